@@ -1,0 +1,105 @@
+# Shared build settings and helper functions of the suite.
+#
+#   ze_add_library(name SOURCES ... [LINKS ...])   shared library lib<name>.so
+#   ze_add_program(name SOURCES ... [LINKS ...])   program in build/bin
+#   ze_add_gtest(name SOURCES ... [LINKS ...])     GoogleTest executable under CTest
+#   ze_add_messages(lang file ...)                 message-text fragments for the
+#                                                  catalogue build/lib/zetxt_<lang>.txt
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+# Assertions stay on in every build: they guard cheap invariants.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O2" CACHE STRING "" FORCE)
+
+find_program(ZE_CCACHE ccache)
+if(ZE_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZE_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZE_CCACHE})
+endif()
+
+option(ZE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
+set(ZE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZE_LIB_DIR})
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZE_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
+set(CMAKE_BUILD_RPATH ${ZE_LIB_DIR})
+
+function(ze_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+function(ze_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+endfunction()
+
+# Every test runs with the build's library directory as its working set-up:
+# ZE_TEST_DATA names the folder's tests/data, ZE_LIB_DIR the built libraries
+# and catalogues.
+function(ze_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ZE_LIB_DIR="${ZE_LIB_DIR}")
+  add_dependencies(${name} ze_catalogues)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}")
+endfunction()
+
+set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_custom_target(ze_catalogues ALL)
+
+function(ze_add_messages lang)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs ${f} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ZE_MESSAGES_${lang} ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZE_MESSAGE_LANGS ${lang})
+endfunction()
+
+# Concatenates the fragments of each language into build/lib/zetxt_<lang>.txt.
+function(ze_finish_message_catalogues)
+  get_property(langs GLOBAL PROPERTY ZE_MESSAGE_LANGS)
+  if(NOT langs)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES langs)
+  foreach(lang IN LISTS langs)
+    get_property(files GLOBAL PROPERTY ZE_MESSAGES_${lang})
+    list(SORT files)
+    set(out ${ZE_LIB_DIR}/zetxt_${lang}.txt)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} "-DOUT=${out}" "-DFILES=${files}"
+              -P ${ZE_CMAKE_DIR}/concat_catalogue.cmake
+      DEPENDS ${files}
+      COMMENT "Message catalogue ${lang}"
+      VERBATIM)
+    add_custom_target(ze_catalogue_${lang} DEPENDS ${out})
+    add_dependencies(ze_catalogues ze_catalogue_${lang})
+  endforeach()
+endfunction()
