@@ -392,6 +392,8 @@ void Reader::Rule(const std::vector<Token>& tokens, size_t& i)
                     m_diags.Error(t.line, "a node takes at most 255 preceding operands");
             } else if (t.kind == Token::Arrow) {
                 m_diags.Error(t.line, "unexpected -> (a rule starts at the beginning of a line)");
+            } else if (t.kind == Token::Directive) {
+                m_diags.Error(t.line, "%" + t.text + " inside a rule (a directive starts a line)");
             }
             any = any || t.kind != Token::Action;
             ++i;

@@ -4,6 +4,7 @@
 #include "zepgen_tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <set>
@@ -26,7 +27,7 @@ std::vector<int> Bits::Members() const
     std::vector<int> out;
     for (size_t w = 0; w < m_words.size(); ++w)
         for (uint64_t bits = m_words[w]; bits != 0; bits &= bits - 1)
-            out.push_back(static_cast<int>(w * 64 + __builtin_ctzll(bits)));
+            out.push_back(static_cast<int>(w * 64 + std::countr_zero(bits)));
     return out;
 }
 

@@ -362,6 +362,9 @@ TEST(ZepgenAnalysis, GrammarMistakesAreReportedWithTheirLine)
         {head + "\"X\" -> s\n", "test.grammar:3: error: expected a rule (name -> alternatives) or a directive, "
                                 "found X"},
         {head + "s -> \"X\" ! \"Y\"\n", "test.grammar:3: error: unexpected character '!'"},
+        {head + "s -> \"X\" %goal \"Y\"\n", "test.grammar:3: error: %goal inside a rule (a directive starts a line)"},
+        {head + "s -> \"X\"\n  -> \"Y\"\n", "test.grammar:4: error: unexpected -> (a rule starts at the beginning of "
+                                          "a line)"},
     };
     for (const Case& c : cases) {
         auto b = Build(c.text);
