@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The success status of the foundation and rule libraries: Traverse callbacks
+// return it to go on, database reads return it for a row.
+constexpr int32_t ZEEL_SUCCESS = 7083;
+
 class ZEEL_Element {
 public:
     virtual ~ZEEL_Element() = default;
