@@ -220,9 +220,6 @@ public:
     // The setting string_cache_size, read on first use (and again while it
     // reads as not set); a value above 0 becomes the cache's items per block.
     static long CacheSize();
-    // Forgets the value read by CacheSize, so that the next allocation reads
-    // the setting again. Strings already in the cache go back to it.
-    static void ResetCacheSize();
     // Writes the string cache's diagnostic dump to the standard output.
     static void DumpCache();
 
@@ -535,6 +532,10 @@ private:
     // Reflows this string's text into out from column start; returns the
     // number of line ends written.
     unsigned long FormatWithinMargins(unsigned long start, ZEST_String& out) const;
+    // Reflows text with this string's margins, prefix, postfix and line end
+    // and the given quote actions into out, from column start.
+    unsigned long Reflow(const char* text, std::size_t n, unsigned long start, QuoteAction single,
+                         QuoteAction doubled, ZEST_String& out) const;
     void InitForLineFormatting();
     // Q, the line end, L blanks and P.
     ZEST_String EOLString() const;
