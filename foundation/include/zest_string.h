@@ -535,6 +535,10 @@ private:
     // Reflows this string's text into out from column start; returns the
     // number of line ends written.
     unsigned long FormatWithinMargins(unsigned long start, ZEST_String& out) const;
+    // Reflows text with this string's margins, prefix, postfix and line end
+    // and the given quote actions into out, from column start.
+    unsigned long Reflow(const char* text, std::size_t n, unsigned long start, QuoteAction single,
+                         QuoteAction doubled, ZEST_String& out) const;
     void InitForLineFormatting();
     // Q, the line end, L blanks and P.
     ZEST_String EOLString() const;

@@ -2,7 +2,7 @@
 // kind and safety checks that every kind uses.
 #include "zeva_basetype.h"
 
-#include <stdexcept>
+#include "zeex_exception.h"
 
 void ZEVABaseType::Validate(const ZEST_String& text)
 {
@@ -54,6 +54,5 @@ void ZEVABaseType::CheckUnsafe() const
 
 void ZEVABaseType::TypeMismatch()
 {
-    // Replaced by ZEEX_TypeMismatch once the exception tree is in the library.
-    throw std::logic_error("type mismatch (7020)");
+    throw ZEEX_TypeMismatch();
 }

@@ -1,9 +1,13 @@
 // Block cache: block creation and release, the bit map's first clear bit,
 // foreign addresses, and the diagnostic dump format.
 #include "zeme_blockcache.h"
+#include "zest_string.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,6 +201,72 @@ TEST(BlockCache, CacheSettingIsAnIntegerOrZero)
     }
     unsetenv("zeme_test_cache_setting");
     EXPECT_EQ(zeme_cache_setting("zeme_test_cache_setting"), 0);
+}
+
+// The string cache as ZEST_String uses it. The setting is read on the first
+// string allocation, so each case runs in a fresh process; the child reports
+// a failed check on its standard error and exits with 1.
+#define CHILD_CHECK(cond)                                                 \
+    do {                                                                  \
+        if (!(cond)) {                                                    \
+            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond,   \
+                         __LINE__);                                       \
+            std::exit(1);                                                 \
+        }                                                                 \
+    } while (0)
+
+void StringCacheOnChild()
+{
+    setenv("string_cache_size", "100", 1);
+    ZEME_BlockCache& cache = zeme_string_cache();
+    {
+        std::vector<std::unique_ptr<ZEST_String>> strings;
+        strings.emplace_back(new ZEST_String("first"));
+        CHILD_CHECK(ZEST_String::CacheSize() == 100);
+        CHILD_CHECK(cache.BlockCount() == 1);
+        CHILD_CHECK(cache.ItemsPerBlock() == 100);
+        CHILD_CHECK(cache.ItemSize() == sizeof(ZEST_String));
+        CHILD_CHECK(cache.IsInCache(strings[0].get()) == 1);
+        for (int i = 1; i < 101; ++i)
+            strings.emplace_back(static_cast<ZEST_String*>(strings[0]->Clone()));
+        CHILD_CHECK(cache.BlockCount() == 2);
+        CHILD_CHECK(std::string(strings[100]->Text()) == "first");
+        strings.pop_back();
+        CHILD_CHECK(cache.BlockCount() == 1);
+        // A string on the stack never touches the cache.
+        ZEST_String local("local");
+        CHILD_CHECK(cache.IsInCache(&local) == 0);
+        CHILD_CHECK(cache.ItemsInUse() == 100);
+    }
+    CHILD_CHECK(cache.BlockCount() == 0);
+    std::exit(0);
+}
+
+void StringCacheOffChild(const char* setting)
+{
+    if (setting)
+        setenv("string_cache_size", setting, 1);
+    else
+        unsetenv("string_cache_size");
+    std::unique_ptr<ZEST_String> s(new ZEST_String("heap"));
+    CHILD_CHECK(ZEST_String::CacheSize() <= 0);
+    CHILD_CHECK(zeme_string_cache().BlockCount() == 0);
+    CHILD_CHECK(zeme_string_cache().IsInCache(s.get()) == 0);
+    std::exit(0);
+}
+
+TEST(StringCache, ServesStringsFromBlocksWhenTheSettingIsPositive)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StringCacheOnChild(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StringCache, LeavesStringsOnTheHeapForZeroNegativeOrMissingSettings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StringCacheOffChild("0"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StringCacheOffChild("-5"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StringCacheOffChild(nullptr), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
