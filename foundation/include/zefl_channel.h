@@ -141,8 +141,8 @@ public:
     static void Error(const ZEST_String& text);
     // Sends later output to the file, opened with mode ("w" or "a",
     // optionally with "b" or "+"). Any redirection in force is cancelled
-    // first. A mode that is not an output mode signals 7170 and throws
-    // ZEEX_FileError 7170; a failed open signals the message of the error
+    // first. A mode that is not an output mode signals 7190 and throws
+    // ZEEX_FileError 7190; a failed open signals the message of the error
     // number with the file name and throws ZEEX_FileError with that status.
     // Redirection stays off after a failure.
     static void Redirect(const ZEST_String& file, const char* mode);
@@ -339,7 +339,7 @@ protected:
     // the default spec (setting references expanded; the file must exist,
     // else 7029 and ZEEX_FileError), its hash recorded, and the file
     // opened; a file that is already open in the chain above is refused
-    // (7172, ZEEX_FileError). Then one line of at most 1023 bytes (longer
+    // (7192, ZEEX_FileError). Then one line of at most 1023 bytes (longer
     // lines come in pieces, never cutting a character), the line feed
     // kept; ZEFL_End_of_file at the end of the file.
     void Read_next(const ZEST_String& prompt, ZEST_String& line) override;

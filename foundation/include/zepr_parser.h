@@ -99,7 +99,7 @@ public:
     // a blob.
     void Init_symbols();
     // Sets the goal symbol by name; returns its number (0: no such symbol,
-    // and Parse then fails with 7175).
+    // and Parse then fails with 7195).
     long Goal(const ZEST_String& name);
     const std::string& Goal() const { return m_goal_name; }
     // Marks (or clears) symbol s as a blob: while it is on top of the parse

@@ -295,11 +295,11 @@ void ZEFL_IO_Channel::Redirect(const ZEST_String& file, const char* mode)
 {
     Cancel_redirection();
     if (!is_output_mode(mode)) {
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7170);
+        ZEMM_Message* message = ZEMM_Message::NewMessage(7190);
         message->AddArg(file);
         message->AddArg(mode != nullptr ? mode : "");
         message->Signal();
-        throw ZEEX_FileError(7170);
+        throw ZEEX_FileError(7190);
     }
     FILE* stream = std::fopen(file.Text(), mode);
     if (stream == nullptr)
@@ -604,7 +604,7 @@ void ZEFL_File_Channel::Open()
             auto* file = static_cast<ZEFL_File_Channel*>(p);
             if (file->m_stream != nullptr && file->m_device == m_device && file->m_inode == m_inode) {
                 std::fclose(stream);
-                zefl_io_fail(7172, &m_full_name);
+                zefl_io_fail(7192, &m_full_name);
             }
         }
     }

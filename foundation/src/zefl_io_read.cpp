@@ -158,7 +158,7 @@ long ZEFL_IO_Channel::End_of_input()
         if (where.IsEmpty())
             where = Is_buffer() ? "buffer" : (Is_tty() ? "terminal" : "input");
         ZEST_String text;
-        text.Format(7171, ZEST_Arg(open), ZEST_Arg(where));
+        text.Format(7191, ZEST_Arg(open), ZEST_Arg(where));
         text += '\n';
         Error(text);
     }
@@ -175,11 +175,11 @@ ZEFL_IO_Channel* ZEFL_IO_Channel::Include(ZEFL_IO_Channel* c, const ZEST_String&
         ++depth;
     if (depth >= kMaxIncludeDepth) {
         Delete_children();
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7173);
+        ZEMM_Message* message = ZEMM_Message::NewMessage(7193);
         message->AddArg(name);
         message->AddArg(static_cast<long>(kMaxIncludeDepth));
         message->Signal();
-        throw ZEEX_FileError(7173);
+        throw ZEEX_FileError(7193);
     }
     auto* file = new ZEFL_File_Channel(c);
     file->Input_file(name);
