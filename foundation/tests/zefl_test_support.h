@@ -75,6 +75,15 @@ private:
     std::optional<std::string> m_old;
 };
 
+// Sets the debug letters for the scope (none afterwards).
+class ScopedDebugFlags {
+public:
+    explicit ScopedDebugFlags(const char* letters) : m_setting("debug_flags", letters) {}
+
+private:
+    ScopedSetting m_setting;
+};
+
 // Everything written to a stream so far.
 inline std::string ReadAll(std::FILE* stream)
 {
