@@ -82,18 +82,14 @@ int CompareTexts(const char* a, const char* b, unsigned long maxChars)
 
 // ---------------------------------------------------------------- storage
 
+// The byte after the last byte of the buffer is always a zero byte (only a
+// writer between Data() and Unlock() may overwrite it), so that no scan can
+// run past the buffer.
 void ZEST_String::InitDefaults()
 {
     m_data = m_inline;
     m_inline[0] = '\0';
-}
-
-void ZEST_String::ReleaseBuffer()
-{
-    if (m_data != m_inline)
-        delete[] m_data;
-    m_data = m_inline;
-    m_capacity = kInline;
+    m_inline[kInline] = '\0';
 }
 
 void ZEST_String::Reserve(std::size_t n)
@@ -108,6 +104,7 @@ void ZEST_String::Reserve(std::size_t n)
     const std::size_t cap = n > grown ? n : grown;
     char* fresh = new char[cap + 1];
     std::memcpy(fresh, m_data, m_length + 1);
+    fresh[cap] = '\0';
     if (m_data != m_inline)
         delete[] m_data;
     m_data = fresh;
@@ -120,6 +117,7 @@ void ZEST_String::AssignBytes(const char* p, std::size_t n)
         // p cannot lie in the own buffer: it is shorter than n.
         char* fresh = new char[n + 1];
         std::memcpy(fresh, p, n);
+        fresh[n] = '\0';
         if (m_data != m_inline)
             delete[] m_data;
         m_data = fresh;
@@ -689,6 +687,7 @@ std::size_t ZEST_String::ExtendBuffer(std::size_t n, int32_t add)
             throw std::bad_alloc();
         char* fresh = new char[n + 1];
         std::memcpy(fresh, m_data, m_length + 1);
+        fresh[n] = '\0';
         if (m_data != m_inline)
             delete[] m_data;
         m_data = fresh;
