@@ -341,6 +341,17 @@ ZEST_String& ZEST_String::Copy(const ZEST_String& other)
     if (&other == this)
         return *this;
     AssignBytes(other.m_data, other.m_length);
+    if (!m_prefix && !m_postfix && !other.m_prefix && !other.m_postfix) {
+        m_formatting = other.m_formatting;
+        m_left = other.m_left;
+        m_right = other.m_right;
+        m_specified_right = other.m_specified_right;
+        m_minimum_width = other.m_minimum_width;
+        m_increment = other.m_increment;
+        m_add_cr = other.m_add_cr;
+        m_line_length = other.m_line_length;
+        return *this;
+    }
     CopyFormattingFrom(other);
     m_line_length = other.m_line_length;
     return *this;
@@ -418,6 +429,10 @@ ZEST_String& ZEST_String::Copy(char c)
 
 ZEST_String& ZEST_String::Concatenate(const ZEST_String& other)
 {
+    if (!m_formatting && !other.m_formatting) {
+        AppendBytes(other.m_data, other.m_length);
+        return *this;
+    }
     if (other.m_formatting) {
         AppendBytes(other.m_data, other.m_length);
         if (&other != this)
@@ -431,7 +446,11 @@ ZEST_String& ZEST_String::Concatenate(const ZEST_String& other)
 
 ZEST_String& ZEST_String::Concatenate(const char* text)
 {
-    if (text)
+    if (!text)
+        return *this;
+    if (!m_formatting)
+        AppendBytes(text, std::strlen(text));
+    else
         AppendText(text, std::strlen(text), QuoteKeep, QuoteBalanced);
     return *this;
 }
