@@ -308,11 +308,6 @@ long ZEST_String::CacheSize()
     return m_cache_size;
 }
 
-void ZEST_String::ResetCacheSize()
-{
-    m_cache_size = -1;
-}
-
 void ZEST_String::DumpCache()
 {
     zeme_string_cache().Dump();
