@@ -220,9 +220,6 @@ public:
     // The setting string_cache_size, read on first use (and again while it
     // reads as not set); a value above 0 becomes the cache's items per block.
     static long CacheSize();
-    // Forgets the value read by CacheSize, so that the next allocation reads
-    // the setting again. Strings already in the cache go back to it.
-    static void ResetCacheSize();
     // Writes the string cache's diagnostic dump to the standard output.
     static void DumpCache();
 
@@ -523,7 +520,6 @@ private:
     void AssignBytes(const char* p, std::size_t n);
     void AppendBytes(const char* p, std::size_t n);
     void Reserve(std::size_t n);
-    void ReleaseBuffer();
     // Replace the text only (no reflow); brings the line length up to date.
     void ReplaceText(ZEST_String&& text);
     // The assignment and append of text with the reflow rules.

@@ -1,18 +1,17 @@
 // Strings: characters counted as UTF-8 code points, substrings and search
 // with multibyte text, bounds, hashing, the typed-value slots, printf
-// patterns (and the refusal of unsafe ones), the string cache, and ZEST_Char.
+// patterns (and the refusal of unsafe ones), and ZEST_Char. The string
+// cache is tested with the block caches.
 #include "zest_string.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "message_helpers.h"
 #include "zeex_exception.h"
-#include "zeme_blockcache.h"
 
 namespace {
 
@@ -421,45 +420,6 @@ TEST_F(Strings, ConstructorsAndAppends)
     EXPECT_EQ(big.DataSize(), 0u);
     big = std::move(moved);
     EXPECT_EQ(big.DataSize(), 1000u);
-}
-
-// The string cache is read once; each test starts from "not read".
-class StringCache : public Strings {
-protected:
-    void TearDown() override
-    {
-        unsetenv("string_cache_size");
-        ZEST_String::ResetCacheSize();
-        Strings::TearDown();
-    }
-};
-
-TEST_F(StringCache, OffStringsComeFromTheHeap)
-{
-    unsetenv("string_cache_size");
-    ZEST_String::ResetCacheSize();
-    std::unique_ptr<ZEST_String> s(new ZEST_String("x"));
-    EXPECT_EQ(ZEST_String::CacheSize(), 0);
-    EXPECT_EQ(zeme_string_cache().IsInCache(s.get()), 0);
-    EXPECT_EQ(zeme_string_cache().BlockCount(), 0u);
-}
-
-TEST_F(StringCache, OnTheFirstStringCreatesABlock)
-{
-    setenv("string_cache_size", "100", 1);
-    ZEST_String::ResetCacheSize();
-    ASSERT_EQ(zeme_string_cache().BlockCount(), 0u);
-    auto* s = new ZEST_String("x");
-    EXPECT_EQ(ZEST_String::CacheSize(), 100);
-    EXPECT_EQ(zeme_string_cache().BlockCount(), 1u);
-    EXPECT_EQ(zeme_string_cache().ItemsPerBlock(), 100u);
-    EXPECT_EQ(zeme_string_cache().IsInCache(s), 1);
-    ZEEL_Element* clone = s->Clone();
-    EXPECT_EQ(zeme_string_cache().IsInCache(clone), 1);
-    EXPECT_EQ(zeme_string_cache().ItemsInUse(), 2u);
-    delete clone;
-    delete s;
-    EXPECT_EQ(zeme_string_cache().BlockCount(), 0u);  // the last item freed the block
 }
 
 TEST_F(Strings, CharactersClassifyAndMapCase)
