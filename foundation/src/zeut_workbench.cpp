@@ -496,12 +496,9 @@ void* zeut_load_resource_dll(const ZEST_String& base, ZEST_String language)
 
     std::string reason;
     if (PlainLibraryName(name.View())) {
-        std::string dir(LibraryDirectory().View());
-        if (dir.empty()) {
-            ZEST_String setting;
-            zeut_getpath(ZEST_String("cvnqel_zelib"), setting);
-            dir = setting.View();
-        }
+        ZEST_String setting;
+        zeut_getpath(ZEST_String("cvnqel_zelib"), setting);
+        std::string dir(setting.View());
         if (dir.empty())
             dir = OwnDirectory();
         std::string file = "lib" + std::string(name.View()) + ".so";
