@@ -262,6 +262,15 @@ public:
     static ZEST_String Get_error_name(long code);
     // Clears status, last call line and active count of every rule record.
     static void Reset_rules();
+    // An alias of variable v whose data is the element at data (an address
+    // inside v's block): v as it was positioned before; released with
+    // Deallocate_tmp.
+    static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
+    // Changes whenever a name may resolve to another variable than before
+    // without the table's count or m_next_id changing (a new state, a name
+    // bound to a call's argument); lookups cached by the interpreter check
+    // it.
+    static unsigned long m_lookup_epoch;
     // The directory package libraries are loaded from: the setting
     // cvnqel_zelib made absolute, else the directory of this library; ends
     // in "/".

@@ -177,6 +177,7 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
         v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
         a.bound = 1;
     }
+    ++m_lookup_epoch;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,8 +206,12 @@ void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
 void ZEKB_Engine::Call_rule(rule* r)
 {
     zepr_tree* definition = r->definition;
-    if (r->on_entry)
+    if (r->on_entry) {
         Execute(r->on_entry);
+        if (zekb::g_transfer == zekb::Transfer::Return)
+            return;  // RETURN in ON ENTRY: the body does not run
+        zekb::g_transfer = zekb::Transfer::None;
+    }
     if (definition->Child(1)->count > 0)
         Process_dummy_args(definition->Child(1));
     Execute(definition->Child(2));
@@ -259,18 +264,24 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         m_proc_name->Set(*r->name);
         if (m_rule_trace)
             Trace(r, 1);
+        bool returned = false;
         try {
             if (r->external)
                 Call_external(r, frame);
             else
                 Call_rule(r);
+            returned = zekb::g_transfer == zekb::Transfer::Return;
+            zekb::g_transfer = zekb::Transfer::None;
+        } catch (const ZEKBFunctionExit&) {
+            returned = true;
+        }
+        if (!returned) {
             ZEKB_Var_c* result = frame.return_value ? frame.return_value : m_no_action;
             frame.return_value = nullptr;  // taken out of the frame
-            Push_arg(result);
+            zekb::Push(result);
             r->status = static_cast<int32_t>(result->Is_int() ? result->Int() : m_success->Int());
-        } catch (const ZEKBFunctionExit&) {
-            // RETURN left the result on the operand stack.
         }
+        // else RETURN left the result on the operand stack.
         --r->active_calls;
         counted = false;
         if (r->on_return) {
@@ -278,6 +289,10 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             try {
                 Execute(r->on_return);
             } catch (const ZEKBFunctionExit&) {
+                zekb::g_transfer = zekb::Transfer::Return;
+            }
+            if (zekb::Transferring()) {
+                zekb::g_transfer = zekb::Transfer::None;
                 zekb::Cut_stack(result_mark);
             }
         }
@@ -301,6 +316,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         if (m_rule_trace)
             Trace(r, 0);
     } catch (...) {
+        zekb::g_transfer = zekb::Transfer::None;
         zekb::Cut_stack(mark);
         if (counted)
             --r->active_calls;

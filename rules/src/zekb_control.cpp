@@ -22,21 +22,36 @@ namespace {
 enum class Body_end { Next, Leave };
 
 // Runs a loop body: CONTINUE goes on with the next step, BREAK leaves the
-// loop. Either way the operand stack is cut back to the loop's depth.
+// loop, RETURN leaves it on its way to the call. A transfer thrown as an
+// exception is taken the same way; the operand stack is then cut back to the
+// loop's depth.
 Body_end Run_body(zepr_tree* body, ZEKB_Var_c** mark)
 {
     try {
         ZEKB_Engine::Execute(body);
     } catch (const ZEKBContinue&) {
         zekb::Cut_stack(mark);
+        return Body_end::Next;
     } catch (const ZEKBBreak&) {
         zekb::Cut_stack(mark);
         return Body_end::Leave;
     }
-    return Body_end::Next;
+    switch (zekb::g_transfer) {
+    case zekb::Transfer::None:
+        return Body_end::Next;
+    case zekb::Transfer::Continue:
+        zekb::g_transfer = zekb::Transfer::None;
+        return Body_end::Next;
+    case zekb::Transfer::Break:
+        zekb::g_transfer = zekb::Transfer::None;
+        return Body_end::Leave;
+    default:
+        return Body_end::Leave;
+    }
 }
 
-// Runs a SWITCH arm; true when a BREAK ended it.
+// Runs a SWITCH arm; true when the SWITCH ends there: a BREAK (taken here),
+// or a CONTINUE or RETURN on its way further out.
 bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
 {
     try {
@@ -45,7 +60,11 @@ bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
         zekb::Cut_stack(mark);
         return true;
     }
-    return false;
+    if (zekb::g_transfer == zekb::Transfer::Break)
+        zekb::g_transfer = zekb::Transfer::None;
+    else if (!zekb::Transferring())
+        return false;
+    return true;
 }
 
 bool Is_empty(const zepr_tree* node)
@@ -118,7 +137,8 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
 
 void ZEKB_Engine::Switch(zepr_tree* node)
 {
-    Held selector(Eval(node->Child(0)));
+    Held selector(zekb::Operand(node->Child(0)));
+    zekb::Steady keep(selector);
     zekb::Loop_depth depth;
     ZEKB_Var_c** mark = m_arg_stack;
     bool matched = false;
@@ -131,7 +151,8 @@ void ZEKB_Engine::Switch(zepr_tree* node)
             if (!matched)
                 continue;
         } else if (!matched) {
-            Held value(Eval(label));
+            Held value(zekb::Operand(label));
+            keep.Check();
             matched = Label_matches(selector.Get(), value.Get());
         }
         if (matched && Run_arm(arm->Child(1), mark))
@@ -144,7 +165,7 @@ void ZEKB_Engine::Switch(zepr_tree* node)
 
 void ZEKB_Engine::Is_statement(zepr_tree* node, zekb_dt_e type)
 {
-    Held value(Eval(node->Child(0)));
+    Held value(zekb::Operand(node->Child(0)));
     const bool holds = value->Datatype() == type;
     value.Drop();
     Push_arg(holds ? True() : False());
@@ -152,7 +173,7 @@ void ZEKB_Engine::Is_statement(zepr_tree* node, zekb_dt_e type)
 
 double ZEKB_Engine::Float(zepr_tree* node)
 {
-    Held value(Eval(node));
+    Held value(zekb::Operand(node));
     return value->Float();
 }
 

@@ -10,6 +10,7 @@
 // statement leaves the stack as it found it. Values popped by a handler are
 // owned by a zekb::Held until they are released or pushed again.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "zedt_date.h"
@@ -26,6 +27,9 @@
 
 using zekb::Eval;
 using zekb::Held;
+
+unsigned long ZEKB_Engine::m_lookup_epoch = 0;
+zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -46,7 +50,134 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
     return ZEKB_Engine::Alloc_tmp_var(v);
 }
 
+// ---------------------------------------------------------------------------
+// Constants of literal leaves
+
 namespace {
+
+// One slot per literal leaf seen lately. A leaf released and another made at
+// its address is told apart by its value.
+struct Constant_slot {
+    const zepr_tree* leaf = nullptr;
+    ZEKB_Var_c* value = nullptr;
+    uint16_t type = 0;
+    int32_t int_value = 0;
+    double float_value = 0;
+};
+
+constexpr std::size_t kConstantSlots = 1024;
+Constant_slot g_constants[kConstantSlots];
+
+std::size_t Slot_of(const void* p, std::size_t slots)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return ((a >> 4) ^ (a >> 14)) & (slots - 1);
+}
+
+bool Holds(const Constant_slot& s, const zepr_tree* leaf)
+{
+    if (s.leaf != leaf || s.type != leaf->count)
+        return false;
+    switch (leaf->count) {
+    case ZEPR_LEAF_INT: return s.int_value == leaf->int_value;
+    case ZEPR_LEAF_FLOAT: return std::memcmp(&s.float_value, &leaf->float_value, sizeof(double)) == 0;
+    default: return s.value->String().View() == leaf->string_value->View();
+    }
+}
+
+}  // namespace
+
+ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
+{
+    Constant_slot& s = g_constants[Slot_of(leaf, kConstantSlots)];
+    if (s.value && Holds(s, leaf))
+        return s.value;
+    // Constants live on the heap, not in the state's pools: they outlive it.
+    ZEKB_Var_c::Hide_cache();
+    ZEKB_Var_c* value = nullptr;
+    try {
+        switch (leaf->count) {
+        case ZEPR_LEAF_INT: value = new ZEKB_Int_c(static_cast<long>(leaf->int_value)); break;
+        case ZEPR_LEAF_FLOAT: value = new ZEKB_Float_c(leaf->float_value); break;
+        default: value = new ZEKB_Str_c(*leaf->string_value); break;
+        }
+    } catch (...) {
+        ZEKB_Var_c::Restore_cache();
+        throw;
+    }
+    ZEKB_Var_c::Restore_cache();
+    value->Hide_tmp();  // not a temporary: releasing it does nothing
+    delete s.value;
+    s.value = value;
+    s.leaf = leaf;
+    s.type = leaf->count;
+    s.int_value = leaf->count == ZEPR_LEAF_INT ? leaf->int_value : 0;
+    s.float_value = leaf->count == ZEPR_LEAF_FLOAT ? leaf->float_value : 0.0;
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Variable lookup
+
+namespace {
+
+// The variable a name leaf found under a parent, kept while nothing that
+// could change the answer happened: no variable made or destroyed, no name
+// bound, the same frame level. A leaf made later at a released leaf's
+// address is told apart by the name.
+struct Lookup_slot {
+    const zepr_tree* leaf = nullptr;
+    ZEKB_Var_c* parent = nullptr;
+    ZEKB_Var_c* found = nullptr;
+    long next_id = 0;
+    unsigned long epoch = 0;
+    int32_t count = 0;
+    short fp = 0;
+};
+
+constexpr std::size_t kLookupSlots = 1024;
+Lookup_slot g_lookups[kLookupSlots];
+
+[[noreturn]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+{
+    ZEST_String full;
+    ZEKB_Var_c::Full_name(parent, name, full);
+    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
+}
+
+// Equal texts; names are short, so a plain loop beats a library call.
+inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
+{
+    const std::string_view x = a.View();
+    const std::string_view y = b.View();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
+{
+    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
+    const int32_t count = ZEKB_Engine::m_variables->Count();
+    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
+        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
+        s.epoch == ZEKB_Engine::m_lookup_epoch && Same_text(s.found->Name(), *leaf->string_value))
+        return s.found;
+    ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
+    if (!found)
+        Undeclared(parent, *leaf->string_value);
+    s.leaf = leaf;
+    s.parent = parent;
+    s.found = found;
+    s.next_id = ZEKB_Engine::m_next_id;
+    s.epoch = ZEKB_Engine::m_lookup_epoch;
+    s.count = count;
+    s.fp = ZEKB_Engine::m_fp;
+    return found;
+}
 
 // ---------------------------------------------------------------------------
 // Values
@@ -55,7 +186,7 @@ void Push_leaf(zepr_tree* leaf)
 {
     switch (leaf->count) {
     case ZEPR_LEAF_INT:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value)));
+        zekb::Push(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value)));
         break;
     case ZEPR_LEAF_FLOAT:
         ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_float(leaf->float_value));
@@ -66,13 +197,6 @@ void Push_leaf(zepr_tree* leaf)
     default:
         break;
     }
-}
-
-[[noreturn]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
-{
-    ZEST_String full;
-    ZEKB_Var_c::Full_name(parent, name, full);
-    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
 }
 
 // The variable a reference node (opcode 89) names, positioned on the
@@ -87,19 +211,20 @@ ZEKB_Var_c* Reference(zepr_tree* node)
         zepr_tree* name = node->Child(i++);
         if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
             continue;
-        ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*name->string_value, var);
-        if (!found)
-            Undeclared(var, *name->string_value);
+        ZEKB_Var_c* found = Lookup(name, var);
         if (i < n && node->Child(i)->opcode == 219) {
             const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
             found->Element(index);
-        } else {
+        } else if (found->Element() != 0 || found->Parent()) {
             found->Element(0);
         }
         var = found;
     }
     return var;
 }
+
+ZEKB_Var_c* Arithmetic(zepr_tree* node);
+ZEKB_Var_c* Compare(zepr_tree* node);
 
 // The text of a value (its own text for a string).
 const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
@@ -130,7 +255,7 @@ void Guarded_division(F operation)
 // is evaluated once more.
 void Assign(zepr_tree* node, bool push)
 {
-    Held value(Eval(node->Child(1)));
+    Held value(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
         target->Set(value.Get());
@@ -149,8 +274,8 @@ void Assign(zepr_tree* node, bool push)
 // += -= *= /= (102, 104, 105, 106).
 void Compound(zepr_tree* node)
 {
-    Held value(Eval(node->Child(1)));
-    if (!value.Is_temp()) {
+    Held value(zekb::Operand(node->Child(1)));
+    if (!value.Is_temp() && !node->Child(1)->IsLeaf()) {
         // Evaluating the target must not move the value.
         ZEKB_Var_c* v = value.Get();
         value.Give_hidden();
@@ -195,8 +320,8 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value(Eval(node->Child(1)));
-    if (!value.Is_temp()) {
+    Held value(zekb::Operand(node->Child(1)));
+    if (!value.Is_temp() && !node->Child(1)->IsLeaf()) {
         ZEKB_Var_c* v = value.Get();
         value.Give_hidden();
         value.Take(v->Alias());
@@ -209,17 +334,17 @@ void Remainder_assign(zepr_tree* node)
 // Operators of the interpreter
 
 // + - * / (111, 112, 122, 123): the left value in a float temporary takes
-// the right value.
-void Arithmetic(zepr_tree* node)
+// the right value; the temporary is returned.
+ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
-    Held left(Eval(node->Child(0)));
+    Held left(zekb::Operand(node->Child(0)));
     if (!(left.Is_temp() && left->Is_float())) {
         Held result(ZEKB_Engine::Alloc_tmp_float());
         result->Set(left.Get());
         left.Drop();
         left.Take(result.Give());
     }
-    Held right(Eval(node->Child(1)));
+    Held right(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
     switch (node->opcode) {
@@ -229,28 +354,26 @@ void Arithmetic(zepr_tree* node)
     default: Guarded_division([&] { l->Divide(r); }); break;
     }
     right.Drop();
-    left.Push();
+    return left.Give();
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
-void Compare(zepr_tree* node)
+ZEKB_Var_c* Compare(zepr_tree* node)
 {
-    Held left(Eval(node->Child(0)));
-    Held right(Eval(node->Child(1)));
+    Held left(zekb::Operand(node->Child(0)));
+    zekb::Steady keep(left);
+    Held right(zekb::Operand(node->Child(1)));
+    keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
-    ZEKB_Var_c* answer = nullptr;
     switch (node->opcode) {
-    case 116: answer = l->Equ(r); break;
-    case 117: answer = l->Neq(r); break;
-    case 118: answer = l->Gtr(r); break;
-    case 119: answer = l->Lss(r); break;
-    case 120: answer = l->Geq(r); break;
-    default: answer = l->Leq(r); break;
+    case 116: return l->Equ(r);
+    case 117: return l->Neq(r);
+    case 118: return l->Gtr(r);
+    case 119: return l->Lss(r);
+    case 120: return l->Geq(r);
+    default: return l->Leq(r);
     }
-    right.Drop();
-    left.Drop();
-    ZEKB_Engine::Push_arg(answer);
 }
 
 // && (127) and || (133), evaluating the right side only when needed.
@@ -628,9 +751,27 @@ void zekb::Refuse_running_rules(const char* what, const ZEST_String& pattern)
 
 ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 {
-    Held value(Eval(node->Child(i)));
+    Held value(zekb::Operand(node->Child(i)));
     ZEST_String buffer;
     return ZEST_String(Text_of(value.Get(), buffer));
+}
+
+ZEKB_Var_c* zekb::Operand(zepr_tree* node)
+{
+    switch (node->opcode) {
+    case 0: return Constant(node);
+    case 89: return Reference(node);
+    case 111: case 112: case 122: case 123: return Arithmetic(node);
+    case 116: case 117: case 118: case 119: case 120: case 121: return Compare(node);
+    default: return Eval(node);
+    }
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alias_at(ZEKB_Var_c* v, char* data)
+{
+    ZEKB_Var_c* alias = v->Alias();
+    alias->m_data = data;
+    return alias;
 }
 
 bool zekb::Rule_matches(const ZEST_String& name, const ZEST_String& pattern)
@@ -652,13 +793,13 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
-    Held value(Eval(node));
+    Held value(zekb::Operand(node));
     return value->Is_true();
 }
 
 long ZEKB_Engine::Integer(zepr_tree* node)
 {
-    Held value(Eval(node));
+    Held value(zekb::Operand(node));
     return value->Int();
 }
 
@@ -667,11 +808,18 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
     ZEKB_Var_c** mark = m_arg_stack;
     try {
         Execute(tree);
+        if (zekb::Transferring()) {
+            // RETURN in text that runs inside a rule (EXECUTE) ends the
+            // statement; the value it left is dropped.
+            zekb::g_transfer = zekb::Transfer::None;
+            zekb::Cut_stack(mark);
+        }
     } catch (const ZEKBFunctionExit&) {
         // RETURN in text that runs inside a rule (EXECUTE): it ends the
         // statement; the value it left is dropped.
         zekb::Cut_stack(mark);
     } catch (...) {
+        zekb::g_transfer = zekb::Transfer::None;
         zekb::Cut_stack(mark);
         throw;
     }
@@ -694,7 +842,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
                 throw ZEEX_Warning(ZEEX_CANCELLED);
             }
-            for (unsigned i = 0; i < tree->count; ++i)
+            for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
         case 2:
@@ -704,7 +852,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             tree = tree->Child(0);
             continue;
         case 93:
-            for (unsigned i = 0; i < tree->count; ++i)
+            for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
         case 4: {
@@ -737,11 +885,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         // ---- Control transfer
         case 213:
             if (m_loop_in_progress > 0)
-                throw ZEKBBreak();
+                zekb::g_transfer = zekb::Transfer::Break;
             return;
         case 214:
             if (m_loop_in_progress > 0)
-                throw ZEKBContinue();
+                zekb::g_transfer = zekb::Transfer::Continue;
             return;
         case 216: {
             if (m_fp < 0)
@@ -757,7 +905,8 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             if (frame.rule_record)
                 frame.rule_record->status =
                     static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
-            throw ZEKBFunctionExit();
+            zekb::g_transfer = zekb::Transfer::Return;
+            return;
         }
         case 217: {
             if (m_fp < 0)
@@ -792,7 +941,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
 
         // ---- Values
         case 89:
-            Push_arg(Reference(tree));
+            zekb::Push(Reference(tree));
             return;
         case 62: Push_arg(m_success); return;
         case 63: Push_arg(m_error); return;
@@ -810,10 +959,10 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Logic(tree);
             return;
         case 116: case 117: case 118: case 119: case 120: case 121:
-            Compare(tree);
+            zekb::Push(Compare(tree));
             return;
         case 111: case 112: case 122: case 123:
-            Arithmetic(tree);
+            zekb::Push(Arithmetic(tree));
             return;
         case 113:
             Assign(tree, true);

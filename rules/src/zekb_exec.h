@@ -13,9 +13,8 @@
 
 #include "zekb_engine.h"
 #include "zekb_var.h"
+#include "zepr_tree.h"
 #include "zest_string.h"
-
-struct zepr_tree;
 
 enum : long {
     ZEKB_MSG_LIBRARY = 8003,
@@ -43,6 +42,18 @@ enum : long {
 };
 
 namespace zekb {
+
+// A BREAK, CONTINUE or RETURN on its way to the loop or call that takes it.
+// The statement sets it and returns; every statement sequence stops when it
+// is set; the loop, SWITCH or call it belongs to takes it off. (A C++
+// exception costs microseconds; a rule call returns a value on every call.)
+enum class Transfer : int { None = 0, Break, Continue, Return };
+extern Transfer g_transfer;
+
+inline bool Transferring()
+{
+    return g_transfer != Transfer::None;
+}
 
 // Most actual arguments of one call.
 constexpr long kMaxArguments = 60;
@@ -108,12 +119,47 @@ private:
     bool m_temp = false;
 };
 
+// Pushes v on the operand stack (8026 when it is full).
+inline void Push(ZEKB_Var_c* v)
+{
+    if (ZEKB_Engine::m_arg_stack + 1 < ZEKB_Engine::m_base_stack + ZEKB_Engine::m_arg_stack_size)
+        *++ZEKB_Engine::m_arg_stack = v;
+    else
+        ZEKB_Engine::Push_arg(v);
+}
+
 // Executes node and pops its value.
 inline ZEKB_Var_c* Eval(zepr_tree* node)
 {
     ZEKB_Engine::Execute(node);
     return ZEKB_Engine::Pop_arg();
 }
+
+// The value of a literal leaf as a read-only variable that belongs to the
+// interpreter (not a temporary; never put on the operand stack).
+ZEKB_Var_c* Constant(const zepr_tree* leaf);
+
+// The value of node for a consumer that only reads it, to be held: a
+// literal's constant, a referenced variable, or the value the node computes
+// (without the detour over the operand stack for the frequent kinds).
+ZEKB_Var_c* Operand(zepr_tree* node);
+
+// Keeps a held variable where it was positioned while later operands are
+// evaluated: when evaluating them moved it (another element of the same
+// array, a[0] < a[1]), it is replaced by an alias at its old element.
+class Steady {
+public:
+    explicit Steady(Held& held) : m_held(held), m_data(held.Is_temp() ? nullptr : held->Data()) {}
+    void Check()
+    {
+        if (m_data && m_held->Data() != m_data)
+            m_held.Take(ZEKB_Engine::Alias_at(m_held.Get(), m_data));
+    }
+
+private:
+    Held& m_held;
+    char* m_data;
+};
 
 // Releases the values above mark on the operand stack and cuts it back to
 // mark.

@@ -16,9 +16,15 @@ using zekb::Held;
 
 namespace {
 
-// Evaluates the two operands of a binary node, left first.
+// Evaluates the two operands of a binary node, left first; the left one
+// keeps its position while the right one is evaluated.
 struct Operands {
-    explicit Operands(zepr_tree* node) : left(Eval(node->Child(0))), right(Eval(node->Child(1))) {}
+    explicit Operands(zepr_tree* node) : left(zekb::Operand(node->Child(0)))
+    {
+        zekb::Steady keep(left);
+        right.Take(zekb::Operand(node->Child(1)));
+        keep.Check();
+    }
     Held left;
     Held right;
 };
@@ -103,7 +109,7 @@ void ZEKB_Engine::Power(zepr_tree* node)
 
 void ZEKB_Engine::Math_operations(zepr_tree* node)
 {
-    Held value(Eval(node->Child(0)));
+    Held value(zekb::Operand(node->Child(0)));
     const double x = value->Float();
     double y = 0.0;
     switch (node->opcode) {
@@ -120,11 +126,13 @@ void ZEKB_Engine::Math_operations(zepr_tree* node)
 
 void ZEKB_Engine::In_clause(zepr_tree* node)
 {
-    Held tested(Eval(node->Child(0)));
-    ZEKB_Var_c* x = tested.Get();
+    Held tested(zekb::Operand(node->Child(0)));
+    zekb::Steady keep(tested);
     bool match = false;
     for (unsigned i = 1; i < node->count && !match; ++i) {
-        Held candidate(Eval(node->Child(i)));
+        Held candidate(zekb::Operand(node->Child(i)));
+        keep.Check();
+        ZEKB_Var_c* x = tested.Get();
         ZEKB_Var_c* c = candidate.Get();
         switch (x->Datatype()) {
         case ZEKB_DT_INT: match = x->Int() == c->Int(); break;
@@ -144,7 +152,7 @@ ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
     ZEST_String& text = result->String();
     ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
-        Held part(Eval(node->Child(i)));
+        Held part(zekb::Operand(node->Child(i)));
         text += part->String(scratch);
     }
     return result.Give();
