@@ -1,0 +1,127 @@
+// Character model of ZEST_String, private to the library: how UTF-8 bytes
+// group into characters, and case mapping and classification of code points.
+//
+// A well-formed UTF-8 sequence (shortest form, no surrogates, at most
+// U+10FFFF) is one character. Any other byte is a character of its own whose
+// code is kStrayBase + the byte. The text handed to these functions ends with
+// a zero byte, which is never part of a sequence, so decoding needs no end
+// pointer.
+#ifndef ZEST_UTF8_H
+#define ZEST_UTF8_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zest_utf8 {
+
+// Code of a byte that is not part of a well-formed sequence.
+constexpr uint32_t kStrayBase = 0xDC00;
+
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length in bytes of the character at p (1-4; 1 for a stray byte and for the
+// terminating zero). Sets *code when code is not null.
+inline unsigned Decode(const char* text, uint32_t* code = nullptr)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char b0 = p[0];
+    if (b0 < 0x80) {
+        if (code) *code = b0;
+        return 1;
+    }
+    unsigned need = 0;
+    uint32_t c = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        c = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        c = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        if (code) *code = kStrayBase + b0;
+        return 1;
+    }
+    const unsigned char b1 = p[1];
+    if (b1 < lo || b1 > hi) {
+        if (code) *code = kStrayBase + b0;
+        return 1;
+    }
+    c = (c << 6) | (b1 & 0x3F);
+    for (unsigned i = 2; i <= need; ++i) {
+        if (!IsContinuation(p[i])) {
+            if (code) *code = kStrayBase + b0;
+            return 1;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (code) *code = c;
+    return need + 1;
+}
+
+// Length of the character that ends just before `end` (start <= end - 1).
+inline unsigned DecodeBack(const char* start, const char* end)
+{
+    // A well-formed sequence starts with a lead byte, which is never inside
+    // another sequence: at most one candidate of 2-4 bytes can end here.
+    for (unsigned k = 4; k >= 2; --k) {
+        if (static_cast<std::size_t>(end - start) >= k && Decode(end - k) == k)
+            return k;
+    }
+    return 1;
+}
+
+// Number of characters in the bytes [p, p + n).
+inline std::size_t Count(const char* p, std::size_t n)
+{
+    std::size_t count = 0;
+    const char* end = p + n;
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        p += b < 0x80 ? 1 : Decode(p);
+        ++count;
+    }
+    return count;
+}
+
+// Byte offset of character index `chars` in [p, p + n) (n when the text has
+// fewer characters).
+inline std::size_t Offset(const char* p, std::size_t n, std::size_t chars)
+{
+    std::size_t off = 0;
+    while (chars > 0 && off < n) {
+        const auto b = static_cast<unsigned char>(p[off]);
+        off += b < 0x80 ? 1 : Decode(p + off);
+        --chars;
+    }
+    return off < n ? off : n;
+}
+
+// Writes the UTF-8 bytes of code (a code point, or a stray-byte code) into
+// out (room for 4 bytes); returns the length. Invalid code points give
+// U+FFFD.
+unsigned Encode(uint32_t code, char* out);
+
+// Case mapping (the code itself when it has no other case).
+uint32_t ToUpper(uint32_t code);
+uint32_t ToLower(uint32_t code);
+
+// Classification.
+bool IsAlpha(uint32_t code);
+bool IsUpper(uint32_t code);
+bool IsLower(uint32_t code);
+bool IsDigit(uint32_t code);
+bool IsSpace(uint32_t code);
+bool IsPrintable(uint32_t code);
+bool IsPunctuation(uint32_t code);
+
+}  // namespace zest_utf8
+
+#endif

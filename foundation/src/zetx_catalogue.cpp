@@ -1,0 +1,168 @@
+// Reading the message catalogue file that lies beside the library.
+#include "zetx_catalogue.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "zest_string.h"
+
+namespace {
+
+struct Catalogue {
+    bool loaded = false;
+    std::string language;
+    std::string path;
+    std::unordered_map<long, std::string> texts;
+};
+
+Catalogue& TheCatalogue()
+{
+    static Catalogue catalogue;
+    return catalogue;
+}
+
+// Splits one line; false when it is not "id<TAB>text" with a positive id.
+bool ParseLine(const std::string& line, long& id, std::string& text)
+{
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0)
+        return false;
+    id = 0;
+    for (std::size_t i = 0; i < tab; ++i) {
+        const char c = line[i];
+        if (c < '0' || c > '9' || id > 100000000L)
+            return false;
+        id = id * 10 + (c - '0');
+    }
+    if (id <= 0)
+        return false;
+    text.clear();
+    std::size_t end = line.size();
+    if (end > tab + 1 && line[end - 1] == '\r')
+        --end;
+    for (std::size_t i = tab + 1; i < end; ++i) {
+        const char c = line[i];
+        if (c == '\\' && i + 1 < end) {
+            const char e = line[i + 1];
+            if (e == 'n' || e == 't' || e == '\\') {
+                text += e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return true;
+}
+
+bool Ignored(const std::string& line)
+{
+    return line.empty() || line == "\r" || line[0] == '#';
+}
+
+}  // namespace
+
+long ZETX_Catalogue::LoadFile(const char* path)
+{
+    Catalogue& cat = TheCatalogue();
+    cat.loaded = true;
+    cat.texts.clear();
+    cat.path = path ? path : "";
+    std::ifstream in(cat.path);
+    if (!in)
+        return -1;
+    std::string line, text;
+    long id = 0;
+    while (std::getline(in, line)) {
+        if (Ignored(line) || !ParseLine(line, id, text))
+            continue;
+        cat.texts.emplace(id, text);  // the first text of an id wins
+    }
+    return static_cast<long>(cat.texts.size());
+}
+
+long ZETX_Catalogue::Load(const char* language)
+{
+    const std::string lang = language && *language ? language : "us";
+    const std::string path = std::string(LibraryDirectory()) + "/zetxt_" + lang + ".txt";
+    const long n = LoadFile(path.c_str());
+    TheCatalogue().language = lang;
+    return n;
+}
+
+const char* ZETX_Catalogue::Text(long id)
+{
+    Catalogue& cat = TheCatalogue();
+    if (!cat.loaded) {
+        const int saved = errno;
+        Load("us");
+        errno = saved;
+    }
+    const auto it = cat.texts.find(id);
+    return it == cat.texts.end() ? nullptr : it->second.c_str();
+}
+
+const char* ZETX_Catalogue::Language()
+{
+    return TheCatalogue().language.c_str();
+}
+
+const char* ZETX_Catalogue::Path()
+{
+    return TheCatalogue().path.c_str();
+}
+
+const char* ZETX_Catalogue::LibraryDirectory()
+{
+    static const std::string dir = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&ZETX_Catalogue::LibraryDirectory), &info) &&
+            info.dli_fname) {
+            std::string file = info.dli_fname;
+            char* real = realpath(file.c_str(), nullptr);
+            if (real) {
+                file = real;
+                std::free(real);
+            }
+            const std::size_t slash = file.rfind('/');
+            if (slash != std::string::npos)
+                return slash == 0 ? std::string("/") : file.substr(0, slash);
+        }
+        return std::string(".");
+    }();
+    return dir.c_str();
+}
+
+long ZETX_Catalogue::Check(const char* path, ZEST_String& report)
+{
+    report.Copy("");
+    std::ifstream in(path ? path : "");
+    if (!in)
+        return -1;
+    std::unordered_set<long> seen;
+    std::string line, text;
+    long id = 0, number = 0, problems = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (Ignored(line))
+            continue;
+        std::string problem;
+        if (!ParseLine(line, id, text))
+            problem = "line " + std::to_string(number) + ": not an id, a tab and a text";
+        else if (!seen.insert(id).second)
+            problem = "line " + std::to_string(number) + ": id " + std::to_string(id) +
+                      " given twice";
+        if (!problem.empty()) {
+            ++problems;
+            report.Concatenate(problem.c_str());
+            report.Concatenate("\n");
+        }
+    }
+    return problems;
+}
