@@ -529,10 +529,11 @@ struct Translator {
   }
 
   // One FROM item: table [alias], (query) [alias], or an ANSI join chain.
-  Toks FromItem(const Toks& t, std::size_t b, std::size_t e, std::string* alias) {
+  Toks FromItem(const Toks& t, std::size_t b, std::size_t e, std::string* alias, std::size_t* table_len = nullptr) {
     Toks out;
     std::size_t i = b;
     bool expect_table = true;
+    if (table_len) *table_len = 0;
     while (i < e) {
       if (expect_table) {
         if (IsOp(t[i], "(")) {
@@ -545,6 +546,7 @@ struct Translator {
           std::string name;
           i = TableRef(t, i, e, &out, nullptr, &name);
           if (alias) *alias = name;
+          if (table_len && *table_len == 0) *table_len = out.size();
         }
         expect_table = false;
         if (i < e && IsName(t[i]) && !Is(t[i], "JOIN") && !Is(t[i], "LEFT") && !Is(t[i], "RIGHT") &&
@@ -579,6 +581,12 @@ struct Translator {
         continue;
       }
       out.push_back(t[i++]);
+    }
+    if (table_len) {
+      // A plain table (no join, no subquery): the table's own tokens.
+      bool plain = !IsOp(t[b], "(");
+      for (const Tok& k : out) plain = plain && !Is(k, "JOIN");
+      if (!plain) *table_len = 0;
     }
     return out;
   }
@@ -665,6 +673,7 @@ struct Translator {
     // FROM items
     std::vector<Toks> items;
     std::vector<std::string> aliases;
+    std::vector<std::size_t> table_lens;
     if (from != e) {
       std::size_t fe = next_after(from);
       std::size_t ib = from + 1;
@@ -675,8 +684,10 @@ struct Translator {
         else if (i == fe || (d == 0 && IsOp(t[i], ","))) {
           if (ib >= i) Fail("empty FROM item");
           std::string alias;
-          items.push_back(FromItem(t, ib, i, &alias));
+          std::size_t table_len = 0;
+          items.push_back(FromItem(t, ib, i, &alias, &table_len));
           aliases.push_back(alias);
+          table_lens.push_back(table_len);
           ib = i + 1;
         }
       }
@@ -744,6 +755,29 @@ struct Translator {
     }
 
     Append(&out, select_list);
+    // ROWNUM limits the rows the table gives, before grouping and ordering:
+    // on one plain table the limited rows become a subquery of that name.
+    bool rowid_used = false;
+    for (const Tok& k : select_list) rowid_used = rowid_used || Is(k, "rowid") || k.text.find("rowid") != std::string::npos;
+    for (const Tok& k : w.kept) rowid_used = rowid_used || Is(k, "rowid") || k.text.find("rowid") != std::string::npos;
+    if (!w.limit.empty() && items.size() == 1 && table_lens[0] > 0 && w.outer.empty() && !rowid_used) {
+      Toks inner{Ident("SELECT"), Op("*"), Ident("FROM")};
+      inner.insert(inner.end(), items[0].begin(), items[0].begin() + static_cast<std::ptrdiff_t>(table_lens[0]));
+      if (!w.kept.empty()) {
+        inner.push_back(Ident("WHERE"));
+        Append(&inner, w.kept);
+      }
+      inner.push_back(Ident("LIMIT"));
+      Append(&inner, w.limit);
+      Toks item{Op("(")};
+      Append(&item, inner);
+      item.push_back(Op(")"));
+      item.push_back(Ident("AS"));
+      item.push_back(Ident(aliases[0]));
+      items[0] = item;
+      w.kept.clear();
+      w.limit.clear();
+    }
     if (!items.empty()) {
       out.push_back(Ident("FROM"));
       std::vector<bool> optional(items.size(), false);
