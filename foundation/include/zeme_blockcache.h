@@ -134,6 +134,11 @@ private:
     unsigned m_items_per_block;
     uint64_t m_next_sequence = 0;
     Index* m_index = nullptr;  // address and free-block lookup, built lazily
+    // The memory of the last freed block, kept for the next new block of the
+    // same size, so that a cache whose use goes up and down around a block
+    // boundary does not return memory to the system and fault it in again.
+    void* m_spare = nullptr;
+    std::size_t m_spare_bytes = 0;
 };
 
 // The process-wide cache that serves ZELI_List entries. It starts with both

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <new>
 
 // ---------------------------------------------------------------------------
@@ -87,8 +89,8 @@ void ZEME_BlockDescriptor::Dump(std::ostream& out) const
 // have a free item, by creation order (the first of them is the first such
 // block in the chain, since new blocks are appended at its end).
 struct ZEME_BlockCache::Index {
-    std::map<uintptr_t, ZEME_BlockDescriptor*> by_address;  // key: first item
-    std::map<uint64_t, ZEME_BlockDescriptor*> with_free;     // key: sequence
+    std::vector<ZEME_BlockDescriptor*> by_address;         // sorted by first item
+    std::map<uint64_t, ZEME_BlockDescriptor*> with_free;   // key: sequence
 };
 
 namespace {
@@ -99,6 +101,11 @@ constexpr std::size_t kItemAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 std::size_t AlignUp(std::size_t n)
 {
     return (n + kItemAlign - 1) & ~(kItemAlign - 1);
+}
+
+bool ByFirstItem(const ZEME_BlockDescriptor* a, const ZEME_BlockDescriptor* b)
+{
+    return a->FirstItem() < b->FirstItem();
 }
 
 }  // namespace
@@ -117,6 +124,7 @@ ZEME_BlockCache::~ZEME_BlockCache()
         ::operator delete(static_cast<void*>(block));
         block = next;
     }
+    ::operator delete(m_spare);
     delete m_index;
 }
 
@@ -137,25 +145,34 @@ ZEME_BlockDescriptor* ZEME_BlockCache::NewBlock()
     const std::size_t bitmap_at = AlignUp(sizeof(ZEME_BlockDescriptor));
     const std::size_t items_at = AlignUp(bitmap_at + ZEME_BlockBitMap::SizeFor(m_items_per_block));
     const std::size_t items_bytes = static_cast<std::size_t>(m_item_size) * m_items_per_block;
+    const std::size_t bytes = items_at + items_bytes;
     if (!m_index)
         m_index = new Index;
+    // Room in both lookups first, so that nothing below can fail half-way.
+    m_index->by_address.reserve(m_index->by_address.size() + 1);
 
-    unsigned char* raw = static_cast<unsigned char*>(::operator new(items_at + items_bytes));
+    unsigned char* raw;
+    if (m_spare && m_spare_bytes == bytes) {
+        raw = static_cast<unsigned char*>(m_spare);
+        m_spare = nullptr;
+    } else {
+        raw = static_cast<unsigned char*>(::operator new(bytes));
+    }
     auto* block = new (raw) ZEME_BlockDescriptor;
     block->m_bitmap = new (raw + bitmap_at) ZEME_BlockBitMap;
     block->m_bitmap->Init(m_items_per_block);
     block->m_cache = this;
     block->m_first_item = raw + items_at;
-    block->m_end_of_items = raw + items_at + items_bytes;
+    block->m_end_of_items = raw + bytes;
     block->m_sequence = m_next_sequence++;
     try {
-        m_index->by_address.emplace(reinterpret_cast<uintptr_t>(block->m_first_item), block);
         m_index->with_free.emplace(block->m_sequence, block);
     } catch (...) {
-        m_index->by_address.erase(reinterpret_cast<uintptr_t>(block->m_first_item));
         ::operator delete(raw);
         throw;
     }
+    auto& blocks = m_index->by_address;
+    blocks.insert(std::upper_bound(blocks.begin(), blocks.end(), block, ByFirstItem), block);
 
     block->m_previous = m_last;
     if (m_last)
@@ -188,12 +205,16 @@ ZEME_BlockDescriptor* ZEME_BlockCache::FindBlock(const void* p) const
 {
     if (!m_index || m_index->by_address.empty())
         return nullptr;
+    // The last block whose first item is at or below p.
     const auto addr = reinterpret_cast<uintptr_t>(p);
-    auto it = m_index->by_address.upper_bound(addr);
-    if (it == m_index->by_address.begin())
+    const auto& blocks = m_index->by_address;
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), addr,
+                               [](uintptr_t a, const ZEME_BlockDescriptor* b) {
+                                   return a < reinterpret_cast<uintptr_t>(b->m_first_item);
+                               });
+    if (it == blocks.begin())
         return nullptr;
-    --it;
-    ZEME_BlockDescriptor* block = it->second;
+    ZEME_BlockDescriptor* block = *(it - 1);
     if (addr >= reinterpret_cast<uintptr_t>(block->m_end_of_items))
         return nullptr;
     return block;
@@ -210,9 +231,17 @@ int ZEME_BlockCache::DeallocateItem(void* p)
     if (!block)
         return 0;
     const std::size_t offset = static_cast<unsigned char*>(p) - block->m_first_item;
-    if (offset % m_item_size != 0)
+    std::size_t index_wide, rest;
+    if (offset <= UINT32_MAX) {  // the usual case: a cheaper 32-bit division
+        index_wide = static_cast<uint32_t>(offset) / m_item_size;
+        rest = static_cast<uint32_t>(offset) % m_item_size;
+    } else {
+        index_wide = offset / m_item_size;
+        rest = offset % m_item_size;
+    }
+    if (rest != 0)
         return 0;
-    const auto index = static_cast<int32_t>(offset / m_item_size);
+    const auto index = static_cast<int32_t>(index_wide);
     ZEME_BlockBitMap& map = *block->m_bitmap;
     assert(map.IsSet(index) && "item released twice");
     const bool was_full = map.m_first_clear == -1;
@@ -235,11 +264,15 @@ void ZEME_BlockCache::FreeBlock(ZEME_BlockDescriptor* block)
         block->m_next->m_previous = block->m_previous;
     else
         m_last = block->m_previous;
-    m_index->by_address.erase(reinterpret_cast<uintptr_t>(block->m_first_item));
+    auto& blocks = m_index->by_address;
+    blocks.erase(std::lower_bound(blocks.begin(), blocks.end(), block, ByFirstItem));
     m_index->with_free.erase(block->m_sequence);
     --m_block_count;
+    const std::size_t bytes = static_cast<std::size_t>(block->m_end_of_items - reinterpret_cast<unsigned char*>(block));
     block->~ZEME_BlockDescriptor();
-    ::operator delete(static_cast<void*>(block));
+    ::operator delete(m_spare);
+    m_spare = block;
+    m_spare_bytes = bytes;
 }
 
 uint64_t ZEME_BlockCache::ItemsInUse() const

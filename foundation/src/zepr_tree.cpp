@@ -2,6 +2,7 @@
 // build, copy, release, search and read trees.
 #include "zepr_tree.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,7 @@ int32_t TruncateToInt(double value)
 
 zepr_tree* ZEPR_TreeOps::Build_node(zepr_tree** out, unsigned n)
 {
+    assert(n <= UINT16_MAX && "a node holds at most 65535 children");
     zepr_tree* node = TakeNode(n);
     node->count = static_cast<uint16_t>(n);
     if (out)

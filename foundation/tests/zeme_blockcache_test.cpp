@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -115,8 +116,22 @@ TEST(BlockCache, SizesAreFixedOnceABlockExistsAndZeroSizesServeNothing)
     EXPECT_EQ(cache.ItemSize(), 8u);
     EXPECT_EQ(cache.ItemsPerBlock(), 5u);
     cache.DeallocateItem(item);
+    EXPECT_EQ(cache.BlockCount(), 0u);
     cache.ItemsPerBlock(50);
     EXPECT_EQ(cache.ItemsPerBlock(), 50u);
+    // The new size holds for the next block: fifty items fit in one.
+    std::vector<char*> items;
+    for (int i = 0; i < 50; ++i) {
+        items.push_back(static_cast<char*>(cache.AllocateItem()));
+        std::memset(items.back(), i, 8);
+    }
+    EXPECT_EQ(cache.BlockCount(), 1u);
+    EXPECT_EQ(cache.FirstBlock()->BitMap().BitCount(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(items[i][7], static_cast<char>(i));
+        EXPECT_EQ(cache.DeallocateItem(items[i]), 1);
+    }
+    EXPECT_EQ(cache.BlockCount(), 0u);
 }
 
 TEST(BlockCache, ManyBlocksStayConsistent)
