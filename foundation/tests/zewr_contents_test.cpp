@@ -4,6 +4,7 @@
 // golden files do not follow the wording of the suite's messages.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -160,6 +161,13 @@ TEST_F(ZewrContents, ContentsPageWithRomanNumbers)
     Standard_header(w);
     Define_body(w);
     w.Open();
+    // Contents and body go to two private temporary files until Close.
+    const auto temporaries = Leftovers("schema.lis");
+    ASSERT_EQ(temporaries.size(), 2u);
+    for (const std::string& t : temporaries) {
+        EXPECT_EQ(std::filesystem::status(t).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
     Body(w, 5);
     w.Close();
     const std::string text = Read_file(path);
@@ -325,6 +333,21 @@ TEST_F(ZewrContents, ContentsWithoutStandardHeaderFailCleanly)
         EXPECT_EQ(Pending_arg(0), "style 17");
     }
     EXPECT_FALSE(w.Is_open());
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
+
+    // A report that cannot be written: the joining of contents and body
+    // fails at Close, and the temporary files go all the same.
+    const std::string full = scratch.Path("full.lis");
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    ZEMM_Message::Purge();
+    ZEWR_Report_writer f(ZEST_String(full.c_str()), 24, 60, 0, ZEWR_FLAG_CONTENTS);
+    Standard_header(f);
+    Define_body(f);
+    f.Open();
+    Body(f, 2);
+    EXPECT_THROW(f.Close(), ZEEX_FileError);
+    EXPECT_EQ(Pending_arg(0), full);
+    EXPECT_FALSE(f.Is_open());
     EXPECT_EQ(Leftovers(), std::vector<std::string>());
 
     // The subtitle operations need the header too; a second header fails.

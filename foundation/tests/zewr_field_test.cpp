@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "zedt_date.h"
 #include "zeex_exception.h"
 #include "zewr_test_support.h"
 
@@ -305,6 +306,32 @@ TEST_F(ZewrField, SectionLevelAndTitle)
     writer.Set_level(1, 2, 3);
     EXPECT_EQ(text.Level(), 0);
     EXPECT_EQ(Text(2), "t");
+}
+
+TEST_F(ZewrField, DatesShowInTheTimestampFormat)
+{
+    setenv("timestamp_format", "%Y-%m-%d %H:%M:%S", 1);
+    writer.Define_field(1, 1, ZEWR_FT_DATE, 1, 1, 30, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
+                        ZEWR_ATTR_NONE);
+    ZEWR_Field& defined = writer.Define_field(1, 2, ZEWR_FT_CURDATE, 1, 1, 30, 0, 0,
+                                              ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(1, 3, ZEWR_FT_INT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
+                        ZEWR_ATTR_NONE);
+    const std::string when_defined(defined.String().View());
+    EXPECT_EQ(when_defined.size(), 19u);
+
+    const ZEDT_Date new_year(2026, 1, 2, 3, 4, 5);
+    writer.Set(1, 1, new_year);
+    EXPECT_EQ(Text(1), "2026-01-02 03:04:05");
+    // Numbers into a date, and dates into a number or the date of
+    // definition, change nothing.
+    writer.Set(1, 1, 5L);
+    EXPECT_EQ(Text(1), "2026-01-02 03:04:05");
+    writer.Set(1, 3, 7);
+    writer.Set(1, 3, new_year);
+    EXPECT_EQ(Text(3), "7");
+    writer.Set(1, 2, new_year);
+    EXPECT_EQ(Text(2), when_defined);
 }
 
 }  // namespace
