@@ -120,9 +120,21 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
     }
     std::string_view text = source->View();
 
+    // One pass over the text tells what the rest needs to do.
+    bool needs_cleaning = false;
+    bool has_line_feed = false;
+    bool ascii = true;
+    for (unsigned char c : text) {
+        if (c < 0x20) {
+            needs_cleaning = needs_cleaning || c == '\t' || c == '\f' || c == '\r';
+            has_line_feed = has_line_feed || c == '\n';
+        } else if (c & 0x80) {
+            ascii = false;
+        }
+    }
     // Tabs become blanks; form feeds and carriage returns go.
     std::string cleaned;
-    if (text.find_first_of("\t\f\r") != std::string_view::npos) {
+    if (needs_cleaning) {
         cleaned.reserve(text.size());
         for (char c : text) {
             if (c == '\t') {
@@ -135,8 +147,13 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
     }
 
     const long width = field->Width();
+    const bool fits = Chars(text, ascii) <= width;
+    if (fits && !has_line_feed) {
+        field->Formatted().Copy(needs_cleaning ? cleaned.c_str() : source->Text());
+        return;
+    }
     std::string wrapped;
-    if (Chars(text, zewr_text::Is_ascii(text)) > width) {
+    if (!fits) {
         Wrap(text, width, field->Indent(), field->Sticky_space() != 0, wrapped);
         text = wrapped;
     }
@@ -150,10 +167,10 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
         ++pieces;
     }
     field->Formatted_lines(pieces > 1 ? pieces : 1);
-    if (!wrapped.empty()) {
+    if (!fits) {
         field->Formatted().Copy(wrapped.c_str());
     } else {
-        field->Formatted().Copy(cleaned.empty() ? source->Text() : cleaned.c_str());
+        field->Formatted().Copy(needs_cleaning ? cleaned.c_str() : source->Text());
     }
 }
 
