@@ -168,7 +168,17 @@ TEST_F(ZewrContents, ContentsPageWithRomanNumbers)
         EXPECT_EQ(std::filesystem::status(t).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
-    Body(w, 5);
+    // Headings at levels 0, 1, 1, 0, 1 (the counter of level 1 not reset):
+    // 1, 1.1, 1.2, 2, 2.3.
+    const std::pair<long, const char*> headings[] = {
+        {0, "Schema OWNER1"}, {1, "Table T11"}, {1, "Table T12"}, {0, "Schema OWNER2"},
+        {1, "Table T23"}};
+    for (const auto& [level, title] : headings) {
+        Heading(w, level, title);
+        for (int r = 1; level == 1 && r <= 5; ++r) {
+            Row(w, "column C" + std::to_string(r));
+        }
+    }
     w.Close();
     const std::string text = Read_file(path);
     Expect_golden(text, "zewr_contents.golden");
