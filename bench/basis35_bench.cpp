@@ -40,22 +40,43 @@ std::vector<Dec50> Decs() {
   return v;
 }
 
-template <basis35::Status (*Op)(const Number&, const Number&, Number&)>
+// Everyday operands (up to a dozen digits) and full-precision ones (38 to
+// 40 digits), measured apart: the first stay in 128-bit arithmetic.
+const char* kEveryday[] = {"12.5", "1234567.89", "-0.0042", "100", "7", "-31.25", "0.001", "99999.99"};
+const char* kFull[] = {"3.14159265358979323846264338327950288419", "-98765432109876543210.1234567890123456789",
+                       "0.333333333333333333333333333333333333333", "27182818284590452353602874713526624977.57"};
+
+template <basis35::Status (*Op)(const Number&, const Number&, Number&), bool Full>
 void BM_Basis35(benchmark::State& state) {
-  auto v = Numbers();
+  std::vector<Number> v;
+  auto add = [&v](const char* t) {
+    v.emplace_back();
+    basis35::FromText(t, v.back());
+  };
+  if (Full) {
+    for (const char* t : kFull) add(t);
+  } else {
+    for (const char* t : kEveryday) add(t);
+  }
+  const int count = static_cast<int>(v.size());
   Number r;
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Op(v[i % kCount], v[(i + 3) % kCount], r));
+    benchmark::DoNotOptimize(Op(v[i % count], v[(i + 3) % count], r));
     benchmark::DoNotOptimize(r);
     ++i;
   }
 }
-BENCHMARK(BM_Basis35<basis35::Add>)->Name("basis35/Add");
-BENCHMARK(BM_Basis35<basis35::Sub>)->Name("basis35/Sub");
-BENCHMARK(BM_Basis35<basis35::Mul>)->Name("basis35/Mul");
-BENCHMARK(BM_Basis35<basis35::Div>)->Name("basis35/Div");
-BENCHMARK(BM_Basis35<basis35::Mod>)->Name("basis35/Mod");
+BENCHMARK(BM_Basis35<basis35::Add, false>)->Name("basis35/Add/everyday");
+BENCHMARK(BM_Basis35<basis35::Add, true>)->Name("basis35/Add/full");
+BENCHMARK(BM_Basis35<basis35::Sub, false>)->Name("basis35/Sub/everyday");
+BENCHMARK(BM_Basis35<basis35::Sub, true>)->Name("basis35/Sub/full");
+BENCHMARK(BM_Basis35<basis35::Mul, false>)->Name("basis35/Mul/everyday");
+BENCHMARK(BM_Basis35<basis35::Mul, true>)->Name("basis35/Mul/full");
+BENCHMARK(BM_Basis35<basis35::Div, false>)->Name("basis35/Div/everyday");
+BENCHMARK(BM_Basis35<basis35::Div, true>)->Name("basis35/Div/full");
+BENCHMARK(BM_Basis35<basis35::Mod, false>)->Name("basis35/Mod/everyday");
+BENCHMARK(BM_Basis35<basis35::Mod, true>)->Name("basis35/Mod/full");
 
 void BM_Basis35Compare(benchmark::State& state) {
   auto v = Numbers();

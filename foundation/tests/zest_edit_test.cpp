@@ -203,6 +203,11 @@ TEST_F(Editing, NextTokenWalksTokensBetweenDelimiters)
     ZEST_StringPtr stale(&text);
     text.Copy("a much longer text that no longer fits the old buffer of the string");
     EXPECT_THROW(text.NextToken(delimiters, stale, token), ZEEX_STBoundsError);
+    // A cursor left beyond the end of a shortened text is refused too.
+    ZEST_String shrinking("abcdef");
+    ZEST_StringPtr late = ZEST_StringPtr(&shrinking) + 5;
+    shrinking.Copy("ab");
+    EXPECT_THROW(shrinking.NextToken(delimiters, late, token), ZEEX_STBoundsError);
 }
 
 TEST_F(Editing, CursorMovesWithinTheString)

@@ -117,4 +117,11 @@ int Compare(const Number& a, const Number& b);
 // True when n is zero.
 bool IsZero(const Number& n);
 
+namespace detail {
+// Turns the 128-bit paths of Add, Sub and Mul off (false) or on (the
+// default), so that tests can compare them with the big-integer paths.
+// Not thread-safe; for tests only.
+void SetFastPaths(bool on);
+}  // namespace detail
+
 }  // namespace basis35

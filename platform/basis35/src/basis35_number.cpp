@@ -244,6 +244,132 @@ Dec AddDec(const Dec& a, const Dec& b) {
   return r;
 }
 
+// ---- Exact fast path. Operands of up to 18 base-100 digits whose exact sum
+// or product has at most 37 decimal digits are computed in 128 bits. Such a
+// result always fits the format (20 base-100 digits hold any 38 digits), so
+// it is encoded without rounding: the same bytes the big-integer path gives.
+
+using U128 = unsigned __int128;
+
+bool g_fast_paths = true;
+
+constexpr int kFastPairs = 18;   // operand digits: coefficient < 10^36
+constexpr int kFastDigits = 36;  // most digits of an aligned operand
+
+U128 Pow10U128(int k) {
+  U128 p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+const U128* Pow10Table() {
+  static const auto table = [] {
+    struct T { U128 v[39]; } t{};
+    for (int i = 0; i <= 38; ++i) t.v[i] = Pow10U128(i);
+    return t;
+  }();
+  return table.v;
+}
+
+// The coefficient of d (at most kFastPairs digits) and its power of ten.
+U128 Coefficient(const Digits& d, std::int64_t& exp10) {
+  std::uint64_t hi = 0, lo = 0;
+  int split = d.n > 9 ? d.n - 9 : 0;
+  for (int i = 0; i < split; ++i) hi = hi * 100 + d.d[i];
+  for (int i = split; i < d.n; ++i) lo = lo * 100 + d.d[i];
+  exp10 = 2 * (static_cast<std::int64_t>(d.exp) - d.n + 1);
+  return static_cast<U128>(hi) * Pow10Table()[2 * (d.n - split)] + lo;
+}
+
+int DecimalDigits128(U128 c) {
+  int k = 1;
+  if (c >> 64 == 0) {
+    for (std::uint64_t v = static_cast<std::uint64_t>(c); v >= 10; v /= 10) ++k;
+    return k;
+  }
+  const U128* p = Pow10Table();
+  k = 19;
+  while (k <= 38 && c >= p[k]) ++k;
+  return k;
+}
+
+// Encodes neg * c * 10^exp10 exactly; c < 10^37.
+Status EncodeExact(bool neg, U128 c, std::int64_t exp10, Number& out) {
+  if (c == 0) {
+    out = Number();
+    return Status::Ok;
+  }
+  if (exp10 % 2 != 0) {
+    c *= 10;
+    exp10 -= 1;
+  }
+  std::uint8_t rev[24];
+  int k = 0;
+  const U128 chunk = 10000000000000000ULL;  // 10^16: eight pairs
+  while (c >> 64 != 0) {
+    std::uint64_t w = static_cast<std::uint64_t>(c % chunk);
+    c /= chunk;
+    for (int j = 0; j < 8; ++j) {
+      rev[k++] = static_cast<std::uint8_t>(w % 100);
+      w /= 100;
+    }
+  }
+  for (std::uint64_t w = static_cast<std::uint64_t>(c); w != 0; w /= 100)
+    rev[k++] = static_cast<std::uint8_t>(w % 100);
+  while (rev[k - 1] == 0) --k;
+  int low = 0;
+  while (rev[low] == 0) ++low;
+  Digits d;
+  d.neg = neg;
+  std::int64_t e = exp10 / 2 + k - 1;
+  if (e > kMaxExponent) return Status::Overflow;
+  if (e < kMinExponent) {
+    out = Number();
+    return Status::Ok;
+  }
+  d.exp = static_cast<int>(e);
+  for (int i = k - 1; i >= low; --i) d.d[d.n++] = rev[i];
+  Encode(d, out);
+  return Status::Ok;
+}
+
+// a + b (b negated when negate_b) in 128 bits; false when the operands are
+// too wide for it.
+bool FastAdd(const Digits& a, const Digits& b, bool negate_b, Number& out, Status& status) {
+  if (!g_fast_paths || a.n > kFastPairs || b.n > kFastPairs) return false;
+  std::int64_t ea, eb;
+  U128 ca = Coefficient(a, ea), cb = Coefficient(b, eb);
+  bool na = a.neg, nb = b.neg != negate_b;
+  if (a.n == 0) {
+    status = EncodeExact(nb, cb, eb, out);
+    return true;
+  }
+  if (b.n == 0) {
+    status = EncodeExact(na, ca, ea, out);
+    return true;
+  }
+  std::int64_t e = std::min(ea, eb);
+  std::int64_t sa = ea - e, sb = eb - e;
+  if (DecimalDigits128(ca) + sa > kFastDigits || DecimalDigits128(cb) + sb > kFastDigits) return false;
+  ca *= Pow10Table()[sa];
+  cb *= Pow10Table()[sb];
+  if (na == nb)
+    status = EncodeExact(na, ca + cb, e, out);
+  else if (ca >= cb)
+    status = EncodeExact(na, ca - cb, e, out);
+  else
+    status = EncodeExact(nb, cb - ca, e, out);
+  return true;
+}
+
+bool FastMul(const Digits& a, const Digits& b, Number& out, Status& status) {
+  if (!g_fast_paths || a.n + b.n > kFastPairs) return false;
+  std::int64_t ea, eb;
+  U128 ca = Coefficient(a, ea), cb = Coefficient(b, eb);
+  status = EncodeExact(a.neg != b.neg, ca * cb, ea + eb, out);
+  return true;
+}
+
 // Text of a valid number as its significant decimal digits and the position
 // of the decimal point: value = 0.<digits> * 10^point.
 void ToDecimalDigits(const Digits& d, std::string& digits, int& point) {
@@ -316,6 +442,10 @@ Status FromBytes(const std::uint8_t* bytes, std::size_t length, Number& out) {
   out = n;
   return Status::Ok;
 }
+
+namespace detail {
+void SetFastPaths(bool on) { g_fast_paths = on; }
+}  // namespace detail
 
 bool IsZero(const Number& n) { return n.length == 1 && n.bytes[0] == kZeroByte; }
 
@@ -603,12 +733,16 @@ Status ToDouble(const Number& n, double& out) {
 Status Add(const Number& a, const Number& b, Number& result) {
   Digits da, db;
   if (!Decode(a, da) || !Decode(b, db)) return Status::Conversion;
+  Status status;
+  if (FastAdd(da, db, false, result, status)) return status;
   return Round(AddDec(ToDec(da), ToDec(db)), result);
 }
 
 Status Sub(const Number& a, const Number& b, Number& result) {
   Digits da, db;
   if (!Decode(a, da) || !Decode(b, db)) return Status::Conversion;
+  Status status;
+  if (FastAdd(da, db, true, result, status)) return status;
   Dec nb = ToDec(db);
   nb.neg = !nb.neg;
   return Round(AddDec(ToDec(da), nb), result);
@@ -621,6 +755,8 @@ Status Mul(const Number& a, const Number& b, Number& result) {
     result = Number();
     return Status::Ok;
   }
+  Status status;
+  if (FastMul(da, db, result, status)) return status;
   Dec x = ToDec(da), y = ToDec(db);
   Dec r;
   r.neg = x.neg != y.neg;

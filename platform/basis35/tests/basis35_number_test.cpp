@@ -458,6 +458,38 @@ TEST(Arithmetic, ThirtyEightDigitsAreExact) {
   }
 }
 
+TEST(Arithmetic, TheFastPathsGiveTheBigIntegerPathsBytes) {
+  // Operands of 1 to 40 digits at exponents across the whole range, so that
+  // both paths, the switch between them, overflow and underflow are met.
+  std::mt19937_64 rng(2024);
+  auto random_number = [&rng] {
+    int digits = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 40 : 12));
+    std::string t = (rng() % 2) ? "-" : "";
+    t += static_cast<char>('1' + rng() % 9);
+    for (int i = 1; i < digits; ++i) t += static_cast<char>('0' + rng() % 10);
+    int exp = static_cast<int>(rng() % 3 == 0 ? rng() % 250 : rng() % 30) - (rng() % 3 == 0 ? 140 : 15);
+    t += "E" + std::to_string(exp);
+    Number n;
+    Status s = FromText(t, n);
+    return s == Status::Ok ? n : Number();
+  };
+  for (int k = 0; k < 20000; ++k) {
+    Number a = random_number(), b = random_number();
+    if (k % 10 == 0) b = a;
+    Status (*ops[])(const Number&, const Number&, Number&) = {Add, Sub, Mul};
+    for (auto op : ops) {
+      Number fast, slow;
+      detail::SetFastPaths(true);
+      Status sf = op(a, b, fast);
+      detail::SetFastPaths(false);
+      Status ss = op(a, b, slow);
+      detail::SetFastPaths(true);
+      ASSERT_EQ(sf, ss) << ToText(a) << " " << ToText(b);
+      ASSERT_EQ(Bytes(fast), Bytes(slow)) << ToText(a) << " " << ToText(b);
+    }
+  }
+}
+
 TEST(Functions, ExponentialAndLogarithms) {
   struct Case {
     const char* x;
