@@ -131,7 +131,8 @@ public:
     virtual void Input_file(const ZEST_String& name);
     virtual void Default_file(const ZEST_String& spec);
 
-    // ---- Output routing.
+    // ---- Output routing. While any channel is registered these two are
+    // also where zefl_printf and zefl_print_error send their text.
     // The redirection file when set (the text verbatim), else the first
     // registered channel that accepts output; with neither the text is
     // dropped.
