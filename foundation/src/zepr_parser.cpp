@@ -438,7 +438,7 @@ void ZEPR_Parser::Look_up_word()
     const std::size_t mask = m_keywords.size() - 1;
     for (std::size_t i = name_hash(upper, n) & mask; m_keywords[i] != 0; i = (i + 1) & mask) {
         const char* name = m_g->V[m_keywords[i]];
-        if (std::memcmp(name, upper, n + 1) == 0) {
+        if (std::strcmp(name, upper) == 0) {
             m_token = m_keywords[i];
             return;
         }
