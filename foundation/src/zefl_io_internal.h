@@ -1,0 +1,44 @@
+// Helpers shared by the channel kinds, the preprocessor and the parser
+// engine. Private to the library.
+#ifndef ZEFL_IO_INTERNAL_H
+#define ZEFL_IO_INTERNAL_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class ZEST_String;
+
+// Signals message id (with arg as its one argument when given) and throws
+// ZEEX_FileError with that status.
+[[noreturn]] void zefl_io_fail(long id, const ZEST_String* arg);
+// The same with the message id of a C run-time error number.
+[[noreturn]] void zefl_io_fail_errno(int error_number, const ZEST_String* arg);
+
+// The next piece of a line of stream into line: a whole line (line feed
+// kept) when its text is at most 1023 bytes, else pieces of at most 1023
+// bytes cut between characters. rest and position keep the unread part of
+// the line between calls. Returns false at the end of the stream, with
+// error_number set (nonzero) when the stream failed.
+bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line,
+                        int& error_number);
+
+// Kinds of input lines (the preprocessor's line classifier).
+enum zefl_line_kind {
+    ZEFL_LINE_ORDINARY,
+    ZEFL_LINE_IFDEF,
+    ZEFL_LINE_IFNDEF,
+    ZEFL_LINE_DEFINE,
+    ZEFL_LINE_IF_DEFINED,
+    ZEFL_LINE_IF_NOT_DEFINED,
+    ZEFL_LINE_ENDIF,
+    ZEFL_LINE_INCLUDE,
+    ZEFL_LINE_EXIT,
+    ZEFL_LINE_SHORT_INCLUDE,
+};
+
+// Classifies line (trailing white space already removed) into a kind, a
+// name and, for DEFINE, a value. The line itself is not changed.
+zefl_line_kind zefl_classify_line(const ZEST_String& line, ZEST_String& name, ZEST_String& value);
+
+#endif

@@ -1,0 +1,1100 @@
+// The parser engine: set-up, the line reader and scanner, the LL(1) loop with
+// tree building, the repairs and the expected-token list, and the statement
+// loop. The scanner works on the bytes of the current line: every character
+// it treats specially (blanks, quotes, digits, terminators, operators,
+// comment and hint markers) is ASCII, and a multibyte character is always
+// part of a word or a string.
+#include "zepr_parser.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "zefl_io_services.h"
+#include "zemm_message.h"
+#include "zepr_grammar.h"
+
+const char ZEPR_Parser::m_quotes[] = "'\"";
+const char ZEPR_Parser::m_numbers[] = "0123456789";
+
+namespace {
+
+constexpr const char kEofText[] = "_|_";
+constexpr const char kDefaultTerminators[] = "(),#[]{}`;";
+constexpr const char kDefaultOperators[] = "!%&*+-/:<=>@~^|";
+// Longest expected-list line, in characters.
+constexpr std::size_t kListWidth = 75;
+// Repairs tried on one token before it is a syntax error (a repair that
+// turns a keyword into a name and back must not loop).
+constexpr int kMaxRepairs = 4;
+
+bool is_blank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
+}
+
+char upper_ascii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void set_table(bool (&table)[128], const char* chars)
+{
+    for (bool& b : table)
+        b = false;
+    for (const char* p = chars; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) < 128)
+            table[static_cast<unsigned char>(*p)] = true;
+}
+
+// Characters (code points) of a UTF-8 text.
+std::size_t char_count(const char* p, std::size_t n)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// FNV-1a of a name; the keyword table and the lookup hash the same bytes.
+uint32_t name_hash(const char* p, std::size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+int32_t truncate_to_int(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+// ---- Construction
+
+ZEPR_Parser::ZEPR_Parser(zepr_src_enum source) : m_source(source)
+{
+    set_table(m_is_terminator, kDefaultTerminators);
+    set_table(m_is_operator, kDefaultOperators);
+    if (!m_cont_prompt.LoadMessage(7801))
+        m_cont_prompt = "> ";
+    m_stack.reserve(512);
+    m_pending.reserve(512);
+    m_operators.reserve(kMaxOperators);
+    m_operands.reserve(300);
+    m_expected.reserve(kMaxExpected);
+    switch (source) {
+    case ZEPR_SRC_BUFFER:
+        m_channel = new ZEFL_Buffer_Channel();
+        break;
+    case ZEPR_SRC_FILE:
+        m_channel = new ZEFL_File_Channel();
+        break;
+    case ZEPR_SRC_GUI:
+        m_channel = new ZEFL_Gui_Channel();
+        break;
+    case ZEPR_SRC_TTY:
+        m_channel = new ZEFL_TTY_Channel();
+        break;
+    }
+}
+
+ZEPR_Parser::~ZEPR_Parser()
+{
+    Release_operands();
+    delete m_channel;
+}
+
+void ZEPR_Parser::Grammar(const zepr_grammar& g)
+{
+    m_g = &g;
+    m_nt = g.NT;
+    m_nt1 = g.NT1;
+    m_nsy = g.NSY;
+    m_eofile = g.Eofile;
+    m_ident = g.Ident;
+    m_strings = g.Strings;
+    m_intconst = g.Intconst;
+    m_integer = g.Integer;
+    if (g.Blob_vector != nullptr)
+        m_blob.assign(g.Blob_vector, g.Blob_vector + g.NSY + 1);
+    else
+        m_blob.assign(static_cast<std::size_t>(g.NSY) + 1, 0);
+    m_expected_seen.assign(static_cast<std::size_t>(g.NT) + 1, 0);
+    Build_keyword_table();
+    Init_symbols();
+}
+
+void ZEPR_Parser::Build_keyword_table()
+{
+    // The terminals the length buckets of V_index hold, as zepr_keyword
+    // compares them: the first of equal names wins.
+    const zepr_grammar& g = *m_g;
+    const int32_t last = g.Reserved_limit > 0 ? g.V_index[g.Reserved_limit] : 1;
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(last))
+        size *= 2;
+    m_keywords.assign(size, 0);
+    for (int32_t s = g.V_index[0]; s < last; ++s) {
+        const char* name = g.V[s];
+        std::size_t i = name_hash(name, std::strlen(name)) & (size - 1);
+        bool duplicate = false;
+        while (m_keywords[i] != 0) {
+            if (std::strcmp(g.V[m_keywords[i]], name) == 0)
+                duplicate = true;
+            i = (i + 1) & (size - 1);
+        }
+        if (!duplicate)
+            m_keywords[i] = static_cast<uint16_t>(s);
+    }
+}
+
+void ZEPR_Parser::Init_symbols()
+{
+    if (m_g == nullptr)
+        return;
+    m_goal = static_cast<uint16_t>(Symbol(m_goal_name.c_str()));
+    if (m_goal == 0 || m_goal < m_nt1)
+        m_goal = m_g->Goal;
+    const long blob = Symbol("string_blob");
+    if (blob >= m_nt1)
+        m_blob[static_cast<std::size_t>(blob)] = 1;
+}
+
+long ZEPR_Parser::Goal(const ZEST_String& name)
+{
+    m_goal_name = name.Text();
+    const long s = Symbol(name.Text());
+    m_goal = s >= m_nt1 ? static_cast<uint16_t>(s) : 0;
+    return m_goal;
+}
+
+void ZEPR_Parser::Blob(long symbol, bool on)
+{
+    if (symbol > 0 && static_cast<std::size_t>(symbol) < m_blob.size())
+        m_blob[static_cast<std::size_t>(symbol)] = on ? 1 : 0;
+}
+
+long ZEPR_Parser::Symbol(const char* text) const
+{
+    if (m_g == nullptr || text == nullptr)
+        return 0;
+    for (long s = 1; s <= m_nsy; ++s)
+        if (std::strcmp(m_g->V[s], text) == 0)
+            return s;
+    return 0;
+}
+
+const char* const* ZEPR_Parser::Get_v() const
+{
+    return m_g != nullptr ? m_g->V : nullptr;
+}
+
+long ZEPR_Parser::Is_reserved_word(const ZEST_String& text) const
+{
+    const char* t = text.Text();
+    if (m_g == nullptr || *t < 'A' || *t > 'Z')
+        return 0;
+    for (long s = 1; s <= m_nt; ++s)
+        if (std::strcmp(m_g->V[s], t) == 0)
+            return 1;
+    return 0;
+}
+
+// ---- Settings and pass-throughs
+
+void ZEPR_Parser::Prompt(const ZEST_String& prompt)
+{
+    m_primary_prompt = prompt;
+    m_prompt = prompt;
+}
+
+void ZEPR_Parser::Terminators(const ZEST_String& s)
+{
+    set_table(m_is_terminator, s.Text());
+}
+
+void ZEPR_Parser::Operators(const ZEST_String& s)
+{
+    set_table(m_is_operator, s.Text());
+}
+
+void ZEPR_Parser::Set_verify()
+{
+    if (m_channel != nullptr)
+        m_channel->Set_verify();
+}
+
+void ZEPR_Parser::Set_noverify()
+{
+    if (m_channel != nullptr)
+        m_channel->Set_noverify();
+}
+
+long ZEPR_Parser::Verify() const
+{
+    return m_channel != nullptr ? m_channel->Verify() : 0;
+}
+
+void ZEPR_Parser::Set_nesting()
+{
+    if (m_channel != nullptr)
+        m_channel->Set_nesting();
+}
+
+void ZEPR_Parser::Set_nonesting()
+{
+    if (m_channel != nullptr)
+        m_channel->Set_nonesting();
+}
+
+long ZEPR_Parser::Allow_nesting() const
+{
+    return m_channel != nullptr ? m_channel->Allow_nesting() : 0;
+}
+
+void ZEPR_Parser::Input_buffer(const ZEST_String& text)
+{
+    if (m_channel != nullptr)
+        m_channel->Buffer(text);
+}
+
+void ZEPR_Parser::Input_file(const ZEST_String& name)
+{
+    if (m_channel != nullptr)
+        m_channel->Input_file(name);
+}
+
+void ZEPR_Parser::Default_file(const ZEST_String& spec)
+{
+    if (m_channel != nullptr)
+        m_channel->Default_file(spec);
+}
+
+const ZEST_String& ZEPR_Parser::Open_file()
+{
+    static const ZEST_String empty;
+    return m_channel != nullptr ? m_channel->Open_file() : empty;
+}
+
+long ZEPR_Parser::Is_buffer() const
+{
+    return m_channel != nullptr ? m_channel->Is_buffer() : 0;
+}
+
+long ZEPR_Parser::Is_file() const
+{
+    return m_channel != nullptr ? m_channel->Is_file() : 0;
+}
+
+void ZEPR_Parser::Read_text_cb(zefl_read_cb callback)
+{
+    if (m_channel != nullptr)
+        m_channel->Set_read(callback);
+}
+
+void ZEPR_Parser::Write_text_cb(zefl_write_cb callback)
+{
+    if (m_channel != nullptr)
+        m_channel->Set_write(callback);
+}
+
+void ZEPR_Parser::Write_error_cb(zefl_write_cb callback)
+{
+    if (m_channel != nullptr)
+        m_channel->Set_error(callback);
+}
+
+void ZEPR_Parser::Define_cb(zefl_define_cb callback)
+{
+    if (m_channel != nullptr)
+        m_channel->Set_define(callback);
+}
+
+void ZEPR_Parser::Ifdef_cb(zefl_ifdef_cb callback)
+{
+    if (m_channel != nullptr)
+        m_channel->Set_ifdef(callback);
+}
+
+void ZEPR_Parser::Release_tree()
+{
+    Release_tree(m_tree);
+    m_tree = nullptr;
+}
+
+// ---- Reading lines
+
+void ZEPR_Parser::Cancelled_or_ended(long status)
+{
+    m_input_available = false;
+    m_continue = false;
+    m_text = kEofText;
+    m_token = m_eofile;
+    m_prompt = m_primary_prompt;
+    if (status == ZEEX_CANCELLED) {
+        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
+        throw ZEEX_Warning(ZEEX_CANCELLED);
+    }
+    throw ZEPR_End_of_file();
+}
+
+void ZEPR_Parser::Get_line()
+{
+    for (;;) {
+        if (zefl_io_cancelled())
+            Cancelled_or_ended(ZEEX_CANCELLED);
+        m_cursor = 0;
+        if (m_channel == nullptr || m_channel->Read(m_prompt, m_line_text) == 0)
+            Cancelled_or_ended(7023);
+        m_line_no = static_cast<uint32_t>(m_channel->Line());
+        m_line_hash = static_cast<uint32_t>(m_channel->Hash());
+        m_prompt = m_primary_prompt;
+
+        const char* p = m_line_text.Text();
+        std::size_t n = m_line_text.DataSize();
+        if (!m_in_comment) {
+            while (n > 0 && is_blank(static_cast<unsigned char>(*p))) {
+                ++p;
+                --n;
+            }
+            while (n > 0 && is_blank(static_cast<unsigned char>(p[n - 1])))
+                --n;
+            if (Allow_remarks() && n >= 6) {
+                // The first seven characters, trailing blanks dropped.
+                std::size_t k = n < 7 ? n : 7;
+                while (k > 0 && p[k - 1] == ' ')
+                    --k;
+                if (k == 6 && strncasecmp(p, "REMARK", 6) == 0)
+                    continue;
+            }
+        }
+        if (n == 0)
+            continue;
+        m_lp = p;
+        m_len = n;
+        return;
+    }
+}
+
+// ---- Scanning
+
+bool ZEPR_Parser::Begins_with(const std::string& marker) const
+{
+    return !marker.empty() && m_len - m_cursor >= marker.size() &&
+           std::memcmp(m_lp + m_cursor, marker.data(), marker.size()) == 0;
+}
+
+bool ZEPR_Parser::Statement_complete() const
+{
+    for (std::size_t i = 1; i < m_stack.size(); ++i) {
+        const uint16_t s = m_stack[i];
+        if (s <= m_nt || !m_g->Produces_empty[s - m_nt1])
+            return false;
+    }
+    return true;
+}
+
+void ZEPR_Parser::Look_up_word()
+{
+    if (Allow_upcase_data()) {
+        bool ascii = true;
+        for (char& c : m_text) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                ascii = false;
+            c = upper_ascii(c);
+        }
+        if (!ascii) {
+            ZEST_String upper{std::string_view(m_text)};
+            upper.UpCase();
+            m_text.assign(upper.Text(), upper.DataSize());
+        }
+    }
+    m_token = m_ident;
+    const std::size_t n = m_text.size();
+    if (n == 0 || n > 4 * static_cast<std::size_t>(m_g->Reserved_limit))
+        return;
+    const std::size_t chars = char_count(m_text.data(), n);
+    if (chars > static_cast<std::size_t>(m_g->Reserved_limit))
+        return;
+    char upper[4 * 64 + 1];
+    if (n >= sizeof upper)
+        return;
+    for (std::size_t i = 0; i < n; ++i)
+        upper[i] = upper_ascii(m_text[i]);
+    upper[n] = '\0';
+    const std::size_t mask = m_keywords.size() - 1;
+    for (std::size_t i = name_hash(upper, n) & mask; m_keywords[i] != 0; i = (i + 1) & mask) {
+        const char* name = m_g->V[m_keywords[i]];
+        if (std::strcmp(name, upper) == 0) {
+            m_token = m_keywords[i];
+            return;
+        }
+    }
+}
+
+void ZEPR_Parser::Scan()
+{
+    if (!m_input_available) {
+        m_text = kEofText;
+        m_continue = false;
+        m_token = m_eofile;
+        return;
+    }
+    m_leaf_type = ZEPR_LEAF_STRING;
+    if (m_blob[m_stack.back()]) {
+        m_text.assign(m_lp + m_cursor, m_len - m_cursor);
+        m_token = m_strings;
+        m_cursor = m_len;
+        return;
+    }
+
+    bool started = false;
+    std::size_t start = 0;
+    for (;;) {
+        if (m_cursor >= m_len) {
+            if (started)
+                break;
+            if (Statement_complete()) {
+                m_token = m_eofile;
+                m_text = kEofText;
+                m_continue = false;
+                return;
+            }
+            m_prompt = m_cont_prompt;
+            Get_line();
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(m_lp[m_cursor]);
+        if (is_blank(c)) {
+            if (started)
+                break;
+            ++m_cursor;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            if (started)
+                break;
+            Scan_quoted_string();
+            return;
+        }
+        if (!started && c >= '0' && c <= '9' && Scan_numeric_string())
+            return;
+        if (c < 128 && m_is_terminator[c]) {
+            if (started)
+                break;
+            if (Allow_hints() && Scan_hint()) {
+                Look_up_word();
+                return;
+            }
+            if (!m_start_comment.empty() && Scan_comment_block())
+                continue;
+            m_text.assign(1, static_cast<char>(c));
+            ++m_cursor;
+            Look_up_word();
+            return;
+        }
+        if (c < 128 && m_is_operator[c]) {
+            if (started)
+                break;
+            if (Allow_hints() && Scan_hint()) {
+                Look_up_word();
+                return;
+            }
+            if ((!m_start_comment.empty() || !m_start_comment2.empty()) && Scan_comment_block())
+                continue;
+            m_text.assign(1, static_cast<char>(c));
+            ++m_cursor;
+            if (Allow_compound_opers() && m_cursor < m_len) {
+                const auto next = static_cast<unsigned char>(m_lp[m_cursor]);
+                if (next < 128 && m_is_operator[next]) {
+                    m_text.push_back(static_cast<char>(next));
+                    ++m_cursor;
+                }
+            }
+            Look_up_word();
+            return;
+        }
+        if (!started) {
+            started = true;
+            start = m_cursor;
+        }
+        ++m_cursor;
+    }
+    m_text.assign(m_lp + start, m_cursor - start);
+    Look_up_word();
+}
+
+void ZEPR_Parser::Scan_quoted_string()
+{
+    const char quote = m_lp[m_cursor++];
+    m_text.clear();
+    for (;;) {
+        if (m_cursor >= m_len) {
+            // The string goes on on the next line; the line break adds
+            // nothing.
+            m_prompt = m_cont_prompt;
+            m_in_comment = true;
+            try {
+                Get_line();
+            } catch (...) {
+                m_in_comment = false;
+                throw;
+            }
+            m_in_comment = false;
+            continue;
+        }
+        const char c = m_lp[m_cursor];
+        if (c == quote) {
+            if (m_cursor + 1 < m_len && m_lp[m_cursor + 1] == quote) {
+                m_text.push_back(quote);
+                m_cursor += 2;
+                continue;
+            }
+            ++m_cursor;
+            break;
+        }
+        if (c == '\\') {
+            Scan_control();
+            continue;
+        }
+        m_text.push_back(c == '\t' || c == '\f' || c == '\v' ? ' ' : c);
+        ++m_cursor;
+    }
+    m_token = (Allow_quoted_idents() && quote == '"') ? m_ident : m_strings;
+}
+
+void ZEPR_Parser::Scan_control()
+{
+    if (!Allow_xlate_controls() || m_cursor + 1 >= m_len) {
+        m_text.push_back('\\');
+        ++m_cursor;
+        return;
+    }
+    const char c = m_lp[m_cursor + 1];
+    m_cursor += 2;
+    switch (c) {
+    case 'r': m_text.push_back('\r'); break;
+    case 'n': m_text.push_back('\n'); break;
+    case 'f': m_text.push_back('\f'); break;
+    case 't': m_text.push_back('\t'); break;
+    case 'a': m_text.push_back('\a'); break;
+    case 'b': m_text.push_back('\b'); break;
+    case 'v': m_text.push_back('\v'); break;
+    case '\'': m_text.push_back('\''); break;
+    case '"': m_text.push_back('"'); break;
+    case '\\': m_text.push_back('\\'); break;
+    case '?': m_text.push_back('?'); break;
+    case '0': break;
+    default:
+        m_text.push_back('\\');
+        m_text.push_back(c);
+        // The rest of a multibyte character goes with its first byte.
+        while (m_cursor < m_len && (static_cast<unsigned char>(m_lp[m_cursor]) & 0xC0) == 0x80)
+            m_text.push_back(m_lp[m_cursor++]);
+        break;
+    }
+}
+
+bool ZEPR_Parser::Scan_numeric_string()
+{
+    // The line ends in a zero byte (it is the tail of the line's text), so
+    // the conversions stop at its end.
+    const char* s = m_lp + m_cursor;
+    char* end = nullptr;
+    double value;
+    errno = 0;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        // Hexadecimal literals are 32-bit signed integers: a larger one is
+        // out of range, and the digit starts a word.
+        const long long v = std::strtoll(s, &end, 0);
+        if (end == s || errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+            return false;
+        value = static_cast<double>(v);
+    } else {
+        // Plain digits of up to 15 places are exact as a double: no need for
+        // the general conversion.
+        std::size_t digits = 0;
+        uint64_t v = 0;
+        while (digits < 16 && s[digits] >= '0' && s[digits] <= '9')
+            v = v * 10 + static_cast<uint64_t>(s[digits++] - '0');
+        const char next = s[digits];
+        if (digits <= 15 && next != '.' && next != 'e' && next != 'E' && (next < '0' || next > '9')) {
+            value = static_cast<double>(v);
+            end = const_cast<char*>(s + digits);
+        } else {
+            value = std::strtod(s, &end);
+            if (end == s || errno == ERANGE)
+                return false;
+        }
+    }
+    const std::size_t n = static_cast<std::size_t>(end - s);
+    if (n > m_len - m_cursor)
+        return false;
+    m_text.assign(s, n);
+    m_cursor += n;
+    if (m_integer != 0 && m_stack.back() == m_integer) {
+        m_leaf_type = ZEPR_LEAF_INT;
+        m_int_value = truncate_to_int(value);
+        m_token = m_integer;
+    } else if (value > 4294967295.0 || value != std::floor(value)) {
+        m_leaf_type = ZEPR_LEAF_FLOAT;
+        m_double_value = value;
+        m_token = m_intconst;
+    } else {
+        m_leaf_type = ZEPR_LEAF_INT;
+        m_int_value = static_cast<int32_t>(static_cast<uint32_t>(value));
+        m_token = m_intconst;
+    }
+    return true;
+}
+
+bool ZEPR_Parser::Scan_comment_block()
+{
+    const std::string* end_marker;
+    std::size_t start_length;
+    if (Begins_with(m_start_comment)) {
+        end_marker = &m_end_comment;
+        start_length = m_start_comment.size();
+    } else if (Begins_with(m_start_comment2)) {
+        end_marker = &m_end_comment2;
+        start_length = m_start_comment2.size();
+    } else {
+        return false;
+    }
+    if (end_marker->empty()) {
+        m_cursor = m_len;
+        return true;
+    }
+    m_cursor += start_length;
+    for (;;) {
+        if (m_cursor >= m_len) {
+            m_prompt = m_cont_prompt;
+            m_in_comment = true;
+            try {
+                Get_line();
+            } catch (...) {
+                m_in_comment = false;
+                throw;
+            }
+            m_in_comment = false;
+            continue;
+        }
+        if (Begins_with(*end_marker)) {
+            m_cursor += end_marker->size();
+            return true;
+        }
+        ++m_cursor;
+    }
+}
+
+bool ZEPR_Parser::Scan_hint()
+{
+    const std::size_t rest = m_len - m_cursor;
+    const bool at_terminator = !m_hint_terminator.empty() && rest >= 2 &&
+                               std::memcmp(m_lp + m_cursor, m_hint_terminator.data(), 2) == 0;
+    if (!at_terminator) {
+        if (rest >= 3 && std::memcmp(m_lp + m_cursor, "/*+", 3) == 0) {
+            m_hint_terminator = "*/";
+        } else if (rest >= 3 && std::memcmp(m_lp + m_cursor, "--+", 3) == 0) {
+            m_hint_terminator = "--";
+        } else {
+            return false;
+        }
+        m_text.assign(m_lp + m_cursor, 3);
+        m_cursor += 3;
+        return true;
+    }
+    m_text = m_hint_terminator;
+    m_cursor += m_hint_terminator.size();
+    m_hint_terminator.clear();
+    return true;
+}
+
+// ---- Tree building
+
+void ZEPR_Parser::Push_operator(int32_t production)
+{
+    if (m_operators.size() >= kMaxOperators) {
+        ZEMM_Message::InitSignal(7063);
+        throw ZEEX_Warning(7063);
+    }
+    int32_t base = static_cast<int32_t>(m_operands.size()) -
+                   static_cast<int32_t>(m_g->Preceding_operands[production]);
+    if (base < 0)
+        base = 0;
+    m_operators.push_back({static_cast<int32_t>(m_g->Operator_token[production]), m_line_no,
+                           m_line_hash, base});
+    ++m_pending.back();
+}
+
+void ZEPR_Parser::Build_leaf_from_token()
+{
+    zepr_tree* leaf = nullptr;
+    m_operands.push_back(nullptr);  // room first: a failed push leaks nothing
+    Build_leaf(&leaf, static_cast<uint16_t>(m_leaf_type));
+    m_operands.back() = leaf;
+    leaf->line = m_line_no;
+    leaf->source_hash = m_line_hash;
+    switch (m_leaf_type) {
+    case ZEPR_LEAF_INT:
+        leaf->int_value = m_int_value;
+        break;
+    case ZEPR_LEAF_FLOAT:
+        leaf->float_value = m_double_value;
+        break;
+    default:
+        *leaf->string_value = ZEST_String(std::string_view(m_text));
+        break;
+    }
+}
+
+void ZEPR_Parser::Build_operator_node()
+{
+    const Operator_entry entry = m_operators.back();
+    m_operators.pop_back();
+    std::size_t base = static_cast<std::size_t>(entry.base);
+    if (base > m_operands.size())
+        base = m_operands.size();
+    const std::size_t n = m_operands.size() - base;
+    zepr_tree* node = nullptr;
+    Build_node(&node, static_cast<unsigned>(n));
+    node->opcode = entry.opcode;
+    node->line = entry.line;
+    node->source_hash = entry.hash;
+    for (std::size_t i = 0; i < n; ++i)
+        node->Child(static_cast<unsigned>(i)) = m_operands[base + i];
+    m_operands.resize(base);
+    m_operands.push_back(node);
+}
+
+void ZEPR_Parser::Build_pending(std::size_t level)
+{
+    while (m_pending[level] > 0) {
+        Build_operator_node();
+        --m_pending[level];
+    }
+}
+
+void ZEPR_Parser::Release_operands()
+{
+    for (zepr_tree* t : m_operands)
+        Release_tree(t);
+    m_operands.clear();
+    m_operators.clear();
+}
+
+void ZEPR_Parser::Discard_tree()
+{
+    if (m_tree != nullptr && Allow_release_tree())
+        Release_tree(m_tree);
+    m_tree = nullptr;
+}
+
+// ---- Repairs and the expected list
+
+void ZEPR_Parser::Expected_tokens()
+{
+    for (const uint16_t t : m_expected)
+        m_expected_seen[t] = 0;
+    m_expected.clear();
+    auto add = [this](uint16_t t) {
+        if (!m_expected_seen[t] && m_expected.size() < kMaxExpected) {
+            m_expected_seen[t] = 1;
+            m_expected.push_back(t);
+        }
+    };
+    for (std::size_t i = m_stack.size(); i-- > 0;) {
+        const uint16_t s = m_stack[i];
+        if (s <= m_nt) {
+            add(s);
+            break;
+        }
+        const long x = s - m_nt1;
+        for (long j = m_g->Terminal_heads_index[x]; j < m_g->Terminal_heads_index[x + 1]; ++j)
+            add(m_g->Terminal_heads[j]);
+        if (!m_g->Produces_empty[x])
+            break;
+    }
+}
+
+long ZEPR_Parser::Recoverable()
+{
+    if (++m_repairs > kMaxRepairs)
+        return 7064;
+    Expected_tokens();
+    auto expected = [this](uint16_t t) { return t != 0 && m_expected_seen[t] != 0; };
+
+    if (m_token == m_intconst && expected(m_integer)) {
+        if (m_leaf_type == ZEPR_LEAF_FLOAT)
+            m_int_value = truncate_to_int(m_double_value);
+        m_leaf_type = ZEPR_LEAF_INT;
+        m_token = m_integer;
+        return ZEEX_SUCCESS;
+    }
+    const char* name = m_g->V[m_token];
+    const bool keyword = m_token >= 1 && m_token <= m_nt && name[0] >= 'A' && name[0] <= 'Z';
+    if (keyword || m_token == m_ident || m_token == m_strings) {
+        if ((keyword || m_token == m_strings) && expected(m_ident)) {
+            // A keyword (or a string) where only a name fits is a name.
+            m_token = m_ident;
+            m_leaf_type = ZEPR_LEAF_STRING;
+            return ZEEX_SUCCESS;
+        }
+        if (m_token != m_strings && Allow_abbreviations()) {
+            std::string upper(m_text);
+            for (char& c : upper)
+                c = upper_ascii(c);
+            uint16_t match = 0;
+            int matches = 0;
+            for (const uint16_t t : m_expected) {
+                if (std::strncmp(m_g->V[t], upper.c_str(), upper.size()) == 0) {
+                    match = t;
+                    ++matches;
+                }
+            }
+            if (matches == 1) {
+                m_token = match;
+                m_text = m_g->V[match];
+                return ZEEX_SUCCESS;
+            }
+            if (matches > 1)
+                return 7000;
+        }
+    }
+    return 7064;
+}
+
+void ZEPR_Parser::Build_expected_list(long status)
+{
+    Expected_tokens();
+    std::string upper(m_text);
+    for (char& c : upper)
+        c = upper_ascii(c);
+    std::vector<const char*> names;
+    for (const uint16_t t : m_expected)
+        if (status != 7000 || std::strncmp(m_g->V[t], upper.c_str(), upper.size()) == 0)
+            names.push_back(m_g->V[t]);
+
+    std::string list;
+    std::string line = "  ";
+    std::size_t line_chars = 2;
+    bool line_has_name = false;
+    auto flush = [&]() {
+        if (!list.empty())
+            list.push_back('\n');
+        list += line;
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string item = names[i];
+        if (i + 1 < names.size())
+            item.push_back(',');
+        const std::size_t item_chars = char_count(item.data(), item.size());
+        if (line_has_name && line_chars + 1 + item_chars > kListWidth) {
+            flush();
+            line = "    ";
+            line_chars = 4;
+            line_has_name = false;
+        }
+        if (line_has_name) {
+            line.push_back(' ');
+            ++line_chars;
+        }
+        line += item;
+        line_chars += item_chars;
+        line_has_name = true;
+    }
+    if (line_has_name)
+        flush();
+    m_expected_list = ZEST_String(std::string_view(list));
+}
+
+ZEST_String ZEPR_Parser::Current_line() const
+{
+    return ZEST_String(std::string_view(m_lp, m_len));
+}
+
+void ZEPR_Parser::Report_syntax_error(long status)
+{
+    m_error_line = m_line_no;
+    m_error_token = ZEST_String(std::string_view(m_text));
+    Build_expected_list(status);
+
+    ZEST_String position;
+    ZEFL_IO_Channel* current = m_channel != nullptr ? m_channel->Current() : nullptr;
+    if (current != nullptr && current->Is_file()) {
+        ZEST_String in_file;
+        in_file.Format(7129);
+        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"),
+                        ZEST_Arg(in_file), ZEST_Arg(current->Open_file()));
+    } else {
+        position.Set(static_cast<unsigned long>(m_line_no), "%lu");
+    }
+    ZEMM_Message* message = ZEMM_Message::NewMessage(status);
+    message->AddArg(m_error_token);
+    message->AddArg(position);
+    message->AddArg(m_expected_list);
+    message->Signal();
+}
+
+// ---- The parse
+
+void ZEPR_Parser::Parse_input()
+{
+    m_continue = true;
+    m_input_available = true;
+    Release_operands();
+    m_tree = nullptr;
+    m_hint_terminator.clear();
+    m_stack.assign({m_eofile, m_goal});
+    m_pending.assign({0, 0});
+    m_repairs = 0;
+    m_prompt = m_primary_prompt;
+
+    Get_line();
+    Scan();
+
+    const zepr_grammar& g = *m_g;
+    while (m_continue || m_stack.size() > 1) {
+        const std::size_t level = m_stack.size() - 1;
+        const uint16_t x = m_stack[level];
+        if (x <= m_nt) {
+            if (x == m_token) {
+                if (level == 0)
+                    break;  // the end of input itself
+                if (g.Is_semantic_token[x])
+                    Build_leaf_from_token();
+                Build_pending(level);
+                m_stack.pop_back();
+                m_pending.pop_back();
+                m_repairs = 0;
+                Scan();
+                continue;
+            }
+            const long status = Recoverable();
+            if (status != ZEEX_SUCCESS)
+                throw ZEPR_Syntax_error(status);
+            continue;
+        }
+
+        const uint16_t l = zepr_select(g, x, m_token);
+        if (l == 0) {
+            const long status = Recoverable();
+            if (status != ZEEX_SUCCESS)
+                throw ZEPR_Syntax_error(status);
+            continue;
+        }
+        if (g.Operator_token[l] != 0)
+            Push_operator(l);
+        if (!g.Nonempty[l]) {
+            Build_pending(level);
+            m_stack.pop_back();
+            m_pending.pop_back();
+            continue;
+        }
+        if (g.Terminal[l] && g.Is_semantic_token[m_token])
+            Build_leaf_from_token();
+        // The right-hand side takes X's place, its last symbol on X's level
+        // (which keeps X's pending nodes), the first on top.
+        const unsigned length = g.Pr_length[l];
+        if (length == 0) {
+            Build_pending(level);
+            m_stack.pop_back();
+            m_pending.pop_back();
+        } else {
+            m_stack.pop_back();
+            const uint16_t* rhs = g.Rhs + g.Pr_ptr[l];
+            for (unsigned k = length; k-- > 0;)
+                m_stack.push_back(rhs[k]);
+            for (unsigned k = 1; k < length; ++k)
+                m_pending.push_back(0);
+        }
+        if (g.Terminal[l]) {
+            m_repairs = 0;
+            try {
+                Scan();
+            } catch (const ZEPR_End_of_file&) {
+                // The token stays the end of input: what follows the
+                // keyword decides whether that is an error.
+            }
+        }
+    }
+
+    while (!m_operators.empty())
+        Build_operator_node();
+    if (!m_operands.empty()) {
+        m_tree = m_operands.front();
+        for (std::size_t i = 1; i < m_operands.size(); ++i)
+            Release_tree(m_operands[i]);
+        m_operands.clear();
+    }
+    m_lines_parsed = m_line_no;
+}
+
+void ZEPR_Parser::Parse()
+{
+    if (m_g == nullptr || m_goal == 0) {
+        ZEMM_Message* message = ZEMM_Message::NewMessage(7195);
+        message->AddArg(m_goal_name.c_str());
+        message->Signal();
+        throw ZEEX_Error(7195);
+    }
+    m_text.clear();
+    for (;;) {
+        long status;
+        try {
+            Parse_input();
+            if (m_tree != nullptr) {
+                if (m_optimize != nullptr)
+                    m_tree = m_optimize(m_tree);
+                if (m_interp != nullptr)
+                    m_interp(m_data, m_tree);
+                if (Allow_release_tree())
+                    Release_tree(m_tree);
+                m_tree = nullptr;
+            }
+            if (Allow_single_line())
+                return;
+            continue;
+        } catch (const ZEPR_End_of_file&) {
+            Release_operands();
+            Discard_tree();
+            return;
+        } catch (const ZEPR_Syntax_error& e) {
+            status = e.Status();
+            if (status == 7064 || status == 7000)
+                Report_syntax_error(status);
+            Discard_tree();
+        } catch (const ZEEX_FileError&) {
+            Release_operands();
+            Discard_tree();
+            throw;
+        } catch (const ZEEX_Exception& e) {
+            status = e.Status();
+            Discard_tree();
+        } catch (...) {
+            Release_operands();
+            Discard_tree();
+            throw;
+        }
+        Release_operands();
+        if (m_error != nullptr)
+            status = m_error(status, Current_line());
+        if (status != ZEEX_SUCCESS)
+            throw ZEEX_Warning(status);
+        if (Allow_single_line())
+            return;
+    }
+}

@@ -1,0 +1,119 @@
+// Helpers for the tests of channels, the preprocessor and the parser engine:
+// a private temporary directory, settings set for one scope, and reading
+// whole streams, files and channels.
+#ifndef ZEFL_TEST_SUPPORT_H
+#define ZEFL_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zefl_channel.h"
+#include "zeut_workbench.h"
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zefl_test_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
+    // Writes text into the file name of this directory; returns its path.
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return path;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Sets an environment setting for the scope, restoring the old value.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedSetting()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// Sets the debug letters for the scope (none afterwards).
+class ScopedDebugFlags {
+public:
+    explicit ScopedDebugFlags(const char* letters) { zeut_set_debug_flags(ZEST_String(letters)); }
+    ~ScopedDebugFlags() { zeut_set_debug_flags(ZEST_String()); }
+    ScopedDebugFlags(const ScopedDebugFlags&) = delete;
+    ScopedDebugFlags& operator=(const ScopedDebugFlags&) = delete;
+};
+
+// Everything written to a stream so far.
+inline std::string ReadAll(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    int c;
+    while ((c = std::fgetc(stream)) != EOF)
+        text.push_back(static_cast<char>(c));
+    return text;
+}
+
+inline std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines Read gives until the end of the input.
+inline std::vector<std::string> ReadLines(ZEFL_IO_Channel& channel, const char* prompt = "")
+{
+    std::vector<std::string> lines;
+    ZEST_String line;
+    const ZEST_String p(prompt);
+    while (channel.Read(p, line) == 1)
+        lines.emplace_back(line.Text());
+    return lines;
+}
+
+#endif
