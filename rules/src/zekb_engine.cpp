@@ -215,11 +215,15 @@ void ZEKB_Engine::Release_state()
     if (m_exit) {
         zepr_tree* statement = m_exit;
         m_exit = nullptr;
+        // An error of the ON EXIT statement does not stop the release, and
+        // its messages are dropped with it.
+        const int saved = ZEMM_Message::Save();
         try {
             Execute(statement);
         } catch (...) {
-            // An error of the ON EXIT statement does not stop the release.
         }
+        if (saved)
+            ZEMM_Message::Restore();
         ZEPR_TreeOps::Release_tree(statement);
     }
     for (int i = 0; i < g_exit_count; ++i) {
