@@ -132,7 +132,7 @@ BENCHMARK(BM_RefMapInsertAndErase);
 // ---- Lookup: a table of range(0) globals, looked up at top level and from
 // inside a rule (a local miss first, then the global).
 
-void Lookup(benchmark::State& state, bool in_rule)
+void Lookup(benchmark::State& state, bool in_rule, bool cached_hash)
 {
     Engine engine;
     const int n = static_cast<int>(state.range(0));
@@ -144,20 +144,34 @@ void Lookup(benchmark::State& state, bool in_rule)
     record.name = &rule_name;
     if (in_rule)
         ZEKB_Engine::Push_frame(&record);
+    std::vector<uint32_t> hashes;
+    for (const ZEST_String& name : names)
+        hashes.push_back(name.ComputeHash());
     std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ZEKB_Engine::Locate_variable(names[i], nullptr));
-        i = (i + 1) % names.size();
+    if (cached_hash) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(ZEKB_Engine::Locate_variable(names[i], nullptr, hashes[i]));
+            i = (i + 1) % names.size();
+        }
+    } else {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(ZEKB_Engine::Locate_variable(names[i], nullptr));
+            i = (i + 1) % names.size();
+        }
     }
     if (in_rule)
         ZEKB_Engine::Pop_frame();
 }
 
-void BM_LocateGlobal(benchmark::State& state) { Lookup(state, false); }
+void BM_LocateGlobal(benchmark::State& state) { Lookup(state, false, false); }
 BENCHMARK(BM_LocateGlobal)->Arg(16)->Arg(1000);
 
-void BM_LocateGlobalFromRule(benchmark::State& state) { Lookup(state, true); }
+void BM_LocateGlobalFromRule(benchmark::State& state) { Lookup(state, true, false); }
 BENCHMARK(BM_LocateGlobalFromRule)->Arg(16)->Arg(1000);
+
+// With the name's hash kept by the caller.
+void BM_LocateGlobalFromRuleKnownHash(benchmark::State& state) { Lookup(state, true, true); }
+BENCHMARK(BM_LocateGlobalFromRuleKnownHash)->Arg(16)->Arg(1000);
 
 void BM_RefMapFind(benchmark::State& state)
 {

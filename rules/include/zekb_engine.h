@@ -168,6 +168,9 @@ public:
     // The variable named name: under parent (its level, then global), or at
     // the current frame's level and then the global level; null when none.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent);
+    // The same with name.ComputeHash() given by the caller (the interpreter
+    // keeps it with each name it looks up often).
+    static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash);
     // The type definition named name: current frame's level, then global.
     static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
     // Makes a variable of datatype (0-7; any other: null) with count
