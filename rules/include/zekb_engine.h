@@ -104,6 +104,8 @@ public:
     // Signals 8024 (system error text, file) and throws it (flag 0) or
     // returns 8024.
     static long Log_file_error(long flag, const ZEST_String& file);
+    // The handle that built the state; null once that handle is gone (also
+    // when it died before a nested one).
     static ZEKB_Engine* Engine() { return m_engine; }
     static long Is_running() { return m_engine_running > 0 ? 1 : 0; }
     static long Running_count() { return m_engine_running; }
