@@ -21,7 +21,8 @@ TEST_F(GrammarTest, TablesHaveTheLanguagesCounts)
 {
     const zepr_grammar& g = ZEKB_RuleParser::Tables();
     EXPECT_EQ(g.NT, 202);
-    EXPECT_EQ(g.NSY - g.NT, 185);  // one more than the original: the additive level
+    EXPECT_EQ(g.NSY - g.NT, 185);  // 184 and the additive level of + and -
+    EXPECT_EQ(g.Nprod, 461);
     EXPECT_EQ(g.Reserved_limit, 16);
     EXPECT_STREQ(g.V[g.Eofile], "_|_");
     EXPECT_STREQ(g.V[g.Ident], "name");
