@@ -1,0 +1,69 @@
+// ZEKB_Cache: a fixed-capacity store of ready-made temporaries of one type,
+// so that evaluating an expression normally allocates nothing. The engine
+// keeps one cache each for int, uint, float and string temporaries (sizes
+// from kb_int_cache, kb_uint_cache, kb_float_cache, kb_string_cache); date,
+// handle and row id temporaries are built anew and destroyed on release.
+//
+// Both Get and Put prefer the lowest slots, so a rule that takes and
+// releases a few temporaries at a time keeps reusing the same few objects.
+// Single-threaded, like the whole engine.
+#ifndef ZEKB_CACHE_H
+#define ZEKB_CACHE_H
+
+#include "zekb_var.h"
+
+class ZEKB_Cache {
+public:
+    // An empty store of n slots (n <= 0: none); the subclasses fill it.
+    explicit ZEKB_Cache(long n);
+    // Destroys every object still held.
+    virtual ~ZEKB_Cache();
+    ZEKB_Cache(const ZEKB_Cache&) = delete;
+    ZEKB_Cache& operator=(const ZEKB_Cache&) = delete;
+
+    // A cleared temporary: the lowest held object, or a new one of type
+    // (int 0, uint 1, float 2, string 5; null for other codes) when the
+    // cache is empty. The caller owns it until it releases it.
+    ZEKB_Var_c* Get(zekb_dt_e type);
+    // Takes a released temporary back into the lowest free slot, or
+    // destroys it when the cache is full.
+    void Put(ZEKB_Var_c* v);
+
+    long Count() const { return m_count; }
+    long Capacity() const { return m_capacity; }
+    // The object in slot i (null when the slot is empty).
+    ZEKB_Var_c* Slot(long i) const { return m_slots[i]; }
+
+protected:
+    ZEKB_Var_c** m_slots = nullptr;
+    long m_count = 0;
+    long m_capacity = 0;
+    ZEKB_Var_c** m_take = nullptr;
+    ZEKB_Var_c** m_put = nullptr;
+    ZEKB_Var_c** m_last = nullptr;
+
+    // Fills every slot with an object of type; the cache starts full.
+    void Fill(zekb_dt_e type);
+};
+
+class ZEKB_Int_Cache : public ZEKB_Cache {
+public:
+    explicit ZEKB_Int_Cache(long n) : ZEKB_Cache(n) { Fill(ZEKB_DT_INT); }
+};
+
+class ZEKB_Uint_Cache : public ZEKB_Cache {
+public:
+    explicit ZEKB_Uint_Cache(long n) : ZEKB_Cache(n) { Fill(ZEKB_DT_UINT); }
+};
+
+class ZEKB_Float_Cache : public ZEKB_Cache {
+public:
+    explicit ZEKB_Float_Cache(long n) : ZEKB_Cache(n) { Fill(ZEKB_DT_FLOAT); }
+};
+
+class ZEKB_Str_Cache : public ZEKB_Cache {
+public:
+    explicit ZEKB_Str_Cache(long n) : ZEKB_Cache(n) { Fill(ZEKB_DT_STRING); }
+};
+
+#endif

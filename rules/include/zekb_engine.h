@@ -1,0 +1,314 @@
+// ZEKB_Engine: the handle through which every caller reaches the rule engine,
+// and ZEKBRuntimeError, the exception of every run-time error of the engine.
+//
+// The engine's whole state (rule table, variable table, call frames, argument
+// stack, temporaries caches, predefined variables, packages, debugger state,
+// flags) is process-wide and held in static members. A handle holds nothing
+// but its virtual table; the first live handle builds the state and the last
+// one releases it, so nested handles (a buffer engine made while a rule runs)
+// share it. Handles are made by default construction only and never copied.
+//
+// The engine runs on its caller's thread and is not locked; the only entry
+// from elsewhere is the cancel callback Set_ctrl_c.
+#ifndef ZEKB_ENGINE_H
+#define ZEKB_ENGINE_H
+
+#include <cstdint>
+
+#include "zeex_exception.h"
+#include "zekb_frame.h"
+#include "zekb_var.h"
+#include "zeli_list.h"
+
+class ZEST_String;
+class ZEDT_Date;
+class ZEAR_Array;
+class ZESB_Symbol;
+class ZESB_Element_c;
+class ZEFL_IO_Channel;
+class ZEPR_Parser;
+class ZEKB_Cache;
+class ZEKB_Debug;
+struct ze_rowid_t;
+struct zepr_tree;
+
+// The front end of a handle (Engine_type()).
+enum zekb_engine_type_t {
+    ZEKB_ENGINE_NONE = 0,
+    ZEKB_ENGINE_GUI = 1,
+    ZEKB_ENGINE_TTY = 2,
+    ZEKB_ENGINE_BUFFER = 3,
+    ZEKB_ENGINE_FILE = 4,
+};
+
+// A run-time error of the rule engine; its status is the id of the message
+// signalled before it was thrown (7031 by default).
+class ZEKBRuntimeError : public ZEEX_Exception {
+public:
+    ZEKBRuntimeError() : ZEEX_Exception(7031) {}
+    explicit ZEKBRuntimeError(long status) : ZEEX_Exception(status) {}
+};
+
+// Debugger callbacks of a GUI host.
+using zekb_set_buf_cb = void (*)(ZEKB_Debug& buffer);
+using zekb_set_line_cb = void (*)(long line);
+using zekb_set_break_cb = void (*)(long line);
+using zekb_can_break_cb = void (*)(long line, long flag);
+using zekb_disable_buf_cb = void (*)();
+// A function of the exit list.
+using zekb_exit_fn = void (*)();
+
+class ZEKB_Engine {
+public:
+    // Most functions of the exit list.
+    static constexpr int kMaxExitFunctions = 10;
+
+    // Counts the handle; the first live handle builds the state (settings
+    // kb_*, tables, frames, argument stack, caches, predefined variables).
+    // A failure (a setting that is no number: 7038) rolls the state back and
+    // leaves the count as it was.
+    ZEKB_Engine();
+    // The last live handle runs the recorded ON EXIT statement (errors
+    // ignored), the exit list, and releases the state.
+    virtual ~ZEKB_Engine();
+    ZEKB_Engine(const ZEKB_Engine&) = delete;
+    ZEKB_Engine& operator=(const ZEKB_Engine&) = delete;
+
+    // ---- The front-end slots (the base handle does nothing).
+    virtual void Execute(const ZEST_String& text);
+    virtual void Execute();
+    virtual long Dump_messages() { return 0; }
+    virtual long Allow_debug() { return 0; }
+    virtual void Debug(const ZEST_String& text);
+    virtual void Debug();
+    virtual zekb_engine_type_t Engine_type() { return ZEKB_ENGINE_NONE; }
+
+    // ---- Entry points.
+    // Loads the rules of kb_rule_bootstrap_file and runs the statement text
+    // of kb_rule_bootstrap_command. Holds a handle of its own.
+    static void Execute_rules();
+    // Runs statement text / a rule source file; usable with or without a
+    // live handle. Failures propagate to the caller.
+    static void Execute_buffer(const ZEST_String& text);
+    static void Execute_file(const ZEST_String& file);
+    // Element i (0-9) of "gl_master_id"; the second form stores v first.
+    // An index outside 0-9 raises 8042.
+    static long Id(long i);
+    static long Id(long i, long v);
+    // Throws ZEKBRuntimeError with status (the caller signalled first).
+    [[noreturn]] static void Fatal_error(long status);
+    // Appends f to the exit list unless it is there or the list is full.
+    static void Register_at_exit(zekb_exit_fn f);
+    // The cancel callback: sets m_ctrl_c_pressed.
+    static void Set_ctrl_c();
+    // Signals 8024 (system error text, file) and throws it (flag 0) or
+    // returns 8024.
+    static long Log_file_error(long flag, const ZEST_String& file);
+    // The handle that built the state; null once that handle is gone (also
+    // when it died before a nested one).
+    static ZEKB_Engine* Engine() { return m_engine; }
+    static long Is_running() { return m_engine_running > 0 ? 1 : 0; }
+    static long Running_count() { return m_engine_running; }
+    static ZEKB_Var_c* True() { return ZEKB_Var_c::m_true; }
+    static ZEKB_Var_c* False() { return ZEKB_Var_c::m_false; }
+    static ZEKB_Var_c* Error() { return m_error; }
+    static ZEKB_Var_c* Success() { return m_success; }
+    static ZEKB_Var_c* No_action() { return m_no_action; }
+    static ZEKB_Var_c* End_of_data() { return m_end_of_data; }
+    static ZEKB_Var_c* Not_found() { return m_not_found; }
+    static void Set_buf_cb(zekb_set_buf_cb cb) { m_set_buf_cb = cb; }
+    static void Set_line_cb(zekb_set_line_cb cb) { m_set_line_cb = cb; }
+    static void Set_break_cb(zekb_set_break_cb cb) { m_set_break_cb = cb; }
+    static void Can_break_cb(zekb_can_break_cb cb) { m_can_break_cb = cb; }
+    static void Disable_buf_cb(zekb_disable_buf_cb cb) { m_disable_buf_cb = cb; }
+    static void Disable_buffer();
+
+    // ---- Declaration interface (package libraries). Each returns the
+    // top-level global of that name when one exists (unchanged, whatever its
+    // type), else makes it with one element, outside any call frame, and
+    // stores the value. Creation errors: 8013, 8014, 8018, 8042.
+    static ZEKB_Var_c* Declare(const ZEST_String& name, long value, zekb_scope_t scope);
+    static ZEKB_Var_c* Declare(const ZEST_String& name, void* value, zekb_scope_t scope);
+    // A row id of sixteen zero bytes.
+    static ZEKB_Var_c* Declare(const ZEST_String& name, zekb_scope_t scope);
+    static ZEKB_Var_c* Declare(const ZEST_String& name, const ZEST_String& value, zekb_scope_t scope);
+    static ZEKB_Var_c* Declare(const ZEST_String& name, char* value, zekb_scope_t scope);
+    // The string form with a C string.
+    static ZEKB_Var_c* Declare(const char* name, const char* value, zekb_scope_t scope);
+    static ZEKB_Var_c* Declare(const ZEST_String& name, int value, zekb_scope_t scope)
+    {
+        return Declare(name, static_cast<long>(value), scope);
+    }
+
+    // A new variable of source's type and shape (fields of a structure
+    // recreated) named name under parent, positioned on source's current
+    // element (8006 when the new one has fewer elements). With copy_values
+    // the values of a scalar source are copied element by element.
+    static ZEKB_Var_c* Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* parent,
+                                          const ZEST_String& name, zekb_scope_t scope,
+                                          long elements, long copy_values);
+    // Ends every call frame, destroys the aliases, then every top-level
+    // variable (all != 0) or every one that is not permanent (all == 0).
+    static void Drop_variables(long all);
+    static void Drop_var_all(ZESB_Element_c& entry);
+    static void Drop_var_nonperm(ZESB_Element_c& entry);
+    static void Drop_var_alias(ZESB_Element_c& entry);
+    // Ends the domain of the current call frame: bound arguments unbound,
+    // argument copies released, locals destroyed, return value released.
+    // Nothing when no frame is active.
+    static void Dealloc_domain();
+
+    // ---- Variable table and stacks.
+    // Push raises 8026 when the argument stack is full (the value, when a
+    // temporary, is released first). Pop and Get need a non-empty stack.
+    static void Push_arg(ZEKB_Var_c* value);
+    static void Put_arg(ZEKB_Var_c* value) { *m_arg_stack = value; }
+    static ZEKB_Var_c* Pop_arg() { return *m_arg_stack--; }
+    static ZEKB_Var_c* Get_arg() { return *m_arg_stack; }
+    // Number of values on the argument stack.
+    static long Arg_count() { return static_cast<long>(m_arg_stack + 1 - m_base_stack); }
+    // The variable named name: under parent (its level, then global), or at
+    // the current frame's level and then the global level; null when none.
+    static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent);
+    // The same with name.ComputeHash() given by the caller (the interpreter
+    // keeps it with each name it looks up often).
+    static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash);
+    // The type definition named name: current frame's level, then global.
+    static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
+    // Makes a variable of datatype (0-7; any other: null) with count
+    // elements; errors as the variable constructor.
+    static ZEKB_Var_c* Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
+                                 zekb_dt_e datatype, long count);
+    // Status forms: 7083, or the status of the ZEEX_Exception raised inside.
+    static long Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
+                               zekb_dt_e datatype, long count, ZEKB_Var_c** out);
+    static long Dealloc_variable(ZEKB_Var_c* variable);
+    static long Dealloc_variable(const ZEST_String& name);
+    static void Dealloc_var(const ZEST_String& name);
+    static void Dealloc_typedef(const ZEST_String& name);
+    // Releases the temporaries on the argument stack, ends every call frame
+    // and empties the argument stack.
+    static void Reset_stack();
+    // The printable reference of variable's current element: its name, or
+    // message 8059 (name, subscript) for an array.
+    static void Reconstruct_variable(ZEKB_Var_c* variable, ZEST_String& out);
+    // The full name of the rule of frame fp (empty for a negative index).
+    static void Get_procedure(long fp, ZEST_String& out);
+    // The name of the rule in progress, for messages: the running rule's
+    // full name, else the text of procedure_name.
+    static void Running_rule_name(ZEST_String& out);
+    // Takes the next call frame for r (8021 when every frame is in use);
+    // returns its index.
+    static long Push_frame(rule* r);
+    // Ends the domain of the current frame and leaves it.
+    static void Pop_frame();
+
+    // ---- Temporaries (the caller releases each with Deallocate_tmp).
+    static ZEKB_Var_c* Alloc_tmp_int();
+    static ZEKB_Var_c* Alloc_tmp_int(long v);
+    static ZEKB_Var_c* Alloc_tmp_uint();
+    static ZEKB_Var_c* Alloc_tmp_uint(unsigned long v);
+    static ZEKB_Var_c* Alloc_tmp_float();
+    static ZEKB_Var_c* Alloc_tmp_float(double v);
+    static ZEKB_Var_c* Alloc_tmp_string();
+    static ZEKB_Var_c* Alloc_tmp_string(const ZEST_String& v);
+    static ZEKB_Var_c* Alloc_tmp_date();
+    static ZEKB_Var_c* Alloc_tmp_date(const ZEDT_Date& v);
+    static ZEKB_Var_c* Alloc_tmp_handle();
+    static ZEKB_Var_c* Alloc_tmp_handle(void* v);
+    static ZEKB_Var_c* Alloc_tmp_rowid();
+    static ZEKB_Var_c* Alloc_tmp_rowid(ze_rowid_t* v);
+    static ZEKB_Var_c* Alloc_tmp_var(long v) { return Alloc_tmp_int(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(unsigned long v) { return Alloc_tmp_uint(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(double v) { return Alloc_tmp_float(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(const ZEST_String& v) { return Alloc_tmp_string(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(const ZEDT_Date& v) { return Alloc_tmp_date(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(void* v) { return Alloc_tmp_handle(v); }
+    static ZEKB_Var_c* Alloc_tmp_var(ze_rowid_t* v) { return Alloc_tmp_rowid(v); }
+    // A temporary of type t without a value; null for a type outside 0-6.
+    static ZEKB_Var_c* Alloc_tmp_var(zekb_dt_e t);
+    // A temporary of v's (scalar) type holding a copy of v's value.
+    static ZEKB_Var_c* Alloc_tmp_var(ZEKB_Var_c* v);
+
+    // ---- Grammar and interpreter.
+    // The optimize callback of the rule parsers (does nothing while
+    // m_optimize_source is 0): folds constant arithmetic and concatenation,
+    // turns assignments of zero into CLEAR, drops PRINT and debugger buffer
+    // statements, unwraps statement wrappers and one-statement blocks.
+    static zepr_tree* Optimize(zepr_tree* tree);
+    // Carries out a statement or expression node.
+    static void Execute(zepr_tree* tree);
+    // Drops the rules whose names match pattern ("package::name" with "*").
+    static void Drop_rules(long all, const ZEST_String& pattern);
+    // Loads the rules of file that match pattern.
+    static void Load_rules(const ZEST_String& file, const ZEST_String& pattern);
+
+    // ---- State (process-wide; names as exported).
+    static long m_engine_running;
+    static ZEKB_Engine* m_engine;
+    static ZESB_Symbol* m_rules;
+    static ZESB_Symbol* m_variables;
+    static zekb_frame_s* m_call_frames;
+    static long m_frame_stack_size;
+    static short m_fp;
+    static ZEKB_Var_c** m_arg_stack;
+    static ZEKB_Var_c** m_base_stack;
+    static long m_arg_stack_size;
+    static ZEKB_Cache* m_int_cache;
+    static ZEKB_Cache* m_uint_cache;
+    static ZEKB_Cache* m_float_cache;
+    static ZEKB_Cache* m_string_cache;
+    static ZEKB_Var_c* m_proc_name;
+    static ZEKB_Var_c* m_success;
+    static ZEKB_Var_c* m_error;
+    static ZEKB_Var_c* m_end_of_data;
+    static ZEKB_Var_c* m_no_action;
+    static ZEKB_Var_c* m_not_found;
+    static ZEKB_Var_c* m_master_id;
+    static rule* m_rule_in_progress;
+    static long m_next_id;
+    static ZEFL_IO_Channel* m_channel;
+    static zepr_tree* m_exit;
+    static ZELI_List m_pk_names;
+    static ZELI_List m_parse_list;
+    static long m_activate_style;
+    static long m_rule_trace;
+    static long m_source_trace;
+    static long m_optimize_source;
+    static zekb_scope_t m_default_scope;
+    static volatile long m_ctrl_c_pressed;
+    static long m_loop_in_progress;
+    static long m_debug_in_progress;
+    static long m_step_count;
+    static long m_step_in_progress;
+    static long m_step_over;
+    static long m_ignore_inline_debug;
+    static long m_cli_debug;
+    static ZEKB_Debug* m_current_buffer;
+    static ZEAR_Array* m_debug_buffers;
+    static zekb_set_buf_cb m_set_buf_cb;
+    static zekb_set_line_cb m_set_line_cb;
+    static zekb_set_break_cb m_set_break_cb;
+    static zekb_can_break_cb m_can_break_cb;
+    static zekb_disable_buf_cb m_disable_buf_cb;
+
+protected:
+    // The lexical conventions of the rule language on a new rule parser.
+    static void Setup_grammar(ZEPR_Parser& parser);
+    // Optimizes each child of node in place; 1 when every child is now a
+    // leaf.
+    static long Check_nodes(zepr_tree* node);
+    // The preprocessor's callbacks: a name is defined when a variable of
+    // that name exists; a definition runs "#DEFINE name value".
+    static long Ifdef_cb(const ZEST_String& name);
+    static void Define_cb(const ZEST_String& name, const ZEST_String& value);
+
+private:
+    static void Build_state(ZEKB_Engine* self);
+    static void Release_state();
+    static void Declare_predefined();
+
+    friend class ZEKB_RuleParser;
+};
+
+#endif

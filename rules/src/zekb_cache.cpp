@@ -1,0 +1,154 @@
+// The temporaries caches and the engine's Alloc_tmp_* functions through
+// which the interpreter and package libraries obtain temporaries.
+#include "zekb_cache.h"
+
+#include "zedt_date.h"
+#include "zekb_engine.h"
+#include "zest_string.h"
+
+namespace {
+
+// A new cleared temporary of type; null for a type without a cache.
+ZEKB_Var_c* New_temporary(zekb_dt_e type)
+{
+    switch (type) {
+    case ZEKB_DT_INT: return new ZEKB_Int_c(0L);
+    case ZEKB_DT_UINT: return new ZEKB_Uint_c(0UL);
+    case ZEKB_DT_FLOAT: return new ZEKB_Float_c(0.0);
+    case ZEKB_DT_STRING: return new ZEKB_Str_c();
+    default: return nullptr;
+    }
+}
+
+// From cache when there is one, else built anew.
+ZEKB_Var_c* Take(ZEKB_Cache* cache, zekb_dt_e type)
+{
+    return cache ? cache->Get(type) : New_temporary(type);
+}
+
+}  // namespace
+
+ZEKB_Cache::ZEKB_Cache(long n)
+{
+    if (n <= 0)
+        return;
+    m_slots = new ZEKB_Var_c*[static_cast<std::size_t>(n)]();
+    m_capacity = n;
+    m_take = m_slots;
+    m_put = m_last = m_slots + (n - 1);
+}
+
+ZEKB_Cache::~ZEKB_Cache()
+{
+    for (long i = 0; i < m_capacity; ++i)
+        delete m_slots[i];
+    delete[] m_slots;
+}
+
+void ZEKB_Cache::Fill(zekb_dt_e type)
+{
+    for (long i = 0; i < m_capacity; ++i) {
+        m_slots[i] = New_temporary(type);
+        m_count = i + 1;
+    }
+}
+
+ZEKB_Var_c* ZEKB_Cache::Get(zekb_dt_e type)
+{
+    if (m_count == 0)
+        return New_temporary(type);
+    while (!*m_take)
+        ++m_take;
+    ZEKB_Var_c* v = *m_take;
+    *m_take = nullptr;
+    if (m_put > m_take)
+        m_put = m_take;
+    --m_count;
+    v->Clear();
+    return v;
+}
+
+void ZEKB_Cache::Put(ZEKB_Var_c* v)
+{
+    if (m_count >= m_capacity) {
+        delete v;
+        return;
+    }
+    while (*m_put)
+        ++m_put;
+    *m_put = v;
+    if (m_take > m_put)
+        m_take = m_put;
+    ++m_count;
+}
+
+// ---------------------------------------------------------------------------
+// Alloc_tmp_*
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int() { return Take(m_int_cache, ZEKB_DT_INT); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_uint() { return Take(m_uint_cache, ZEKB_DT_UINT); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_float() { return Take(m_float_cache, ZEKB_DT_FLOAT); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string() { return Take(m_string_cache, ZEKB_DT_STRING); }
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int(long v)
+{
+    ZEKB_Var_c* t = Alloc_tmp_int();
+    t->Set(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_uint(unsigned long v)
+{
+    ZEKB_Var_c* t = Alloc_tmp_uint();
+    t->Set(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_float(double v)
+{
+    ZEKB_Var_c* t = Alloc_tmp_float();
+    t->Set(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string(const ZEST_String& v)
+{
+    ZEKB_Var_c* t = Alloc_tmp_string();
+    t->Set(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date() { return new ZEKB_Date_c(); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date(const ZEDT_Date& v) { return new ZEKB_Date_c(v); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle() { return new ZEKB_Handle_c(nullptr); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle(void* v) { return new ZEKB_Handle_c(v); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid() { return new ZEKB_RowId_c(nullptr); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid(ze_rowid_t* v) { return new ZEKB_RowId_c(v); }
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_var(zekb_dt_e t)
+{
+    switch (t) {
+    case ZEKB_DT_INT: return Alloc_tmp_int();
+    case ZEKB_DT_UINT: return Alloc_tmp_uint();
+    case ZEKB_DT_FLOAT: return Alloc_tmp_float();
+    case ZEKB_DT_DATE: return Alloc_tmp_date();
+    case ZEKB_DT_HANDLE: return Alloc_tmp_handle();
+    case ZEKB_DT_STRING: return Alloc_tmp_string();
+    case ZEKB_DT_ROWID: return Alloc_tmp_rowid();
+    default: return nullptr;
+    }
+}
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_var(ZEKB_Var_c* v)
+{
+    ZEKB_Var_c* t = Alloc_tmp_var(v->Datatype());
+    if (!t)
+        return nullptr;
+    try {
+        t->Set(v);
+    } catch (...) {
+        t->Deallocate_tmp();
+        throw;
+    }
+    return t;
+}

@@ -1,0 +1,344 @@
+// The engine's process-wide state: its static members, the building of the
+// state by the first live handle (settings, tables, frames, argument stack,
+// caches, predefined variables) and its release by the last one, the exit
+// list, the cancel callback and gl_master_id.
+#include "zekb_engine.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "zear_array.h"
+#include "zefl_channel.h"
+#include "zekb_cache.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+long ZEKB_Engine::m_engine_running = 0;
+ZEKB_Engine* ZEKB_Engine::m_engine = nullptr;
+ZESB_Symbol* ZEKB_Engine::m_rules = nullptr;
+ZESB_Symbol* ZEKB_Engine::m_variables = nullptr;
+zekb_frame_s* ZEKB_Engine::m_call_frames = nullptr;
+long ZEKB_Engine::m_frame_stack_size = 0;
+short ZEKB_Engine::m_fp = -1;
+ZEKB_Var_c** ZEKB_Engine::m_arg_stack = nullptr;
+ZEKB_Var_c** ZEKB_Engine::m_base_stack = nullptr;
+long ZEKB_Engine::m_arg_stack_size = 0;
+ZEKB_Cache* ZEKB_Engine::m_int_cache = nullptr;
+ZEKB_Cache* ZEKB_Engine::m_uint_cache = nullptr;
+ZEKB_Cache* ZEKB_Engine::m_float_cache = nullptr;
+ZEKB_Cache* ZEKB_Engine::m_string_cache = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_proc_name = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_success = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_error = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_end_of_data = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_no_action = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_not_found = nullptr;
+ZEKB_Var_c* ZEKB_Engine::m_master_id = nullptr;
+rule* ZEKB_Engine::m_rule_in_progress = nullptr;
+long ZEKB_Engine::m_next_id = 1;
+ZEFL_IO_Channel* ZEKB_Engine::m_channel = nullptr;
+zepr_tree* ZEKB_Engine::m_exit = nullptr;
+ZELI_List ZEKB_Engine::m_pk_names(ZELI_CLONE);
+ZELI_List ZEKB_Engine::m_parse_list(ZELI_REFERENCE);
+long ZEKB_Engine::m_activate_style = 2;
+long ZEKB_Engine::m_rule_trace = 0;
+long ZEKB_Engine::m_source_trace = 0;
+long ZEKB_Engine::m_optimize_source = 0;
+zekb_scope_t ZEKB_Engine::m_default_scope = ZEKB_SCOPE_LOCAL;
+volatile long ZEKB_Engine::m_ctrl_c_pressed = 0;
+long ZEKB_Engine::m_loop_in_progress = 0;
+long ZEKB_Engine::m_debug_in_progress = 0;
+long ZEKB_Engine::m_step_count = 0;
+long ZEKB_Engine::m_step_in_progress = 0;
+long ZEKB_Engine::m_step_over = 0;
+long ZEKB_Engine::m_ignore_inline_debug = 0;
+long ZEKB_Engine::m_cli_debug = 0;
+ZEKB_Debug* ZEKB_Engine::m_current_buffer = nullptr;
+ZEAR_Array* ZEKB_Engine::m_debug_buffers = nullptr;
+zekb_set_buf_cb ZEKB_Engine::m_set_buf_cb = nullptr;
+zekb_set_line_cb ZEKB_Engine::m_set_line_cb = nullptr;
+zekb_set_break_cb ZEKB_Engine::m_set_break_cb = nullptr;
+zekb_can_break_cb ZEKB_Engine::m_can_break_cb = nullptr;
+zekb_disable_buf_cb ZEKB_Engine::m_disable_buf_cb = nullptr;
+
+namespace {
+
+constexpr long kDefaultFrames = 50;
+constexpr long kDefaultArgStack = 100;
+
+zekb_exit_fn g_exit_list[ZEKB_Engine::kMaxExitFunctions];
+int g_exit_count = 0;
+bool g_ctrlc_installed = false;
+// The argument stack's array: one slot before the base, so that the empty
+// stack's top lies inside the array.
+ZEKB_Var_c** g_arg_array = nullptr;
+
+long Setting(const char* name)
+{
+    long value = 0;
+    zeut_getenv(ZEST_String(name), &value);
+    return value;
+}
+
+long At_least_zero(long n) { return n < 0 ? 0 : n; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Handles
+
+ZEKB_Engine::ZEKB_Engine()
+{
+    if (m_engine_running == 0)
+        Build_state(this);
+    ++m_engine_running;
+}
+
+ZEKB_Engine::~ZEKB_Engine()
+{
+    if (m_engine_running == 1)
+        Release_state();
+    else if (m_engine == this)
+        m_engine = nullptr;  // the building handle died before a nested one
+    --m_engine_running;
+}
+
+void ZEKB_Engine::Execute(const ZEST_String&) {}
+void ZEKB_Engine::Execute() {}
+void ZEKB_Engine::Debug(const ZEST_String&) {}
+void ZEKB_Engine::Debug() {}
+
+// ---------------------------------------------------------------------------
+// Building and releasing the state
+
+void ZEKB_Engine::Build_state(ZEKB_Engine* self)
+{
+    m_rule_in_progress = nullptr;
+    m_next_id = 1;
+    g_exit_count = 0;
+    m_channel = nullptr;
+    m_exit = nullptr;
+    m_fp = -1;
+    try {
+        m_rule_trace = Setting("kb_rule_trace");
+        ZEST_String style;
+        zeut_getenv(ZEST_String("kb_activate_style"), style);
+        style.DownCase();
+        m_activate_style = style.View() == "binary" ? 1 : 2;
+        m_source_trace = 0;
+        m_optimize_source = 0;
+
+        long frames = Setting("kb_frame_stack_size");
+        if (frames < 1)
+            frames = kDefaultFrames;
+        long entries = Setting("kb_variable_stack_size");
+        if (entries < 1)
+            entries = kDefaultArgStack;
+        const long variable_buckets = Setting("kb_variable_hash_table_size");
+        const long rule_buckets = Setting("kb_rule_hash_table_size");
+        const long float_cache = At_least_zero(Setting("kb_float_cache"));
+        const long int_cache = At_least_zero(Setting("kb_int_cache"));
+        const long uint_cache = At_least_zero(Setting("kb_uint_cache"));
+        const long string_cache = At_least_zero(Setting("kb_string_cache"));
+        long wip = Setting("work_in_progress_interval");
+        if (wip < 1)
+            wip = 1;
+
+        m_call_frames = new zekb_frame_s[static_cast<std::size_t>(frames)]();
+        m_frame_stack_size = frames;
+        g_arg_array = new ZEKB_Var_c*[static_cast<std::size_t>(entries) + 1]();
+        m_base_stack = g_arg_array + 1;
+        m_arg_stack = g_arg_array;
+        m_arg_stack_size = entries;
+
+        m_ctrl_c_pressed = 0;
+        m_debug_in_progress = 0;
+        m_step_count = 0;
+        m_step_in_progress = 0;
+        m_step_over = 0;
+        m_ignore_inline_debug = 0;
+        m_loop_in_progress = 0;
+
+        m_variables = new ZESB_Symbol(ZEST_String("VARIABLES"), static_cast<int32_t>(variable_buckets));
+        m_rules = new ZESB_Symbol(ZEST_String("RULES"), static_cast<int32_t>(rule_buckets));
+
+        zeut_set_ctrlc_callback(Set_ctrl_c);
+        g_ctrlc_installed = true;
+
+        ZEKB_Var_c::Init_cache();
+        ZEKB_Var_c::Hide_cache();
+        m_float_cache = new ZEKB_Float_Cache(float_cache);
+        m_int_cache = new ZEKB_Int_Cache(int_cache);
+        m_uint_cache = new ZEKB_Uint_Cache(uint_cache);
+        m_string_cache = new ZEKB_Str_Cache(string_cache);
+        Declare_predefined();
+        Declare(ZEST_String("wip_interval"), wip, ZEKB_SCOPE_PERMANENT);
+        m_master_id = new ZEKB_Int_c(nullptr, ZEST_String("gl_master_id"), ZEKB_SCOPE_PERMANENT, 10, 0);
+        ZEKB_Var_c::Restore_cache();
+
+        m_set_buf_cb = nullptr;
+        m_set_line_cb = nullptr;
+        m_set_break_cb = nullptr;
+        m_can_break_cb = nullptr;
+        m_disable_buf_cb = nullptr;
+        m_current_buffer = nullptr;
+        m_debug_buffers = new ZEAR_Array;
+        m_default_scope = ZEKB_SCOPE_LOCAL;
+        m_engine = self;
+    } catch (...) {
+        Release_state();
+        throw;
+    }
+}
+
+void ZEKB_Engine::Declare_predefined()
+{
+    m_proc_name = Declare(ZEST_String("procedure_name"), ZEST_String("interactive"), ZEKB_SCOPE_PERMANENT);
+    ZEKB_Var_c::True(Declare(ZEST_String("true"), 1L, ZEKB_SCOPE_PERMANENT));
+    Declare(ZEST_String("TRUE"), 1L, ZEKB_SCOPE_PERMANENT);
+    ZEKB_Var_c::False(Declare(ZEST_String("false"), 0L, ZEKB_SCOPE_PERMANENT));
+    Declare(ZEST_String("FALSE"), 0L, ZEKB_SCOPE_PERMANENT);
+    m_success = Declare(ZEST_String("success"), 1L, ZEKB_SCOPE_PERMANENT);
+    m_error = Declare(ZEST_String("error"), 8L, ZEKB_SCOPE_PERMANENT);
+    m_end_of_data = Declare(ZEST_String("end_of_data"), 4L, ZEKB_SCOPE_PERMANENT);
+    m_no_action = Declare(ZEST_String("no_action"), 2L, ZEKB_SCOPE_PERMANENT);
+    m_not_found = Declare(ZEST_String("not_found"), 16L, ZEKB_SCOPE_PERMANENT);
+    Declare(ZEST_String("missing"), -999L, ZEKB_SCOPE_PERMANENT);
+}
+
+// Releases whatever part of the state exists; also the roll-back of a
+// failed build.
+void ZEKB_Engine::Release_state()
+{
+    if (m_exit) {
+        zepr_tree* statement = m_exit;
+        m_exit = nullptr;
+        // An error of the ON EXIT statement does not stop the release, and
+        // its messages are dropped with it.
+        const int saved = ZEMM_Message::Save();
+        try {
+            Execute(statement);
+        } catch (...) {
+        }
+        if (saved)
+            ZEMM_Message::Restore();
+        ZEPR_TreeOps::Release_tree(statement);
+    }
+    for (int i = 0; i < g_exit_count; ++i) {
+        try {
+            g_exit_list[i]();
+        } catch (...) {
+        }
+    }
+    g_exit_count = 0;
+    if (m_debug_buffers) {
+        m_debug_buffers->Purge();
+        delete m_debug_buffers;
+        m_debug_buffers = nullptr;
+    }
+    delete m_channel;
+    m_channel = nullptr;
+    m_current_buffer = nullptr;
+
+    if (m_rules) {
+        try {
+            Drop_rules(1, ZEST_String("*::*"));
+        } catch (...) {
+        }
+    }
+    if (m_call_frames && m_variables) {
+        try {
+            Reset_stack();
+            Drop_variables(1);
+        } catch (...) {
+        }
+    }
+    delete[] m_call_frames;
+    m_call_frames = nullptr;
+    m_frame_stack_size = 0;
+    m_fp = -1;
+    delete[] g_arg_array;
+    g_arg_array = nullptr;
+    m_arg_stack = m_base_stack = nullptr;
+    m_arg_stack_size = 0;
+    delete m_float_cache;
+    delete m_int_cache;
+    delete m_uint_cache;
+    delete m_string_cache;
+    m_float_cache = m_int_cache = m_uint_cache = m_string_cache = nullptr;
+
+    if (g_ctrlc_installed) {
+        zeut_restore_ctrlc_callback();
+        g_ctrlc_installed = false;
+    }
+    delete m_variables;
+    delete m_rules;
+    m_variables = m_rules = nullptr;
+    ZEKB_Var_c::Release_cache();
+    ZEKB_Var_c::True(nullptr);
+    ZEKB_Var_c::False(nullptr);
+    m_proc_name = m_success = m_error = m_end_of_data = m_no_action = m_not_found = nullptr;
+    m_master_id = nullptr;
+    m_rule_in_progress = nullptr;
+
+    m_parse_list.Purge();
+    m_pk_names.Purge();
+    m_engine = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Small entry points
+
+long ZEKB_Engine::Id(long i)
+{
+    if (i < 0 || i > 9)
+        zekb::Fail(ZEKB_MSG_RANGE, 9L);
+    m_master_id->Element(i);
+    return m_master_id->Int();
+}
+
+long ZEKB_Engine::Id(long i, long v)
+{
+    if (i < 0 || i > 9)
+        zekb::Fail(ZEKB_MSG_RANGE, 9L);
+    m_master_id->Element(i);
+    m_master_id->Set(v);
+    return m_master_id->Int();
+}
+
+void ZEKB_Engine::Fatal_error(long status)
+{
+    throw ZEKBRuntimeError(status);
+}
+
+void ZEKB_Engine::Register_at_exit(zekb_exit_fn f)
+{
+    for (int i = 0; i < g_exit_count; ++i)
+        if (g_exit_list[i] == f)
+            return;
+    if (g_exit_count < kMaxExitFunctions)
+        g_exit_list[g_exit_count++] = f;
+}
+
+void ZEKB_Engine::Set_ctrl_c()
+{
+    m_ctrl_c_pressed = 1;
+}
+
+long ZEKB_Engine::Log_file_error(long flag, const ZEST_String& file)
+{
+    const long status = zekb::Signal(ZEKB_MSG_FILE_ERROR, std::strerror(errno), file);
+    if (flag == 0)
+        Fatal_error(status);
+    return status;
+}
+
+void ZEKB_Engine::Disable_buffer()
+{
+    if (m_disable_buf_cb)
+        m_disable_buf_cb();
+}

@@ -1,0 +1,208 @@
+// The rule language on the parser engine: ZEKB_RuleParser with the generated
+// tables, the lexical conventions (Setup_grammar), the preprocessor
+// callbacks, and the optimizer that may simplify a statement's tree before
+// it runs.
+#include "zekb_parser.h"
+
+#include <cstdint>
+
+#include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+
+// ---------------------------------------------------------------------------
+// ZEKB_RuleParser
+
+ZEKB_RuleParser::ZEKB_RuleParser(zepr_src_enum source) : ZEPR_Parser(source)
+{
+    Grammar(zekb_grammar_tables);
+}
+
+const zepr_grammar& ZEKB_RuleParser::Tables()
+{
+    return zekb_grammar_tables;
+}
+
+// ---------------------------------------------------------------------------
+// Lexical conventions
+
+void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
+{
+    parser.Terminators(ZEST_String("(),[]{}`;?@."));
+    parser.Operators(ZEST_String("!%&*+-/<=>~^|:"));
+    parser.Set_noabbreviations();
+    parser.Set_release_tree();
+    parser.Set_nosingle_line();
+    parser.Set_noquote_idents();
+    parser.Set_noupcase_data();
+    parser.Set_compound_opers();
+    parser.Set_noremarks();
+    parser.Set_nohints();
+    parser.Set_xlate_controls();
+    parser.Start_comment(ZEST_String("/*"));
+    parser.End_comment(ZEST_String("*/"));
+    parser.Start_comment2(ZEST_String("//"));
+    parser.End_comment2(ZEST_String(""));
+    parser.Prompt(ZEST_String("kbl> "));
+    parser.Goal(ZEST_String("goal"));
+    parser.Optimize_cb(Optimize);
+    ZEST_String extension;
+    zeut_getenv(ZEST_String("kb_source_extension"), extension);
+    parser.Default_file(extension);
+    parser.Ifdef_cb(Ifdef_cb);
+    // A parser started while another rule parser runs echoes its lines when
+    // that one does.
+    if (m_parse_list.Count() > 0) {
+        auto* running = static_cast<ZEPR_Parser*>(m_parse_list.Last());
+        if (running && running != &parser && running->Verify())
+            parser.Set_verify();
+    }
+}
+
+long ZEKB_Engine::Ifdef_cb(const ZEST_String& name)
+{
+    if (!m_variables)
+        return 0;
+    return Locate_variable(name, nullptr) ? 1 : 0;
+}
+
+void ZEKB_Engine::Define_cb(const ZEST_String& name, const ZEST_String& value)
+{
+    ZEKB_Engine handle;
+    ZEST_String statement;
+    statement.Format(ZEST_String("#DEFINE %1 %2"), ZEST_Arg(name), ZEST_Arg(value));
+    Execute_buffer(statement);
+}
+
+// ---------------------------------------------------------------------------
+// Optimizer
+
+namespace {
+
+// Replaces node by its child i: the child is detached, the node released.
+zepr_tree* Replace_by_child(zepr_tree* node, unsigned i)
+{
+    zepr_tree* child = node->Child(i);
+    node->Child(i) = node->Child(node->count - 1);
+    --node->count;
+    ZEPR_TreeOps::Release_tree(node);
+    return child;
+}
+
+bool Is_zero_leaf(const zepr_tree* leaf)
+{
+    switch (leaf->count) {
+    case ZEPR_LEAF_INT: return leaf->int_value == 0;
+    case ZEPR_LEAF_FLOAT: return leaf->float_value == 0.0;
+    case ZEPR_LEAF_STRING: return leaf->string_value->IsEmpty() != 0;
+    default: return false;
+    }
+}
+
+zepr_tree* New_leaf(const zepr_tree* origin, uint16_t type)
+{
+    zepr_tree* leaf = nullptr;
+    ZEPR_TreeOps::Build_leaf(&leaf, type);
+    leaf->line = origin->line;
+    leaf->source_hash = origin->source_hash;
+    return leaf;
+}
+
+}  // namespace
+
+long ZEKB_Engine::Check_nodes(zepr_tree* node)
+{
+    long all_leaves = 1;
+    for (unsigned i = 0; i < node->count; ++i) {
+        node->Child(i) = Optimize(node->Child(i));
+        if (!node->Child(i)->IsLeaf())
+            all_leaves = 0;
+    }
+    return all_leaves;
+}
+
+zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
+{
+    if (!m_optimize_source || !tree || tree->IsLeaf())
+        return tree;
+    switch (tree->opcode) {
+    case 2:
+    case 93:
+        Check_nodes(tree);
+        if (tree->count == 1)
+            return Replace_by_child(tree, 0);
+        return tree;
+    case 27:   // PRINT
+    case 179:  // DEBUG
+    case 205:  // LOAD_BUFFER
+    case 206:  // UNLOAD_BUFFER
+        tree->opcode = 3;
+        return tree;
+    case 100:  // assignment
+        Check_nodes(tree);
+        if (tree->count == 2 && tree->Child(1)->IsLeaf() && Is_zero_leaf(tree->Child(1))) {
+            zepr_tree* value = tree->Child(1);
+            tree->count = 1;
+            tree->opcode = 46;  // CLEAR of the target
+            ZEPR_TreeOps::Release_tree(value);
+        }
+        return tree;
+    case 111:
+    case 112:
+    case 122:
+    case 123: {
+        if (!Check_nodes(tree))
+            return tree;
+        Execute(tree);
+        ZEKB_Var_c* value = Pop_arg();
+        double result = 0.0;
+        try {
+            result = value->Float();
+        } catch (...) {
+            value->Deallocate_tmp();
+            throw;
+        }
+        value->Deallocate_tmp();
+        zepr_tree* leaf = New_leaf(tree, ZEPR_LEAF_FLOAT);
+        leaf->float_value = result;
+        ZEPR_TreeOps::Release_tree(tree);
+        return leaf;
+    }
+    case 129: {  // negation
+        Check_nodes(tree);
+        zepr_tree* child = tree->Child(0);
+        if (!child->IsLeaf())
+            return tree;
+        if (child->count == ZEPR_LEAF_INT)
+            child->int_value = static_cast<int32_t>(0u - static_cast<uint32_t>(child->int_value));
+        else if (child->count == ZEPR_LEAF_FLOAT)
+            child->float_value = -child->float_value;
+        else
+            return tree;
+        return Replace_by_child(tree, 0);
+    }
+    case 139: {  // concatenation
+        if (Check_nodes(tree)) {
+            ZEST_String text;
+            ZEST_String part;
+            for (unsigned i = 0; i < tree->count; ++i) {
+                ZEPR_TreeOps::Get_leaf(tree->Child(i), part);
+                text += part;
+            }
+            zepr_tree* leaf = New_leaf(tree, ZEPR_LEAF_STRING);
+            *leaf->string_value = text;
+            ZEPR_TreeOps::Release_tree(tree);
+            return leaf;
+        }
+        if (tree->count == 1)
+            return Replace_by_child(tree, 0);
+        return tree;
+    }
+    default:
+        Check_nodes(tree);
+        return tree;
+    }
+}

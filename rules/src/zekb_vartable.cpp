@@ -1,0 +1,197 @@
+// The variable table "VARIABLES" and the two stacks: lookup of variables and
+// type definitions by scope, making and deleting variables by name, the
+// argument stack, call frames, the stack reset and printable references.
+#include "zekb_engine.h"
+
+#include "zekb_internal.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+
+namespace {
+
+uint32_t Key(long level) { return static_cast<uint32_t>(static_cast<int32_t>(level)); }
+
+constexpr uint32_t kGlobal = 0xFFFFFFFFu;  // level key -1
+constexpr uint32_t kTypedef = 0xFFFFFFFFu; // parent key -1
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Argument stack
+
+void ZEKB_Engine::Push_arg(ZEKB_Var_c* value)
+{
+    if (m_arg_stack + 1 >= m_base_stack + m_arg_stack_size) {
+        if (value)
+            value->Deallocate_tmp();
+        zekb::Fail(ZEKB_MSG_STACK_FULL, m_arg_stack_size);
+    }
+    *++m_arg_stack = value;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup
+
+ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent)
+{
+    return Locate_variable(name, parent, name.ComputeHash());
+}
+
+ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash)
+{
+    uint32_t level;
+    uint32_t key2;
+    if (parent) {
+        level = Key(parent->Fp());
+        key2 = static_cast<uint32_t>(parent->Id());
+    } else {
+        level = Key(m_fp);
+        key2 = 0;
+    }
+    void* found = m_variables->Find(level, key2, name, hash);
+    if (!found && level != kGlobal)
+        found = m_variables->Find(kGlobal, key2, name, hash);
+    return static_cast<ZEKB_Var_c*>(found);
+}
+
+ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
+{
+    void* found = m_variables->Find(Key(m_fp), kTypedef, name);
+    if (!found && m_fp >= 0)
+        found = m_variables->Find(kGlobal, kTypedef, name);
+    return static_cast<ZEKB_Var_c*>(found);
+}
+
+// ---------------------------------------------------------------------------
+// Making and deleting variables
+
+ZEKB_Var_c* ZEKB_Engine::Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
+                                   zekb_dt_e datatype, long count)
+{
+    switch (datatype) {
+    case ZEKB_DT_INT: return new ZEKB_Int_c(parent, name, scope, count, 0);
+    case ZEKB_DT_UINT: return new ZEKB_Uint_c(parent, name, scope, count, 0);
+    case ZEKB_DT_FLOAT: return new ZEKB_Float_c(parent, name, scope, count, 0);
+    case ZEKB_DT_DATE: return new ZEKB_Date_c(parent, name, scope, count, 0);
+    case ZEKB_DT_HANDLE: return new ZEKB_Handle_c(parent, name, scope, count, 0);
+    case ZEKB_DT_STRING: return new ZEKB_Str_c(parent, name, scope, count, 0);
+    case ZEKB_DT_ROWID: return new ZEKB_RowId_c(parent, name, scope, count, 0);
+    case ZEKB_DT_STRUCT: return new ZEKB_Struct_c(parent, name, scope, count, 0);
+    }
+    return nullptr;
+}
+
+long ZEKB_Engine::Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
+                                 zekb_dt_e datatype, long count, ZEKB_Var_c** out)
+{
+    try {
+        ZEKB_Var_c* v = Alloc_var(parent, name, scope, datatype, count);
+        if (out)
+            *out = v;
+        return ZEEX_SUCCESS;
+    } catch (const ZEEX_Exception& e) {
+        return e.Status();
+    }
+}
+
+long ZEKB_Engine::Dealloc_variable(ZEKB_Var_c* variable)
+{
+    try {
+        delete variable;
+        return ZEEX_SUCCESS;
+    } catch (const ZEEX_Exception& e) {
+        return e.Status();
+    }
+}
+
+long ZEKB_Engine::Dealloc_variable(const ZEST_String& name)
+{
+    try {
+        Dealloc_var(name);
+        return ZEEX_SUCCESS;
+    } catch (const ZEEX_Exception& e) {
+        return e.Status();
+    }
+}
+
+void ZEKB_Engine::Dealloc_var(const ZEST_String& name)
+{
+    delete Locate_variable(name, nullptr);
+}
+
+void ZEKB_Engine::Dealloc_typedef(const ZEST_String& name)
+{
+    delete Locate_typedef(name);
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+long ZEKB_Engine::Push_frame(rule* r)
+{
+    if (m_fp + 1 >= m_frame_stack_size)
+        zekb::Fail(ZEKB_MSG_FRAMES_FULL);
+    ++m_fp;
+    zekb_frame_s& f = m_call_frames[m_fp];
+    f = zekb_frame_s();
+    f.rule_record = r;
+    f.return_value = m_no_action;
+    return m_fp;
+}
+
+void ZEKB_Engine::Pop_frame()
+{
+    if (m_fp < 0)
+        return;
+    Dealloc_domain();
+    --m_fp;
+}
+
+void ZEKB_Engine::Reset_stack()
+{
+    // Temporaries that an abandoned expression left on the stack.
+    while (m_arg_stack >= m_base_stack) {
+        ZEKB_Var_c* v = *m_arg_stack--;
+        if (v)
+            v->Deallocate_tmp();
+    }
+    while (m_fp >= 0) {
+        Dealloc_domain();
+        --m_fp;
+    }
+    m_fp = -1;
+    m_arg_stack = m_base_stack - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+void ZEKB_Engine::Reconstruct_variable(ZEKB_Var_c* variable, ZEST_String& out)
+{
+    if (variable->Array_elements() <= 1) {
+        out = variable->Name();
+        return;
+    }
+    out.Format(ZEKB_MSG_REFERENCE, ZEST_Arg(variable->Name()),
+               ZEST_Arg(static_cast<unsigned int>(variable->Element()), "%u"));
+}
+
+void ZEKB_Engine::Get_procedure(long fp, ZEST_String& out)
+{
+    out = "";
+    if (fp < 0 || fp >= m_frame_stack_size || !m_call_frames)
+        return;
+    const rule* r = m_call_frames[fp].rule_record;
+    if (r && r->name)
+        out = *r->name;
+}
+
+void ZEKB_Engine::Running_rule_name(ZEST_String& out)
+{
+    if (m_rule_in_progress && m_rule_in_progress->name)
+        out = *m_rule_in_progress->name;
+    else if (m_proc_name && m_proc_name->Is_string())
+        out = m_proc_name->String();
+    else
+        out = "";
+}
