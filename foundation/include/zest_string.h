@@ -520,7 +520,6 @@ private:
     void AssignBytes(const char* p, std::size_t n);
     void AppendBytes(const char* p, std::size_t n);
     void Reserve(std::size_t n);
-    void ReleaseBuffer();
     // Replace the text only (no reflow); brings the line length up to date.
     void ReplaceText(ZEST_String&& text);
     // The assignment and append of text with the reflow rules.

@@ -311,7 +311,8 @@ bool IsDelimiter(const char* p, unsigned n, const char* d)
 int ZEST_String::NextToken(const ZEST_String& delimiters, ZEST_StringPtr& cursor,
                            ZEST_String& token) const
 {
-    if (!cursor.Walks(this) || cursor.m_index > cursor.m_count)
+    if (!cursor.Walks(this) || cursor.m_index > cursor.m_count ||
+        cursor.m_current > m_data + m_length)
         throw ZEEX_STBoundsError();
     const char* p = cursor.m_current;
     unsigned long index = cursor.m_index;

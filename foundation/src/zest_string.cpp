@@ -82,18 +82,14 @@ int CompareTexts(const char* a, const char* b, unsigned long maxChars)
 
 // ---------------------------------------------------------------- storage
 
+// The byte after the last byte of the buffer is always a zero byte (only a
+// writer between Data() and Unlock() may overwrite it), so that no scan can
+// run past the buffer.
 void ZEST_String::InitDefaults()
 {
     m_data = m_inline;
     m_inline[0] = '\0';
-}
-
-void ZEST_String::ReleaseBuffer()
-{
-    if (m_data != m_inline)
-        delete[] m_data;
-    m_data = m_inline;
-    m_capacity = kInline;
+    m_inline[kInline] = '\0';
 }
 
 void ZEST_String::Reserve(std::size_t n)
@@ -108,6 +104,7 @@ void ZEST_String::Reserve(std::size_t n)
     const std::size_t cap = n > grown ? n : grown;
     char* fresh = new char[cap + 1];
     std::memcpy(fresh, m_data, m_length + 1);
+    fresh[cap] = '\0';
     if (m_data != m_inline)
         delete[] m_data;
     m_data = fresh;
@@ -120,6 +117,7 @@ void ZEST_String::AssignBytes(const char* p, std::size_t n)
         // p cannot lie in the own buffer: it is shorter than n.
         char* fresh = new char[n + 1];
         std::memcpy(fresh, p, n);
+        fresh[n] = '\0';
         if (m_data != m_inline)
             delete[] m_data;
         m_data = fresh;
@@ -343,6 +341,17 @@ ZEST_String& ZEST_String::Copy(const ZEST_String& other)
     if (&other == this)
         return *this;
     AssignBytes(other.m_data, other.m_length);
+    if (!m_prefix && !m_postfix && !other.m_prefix && !other.m_postfix) {
+        m_formatting = other.m_formatting;
+        m_left = other.m_left;
+        m_right = other.m_right;
+        m_specified_right = other.m_specified_right;
+        m_minimum_width = other.m_minimum_width;
+        m_increment = other.m_increment;
+        m_add_cr = other.m_add_cr;
+        m_line_length = other.m_line_length;
+        return *this;
+    }
     CopyFormattingFrom(other);
     m_line_length = other.m_line_length;
     return *this;
@@ -420,6 +429,10 @@ ZEST_String& ZEST_String::Copy(char c)
 
 ZEST_String& ZEST_String::Concatenate(const ZEST_String& other)
 {
+    if (!m_formatting && !other.m_formatting) {
+        AppendBytes(other.m_data, other.m_length);
+        return *this;
+    }
     if (other.m_formatting) {
         AppendBytes(other.m_data, other.m_length);
         if (&other != this)
@@ -433,7 +446,11 @@ ZEST_String& ZEST_String::Concatenate(const ZEST_String& other)
 
 ZEST_String& ZEST_String::Concatenate(const char* text)
 {
-    if (text)
+    if (!text)
+        return *this;
+    if (!m_formatting)
+        AppendBytes(text, std::strlen(text));
+    else
         AppendText(text, std::strlen(text), QuoteKeep, QuoteBalanced);
     return *this;
 }
@@ -689,6 +706,7 @@ std::size_t ZEST_String::ExtendBuffer(std::size_t n, int32_t add)
             throw std::bad_alloc();
         char* fresh = new char[n + 1];
         std::memcpy(fresh, m_data, m_length + 1);
+        fresh[n] = '\0';
         if (m_data != m_inline)
             delete[] m_data;
         m_data = fresh;
