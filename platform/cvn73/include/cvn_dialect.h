@@ -29,7 +29,9 @@ enum class CVN_ObjectChange { kNone, kCreate, kDrop };
 
 struct CVN_Translation {
   // Engine statements, run in order; all but the last are set-up steps
-  // (CREATE OR REPLACE VIEW drops first). Never empty after success.
+  // (CREATE OR REPLACE VIEW drops first). Empty for COMMIT, ROLLBACK,
+  // ALTER SESSION SET CURRENT_SCHEMA and statements without effect
+  // (CVN_TR_NOOP).
   std::vector<std::string> statements;
   std::uint32_t flags = 0;
   // Database links the statement reads through (upper case, "name@link").
