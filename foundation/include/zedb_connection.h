@@ -54,6 +54,8 @@ public:
     // service (never the password); then ZEEX_DatabaseException with that
     // status and the client's return code.
     void Open(ZEDB_Connection** slot, const ZEST_String& connect);
+    // The same for a connect string held outside a ZEST_String (the manager
+    // keeps its copies in wiped memory).
     void Open(ZEDB_Connection** slot, std::string_view connect);
     // Logs off (failure: Error(7012)); not connected afterwards either way.
     void Close();

@@ -155,7 +155,9 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
 
 // Copies each bound value into its slot and binds the slot by placeholder
 // number. The slots are sized before any is bound, so the addresses the
-// client keeps stay valid until the next Bind.
+// client keeps stay valid until the next Bind. Done when the statement opens
+// (so that a value that cannot be bound fails there) and again before each
+// execution, so that the values are read when the statement runs.
 void ZEDB_Stream::Bind()
 {
     m_slots.resize(static_cast<std::size_t>(m_binds->Count()));
@@ -220,7 +222,6 @@ void ZEDB_Stream::Bind()
         if ((m_code = code) != 0)
             Error(kStatementFailed);
     }
-    m_bindsFresh = true;
 }
 
 // Describes the columns one after the other until the client says there
@@ -301,20 +302,20 @@ void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
     }
     if (item.m_conversion == ZEDB_Conversion::Integer || item.m_conversion == ZEDB_Conversion::Hundredths ||
         item.m_conversion == ZEDB_Conversion::Float) {
-        item.m_bufferLength = 8;
-    } else {
-        item.m_extType = CVN_EXT_STRING;
-        item.m_bufferLength = text_length < kMinTextBuffer ? kMinTextBuffer : text_length;
+        item.m_data = item.m_number;
+        item.m_bufferLength = sizeof item.m_number;
+        return;
     }
+    item.m_extType = CVN_EXT_STRING;
+    item.m_bufferLength = text_length < kMinTextBuffer ? kMinTextBuffer : text_length;
     item.m_buffer.reset(new char[static_cast<std::size_t>(item.m_bufferLength)]);
     item.m_data = item.m_buffer.get();
 }
 
 void ZEDB_Stream::Execute(long* rows)
 {
-    if (m_binds && !m_bindsFresh)
+    if (m_binds)
         Bind();
-    m_bindsFresh = false;
     int code = Fault(ZEDB_Call::Execute);
     if (code == 0)
         code = m_cursor->Execute();
@@ -329,9 +330,8 @@ long ZEDB_Stream::Fetch()
 {
     int code;
     if (m_firstFetch) {
-        if (m_binds && !m_bindsFresh)
+        if (m_binds)
             Bind();
-        m_bindsFresh = false;
         m_firstFetch = 0;
         code = Fault(ZEDB_Call::Execute);
         if (code == 0)

@@ -5,9 +5,10 @@
 // The hot path is a read loop: each Fetch converts the row's columns into the
 // result values through conversions chosen once when the statement was
 // opened, into buffers allocated then (a text buffer only grows when a longer
-// value comes), so no row costs an allocation. Likewise each execution of an
-// open statement copies the bound values into storage of the stream that the
-// client library reads, so a bound value never has to outlive the call.
+// value comes), so no row costs an allocation. Likewise each execution copies
+// the bound values, as they are at that moment, into storage of the stream
+// that the client library reads, so a bound value never has to outlive the
+// call.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,8 @@ public:
     int16_t m_dbType = 0;
     int16_t m_extType = 0;
     int16_t m_indicator = 0;
-    std::unique_ptr<char[]> m_buffer;  // owned buffer (not for row ids)
+    alignas(8) char m_number[8] = {};  // buffer of the numeric conversions
+    std::unique_ptr<char[]> m_buffer;  // owned text buffer
     void* m_data = nullptr;            // where the client writes
     int32_t m_bufferLength = 0;
 
@@ -131,7 +133,6 @@ public:
 
 private:
     void Bind();
-    void RefreshBinds();
     void Define();
     void SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value);
     void Deliver();
@@ -152,6 +153,5 @@ private:
     int32_t m_firstFetch = 1;
     int32_t m_cursorOpen = 0;
     int32_t m_ownsText = 0;
-    bool m_bindsFresh = false;
     std::vector<ZEDB_BindSlot> m_slots;
 };

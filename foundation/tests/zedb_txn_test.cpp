@@ -431,12 +431,14 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     txn.CloseStream();
     txn.CloseStream();  // nothing open: nothing to do
 
-    // A query stream re-executed with a new bind starts again.
-    ZEVA_Int wanted(2), count;
+    // Bound values are read when the statement runs; a query stream
+    // re-executed with a new bind starts again.
+    ZEVA_Int wanted(1), count;
     ZEST_String name;
     Values binds{&wanted};
     Values results{&count, &name};
     txn.OpenStream(ZEST_String("SELECT COUNT(*), MAX(NAME) FROM T WHERE ID = :1"), binds, results);
+    wanted.Set(int32_t(2));
     ASSERT_EQ(txn.Select(), 7083);
     EXPECT_EQ(count.Int(), 2);
     EXPECT_STREQ(name.Text(), "two");
