@@ -3,10 +3,8 @@
 // zedb_commit.
 #include "zedb_connection.h"
 
-#include <csignal>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -35,10 +33,6 @@ constexpr long kTargetNotConnected = 7085;
 constexpr std::size_t kMaxIdleCursors = 8;
 // Longest database link name accepted.
 constexpr std::size_t kMaxLinkName = 128;
-
-// The workbench's cancel flag is what the client library polls while a
-// statement runs, so a cancel stops the statement.
-static_assert(std::is_same_v<std::sig_atomic_t, int32_t>, "the cancel flag must be a sig_atomic_t");
 
 // Signals message id (with one argument when given) and throws
 // ZEEX_DatabaseException with that status.
@@ -128,7 +122,6 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEST_String& connect)
 
 void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
 {
-    CVN_SetCancelFlag(&zeut_get_environment()->cancel_flag);
     m_who = std::make_unique<ZEST_String>(MaskedWho(connect));
     int code = Fault(ZEDB_Call::LogOn);
     if (code == 0)

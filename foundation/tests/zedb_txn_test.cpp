@@ -682,11 +682,8 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
     EXPECT_EQ(PendingIds(), std::vector<long>{7011});
     EXPECT_EQ(zeut_ctrl_c_pressed(), 1);
 
-    // While the flag is set every statement stops at once; cleared, work goes on.
-    ZEMM_Message::Purge();
-    t = Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&n}); });
-    EXPECT_EQ(t.status, 7011);
-    zeut_clear_ctrl_c();
+    // The connection stays usable: the handler of the cancel can still record
+    // it in the database before it clears the flag.
     ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&n}), 7083);
     EXPECT_EQ(n.Int(), 200);
 }
