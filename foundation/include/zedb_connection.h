@@ -12,8 +12,8 @@
 // 7011 and ZEEX_Warning 7011, with the cancel flag set).
 //
 // Connect strings are "user/password@service". The password is never put in
-// a message; the manager keeps the repository's connect string (a link logs
-// on with it again) in memory that is wiped when it is dropped.
+// a message; the manager keeps only the repository's connect string (a link
+// logs on with it again), in memory that is wiped when it is dropped.
 //
 // Single-threaded: the counts and the manager's statics belong to the thread
 // that does the database work. Only Cancel() may be called from another
@@ -133,12 +133,14 @@ public:
     // logs on (failures as ZEDB_Connection::Open) and keeps the connect
     // string (wiped when dropped) for SetLinkName.
     static void ConnectToRepository(ZEST_String& connect);
-    // The same for the target, with 7084 when already connected.
+    // The same for the target, with 7084 when already connected; the
+    // target's connect string is not kept.
     static void ConnectToTarget(const ZEST_String& connect);
     // Not connected: 7069 / 7085 as above. Else logs off, destroys the
     // connection, clears it and drops the kept connect string. When the
     // log-off fails the connection is discarded all the same and the
-    // failure then rethrown.
+    // failure then rethrown. No transaction may be open on the connection
+    // any more (it refers to the connection).
     static void DisconnectRepository();
     static void DisconnectTarget();
 
@@ -172,7 +174,6 @@ private:
     static ZEDB_Connection* m_repository;
     static ZEDB_Connection* m_target;
     static ZEDB_Secret* m_repositoryConnectString;
-    static ZEDB_Secret* m_targetConnectString;
     static ZEST_String* m_linkName;
 };
 

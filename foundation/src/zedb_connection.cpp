@@ -251,7 +251,6 @@ int ZEDB_Connection::GiveBackCursor(CVN_Cursor* cursor)
 ZEDB_Connection* ZEDB_ConnectionMgr::m_repository = nullptr;
 ZEDB_Connection* ZEDB_ConnectionMgr::m_target = nullptr;
 ZEDB_Secret* ZEDB_ConnectionMgr::m_repositoryConnectString = nullptr;
-ZEDB_Secret* ZEDB_ConnectionMgr::m_targetConnectString = nullptr;
 ZEST_String* ZEDB_ConnectionMgr::m_linkName = nullptr;
 
 ZEDB_Connection& ZEDB_ConnectionMgr::Repository()
@@ -291,9 +290,7 @@ void ZEDB_ConnectionMgr::ConnectToTarget(const ZEST_String& connect)
 {
     if (m_target)
         Fail(kTargetConnected);
-    auto kept = std::make_unique<ZEDB_Secret>(connect.View());
-    Connect(&m_target, kept->View());
-    m_targetConnectString = kept.release();
+    Connect(&m_target, connect.View());
 }
 
 void ZEDB_ConnectionMgr::DisconnectRepository()
@@ -309,8 +306,6 @@ void ZEDB_ConnectionMgr::DisconnectTarget()
 {
     if (!m_target)
         Fail(kTargetNotConnected);
-    std::unique_ptr<ZEDB_Secret> kept(m_targetConnectString);
-    m_targetConnectString = nullptr;
     Disconnect(&m_target);
 }
 
@@ -323,9 +318,7 @@ void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
     Repository();
     if (m_target)
         Fail(kTargetConnected);
-    auto kept = std::make_unique<ZEDB_Secret>(m_repositoryConnectString->View());
-    Connect(&m_target, kept->View());
-    m_targetConnectString = kept.release();
+    Connect(&m_target, m_repositoryConnectString->View());
     m_linkName = new ZEST_String(name);
 }
 
