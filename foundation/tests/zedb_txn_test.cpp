@@ -12,61 +12,29 @@
 #include <ostream>
 #include <thread>
 
-#include "ze_number.h"
 #include "zedb_test_env.h"
 #include "zedt_date.h"
 #include "zeva_float.h"
 #include "zeva_int.h"
+#include "zeva_number.h"
 #include "zeva_rowid.h"
 
 namespace {
 
-// A decimal number value (kind 0x20) over ze_number_t, standing in for the
-// decimal kind of the typed values.
-class Decimal : public ZEVABaseType {
-public:
-    Decimal() : ZEVABaseType(ZEVA_K_NUMBER), m_value(long(0)) {}
-    explicit Decimal(const char* text) : Decimal() { m_value = ZEST_String(text); }
-    ZEEL_Element* Clone() const override { return new Decimal(*this); }
-    int32_t IsMissing() const override { return Text() == "-999"; }
-    int32_t SetMissing() override
-    {
-        m_value = long(ZEVA_MISSING);
-        return 1;
-    }
-    std::size_t BufferSize() const override { return ze_number_t::kBufferLen; }
-    std::size_t DataSize() const override { return ze_number_t::kBufferLen; }
-    ZEST_String& Display(ZEST_String& out) override { return String(out); }
-    void* Data() override { return &m_value; }
-    int32_t Int() const override { return static_cast<int32_t>(static_cast<long>(m_value)); }
-    uint32_t UInt() const override { return 0; }
-    short Short() const override { return 0; }
-    unsigned short UShort() const override { return 0; }
-    char Char() const override { return 0; }
-    unsigned char UChar() const override { return 0; }
-    double Float() const override { return m_value; }
-    ZEST_String& String(ZEST_String& out) const override
-    {
-        out = m_value.Text();
-        return out;
-    }
-    ZEDT_Date& Date(ZEDT_Date& out) const override { return out; }
-    using ZEVABaseType::Set;
-    void Set(const ZEDT_Date&, const char*) override { TypeMismatch(); }
-    void Set(const ZEST_String& value, const char*) override { m_value = value; }
-    void Set(double value, const char*) override { m_value = value; }
-    void Set(unsigned char value, const char*) override { m_value = long(value); }
-    void Set(char value, const char*) override { m_value = long(value); }
-    void Set(unsigned short value, const char*) override { m_value = long(value); }
-    void Set(short value, const char*) override { m_value = long(value); }
-    void Set(uint32_t value, const char*) override { m_value = long(value); }
-    void Set(int32_t value, const char*) override { m_value = long(value); }
-    int32_t Compare(const ZEVABaseType&) const override { return 0; }
-    std::string Text() const { return std::string(m_value.Text().Text()); }
+// The exact text of a decimal number value.
+std::string NumberText(const ZEVANumber& n)
+{
+    ZEST_String out;
+    n.String(out);
+    return out.Text();
+}
 
-private:
-    ze_number_t m_value;
-};
+ZEVANumber Number(const char* text)
+{
+    ZEVANumber n;
+    n.Set(ZEST_String(text));
+    return n;
+}
 
 using Mgr = ZEDB_ConnectionMgr;
 
@@ -270,8 +238,8 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     ZEVA_Int h;
     h.DataType(ZEVA_K_SCALE2);
     h.Set(int32_t(299));  // 2.99
-    Decimal n("12.5");
-    Decimal s("123456789012345678901234567890.123456");
+    ZEVANumber n = Number("12.5");
+    ZEVANumber s = Number("123456789012345678901234567890.123456");
     txn.Insert(ZEST_String("INSERT INTO T (ID, NAME, F, D, H, N, S) VALUES (:1, :2, :3, :4, :5, :6, :7)"),
                Values{&id, &name, &f, &d, &h, &n, &s});
 
@@ -281,7 +249,7 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     ZEDT_Date d2(2000, 1, 1);
     ZEVA_Int h2;
     h2.DataType(ZEVA_K_SCALE2);
-    Decimal n2, s2;
+    ZEVANumber n2, s2;
     ZEVAFloat h_plain;
     Values results{&id2, &name2, &f2, &d2, &h2, &n2, &s2, &h_plain};
     ASSERT_EQ(txn.Select(ZEST_String("SELECT ID, NAME, F, D, H, N, S, H FROM T WHERE ID = :1"), Values{&id}, results),
@@ -292,8 +260,8 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     EXPECT_EQ(d2.Time(), d.Time());
     EXPECT_EQ(h2.Int(), 299);
     EXPECT_DOUBLE_EQ(h_plain.Float(), 2.99);  // the column holds the number with two decimals
-    EXPECT_EQ(n2.Text(), "12.5");
-    EXPECT_EQ(s2.Text(), "123456789012345678901234567890.123456");  // exact: never through a double
+    EXPECT_EQ(NumberText(n2), "12.5");
+    EXPECT_EQ(NumberText(s2), "123456789012345678901234567890.123456");  // exact: never through a double
 
     // Dates compare as dates in SQL and go through TO_DATE / TO_CHAR.
     ZEDT_Date before(2031, 7, 4, 13, 14, 14);
@@ -345,7 +313,7 @@ TEST_F(DbTest, NullColumnsAndMissingValues)
     ZEST_String rname;
     ZEVAFloat rf;
     ZEDT_Date rd;
-    Decimal rn;
+    ZEVANumber rn;
     Values results{&rid, &rname, &rf, &rd, &rh, &rn};
     txn.OpenStream(ZEST_String("SELECT ID, NAME, F, D, H, N FROM T ORDER BY ID"), nullptr, results);
     ASSERT_EQ(txn.Select(), 7083);
