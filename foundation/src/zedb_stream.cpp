@@ -154,13 +154,16 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
 }
 
 // Copies each bound value into its slot and binds the slot by placeholder
-// number. The slots are sized before any is bound, so the addresses the
-// client keeps stay valid until the next Bind. Done when the statement opens
-// (so that a value that cannot be bound fails there) and again before each
-// execution, so that the values are read when the statement runs.
+// number. The slots are sized before any is bound and never shrink, so every
+// address the client keeps (also of a placeholder a shorter list leaves out)
+// stays valid. Done when the statement opens (so that a value that cannot be
+// bound fails there) and again before each execution, so that the values are
+// read when the statement runs.
 void ZEDB_Stream::Bind()
 {
-    m_slots.resize(static_cast<std::size_t>(m_binds->Count()));
+    std::size_t count = static_cast<std::size_t>(m_binds->Count());
+    if (m_slots.size() < count)
+        m_slots.resize(count);
     int number = 0;
     for (const ZELI_ListEntry* e = m_binds->Head(); e; e = e->Next()) {
         ZEDB_BindSlot& slot = m_slots[static_cast<std::size_t>(number)];

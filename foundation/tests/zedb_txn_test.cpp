@@ -393,6 +393,12 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     }
     // The values last bound are copies: the list and its values are gone.
     txn.ExecuteSql(nullptr, nullptr);
+    // A shorter list leaves the value last bound to the placeholder it misses.
+    ZEVA_Int three(3);
+    txn.ExecuteSql(Values{&three}, nullptr);
+    ZEST_String third;
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM T WHERE ID = 3"), nullptr, Values{&third}), 7083);
+    EXPECT_STREQ(third.Text(), "two");
     t = Catch([&] { txn.OpenStream(ZEST_String("SELECT ID FROM T"), nullptr, nullptr); });
     EXPECT_EQ(t.status, 7086);
     ZEMM_Message::Purge();
@@ -417,7 +423,7 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     EXPECT_STREQ(name.Text(), "one");
     txn.CloseStream();
     txn.Commit();
-    EXPECT_EQ(CommittedRows(), 3);
+    EXPECT_EQ(CommittedRows(), 4);
 }
 
 TEST_F(DbTest, AReadLoopSurvivesCheckpointsAndWritesToItsTable)
