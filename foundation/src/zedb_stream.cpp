@@ -148,9 +148,7 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
 
 void ZEDB_Stream::Rebind(ZELI_List* binds)
 {
-    m_binds = binds;
-    if (m_binds)
-        Bind();
+    m_binds = binds;  // bound by the execution that follows
 }
 
 // Copies each bound value into its slot and binds the slot by placeholder

@@ -108,7 +108,8 @@ public:
     // and defines the outputs (results may be null). Failures through
     // Error (7016; 7018, 7019 for a mismatch of columns and values).
     void OpenParseBind(ZELI_List* binds, ZELI_List* results);
-    // Replaces the bind list; binds it when not null.
+    // Replaces the bind list (null: the values last bound stay); the next
+    // execution binds it.
     void Rebind(ZELI_List* binds);
     // Executes the statement (the bound values are read now); rows
     // processed into *rows when not null. A query is then positioned before
