@@ -123,6 +123,8 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEST_String& connect)
 void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
 {
     m_who = std::make_unique<ZEST_String>(MaskedWho(connect));
+    // A statement of any log-on stops when an interrupt arrives.
+    CVN_SetCancelFlag(zeut_statement_stop_flag());
     int code = Fault(ZEDB_Call::LogOn);
     if (code == 0)
         code = m_lda->LogOn(connect);
@@ -200,7 +202,10 @@ void ZEDB_Connection::RollbackReadWriteTxn(ze_bool_t)
 void ZEDB_Connection::Error(long id)
 {
     if (m_code == CVN_CANCELLED) {
-        zeut_set_ctrl_c();
+        // An interrupt stopped the call: deliver it as the cancel (its
+        // callbacks run once); a cancel from another thread sets the flag.
+        if (zeut_poll_ctrl_c() == 0)
+            zeut_set_ctrl_c();
         ZEMM_Message::InitSignal(kCancelled);
         throw ZEEX_Warning(kCancelled);
     }

@@ -475,7 +475,10 @@ void ZEDB_Stream::Error(long id)
     if (!m_cursorOpen)
         m_connection->Error(kNoCursor);
     if (m_code == CVN_CANCELLED) {
-        zeut_set_ctrl_c();
+        // An interrupt stopped the call: deliver it as the cancel (its
+        // callbacks run once); a cancel from another thread sets the flag.
+        if (zeut_poll_ctrl_c() == 0)
+            zeut_set_ctrl_c();
         ZEMM_Message::InitSignal(kCancelled);
         throw ZEEX_Warning(kCancelled);
     }

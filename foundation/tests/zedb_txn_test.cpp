@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -660,6 +661,46 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
     // it in the database before it clears the flag.
     ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&n}), 7083);
     EXPECT_EQ(n.Int(), 200);
+}
+
+// An interrupt (Ctrl-C) stops a statement that is running, not only the
+// next poll; while cancel is disabled it waits, and the statement runs on.
+TEST_F(DbTest, AnInterruptStopsTheRunningStatement)
+{
+    ConnectRepository();
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        for (int i = 0; i < 200; ++i)
+            InsertId(txn, i);
+        txn.Commit();
+    }
+    zeut_install_interrupt_handler();
+    ZEVA_Int n;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    std::thread interrupter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGINT);
+    });
+    Thrown t = Catch([&] {
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n});
+    });
+    interrupter.join();
+    EXPECT_EQ(t.status, 7011);
+    EXPECT_TRUE(t.warning);
+    EXPECT_EQ(zeut_ctrl_c_pressed(), 1);
+    EXPECT_EQ(*zeut_statement_stop_flag(), 0) << "delivered as the cancel flag";
+    ZEMM_Message::Purge();
+    zeut_clear_ctrl_c();
+
+    // Disabled: the interrupt is kept for later and the statement completes.
+    zeut_disable_ctrl_c();
+    kill(getpid(), SIGINT);
+    EXPECT_EQ(*zeut_statement_stop_flag(), 0);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b"), nullptr, Values{&n}), 7083);
+    EXPECT_EQ(n.Int(), 40000);
+    zeut_enable_ctrl_c();
+    EXPECT_EQ(zeut_poll_ctrl_c(), 1) << "the kept interrupt arrives once cancel is enabled";
+    signal(SIGINT, SIG_DFL);
 }
 
 // ---------------------------------------------------------------------------
