@@ -102,6 +102,8 @@ ZEKB_Engine::~ZEKB_Engine()
 {
     if (m_engine_running == 1)
         Release_state();
+    else if (m_engine == this)
+        m_engine = nullptr;  // the building handle died before a nested one
     --m_engine_running;
 }
 
@@ -216,11 +218,15 @@ void ZEKB_Engine::Release_state()
     if (m_exit) {
         zepr_tree* statement = m_exit;
         m_exit = nullptr;
+        // An error of the ON EXIT statement does not stop the release, and
+        // its messages are dropped with it.
+        const int saved = ZEMM_Message::Save();
         try {
             Execute(statement);
         } catch (...) {
-            // An error of the ON EXIT statement does not stop the release.
         }
+        if (saved)
+            ZEMM_Message::Restore();
         ZEPR_TreeOps::Release_tree(statement);
     }
     for (int i = 0; i < g_exit_count; ++i) {
