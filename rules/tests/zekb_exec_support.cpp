@@ -1,6 +1,8 @@
 // Helpers of the interpreter's tests.
 #include "zekb_exec_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -26,12 +28,9 @@ void Run_one(void* data, zepr_tree* tree)
     }
 }
 
+std::FILE* g_dump = nullptr;
+std::FILE* g_previous_dump = nullptr;
 std::string g_output;
-
-void Collect(const ZEST_String& text)
-{
-    g_output += text.Text();
-}
 
 }  // namespace
 
@@ -152,23 +151,35 @@ bool Exists(const char* name)
 
 Output::Output()
 {
-    g_output.clear();
-    zefl_set_output(Collect, Collect);
+    g_dump = std::tmpfile();
+    g_previous_dump = zefl_set_dump(g_dump);
 }
 
 Output::~Output()
 {
-    zefl_set_output(nullptr, nullptr);
+    zefl_set_dump(g_previous_dump);
+    std::fclose(g_dump);
+    g_dump = nullptr;
 }
 
 const std::string& Output::Text() const
 {
+    std::fflush(g_dump);
+    g_output.clear();
+    std::rewind(g_dump);
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), g_dump)) > 0)
+        g_output.append(buffer, n);
     return g_output;
 }
 
 void Output::Clear()
 {
-    g_output.clear();
+    std::fflush(g_dump);
+    std::rewind(g_dump);
+    if (ftruncate(fileno(g_dump), 0) != 0)
+        ADD_FAILURE() << "cannot empty the output file";
 }
 
 long Stack_depth()
