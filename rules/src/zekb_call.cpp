@@ -125,6 +125,7 @@ void ZEKB_Engine::Define_linkage(const ZEST_String& name, zekb_extern_fn functio
     record->function = function;
     record->name = m_rules->Insert(0, 0, name, record.get());
     record.release();
+    ++m_rules_epoch;
 }
 
 // ---------------------------------------------------------------------------
@@ -177,11 +178,68 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
         v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
         a.bound = 1;
     }
-    ++m_lookup_epoch;
+    ++Bind_epoch(m_fp);
 }
 
 // ---------------------------------------------------------------------------
 // The call
+
+namespace {
+
+// The rule a call site named lately, kept while the rule table did not
+// change. A site made later at a released site's address is told apart by
+// the name.
+struct Callee_slot {
+    const zepr_tree* callee = nullptr;
+    rule* record = nullptr;
+    unsigned long epoch = 0;
+};
+
+constexpr std::size_t kCalleeSlots = 256;
+Callee_slot g_callees[kCalleeSlots];
+
+Callee_slot& Slot_of(const zepr_tree* callee)
+{
+    const auto a = reinterpret_cast<uintptr_t>(callee);
+    return g_callees[((a >> 4) ^ (a >> 12)) & (kCalleeSlots - 1)];
+}
+
+// Whether the full name is what the callee node names (a name leaf, or
+// "package::name").
+bool Names(const ZEST_String& full, const zepr_tree* callee)
+{
+    const std::string_view text = full.View();
+    if (callee->IsLeaf())
+        return callee->count == ZEPR_LEAF_STRING && text == callee->string_value->View();
+    if (callee->opcode != 5)
+        return false;
+    const std::string_view first = callee->Child(0)->string_value->View();
+    if (callee->count == 1)
+        return text == first;
+    const std::string_view second = callee->Child(1)->string_value->View();
+    return text.size() == first.size() + 2 + second.size() && text.substr(0, first.size()) == first &&
+           text.substr(first.size(), 2) == "::" && text.substr(first.size() + 2) == second;
+}
+
+}  // namespace
+
+rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
+{
+    const Callee_slot& s = Slot_of(callee);
+    if (s.callee == callee && s.epoch == m_rules_epoch && Names(*s.record->name, callee))
+        return s.record;
+    return nullptr;
+}
+
+void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
+{
+    if (!callee->IsLeaf() && callee->opcode != 5)
+        return;  // "*name": the variable's text may change
+    Callee_slot& s = Slot_of(callee);
+    s.callee = callee;
+    s.record = record;
+    s.epoch = m_rules_epoch;
+}
 
 // Calls an external procedure with a link over the frame's arguments; its
 // result becomes the frame's return value.
@@ -225,11 +283,17 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         m_step_in_progress = 0;
         m_step_over = 0;
     }
-    ZEST_String name;
-    Extract_rule_name(name, node->Child(0));
-    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
-    if (!r)
-        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    zepr_tree* callee = node->Child(0);
+    const unsigned long rules_epoch = m_rules_epoch;
+    rule* r = Known_callee(callee);
+    if (!r) {
+        ZEST_String name;
+        Extract_rule_name(name, callee);
+        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        if (!r)
+            zekb::Fail(ZEKB_MSG_NO_RULE, name);
+        Keep_callee(callee, r);
+    }
     zepr_tree* actuals = node->Child(1);
     const long count = actuals->count;
     const long expected = r->external ? count : r->argument_count;
@@ -238,11 +302,21 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     if (count > zekb::kMaxArguments)
         zekb::Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, zekb::kMaxArguments);
     zekb_frame_arg_s* args = count > 0 ? Process_actual_args(actuals) : nullptr;
-    // A call among the arguments may have dropped the rule.
-    r = static_cast<rule*>(m_rules->Find(0, 0, name));
-    if (!r) {
-        Release_arguments(args, count);
-        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    if (m_rules_epoch != rules_epoch) {
+        // A call among the arguments changed the rule table (it may have
+        // dropped this very rule): look the name up again.
+        ZEST_String name;
+        try {
+            Extract_rule_name(name, callee);
+        } catch (...) {
+            Release_arguments(args, count);
+            throw;
+        }
+        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        if (!r) {
+            Release_arguments(args, count);
+            zekb::Fail(ZEKB_MSG_NO_RULE, name);
+        }
     }
     if (m_fp + 1 >= m_frame_stack_size) {
         Release_arguments(args, count);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zedt_date.h"
 #include "zefl_channel.h"
@@ -29,6 +30,16 @@ using zekb::Eval;
 using zekb::Held;
 
 unsigned long ZEKB_Engine::m_lookup_epoch = 0;
+unsigned long ZEKB_Engine::m_rules_epoch = 0;
+
+unsigned long& ZEKB_Engine::Bind_epoch(long fp)
+{
+    static std::vector<unsigned long> epochs;
+    const auto i = static_cast<std::size_t>(fp + 1);
+    if (i >= epochs.size())
+        epochs.resize(i + 16, 0);
+    return epochs[i];
+}
 zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 // ---------------------------------------------------------------------------
@@ -131,6 +142,7 @@ struct Lookup_slot {
     ZEKB_Var_c* found = nullptr;
     long next_id = 0;
     unsigned long epoch = 0;
+    unsigned long bind_epoch = 0;
     int32_t count = 0;
     short fp = 0;
 };
@@ -162,9 +174,11 @@ ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
 {
     Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
     const int32_t count = ZEKB_Engine::m_variables->Count();
+    const unsigned long bind_epoch = ZEKB_Engine::Bind_epoch(ZEKB_Engine::m_fp);
     if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
         s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
-        s.epoch == ZEKB_Engine::m_lookup_epoch && Same_text(s.found->Name(), *leaf->string_value))
+        s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
+        Same_text(s.found->Name(), *leaf->string_value))
         return s.found;
     ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
     if (!found)
@@ -174,6 +188,7 @@ ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
     s.found = found;
     s.next_id = ZEKB_Engine::m_next_id;
     s.epoch = ZEKB_Engine::m_lookup_epoch;
+    s.bind_epoch = bind_epoch;
     s.count = count;
     s.fp = ZEKB_Engine::m_fp;
     return found;

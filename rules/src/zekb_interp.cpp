@@ -51,6 +51,7 @@ void Drop_rule_entry(ZESB_Element_c& entry)
         ZEKB_Engine::m_rule_in_progress = nullptr;
     const ZEST_String name(*entry.Name());
     ZEKB_Engine::m_rules->Delete(entry.Key1(), entry.Key2(), name);
+    ++ZEKB_Engine::m_rules_epoch;
     ZEPR_TreeOps::Release_tree(r->definition);
     delete r;
 }
@@ -197,6 +198,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         r->on_return = Handler_statement(body, 31);
         r->definition = definition;
         r->name = m_rules->Insert(0, 0, name, r);
+        ++m_rules_epoch;
     } catch (...) {
         ZEPR_TreeOps::Release_tree(definition);
         throw;
