@@ -278,6 +278,16 @@ public:
     static unsigned long m_lookup_epoch;
     // The epoch of the names bound at call-frame level fp (-1 .. frames-1).
     static unsigned long& Bind_epoch(long fp);
+    // Hide_tmp and Restore_tmp of v, inline: the interpreter parks the
+    // temporary bit of every operand it holds.
+    static void Hide(ZEKB_Var_c* v)
+    {
+        v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_TEMP) | ZEKB_F_HIDDEN_TMP);
+    }
+    static void Unhide(ZEKB_Var_c* v)
+    {
+        v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
+    }
     // Changes whenever a record enters or leaves the rule table; the rules
     // the interpreter keeps for call sites check it.
     static unsigned long m_rules_epoch;

@@ -32,13 +32,25 @@ using zekb::Held;
 unsigned long ZEKB_Engine::m_lookup_epoch = 0;
 unsigned long ZEKB_Engine::m_rules_epoch = 0;
 
+namespace {
+
+std::vector<unsigned long> g_bind_epochs(64, 0);
+
+// The bind epoch of level fp for reading (0 for a level never bound).
+inline unsigned long Bind_epoch_of(long fp)
+{
+    const auto i = static_cast<std::size_t>(fp + 1);
+    return i < g_bind_epochs.size() ? g_bind_epochs[i] : 0;
+}
+
+}  // namespace
+
 unsigned long& ZEKB_Engine::Bind_epoch(long fp)
 {
-    static std::vector<unsigned long> epochs;
     const auto i = static_cast<std::size_t>(fp + 1);
-    if (i >= epochs.size())
-        epochs.resize(i + 16, 0);
-    return epochs[i];
+    if (i >= g_bind_epochs.size())
+        g_bind_epochs.resize(i + 16, 0);
+    return g_bind_epochs[i];
 }
 zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
@@ -150,7 +162,7 @@ struct Lookup_slot {
 constexpr std::size_t kLookupSlots = 1024;
 Lookup_slot g_lookups[kLookupSlots];
 
-[[noreturn]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
 {
     ZEST_String full;
     ZEKB_Var_c::Full_name(parent, name, full);
@@ -170,16 +182,10 @@ inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
     return true;
 }
 
-ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
+// The lookup itself, kept in the slot.
+[[gnu::noinline]] ZEKB_Var_c* Look_up_and_keep(Lookup_slot& s, const zepr_tree* leaf, ZEKB_Var_c* parent,
+                                               int32_t count, unsigned long bind_epoch)
 {
-    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
-    const int32_t count = ZEKB_Engine::m_variables->Count();
-    const unsigned long bind_epoch = ZEKB_Engine::Bind_epoch(ZEKB_Engine::m_fp);
-    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
-        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
-        s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
-        Same_text(s.found->Name(), *leaf->string_value))
-        return s.found;
     ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
     if (!found)
         Undeclared(parent, *leaf->string_value);
@@ -192,6 +198,19 @@ ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
     s.count = count;
     s.fp = ZEKB_Engine::m_fp;
     return found;
+}
+
+inline ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
+{
+    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
+    const int32_t count = ZEKB_Engine::m_variables->Count();
+    const unsigned long bind_epoch = Bind_epoch_of(ZEKB_Engine::m_fp);
+    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
+        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
+        s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
+        Same_text(s.found->Name(), *leaf->string_value))
+        return s.found;
+    return Look_up_and_keep(s, leaf, parent, count, bind_epoch);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,26 +368,27 @@ void Remainder_assign(zepr_tree* node)
 // Operators of the interpreter
 
 // + - * / (111, 112, 122, 123): the left value in a float temporary takes
-// the right value; the temporary is returned.
+// the right value (read with Float, as the float's Add and its siblings
+// read it); the temporary is returned.
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
     Held left(zekb::Operand(node->Child(0)));
+    const double a = left->Float();
     if (!(left.Is_temp() && left->Is_float())) {
         Held result(ZEKB_Engine::Alloc_tmp_float());
-        result->Set(left.Get());
-        left.Drop();
-        left.Take(result.Give());
+        left.Take_from(result);
     }
     Held right(zekb::Operand(node->Child(1)));
-    ZEKB_Var_c* l = left.Get();
-    ZEKB_Var_c* r = right.Get();
+    const double b = right->Float();
+    double value = 0;
     switch (node->opcode) {
-    case 111: l->Add(r); break;
-    case 112: l->Subtract(r); break;
-    case 122: l->Multiply(r); break;
-    default: Guarded_division([&] { l->Divide(r); }); break;
+    case 111: value = a + b; break;
+    case 112: value = a - b; break;
+    case 122: value = a * b; break;
+    default: value = a / b; break;
     }
     right.Drop();
+    left->Set(value);
     return left.Give();
 }
 
