@@ -97,6 +97,19 @@ std::size_t Slot_of(const void* p, std::size_t slots)
     return ((a >> 4) ^ (a >> 14)) & (slots - 1);
 }
 
+// Equal texts; names are short, so a plain loop beats a library call.
+inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
+{
+    const std::string_view x = a.View();
+    const std::string_view y = b.View();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 bool Holds(const Constant_slot& s, const zepr_tree* leaf)
 {
     if (s.leaf != leaf || s.type != leaf->count)
@@ -104,7 +117,7 @@ bool Holds(const Constant_slot& s, const zepr_tree* leaf)
     switch (leaf->count) {
     case ZEPR_LEAF_INT: return s.int_value == leaf->int_value;
     case ZEPR_LEAF_FLOAT: return std::memcmp(&s.float_value, &leaf->float_value, sizeof(double)) == 0;
-    default: return s.value->String().View() == leaf->string_value->View();
+    default: return Same_text(s.value->String(), *leaf->string_value);
     }
 }
 
@@ -167,19 +180,6 @@ Lookup_slot g_lookups[kLookupSlots];
     ZEST_String full;
     ZEKB_Var_c::Full_name(parent, name, full);
     zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
-}
-
-// Equal texts; names are short, so a plain loop beats a library call.
-inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
-{
-    const std::string_view x = a.View();
-    const std::string_view y = b.View();
-    if (x.size() != y.size())
-        return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
 }
 
 // The lookup itself, kept in the slot.
