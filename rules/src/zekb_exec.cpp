@@ -9,6 +9,7 @@
 // Every expression node leaves exactly one value on the operand stack; a
 // statement leaves the stack as it found it. Values popped by a handler are
 // owned by a zekb::Held until they are released or pushed again.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,6 +73,71 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
         v->Invalid();
     return ZEKB_Engine::Alloc_tmp_var(v);
 }
+
+// ---------------------------------------------------------------------------
+// Scalar values read in place
+
+namespace {
+
+// Int, uint and float variables keep their current element at Data() as an
+// int32_t, a uint32_t and a double; these read and write them without the
+// virtual getters and setters, with the getters' own conversions.
+
+inline int32_t As_int(const ZEKB_Var_c* v) { return *reinterpret_cast<const int32_t*>(v->Data()); }
+inline double As_float(const ZEKB_Var_c* v) { return *reinterpret_cast<const double*>(v->Data()); }
+
+// Float() of v.
+inline double Float_of(ZEKB_Var_c* v)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return As_int(v);
+    case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
+    case ZEKB_DT_FLOAT: return As_float(v);
+    default: return v->Float();
+    }
+}
+
+// A double truncated to int32_t; 7034 when it does not fit.
+inline int32_t Truncated(double d)
+{
+    const double t = std::trunc(d);
+    if (t >= -2147483648.0 && t <= 2147483647.0)
+        return static_cast<int32_t>(t);
+    return zekb::To_int32(d);
+}
+
+// target->Set(value).
+inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
+{
+    if (target->Datatype() == ZEKB_DT_INT) {
+        if (value->Datatype() == ZEKB_DT_INT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = As_int(value);
+            return;
+        }
+        if (value->Datatype() == ZEKB_DT_FLOAT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(As_float(value));
+            return;
+        }
+    } else if (target->Datatype() == ZEKB_DT_FLOAT && value->Datatype() == ZEKB_DT_FLOAT) {
+        *reinterpret_cast<double*>(target->Data()) = As_float(value);
+        return;
+    }
+    target->Set(value);
+}
+
+// Is_true() of v.
+inline long Truth_of(ZEKB_Var_c* v)
+{
+    if (v == ZEKB_Var_c::m_true)
+        return 1;
+    if (v == ZEKB_Var_c::m_false)
+        return 0;
+    if (v->Datatype() == ZEKB_DT_INT)
+        return As_int(v) != 0;
+    return v->Is_true();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Constants of literal leaves
@@ -292,7 +358,7 @@ void Assign(zepr_tree* node, bool push)
     Held value(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
-        target->Set(value.Get());
+        Store(target, value.Get());
         if (push)
             ZEKB_Engine::Push_arg(target);
         return;
@@ -373,13 +439,13 @@ void Remainder_assign(zepr_tree* node)
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
     Held left(zekb::Operand(node->Child(0)));
-    const double a = left->Float();
+    const double a = Float_of(left.Get());
     if (!(left.Is_temp() && left->Is_float())) {
         Held result(ZEKB_Engine::Alloc_tmp_float());
         left.Take_from(result);
     }
     Held right(zekb::Operand(node->Child(1)));
-    const double b = right->Float();
+    const double b = Float_of(right.Get());
     double value = 0;
     switch (node->opcode) {
     case 111: value = a + b; break;
@@ -388,7 +454,7 @@ ZEKB_Var_c* Arithmetic(zepr_tree* node)
     default: value = a / b; break;
     }
     right.Drop();
-    left->Set(value);
+    *reinterpret_cast<double*>(left->Data()) = value;
     return left.Give();
 }
 
@@ -401,6 +467,20 @@ ZEKB_Var_c* Compare(zepr_tree* node)
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT) {
+        const int32_t a = As_int(l);
+        const int32_t b = As_int(r);
+        bool holds = false;
+        switch (node->opcode) {
+        case 116: holds = a == b; break;
+        case 117: holds = a != b; break;
+        case 118: holds = a > b; break;
+        case 119: holds = a < b; break;
+        case 120: holds = a >= b; break;
+        default: holds = a <= b; break;
+        }
+        return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+    }
     switch (node->opcode) {
     case 116: return l->Equ(r);
     case 117: return l->Neq(r);
@@ -829,7 +909,7 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
     Held value(zekb::Operand(node));
-    return value->Is_true();
+    return Truth_of(value.Get());
 }
 
 long ZEKB_Engine::Integer(zepr_tree* node)
