@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "zedt_date.h"
 #include "zefl_channel.h"
@@ -32,28 +31,27 @@ using zekb::Held;
 
 unsigned long ZEKB_Engine::m_lookup_epoch = 0;
 unsigned long ZEKB_Engine::m_rules_epoch = 0;
+zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 namespace {
 
-std::vector<unsigned long> g_bind_epochs(64, 0);
+// One epoch per call-frame level; levels beyond the last share it (a bind
+// there invalidates more lookups than needed, never too few).
+constexpr std::size_t kBindLevels = 4096;
+unsigned long g_bind_epochs[kBindLevels];
 
-// The bind epoch of level fp for reading (0 for a level never bound).
-inline unsigned long Bind_epoch_of(long fp)
+inline std::size_t Bind_level(long fp)
 {
     const auto i = static_cast<std::size_t>(fp + 1);
-    return i < g_bind_epochs.size() ? g_bind_epochs[i] : 0;
+    return i < kBindLevels ? i : kBindLevels - 1;
 }
 
 }  // namespace
 
 unsigned long& ZEKB_Engine::Bind_epoch(long fp)
 {
-    const auto i = static_cast<std::size_t>(fp + 1);
-    if (i >= g_bind_epochs.size())
-        g_bind_epochs.resize(i + 16, 0);
-    return g_bind_epochs[i];
+    return g_bind_epochs[Bind_level(fp)];
 }
-zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -227,7 +225,7 @@ namespace {
 // could change the answer happened: no variable made or destroyed, no name
 // bound, the same frame level. A leaf made later at a released leaf's
 // address is told apart by the name.
-struct Lookup_slot {
+struct alignas(64) Lookup_slot {
     const zepr_tree* leaf = nullptr;
     ZEKB_Var_c* parent = nullptr;
     ZEKB_Var_c* found = nullptr;
@@ -270,7 +268,7 @@ inline ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
 {
     Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
     const int32_t count = ZEKB_Engine::m_variables->Count();
-    const unsigned long bind_epoch = Bind_epoch_of(ZEKB_Engine::m_fp);
+    const unsigned long bind_epoch = g_bind_epochs[Bind_level(ZEKB_Engine::m_fp)];
     if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
         s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
         s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
@@ -304,6 +302,13 @@ void Push_leaf(zepr_tree* leaf)
 // it (a field of that structure); a subscript selects an element.
 ZEKB_Var_c* Reference(zepr_tree* node)
 {
+    if (node->count == 1) {
+        // A plain name, the most frequent reference.
+        ZEKB_Var_c* found = Lookup(node->Child(0), nullptr);
+        if (found->Element() != 0 || found->Parent())
+            found->Element(0);
+        return found;
+    }
     ZEKB_Var_c* var = nullptr;
     const unsigned n = node->count;
     unsigned i = 0;
