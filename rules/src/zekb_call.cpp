@@ -39,13 +39,22 @@ void Release_arguments(zekb_frame_arg_s* args, long count)
 // "procedure_name" and the rule in progress for the frame now current.
 void Name_current_frame()
 {
+    static const ZEST_String kInteractive("interactive");
     rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record
                                      : nullptr;
     ZEKB_Engine::m_rule_in_progress = r;
-    if (r && r->name)
-        ZEKB_Engine::m_proc_name->Set(*r->name);
-    else
-        ZEKB_Engine::m_proc_name->Set(ZEST_String("interactive"));
+    ZEKB_Engine::m_proc_name->Set(r && r->name ? *r->name : kInteractive);
+}
+
+// Equal texts, compared inline (names are short).
+bool Same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Whether v is one of the locals of the current frame (it dies with it).
@@ -210,15 +219,16 @@ bool Names(const ZEST_String& full, const zepr_tree* callee)
 {
     const std::string_view text = full.View();
     if (callee->IsLeaf())
-        return callee->count == ZEPR_LEAF_STRING && text == callee->string_value->View();
+        return callee->count == ZEPR_LEAF_STRING && Same(text, callee->string_value->View());
     if (callee->opcode != 5)
         return false;
     const std::string_view first = callee->Child(0)->string_value->View();
     if (callee->count == 1)
-        return text == first;
+        return Same(text, first);
     const std::string_view second = callee->Child(1)->string_value->View();
-    return text.size() == first.size() + 2 + second.size() && text.substr(0, first.size()) == first &&
-           text.substr(first.size(), 2) == "::" && text.substr(first.size() + 2) == second;
+    return text.size() == first.size() + 2 + second.size() && Same(text.substr(0, first.size()), first) &&
+           text[first.size()] == ':' && text[first.size() + 1] == ':' &&
+           Same(text.substr(first.size() + 2), second);
 }
 
 }  // namespace
