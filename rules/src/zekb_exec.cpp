@@ -330,6 +330,8 @@ ZEKB_Var_c* Reference(zepr_tree* node)
 
 ZEKB_Var_c* Arithmetic(zepr_tree* node);
 ZEKB_Var_c* Compare(zepr_tree* node);
+bool Is_arithmetic(const zepr_tree* node);
+double Arithmetic_value(zepr_tree* node);
 
 // The text of a value (its own text for a string).
 const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
@@ -360,6 +362,20 @@ void Guarded_division(F operation)
 // is evaluated once more.
 void Assign(zepr_tree* node, bool push)
 {
+    if (!push && Is_arithmetic(node->Child(1))) {
+        // The float result goes straight into an int or float target.
+        const double d = Arithmetic_value(node->Child(1));
+        ZEKB_Var_c* target = Reference(node->Child(0));
+        if (target->Datatype() == ZEKB_DT_INT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(d);
+        } else if (target->Datatype() == ZEKB_DT_FLOAT) {
+            *reinterpret_cast<double*>(target->Data()) = d;
+        } else {
+            Held value(ZEKB_Engine::Alloc_tmp_float(d));
+            target->Set(value.Get());
+        }
+        return;
+    }
     Held value(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
@@ -438,29 +454,48 @@ void Remainder_assign(zepr_tree* node)
 // ---------------------------------------------------------------------------
 // Operators of the interpreter
 
-// + - * / (111, 112, 122, 123): the left value in a float temporary takes
-// the right value (read with Float, as the float's Add and its siblings
-// read it); the temporary is returned.
+bool Is_arithmetic(const zepr_tree* node)
+{
+    switch (node->opcode) {
+    case 111: case 112: case 122: case 123: return true;
+    default: return false;
+    }
+}
+
+double Arithmetic_value(zepr_tree* node);
+
+// The Float() of an operand of the arithmetic operators (nested arithmetic
+// computed without a temporary). With guarded, a failure of the conversion
+// is a division failure (8011), as the division reads its right operand.
+double Float_operand(zepr_tree* node, bool guarded)
+{
+    if (Is_arithmetic(node))
+        return Arithmetic_value(node);
+    Held value(zekb::Operand(node));
+    if (!guarded)
+        return Float_of(value.Get());
+    double d = 0;
+    Guarded_division([&] { d = Float_of(value.Get()); });
+    return d;
+}
+
+// + - * / (111, 112, 122, 123) in floating point: the left operand is
+// evaluated and converted, then the right one.
+double Arithmetic_value(zepr_tree* node)
+{
+    const double a = Float_operand(node->Child(0), false);
+    switch (node->opcode) {
+    case 111: return a + Float_operand(node->Child(1), false);
+    case 112: return a - Float_operand(node->Child(1), false);
+    case 122: return a * Float_operand(node->Child(1), false);
+    default: return a / Float_operand(node->Child(1), true);
+    }
+}
+
+// The same as a float temporary.
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
-    Held left(zekb::Operand(node->Child(0)));
-    const double a = Float_of(left.Get());
-    if (!(left.Is_temp() && left->Is_float())) {
-        Held result(ZEKB_Engine::Alloc_tmp_float());
-        left.Take_from(result);
-    }
-    Held right(zekb::Operand(node->Child(1)));
-    const double b = Float_of(right.Get());
-    double value = 0;
-    switch (node->opcode) {
-    case 111: value = a + b; break;
-    case 112: value = a - b; break;
-    case 122: value = a * b; break;
-    default: value = a / b; break;
-    }
-    right.Drop();
-    *reinterpret_cast<double*>(left->Data()) = value;
-    return left.Give();
+    return ZEKB_Engine::Alloc_tmp_float(Arithmetic_value(node));
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
