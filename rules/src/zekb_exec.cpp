@@ -471,6 +471,13 @@ double Float_operand(zepr_tree* node, bool guarded)
 {
     if (Is_arithmetic(node))
         return Arithmetic_value(node);
+    if (node->opcode == 0) {
+        // A number literal needs no constant object.
+        if (node->count == ZEPR_LEAF_INT)
+            return node->int_value;
+        if (node->count == ZEPR_LEAF_FLOAT)
+            return node->float_value;
+    }
     Held value(zekb::Operand(node));
     if (!guarded)
         return Float_of(value.Get());
@@ -499,28 +506,34 @@ ZEKB_Var_c* Arithmetic(zepr_tree* node)
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
+// An int compared with an int.
+ZEKB_Var_c* Compare_ints(int32_t a, int32_t b, int32_t opcode)
+{
+    bool holds = false;
+    switch (opcode) {
+    case 116: holds = a == b; break;
+    case 117: holds = a != b; break;
+    case 118: holds = a > b; break;
+    case 119: holds = a < b; break;
+    case 120: holds = a >= b; break;
+    default: holds = a <= b; break;
+    }
+    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+}
+
 ZEKB_Var_c* Compare(zepr_tree* node)
 {
     Held left(zekb::Operand(node->Child(0)));
+    zepr_tree* right_node = node->Child(1);
+    if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT && left->Datatype() == ZEKB_DT_INT)
+        return Compare_ints(As_int(left.Get()), right_node->int_value, node->opcode);
     zekb::Steady keep(left);
-    Held right(zekb::Operand(node->Child(1)));
+    Held right(zekb::Operand(right_node));
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
-    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT) {
-        const int32_t a = As_int(l);
-        const int32_t b = As_int(r);
-        bool holds = false;
-        switch (node->opcode) {
-        case 116: holds = a == b; break;
-        case 117: holds = a != b; break;
-        case 118: holds = a > b; break;
-        case 119: holds = a < b; break;
-        case 120: holds = a >= b; break;
-        default: holds = a <= b; break;
-        }
-        return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
-    }
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
+        return Compare_ints(As_int(l), As_int(r), node->opcode);
     switch (node->opcode) {
     case 116: return l->Equ(r);
     case 117: return l->Neq(r);
