@@ -246,11 +246,29 @@ Lookup_slot g_lookups[kLookupSlots];
     zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
 }
 
+// The argument of the running call bound under name, if any: what the
+// table holds under that name at the frame's level (no variable of the
+// frame may take a bound argument's name), found without hashing.
+ZEKB_Var_c* Bound_argument(const ZEST_String& name)
+{
+    if (ZEKB_Engine::m_fp < 0)
+        return nullptr;
+    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+    for (short i = 0; i < f.arg_count; ++i) {
+        const zekb_frame_arg_s& a = f.arguments[i];
+        if (a.bound && Same_text(a.variable->Name(), name))
+            return a.variable;
+    }
+    return nullptr;
+}
+
 // The lookup itself, kept in the slot.
 [[gnu::noinline]] ZEKB_Var_c* Look_up_and_keep(Lookup_slot& s, const zepr_tree* leaf, ZEKB_Var_c* parent,
                                                int32_t count, unsigned long bind_epoch)
 {
-    ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
+    ZEKB_Var_c* found = parent ? nullptr : Bound_argument(*leaf->string_value);
+    if (!found)
+        found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
     if (!found)
         Undeclared(parent, *leaf->string_value);
     s.leaf = leaf;
