@@ -318,7 +318,9 @@ void Push_leaf(zepr_tree* leaf)
 // The variable a reference node (opcode 89) names, positioned on the
 // selected elements: each name is looked up under the variable found before
 // it (a field of that structure); a subscript selects an element.
-ZEKB_Var_c* Reference(zepr_tree* node)
+ZEKB_Var_c* Reference_path(zepr_tree* node);
+
+inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
@@ -327,6 +329,12 @@ ZEKB_Var_c* Reference(zepr_tree* node)
             found->Element(0);
         return found;
     }
+    return Reference_path(node);
+}
+
+// A reference with subscripts or fields.
+ZEKB_Var_c* Reference_path(zepr_tree* node)
+{
     ZEKB_Var_c* var = nullptr;
     const unsigned n = node->count;
     unsigned i = 0;
