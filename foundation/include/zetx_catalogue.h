@@ -18,6 +18,10 @@ public:
     // current catalogue. Returns the number of texts, or -1 when the file
     // cannot be read (the catalogue is then empty).
     static long Load(const char* language);
+    // Loads the catalogue of the national-language context's language, or
+    // the shipped "us" one when that language has none. The first lookup
+    // calls it. Returns what Load returns.
+    static long LoadForLanguage();
     // Loads a catalogue from an explicit path, as Load does.
     static long LoadFile(const char* path);
     // The text of id (escapes translated), or null when the catalogue has

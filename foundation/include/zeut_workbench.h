@@ -81,7 +81,8 @@ int32_t zeut_installed(const ZEST_String& code);
 const zeut_product* zeut_last_product();
 // The live workbench environment.
 wb_env_struct* zeut_get_environment();
-// Copies every field of env into the workbench's own.
+// Copies every field of env into the workbench's own. Product records the
+// workbench held that env does not hold are deleted.
 void zeut_set_environment(const wb_env_struct* env);
 // Appends an exit callback, run at process exit in registration order (at
 // most ZEUT_MAX_EXIT_CALLBACKS; further ones are ignored).

@@ -16,6 +16,8 @@ int32_t g_list_cache_size = -1;  // -1: the setting is not read yet
 int32_t ZELI_List::CacheSize()
 {
     if (g_list_cache_size == -1) {
+        // Reading the setting may use lists itself: they come from the heap.
+        g_list_cache_size = 0;
         g_list_cache_size = zeme_cache_setting("list_cache_size");
         if (g_list_cache_size > 0) {
             ZEME_BlockCache& cache = zeme_list_entry_cache();

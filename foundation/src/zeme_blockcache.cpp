@@ -2,6 +2,10 @@
 // process-wide caches (list entries, strings) and their setting reader.
 #include "zeme_blockcache.h"
 
+#include "zeex_exception.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+
 #include <bit>
 #include <cassert>
 #include <cstdlib>
@@ -320,19 +324,17 @@ ZEME_BlockCache& zeme_string_cache()
     return *cache;
 }
 
-// The one place where the cache-size settings are read. For now a setting is
-// the environment variable of the same name; when the settings lookup
-// (registry, then environment) exists, this function calls it instead.
+// The one place where the cache-size settings are read, through the settings
+// lookup (registry, then environment). A setting that is not an integer
+// counts as 0 (no cache) rather than failing the first allocation; its
+// message stays pending, so the next message dump shows it.
 int32_t zeme_cache_setting(const char* name)
 {
-    const char* text = std::getenv(name);
-    if (!text || !*text)
+    long value = 0;
+    try {
+        zeut_getenv(ZEST_String(name), &value);
+    } catch (const ZEEX_Exception&) {
         return 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX)
-        return 0;
-    return static_cast<int32_t>(value);
+    }
+    return static_cast<int32_t>(value);  // zeut_getenv keeps to the 32-bit range
 }

@@ -144,31 +144,31 @@ std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned
         AppendPadded(out, text, textBytes, c.width, c.precision,
                      c.flags.find('-') != std::string::npos);
     } else {
-        std::string spec = "%" + c.flags;
+        std::string directive = "%" + c.flags;
         if (c.width >= 0)
-            spec += std::to_string(c.width);
+            directive += std::to_string(c.width);
         if (c.precision >= 0)
-            spec += "." + std::to_string(c.precision);
+            directive += "." + std::to_string(c.precision);
         char small[128];
         int n = 0;
         auto emit = [&](auto value) {
-            n = std::snprintf(small, sizeof small, spec.c_str(), value);
+            n = std::snprintf(small, sizeof small, directive.c_str(), value);
             if (n < 0)
                 throw ZEEX_TypeMismatch();
             if (static_cast<std::size_t>(n) < sizeof small) {
                 out.append(small, static_cast<std::size_t>(n));
             } else {
                 std::string big(static_cast<std::size_t>(n) + 1, '\0');
-                std::snprintf(big.data(), big.size(), spec.c_str(), value);
+                std::snprintf(big.data(), big.size(), directive.c_str(), value);
                 out.append(big.data(), static_cast<std::size_t>(n));
             }
         };
         const bool wide = c.length == "ll" || c.length == "q" || c.length == "j";
         if (kind == kDouble) {
-            spec += c.conv;
+            directive += c.conv;
             emit(dval);
         } else if (c.conv == 'c') {
-            spec += 'c';
+            directive += 'c';
             emit(static_cast<int>(kind == kSigned ? sval : static_cast<long long>(uval)));
         } else if (std::strchr("di", c.conv)) {
             long long v = kind == kSigned ? sval : static_cast<long long>(uval);
@@ -178,8 +178,8 @@ std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned
                 v = static_cast<signed char>(v);
             else if (!wide && kind == kUnsigned && uval <= UINT32_MAX)
                 v = static_cast<int32_t>(static_cast<uint32_t>(uval));
-            spec += "ll";
-            spec += c.conv;
+            directive += "ll";
+            directive += c.conv;
             emit(v);
         } else {
             unsigned long long v = kind == kUnsigned ? uval : static_cast<unsigned long long>(sval);
@@ -189,8 +189,8 @@ std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned
                 v = static_cast<unsigned char>(v);
             else if (!wide && kind == kSigned && sval < 0 && sval >= INT32_MIN)
                 v = static_cast<uint32_t>(static_cast<int32_t>(sval));
-            spec += "ll";
-            spec += c.conv;
+            directive += "ll";
+            directive += c.conv;
             emit(v);
         }
     }

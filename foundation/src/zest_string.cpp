@@ -295,6 +295,8 @@ void ZEST_String::operator delete(void* p)
 long ZEST_String::CacheSize()
 {
     if (m_cache_size == -1) {
+        // Reading the setting makes strings itself: they come from the heap.
+        m_cache_size = 0;
         const long value = zeme_cache_setting("string_cache_size");
         m_cache_size = value;
         if (value > 0) {

@@ -15,7 +15,9 @@
 namespace {
 
 ZEST_String& ProductSubkey() {
-    static ZEST_String* subkey = new ZEST_String();  // never destroyed: usable during exit
+    // Never destroyed (usable during exit); from the global heap, since the
+    // string cache itself reads its size through this lookup.
+    static ZEST_String* subkey = ::new ZEST_String();
     return *subkey;
 }
 

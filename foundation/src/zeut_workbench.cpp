@@ -3,6 +3,7 @@
 // resource libraries.
 #include "zeut_workbench.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -316,6 +317,12 @@ void zeut_set_environment(const wb_env_struct* env)
     own.reserved2 = env->reserved2;
     own.progress = env->progress;
     own.refresh = env->refresh;
+    // Records the new block does not hold are no longer reachable.
+    for (zeut_product* p : own.products) {
+        if (p != nullptr && std::find(std::begin(env->products), std::end(env->products), p) ==
+                                std::end(env->products))
+            delete p;
+    }
     g_product_count = 0;
     for (int i = 0; i < ZEUT_MAX_PRODUCTS; ++i) {
         own.products[i] = env->products[i];

@@ -2,6 +2,7 @@
 // input, ${setting} expansion and its bound, the work directory, private
 // temporary files, copying, sizes, commands without a shell, timers and
 // output routing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -295,7 +296,9 @@ TEST_F(Files, TimersNestTenDeepAndPrintToTheDumpFile)
     EXPECT_EQ(PendingIds(), (std::vector<long>{7039, 7039}));
 
     std::string text = ReadFile(dumpPath);
-    EXPECT_EQ(text.rfind("inner\n\ninner\nElapsed: 0.00   CPU: 0.00\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("inner\n\ninner\nElapsed: ", 0), 0u) << text;
+    EXPECT_THAT(text, ::testing::ContainsRegex("^inner\n\ninner\nElapsed: [0-9]+\\.[0-9][0-9]   "
+                                               "CPU: [0-9]+\\.[0-9][0-9]\n"));
     EXPECT_NE(text.find("error 7\n"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "zest_string.h"
+#include "zetx_catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -99,3 +100,24 @@ TEST_F(LanguageContext, OnlyTheLibrarysOwnContextMayExist)
 }
 
 }  // namespace
+
+// The catalogue follows the context's language and falls back to the shipped
+// "us" catalogue for a language that has none; a setting that is no symbol
+// also gives the shipped one instead of failing every message.
+TEST_F(LanguageContext, CatalogueFollowsTheLanguageWithFallbackToUs)
+{
+    for (const char* language : {"us", "de", "a/b"}) {
+        ZENLSContext::Reset();
+        const std::string path = fs::temp_directory_path() / ("zenl_cat_" + std::to_string(getpid()) + ".ini");
+        {
+            std::ofstream out(path, std::ios::trunc);
+            out << "[SOFTWARE\\CORVAN]\nLANGUAGE = \"" << language << "\"\n";
+        }
+        setenv("CORVAN_REGISTRY", path.c_str(), 1);
+        EXPECT_GT(ZETX_Catalogue::LoadForLanguage(), 0) << language;
+        EXPECT_STREQ(ZETX_Catalogue::Language(), "us") << language;
+        EXPECT_NE(ZETX_Catalogue::Text(7029), nullptr) << language;
+        unsetenv("CORVAN_REGISTRY");
+        fs::remove(path);
+    }
+}

@@ -167,12 +167,15 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     EXPECT_EQ(S(zeut_format_integer(text, INT32_MIN, 0)), "-2147483648");
     // A locale with a separator: the system's, or one compiled for the test.
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "zeut_locale_test";
+    std::string dirName = (fs::temp_directory_path() / "zeut_locale_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dirName.data()), nullptr);
+    fs::path dir = dirName;
+    int built = -1;
     if (std::setlocale(LC_NUMERIC, "en_US.UTF-8") == nullptr) {
-        fs::create_directories(dir);
         std::string cmd = "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() +
                           " >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
+        built = std::system(cmd.c_str());
+        if (built == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
             std::setlocale(LC_NUMERIC, "en_US.UTF-8");
         }
@@ -184,7 +187,8 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     unsetenv("LOCPATH");
     fs::remove_all(dir);
     if (!haveLocale)
-        GTEST_SKIP() << "no locale with a thousands separator on this machine";
+        GTEST_SKIP() << "no locale with a thousands separator on this machine (localedef: "
+                     << built << ")";
     EXPECT_EQ(grouped, "-1,234,567");
     EXPECT_EQ(small, "123");
 }

@@ -12,6 +12,7 @@
 #include "zest_string.h"
 #include "zeva_float.h"
 #include "zeva_int.h"
+#include "zeva_number.h"
 #include "zeva_rowid.h"
 
 namespace {
@@ -329,6 +330,53 @@ TEST_F(TypedValues, RowIdTextAndRefusals)
     EXPECT_EQ(r.Is_empty(), -1) << "SetMissing changes nothing";
     EXPECT_EQ(r.RowId()->part[7], 0xBEEF);
     EXPECT_EQ(r.DataSize(), 16u);
+}
+
+TEST_F(TypedValues, DecimalNumbersKeepEveryDigit)
+{
+    ZEVANumber n;
+    EXPECT_EQ(Display(n), "0");
+    n.Set(ZEST_String(" 12345678901234567890123456789012345678 "));
+    EXPECT_EQ(Display(n), "12345678901234567890123456789012345678");
+    n.Set(ZEST_String("-12.345"));
+    ZEST_String text;
+    EXPECT_EQ(std::string(n.String(text).View()), "-12.345");
+    EXPECT_EQ(StatusOf([&] { n.Set(ZEST_String("12,5")); }), 7056);
+    EXPECT_EQ(std::string(n.String(text).View()), "-12.345") << "unchanged after bad text";
+
+    EXPECT_EQ(StatusOf([&] { n.Int(); }), 7020);
+    EXPECT_EQ(StatusOf([&] { n.Float(); }), 7020);
+    n.SetUnsafe();
+    EXPECT_EQ(n.Int(), -12);
+    EXPECT_DOUBLE_EQ(n.Float(), -12.345);
+    EXPECT_EQ(StatusOf([&] { n.UInt(); }), 7034) << "negative numbers have no unsigned value";
+    n.Set(uint32_t{0xFFFFFFFFu});
+    EXPECT_EQ(n.UInt(), 0xFFFFFFFFu);
+    EXPECT_EQ(StatusOf([&] { n.Int(); }), 7034);
+    n.Set(static_cast<char>(-5));
+    EXPECT_EQ(n.Int(), -5);
+
+    n.SetMissing();
+    EXPECT_EQ(n.IsMissing(), 1);
+    EXPECT_EQ(Display(n), Text(7131));
+    n.DataType(ZEVA_K_USE_DEFAULTED);
+    EXPECT_EQ(Display(n), Text(7130));
+
+    ZEVANumber a(ze_number_t(2.5)), b(ze_number_t(10L));
+    EXPECT_TRUE(a < b);
+    EXPECT_EQ(a.Compare(ZEVANumber(ze_number_t(2.5))), 0);
+    EXPECT_EQ(StatusOf([&] { (void)(a == ZEVA_Int(2)); }), 7020);
+    ZEEL_Element* clone = b.Clone();
+    EXPECT_EQ(static_cast<ZEVANumber*>(clone)->Compare(b), 0);
+    delete clone;
+
+    // Range checks compare the number itself, also on a safe value.
+    ZEVANumber r(ze_number_t(3L));
+    EXPECT_EQ(StatusOf([&] { r.ValidateRange(ZEST_String("10.5"), 0, 10); }), 7060);
+    EXPECT_EQ(std::string(r.String(text).View()), "3");
+    EXPECT_EQ(StatusOf([&] { r.ValidateRange(ZEST_String("-0.5"), 0, -999); }), 7061);
+    r.ValidateRange(ZEST_String("9.75"), -999, 10);
+    EXPECT_EQ(std::string(r.String(text).View()), "9.75");
 }
 
 }  // namespace

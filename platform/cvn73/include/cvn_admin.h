@@ -1,0 +1,58 @@
+// Administration of Corvan databases of the embedded engine: creating a
+// database from a script, users, services and database links. Used by the
+// cvnadm program and by tests; works on database files directly, not through
+// a log-on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Creates the database file `path` (it must not exist) with the layer's
+// system tables, then runs `script` (Corvan dialect, see CVN_SplitScript)
+// with `schema` as the current schema. On any failure the new file is
+// removed and *error names the statement's line and the reason. Returns 0 or
+// the code of the failure.
+int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema,
+                       std::string* error);
+
+// Runs `script` on the existing database `path` (one transaction per
+// statement, as a session would). Returns 0 or the first failure's code;
+// statements before it stay done.
+int CVN_RunScript(const std::string& path, std::string_view script, std::string_view schema, std::string* error);
+
+// Adds user `user` (stored upper case; letters, digits, _ $ #, at most 30,
+// starting with a letter) with `password` (not empty) to the database.
+// An existing user: CVN_NAME_IN_USE. The password is hashed, never stored.
+int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error);
+
+// Changes the password of an existing user.
+int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error);
+
+// Drops a user; unknown user: CVN_LOGON_DENIED.
+int CVN_DropUser(const std::string& path, std::string_view user, std::string* error);
+
+// Lists the users of a database (names only).
+int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error);
+
+// Defines database link `name` in the database at `path`: the link opens
+// `service` (read-only) as `user` with `password`, which is checked now and
+// stored sealed (cvn_secret.h). An existing link of that name is replaced.
+int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
+                   std::string_view password, std::string* error);
+
+// Drops a database link; unknown: CVN_NO_SUCH_LINK.
+int CVN_DropLink(const std::string& path, std::string_view name, std::string* error);
+
+// Resolves `service` through the services file named by CVN_SERVICES.
+// Returns 0 with the database path, or CVN_NOT_AVAILABLE with a reason.
+int CVN_ResolveService(std::string_view service, std::string* path, std::string* error);
+
+// Adds or replaces "name = path" in the services file `services_file`
+// (created when missing); a relative `path` is made absolute first.
+int CVN_RegisterService(const std::string& services_file, std::string_view name, const std::string& path,
+                        std::string* error);
+
+// True when `name` is a valid identifier of users, links and services:
+// a letter, then letters, digits, _ $ #; at most 30 characters.
+bool CVN_IsIdentifier(std::string_view name);

@@ -1,0 +1,64 @@
+// Translation of Corvan SQL into the embedded engine's SQL.
+//
+// The call interface translates every statement text once (the result is
+// cached per distinct text) before preparing it. The translator works on
+// tokens, not on a full grammar: it rewrites the constructs the engine lacks
+// and passes everything else through. What it accepts and produces is listed
+// in this folder's README.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Properties of a translated statement the call interface acts on.
+enum CVN_TranslationFlag : std::uint32_t {
+  CVN_TR_QUERY = 0x1,        // returns rows
+  CVN_TR_WRITES = 0x2,       // changes data even when the engine thinks it only reads (NEXTVAL)
+  CVN_TR_DDL = 0x4,          // data definition: commits before it runs, runs on its own
+  CVN_TR_COMMIT = 0x8,       // the statement COMMIT [WORK]
+  CVN_TR_ROLLBACK = 0x10,    // the statement ROLLBACK [WORK]
+  CVN_TR_NOOP = 0x20,        // accepted and ignored (physical storage, session tracing)
+  CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
+};
+
+// What a CREATE or DROP did to a named object (kept in the object catalogue).
+enum class CVN_ObjectChange { kNone, kCreate, kDrop };
+
+struct CVN_Translation {
+  // Engine statements, run in order; all but the last are set-up steps
+  // (CREATE OR REPLACE VIEW drops first). Empty for COMMIT, ROLLBACK,
+  // ALTER SESSION SET CURRENT_SCHEMA and statements without effect
+  // (CVN_TR_NOOP).
+  std::vector<std::string> statements;
+  std::uint32_t flags = 0;
+  // Database links the statement reads through (upper case, "name@link").
+  std::vector<std::string> links;
+  // Object catalogue change: kind ("TABLE", "VIEW", "INDEX", "SEQUENCE"),
+  // owner as written (empty: the session's current schema) and name.
+  CVN_ObjectChange object_change = CVN_ObjectChange::kNone;
+  std::string object_kind;
+  std::string object_owner;
+  std::string object_name;
+};
+
+// Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
+// reason in *error (never containing literal values of the text). Pure
+// function of the text: safe to call from several threads.
+int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* error);
+
+// The same through the process-wide cache of translations (thread-safe).
+// The returned translation is shared and immutable; null on error.
+std::shared_ptr<const CVN_Translation> CVN_TranslateCached(std::string_view sql, int* code, std::string* error);
+
+// Splits a script into statements: ";" ends a statement outside quotes and
+// comments, as does a line holding only "/"; "--" comments, "/* */" comments
+// and lines starting with REM or REMARK are dropped. Each statement comes
+// with the number of the line it starts on.
+struct CVN_ScriptStatement {
+  std::string text;
+  int line = 0;
+};
+std::vector<CVN_ScriptStatement> CVN_SplitScript(std::string_view script);

@@ -1,0 +1,41 @@
+// Secrets of the database layer: password hashes and sealed passwords.
+//
+// Passwords of a database's users are stored only as crypto_pwhash strings
+// (libsodium, Argon2id). A password that must be kept to log on elsewhere (a
+// database link's) is sealed with crypto_secretbox under a per-user key file:
+// $XDG_CONFIG_HOME/corvan/secret.key (or ~/.config/corvan/secret.key), 32
+// random bytes, mode 0600 in a 0700 directory, created on first use. Only the
+// same operating-system user can unseal. Sealed texts read "sealed:1:" and
+// base64 of nonce and box.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Hashes `password` into *hash (a crypto_pwhash string with its own salt and
+// limits). Returns 0, or CVN_INTERNAL when libsodium fails (out of memory).
+int CVN_HashPassword(std::string_view password, std::string* hash);
+
+// True when `password` matches `hash`. False for a malformed hash.
+bool CVN_VerifyPassword(std::string_view password, const std::string& hash);
+
+// Seals `clear` into *sealed under the key file (created when missing).
+// Returns 0, or CVN_INTERNAL with a reason in *error (key file unusable).
+int CVN_Seal(std::string_view clear, std::string* sealed, std::string* error);
+
+// Unseals into `buffer` of `size` bytes (terminated); *length gets the clear
+// length. Returns 0, or CVN_INTERNAL with a reason in *error (no key file,
+// wrong key, damaged text, buffer too small). The caller wipes the buffer
+// (CVN_Wipe) when done.
+int CVN_Unseal(std::string_view sealed, char* buffer, std::size_t size, std::size_t* length, std::string* error);
+
+// True when `text` has the sealed form.
+bool CVN_IsSealed(std::string_view text);
+
+// Path of the key file for the current user (not created).
+std::string CVN_KeyFilePath();
+
+// Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
+void CVN_Wipe(void* data, std::size_t size);
+void CVN_Wipe(std::string& text);

@@ -1,0 +1,286 @@
+// Administration of database files: creation from a script, users and
+// database links. Works on the files directly; the user and link tables are
+// written only here.
+#include "cvn_admin.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cvn_internal.h"
+#include "cvn_secret.h"
+
+const char* const kCvnSystemSchema =
+    "CREATE TABLE CVN_USER (NAME TEXT PRIMARY KEY, PASSWORD_HASH TEXT NOT NULL, CREATED TEXT NOT NULL);"
+    "CREATE TABLE CVN_LINK (NAME TEXT PRIMARY KEY, SERVICE TEXT NOT NULL, USERNAME TEXT NOT NULL,"
+    " PASSWORD TEXT NOT NULL, CREATED TEXT NOT NULL);"
+    "CREATE TABLE CVN_SEQUENCE (NAME TEXT PRIMARY KEY, MIN_VALUE INTEGER, MAX_VALUE INTEGER,"
+    " INCREMENT_BY INTEGER NOT NULL, CYCLE_FLAG INTEGER NOT NULL, LAST_VALUE INTEGER NOT NULL,"
+    " CALLED INTEGER NOT NULL);"
+    "CREATE TABLE CVN_OBJECT (TYPE TEXT NOT NULL, NAME TEXT NOT NULL, OWNER TEXT NOT NULL, CREATED TEXT NOT NULL,"
+    " PRIMARY KEY (TYPE, NAME));"
+    "CREATE VIEW \"LINK$\" AS SELECT NAME, SERVICE AS HOST, USERNAME AS USERID, CREATED AS CTIME FROM CVN_LINK;";
+
+// Opens a log-on object on a database file without a password check, for
+// the administrator, who can read and write the file anyway.
+int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view schema) {
+  CVN_Logon::Impl& L = *logon.m_impl;
+  if (int code = L.OpenFile(path, true)) return code;
+  L.user = cvn_upper(schema);
+  L.schema = L.user;
+  L.service = "ADMIN";
+  return CVN_OK;
+}
+
+namespace {
+
+// Opens a database file of the layer directly (user table present).
+int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) {
+    *error = "database file " + path + " does not exist";
+    return CVN_NOT_AVAILABLE;
+  }
+  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), db, flags, nullptr) != SQLITE_OK) {
+    *error = "cannot open " + path;
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    return CVN_NOT_AVAILABLE;
+  }
+  sqlite3_extended_result_codes(*db, 1);
+  sqlite3_busy_timeout(*db, 30000);
+  sqlite3_stmt* st2 = nullptr;
+  bool ok = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1, &st2,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st2) == SQLITE_ROW;
+  sqlite3_finalize(st2);
+  if (!ok) {
+    *error = path + " is not a Corvan database";
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    return CVN_NOT_AVAILABLE;
+  }
+  return CVN_OK;
+}
+
+// Runs one statement with up to four text parameters; returns the number of
+// changed rows in *changes.
+int Run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> params, std::string* error,
+        long long* changes = nullptr) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  int k = 1;
+  for (std::string_view p : params)
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, k++, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  if (changes) *changes = sqlite3_changes64(db);
+  if (rc != SQLITE_OK) return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+  return CVN_OK;
+}
+
+std::string CheckName(std::string_view name, const char* what) {
+  if (CVN_IsIdentifier(name)) return "";
+  return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
+}
+
+int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error) {
+  for (const CVN_ScriptStatement& s : CVN_SplitScript(script)) {
+    CVN_Cursor cursor;
+    int code = cursor.Open(logon);
+    if (code == CVN_OK) code = cursor.Parse(s.text);
+    if (code == CVN_OK) code = cursor.Execute();
+    while (code == CVN_OK && cursor.ColumnCount() > 0) code = cursor.Fetch();
+    if (code == CVN_NO_DATA) code = CVN_OK;
+    if (code == CVN_OK) code = logon.Commit();
+    if (code != CVN_OK) {
+      *error = "line " + std::to_string(s.line) + ": " + logon.ErrorText(code);
+      logon.Rollback();
+      return code;
+    }
+  }
+  return CVN_OK;
+}
+
+}  // namespace
+
+int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error) {
+  if (!CVN_IsIdentifier(schema)) {
+    *error = CheckName(schema, "schema");
+    return CVN_INVALID_SQL;
+  }
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0) {
+    *error = "file " + path + " exists already";
+    return CVN_NAME_IN_USE;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) !=
+      SQLITE_OK) {
+    *error = "cannot create " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return CVN_NOT_AVAILABLE;
+  }
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
+  int code = CVN_OK;
+  if (rc != SQLITE_OK) code = cvn_map_sqlite(rc, msg, error);
+  sqlite3_free(msg);
+  sqlite3_close_v2(db);
+  if (code == CVN_OK) {
+    CVN_Logon logon;
+    code = cvn_admin_open(logon, path, schema);
+    if (code != CVN_OK) *error = logon.ErrorText(code);
+    if (code == CVN_OK) code = ExecuteScript(logon, script, error);
+  }
+  if (code != CVN_OK) {
+    std::remove(path.c_str());
+    std::remove((path + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+  }
+  return code;
+}
+
+int CVN_RunScript(const std::string& path, std::string_view script, std::string_view schema, std::string* error) {
+  if (!CVN_IsIdentifier(schema)) {
+    *error = CheckName(schema, "schema");
+    return CVN_INVALID_SQL;
+  }
+  CVN_Logon logon;
+  int code = cvn_admin_open(logon, path, schema);
+  if (code != CVN_OK) {
+    *error = logon.ErrorText(code);
+    return code;
+  }
+  return ExecuteScript(logon, script, error);
+}
+
+int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
+  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
+  if (password.empty()) {
+    *error = "the password must not be empty";
+    return CVN_INVALID_SQL;
+  }
+  std::string hash;
+  if (CVN_HashPassword(password, &hash) != CVN_OK) {
+    *error = "cannot hash the password";
+    return CVN_INTERNAL;
+  }
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  int code = Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
+                 {cvn_upper(user), hash}, error);
+  sqlite3_close_v2(db);
+  if (code == CVN_UNIQUE_VIOLATED) {
+    *error = "user " + cvn_upper(user) + " exists already";
+    return CVN_NAME_IN_USE;
+  }
+  return code;
+}
+
+int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
+  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
+  if (password.empty()) {
+    *error = "the password must not be empty";
+    return CVN_INVALID_SQL;
+  }
+  std::string hash;
+  if (CVN_HashPassword(password, &hash) != CVN_OK) {
+    *error = "cannot hash the password";
+    return CVN_INTERNAL;
+  }
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  long long changes = 0;
+  int code = Run(db, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash}, error, &changes);
+  sqlite3_close_v2(db);
+  if (code == CVN_OK && changes == 0) {
+    *error = "user " + cvn_upper(user) + " does not exist";
+    return CVN_LOGON_DENIED;
+  }
+  return code;
+}
+
+int CVN_DropUser(const std::string& path, std::string_view user, std::string* error) {
+  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  long long changes = 0;
+  int code = Run(db, "DELETE FROM CVN_USER WHERE NAME = ?1", {cvn_upper(user)}, error, &changes);
+  sqlite3_close_v2(db);
+  if (code == CVN_OK && changes == 0) {
+    *error = "user " + cvn_upper(user) + " does not exist";
+    return CVN_LOGON_DENIED;
+  }
+  return code;
+}
+
+int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error) {
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, true, &db, error)) return code;
+  sqlite3_stmt* st = nullptr;
+  users->clear();
+  if (sqlite3_prepare_v2(db, "SELECT NAME FROM CVN_USER ORDER BY NAME", -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) users->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  return CVN_OK;
+}
+
+int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
+                   std::string_view password, std::string* error) {
+  if (!(*error = CheckName(name, "link")).empty() || !(*error = CheckName(service, "service")).empty() ||
+      !(*error = CheckName(user, "user")).empty())
+    return CVN_INVALID_SQL;
+  std::string target;
+  if (int code = CVN_ResolveService(service, &target, error)) return code;
+  // The credentials are checked now, so that a mistyped password fails here
+  // rather than at the first use of the link.
+  sqlite3* other = nullptr;
+  if (int code = OpenRaw(target, true, &other, error)) return code;
+  sqlite3_stmt* st = nullptr;
+  std::string hash;
+  if (sqlite3_prepare_v2(other, "SELECT PASSWORD_HASH FROM CVN_USER WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    std::string u = cvn_upper(user);
+    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(other);
+  if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
+    *error = "service " + std::string(service) + " refuses this user name or password";
+    return CVN_LOGON_DENIED;
+  }
+  std::string sealed;
+  if (int code = CVN_Seal(password, &sealed, error)) return code;
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  int code = Run(db,
+                 "INSERT OR REPLACE INTO CVN_LINK (NAME, SERVICE, USERNAME, PASSWORD, CREATED) "
+                 "VALUES (?1, ?2, ?3, ?4, datetime('now', 'localtime'))",
+                 {cvn_upper(name), cvn_upper(service), cvn_upper(user), sealed}, error);
+  sqlite3_close_v2(db);
+  return code;
+}
+
+int CVN_DropLink(const std::string& path, std::string_view name, std::string* error) {
+  if (!(*error = CheckName(name, "link")).empty()) return CVN_INVALID_SQL;
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  long long changes = 0;
+  int code = Run(db, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)}, error, &changes);
+  sqlite3_close_v2(db);
+  if (code == CVN_OK && changes == 0) {
+    *error = "database link " + cvn_upper(name) + " is not defined";
+    return CVN_NO_SUCH_LINK;
+  }
+  return code;
+}

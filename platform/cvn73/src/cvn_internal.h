@@ -1,0 +1,100 @@
+// Internal state of log-ons and cursors shared by the modules of the layer.
+// Not installed; nothing outside platform/cvn73/src includes it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cvn_call.h"
+#include "cvn_dialect.h"
+
+// An idle prepared statement kept for reuse, by its Corvan text.
+struct CvnCachedStmt {
+  std::string sql;
+  std::shared_ptr<const CVN_Translation> translation;
+  sqlite3_stmt* stmt = nullptr;
+  std::uint64_t last_use = 0;
+};
+
+struct CVN_Logon::Impl {
+  sqlite3* db = nullptr;
+  std::string user;
+  std::string service;
+  std::string path;
+  std::string schema;  // current schema for objects created without owner
+  int last_code = 0;
+  std::string last_detail;
+  bool catalogue = false;      // CVN_OBJECT exists
+  bool trusted = false;        // internal statements being prepared: authorizer lets them through
+  std::vector<CVN_Cursor::Impl*> cursors;
+  std::vector<CvnCachedStmt> cache;
+  std::uint64_t use_counter = 0;
+  std::unordered_map<std::string, long long> currval;
+  std::vector<std::string> links;  // attached links (upper case)
+  sqlite3_stmt* seq_select = nullptr;
+  sqlite3_stmt* seq_update = nullptr;
+
+  // Records a failure and returns `code`.
+  int Fail(int code, std::string detail);
+  // Maps an engine result (not OK) to a code, recording the engine's message.
+  int FailSqlite(int rc);
+  // Opens the database file and sets the session up (no password check).
+  int OpenFile(const std::string& file, bool must_be_corvan);
+  void CloseAll();
+  // Runs a statement of the layer's own (trusted, no result rows).
+  int ExecInternal(const char* sql);
+  // Prepares a statement of the layer's own (trusted).
+  int PrepareInternal(const char* sql, sqlite3_stmt** stmt);
+  // Reads the rest of every running query except `except` into memory, so
+  // that writes and transaction ends of this session cannot disturb them.
+  void DetachReaders(CVN_Cursor::Impl* except);
+  // Opens a write transaction when none is open (after DetachReaders).
+  int BeginWrite(CVN_Cursor::Impl* except);
+  int EndTransaction(bool commit);
+  // Attaches the database links `links` names (read-only), checking their
+  // stored credentials. Fails inside a transaction.
+  int AttachLinks(const std::vector<std::string>& links);
+  // Takes a prepared statement for `sql` from the cache (null when none).
+  CvnCachedStmt TakeCached(std::string_view sql);
+  void GiveBackCached(CvnCachedStmt entry);
+  // Records a CREATE or DROP in the object catalogue.
+  void RecordObject(const CVN_Translation& tr);
+  // Sequence access for the NEXTVAL / CURRVAL functions.
+  int NextVal(const std::string& name, long long* value, std::string* error);
+};
+
+// Reads the rest of a running query into memory (nothing when not running).
+void cvn_cursor_detach(CVN_Cursor::Impl* cursor);
+// The log-on of `cursor` goes away: its statement is dropped.
+void cvn_cursor_orphan(CVN_Cursor::Impl* cursor);
+
+// True while the process-wide cancel flag (CVN_SetCancelFlag) is set.
+bool cvn_cancel_requested();
+
+// Maps an engine result code and message to a layer code and detail.
+int cvn_map_sqlite(int rc, const char* message, std::string* detail);
+
+// Registers the Corvan SQL functions on a connection of `logon`.
+int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon);
+
+// Row id record <-> engine row number.
+void cvn_rowid_pack(long long rowid, unsigned char out[16]);
+long long cvn_rowid_unpack(const unsigned char in[16]);
+// Row id text (34 characters, no terminator written beyond 34) <-> row number.
+void cvn_rowid_text(long long rowid, char out[34]);
+bool cvn_rowid_parse(std::string_view text, long long* rowid);
+
+// Shortest text of a double that reads back the same ("2" for 2.0).
+std::size_t cvn_format_double(double value, char* out, std::size_t size);
+
+// Upper-cases ASCII letters.
+std::string cvn_upper(std::string_view text);
+
+// The layer's system tables, created with every database.
+extern const char* const kCvnSystemSchema;

@@ -1,0 +1,511 @@
+// Log-ons: opening a database named by a service, checking the user, the
+// session's engine settings, implicit transactions, database links, the
+// statement cache and sequences.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cvn_admin.h"
+#include "cvn_internal.h"
+#include "cvn_secret.h"
+
+namespace {
+
+std::atomic<const volatile std::sig_atomic_t*> g_cancel_flag{nullptr};
+std::atomic<int> g_busy_timeout{-1};
+
+int BusyTimeout() {
+  int t = g_busy_timeout.load();
+  if (t >= 0) return t;
+  const char* env = std::getenv("CVN_BUSY_TIMEOUT");
+  if (env && *env) {
+    char* end = nullptr;
+    long v = std::strtol(env, &end, 10);
+    if (end && *end == '\0' && v >= 0 && v < 24L * 3600 * 1000) return static_cast<int>(v);
+  }
+  return 30000;
+}
+
+int Progress(void*) { return cvn_cancel_requested() ? 1 : 0; }
+
+bool IsProtectedTable(const char* table) {
+  return table && (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0);
+}
+
+// Keeps client statements away from the user and link tables' secrets and
+// from attaching files; the layer's own statements pass.
+int Authorize(void* data, int action, const char* a, const char* b, const char*, const char*) {
+  auto* logon = static_cast<CVN_Logon::Impl*>(data);
+  if (logon->trusted) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH: return SQLITE_DENY;
+    case SQLITE_READ:
+      if (IsProtectedTable(a) && b && (sqlite3_stricmp(b, "PASSWORD_HASH") == 0 || sqlite3_stricmp(b, "PASSWORD") == 0))
+        return SQLITE_IGNORE;
+      return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE: return IsProtectedTable(a) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_ALTER_TABLE: return IsProtectedTable(b) ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_OK;
+  }
+}
+
+struct Trusted {
+  explicit Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
+  ~Trusted() { logon->trusted = saved; }
+  CVN_Logon::Impl* logon;
+  bool saved;
+};
+
+std::string UriPath(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '?' || c == '#' || c == '%' || c == ' ') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      uri += buf;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?mode=ro";
+}
+
+// Checks `user` / `password` against the user table of the open `db`.
+int CheckUser(sqlite3* db, std::string_view user, std::string_view password, std::string* detail) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT PASSWORD_HASH FROM main.CVN_USER WHERE NAME = ?1", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    *detail = "the database has no user table";
+    return CVN_NOT_AVAILABLE;
+  }
+  std::string name = cvn_upper(user);
+  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+  rc = sqlite3_step(st);
+  std::string hash;
+  if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+    hash.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    *detail = sqlite3_errmsg(db);
+    return cvn_map_sqlite(rc, sqlite3_errmsg(db), detail) == CVN_BUSY ? CVN_BUSY : CVN_NOT_AVAILABLE;
+  }
+  if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
+    detail->clear();
+    return CVN_LOGON_DENIED;
+  }
+  return CVN_OK;
+}
+
+}  // namespace
+
+bool cvn_cancel_requested() {
+  const volatile std::sig_atomic_t* flag = g_cancel_flag.load(std::memory_order_relaxed);
+  return flag && *flag;
+}
+
+void CVN_SetCancelFlag(const volatile std::sig_atomic_t* flag) { g_cancel_flag.store(flag); }
+void CVN_SetBusyTimeout(int milliseconds) { g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds); }
+
+// ---------------------------------------------------------------------------
+// CVN_Logon::Impl
+
+int CVN_Logon::Impl::Fail(int code, std::string detail) {
+  last_code = code;
+  last_detail = std::move(detail);
+  return code;
+}
+
+int CVN_Logon::Impl::FailSqlite(int rc) {
+  std::string detail;
+  int code = cvn_map_sqlite(rc, db ? sqlite3_errmsg(db) : "", &detail);
+  return Fail(code, std::move(detail));
+}
+
+int CVN_Logon::Impl::ExecInternal(const char* sql) {
+  Trusted t(this);
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK) {
+    std::string detail;
+    int code = cvn_map_sqlite(rc, msg, &detail);
+    sqlite3_free(msg);
+    return Fail(code, std::move(detail));
+  }
+  return CVN_OK;
+}
+
+int CVN_Logon::Impl::PrepareInternal(const char* sql, sqlite3_stmt** stmt) {
+  Trusted t(this);
+  int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+  return rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
+}
+
+int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
+  struct stat info{};
+  if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return Fail(CVN_NOT_AVAILABLE, "database file " + file + " does not exist");
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string detail = "cannot open database file " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return Fail(CVN_NOT_AVAILABLE, detail);
+  }
+  path = file;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BusyTimeout());
+  sqlite3_set_authorizer(db, Authorize, this);
+  sqlite3_progress_handler(db, 1000, Progress, nullptr);
+  if (cvn_register_functions(db, this) != SQLITE_OK) {
+    int code = FailSqlite(SQLITE_NOMEM);
+    CloseAll();
+    return code;
+  }
+  sqlite3_stmt* st = nullptr;
+  {
+    Trusted t(this);
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT')",
+                            -1, &st, nullptr);
+  }
+  bool has_users = false;
+  if (rc == SQLITE_OK) {
+    Trusted t(this);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (std::strcmp(name, "CVN_USER") == 0) has_users = true;
+      if (std::strcmp(name, "CVN_OBJECT") == 0) catalogue = true;
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
+    std::string detail = "file " + file + " is not a Corvan database";
+    CloseAll();
+    return Fail(CVN_NOT_AVAILABLE, detail);
+  }
+  int code = ExecInternal("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;"
+                          "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;");
+  if (code != CVN_OK) {
+    std::string detail = last_detail;
+    CloseAll();
+    return Fail(code, detail);
+  }
+  // Write-ahead logging lets readers and one writer work at once; a file
+  // made by the admin program has it already.
+  ExecInternal("PRAGMA journal_mode = WAL");
+  last_code = CVN_OK;
+  last_detail.clear();
+  return CVN_OK;
+}
+
+void CVN_Logon::Impl::CloseAll() {
+  for (CVN_Cursor::Impl* c : cursors) cvn_cursor_orphan(c);
+  cursors.clear();
+  for (auto& e : cache) sqlite3_finalize(e.stmt);
+  cache.clear();
+  sqlite3_finalize(seq_select);
+  sqlite3_finalize(seq_update);
+  seq_select = seq_update = nullptr;
+  if (db) sqlite3_close_v2(db);
+  db = nullptr;
+  user.clear();
+  service.clear();
+  path.clear();
+  schema.clear();
+  links.clear();
+  currval.clear();
+  catalogue = false;
+}
+
+void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except) {
+  for (CVN_Cursor::Impl* c : cursors)
+    if (c != except) cvn_cursor_detach(c);
+}
+
+int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except) {
+  DetachReaders(except);
+  if (!sqlite3_get_autocommit(db)) return CVN_OK;
+  // The write lock is taken now, at the first write, waiting for another
+  // process's writer up to the busy timeout.
+  return ExecInternal("BEGIN IMMEDIATE");
+}
+
+int CVN_Logon::Impl::EndTransaction(bool commit) {
+  DetachReaders(nullptr);
+  if (sqlite3_get_autocommit(db)) return CVN_OK;
+  return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
+}
+
+int CVN_Logon::Impl::AttachLinks(const std::vector<std::string>& wanted) {
+  for (const std::string& link : wanted) {
+    bool attached = false;
+    for (const auto& l : links) attached = attached || l == link;
+    if (attached) continue;
+    if (!sqlite3_get_autocommit(db))
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " cannot be opened inside a transaction; commit first");
+    sqlite3_stmt* st = nullptr;
+    if (PrepareInternal("SELECT SERVICE, USERNAME, PASSWORD FROM main.CVN_LINK WHERE NAME = ?1", &st) != CVN_OK)
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined (no link table)");
+    sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
+    std::string service, user, sealed;
+    {
+      Trusted t(this);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        service = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        user = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        sealed = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      }
+    }
+    sqlite3_finalize(st);
+    if (service.empty()) return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined");
+    std::string file, error;
+    if (CVN_ResolveService(service, &file, &error) != CVN_OK)
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+    char password[512];
+    std::size_t length = 0;
+    if (CVN_Unseal(sealed, password, sizeof password, &length, &error) != CVN_OK)
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+    sqlite3* other = nullptr;
+    int code = CVN_NOT_AVAILABLE;
+    std::string detail;
+    if (sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(other, BusyTimeout());
+      code = CheckUser(other, user, std::string_view(password, length), &detail);
+    }
+    CVN_Wipe(password, sizeof password);
+    sqlite3_close_v2(other);
+    if (code != CVN_OK)
+      return Fail(code == CVN_LOGON_DENIED ? CVN_LOGON_DENIED : CVN_NO_SUCH_LINK,
+                  "database link " + link + ": service " + service + " refuses the link's user or cannot be opened");
+    if ((code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st)) != CVN_OK) return code;
+    std::string uri = UriPath(file);
+    sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    {
+      Trusted t(this);
+      rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+      FailSqlite(rc);
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);
+    }
+    links.push_back(link);
+  }
+  return CVN_OK;
+}
+
+CvnCachedStmt CVN_Logon::Impl::TakeCached(std::string_view sql) {
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i].sql == sql) {
+      CvnCachedStmt e = std::move(cache[i]);
+      cache[i] = std::move(cache.back());
+      cache.pop_back();
+      return e;
+    }
+  }
+  return {};
+}
+
+void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry) {
+  if (!entry.stmt) return;
+  if (!db) {
+    sqlite3_finalize(entry.stmt);
+    return;
+  }
+  sqlite3_reset(entry.stmt);
+  sqlite3_clear_bindings(entry.stmt);
+  entry.last_use = ++use_counter;
+  constexpr std::size_t kCapacity = 128;
+  if (cache.size() >= kCapacity) {
+    std::size_t oldest = 0;
+    for (std::size_t i = 1; i < cache.size(); ++i)
+      if (cache[i].last_use < cache[oldest].last_use) oldest = i;
+    sqlite3_finalize(cache[oldest].stmt);
+    cache[oldest] = std::move(entry);
+    return;
+  }
+  cache.push_back(std::move(entry));
+}
+
+void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr) {
+  if (!catalogue || tr.object_change == CVN_ObjectChange::kNone) return;
+  sqlite3_stmt* st = nullptr;
+  const char* sql = tr.object_change == CVN_ObjectChange::kCreate
+                        ? "INSERT OR REPLACE INTO main.CVN_OBJECT (TYPE, NAME, OWNER, CREATED) "
+                          "VALUES (?1, ?2, ?3, datetime('now', 'localtime'))"
+                        : "DELETE FROM main.CVN_OBJECT WHERE TYPE = ?1 AND NAME = ?2";
+  if (PrepareInternal(sql, &st) != CVN_OK) return;
+  std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
+  std::string name = cvn_upper(tr.object_name);
+  sqlite3_bind_text(st, 1, tr.object_kind.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (tr.object_change == CVN_ObjectChange::kCreate) sqlite3_bind_text(st, 3, owner.c_str(), -1, SQLITE_TRANSIENT);
+  {
+    Trusted t(this);
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+}
+
+int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error) {
+  Trusted t(this);
+  if (!seq_select &&
+      sqlite3_prepare_v3(db,
+                         "SELECT LAST_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG, CALLED "
+                         "FROM main.CVN_SEQUENCE WHERE NAME = ?1",
+                         -1, SQLITE_PREPARE_PERSISTENT, &seq_select, nullptr) != SQLITE_OK) {
+    *error = "the database has no sequence table";
+    return CVN_NO_SUCH_SEQUENCE;
+  }
+  if (!seq_update &&
+      sqlite3_prepare_v3(db, "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = ?2, CALLED = 1 WHERE NAME = ?1", -1,
+                         SQLITE_PREPARE_PERSISTENT, &seq_update, nullptr) != SQLITE_OK) {
+    *error = sqlite3_errmsg(db);
+    return CVN_INTERNAL;
+  }
+  sqlite3_bind_text(seq_select, 1, name.c_str(), -1, SQLITE_STATIC);
+  int rc = sqlite3_step(seq_select);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(seq_select);
+    *error = rc == SQLITE_DONE ? "sequence " + name + " does not exist" : std::string(sqlite3_errmsg(db));
+    return rc == SQLITE_DONE ? CVN_NO_SUCH_SEQUENCE : cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+  }
+  long long last = sqlite3_column_int64(seq_select, 0);
+  long long inc = sqlite3_column_int64(seq_select, 1);
+  bool has_min = sqlite3_column_type(seq_select, 2) != SQLITE_NULL;
+  bool has_max = sqlite3_column_type(seq_select, 3) != SQLITE_NULL;
+  long long minv = sqlite3_column_int64(seq_select, 2);
+  long long maxv = sqlite3_column_int64(seq_select, 3);
+  bool cycle = sqlite3_column_int(seq_select, 4) != 0;
+  bool called = sqlite3_column_int(seq_select, 5) != 0;
+  sqlite3_reset(seq_select);
+  long long next = called ? last + inc : last;
+  if (called && ((inc > 0 && has_max && next > maxv) || (inc < 0 && has_min && next < minv))) {
+    if (!cycle || (inc > 0 && !has_min) || (inc < 0 && !has_max)) {
+      *error = "sequence " + name + " has reached its limit";
+      return CVN_NO_SUCH_SEQUENCE;
+    }
+    next = inc > 0 ? minv : maxv;
+  }
+  sqlite3_bind_text(seq_update, 1, name.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_int64(seq_update, 2, next);
+  rc = sqlite3_step(seq_update);
+  sqlite3_reset(seq_update);
+  if (rc != SQLITE_DONE) return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+  currval[name] = next;
+  *value = next;
+  return CVN_OK;
+}
+
+// ---------------------------------------------------------------------------
+// CVN_Logon
+
+CVN_Logon::CVN_Logon() : m_impl(std::make_unique<Impl>()) {}
+
+CVN_Logon::~CVN_Logon() {
+  if (m_impl->db) LogOff();
+}
+
+int CVN_Logon::LogOn(std::string_view connect) {
+  std::string_view user = connect, password, service;
+  std::size_t at = connect.rfind('@');
+  if (at != std::string_view::npos) {
+    service = connect.substr(at + 1);
+    user = connect.substr(0, at);
+  }
+  std::size_t slash = user.find('/');
+  if (slash != std::string_view::npos) {
+    password = user.substr(slash + 1);
+    user = user.substr(0, slash);
+  }
+  return LogOn(user, password, service);
+}
+
+int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::string_view service) {
+  Impl& L = *m_impl;
+  if (L.db) return L.Fail(CVN_INVALID_SQL, "already logged on");
+  std::string svc = service.empty() ? std::string("default") : std::string(service);
+  std::string file, error;
+  if (int code = CVN_ResolveService(svc, &file, &error)) return L.Fail(code, error);
+  if (!CVN_IsIdentifier(user)) return L.Fail(CVN_LOGON_DENIED, "");
+  if (int code = L.OpenFile(file, true)) return code;
+  std::string detail;
+  int code;
+  {
+    L.trusted = true;
+    code = CheckUser(L.db, user, password, &detail);
+    L.trusted = false;
+  }
+  if (code != CVN_OK) {
+    L.CloseAll();
+    return L.Fail(code, detail);
+  }
+  L.user = cvn_upper(user);
+  L.schema = L.user;
+  L.service = cvn_upper(svc);
+  return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::LogOff() {
+  Impl& L = *m_impl;
+  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
+  L.EndTransaction(false);
+  L.CloseAll();
+  return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::Commit() {
+  Impl& L = *m_impl;
+  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
+  if (int code = L.EndTransaction(true)) return code;
+  return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::Rollback() {
+  Impl& L = *m_impl;
+  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
+  if (int code = L.EndTransaction(false)) return code;
+  return L.Fail(CVN_OK, "");
+}
+
+void CVN_Logon::Cancel() {
+  if (sqlite3* db = m_impl->db) sqlite3_interrupt(db);
+}
+
+bool CVN_Logon::LoggedOn() const { return m_impl->db != nullptr; }
+int CVN_Logon::ReturnCode() const { return m_impl->last_code; }
+const std::string& CVN_Logon::User() const { return m_impl->user; }
+const std::string& CVN_Logon::Service() const { return m_impl->service; }
+
+std::size_t CVN_Logon::ErrorText(int code, char* buffer, std::size_t size) const {
+  std::size_t n = CVN_ErrorText(code, buffer, size);
+  const Impl& L = *m_impl;
+  if (code == L.last_code && code != CVN_OK && !L.last_detail.empty()) {
+    std::string full = std::string(buffer, n < size ? n : (size ? size - 1 : 0)) + ": " + L.last_detail;
+    if (size) {
+      std::size_t copy = full.size() < size - 1 ? full.size() : size - 1;
+      std::memcpy(buffer, full.data(), copy);
+      buffer[copy] = '\0';
+    }
+    return n + 2 + L.last_detail.size();
+  }
+  return n;
+}
+
+std::string CVN_Logon::ErrorText(int code) const {
+  char buf[1024];
+  std::size_t n = ErrorText(code, buf, sizeof buf);
+  if (n < sizeof buf) return std::string(buf, n);
+  std::string big(n + 1, '\0');
+  ErrorText(code, big.data(), big.size());
+  big.resize(n);
+  return big;
+}
