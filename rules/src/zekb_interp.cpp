@@ -5,8 +5,7 @@
 // definitions. The remaining opcodes raise 7031 naming the opcode.
 //
 // Also the text entry points Execute_buffer, Execute_file and Execute_rules,
-// which run rule text through a rule parser and this interpreter, and the
-// rule table operations the engine's release needs (Load_rules, Drop_rules).
+// which run rule text through a rule parser and this interpreter.
 #include <cstdint>
 #include <string>
 
@@ -176,67 +175,6 @@ void Push_leaf(zepr_tree* leaf)
     }
 }
 
-// ---- Rule table (minimal loading)
-
-void Split_name(const ZEST_String& name, ZEST_String& first, ZEST_String& second)
-{
-    const long at = name.FindAtByte("::");
-    if (at < 0) {
-        first = name;
-        second = "";
-    } else {
-        first = name.LeftBytes(static_cast<int>(at));
-        second = name.MidBytes(static_cast<int>(at + 2));
-    }
-}
-
-bool Matches(const ZEST_String& name, const ZEST_String& pattern)
-{
-    ZEST_String n1, n2, p1, p2;
-    Split_name(name, n1, n2);
-    Split_name(pattern, p1, p2);
-    return (p1.View() == "*" || p1.View() == n1.View()) && (p2.View() == "*" || p2.View() == n2.View());
-}
-
-struct Drop_request {
-    const ZEST_String* pattern;
-};
-
-void Drop_rule_entry(ZESB_Element_c& entry)
-{
-    auto* request = static_cast<Drop_request*>(entry.Data2());
-    auto* r = static_cast<rule*>(entry.Data());
-    if (!Matches(*entry.Name(), *request->pattern))
-        return;
-    if (r == ZEKB_Engine::m_rule_in_progress)
-        ZEKB_Engine::m_rule_in_progress = nullptr;
-    const ZEST_String name(*entry.Name());
-    ZEKB_Engine::m_rules->Delete(entry.Key1(), entry.Key2(), name);
-    ZEPR_TreeOps::Release_tree(r->definition);
-    delete r;
-}
-
-// Enters a definition (opcode 4 holding 6 or 7) as a rule record.
-void Load_definition(zepr_tree* node, const ZEST_String& pattern)
-{
-    zepr_tree* definition = node->Child(0);
-    zepr_tree* define_name = definition->Child(0);
-    ZEST_String name = *define_name->Child(0)->string_value;
-    if (define_name->count > 1) {
-        name += "::";
-        name += *define_name->Child(1)->string_value;
-    }
-    if (!Matches(name, pattern))
-        return;
-    if (ZEKB_Engine::m_rules->Find(0, 0, name))
-        zekb::Fail(8000, name);
-    auto* r = new rule;
-    r->kind = static_cast<uint8_t>(definition->opcode);
-    r->definition = definition;
-    r->name = ZEKB_Engine::m_rules->Insert(0, 0, name, r);
-    node->count = 0;  // the rule table keeps the definition
-}
-
 void Run_statement(void*, zepr_tree* tree)
 {
     ZEKB_Engine::Execute(tree);
@@ -255,19 +193,6 @@ public:
 private:
     ZEPR_Parser& m_parser;
 };
-
-struct Load_request {
-    const ZEST_String* pattern;
-};
-
-void Load_statement(void* data, zepr_tree* tree)
-{
-    auto* request = static_cast<Load_request*>(data);
-    if (tree->opcode == 4)
-        Load_definition(tree, *request->pattern);
-    else
-        ZEKB_Engine::Execute(tree);
-}
 
 }  // namespace
 
@@ -301,12 +226,6 @@ void ZEKB_Engine::Execute_file(const ZEST_String& file)
     ZEKB_Text_runner::Run(ZEPR_SRC_FILE, file, Run_statement, nullptr);
 }
 
-void ZEKB_Engine::Load_rules(const ZEST_String& file, const ZEST_String& pattern)
-{
-    Load_request request{&pattern};
-    ZEKB_Text_runner::Run(ZEPR_SRC_FILE, file, Load_statement, &request);
-}
-
 void ZEKB_Engine::Execute_rules()
 {
     ZEKB_Engine handle;
@@ -316,12 +235,6 @@ void ZEKB_Engine::Execute_rules()
     zeut_getenv(ZEST_String("kb_rule_bootstrap_command"), command);
     Load_rules(file, ZEST_String("*::*"));
     Execute_buffer(command);
-}
-
-void ZEKB_Engine::Drop_rules(long, const ZEST_String& pattern)
-{
-    Drop_request request{&pattern};
-    m_rules->Traverse(Drop_rule_entry, &request);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,9 +267,14 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case 3:
         case 9:
             return;
-        case 4:
-            Load_definition(tree, ZEST_String("*::*"));
+        case 4: {
+            // The rule table takes the definition.
+            zepr_tree* definition = tree->Child(0);
+            tree->count = 0;
+            tree->Child(0) = nullptr;
+            Load_rule(definition, ZEST_String("*::*"));
             return;
+        }
         case 32: {
             zepr_tree* copy = nullptr;
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
