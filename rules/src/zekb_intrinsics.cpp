@@ -4,6 +4,7 @@
 // rule-call trace. Arguments are evaluated and released as in the text
 // intrinsics (zekb_text.cpp).
 #include <cstdint>
+#include <ctime>
 #include <string_view>
 
 #include "zedt_date.h"
@@ -224,7 +225,8 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
         }
         case ZEKB_DT_DATE: {
             const ZEDT_Date& x = v->Date();
-            if (first || (max ? x > result->Date() : x < result->Date()))
+            const std::time_t best = result->Date().Time();
+            if (first || (max ? x.Time() > best : x.Time() < best))
                 result->Set(x);
             break;
         }
