@@ -20,14 +20,19 @@
 // and the nesting depth is checked against the image and against what the
 // rule language can build, and anything that does not fit is a corrupt file
 // (8031 naming it). One binary file is open at a time.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zekb_engine.h"
@@ -49,6 +54,56 @@ constexpr std::size_t kMinNodeBytes = 10;
 constexpr std::size_t kMinEntryBytes = 12;
 constexpr int32_t kMaxOpcode = 223;
 
+// The bytes of a file being read: a block of its own, or a borrowed view.
+class Image {
+public:
+    Image() = default;
+    ~Image() { Release(); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Room for n bytes (std::bad_alloc when there is none).
+    unsigned char* Allocate(std::size_t n)
+    {
+        Release();
+        if (n == 0)
+            return nullptr;
+        m_data = static_cast<unsigned char*>(std::malloc(n));
+        if (!m_data)
+            throw std::bad_alloc();
+        m_owned = true;
+        m_size = n;
+        return m_data;
+    }
+    void Borrow(const unsigned char* data, std::size_t n)
+    {
+        Release();
+        m_data = const_cast<unsigned char*>(data);
+        m_size = n;
+    }
+    void Release()
+    {
+        if (m_owned)
+            std::free(m_data);
+        m_data = nullptr;
+        m_size = 0;
+        m_owned = false;
+    }
+    // Keeps only the first n bytes.
+    void Shorten(std::size_t n)
+    {
+        if (n < m_size)
+            m_size = n;
+    }
+    const unsigned char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_owned = false;
+};
+
 struct Dir_entry {
     ZEST_String name;
     int64_t position = 0;
@@ -58,7 +113,7 @@ struct Dir_entry {
 struct Binary_file {
     ZEST_String name;
     FILE* out = nullptr;
-    std::vector<unsigned char> image;
+    Image image;
     // Reading position in the image, and where the trees end (the
     // directory's position).
     std::size_t position = 0;
@@ -207,31 +262,6 @@ struct Shape_table {
 
 constexpr Shape_table kShapes;
 
-bool Is_name_leaf(const zepr_tree* t)
-{
-    return t->IsLeaf() && t->count == ZEPR_LEAF_STRING;
-}
-
-// Nonzero when the children of node have the string leaves its opcode asks
-// for.
-bool Names_fit(const zepr_tree* node, Names names)
-{
-    switch (names) {
-    case kNoNames:
-        return true;
-    case kFirstName:
-        return Is_name_leaf(node->Child(0));
-    case kLastName:
-        return Is_name_leaf(node->Child(node->count - 1u));
-    case kAllNames:
-        for (unsigned i = 0; i < node->count; ++i)
-            if (!Is_name_leaf(node->Child(i)))
-                return false;
-        return true;
-    }
-    return false;
-}
-
 // ---- Little-endian encoding.
 
 void Put32(std::string& out, uint32_t v)
@@ -308,10 +338,73 @@ void Encode(std::string& out, const zepr_tree* tree)
     zekb::Fail(ZEKB_MSG_BAD_BINARY, g_file.name);
 }
 
-// Decodes trees from the image between a position and an end.
+// ---- Definitions read from a file live in one block each: the nodes and
+// their strings, in pre-order. A whole knowledge base then takes a few
+// thousand allocations instead of one or two per node, and dropping it
+// frees as few blocks. The rule table releases them with
+// zekb::Release_definition.
+
+constexpr std::size_t kAlign = 8;
+static_assert(alignof(zepr_tree) <= kAlign && alignof(ZEST_String) <= kAlign);
+
+constexpr std::size_t Round(std::size_t n)
+{
+    return (n + kAlign - 1) & ~(kAlign - 1);
+}
+
+constexpr std::size_t Node_bytes(unsigned children)
+{
+    return Round(offsetof(zepr_tree, first_child) + sizeof(zepr_tree*) * (children > 0 ? children : 1));
+}
+
+constexpr std::size_t kStringBytes = Round(sizeof(ZEST_String));
+
+struct Block {
+    unsigned char* start;
+    std::size_t bytes;
+};
+
+// The blocks of the definitions alive, by their root node.
+std::unordered_map<const zepr_tree*, Block>& Blocks()
+{
+    static std::unordered_map<const zepr_tree*, Block> blocks;
+    return blocks;
+}
+
+bool Inside(const Block& b, const void* p)
+{
+    const auto* c = static_cast<const unsigned char*>(p);
+    return c >= b.start && c < b.start + b.bytes;
+}
+
+// Releases a tree of block b: its own nodes and strings in place, anything
+// put into it later the usual way.
+void Release_in(const Block& b, zepr_tree* tree)
+{
+    if (!tree)
+        return;
+    if (!Inside(b, tree)) {
+        ZEPR_TreeOps::Release_tree(tree);
+        return;
+    }
+    if (tree->IsLeaf()) {
+        if (tree->count == ZEPR_LEAF_STRING && tree->string_value) {
+            if (Inside(b, tree->string_value))
+                tree->string_value->~ZEST_String();
+            else
+                delete tree->string_value;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < tree->count; ++i)
+        Release_in(b, tree->Child(i));
+}
+
+// Decodes a tree from the image: Measure checks it whole and counts the
+// bytes it needs, Build then makes it in one block.
 class Tree_reader {
 public:
-    Tree_reader(const std::vector<unsigned char>& image, std::size_t position, std::size_t end)
+    Tree_reader(const Image& image, std::size_t position, std::size_t end)
         : m_data(image.data()), m_position(position), m_end(end)
     {
     }
@@ -319,78 +412,127 @@ public:
     std::size_t Position() const { return m_position; }
     std::size_t Left() const { return m_end - m_position; }
 
-    zepr_tree* Node(int depth)
+    zepr_tree* Read()
+    {
+        const std::size_t start = m_position;
+        m_bytes = 0;
+        Measure(0);
+        const std::size_t end = m_position;
+        auto* block = static_cast<unsigned char*>(std::malloc(m_bytes));
+        if (!block)
+            throw std::bad_alloc();
+        m_next = block;
+        m_position = start;
+        zepr_tree* root = nullptr;
+        try {
+            root = Build();
+        } catch (...) {
+            // Out of memory for a long text: the block goes as it is.
+            std::free(block);
+            throw;
+        }
+        m_position = end;
+        try {
+            Blocks().emplace(root, Block{block, m_bytes});
+        } catch (...) {
+            Release_in(Block{block, m_bytes}, root);
+            std::free(block);
+            throw;
+        }
+        return root;
+    }
+
+private:
+    // Checks the node at the position and those below it, and adds the
+    // bytes they take; true for a string leaf.
+    bool Measure(int depth)
     {
         if (depth > kMaxDepth)
             Corrupt();
-        const uint32_t line = U32();
-        const int32_t opcode = static_cast<int32_t>(U32());
+        Take(8);  // line, opcode
+        const int32_t opcode = static_cast<int32_t>(Get32(m_data + m_position - 4));
         const uint16_t count = U16();
-        if (opcode == 0)
-            return Leaf(count);
+        if (opcode == 0) {
+            m_bytes += Node_bytes(0);
+            switch (count) {
+            case ZEPR_LEAF_INT:
+                Take(4);
+                return false;
+            case ZEPR_LEAF_FLOAT:
+                Take(8);
+                return false;
+            case ZEPR_LEAF_STRING:
+                Take(U32());
+                m_bytes += kStringBytes;
+                return true;
+            default:
+                Corrupt();
+            }
+        }
         if (opcode < 0 || opcode > kMaxOpcode)
             Corrupt();
         const Shape& shape = kShapes.shapes[opcode];
         if (!shape.known || count < shape.min || count > shape.max ||
             static_cast<std::size_t>(count) * kMinNodeBytes > Left())
             Corrupt();
-        zepr_tree* node = nullptr;
-        ZEPR_TreeOps::Build_node(&node, count);
-        node->line = line;
-        node->opcode = opcode;
-        // The count follows the children read so far, so that a failure
-        // releases exactly what was built.
-        node->count = 0;
-        try {
-            for (unsigned i = 0; i < count; ++i) {
-                node->Child(i) = Node(depth + 1);
-                node->count = static_cast<uint16_t>(i + 1);
-            }
-            if (!Names_fit(node, shape.names))
+        m_bytes += Node_bytes(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const bool name = Measure(depth + 1);
+            const bool wanted = shape.names == kAllNames || (shape.names == kFirstName && i == 0) ||
+                                (shape.names == kLastName && i + 1u == count);
+            if (wanted && !name)
                 Corrupt();
-        } catch (...) {
-            ZEPR_TreeOps::Release_tree(node);
-            throw;
         }
-        return node;
+        return false;
     }
 
-private:
-    zepr_tree* Leaf(uint16_t type)
+    void* Allot(std::size_t bytes)
     {
-        zepr_tree* leaf = nullptr;
-        switch (type) {
-        case ZEPR_LEAF_INT: {
-            const int32_t v = static_cast<int32_t>(U32());
-            ZEPR_TreeOps::Build_leaf(&leaf, type);
-            leaf->int_value = v;
-            break;
+        void* p = m_next;
+        m_next += bytes;
+        return p;
+    }
+
+    // Makes the node that Measure checked (so its reads need no checks).
+    zepr_tree* Build()
+    {
+        const unsigned char* p = m_data + m_position;
+        const uint32_t line = Get32(p);
+        const int32_t opcode = static_cast<int32_t>(Get32(p + 4));
+        const uint16_t count = Get16(p + 8);
+        m_position += 10;
+        auto* node = static_cast<zepr_tree*>(Allot(Node_bytes(opcode == 0 ? 0 : count)));
+        node->source_hash = 0;
+        node->opcode = opcode;
+        node->count = count;
+        if (opcode != 0) {
+            node->line = line;
+            for (unsigned i = 0; i < count; ++i)
+                node->Child(i) = Build();
+            return node;
         }
+        node->line = 0;
+        p += 10;
+        switch (count) {
+        case ZEPR_LEAF_INT:
+            node->int_value = static_cast<int32_t>(Get32(p));
+            m_position += 4;
+            break;
         case ZEPR_LEAF_FLOAT: {
-            const uint64_t bits = U64();
-            ZEPR_TreeOps::Build_leaf(&leaf, type);
-            std::memcpy(&leaf->float_value, &bits, sizeof(bits));
+            const uint64_t bits = Get64(p);
+            std::memcpy(&node->float_value, &bits, sizeof(bits));
+            m_position += 8;
             break;
         }
-        case ZEPR_LEAF_STRING: {
-            const uint32_t length = U32();
-            if (length > Left())
-                Corrupt();
-            const char* text = reinterpret_cast<const char*>(m_data + m_position);
-            m_position += length;
-            ZEPR_TreeOps::Build_leaf(&leaf, type);
-            try {
-                *leaf->string_value = ZEST_String(std::string_view(text, length));
-            } catch (...) {
-                ZEPR_TreeOps::Release_tree(leaf);
-                throw;
-            }
+        default: {
+            const uint32_t length = Get32(p);
+            const char* text = reinterpret_cast<const char*>(p + 4);
+            m_position += 4 + length;
+            node->string_value = ::new (Allot(kStringBytes)) ZEST_String(std::string_view(text, length));
             break;
         }
-        default:
-            Corrupt();
         }
-        return leaf;
+        return node;
     }
 
     const unsigned char* Take(std::size_t n)
@@ -408,12 +550,14 @@ private:
     const unsigned char* m_data;
     std::size_t m_position;
     std::size_t m_end;
+    std::size_t m_bytes = 0;
+    unsigned char* m_next = nullptr;
 };
 
 // Reads the header and the directory of the image in g_file.
 void Decode_header()
 {
-    const std::vector<unsigned char>& image = g_file.image;
+    const Image& image = g_file.image;
     const std::size_t size = image.size();
     g_file.directory.clear();
     int32_t version = -1;
@@ -458,7 +602,7 @@ long Decode_tree(zepr_tree** out)
     if (g_file.position > g_file.trees_end || g_file.trees_end - g_file.position < 4)
         return 0;
     Tree_reader reader(g_file.image, g_file.position, g_file.trees_end);
-    *out = reader.Node(0);
+    *out = reader.Read();
     g_file.position = reader.Position();
     return 1;
 }
@@ -499,7 +643,7 @@ void ZEKB_Engine::Open_binary(const ZEST_String& name, const char* mode)
 {
     Close_output();
     g_file.name = name;
-    g_file.image.clear();
+    g_file.image.Release();
     g_file.directory.clear();
     g_file.position = g_file.trees_end = 0;
     if (mode[0] != 'r') {
@@ -508,28 +652,39 @@ void ZEKB_Engine::Open_binary(const ZEST_String& name, const char* mode)
             Log_file_error(0, name);
         return;
     }
-    FILE* in = std::fopen(name.Text(), mode);
-    if (!in)
+    const int fd = open(name.Text(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         Log_file_error(0, name);
     struct stat info {};
-    bool ok = fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        try {
-            g_file.image.resize(static_cast<std::size_t>(info.st_size));
-        } catch (...) {
-            std::fclose(in);
-            throw;
-        }
-        ok = std::fread(g_file.image.data(), 1, g_file.image.size(), in) == g_file.image.size();
-        if (!ok && !std::ferror(in))
-            errno = EIO;
-    } else if (errno == 0) {
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        ok = false;
         errno = EISDIR;
     }
+    if (ok) {
+        try {
+            unsigned char* p = g_file.image.Allocate(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (ok && done < g_file.image.size()) {
+                const ssize_t n = read(fd, p + done, g_file.image.size() - done);
+                if (n > 0)
+                    done += static_cast<std::size_t>(n);
+                else if (n == 0)
+                    // The file became shorter while it was read: what was
+                    // read is checked like any file.
+                    g_file.image.Shorten(done);
+                else if (errno != EINTR)
+                    ok = false;
+            }
+        } catch (...) {
+            close(fd);
+            throw;
+        }
+    }
     const int saved = errno;
-    std::fclose(in);
+    close(fd);
     if (!ok) {
-        g_file.image.clear();
+        g_file.image.Release();
         errno = saved;
         Log_file_error(0, name);
     }
@@ -602,7 +757,7 @@ void Binary_attach(FILE* out, const ZEST_String& name)
     Close_output();
     g_file.name = name;
     g_file.out = out;
-    g_file.image.clear();
+    g_file.image.Release();
     g_file.directory.clear();
 }
 
@@ -673,20 +828,35 @@ zepr_tree* Binary_read_entry(long i)
 // Forgets the image read.
 void Binary_done()
 {
-    g_file.image.clear();
-    g_file.image.shrink_to_fit();
+    g_file.image.Release();
     g_file.directory.clear();
     g_file.position = g_file.trees_end = 0;
+}
+
+void Release_definition(zepr_tree* tree)
+{
+    if (!tree)
+        return;
+    auto& blocks = Blocks();
+    const auto found = blocks.find(tree);
+    if (found == blocks.end()) {
+        ZEPR_TreeOps::Release_tree(tree);
+        return;
+    }
+    const Block block = found->second;
+    blocks.erase(found);
+    Release_in(block, tree);
+    std::free(block.start);
 }
 
 void Check_binary_image(const unsigned char* data, std::size_t size, const char* name)
 {
     g_file.name = name;
-    g_file.image.assign(data, data + size);
+    g_file.image.Borrow(data, size);
     try {
         Decode_header();
         for (std::size_t i = 0; i < g_file.directory.size(); ++i)
-            ZEPR_TreeOps::Release_tree(Binary_read_entry(static_cast<long>(i)));
+            Release_definition(Binary_read_entry(static_cast<long>(i)));
     } catch (...) {
         Binary_done();
         throw;

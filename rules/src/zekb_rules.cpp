@@ -66,7 +66,7 @@ void Free_record(rule* r)
     if (r == ZEKB_Engine::m_rule_in_progress)
         ZEKB_Engine::m_rule_in_progress = nullptr;
     delete[] r->depends;
-    ZEPR_TreeOps::Release_tree(r->definition);
+    zekb::Release_definition(r->definition);
     delete r;
 }
 
@@ -112,7 +112,7 @@ public:
     ~Tree_list()
     {
         for (std::size_t i = m_taken; i < m_trees.size(); ++i)
-            ZEPR_TreeOps::Release_tree(m_trees[i]);
+            zekb::Release_definition(m_trees[i]);
     }
     Tree_list(const Tree_list&) = delete;
     Tree_list& operator=(const Tree_list&) = delete;
@@ -121,7 +121,7 @@ public:
         try {
             m_trees.push_back(tree);
         } catch (...) {
-            ZEPR_TreeOps::Release_tree(tree);
+            zekb::Release_definition(tree);
             throw;
         }
     }
@@ -256,14 +256,14 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
 {
     try {
         if (!definition || definition->IsLeaf() || definition->count == 0)
-            return ZEPR_TreeOps::Release_tree(definition);
+            return zekb::Release_definition(definition);
         ZEST_String name;
         Extract_rule_name(name, definition->Child(0));
         ZEST_String first;
         ZEST_String second;
         Parse_rule_name(pattern, first, second);
         if (!Match_rule_name(name, first, second))
-            return ZEPR_TreeOps::Release_tree(definition);
+            return zekb::Release_definition(definition);
         Free_dropped(false);
         Check_rule_name(name, 0);
 
@@ -276,27 +276,26 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
             else if (child->opcode == 8)
                 arguments = child->count;
         }
-        const long depends = body ? Count_depends(body, 0) : 0;
-        if (depends > INT16_MAX)
-            zekb::Fail(ZEKB_MSG_RANGE, static_cast<long>(INT16_MAX));
-
         auto record = std::make_unique<rule>();
-        std::unique_ptr<zekb_depends_s[]> entries(depends ? new zekb_depends_s[static_cast<std::size_t>(depends)]()
-                                                          : nullptr);
-        record->depends = entries.get();
-        record->depends_count = static_cast<int16_t>(depends);
-        if (body)
-            Examine_tree(body, record.get(), 0);
+        struct Entries {
+            rule* r;
+            ~Entries()
+            {
+                if (r)
+                    delete[] r->depends;
+            }
+        } entries{record.get()};
+        zekb::Analyse_body(body, record.get());
         record->status = 2;
         record->argument_count = static_cast<int16_t>(arguments);
         record->kind = static_cast<uint8_t>(definition->opcode);
         record->external = 0;
         record->definition = definition;
         record->name = m_rules->Insert(0, 0, name, record.get());
-        entries.release();
+        entries.r = nullptr;
         record.release();
     } catch (...) {
-        ZEPR_TreeOps::Release_tree(definition);
+        zekb::Release_definition(definition);
         throw;
     }
 }

@@ -121,6 +121,15 @@ zepr_tree* Binary_read_entry(long i);
 // Forgets the image and directory read.
 void Binary_done();
 
+// Fills record's dependency entries and ON statements from body as
+// Count_depends and Examine_tree do, in one walk (8042 beyond 32767
+// entries).
+void Analyse_body(zepr_tree* body, rule* record);
+
+// Releases a definition: one read from a binary file lives in a block of
+// its own, any other is an ordinary tree.
+void Release_definition(zepr_tree* tree);
+
 // Reads a whole binary rule file image as a binary load does (header,
 // directory, every tree), releasing what it builds. A corrupt image signals
 // 8031 with name and throws ZEKBRuntimeError 8031. Used by the fuzz target.
