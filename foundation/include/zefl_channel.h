@@ -131,7 +131,8 @@ public:
     virtual void Input_file(const ZEST_String& name);
     virtual void Default_file(const ZEST_String& spec);
 
-    // ---- Output routing.
+    // ---- Output routing. While any channel is registered these two are
+    // also where zefl_printf and zefl_print_error send their text.
     // The redirection file when set (the text verbatim), else the first
     // registered channel that accepts output; with neither the text is
     // dropped.
@@ -167,8 +168,8 @@ public:
 
 protected:
     // Registers the channel and, when parent is given, chains it under
-    // parent (which must have no child), copying parent's ifdef and define
-    // callbacks. The first channel of the process reads the progress
+    // parent (a child parent already has is deleted), copying parent's
+    // ifdef and define callbacks. The first channel of the process reads the progress
     // interval; the debug letter 'V' sets the verify bit.
     explicit ZEFL_IO_Channel(ZEFL_IO_Channel* parent);
     // A copy of other's settings (flags and callbacks), registered, with no

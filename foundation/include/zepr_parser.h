@@ -244,6 +244,7 @@ private:
     bool Scan_comment_block();
     bool Scan_hint();
     void Look_up_word();
+    void Build_keyword_table();
     bool Statement_complete() const;
     bool Begins_with(const std::string& marker) const;
     void Cancelled_or_ended(long status);
@@ -308,6 +309,10 @@ private:
     std::vector<zepr_tree*> m_operands;
     std::vector<uint16_t> m_expected;
     std::vector<uint8_t> m_expected_seen;
+    // Keyword lookup: an open-addressing table of the terminals whose names
+    // are at most Reserved_limit characters long, by the hash of the name
+    // (0: empty slot); the table size is a power of two.
+    std::vector<uint16_t> m_keywords;
     std::string m_hint_terminator;
 
     // Current token.

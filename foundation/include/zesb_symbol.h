@@ -76,6 +76,9 @@ public:
     void* Find(uint32_t key1, uint32_t key2, const ZEST_String& name) const;
     void* Find(uint32_t key1, const ZEST_String& name) const;
     void* Find(const ZEST_String& name) const;
+    // The same with the name's hash (name.ComputeHash()) computed by the
+    // caller, for callers that look one name up often.
+    void* Find(uint32_t key1, uint32_t key2, const ZEST_String& name, uint32_t name_hash) const;
 
     // Removes the first matching entry, calling callback (when given) on it
     // first; nothing when none matches.

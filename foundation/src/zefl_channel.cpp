@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "zear_array.h"
+#include "zefl_file.h"
 #include "zefl_io_internal.h"
 #include "zefl_io_services.h"
 #include "zeli_list.h"
@@ -158,6 +159,9 @@ void ZEFL_IO_Channel::Register()
             if (interval > INT_MAX / 1000)
                 interval = INT_MAX / 1000;
             g_wip_interval = interval * 1000;
+            // While channels exist, output that names no channel is routed
+            // through them (zefl_printf and the message dumps included).
+            zefl_set_output(ZEFL_IO_Channel::Write, ZEFL_IO_Channel::Error);
         }
         if (zefl_io_debug_flag('V'))
             m_flags |= kVerify;
@@ -178,8 +182,10 @@ ZEFL_IO_Channel::~ZEFL_IO_Channel()
     Delete_children();
     ZELI_List& list = channel_list();
     list.Delete(static_cast<ZEEL_Element*>(this));
-    if (list.Count() == 0)
+    if (list.Count() == 0) {
         Cancel_redirection();
+        zefl_set_output(nullptr, nullptr);
+    }
 }
 
 void ZEFL_IO_Channel::Delete_children()

@@ -1,81 +1,42 @@
-// The workbench services of the I/O code (see zefl_io_services.h).
+// The workbench services of the I/O code (see zefl_io_services.h): thin
+// calls into settings, the workbench and the file utilities.
 #include "zefl_io_services.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
-#include "zeex_exception.h"
-#include "zemm_message.h"
+#include "zefl_file.h"
 #include "zest_string.h"
-
-namespace {
-int g_cancelled = 0;
-}
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
 
 long zefl_io_setting_long(const char* name)
 {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    while (end != nullptr && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (errno != 0 || end == text || *end != '\0') {
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7038);
-        message->AddArg(text);
-        message->Signal();
-        throw ZEEX_Exception(7038);
-    }
+    long value = 0;
+    zeut_getenv(ZEST_String(name), &value);
     return value;
 }
 
 int zefl_io_debug_flag(char letter)
 {
-    const char* flags = std::getenv("debug_flags");
-    return flags != nullptr && std::strchr(flags, letter) != nullptr ? 1 : 0;
+    return zeut_debug_flag_is_set(letter) != 0 ? 1 : 0;
 }
 
 int zefl_io_cancelled()
 {
-    return g_cancelled;
+    return zeut_ctrl_c_pressed() != 0 ? 1 : 0;
 }
 
 void zefl_io_clear_cancel()
 {
-    g_cancelled = 0;
+    zeut_clear_ctrl_c();
 }
 
-void zefl_io_progress(const ZEST_String&, long) {}
+void zefl_io_progress(const ZEST_String& file, long line)
+{
+    zeut_wip_message(23074, ZEST_Arg(file), ZEST_Arg(line, "%ld"), ZEST_Arg(""), ZEST_Arg(""),
+                     ZEST_Arg(""));
+}
 
 void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name,
                                 const ZEST_String& default_spec)
 {
-    std::string file(name.Text());
-    const std::string spec(default_spec.Text());
-    const auto spec_slash = spec.rfind('/');
-    if (file.find('/') == std::string::npos && spec_slash != std::string::npos)
-        file = spec.substr(0, spec_slash + 1) + file;
-    const auto slash = file.rfind('/');
-    const auto dot = file.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        const auto spec_dot = spec.rfind('.');
-        if (spec_dot != std::string::npos && (spec_slash == std::string::npos || spec_dot > spec_slash) &&
-            spec.compare(spec_dot, std::string::npos, ".*") != 0)
-            file += spec.substr(spec_dot);
-    }
-    struct stat st {};
-    if (stat(file.c_str(), &st) != 0) {
-        ZEST_String full(std::string_view{file});
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7029);
-        message->AddArg(full);
-        message->Signal();
-        throw ZEEX_FileError(7029);
-    }
-    result = ZEST_String(std::string_view{file});
+    zefl_construct_filename(result, name, default_spec, 0);
 }

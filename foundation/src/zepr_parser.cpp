@@ -58,6 +58,17 @@ std::size_t char_count(const char* p, std::size_t n)
     return count;
 }
 
+// FNV-1a of a name; the keyword table and the lookup hash the same bytes.
+uint32_t name_hash(const char* p, std::size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
 int32_t truncate_to_int(double value)
 {
     if (std::isnan(value))
@@ -122,7 +133,32 @@ void ZEPR_Parser::Grammar(const zepr_grammar& g)
     else
         m_blob.assign(static_cast<std::size_t>(g.NSY) + 1, 0);
     m_expected_seen.assign(static_cast<std::size_t>(g.NT) + 1, 0);
+    Build_keyword_table();
     Init_symbols();
+}
+
+void ZEPR_Parser::Build_keyword_table()
+{
+    // The terminals the length buckets of V_index hold, as zepr_keyword
+    // compares them: the first of equal names wins.
+    const zepr_grammar& g = *m_g;
+    const int32_t last = g.Reserved_limit > 0 ? g.V_index[g.Reserved_limit] : 1;
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(last))
+        size *= 2;
+    m_keywords.assign(size, 0);
+    for (int32_t s = g.V_index[0]; s < last; ++s) {
+        const char* name = g.V[s];
+        std::size_t i = name_hash(name, std::strlen(name)) & (size - 1);
+        bool duplicate = false;
+        while (m_keywords[i] != 0) {
+            if (std::strcmp(g.V[m_keywords[i]], name) == 0)
+                duplicate = true;
+            i = (i + 1) & (size - 1);
+        }
+        if (!duplicate)
+            m_keywords[i] = static_cast<uint16_t>(s);
+    }
 }
 
 void ZEPR_Parser::Init_symbols()
@@ -387,17 +423,26 @@ void ZEPR_Parser::Look_up_word()
         }
     }
     m_token = m_ident;
-    const std::size_t chars = char_count(m_text.data(), m_text.size());
-    if (chars == 0 || chars > static_cast<std::size_t>(m_g->Reserved_limit))
+    const std::size_t n = m_text.size();
+    if (n == 0 || n > 4 * static_cast<std::size_t>(m_g->Reserved_limit))
         return;
-    char upper[256];
-    if (m_text.size() >= sizeof upper)
+    const std::size_t chars = char_count(m_text.data(), n);
+    if (chars > static_cast<std::size_t>(m_g->Reserved_limit))
         return;
-    for (std::size_t i = 0; i < m_text.size(); ++i)
+    char upper[4 * 64 + 1];
+    if (n >= sizeof upper)
+        return;
+    for (std::size_t i = 0; i < n; ++i)
         upper[i] = upper_ascii(m_text[i]);
-    upper[m_text.size()] = '\0';
-    if (const int32_t s = zepr_keyword(*m_g, upper, static_cast<int32_t>(chars)))
-        m_token = static_cast<uint16_t>(s);
+    upper[n] = '\0';
+    const std::size_t mask = m_keywords.size() - 1;
+    for (std::size_t i = name_hash(upper, n) & mask; m_keywords[i] != 0; i = (i + 1) & mask) {
+        const char* name = m_g->V[m_keywords[i]];
+        if (std::strcmp(name, upper) == 0) {
+            m_token = m_keywords[i];
+            return;
+        }
+    }
 }
 
 void ZEPR_Parser::Scan()
@@ -579,9 +624,21 @@ bool ZEPR_Parser::Scan_numeric_string()
             return false;
         value = static_cast<double>(v);
     } else {
-        value = std::strtod(s, &end);
-        if (end == s || errno == ERANGE)
-            return false;
+        // Plain digits of up to 15 places are exact as a double: no need for
+        // the general conversion.
+        std::size_t digits = 0;
+        uint64_t v = 0;
+        while (digits < 16 && s[digits] >= '0' && s[digits] <= '9')
+            v = v * 10 + static_cast<uint64_t>(s[digits++] - '0');
+        const char next = s[digits];
+        if (digits <= 15 && next != '.' && next != 'e' && next != 'E' && (next < '0' || next > '9')) {
+            value = static_cast<double>(v);
+            end = const_cast<char*>(s + digits);
+        } else {
+            value = std::strtod(s, &end);
+            if (end == s || errno == ERANGE)
+                return false;
+        }
     }
     const std::size_t n = static_cast<std::size_t>(end - s);
     if (n > m_len - m_cursor)
@@ -961,7 +1018,8 @@ void ZEPR_Parser::Parse_input()
             const uint16_t* rhs = g.Rhs + g.Pr_ptr[l];
             for (unsigned k = length; k-- > 0;)
                 m_stack.push_back(rhs[k]);
-            m_pending.resize(m_stack.size(), 0);
+            for (unsigned k = 1; k < length; ++k)
+                m_pending.push_back(0);
         }
         if (g.Terminal[l]) {
             m_repairs = 0;

@@ -94,6 +94,15 @@ void* ZESB_Symbol::Find(uint32_t key1, uint32_t key2, const ZEST_String& name) c
     return e ? e->m_data : nullptr;
 }
 
+void* ZESB_Symbol::Find(uint32_t key1, uint32_t key2, const ZEST_String& name, uint32_t name_hash) const
+{
+    const uint32_t bucket = (key1 + key2 + name_hash) % static_cast<uint32_t>(m_buckets);
+    for (const ZESB_Element_c* e = &m_heads[bucket]; e; e = e->m_next)
+        if (e->Matches(key1, key2, name))
+            return e->m_data;
+    return nullptr;
+}
+
 void* ZESB_Symbol::Find(uint32_t key1, const ZEST_String& name) const
 {
     return Find(key1, 0, name);

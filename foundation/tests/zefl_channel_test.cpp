@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "message_helpers.h"
+#include "zefl_file.h"
 #include "zefl_test_support.h"
 
 namespace {
@@ -115,6 +116,21 @@ TEST_F(ChannelTest, WithoutAnOutputChannelErrorsGoToStandardErrorAndOutputIsDrop
     ZEFL_IO_Channel::Write(ZEST_String("dropped"));
     ZEFL_IO_Channel::Error(ZEST_String("to stderr"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr");
+}
+
+TEST_F(ChannelTest, PrintfFollowsTheChannelsWhileAnyExist)
+{
+    {
+        ZEFL_Gui_Channel gui(nullptr, record_write, record_error);
+        zefl_printf(ZEST_String("%1 and %2"), ZEST_Arg("this"), ZEST_Arg(2L));
+        zefl_print_error(ZEST_String("bad"));
+    }
+    EXPECT_EQ(g_written, std::vector<std::string>({"this and 2"}));
+    EXPECT_EQ(g_errors, std::vector<std::string>({"bad"}));
+    testing::internal::CaptureStdout();
+    zefl_printf(ZEST_String("plain"));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "plain");
 }
 
 TEST_F(ChannelTest, DestroyingTheLastChannelClosesTheRedirection)

@@ -305,4 +305,65 @@ TEST_F(PreprocessorTest, VerifyEchoesEveryLineReadWithItsPrompt)
     EXPECT_EQ(g_output, Lines_t({"p> one\r\n", "p> #ifdef X\r\n", "p> two\r\n", "p> #endif\r\n"}));
 }
 
+std::vector<std::string> g_progress;
+void record_progress(const ZEST_String& text) { g_progress.emplace_back(text.Text()); }
+
+int g_gui_lines_left = 0;
+void gui_lines(const ZEST_String&, ZEST_String& line)
+{
+    if (g_gui_lines_left-- <= 0)
+        throw ZEFL_End_of_file();
+    line = "typed";
+}
+
+TEST_F(PreprocessorTest, ProgressIsReportedEveryIntervalOfFileLinesOnly)
+{
+    ScopedSetting interval("work_in_progress_interval", "1");
+    std::string text;
+    for (int i = 1; i <= 2500; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string file = dir.Write("long.krl", text);
+    g_progress.clear();
+    zeut_set_wip(record_progress);
+    {
+        ZEFL_File_Channel channel;
+        channel.Input_file(ZEST_String(file.c_str()));
+        EXPECT_EQ(ReadLines(channel).size(), 2500u);
+        ASSERT_EQ(g_progress.size(), 2u);
+        EXPECT_NE(g_progress[0].find(file), std::string::npos) << g_progress[0];
+        EXPECT_NE(g_progress[0].find("1000"), std::string::npos) << g_progress[0];
+        EXPECT_NE(g_progress[1].find("2000"), std::string::npos) << g_progress[1];
+
+        g_gui_lines_left = 2500;
+        ZEFL_Gui_Channel gui(gui_lines, nullptr, nullptr);
+        EXPECT_EQ(ReadLines(gui).size(), 2500u);
+        EXPECT_EQ(g_progress.size(), 2u);
+    }
+    zeut_set_wip(nullptr);
+}
+
+TEST_F(PreprocessorTest, ACancelRequestEndsTheReadAndTheIncludeChain)
+{
+    dir.Write("inner.krl", "i1\ni2\n");
+    const std::string outer = dir.Write("outer.krl", "@inner\nafter\n");
+    ZEFL_File_Channel channel;
+    channel.Input_file(ZEST_String(outer.c_str()));
+    channel.Set_nesting();
+    ZEST_String line;
+    ASSERT_EQ(channel.Read(ZEST_String(), line), 1);
+    EXPECT_STREQ(line.Text(), "i1");
+    zeut_set_ctrl_c();
+    try {
+        channel.Read(ZEST_String(), line);
+        FAIL() << "the cancel request was not seen";
+    } catch (const ZEEX_Warning& w) {
+        EXPECT_EQ(w.Status(), 7011);
+    }
+    EXPECT_EQ(PendingIds(), std::vector<long>({7011}));
+    EXPECT_FALSE(zeut_ctrl_c_pressed());
+    EXPECT_STREQ(line.Text(), "");
+    EXPECT_EQ(channel.Child(), nullptr);
+    EXPECT_EQ(ReadLines(channel), Lines_t({"after"}));
+}
+
 }  // namespace

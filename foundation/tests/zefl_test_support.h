@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zefl_channel.h"
+#include "zeut_workbench.h"
 
 // A directory of its own under the system's temporary directory, removed
 // with everything in it at the end of the scope.
@@ -78,10 +79,10 @@ private:
 // Sets the debug letters for the scope (none afterwards).
 class ScopedDebugFlags {
 public:
-    explicit ScopedDebugFlags(const char* letters) : m_setting("debug_flags", letters) {}
-
-private:
-    ScopedSetting m_setting;
+    explicit ScopedDebugFlags(const char* letters) { zeut_set_debug_flags(ZEST_String(letters)); }
+    ~ScopedDebugFlags() { zeut_set_debug_flags(ZEST_String()); }
+    ScopedDebugFlags(const ScopedDebugFlags&) = delete;
+    ScopedDebugFlags& operator=(const ScopedDebugFlags&) = delete;
 };
 
 // Everything written to a stream so far.

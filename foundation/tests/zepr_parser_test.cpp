@@ -463,6 +463,15 @@ TEST_F(ParserTest, NestingBeyondTheOperatorStackIsRefused)
     EXPECT_EQ(Trees(deep + "x").size(), 1u);
 }
 
+TEST_F(ParserTest, ACancelRequestEndsTheParse)
+{
+    zeut_set_ctrl_c();
+    EXPECT_EQ(Failure("PRINT 1"), 7011);
+    EXPECT_EQ(PendingIds(), std::vector<long>({7011}));
+    EXPECT_TRUE(g_trees.empty());
+    zeut_clear_ctrl_c();
+}
+
 TEST_F(ParserTest, SymbolsGoalAndReservedWords)
 {
     ZEPR_Parser p(ZEPR_SRC_BUFFER);

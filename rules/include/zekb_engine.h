@@ -104,6 +104,8 @@ public:
     // Signals 8024 (system error text, file) and throws it (flag 0) or
     // returns 8024.
     static long Log_file_error(long flag, const ZEST_String& file);
+    // The handle that built the state; null once that handle is gone (also
+    // when it died before a nested one).
     static ZEKB_Engine* Engine() { return m_engine; }
     static long Is_running() { return m_engine_running > 0 ? 1 : 0; }
     static long Running_count() { return m_engine_running; }
@@ -168,6 +170,9 @@ public:
     // The variable named name: under parent (its level, then global), or at
     // the current frame's level and then the global level; null when none.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent);
+    // The same with name.ComputeHash() given by the caller (the interpreter
+    // keeps it with each name it looks up often).
+    static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash);
     // The type definition named name: current frame's level, then global.
     static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
     // Makes a variable of datatype (0-7; any other: null) with count

@@ -102,6 +102,8 @@ ZEKB_Engine::~ZEKB_Engine()
 {
     if (m_engine_running == 1)
         Release_state();
+    else if (m_engine == this)
+        m_engine = nullptr;  // the building handle died before a nested one
     --m_engine_running;
 }
 

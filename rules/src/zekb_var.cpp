@@ -305,7 +305,7 @@ void ZEKB_Var_c::Bad_subscript()
     Full_name(name);
     const long last = static_cast<long>(m_array_elements) - 1;
     ZEST_String procedure;
-    if (ZEKB_Engine::m_proc_name)
+    if (ZEKB_Engine::m_proc_name && ZEKB_Engine::m_proc_name->Is_string())
         procedure = ZEKB_Engine::m_proc_name->String();
     Deallocate_tmp();
     zekb::Fail(ZEKB_MSG_BAD_SUBSCRIPT, 0L, last, name, procedure);

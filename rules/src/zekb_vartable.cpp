@@ -34,6 +34,11 @@ void ZEKB_Engine::Push_arg(ZEKB_Var_c* value)
 
 ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent)
 {
+    return Locate_variable(name, parent, name.ComputeHash());
+}
+
+ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash)
+{
     uint32_t level;
     uint32_t key2;
     if (parent) {
@@ -43,9 +48,9 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
         level = Key(m_fp);
         key2 = 0;
     }
-    void* found = m_variables->Find(level, key2, name);
+    void* found = m_variables->Find(level, key2, name, hash);
     if (!found && level != kGlobal)
-        found = m_variables->Find(kGlobal, key2, name);
+        found = m_variables->Find(kGlobal, key2, name, hash);
     return static_cast<ZEKB_Var_c*>(found);
 }
 

@@ -50,6 +50,19 @@ TEST(EngineState, NestedHandlesShareTheStateTheOutermostBuilt)
     EXPECT_EQ(ZEKB_Engine::True(), nullptr);
 }
 
+TEST(EngineState, HandlesMayDieOutOfOrder)
+{
+    auto outer = std::make_unique<ZEKB_Engine>();
+    auto inner = std::make_unique<ZEKB_Engine>();
+    outer.reset();
+    EXPECT_EQ(ZEKB_Engine::Running_count(), 1);
+    EXPECT_EQ(ZEKB_Engine::Engine(), nullptr);
+    EXPECT_NE(ZEKB_Engine::m_variables, nullptr);
+    inner.reset();
+    EXPECT_EQ(ZEKB_Engine::Is_running(), 0);
+    EXPECT_EQ(ZEKB_Engine::m_variables, nullptr);
+}
+
 TEST(EngineState, SettingsAndTheirClamps)
 {
     struct Case {

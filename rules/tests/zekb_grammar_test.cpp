@@ -21,7 +21,8 @@ TEST_F(GrammarTest, TablesHaveTheLanguagesCounts)
 {
     const zepr_grammar& g = ZEKB_RuleParser::Tables();
     EXPECT_EQ(g.NT, 202);
-    EXPECT_EQ(g.NSY - g.NT, 185);  // one more than the original: the additive level
+    EXPECT_EQ(g.NSY - g.NT, 185);  // 184 and the additive level of + and -
+    EXPECT_EQ(g.Nprod, 461);
     EXPECT_EQ(g.Reserved_limit, 16);
     EXPECT_STREQ(g.V[g.Eofile], "_|_");
     EXPECT_STREQ(g.V[g.Ident], "name");
@@ -318,6 +319,78 @@ TEST_F(GrammarTest, OptimizedStatementsRunWithTheirFoldedValues)
     ZEKB_Var_c* i = ZEKB_Engine::Locate_variable(ZEST_String("i"), nullptr);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->Int(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+using zekb_test::Engine_access;
+
+TEST_F(GrammarTest, PreprocessorAsksTheEngineWhatIsDefined)
+{
+    EXPECT_EQ(Engine_access::Ifdef_cb(ZEST_String("flag")), 0);
+    zekb_test::Global("flag", ZEKB_DT_INT);
+    EXPECT_EQ(Engine_access::Ifdef_cb(ZEST_String("flag")), 1);
+    const auto shapes = Shapes("#IFDEF flag\nx = 1;\n#ENDIF\n#IFDEF other\ny = 1;\n#ENDIF\nz = 1;\n");
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0], "2(100(89('x'),1))");
+    EXPECT_EQ(shapes[1], "2(100(89('z'),1))");
+}
+
+TEST_F(GrammarTest, DefineCallbackRunsADefineStatement)
+{
+    Engine_access::Define_cb(ZEST_String("LIMIT"), ZEST_String("10"));
+    Engine_access::Define_cb(ZEST_String("TITLE"), ZEST_String("'report'"));
+    ZEKB_Var_c* limit = ZEKB_Engine::Locate_variable(ZEST_String("LIMIT"), nullptr);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_TRUE(limit->Is_int());
+    EXPECT_EQ(limit->Int(), 10);
+    EXPECT_STREQ(ZEKB_Engine::Locate_variable(ZEST_String("TITLE"), nullptr)->String().Text(), "report");
+    EXPECT_EQ(ZEKB_Engine::Running_count(), 1);
+}
+
+TEST_F(GrammarTest, AParserStartedWhileAnotherEchoesTakesItsVerify)
+{
+    ZEKB_RuleParser running(ZEPR_SRC_BUFFER);
+    Engine_access::Setup_grammar(running);
+    ZEKB_Engine::m_parse_list.Append(&running, ZELI_REFERENCE);
+    ZEKB_RuleParser quiet(ZEPR_SRC_BUFFER);
+    Engine_access::Setup_grammar(quiet);
+    EXPECT_EQ(quiet.Verify(), 0);
+    running.Set_verify();
+    ZEKB_RuleParser nested(ZEPR_SRC_BUFFER);
+    Engine_access::Setup_grammar(nested);
+    EXPECT_NE(nested.Verify(), 0);
+    ZEKB_Engine::m_parse_list.Delete(&running);
+}
+
+TEST_F(GrammarTest, StatementsRunThroughTheInterpreter)
+{
+    ZEKB_Var_c* x = zekb_test::Global("x", ZEKB_DT_INT);
+    ZEKB_Var_c* a = zekb_test::Global("a", ZEKB_DT_STRING, 3);
+    zekb_test::Run("x = 1 + 2;");
+    EXPECT_EQ(x->Int(), 3);  // a float sum, converted on assignment
+    zekb_test::Run("x = 10 - 4 - 3;");
+    EXPECT_EQ(x->Int(), 3);
+    zekb_test::Run("x = 10 - 4 + 3;");
+    EXPECT_EQ(x->Int(), 9);
+    zekb_test::Run("a[0] = 'first';\na[2] = a[0];\na[0] = a[0];");
+    a->Element(2);
+    EXPECT_STREQ(a->String().Text(), "first");
+    a->Element(0);
+    EXPECT_STREQ(a->String().Text(), "first");
+    zekb_test::Run("x = -x;");
+    EXPECT_EQ(x->Int(), -9);
+    EXPECT_EQ(ZEKB_Engine::Arg_count(), 0);
+    // A failing statement ends the text; its message stays pending.
+    EXPECT_EQ(zekb_test::Status_of([] { zekb_test::Run("x = undeclared;"); }), 8007);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 8007);
+    EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), "undeclared");
+    EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(1).Text(), "interactive");
+    ZEMM_Message::Purge();
+    ZEKB_Engine::Reset_stack();
 }
 
 }  // namespace

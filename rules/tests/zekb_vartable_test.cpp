@@ -97,6 +97,17 @@ TEST_F(VarTableTest, MembersAreFoundUnderTheirStructureOnly)
     EXPECT_EQ(Var("ls"), nullptr);
 }
 
+TEST_F(VarTableTest, LookupWithAKnownHash)
+{
+    ZEKB_Var_c* g = Make("global_name", ZEKB_SCOPE_GLOBAL);
+    const ZEST_String name("global_name");
+    Rule r("r");
+    ZEKB_Engine::Push_frame(&r.record);
+    EXPECT_EQ(ZEKB_Engine::Locate_variable(name, nullptr, name.ComputeHash()), g);
+    EXPECT_EQ(ZEKB_Engine::Locate_variable(name, nullptr), g);
+    ZEKB_Engine::Pop_frame();
+}
+
 TEST_F(VarTableTest, TypeDefinitionsAreVisibleByLevel)
 {
     new ZEKB_Int_c(nullptr, ZEST_String("gt"), ZEKB_SCOPE_GLOBAL, 1, 1);
