@@ -17,6 +17,7 @@
 // Everything here belongs to the one thread that does the work.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "zest_string.h"
@@ -112,6 +113,11 @@ void zeut_enable_ctrl_c();
 // Delivers a pending interrupt when cancel is not disabled (see above) and
 // returns the cancel flag. For loops that poll without progress messages.
 int32_t zeut_poll_ctrl_c();
+// A flag that is non-zero while an interrupt has arrived with cancel enabled
+// and has not yet been delivered as the cancel flag. Read-only for the
+// caller; the database layer hands it to the call interface so that a
+// running statement stops (and is then reported as the cancel, 7011).
+const volatile sig_atomic_t* zeut_statement_stop_flag();
 // Installs the SIGINT handler (zeut_init_workbench does it too).
 void zeut_install_interrupt_handler();
 

@@ -57,8 +57,12 @@ zeut_callback_fn g_ctrlc_callbacks[ZEUT_MAX_CTRLC_CALLBACKS];
 int g_ctrlc_count = 0;
 zeut_callback_fn g_exit_callbacks[ZEUT_MAX_EXIT_CALLBACKS];
 int g_exit_count = 0;
-int g_disable_count = 0;
+volatile sig_atomic_t g_disable_count = 0;
 volatile sig_atomic_t g_interrupt = 0;
+// Set with g_interrupt while cancel is enabled: an interrupt that nobody has
+// turned into the cancel flag yet. The database call interface watches it,
+// so a long statement stops at once instead of at the next poll.
+volatile sig_atomic_t g_stop_statement = 0;
 bool g_exit_registered = false;
 
 ZEST_String& LibraryDirectory()
@@ -72,6 +76,7 @@ void DeliverInterrupt()
 {
     if (g_interrupt != 0 && g_disable_count == 0) {
         g_interrupt = 0;
+        g_stop_statement = 0;
         zeut_set_ctrl_c();
     }
 }
@@ -88,6 +93,8 @@ void CancelCheck()
 extern "C" void OnInterrupt(int)
 {
     g_interrupt = 1;
+    if (g_disable_count == 0)
+        g_stop_statement = 1;
 }
 
 // Thrown when memory runs out: a numbered exception of the suite that
@@ -238,6 +245,7 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         env.refresh = nullptr;
         DeleteProducts();
         g_interrupt = 0;
+        g_stop_statement = 0;
 
         zeut_getenv(ZEST_String("debug_flags"), env.debug_flags);
         LogLine(log.get(), kLogDebugFlags);
@@ -390,13 +398,21 @@ void zeut_restore_ctrlc_callback()
 
 void zeut_disable_ctrl_c()
 {
-    ++g_disable_count;
+    g_disable_count = g_disable_count + 1;
+    g_stop_statement = 0;  // a pending interrupt waits for the enable
 }
 
 void zeut_enable_ctrl_c()
 {
     if (g_disable_count > 0)
-        --g_disable_count;
+        g_disable_count = g_disable_count - 1;
+    if (g_disable_count == 0 && g_interrupt != 0)
+        g_stop_statement = 1;
+}
+
+const volatile sig_atomic_t* zeut_statement_stop_flag()
+{
+    return &g_stop_statement;
 }
 
 int32_t zeut_poll_ctrl_c()

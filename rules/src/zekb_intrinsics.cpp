@@ -1,10 +1,12 @@
 // The intrinsics of the rule language that are not text functions: RELEASE
 // and #UNDEFINE, SLEEP, the bitwise operators and their assignments,
-// GETENV, SHELL, MIN and MAX, EXISTS, PROCEDURE_EXISTS, SET VERIFY, and the
-// rule-call trace. Arguments are evaluated and released as in the text
-// intrinsics (zekb_text.cpp).
+// GETENV, SHELL, MIN and MAX, EXISTS, PROCEDURE_EXISTS and SET VERIFY, and
+// the interpreter's dispatch of every intrinsic it hands on (Intrinsic).
+// Arguments are evaluated and released as in the text intrinsics
+// (zekb_text.cpp).
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "zedt_date.h"
@@ -49,19 +51,6 @@ bool Is_call_argument(const ZEKB_Var_c* v)
                 return true;
     }
     return false;
-}
-
-// The name of a call status for the trace.
-ZEST_String Status_name(long status)
-{
-    switch (status) {
-    case 1: return ZEST_String("success");
-    case 2: return ZEST_String("no_action");
-    case 4: return ZEST_String("end_of_data");
-    case 8: return ZEST_String("error");
-    case 16: return ZEST_String("not_found");
-    default: return ZEST_Arg(status, "%ld");
-    }
 }
 
 }  // namespace
@@ -287,22 +276,50 @@ void ZEKB_Engine::Cli_verify(long on)
     }
 }
 
-void ZEKB_Engine::Trace(rule* r, long entering)
+// The intrinsics that the interpreter hands on, by opcode.
+void ZEKB_Engine::Intrinsic(zepr_tree* node)
 {
-    if (!m_rule_trace || !r)
+    switch (node->opcode) {
+    case 19:
+        Compile(zekb::Text_of_child(node, 0), zekb::Text_of_child(node, 1));
         return;
-    const ZEST_String name = r->name ? *r->name : ZEST_String();
-    const ZEST_Arg level(static_cast<long>(m_fp), "%ld");
-    ZEST_String text;
-    if (entering) {
-        if (r->kind == 6)
-            text.Format(ZEKB_MSG_TRACE_RULE, ZEST_Arg(name), level);
-        else if (r->kind == 7)
-            text.Format(ZEKB_MSG_TRACE_PROCEDURE, ZEST_Arg(name), level);
-        else
-            return;
-    } else {
-        text.Format(ZEKB_MSG_TRACE_RETURN, ZEST_Arg(name), level, ZEST_Arg(Status_name(r->status)));
+    case 34: Tokenize(node); return;
+    case 40: Sleep(node); return;
+    case 49:
+    case 57:
+    case 58:
+        Printf_emul(node);
+        return;
+    case 56:
+    case 70:
+        Release(node);
+        return;
+    case 59: Shell(node); return;
+    case 108:
+    case 109:
+    case 110:
+    case 128:
+    case 134:
+    case 135:
+        Bit_operation(node);
+        return;
+    case 154: Get_string(node); return;
+    case 155:
+    case 165:
+        Min_max(node);
+        return;
+    case 156: Format_date(node); return;
+    case 159: Variable_exists(node); return;
+    case 160: Procedure_exists(node); return;
+    case 173: Substring(node); return;
+    case 174: Locate(node); return;
+    case 176: Get_text(node); return;
+    case 177: Getenv(node); return;
+    case 194: Cli_verify(1); return;
+    case 195: Cli_verify(0); return;
+    default: {
+        const std::string text = "statement kind " + std::to_string(node->opcode) + " is not available";
+        zekb::Fail(ZEKB_MSG_ABORT, text.c_str());
     }
-    zefl_printf(ZEST_String("%1"), ZEST_Arg(text));
+    }
 }

@@ -215,40 +215,6 @@ long ZEKB_Engine::Check_rule_name(const ZEST_String& name, long allow_existing)
     return 1;
 }
 
-void ZEKB_Engine::Extract_rule_name(ZEST_String& out, zepr_tree* node)
-{
-    if (!node)
-        return;
-    if (node->IsLeaf()) {
-        if (node->count == ZEPR_LEAF_STRING)
-            out = *node->string_value;
-        return;
-    }
-    switch (node->opcode) {
-    case 5: {
-        ZEST_String part;
-        ZEPR_TreeOps::Get_leaf(node->Child(0), part);
-        ZEST_String name(part);
-        if (node->count > 1) {
-            ZEPR_TreeOps::Get_leaf(node->Child(1), part);
-            name += "::";
-            name += part;
-        }
-        out = name;
-        return;
-    }
-    case 223: {
-        // *name: the rule named by the variable's value.
-        zekb::Popped value(zekb::Evaluate(node->Child(0)));
-        ZEST_String text;
-        out = value->String(text);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Loading
 

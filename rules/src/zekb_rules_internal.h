@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "zekb_engine.h"
+#include "zekb_exec.h"
 #include "zekb_var.h"
 
 class ZEST_String;
@@ -16,13 +17,8 @@ struct zepr_tree;
 
 enum : long {
     ZEKB_MSG_DUPLICATE_RULE = 8000,
-    ZEKB_MSG_NO_TYPEDEF = 8019,
     ZEKB_MSG_BAD_BINARY = 8031,
-    ZEKB_MSG_ARGUMENT_RANGE = 8047,
     ZEKB_MSG_COMPILED = 8068,
-    ZEKB_MSG_TRACE_RULE = 8100,
-    ZEKB_MSG_TRACE_PROCEDURE = 8101,
-    ZEKB_MSG_TRACE_RETURN = 8102,
     ZEKB_MSG_LOADING = 8107,
     // Messages of this system beyond the engine's original range.
     ZEKB_MSG_NOT_RELEASABLE = 8120,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zekb_depend.h"
+#include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
@@ -142,7 +143,7 @@ protected:
 
 TEST_F(BinaryTest, CompileWritesTheHeaderTreesAndDirectory)
 {
-    zekb_test::Output output;
+    zekb_exec_test::Output output;
     const std::string b = Compile(kSource);
     ASSERT_GE(b.size(), 20u);
     EXPECT_EQ(b.substr(0, 8), std::string("ZEKB\x9a\x01\x00\x00", 8));

@@ -9,6 +9,7 @@
 
 #include "zedt_date.h"
 #include "zefl_channel.h"
+#include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
 #include "zekb_parser.h"
 #include "zekb_test_support.h"
@@ -140,7 +141,7 @@ TEST_F(IntrinsicsTest, TokenizeFillsEachElement)
 
 TEST_F(IntrinsicsTest, PrintfFormatsItsValues)
 {
-    zekb_test::Output output;
+    zekb_exec_test::Output output;
     Global("f", ZEKB_DT_FLOAT)->Set(2.5);
     struct Printed {
         const char* statement;
@@ -472,7 +473,7 @@ TEST_F(IntrinsicsTest, VerifySwitchesTheRunningParsers)
 
 TEST_F(IntrinsicsTest, TraceWritesEntryAndExitLines)
 {
-    zekb_test::Output output;
+    zekb_exec_test::Output output;
     rule r;
     ZEST_String name("main");
     r.name = &name;
@@ -489,10 +490,10 @@ TEST_F(IntrinsicsTest, TraceWritesEntryAndExitLines)
     Rules_access::Trace(&r, 1);
     Rules_access::Trace(&r, 0);
     EXPECT_EQ(output.Text(),
-              "Enter rule main at level 0\n"
-              "Leave main at level 0 with status success\n"
-              "Enter procedure main at level 0\n"
-              "Leave main at level 0 with status 32\n");
+              "Entering rule main at level 0.\n"
+              "Leaving main at level 0 with status success.\n"
+              "Entering procedure main at level 0.\n"
+              "Leaving main at level 0 with status 32.\n");
     ZEKB_Engine::m_rule_trace = 0;
     ZEKB_Engine::Pop_frame();
 }

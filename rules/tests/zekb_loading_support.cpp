@@ -29,13 +29,6 @@ void Keep(void* data, zepr_tree* tree)
     static_cast<Collected*>(data)->trees->emplace_back(copy);
 }
 
-std::string g_output;
-
-void Capture(const ZEST_String& text)
-{
-    g_output += text.Text();
-}
-
 void Name_of(ZESB_Element_c& entry)
 {
     static_cast<std::vector<std::string>*>(entry.Data2())->push_back(entry.Name()->Text());
@@ -123,27 +116,6 @@ std::vector<std::string> Scratch::Names() const
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-Output::Output()
-{
-    g_output.clear();
-    zefl_set_output(Capture, Capture);
-}
-
-Output::~Output()
-{
-    zefl_set_output(nullptr, nullptr);
-}
-
-std::string Output::Text() const
-{
-    return g_output;
-}
-
-void Output::Clear()
-{
-    g_output.clear();
 }
 
 std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode,

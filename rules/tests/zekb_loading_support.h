@@ -1,6 +1,6 @@
 // Helpers of the loading, binary-file and intrinsic tests: access to the
 // engine's protected operations, rule text parsed into owned trees, a
-// private scratch directory, captured output, and an intrinsic run on the
+// private scratch directory, and an intrinsic run on the
 // first node of an opcode in a statement.
 #pragma once
 
@@ -44,6 +44,7 @@ public:
     using ZEKB_Engine::Substring;
     using ZEKB_Engine::Tokenize;
     using ZEKB_Engine::Trace;
+    using ZEKB_Engine::Intrinsic;
     using ZEKB_Engine::Variable_exists;
 };
 
@@ -75,17 +76,6 @@ public:
 
 private:
     std::string m_dir;
-};
-
-// Collects what is written to the output channel while it lives.
-class Output {
-public:
-    Output();
-    ~Output();
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    std::string Text() const;
-    void Clear();
 };
 
 // Runs intrinsic on the first node of opcode in statement (parsed without

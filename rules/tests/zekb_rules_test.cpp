@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zekb_depend.h"
+#include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
@@ -110,7 +111,7 @@ TEST_F(RulesTest, PatternsChooseWhatLoads)
 
 TEST_F(RulesTest, SourceLoadingTakesDefinitionsOnly)
 {
-    zekb_test::Output output;
+    zekb_exec_test::Output output;
     const std::string file = Write(
         "x = 5;\n"
         "PRINT 'not run';\n"

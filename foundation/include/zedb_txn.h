@@ -1,0 +1,158 @@
+// Transactions: the scope objects through which every repository and target
+// statement of the suite runs.
+//
+// A transaction only counts (zedb_connection.h): the database commit or
+// rollback happens when a transaction ends and afterwards both counts of its
+// connection are 0, and the operation that ends it decides which. So the
+// outermost transaction on a connection decides for everything done since the
+// last database commit or rollback: an inner Rollback undoes nothing by
+// itself, an inner Commit commits nothing, and an outer transaction destroyed
+// without Commit rolls back what its inner transactions committed.
+// CheckpointCommit commits at once and leaves the counts.
+//
+// Statements: inputs are a list of typed values (ZEVABaseType) bound by
+// placeholder number in list order (":1", ":2", ...; a value may be used
+// several times and in any order in the text); outputs are a list of typed
+// values that receive the columns in column order. A missing value is bound
+// as it is (-999, "-999"); a NULL column sets the value missing. How each
+// kind travels:
+//
+// | kind                 | bound as                          | fetched from              |
+// |----------------------|-----------------------------------|---------------------------|
+// | integer              | 32-bit integer                    | integer (reals truncated toward zero); outside 32 bits: ZEEX_IntegerOverflow |
+// | integer, hundredths  | number with two decimals (-999 when missing) | number x 100, rounded |
+// | floating             | double                            | double; above 3.4028235e38 missing |
+// | text                 | text (empty text is NULL)         | text of any length        |
+// | date                 | date (unset: NULL)                | date column or text "MM/DD/YYYY HH24:MI:SS" (or "YYYY-MM-DD HH24:MI:SS"); NULL: unset |
+// | row id               | 16-byte row id                    | 16-byte row id (NULL: zeros) |
+// | decimal number       | its exact text                    | its exact text            |
+//
+// Results: Select returns 7083 for a row and 7022 when there is none (the
+// values are then left as they were). Failures are numbered messages with
+// the SQL text (never a bound value) and ZEEX_DatabaseException; a failing
+// statement leaves the counts alone, and the destructors of the caller's
+// transactions roll back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zedb_connection.h"
+
+class ZELI_List;
+class ZEST_String;
+class ZEDB_Stream;
+
+class ZEDB_Txn {
+public:
+    // Closes an open stream (a failure leaves its messages signalled).
+    virtual ~ZEDB_Txn();
+    ZEDB_Txn(const ZEDB_Txn&) = delete;
+    ZEDB_Txn& operator=(const ZEDB_Txn&) = delete;
+
+    // Opens a statement kept open for Select() (a query) or for
+    // ZEDB_ReadWriteTxn::ExecuteSql(binds, rows) (any statement) on a copy
+    // of sql. binds and results may be null; the lists and their values
+    // must live as long as the stream. A stream already open: message 7086,
+    // ZEEX_DatabaseException 7086. Failures: 7016 (7012 when no cursor can
+    // be opened), 7018 / 7019 when the result values do not match the
+    // columns; the stream is then not kept.
+    void OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
+    // Fetches the next row of the open stream into its result values (the
+    // first call executes the query): 7083, or 7022 when there are no more
+    // rows. No open stream: message 7072, ZEEX_DatabaseException 7072.
+    long Select();
+    // One-shot query: executes sql and fetches its first row into results;
+    // 7083 or 7022 (the values are then unchanged).
+    long Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
+    // Closes the open stream (nothing when none is open). A close failure
+    // (7016) is thrown after the stream is forgotten.
+    void CloseStream();
+
+    // 1 from construction until Commit or Rollback.
+    int32_t Active() const { return m_active; }
+    ZEDB_Connection& Connection() const { return *m_connection; }
+
+protected:
+    // Active, no stream; the subclass counts.
+    explicit ZEDB_Txn(ZEDB_Connection& connection);
+
+    // The stream for a statement: the open one, or 7072.
+    ZEDB_Stream& OpenedStream();
+
+    ZEDB_Connection* m_connection;
+    std::unique_ptr<ZEDB_Stream> m_stream;
+    int32_t m_active = 1;
+};
+
+class ZEDB_ReadOnlyTxn : public ZEDB_Txn {
+public:
+    // Still active: closes the open stream, then the Rollback path (a
+    // failure leaves its messages signalled; a destructor cannot throw).
+    ~ZEDB_ReadOnlyTxn() override;
+    // End the transaction: CommitReadOnlyTxn / RollbackReadOnlyTxn of the
+    // connection. A transaction ends once: on an ended one both do nothing.
+    // The transaction has ended even when the database call fails.
+    void Commit();
+    void Rollback();
+
+protected:
+    // Read-only count + 1.
+    explicit ZEDB_ReadOnlyTxn(ZEDB_Connection& connection);
+};
+
+class ZEDB_ReadWriteTxn : public ZEDB_Txn {
+public:
+    // As ZEDB_ReadOnlyTxn, on the read-write count.
+    ~ZEDB_ReadWriteTxn() override;
+    void Commit();
+    void Rollback();
+
+    // Executes a statement on its own cursor; the rows it processed go into
+    // *rows when rows is not null. Failure: 7016 with the SQL text.
+    void ExecuteSql(const ZEST_String& sql, ZELI_List* binds, long* rows = nullptr);
+    // Executes the open stream again, binding binds first when not null
+    // (else the values last bound are used again); rows processed into
+    // *rows. No open stream: 7072. An open query is positioned before its
+    // first row: Select() then fetches it.
+    void ExecuteSql(ZELI_List* binds, long* rows = nullptr);
+    // ExecuteSql(sql, binds).
+    void Insert(const ZEST_String& sql, ZELI_List* binds);
+    void Update(const ZEST_String& sql, ZELI_List* binds);
+    // ExecuteSql(binds) on the open stream.
+    void Insert(ZELI_List* binds);
+    // Executes; no row processed: message 7013 with the SQL text and
+    // ZEEX_DatabaseException 7013 (no return code).
+    void Delete(const ZEST_String& sql, ZELI_List* binds);
+    // Executes; 7083 when rows were processed, else 7013 (no message, no
+    // exception).
+    long DeleteIfExists(const ZEST_String& sql, ZELI_List* binds);
+    // Database commit now (ZEDB_Connection::Commit); the counts stay.
+    void CheckpointCommit();
+
+protected:
+    // Read-write count + 1.
+    explicit ZEDB_ReadWriteTxn(ZEDB_Connection& connection);
+};
+
+// Transactions on the manager's connections: their constructors throw 7069
+// (repository) / 7085 (target) before counting when it is not connected.
+class ZEDB_ReadOnlyRepositoryTxn : public ZEDB_ReadOnlyTxn {
+public:
+    ZEDB_ReadOnlyRepositoryTxn();
+};
+
+class ZEDB_ReadWriteRepositoryTxn : public ZEDB_ReadWriteTxn {
+public:
+    ZEDB_ReadWriteRepositoryTxn();
+};
+
+class ZEDB_ReadOnlyTargetTxn : public ZEDB_ReadOnlyTxn {
+public:
+    ZEDB_ReadOnlyTargetTxn();
+};
+
+class ZEDB_ReadWriteTargetTxn : public ZEDB_ReadWriteTxn {
+public:
+    ZEDB_ReadWriteTargetTxn();
+};

@@ -1,0 +1,376 @@
+// ZEDB_Connection (a log-on with its transaction counts), ZEDB_ConnectionMgr
+// (the repository and target connections and the database link) and
+// zedb_commit.
+#include "zedb_connection.h"
+
+#include <string>
+#include <string_view>
+
+#include "cvn_call.h"
+#include "cvn_secret.h"
+#include "zedb_stream.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+
+using zedb_detail::Fault;
+
+namespace {
+
+constexpr long kCancelled = 7011;
+constexpr long kConnectionFailed = 7012;
+constexpr long kNotAvailable = 7014;
+constexpr long kLogonDenied = 7015;
+constexpr long kRepositoryConnected = 7068;
+constexpr long kRepositoryNotConnected = 7069;
+constexpr long kBadLinkName = 7071;
+constexpr long kTargetConnected = 7084;
+constexpr long kTargetNotConnected = 7085;
+
+// Idle cursors a connection keeps for the next statements.
+constexpr std::size_t kMaxIdleCursors = 8;
+// Longest database link name accepted.
+constexpr std::size_t kMaxLinkName = 128;
+
+// Signals message id (with one argument when given) and throws
+// ZEEX_DatabaseException with that status.
+[[noreturn]] void Fail(long id, const ZEST_String* arg = nullptr)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    if (arg)
+        m->AddArg(*arg);
+    m->Signal();
+    throw ZEEX_DatabaseException(id);
+}
+
+// "user@service" of a connect string "user/password@service".
+ZEST_String MaskedWho(std::string_view connect)
+{
+    std::size_t at = connect.rfind('@');
+    std::string_view service = at == std::string_view::npos ? std::string_view() : connect.substr(at + 1);
+    std::string_view user = connect.substr(0, at == std::string_view::npos ? connect.size() : at);
+    user = user.substr(0, user.find('/'));
+    std::string who(user);
+    if (!service.empty())
+        who.append("@").append(service);
+    return ZEST_String(std::string_view(who));
+}
+
+// Letters, digits, "_", "$", "#" in parts joined by ".", each part starting
+// with a letter: a name that can stand after "@" in SQL text.
+bool IsLinkName(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxLinkName)
+        return false;
+    bool part_start = true;
+    for (char c : name) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (part_start) {
+            if (!letter)
+                return false;
+            part_start = false;
+        } else if (c == '.') {
+            part_start = true;
+        } else if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '$' && c != '#') {
+            return false;
+        }
+    }
+    return !part_start;
+}
+
+}  // namespace
+
+// A connect string kept for a later log-on, wiped when dropped.
+class ZEDB_Secret {
+public:
+    explicit ZEDB_Secret(std::string_view text) : m_text(text) {}
+    ~ZEDB_Secret() { CVN_Wipe(m_text); }
+    ZEDB_Secret(const ZEDB_Secret&) = delete;
+    ZEDB_Secret& operator=(const ZEDB_Secret&) = delete;
+    std::string_view View() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// ---------------------------------------------------------------------------
+// ZEDB_Connection
+
+ZEDB_Connection::ZEDB_Connection() : m_lda(std::make_unique<CVN_Logon>()) {}
+
+ZEDB_Connection::~ZEDB_Connection()
+{
+    m_idleCursors.clear();
+    if (m_connected)
+        m_lda->LogOff();
+    if (m_slot)
+        *m_slot = nullptr;
+}
+
+const ZEST_String& ZEDB_Connection::Who() const
+{
+    static const ZEST_String* const empty = new ZEST_String();
+    return m_who ? *m_who : *empty;
+}
+
+void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEST_String& connect)
+{
+    Open(slot, connect.View());
+}
+
+void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
+{
+    m_who = std::make_unique<ZEST_String>(MaskedWho(connect));
+    // A statement of any log-on stops when an interrupt arrives.
+    CVN_SetCancelFlag(zeut_statement_stop_flag());
+    int code = Fault(ZEDB_Call::LogOn);
+    if (code == 0)
+        code = m_lda->LogOn(connect);
+    if (Record(code) != 0)
+        Error(code == CVN_LOGON_DENIED ? kLogonDenied : code == CVN_NOT_AVAILABLE ? kNotAvailable : kConnectionFailed);
+    m_connected = 1;
+    m_slot = slot;
+}
+
+void ZEDB_Connection::Close()
+{
+    m_idleCursors.clear();
+    int code = Fault(ZEDB_Call::LogOff);
+    if (code == 0)
+        code = m_lda->LogOff();
+    else
+        m_lda->LogOff();
+    m_connected = 0;
+    if (Record(code) != 0)
+        Error(kConnectionFailed);
+}
+
+void ZEDB_Connection::Commit()
+{
+    int code = Fault(ZEDB_Call::Commit);
+    if (code == 0)
+        code = m_lda->Commit();
+    if (Record(code) != 0)
+        Error(kConnectionFailed);
+}
+
+void ZEDB_Connection::Rollback()
+{
+    int code = Fault(ZEDB_Call::Rollback);
+    if (code == 0)
+        code = m_lda->Rollback();
+    if (Record(code) != 0)
+        Error(kConnectionFailed);
+}
+
+void ZEDB_Connection::StartReadOnlyTxn()
+{
+    ++m_readOnly;
+}
+
+void ZEDB_Connection::StartReadWriteTxn()
+{
+    ++m_readWrite;
+}
+
+void ZEDB_Connection::CommitReadOnlyTxn()
+{
+    if (--m_readOnly == 0 && m_readWrite == 0)
+        Commit();
+}
+
+void ZEDB_Connection::CommitReadWriteTxn()
+{
+    if (--m_readWrite == 0 && m_readOnly == 0)
+        Commit();
+}
+
+void ZEDB_Connection::RollbackReadOnlyTxn(ze_bool_t)
+{
+    if (--m_readOnly == 0 && m_readWrite == 0)
+        Rollback();
+}
+
+void ZEDB_Connection::RollbackReadWriteTxn(ze_bool_t)
+{
+    if (--m_readWrite == 0 && m_readOnly == 0)
+        Rollback();
+}
+
+void ZEDB_Connection::Error(long id)
+{
+    if (m_code == CVN_CANCELLED) {
+        // An interrupt stopped the call: deliver it as the cancel (its
+        // callbacks run once); a cancel from another thread sets the flag.
+        if (zeut_poll_ctrl_c() == 0)
+            zeut_set_ctrl_c();
+        ZEMM_Message::InitSignal(kCancelled);
+        throw ZEEX_Warning(kCancelled);
+    }
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    m->AddArg(m_lda->ErrorText(m_code).c_str());
+    m->AddArg(Who());
+    m->Signal();
+    throw ZEEX_DatabaseException(id, static_cast<unsigned long>(m_code));
+}
+
+void ZEDB_Connection::Cancel()
+{
+    m_lda->Cancel();
+}
+
+CVN_Cursor* ZEDB_Connection::TakeCursor()
+{
+    std::unique_ptr<CVN_Cursor> cursor;
+    if (m_idleCursors.empty()) {
+        cursor = std::make_unique<CVN_Cursor>();
+    } else {
+        cursor = std::move(m_idleCursors.back());
+        m_idleCursors.pop_back();
+    }
+    int code = Fault(ZEDB_Call::OpenCursor);
+    if (code == 0)
+        code = cursor->Open(*m_lda);
+    if (Record(code) != 0) {
+        if (m_idleCursors.size() < kMaxIdleCursors)
+            m_idleCursors.push_back(std::move(cursor));
+        return nullptr;
+    }
+    return cursor.release();
+}
+
+int ZEDB_Connection::GiveBackCursor(CVN_Cursor* cursor)
+{
+    std::unique_ptr<CVN_Cursor> owned(cursor);
+    int code = owned->Close();
+    if (m_connected && m_idleCursors.size() < kMaxIdleCursors)
+        m_idleCursors.push_back(std::move(owned));
+    return code;
+}
+
+// ---------------------------------------------------------------------------
+// ZEDB_ConnectionMgr
+
+ZEDB_Connection* ZEDB_ConnectionMgr::m_repository = nullptr;
+ZEDB_Connection* ZEDB_ConnectionMgr::m_target = nullptr;
+ZEDB_Secret* ZEDB_ConnectionMgr::m_repositoryConnectString = nullptr;
+ZEST_String* ZEDB_ConnectionMgr::m_linkName = nullptr;
+
+ZEDB_Connection& ZEDB_ConnectionMgr::Repository()
+{
+    if (!m_repository)
+        Fail(kRepositoryNotConnected);
+    return *m_repository;
+}
+
+ZEDB_Connection& ZEDB_ConnectionMgr::Target()
+{
+    if (!m_target)
+        Fail(kTargetNotConnected);
+    return *m_target;
+}
+
+int32_t ZEDB_ConnectionMgr::RepositoryConnected()
+{
+    return m_repository ? 1 : 0;
+}
+
+int32_t ZEDB_ConnectionMgr::TargetConnected()
+{
+    return m_target ? 1 : 0;
+}
+
+void ZEDB_ConnectionMgr::ConnectToRepository(ZEST_String& connect)
+{
+    if (m_repository)
+        Fail(kRepositoryConnected);
+    auto kept = std::make_unique<ZEDB_Secret>(connect.View());
+    Connect(&m_repository, kept->View());
+    m_repositoryConnectString = kept.release();
+}
+
+void ZEDB_ConnectionMgr::ConnectToTarget(const ZEST_String& connect)
+{
+    if (m_target)
+        Fail(kTargetConnected);
+    Connect(&m_target, connect.View());
+}
+
+void ZEDB_ConnectionMgr::DisconnectRepository()
+{
+    if (!m_repository)
+        Fail(kRepositoryNotConnected);
+    std::unique_ptr<ZEDB_Secret> kept(m_repositoryConnectString);
+    m_repositoryConnectString = nullptr;
+    Disconnect(&m_repository);
+}
+
+void ZEDB_ConnectionMgr::DisconnectTarget()
+{
+    if (!m_target)
+        Fail(kTargetNotConnected);
+    Disconnect(&m_target);
+}
+
+void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
+{
+    if (m_linkName)
+        Fail(kRepositoryConnected);
+    if (!IsLinkName(name.View()))
+        Fail(kBadLinkName, &name);
+    Repository();
+    if (m_target)
+        Fail(kTargetConnected);
+    Connect(&m_target, m_repositoryConnectString->View());
+    m_linkName = new ZEST_String(name);
+}
+
+void ZEDB_ConnectionMgr::ClrLinkName()
+{
+    if (!m_linkName)
+        Fail(kTargetNotConnected);
+    delete m_linkName;
+    m_linkName = nullptr;
+    DisconnectTarget();
+}
+
+const ZEST_String* ZEDB_ConnectionMgr::LinkName()
+{
+    return m_linkName;
+}
+
+int32_t ZEDB_ConnectionMgr::LinkUsedFlag()
+{
+    return m_linkName ? 1 : 0;
+}
+
+void ZEDB_ConnectionMgr::Connect(ZEDB_Connection** slot, std::string_view connect)
+{
+    *slot = new ZEDB_Connection();
+    try {
+        (*slot)->Open(slot, connect);
+    } catch (...) {
+        delete *slot;
+        *slot = nullptr;
+        throw;
+    }
+}
+
+void ZEDB_ConnectionMgr::Disconnect(ZEDB_Connection** slot)
+{
+    std::unique_ptr<ZEDB_Connection> connection(*slot);
+    *slot = nullptr;
+    connection->Close();
+}
+
+// ---------------------------------------------------------------------------
+
+void zedb_commit()
+{
+    static const ZEST_String* const commit = new ZEST_String("COMMIT");
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(*commit, nullptr, nullptr);
+    txn.Commit();
+}

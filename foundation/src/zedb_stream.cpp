@@ -1,0 +1,509 @@
+// ZEDB_Stream: opening, binding, defining, executing and fetching one
+// statement on a cursor of the CVN73 call interface, and the conversion of
+// fetched columns into typed values.
+#include "zedb_stream.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "cvn_call.h"
+#include "zedb_connection.h"
+#include "zedt_date.h"
+#include "zeex_exception.h"
+#include "zeli_list.h"
+#include "zemm_message.h"
+#include "zeut_workbench.h"
+#include "zeva_basetype.h"
+#include "zeva_rowid.h"
+
+namespace zedb_detail {
+
+ZEDB_FaultHook g_faultHook = nullptr;
+void* g_faultUser = nullptr;
+
+}  // namespace zedb_detail
+
+using zedb_detail::Fault;
+
+ZEDB_FaultHook zedb_set_fault_hook(ZEDB_FaultHook hook, void* user)
+{
+    ZEDB_FaultHook previous = zedb_detail::g_faultHook;
+    zedb_detail::g_faultHook = hook;
+    zedb_detail::g_faultUser = user;
+    return previous;
+}
+
+namespace {
+
+constexpr long kSuccess = 7083;
+constexpr long kNoMoreRows = 7022;
+constexpr long kCancelled = 7011;
+constexpr long kStatementFailed = 7016;
+constexpr long kColumnError = 7017;
+constexpr long kNoCursor = 7012;
+
+// Text buffers start at least this big and are grown to the longest value
+// seen; a declared size above the cap is left to the growth path.
+constexpr int32_t kMinTextBuffer = 64;
+constexpr int32_t kMaxInitialTextBuffer = 64 * 1024;
+
+// A floating column above this is out of the range of the values the
+// repository keeps and reads as missing.
+constexpr double kFloatLimit = 3.4028235e38;
+
+// x * 100 as a whole number of hundredths, truncated toward zero, where a
+// product that misses a whole number only by binary rounding (2.99 * 100 =
+// 298.99999999999997) counts as that number: the integer kind's own rule.
+double Hundredths(double x)
+{
+    double v = x * 100.0;
+    double r = std::nearbyint(v);
+    if (std::fabs(v - r) <= 1e-9 * std::fmax(1.0, std::fabs(v)))
+        return r;
+    return std::trunc(v);
+}
+
+// Reads "YYYY-MM-DD[ HH:MM:SS]", the form in which the engine gives date
+// expressions that are not date columns (SYSDATE, MAX(d)). False when the
+// text has another form.
+bool ParseStoredDate(const char* p, int (&f)[6])
+{
+    auto digits = [](const char* s, int n, int* out) {
+        int v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    if (!digits(p, 4, &f[0]) || p[4] != '-' || !digits(p + 5, 2, &f[1]) || p[7] != '-' ||
+        !digits(p + 8, 2, &f[2]))
+        return false;
+    f[3] = f[4] = f[5] = 0;
+    if (p[10] == '\0')
+        return true;
+    return p[10] == ' ' && digits(p + 11, 2, &f[3]) && p[13] == ':' && digits(p + 14, 2, &f[4]) &&
+           p[16] == ':' && digits(p + 17, 2, &f[5]) && p[19] == '\0';
+}
+
+// The 7-byte external date of a local time: century + 100, year of the
+// century + 100, month, day, hour + 1, minute + 1, second + 1.
+void DateBytes(std::time_t t, unsigned char (&out)[7])
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    int year = tm.tm_year + 1900;
+    out[0] = static_cast<unsigned char>(year / 100 + 100);
+    out[1] = static_cast<unsigned char>(year % 100 + 100);
+    out[2] = static_cast<unsigned char>(tm.tm_mon + 1);
+    out[3] = static_cast<unsigned char>(tm.tm_mday);
+    out[4] = static_cast<unsigned char>(tm.tm_hour + 1);
+    out[5] = static_cast<unsigned char>(tm.tm_min + 1);
+    out[6] = static_cast<unsigned char>(tm.tm_sec + 1);
+}
+
+}  // namespace
+
+ZEDB_Stream::ZEDB_Stream(ZEDB_Connection& connection, const ZEST_String& sql, bool copy_text)
+    : m_connection(&connection), m_sql(&sql)
+{
+    if (copy_text) {
+        m_ownSql = sql;
+        m_sql = &m_ownSql;
+        m_ownsText = 1;
+    }
+}
+
+ZEDB_Stream::~ZEDB_Stream()
+{
+    if (m_cursorOpen)
+        m_connection->GiveBackCursor(m_cursor);
+}
+
+void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
+{
+    m_cursor = m_connection->TakeCursor();
+    if (!m_cursor) {
+        m_code = m_connection->ReturnCode();
+        Error(kStatementFailed);
+    }
+    m_cursorOpen = 1;
+    m_firstFetch = 1;
+    int code = Fault(ZEDB_Call::Parse);
+    if (code == 0)
+        code = m_cursor->Parse(m_sql->View());
+    if ((m_code = code) != 0)
+        Error(kStatementFailed);
+    m_binds = binds;
+    if (m_binds)
+        Bind();
+    m_results = results;
+    if (m_results)
+        Define();
+}
+
+void ZEDB_Stream::Rebind(ZELI_List* binds)
+{
+    m_binds = binds;  // bound by the execution that follows
+}
+
+// Copies each bound value into its slot and binds the slot by placeholder
+// number. The slots are sized before any is bound and never shrink, so every
+// address the client keeps (also of a placeholder a shorter list leaves out)
+// stays valid. Done when the statement opens (so that a value that cannot be
+// bound fails there) and again before each execution, so that the values are
+// read when the statement runs.
+void ZEDB_Stream::Bind()
+{
+    std::size_t count = static_cast<std::size_t>(m_binds->Count());
+    if (m_slots.size() < count)
+        m_slots.resize(count);
+    int number = 0;
+    for (const ZELI_ListEntry* e = m_binds->Head(); e; e = e->Next()) {
+        ZEDB_BindSlot& slot = m_slots[static_cast<std::size_t>(number)];
+        ++number;
+        auto* value = dynamic_cast<ZEVABaseType*>(e->Element());
+        if (!value)
+            throw ZEEX_TypeMismatch();
+        const void* data = &slot.u;
+        slot.indicator = 0;
+        if (value->IsInt()) {
+            if (value->IsScale2()) {
+                slot.type = CVN_EXT_FLOAT;
+                slot.length = sizeof(double);
+                slot.u.d = value->IsMissing() ? ZEVA_MISSING : value->Int() / 100.0;
+            } else {
+                slot.type = CVN_EXT_INTEGER;
+                slot.length = sizeof(int32_t);
+                slot.u.i = value->Int();
+            }
+        } else if (value->IsFloat()) {
+            slot.type = CVN_EXT_FLOAT;
+            slot.length = sizeof(double);
+            slot.u.d = value->Float();
+        } else if (value->IsString() || value->IsNumber()) {
+            if (auto* text = dynamic_cast<ZEST_String*>(value)) {
+                slot.text.assign(text->Text(), text->DataSize());
+            } else {
+                ZEST_String scratch;
+                value->String(scratch);
+                slot.text.assign(scratch.Text(), scratch.DataSize());
+            }
+            slot.type = CVN_EXT_STRING;
+            slot.length = static_cast<int>(slot.text.size() + 1);
+            data = slot.text.c_str();
+        } else if (value->IsDate()) {
+            slot.type = 12;  // the client's 7-byte date
+            slot.length = sizeof slot.u.date;
+            if (value->IsMissing()) {
+                slot.indicator = -1;
+            } else if (auto* date = dynamic_cast<ZEDT_Date*>(value)) {
+                DateBytes(date->Time(), slot.u.date);
+            } else {
+                ZEDT_Date copy;
+                value->Date(copy);
+                DateBytes(copy.Time(), slot.u.date);
+            }
+        } else if (value->IsRowid()) {
+            slot.type = CVN_EXT_ROWID;
+            slot.length = sizeof slot.u.rowid;
+            const ze_rowid_t* rowid = value->RowId();
+            std::memcpy(slot.u.rowid, rowid ? static_cast<const void*>(rowid) : value->Data(),
+                        sizeof slot.u.rowid);
+        } else {
+            throw ZEEX_TypeMismatch();
+        }
+        int code = Fault(ZEDB_Call::Bind, number);
+        if (code == 0)
+            code = m_cursor->Bind(number, data, slot.length, slot.type, &slot.indicator);
+        if ((m_code = code) != 0)
+            Error(kStatementFailed);
+    }
+}
+
+// Describes the columns one after the other until the client says there
+// are no more, pairing each with the next result value.
+void ZEDB_Stream::Define()
+{
+    int count = m_results->Count();
+    m_items.reset(new ZEDB_SelectItem[static_cast<std::size_t>(count) + 1]);
+    m_itemCount = 0;
+    const ZELI_ListEntry* entry = m_results->Head();
+    for (int position = 1;; ++position) {
+        ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(position - 1)];
+        CVN_ColumnDesc desc;
+        int code = Fault(ZEDB_Call::Describe, position);
+        if (code == 0)
+            code = m_cursor->Describe(position, &desc);
+        if (code == CVN_NOT_IN_SELECT_LIST)
+            break;
+        if ((m_code = code) != 0)
+            Error(kStatementFailed);
+        std::size_t n = desc.name.size() < static_cast<std::size_t>(ZEDB_SelectItem::kNameLength)
+                            ? desc.name.size()
+                            : static_cast<std::size_t>(ZEDB_SelectItem::kNameLength);
+        std::memcpy(item.m_name, desc.name.data(), n);
+        item.m_name[n] = '\0';
+        item.m_nameLength = static_cast<int32_t>(n);
+        item.m_dbSize = desc.db_size;
+        item.m_displaySize = desc.display_size;
+        item.m_dbType = static_cast<int16_t>(desc.db_type);
+        if (!entry)
+            Mismatch(7019);
+        auto* value = dynamic_cast<ZEVABaseType*>(entry->Element());
+        if (!value)
+            throw ZEEX_TypeMismatch();
+        SetUpItem(item, value);
+        code = Fault(ZEDB_Call::Define, position);
+        if (code == 0)
+            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType,
+                                    &item.m_indicator, &item.m_returnedLength, &item.m_columnCode);
+        if ((m_code = code) != 0)
+            Error(kStatementFailed);
+        ++m_itemCount;
+        entry = entry->Next();
+    }
+    if (entry)
+        Mismatch(7018);
+}
+
+void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
+{
+    item.m_value = value;
+    int32_t text_length = 0;
+    if (value->IsInt()) {
+        item.m_conversion = value->IsScale2() ? ZEDB_Conversion::Hundredths : ZEDB_Conversion::Integer;
+        item.m_extType = value->IsScale2() ? CVN_EXT_FLOAT : CVN_EXT_INTEGER;
+    } else if (value->IsFloat()) {
+        item.m_conversion = ZEDB_Conversion::Float;
+        item.m_extType = CVN_EXT_FLOAT;
+    } else if (value->IsString()) {
+        item.m_text = dynamic_cast<ZEST_String*>(value);
+        item.m_conversion = item.m_text ? ZEDB_Conversion::Text : ZEDB_Conversion::TextOther;
+        std::size_t size = item.m_displaySize > 0 ? static_cast<std::size_t>(item.m_displaySize) : value->BufferSize();
+        text_length = static_cast<int32_t>(size < static_cast<std::size_t>(kMaxInitialTextBuffer) ? size : kMaxInitialTextBuffer) + 1;
+    } else if (value->IsDate()) {
+        item.m_conversion = ZEDB_Conversion::Date;
+        text_length = item.m_displaySize + 1;
+    } else if (value->IsRowid()) {
+        item.m_conversion = ZEDB_Conversion::RowId;
+        item.m_extType = CVN_EXT_ROWID;
+        item.m_data = value->Data();
+        item.m_bufferLength = static_cast<int32_t>(value->BufferSize());
+        return;
+    } else if (value->IsNumber()) {
+        item.m_conversion = ZEDB_Conversion::Decimal;
+        text_length = kMinTextBuffer;
+    } else {
+        throw ZEEX_TypeMismatch();
+    }
+    if (item.m_conversion == ZEDB_Conversion::Integer || item.m_conversion == ZEDB_Conversion::Hundredths ||
+        item.m_conversion == ZEDB_Conversion::Float) {
+        item.m_data = item.m_number;
+        item.m_bufferLength = sizeof item.m_number;
+        return;
+    }
+    item.m_extType = CVN_EXT_STRING;
+    item.m_bufferLength = text_length < kMinTextBuffer ? kMinTextBuffer : text_length;
+    item.m_buffer.reset(new char[static_cast<std::size_t>(item.m_bufferLength)]);
+    item.m_data = item.m_buffer.get();
+}
+
+void ZEDB_Stream::Execute(long* rows)
+{
+    if (m_binds)
+        Bind();
+    int code = Fault(ZEDB_Call::Execute);
+    if (code == 0)
+        code = m_cursor->Execute();
+    if ((m_code = code) != 0)
+        Error(kStatementFailed);
+    m_firstFetch = 0;
+    if (rows)
+        *rows = RowsProcessed();
+}
+
+long ZEDB_Stream::Fetch()
+{
+    int code;
+    if (m_firstFetch) {
+        if (m_binds)
+            Bind();
+        m_firstFetch = 0;
+        code = Fault(ZEDB_Call::Execute);
+        if (code == 0)
+            code = m_cursor->ExecuteAndFetch();
+    } else {
+        code = Fault(ZEDB_Call::Fetch);
+        if (code == 0)
+            code = m_cursor->Fetch();
+    }
+    m_code = code;
+    if (code == CVN_NO_DATA)
+        return kNoMoreRows;
+    if (code != 0)
+        Error(kStatementFailed);
+    Deliver();
+    return kSuccess;
+}
+
+// Converts the fetched row into the result values, in list order.
+void ZEDB_Stream::Deliver()
+{
+    for (int i = 0; i < m_itemCount; ++i) {
+        ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
+        ZEVABaseType* value = item.m_value;
+        if (item.m_indicator == -1) {
+            value->SetMissing();
+            continue;
+        }
+        switch (item.m_conversion) {
+        case ZEDB_Conversion::Integer: {
+            int64_t x;
+            std::memcpy(&x, item.m_data, sizeof x);
+            if (x < INT32_MIN || x > INT32_MAX)
+                throw ZEEX_IntegerOverflow();
+            value->Set(static_cast<int32_t>(x));
+            break;
+        }
+        case ZEDB_Conversion::Hundredths: {
+            double d;
+            std::memcpy(&d, item.m_data, sizeof d);
+            if (d == ZEVA_MISSING) {
+                value->SetMissing();
+                break;
+            }
+            double h = Hundredths(d);
+            if (!(h >= INT32_MIN && h <= INT32_MAX))
+                throw ZEEX_IntegerOverflow();
+            value->Set(static_cast<int32_t>(h));
+            break;
+        }
+        case ZEDB_Conversion::Float: {
+            double d;
+            std::memcpy(&d, item.m_data, sizeof d);
+            if (d > kFloatLimit)
+                value->SetMissing();
+            else
+                value->Set(d);
+            break;
+        }
+        case ZEDB_Conversion::RowId:
+            break;  // the client wrote the value's own data
+        default: {
+            if (item.m_indicator != 0)
+                DeliverText(item, i + 1);
+            const char* text = item.m_buffer.get();
+            if (item.m_conversion == ZEDB_Conversion::Text) {
+                item.m_text->Copy(text);
+                break;
+            }
+            int f[6];
+            if (item.m_conversion == ZEDB_Conversion::Date && ParseStoredDate(text, f)) {
+                value->Set(ZEDT_Date(f[0], f[1], f[2], f[3], f[4], f[5]));
+                break;
+            }
+            item.m_scratch.Copy(text);
+            value->Set(item.m_scratch, nullptr);
+            break;
+        }
+        }
+    }
+}
+
+// A text longer than the item's buffer: the whole value goes into a grown
+// buffer, which serves the following rows too.
+void ZEDB_Stream::DeliverText(ZEDB_SelectItem& item, int position)
+{
+    std::string_view whole;
+    int code = m_cursor->ColumnText(position, &whole);
+    if ((m_code = code) != 0)
+        Error(kStatementFailed);
+    std::size_t need = whole.size() + 1;
+    if (need > static_cast<std::size_t>(item.m_bufferLength)) {
+        std::size_t size = static_cast<std::size_t>(item.m_bufferLength);
+        while (size < need)
+            size *= 2;
+        item.m_buffer.reset(new char[size]);
+        item.m_data = item.m_buffer.get();
+        item.m_bufferLength = static_cast<int32_t>(size);
+        code = Fault(ZEDB_Call::Define, position);
+        if (code == 0)
+            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType,
+                                    &item.m_indicator, &item.m_returnedLength, &item.m_columnCode);
+        if ((m_code = code) != 0)
+            Error(kStatementFailed);
+    }
+    std::memcpy(item.m_buffer.get(), whole.data(), whole.size());
+    item.m_buffer[whole.size()] = '\0';
+}
+
+void ZEDB_Stream::Close()
+{
+    if (!m_cursorOpen)
+        return;
+    int code = Fault(ZEDB_Call::CloseCursor);
+    if (code != 0) {
+        m_code = code;
+        try {
+            Error(kStatementFailed);
+        } catch (...) {
+            m_connection->GiveBackCursor(m_cursor);
+            m_cursor = nullptr;
+            m_cursorOpen = 0;
+            throw;
+        }
+    }
+    code = m_connection->GiveBackCursor(m_cursor);
+    m_cursor = nullptr;
+    m_cursorOpen = 0;
+    if ((m_code = code) != 0)
+        Error(kStatementFailed);
+}
+
+long ZEDB_Stream::RowsProcessed() const
+{
+    return m_cursor ? static_cast<long>(m_cursor->RowsProcessed()) : 0;
+}
+
+void ZEDB_Stream::Error(long id)
+{
+    if (!m_cursorOpen)
+        m_connection->Error(kNoCursor);
+    if (m_code == CVN_CANCELLED) {
+        // An interrupt stopped the call: deliver it as the cancel (its
+        // callbacks run once); a cancel from another thread sets the flag.
+        if (zeut_poll_ctrl_c() == 0)
+            zeut_set_ctrl_c();
+        ZEMM_Message::InitSignal(kCancelled);
+        throw ZEEX_Warning(kCancelled);
+    }
+    CVN_Logon& lda = *m_connection->Lda();
+    for (int i = 0; i < m_itemCount; ++i) {
+        const ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
+        if (item.ReturnCode() == 0)
+            continue;
+        ZEMM_Message* m = ZEMM_Message::NewMessage(kColumnError);
+        m->AddArg(item.ReturnName());
+        m->AddArg(static_cast<long>(item.ReturnCode()));
+        m->AddArg(lda.ErrorText(item.ReturnCode()).c_str());
+        m->Signal();
+    }
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    m->AddArg(*m_sql);
+    m->AddArg(lda.ErrorText(m_code).c_str());
+    m->Signal();
+    throw ZEEX_DatabaseException(id, static_cast<unsigned long>(m_code));
+}
+
+void ZEDB_Stream::Mismatch(long id)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    m->AddArg(*m_sql);
+    m->Signal();
+    throw ZEEX_DatabaseException(id);
+}

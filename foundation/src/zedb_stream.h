@@ -1,0 +1,158 @@
+// ZEDB_Stream, one statement on one cursor of a connection, with its bound
+// inputs and the ZEDB_SelectItem output descriptions of its columns. Private
+// to the transactions (zedb_txn.h), which own their streams; not installed.
+//
+// The hot path is a read loop: each Fetch converts the row's columns into the
+// result values through conversions chosen once when the statement was
+// opened, into buffers allocated then (a text buffer only grows when a longer
+// value comes), so no row costs an allocation. Likewise each execution copies
+// the bound values, as they are at that moment, into storage of the stream
+// that the client library reads, so a bound value never has to outlive the
+// call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zedb_fault.h"
+#include "zest_string.h"
+
+class CVN_Cursor;
+class ZEDB_Connection;
+class ZELI_List;
+class ZEVABaseType;
+
+namespace zedb_detail {
+
+// The installed fault hook (zedb_fault.h).
+extern ZEDB_FaultHook g_faultHook;
+extern void* g_faultUser;
+
+// The code the hook fakes for call, or 0.
+inline int Fault(ZEDB_Call call, int position = 0)
+{
+    return g_faultHook ? g_faultHook(call, position, g_faultUser) : 0;
+}
+
+}  // namespace zedb_detail
+
+// How a column reaches its result value.
+enum class ZEDB_Conversion : uint8_t {
+    Integer,     // 8-byte integer, Set(int32_t)
+    Hundredths,  // double x 100 rounded, Set(int32_t)
+    Float,       // double, Set(double)
+    Text,        // text into a ZEST_String
+    TextOther,   // text through Set(const ZEST_String&) of another text kind
+    Date,        // text read as a date
+    RowId,       // written by the client into the value
+    Decimal,     // exact text through Set(const ZEST_String&)
+};
+
+// The output description of one column.
+class ZEDB_SelectItem {
+public:
+    // The column's return code at the last fetch and the column's name.
+    int ReturnCode() const { return m_columnCode; }
+    const char* ReturnName() const { return m_name; }
+
+    static constexpr int kNameLength = 39;
+
+    uint16_t m_columnCode = 0;
+    char m_name[kNameLength + 1] = {};
+    int32_t m_nameLength = 0;
+    uint32_t m_returnedLength = 0;
+    int32_t m_dbSize = 0;
+    int32_t m_displaySize = 0;
+    int16_t m_dbType = 0;
+    int16_t m_extType = 0;
+    int16_t m_indicator = 0;
+    alignas(8) char m_number[8] = {};  // buffer of the numeric conversions
+    std::unique_ptr<char[]> m_buffer;  // owned text buffer
+    void* m_data = nullptr;            // where the client writes
+    int32_t m_bufferLength = 0;
+
+    ZEDB_Conversion m_conversion = ZEDB_Conversion::Integer;
+    ZEVABaseType* m_value = nullptr;
+    ZEST_String* m_text = nullptr;  // the value when it is a ZEST_String
+    ZEST_String m_scratch;          // text handed to Set for dates and decimals
+};
+
+// Storage of one bound input, read by the client library at execution.
+struct ZEDB_BindSlot {
+    int16_t indicator = 0;  // -1: NULL (an unset date)
+    int type = 0;
+    int length = 0;
+    union {
+        int32_t i;
+        double d;
+        unsigned char date[7];
+        unsigned char rowid[16];
+    } u{};
+    std::string text;
+};
+
+class ZEDB_Stream {
+public:
+    // A stream on connection for sql: a copy of the text when copy_text is
+    // true (OpenStream), else the caller's string, which must outlive the
+    // stream. No cursor yet.
+    ZEDB_Stream(ZEDB_Connection& connection, const ZEST_String& sql, bool copy_text);
+    // Gives the cursor back to the connection when still open, quietly.
+    ~ZEDB_Stream();
+    ZEDB_Stream(const ZEDB_Stream&) = delete;
+    ZEDB_Stream& operator=(const ZEDB_Stream&) = delete;
+
+    // Opens a cursor, parses the text, binds the inputs (binds may be null)
+    // and defines the outputs (results may be null). Failures through
+    // Error (7016; 7018, 7019 for a mismatch of columns and values).
+    void OpenParseBind(ZELI_List* binds, ZELI_List* results);
+    // Replaces the bind list (null: the values last bound stay); the next
+    // execution binds it.
+    void Rebind(ZELI_List* binds);
+    // Executes the statement (the bound values are read now); rows
+    // processed into *rows when not null. A query is then positioned before
+    // its first row.
+    void Execute(long* rows);
+    // The next row into the result values: 7083, or 7022 when there are no
+    // more rows. The first fetch executes the statement.
+    long Fetch();
+    // Closes the cursor (failure: Error(7016)).
+    void Close();
+    // Rows processed by the last execution or fetched so far.
+    long RowsProcessed() const;
+
+    // Reports the failure of the last cursor call and throws: the
+    // connection's Error(7012) when the cursor is not open; 1013 as a
+    // cancel; else message 7017 for each column with its own return code,
+    // then message id with the SQL text and the error text, and
+    // ZEEX_DatabaseException(id, return code).
+    [[noreturn]] void Error(long id);
+
+    const ZEST_String& Sql() const { return *m_sql; }
+
+private:
+    void Bind();
+    void Define();
+    void SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value);
+    void Deliver();
+    void DeliverText(ZEDB_SelectItem& item, int position);
+    // Throws the statement's message id with no return code (a mismatch of
+    // values and columns, a value that cannot be bound).
+    [[noreturn]] void Mismatch(long id);
+
+    ZEDB_Connection* m_connection;
+    CVN_Cursor* m_cursor = nullptr;
+    int m_code = 0;
+    ZEST_String m_ownSql;
+    const ZEST_String* m_sql;
+    ZELI_List* m_results = nullptr;
+    std::unique_ptr<ZEDB_SelectItem[]> m_items;
+    int m_itemCount = 0;
+    ZELI_List* m_binds = nullptr;
+    int32_t m_firstFetch = 1;
+    int32_t m_cursorOpen = 0;
+    int32_t m_ownsText = 0;
+    std::vector<ZEDB_BindSlot> m_slots;
+};

@@ -1,0 +1,204 @@
+// The transaction classes: counting on their connection, statements through
+// streams, and the ends of a transaction.
+#include "zedb_txn.h"
+
+#include "zedb_stream.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zest_string.h"
+
+namespace {
+
+constexpr long kSuccess = 7083;
+constexpr long kNothingDeleted = 7013;
+constexpr long kNoStream = 7072;
+constexpr long kStreamOpen = 7086;
+
+[[noreturn]] void Fail(long id, const ZEST_String* arg = nullptr)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    if (arg)
+        m->AddArg(*arg);
+    m->Signal();
+    throw ZEEX_DatabaseException(id);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZEDB_Txn
+
+ZEDB_Txn::ZEDB_Txn(ZEDB_Connection& connection) : m_connection(&connection) {}
+
+ZEDB_Txn::~ZEDB_Txn() = default;
+
+ZEDB_Stream& ZEDB_Txn::OpenedStream()
+{
+    if (!m_stream)
+        Fail(kNoStream);
+    return *m_stream;
+}
+
+void ZEDB_Txn::OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
+{
+    if (m_stream)
+        Fail(kStreamOpen, &m_stream->Sql());
+    auto stream = std::make_unique<ZEDB_Stream>(*m_connection, sql, true);
+    stream->OpenParseBind(binds, results);
+    m_stream = std::move(stream);
+}
+
+long ZEDB_Txn::Select()
+{
+    return OpenedStream().Fetch();
+}
+
+long ZEDB_Txn::Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
+{
+    ZEDB_Stream stream(*m_connection, sql, false);
+    stream.OpenParseBind(binds, results);
+    long status = stream.Fetch();
+    stream.Close();
+    return status;
+}
+
+void ZEDB_Txn::CloseStream()
+{
+    std::unique_ptr<ZEDB_Stream> stream = std::move(m_stream);
+    if (stream)
+        stream->Close();
+}
+
+// ---------------------------------------------------------------------------
+// ZEDB_ReadOnlyTxn
+
+ZEDB_ReadOnlyTxn::ZEDB_ReadOnlyTxn(ZEDB_Connection& connection) : ZEDB_Txn(connection)
+{
+    connection.StartReadOnlyTxn();
+}
+
+// The stream is closed before the rollback: ending the database transaction
+// first would make the client read the rest of an open query into memory.
+ZEDB_ReadOnlyTxn::~ZEDB_ReadOnlyTxn()
+{
+    m_stream.reset();
+    if (m_active) {
+        try {
+            Rollback();
+        } catch (const ZEEX_Exception&) {
+            // The failure's messages stay pending for the caller's report.
+        }
+    }
+}
+
+void ZEDB_ReadOnlyTxn::Commit()
+{
+    if (!m_active)
+        return;
+    m_active = 0;
+    m_connection->CommitReadOnlyTxn();
+}
+
+void ZEDB_ReadOnlyTxn::Rollback()
+{
+    if (!m_active)
+        return;
+    m_active = 0;
+    m_connection->RollbackReadOnlyTxn(0);
+}
+
+// ---------------------------------------------------------------------------
+// ZEDB_ReadWriteTxn
+
+ZEDB_ReadWriteTxn::ZEDB_ReadWriteTxn(ZEDB_Connection& connection) : ZEDB_Txn(connection)
+{
+    connection.StartReadWriteTxn();
+}
+
+ZEDB_ReadWriteTxn::~ZEDB_ReadWriteTxn()
+{
+    m_stream.reset();
+    if (m_active) {
+        try {
+            Rollback();
+        } catch (const ZEEX_Exception&) {
+            // The failure's messages stay pending for the caller's report.
+        }
+    }
+}
+
+void ZEDB_ReadWriteTxn::Commit()
+{
+    if (!m_active)
+        return;
+    m_active = 0;
+    m_connection->CommitReadWriteTxn();
+}
+
+void ZEDB_ReadWriteTxn::Rollback()
+{
+    if (!m_active)
+        return;
+    m_active = 0;
+    m_connection->RollbackReadWriteTxn(0);
+}
+
+void ZEDB_ReadWriteTxn::ExecuteSql(const ZEST_String& sql, ZELI_List* binds, long* rows)
+{
+    ZEDB_Stream stream(*m_connection, sql, false);
+    stream.OpenParseBind(binds, nullptr);
+    stream.Execute(rows);
+    stream.Close();
+}
+
+void ZEDB_ReadWriteTxn::ExecuteSql(ZELI_List* binds, long* rows)
+{
+    ZEDB_Stream& stream = OpenedStream();
+    stream.Rebind(binds);
+    stream.Execute(rows);
+}
+
+void ZEDB_ReadWriteTxn::Insert(const ZEST_String& sql, ZELI_List* binds)
+{
+    ExecuteSql(sql, binds, nullptr);
+}
+
+void ZEDB_ReadWriteTxn::Update(const ZEST_String& sql, ZELI_List* binds)
+{
+    ExecuteSql(sql, binds, nullptr);
+}
+
+void ZEDB_ReadWriteTxn::Insert(ZELI_List* binds)
+{
+    ExecuteSql(binds, nullptr);
+}
+
+void ZEDB_ReadWriteTxn::Delete(const ZEST_String& sql, ZELI_List* binds)
+{
+    long rows = 0;
+    ExecuteSql(sql, binds, &rows);
+    if (rows == 0)
+        Fail(kNothingDeleted, &sql);
+}
+
+long ZEDB_ReadWriteTxn::DeleteIfExists(const ZEST_String& sql, ZELI_List* binds)
+{
+    long rows = 0;
+    ExecuteSql(sql, binds, &rows);
+    return rows > 0 ? kSuccess : kNothingDeleted;
+}
+
+void ZEDB_ReadWriteTxn::CheckpointCommit()
+{
+    m_connection->Commit();
+}
+
+// ---------------------------------------------------------------------------
+
+ZEDB_ReadOnlyRepositoryTxn::ZEDB_ReadOnlyRepositoryTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Repository()) {}
+
+ZEDB_ReadWriteRepositoryTxn::ZEDB_ReadWriteRepositoryTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Repository()) {}
+
+ZEDB_ReadOnlyTargetTxn::ZEDB_ReadOnlyTargetTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Target()) {}
+
+ZEDB_ReadWriteTargetTxn::ZEDB_ReadWriteTargetTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Target()) {}

@@ -1,0 +1,189 @@
+// Test environment of the database layer: a private directory with a
+// services file (CVN_SERVICES) and a key directory (XDG_CONFIG_HOME),
+// databases made from scripts with users whose passwords are hashed cheaply
+// (so that log-ons stay fast), helpers that build value lists, catch the
+// layer's exceptions and read the pending messages, and transactions on any
+// connection.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "message_helpers.h"
+#include "zedb_connection.h"
+#include "zedb_fault.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zeli_list.h"
+#include "zemm_message.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+#include "zeva_int.h"
+
+// A list that refers to the caller's values (it owns none).
+class Values {
+public:
+    Values(std::initializer_list<ZEEL_Element*> values)
+    {
+        for (ZEEL_Element* v : values)
+            list.Append(v, ZELI_REFERENCE);
+    }
+    operator ZELI_List*() { return &list; }
+    ZELI_List list;
+};
+
+// Transactions on a connection of the test's own.
+class ReadOnlyOn : public ZEDB_ReadOnlyTxn {
+public:
+    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) {}
+};
+class ReadWriteOn : public ZEDB_ReadWriteTxn {
+public:
+    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) {}
+};
+
+// What a call threw: the status (0 when it threw nothing), whether it was a
+// database exception and its return code.
+struct Thrown {
+    long status = 0;
+    bool database = false;
+    bool warning = false;
+    bool has_code = false;
+    unsigned long code = 0;
+};
+
+template <class F>
+Thrown Catch(F&& f)
+{
+    Thrown t;
+    try {
+        f();
+    } catch (const ZEEX_DatabaseException& e) {
+        t.status = e.Status();
+        t.database = true;
+        t.has_code = e.HasReturnCode() != 0;
+        t.code = e.ReturnCode();
+    } catch (const ZEEX_Warning& e) {
+        t.status = e.Status();
+        t.warning = true;
+    } catch (const ZEEX_Exception& e) {
+        t.status = e.Status();
+    }
+    return t;
+}
+
+class DbTest : public PendingMessagesTest {
+protected:
+    void SetUp() override
+    {
+        PendingMessagesTest::SetUp();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zedb_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+        m_services = m_dir + "/services";
+        setenv("CVN_SERVICES", m_services.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+        m_repo = MakeDatabase("repo", kScript);
+    }
+
+    void TearDown() override
+    {
+        zedb_set_fault_hook(nullptr);
+        zeut_clear_ctrl_c();
+        if (ZEDB_ConnectionMgr::LinkUsedFlag())
+            Catch([] { ZEDB_ConnectionMgr::ClrLinkName(); });
+        if (ZEDB_ConnectionMgr::TargetConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
+        if (ZEDB_ConnectionMgr::RepositoryConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectRepository(); });
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        PendingMessagesTest::TearDown();
+    }
+
+    // Creates <service>.db from script, registers the service and adds the
+    // user with a cheaply hashed password. Returns the file's path.
+    std::string MakeDatabase(const std::string& service, const std::string& script,
+                             const std::string& user = "SCOTT", const std::string& password = "tiger")
+    {
+        std::string path = m_dir + "/" + service + ".db";
+        std::string error;
+        EXPECT_EQ(CVN_CreateDatabase(path, script, user, &error), CVN_OK) << error;
+        EXPECT_EQ(CVN_RegisterService(m_services, service, path, &error), CVN_OK) << error;
+        AddFastUser(path, user, password);
+        return path;
+    }
+
+    static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
+    {
+        ASSERT_GE(sodium_init(), 0);
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
+                                    crypto_pwhash_MEMLIMIT_MIN),
+                  0);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO CVN_USER VALUES (upper(?1), ?2, 'now')", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, hash, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
+    static void ConnectRepository(const char* connect = "scott/tiger@repo")
+    {
+        ZEST_String c(connect);
+        ZEDB_ConnectionMgr::ConnectToRepository(c);
+    }
+
+    // Texts of the pending messages, oldest first.
+    static std::vector<std::string> PendingTexts()
+    {
+        std::vector<std::string> texts;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            texts.emplace_back(ZEMM_Message::Pending(i)->Message().Text());
+        return texts;
+    }
+
+    // Rows of table T seen by a separate log-on (committed rows only).
+    long CommittedRows(const char* table = "T")
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String("scott/tiger@repo"));
+        ZEVA_Int n;
+        Values results{&n};
+        ReadOnlyOn txn(other);
+        txn.Select(ZEST_String((std::string("SELECT COUNT(*) FROM ") + table).c_str()), nullptr, results);
+        txn.Commit();
+        return n.Int();
+    }
+
+    static void InsertId(ZEDB_ReadWriteTxn& txn, int32_t id)
+    {
+        ZEVA_Int v(id);
+        Values binds{&v};
+        txn.Insert(ZEST_String("INSERT INTO T (ID) VALUES (:1)"), binds);
+    }
+
+    static constexpr const char* kScript =
+        "CREATE TABLE T (ID NUMBER(10), NAME VARCHAR2(30), F NUMBER, D DATE, H NUMBER(12,2),"
+        " N NUMBER, S VARCHAR2(60), L LONG);\n"
+        "CREATE TABLE U (ID NUMBER(10));\n";
+
+    std::string m_dir;
+    std::string m_services;
+    std::string m_repo;
+};
