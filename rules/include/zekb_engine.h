@@ -55,6 +55,8 @@ using zekb_set_line_cb = void (*)(long line);
 using zekb_set_break_cb = void (*)(long line);
 using zekb_can_break_cb = void (*)(long line, long flag);
 using zekb_disable_buf_cb = void (*)();
+// The entry function of a package library (zekb_package.h).
+using zekb_package_entry = void (*)();
 // A function of the exit list.
 using zekb_exit_fn = void (*)();
 
@@ -243,6 +245,60 @@ public:
     // Loads the rules of file that match pattern.
     static void Load_rules(const ZEST_String& file, const ZEST_String& pattern);
 
+    // ---- Rule loading and restricted mode (zekb_rules.cpp).
+    // The interpret callbacks of source loading (data: the pattern) and of
+    // COMPILE (data ignored): they take definitions only.
+    static void Src_rule_callback(void* data, zepr_tree* tree);
+    static void Rule_callback(void* data, zepr_tree* tree);
+    // Drops the record of a rule-table entry when it matches the pattern of
+    // the Drop_rules in progress (the entry's Data2()).
+    static void Drop_rule_cb(ZESB_Element_c& entry);
+    // Restricted mode, for scripts that come from outside the installation:
+    // while it is on, SHELL, ADD_PACKAGE, SET OUTPUT, EXECUTE_FILE, @file,
+    // #INCLUDE and COMPILE are refused (message 8122). Restricted(on) sets
+    // it and returns the previous setting.
+    static long Restricted() { return m_restricted; }
+    static long Restricted(long on);
+    // Signals 8122 naming statement and throws it when restricted mode is
+    // on; nothing otherwise.
+    static void Check_restricted(const char* statement);
+
+    // ---- Statement interpreter, calls and packages (public part).
+    // Executes an expression node and pops its value; the caller releases
+    // it with Deallocate_tmp.
+    static ZEKB_Var_c* Evaluate_expression(zepr_tree* node);
+    // The truth (Is_true), the Int and the Float of an expression's value;
+    // the value is released.
+    static long Boolean(zepr_tree* node);
+    static long Integer(zepr_tree* node);
+    static double Float(zepr_tree* node);
+    // Runs one top-level statement. When it fails, the temporaries it left
+    // on the operand stack are released and the stack is cut back to its
+    // depth at the start before the exception goes on.
+    static void Execute_statement(zepr_tree* tree);
+    // Registers an external procedure under its full name
+    // ("package::procedure"); nothing when that name is already in the rule
+    // table. Called by the entry functions of package libraries.
+    static void Define_linkage(const ZEST_String& name, zekb_extern_fn function);
+    // The name of a status code: 1 "success", 2 "no_action", 4
+    // "end_of_data", 8 "error", 16 "not_found"; else its decimal text.
+    static ZEST_String Get_error_name(long code);
+    // Clears status, last call line and active count of every rule record.
+    static void Reset_rules();
+    // An alias of variable v whose data is the element at data (an address
+    // inside v's block): v as it was positioned before; released with
+    // Deallocate_tmp.
+    static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
+    // Changes whenever a name may resolve to another variable than before
+    // without the table's count or m_next_id changing (a new state, a name
+    // bound to a call's argument); lookups cached by the interpreter check
+    // it.
+    static unsigned long m_lookup_epoch;
+    // The directory package libraries are loaded from: the setting
+    // cvnqel_zelib made absolute, else the directory of this library; ends
+    // in "/".
+    static ZEST_String Package_directory();
+
     // ---- State (process-wide; names as exported).
     static long m_engine_running;
     static ZEKB_Engine* m_engine;
@@ -291,6 +347,7 @@ public:
     static zekb_set_break_cb m_set_break_cb;
     static zekb_can_break_cb m_can_break_cb;
     static zekb_disable_buf_cb m_disable_buf_cb;
+    static long m_restricted;
 
 protected:
     // The lexical conventions of the rule language on a new rule parser.
@@ -302,6 +359,135 @@ protected:
     // that name exists; a definition runs "#DEFINE name value".
     static long Ifdef_cb(const ZEST_String& name);
     static void Define_cb(const ZEST_String& name, const ZEST_String& value);
+
+    // ---- Rule loading, names and compilation (zekb_rules.cpp).
+    // Enters definition (opcode 6 or 7; ownership passes) as a rule record
+    // when its name matches pattern, else releases it. A name already loaded
+    // raises 8000; the definition is released on every failure.
+    static void Load_rule(zepr_tree* definition, const ZEST_String& pattern);
+    // The COMPILE statement: parses source, writes the optimized
+    // definitions to the binary rule file binary (completed from cvnqel_zelib
+    // and kb_binary_extension) through a temporary file that replaces it
+    // only when complete. Refused in restricted mode.
+    static void Compile(const ZEST_String& source, const ZEST_String& binary);
+    // Splits name at its first "::" (no "::": all of it, and empty).
+    static void Parse_rule_name(const ZEST_String& name, ZEST_String& first, ZEST_String& second);
+    // 1 when each pattern part is "*" or equal to the name's part.
+    static long Match_rule_name(const ZEST_String& name, const ZEST_String& first,
+                                const ZEST_String& second);
+    // 1 when a record named name exists; then, with allow_existing 0,
+    // message 8000 (name) and ZEKBRuntimeError 8000.
+    static long Check_rule_name(const ZEST_String& name, long allow_existing);
+    static long Is_defined(const ZEST_String&) { return 1; }
+
+    // ---- Binary rule files (zekb_binary.cpp), one file at a time. File
+    // errors: 8024; a file that is not a complete binary rule file of
+    // version 410: 8031 naming it.
+    // Opens name with the C library mode ("rb" reads the whole file).
+    static void Open_binary(const ZEST_String& name, const char* mode);
+    static void Write_binary_header();
+    static void Write_binary(zepr_tree* tree);
+    // Writes the directory and completes the header.
+    static void Write_library();
+    // Checks the header and reads the directory.
+    static void Read_binary_header();
+    // Reads the tree at the current position into *out; 0 when the
+    // position is at the end of the trees.
+    static long Read_binary(zepr_tree** out);
+
+    // ---- Load-time dependency analysis (zekb_depend.cpp).
+    // n plus the opcode-60 nodes below tree.
+    static long Count_depends(zepr_tree* tree, long n);
+    // Records the ON statements of record's body and fills its dependency
+    // entries from index n; returns the next free index.
+    static long Examine_tree(zepr_tree* tree, rule* record, long n);
+    // The status bit of an instantiation opcode (62-65), else 0.
+    static char Status(long opcode);
+
+    // ---- Text intrinsics (zekb_text.cpp). Each takes its node, evaluates
+    // the arguments and pushes its result (statements push nothing).
+    static void Get_text(zepr_tree* node);
+    static void Substring(zepr_tree* node);
+    static void Get_string(zepr_tree* node);
+    static void Locate(zepr_tree* node);
+    static void Tokenize(zepr_tree* node);
+    static void Printf_emul(zepr_tree* node);
+    static void Format_date(zepr_tree* node);
+
+    // ---- Other intrinsics (zekb_intrinsics.cpp).
+    static void Release(zepr_tree* node);
+    static void Sleep(zepr_tree* node);
+    static void Bit_operation(zepr_tree* node);
+    static void Getenv(zepr_tree* node);
+    static void Shell(zepr_tree* node);
+    static void Min_max(zepr_tree* node);
+    static void Variable_exists(zepr_tree* node);
+    static void Procedure_exists(zepr_tree* node);
+    static void Cli_verify(long on);
+
+    // ---- Interpreter, operators, control statements, declarations, calls
+    // and packages. Each handler evaluates its operands through Execute and
+    // leaves exactly one value on the operand stack for an expression, none
+    // for a statement.
+    // a % b, a << b, a >> b, POW(a, b): the result is pushed.
+    static void Mod(zepr_tree* node);
+    static void Shift_left(zepr_tree* node);
+    static void Shift_right(zepr_tree* node);
+    static void Power(zepr_tree* node);
+    // ABS, LOG, LN, EXP, SQRT of one argument: a float is pushed.
+    static void Math_operations(zepr_tree* node);
+    // a IN (e1, ...): true or false is pushed; stops at the first match.
+    static void In_clause(zepr_tree* node);
+    // The texts of the children from index first on, joined into a string
+    // temporary that is returned (not pushed).
+    static ZEKB_Var_c* Concat(zepr_tree* node, long first);
+    static void While_loop(zepr_tree* node);
+    static void For_loop(zepr_tree* node);
+    static void Switch(zepr_tree* node);
+    // IS_INT and the other type tests: true when the value's type is type.
+    static void Is_statement(zepr_tree* node, zekb_dt_e type);
+    // A declaration (opcode 74) under parent with scope: 8019, 8017, 8045,
+    // 8034 and the variable constructor's errors.
+    static void Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
+    // A TYPEDEF (opcode 72): 8017 and the constructor's 8013.
+    static void Declare_typedef(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
+    // A rule or procedure call (opcodes 6, 7, 98, 218).
+    static void Subroutine(zepr_tree* node);
+    static void Call_external(rule* r, zekb_frame_s& frame);
+    static void Call_rule(rule* r);
+    // Evaluates and binds the actual arguments of a call: a new array of
+    // node->count records, owned by the caller.
+    static zekb_frame_arg_s* Process_actual_args(zepr_tree* node);
+    // Enters each bound argument of the current frame under its dummy name.
+    static void Process_dummy_args(zepr_tree* node);
+    // The full rule name a callee node names: a name leaf, a "package::name"
+    // node (opcode 5), or the text of the variable after "*" (opcode 223).
+    static void Extract_rule_name(ZEST_String& name, zepr_tree* node);
+    // Records a package; 8038 when one of that name is recorded.
+    static void Setup_package(const ZEST_String& library, const ZEST_String& package,
+                              zekb_package_entry entry);
+    // ADD_PACKAGE, ENABLE_PACKAGE and DISABLE_PACKAGE.
+    static void Package_support(zepr_tree* node);
+    // The package listing (messages 8050, 8062 per package, 8061).
+    static void Dump_packages();
+    // The intrinsic functions and statements that Execute does not carry
+    // out itself (text functions, bit operations, MIN/MAX, ...).
+    static void Intrinsic(zepr_tree* node);
+
+    // ---- Places where the interpreter meets the debugger, the listings,
+    // the call trace and dependency analysis.
+    static void Check_debug(zepr_tree* statement);
+    static void Check_line_break(zepr_tree* statement);
+    static void Debugger_statement(zepr_tree* node);
+    static void Enter_debugger(zepr_tree* at);
+    static void Examine(zepr_tree* node);
+    static void Trace(rule* record, long entering);
+    static void Drop_buffer(const ZEST_String& name);
+    static void Show_buffers();
+    static void Show_breaks();
+    static void Dump_variables();
+    static void Dump_procs();
+    static void Dump_stack();
 
 private:
     static void Build_state(ZEKB_Engine* self);
