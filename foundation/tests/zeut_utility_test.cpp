@@ -203,7 +203,7 @@ TEST_F(Utilities, ProductNameAndDelete)
     EXPECT_EQ(zeut_installed(ZEST_String("ZX")), 0);
     zeut_set_environment(&saved);
 
-    std::string path = (std::filesystem::temp_directory_path() / "zeut_delete_test.tmp").string();
+    std::string path = (std::filesystem::temp_directory_path() / ("zeut_delete_test_" + std::to_string(getpid()) + ".tmp")).string();
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);

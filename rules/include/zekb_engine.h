@@ -245,6 +245,24 @@ public:
     // Loads the rules of file that match pattern.
     static void Load_rules(const ZEST_String& file, const ZEST_String& pattern);
 
+    // ---- Rule loading and restricted mode (zekb_rules.cpp).
+    // The interpret callbacks of source loading (data: the pattern) and of
+    // COMPILE (data ignored): they take definitions only.
+    static void Src_rule_callback(void* data, zepr_tree* tree);
+    static void Rule_callback(void* data, zepr_tree* tree);
+    // Drops the record of a rule-table entry when it matches the pattern of
+    // the Drop_rules in progress (the entry's Data2()).
+    static void Drop_rule_cb(ZESB_Element_c& entry);
+    // Restricted mode, for scripts that come from outside the installation:
+    // while it is on, SHELL, ADD_PACKAGE, SET OUTPUT, EXECUTE_FILE, @file,
+    // #INCLUDE and COMPILE are refused (message 8122). Restricted(on) sets
+    // it and returns the previous setting.
+    static long Restricted() { return m_restricted; }
+    static long Restricted(long on);
+    // Signals 8122 naming statement and throws it when restricted mode is
+    // on; nothing otherwise.
+    static void Check_restricted(const char* statement);
+
     // ---- Statement interpreter, calls and packages (public part).
     // Executes an expression node and pops its value; the caller releases
     // it with Deallocate_tmp.
@@ -344,6 +362,7 @@ public:
     static zekb_set_break_cb m_set_break_cb;
     static zekb_can_break_cb m_can_break_cb;
     static zekb_disable_buf_cb m_disable_buf_cb;
+    static long m_restricted;
 
 protected:
     // The lexical conventions of the rule language on a new rule parser.
@@ -355,6 +374,71 @@ protected:
     // that name exists; a definition runs "#DEFINE name value".
     static long Ifdef_cb(const ZEST_String& name);
     static void Define_cb(const ZEST_String& name, const ZEST_String& value);
+
+    // ---- Rule loading, names and compilation (zekb_rules.cpp).
+    // Enters definition (opcode 6 or 7; ownership passes) as a rule record
+    // when its name matches pattern, else releases it. A name already loaded
+    // raises 8000; the definition is released on every failure.
+    static void Load_rule(zepr_tree* definition, const ZEST_String& pattern);
+    // The COMPILE statement: parses source, writes the optimized
+    // definitions to the binary rule file binary (completed from cvnqel_zelib
+    // and kb_binary_extension) through a temporary file that replaces it
+    // only when complete. Refused in restricted mode.
+    static void Compile(const ZEST_String& source, const ZEST_String& binary);
+    // Splits name at its first "::" (no "::": all of it, and empty).
+    static void Parse_rule_name(const ZEST_String& name, ZEST_String& first, ZEST_String& second);
+    // 1 when each pattern part is "*" or equal to the name's part.
+    static long Match_rule_name(const ZEST_String& name, const ZEST_String& first,
+                                const ZEST_String& second);
+    // 1 when a record named name exists; then, with allow_existing 0,
+    // message 8000 (name) and ZEKBRuntimeError 8000.
+    static long Check_rule_name(const ZEST_String& name, long allow_existing);
+    static long Is_defined(const ZEST_String&) { return 1; }
+
+    // ---- Binary rule files (zekb_binary.cpp), one file at a time. File
+    // errors: 8024; a file that is not a complete binary rule file of
+    // version 410: 8031 naming it.
+    // Opens name with the C library mode ("rb" reads the whole file).
+    static void Open_binary(const ZEST_String& name, const char* mode);
+    static void Write_binary_header();
+    static void Write_binary(zepr_tree* tree);
+    // Writes the directory and completes the header.
+    static void Write_library();
+    // Checks the header and reads the directory.
+    static void Read_binary_header();
+    // Reads the tree at the current position into *out; 0 when the
+    // position is at the end of the trees.
+    static long Read_binary(zepr_tree** out);
+
+    // ---- Load-time dependency analysis (zekb_depend.cpp).
+    // n plus the opcode-60 nodes below tree.
+    static long Count_depends(zepr_tree* tree, long n);
+    // Records the ON statements of record's body and fills its dependency
+    // entries from index n; returns the next free index.
+    static long Examine_tree(zepr_tree* tree, rule* record, long n);
+    // The status bit of an instantiation opcode (62-65), else 0.
+    static char Status(long opcode);
+
+    // ---- Text intrinsics (zekb_text.cpp). Each takes its node, evaluates
+    // the arguments and pushes its result (statements push nothing).
+    static void Get_text(zepr_tree* node);
+    static void Substring(zepr_tree* node);
+    static void Get_string(zepr_tree* node);
+    static void Locate(zepr_tree* node);
+    static void Tokenize(zepr_tree* node);
+    static void Printf_emul(zepr_tree* node);
+    static void Format_date(zepr_tree* node);
+
+    // ---- Other intrinsics (zekb_intrinsics.cpp).
+    static void Release(zepr_tree* node);
+    static void Sleep(zepr_tree* node);
+    static void Bit_operation(zepr_tree* node);
+    static void Getenv(zepr_tree* node);
+    static void Shell(zepr_tree* node);
+    static void Min_max(zepr_tree* node);
+    static void Variable_exists(zepr_tree* node);
+    static void Procedure_exists(zepr_tree* node);
+    static void Cli_verify(long on);
 
     // ---- Interpreter, operators, control statements, declarations, calls
     // and packages. Each handler evaluates its operands through Execute and
@@ -423,9 +507,6 @@ protected:
     static void Dump_variables();
     static void Dump_procs();
     static void Dump_stack();
-    // Enters a RULE or PROCEDURE definition (opcode 6 or 7) into the rule
-    // table when its name matches pattern; otherwise releases it.
-    static void Load_rule(zepr_tree* definition, const ZEST_String& pattern);
 
 private:
     static void Build_state(ZEKB_Engine* self);

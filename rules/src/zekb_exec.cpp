@@ -913,36 +913,6 @@ void Split_rule_name(const ZEST_String& name, std::string_view& first, std::stri
 
 }  // namespace
 
-namespace {
-
-// The first running rule whose name matches a pattern.
-struct Running_match {
-    const ZEST_String* pattern;
-    const ZEST_String* found;
-};
-
-void Find_running(ZESB_Element_c& entry)
-{
-    auto* request = static_cast<Running_match*>(entry.Data2());
-    const auto* r = static_cast<const rule*>(entry.Data());
-    if (!request->found && r->active_calls > 0 && zekb::Rule_matches(*entry.Name(), *request->pattern))
-        request->found = entry.Name();
-}
-
-}  // namespace
-
-void zekb::Refuse_running_rules(const char* what, const ZEST_String& pattern)
-{
-    if (ZEKB_Engine::m_fp < 0)
-        return;
-    Running_match request{&pattern, nullptr};
-    ZEKB_Engine::m_rules->Traverse(Find_running, &request);
-    if (request.found) {
-        const ZEST_String name(*request.found);
-        zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, name);
-    }
-}
-
 ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 {
     Held value(zekb::Operand(node->Child(i)));
@@ -1312,6 +1282,8 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Reset_stack();
             return;
         case 14: case 15: case 16:
+            if (op == 14)
+                Check_restricted("ADD_PACKAGE");
             Package_support(tree);
             return;
         case 17: {
@@ -1322,7 +1294,6 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
         case 18: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
-            zekb::Refuse_running_rules("DEACTIVATE", pattern);
             Drop_rules(0, pattern);
             return;
         }
@@ -1360,6 +1331,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Run_text(tree, false);
             return;
         case 54:
+            Check_restricted("EXECUTE_FILE");
             Run_text(tree, true);
             return;
         case 99:
@@ -1368,8 +1340,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         }
         case 185: {
+            Check_restricted("SET OUTPUT");
             const ZEST_String file = zekb::Text_of_child(tree, 0);
             const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
+            // A new file or an appended one: no other mode of the C library.
+            if (mode.View() != "w" && mode.View() != "a")
+                zekb::Fail(8123, mode);
             ZEFL_IO_Channel::Redirect(file, mode.Text());
             return;
         }

@@ -1,18 +1,322 @@
-// The intrinsic functions and statements that the interpreter hands on:
-// text functions (SUBSTR, LOCATE, TOKENIZE, PRINTF, ...), bit operations,
-// MIN and MAX, EXISTS, RELEASE, SLEEP, GETENV, SHELL, VERIFY, COMPILE and the
-// dependency statements. Each case of the switch below names one opcode and
-// its handler; an opcode without a handler is refused with 7031 naming it.
+// The intrinsics of the rule language that are not text functions: RELEASE
+// and #UNDEFINE, SLEEP, the bitwise operators and their assignments,
+// GETENV, SHELL, MIN and MAX, EXISTS, PROCEDURE_EXISTS and SET VERIFY, and
+// the interpreter's dispatch of every intrinsic it hands on (Intrinsic).
+// Arguments are evaluated and released as in the text intrinsics
+// (zekb_text.cpp).
+#include <cstdint>
+#include <ctime>
 #include <string>
+#include <string_view>
 
-#include "zekb_exec.h"
+#include "zedt_date.h"
+#include "zefl_file.h"
+#include "zekb_engine.h"
 #include "zekb_internal.h"
+#include "zekb_rules_internal.h"
+#include "zemm_message.h"
+#include "zepr_parser.h"
 #include "zepr_tree.h"
+#include "zesb_symbol.h"
 #include "zest_string.h"
+#include "zeut_settings.h"
+#include "zeut_utility.h"
 
+namespace {
+
+// The engine's own variables, which the engine keeps pointers to or which
+// its callers rely on: never released by a rule.
+constexpr std::string_view kEngineVariables[] = {
+    "procedure_name", "true",      "TRUE",    "false",   "FALSE",        "success",      "error",
+    "end_of_data",    "no_action", "not_found", "missing", "wip_interval", "gl_master_id",
+};
+
+bool Is_engine_variable(const ZEKB_Var_c* v)
+{
+    if (!v->Is_permanent() || v->Parent())
+        return false;
+    for (std::string_view name : kEngineVariables)
+        if (v->Name().View() == name)
+            return true;
+    return false;
+}
+
+// Nonzero when v is bound to an argument of a running call.
+bool Is_call_argument(const ZEKB_Var_c* v)
+{
+    for (long fp = ZEKB_Engine::m_fp; fp >= 0; --fp) {
+        const zekb_frame_s& frame = ZEKB_Engine::m_call_frames[fp];
+        for (short i = 0; i < frame.arg_count; ++i)
+            if (frame.arguments && frame.arguments[i].variable == v)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ZEKB_Engine::Release(zepr_tree* node)
+{
+    ZEST_String name;
+    ZEPR_TreeOps::Get_leaf(node->Child(0), name);
+    if (node->opcode == 70) {
+        ZEKB_Var_c* type = Locate_typedef(name);
+        if (!type)
+            zekb::Fail(ZEKB_MSG_NO_TYPEDEF, name, zekb::Rule_name());
+        delete type;
+        return;
+    }
+    ZEKB_Var_c* variable = Locate_variable(name, nullptr);
+    if (!variable)
+        zekb::Fail(ZEKB_MSG_NO_VARIABLE, name, zekb::Rule_name());
+    if (Is_engine_variable(variable) || Is_call_argument(variable))
+        zekb::Fail(ZEKB_MSG_NOT_RELEASABLE, name, zekb::Rule_name());
+    // The destructor takes it out of the table and out of the call frame's
+    // locals, so that the end of the call does not release it again.
+    delete variable;
+}
+
+void ZEKB_Engine::Sleep(zepr_tree* node)
+{
+    ZEKB_Var_c* value = zekb::Evaluate(node->Child(0));
+    const long seconds = value->Int();
+    zeut_sleep(static_cast<int32_t>(seconds));
+    // The argument itself is the result.
+    Push_arg(value);
+}
+
+void ZEKB_Engine::Bit_operation(zepr_tree* node)
+{
+    zekb::Popped result(Alloc_tmp_uint());
+    // The right operand first.
+    {
+        zekb::Popped right(zekb::Evaluate(node->Child(1)));
+        zekb::Lent r(right);
+        result->Set(r.Get());
+    }
+    const uint32_t b = static_cast<uint32_t>(result->Uint());
+    zekb::Popped left(zekb::Evaluate(node->Child(0)));
+    {
+        zekb::Lent l(left);
+        result->Set(l.Get());
+    }
+    const uint32_t a = static_cast<uint32_t>(result->Uint());
+    uint32_t value = 0;
+    switch (node->opcode) {
+    case 134:
+    case 108:
+        value = a | b;
+        break;
+    case 128:
+    case 109:
+        value = a & b;
+        break;
+    default:  // 135, 110
+        value = a ^ b;
+        break;
+    }
+    result->Set(static_cast<unsigned long>(value));
+    if (node->opcode == 128 || node->opcode == 134 || node->opcode == 135) {
+        left.Reset(nullptr);
+        Push_arg(result.Give_up());
+        return;
+    }
+    // The assignment forms store into the variable, converted to its type.
+    zekb::Lent target(left);
+    target->Set(result.Get());
+}
+
+void ZEKB_Engine::Getenv(zepr_tree* node)
+{
+    zekb::Popped name(zekb::Evaluate(node->Child(0)));
+    ZEST_String setting;
+    {
+        zekb::Lent n(name);
+        setting = n->String();
+    }
+    ZEST_String value;
+    zeut_getenv(setting, value);
+    ZEKB_Var_c* result = Alloc_tmp_string(value);
+    name.Reset(nullptr);
+    Push_arg(result);
+}
+
+void ZEKB_Engine::Shell(zepr_tree* node)
+{
+    Check_restricted("SHELL");
+    if (node->count == 0)
+        return;
+    ZEST_String command;
+    {
+        zekb::Popped value(zekb::Evaluate(node->Child(0)));
+        zekb::Lent v(value);
+        ZEST_String buffer;
+        command = v->String(buffer);
+    }
+    // The command runs without a shell; a non-zero exit status fails the
+    // statement.
+    const int32_t status = zefl_spawn(command);
+    if (status != 0)
+        zekb::Fail(ZEKB_MSG_COMMAND_STATUS, command, static_cast<long>(status));
+}
+
+void ZEKB_Engine::Min_max(zepr_tree* node)
+{
+    const bool max = node->opcode == 165;
+    zekb::Popped result;
+    zekb_dt_e type = ZEKB_DT_INT;
+    long int_best = 0;
+    unsigned long uint_best = 0;
+    double float_best = 0.0;
+    for (unsigned i = 0; i < node->count; ++i) {
+        zekb::Popped value(zekb::Evaluate(node->Child(i)));
+        const bool first = i == 0;
+        if (first) {
+            type = value->Datatype();
+            if (type == ZEKB_DT_STRUCT) {
+                zekb::Lent v(value);
+                v->Invalid();
+            }
+            result.Reset(Alloc_tmp_var(type));
+        }
+        zekb::Lent v(value);
+        switch (type) {
+        case ZEKB_DT_INT: {
+            const long x = v->Int();
+            if (first || (max ? x > int_best : x < int_best)) {
+                int_best = x;
+                result->Set(x);
+            }
+            break;
+        }
+        case ZEKB_DT_UINT: {
+            const unsigned long x = v->Uint();
+            if (first || (max ? x > uint_best : x < uint_best)) {
+                uint_best = x;
+                result->Set(x);
+            }
+            break;
+        }
+        case ZEKB_DT_FLOAT: {
+            const double x = v->Float();
+            if (first || (max ? x > float_best : x < float_best)) {
+                float_best = x;
+                result->Set(x);
+            }
+            break;
+        }
+        case ZEKB_DT_STRING: {
+            const ZEST_String& x = v->String();
+            const std::string_view best = result->String().View();
+            if (first || (max ? x.View() > best : x.View() < best))
+                result->Set(x);
+            break;
+        }
+        case ZEKB_DT_DATE: {
+            const ZEDT_Date& x = v->Date();
+            const std::time_t best = result->Date().Time();
+            if (first || (max ? x.Time() > best : x.Time() < best))
+                result->Set(x);
+            break;
+        }
+        default:
+            // Handles and row ids have no order: the first value is the
+            // result.
+            if (first)
+                result->Set(v.Get());
+            break;
+        }
+    }
+    Push_arg(result.Give_up());
+}
+
+void ZEKB_Engine::Variable_exists(zepr_tree* node)
+{
+    ZEKB_Var_c* answer = ZEKB_Var_c::m_false;
+    // The messages of a failed reference are dropped; those pending before
+    // stay.
+    const int saved = ZEMM_Message::Save();
+    const long pending = ZEMM_Message::Count();
+    const long depth = Arg_count();
+    try {
+        zekb::Popped value(zekb::Evaluate(node->Child(0)));
+        answer = ZEKB_Var_c::m_true;
+    } catch (const ZEEX_Exception&) {
+        // Whatever the failed reference left on the operand stack is
+        // dropped (not released: a failed accessor has released it).
+        while (Arg_count() > depth)
+            Pop_arg();
+    }
+    if (saved) {
+        ZEMM_Message::Restore();
+    } else {
+        while (ZEMM_Message::Count() > pending)
+            ZEMM_Message::DeleteLast();
+    }
+    Push_arg(answer);
+}
+
+void ZEKB_Engine::Procedure_exists(zepr_tree* node)
+{
+    ZEST_String name;
+    Extract_rule_name(name, node->Child(0));
+    Push_arg(m_rules->Find(0, 0, name) ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false);
+}
+
+void ZEKB_Engine::Cli_verify(long on)
+{
+    for (int32_t i = 0; i < m_parse_list.Count(); ++i) {
+        auto* parser = static_cast<ZEPR_Parser*>(m_parse_list[i]);
+        if (!parser)
+            continue;
+        if (on)
+            parser->Set_verify();
+        else
+            parser->Set_noverify();
+    }
+}
+
+// The intrinsics that the interpreter hands on, by opcode.
 void ZEKB_Engine::Intrinsic(zepr_tree* node)
 {
     switch (node->opcode) {
+    case 19:
+        Compile(zekb::Text_of_child(node, 0), zekb::Text_of_child(node, 1));
+        return;
+    case 34: Tokenize(node); return;
+    case 40: Sleep(node); return;
+    case 49:
+    case 57:
+    case 58:
+        Printf_emul(node);
+        return;
+    case 56:
+    case 70:
+        Release(node);
+        return;
+    case 59: Shell(node); return;
+    case 108:
+    case 109:
+    case 110:
+    case 128:
+    case 134:
+    case 135:
+        Bit_operation(node);
+        return;
+    case 154: Get_string(node); return;
+    case 155:
+    case 165:
+        Min_max(node);
+        return;
+    case 156: Format_date(node); return;
+    case 159: Variable_exists(node); return;
+    case 160: Procedure_exists(node); return;
+    case 173: Substring(node); return;
+    case 174: Locate(node); return;
+    case 176: Get_text(node); return;
+    case 177: Getenv(node); return;
+    case 194: Cli_verify(1); return;
+    case 195: Cli_verify(0); return;
     default: {
         const std::string text = "statement kind " + std::to_string(node->opcode) + " is not available";
         zekb::Fail(ZEKB_MSG_ABORT, text.c_str());

@@ -1,8 +1,6 @@
 // Helpers of the interpreter's tests.
 #include "zekb_exec_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 
@@ -28,8 +26,6 @@ void Run_one(void* data, zepr_tree* tree)
     }
 }
 
-std::FILE* g_dump = nullptr;
-std::FILE* g_previous_dump = nullptr;
 std::string g_output;
 
 }  // namespace
@@ -149,8 +145,17 @@ bool Exists(const char* name)
     return ZEKB_Engine::Locate_variable(ZEST_String(name), nullptr) != nullptr;
 }
 
+// The engine's output goes to a dump file while the object lives: a dump
+// file takes everything that names no channel, whichever channels the
+// statements run meanwhile register.
+namespace {
+FILE* g_dump = nullptr;
+FILE* g_previous_dump = nullptr;
+}  // namespace
+
 Output::Output()
 {
+    g_output.clear();
     g_dump = std::tmpfile();
     g_previous_dump = zefl_set_dump(g_dump);
 }
@@ -158,28 +163,35 @@ Output::Output()
 Output::~Output()
 {
     zefl_set_dump(g_previous_dump);
-    std::fclose(g_dump);
+    if (g_dump)
+        std::fclose(g_dump);
     g_dump = nullptr;
 }
 
 const std::string& Output::Text() const
 {
-    std::fflush(g_dump);
     g_output.clear();
-    std::rewind(g_dump);
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), g_dump)) > 0)
-        g_output.append(buffer, n);
+    if (g_dump) {
+        std::fflush(g_dump);
+        std::rewind(g_dump);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, g_dump)) > 0)
+            g_output.append(buffer, n);
+        std::fseek(g_dump, 0, SEEK_END);
+    }
     return g_output;
 }
 
 void Output::Clear()
 {
-    std::fflush(g_dump);
-    std::rewind(g_dump);
-    if (ftruncate(fileno(g_dump), 0) != 0)
-        ADD_FAILURE() << "cannot empty the output file";
+    g_output.clear();
+    if (g_dump) {
+        zefl_set_dump(g_previous_dump);
+        std::fclose(g_dump);
+        g_dump = std::tmpfile();
+        zefl_set_dump(g_dump);
+    }
 }
 
 long Stack_depth()

@@ -365,7 +365,7 @@ TEST_F(InterpreterTest, EngineStatementsSetTheirSwitches)
 
 TEST_F(InterpreterTest, StatementsOfLaterWorkAreRefusedClearly)
 {
-    Expect_failure("x = SUBSTR('abc', 1, 1);", 7031, {"statement kind 173 is not available"});
+    Expect_failure("DEPENDS ON DATA 1;", 7031, {"statement kind 61 is not available"});
 }
 
 }  // namespace

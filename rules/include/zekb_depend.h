@@ -1,0 +1,27 @@
+// zekb_depends_s: one dependency entry of a rule record (`rule`,
+// zekb_frame.h). Loading a definition makes one zeroed entry per DEPENDS ON
+// (or INFER) RULE / PROCEDURE statement of its body and fills them in walking
+// order (ZEKB_Engine::Examine_tree); the inference statements read them when
+// they run.
+#ifndef ZEKB_DEPEND_H
+#define ZEKB_DEPEND_H
+
+#include <cstdint>
+
+struct zepr_tree;
+
+struct zekb_depends_s {
+    // OR of the statement's instantiations: SUCCESS 1, NO_ACTION 2,
+    // END_OF_DATA 4, ERROR 8.
+    int8_t status_mask = 0;
+    // 1 once the entry has been filled.
+    uint8_t used = 0;
+    // The opcode-60 statement the entry belongs to (inside the definition).
+    zepr_tree* statement = nullptr;
+    // The statements of the statement's own ON NOMATCH / ON MATCH
+    // subclauses (the last of each); null when it has none.
+    zepr_tree* on_nomatch = nullptr;
+    zepr_tree* on_match = nullptr;
+};
+
+#endif

@@ -1,0 +1,867 @@
+// Binary rule files: compiled definitions that load without parsing.
+//
+// Layout (all integers little-endian, positions 64-bit offsets from the
+// start of the file):
+//   0  "ZEKB"                       4 bytes, no terminator
+//   4  version 410                  signed 32-bit
+//   8  directory entries            signed 32-bit
+//  12  directory position           64-bit
+//  20  the definition trees, one after another, each in pre-order:
+//        line (32), opcode (32, 0 for a leaf), then for a node its child
+//        count (16, unsigned) and the children, for a leaf its type (16:
+//        1 integer, 2 float, 3 string) and its value (32-bit signed,
+//        64-bit IEEE double, or a 32-bit byte count and that many bytes)
+//  directory: per entry the name's byte count (32), the name, and the
+//        position of its tree (64)
+//
+// Writing goes through a C stream; every write is checked (8024). Reading
+// takes the whole file into memory in one read and decodes it from there:
+// the file comes from outside the process, so every count, length, position
+// and the nesting depth is checked against the image and against what the
+// rule language can build, and anything that does not fit is a corrupt file
+// (8031 naming it). One binary file is open at a time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zekb_rules_internal.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'E', 'K', 'B'};
+constexpr int32_t kVersion = 410;
+constexpr std::size_t kHeaderSize = 20;
+// A tree nested deeper than any statement the parser accepts is corrupt.
+constexpr int kMaxDepth = 2000;
+// The fewest bytes a node takes (line, opcode, count or type).
+constexpr std::size_t kMinNodeBytes = 10;
+// The fewest bytes a directory entry takes.
+constexpr std::size_t kMinEntryBytes = 12;
+constexpr int32_t kMaxOpcode = 223;
+
+// The bytes of a file being read: a block of its own, or a borrowed view.
+class Image {
+public:
+    Image() = default;
+    ~Image() { Release(); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Room for n bytes (std::bad_alloc when there is none).
+    unsigned char* Allocate(std::size_t n)
+    {
+        Release();
+        if (n == 0)
+            return nullptr;
+        m_data = static_cast<unsigned char*>(std::malloc(n));
+        if (!m_data)
+            throw std::bad_alloc();
+        m_owned = true;
+        m_size = n;
+        return m_data;
+    }
+    void Borrow(const unsigned char* data, std::size_t n)
+    {
+        Release();
+        m_data = const_cast<unsigned char*>(data);
+        m_size = n;
+    }
+    void Release()
+    {
+        if (m_owned)
+            std::free(m_data);
+        m_data = nullptr;
+        m_size = 0;
+        m_owned = false;
+    }
+    // Keeps only the first n bytes.
+    void Shorten(std::size_t n)
+    {
+        if (n < m_size)
+            m_size = n;
+    }
+    const unsigned char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_owned = false;
+};
+
+struct Dir_entry {
+    ZEST_String name;
+    int64_t position = 0;
+};
+
+// The binary file in progress.
+struct Binary_file {
+    ZEST_String name;
+    FILE* out = nullptr;
+    Image image;
+    // Reading position in the image, and where the trees end (the
+    // directory's position).
+    std::size_t position = 0;
+    std::size_t trees_end = 0;
+    std::vector<Dir_entry> directory;
+};
+
+Binary_file g_file;
+
+// ---- What a node of each opcode may hold.
+
+// Children that must be string leaves.
+enum Names : uint8_t { kNoNames, kFirstName, kAllNames, kLastName };
+
+struct Shape {
+    uint16_t min = 0;
+    uint16_t max = 0;
+    Names names = kNoNames;
+    bool known = false;
+};
+
+constexpr uint16_t kMany = UINT16_MAX;
+
+struct Shape_table {
+    Shape shapes[kMaxOpcode + 1];
+
+    constexpr void Set(int from, int to, uint16_t min, uint16_t max, Names names = kNoNames)
+    {
+        for (int op = from; op <= to; ++op)
+            shapes[op] = Shape{min, max, names, true};
+    }
+
+    // The node shapes of the rule grammar, as the parser builds them and
+    // as the optimizer leaves them (a PRINT, DEBUG or buffer statement made
+    // a null statement keeps its operands; CLEAR replaces an assignment).
+    constexpr Shape_table()
+    {
+        Set(1, 1, 0, kMany);
+        Set(2, 2, 1, 1);
+        Set(3, 3, 0, 2);
+        Set(4, 4, 1, 1);
+        Set(5, 5, 1, 2, kAllNames);
+        Set(6, 7, 4, 4);
+        Set(8, 8, 0, kMany, kAllNames);
+        Set(9, 13, 0, 0);
+        Set(14, 14, 2, 2);
+        Set(15, 16, 1, 1);
+        Set(17, 17, 2, 2);
+        Set(18, 18, 1, 1);
+        Set(19, 19, 2, 2, kAllNames);
+        Set(20, 26, 0, 0);
+        Set(27, 33, 1, 1);
+        Set(34, 34, 3, 3);
+        Set(35, 40, 1, 1);
+        Set(41, 43, 2, 2);
+        Set(44, 45, 2, 3);
+        Set(46, 46, 1, 2);
+        Set(47, 48, 0, 0);
+        Set(49, 49, 1, kMany);
+        Set(50, 52, 0, 0);
+        Set(53, 54, 1, 1);
+        Set(55, 55, 1, 2, kFirstName);
+        Set(56, 56, 1, 1, kFirstName);
+        Set(57, 57, 1, kMany);
+        Set(58, 58, 2, kMany);
+        Set(59, 59, 1, 1, kFirstName);
+        Set(60, 60, 2, kMany);
+        Set(61, 61, 1, kMany);
+        Set(62, 65, 0, 0);
+        Set(66, 69, 1, 1);
+        Set(70, 70, 1, 1, kFirstName);
+        Set(71, 71, 2, kMany, kLastName);
+        Set(72, 72, 2, 2);
+        Set(73, 73, 1, 2, kFirstName);
+        Set(74, 74, 2, kMany);
+        Set(75, 75, 1, 1);
+        Set(76, 76, 2, kMany);
+        Set(77, 84, 0, 0);
+        Set(85, 85, 2, 3);
+        Set(86, 86, 1, kMany);
+        Set(87, 87, 2, 2);
+        Set(88, 88, 0, 0);
+        Set(89, 89, 1, kMany, kFirstName);
+        Set(90, 90, 2, 2);
+        Set(91, 91, 4, 4);
+        Set(92, 92, 0, 0);
+        Set(93, 93, 0, kMany);
+        Set(94, 97, 1, 1);
+        Set(98, 98, 2, 2);
+        Set(99, 99, 1, 1);
+        Set(100, 100, 2, 2);
+        Set(101, 101, 1, 1);
+        Set(102, 102, 2, 2);
+        Set(103, 103, 1, 1);
+        Set(104, 113, 2, 2);
+        Set(114, 114, 3, 3);
+        Set(115, 115, 2, kMany);
+        Set(116, 128, 2, 2);
+        Set(129, 132, 1, 1);
+        Set(133, 135, 2, 2);
+        Set(136, 138, 1, 1);
+        Set(139, 139, 1, kMany);
+        Set(140, 144, 1, 1);
+        Set(145, 145, 2, 2);
+        Set(146, 154, 1, 1);
+        Set(155, 155, 1, kMany);
+        Set(156, 156, 2, 2);
+        Set(157, 157, 0, 0);
+        Set(158, 160, 1, 1);
+        Set(161, 164, 0, 0);
+        Set(165, 165, 1, kMany);
+        Set(166, 170, 1, 1);
+        Set(171, 171, 2, 2);
+        Set(172, 172, 1, 1);
+        Set(173, 173, 3, 3);
+        Set(174, 174, 2, 2);
+        Set(175, 175, 1, kMany);
+        Set(176, 178, 1, 1);
+        Set(179, 181, 0, 0);
+        Set(182, 182, 0, 1);
+        Set(183, 184, 0, 0);
+        Set(185, 185, 1, 2);
+        Set(186, 188, 0, 0);
+        Set(189, 189, 1, 1, kFirstName);
+        Set(190, 195, 0, 0);
+        Set(196, 196, 2, 2);
+        Set(197, 197, 1, 1);
+        Set(198, 203, 0, 0);
+        Set(204, 204, 1, 1);
+        Set(205, 205, 1, 2);
+        Set(206, 206, 1, 1);
+        Set(207, 207, 2, 2);
+        Set(208, 208, 1, 1);
+        Set(209, 209, 1, 2);
+        Set(210, 210, 1, 1);
+        Set(211, 211, 1, 2, kAllNames);
+        Set(212, 215, 0, 0);
+        Set(216, 216, 0, 1);
+        Set(217, 217, 1, 1);
+        Set(218, 218, 2, 2);
+        Set(219, 219, 1, 1);
+        Set(220, 220, 0, kMany);
+        Set(221, 223, 1, 1);
+    }
+};
+
+constexpr Shape_table kShapes;
+
+// ---- Little-endian encoding.
+
+void Put32(std::string& out, uint32_t v)
+{
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.append(b, 4);
+}
+
+void Put16(std::string& out, uint16_t v)
+{
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.append(b, 2);
+}
+
+void Put64(std::string& out, uint64_t v)
+{
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
+}
+
+uint16_t Get16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t Get32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t Get64(const unsigned char* p)
+{
+    return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
+}
+
+void Encode(std::string& out, const zepr_tree* tree)
+{
+    Put32(out, tree->line);
+    Put32(out, static_cast<uint32_t>(tree->opcode));
+    if (!tree->IsLeaf()) {
+        Put16(out, tree->count);
+        for (unsigned i = 0; i < tree->count; ++i)
+            Encode(out, tree->Child(i));
+        return;
+    }
+    Put16(out, tree->count);
+    switch (tree->count) {
+    case ZEPR_LEAF_INT:
+        Put32(out, static_cast<uint32_t>(tree->int_value));
+        break;
+    case ZEPR_LEAF_FLOAT: {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &tree->float_value, sizeof(bits));
+        Put64(out, bits);
+        break;
+    }
+    case ZEPR_LEAF_STRING: {
+        const std::string_view text = tree->string_value->View();
+        Put32(out, static_cast<uint32_t>(text.size()));
+        out.append(text.data(), text.size());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Reading.
+
+[[noreturn]] void Corrupt()
+{
+    zekb::Fail(ZEKB_MSG_BAD_BINARY, g_file.name);
+}
+
+// ---- Definitions read from a file live in one block each: the nodes and
+// their strings, in pre-order. A whole knowledge base then takes a few
+// thousand allocations instead of one or two per node, and dropping it
+// frees as few blocks. The rule table releases them with
+// zekb::Release_definition.
+
+constexpr std::size_t kAlign = 8;
+static_assert(alignof(zepr_tree) <= kAlign && alignof(ZEST_String) <= kAlign);
+
+constexpr std::size_t Round(std::size_t n)
+{
+    return (n + kAlign - 1) & ~(kAlign - 1);
+}
+
+constexpr std::size_t Node_bytes(unsigned children)
+{
+    return Round(offsetof(zepr_tree, first_child) + sizeof(zepr_tree*) * (children > 0 ? children : 1));
+}
+
+constexpr std::size_t kStringBytes = Round(sizeof(ZEST_String));
+
+struct Block {
+    unsigned char* start;
+    std::size_t bytes;
+};
+
+// The blocks of the definitions alive, by their root node.
+std::unordered_map<const zepr_tree*, Block>& Blocks()
+{
+    static std::unordered_map<const zepr_tree*, Block> blocks;
+    return blocks;
+}
+
+bool Inside(const Block& b, const void* p)
+{
+    const auto* c = static_cast<const unsigned char*>(p);
+    return c >= b.start && c < b.start + b.bytes;
+}
+
+// Releases a tree of block b: its own nodes and strings in place, anything
+// put into it later the usual way.
+void Release_in(const Block& b, zepr_tree* tree)
+{
+    if (!tree)
+        return;
+    if (!Inside(b, tree)) {
+        ZEPR_TreeOps::Release_tree(tree);
+        return;
+    }
+    if (tree->IsLeaf()) {
+        if (tree->count == ZEPR_LEAF_STRING && tree->string_value) {
+            if (Inside(b, tree->string_value))
+                tree->string_value->~ZEST_String();
+            else
+                delete tree->string_value;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < tree->count; ++i)
+        Release_in(b, tree->Child(i));
+}
+
+// Decodes a tree from the image: Measure checks it whole and counts the
+// bytes it needs, Build then makes it in one block.
+class Tree_reader {
+public:
+    Tree_reader(const Image& image, std::size_t position, std::size_t end)
+        : m_data(image.data()), m_position(position), m_end(end)
+    {
+    }
+
+    std::size_t Position() const { return m_position; }
+    std::size_t Left() const { return m_end - m_position; }
+
+    zepr_tree* Read()
+    {
+        const std::size_t start = m_position;
+        m_bytes = 0;
+        Measure(0);
+        const std::size_t end = m_position;
+        auto* block = static_cast<unsigned char*>(std::malloc(m_bytes));
+        if (!block)
+            throw std::bad_alloc();
+        m_next = block;
+        m_position = start;
+        zepr_tree* root = nullptr;
+        try {
+            root = Build();
+        } catch (...) {
+            // Out of memory for a long text: the block goes as it is.
+            std::free(block);
+            throw;
+        }
+        m_position = end;
+        try {
+            Blocks().emplace(root, Block{block, m_bytes});
+        } catch (...) {
+            Release_in(Block{block, m_bytes}, root);
+            std::free(block);
+            throw;
+        }
+        return root;
+    }
+
+private:
+    // Checks the node at the position and those below it, and adds the
+    // bytes they take; true for a string leaf.
+    bool Measure(int depth)
+    {
+        if (depth > kMaxDepth)
+            Corrupt();
+        Take(8);  // line, opcode
+        const int32_t opcode = static_cast<int32_t>(Get32(m_data + m_position - 4));
+        const uint16_t count = U16();
+        if (opcode == 0) {
+            m_bytes += Node_bytes(0);
+            switch (count) {
+            case ZEPR_LEAF_INT:
+                Take(4);
+                return false;
+            case ZEPR_LEAF_FLOAT:
+                Take(8);
+                return false;
+            case ZEPR_LEAF_STRING:
+                Take(U32());
+                m_bytes += kStringBytes;
+                return true;
+            default:
+                Corrupt();
+            }
+        }
+        if (opcode < 0 || opcode > kMaxOpcode)
+            Corrupt();
+        const Shape& shape = kShapes.shapes[opcode];
+        if (!shape.known || count < shape.min || count > shape.max ||
+            static_cast<std::size_t>(count) * kMinNodeBytes > Left())
+            Corrupt();
+        m_bytes += Node_bytes(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const bool name = Measure(depth + 1);
+            const bool wanted = shape.names == kAllNames || (shape.names == kFirstName && i == 0) ||
+                                (shape.names == kLastName && i + 1u == count);
+            if (wanted && !name)
+                Corrupt();
+        }
+        return false;
+    }
+
+    void* Allot(std::size_t bytes)
+    {
+        void* p = m_next;
+        m_next += bytes;
+        return p;
+    }
+
+    // Makes the node that Measure checked (so its reads need no checks).
+    zepr_tree* Build()
+    {
+        const unsigned char* p = m_data + m_position;
+        const uint32_t line = Get32(p);
+        const int32_t opcode = static_cast<int32_t>(Get32(p + 4));
+        const uint16_t count = Get16(p + 8);
+        m_position += 10;
+        auto* node = static_cast<zepr_tree*>(Allot(Node_bytes(opcode == 0 ? 0 : count)));
+        node->source_hash = 0;
+        node->opcode = opcode;
+        node->count = count;
+        if (opcode != 0) {
+            node->line = line;
+            for (unsigned i = 0; i < count; ++i)
+                node->Child(i) = Build();
+            return node;
+        }
+        node->line = 0;
+        p += 10;
+        switch (count) {
+        case ZEPR_LEAF_INT:
+            node->int_value = static_cast<int32_t>(Get32(p));
+            m_position += 4;
+            break;
+        case ZEPR_LEAF_FLOAT: {
+            const uint64_t bits = Get64(p);
+            std::memcpy(&node->float_value, &bits, sizeof(bits));
+            m_position += 8;
+            break;
+        }
+        default: {
+            const uint32_t length = Get32(p);
+            const char* text = reinterpret_cast<const char*>(p + 4);
+            m_position += 4 + length;
+            node->string_value = ::new (Allot(kStringBytes)) ZEST_String(std::string_view(text, length));
+            break;
+        }
+        }
+        return node;
+    }
+
+    const unsigned char* Take(std::size_t n)
+    {
+        if (n > Left())
+            Corrupt();
+        const unsigned char* p = m_data + m_position;
+        m_position += n;
+        return p;
+    }
+    uint16_t U16() { return Get16(Take(2)); }
+    uint32_t U32() { return Get32(Take(4)); }
+    uint64_t U64() { return Get64(Take(8)); }
+
+    const unsigned char* m_data;
+    std::size_t m_position;
+    std::size_t m_end;
+    std::size_t m_bytes = 0;
+    unsigned char* m_next = nullptr;
+};
+
+// Reads the header and the directory of the image in g_file.
+void Decode_header()
+{
+    const Image& image = g_file.image;
+    const std::size_t size = image.size();
+    g_file.directory.clear();
+    int32_t version = -1;
+    if (size >= 8)
+        version = static_cast<int32_t>(Get32(image.data() + 4));
+    if (size < 8 || std::memcmp(image.data(), kMagic, 4) != 0 || version != kVersion || size < kHeaderSize)
+        Corrupt();
+    const int32_t count = static_cast<int32_t>(Get32(image.data() + 8));
+    const uint64_t directory = Get64(image.data() + 12);
+    if (count < 0 || directory < kHeaderSize || directory > size ||
+        static_cast<uint64_t>(count) > (size - directory) / kMinEntryBytes)
+        Corrupt();
+    g_file.trees_end = static_cast<std::size_t>(directory);
+    std::size_t p = g_file.trees_end;
+    g_file.directory.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (size - p < 4)
+            Corrupt();
+        const uint32_t length = Get32(image.data() + p);
+        p += 4;
+        if (length > size - p || size - p - length < 8)
+            Corrupt();
+        Dir_entry entry;
+        entry.name = ZEST_String(std::string_view(reinterpret_cast<const char*>(image.data() + p), length));
+        p += length;
+        entry.position = static_cast<int64_t>(Get64(image.data() + p));
+        p += 8;
+        // A tree lies between the header and the directory.
+        if (entry.position < static_cast<int64_t>(kHeaderSize) ||
+            entry.position >= static_cast<int64_t>(g_file.trees_end))
+            Corrupt();
+        g_file.directory.push_back(std::move(entry));
+    }
+    if (p != size)
+        Corrupt();
+    g_file.position = kHeaderSize;
+}
+
+long Decode_tree(zepr_tree** out)
+{
+    *out = nullptr;
+    if (g_file.position > g_file.trees_end || g_file.trees_end - g_file.position < 4)
+        return 0;
+    Tree_reader reader(g_file.image, g_file.position, g_file.trees_end);
+    *out = reader.Read();
+    g_file.position = reader.Position();
+    return 1;
+}
+
+void Close_output()
+{
+    if (g_file.out) {
+        std::fclose(g_file.out);
+        g_file.out = nullptr;
+    }
+}
+
+// After a write: a set error indicator closes the file and ends the work
+// with 8024.
+void Check_output()
+{
+    if (g_file.out && std::ferror(g_file.out)) {
+        const int saved = errno ? errno : EIO;
+        Close_output();
+        errno = saved;
+        ZEKB_Engine::Log_file_error(0, g_file.name);
+    }
+}
+
+void Write_bytes(const std::string& bytes)
+{
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), g_file.out);
+    Check_output();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The engine's operations
+
+void ZEKB_Engine::Open_binary(const ZEST_String& name, const char* mode)
+{
+    Close_output();
+    g_file.name = name;
+    g_file.image.Release();
+    g_file.directory.clear();
+    g_file.position = g_file.trees_end = 0;
+    if (mode[0] != 'r') {
+        g_file.out = std::fopen(name.Text(), mode);
+        if (!g_file.out)
+            Log_file_error(0, name);
+        return;
+    }
+    const int fd = open(name.Text(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Log_file_error(0, name);
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        ok = false;
+        errno = EISDIR;
+    }
+    if (ok) {
+        try {
+            unsigned char* p = g_file.image.Allocate(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (ok && done < g_file.image.size()) {
+                const ssize_t n = read(fd, p + done, g_file.image.size() - done);
+                if (n > 0)
+                    done += static_cast<std::size_t>(n);
+                else if (n == 0)
+                    // The file became shorter while it was read: what was
+                    // read is checked like any file.
+                    g_file.image.Shorten(done);
+                else if (errno != EINTR)
+                    ok = false;
+            }
+        } catch (...) {
+            close(fd);
+            throw;
+        }
+    }
+    const int saved = errno;
+    close(fd);
+    if (!ok) {
+        g_file.image.Release();
+        errno = saved;
+        Log_file_error(0, name);
+    }
+}
+
+void ZEKB_Engine::Write_binary_header()
+{
+    std::string bytes(kMagic, 4);
+    Put32(bytes, static_cast<uint32_t>(kVersion));
+    Put32(bytes, 0);
+    Put64(bytes, 0);
+    g_file.directory.clear();
+    Write_bytes(bytes);
+}
+
+void ZEKB_Engine::Write_binary(zepr_tree* tree)
+{
+    std::string bytes;
+    Encode(bytes, tree);
+    Write_bytes(bytes);
+}
+
+void ZEKB_Engine::Write_library()
+{
+    const off_t directory = ftello(g_file.out);
+    if (directory < 0) {
+        Close_output();
+        Log_file_error(0, g_file.name);
+    }
+    std::string header;
+    Put32(header, static_cast<uint32_t>(g_file.directory.size()));
+    Put64(header, static_cast<uint64_t>(directory));
+    if (fseeko(g_file.out, 8, SEEK_SET) != 0) {
+        Close_output();
+        Log_file_error(0, g_file.name);
+    }
+    Write_bytes(header);
+    if (fseeko(g_file.out, 0, SEEK_END) != 0) {
+        Close_output();
+        Log_file_error(0, g_file.name);
+    }
+    std::string entries;
+    for (const Dir_entry& e : g_file.directory) {
+        const std::string_view name = e.name.View();
+        Put32(entries, static_cast<uint32_t>(name.size()));
+        entries.append(name.data(), name.size());
+        Put64(entries, static_cast<uint64_t>(e.position));
+    }
+    Write_bytes(entries);
+}
+
+void ZEKB_Engine::Read_binary_header()
+{
+    Decode_header();
+}
+
+long ZEKB_Engine::Read_binary(zepr_tree** out)
+{
+    return Decode_tree(out);
+}
+
+// ---------------------------------------------------------------------------
+// Used by COMPILE and binary loading (zekb_rules.cpp)
+
+namespace zekb {
+
+// Takes over an open output stream as the binary file in progress.
+void Binary_attach(FILE* out, const ZEST_String& name)
+{
+    Close_output();
+    g_file.name = name;
+    g_file.out = out;
+    g_file.image.Release();
+    g_file.directory.clear();
+}
+
+// Appends a directory entry for the tree about to be written at the
+// current position.
+void Binary_note_entry(const ZEST_String& name)
+{
+    const off_t position = ftello(g_file.out);
+    if (position < 0) {
+        Close_output();
+        ZEKB_Engine::Log_file_error(0, g_file.name);
+    }
+    Dir_entry entry;
+    entry.name = name;
+    entry.position = position;
+    g_file.directory.push_back(std::move(entry));
+}
+
+long Binary_entries()
+{
+    return static_cast<long>(g_file.directory.size());
+}
+
+// Closes the output; a failed close (data not written) ends with 8024
+// unless ignore_errors is set.
+void Binary_close(bool ignore_errors)
+{
+    if (!g_file.out)
+        return;
+    FILE* out = g_file.out;
+    g_file.out = nullptr;
+    const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0 || fsync(fileno(out)) != 0;
+    const int saved = errno;
+    const bool close_failed = std::fclose(out) != 0;
+    if ((failed || close_failed) && !ignore_errors) {
+        errno = failed ? saved : errno;
+        ZEKB_Engine::Log_file_error(0, g_file.name);
+    }
+}
+
+// The directory of the file read last: names and tree positions.
+long Binary_directory_size()
+{
+    return static_cast<long>(g_file.directory.size());
+}
+
+const ZEST_String& Binary_entry_name(long i)
+{
+    return g_file.directory[static_cast<std::size_t>(i)].name;
+}
+
+// Reads the tree of directory entry i; a tree that cannot be read is a
+// corrupt file.
+zepr_tree* Binary_read_entry(long i)
+{
+    g_file.position = static_cast<std::size_t>(g_file.directory[static_cast<std::size_t>(i)].position);
+    zepr_tree* tree = nullptr;
+    if (!Decode_tree(&tree))
+        Corrupt();
+    return tree;
+}
+
+[[noreturn]] void Binary_corrupt()
+{
+    Corrupt();
+}
+
+// Forgets the image read.
+void Binary_done()
+{
+    g_file.image.Release();
+    g_file.directory.clear();
+    g_file.position = g_file.trees_end = 0;
+}
+
+void Release_definition(zepr_tree* tree)
+{
+    if (!tree)
+        return;
+    auto& blocks = Blocks();
+    const auto found = blocks.find(tree);
+    if (found == blocks.end()) {
+        ZEPR_TreeOps::Release_tree(tree);
+        return;
+    }
+    const Block block = found->second;
+    blocks.erase(found);
+    Release_in(block, tree);
+    std::free(block.start);
+}
+
+void Check_binary_image(const unsigned char* data, std::size_t size, const char* name)
+{
+    g_file.name = name;
+    g_file.image.Borrow(data, size);
+    try {
+        Decode_header();
+        for (std::size_t i = 0; i < g_file.directory.size(); ++i)
+            Release_definition(Binary_read_entry(static_cast<long>(i)));
+    } catch (...) {
+        Binary_done();
+        throw;
+    }
+    Binary_done();
+}
+
+}  // namespace zekb

@@ -1,0 +1,220 @@
+// The dependency analysis made when a definition is loaded: counting the
+// DEPENDS ON RULE / PROCEDURE statements of a body, and filling the rule
+// record's dependency entries and its ON ENTRY, ON RETURN, ON MATCH and ON
+// NOMATCH statements from one walk of the body.
+#include "zekb_depend.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zekb_rules_internal.h"
+#include "zepr_tree.h"
+
+namespace {
+
+enum : int32_t {
+    kOnNomatch = 28,
+    kOnMatch = 29,
+    kOnEntry = 30,
+    kOnReturn = 31,
+    kDependsOnRule = 60,
+    kSuccess = 62,
+    kNoAction = 65,
+    kMatchClause = 68,
+    kNomatchClause = 69,
+};
+
+}  // namespace
+
+// The engine's protected operations, for the walk below.
+class ZEKB_Depend_access : public ZEKB_Engine {
+public:
+    static char Status_of(long opcode) { return Status(opcode); }
+    static long Count(zepr_tree* tree) { return Count_depends(tree, 0); }
+};
+
+namespace {
+
+char ZEKB_Engine_status(long opcode)
+{
+    return ZEKB_Depend_access::Status_of(opcode);
+}
+
+long ZEKB_Engine_count(zepr_tree* tree)
+{
+    return ZEKB_Depend_access::Count(tree);
+}
+
+}  // namespace
+
+char ZEKB_Engine::Status(long opcode)
+{
+    switch (opcode) {
+    case 62: return 1;  // SUCCESS
+    case 63: return 8;  // ERROR
+    case 64: return 4;  // END_OF_DATA
+    case 65: return 2;  // NO_ACTION
+    default: return 0;
+    }
+}
+
+long ZEKB_Engine::Count_depends(zepr_tree* tree, long n)
+{
+    if (!tree || tree->IsLeaf())
+        return n;
+    for (unsigned i = 0; i < tree->count; ++i) {
+        zepr_tree* child = tree->Child(i);
+        if (child->IsLeaf())
+            continue;
+        if (child->opcode == kDependsOnRule)
+            ++n;
+        n = Count_depends(child, n);
+    }
+    return n;
+}
+
+long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
+{
+    if (!tree || tree->IsLeaf())
+        return n;
+    for (unsigned i = 0; i < tree->count; ++i) {
+        zepr_tree* child = tree->Child(i);
+        if (child->IsLeaf())
+            continue;
+        zepr_tree* statement = child->count > 0 ? child->Child(0) : nullptr;
+        switch (child->opcode) {
+        case kOnNomatch:
+            record->on_nomatch = statement;
+            n = Examine_tree(child, record, n);
+            break;
+        case kOnMatch:
+            record->on_match = statement;
+            n = Examine_tree(child, record, n);
+            break;
+        case kOnEntry:
+            record->on_entry = statement;
+            n = Examine_tree(child, record, n);
+            break;
+        case kOnReturn:
+            record->on_return = statement;
+            n = Examine_tree(child, record, n);
+            break;
+        case kDependsOnRule: {
+            // Count_depends sized the array for every such statement, so
+            // the index stays inside it.
+            if (n >= record->depends_count)
+                break;
+            zekb_depends_s& entry = record->depends[n++];
+            entry.used = 1;
+            entry.statement = child;
+            for (unsigned k = 0; k < child->count; ++k) {
+                zepr_tree* part = child->Child(k);
+                if (part->IsLeaf())
+                    continue;
+                zepr_tree* clause = part->count > 0 ? part->Child(0) : nullptr;
+                if (part->opcode >= kSuccess && part->opcode <= kNoAction) {
+                    entry.status_mask = static_cast<int8_t>(entry.status_mask | Status(part->opcode));
+                } else if (part->opcode == kMatchClause) {
+                    entry.on_match = clause;
+                    n = Examine_tree(part, record, n);
+                } else if (part->opcode == kNomatchClause) {
+                    entry.on_nomatch = clause;
+                    n = Examine_tree(part, record, n);
+                }
+            }
+            break;
+        }
+        default:
+            n = Examine_tree(child, record, n);
+            break;
+        }
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Both in one walk, for loading
+
+namespace {
+
+// The record's ON statements and the entries in walking order, as
+// Examine_tree finds them, plus the DEPENDS ON RULE statements that it does
+// not reach (inside BEFORE / AFTER INFERENCE of one), which Count_depends
+// counts.
+struct Analysis {
+    rule* record;
+    std::vector<zekb_depends_s>* entries;
+    long unreached;
+};
+
+void Analyse(zepr_tree* tree, Analysis& a)
+{
+    for (unsigned i = 0; i < tree->count; ++i) {
+        zepr_tree* child = tree->Child(i);
+        if (child->IsLeaf())
+            continue;
+        zepr_tree* statement = child->count > 0 ? child->Child(0) : nullptr;
+        switch (child->opcode) {
+        case kOnNomatch: a.record->on_nomatch = statement; break;
+        case kOnMatch: a.record->on_match = statement; break;
+        case kOnEntry: a.record->on_entry = statement; break;
+        case kOnReturn: a.record->on_return = statement; break;
+        case kDependsOnRule: {
+            const std::size_t index = a.entries->size();
+            a.entries->emplace_back();
+            (*a.entries)[index].used = 1;
+            (*a.entries)[index].statement = child;
+            for (unsigned k = 0; k < child->count; ++k) {
+                zepr_tree* part = child->Child(k);
+                if (part->IsLeaf())
+                    continue;
+                zepr_tree* clause = part->count > 0 ? part->Child(0) : nullptr;
+                zekb_depends_s& entry = (*a.entries)[index];
+                if (part->opcode >= kSuccess && part->opcode <= kNoAction) {
+                    entry.status_mask = static_cast<int8_t>(entry.status_mask | ZEKB_Engine_status(part->opcode));
+                } else if (part->opcode == kMatchClause) {
+                    entry.on_match = clause;
+                    Analyse(part, a);
+                } else if (part->opcode == kNomatchClause) {
+                    (*a.entries)[index].on_nomatch = clause;
+                    Analyse(part, a);
+                } else {
+                    a.unreached += ZEKB_Engine_count(part);
+                }
+            }
+            continue;
+        }
+        default:
+            break;
+        }
+        Analyse(child, a);
+    }
+}
+
+}  // namespace
+
+namespace zekb {
+
+void Analyse_body(zepr_tree* body, rule* record)
+{
+    static std::vector<zekb_depends_s> entries;
+    entries.clear();
+    Analysis a{record, &entries, 0};
+    if (body && !body->IsLeaf())
+        Analyse(body, a);
+    const long count = static_cast<long>(entries.size()) + a.unreached;
+    if (count > INT16_MAX)
+        Fail(ZEKB_MSG_RANGE, static_cast<long>(INT16_MAX));
+    if (count == 0)
+        return;
+    std::unique_ptr<zekb_depends_s[]> array(new zekb_depends_s[static_cast<std::size_t>(count)]());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        array[i] = entries[i];
+    record->depends = array.release();
+    record->depends_count = static_cast<int16_t>(count);
+}
+
+}  // namespace zekb

@@ -1,0 +1,467 @@
+// The rule table: rule names and their "package::name" patterns, loading
+// definitions from rule source or from the binary rule file, dropping
+// records, the COMPILE statement, and the engine's restricted mode.
+//
+// A rule record owns its definition tree and its dependency entries. A
+// record dropped while one of its calls is still running (DEACTIVATE or DROP
+// RULES inside a rule) leaves the table at once but is kept, with the tree
+// the running call walks, until no rule runs any more; it is freed then, at
+// the next load or drop, or when the engine state is released.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "zefl_file.h"
+#include "zekb_depend.h"
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zekb_parser.h"
+#include "zekb_rules_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+long ZEKB_Engine::m_restricted = 0;
+
+// The engine's protected operations, for the helpers below.
+class ZEKB_Engine_access : public ZEKB_Engine {
+public:
+    static void Open(const ZEST_String& name)
+    {
+        Open_binary(name, "rb");
+        Read_binary_header();
+    }
+    static void Split(const ZEST_String& name, ZEST_String& first, ZEST_String& second)
+    {
+        Parse_rule_name(name, first, second);
+    }
+    static long Match(const ZEST_String& name, const ZEST_String& first, const ZEST_String& second)
+    {
+        return Match_rule_name(name, first, second);
+    }
+    static void Name(ZEST_String& out, zepr_tree* node) { Extract_rule_name(out, node); }
+    static void Load(zepr_tree* definition, const ZEST_String& pattern) { Load_rule(definition, pattern); }
+};
+
+namespace {
+
+// A record taken out of the table while a call of it was running.
+struct Dropped {
+    rule* record;
+    ZEST_String* name;  // the record's own copy of its name
+};
+
+std::vector<Dropped> g_dropped;
+
+void Free_record(rule* r)
+{
+    if (r == ZEKB_Engine::m_rule_in_progress)
+        ZEKB_Engine::m_rule_in_progress = nullptr;
+    delete[] r->depends;
+    zekb::Release_definition(r->definition);
+    delete r;
+}
+
+// Frees the dropped records once no rule runs (or always, with force).
+void Free_dropped(bool force)
+{
+    if (g_dropped.empty() || (!force && ZEKB_Engine::m_fp >= 0))
+        return;
+    std::vector<Dropped> dropped;
+    dropped.swap(g_dropped);
+    for (const Dropped& d : dropped) {
+        Free_record(d.record);
+        delete d.name;
+    }
+}
+
+struct Drop_request {
+    ZEST_String first;
+    ZEST_String second;
+    long all;
+};
+
+// The completed name of a rule file: the directory of the setting
+// directory_setting and the extension of extension_setting fill what file
+// lacks.
+ZEST_String Rule_file(const ZEST_String& file, const char* directory_setting, const char* extension_setting)
+{
+    ZEST_String directory;
+    ZEST_String extension;
+    zeut_getpath(ZEST_String(directory_setting), directory);
+    zeut_getenv(ZEST_String(extension_setting), extension);
+    ZEST_String spec(directory);
+    spec += extension;
+    ZEST_String name;
+    zefl_construct_filename(name, file, spec, 1);
+    return name;
+}
+
+// Releases the trees it holds unless they are taken.
+class Tree_list {
+public:
+    Tree_list() = default;
+    ~Tree_list()
+    {
+        for (std::size_t i = m_taken; i < m_trees.size(); ++i)
+            zekb::Release_definition(m_trees[i]);
+    }
+    Tree_list(const Tree_list&) = delete;
+    Tree_list& operator=(const Tree_list&) = delete;
+    void Add(zepr_tree* tree)
+    {
+        try {
+            m_trees.push_back(tree);
+        } catch (...) {
+            zekb::Release_definition(tree);
+            throw;
+        }
+    }
+    std::size_t Size() const { return m_trees.size(); }
+    // The next tree; from now on its new owner releases it.
+    zepr_tree* Take() { return m_trees[m_taken++]; }
+
+private:
+    std::vector<zepr_tree*> m_trees;
+    std::size_t m_taken = 0;
+};
+
+// Nonzero when tree is a definition as the engine builds one: RULE or
+// PROCEDURE over its name, argument list, body and closing brace.
+bool Is_definition(const zepr_tree* tree)
+{
+    if (tree->IsLeaf() || (tree->opcode != 6 && tree->opcode != 7) || tree->count != 4)
+        return false;
+    const zepr_tree* end = tree->Child(3);
+    return tree->Child(0)->opcode == 5 && tree->Child(1)->opcode == 8 && tree->Child(2)->opcode == 1 &&
+           (end->opcode == 2 || end->opcode == 9);
+}
+
+void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
+{
+    const ZEST_String name = Rule_file(file, "cvnqel_zelib", "kb_binary_extension");
+    struct Done {
+        ~Done() { zekb::Binary_done(); }
+    } done;
+    ZEKB_Engine_access::Open(name);
+    ZEST_String first;
+    ZEST_String second;
+    ZEKB_Engine_access::Split(pattern, first, second);
+    // Every tree is read and checked before the first is loaded, so that a
+    // corrupt file loads nothing.
+    Tree_list trees;
+    const long entries = zekb::Binary_directory_size();
+    for (long i = 0; i < entries; ++i) {
+        const ZEST_String& entry = zekb::Binary_entry_name(i);
+        if (!ZEKB_Engine_access::Match(entry, first, second))
+            continue;
+        zepr_tree* tree = zekb::Binary_read_entry(i);
+        trees.Add(tree);
+        if (!Is_definition(tree))
+            zekb::Binary_corrupt();
+        ZEST_String defined;
+        ZEKB_Engine_access::Name(defined, tree->Child(0));
+        if (defined.View() != entry.View())
+            zekb::Binary_corrupt();
+    }
+    zekb::Binary_done();
+    const std::size_t count = trees.Size();
+    for (std::size_t i = 0; i < count; ++i)
+        ZEKB_Engine_access::Load(trees.Take(), pattern);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names
+
+void ZEKB_Engine::Parse_rule_name(const ZEST_String& name, ZEST_String& first, ZEST_String& second)
+{
+    const long at = name.FindAtByte("::");
+    if (at < 0) {
+        first = name;
+        second = "";
+        return;
+    }
+    first = name.LeftBytes(static_cast<int>(at));
+    second = name.MidBytes(static_cast<int>(at + 2));
+}
+
+long ZEKB_Engine::Match_rule_name(const ZEST_String& name, const ZEST_String& first, const ZEST_String& second)
+{
+    const std::string_view n = name.View();
+    const std::size_t at = n.find("::");
+    const std::string_view n1 = at == std::string_view::npos ? n : n.substr(0, at);
+    const std::string_view n2 = at == std::string_view::npos ? std::string_view() : n.substr(at + 2);
+    const bool first_ok = first.View() == "*" || first.View() == n1;
+    const bool second_ok = second.View() == "*" || second.View() == n2;
+    return first_ok && second_ok ? 1 : 0;
+}
+
+long ZEKB_Engine::Check_rule_name(const ZEST_String& name, long allow_existing)
+{
+    if (!m_rules->Find(0, 0, name))
+        return 0;
+    if (!allow_existing)
+        zekb::Fail(ZEKB_MSG_DUPLICATE_RULE, name);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
+{
+    try {
+        if (!definition || definition->IsLeaf() || definition->count == 0)
+            return zekb::Release_definition(definition);
+        ZEST_String name;
+        Extract_rule_name(name, definition->Child(0));
+        ZEST_String first;
+        ZEST_String second;
+        Parse_rule_name(pattern, first, second);
+        if (!Match_rule_name(name, first, second))
+            return zekb::Release_definition(definition);
+        Free_dropped(false);
+        Check_rule_name(name, 0);
+
+        zepr_tree* body = nullptr;
+        long arguments = 0;
+        for (unsigned i = 0; i < definition->count; ++i) {
+            zepr_tree* child = definition->Child(i);
+            if (child->opcode == 1)
+                body = child;
+            else if (child->opcode == 8)
+                arguments = child->count;
+        }
+        auto record = std::make_unique<rule>();
+        struct Entries {
+            rule* r;
+            ~Entries()
+            {
+                if (r)
+                    delete[] r->depends;
+            }
+        } entries{record.get()};
+        zekb::Analyse_body(body, record.get());
+        record->status = 2;
+        record->argument_count = static_cast<int16_t>(arguments);
+        record->kind = static_cast<uint8_t>(definition->opcode);
+        record->external = 0;
+        record->definition = definition;
+        record->name = m_rules->Insert(0, 0, name, record.get());
+        ++m_rules_epoch;
+        entries.r = nullptr;
+        record.release();
+    } catch (...) {
+        zekb::Release_definition(definition);
+        throw;
+    }
+}
+
+void ZEKB_Engine::Src_rule_callback(void* data, zepr_tree* tree)
+{
+    if (!tree || tree->opcode != 4 || tree->count == 0)
+        return;
+    zepr_tree* definition = tree->Child(0);
+    // The rule table takes the definition; the statement gives it up first,
+    // so that its release leaves the definition alone whatever happens.
+    tree->count = 0;
+    tree->Child(0) = nullptr;
+    Load_rule(definition, *static_cast<const ZEST_String*>(data));
+}
+
+void ZEKB_Engine::Load_rules(const ZEST_String& file, const ZEST_String& pattern)
+{
+    ZEKB_Engine handle;
+    if (m_activate_style == 1) {
+        Load_binary(file, pattern);
+        return;
+    }
+    const ZEST_String name = Rule_file(file, "kb_source_library", "kb_source_extension");
+    zeut_wip_message(ZEKB_MSG_LOADING, ZEST_Arg(pattern), ZEST_Arg(name));
+    ZEKB_RuleParser parser(ZEPR_SRC_FILE);
+    Setup_grammar(parser);
+    parser.Input_file(name);
+    parser.Interp_cb(Src_rule_callback);
+    parser.Data(const_cast<ZEST_String*>(&pattern));
+    parser.Parse();
+}
+
+// ---------------------------------------------------------------------------
+// Dropping
+
+void ZEKB_Engine::Drop_rule_cb(ZESB_Element_c& entry)
+{
+    const auto* request = static_cast<const Drop_request*>(entry.Data2());
+    auto* r = static_cast<rule*>(entry.Data());
+    if (!request->all && !Match_rule_name(*entry.Name(), request->first, request->second))
+        return;
+    const ZEST_String name(*entry.Name());
+    if (r->active_calls > 0 && !request->all) {
+        // A call of it is running: keep it, with its own name, until no rule
+        // runs.
+        auto* own = new ZEST_String(name);
+        try {
+            g_dropped.push_back(Dropped{r, own});
+        } catch (...) {
+            delete own;
+            throw;
+        }
+        r->name = own;
+        m_rules->Delete(entry.Key1(), entry.Key2(), name);
+        ++m_rules_epoch;
+        return;
+    }
+    m_rules->Delete(entry.Key1(), entry.Key2(), name);
+    ++m_rules_epoch;
+    Free_record(r);
+}
+
+void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
+{
+    if (!m_rules)
+        return;
+    Drop_request request;
+    request.all = all;
+    Parse_rule_name(pattern, request.first, request.second);
+    m_rules->Traverse(Drop_rule_cb, &request);
+    if (all) {
+        m_rules->Purge();
+        ++m_rules_epoch;
+    }
+    Free_dropped(all != 0);
+}
+
+// ---------------------------------------------------------------------------
+// COMPILE
+
+void ZEKB_Engine::Rule_callback(void*, zepr_tree* tree)
+{
+    if (!tree || tree->opcode != 4 || tree->count == 0)
+        return;
+    zepr_tree* definition = tree->Child(0);
+    ZEST_String name;
+    if (!definition->IsLeaf() && definition->count > 0)
+        Extract_rule_name(name, definition->Child(0));
+    zekb::Binary_note_entry(name);
+    Write_binary(definition);
+}
+
+namespace {
+
+// The temporary file that becomes the binary rule file: made beside it
+// (same file system, so the final rename is atomic) with a name nobody can
+// have prepared, and removed unless it was renamed.
+class Temporary_binary {
+public:
+    explicit Temporary_binary(const ZEST_String& target)
+    {
+        std::string name(target.Text());
+        name += ".XXXXXX";
+        std::vector<char> buffer(name.begin(), name.end());
+        buffer.push_back('\0');
+        const int fd = mkstemp(buffer.data());
+        if (fd < 0)
+            ZEKB_Engine::Log_file_error(0, target);
+        m_name = buffer.data();
+        // The permissions an ordinary new file gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        m_stream = fdopen(fd, "wb");
+        if (!m_stream) {
+            const int saved = errno;
+            close(fd);
+            unlink(m_name.Text());
+            errno = saved;
+            ZEKB_Engine::Log_file_error(0, target);
+        }
+    }
+    ~Temporary_binary()
+    {
+        if (m_stream)
+            std::fclose(m_stream);
+        else
+            zekb::Binary_close(true);
+        if (!m_renamed)
+            unlink(m_name.Text());
+    }
+    Temporary_binary(const Temporary_binary&) = delete;
+    Temporary_binary& operator=(const Temporary_binary&) = delete;
+
+    // Hands the stream to the binary file in progress.
+    FILE* Stream()
+    {
+        FILE* s = m_stream;
+        m_stream = nullptr;
+        return s;
+    }
+    const ZEST_String& Name() const { return m_name; }
+    void Renamed() { m_renamed = true; }
+
+private:
+    ZEST_String m_name;
+    FILE* m_stream = nullptr;
+    bool m_renamed = false;
+};
+
+}  // namespace
+
+void ZEKB_Engine::Compile(const ZEST_String& source, const ZEST_String& binary)
+{
+    Check_restricted("COMPILE");
+    const ZEST_String target = Rule_file(binary, "cvnqel_zelib", "kb_binary_extension");
+    struct Optimizing {
+        long saved = m_optimize_source;
+        Optimizing() { m_optimize_source = saved + 1; }
+        ~Optimizing() { m_optimize_source = saved; }
+    } optimizing;
+    Temporary_binary temporary(target);
+    zekb::Binary_attach(temporary.Stream(), target);
+    long status = ZEEX_SUCCESS;
+    try {
+        Write_binary_header();
+        ZEKB_RuleParser parser(ZEPR_SRC_FILE);
+        Setup_grammar(parser);
+        parser.Input_file(source);
+        parser.Interp_cb(Rule_callback);
+        parser.Define_cb(Define_cb);
+        parser.Parse();
+        Write_library();
+        zekb::Binary_close(false);
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+        zekb::Binary_close(true);
+    }
+    zeut_wip_message(ZEKB_MSG_COMPILED, ZEST_Arg(zekb::Binary_entries()));
+    if (status != ZEEX_SUCCESS)
+        Fatal_error(status);
+    if (std::rename(temporary.Name().Text(), target.Text()) != 0)
+        Log_file_error(0, target);
+    temporary.Renamed();
+}
+
+// ---------------------------------------------------------------------------
+// Restricted mode
+
+long ZEKB_Engine::Restricted(long on)
+{
+    const long previous = m_restricted;
+    m_restricted = on ? 1 : 0;
+    return previous;
+}
+
+void ZEKB_Engine::Check_restricted(const char* statement)
+{
+    if (m_restricted)
+        zekb::Fail(ZEKB_MSG_RESTRICTED, statement);
+}

@@ -1,0 +1,136 @@
+// Helpers shared by rule loading, the binary rule files and the intrinsics
+// (not exported): their message ids, an owner for popped operands, and the
+// check of a binary rule file image that the fuzz target drives.
+#ifndef ZEKB_RULES_INTERNAL_H
+#define ZEKB_RULES_INTERNAL_H
+
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+
+#include "zekb_engine.h"
+#include "zekb_exec.h"
+#include "zekb_var.h"
+
+class ZEST_String;
+struct zepr_tree;
+
+enum : long {
+    ZEKB_MSG_DUPLICATE_RULE = 8000,
+    ZEKB_MSG_BAD_BINARY = 8031,
+    ZEKB_MSG_COMPILED = 8068,
+    ZEKB_MSG_LOADING = 8107,
+    // Messages of this system beyond the engine's original range.
+    ZEKB_MSG_NOT_RELEASABLE = 8120,
+    ZEKB_MSG_COMMAND_STATUS = 8121,
+    ZEKB_MSG_RESTRICTED = 8122,
+    ZEKB_MSG_OUTPUT_MODE = 8123,
+};
+
+namespace zekb {
+
+// Owns a value popped off the operand stack and releases it
+// (Deallocate_tmp) at the end of the scope unless given up.
+class Popped {
+public:
+    explicit Popped(ZEKB_Var_c* v = nullptr) : m_v(v) {}
+    ~Popped()
+    {
+        if (m_v)
+            m_v->Deallocate_tmp();
+    }
+    Popped(const Popped&) = delete;
+    Popped& operator=(const Popped&) = delete;
+    ZEKB_Var_c* operator->() const { return m_v; }
+    ZEKB_Var_c* Get() const { return m_v; }
+    // Releases the value held and holds v.
+    void Reset(ZEKB_Var_c* v)
+    {
+        ZEKB_Var_c* old = m_v;
+        m_v = v;
+        if (old)
+            old->Deallocate_tmp();
+    }
+    // Gives the value up without releasing it.
+    ZEKB_Var_c* Give_up()
+    {
+        ZEKB_Var_c* v = m_v;
+        m_v = nullptr;
+        return v;
+    }
+
+private:
+    ZEKB_Var_c* m_v;
+};
+
+// Lends the value of a Popped for a scope. The accessors of ZEKB_Var_c
+// release a temporary before they raise (its own, or the operand they
+// failed on), so a call that may fail that way runs on a lent value: when
+// the scope ends by an exception the owner no longer holds it, and it is
+// not released a second time; otherwise the owner gets it back.
+class Lent {
+public:
+    explicit Lent(Popped& owner)
+        : m_owner(owner), m_v(owner.Give_up()), m_exceptions(std::uncaught_exceptions())
+    {
+    }
+    ~Lent()
+    {
+        if (std::uncaught_exceptions() == m_exceptions)
+            m_owner.Reset(m_v);
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    ZEKB_Var_c* operator->() const { return m_v; }
+    ZEKB_Var_c* Get() const { return m_v; }
+
+private:
+    Popped& m_owner;
+    ZEKB_Var_c* m_v;
+    int m_exceptions;
+};
+
+// Evaluates node and pops its value (the caller releases it).
+inline ZEKB_Var_c* Evaluate(zepr_tree* node)
+{
+    ZEKB_Engine::Execute(node);
+    return ZEKB_Engine::Pop_arg();
+}
+
+// ---- The binary file in progress (zekb_binary.cpp), beside the engine's
+// own operations on it.
+// Takes over an open output stream for COMPILE.
+void Binary_attach(FILE* out, const ZEST_String& name);
+// Appends a directory entry for the tree written next.
+void Binary_note_entry(const ZEST_String& name);
+long Binary_entries();
+// Flushes, syncs and closes the output: 8024 when that fails, unless
+// ignore_errors.
+void Binary_close(bool ignore_errors);
+// The directory read by Read_binary_header.
+long Binary_directory_size();
+const ZEST_String& Binary_entry_name(long i);
+// The tree of entry i (a tree that cannot be read: 8031).
+zepr_tree* Binary_read_entry(long i);
+// Signals 8031 naming the file in progress and throws it.
+[[noreturn]] void Binary_corrupt();
+// Forgets the image and directory read.
+void Binary_done();
+
+// Fills record's dependency entries and ON statements from body as
+// Count_depends and Examine_tree do, in one walk (8042 beyond 32767
+// entries).
+void Analyse_body(zepr_tree* body, rule* record);
+
+// Releases a definition: one read from a binary file lives in a block of
+// its own, any other is an ordinary tree.
+void Release_definition(zepr_tree* tree);
+
+// Reads a whole binary rule file image as a binary load does (header,
+// directory, every tree), releasing what it builds. A corrupt image signals
+// 8031 with name and throws ZEKBRuntimeError 8031. Used by the fuzz target.
+void Check_binary_image(const unsigned char* data, std::size_t size, const char* name);
+
+}  // namespace zekb
+
+#endif

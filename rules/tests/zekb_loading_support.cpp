@@ -1,0 +1,163 @@
+// Helpers of the loading, binary-file and intrinsic tests.
+#include "zekb_loading_support.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "zefl_file.h"
+#include "zekb_parser.h"
+#include "zesb_symbol.h"
+#include "zekb_test_support.h"
+
+namespace zekb_test {
+
+namespace {
+
+struct Collected {
+    std::vector<Tree>* trees;
+};
+
+void Keep(void* data, zepr_tree* tree)
+{
+    zepr_tree* copy = nullptr;
+    ZEPR_TreeOps::Copy_tree(&copy, tree);
+    static_cast<Collected*>(data)->trees->emplace_back(copy);
+}
+
+void Name_of(ZESB_Element_c& entry)
+{
+    static_cast<std::vector<std::string>*>(entry.Data2())->push_back(entry.Name()->Text());
+}
+
+}  // namespace
+
+std::vector<Tree> Parse_all(const std::string& text, bool optimize)
+{
+    std::vector<Tree> trees;
+    Collected collected{&trees};
+    const long saved = ZEKB_Engine::m_optimize_source;
+    ZEKB_Engine::m_optimize_source = optimize ? 1 : 0;
+    try {
+        ZEKB_RuleParser parser(ZEPR_SRC_BUFFER);
+        Rules_access::Setup_grammar(parser);
+        parser.Input_buffer(ZEST_String(text.c_str()));
+        parser.Interp_cb(Keep);
+        parser.Data(&collected);
+        parser.Parse();
+    } catch (...) {
+        ZEKB_Engine::m_optimize_source = saved;
+        throw;
+    }
+    ZEKB_Engine::m_optimize_source = saved;
+    return trees;
+}
+
+Tree Parse_one(const std::string& text, bool optimize)
+{
+    std::vector<Tree> trees = Parse_all(text, optimize);
+    if (trees.empty())
+        return Tree();
+    return std::move(trees.front());
+}
+
+Scratch::Scratch()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zekb_test_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        ADD_FAILURE() << "no scratch directory";
+    m_dir = buffer.data();
+}
+
+Scratch::~Scratch()
+{
+    for (const std::string& name : Names())
+        unlink(Path(name).c_str());
+    rmdir(m_dir.c_str());
+}
+
+std::string Scratch::Path(const std::string& name) const
+{
+    return m_dir + "/" + name;
+}
+
+std::string Scratch::Write(const std::string& name, const std::string& text) const
+{
+    std::ofstream out(Path(name), std::ios::binary);
+    out << text;
+    return Path(name);
+}
+
+std::string Scratch::Read(const std::string& name) const
+{
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Scratch::Names() const
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(m_dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode,
+                          int* kind)
+{
+    Tree tree = Parse_one(statement);
+    if (!tree) {
+        ADD_FAILURE() << "nothing parsed: " << statement;
+        return "";
+    }
+    zepr_tree* node = ZEPR_TreeOps::Find_opcode(tree.get(), opcode);
+    if (!node) {
+        ADD_FAILURE() << "no node " << opcode << " in " << Shape(tree.get());
+        return "";
+    }
+    const long depth = ZEKB_Engine::Arg_count();
+    intrinsic(node);
+    if (kind)
+        *kind = -1;
+    if (ZEKB_Engine::Arg_count() == depth)
+        return "";
+    EXPECT_EQ(ZEKB_Engine::Arg_count(), depth + 1) << statement;
+    ZEKB_Var_c* value = ZEKB_Engine::Pop_arg();
+    if (kind)
+        *kind = value->Datatype();
+    ZEST_String buffer;
+    const std::string text = value->Is_struct() ? "" : value->String(buffer).Text();
+    value->Deallocate_tmp();
+    return text;
+}
+
+std::vector<std::string> Rule_names()
+{
+    std::vector<std::string> names;
+    ZEKB_Engine::m_rules->Traverse(Name_of, &names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+rule* Record(const char* name)
+{
+    return static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)));
+}
+
+}  // namespace zekb_test
