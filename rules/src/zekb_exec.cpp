@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "zedt_date.h"
 #include "zefl_channel.h"
@@ -405,7 +406,16 @@ void Assign(zepr_tree* node, bool push)
     Held value(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
-        Store(target, value.Get());
+        ZEKB_Var_c* v = value.Get();
+        if (value.Is_temp() && !v->Is_alias() && v->Is_string() && target->Is_string() &&
+            !target->Is_typedef()) {
+            // A text computed for this assignment: the target takes it over
+            // and the temporary keeps the old text (cleared when reused).
+            std::swap(*reinterpret_cast<ZEST_String**>(target->Data()),
+                      *reinterpret_cast<ZEST_String**>(v->Data()));
+        } else {
+            Store(target, v);
+        }
         if (push)
             ZEKB_Engine::Push_arg(target);
         return;

@@ -147,6 +147,14 @@ TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)
     Exec("i = 7;\ni %= 3;\n");
     EXPECT_EQ(Int("i"), 1);
     EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+    // A computed text is taken over by the target; the next one is separate.
+    Exec("ze_char_t s;\nze_char_t t[2];\ns = CONCAT('a', 'b');\nt[1] = CONCAT(s, 'c');\ns = CONCAT('d');\n");
+    EXPECT_EQ(Text("s"), "d");
+    ZEKB_Var_c* t = zekb_exec_test::Var("t");
+    t->Element(1);
+    EXPECT_EQ(std::string(t->String().Text()), "abc");
+    t->Element(0);
+    EXPECT_EQ(std::string(t->String().Text()), "");
     Expect_failure("i /= 0;", 8011, {});
     Expect_failure("i %= 0;", 8011, {});
     Expect_failure("f %= 2;", 8015, {"f"});
