@@ -56,6 +56,8 @@ using zekb_set_line_cb = void (*)(long line);
 using zekb_set_break_cb = void (*)(long line);
 using zekb_can_break_cb = void (*)(long line, long flag);
 using zekb_disable_buf_cb = void (*)();
+// The entry function of a package library (zekb_package.h).
+using zekb_package_entry = void (*)();
 // A function of the exit list.
 using zekb_exit_fn = void (*)();
 
@@ -261,6 +263,33 @@ public:
     long Main(const ZEST_String& command_line);
     long Main(int argc, const char* const* argv);
 
+    // ---- Statement interpreter, calls and packages (public part).
+    // Executes an expression node and pops its value; the caller releases
+    // it with Deallocate_tmp.
+    static ZEKB_Var_c* Evaluate_expression(zepr_tree* node);
+    // The truth (Is_true), the Int and the Float of an expression's value;
+    // the value is released.
+    static long Boolean(zepr_tree* node);
+    static long Integer(zepr_tree* node);
+    static double Float(zepr_tree* node);
+    // Runs one top-level statement. When it fails, the temporaries it left
+    // on the operand stack are released and the stack is cut back to its
+    // depth at the start before the exception goes on.
+    static void Execute_statement(zepr_tree* tree);
+    // Registers an external procedure under its full name
+    // ("package::procedure"); nothing when that name is already in the rule
+    // table. Called by the entry functions of package libraries.
+    static void Define_linkage(const ZEST_String& name, zekb_extern_fn function);
+    // The name of a status code: 1 "success", 2 "no_action", 4
+    // "end_of_data", 8 "error", 16 "not_found"; else its decimal text.
+    static ZEST_String Get_error_name(long code);
+    // Clears status, last call line and active count of every rule record.
+    static void Reset_rules();
+    // The directory package libraries are loaded from: the setting
+    // cvnqel_zelib made absolute, else the directory of this library; ends
+    // in "/".
+    static ZEST_String Package_directory();
+
     // ---- State (process-wide; names as exported).
     static long m_engine_running;
     static ZEKB_Engine* m_engine;
@@ -355,6 +384,61 @@ protected:
     // The engine's state (header, stack listing and, unless stack_only, the
     // packages, rules and variables) to file; nothing without a state.
     static void Dump(FILE* file, long stack_only);
+
+    // ---- Interpreter, operators, control statements, declarations, calls
+    // and packages. Each handler evaluates its operands through Execute and
+    // leaves exactly one value on the operand stack for an expression, none
+    // for a statement.
+    // a % b, a << b, a >> b, POW(a, b): the result is pushed.
+    static void Mod(zepr_tree* node);
+    static void Shift_left(zepr_tree* node);
+    static void Shift_right(zepr_tree* node);
+    static void Power(zepr_tree* node);
+    // ABS, LOG, LN, EXP, SQRT of one argument: a float is pushed.
+    static void Math_operations(zepr_tree* node);
+    // a IN (e1, ...): true or false is pushed; stops at the first match.
+    static void In_clause(zepr_tree* node);
+    // The texts of the children from index first on, joined into a string
+    // temporary that is returned (not pushed).
+    static ZEKB_Var_c* Concat(zepr_tree* node, long first);
+    static void While_loop(zepr_tree* node);
+    static void For_loop(zepr_tree* node);
+    static void Switch(zepr_tree* node);
+    // IS_INT and the other type tests: true when the value's type is type.
+    static void Is_statement(zepr_tree* node, zekb_dt_e type);
+    // A declaration (opcode 74) under parent with scope: 8019, 8017, 8045,
+    // 8034 and the variable constructor's errors.
+    static void Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
+    // A TYPEDEF (opcode 72): 8017 and the constructor's 8013.
+    static void Declare_typedef(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
+    // A rule or procedure call (opcodes 6, 7, 98, 218).
+    static void Subroutine(zepr_tree* node);
+    static void Call_external(rule* r, zekb_frame_s& frame);
+    static void Call_rule(rule* r);
+    // Evaluates and binds the actual arguments of a call: a new array of
+    // node->count records, owned by the caller.
+    static zekb_frame_arg_s* Process_actual_args(zepr_tree* node);
+    // Enters each bound argument of the current frame under its dummy name.
+    static void Process_dummy_args(zepr_tree* node);
+    // The full rule name a callee node names: a name leaf, a "package::name"
+    // node (opcode 5), or the text of the variable after "*" (opcode 223).
+    static void Extract_rule_name(ZEST_String& name, zepr_tree* node);
+    // Records a package; 8038 when one of that name is recorded.
+    static void Setup_package(const ZEST_String& library, const ZEST_String& package,
+                              zekb_package_entry entry);
+    // ADD_PACKAGE, ENABLE_PACKAGE and DISABLE_PACKAGE.
+    static void Package_support(zepr_tree* node);
+    // The package listing (messages 8050, 8062 per package, 8061).
+    static void Dump_packages();
+    // The intrinsic functions and statements that Execute does not carry
+    // out itself (text functions, bit operations, MIN/MAX, ...).
+    static void Intrinsic(zepr_tree* node);
+
+    // ---- The call trace (SET TRACE).
+    static void Trace(rule* record, long entering);
+    // Enters a RULE or PROCEDURE definition (opcode 6 or 7) into the rule
+    // table when its name matches pattern; otherwise releases it.
+    static void Load_rule(zepr_tree* definition, const ZEST_String& pattern);
 
 private:
     static void Build_state(ZEKB_Engine* self);

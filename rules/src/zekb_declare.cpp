@@ -174,7 +174,9 @@ void ZEKB_Engine::Dealloc_domain()
     if (m_fp < 0 || !m_call_frames)
         return;
     zekb_frame_s& f = m_call_frames[m_fp];
-    for (short i = 0; i < f.arg_count; ++i) {
+    // Last bound first: a variable passed twice carries the later dummy's
+    // name, whose record saved the earlier one.
+    for (short i = static_cast<short>(f.arg_count - 1); i >= 0; --i) {
         zekb_frame_arg_s& a = f.arguments[i];
         ZEKB_Var_c* v = a.variable;
         if (!v)

@@ -97,20 +97,6 @@ ZEST_String Message(long id, const ZEST_Arg& a1 = ZEST_Arg())
     return text;
 }
 
-// The name of a rule's status: the predefined status names, else the
-// number.
-ZEST_String Status_name(long code)
-{
-    switch (code) {
-    case 1: return ZEST_String("success");
-    case 2: return ZEST_String("no_action");
-    case 4: return ZEST_String("end_of_data");
-    case 8: return ZEST_String("error");
-    case 16: return ZEST_String("not_found");
-    default: return ZEST_String(std::to_string(code).c_str());
-    }
-}
-
 // A float as PRINT shows it: "%.1f" for a whole number, else "%f" without
 // its trailing zeros.
 std::string Float_text(double v)
@@ -250,7 +236,7 @@ void ZEKB_Engine::Dump_procs()
         } else {
             zefl_printf(kMsgRule);
         }
-        zefl_printf(kMsgStatus, ZEST_Arg(Status_name(r->status)));
+        zefl_printf(kMsgStatus, ZEST_Arg(Get_error_name(r->status)));
     }
     zefl_printf(kMsgEnd);
 }
@@ -326,6 +312,7 @@ void ZEKB_Engine::Dump(FILE* file, long stack_only)
         zefl_printf(kMsgDumpHeader);
         Dump_stack();
         if (stack_only == 0) {
+            Dump_packages();
             Dump_procs();
             Dump_variables();
         }

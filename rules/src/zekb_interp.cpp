@@ -1,12 +1,7 @@
-// The statement interpreter as far as the engine's state, the optimizer and
-// the declaration interface need it: statement lists and wrappers, blocks,
-// literals, variable references with subscripts and fields, assignment, the
-// four arithmetic operators, negation, comparisons, #DEFINE, ON EXIT and rule
-// definitions. The remaining opcodes raise 7031 naming the opcode.
-//
-// Also the text entry points Execute_buffer, Execute_file and Execute_rules,
-// which run rule text through a rule parser and this interpreter, and the
-// rule table operations the engine's release needs (Load_rules, Drop_rules).
+// The text entry points Execute_buffer, Execute_file and Execute_rules,
+// which run rule text through a rule parser and the interpreter, and the rule
+// table operations the engine needs (Load_rules, Load_rule, Drop_rules) in
+// their plain source-only form.
 #include <cstdint>
 #include <string>
 
@@ -19,162 +14,6 @@
 #include "zeut_settings.h"
 
 namespace {
-
-// Owns a popped operand until the end of the scope, then releases it.
-class Operand {
-public:
-    explicit Operand(ZEKB_Var_c* v) : m_v(v) {}
-    ~Operand()
-    {
-        if (m_v)
-            m_v->Deallocate_tmp();
-    }
-    Operand(const Operand&) = delete;
-    Operand& operator=(const Operand&) = delete;
-    ZEKB_Var_c* operator->() const { return m_v; }
-    ZEKB_Var_c* Get() const { return m_v; }
-    // Gives the operand up without releasing it.
-    ZEKB_Var_c* Release()
-    {
-        ZEKB_Var_c* v = m_v;
-        m_v = nullptr;
-        return v;
-    }
-
-private:
-    ZEKB_Var_c* m_v;
-};
-
-ZEKB_Var_c* Evaluate(zepr_tree* node)
-{
-    ZEKB_Engine::Execute(node);
-    return ZEKB_Engine::Pop_arg();
-}
-
-// The variable a reference node (opcode 89) names, positioned on the
-// selected elements.
-ZEKB_Var_c* Reference(zepr_tree* node)
-{
-    ZEKB_Var_c* var = nullptr;
-    unsigned i = 0;
-    while (i < node->count) {
-        zepr_tree* name = node->Child(i++);
-        if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
-            continue;
-        ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*name->string_value, var);
-        if (!found) {
-            ZEST_String full;
-            ZEKB_Var_c::Full_name(var, *name->string_value, full);
-            zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
-        }
-        found->Element(0);
-        if (i < node->count && node->Child(i)->opcode == 219) {
-            Operand index(Evaluate(node->Child(i++)->Child(0)));
-            found->Element(index->Int());
-        }
-        var = found;
-    }
-    return var;
-}
-
-void Assign(zepr_tree* node)
-{
-    Operand value(Evaluate(node->Child(1)));
-    ZEKB_Var_c* target = Reference(node->Child(0));
-    if (target != value.Get()) {
-        target->Set(value.Get());
-        return;
-    }
-    // The value is another element of the target itself: an alias keeps
-    // the target's position while the value is evaluated again.
-    Operand alias(target->Alias());
-    value.Release();
-    Operand again(Evaluate(node->Child(1)));
-    alias->Set(again.Get());
-}
-
-void Arithmetic(zepr_tree* node)
-{
-    ZEKB_Var_c* left = Evaluate(node->Child(0));
-    if (!(left->Is_float() && left->Is_temp())) {
-        Operand operand(left);
-        left = ZEKB_Engine::Alloc_tmp_float();
-        try {
-            left->Set(operand.Get());
-        } catch (...) {
-            left->Deallocate_tmp();
-            throw;
-        }
-    }
-    Operand result(left);
-    ZEKB_Engine::Execute(node->Child(1));
-    ZEKB_Var_c* right = ZEKB_Engine::Get_arg();
-    switch (node->opcode) {
-    case 111: left->Add(right); break;
-    case 112: left->Subtract(right); break;
-    case 122: left->Multiply(right); break;
-    default:
-        try {
-            left->Divide(right);
-        } catch (const ZEEX_Exception&) {
-            zekb::Fail(ZEKB_MSG_DIVISION);
-        }
-        break;
-    }
-    ZEKB_Engine::Put_arg(result.Release());
-    right->Deallocate_tmp();
-}
-
-void Negate(zepr_tree* node)
-{
-    ZEKB_Engine::Execute(node->Child(0));
-    ZEKB_Var_c* value = ZEKB_Engine::Get_arg();
-    if (!value->Is_temp()) {
-        value = ZEKB_Engine::Alloc_tmp_var(value);
-        if (!value)
-            ZEKB_Engine::Get_arg()->Invalid();
-        ZEKB_Engine::Put_arg(value);
-    }
-    value->Multiply(-1L);
-}
-
-void Compare(zepr_tree* node)
-{
-    Operand left(Evaluate(node->Child(0)));
-    ZEKB_Engine::Execute(node->Child(1));
-    ZEKB_Var_c* right = ZEKB_Engine::Get_arg();
-    ZEKB_Var_c* answer = nullptr;
-    switch (node->opcode) {
-    case 116: answer = left->Equ(right); break;
-    case 117: answer = left->Neq(right); break;
-    case 118: answer = left->Gtr(right); break;
-    case 119: answer = left->Lss(right); break;
-    case 120: answer = left->Geq(right); break;
-    default: answer = left->Leq(right); break;
-    }
-    ZEKB_Engine::Put_arg(answer);
-    right->Deallocate_tmp();
-}
-
-void Define(zepr_tree* node)
-{
-    const ZEST_String& name = *node->Child(0)->string_value;
-    Operand value(node->count > 1 ? Evaluate(node->Child(1)) : nullptr);
-    const zekb_dt_e type = value.Get() ? value->Datatype() : ZEKB_DT_INT;
-    ZEKB_Var_c* v = ZEKB_Engine::Alloc_var(nullptr, name, ZEKB_SCOPE_GLOBAL, type, 1);
-    if (value.Get())
-        v->Set(value.Get());
-}
-
-void Push_leaf(zepr_tree* leaf)
-{
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT: ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value))); break;
-    case ZEPR_LEAF_FLOAT: ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_float(leaf->float_value)); break;
-    case ZEPR_LEAF_STRING: ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(*leaf->string_value)); break;
-    default: break;
-    }
-}
 
 // ---- Rule table (minimal loading)
 
@@ -216,30 +55,24 @@ void Drop_rule_entry(ZESB_Element_c& entry)
     delete r;
 }
 
-// Enters a definition (opcode 4 holding 6 or 7) as a rule record.
-void Load_definition(zepr_tree* node, const ZEST_String& pattern)
+// The statement of the last ON ENTRY (30) or ON RETURN (31) among the
+// statements of a rule body, null when there is none.
+zepr_tree* Handler_statement(zepr_tree* body, int32_t opcode)
 {
-    zepr_tree* definition = node->Child(0);
-    zepr_tree* define_name = definition->Child(0);
-    ZEST_String name = *define_name->Child(0)->string_value;
-    if (define_name->count > 1) {
-        name += "::";
-        name += *define_name->Child(1)->string_value;
+    zepr_tree* found = nullptr;
+    for (unsigned i = 0; i < body->count; ++i) {
+        zepr_tree* statement = body->Child(i);
+        if (statement->opcode == 2 && statement->count == 1)
+            statement = statement->Child(0);
+        if (statement->opcode == opcode && statement->count == 1)
+            found = statement->Child(0);
     }
-    if (!Matches(name, pattern))
-        return;
-    if (ZEKB_Engine::m_rules->Find(0, 0, name))
-        zekb::Fail(8000, name);
-    auto* r = new rule;
-    r->kind = static_cast<uint8_t>(definition->opcode);
-    r->definition = definition;
-    r->name = ZEKB_Engine::m_rules->Insert(0, 0, name, r);
-    node->count = 0;  // the rule table keeps the definition
+    return found;
 }
 
 void Run_statement(void*, zepr_tree* tree)
 {
-    ZEKB_Engine::Execute(tree);
+    ZEKB_Engine::Execute_statement(tree);
 }
 
 class Parse_list_entry {
@@ -256,6 +89,8 @@ private:
     ZEPR_Parser& m_parser;
 };
 
+void Load_one(zepr_tree* definition, const ZEST_String& pattern);
+
 struct Load_request {
     const ZEST_String* pattern;
 };
@@ -263,10 +98,11 @@ struct Load_request {
 void Load_statement(void* data, zepr_tree* tree)
 {
     auto* request = static_cast<Load_request*>(data);
-    if (tree->opcode == 4)
-        Load_definition(tree, *request->pattern);
-    else
-        ZEKB_Engine::Execute(tree);
+    if (tree->opcode == 4 && tree->count == 1) {
+        zepr_tree* definition = tree->Child(0);
+        tree->count = 0;  // the rule table keeps the definition
+        Load_one(definition, *request->pattern);
+    }
 }
 
 }  // namespace
@@ -275,6 +111,11 @@ void Load_statement(void* data, zepr_tree* tree)
 // the protected lexical conventions.
 class ZEKB_Text_runner : public ZEKB_Engine {
 public:
+    static void Load(zepr_tree* definition, const ZEST_String& pattern)
+    {
+        Load_rule(definition, pattern);
+    }
+
     static void Run(zepr_src_enum source, const ZEST_String& input, zepr_interp_cb interp, void* data)
     {
         ZEKB_Engine handle;
@@ -290,6 +131,15 @@ public:
         parser.Parse();
     }
 };
+
+namespace {
+
+void Load_one(zepr_tree* definition, const ZEST_String& pattern)
+{
+    ZEKB_Text_runner::Load(definition, pattern);
+}
+
+}  // namespace
 
 void ZEKB_Engine::Execute_buffer(const ZEST_String& text)
 {
@@ -324,87 +174,31 @@ void ZEKB_Engine::Drop_rules(long, const ZEST_String& pattern)
     m_rules->Traverse(Drop_rule_entry, &request);
 }
 
-// ---------------------------------------------------------------------------
-// The interpreter
-
-void ZEKB_Engine::Execute(zepr_tree* tree)
+void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
 {
-    while (tree) {
-        if (tree->IsLeaf()) {
-            Push_leaf(tree);
+    try {
+        zepr_tree* define_name = definition->Child(0);
+        ZEST_String name = *define_name->Child(0)->string_value;
+        if (define_name->count > 1) {
+            name += "::";
+            name += *define_name->Child(1)->string_value;
+        }
+        if (!Matches(name, pattern)) {
+            ZEPR_TreeOps::Release_tree(definition);
             return;
         }
-        const int32_t op = tree->opcode;
-        switch (op) {
-        case 1:
-            if (m_ctrl_c_pressed) {
-                ZEMM_Message::InitSignal(ZEEX_CANCELLED);
-                throw ZEEX_Warning(ZEEX_CANCELLED);
-            }
-            for (unsigned i = 0; i < tree->count; ++i)
-                Execute(tree->Child(i));
-            return;
-        case 2:
-            tree = tree->Child(0);
-            continue;
-        case 93:
-            for (unsigned i = 0; i < tree->count; ++i)
-                Execute(tree->Child(i));
-            return;
-        case 3:
-        case 9:
-            return;
-        case 4:
-            Load_definition(tree, ZEST_String("*::*"));
-            return;
-        case 32: {
-            zepr_tree* copy = nullptr;
-            ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
-            ZEPR_TreeOps::Release_tree(m_exit);
-            m_exit = copy;
-            return;
-        }
-        case 55:
-            Define(tree);
-            return;
-        case 62: Push_arg(m_success); return;
-        case 63: Push_arg(m_error); return;
-        case 64: Push_arg(m_end_of_data); return;
-        case 65: Push_arg(m_no_action); return;
-        case 89:
-            Push_arg(Reference(tree));
-            return;
-        case 100:
-            Assign(tree);
-            return;
-        case 111:
-        case 112:
-        case 122:
-        case 123:
-            Arithmetic(tree);
-            return;
-        case 116:
-        case 117:
-        case 118:
-        case 119:
-        case 120:
-        case 121:
-            Compare(tree);
-            return;
-        case 129:
-            Negate(tree);
-            return;
-        case 187:
-            m_optimize_source = 1;
-            return;
-        case 188:
-            m_optimize_source = 0;
-            return;
-        default:
-            if (op > 223)
-                return;
-            zekb::Fail(ZEKB_MSG_ABORT, ZEST_String(("statement kind " + std::to_string(op) +
-                                                    " is not available").c_str()));
-        }
+        if (m_rules->Find(0, 0, name))
+            zekb::Fail(8000, name);
+        zepr_tree* body = definition->Child(2);
+        auto* r = new rule;
+        r->kind = static_cast<uint8_t>(definition->opcode);
+        r->argument_count = static_cast<int16_t>(definition->Child(1)->count);
+        r->on_entry = Handler_statement(body, 30);
+        r->on_return = Handler_statement(body, 31);
+        r->definition = definition;
+        r->name = m_rules->Insert(0, 0, name, r);
+    } catch (...) {
+        ZEPR_TreeOps::Release_tree(definition);
+        throw;
     }
 }

@@ -1,0 +1,315 @@
+// Rule and procedure calls: binding the actual arguments, the call frame,
+// ON ENTRY and ON RETURN, the result, external procedures of package
+// libraries (ZEKB_Link, Define_linkage) and the call trace.
+//
+// A call that ends by an error (a run-time error, ABORT, EXIT, a cancel)
+// leaves nothing behind: the operand stack is cut back to its depth at the
+// call, the frame's domain is released and the frame left, and the rule's
+// active count, "procedure_name", the rule in progress and the loop depth
+// get their values from before the call.
+#include "zekb_link.h"
+
+#include <memory>
+
+#include "zekb_control.h"
+#include "zekb_exec.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+
+using zekb::Eval;
+using zekb::Held;
+
+namespace {
+
+// Releases the copies of an argument array that no frame took.
+void Release_arguments(zekb_frame_arg_s* args, long count)
+{
+    for (long i = 0; i < count; ++i) {
+        if (args[i].copy && args[i].variable) {
+            args[i].variable->Restore_tmp();
+            args[i].variable->Deallocate_tmp();
+        }
+    }
+    delete[] args;
+}
+
+// "procedure_name" and the rule in progress for the frame now current.
+void Name_current_frame()
+{
+    rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record
+                                     : nullptr;
+    ZEKB_Engine::m_rule_in_progress = r;
+    if (r && r->name)
+        ZEKB_Engine::m_proc_name->Set(*r->name);
+    else
+        ZEKB_Engine::m_proc_name->Set(ZEST_String("interactive"));
+}
+
+// Whether v is one of the locals of the current frame (it dies with it).
+bool Is_frame_local(ZEKB_Var_c* v)
+{
+    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+    for (short i = 0; i < f.local_count; ++i)
+        if (f.locals[i] == v)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZEKB_Link
+
+ZEKB_Link::ZEKB_Link() : m_return(ZEKB_Engine::No_action()) {}
+
+void ZEKB_Link::Set_return(ZEKB_Var_c* value)
+{
+    m_return = value ? value : ZEKB_Engine::No_action();
+}
+
+const ZEST_String& ZEKB_Link::Name() const
+{
+    static const ZEST_String kNone;
+    return m_name ? *m_name : kNone;
+}
+
+ZEKB_Var_c* ZEKB_Link::Argument(long i) const
+{
+    if (i < 0 || i >= m_count)
+        zekb::Fail(ZEKB_MSG_ARGUMENT_INDEX, Name(), 0L, m_count - 1);
+    return m_arguments[i].variable;
+}
+
+void ZEKB_Link::Check_args(long minimum, long maximum) const
+{
+    if (m_count >= minimum && m_count <= maximum)
+        return;
+    if (minimum == maximum)
+        zekb::Fail(ZEKB_MSG_ARGUMENT_COUNT, Name(), minimum);
+    zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE, Name(), minimum, maximum);
+}
+
+// ---------------------------------------------------------------------------
+// Names and registration
+
+void ZEKB_Engine::Extract_rule_name(ZEST_String& name, zepr_tree* node)
+{
+    if (node->IsLeaf()) {
+        if (node->count == ZEPR_LEAF_STRING)
+            name = *node->string_value;
+        return;
+    }
+    if (node->opcode == 5) {
+        name = *node->Child(0)->string_value;
+        if (node->count > 1) {
+            name += "::";
+            name += *node->Child(1)->string_value;
+        }
+    } else if (node->opcode == 223) {
+        Held value(Eval(node->Child(0)));
+        ZEST_String buffer;
+        name = value->String(buffer);
+    }
+}
+
+void ZEKB_Engine::Define_linkage(const ZEST_String& name, zekb_extern_fn function)
+{
+    if (m_rules->Find(0, 0, name))
+        return;
+    auto record = std::make_unique<rule>();
+    record->kind = 7;
+    record->external = 1;
+    record->function = function;
+    record->name = m_rules->Insert(0, 0, name, record.get());
+    record.release();
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+zekb_frame_arg_s* ZEKB_Engine::Process_actual_args(zepr_tree* node)
+{
+    const long count = node->count;
+    auto* args = new zekb_frame_arg_s[static_cast<std::size_t>(count)]();
+    try {
+        for (long i = 0; i < count; ++i) {
+            zepr_tree* actual = node->Child(static_cast<unsigned>(i));
+            bool by_reference = false;
+            zepr_tree* expression = actual;
+            if (actual->opcode == 221 || actual->opcode == 222) {
+                by_reference = actual->opcode == 221;
+                expression = actual->Child(0);
+            }
+            Held value(Eval(expression));
+            const zekb_dt_e type = value->Datatype();
+            if (type == ZEKB_DT_STRING || type == ZEKB_DT_STRUCT)
+                by_reference = true;
+            zekb_frame_arg_s& a = args[i];
+            if (!by_reference) {
+                if (!value.Is_temp())
+                    value.Take(zekb::Copy_of(value.Get()));
+                a.copy = 1;
+            } else if (value.Is_temp()) {
+                a.copy = 1;
+            }
+            a.saved_name = value->Name_ptr();
+            a.variable = a.copy ? value.Give_hidden() : value.Give();
+        }
+    } catch (...) {
+        Release_arguments(args, count);
+        throw;
+    }
+    return args;
+}
+
+void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
+{
+    zekb_frame_s& f = m_call_frames[m_fp];
+    const auto level = static_cast<uint32_t>(static_cast<int32_t>(m_fp));
+    for (short i = 0; i < f.arg_count && i < static_cast<short>(node->count); ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        ZEKB_Var_c* v = a.variable;
+        const ZEST_String& dummy = *node->Child(static_cast<unsigned>(i))->string_value;
+        a.saved_name = v->Name_ptr();
+        v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
+        a.bound = 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The call
+
+// Calls an external procedure with a link over the frame's arguments; its
+// result becomes the frame's return value.
+void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
+{
+    ZEKB_Link link;
+    link.Set_name(r->name);
+    link.Set_count(frame.arg_count);
+    link.Set_arguments(frame.arguments);
+    try {
+        r->function(link);
+    } catch (...) {
+        // A result handed over before the failure is not used.
+        if (ZEKB_Var_c* result = link.Return())
+            result->Deallocate_tmp();
+        throw;
+    }
+    frame.return_value = link.Return();
+}
+
+// Runs a rule's ON ENTRY statement, binds the dummy names and runs the body.
+void ZEKB_Engine::Call_rule(rule* r)
+{
+    zepr_tree* definition = r->definition;
+    if (r->on_entry)
+        Execute(r->on_entry);
+    if (definition->Child(1)->count > 0)
+        Process_dummy_args(definition->Child(1));
+    Execute(definition->Child(2));
+}
+
+void ZEKB_Engine::Subroutine(zepr_tree* node)
+{
+    zeut_refresh();
+    const long step = m_step_in_progress;
+    if (m_step_over) {
+        m_step_in_progress = 0;
+        m_step_over = 0;
+    }
+    ZEST_String name;
+    Extract_rule_name(name, node->Child(0));
+    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    if (!r)
+        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    zepr_tree* actuals = node->Child(1);
+    const long count = actuals->count;
+    const long expected = r->external ? count : r->argument_count;
+    if (count != expected)
+        zekb::Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
+    if (count > zekb::kMaxArguments)
+        zekb::Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, zekb::kMaxArguments);
+    zekb_frame_arg_s* args = count > 0 ? Process_actual_args(actuals) : nullptr;
+    // A call among the arguments may have dropped the rule.
+    r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    if (!r) {
+        Release_arguments(args, count);
+        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    }
+    if (m_fp + 1 >= m_frame_stack_size) {
+        Release_arguments(args, count);
+        zekb::Fail(ZEKB_MSG_FRAMES_FULL);
+    }
+
+    ZEKB_Var_c** const mark = m_arg_stack;
+    Push_frame(r);
+    zekb_frame_s& frame = m_call_frames[m_fp];
+    frame.arguments = args;
+    frame.arg_count = static_cast<short>(count);
+    r->line = static_cast<int32_t>(node->line);
+    r->status = 2;
+    ++r->active_calls;
+    bool counted = true;
+    zekb::Loop_scope own_loops;
+    try {
+        m_rule_in_progress = r;
+        m_proc_name->Set(*r->name);
+        if (m_rule_trace)
+            Trace(r, 1);
+        try {
+            if (r->external)
+                Call_external(r, frame);
+            else
+                Call_rule(r);
+            ZEKB_Var_c* result = frame.return_value ? frame.return_value : m_no_action;
+            frame.return_value = nullptr;  // taken out of the frame
+            Push_arg(result);
+            r->status = static_cast<int32_t>(result->Is_int() ? result->Int() : m_success->Int());
+        } catch (const ZEKBFunctionExit&) {
+            // RETURN left the result on the operand stack.
+        }
+        --r->active_calls;
+        counted = false;
+        if (r->on_return) {
+            ZEKB_Var_c** const result_mark = m_arg_stack;
+            try {
+                Execute(r->on_return);
+            } catch (const ZEKBFunctionExit&) {
+                zekb::Cut_stack(result_mark);
+            }
+        }
+        if (node->opcode == 218) {
+            // The result must outlive the frame.
+            ZEKB_Var_c* result = Get_arg();
+            if (!result->Is_temp() && !result->Is_permanent()) {
+                if (!result->Is_struct()) {
+                    Put_arg(Alloc_tmp_var(result));
+                } else if (Is_frame_local(result)) {
+                    Pop_arg();
+                    result->Invalid();
+                }
+            }
+        } else {
+            Pop_arg()->Deallocate_tmp();
+        }
+        if (frame.stop_on_return)
+            Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
+        m_step_in_progress |= step;
+        if (m_rule_trace)
+            Trace(r, 0);
+    } catch (...) {
+        zekb::Cut_stack(mark);
+        if (counted)
+            --r->active_calls;
+        Pop_frame();
+        Name_current_frame();
+        m_step_in_progress |= step;
+        throw;
+    }
+    Pop_frame();
+    Name_current_frame();
+    zeut_refresh();
+}

@@ -1,0 +1,162 @@
+// The control statements WHILE, FOR and SWITCH with the loop depth that
+// gives BREAK and CONTINUE their meaning, the type tests IS_INT and its
+// siblings, the exported Float of an expression, and the reset of the rule
+// records' call bookkeeping.
+//
+// The loop depth is raised for the life of each loop or switch and lowered
+// exactly once however it ends. A rule call runs its body with a depth of its
+// own (zekb::Loop_scope), so BREAK and CONTINUE never leave a called rule.
+#include "zekb_control.h"
+
+#include "zekb_exec.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+
+using zekb::Eval;
+using zekb::Held;
+
+namespace {
+
+enum class Body_end { Next, Leave };
+
+// Runs a loop body: CONTINUE goes on with the next step, BREAK leaves the
+// loop. Either way the operand stack is cut back to the loop's depth.
+Body_end Run_body(zepr_tree* body, ZEKB_Var_c** mark)
+{
+    try {
+        ZEKB_Engine::Execute(body);
+    } catch (const ZEKBContinue&) {
+        zekb::Cut_stack(mark);
+    } catch (const ZEKBBreak&) {
+        zekb::Cut_stack(mark);
+        return Body_end::Leave;
+    }
+    return Body_end::Next;
+}
+
+// Runs a SWITCH arm; true when a BREAK ended it.
+bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
+{
+    try {
+        ZEKB_Engine::Execute(statements);
+    } catch (const ZEKBBreak&) {
+        zekb::Cut_stack(mark);
+        return true;
+    }
+    return false;
+}
+
+bool Is_empty(const zepr_tree* node)
+{
+    return node->opcode == 92;
+}
+
+// The selector V matches the label value C (compared by V's type).
+bool Label_matches(ZEKB_Var_c* v, ZEKB_Var_c* c)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return c->Int() == v->Int();
+    case ZEKB_DT_UINT: return v->Uint() == c->Uint();
+    case ZEKB_DT_FLOAT: return c->Float() == v->Float();
+    case ZEKB_DT_STRING: return v->String().View() == c->String().View();
+    default: c->Invalid();
+    }
+}
+
+void Reset_record(ZESB_Element_c& entry)
+{
+    auto* r = static_cast<rule*>(entry.Data());
+    r->status = 0;
+    r->line = 0;
+    r->active_calls = 0;
+}
+
+}  // namespace
+
+void ZEKB_Engine::While_loop(zepr_tree* node)
+{
+    zekb::Loop_depth depth;
+    ZEKB_Var_c** mark = m_arg_stack;
+    zepr_tree* condition = node->Child(0);
+    zepr_tree* body = node->Child(1);
+    for (;;) {
+        Check_line_break(node);
+        if (!Boolean(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+    }
+}
+
+void ZEKB_Engine::For_loop(zepr_tree* node)
+{
+    zepr_tree* start = node->Child(0);
+    zepr_tree* condition = node->Child(1);
+    zepr_tree* step = node->Child(2);
+    zepr_tree* body = node->Child(3);
+    if (!Is_empty(start))
+        Execute(start);
+    zekb::Loop_depth depth;
+    ZEKB_Var_c** mark = m_arg_stack;
+    const bool endless = Is_empty(condition);
+    const bool no_step = Is_empty(step);
+    for (;;) {
+        if (endless) {
+            if (no_step)
+                Check_line_break(node);
+        } else if (!Boolean(condition)) {
+            return;
+        }
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+        if (!no_step)
+            Execute(step);
+    }
+}
+
+void ZEKB_Engine::Switch(zepr_tree* node)
+{
+    Held selector(Eval(node->Child(0)));
+    zekb::Loop_depth depth;
+    ZEKB_Var_c** mark = m_arg_stack;
+    bool matched = false;
+    zepr_tree* default_arm = nullptr;
+    for (unsigned i = 1; i < node->count; ++i) {
+        zepr_tree* arm = node->Child(i);
+        zepr_tree* label = arm->Child(0);
+        if (label->opcode == 88) {
+            default_arm = arm->Child(1);
+            if (!matched)
+                continue;
+        } else if (!matched) {
+            Held value(Eval(label));
+            matched = Label_matches(selector.Get(), value.Get());
+        }
+        if (matched && Run_arm(arm->Child(1), mark))
+            return;
+    }
+    selector.Drop();
+    if (!matched && default_arm)
+        Run_arm(default_arm, mark);
+}
+
+void ZEKB_Engine::Is_statement(zepr_tree* node, zekb_dt_e type)
+{
+    Held value(Eval(node->Child(0)));
+    const bool holds = value->Datatype() == type;
+    value.Drop();
+    Push_arg(holds ? True() : False());
+}
+
+double ZEKB_Engine::Float(zepr_tree* node)
+{
+    Held value(Eval(node));
+    return value->Float();
+}
+
+void ZEKB_Engine::Reset_rules()
+{
+    m_rules->Traverse(Reset_record, nullptr);
+}

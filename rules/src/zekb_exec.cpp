@@ -1,0 +1,1106 @@
+// The statement interpreter: ZEKB_Engine::Execute walks a syntax tree of the
+// rule language and carries it out. One function serves statements and
+// expressions; it dispatches on the node's opcode, carries out the simple
+// nodes itself (literals, variable references, assignments, arithmetic,
+// comparisons, logic, casts, engine statements, the small intrinsics) and
+// hands the others to the operators, the control statements, the
+// declarations, the calls and the intrinsics of their own sources.
+//
+// Every expression node leaves exactly one value on the operand stack; a
+// statement leaves the stack as it found it. Values popped by a handler are
+// owned by a zekb::Held until they are released or pushed again.
+#include <cstdint>
+#include <string>
+
+#include "zedt_date.h"
+#include "zefl_channel.h"
+#include "zefl_file.h"
+#include "zekb_control.h"
+#include "zekb_exec.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+#include "zeut_utility.h"
+#include "zeut_workbench.h"
+
+using zekb::Eval;
+using zekb::Held;
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+void zekb::Cut_stack(ZEKB_Var_c** mark)
+{
+    while (ZEKB_Engine::m_arg_stack > mark) {
+        ZEKB_Var_c* v = ZEKB_Engine::Pop_arg();
+        if (v)
+            v->Deallocate_tmp();
+    }
+}
+
+ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
+{
+    if (v->Is_struct())
+        v->Invalid();
+    return ZEKB_Engine::Alloc_tmp_var(v);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Values
+
+void Push_leaf(zepr_tree* leaf)
+{
+    switch (leaf->count) {
+    case ZEPR_LEAF_INT:
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value)));
+        break;
+    case ZEPR_LEAF_FLOAT:
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_float(leaf->float_value));
+        break;
+    case ZEPR_LEAF_STRING:
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(*leaf->string_value));
+        break;
+    default:
+        break;
+    }
+}
+
+[[noreturn]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+{
+    ZEST_String full;
+    ZEKB_Var_c::Full_name(parent, name, full);
+    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
+}
+
+// The variable a reference node (opcode 89) names, positioned on the
+// selected elements: each name is looked up under the variable found before
+// it (a field of that structure); a subscript selects an element.
+ZEKB_Var_c* Reference(zepr_tree* node)
+{
+    ZEKB_Var_c* var = nullptr;
+    const unsigned n = node->count;
+    unsigned i = 0;
+    while (i < n) {
+        zepr_tree* name = node->Child(i++);
+        if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
+            continue;
+        ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*name->string_value, var);
+        if (!found)
+            Undeclared(var, *name->string_value);
+        if (i < n && node->Child(i)->opcode == 219) {
+            const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
+            found->Element(index);
+        } else {
+            found->Element(0);
+        }
+        var = found;
+    }
+    return var;
+}
+
+// The text of a value (its own text for a string).
+const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
+{
+    return v->String(buffer);
+}
+
+// Runs a division-like operation: any failure becomes 8011 (a failure that
+// already is 8011 goes on unchanged).
+template <typename F>
+void Guarded_division(F operation)
+{
+    try {
+        operation();
+    } catch (const ZEEX_Exception& e) {
+        if (e.Status() == ZEKB_MSG_DIVISION)
+            throw;
+        zekb::Fail(ZEKB_MSG_DIVISION);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Assignments
+
+// target = value (100) and, inside an expression (113), the same followed by
+// pushing the target. When the value is the target itself (another element
+// of the same array), an alias keeps the target's position while the value
+// is evaluated once more.
+void Assign(zepr_tree* node, bool push)
+{
+    Held value(Eval(node->Child(1)));
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    if (target != value.Get()) {
+        target->Set(value.Get());
+        if (push)
+            ZEKB_Engine::Push_arg(target);
+        return;
+    }
+    value.Give_hidden();  // the target itself: nothing to release
+    Held alias(target->Alias());
+    Held again(Eval(node->Child(1)));
+    alias->Set(again.Get());
+    if (push)
+        alias.Push();
+}
+
+// += -= *= /= (102, 104, 105, 106).
+void Compound(zepr_tree* node)
+{
+    Held value(Eval(node->Child(1)));
+    if (!value.Is_temp()) {
+        // Evaluating the target must not move the value.
+        ZEKB_Var_c* v = value.Get();
+        value.Give_hidden();
+        value.Take(v->Alias());
+    }
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    ZEKB_Var_c* v = value.Get();
+    switch (node->opcode) {
+    case 102: target->Add(v); break;
+    case 104: target->Subtract(v); break;
+    case 105: target->Multiply(v); break;
+    default: Guarded_division([&] { target->Divide(v); }); break;
+    }
+}
+
+// The remainder of left by right as the % operator computes it, stored into
+// result (a variable of left's type): int and uint only, else 8015 on left;
+// any failure of the division or of a conversion is 8011.
+void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
+{
+    if (left->Is_int()) {
+        Guarded_division([&] {
+            const auto a = static_cast<int32_t>(left->Int());
+            const auto b = static_cast<int32_t>(right->Int());
+            if (b == 0 || (a == INT32_MIN && b == -1))
+                zekb::Fail(ZEKB_MSG_DIVISION);
+            result->Set(static_cast<long>(a % b));
+        });
+    } else if (left->Is_uint()) {
+        Guarded_division([&] {
+            const auto a = static_cast<uint32_t>(left->Uint());
+            const auto b = static_cast<uint32_t>(right->Uint());
+            if (b == 0)
+                zekb::Fail(ZEKB_MSG_DIVISION);
+            result->Set(static_cast<unsigned long>(a % b));
+        });
+    } else {
+        left->Invalid();
+    }
+}
+
+// %= (107): the target takes the remainder of itself by the value.
+void Remainder_assign(zepr_tree* node)
+{
+    Held value(Eval(node->Child(1)));
+    if (!value.Is_temp()) {
+        ZEKB_Var_c* v = value.Get();
+        value.Give_hidden();
+        value.Take(v->Alias());
+    }
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    Remainder(target, value.Get(), target);
+}
+
+// ---------------------------------------------------------------------------
+// Operators of the interpreter
+
+// + - * / (111, 112, 122, 123): the left value in a float temporary takes
+// the right value.
+void Arithmetic(zepr_tree* node)
+{
+    Held left(Eval(node->Child(0)));
+    if (!(left.Is_temp() && left->Is_float())) {
+        Held result(ZEKB_Engine::Alloc_tmp_float());
+        result->Set(left.Get());
+        left.Drop();
+        left.Take(result.Give());
+    }
+    Held right(Eval(node->Child(1)));
+    ZEKB_Var_c* l = left.Get();
+    ZEKB_Var_c* r = right.Get();
+    switch (node->opcode) {
+    case 111: l->Add(r); break;
+    case 112: l->Subtract(r); break;
+    case 122: l->Multiply(r); break;
+    default: Guarded_division([&] { l->Divide(r); }); break;
+    }
+    right.Drop();
+    left.Push();
+}
+
+// == != > < >= <= (116-121): the predefined true or false.
+void Compare(zepr_tree* node)
+{
+    Held left(Eval(node->Child(0)));
+    Held right(Eval(node->Child(1)));
+    ZEKB_Var_c* l = left.Get();
+    ZEKB_Var_c* r = right.Get();
+    ZEKB_Var_c* answer = nullptr;
+    switch (node->opcode) {
+    case 116: answer = l->Equ(r); break;
+    case 117: answer = l->Neq(r); break;
+    case 118: answer = l->Gtr(r); break;
+    case 119: answer = l->Lss(r); break;
+    case 120: answer = l->Geq(r); break;
+    default: answer = l->Leq(r); break;
+    }
+    right.Drop();
+    left.Drop();
+    ZEKB_Engine::Push_arg(answer);
+}
+
+// && (127) and || (133), evaluating the right side only when needed.
+void Logic(zepr_tree* node)
+{
+    const bool is_and = node->opcode == 127;
+    bool truth = ZEKB_Engine::Boolean(node->Child(0)) != 0;
+    if (truth == is_and)
+        truth = ZEKB_Engine::Boolean(node->Child(1)) != 0;
+    ZEKB_Engine::Push_arg(truth ? ZEKB_Engine::True() : ZEKB_Engine::False());
+}
+
+// - a (129): a temporary of a's type holding a's value times -1.
+void Negate(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    if (!value.Is_temp())
+        value.Take(zekb::Copy_of(value.Get()));
+    value->Multiply(-1L);
+    value.Push();
+}
+
+// ~ a (130).
+void Complement(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    if (!value.Is_temp()) {
+        Held copy(ZEKB_Engine::Alloc_tmp_uint());
+        copy->Set(value.Get());
+        value.Take(copy.Give());
+    }
+    value->Bit_negation();
+    value.Push();
+}
+
+// ! a (136).
+void Not(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    Held result(ZEKB_Engine::Alloc_tmp_int(value->Is_zero()));
+    value.Drop();
+    result.Push();
+}
+
+// a++ and a-- inside an expression (131, 132): the old value.
+void Postfix(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    Held old(zekb::Copy_of(value.Get()));
+    if (node->opcode == 131)
+        value->Inc();
+    else
+        value->Dec();
+    value.Drop();
+    old.Push();
+}
+
+// The casts (140-144).
+void Cast(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    ZEKB_Var_c* v = value.Get();
+    Held result;
+    switch (node->opcode) {
+    case 140:
+        if (v->Is_handle())
+            break;
+        result.Take(ZEKB_Engine::Alloc_tmp_handle(v->Handle()));
+        break;
+    case 141:
+        if (v->Is_float())
+            break;
+        result.Take(ZEKB_Engine::Alloc_tmp_float(v->Float()));
+        break;
+    case 142:
+        if (v->Is_int())
+            break;
+        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Int()));
+        break;
+    case 143:
+        if (v->Is_uint())
+            break;
+        result.Take(ZEKB_Engine::Alloc_tmp_uint(v->Uint()));
+        break;
+    default: {
+        if (v->Is_string())
+            break;
+        ZEST_String text;
+        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        break;
+    }
+    }
+    if (result.Get()) {
+        value.Drop();
+        result.Push();
+    } else {
+        value.Push();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intrinsics carried out by the interpreter itself
+
+// MAKEUPPER, MAKELOWER, TRIMLEFT, TRIMRIGHT (36-39): a string value changes
+// in place.
+void Edit_text(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    if (!value->Is_string())
+        return;
+    ZEST_String& text = value->String();
+    switch (node->opcode) {
+    case 36: text.UpCase(); break;
+    case 37: text.DownCase(); break;
+    case 38: text.TrimLeading(); break;
+    default: text.TrimTrailing(); break;
+    }
+}
+
+// A value evaluated before a variable reference that might move it: a
+// variable is replaced by an alias that keeps its position.
+void Hold_steady(Held& value, zepr_tree* node)
+{
+    value.Take(Eval(node));
+    if (!value.Is_temp()) {
+        ZEKB_Var_c* v = value.Get();
+        value.Give_hidden();
+        value.Take(v->Alias());
+    }
+}
+
+// STRCPY, STRCAT (41, 42): the variable stays on the stack as the result.
+void Copy_text(zepr_tree* node)
+{
+    Held value;
+    Hold_steady(value, node->Child(1));
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    if (node->opcode == 41)
+        target->Strcpy(value.Get());
+    else
+        target->Strcat(value.Get());
+    value.Drop();
+    ZEKB_Engine::Push_arg(target);
+}
+
+// FORMAT(value, format) (43): the value formatted by a pattern that must
+// hold one conversion suiting the value.
+void Format(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    Held pattern(Eval(node->Child(1)));
+    ZEST_String buffer;
+    const ZEST_String& fmt = Text_of(pattern.Get(), buffer);
+    ZEKB_Var_c* v = value.Get();
+    ZEST_String text;
+    try {
+        switch (v->Datatype()) {
+        case ZEKB_DT_INT: text.Set(v->Int(), fmt.Text()); break;
+        case ZEKB_DT_UINT: text.Set(v->Uint(), fmt.Text()); break;
+        case ZEKB_DT_HANDLE:
+            text.Set(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v->Handle())), fmt.Text());
+            break;
+        case ZEKB_DT_FLOAT: text.Set(v->Float(), fmt.Text()); break;
+        case ZEKB_DT_STRUCT: v->Invalid();
+        default: {
+            ZEST_String own;
+            text.Set(Text_of(v, own), fmt.Text());
+            break;
+        }
+        }
+    } catch (const ZEKBRuntimeError&) {
+        throw;
+    } catch (const ZEEX_Exception& e) {
+        // The formatter refused the pattern and signalled why.
+        ZEKB_Engine::Fatal_error(e.Status());
+    }
+    Held result(ZEKB_Engine::Alloc_tmp_string(text));
+    pattern.Drop();
+    value.Drop();
+    result.Push();
+}
+
+// The optional count of MEMSET, COPY and CLEAR (the child at index i).
+long Limit(zepr_tree* node, unsigned i, long otherwise)
+{
+    return node->count > i ? ZEKB_Engine::Integer(node->Child(i)) : otherwise;
+}
+
+// MEMSET(variable, value [, count]) (44): from the variable's current element
+// to its last, at most count elements, each takes the value.
+void Memset(zepr_tree* node)
+{
+    Held value;
+    Hold_steady(value, node->Child(1));
+    const long limit = Limit(node, 2, 65536);
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    const long first = target->Element();
+    for (long i = first, k = 0; i < target->Array_elements() && k < limit; ++i, ++k) {
+        target->Element(i);
+        target->Set(value.Get());
+    }
+}
+
+// COPY(target, source [, count]) (45): element by element from both current
+// elements on, as many as the shorter remainder holds, at most count.
+void Copy_elements(zepr_tree* node)
+{
+    const long limit = Limit(node, 2, 65536);
+    ZEKB_Var_c* source = Reference(node->Child(1));
+    const long s0 = source->Element();
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    const long t0 = target->Element();
+    for (long k = 0; k < limit && s0 + k < source->Array_elements() && t0 + k < target->Array_elements();
+         ++k) {
+        source->Element(s0 + k);
+        if (source == target) {
+            Held alias(source->Alias());
+            target->Element(t0 + k);
+            target->Set(alias.Get());
+        } else {
+            target->Element(t0 + k);
+            target->Set(source);
+        }
+    }
+}
+
+// CLEAR(variable [, count]) (46): from the current element, count elements
+// (without a count the current element only, as an assignment of zero).
+void Clear_elements(zepr_tree* node)
+{
+    const long limit = Limit(node, 1, 1);
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    const long first = target->Element();
+    for (long i = first, k = 0; i < target->Array_elements() && k < limit; ++i, ++k) {
+        target->Element(i);
+        target->Clear();
+    }
+}
+
+// Pushes a string temporary holding text.
+void Push_text(const ZEST_String& text)
+{
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(text));
+}
+
+// One-argument intrinsics whose result replaces the argument.
+void Unary_intrinsic(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    ZEKB_Var_c* v = value.Get();
+    Held result;
+    switch (node->opcode) {
+    case 158: {  // STRING
+        if (v->Is_string()) {
+            value.Push();
+            return;
+        }
+        ZEST_String text;
+        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        break;
+    }
+    case 169:  // CHR
+        result.Take(ZEKB_Engine::Alloc_tmp_string());
+        result->Chr(v->Int());
+        break;
+    case 175:  // VALUE
+        result.Take(zekb::Copy_of(v));
+        break;
+    default:  // 178 STRLEN
+        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Strlen()));
+        break;
+    }
+    value.Drop();
+    result.Push();
+}
+
+void Compare_version(zepr_tree* node)
+{
+    Held a(Eval(node->Child(0)));
+    Held b(Eval(node->Child(1)));
+    ZEST_String ta;
+    ZEST_String tb;
+    const long order = zeut_cmp_cvn_version(Text_of(a.Get(), ta), Text_of(b.Get(), tb));
+    b.Drop();
+    a.Drop();
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(order));
+}
+
+void User_interface()
+{
+    static const char* const kNames[] = {"NONE", "GUI", "SHELL", "BUFFER", "FILE"};
+    long type = 0;
+    if (ZEKB_Engine* engine = ZEKB_Engine::Engine())
+        type = engine->Engine_type();
+    Push_text(ZEST_String(type >= 0 && type <= 4 ? kNames[type] : "NONE"));
+}
+
+// ---------------------------------------------------------------------------
+// Engine statements
+
+// EXECUTE (53), EXECUTE_FILE / @ / #INCLUDE (54) and "*name" (223): the text
+// runs with its own loop depth.
+void Run_text(zepr_tree* node, bool file)
+{
+    const ZEST_String text = zekb::Text_of_child(node, 0);
+    zekb::Loop_scope own_loops;
+    if (file)
+        ZEKB_Engine::Execute_file(text);
+    else
+        ZEKB_Engine::Execute_buffer(text);
+}
+
+// The rules and frames of a running call must survive: statements that drop
+// them are refused while a call is running.
+void Refuse_while_running(const char* what)
+{
+    if (ZEKB_Engine::m_fp < 0)
+        return;
+    ZEST_String running;
+    ZEKB_Engine::Get_procedure(ZEKB_Engine::m_fp, running);
+    zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, running);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rule names
+
+namespace {
+
+void Split_rule_name(const ZEST_String& name, std::string_view& first, std::string_view& second)
+{
+    const std::string_view text = name.View();
+    const std::size_t at = text.find("::");
+    if (at == std::string_view::npos) {
+        first = text;
+        second = std::string_view();
+    } else {
+        first = text.substr(0, at);
+        second = text.substr(at + 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The first running rule whose name matches a pattern.
+struct Running_match {
+    const ZEST_String* pattern;
+    const ZEST_String* found;
+};
+
+void Find_running(ZESB_Element_c& entry)
+{
+    auto* request = static_cast<Running_match*>(entry.Data2());
+    const auto* r = static_cast<const rule*>(entry.Data());
+    if (!request->found && r->active_calls > 0 && zekb::Rule_matches(*entry.Name(), *request->pattern))
+        request->found = entry.Name();
+}
+
+}  // namespace
+
+void zekb::Refuse_running_rules(const char* what, const ZEST_String& pattern)
+{
+    if (ZEKB_Engine::m_fp < 0)
+        return;
+    Running_match request{&pattern, nullptr};
+    ZEKB_Engine::m_rules->Traverse(Find_running, &request);
+    if (request.found) {
+        const ZEST_String name(*request.found);
+        zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, name);
+    }
+}
+
+ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
+{
+    Held value(Eval(node->Child(i)));
+    ZEST_String buffer;
+    return ZEST_String(Text_of(value.Get(), buffer));
+}
+
+bool zekb::Rule_matches(const ZEST_String& name, const ZEST_String& pattern)
+{
+    std::string_view n1, n2, p1, p2;
+    Split_rule_name(name, n1, n2);
+    Split_rule_name(pattern, p1, p2);
+    return (p1 == "*" || p1 == n1) && (p2 == "*" || p2 == n2);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
+{
+    Execute(node);
+    return Pop_arg();
+}
+
+long ZEKB_Engine::Boolean(zepr_tree* node)
+{
+    Held value(Eval(node));
+    return value->Is_true();
+}
+
+long ZEKB_Engine::Integer(zepr_tree* node)
+{
+    Held value(Eval(node));
+    return value->Int();
+}
+
+void ZEKB_Engine::Execute_statement(zepr_tree* tree)
+{
+    ZEKB_Var_c** mark = m_arg_stack;
+    try {
+        Execute(tree);
+    } catch (const ZEKBFunctionExit&) {
+        // RETURN in text that runs inside a rule (EXECUTE): it ends the
+        // statement; the value it left is dropped.
+        zekb::Cut_stack(mark);
+    } catch (...) {
+        zekb::Cut_stack(mark);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter
+
+void ZEKB_Engine::Execute(zepr_tree* tree)
+{
+    for (;;) {
+        const int32_t op = tree->opcode;
+        switch (op) {
+        // ---- Structure
+        case 0:
+            Push_leaf(tree);
+            return;
+        case 1:
+            if (m_ctrl_c_pressed) {
+                ZEMM_Message::InitSignal(ZEEX_CANCELLED);
+                throw ZEEX_Warning(ZEEX_CANCELLED);
+            }
+            for (unsigned i = 0; i < tree->count; ++i)
+                Execute(tree->Child(i));
+            return;
+        case 2:
+            Check_debug(tree);
+            if (tree->count == 0)
+                return;
+            tree = tree->Child(0);
+            continue;
+        case 93:
+            for (unsigned i = 0; i < tree->count; ++i)
+                Execute(tree->Child(i));
+            return;
+        case 4: {
+            if (tree->count == 0)
+                return;
+            zepr_tree* definition = tree->Child(0);
+            tree->count = 0;  // the rule table keeps the definition
+            Load_rule(definition, ZEST_String("*::*"));
+            return;
+        }
+        case 85:
+            if (Boolean(tree->Child(0))) {
+                tree = tree->Child(1);
+                continue;
+            }
+            if (tree->count > 2) {
+                tree = tree->Child(2);
+                continue;
+            }
+            return;
+        case 3: case 5: case 8: case 9:
+        case 28: case 29: case 30: case 31:
+        case 66: case 67: case 68: case 69:
+        case 72: case 73:
+        case 75: case 76: case 77: case 78: case 79: case 80: case 81: case 82: case 83: case 84:
+        case 87: case 88:
+        case 219: case 220: case 221: case 222:
+            return;
+
+        // ---- Control transfer
+        case 213:
+            if (m_loop_in_progress > 0)
+                throw ZEKBBreak();
+            return;
+        case 214:
+            if (m_loop_in_progress > 0)
+                throw ZEKBContinue();
+            return;
+        case 216: {
+            if (m_fp < 0)
+                return;
+            zekb_frame_s& frame = m_call_frames[m_fp];
+            if (tree->count > 0) {
+                Execute(tree->Child(0));
+            } else {
+                Push_arg(frame.return_value ? frame.return_value : m_no_action);
+                frame.return_value = nullptr;  // taken out of the frame
+            }
+            ZEKB_Var_c* value = Get_arg();
+            if (frame.rule_record)
+                frame.rule_record->status =
+                    static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+            throw ZEKBFunctionExit();
+        }
+        case 217: {
+            if (m_fp < 0)
+                return;
+            ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
+            zekb_frame_s& frame = m_call_frames[m_fp];
+            if (ZEKB_Var_c* previous = frame.return_value)
+                previous->Deallocate_tmp();
+            frame.return_value = value;
+            if (frame.rule_record)
+                frame.rule_record->status =
+                    static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+            return;
+        }
+        case 215:
+            m_step_count = 0;
+            m_step_in_progress = 0;
+            m_debug_in_progress = 0;
+            m_step_over = 0;
+            Fatal_error(ZEKB_MSG_END_OF_INPUT);
+        case 32: {
+            zepr_tree* copy = nullptr;
+            ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
+            ZEPR_TreeOps::Release_tree(m_exit);
+            m_exit = copy;
+            return;
+        }
+        case 33: {
+            const ZEST_String text = zekb::Text_of_child(tree, 0);
+            zekb::Fail(ZEKB_MSG_ABORT, text);
+        }
+
+        // ---- Values
+        case 89:
+            Push_arg(Reference(tree));
+            return;
+        case 62: Push_arg(m_success); return;
+        case 63: Push_arg(m_error); return;
+        case 64: Push_arg(m_end_of_data); return;
+        case 65: Push_arg(m_no_action); return;
+        case 92: Push_arg(m_success); return;
+        case 139:
+            Push_arg(Concat(tree, 0));
+            return;
+        case 114:
+            tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
+            continue;
+        case 127:
+        case 133:
+            Logic(tree);
+            return;
+        case 116: case 117: case 118: case 119: case 120: case 121:
+            Compare(tree);
+            return;
+        case 111: case 112: case 122: case 123:
+            Arithmetic(tree);
+            return;
+        case 113:
+            Assign(tree, true);
+            return;
+        case 129:
+            Negate(tree);
+            return;
+        case 130:
+            Complement(tree);
+            return;
+        case 136:
+            Not(tree);
+            return;
+        case 131: case 132:
+            Postfix(tree);
+            return;
+        case 137:
+        case 138: {
+            ZEKB_Var_c* v = Reference(tree->Child(0));
+            if (op == 137)
+                v->Inc();
+            else
+                v->Dec();
+            Push_arg(v);
+            return;
+        }
+        case 140: case 141: case 142: case 143: case 144:
+            Cast(tree);
+            return;
+        case 115:
+            In_clause(tree);
+            return;
+        case 124:
+            Shift_left(tree);
+            return;
+        case 125:
+            Shift_right(tree);
+            return;
+        case 126:
+            Mod(tree);
+            return;
+        case 171:
+            Power(tree);
+            return;
+        case 166: case 167: case 168: case 170: case 172:
+            Math_operations(tree);
+            return;
+        case 146: Is_statement(tree, ZEKB_DT_HANDLE); return;
+        case 147: Is_statement(tree, ZEKB_DT_ROWID); return;
+        case 148: Is_statement(tree, ZEKB_DT_DATE); return;
+        case 149: Is_statement(tree, ZEKB_DT_STRUCT); return;
+        case 150: Is_statement(tree, ZEKB_DT_INT); return;
+        case 151: Is_statement(tree, ZEKB_DT_STRING); return;
+        case 152: Is_statement(tree, ZEKB_DT_UINT); return;
+        case 153: Is_statement(tree, ZEKB_DT_FLOAT); return;
+        case 6: case 7: case 98: case 218:
+            Subroutine(tree);
+            return;
+        case 223: {
+            // "*name" as a value: the variable's text runs as statements;
+            // no value comes of it.
+            Run_text(tree, false);
+            Push_arg(m_no_action);
+            return;
+        }
+
+        // ---- Assignments
+        case 100:
+            Assign(tree, false);
+            return;
+        case 101:
+            Reference(tree->Child(0))->Inc();
+            return;
+        case 103:
+            Reference(tree->Child(0))->Dec();
+            return;
+        case 102: case 104: case 105: case 106:
+            Compound(tree);
+            return;
+        case 107:
+            Remainder_assign(tree);
+            return;
+
+        // ---- Loops, declarations
+        case 90:
+            While_loop(tree);
+            return;
+        case 91:
+            For_loop(tree);
+            return;
+        case 86:
+            Switch(tree);
+            return;
+        case 74:
+            Declare_variable(tree, nullptr, m_default_scope);
+            return;
+        case 94: case 95: case 96: {
+            const zekb_scope_t scope = op == 94 ? ZEKB_SCOPE_PERMANENT
+                                       : op == 95 ? ZEKB_SCOPE_GLOBAL
+                                                  : ZEKB_SCOPE_LOCAL;
+            zepr_tree* declaration = tree->Child(0);
+            if (declaration->opcode == 72)
+                Declare_typedef(declaration, nullptr, scope);
+            else if (declaration->opcode == 71)
+                Execute(declaration);
+            else
+                Declare_variable(declaration, nullptr, scope);
+            return;
+        }
+        case 97: {
+            zepr_tree* declaration = tree->Child(0);
+            if (declaration->opcode == 71) {
+                tree = declaration;
+                continue;
+            }
+            if (declaration->opcode == 72)
+                Declare_typedef(declaration, nullptr, m_default_scope);
+            else
+                Declare_variable(declaration, nullptr, m_default_scope);
+            return;
+        }
+        case 55:
+            zekb::Define_constant(tree);
+            return;
+        case 71:
+            zekb::Define_enumeration(tree);
+            return;
+
+        // ---- Engine statements
+        case 10:
+            Drop_buffer(ZEST_String("*"));
+            return;
+        case 11:
+            Refuse_while_running("DROP RULES");
+            Drop_rules(0, ZEST_String("*::*"));
+            Reset_stack();
+            return;
+        case 12:
+            Refuse_while_running("DROP VARIABLES");
+            Drop_variables(0);
+            return;
+        case 13:
+            Refuse_while_running("DROP ALL");
+            Drop_variables(0);
+            Drop_rules(0, ZEST_String("*::*"));
+            Drop_buffer(ZEST_String("*"));
+            Reset_stack();
+            return;
+        case 181:
+            Refuse_while_running("RESET");
+            Drop_variables(0);
+            Reset_rules();
+            Reset_stack();
+            return;
+        case 14: case 15: case 16:
+            Package_support(tree);
+            return;
+        case 17: {
+            const ZEST_String pattern = zekb::Text_of_child(tree, 0);
+            const ZEST_String file = zekb::Text_of_child(tree, 1);
+            Load_rules(file, pattern);
+            return;
+        }
+        case 18: {
+            const ZEST_String pattern = zekb::Text_of_child(tree, 0);
+            zekb::Refuse_running_rules("DEACTIVATE", pattern);
+            Drop_rules(0, pattern);
+            return;
+        }
+        case 20: Dump_packages(); return;
+        case 21: Show_buffers(); return;
+        case 22: Show_breaks(); return;
+        case 23: Dump_variables(); return;
+        case 24: Dump_procs(); return;
+        case 25: Dump_stack(); return;
+        case 26:
+            Dump_stack();
+            Dump_packages();
+            Dump_procs();
+            Dump_variables();
+            return;
+        case 27:
+            Examine(tree->Child(0));
+            return;
+        case 47:
+            zefl_start_stats(ZEST_String());
+            return;
+        case 48:
+            zefl_show_stats(ZEST_String());
+            return;
+        case 50:
+            zeut_refresh();
+            return;
+        case 51:
+            zeut_enable_ctrl_c();
+            return;
+        case 52:
+            zeut_disable_ctrl_c();
+            return;
+        case 53:
+            Run_text(tree, false);
+            return;
+        case 54:
+            Run_text(tree, true);
+            return;
+        case 99:
+        case 35: {
+            Held value(Eval(tree->Child(0)));
+            return;
+        }
+        case 185: {
+            const ZEST_String file = zekb::Text_of_child(tree, 0);
+            const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
+            ZEFL_IO_Channel::Redirect(file, mode.Text());
+            return;
+        }
+        case 186:
+            ZEFL_IO_Channel::Cancel_redirection();
+            return;
+        case 187: m_optimize_source = 1; return;
+        case 188: m_optimize_source = 0; return;
+        case 189:
+            zeut_set_debug_flags(zekb::Text_of_child(tree, 0));
+            return;
+        case 190: m_rule_trace = 1; return;
+        case 191: m_rule_trace = 0; return;
+        case 192: m_source_trace = 1; return;
+        case 193: m_source_trace = 0; return;
+        case 199: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
+        case 200: m_default_scope = ZEKB_SCOPE_LOCAL; return;
+        case 201: m_activate_style = 1; return;
+        case 202: m_activate_style = 2; return;
+        case 179: case 180: case 182: case 183: case 184:
+        case 196: case 197: case 198:
+        case 203: case 204: case 205: case 206: case 207: case 208:
+        case 209: case 210: case 211: case 212:
+            Debugger_statement(tree);
+            return;
+
+        // ---- Intrinsics of the interpreter
+        case 36: case 37: case 38: case 39:
+            Edit_text(tree);
+            return;
+        case 41: case 42:
+            Copy_text(tree);
+            return;
+        case 43:
+            Format(tree);
+            return;
+        case 44:
+            Memset(tree);
+            return;
+        case 45:
+            Copy_elements(tree);
+            return;
+        case 46:
+            Clear_elements(tree);
+            return;
+        case 145:
+            Compare_version(tree);
+            return;
+        case 157:
+            Push_arg(Alloc_tmp_date(ZEDT_Date()));
+            return;
+        case 158: case 169: case 175: case 178:
+            Unary_intrinsic(tree);
+            return;
+        case 161: {
+            ZEST_String name;
+            Push_text(zeut_get_product_name(name));
+            return;
+        }
+        case 162:
+            Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved."));
+            return;
+        case 163:
+            Push_text(ZEST_String("LINUX"));
+            return;
+        case 164:
+            User_interface();
+            return;
+
+        default:
+            if (op > 223)
+                return;
+            Intrinsic(tree);
+            return;
+        }
+    }
+}

@@ -1,0 +1,168 @@
+// Helpers shared by the interpreter's sources (not exported): ownership of
+// popped operands, evaluation of a child node, cutting the operand stack
+// back after a failure, and the message ids of the interpreter, the calls
+// and the packages.
+//
+// Ownership rule of the interpreter: a value is owned either by the operand
+// stack or by exactly one Held object, never by both. A Held temporary is
+// hidden (its temporary bit parked) while held, so that an operation that
+// fails on it and releases its operand (Invalid and the other error exits of
+// the variables) leaves it alone; the Held object releases it once.
+#ifndef ZEKB_EXEC_H
+#define ZEKB_EXEC_H
+
+#include "zekb_engine.h"
+#include "zekb_var.h"
+#include "zest_string.h"
+
+struct zepr_tree;
+
+enum : long {
+    ZEKB_MSG_LIBRARY = 8003,
+    ZEKB_MSG_NO_ENTRY = 8008,
+    ZEKB_MSG_NAME_LENGTH = 8017,
+    ZEKB_MSG_NO_TYPEDEF = 8019,
+    ZEKB_MSG_NO_RULE = 8022,
+    ZEKB_MSG_ARGUMENT_INDEX = 8023,
+    ZEKB_MSG_ARGUMENT_COUNT = 8025,
+    ZEKB_MSG_BAD_PACKAGE_NAME = 8027,
+    ZEKB_MSG_RULE_RUNNING = 8029,
+    ZEKB_MSG_ARRAY_TYPE = 8034,
+    ZEKB_MSG_DUP_PACKAGE = 8038,
+    ZEKB_MSG_NO_PACKAGE = 8039,
+    ZEKB_MSG_INITIAL_VALUE = 8045,
+    ZEKB_MSG_TOO_MANY_ARGUMENTS = 8046,
+    ZEKB_MSG_ARGUMENT_RANGE = 8047,
+    ZEKB_MSG_PACKAGE_HEADER = 8050,
+    ZEKB_MSG_PACKAGE_FOOTER = 8061,
+    ZEKB_MSG_PACKAGE_LINE = 8062,
+    ZEKB_MSG_TRACE_RULE = 8100,
+    ZEKB_MSG_TRACE_PROCEDURE = 8101,
+    ZEKB_MSG_TRACE_EXIT = 8102,
+    ZEKB_MSG_END_OF_INPUT = 7023,
+};
+
+namespace zekb {
+
+// Most actual arguments of one call.
+constexpr long kMaxArguments = 60;
+// Longest declared name, in characters.
+constexpr unsigned long kMaxNameLength = 70;
+
+// Owns one popped operand (see the ownership rule above).
+class Held {
+public:
+    Held() = default;
+    explicit Held(ZEKB_Var_c* v) { Take(v); }
+    ~Held() { Drop(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    // Takes v (null allowed); a value held before is released first.
+    void Take(ZEKB_Var_c* v)
+    {
+        Drop();
+        m_v = v;
+        m_temp = v && v->Is_temp();
+        if (m_temp)
+            v->Hide_tmp();
+    }
+    // Releases the held value (a temporary goes back to its cache).
+    void Drop()
+    {
+        if (m_v && m_temp) {
+            m_v->Restore_tmp();
+            m_v->Deallocate_tmp();
+        }
+        m_v = nullptr;
+        m_temp = false;
+    }
+    // Gives the value up, a temporary again (to be pushed or returned).
+    ZEKB_Var_c* Give()
+    {
+        ZEKB_Var_c* v = m_v;
+        if (m_temp)
+            v->Restore_tmp();
+        m_v = nullptr;
+        m_temp = false;
+        return v;
+    }
+    // Gives the value up still hidden (a copy that a call frame keeps).
+    ZEKB_Var_c* Give_hidden()
+    {
+        ZEKB_Var_c* v = m_v;
+        m_v = nullptr;
+        m_temp = false;
+        return v;
+    }
+    // Pushes the value on the operand stack.
+    void Push() { ZEKB_Engine::Push_arg(Give()); }
+
+    ZEKB_Var_c* Get() const { return m_v; }
+    ZEKB_Var_c* operator->() const { return m_v; }
+    // Whether the value was a temporary when it was taken.
+    bool Is_temp() const { return m_temp; }
+
+private:
+    ZEKB_Var_c* m_v = nullptr;
+    bool m_temp = false;
+};
+
+// Executes node and pops its value.
+inline ZEKB_Var_c* Eval(zepr_tree* node)
+{
+    ZEKB_Engine::Execute(node);
+    return ZEKB_Engine::Pop_arg();
+}
+
+// Releases the values above mark on the operand stack and cuts it back to
+// mark.
+void Cut_stack(ZEKB_Var_c** mark);
+
+// Raises the loop depth for the life of the object (WHILE, FOR, SWITCH).
+class Loop_depth {
+public:
+    Loop_depth() { ++ZEKB_Engine::m_loop_in_progress; }
+    ~Loop_depth() { --ZEKB_Engine::m_loop_in_progress; }
+    Loop_depth(const Loop_depth&) = delete;
+    Loop_depth& operator=(const Loop_depth&) = delete;
+};
+
+// Runs an inner statement sequence (a rule body, a nested buffer) with its
+// own loop depth: BREAK and CONTINUE act only on the loops they are written
+// in. The outer depth comes back however the sequence ends.
+class Loop_scope {
+public:
+    Loop_scope() : m_saved(ZEKB_Engine::m_loop_in_progress) { ZEKB_Engine::m_loop_in_progress = 0; }
+    ~Loop_scope() { ZEKB_Engine::m_loop_in_progress = m_saved; }
+    Loop_scope(const Loop_scope&) = delete;
+    Loop_scope& operator=(const Loop_scope&) = delete;
+
+private:
+    long m_saved;
+};
+
+// #DEFINE name [value] and one enumerator (opcode 55): a GLOBAL variable of
+// the value's type (int without a value) holding the value.
+void Define_constant(zepr_tree* node);
+// TYPEDEF ENUM { ... } name (opcode 71): each enumerator a GLOBAL int holding
+// the running counter (from 0; an explicit value sets it first).
+void Define_enumeration(zepr_tree* node);
+
+// A temporary of v's type holding v's value; 8015 on v for a structure.
+ZEKB_Var_c* Copy_of(ZEKB_Var_c* v);
+
+// The text of the value of node's child i (its own text for a string).
+ZEST_String Text_of_child(zepr_tree* node, unsigned i);
+
+// Refuses (8029, what and the rule's name) while a rule whose name matches
+// pattern is running: dropping it would pull its tree from under the call.
+void Refuse_running_rules(const char* what, const ZEST_String& pattern);
+
+// The rule name matches the pattern ("package::name", each part "*" or
+// equal).
+bool Rule_matches(const ZEST_String& name, const ZEST_String& pattern);
+
+}  // namespace zekb
+
+#endif

@@ -1,0 +1,167 @@
+// The expression operators with handlers of their own: remainder, shifts,
+// POW, the one-argument mathematical functions, IN and concatenation, and
+// the names of the engine's status codes. Each handler evaluates its operand
+// subtrees through the interpreter and leaves exactly one value in their
+// place (Concat returns its value instead).
+#include <cmath>
+#include <cstdint>
+
+#include "zekb_exec.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+
+using zekb::Eval;
+using zekb::Held;
+
+namespace {
+
+// Evaluates the two operands of a binary node, left first.
+struct Operands {
+    explicit Operands(zepr_tree* node) : left(Eval(node->Child(0))), right(Eval(node->Child(1))) {}
+    Held left;
+    Held right;
+};
+
+void Shift(zepr_tree* node, bool left_shift)
+{
+    Operands o(node);
+    ZEKB_Var_c* l = o.left.Get();
+    Held result;
+    if (l->Is_int()) {
+        const auto a = static_cast<uint32_t>(static_cast<int32_t>(l->Int()));
+        const auto count = static_cast<uint32_t>(o.right->Int()) & 31u;
+        const int32_t value = left_shift ? static_cast<int32_t>(a << count)
+                                         : (static_cast<int32_t>(a) >> count);
+        result.Take(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(value)));
+    } else if (l->Is_uint() || l->Is_float()) {
+        const auto a = static_cast<uint32_t>(l->Uint());
+        const auto count = static_cast<uint32_t>(o.right->Uint()) & 31u;
+        const uint32_t value = left_shift ? a << count : a >> count;
+        result.Take(ZEKB_Engine::Alloc_tmp_var(l->Datatype()));
+        result->Set(static_cast<unsigned long>(value));
+    } else {
+        l->Invalid();
+    }
+    o.left.Drop();
+    o.right.Drop();
+    result.Push();
+}
+
+}  // namespace
+
+void ZEKB_Engine::Mod(zepr_tree* node)
+{
+    Operands o(node);
+    ZEKB_Var_c* l = o.left.Get();
+    if (!l->Is_int() && !l->Is_uint())
+        l->Invalid();
+    Held result(Alloc_tmp_var(l->Datatype()));
+    try {
+        if (l->Is_int()) {
+            const auto a = static_cast<int32_t>(l->Int());
+            const auto b = static_cast<int32_t>(o.right->Int());
+            if (b == 0 || (a == INT32_MIN && b == -1))
+                zekb::Fail(ZEKB_MSG_DIVISION);
+            result->Set(static_cast<long>(a % b));
+        } else {
+            const auto a = static_cast<uint32_t>(l->Uint());
+            const auto b = static_cast<uint32_t>(o.right->Uint());
+            if (b == 0)
+                zekb::Fail(ZEKB_MSG_DIVISION);
+            result->Set(static_cast<unsigned long>(a % b));
+        }
+    } catch (const ZEEX_Exception& e) {
+        if (e.Status() != ZEKB_MSG_DIVISION)
+            zekb::Fail(ZEKB_MSG_DIVISION);
+        throw;
+    }
+    o.left.Drop();
+    o.right.Drop();
+    result.Push();
+}
+
+void ZEKB_Engine::Shift_left(zepr_tree* node)
+{
+    Shift(node, true);
+}
+
+void ZEKB_Engine::Shift_right(zepr_tree* node)
+{
+    Shift(node, false);
+}
+
+void ZEKB_Engine::Power(zepr_tree* node)
+{
+    Operands o(node);
+    const double value = std::pow(o.left->Float(), o.right->Float());
+    Held result(Alloc_tmp_int(static_cast<long>(zekb::To_int32(value))));
+    o.left.Drop();
+    o.right.Drop();
+    result.Push();
+}
+
+void ZEKB_Engine::Math_operations(zepr_tree* node)
+{
+    Held value(Eval(node->Child(0)));
+    const double x = value->Float();
+    double y = 0.0;
+    switch (node->opcode) {
+    case 166: y = std::fabs(x); break;
+    case 167: y = std::log10(x); break;
+    case 168: y = std::log(x); break;
+    case 170: y = std::exp(x); break;
+    default: y = std::sqrt(x); break;
+    }
+    Held result(Alloc_tmp_float(y));
+    value.Drop();
+    result.Push();
+}
+
+void ZEKB_Engine::In_clause(zepr_tree* node)
+{
+    Held tested(Eval(node->Child(0)));
+    ZEKB_Var_c* x = tested.Get();
+    bool match = false;
+    for (unsigned i = 1; i < node->count && !match; ++i) {
+        Held candidate(Eval(node->Child(i)));
+        ZEKB_Var_c* c = candidate.Get();
+        switch (x->Datatype()) {
+        case ZEKB_DT_INT: match = x->Int() == c->Int(); break;
+        case ZEKB_DT_UINT: match = x->Uint() == c->Uint(); break;
+        case ZEKB_DT_FLOAT: match = x->Float() == c->Float(); break;
+        case ZEKB_DT_STRING: match = c->String().View() == x->String().View(); break;
+        default: x->Invalid();
+        }
+    }
+    tested.Drop();
+    Push_arg(match ? True() : False());
+}
+
+ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
+{
+    Held result(Alloc_tmp_string());
+    ZEST_String& text = result->String();
+    ZEST_String scratch;
+    for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
+        Held part(Eval(node->Child(i)));
+        text += part->String(scratch);
+    }
+    return result.Give();
+}
+
+ZEST_String ZEKB_Engine::Get_error_name(long code)
+{
+    switch (code) {
+    case 1: return ZEST_String("success");
+    case 2: return ZEST_String("no_action");
+    case 4: return ZEST_String("end_of_data");
+    case 8: return ZEST_String("error");
+    case 16: return ZEST_String("not_found");
+    default: {
+        ZEST_String text;
+        text.Set(code, "%ld");
+        return text;
+    }
+    }
+}

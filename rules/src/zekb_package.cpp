@@ -1,0 +1,153 @@
+// Packages bound at run time: ADD_PACKAGE loads a package library and finds
+// its entry function, ENABLE_PACKAGE calls the entry (which registers the
+// package's procedures with Define_linkage), DISABLE_PACKAGE drops them; the
+// package listing of SHOW PACKAGES.
+//
+// Rule text names the package and its library, so both names must be plain
+// identifiers (letters, digits, "_") and a library is loaded only from the
+// package directory, by absolute path, as lib<name in lower case>.so; the
+// system's library search path is never used. Libraries stay loaded for the
+// life of the process.
+#include "zekb_package.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "zefl_file.h"
+#include "zekb_exec.h"
+#include "zekb_internal.h"
+#include "zeli_list.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+
+using zekb::Eval;
+using zekb::Held;
+
+namespace {
+
+bool Plain_name(const ZEST_String& name)
+{
+    if (name.IsEmpty())
+        return false;
+    for (const char c : name.View())
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+void Check_plain(const ZEST_String& name)
+{
+    if (!Plain_name(name))
+        zekb::Fail(ZEKB_MSG_BAD_PACKAGE_NAME, name);
+}
+
+// The directory of this library, ending in "/".
+std::string Own_directory()
+{
+    Dl_info info;
+    if (::dladdr(reinterpret_cast<void*>(&Own_directory), &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    const std::string path(info.dli_fname);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+ZEKB_Package* Record(ZEEL_Element* e)
+{
+    return static_cast<ZEKB_Package*>(e);
+}
+
+}  // namespace
+
+ZEST_String ZEKB_Engine::Package_directory()
+{
+    ZEST_String setting;
+    zeut_getpath(ZEST_String("cvnqel_zelib"), setting);
+    std::string dir(setting.View());
+    if (dir.empty())
+        dir = Own_directory();
+    if (!dir.empty() && dir.front() != '/') {
+        char resolved[PATH_MAX];
+        if (::realpath(dir.c_str(), resolved) != nullptr)
+            dir = resolved;
+        else
+            dir.clear();
+    }
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return ZEST_String(dir);
+}
+
+void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package,
+                                zekb_package_entry entry)
+{
+    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next())
+        if (Record(e->Element())->Package().View() == package.View())
+            zekb::Fail(ZEKB_MSG_DUP_PACKAGE, package);
+    const ZEKB_Package record(package, library, entry);
+    m_pk_names.Append(const_cast<ZEKB_Package*>(&record), ZELI_CLONE);
+}
+
+void ZEKB_Engine::Package_support(zepr_tree* node)
+{
+    const int32_t op = node->opcode;
+    const ZEST_String pattern = zekb::Text_of_child(node, 0);
+    const bool every = pattern.View() == "*";
+    bool matched = false;
+    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+        ZEKB_Package* record = Record(e->Element());
+        if (!every && record->Package().View() != pattern.View())
+            continue;
+        matched = true;
+        if (op == 15) {
+            record->Entry()();
+        } else if (op == 16) {
+            // Only the package's own procedures and rules ("p::*").
+            ZEST_String package_rules(record->Package());
+            package_rules += "::*";
+            zekb::Refuse_running_rules("DISABLE_PACKAGE", package_rules);
+            Drop_rules(0, package_rules);
+        }
+    }
+    if (matched)
+        return;
+    if (op != 14) {
+        if (!every)
+            zekb::Fail(ZEKB_MSG_NO_PACKAGE, pattern);
+        return;
+    }
+    const ZEST_String library = zekb::Text_of_child(node, 1);
+    Check_plain(pattern);
+    Check_plain(library);
+    const ZEST_String dir = Package_directory();
+    std::string file = "lib" + std::string(library.View()) + ".so";
+    for (char& c : file)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = std::string(dir.View()) + file;
+    void* handle = dir.IsEmpty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        zekb::Fail(ZEKB_MSG_LIBRARY, library);
+    auto entry = reinterpret_cast<zekb_package_entry>(::dlsym(handle, pattern.Text()));
+    if (!entry)
+        zekb::Fail(ZEKB_MSG_NO_ENTRY, pattern);
+    Setup_package(library, pattern, entry);
+}
+
+void ZEKB_Engine::Dump_packages()
+{
+    const ZEST_Arg none;
+    zefl_printf(ZEKB_MSG_PACKAGE_HEADER, none, none, none, none, none);
+    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+        const ZEKB_Package* record = Record(e->Element());
+        ZEST_String name(record->Package());
+        for (unsigned long n = name.CharCount(); n < 30; ++n)
+            name += ' ';
+        zefl_printf(ZEKB_MSG_PACKAGE_LINE, ZEST_Arg(name), ZEST_Arg(record->Library()));
+    }
+    zefl_printf(ZEKB_MSG_PACKAGE_FOOTER);
+}

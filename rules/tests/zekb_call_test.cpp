@@ -1,0 +1,188 @@
+// Rule and procedure calls: argument passing, results and statuses, ON ENTRY
+// and ON RETURN, the call trace, frame limits, and the unwinding of a call
+// that fails (frames, active counts, procedure_name, operand stack, loop
+// depth).
+#include <gtest/gtest.h>
+
+#include "zekb_exec_support.h"
+#include "zesb_symbol.h"
+
+using zekb_exec_test::Exec;
+using zekb_exec_test::Expect_failure;
+using zekb_exec_test::Int;
+using zekb_exec_test::Text;
+
+namespace {
+
+class CallTest : public zekb_test::EngineTest {
+protected:
+    static rule* Record(const char* name)
+    {
+        return static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)));
+    }
+
+    // Nothing of a call is left behind.
+    static void Expect_clean()
+    {
+        EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+        EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+        EXPECT_EQ(ZEKB_Engine::m_loop_in_progress, 0);
+        EXPECT_EQ(ZEKB_Engine::m_rule_in_progress, nullptr);
+        EXPECT_EQ(Text("procedure_name"), "interactive");
+    }
+};
+
+TEST_F(CallTest, ArgumentsPassByValueByReferenceAndTextAlwaysByReference)
+{
+    Exec("PROCEDURE set_it(a) { a = 99; }\n"
+         "PROCEDURE set_text(t) { t = 'changed'; }\n"
+         "ze_int_t n = 1;\nze_char_t s = 'original';\n"
+         "set_it(n);\n");
+    EXPECT_EQ(Int("n"), 1);
+    Exec("set_it(&n);\nset_text(s);\nset_it(n + 1);\nset_text('literal');\n");
+    EXPECT_EQ(Int("n"), 99);
+    EXPECT_EQ(Text("s"), "changed");
+    // The caller's variable has its own name again after the call.
+    EXPECT_EQ(std::string(zekb_exec_test::Var("n")->Name().Text()), "n");
+    EXPECT_FALSE(zekb_exec_test::Exists("a"));
+    // The same variable passed twice by reference.
+    Exec("PROCEDURE both(x, y) { x = x + 1; y = y + 10; }\nn = 0;\nboth(&n, &n);\n");
+    EXPECT_EQ(Int("n"), 11);
+    EXPECT_EQ(std::string(zekb_exec_test::Var("n")->Name().Text()), "n");
+    Expect_failure("set_it(1, 2);\n", 8025, {"set_it", "1"});
+    Expect_failure("set_it();\n", 8025, {"set_it", "1"});
+    Expect_failure("nobody();\n", 8022, {"nobody"});
+    Expect_clean();
+}
+
+TEST_F(CallTest, ResultsAndStatuses)
+{
+    Exec("RULE plain() { ze_int_t inside = 1; }\n"
+         "PROCEDURE five() { RETURN(5); }\n"
+         "PROCEDURE text() { RETURN('t'); }\n"
+         "PROCEDURE local_result() { ze_int_t loc = 9; SET_RETURN(loc); loc = 10; }\n"
+         "PROCEDURE set_then_return() { SET_RETURN(4); RETURN; }\n"
+         "PROCEDURE status_of(x) { RETURN(x); }\n"
+         "ze_int_t r;\nze_char_t rs;\n"
+         "r = plain();\n");
+    EXPECT_EQ(Int("r"), 2);  // no_action
+    EXPECT_EQ(Record("plain")->status, 2);
+    Exec("r = five();\n");
+    EXPECT_EQ(Int("r"), 5);
+    EXPECT_EQ(Record("five")->status, 5);
+    Exec("rs = text();\n");
+    EXPECT_EQ(Text("rs"), "t");
+    EXPECT_EQ(Record("text")->status, 0);
+    // The result of a call survives the end of its frame.
+    Exec("r = local_result();\n");
+    EXPECT_EQ(Int("r"), 10);
+    Exec("r = set_then_return() + 1;\n");
+    EXPECT_EQ(Int("r"), 5);
+    Exec("status_of(8);\nplain();\n");
+    EXPECT_EQ(Record("status_of")->status, 8);
+    EXPECT_EQ(Record("plain")->status, 2);
+    EXPECT_EQ(Record("plain")->active_calls, 0);
+    Expect_clean();
+}
+
+TEST_F(CallTest, ProcedureNameAndHandlers)
+{
+    Exec("ze_char_t log = '';\n"
+         "PROCEDURE pkg::handled() { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); "
+         "STRCAT(log, procedure_name); }\n"
+         "pkg::handled();\n");
+    EXPECT_EQ(Text("log"), "epkg::handledr");
+    // RETURN inside ON RETURN leaves no value behind.
+    Exec("PROCEDURE back() { ON RETURN RETURN(3); RETURN(1); }\nze_int_t r = back();\n");
+    EXPECT_EQ(Int("r"), 1);
+    // "*name" calls the rule the variable names.
+    Exec("ze_char_t who = 'pkg::handled';\n*who();\n");
+    EXPECT_EQ(Text("log"), "epkg::handledrepkg::handledr");
+    Expect_clean();
+}
+
+TEST_F(CallTest, TraceWritesEntryAndExit)
+{
+    Exec("RULE traced() { }\nPROCEDURE traced_proc() { traced(); RETURN(8); }\nSET TRACE\n");
+    zekb_exec_test::Output out;
+    Exec("traced_proc();\n");
+    Exec("SET NOTRACE\n");
+    EXPECT_EQ(out.Text(),
+              "Entering procedure traced_proc at level 0.\n"
+              "Entering rule traced at level 1.\n"
+              "Leaving traced at level 1 with status no_action.\n"
+              "Leaving traced_proc at level 0 with status error.\n");
+}
+
+TEST_F(CallTest, DeepRecursionStopsAtTheFrameLimit)
+{
+    Exec("ze_int_t depth = 0;\n"
+         "PROCEDURE deep(n) { depth++; IF (n > 0) deep(n - 1); }\n"
+         "deep(10);\n");
+    EXPECT_EQ(Int("depth"), 11);
+    Expect_failure("deep(60);\n", 8021, {});
+    EXPECT_EQ(Int("depth"), 11 + 50);
+    EXPECT_EQ(Record("deep")->active_calls, 0);
+    Expect_clean();
+    Exec("deep(49);\n");
+    EXPECT_EQ(Int("depth"), 11 + 50 + 50);
+}
+
+TEST_F(CallTest, SixtyFailingCallsLeaveTheEngineUsable)
+{
+    Exec("ze_int_t done = 0;\n"
+         "PROCEDURE inner_fail(x) { ze_int_t mine = x; ABORT('failed'); }\n"
+         "PROCEDURE outer_fail(x) { ze_int_t also = 1; inner_fail(x + also); }\n"
+         "PROCEDURE works() { ze_int_t local_var = 1; done = done + local_var; }\n");
+    const long variables = ZEKB_Engine::m_variables->Count();
+    for (int i = 0; i < 60; ++i) {
+        Expect_failure("outer_fail(" + std::to_string(i) + ");\n", 7031, {"failed"});
+        ASSERT_EQ(ZEKB_Engine::m_fp, -1) << "after failure " << i;
+    }
+    EXPECT_EQ(ZEKB_Engine::m_variables->Count(), variables);
+    EXPECT_EQ(Record("outer_fail")->active_calls, 0);
+    EXPECT_EQ(Record("inner_fail")->active_calls, 0);
+    Expect_clean();
+    Exec("works();\n");
+    EXPECT_EQ(Int("done"), 1);
+    // A top-level declaration after the failures is no rule's local.
+    Exec("ze_int_t after = 5;\nworks();\n");
+    EXPECT_EQ(Int("after"), 5);
+    // Errors raised while binding the arguments unwind too.
+    Expect_failure("works(undeclared);\n", 8025, {"works", "0"});
+    Expect_failure("outer_fail(undeclared);\n", 8007, {"undeclared", "interactive"});
+    Expect_clean();
+}
+
+TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
+{
+    Exec("ze_int_t loops = 0;\nze_int_t after_break = 0;\n"
+         "PROCEDURE breaks() { BREAK; after_break++; CONTINUE; }\n"
+         "PROCEDURE loops_inside() { ze_int_t i; FOR (i = 0; i < 5; i++) { IF (i == 2) BREAK; loops++; } }\n"
+         "WHILE (loops < 3) { loops++; breaks(); }\n");
+    EXPECT_EQ(Int("loops"), 3);
+    EXPECT_EQ(Int("after_break"), 3);
+    Exec("loops = 0;\nWHILE (loops < 10) { loops_inside(); loops = loops + 100; }\n");
+    EXPECT_EQ(Int("loops"), 102);
+    // An error in a rule called from a loop leaves the loop depth alone.
+    Exec("PROCEDURE fails_in_loop() { ze_int_t j; WHILE (1) j = nothing_here; }\n");
+    Expect_failure("WHILE (1) fails_in_loop();\n", 8007, {"nothing_here", "fails_in_loop"});
+    Expect_clean();
+}
+
+TEST_F(CallTest, RulesCannotBeDroppedWhileTheyRun)
+{
+    Exec("PROCEDURE dropper() { EXECUTE('DROP RULES'); }\n"
+         "PROCEDURE deactivator() { DEACTIVATE('deactivator'); }\n"
+         "PROCEDURE other() { }\n"
+         "PROCEDURE drops_other() { DEACTIVATE('other'); }\n");
+    EXPECT_EQ(zekb_exec_test::Status("dropper();\n"), 8029);
+    ZEMM_Message::Purge();
+    Expect_failure("deactivator();\n", 8029, {"DEACTIVATE", "deactivator"});
+    Exec("drops_other();\n");
+    EXPECT_EQ(Record("other"), nullptr);
+    EXPECT_NE(Record("dropper"), nullptr);
+    Expect_clean();
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// The statement interpreter: values of expressions, assignments and their
+// alias path, the interpreter's own intrinsics, engine statements, and the
+// run-time errors with their messages.
+#include <gtest/gtest.h>
+
+#include "zekb_control.h"
+#include "zekb_exec_support.h"
+
+using zekb_exec_test::Exec;
+using zekb_exec_test::Expect_failure;
+using zekb_exec_test::Int;
+using zekb_exec_test::Text;
+using zekb_exec_test::Value;
+
+namespace {
+
+struct ValueCase {
+    const char* expression;
+    const char* value;
+};
+
+class InterpreterTest : public zekb_test::EngineTest {
+protected:
+    void Values(std::initializer_list<ValueCase> cases)
+    {
+        for (const ValueCase& c : cases) {
+            SCOPED_TRACE(c.expression);
+            std::string v;
+            EXPECT_EQ(zekb_test::Status_of([&] { v = Value(c.expression); }), 0);
+            ZEMM_Message::Purge();
+            EXPECT_EQ(v, c.value);
+            EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+        }
+    }
+};
+
+TEST_F(InterpreterTest, ExpressionsYieldTheirTypedValues)
+{
+    Exec("ze_int_t i = 5;\n"
+         "ze_uint_t u = 7;\n"
+         "ze_float_t f = 2.5;\n"
+         "ze_char_t s = 'abc';\n"
+         "ze_int_t a[3];\n");
+    Values({
+        // Arithmetic is done in floating point.
+        {"1 + 2", "float 3"},
+        {"7 / 2", "float 3.5"},
+        {"i * 2", "float 10"},
+        {"i - 1 - 1", "float 3"},
+        // Negation, not, complement.
+        {"-i", "int -5"},
+        {"-u", "uint 4294967289"},
+        {"-f", "float -2.5"},
+        {"!0", "int 1"},
+        {"!i", "int 0"},
+        {"~0", "int -1"},  // a temporary keeps its type
+        {"~i", "uint 4294967290"},
+        // Casts.
+        {"(ze_int_t) 2.7", "int 2"},
+        {"(ze_int_t) (-2.7)", "int -2"},
+        {"(ze_float_t) i", "float 5"},
+        {"(ze_uint_t) (-1)", "uint 4294967295"},
+        {"(ze_char_t) 12", "string '12'"},
+        {"(ze_char_t) f", "string '2.50'"},
+        {"(ze_char_t) s", "string 'abc'"},
+        // Comparisons give the predefined true and false.
+        {"i > 4", "int 1"},
+        {"i == 5.0", "int 1"},
+        {"s == 'abc'", "int 1"},
+        {"s < 'abd'", "int 1"},
+        {"i != 5", "int 0"},
+        // Conditions, logic and literals.
+        {"i ? 'yes' : 'no'", "string 'yes'"},
+        {"0 ? 'yes' : 'no'", "string 'no'"},
+        {"1 && 0", "int 0"},
+        {"0 || 2", "int 1"},
+        {"'a' 'b' 'c'", "string 'abc'"},
+        {"SUCCESS", "int 1"},
+        {"ERROR", "int 8"},
+        {"END_OF_DATA", "int 4"},
+        {"NO_ACTION", "int 2"},
+        // Intrinsics of the interpreter.
+        {"OS_PLATFORM()", "string 'LINUX'"},
+        {"USER_INTERFACE()", "string 'NONE'"},
+        {"STRLEN('h\xC3\xA9llo')", "int 5"},
+        {"CHR(65)", "string 'A'"},
+        {"STRING(12)", "string '12'"},
+        {"STRING(s)", "string 'abc'"},
+        {"VALUE(f)", "float 2.5"},
+        {"FORMAT(i, '%03d')", "string '005'"},
+        {"FORMAT(f, '[%6.1f]')", "string '[   2.5]'"},
+        {"FORMAT(s, '<%s>')", "string '<abc>'"},
+        {"IS_STRING('a')", "int 1"},
+        {"IS_INT(1.5)", "int 0"},
+        {"IS_FLOAT(1.5)", "int 1"},
+        {"IS_UINT(u)", "int 1"},
+        {"IS_DATE(TODAY())", "int 1"},
+        {"IS_STRUCT(a)", "int 0"},
+        {"(a[2] = 4) + a[2]", "float 8"},
+    });
+}
+
+TEST_F(InterpreterTest, IncrementsAndNegationLeaveTheRightValues)
+{
+    Exec("ze_int_t i = 5;\nze_int_t j;\nze_int_t k;\nze_int_t m;\n"
+         "j = i++;\n"
+         "k = ++i;\n"
+         "m = -i;\n");
+    EXPECT_EQ(Int("j"), 5);  // the old value
+    EXPECT_EQ(Int("k"), 7);
+    EXPECT_EQ(Int("m"), -7);
+    EXPECT_EQ(Int("i"), 7);  // negation leaves the variable alone
+    Exec("i--;\nj = i--;\n");
+    EXPECT_EQ(Int("j"), 6);
+    EXPECT_EQ(Int("i"), 5);
+}
+
+TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)
+{
+    Exec("ze_int_t a[3];\nze_float_t f;\nze_int_t i;\n"
+         "a[0] = 10;\n"
+         "a[1] = a[0];\n"     // another element of the same array
+         "a[2] = a[2];\n"     // the variable itself
+         "i = 1 + 2;\n"       // a float 3.0 converted on assignment
+         "f = 1 + 2;\n"
+         "a[2] = a[1] = 7;\n");
+    zekb_exec_test::Var("a")->Element(1);
+    EXPECT_EQ(zekb_exec_test::Var("a")->Int(), 7);
+    ZEKB_Var_c* a = zekb_exec_test::Var("a");
+    a->Element(0);
+    EXPECT_EQ(a->Int(), 10);
+    a->Element(2);
+    EXPECT_EQ(a->Int(), 7);
+    EXPECT_EQ(Int("i"), 3);
+    EXPECT_EQ(zekb_exec_test::Float("f"), 3.0);
+
+    // Compound assignments; the value is held steady by an alias while the
+    // target is evaluated.
+    Exec("a[0] = 1;\na[1] = 2;\na[0] += a[1];\na[1] *= a[0];\na[1] -= 1;\na[1] /= 2;\n");
+    a->Element(0);
+    EXPECT_EQ(a->Int(), 3);
+    a->Element(1);
+    EXPECT_EQ(a->Int(), 2);
+    // %= leaves the remainder and nothing on the operand stack.
+    Exec("i = 7;\ni %= 3;\n");
+    EXPECT_EQ(Int("i"), 1);
+    EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+    Expect_failure("i /= 0;", 8011, {});
+    Expect_failure("i %= 0;", 8011, {});
+    Expect_failure("f %= 2;", 8015, {"f"});
+}
+
+TEST_F(InterpreterTest, LogicEvaluatesTheRightSideOnlyWhenNeeded)
+{
+    Exec("ze_int_t calls = 0;\n"
+         "PROCEDURE touch() { calls++; RETURN(1); }\n"
+         "ze_int_t r;\n"
+         "r = 0 && touch();\n"
+         "r = 1 || touch();\n");
+    EXPECT_EQ(Int("calls"), 0);
+    Exec("r = 1 && touch();\nr = 0 || touch();\n");
+    EXPECT_EQ(Int("calls"), 2);
+    EXPECT_EQ(Int("r"), 1);
+}
+
+TEST_F(InterpreterTest, TextIntrinsicsChangeTheirVariable)
+{
+    Exec("ze_char_t s = '  Mixed Case  ';\n"
+         "ze_char_t t[2];\n"
+         "ze_char_t r;\n"
+         "MAKEUPPER(s);\n");
+    EXPECT_EQ(Text("s"), "  MIXED CASE  ");
+    Exec("MAKELOWER(s);\nTRIMLEFT(s);\n");
+    EXPECT_EQ(Text("s"), "mixed case  ");
+    Exec("TRIMRIGHT(s);\nSTRCPY(t[1], s);\nSTRCAT(t[1], '!');\nr = STRCPY(t[0], 'x');\n");
+    EXPECT_EQ(Text("s"), "mixed case");
+    EXPECT_EQ(Text("r"), "x");
+    ZEKB_Var_c* t = zekb_exec_test::Var("t");
+    t->Element(1);
+    EXPECT_EQ(std::string(t->String().Text()), "mixed case!");
+    // A literal is a temporary: changing it changes nothing else.
+    Exec("MAKEUPPER('abc');\n");
+}
+
+TEST_F(InterpreterTest, MemsetCopyAndClearWorkFromTheCurrentElement)
+{
+    Exec("ze_int_t a[5];\nze_int_t b[3];\n"
+         "MEMSET(a, 7);\n"
+         "MEMSET(a[3], 9, 1);\n"
+         "b[0] = 1;\nb[1] = 2;\nb[2] = 3;\n"
+         "COPY(a[1], b);\n"
+         "CLEAR(b[1], 5);\n");
+    ZEKB_Var_c* a = zekb_exec_test::Var("a");
+    const int expected_a[] = {7, 1, 2, 3, 7};
+    for (int i = 0; i < 5; ++i) {
+        a->Element(i);
+        EXPECT_EQ(a->Int(), expected_a[i]) << "a[" << i << "]";
+    }
+    ZEKB_Var_c* b = zekb_exec_test::Var("b");
+    const int expected_b[] = {1, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        b->Element(i);
+        EXPECT_EQ(b->Int(), expected_b[i]) << "b[" << i << "]";
+    }
+    // Within one array, and CLEAR of the current element only.
+    Exec("COPY(a[0], a[2], 2);\nCLEAR(a[4]);\n");
+    const int expected_again[] = {2, 3, 2, 3, 0};
+    for (int i = 0; i < 5; ++i) {
+        a->Element(i);
+        EXPECT_EQ(a->Int(), expected_again[i]) << "a[" << i << "]";
+    }
+}
+
+TEST_F(InterpreterTest, EnumerationsAndDefinesMakeGlobalConstants)
+{
+    Exec("TYPEDEF ENUM { A, B = 5, C } letters;\n"
+         "#DEFINE LIMIT 10\n"
+         "#DEFINE NAME 'n'\n"
+         "#DEFINE FLAG\n");
+    EXPECT_EQ(Int("A"), 0);
+    EXPECT_EQ(Int("B"), 5);
+    EXPECT_EQ(Int("C"), 6);
+    EXPECT_EQ(Int("LIMIT"), 10);
+    EXPECT_EQ(Text("NAME"), "n");
+    EXPECT_TRUE(zekb_exec_test::Var("FLAG")->Is_int());
+    EXPECT_FALSE(zekb_exec_test::Exists("letters"));
+    Expect_failure("#DEFINE LIMIT 11", 8014, {"LIMIT", "interactive"});
+    EXPECT_EQ(Int("LIMIT"), 10);
+}
+
+TEST_F(InterpreterTest, ControlStatementsOutsideTheirPlaceDoNothing)
+{
+    Exec("ze_int_t x = 1;\nBREAK;\nCONTINUE;\nRETURN;\nRETURN(5);\nSET_RETURN(3);\nx = 2;\n");
+    EXPECT_EQ(Int("x"), 2);
+    EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+    // IF without ELSE and a false condition runs nothing.
+    Exec("IF (0) x = 3;\nIF (x == 2) x = 4; ELSE x = 5;\n");
+    EXPECT_EQ(Int("x"), 4);
+}
+
+TEST_F(InterpreterTest, RunTimeErrorsSignalTheirMessages)
+{
+    Expect_failure("ABORT('stopped by rule');", 7031, {"stopped by rule"});
+    Expect_failure("x = nowhere + 1;", 8007, {"nowhere", "interactive"});
+    Exec("PROCEDURE p::uses() { ze_int_t y; y = missing_one; }\n");
+    Expect_failure("p::uses();", 8007, {"missing_one", "p::uses"});
+    Exec("STRUCT { ze_int_t f; } st;\nze_int_t arr[2];\n");
+    Expect_failure("arr[2] = 1;", 8006, {"0", "1", "arr", "interactive"});
+    Expect_failure("st.g = 1;", 8007, {"st.g", "interactive"});
+    Expect_failure("x = -TODAY();", 8015, {"<expression>"});
+    Expect_failure("x = STRLEN(5);", 8015, {"<expression>"});
+    // EXIT ends the run with the end-of-input status, without a message
+    // (the input preprocessor takes an EXIT line itself, so the node is made
+    // here).
+    zepr_tree* exit_node = nullptr;
+    ZEPR_TreeOps::Build_node(&exit_node, 0);
+    exit_node->opcode = 215;
+    EXPECT_EQ(zekb_test::Status_of([&] { ZEKB_Engine::Execute_statement(exit_node); }), 7023);
+    ZEPR_TreeOps::Release_tree(exit_node);
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    // Nothing is left on the operand stack by the failures.
+    EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+}
+
+TEST_F(InterpreterTest, CancelStopsAtTheNextStatementList)
+{
+    Exec("ze_int_t n = 0;\nRULE counted() { n++; }\n");
+    ZEKB_Engine::m_ctrl_c_pressed = 1;
+    const long status = zekb_exec_test::Status("counted();");
+    ZEKB_Engine::m_ctrl_c_pressed = 0;
+    EXPECT_EQ(status, ZEEX_CANCELLED);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), ZEEX_CANCELLED);
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Int("n"), 0);
+    Exec("counted();\n");
+    EXPECT_EQ(Int("n"), 1);
+}
+
+TEST_F(InterpreterTest, OnExitIsRecordedAndRunWhenTheLastHandleGoes)
+{
+    Exec("ON EXIT x_at_exit = 1;\n");
+    ASSERT_NE(ZEKB_Engine::m_exit, nullptr);
+    Exec("ON EXIT PRINT 'bye';\n");
+    zekb_exec_test::Output out;
+    delete m_engine;
+    m_engine = new ZEKB_Engine;
+    EXPECT_EQ(out.Text(), "bye\n");
+}
+
+TEST_F(InterpreterTest, EngineStatementsSetTheirSwitches)
+{
+    Exec("SET SCOPE GLOBAL\nSET TRACE\nSET SOURCE_TRACE\nSET ACTIVATE BINARY\n");
+    EXPECT_EQ(ZEKB_Engine::m_default_scope, ZEKB_SCOPE_GLOBAL);
+    EXPECT_EQ(ZEKB_Engine::m_rule_trace, 1);
+    EXPECT_EQ(ZEKB_Engine::m_source_trace, 1);
+    EXPECT_EQ(ZEKB_Engine::m_activate_style, 1);
+    Exec("SET SCOPE LOCAL\nSET NOTRACE\nSET NOSOURCE_TRACE\nSET ACTIVATE SOURCE\n");
+    EXPECT_EQ(ZEKB_Engine::m_default_scope, ZEKB_SCOPE_LOCAL);
+    EXPECT_EQ(ZEKB_Engine::m_rule_trace, 0);
+    EXPECT_EQ(ZEKB_Engine::m_source_trace, 0);
+    EXPECT_EQ(ZEKB_Engine::m_activate_style, 2);
+
+    // EXECUTE runs text; "*name" runs the text a variable holds.
+    Exec("ze_char_t code = 'ze_int_t made = 3;';\nEXECUTE('ze_int_t run = 2;');\n*code;\n");
+    EXPECT_EQ(Int("run"), 2);
+    EXPECT_EQ(Int("made"), 3);
+    // DROP VARIABLES keeps the permanent ones.
+    Exec("DROP VARIABLES\n");
+    EXPECT_FALSE(zekb_exec_test::Exists("run"));
+    EXPECT_TRUE(zekb_exec_test::Exists("true"));
+    // PRINT writes the value's text.
+    zekb_exec_test::Output out;
+    Exec("PRINT 'a' 'b';\nPRINT 2.5;\n");
+    EXPECT_EQ(out.Text(), "ab\n2.50\n");
+}
+
+TEST_F(InterpreterTest, StatementsOfLaterWorkAreRefusedClearly)
+{
+    Expect_failure("x = SUBSTR('abc', 1, 1);", 7031, {"statement kind 173 is not available"});
+}
+
+}  // namespace
