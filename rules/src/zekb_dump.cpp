@@ -271,8 +271,7 @@ void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
     case ZEKB_DT_DATE:
     case ZEKB_DT_STRING:
     case ZEKB_DT_ROWID:
-        var->String(text);
-        zefl_printf(ZEST_String("%1"), ZEST_Arg(text));
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->String(text)));
         break;
     case ZEKB_DT_STRUCT:
         for (long i = 0; i < var->Field_count(); ++i) {
