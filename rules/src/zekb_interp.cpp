@@ -1,7 +1,5 @@
-// The text entry points Execute_buffer, Execute_file and Execute_rules,
-// which run rule text through a rule parser and the interpreter, and the rule
-// table operations the engine needs (Load_rules, Load_rule, Drop_rules) in
-// their plain source-only form.
+// The entry point Execute_rules and the rule table operations the engine
+// needs (Load_rules, Load_rule, Drop_rules) in their plain source-only form.
 #include <cstdint>
 #include <string>
 
@@ -70,11 +68,6 @@ zepr_tree* Handler_statement(zepr_tree* body, int32_t opcode)
     return found;
 }
 
-void Run_statement(void*, zepr_tree* tree)
-{
-    ZEKB_Engine::Execute_statement(tree);
-}
-
 class Parse_list_entry {
 public:
     explicit Parse_list_entry(ZEPR_Parser& parser) : m_parser(parser)
@@ -140,16 +133,6 @@ void Load_one(zepr_tree* definition, const ZEST_String& pattern)
 }
 
 }  // namespace
-
-void ZEKB_Engine::Execute_buffer(const ZEST_String& text)
-{
-    ZEKB_Text_runner::Run(ZEPR_SRC_BUFFER, text, Run_statement, nullptr);
-}
-
-void ZEKB_Engine::Execute_file(const ZEST_String& file)
-{
-    ZEKB_Text_runner::Run(ZEPR_SRC_FILE, file, Run_statement, nullptr);
-}
 
 void ZEKB_Engine::Load_rules(const ZEST_String& file, const ZEST_String& pattern)
 {
