@@ -370,6 +370,18 @@ protected:
     static void Show_buffers();
     static void Show_breaks();
 
+    // ---- Inference statements (zekb_depends.cpp): DEPENDS ON / INFER RULE
+    // or PROCEDURE (opcode 60) and DATA (opcode 61). 8001 for a rule that
+    // is not loaded, 8044 for one that is running.
+    static void Depends_on_rule(zepr_tree* statement);
+    static void Depends_on_data(zepr_tree* statement);
+    // The match handling: the statement's handler, else the running rule's;
+    // a mismatch without either ends the running rule (End_running_rule).
+    static void Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch);
+    // Pushes no_action as the running rule's result, sets its status to 2
+    // and throws ZEKBFunctionExit.
+    [[noreturn]] static void End_running_rule();
+
     // ---- Diagnostic listings (zekb_dump.cpp), through zefl_printf.
     static void Dump_stack();
     static void Dump_variables();

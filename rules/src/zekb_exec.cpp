@@ -998,6 +998,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case 27:
             Examine(tree->Child(0));
             return;
+        case 60:
+            Depends_on_rule(tree);
+            return;
+        case 61:
+            Depends_on_data(tree);
+            return;
         case 47:
             zefl_start_stats(ZEST_String());
             return;
