@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "zear_array.h"
 #include "zedt_date.h"
 #include "zefl_channel.h"
 #include "zefl_file.h"
@@ -1108,7 +1109,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Refuse_while_running("DROP ALL");
             Drop_variables(0);
             Drop_rules(0, ZEST_String("*::*"));
-            Drop_buffer(ZEST_String("*"));
+            // Slot 0 is the placeholder buffer. With no buffer loaded DROP
+            // ALL has nothing more to drop: it neither fails with 8009 nor
+            // leaves the stacks uncleared.
+            if (m_debug_buffers && m_debug_buffers->Count() > 1)
+                Drop_buffer(ZEST_String("*"));
             Reset_stack();
             return;
         case 181:
@@ -1148,6 +1153,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         case 27:
             Examine(tree->Child(0));
+            return;
+        case 60:
+            Depends_on_rule(tree);
+            return;
+        case 61:
+            Depends_on_data(tree);
             return;
         case 47:
             zefl_start_stats(ZEST_String());

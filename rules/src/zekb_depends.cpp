@@ -1,0 +1,135 @@
+// The inference statements of the rule language: DEPENDS ON (or INFER) RULE
+// or PROCEDURE runs another rule and compares its outcome with the expected
+// outcomes; DEPENDS ON (or INFER) DATA tests a condition. A dependency that
+// fails with no NOMATCH handling ends the running rule with no_action.
+//
+// The expected outcomes and the statement's own ON MATCH / ON NOMATCH
+// subclauses are read from the statement itself: they are what the rule's
+// dependency entry records at loading, and a statement without an entry (one
+// typed at a front end, or one nested in a BEFORE or AFTER INFERENCE
+// subclause) is handled the same way.
+#include "zekb_control.h"
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+
+namespace {
+
+enum : long {
+    kMsgNoRule = 8001,
+    kMsgRunning = 8044,
+    kMsgCallExternal = 8060,
+};
+
+// The status bit of an instantiation opcode: SUCCESS 1, ERROR 8,
+// END_OF_DATA 4, NO_ACTION 2; any other opcode 0.
+char Status_bit(long opcode)
+{
+    switch (opcode) {
+    case 62: return 1;
+    case 63: return 8;
+    case 64: return 4;
+    case 65: return 2;
+    default: return 0;
+    }
+}
+
+void Run_subclause(zepr_tree* statement, int32_t opcode)
+{
+    if (zepr_tree* clause = ZEPR_TreeOps::Find_opcode(statement, opcode))
+        if (clause->count > 0)
+            ZEKB_Engine::Execute(clause->Child(0));
+}
+
+// The statement of the first (first_wins) or last subclause of opcode among
+// the direct children of statement; null when none.
+zepr_tree* Subclause(zepr_tree* statement, int32_t opcode, bool first_wins)
+{
+    zepr_tree* found = nullptr;
+    for (unsigned i = 0; i < statement->count; ++i) {
+        zepr_tree* child = statement->Child(i);
+        if (child->opcode == opcode && child->count > 0) {
+            found = child->Child(0);
+            if (first_wins)
+                break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Ends the running rule with the result no_action.
+void ZEKB_Engine::End_running_rule()
+{
+    Push_arg(m_no_action);
+    if (m_rule_in_progress)
+        m_rule_in_progress->status = 2;
+    throw ZEKBFunctionExit();
+}
+
+void ZEKB_Engine::Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch)
+{
+    if (match) {
+        zepr_tree* handler = on_match ? on_match : (m_rule_in_progress ? m_rule_in_progress->on_match : nullptr);
+        if (handler)
+            Execute(handler);
+        return;
+    }
+    zepr_tree* handler = on_nomatch ? on_nomatch : (m_rule_in_progress ? m_rule_in_progress->on_nomatch : nullptr);
+    if (handler)
+        Execute(handler);
+    else
+        End_running_rule();
+}
+
+void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
+{
+    ZEST_String name;
+    Extract_rule_name(name, statement->Child(0));
+    Run_subclause(statement, 66);
+
+    char mask = 0;
+    for (unsigned i = 1; i < statement->count; ++i)
+        mask = static_cast<char>(mask | Status_bit(statement->Child(i)->opcode));
+    zepr_tree* on_match = Subclause(statement, 68, false);
+    zepr_tree* on_nomatch = Subclause(statement, 69, false);
+
+    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    if (!r)
+        zekb::Fail(kMsgNoRule, name, zekb::Rule_name());
+    if (r->active_calls != 0)
+        zekb::Fail(kMsgRunning, name);
+    r->status = 2;
+    if (r->definition) {
+        Subroutine(r->definition);
+    } else {
+        ZEST_String text;
+        text.Format(kMsgCallExternal, ZEST_Arg(*r->name));
+        Execute_buffer(text);
+    }
+    // The call may have dropped the rule.
+    r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    const long status = r ? r->status : 0;
+
+    Run_subclause(statement, 67);
+    Outcome((mask & status) != 0, on_match, on_nomatch);
+}
+
+void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
+{
+    Run_subclause(statement, 66);
+    ZEKB_Var_c* value = Evaluate_expression(statement->Child(0));
+    long truth = 0;
+    try {
+        truth = value->Is_true();
+    } catch (...) {
+        value->Deallocate_tmp();
+        throw;
+    }
+    value->Deallocate_tmp();
+    Run_subclause(statement, 67);
+    Outcome(truth != 0, Subclause(statement, 68, true), Subclause(statement, 69, true));
+}
