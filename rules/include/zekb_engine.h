@@ -313,10 +313,25 @@ public:
     // Deallocate_tmp.
     static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
     // Changes whenever a name may resolve to another variable than before
-    // without the table's count or m_next_id changing (a new state, a name
-    // bound to a call's argument); lookups cached by the interpreter check
-    // it.
+    // without the table's count or m_next_id changing (a new state); the
+    // lookups the interpreter keeps check it. Binding a call's arguments
+    // moves the epoch of the frame's level only (Bind_epoch).
     static unsigned long m_lookup_epoch;
+    // The epoch of the names bound at call-frame level fp (-1 .. frames-1).
+    static unsigned long& Bind_epoch(long fp);
+    // Hide_tmp and Restore_tmp of v, inline: the interpreter parks the
+    // temporary bit of every operand it holds.
+    static void Hide(ZEKB_Var_c* v)
+    {
+        v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_TEMP) | ZEKB_F_HIDDEN_TMP);
+    }
+    static void Unhide(ZEKB_Var_c* v)
+    {
+        v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
+    }
+    // Changes whenever a record enters or leaves the rule table; the rules
+    // the interpreter keeps for call sites check it.
+    static unsigned long m_rules_epoch;
     // The directory package libraries are loaded from: the setting
     // cvnqel_zelib made absolute, else the directory of this library; ends
     // in "/".
@@ -525,6 +540,10 @@ protected:
     static void Subroutine(zepr_tree* node);
     static void Call_external(rule* r, zekb_frame_s& frame);
     static void Call_rule(rule* r);
+    // The rule a call site's callee node named when the rule table was last
+    // as it is now (null when unknown), and keeping that answer.
+    static rule* Known_callee(const zepr_tree* callee);
+    static void Keep_callee(const zepr_tree* callee, rule* record);
     // Evaluates and binds the actual arguments of a call: a new array of
     // node->count records, owned by the caller.
     static zekb_frame_arg_s* Process_actual_args(zepr_tree* node);

@@ -39,13 +39,22 @@ void Release_arguments(zekb_frame_arg_s* args, long count)
 // "procedure_name" and the rule in progress for the frame now current.
 void Name_current_frame()
 {
+    static const ZEST_String kInteractive("interactive");
     rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record
                                      : nullptr;
     ZEKB_Engine::m_rule_in_progress = r;
-    if (r && r->name)
-        ZEKB_Engine::m_proc_name->Set(*r->name);
-    else
-        ZEKB_Engine::m_proc_name->Set(ZEST_String("interactive"));
+    ZEKB_Engine::m_proc_name->Set(r && r->name ? *r->name : kInteractive);
+}
+
+// Equal texts, compared inline (names are short).
+bool Same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Whether v is one of the locals of the current frame (it dies with it).
@@ -125,6 +134,7 @@ void ZEKB_Engine::Define_linkage(const ZEST_String& name, zekb_extern_fn functio
     record->function = function;
     record->name = m_rules->Insert(0, 0, name, record.get());
     record.release();
+    ++m_rules_epoch;
 }
 
 // ---------------------------------------------------------------------------
@@ -177,11 +187,69 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
         v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
         a.bound = 1;
     }
-    ++m_lookup_epoch;
+    ++Bind_epoch(m_fp);
 }
 
 // ---------------------------------------------------------------------------
 // The call
+
+namespace {
+
+// The rule a call site named lately, kept while the rule table did not
+// change. A site made later at a released site's address is told apart by
+// the name.
+struct Callee_slot {
+    const zepr_tree* callee = nullptr;
+    rule* record = nullptr;
+    unsigned long epoch = 0;
+};
+
+constexpr std::size_t kCalleeSlots = 256;
+Callee_slot g_callees[kCalleeSlots];
+
+Callee_slot& Slot_of(const zepr_tree* callee)
+{
+    const auto a = reinterpret_cast<uintptr_t>(callee);
+    return g_callees[((a >> 4) ^ (a >> 12)) & (kCalleeSlots - 1)];
+}
+
+// Whether the full name is what the callee node names (a name leaf, or
+// "package::name").
+bool Names(const ZEST_String& full, const zepr_tree* callee)
+{
+    const std::string_view text = full.View();
+    if (callee->IsLeaf())
+        return callee->count == ZEPR_LEAF_STRING && Same(text, callee->string_value->View());
+    if (callee->opcode != 5)
+        return false;
+    const std::string_view first = callee->Child(0)->string_value->View();
+    if (callee->count == 1)
+        return Same(text, first);
+    const std::string_view second = callee->Child(1)->string_value->View();
+    return text.size() == first.size() + 2 + second.size() && Same(text.substr(0, first.size()), first) &&
+           text[first.size()] == ':' && text[first.size() + 1] == ':' &&
+           Same(text.substr(first.size() + 2), second);
+}
+
+}  // namespace
+
+rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
+{
+    const Callee_slot& s = Slot_of(callee);
+    if (s.callee == callee && s.epoch == m_rules_epoch && Names(*s.record->name, callee))
+        return s.record;
+    return nullptr;
+}
+
+void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
+{
+    if (!callee->IsLeaf() && callee->opcode != 5)
+        return;  // "*name": the variable's text may change
+    Callee_slot& s = Slot_of(callee);
+    s.callee = callee;
+    s.record = record;
+    s.epoch = m_rules_epoch;
+}
 
 // Calls an external procedure with a link over the frame's arguments; its
 // result becomes the frame's return value.
@@ -225,11 +293,17 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         m_step_in_progress = 0;
         m_step_over = 0;
     }
-    ZEST_String name;
-    Extract_rule_name(name, node->Child(0));
-    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
-    if (!r)
-        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    zepr_tree* callee = node->Child(0);
+    const unsigned long rules_epoch = m_rules_epoch;
+    rule* r = Known_callee(callee);
+    if (!r) {
+        ZEST_String name;
+        Extract_rule_name(name, callee);
+        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        if (!r)
+            zekb::Fail(ZEKB_MSG_NO_RULE, name);
+        Keep_callee(callee, r);
+    }
     zepr_tree* actuals = node->Child(1);
     const long count = actuals->count;
     const long expected = r->external ? count : r->argument_count;
@@ -238,11 +312,21 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     if (count > zekb::kMaxArguments)
         zekb::Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, zekb::kMaxArguments);
     zekb_frame_arg_s* args = count > 0 ? Process_actual_args(actuals) : nullptr;
-    // A call among the arguments may have dropped the rule.
-    r = static_cast<rule*>(m_rules->Find(0, 0, name));
-    if (!r) {
-        Release_arguments(args, count);
-        zekb::Fail(ZEKB_MSG_NO_RULE, name);
+    if (m_rules_epoch != rules_epoch) {
+        // A call among the arguments changed the rule table (it may have
+        // dropped this very rule): look the name up again.
+        ZEST_String name;
+        try {
+            Extract_rule_name(name, callee);
+        } catch (...) {
+            Release_arguments(args, count);
+            throw;
+        }
+        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        if (!r) {
+            Release_arguments(args, count);
+            zekb::Fail(ZEKB_MSG_NO_RULE, name);
+        }
     }
     if (m_fp + 1 >= m_frame_stack_size) {
         Release_arguments(args, count);

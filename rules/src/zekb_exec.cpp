@@ -9,6 +9,7 @@
 // Every expression node leaves exactly one value on the operand stack; a
 // statement leaves the stack as it found it. Values popped by a handler are
 // owned by a zekb::Held until they are released or pushed again.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,7 +31,28 @@ using zekb::Eval;
 using zekb::Held;
 
 unsigned long ZEKB_Engine::m_lookup_epoch = 0;
+unsigned long ZEKB_Engine::m_rules_epoch = 0;
 zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
+
+namespace {
+
+// One epoch per call-frame level; levels beyond the last share it (a bind
+// there invalidates more lookups than needed, never too few).
+constexpr std::size_t kBindLevels = 4096;
+unsigned long g_bind_epochs[kBindLevels];
+
+inline std::size_t Bind_level(long fp)
+{
+    const auto i = static_cast<std::size_t>(fp + 1);
+    return i < kBindLevels ? i : kBindLevels - 1;
+}
+
+}  // namespace
+
+unsigned long& ZEKB_Engine::Bind_epoch(long fp)
+{
+    return g_bind_epochs[Bind_level(fp)];
+}
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -50,6 +72,71 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
         v->Invalid();
     return ZEKB_Engine::Alloc_tmp_var(v);
 }
+
+// ---------------------------------------------------------------------------
+// Scalar values read in place
+
+namespace {
+
+// Int, uint and float variables keep their current element at Data() as an
+// int32_t, a uint32_t and a double; these read and write them without the
+// virtual getters and setters, with the getters' own conversions.
+
+inline int32_t As_int(const ZEKB_Var_c* v) { return *reinterpret_cast<const int32_t*>(v->Data()); }
+inline double As_float(const ZEKB_Var_c* v) { return *reinterpret_cast<const double*>(v->Data()); }
+
+// Float() of v.
+inline double Float_of(ZEKB_Var_c* v)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return As_int(v);
+    case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
+    case ZEKB_DT_FLOAT: return As_float(v);
+    default: return v->Float();
+    }
+}
+
+// A double truncated to int32_t; 7034 when it does not fit.
+inline int32_t Truncated(double d)
+{
+    const double t = std::trunc(d);
+    if (t >= -2147483648.0 && t <= 2147483647.0)
+        return static_cast<int32_t>(t);
+    return zekb::To_int32(d);
+}
+
+// target->Set(value).
+inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
+{
+    if (target->Datatype() == ZEKB_DT_INT) {
+        if (value->Datatype() == ZEKB_DT_INT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = As_int(value);
+            return;
+        }
+        if (value->Datatype() == ZEKB_DT_FLOAT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(As_float(value));
+            return;
+        }
+    } else if (target->Datatype() == ZEKB_DT_FLOAT && value->Datatype() == ZEKB_DT_FLOAT) {
+        *reinterpret_cast<double*>(target->Data()) = As_float(value);
+        return;
+    }
+    target->Set(value);
+}
+
+// Is_true() of v.
+inline long Truth_of(ZEKB_Var_c* v)
+{
+    if (v == ZEKB_Var_c::m_true)
+        return 1;
+    if (v == ZEKB_Var_c::m_false)
+        return 0;
+    if (v->Datatype() == ZEKB_DT_INT)
+        return As_int(v) != 0;
+    return v->Is_true();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Constants of literal leaves
@@ -75,6 +162,19 @@ std::size_t Slot_of(const void* p, std::size_t slots)
     return ((a >> 4) ^ (a >> 14)) & (slots - 1);
 }
 
+// Equal texts; names are short, so a plain loop beats a library call.
+inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
+{
+    const std::string_view x = a.View();
+    const std::string_view y = b.View();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 bool Holds(const Constant_slot& s, const zepr_tree* leaf)
 {
     if (s.leaf != leaf || s.type != leaf->count)
@@ -82,7 +182,7 @@ bool Holds(const Constant_slot& s, const zepr_tree* leaf)
     switch (leaf->count) {
     case ZEPR_LEAF_INT: return s.int_value == leaf->int_value;
     case ZEPR_LEAF_FLOAT: return std::memcmp(&s.float_value, &leaf->float_value, sizeof(double)) == 0;
-    default: return s.value->String().View() == leaf->string_value->View();
+    default: return Same_text(s.value->String(), *leaf->string_value);
     }
 }
 
@@ -126,12 +226,13 @@ namespace {
 // could change the answer happened: no variable made or destroyed, no name
 // bound, the same frame level. A leaf made later at a released leaf's
 // address is told apart by the name.
-struct Lookup_slot {
+struct alignas(64) Lookup_slot {
     const zepr_tree* leaf = nullptr;
     ZEKB_Var_c* parent = nullptr;
     ZEKB_Var_c* found = nullptr;
     long next_id = 0;
     unsigned long epoch = 0;
+    unsigned long bind_epoch = 0;
     int32_t count = 0;
     short fp = 0;
 };
@@ -139,35 +240,36 @@ struct Lookup_slot {
 constexpr std::size_t kLookupSlots = 1024;
 Lookup_slot g_lookups[kLookupSlots];
 
-[[noreturn]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
 {
     ZEST_String full;
     ZEKB_Var_c::Full_name(parent, name, full);
     zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
 }
 
-// Equal texts; names are short, so a plain loop beats a library call.
-inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
+// The argument of the running call bound under name, if any: what the
+// table holds under that name at the frame's level (no variable of the
+// frame may take a bound argument's name), found without hashing.
+ZEKB_Var_c* Bound_argument(const ZEST_String& name)
 {
-    const std::string_view x = a.View();
-    const std::string_view y = b.View();
-    if (x.size() != y.size())
-        return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
+    if (ZEKB_Engine::m_fp < 0)
+        return nullptr;
+    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+    for (short i = 0; i < f.arg_count; ++i) {
+        const zekb_frame_arg_s& a = f.arguments[i];
+        if (a.bound && Same_text(a.variable->Name(), name))
+            return a.variable;
+    }
+    return nullptr;
 }
 
-ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
+// The lookup itself, kept in the slot.
+[[gnu::noinline]] ZEKB_Var_c* Look_up_and_keep(Lookup_slot& s, const zepr_tree* leaf, ZEKB_Var_c* parent,
+                                               int32_t count, unsigned long bind_epoch)
 {
-    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
-    const int32_t count = ZEKB_Engine::m_variables->Count();
-    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
-        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
-        s.epoch == ZEKB_Engine::m_lookup_epoch && Same_text(s.found->Name(), *leaf->string_value))
-        return s.found;
-    ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
+    ZEKB_Var_c* found = parent ? nullptr : Bound_argument(*leaf->string_value);
+    if (!found)
+        found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
     if (!found)
         Undeclared(parent, *leaf->string_value);
     s.leaf = leaf;
@@ -175,9 +277,23 @@ ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
     s.found = found;
     s.next_id = ZEKB_Engine::m_next_id;
     s.epoch = ZEKB_Engine::m_lookup_epoch;
+    s.bind_epoch = bind_epoch;
     s.count = count;
     s.fp = ZEKB_Engine::m_fp;
     return found;
+}
+
+inline ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
+{
+    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
+    const int32_t count = ZEKB_Engine::m_variables->Count();
+    const unsigned long bind_epoch = g_bind_epochs[Bind_level(ZEKB_Engine::m_fp)];
+    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
+        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
+        s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
+        Same_text(s.found->Name(), *leaf->string_value))
+        return s.found;
+    return Look_up_and_keep(s, leaf, parent, count, bind_epoch);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +319,22 @@ void Push_leaf(zepr_tree* leaf)
 // The variable a reference node (opcode 89) names, positioned on the
 // selected elements: each name is looked up under the variable found before
 // it (a field of that structure); a subscript selects an element.
-ZEKB_Var_c* Reference(zepr_tree* node)
+ZEKB_Var_c* Reference_path(zepr_tree* node);
+
+inline ZEKB_Var_c* Reference(zepr_tree* node)
+{
+    if (node->count == 1) {
+        // A plain name, the most frequent reference.
+        ZEKB_Var_c* found = Lookup(node->Child(0), nullptr);
+        if (found->Element() != 0 || found->Parent())
+            found->Element(0);
+        return found;
+    }
+    return Reference_path(node);
+}
+
+// A reference with subscripts or fields.
+ZEKB_Var_c* Reference_path(zepr_tree* node)
 {
     ZEKB_Var_c* var = nullptr;
     const unsigned n = node->count;
@@ -226,6 +357,8 @@ ZEKB_Var_c* Reference(zepr_tree* node)
 
 ZEKB_Var_c* Arithmetic(zepr_tree* node);
 ZEKB_Var_c* Compare(zepr_tree* node);
+bool Is_arithmetic(const zepr_tree* node);
+double Arithmetic_value(zepr_tree* node);
 
 // The text of a value (its own text for a string).
 const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
@@ -256,10 +389,24 @@ void Guarded_division(F operation)
 // is evaluated once more.
 void Assign(zepr_tree* node, bool push)
 {
+    if (!push && Is_arithmetic(node->Child(1))) {
+        // The float result goes straight into an int or float target.
+        const double d = Arithmetic_value(node->Child(1));
+        ZEKB_Var_c* target = Reference(node->Child(0));
+        if (target->Datatype() == ZEKB_DT_INT) {
+            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(d);
+        } else if (target->Datatype() == ZEKB_DT_FLOAT) {
+            *reinterpret_cast<double*>(target->Data()) = d;
+        } else {
+            Held value(ZEKB_Engine::Alloc_tmp_float(d));
+            target->Set(value.Get());
+        }
+        return;
+    }
     Held value(zekb::Operand(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
-        target->Set(value.Get());
+        Store(target, value.Get());
         if (push)
             ZEKB_Engine::Push_arg(target);
         return;
@@ -334,39 +481,86 @@ void Remainder_assign(zepr_tree* node)
 // ---------------------------------------------------------------------------
 // Operators of the interpreter
 
-// + - * / (111, 112, 122, 123): the left value in a float temporary takes
-// the right value; the temporary is returned.
+bool Is_arithmetic(const zepr_tree* node)
+{
+    switch (node->opcode) {
+    case 111: case 112: case 122: case 123: return true;
+    default: return false;
+    }
+}
+
+double Arithmetic_value(zepr_tree* node);
+
+// The Float() of an operand of the arithmetic operators (nested arithmetic
+// computed without a temporary). With guarded, a failure of the conversion
+// is a division failure (8011), as the division reads its right operand.
+double Float_operand(zepr_tree* node, bool guarded)
+{
+    if (Is_arithmetic(node))
+        return Arithmetic_value(node);
+    if (node->opcode == 0) {
+        // A number literal needs no constant object.
+        if (node->count == ZEPR_LEAF_INT)
+            return node->int_value;
+        if (node->count == ZEPR_LEAF_FLOAT)
+            return node->float_value;
+    }
+    Held value(zekb::Operand(node));
+    if (!guarded)
+        return Float_of(value.Get());
+    double d = 0;
+    Guarded_division([&] { d = Float_of(value.Get()); });
+    return d;
+}
+
+// + - * / (111, 112, 122, 123) in floating point: the left operand is
+// evaluated and converted, then the right one.
+double Arithmetic_value(zepr_tree* node)
+{
+    const double a = Float_operand(node->Child(0), false);
+    switch (node->opcode) {
+    case 111: return a + Float_operand(node->Child(1), false);
+    case 112: return a - Float_operand(node->Child(1), false);
+    case 122: return a * Float_operand(node->Child(1), false);
+    default: return a / Float_operand(node->Child(1), true);
+    }
+}
+
+// The same as a float temporary.
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
-    Held left(zekb::Operand(node->Child(0)));
-    if (!(left.Is_temp() && left->Is_float())) {
-        Held result(ZEKB_Engine::Alloc_tmp_float());
-        result->Set(left.Get());
-        left.Drop();
-        left.Take(result.Give());
-    }
-    Held right(zekb::Operand(node->Child(1)));
-    ZEKB_Var_c* l = left.Get();
-    ZEKB_Var_c* r = right.Get();
-    switch (node->opcode) {
-    case 111: l->Add(r); break;
-    case 112: l->Subtract(r); break;
-    case 122: l->Multiply(r); break;
-    default: Guarded_division([&] { l->Divide(r); }); break;
-    }
-    right.Drop();
-    return left.Give();
+    return ZEKB_Engine::Alloc_tmp_float(Arithmetic_value(node));
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
+// An int compared with an int.
+ZEKB_Var_c* Compare_ints(int32_t a, int32_t b, int32_t opcode)
+{
+    bool holds = false;
+    switch (opcode) {
+    case 116: holds = a == b; break;
+    case 117: holds = a != b; break;
+    case 118: holds = a > b; break;
+    case 119: holds = a < b; break;
+    case 120: holds = a >= b; break;
+    default: holds = a <= b; break;
+    }
+    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+}
+
 ZEKB_Var_c* Compare(zepr_tree* node)
 {
     Held left(zekb::Operand(node->Child(0)));
+    zepr_tree* right_node = node->Child(1);
+    if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT && left->Datatype() == ZEKB_DT_INT)
+        return Compare_ints(As_int(left.Get()), right_node->int_value, node->opcode);
     zekb::Steady keep(left);
-    Held right(zekb::Operand(node->Child(1)));
+    Held right(zekb::Operand(right_node));
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
+        return Compare_ints(As_int(l), As_int(r), node->opcode);
     switch (node->opcode) {
     case 116: return l->Equ(r);
     case 117: return l->Neq(r);
@@ -795,7 +989,7 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
     Held value(zekb::Operand(node));
-    return value->Is_true();
+    return Truth_of(value.Get());
 }
 
 long ZEKB_Engine::Integer(zepr_tree* node)

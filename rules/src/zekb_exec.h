@@ -76,13 +76,13 @@ public:
         m_v = v;
         m_temp = v && v->Is_temp();
         if (m_temp)
-            v->Hide_tmp();
+            ZEKB_Engine::Hide(v);
     }
     // Releases the held value (a temporary goes back to its cache).
     void Drop()
     {
         if (m_v && m_temp) {
-            m_v->Restore_tmp();
+            ZEKB_Engine::Unhide(m_v);
             m_v->Deallocate_tmp();
         }
         m_v = nullptr;
@@ -93,7 +93,7 @@ public:
     {
         ZEKB_Var_c* v = m_v;
         if (m_temp)
-            v->Restore_tmp();
+            ZEKB_Engine::Unhide(v);
         m_v = nullptr;
         m_temp = false;
         return v;
@@ -108,6 +108,15 @@ public:
     }
     // Pushes the value on the operand stack.
     void Push() { ZEKB_Engine::Push_arg(Give()); }
+    // Takes over what other holds.
+    void Take_from(Held& other)
+    {
+        Drop();
+        m_v = other.m_v;
+        m_temp = other.m_temp;
+        other.m_v = nullptr;
+        other.m_temp = false;
+    }
 
     ZEKB_Var_c* Get() const { return m_v; }
     ZEKB_Var_c* operator->() const { return m_v; }

@@ -3,6 +3,7 @@
 // the names of the engine's status codes. Each handler evaluates its operand
 // subtrees through the interpreter and leaves exactly one value in their
 // place (Concat returns its value instead).
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -153,7 +154,16 @@ ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
     ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
         Held part(zekb::Operand(node->Child(i)));
-        text += part->String(scratch);
+        ZEKB_Var_c* p = part.Get();
+        if (p->Is_int() || p->Is_uint()) {
+            // "%ld" / "%lu", without the detour over printf.
+            char digits[24];
+            const auto end = p->Is_int() ? std::to_chars(digits, digits + sizeof(digits), p->Int()).ptr
+                                         : std::to_chars(digits, digits + sizeof(digits), p->Uint()).ptr;
+            text.Concatenate(digits, static_cast<unsigned>(end - digits));
+        } else {
+            text += p->String(scratch);
+        }
     }
     return result.Give();
 }

@@ -258,6 +258,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         record->external = 0;
         record->definition = definition;
         record->name = m_rules->Insert(0, 0, name, record.get());
+        ++m_rules_epoch;
         entries.r = nullptr;
         record.release();
     } catch (...) {
@@ -317,9 +318,11 @@ void ZEKB_Engine::Drop_rule_cb(ZESB_Element_c& entry)
         }
         r->name = own;
         m_rules->Delete(entry.Key1(), entry.Key2(), name);
+        ++m_rules_epoch;
         return;
     }
     m_rules->Delete(entry.Key1(), entry.Key2(), name);
+    ++m_rules_epoch;
     Free_record(r);
 }
 

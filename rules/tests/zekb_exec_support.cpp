@@ -1,6 +1,7 @@
 // Helpers of the interpreter's tests.
 #include "zekb_exec_support.h"
 
+
 #include <cstdio>
 #include <exception>
 
@@ -26,6 +27,8 @@ void Run_one(void* data, zepr_tree* tree)
     }
 }
 
+std::FILE* g_dump = nullptr;
+std::FILE* g_previous_dump = nullptr;
 std::string g_output;
 
 }  // namespace
@@ -148,11 +151,6 @@ bool Exists(const char* name)
 // The engine's output goes to a dump file while the object lives: a dump
 // file takes everything that names no channel, whichever channels the
 // statements run meanwhile register.
-namespace {
-FILE* g_dump = nullptr;
-FILE* g_previous_dump = nullptr;
-}  // namespace
-
 Output::Output()
 {
     g_output.clear();

@@ -38,7 +38,8 @@ double Float(const char* name);
 std::string Text(const char* name);
 bool Exists(const char* name);
 
-// Collects what the engine writes (zefl_printf, PRINT) while it lives.
+// Collects what the engine writes (zefl_printf, PRINT) while it lives
+// (through the dump file, which takes every such text).
 class Output {
 public:
     Output();

@@ -3,6 +3,8 @@
 // run-time errors with their messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "zekb_control.h"
 #include "zekb_exec_support.h"
 
@@ -148,6 +150,52 @@ TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)
     Expect_failure("i /= 0;", 8011, {});
     Expect_failure("i %= 0;", 8011, {});
     Expect_failure("f %= 2;", 8015, {"f"});
+}
+
+TEST_F(InterpreterTest, TwoElementsOfOneArrayAreComparedAtTheirOwnPositions)
+{
+    // Evaluating the right operand moves the variable to another element;
+    // the left operand keeps the element it named.
+    Exec("ze_int_t a[3];\na[0] = 1;\na[1] = 2;\na[2] = 7;\n"
+         "STRUCT { ze_int_t v; } s[2];\ns[0].v = 5;\ns[1].v = 6;\n");
+    Values({
+        {"a[0] < a[1]", "int 1"},
+        {"a[1] < a[0]", "int 0"},
+        {"a[0] == a[1]", "int 0"},
+        {"a[0] - a[1]", "float -1"},
+        {"a[2] % a[1]", "int 1"},
+        {"a[1] << a[0]", "int 4"},
+        {"POW(a[1], a[2])", "int 128"},
+        {"a[1] IN (a[0], a[2], 2)", "int 1"},
+        {"a[0] IN (a[1], a[2])", "int 0"},
+        {"s[0].v < s[1].v", "int 1"},
+    });
+    Exec("ze_char_t seen = '';\nSWITCH (a[1]) { CASE a: STRCAT(seen, 'first'); DEFAULT: STRCAT(seen, 'other'); }\n");
+    EXPECT_EQ(Text("seen"), "other");
+}
+
+TEST_F(InterpreterTest, DivisionFailuresAreDivisionErrors)
+{
+    Exec("ze_float_t f;\nze_int_t i = 4;\nf = 1 / 0;\n");
+    EXPECT_TRUE(std::isinf(zekb_exec_test::Float("f")));  // floating division
+    // A right operand that cannot be read as a number fails the division.
+    Expect_failure("f = i / TODAY();\n", 8011, {});
+    // A left operand that cannot be read fails as itself.
+    Expect_failure("f = TODAY() / i;\n", 8015, {"<expression>"});
+    Expect_failure("f = 2 * (i / TODAY());\n", 8011, {});
+}
+
+TEST_F(InterpreterTest, ReturnInTextExecutedByARuleEndsOnlyThatText)
+{
+    Exec("ze_int_t after = 0;\n"
+         "PROCEDURE runs_text() { EXECUTE('RETURN(5);'); after = 1; RETURN(2); }\n"
+         "ze_int_t r = runs_text();\n");
+    EXPECT_EQ(Int("r"), 2);
+    EXPECT_EQ(Int("after"), 1);
+    EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+    // Inside a loop, BREAK in executed text leaves the text, not the loop.
+    Exec("ze_int_t n = 0;\nWHILE (n < 3) { n++; EXECUTE('BREAK;'); }\n");
+    EXPECT_EQ(Int("n"), 3);
 }
 
 TEST_F(InterpreterTest, LogicEvaluatesTheRightSideOnlyWhenNeeded)
