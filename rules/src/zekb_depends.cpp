@@ -3,12 +3,13 @@
 // outcomes; DEPENDS ON (or INFER) DATA tests a condition. A dependency that
 // fails with no NOMATCH handling ends the running rule with no_action.
 //
-// The expected outcomes and the statement's own ON MATCH / ON NOMATCH
-// subclauses are read from the statement itself: they are what the rule's
-// dependency entry records at loading, and a statement without an entry (one
-// typed at a front end, or one nested in a BEFORE or AFTER INFERENCE
-// subclause) is handled the same way.
+// DEPENDS ON RULE takes the expected outcomes and the statement's own ON
+// MATCH / ON NOMATCH from the running rule's dependency entry for the
+// statement, filled at loading. A statement without an entry (one typed at a
+// front end, or one nested in a BEFORE or AFTER INFERENCE subclause) reads
+// them from its own children.
 #include "zekb_control.h"
+#include "zekb_depend.h"
 #include "zekb_engine.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
@@ -59,6 +60,17 @@ zepr_tree* Subclause(zepr_tree* statement, int32_t opcode, bool first_wins)
     return found;
 }
 
+// The filled dependency entry of record for statement, or null.
+const zekb_depends_s* Depends_entry(const rule* record, const zepr_tree* statement)
+{
+    if (!record || !record->depends)
+        return nullptr;
+    for (int16_t i = 0; i < record->depends_count; ++i)
+        if (record->depends[i].used && record->depends[i].statement == statement)
+            return &record->depends[i];
+    return nullptr;
+}
+
 }  // namespace
 
 // Ends the running rule with the result no_action.
@@ -92,10 +104,18 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     Run_subclause(statement, 66);
 
     char mask = 0;
-    for (unsigned i = 1; i < statement->count; ++i)
-        mask = static_cast<char>(mask | Status_bit(statement->Child(i)->opcode));
-    zepr_tree* on_match = Subclause(statement, 68, false);
-    zepr_tree* on_nomatch = Subclause(statement, 69, false);
+    zepr_tree* on_match = nullptr;
+    zepr_tree* on_nomatch = nullptr;
+    if (const zekb_depends_s* entry = Depends_entry(m_rule_in_progress, statement)) {
+        mask = entry->status_mask;
+        on_match = entry->on_match;
+        on_nomatch = entry->on_nomatch;
+    } else {
+        for (unsigned i = 1; i < statement->count; ++i)
+            mask = static_cast<char>(mask | Status_bit(statement->Child(i)->opcode));
+        on_match = Subclause(statement, 68, false);
+        on_nomatch = Subclause(statement, 69, false);
+    }
 
     rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
     if (!r)

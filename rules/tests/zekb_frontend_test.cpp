@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "zekb_debug.h"
+#include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_frontend.h"
 #include "zemm_message.h"
+#include "zesb_symbol.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Output;
@@ -158,6 +160,26 @@ TEST_F(FrontTest, InferenceMatchesAndEndsTheRule)
     Exec("RULE self() { DEPENDS ON RULE self (SUCCESS); }\n");
     Expect_error([] { Exec("self();\n"); }, 8044, {"self"});
     Expect_error([] { Exec("DEPENDS ON RULE nowhere (SUCCESS);\n"); }, 8001, {"nowhere", "interactive"});
+}
+
+TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
+{
+    Exec("ze_int_t hits = 0;\nRULE ok() { RETURN (success); }\n"
+         "RULE top() { ON NOMATCH misses = misses + 1; DEPENDS ON RULE ok (SUCCESS); hits = hits + 1; }\n"
+         "ze_int_t misses = 0;\n");
+    auto* top = static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("top")));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->depends_count, 1);
+    ASSERT_EQ(top->depends[0].used, 1);
+    EXPECT_EQ(top->depends[0].status_mask, 1);
+    Exec("top();\n");
+    EXPECT_EQ(zekb_exec_test::Int("misses"), 0);
+    // The entry, not the statement's text, says what matches: with no
+    // expected outcome left the rule-level ON NOMATCH runs.
+    top->depends[0].status_mask = 0;
+    Exec("top();\n");
+    EXPECT_EQ(zekb_exec_test::Int("misses"), 1);
+    EXPECT_EQ(zekb_exec_test::Int("hits"), 2);
 }
 
 TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
