@@ -44,12 +44,15 @@ RULE average()
 RULE report()
 {
     ze_int_t i = 0;
+    ze_int_t k = 0;
     DEPENDS ON RULE find_primes (SUCCESS);
     DEPENDS ON RULE average (SUCCESS);
-    PRINT limit;
-    PRINT prime_count;
-    FOR (i = 0; i < prime_count; i++) PRINT primes[i];
-    PRINT mean;
+    PRINTF('%1 primes below %2:%n', prime_count, limit);
+    FOR (i = 0; i < prime_count; i++) {
+        k = i + 1;
+        PRINTF('  %1. %2%n', k, primes[i]);
+    }
+    PRINTF('Their mean is %1.%n', mean);
 }
 
 report();

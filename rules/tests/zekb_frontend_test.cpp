@@ -237,3 +237,17 @@ TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
     EXPECT_NE(text.find("kdebug> "), std::string::npos) << text;
     EXPECT_NE(text.find("v = 3"), std::string::npos) << text;
 }
+
+TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
+{
+    const std::string out = std::string(::testing::TempDir()) + "demo.out";
+    const std::string command = std::string(ZE_LIB_DIR) + "/../bin/zekb -K " + ZE_TEST_DATA +
+                                "/../../examples/demo.krl > " + out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(),
+              "10 primes below 30:\n  1. 2\n  2. 3\n  3. 5\n  4. 7\n  5. 11\n  6. 13\n  7. 17\n"
+              "  8. 19\n  9. 23\n  10. 29\nTheir mean is 12.90.\n");
+}
