@@ -24,19 +24,6 @@ enum : long {
     kMsgCallExternal = 8060,
 };
 
-// The status bit of an instantiation opcode: SUCCESS 1, ERROR 8,
-// END_OF_DATA 4, NO_ACTION 2; any other opcode 0.
-char Status_bit(long opcode)
-{
-    switch (opcode) {
-    case 62: return 1;
-    case 63: return 8;
-    case 64: return 4;
-    case 65: return 2;
-    default: return 0;
-    }
-}
-
 void Run_subclause(zepr_tree* statement, int32_t opcode)
 {
     if (zepr_tree* clause = ZEPR_TreeOps::Find_opcode(statement, opcode))
@@ -112,7 +99,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         on_nomatch = entry->on_nomatch;
     } else {
         for (unsigned i = 1; i < statement->count; ++i)
-            mask = static_cast<char>(mask | Status_bit(statement->Child(i)->opcode));
+            mask = static_cast<char>(mask | Status(statement->Child(i)->opcode));
         on_match = Subclause(statement, 68, false);
         on_nomatch = Subclause(statement, 69, false);
     }
