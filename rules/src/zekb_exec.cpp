@@ -914,36 +914,6 @@ void Split_rule_name(const ZEST_String& name, std::string_view& first, std::stri
 
 }  // namespace
 
-namespace {
-
-// The first running rule whose name matches a pattern.
-struct Running_match {
-    const ZEST_String* pattern;
-    const ZEST_String* found;
-};
-
-void Find_running(ZESB_Element_c& entry)
-{
-    auto* request = static_cast<Running_match*>(entry.Data2());
-    const auto* r = static_cast<const rule*>(entry.Data());
-    if (!request->found && r->active_calls > 0 && zekb::Rule_matches(*entry.Name(), *request->pattern))
-        request->found = entry.Name();
-}
-
-}  // namespace
-
-void zekb::Refuse_running_rules(const char* what, const ZEST_String& pattern)
-{
-    if (ZEKB_Engine::m_fp < 0)
-        return;
-    Running_match request{&pattern, nullptr};
-    ZEKB_Engine::m_rules->Traverse(Find_running, &request);
-    if (request.found) {
-        const ZEST_String name(*request.found);
-        zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, name);
-    }
-}
-
 ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 {
     Held value(zekb::Operand(node->Child(i)));
@@ -1329,7 +1299,6 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
         case 18: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
-            zekb::Refuse_running_rules("DEACTIVATE", pattern);
             Drop_rules(0, pattern);
             return;
         }

@@ -210,10 +210,6 @@ ZEKB_Var_c* Copy_of(ZEKB_Var_c* v);
 // The text of the value of node's child i (its own text for a string).
 ZEST_String Text_of_child(zepr_tree* node, unsigned i);
 
-// Refuses (8029, what and the rule's name) while a rule whose name matches
-// pattern is running: dropping it would pull its tree from under the call.
-void Refuse_running_rules(const char* what, const ZEST_String& pattern);
-
 // The rule name matches the pattern ("package::name", each part "*" or
 // equal).
 bool Rule_matches(const ZEST_String& name, const ZEST_String& pattern);

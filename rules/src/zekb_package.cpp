@@ -110,7 +110,6 @@ void ZEKB_Engine::Package_support(zepr_tree* node)
             // Only the package's own procedures and rules ("p::*").
             ZEST_String package_rules(record->Package());
             package_rules += "::*";
-            zekb::Refuse_running_rules("DISABLE_PACKAGE", package_rules);
             Drop_rules(0, package_rules);
         }
     }

@@ -334,8 +334,10 @@ void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
     request.all = all;
     Parse_rule_name(pattern, request.first, request.second);
     m_rules->Traverse(Drop_rule_cb, &request);
-    if (all)
+    if (all) {
         m_rules->Purge();
+        ++m_rules_epoch;
+    }
     Free_dropped(all != 0);
 }
 

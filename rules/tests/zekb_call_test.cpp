@@ -170,18 +170,28 @@ TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
     Expect_clean();
 }
 
-TEST_F(CallTest, RulesCannotBeDroppedWhileTheyRun)
+TEST_F(CallTest, RunningCallsSurviveDropsOfTheirRulesAndFrames)
 {
-    Exec("PROCEDURE dropper() { EXECUTE('DROP RULES'); }\n"
-         "PROCEDURE deactivator() { DEACTIVATE('deactivator'); }\n"
+    Exec("ze_int_t after = 0;\n"
+         "PROCEDURE dropper() { EXECUTE('DROP RULES'); }\n"
+         "PROCEDURE resetter() { EXECUTE('RESET'); }\n"
+         "PROCEDURE deactivator() { DEACTIVATE('deactivator'); after = 1; RETURN(7); }\n"
          "PROCEDURE other() { }\n"
          "PROCEDURE drops_other() { DEACTIVATE('other'); }\n");
+    // Statements that end every frame are refused inside a call.
     EXPECT_EQ(zekb_exec_test::Status("dropper();\n"), 8029);
     ZEMM_Message::Purge();
-    Expect_failure("deactivator();\n", 8029, {"DEACTIVATE", "deactivator"});
+    EXPECT_EQ(zekb_exec_test::Status("resetter();\n"), 8029);
+    ZEMM_Message::Purge();
+    EXPECT_NE(Record("dropper"), nullptr);
+    // A rule may drop itself: the running call ends normally.
+    Exec("ze_int_t r = deactivator();\n");
+    EXPECT_EQ(Int("r"), 7);
+    EXPECT_EQ(Int("after"), 1);
+    EXPECT_EQ(Record("deactivator"), nullptr);
+    Expect_failure("deactivator();\n", 8022, {"deactivator"});
     Exec("drops_other();\n");
     EXPECT_EQ(Record("other"), nullptr);
-    EXPECT_NE(Record("dropper"), nullptr);
     Expect_clean();
 }
 

@@ -1,7 +1,6 @@
 // Helpers of the interpreter's tests.
 #include "zekb_exec_support.h"
 
-
 #include <cstdio>
 #include <exception>
 
@@ -27,8 +26,6 @@ void Run_one(void* data, zepr_tree* tree)
     }
 }
 
-std::FILE* g_dump = nullptr;
-std::FILE* g_previous_dump = nullptr;
 std::string g_output;
 
 }  // namespace
@@ -151,6 +148,11 @@ bool Exists(const char* name)
 // The engine's output goes to a dump file while the object lives: a dump
 // file takes everything that names no channel, whichever channels the
 // statements run meanwhile register.
+namespace {
+FILE* g_dump = nullptr;
+FILE* g_previous_dump = nullptr;
+}  // namespace
+
 Output::Output()
 {
     g_output.clear();
