@@ -14,6 +14,7 @@
 #define ZEKB_ENGINE_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "zeex_exception.h"
 #include "zekb_frame.h"
@@ -263,6 +264,28 @@ public:
     // on; nothing otherwise.
     static void Check_restricted(const char* statement);
 
+    // ---- Front ends, debugger host interface and console driver.
+    // A terminal / GUI front end runs its interactive loop (a handle of its
+    // own; the state is built when none lives).
+    static void Execute_tty();
+    static void Execute_gui();
+    // The interpret callback of every front end's parser: runs one parsed
+    // statement (data is ignored). Status 7023 (EXIT) throws
+    // ZEPR_End_of_file; any other failure throws ZEEX_Error with its status.
+    static void Interp_callback(void* data, zepr_tree* statement);
+    // Loads file (completed from kb_source_library / kb_source_extension)
+    // as buffer name, replacing a buffer of that name; not displayed.
+    static ZEKB_Debug* Load_buffer(const ZEST_String& name, const ZEST_String& file);
+    // The first loaded buffer named name (exact bytes), or null.
+    static ZEKB_Debug* Find_buffer(const ZEST_String& name);
+    // For a host: stop at the next statement (when no step count runs).
+    static void Set_debug_break();
+    // One run of the engine from a command line (options -C text, -K file,
+    // -D letters, -I file, -L words to ignore): 0 on success, 1 otherwise;
+    // the pending messages are written out.
+    long Main(const ZEST_String& command_line);
+    long Main(int argc, const char* const* argv);
+
     // ---- Statement interpreter, calls and packages (public part).
     // Executes an expression node and pops its value; the caller releases
     // it with Deallocate_tmp.
@@ -440,6 +463,53 @@ protected:
     static void Procedure_exists(zepr_tree* node);
     static void Cli_verify(long on);
 
+    // ---- Debugger (zekb_debug.cpp). The statement check made before every
+    // statement, the check of a line break, entering the debugger and
+    // showing a statement's source line.
+    static void Check_debug(zepr_tree* statement);
+    static void Check_line_break(zepr_tree* statement);
+    static void Debugger(zepr_tree* statement);
+    static void Enter_debugger(zepr_tree* statement) { Debugger(statement); }
+    static void Trace_line(zepr_tree* statement);
+    // The debugger statements (opcodes 179-184, 196-198, 203-212).
+    static void Debugger_statement(zepr_tree* statement);
+    static void Set_break(zepr_tree* statement);
+    static void Cancel_break(zepr_tree* statement);
+    static void Cancel_all_breaks(zepr_tree* statement);
+    static void Goto_line(zepr_tree* statement);
+    // Drops the buffers named name ("*": all but the placeholder); 8009
+    // when none matches.
+    static void Drop_buffer(const ZEST_String& name);
+    static void Show_buffers();
+    static void Show_breaks();
+
+    // ---- Inference statements (zekb_depends.cpp): DEPENDS ON / INFER RULE
+    // or PROCEDURE (opcode 60) and DATA (opcode 61). 8001 for a rule that
+    // is not loaded, 8044 for one that is running.
+    static void Depends_on_rule(zepr_tree* statement);
+    static void Depends_on_data(zepr_tree* statement);
+    // The match handling: the statement's handler, else the running rule's;
+    // a mismatch without either ends the running rule (End_running_rule).
+    static void Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch);
+    // Pushes no_action as the running rule's result, sets its status to 2
+    // and throws ZEKBFunctionExit.
+    [[noreturn]] static void End_running_rule();
+
+    // ---- Diagnostic listings (zekb_dump.cpp), through zefl_printf.
+    static void Dump_stack();
+    static void Dump_variables();
+    static void Dump_variable(ZEKB_Var_c* var, long level);
+    static void Dump_procs();
+    static void Print_data(ZEKB_Var_c* var, long with_header, long level);
+    static void Dump_variable_cb(ZESB_Element_c& entry);
+    static void Dump_proc_cb(ZESB_Element_c& entry);
+    // PRINT: evaluates, prints with a header, releases, writes the pending
+    // messages.
+    static void Examine(zepr_tree* expression);
+    // The engine's state (header, stack listing and, unless stack_only, the
+    // packages, rules and variables) to file; nothing without a state.
+    static void Dump(FILE* file, long stack_only);
+
     // ---- Interpreter, operators, control statements, declarations, calls
     // and packages. Each handler evaluates its operands through Execute and
     // leaves exactly one value on the operand stack for an expression, none
@@ -493,20 +563,8 @@ protected:
     // out itself (text functions, bit operations, MIN/MAX, ...).
     static void Intrinsic(zepr_tree* node);
 
-    // ---- Places where the interpreter meets the debugger, the listings,
-    // the call trace and dependency analysis.
-    static void Check_debug(zepr_tree* statement);
-    static void Check_line_break(zepr_tree* statement);
-    static void Debugger_statement(zepr_tree* node);
-    static void Enter_debugger(zepr_tree* at);
-    static void Examine(zepr_tree* node);
+    // ---- The call trace (SET TRACE).
     static void Trace(rule* record, long entering);
-    static void Drop_buffer(const ZEST_String& name);
-    static void Show_buffers();
-    static void Show_breaks();
-    static void Dump_variables();
-    static void Dump_procs();
-    static void Dump_stack();
 
 private:
     static void Build_state(ZEKB_Engine* self);

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "zear_array.h"
 #include "zedt_date.h"
 #include "zefl_channel.h"
 #include "zefl_file.h"
@@ -1282,7 +1283,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Refuse_while_running("DROP ALL");
             Drop_variables(0);
             Drop_rules(0, ZEST_String("*::*"));
-            Drop_buffer(ZEST_String("*"));
+            // Slot 0 is the placeholder buffer. With no buffer loaded DROP
+            // ALL has nothing more to drop: it neither fails with 8009 nor
+            // leaves the stacks uncleared.
+            if (m_debug_buffers && m_debug_buffers->Count() > 1)
+                Drop_buffer(ZEST_String("*"));
             Reset_stack();
             return;
         case 181:
@@ -1321,6 +1326,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         case 27:
             Examine(tree->Child(0));
+            return;
+        case 60:
+            Depends_on_rule(tree);
+            return;
+        case 61:
+            Depends_on_data(tree);
             return;
         case 47:
             zefl_start_stats(ZEST_String());

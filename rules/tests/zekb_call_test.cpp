@@ -195,4 +195,20 @@ TEST_F(CallTest, RunningCallsSurviveDropsOfTheirRulesAndFrames)
     Expect_clean();
 }
 
+TEST_F(CallTest, ACallSiteFollowsTheRuleTable)
+{
+    // The call site in caller keeps the record it found; dropping and
+    // loading the callee again must send the next call to the new record.
+    Exec("PROCEDURE callee() { RETURN(1); }\n"
+         "PROCEDURE caller() { RETURN(callee()); }\n"
+         "ze_int_t got = caller();\n");
+    EXPECT_EQ(Int("got"), 1);
+    Exec("DEACTIVATE('callee');\nPROCEDURE callee() { RETURN(2); }\ngot = caller();\n");
+    EXPECT_EQ(Int("got"), 2);
+    Exec("DEACTIVATE('callee');\n");
+    EXPECT_EQ(zekb_exec_test::Status("got = caller();\n"), 8022);
+    ZEMM_Message::Purge();
+    Expect_clean();
+}
+
 }  // namespace

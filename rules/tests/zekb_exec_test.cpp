@@ -341,7 +341,7 @@ TEST_F(InterpreterTest, OnExitIsRecordedAndRunWhenTheLastHandleGoes)
     zekb_exec_test::Output out;
     delete m_engine;
     m_engine = new ZEKB_Engine;
-    EXPECT_EQ(out.Text(), "bye\n");
+    EXPECT_EQ(out.Text(), "<expression> = bye\n");
 }
 
 TEST_F(InterpreterTest, EngineStatementsSetTheirSwitches)
@@ -365,15 +365,10 @@ TEST_F(InterpreterTest, EngineStatementsSetTheirSwitches)
     Exec("DROP VARIABLES\n");
     EXPECT_FALSE(zekb_exec_test::Exists("run"));
     EXPECT_TRUE(zekb_exec_test::Exists("true"));
-    // PRINT writes the value's text.
+    // PRINT writes the value with a header.
     zekb_exec_test::Output out;
     Exec("PRINT 'a' 'b';\nPRINT 2.5;\n");
-    EXPECT_EQ(out.Text(), "ab\n2.50\n");
-}
-
-TEST_F(InterpreterTest, StatementsOfLaterWorkAreRefusedClearly)
-{
-    Expect_failure("DEPENDS ON DATA 1;", 7031, {"statement kind 61 is not available"});
+    EXPECT_EQ(out.Text(), "<expression> = ab\n<expression> = 2.5\n");
 }
 
 }  // namespace

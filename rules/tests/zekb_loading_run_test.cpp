@@ -62,7 +62,7 @@ TEST_F(LoadingRunTest, SourceAndCompiledKnowledgeBasesGiveTheSameResults)
     EXPECT_EQ(results[0], "int 30|30 of 30: cde|int 2|int 1|string 'a'|string 'b'|string ''|string 'c'");
     EXPECT_EQ(results[1], results[0]);
     // The compiled rules run optimized: PRINT does nothing.
-    EXPECT_EQ(printed[0], "only from source\n");
+    EXPECT_EQ(printed[0], "<expression> = only from source\n");
     EXPECT_EQ(printed[1], "");
 }
 

@@ -1,0 +1,613 @@
+// The rule debugger: source buffers and their breakpoints, the statement
+// check the interpreter makes before every statement, single stepping, the
+// source trace, entering the front end's debug command loop, and the
+// debugger statements (SET BREAK, CANCEL, GOTO, LOAD_BUFFER, UNLOAD_BUFFER,
+// GO, STEP, DEBUG, SHOW BUFFERS, SHOW BREAKS). A GUI host follows the
+// debugger through the five callbacks of ZEKB_Engine.
+#include "zekb_debug.h"
+
+#include <algorithm>
+
+#include "zear_array.h"
+#include "zefl_channel.h"
+#include "zefl_file.h"
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+#include "zeut_settings.h"
+
+namespace {
+
+enum : long {
+    kMsgNoBuffer = 8009,
+    kMsgBreaksFull = 8028,
+    kMsgNoSource = 8053,
+    kMsgBuffersHeader = 8057,
+    kMsgBreakLine = 8058,
+    kMsgEnd = 8061,
+    kMsgReturnHeader = 8065,
+    kMsgReturnRule = 8066,
+    kMsgBreaksOf = 8067,
+    kMsgBufferLine = 8070,
+    kMsgNoBuffers = 8071,
+    kMsgStackTop = 8072,
+    kMsgCurrentBuffer = 8108,
+};
+
+// The argument-stack top the source trace reported last (none at first).
+ZEKB_Var_c** g_reported_top = nullptr;
+bool g_top_reported = false;
+
+long Setting(const char* name)
+{
+    long value = 0;
+    try {
+        zeut_getenv(ZEST_String(name), &value);
+    } catch (const ZEEX_Exception&) {
+        ZEMM_Message::Purge();
+        value = 0;
+    }
+    return value;
+}
+
+ZEKB_Debug* Slot(int32_t i)
+{
+    return static_cast<ZEKB_Debug*>(ZEKB_Engine::m_debug_buffers->Element(i));
+}
+
+int32_t Buffer_count()
+{
+    return ZEKB_Engine::m_debug_buffers ? ZEKB_Engine::m_debug_buffers->Count() : 0;
+}
+
+// The text of a buffer operand: a name with its extension (211), "*" (212),
+// a string literal, or any expression's text.
+ZEST_String Buffer_text(zepr_tree* node)
+{
+    if (node->IsLeaf() && node->count == ZEPR_LEAF_STRING)
+        return *node->string_value;
+    if (node->opcode == 212)
+        return ZEST_String("*");
+    if (node->opcode == 211) {
+        ZEST_String text = *node->Child(0)->string_value;
+        if (node->count > 1) {
+            text += ".";
+            text += *node->Child(1)->string_value;
+        }
+        return text;
+    }
+    ZEKB_Engine::Execute(node);
+    ZEKB_Var_c* value = ZEKB_Engine::Pop_arg();
+    ZEST_String text;
+    try {
+        value->String(text);
+    } catch (...) {
+        value->Deallocate_tmp();
+        throw;
+    }
+    value->Deallocate_tmp();
+    return text;
+}
+
+long Number(zepr_tree* node)
+{
+    int32_t n = 0;
+    if (node->IsLeaf()) {
+        ZEPR_TreeOps::Get_leaf(node, &n);
+        return n;
+    }
+    ZEKB_Engine::Execute(node);
+    ZEKB_Var_c* value = ZEKB_Engine::Pop_arg();
+    long result = 0;
+    try {
+        result = value->Int();
+    } catch (...) {
+        value->Deallocate_tmp();
+        throw;
+    }
+    value->Deallocate_tmp();
+    return result;
+}
+
+// The statement's own node when wrapped (opcode 2).
+const zepr_tree* Inner(const zepr_tree* statement)
+{
+    while (statement && statement->opcode == 2 && statement->count > 0)
+        statement = statement->Child(0);
+    return statement;
+}
+
+bool Is_resume_command(const zepr_tree* statement)
+{
+    const zepr_tree* inner = Inner(statement);
+    for (const zepr_tree* t : {statement, inner}) {
+        switch (t->opcode) {
+        case 180: case 182: case 183: case 184: case 215:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Shows buffer b at line (capped), displaying it first when it is not on
+// display.
+void Show_at(ZEKB_Debug* b, unsigned long line)
+{
+    if (b != ZEKB_Engine::m_current_buffer)
+        b->Display_buffer();
+    b->Current_line(line);
+    b->Display_line_marker();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZEKB_Debug
+
+ZEKB_Debug::ZEKB_Debug()
+{
+    const long max = Setting("kb_maximum_debug_breaks");
+    m_max_breaks = max < 1 ? kDefaultMaxBreaks : max;
+    m_break_lines = new unsigned long[static_cast<std::size_t>(m_max_breaks)]();
+}
+
+ZEKB_Debug::ZEKB_Debug(const ZEKB_Debug& other)
+    : ZEEL_Element(other),
+      m_name(other.m_name),
+      m_filename(other.m_filename),
+      m_max_breaks(other.m_max_breaks),
+      m_break_count(other.m_break_count),
+      m_break_lines(new unsigned long[static_cast<std::size_t>(other.m_max_breaks)]()),
+      m_current_line(other.m_current_line),
+      m_hash(other.m_hash),
+      m_text(other.m_text),
+      m_line_count(other.m_line_count)
+{
+    std::copy(other.m_break_lines, other.m_break_lines + other.m_break_count, m_break_lines);
+}
+
+ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
+{
+    if (this == &other)
+        return *this;
+    auto* lines = new unsigned long[static_cast<std::size_t>(other.m_max_breaks)]();
+    std::copy(other.m_break_lines, other.m_break_lines + other.m_break_count, lines);
+    delete[] m_break_lines;
+    m_break_lines = lines;
+    m_name = other.m_name;
+    m_filename = other.m_filename;
+    m_max_breaks = other.m_max_breaks;
+    m_break_count = other.m_break_count;
+    m_current_line = other.m_current_line;
+    m_hash = other.m_hash;
+    m_text = other.m_text;
+    m_line_count = other.m_line_count;
+    return *this;
+}
+
+ZEKB_Debug::~ZEKB_Debug()
+{
+    delete[] m_break_lines;
+}
+
+const ZEST_String& ZEKB_Debug::Name(const ZEST_String& name)
+{
+    m_name = name;
+    return m_name;
+}
+
+const ZEST_String& ZEKB_Debug::Filename(const ZEST_String& full_name)
+{
+    uint64_t size = 0;
+    try {
+        size = zefl_file_size(full_name);
+    } catch (const ZEEX_Exception&) {
+        ZEMM_Message::Purge();
+        size = 0;
+    }
+    m_text.clear();
+    m_text.reserve(static_cast<std::size_t>(size + size / 30 * 12 + 20000));
+    m_hash = full_name.ComputeHash();
+    m_filename = full_name;
+    return m_filename;
+}
+
+void ZEKB_Debug::Add_line(const ZEST_String& text)
+{
+    m_text.append(text.View());
+    ++m_line_count;
+}
+
+unsigned long ZEKB_Debug::Current_line(unsigned long n)
+{
+    m_current_line = std::min(n, m_line_count);
+    return m_current_line;
+}
+
+unsigned long ZEKB_Debug::Break_line(long i) const
+{
+    return i >= 0 && i < m_break_count ? m_break_lines[i] : 0;
+}
+
+long ZEKB_Debug::Is_break(unsigned long line) const
+{
+    return std::find(m_break_lines, m_break_lines + m_break_count, line) != m_break_lines + m_break_count ? 1
+                                                                                                       : 0;
+}
+
+void ZEKB_Debug::Set_break(unsigned long line)
+{
+    if (Is_break(line))
+        return;
+    if (m_break_count >= m_max_breaks)
+        zekb::Fail(kMsgBreaksFull, m_max_breaks);
+    m_break_lines[m_break_count++] = line;
+    if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_set_break_cb)
+        ZEKB_Engine::m_set_break_cb(static_cast<long>(line));
+}
+
+void ZEKB_Debug::Cancel_break(unsigned long line)
+{
+    unsigned long* end = m_break_lines + m_break_count;
+    unsigned long* at = std::find(m_break_lines, end, line);
+    if (at == end)
+        return;
+    std::copy(at + 1, end, at);
+    --m_break_count;
+    if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_can_break_cb)
+        ZEKB_Engine::m_can_break_cb(static_cast<long>(line), 1);
+}
+
+void ZEKB_Debug::Display_buffer()
+{
+    ZEKB_Engine::m_current_buffer = this;
+    if (!ZEKB_Engine::m_set_buf_cb)
+        return;
+    ZEKB_Engine::m_set_buf_cb(*this);
+    if (ZEKB_Engine::m_set_break_cb)
+        for (long i = 0; i < m_break_count; ++i)
+            ZEKB_Engine::m_set_break_cb(static_cast<long>(m_break_lines[i]));
+}
+
+void ZEKB_Debug::Display_line_marker()
+{
+    if (ZEKB_Engine::m_set_line_cb)
+        ZEKB_Engine::m_set_line_cb(static_cast<long>(m_current_line));
+}
+
+// ---------------------------------------------------------------------------
+// The statement check and entering the debugger
+
+void ZEKB_Engine::Set_debug_break()
+{
+    if (m_step_count == 0) {
+        m_step_count = 1;
+        m_step_in_progress = 1;
+    }
+}
+
+void ZEKB_Engine::Check_debug(zepr_tree* statement)
+{
+    Check_line_break(statement);
+    if (!m_source_trace)
+        return;
+    if (!g_top_reported || g_reported_top != m_arg_stack) {
+        g_top_reported = true;
+        g_reported_top = m_arg_stack;
+        zefl_printf(kMsgStackTop, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
+                    ZEST_Arg(static_cast<long>(m_fp), "%d"));
+    }
+    Trace_line(statement);
+}
+
+void ZEKB_Engine::Check_line_break(zepr_tree* statement)
+{
+    if (m_step_in_progress) {
+        if (m_step_count != 0) {
+            --m_step_count;
+            if (m_step_count != 0)
+                return;
+        }
+        Debugger(statement);
+        return;
+    }
+    if (!statement)
+        return;
+    for (int32_t i = 1; i < Buffer_count(); ++i) {
+        ZEKB_Debug* b = Slot(i);
+        if (b->Hash() == statement->source_hash && b->Is_break(statement->line)) {
+            Debugger(statement);
+            return;
+        }
+    }
+}
+
+void ZEKB_Engine::Debugger(zepr_tree* statement)
+{
+    if (m_debug_in_progress || !statement || Is_resume_command(statement))
+        return;
+    Trace_line(statement);
+    if (m_engine)
+        m_engine->Debug();
+}
+
+void ZEKB_Engine::Trace_line(zepr_tree* statement)
+{
+    if (!statement)
+        return;
+    for (int32_t i = 1; i < Buffer_count(); ++i) {
+        ZEKB_Debug* b = Slot(i);
+        if (b->Hash() == statement->source_hash && b->Line_count() >= statement->line) {
+            Show_at(b, statement->line);
+            return;
+        }
+    }
+    ZEFL_Hash* file = statement->source_hash ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash)
+                                             : nullptr;
+    if (file) {
+        const ZEST_String full = file->Filename();
+        ZEST_String name;
+        ZEST_String type;
+        zefl_extract_filename(name, full, ZEST_String("NAME"));
+        zefl_extract_filename(type, full, ZEST_String("TYPE"));
+        name += type;
+        ZEKB_Debug* b = Load_buffer(name, full);
+        Show_at(b, statement->line);
+        return;
+    }
+    zefl_printf(kMsgNoSource);
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+ZEKB_Debug* ZEKB_Engine::Load_buffer(const ZEST_String& name, const ZEST_String& file)
+{
+    ZEST_String library;
+    ZEST_String extension;
+    zeut_getpath(ZEST_String("kb_source_library"), library);
+    zeut_getenv(ZEST_String("kb_source_extension"), extension);
+    ZEST_String spec = library;
+    spec += extension;
+    ZEST_String full;
+    zefl_construct_filename(full, file, spec, 0);
+
+    if (Find_buffer(name))
+        Drop_buffer(name);
+    if (m_debug_buffers->Count() == 0) {
+        ZEKB_Debug placeholder;
+        placeholder.Name(ZEST_String("No Active Source"));
+        m_debug_buffers->Insert(placeholder, ZEAR_CLONE);
+    }
+    ZEKB_Debug fresh;
+    auto* b = static_cast<ZEKB_Debug*>(m_debug_buffers->Insert(fresh, ZEAR_CLONE));
+    b->Filename(full);
+    b->Name(name);
+
+    ZEFL_File_Channel channel;
+    channel.Input_file(full);
+    ZEST_String line;
+    ZEST_String entry;
+    unsigned long k = 0;
+    while (channel.Read(ZEST_String(), line)) {
+        ++k;
+        entry.Format(ZEST_String(" [%1]   %2\r\n"), ZEST_Arg(k, "%04d"), ZEST_Arg(line));
+        b->Add_line(entry);
+    }
+    return b;
+}
+
+void ZEKB_Engine::Drop_buffer(const ZEST_String& name)
+{
+    const bool all = name.View() == "*";
+    bool matched = false;
+    for (int32_t i = 1; i < Buffer_count();) {
+        ZEKB_Debug* b = Slot(i);
+        if (!all && b->Name().View() != name.View()) {
+            ++i;
+            continue;
+        }
+        matched = true;
+        const bool shown = b == m_current_buffer;
+        m_debug_buffers->Delete(i);
+        if (shown) {
+            Slot(0)->Display_buffer();
+            m_current_buffer = nullptr;
+        }
+    }
+    if (!matched)
+        zekb::Fail(kMsgNoBuffer, name);
+}
+
+ZEKB_Debug* ZEKB_Engine::Find_buffer(const ZEST_String& name)
+{
+    for (int32_t i = 1; i < Buffer_count(); ++i)
+        if (Slot(i)->Name().View() == name.View())
+            return Slot(i);
+    return nullptr;
+}
+
+void ZEKB_Engine::Show_buffers()
+{
+    zefl_printf(kMsgBuffersHeader);
+    if (Buffer_count() > 1) {
+        for (int32_t i = 1; i < Buffer_count(); ++i) {
+            ZEKB_Debug* b = Slot(i);
+            zefl_printf(kMsgBufferLine, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
+                        ZEST_Arg(b->Line_count(), "%lu"));
+        }
+        if (m_current_buffer) {
+            zefl_printf(ZEST_String("\n"));
+            zefl_printf(kMsgCurrentBuffer, ZEST_Arg(m_current_buffer->Name()));
+        }
+    } else {
+        zefl_printf(kMsgNoBuffers);
+    }
+}
+
+void ZEKB_Engine::Show_breaks()
+{
+    for (int32_t i = 1; i < Buffer_count(); ++i) {
+        ZEKB_Debug* b = Slot(i);
+        zefl_printf(kMsgBreaksOf, ZEST_Arg(b->Name()));
+        for (long k = 0; k < b->Break_count(); ++k)
+            zefl_printf(kMsgBreakLine, ZEST_Arg(b->Break_line(k), "%lu"));
+    }
+    if (m_fp >= 0) {
+        zefl_printf(kMsgReturnHeader);
+        for (long f = 0; f <= m_fp; ++f) {
+            if (!m_call_frames[f].stop_on_return)
+                continue;
+            ZEST_String name;
+            Get_procedure(f, name);
+            zefl_printf(kMsgReturnRule, ZEST_Arg(name));
+        }
+    }
+    zefl_printf(kMsgEnd);
+}
+
+// ---------------------------------------------------------------------------
+// The debugger statements
+
+namespace {
+
+// The buffer a SET BREAK, CANCEL or GOTO statement names, and its line.
+struct Target {
+    ZEST_String name;
+    ZEKB_Debug* buffer = nullptr;
+    long line = 1;
+};
+
+Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
+{
+    Target t;
+    if (with_buffer) {
+        t.name = Buffer_text(statement->Child(0));
+        t.buffer = ZEKB_Engine::Find_buffer(t.name);
+        if (statement->count > 1)
+            t.line = Number(statement->Child(1));
+    } else {
+        t.name = "current";
+        t.buffer = ZEKB_Engine::m_current_buffer;
+        t.line = Number(statement->Child(0));
+    }
+    if (!t.buffer && may_load && t.name.View() != "current")
+        t.buffer = ZEKB_Engine::Load_buffer(t.name, t.name);
+    if (!t.buffer)
+        zekb::Fail(kMsgNoBuffer, t.name);
+    return t;
+}
+
+unsigned long As_line(long line)
+{
+    return line < 0 ? 0 : static_cast<unsigned long>(line);
+}
+
+}  // namespace
+
+void ZEKB_Engine::Set_break(zepr_tree* statement)
+{
+    Target t = Resolve(statement, statement->opcode == 196, true);
+    t.buffer->Set_break(As_line(t.line));
+}
+
+void ZEKB_Engine::Cancel_break(zepr_tree* statement)
+{
+    Target t = Resolve(statement, statement->opcode == 207, false);
+    t.buffer->Cancel_break(As_line(t.line));
+}
+
+void ZEKB_Engine::Goto_line(zepr_tree* statement)
+{
+    Target t = Resolve(statement, statement->opcode == 209, true);
+    t.buffer->Current_line(As_line(t.line));
+    t.buffer->Display_buffer();
+    t.buffer->Display_line_marker();
+}
+
+void ZEKB_Engine::Cancel_all_breaks(zepr_tree* statement)
+{
+    const ZEST_String name = Buffer_text(statement->Child(0));
+    const bool all = name.View() == "*";
+    for (int32_t i = 1; i < Buffer_count(); ++i)
+        if (all || Slot(i)->Name().View() == name.View())
+            Slot(i)->Cancel_all_breaks();
+    m_ignore_inline_debug = 1;
+    m_step_in_progress = 0;
+}
+
+void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
+{
+    switch (statement->opcode) {
+    case 179:
+        if (!m_ignore_inline_debug)
+            Debugger(statement);
+        return;
+    case 180:
+        m_step_count = m_step_in_progress = m_step_over = 0;
+        return;
+    case 182:
+        m_step_over = 1;
+        if (m_debug_in_progress) {
+            const long n = statement->count > 0 ? Number(statement->Child(0)) : 1;
+            m_step_count = n < 0 ? 1 : n;
+            m_step_in_progress = 1;
+        }
+        return;
+    case 183:
+        m_step_over = 0;
+        if (m_debug_in_progress) {
+            m_step_count = 1;
+            m_step_in_progress = 1;
+        }
+        return;
+    case 184:
+        if (m_debug_in_progress) {
+            if (m_fp >= 0)
+                m_call_frames[m_fp].stop_on_return = 1;
+            m_step_count = m_step_in_progress = m_step_over = 0;
+        }
+        return;
+    case 196: case 197:
+        Set_break(statement);
+        return;
+    case 198:
+        m_ignore_inline_debug = 0;
+        return;
+    case 203:
+        m_ignore_inline_debug = 1;
+        return;
+    case 204:
+        Cancel_all_breaks(statement);
+        return;
+    case 205: {
+        const ZEST_String name = Buffer_text(statement->Child(0));
+        if (statement->count > 1) {
+            Load_buffer(name, Buffer_text(statement->Child(1)));
+            return;
+        }
+        if (ZEFL_Hash* file = statement->source_hash
+                                  ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash)
+                                  : nullptr)
+            Load_buffer(name, file->Filename());
+        return;
+    }
+    case 206:
+        Drop_buffer(Buffer_text(statement->Child(0)));
+        return;
+    case 207: case 208:
+        Cancel_break(statement);
+        return;
+    case 209: case 210:
+        Goto_line(statement);
+        return;
+    case 211: case 212:
+        Push_arg(Alloc_tmp_string(Buffer_text(statement)));
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,142 @@
+// The inference statements of the rule language: DEPENDS ON (or INFER) RULE
+// or PROCEDURE runs another rule and compares its outcome with the expected
+// outcomes; DEPENDS ON (or INFER) DATA tests a condition. A dependency that
+// fails with no NOMATCH handling ends the running rule with no_action.
+//
+// DEPENDS ON RULE takes the expected outcomes and the statement's own ON
+// MATCH / ON NOMATCH from the running rule's dependency entry for the
+// statement, filled at loading. A statement without an entry (one typed at a
+// front end, or one nested in a BEFORE or AFTER INFERENCE subclause) reads
+// them from its own children.
+#include "zekb_control.h"
+#include "zekb_depend.h"
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+
+namespace {
+
+enum : long {
+    kMsgNoRule = 8001,
+    kMsgRunning = 8044,
+    kMsgCallExternal = 8060,
+};
+
+void Run_subclause(zepr_tree* statement, int32_t opcode)
+{
+    if (zepr_tree* clause = ZEPR_TreeOps::Find_opcode(statement, opcode))
+        if (clause->count > 0)
+            ZEKB_Engine::Execute(clause->Child(0));
+}
+
+// The statement of the first (first_wins) or last subclause of opcode among
+// the direct children of statement; null when none.
+zepr_tree* Subclause(zepr_tree* statement, int32_t opcode, bool first_wins)
+{
+    zepr_tree* found = nullptr;
+    for (unsigned i = 0; i < statement->count; ++i) {
+        zepr_tree* child = statement->Child(i);
+        if (child->opcode == opcode && child->count > 0) {
+            found = child->Child(0);
+            if (first_wins)
+                break;
+        }
+    }
+    return found;
+}
+
+// The filled dependency entry of record for statement, or null.
+const zekb_depends_s* Depends_entry(const rule* record, const zepr_tree* statement)
+{
+    if (!record || !record->depends)
+        return nullptr;
+    for (int16_t i = 0; i < record->depends_count; ++i)
+        if (record->depends[i].used && record->depends[i].statement == statement)
+            return &record->depends[i];
+    return nullptr;
+}
+
+}  // namespace
+
+// Ends the running rule with the result no_action.
+void ZEKB_Engine::End_running_rule()
+{
+    Push_arg(m_no_action);
+    if (m_rule_in_progress)
+        m_rule_in_progress->status = 2;
+    throw ZEKBFunctionExit();
+}
+
+void ZEKB_Engine::Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch)
+{
+    if (match) {
+        zepr_tree* handler = on_match ? on_match : (m_rule_in_progress ? m_rule_in_progress->on_match : nullptr);
+        if (handler)
+            Execute(handler);
+        return;
+    }
+    zepr_tree* handler = on_nomatch ? on_nomatch : (m_rule_in_progress ? m_rule_in_progress->on_nomatch : nullptr);
+    if (handler)
+        Execute(handler);
+    else
+        End_running_rule();
+}
+
+void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
+{
+    ZEST_String name;
+    Extract_rule_name(name, statement->Child(0));
+    Run_subclause(statement, 66);
+
+    char mask = 0;
+    zepr_tree* on_match = nullptr;
+    zepr_tree* on_nomatch = nullptr;
+    if (const zekb_depends_s* entry = Depends_entry(m_rule_in_progress, statement)) {
+        mask = entry->status_mask;
+        on_match = entry->on_match;
+        on_nomatch = entry->on_nomatch;
+    } else {
+        for (unsigned i = 1; i < statement->count; ++i)
+            mask = static_cast<char>(mask | Status(statement->Child(i)->opcode));
+        on_match = Subclause(statement, 68, false);
+        on_nomatch = Subclause(statement, 69, false);
+    }
+
+    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    if (!r)
+        zekb::Fail(kMsgNoRule, name, zekb::Rule_name());
+    if (r->active_calls != 0)
+        zekb::Fail(kMsgRunning, name);
+    r->status = 2;
+    if (r->definition) {
+        Subroutine(r->definition);
+    } else {
+        ZEST_String text;
+        text.Format(kMsgCallExternal, ZEST_Arg(*r->name));
+        Execute_buffer(text);
+    }
+    // The call may have dropped the rule.
+    r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    const long status = r ? r->status : 0;
+
+    Run_subclause(statement, 67);
+    Outcome((mask & status) != 0, on_match, on_nomatch);
+}
+
+void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
+{
+    Run_subclause(statement, 66);
+    ZEKB_Var_c* value = Evaluate_expression(statement->Child(0));
+    long truth = 0;
+    try {
+        truth = value->Is_true();
+    } catch (...) {
+        value->Deallocate_tmp();
+        throw;
+    }
+    value->Deallocate_tmp();
+    Run_subclause(statement, 67);
+    Outcome(truth != 0, Subclause(statement, 68, true), Subclause(statement, 69, true));
+}

@@ -1,0 +1,324 @@
+// The diagnostic listings of the rule engine: the call stack with the
+// temporaries caches (SHOW STACK), the variables sorted by name with their
+// fields (SHOW VARIABLES), the rules and procedures (SHOW RULES), the value of
+// an expression (PRINT), and Dump, which writes them to a file for a caller.
+// Every line goes out through zefl_printf.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "zear_array.h"
+#include "zefl_file.h"
+#include "zekb_cache.h"
+#include "zekb_engine.h"
+#include "zekb_internal.h"
+#include "zepr_tree.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+
+namespace {
+
+enum : long {
+    kMsgDumpHeader = 8048,
+    kMsgEnd = 8061,
+    kMsgStackHeader = 8075,
+    kMsgStackDepth = 8076,
+    kMsgNextId = 8077,
+    kMsgFrameName = 8079,
+    kMsgFrameRule = 8080,
+    kMsgFrameProcedure = 8081,
+    kMsgFrameLine = 8082,
+    kMsgVariablesHeader = 8083,
+    kMsgValueName = 8084,
+    kMsgDimension = 8085,
+    kMsgValueIs = 8086,
+    kMsgValueEnd = 8087,
+    kMsgRulesHeader = 8088,
+    kMsgExternal = 8089,
+    kMsgProcedure = 8090,
+    kMsgRule = 8091,
+    kMsgStatus = 8092,
+    kMsgRuleName = 8093,
+    kMsgGlobal = 8094,
+    kMsgLocalTo = 8095,
+    kMsgTopLevel = 8096,
+    kMsgPermanent = 8097,
+    kMsgIntCache = 8103,
+};
+
+// The array the traversal callbacks fill (set by the listing first).
+ZEAR_Array* g_collect = nullptr;
+
+// Wraps a table entry for the collecting array (not owned by it).
+class Entry : public ZEEL_Element {
+public:
+    explicit Entry(ZESB_Element_c& e) : m_entry(&e) {}
+    ZEEL_Element* Clone() const override { return new Entry(*this); }
+    ZESB_Element_c* Get() const { return m_entry; }
+
+private:
+    ZESB_Element_c* m_entry;
+};
+
+int Compare_names(const ZEEL_Element* a, const ZEEL_Element* b)
+{
+    const ZEST_String* x = static_cast<const Entry*>(a)->Get()->Name();
+    const ZEST_String* y = static_cast<const Entry*>(b)->Get()->Name();
+    return x->Compare(y->Text(), y->CharCount() + 1);
+}
+
+const char* Type_name(zekb_dt_e t)
+{
+    switch (t) {
+    case ZEKB_DT_INT: return "ze_int_t";
+    case ZEKB_DT_UINT: return "ze_uns_t";
+    case ZEKB_DT_FLOAT: return "ze_float_t";
+    case ZEKB_DT_DATE: return "ze_date_t";
+    case ZEKB_DT_HANDLE: return "ze_handle_t";
+    case ZEKB_DT_STRING: return "ze_char_t";
+    case ZEKB_DT_ROWID: return "ze_rowid_t";
+    case ZEKB_DT_STRUCT: return "structure";
+    }
+    return "";
+}
+
+// Blanks up to width characters (nothing when the text is that long).
+void Pad(ZEST_String& text, unsigned long width)
+{
+    const unsigned long length = text.CharCount();
+    if (length < width)
+        text += std::string(width - length, ' ').c_str();
+}
+
+ZEST_String Message(long id, const ZEST_Arg& a1 = ZEST_Arg())
+{
+    ZEST_String text;
+    text.Format(id, a1);
+    return text;
+}
+
+// A float as PRINT shows it: "%.1f" for a whole number, else "%f" without
+// its trailing zeros.
+std::string Float_text(double v)
+{
+    char buffer[512];
+    if (std::isfinite(v) && v == std::trunc(v)) {
+        std::snprintf(buffer, sizeof buffer, "%.1f", v);
+        return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%f", v);
+    std::string text = buffer;
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
+void Print_cache(long id, const ZEKB_Cache* cache)
+{
+    const long capacity = cache ? cache->Capacity() : 0;
+    const long held = cache ? cache->Count() : 0;
+    zefl_printf(id, ZEST_Arg(capacity - held, "%d"), ZEST_Arg(capacity, "%d"));
+}
+
+}  // namespace
+
+void ZEKB_Engine::Dump_variable_cb(ZESB_Element_c& entry)
+{
+    auto* var = static_cast<ZEKB_Var_c*>(entry.Data());
+    if (var && !var->Parent()) {
+        Entry e(entry);
+        g_collect->Insert(e, ZEAR_CLONE);
+    }
+}
+
+void ZEKB_Engine::Dump_proc_cb(ZESB_Element_c& entry)
+{
+    Entry e(entry);
+    g_collect->Insert(e, ZEAR_CLONE);
+}
+
+void ZEKB_Engine::Dump_stack()
+{
+    zefl_printf(kMsgStackHeader);
+    zefl_printf(kMsgStackDepth, ZEST_Arg(static_cast<long>(m_arg_stack + 1 - m_base_stack), "%d"),
+                ZEST_Arg(static_cast<long>(m_fp), "%d"));
+    zefl_printf(kMsgNextId, ZEST_Arg(m_next_id, "%d"));
+    Print_cache(kMsgIntCache, m_int_cache);
+    Print_cache(kMsgIntCache + 1, m_uint_cache);
+    Print_cache(kMsgIntCache + 2, m_float_cache);
+    Print_cache(kMsgIntCache + 3, m_string_cache);
+    zefl_printf(ZEST_String("\n"));
+    for (long f = m_fp; f >= 0; --f) {
+        const rule* r = m_call_frames[f].rule_record;
+        ZEST_String name;
+        Get_procedure(f, name);
+        zefl_printf(kMsgFrameName, ZEST_Arg(name, "%-40s"));
+        const bool is_rule = r && r->definition && r->definition->opcode == 6;
+        zefl_printf(is_rule ? kMsgFrameRule : kMsgFrameProcedure);
+        zefl_printf(kMsgFrameLine, ZEST_Arg(static_cast<unsigned long>(r ? r->line : 0), "%lu"));
+    }
+    zefl_printf(kMsgEnd);
+}
+
+void ZEKB_Engine::Dump_variables()
+{
+    ZEAR_Array entries;
+    g_collect = &entries;
+    zefl_printf(kMsgVariablesHeader);
+    m_variables->Traverse(Dump_variable_cb, nullptr);
+    entries.Sort(Compare_names);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        auto* e = static_cast<Entry*>(entries.Element(i));
+        Dump_variable(static_cast<ZEKB_Var_c*>(e->Get()->Data()), 1);
+    }
+    zefl_printf(kMsgEnd);
+}
+
+void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
+{
+    ZEST_String line(std::string(static_cast<std::size_t>(2 * level), ' ').c_str());
+    line += var->Name();
+    if (var->Array_elements() > 1)
+        line += Message(kMsgDimension, ZEST_Arg(static_cast<unsigned long>(var->Array_elements()), "%u"));
+    line += "  ";
+    Pad(line, 32);
+    line += var->Is_typedef() ? "* " : "  ";
+    line += Type_name(var->Datatype());
+    if (!var->Parent()) {
+        Pad(line, 60);
+        switch (var->Scope()) {
+        case ZEKB_SCOPE_GLOBAL:
+            line += Message(var->Is_permanent() ? kMsgPermanent : kMsgGlobal);
+            break;
+        case ZEKB_SCOPE_LOCAL:
+        case ZEKB_SCOPE_TEMP:
+            if (var->Fp() < 0) {
+                line += Message(kMsgTopLevel);
+            } else {
+                ZEST_String rule_name;
+                Get_procedure(var->Fp(), rule_name);
+                line += Message(kMsgLocalTo, ZEST_Arg(rule_name));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    zefl_printf(line);
+    zefl_printf(kMsgEnd);
+    if (var->Datatype() == ZEKB_DT_STRUCT)
+        for (long i = 0; i < var->Field_count(); ++i)
+            Dump_variable(var->Fields(i), level + 1);
+}
+
+void ZEKB_Engine::Dump_procs()
+{
+    ZEAR_Array entries;
+    g_collect = &entries;
+    zefl_printf(kMsgRulesHeader);
+    m_rules->Traverse(Dump_proc_cb, nullptr);
+    entries.Sort(Compare_names);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        auto* e = static_cast<Entry*>(entries.Element(i));
+        const rule* r = static_cast<const rule*>(e->Get()->Data());
+        ZEST_String name = r->name ? *r->name : *e->Get()->Name();
+        Pad(name, 40);
+        zefl_printf(kMsgRuleName, ZEST_Arg(name));
+        if (r->kind == 7) {
+            if (r->external || r->function) {
+                char address[32];
+                std::snprintf(address, sizeof address, "%lx",
+                              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(r->function)));
+                zefl_printf(kMsgExternal, ZEST_Arg(address));
+            } else {
+                zefl_printf(kMsgProcedure);
+            }
+        } else {
+            zefl_printf(kMsgRule);
+        }
+        zefl_printf(kMsgStatus, ZEST_Arg(Get_error_name(r->status)));
+    }
+    zefl_printf(kMsgEnd);
+}
+
+void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
+{
+    const bool is_struct = var->Datatype() == ZEKB_DT_STRUCT;
+    if (with_header) {
+        const ZEST_String indent(std::string(static_cast<std::size_t>(2 * level), ' ').c_str());
+        zefl_printf(kMsgValueName, ZEST_Arg(indent), ZEST_Arg(var->Name()));
+        if (var->Array_elements() > 1)
+            zefl_printf(kMsgDimension, ZEST_Arg(static_cast<unsigned long>(var->Element()), "%u"));
+        zefl_printf(is_struct ? kMsgEnd : kMsgValueIs);
+    }
+    ZEST_String text;
+    char buffer[64];
+    switch (var->Datatype()) {
+    case ZEKB_DT_INT:
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Int(), "%ld"));
+        break;
+    case ZEKB_DT_UINT:
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Uint(), "%lu"));
+        break;
+    case ZEKB_DT_FLOAT:
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(Float_text(var->Float()).c_str()));
+        break;
+    case ZEKB_DT_HANDLE:
+        std::snprintf(buffer, sizeof buffer, "%lu",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(var->Handle())));
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(buffer));
+        break;
+    case ZEKB_DT_DATE:
+    case ZEKB_DT_STRING:
+    case ZEKB_DT_ROWID:
+        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->String(text)));
+        break;
+    case ZEKB_DT_STRUCT:
+        for (long i = 0; i < var->Field_count(); ++i) {
+            ZEKB_Var_c* field = var->Fields(i);
+            for (long e = 0; e < field->Array_elements(); ++e) {
+                field->Element(e);
+                field->Set_data_pointer();
+                Print_data(field, with_header, level + 1);
+            }
+        }
+        break;
+    }
+    if (with_header && !is_struct)
+        zefl_printf(kMsgValueEnd);
+}
+
+void ZEKB_Engine::Examine(zepr_tree* expression)
+{
+    Execute(expression);
+    ZEKB_Var_c* value = Pop_arg();
+    try {
+        Print_data(value, 1, 0);
+    } catch (...) {
+        value->Deallocate_tmp();
+        throw;
+    }
+    value->Deallocate_tmp();
+    ZEMM_Message::DumpMessages();
+}
+
+void ZEKB_Engine::Dump(FILE* file, long stack_only)
+{
+    if (m_engine_running <= 0)
+        return;
+    FILE* previous = zefl_set_dump(file);
+    try {
+        zefl_printf(kMsgDumpHeader);
+        Dump_stack();
+        if (stack_only == 0) {
+            Dump_packages();
+            Dump_procs();
+            Dump_variables();
+        }
+        zefl_printf(kMsgEnd);
+    } catch (...) {
+        zefl_set_dump(previous);
+        throw;
+    }
+    zefl_set_dump(previous);
+}

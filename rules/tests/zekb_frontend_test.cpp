@@ -1,0 +1,253 @@
+// Tests of the front ends, the debugger with a recording host, the inference
+// statements, the listings (golden files) and the console driver.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zekb_debug.h"
+#include "zekb_depend.h"
+#include "zekb_exec_support.h"
+#include "zekb_frontend.h"
+#include "zemm_message.h"
+#include "zesb_symbol.h"
+
+using zekb_exec_test::Exec;
+using zekb_exec_test::Output;
+using zekb_test::Expect_error;
+using zekb_test::Setting;
+using zekb_test::Status_of;
+
+namespace {
+
+class Access : public ZEKB_Engine {
+public:
+    using ZEKB_Engine::Dump;
+    using ZEKB_Engine::Dump_variables;
+    using ZEKB_Engine::Print_data;
+};
+
+std::string Golden(const char* name)
+{
+    std::ifstream in(std::string(ZE_TEST_DATA) + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Temp_file(const std::string& name, const std::string& text)
+{
+    const std::string path = std::string(::testing::TempDir()) + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The recording host: every callback appends one entry.
+std::vector<std::string> g_calls;
+void Host_buf(ZEKB_Debug& b) { g_calls.push_back("buf " + std::string(b.Name().Text())); }
+void Host_line(long line) { g_calls.push_back("line " + std::to_string(line)); }
+void Host_break(long line) { g_calls.push_back("break " + std::to_string(line)); }
+void Host_cancel(long line, long flag)
+{
+    g_calls.push_back("cancel " + std::to_string(line) + "," + std::to_string(flag));
+}
+
+class FrontTest : public zekb_test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        g_calls.clear();
+        ZEKB_Engine::Set_buf_cb(Host_buf);
+        ZEKB_Engine::Set_line_cb(Host_line);
+        ZEKB_Engine::Set_break_cb(Host_break);
+        ZEKB_Engine::Can_break_cb(Host_cancel);
+    }
+};
+
+}  // namespace
+
+TEST_F(FrontTest, ListingsMatchTheirGoldenFiles)
+{
+    Exec("GLOBAL ze_int_t zeta = 1;\nGLOBAL ze_float_t alpha[3];\n"
+         "GLOBAL STRUCT pt { ze_int_t x; ze_char_t label; } point;\n"
+         "TYPEDEF ze_int_t counter_t;\n");
+    Output out;
+    Access::Dump_variables();
+    EXPECT_EQ(out.Text(), Golden("dump_variables.txt"));
+    out.Clear();
+    Exec("PRINT 2.5;\nPRINT 3.0 * 1.0;\nPRINT 0.0000001;\nPRINT '';\nPRINT point;\n");
+    EXPECT_EQ(out.Text(), Golden("print_data.txt"));
+}
+
+TEST_F(FrontTest, DumpWritesStackOnlyOrEverything)
+{
+    const std::string path = std::string(::testing::TempDir()) + "dump.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    Access::Dump(f, 1);
+    std::fclose(f);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str().rfind("Rule engine state\nCall stack\n", 0), 0u) << s.str();
+    EXPECT_EQ(s.str().find("Variables"), std::string::npos);
+}
+
+TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
+{
+    const std::string file = Temp_file("dbg.krl", "ze_int_t a = 1;\na = 2;\na = 3;\n");
+    Exec("LOAD_BUFFER one '" + file + "';\n");
+    ASSERT_NE(ZEKB_Engine::Find_buffer(ZEST_String("one")), nullptr);
+    ZEKB_Debug* b = ZEKB_Engine::Find_buffer(ZEST_String("one"));
+    EXPECT_EQ(b->Line_count(), 3u);
+    EXPECT_EQ(std::string(b->Buffer()).substr(0, 27), " [0001]   ze_int_t a = 1;\r\n");
+    EXPECT_TRUE(g_calls.empty());  // loading does not display
+
+    Exec("GOTO one 5000;\n");
+    EXPECT_EQ(b->Current_line(), 3u);
+    Exec("SET BREAK one 2;\nSET BREAK one 2;\nCANCEL one 2;\n");
+    EXPECT_EQ((std::vector<std::string>{"buf one", "line 3", "break 2", "cancel 2,1"}), g_calls);
+    EXPECT_EQ(b->Break_count(), 0);
+
+    for (int i = 1; i <= 10; ++i)
+        Exec("SET BREAK one " + std::to_string(i) + ";\n");
+    Expect_error([] { Exec("SET BREAK one 11;\n"); }, 8028, {"10"});
+    EXPECT_EQ(b->Break_count(), 10);
+    Exec("CANCEL BREAKS / ALL *\n");
+    EXPECT_EQ(b->Break_count(), 0);
+    EXPECT_EQ(ZEKB_Engine::m_ignore_inline_debug, 1);
+
+    Exec("UNLOAD_BUFFER *;\n");
+    EXPECT_EQ(ZEKB_Engine::m_current_buffer, nullptr);
+    EXPECT_EQ(g_calls.back(), "buf No Active Source");
+    Expect_error([] { Exec("DROP BUFFERS\n"); }, 8009, {"*"});
+    // DROP ALL drops whatever is there, with or without buffers.
+    Exec("ze_int_t kept = 1;\nDROP ALL\n");
+    EXPECT_FALSE(zekb_exec_test::Exists("kept"));
+    Expect_error([] { Exec("SET BREAK 12;\n"); }, 8009, {"current"});
+}
+
+TEST_F(FrontTest, StepCountsAndGoAtTheDebugPrompt)
+{
+    ZEKB_Engine::m_debug_in_progress = 1;
+    Exec("STEP 3\n");
+    EXPECT_EQ(ZEKB_Engine::m_step_count, 3);
+    Exec("STEP 0\n");
+    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
+    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 1);
+    Exec("GO\n");
+    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 0);
+    ZEKB_Engine::m_debug_in_progress = 0;
+    Exec("STEP 4\n");  // at the normal prompt: only step over
+    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
+    EXPECT_EQ(ZEKB_Engine::m_step_over, 1);
+}
+
+TEST_F(FrontTest, InferenceMatchesAndEndsTheRule)
+{
+    Exec("ze_int_t hits = 0;\nRULE ok() { RETURN (success); }\n"
+         "RULE plain() { ze_int_t z = 0; }\n"
+         "RULE top() { DEPENDS ON RULE ok (SUCCESS, ERROR); hits = 1;"
+         " DEPENDS ON RULE plain (SUCCESS) { ON MATCH hits = 5; ON NOMATCH hits = 2; }"
+         " INFER DATA hits == 7; hits = 3; }\n"
+         "top();\n");
+    Output out;
+    Exec("PRINT hits;\n");
+    EXPECT_EQ(out.Text(), "hits = 2\n");  // the false INFER DATA ended top
+    Exec("RULE self() { DEPENDS ON RULE self (SUCCESS); }\n");
+    Expect_error([] { Exec("self();\n"); }, 8044, {"self"});
+    Expect_error([] { Exec("DEPENDS ON RULE nowhere (SUCCESS);\n"); }, 8001, {"nowhere", "interactive"});
+}
+
+TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
+{
+    Exec("ze_int_t hits = 0;\nRULE ok() { RETURN (success); }\n"
+         "RULE top() { ON NOMATCH misses = misses + 1; DEPENDS ON RULE ok (SUCCESS); hits = hits + 1; }\n"
+         "ze_int_t misses = 0;\n");
+    auto* top = static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("top")));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->depends_count, 1);
+    ASSERT_EQ(top->depends[0].used, 1);
+    EXPECT_EQ(top->depends[0].status_mask, 1);
+    Exec("top();\n");
+    EXPECT_EQ(zekb_exec_test::Int("misses"), 0);
+    // The entry, not the statement's text, says what matches: with no
+    // expected outcome left the rule-level ON NOMATCH runs.
+    top->depends[0].status_mask = 0;
+    Exec("top();\n");
+    EXPECT_EQ(zekb_exec_test::Int("misses"), 1);
+    EXPECT_EQ(zekb_exec_test::Int("hits"), 2);
+}
+
+TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
+{
+    // A buffer run while another handle lives ends at the failure.
+    EXPECT_EQ(Status_of([] { ZEKB_Engine::Execute_buffer(ZEST_String("ze_int_t q = 1;\nq = nope;\nq = 3;\n")); }),
+              8007);
+    ZEMM_Message::Purge();
+    EXPECT_EQ(Status_of([] { ZEKB_Engine::Execute_buffer(ZEST_String("q = = 1;\n")); }), 7064);
+    ZEMM_Message::Purge();
+}
+
+TEST(ConsoleDriver, CommandLineTable)
+{
+    ZEKB_Engine engine;
+    EXPECT_EQ(engine.Main(ZEST_String("-C \"{ ze_int_t x1 = 1; ze_int_t y1 = 2; }\"")), 0);
+    EXPECT_NE(ZEKB_Engine::Locate_variable(ZEST_String("y1"), nullptr), nullptr);
+    // -C wins over -K; options in any case.
+    EXPECT_EQ(engine.Main(ZEST_String("-k /no/such/file -cmd \"ze_int_t x2 = 1;\"")), 0);
+    EXPECT_EQ(engine.Main(ZEST_String("-L a b c -c \"ze_int_t x3 = 1;\"")), 0);
+    EXPECT_NE(ZEKB_Engine::Locate_variable(ZEST_String("x3"), nullptr), nullptr);
+    // Unknown option: nothing runs.
+    EXPECT_EQ(engine.Main(ZEST_String("-C \"ze_int_t x4 = 1;\" -Xyz")), 1);
+    EXPECT_EQ(ZEKB_Engine::Locate_variable(ZEST_String("x4"), nullptr), nullptr);
+    EXPECT_EQ(engine.Main(ZEST_String("stray")), 1);
+    // Beyond nine words nothing is seen (the tenth would be an error).
+    EXPECT_EQ(engine.Main(ZEST_String("-L 1 2 3 4 5 6 -C \"ze_int_t x5 = 1;\" stray")), 0);
+    EXPECT_NE(ZEKB_Engine::Locate_variable(ZEST_String("x5"), nullptr), nullptr);
+    // An empty statement text: the plain engine's own loop does nothing.
+    EXPECT_EQ(engine.Main(ZEST_String("-C \"\"  ")), 0);
+    {
+        Setting init("kb_init_file", "/no/such/init");
+        EXPECT_EQ(engine.Main(ZEST_String("-C \"ze_int_t x6 = 1;\"")), 0);
+    }
+    ZEMM_Message::Purge();
+}
+
+TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
+{
+    const std::string rules = Temp_file("step.krl",
+                                        "RULE r()\n{\n    ze_int_t v = 1;\n    DEBUG;\n    v = 2;\n"
+                                        "    v = 3;\n    PRINT v;\n}\n");
+    const std::string input = Temp_file("step.in", "r();\nSTEP\nGO\nEXIT\n");
+    const std::string out = std::string(::testing::TempDir()) + "step.out";
+    const std::string command = "cd " + std::string(ZE_LIB_DIR) + "/../bin && script -qec './zekb -I " + rules +
+                                "' /dev/null < " + input + " > " + out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    EXPECT_NE(text.find("[step.krl]"), std::string::npos) << text;
+    EXPECT_NE(text.find(" [0004]       DEBUG;"), std::string::npos) << text;
+    EXPECT_NE(text.find(" [0005]       v = 2;"), std::string::npos) << text;
+    EXPECT_NE(text.find("kdebug> "), std::string::npos) << text;
+    EXPECT_NE(text.find("v = 3"), std::string::npos) << text;
+}
+
+TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
+{
+    const std::string out = std::string(::testing::TempDir()) + "demo.out";
+    const std::string command = std::string(ZE_LIB_DIR) + "/../bin/zekb -K " + ZE_TEST_DATA +
+                                "/../../examples/demo.krl > " + out + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(),
+              "10 primes below 30:\n  1. 2\n  2. 3\n  3. 5\n  4. 7\n  5. 11\n  6. 13\n  7. 17\n"
+              "  8. 19\n  9. 23\n  10. 29\nTheir mean is 12.90.\n");
+}
