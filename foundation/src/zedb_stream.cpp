@@ -491,8 +491,5 @@ void ZEDB_Stream::Error(long id)
 
 void ZEDB_Stream::Mismatch(long id)
 {
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(*m_sql);
-    m->Signal();
-    throw ZEEX_DatabaseException(id);
+    zedb_detail::Fail(id, m_sql);
 }
