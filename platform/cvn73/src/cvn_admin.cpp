@@ -107,6 +107,21 @@ std::string CheckName(std::string_view name, const char* what) {
   return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
 }
 
+// Checks a user name and a new password and puts the password's hash into
+// *hash; returns CVN_OK, or the code with the reason in *error.
+int CheckAndHash(std::string_view user, std::string_view password, std::string* hash, std::string* error) {
+  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
+  if (password.empty()) {
+    *error = "the password must not be empty";
+    return CVN_INVALID_SQL;
+  }
+  if (CVN_HashPassword(password, hash) != CVN_OK) {
+    *error = "cannot hash the password";
+    return CVN_INTERNAL;
+  }
+  return CVN_OK;
+}
+
 int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error) {
   for (const CVN_ScriptStatement& s : CVN_SplitScript(script)) {
     CVN_Cursor cursor;
@@ -181,16 +196,8 @@ int CVN_RunScript(const std::string& path, std::string_view script, std::string_
 }
 
 int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  if (password.empty()) {
-    *error = "the password must not be empty";
-    return CVN_INVALID_SQL;
-  }
   std::string hash;
-  if (CVN_HashPassword(password, &hash) != CVN_OK) {
-    *error = "cannot hash the password";
-    return CVN_INTERNAL;
-  }
+  if (int code = CheckAndHash(user, password, &hash, error)) return code;
   sqlite3* db = nullptr;
   if (int code = OpenRaw(path, false, &db, error)) return code;
   int code = Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
@@ -204,16 +211,8 @@ int CVN_AddUser(const std::string& path, std::string_view user, std::string_view
 }
 
 int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  if (password.empty()) {
-    *error = "the password must not be empty";
-    return CVN_INVALID_SQL;
-  }
   std::string hash;
-  if (CVN_HashPassword(password, &hash) != CVN_OK) {
-    *error = "cannot hash the password";
-    return CVN_INTERNAL;
-  }
+  if (int code = CheckAndHash(user, password, &hash, error)) return code;
   return RunOnOne(path, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash},
                   "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
 }
