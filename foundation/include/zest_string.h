@@ -525,6 +525,9 @@ private:
     // The assignment and append of text with the reflow rules.
     void AssignText(const char* p, std::size_t n);
     void AppendText(const char* p, std::size_t n, QuoteAction single, QuoteAction doubled);
+    // Copies the formatting flag, the margins, widths and the line end choice
+    // (not the prefix, postfix, quote actions or line length).
+    void CopyMargins(const ZEST_String& other);
     void CopyFormattingFrom(const ZEST_String& other);
     // Number of characters after the last line feed.
     unsigned long CurrentLineLength() const;

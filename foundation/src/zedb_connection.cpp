@@ -15,7 +15,17 @@
 #include "zest_string.h"
 #include "zeut_workbench.h"
 
+using zedb_detail::Fail;
 using zedb_detail::Fault;
+
+void zedb_detail::Fail(long id, const ZEST_String* arg)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    if (arg)
+        m->AddArg(*arg);
+    m->Signal();
+    throw ZEEX_DatabaseException(id);
+}
 
 namespace {
 
@@ -33,17 +43,6 @@ constexpr long kTargetNotConnected = 7085;
 constexpr std::size_t kMaxIdleCursors = 8;
 // Longest database link name accepted.
 constexpr std::size_t kMaxLinkName = 128;
-
-// Signals message id (with one argument when given) and throws
-// ZEEX_DatabaseException with that status.
-[[noreturn]] void Fail(long id, const ZEST_String* arg = nullptr)
-{
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    if (arg)
-        m->AddArg(*arg);
-    m->Signal();
-    throw ZEEX_DatabaseException(id);
-}
 
 // "user@service" of a connect string "user/password@service".
 ZEST_String MaskedWho(std::string_view connect)

@@ -14,6 +14,7 @@
 #include "zeex_exception.h"
 #include "zeli_list.h"
 #include "zemm_message.h"
+#include "zeut_convert.h"
 #include "zeut_workbench.h"
 #include "zeva_basetype.h"
 #include "zeva_rowid.h"
@@ -52,18 +53,6 @@ constexpr int32_t kMaxInitialTextBuffer = 64 * 1024;
 // A floating column above this is out of the range of the values the
 // repository keeps and reads as missing.
 constexpr double kFloatLimit = 3.4028235e38;
-
-// x * 100 as a whole number of hundredths, truncated toward zero, where a
-// product that misses a whole number only by binary rounding (2.99 * 100 =
-// 298.99999999999997) counts as that number: the integer kind's own rule.
-double Hundredths(double x)
-{
-    double v = x * 100.0;
-    double r = std::nearbyint(v);
-    if (std::fabs(v - r) <= 1e-9 * std::fmax(1.0, std::fabs(v)))
-        return r;
-    return std::trunc(v);
-}
 
 // Reads "YYYY-MM-DD[ HH:MM:SS]", the form in which the engine gives date
 // expressions that are not date columns (SYSDATE, MAX(d)). False when the
@@ -377,7 +366,7 @@ void ZEDB_Stream::Deliver()
                 value->SetMissing();
                 break;
             }
-            double h = Hundredths(d);
+            double h = zeut_detail::Hundredths(d);
             if (!(h >= INT32_MIN && h <= INT32_MAX))
                 throw ZEEX_IntegerOverflow();
             value->Set(static_cast<int32_t>(h));
@@ -502,8 +491,5 @@ void ZEDB_Stream::Error(long id)
 
 void ZEDB_Stream::Mismatch(long id)
 {
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(*m_sql);
-    m->Signal();
-    throw ZEEX_DatabaseException(id);
+    zedb_detail::Fail(id, m_sql);
 }

@@ -36,6 +36,10 @@ inline int Fault(ZEDB_Call call, int position = 0)
     return g_faultHook ? g_faultHook(call, position, g_faultUser) : 0;
 }
 
+// Signals message id (with one argument when given) and throws
+// ZEEX_DatabaseException with that status.
+[[noreturn]] void Fail(long id, const ZEST_String* arg = nullptr);
+
 }  // namespace zedb_detail
 
 // How a column reaches its result value.

@@ -4,7 +4,6 @@
 
 #include "zedb_stream.h"
 #include "zeex_exception.h"
-#include "zemm_message.h"
 #include "zest_string.h"
 
 namespace {
@@ -14,16 +13,9 @@ constexpr long kNothingDeleted = 7013;
 constexpr long kNoStream = 7072;
 constexpr long kStreamOpen = 7086;
 
-[[noreturn]] void Fail(long id, const ZEST_String* arg = nullptr)
-{
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    if (arg)
-        m->AddArg(*arg);
-    m->Signal();
-    throw ZEEX_DatabaseException(id);
-}
-
 }  // namespace
+
+using zedb_detail::Fail;
 
 // ---------------------------------------------------------------------------
 // ZEDB_Txn

@@ -250,22 +250,10 @@ void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, ZEST_String& out)
 
 void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, int32_t* out)
 {
-    *out = 0;
-    if (!tree || !tree->IsLeaf())
-        return;
-    switch (tree->count) {
-    case ZEPR_LEAF_INT:
-        *out = tree->int_value;
-        break;
-    case ZEPR_LEAF_FLOAT:
-        *out = TruncateToInt(tree->float_value);
-        break;
-    case ZEPR_LEAF_STRING:
-        *out = TruncateToInt(LeafTextToDouble(*tree->string_value));
-        break;
-    default:
-        break;
-    }
+    // Every int32_t is exact as a double, so an integer leaf comes back as it is.
+    double value = 0.0;
+    Get_leaf(tree, &value);
+    *out = TruncateToInt(value);
 }
 
 void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, double* out)

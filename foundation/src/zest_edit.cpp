@@ -221,27 +221,15 @@ ZEST_String& ZEST_String::EditWhite(bool compress)
         const QuoteAction action =
             c == '\'' ? m_single_quote : c == '"' ? m_double_quote : QuoteOrdinary;
         if (action != QuoteOrdinary) {
-            uint32_t j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (p[j] == c) {
-                    if (j + 1 < n && p[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) {
+            const std::size_t j = QuoteEnd(p, n, i);
+            if (j == n) {
                 if (action == QuoteBalanced)
                     throw ZEEX_STUnbalancedQuotes();
                 out.AppendBytes(p + i, n - i);
                 break;
             }
             out.AppendBytes(p + i, j + 1 - i);
-            i = j + 1;
+            i = static_cast<uint32_t>(j + 1);
             continue;
         }
         if (IsWhiteByte(c)) {

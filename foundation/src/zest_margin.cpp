@@ -243,20 +243,8 @@ unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long
                 ++i;
                 break;
             }
-            std::size_t j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (text[j] == ch) {
-                    if (j + 1 < n && text[j + 1] == ch) {
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) {
+            const std::size_t j = QuoteEnd(text, n, i);
+            if (j == n) {
                 if (action == QuoteBalanced)
                     throw ZEEX_STUnbalancedQuotes();
                 append(&ch, 1);  // an ordinary character then

@@ -219,13 +219,7 @@ ZEST_String::ZEST_String(const ZEST_String& other) : ZEVABaseType(ZEVA_K_STRING)
 {
     InitDefaults();
     AssignBytes(other.m_data, other.m_length);
-    m_add_cr = other.m_add_cr;
-    m_formatting = other.m_formatting;
-    m_left = other.m_left;
-    m_right = other.m_right;
-    m_specified_right = other.m_specified_right;
-    m_minimum_width = other.m_minimum_width;
-    m_increment = other.m_increment;
+    CopyMargins(other);
     m_line_length = other.m_line_length;
     m_single_quote = other.m_single_quote;
     m_double_quote = other.m_double_quote;
@@ -249,13 +243,7 @@ ZEST_String::ZEST_String(ZEST_String&& other) noexcept : ZEVABaseType(ZEVA_K_STR
     m_length = other.m_length;
     other.m_length = 0;
     other.m_data[0] = '\0';
-    m_add_cr = other.m_add_cr;
-    m_formatting = other.m_formatting;
-    m_left = other.m_left;
-    m_right = other.m_right;
-    m_specified_right = other.m_specified_right;
-    m_minimum_width = other.m_minimum_width;
-    m_increment = other.m_increment;
+    CopyMargins(other);
     m_line_length = other.m_line_length;
     m_single_quote = other.m_single_quote;
     m_double_quote = other.m_double_quote;
@@ -315,7 +303,7 @@ void ZEST_String::DumpCache()
 
 // ------------------------------------------------------------ assignment
 
-void ZEST_String::CopyFormattingFrom(const ZEST_String& other)
+void ZEST_String::CopyMargins(const ZEST_String& other)
 {
     m_formatting = other.m_formatting;
     m_left = other.m_left;
@@ -323,6 +311,11 @@ void ZEST_String::CopyFormattingFrom(const ZEST_String& other)
     m_specified_right = other.m_specified_right;
     m_minimum_width = other.m_minimum_width;
     m_increment = other.m_increment;
+    m_add_cr = other.m_add_cr;
+}
+
+void ZEST_String::CopyFormattingFrom(const ZEST_String& other)
+{
     ZEST_String* prefix = other.m_prefix ? new ZEST_String(*other.m_prefix) : nullptr;
     ZEST_String* postfix = nullptr;
     try {
@@ -335,7 +328,7 @@ void ZEST_String::CopyFormattingFrom(const ZEST_String& other)
     delete m_postfix;
     m_prefix = prefix;
     m_postfix = postfix;
-    m_add_cr = other.m_add_cr;
+    CopyMargins(other);
 }
 
 ZEST_String& ZEST_String::Copy(const ZEST_String& other)
@@ -344,13 +337,7 @@ ZEST_String& ZEST_String::Copy(const ZEST_String& other)
         return *this;
     AssignBytes(other.m_data, other.m_length);
     if (!m_prefix && !m_postfix && !other.m_prefix && !other.m_postfix) {
-        m_formatting = other.m_formatting;
-        m_left = other.m_left;
-        m_right = other.m_right;
-        m_specified_right = other.m_specified_right;
-        m_minimum_width = other.m_minimum_width;
-        m_increment = other.m_increment;
-        m_add_cr = other.m_add_cr;
+        CopyMargins(other);
         m_line_length = other.m_line_length;
         return *this;
     }
@@ -378,13 +365,7 @@ ZEST_String& ZEST_String::operator=(ZEST_String&& other) noexcept
     }
     other.m_length = 0;
     other.m_data[0] = '\0';
-    m_formatting = other.m_formatting;
-    m_left = other.m_left;
-    m_right = other.m_right;
-    m_specified_right = other.m_specified_right;
-    m_minimum_width = other.m_minimum_width;
-    m_increment = other.m_increment;
-    m_add_cr = other.m_add_cr;
+    CopyMargins(other);
     m_line_length = other.m_line_length;
     delete m_prefix;
     delete m_postfix;

@@ -1,5 +1,6 @@
 // Character model of ZEST_String, private to the library: how UTF-8 bytes
-// group into characters, and case mapping and classification of code points.
+// group into characters, case mapping and classification of code points, and
+// where a quoted section ends.
 //
 // A well-formed UTF-8 sequence (shortest form, no surrogates, at most
 // U+10FFFF) is one character. Any other byte is a character of its own whose
@@ -102,6 +103,26 @@ inline std::size_t Offset(const char* p, std::size_t n, std::size_t chars)
         --chars;
     }
     return off < n ? off : n;
+}
+
+// Index of the quote that closes the section opened by the quote at p[open]
+// in [p, p + n); a doubled quote inside the section stands for itself. n when
+// the section is not closed.
+inline std::size_t QuoteEnd(const char* p, std::size_t n, std::size_t open)
+{
+    const char quote = p[open];
+    std::size_t j = open + 1;
+    while (j < n) {
+        if (p[j] == quote) {
+            if (j + 1 < n && p[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        ++j;
+    }
+    return n;
 }
 
 // Writes the UTF-8 bytes of code (a code point, or a stray-byte code) into

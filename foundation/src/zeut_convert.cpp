@@ -114,4 +114,13 @@ int64_t TruncateChecked(double v, double lo, double hi)
     return static_cast<int64_t>(t);
 }
 
+double Hundredths(double x)
+{
+    double v = x * 100.0;
+    double r = std::nearbyint(v);
+    if (std::fabs(v - r) <= 1e-9 * std::fmax(1.0, std::fabs(v)))
+        return r;
+    return std::trunc(v);
+}
+
 }  // namespace zeut_detail

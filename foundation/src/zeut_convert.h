@@ -32,4 +32,10 @@ void Signal(long id, const ZEST_String& a1, const ZEST_String& a2);
 // ZEEX_IntegerOverflow.
 int64_t TruncateChecked(double v, double lo, double hi);
 
+// x * 100 as a whole number of hundredths, truncated toward zero, where a
+// product that misses a whole number only by the rounding of binary floating
+// point (1.15 * 100 = 114.99999999999999) counts as that number. The integer
+// kind with two decimals and the database stream both scale this way.
+double Hundredths(double x);
+
 }  // namespace zeut_detail

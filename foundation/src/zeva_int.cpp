@@ -28,18 +28,6 @@ constexpr long kOutOfRange = 7060;
 constexpr long kBelowMinimum = 7061;
 constexpr long kAboveMaximum = 7062;
 
-// x * 100 truncated toward zero, where x * 100 that misses a whole number
-// only by the rounding of binary floating point (1.15 * 100 =
-// 114.99999999999999) counts as that whole number.
-double Hundredths(double x)
-{
-    double v = x * 100.0;
-    double r = std::nearbyint(v);
-    if (std::fabs(v - r) <= 1e-9 * std::fmax(1.0, std::fabs(v)))
-        return r;
-    return std::trunc(v);
-}
-
 }  // namespace
 
 ZEVA_Int::ZEVA_Int(int32_t value) : ZEVABaseType(ZEVA_K_INT), m_value(value)
@@ -134,7 +122,7 @@ void ZEVA_Int::Validate(const ZEST_String& text)
         SetUnsafe();
         ZEVAFloat parsed;
         parsed.Set(text);
-        Set(Hundredths(parsed.Float()));
+        Set(zeut_detail::Hundredths(parsed.Float()));
         return;
     }
     Set(text);

@@ -429,16 +429,24 @@ void Assign(zepr_tree* node, bool push)
         alias.Push();
 }
 
-// += -= *= /= (102, 104, 105, 106).
-void Compound(zepr_tree* node)
+// Holds the value of operand (the right side of a compound assignment) in
+// value so that evaluating the target afterwards cannot move it: a variable
+// that is not a literal is held through an alias.
+void Hold_apart(Held& value, zepr_tree* operand)
 {
-    Held value(zekb::Operand(node->Child(1)));
-    if (!value.Is_temp() && !node->Child(1)->IsLeaf()) {
-        // Evaluating the target must not move the value.
+    value.Take(zekb::Operand(operand));
+    if (!value.Is_temp() && !operand->IsLeaf()) {
         ZEKB_Var_c* v = value.Get();
         value.Give_hidden();
         value.Take(v->Alias());
     }
+}
+
+// += -= *= /= (102, 104, 105, 106).
+void Compound(zepr_tree* node)
+{
+    Held value;
+    Hold_apart(value, node->Child(1));
     ZEKB_Var_c* target = Reference(node->Child(0));
     ZEKB_Var_c* v = value.Get();
     switch (node->opcode) {
@@ -478,12 +486,8 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value(zekb::Operand(node->Child(1)));
-    if (!value.Is_temp() && !node->Child(1)->IsLeaf()) {
-        ZEKB_Var_c* v = value.Get();
-        value.Give_hidden();
-        value.Take(v->Alias());
-    }
+    Held value;
+    Hold_apart(value, node->Child(1));
     ZEKB_Var_c* target = Reference(node->Child(0));
     Remainder(target, value.Get(), target);
 }

@@ -765,15 +765,38 @@ Status Mul(const Number& a, const Number& b, Number& result) {
   return Round(std::move(r), result);
 }
 
-Status Div(const Number& a, const Number& b, Number& result) {
+namespace {
+
+// Decodes the operands of a division into x and y. Returns true, with the
+// answer in status (and a zero result for a zero dividend), when no division
+// is needed: an operand that does not decode, a zero divisor or a zero
+// dividend.
+bool DivisionAnswered(const Number& a, const Number& b, Number& result, Status& status, Dec& x, Dec& y) {
   Digits da, db;
-  if (!Decode(a, da) || !Decode(b, db)) return Status::Conversion;
-  if (db.n == 0) return Status::DivideByZero;
+  if (!Decode(a, da) || !Decode(b, db)) {
+    status = Status::Conversion;
+    return true;
+  }
+  if (db.n == 0) {
+    status = Status::DivideByZero;
+    return true;
+  }
   if (da.n == 0) {
     result = Number();
-    return Status::Ok;
+    status = Status::Ok;
+    return true;
   }
-  Dec x = ToDec(da), y = ToDec(db);
+  x = ToDec(da);
+  y = ToDec(db);
+  return false;
+}
+
+}  // namespace
+
+Status Div(const Number& a, const Number& b, Number& result) {
+  Dec x, y;
+  Status status;
+  if (DivisionAnswered(a, b, result, status, x, y)) return status;
   // Scale the dividend so that the quotient has at least 42 digits: two more
   // than the format keeps, so that the remainder only has to break ties.
   std::int64_t k = std::max<std::int64_t>(0, 42 + DecimalDigits(y.coef) - DecimalDigits(x.coef));
@@ -791,14 +814,9 @@ Status Div(const Number& a, const Number& b, Number& result) {
 }
 
 Status Mod(const Number& a, const Number& b, Number& result) {
-  Digits da, db;
-  if (!Decode(a, da) || !Decode(b, db)) return Status::Conversion;
-  if (db.n == 0) return Status::DivideByZero;
-  if (da.n == 0) {
-    result = Number();
-    return Status::Ok;
-  }
-  Dec x = ToDec(da), y = ToDec(db);
+  Dec x, y;
+  Status status;
+  if (DivisionAnswered(a, b, result, status, x, y)) return status;
   std::int64_t e = std::min(x.exp10, y.exp10);
   Dec r;
   r.neg = x.neg;

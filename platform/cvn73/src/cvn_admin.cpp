@@ -85,9 +85,41 @@ int Run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> pa
   return CVN_OK;
 }
 
+// Opens the database at path for writing and runs one statement that must
+// change a row; when it changes none, sets *error to missing and returns
+// missing_code.
+int RunOnOne(const std::string& path, const char* sql, std::initializer_list<std::string_view> params,
+             const std::string& missing, int missing_code, std::string* error) {
+  sqlite3* db = nullptr;
+  if (int code = OpenRaw(path, false, &db, error)) return code;
+  long long changes = 0;
+  int code = Run(db, sql, params, error, &changes);
+  sqlite3_close_v2(db);
+  if (code == CVN_OK && changes == 0) {
+    *error = missing;
+    return missing_code;
+  }
+  return code;
+}
+
 std::string CheckName(std::string_view name, const char* what) {
   if (CVN_IsIdentifier(name)) return "";
   return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
+}
+
+// Checks a user name and a new password and puts the password's hash into
+// *hash; returns CVN_OK, or the code with the reason in *error.
+int CheckAndHash(std::string_view user, std::string_view password, std::string* hash, std::string* error) {
+  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
+  if (password.empty()) {
+    *error = "the password must not be empty";
+    return CVN_INVALID_SQL;
+  }
+  if (CVN_HashPassword(password, hash) != CVN_OK) {
+    *error = "cannot hash the password";
+    return CVN_INTERNAL;
+  }
+  return CVN_OK;
 }
 
 int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error) {
@@ -164,16 +196,8 @@ int CVN_RunScript(const std::string& path, std::string_view script, std::string_
 }
 
 int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  if (password.empty()) {
-    *error = "the password must not be empty";
-    return CVN_INVALID_SQL;
-  }
   std::string hash;
-  if (CVN_HashPassword(password, &hash) != CVN_OK) {
-    *error = "cannot hash the password";
-    return CVN_INTERNAL;
-  }
+  if (int code = CheckAndHash(user, password, &hash, error)) return code;
   sqlite3* db = nullptr;
   if (int code = OpenRaw(path, false, &db, error)) return code;
   int code = Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
@@ -187,40 +211,16 @@ int CVN_AddUser(const std::string& path, std::string_view user, std::string_view
 }
 
 int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  if (password.empty()) {
-    *error = "the password must not be empty";
-    return CVN_INVALID_SQL;
-  }
   std::string hash;
-  if (CVN_HashPassword(password, &hash) != CVN_OK) {
-    *error = "cannot hash the password";
-    return CVN_INTERNAL;
-  }
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  long long changes = 0;
-  int code = Run(db, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash}, error, &changes);
-  sqlite3_close_v2(db);
-  if (code == CVN_OK && changes == 0) {
-    *error = "user " + cvn_upper(user) + " does not exist";
-    return CVN_LOGON_DENIED;
-  }
-  return code;
+  if (int code = CheckAndHash(user, password, &hash, error)) return code;
+  return RunOnOne(path, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash},
+                  "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
 }
 
 int CVN_DropUser(const std::string& path, std::string_view user, std::string* error) {
   if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  long long changes = 0;
-  int code = Run(db, "DELETE FROM CVN_USER WHERE NAME = ?1", {cvn_upper(user)}, error, &changes);
-  sqlite3_close_v2(db);
-  if (code == CVN_OK && changes == 0) {
-    *error = "user " + cvn_upper(user) + " does not exist";
-    return CVN_LOGON_DENIED;
-  }
-  return code;
+  return RunOnOne(path, "DELETE FROM CVN_USER WHERE NAME = ?1", {cvn_upper(user)},
+                  "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
 }
 
 int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error) {
@@ -273,14 +273,6 @@ int CVN_DefineLink(const std::string& path, std::string_view name, std::string_v
 
 int CVN_DropLink(const std::string& path, std::string_view name, std::string* error) {
   if (!(*error = CheckName(name, "link")).empty()) return CVN_INVALID_SQL;
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  long long changes = 0;
-  int code = Run(db, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)}, error, &changes);
-  sqlite3_close_v2(db);
-  if (code == CVN_OK && changes == 0) {
-    *error = "database link " + cvn_upper(name) + " is not defined";
-    return CVN_NO_SUCH_LINK;
-  }
-  return code;
+  return RunOnOne(path, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)},
+                  "database link " + cvn_upper(name) + " is not defined", CVN_NO_SUCH_LINK, error);
 }
