@@ -300,7 +300,7 @@ ZEST_Arg::ZEST_Arg(const ze_rowid_t& value, const char*) { Set(&value, nullptr);
 namespace {
 
 // Reads the "!-10.3s!" after a placeholder; false (nothing consumed) when
-// what follows is not such a specification.
+// what follows is not such a width-and-precision part.
 bool ReadArgSpec(const char* p, std::size_t length, std::size_t& i, long& width, long& precision,
                  bool& left)
 {

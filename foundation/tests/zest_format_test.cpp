@@ -39,7 +39,7 @@ TEST_F(Format, SubstitutesPlaceholdersFromATable)
         {"[%1!5s!]", {"ab"}, "[   ab]"},
         {"[%1!.2s!]", {"abcd"}, "[ab]"},
         {"[%1!d!]", {"42"}, "[42]"},
-        {"[%1!x]", {"7"}, "[7!x]"},          // an unclosed specification is text
+        {"[%1!x]", {"7"}, "[7!x]"},          // an unclosed width part is text
         {"%3|%9", {"a"}, "|"},               // no such argument: nothing
         {"50%x and 5%", {}, "50%x and 5%"},  // other percent signs stay
         {"multi\nline %1", {"\xC3\xA9"}, "multi\nline \xC3\xA9"},
