@@ -57,6 +57,12 @@ class Arguments {
   // variable. Throws Error(TypeMismatch) otherwise; the caller's variable
   // is then unchanged.
   void SetOut(std::size_t i, const Variant& value) const;
+  // Checks before any answer is written that out argument i is passed by
+  // reference and declared as type (or as Variant); throws
+  // Error(TypeMismatch) otherwise. A method with several out arguments
+  // checks them all first, so that a bad one leaves every caller variable
+  // unchanged.
+  void CheckOut(std::size_t i, VarType type) const;
 
  private:
   Variant Converted(std::size_t i, VarType to) const;

@@ -40,6 +40,11 @@ enum class Status {
   Exception,          // the called object failed
 };
 
+// Names of this layer (ProgIDs, member names) compare without regard to
+// ASCII case: the upper-cased form of a name, and the comparison.
+std::string UpperCaseName(std::string_view name);
+bool SameName(std::string_view a, std::string_view b);
+
 // Short English text of a status ("type mismatch"), for explanations.
 const char* StatusText(Status status);
 

@@ -8,15 +8,6 @@ namespace zeole {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string ArgumentName(std::size_t i) { return "argument " + std::to_string(i + 1); }
 
 }  // namespace
@@ -51,6 +42,13 @@ void Arguments::SetOut(std::size_t i, const Variant& value) const {
   if (s != Status::Ok)
     throw Error(s, ArgumentName(i) + " takes " + VarTypeName(arg.Type()));
   arg.Target() = std::move(converted);
+}
+
+void Arguments::CheckOut(std::size_t i, VarType type) const {
+  const Variant& arg = At(i);
+  if (!arg.IsByRef()) throw Error(Status::TypeMismatch, ArgumentName(i) + " is not passed by reference");
+  if (arg.Type() != type && arg.Type() != VarType::Variant)
+    throw Error(Status::TypeMismatch, ArgumentName(i) + " is not declared " + VarTypeName(type));
 }
 
 // --------------------------------------------------------- DispatchObject

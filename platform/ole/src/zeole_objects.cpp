@@ -9,13 +9,6 @@ namespace zeole {
 
 namespace {
 
-std::string Key(std::string_view progId) {
-  std::string k(progId);
-  for (char& c : k)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return k;
-}
-
 struct Entry {
   bool factory;  // else a running object
   std::uint64_t cookie;
@@ -39,7 +32,7 @@ Status Add(bool factory, std::string_view progId, ClassFactory make,
            std::shared_ptr<Dispatch> object, std::uint64_t& cookie) {
   Tables& t = TheTables();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto [it, inserted] = t.entries.try_emplace({factory, Key(progId)});
+  auto [it, inserted] = t.entries.try_emplace({factory, UpperCaseName(progId)});
   if (!inserted) return Status::AlreadyRegistered;
   cookie = t.nextCookie++;
   it->second = Entry{factory, cookie, std::move(make), std::move(object)};
@@ -90,7 +83,7 @@ Status CreateInstance(std::string_view progId, std::shared_ptr<Dispatch>& out) {
   {
     Tables& t = TheTables();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.entries.find({true, Key(progId)});
+    auto it = t.entries.find({true, UpperCaseName(progId)});
     if (it == t.entries.end()) return Status::NotRegistered;
     make = it->second.make;
   }
@@ -114,7 +107,7 @@ Status RegisterActiveObject(std::string_view progId, std::shared_ptr<Dispatch> o
 Status GetActiveObject(std::string_view progId, std::shared_ptr<Dispatch>& out) {
   Tables& t = TheTables();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.entries.find({false, Key(progId)});
+  auto it = t.entries.find({false, UpperCaseName(progId)});
   if (it == t.entries.end()) {
     out.reset();
     return Status::NotRunning;

@@ -9,6 +9,21 @@
 
 namespace zeole {
 
+std::string UpperCaseName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
 const char* StatusText(Status status) {
   switch (status) {
     case Status::Ok: return "ok";
@@ -306,15 +321,6 @@ Status TextToNumber(const std::string& text, std::int64_t lo, std::int64_t hi, s
   return Status::Ok;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 Status ToNumber(const Variant& v, VarType to, Variant& out) {
   const std::int64_t lo = to == VarType::I2 ? std::numeric_limits<std::int16_t>::min()
                                             : std::numeric_limits<std::int32_t>::min();
@@ -345,8 +351,8 @@ Status ToBool(const Variant& v, Variant& out) {
     case VarType::I4: out = Variant(v.I4() != 0); return Status::Ok;
     case VarType::BStr: {
       const std::string& t = v.BStr().Text();
-      if (t == "1" || SameLetters(t, "true")) out = Variant(true);
-      else if (t == "0" || SameLetters(t, "false")) out = Variant(false);
+      if (t == "1" || SameName(t, "true")) out = Variant(true);
+      else if (t == "0" || SameName(t, "false")) out = Variant(false);
       else return Status::TypeMismatch;
       return Status::Ok;
     }
