@@ -85,7 +85,7 @@ TEST(ZeoleVariant, CopiesOwnTheirArrayAndStrings) {
   EXPECT_FALSE(copy == original);
 
   Variant moved = std::move(copy);
-  EXPECT_TRUE(copy.IsEmpty());  // NOLINT: a moved-from variant is defined to be empty
+  EXPECT_TRUE(copy.IsEmpty());  // a moved-from variant is empty by contract
   EXPECT_TRUE(moved.IsArray());
 
   const BString counted(std::string("a\0b", 3));
