@@ -12,6 +12,7 @@
 #include "zefl_channel.h"
 #include "zefl_file.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -67,9 +68,9 @@ ZEST_String Buffer_text(zepr_tree* node)
 {
     if (node->IsLeaf() && node->count == ZEPR_LEAF_STRING)
         return *node->string_value;
-    if (node->opcode == 212)
+    if (node->opcode == ZEKB_OP_CURRENT_BUFFER)
         return ZEST_String("*");
-    if (node->opcode == 211) {
+    if (node->opcode == ZEKB_OP_BUFFER_NAME) {
         ZEST_String text = *node->Child(0)->string_value;
         if (node->count > 1) {
             text += ".";
@@ -113,7 +114,7 @@ long Number(zepr_tree* node)
 // The statement's own node when wrapped (opcode 2).
 const zepr_tree* Inner(const zepr_tree* statement)
 {
-    while (statement && statement->opcode == 2 && statement->count > 0)
+    while (statement && statement->opcode == ZEKB_OP_STATEMENT && statement->count > 0)
         statement = statement->Child(0);
     return statement;
 }
@@ -123,7 +124,7 @@ bool Is_resume_command(const zepr_tree* statement)
     const zepr_tree* inner = Inner(statement);
     for (const zepr_tree* t : {statement, inner}) {
         switch (t->opcode) {
-        case 180: case 182: case 183: case 184: case 215:
+        case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
             return true;
         default:
             break;
@@ -510,19 +511,19 @@ unsigned long As_line(long line)
 
 void ZEKB_Engine::Set_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 196, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true);
     t.buffer->Set_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Cancel_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 207, false);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_CANCEL_BREAK_BUFFER_LINE, false);
     t.buffer->Cancel_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Goto_line(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 209, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_GOTO_BUFFER, true);
     t.buffer->Current_line(As_line(t.line));
     t.buffer->Display_buffer();
     t.buffer->Display_line_marker();
@@ -542,14 +543,14 @@ void ZEKB_Engine::Cancel_all_breaks(zepr_tree* statement)
 void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
 {
     switch (statement->opcode) {
-    case 179:
+    case ZEKB_OP_DEBUG:
         if (!m_ignore_inline_debug)
             Debugger(statement);
         return;
-    case 180:
+    case ZEKB_OP_GO:
         m_step_count = m_step_in_progress = m_step_over = 0;
         return;
-    case 182:
+    case ZEKB_OP_STEP_OVER:
         m_step_over = 1;
         if (m_debug_in_progress) {
             const long n = statement->count > 0 ? Number(statement->Child(0)) : 1;
@@ -557,33 +558,33 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             m_step_in_progress = 1;
         }
         return;
-    case 183:
+    case ZEKB_OP_STEP_INTO:
         m_step_over = 0;
         if (m_debug_in_progress) {
             m_step_count = 1;
             m_step_in_progress = 1;
         }
         return;
-    case 184:
+    case ZEKB_OP_STEP_RETURN:
         if (m_debug_in_progress) {
             if (m_fp >= 0)
                 m_call_frames[m_fp].stop_on_return = 1;
             m_step_count = m_step_in_progress = m_step_over = 0;
         }
         return;
-    case 196: case 197:
+    case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE:
         Set_break(statement);
         return;
-    case 198:
+    case ZEKB_OP_SET_BREAK_INLINE:
         m_ignore_inline_debug = 0;
         return;
-    case 203:
+    case ZEKB_OP_CANCEL_BREAKS_INLINE:
         m_ignore_inline_debug = 1;
         return;
-    case 204:
+    case ZEKB_OP_CANCEL_BREAKS_ALL:
         Cancel_all_breaks(statement);
         return;
-    case 205: {
+    case ZEKB_OP_LOAD_BUFFER: {
         const ZEST_String name = Buffer_text(statement->Child(0));
         if (statement->count > 1) {
             Load_buffer(name, Buffer_text(statement->Child(1)));
@@ -595,16 +596,16 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             Load_buffer(name, file->Filename());
         return;
     }
-    case 206:
+    case ZEKB_OP_UNLOAD_BUFFER:
         Drop_buffer(Buffer_text(statement->Child(0)));
         return;
-    case 207: case 208:
+    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE: case ZEKB_OP_CANCEL_BREAK_LINE:
         Cancel_break(statement);
         return;
-    case 209: case 210:
+    case ZEKB_OP_GOTO_BUFFER: case ZEKB_OP_GOTO_LINE:
         Goto_line(statement);
         return;
-    case 211: case 212:
+    case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
         Push_arg(Alloc_tmp_string(Buffer_text(statement)));
         return;
     default:

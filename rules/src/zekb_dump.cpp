@@ -11,6 +11,7 @@
 #include "zefl_file.h"
 #include "zekb_cache.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -153,7 +154,7 @@ void ZEKB_Engine::Dump_stack()
         ZEST_String name;
         Get_procedure(f, name);
         zefl_printf(kMsgFrameName, ZEST_Arg(name, "%-40s"));
-        const bool is_rule = r && r->definition && r->definition->opcode == 6;
+        const bool is_rule = r && r->definition && r->definition->opcode == ZEKB_OP_RULE;
         zefl_printf(is_rule ? kMsgFrameRule : kMsgFrameProcedure);
         zefl_printf(kMsgFrameLine, ZEST_Arg(static_cast<unsigned long>(r ? r->line : 0), "%lu"));
     }

@@ -5,6 +5,7 @@
 
 #include "zefl_file.h"
 #include "zekb_debug.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_parser.h"
 #include "zemm_message.h"
@@ -82,7 +83,7 @@ void Clear_marker()
 bool Ends_debug_loop(const zepr_tree* statement)
 {
     switch (statement->opcode) {
-    case 180: case 182: case 183: case 184: case 215:
+    case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
         return true;
     default:
         return false;

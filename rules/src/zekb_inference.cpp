@@ -11,6 +11,7 @@
 #include "zekb_control.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -88,7 +89,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 {
     ZEST_String name;
     Extract_rule_name(name, statement->Child(0));
-    Run_subclause(statement, 66);
+    Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
 
     char mask = 0;
     zepr_tree* on_match = nullptr;
@@ -121,13 +122,13 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     r = static_cast<rule*>(m_rules->Find(0, 0, name));
     const long status = r ? r->status : 0;
 
-    Run_subclause(statement, 67);
+    Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);
     Outcome((mask & status) != 0, on_match, on_nomatch);
 }
 
 void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
 {
-    Run_subclause(statement, 66);
+    Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
     ZEKB_Var_c* value = Evaluate_expression(statement->Child(0));
     long truth = 0;
     try {
@@ -137,6 +138,6 @@ void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
         throw;
     }
     value->Deallocate_tmp();
-    Run_subclause(statement, 67);
+    Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);
     Outcome(truth != 0, Subclause(statement, 68, true), Subclause(statement, 69, true));
 }
