@@ -57,14 +57,16 @@ function(ze_add_program name)
 endfunction()
 
 # Every test runs with the build's library directory as its working set-up:
-# ZE_TEST_DATA names the folder's tests/data, ZE_LIB_DIR the built libraries
-# and catalogues.
+# ZE_TEST_DATA names the folder's tests/data, ZE_INCLUDE_DIR its include/
+# (headers a test reads as text, such as the message id tables), ZE_LIB_DIR
+# the built libraries and catalogues.
 function(ze_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ZE_INCLUDE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/include"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
   add_dependencies(${name} ze_catalogues)
   gtest_discover_tests(${name}

@@ -14,27 +14,12 @@
 #include "zekb_engine.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
 
 namespace {
-
-enum : long {
-    kMsgNoBuffer = 8009,
-    kMsgBreaksFull = 8028,
-    kMsgNoSource = 8053,
-    kMsgBuffersHeader = 8057,
-    kMsgBreakLine = 8058,
-    kMsgEnd = 8061,
-    kMsgReturnHeader = 8065,
-    kMsgReturnRule = 8066,
-    kMsgBreaksOf = 8067,
-    kMsgBufferLine = 8070,
-    kMsgNoBuffers = 8071,
-    kMsgStackTop = 8072,
-    kMsgCurrentBuffer = 8108,
-};
 
 // The argument-stack top the source trace reported last (none at first).
 ZEKB_Var_c** g_reported_top = nullptr;
@@ -244,7 +229,7 @@ void ZEKB_Debug::Set_break(unsigned long line)
     if (Is_break(line))
         return;
     if (m_break_count >= m_max_breaks)
-        zekb::Fail(kMsgBreaksFull, m_max_breaks);
+        zekb::Fail(ZEKB_MSG_DEBUG_BREAKS_FULL, m_max_breaks);
     m_break_lines[m_break_count++] = line;
     if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_set_break_cb)
         ZEKB_Engine::m_set_break_cb(static_cast<long>(line));
@@ -298,7 +283,7 @@ void ZEKB_Engine::Check_debug(zepr_tree* statement)
     if (!g_top_reported || g_reported_top != m_arg_stack) {
         g_top_reported = true;
         g_reported_top = m_arg_stack;
-        zefl_printf(kMsgStackTop, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
+        zefl_printf(ZEKB_MSG_DEBUG_STACK_TOP, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
                     ZEST_Arg(static_cast<long>(m_fp), "%d"));
     }
     Trace_line(statement);
@@ -359,7 +344,7 @@ void ZEKB_Engine::Trace_line(zepr_tree* statement)
         Show_at(b, statement->line);
         return;
     }
-    zefl_printf(kMsgNoSource);
+    zefl_printf(ZEKB_MSG_DEBUG_NO_SOURCE);
 }
 
 // ---------------------------------------------------------------------------
@@ -420,7 +405,7 @@ void ZEKB_Engine::Drop_buffer(const ZEST_String& name)
         }
     }
     if (!matched)
-        zekb::Fail(kMsgNoBuffer, name);
+        zekb::Fail(ZEKB_MSG_DEBUG_NO_BUFFER, name);
 }
 
 ZEKB_Debug* ZEKB_Engine::Find_buffer(const ZEST_String& name)
@@ -433,19 +418,19 @@ ZEKB_Debug* ZEKB_Engine::Find_buffer(const ZEST_String& name)
 
 void ZEKB_Engine::Show_buffers()
 {
-    zefl_printf(kMsgBuffersHeader);
+    zefl_printf(ZEKB_MSG_DEBUG_BUFFERS_HEADER);
     if (Buffer_count() > 1) {
         for (int32_t i = 1; i < Buffer_count(); ++i) {
             ZEKB_Debug* b = Slot(i);
-            zefl_printf(kMsgBufferLine, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
+            zefl_printf(ZEKB_MSG_DEBUG_BUFFER_LINE, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
                         ZEST_Arg(b->Line_count(), "%lu"));
         }
         if (m_current_buffer) {
             zefl_printf(ZEST_String("\n"));
-            zefl_printf(kMsgCurrentBuffer, ZEST_Arg(m_current_buffer->Name()));
+            zefl_printf(ZEKB_MSG_DEBUG_CURRENT_BUFFER, ZEST_Arg(m_current_buffer->Name()));
         }
     } else {
-        zefl_printf(kMsgNoBuffers);
+        zefl_printf(ZEKB_MSG_DEBUG_NO_BUFFERS);
     }
 }
 
@@ -453,21 +438,21 @@ void ZEKB_Engine::Show_breaks()
 {
     for (int32_t i = 1; i < Buffer_count(); ++i) {
         ZEKB_Debug* b = Slot(i);
-        zefl_printf(kMsgBreaksOf, ZEST_Arg(b->Name()));
+        zefl_printf(ZEKB_MSG_DEBUG_BREAKS_OF, ZEST_Arg(b->Name()));
         for (long k = 0; k < b->Break_count(); ++k)
-            zefl_printf(kMsgBreakLine, ZEST_Arg(b->Break_line(k), "%lu"));
+            zefl_printf(ZEKB_MSG_DEBUG_BREAK_LINE, ZEST_Arg(b->Break_line(k), "%lu"));
     }
     if (m_fp >= 0) {
-        zefl_printf(kMsgReturnHeader);
+        zefl_printf(ZEKB_MSG_DEBUG_RETURN_HEADER);
         for (long f = 0; f <= m_fp; ++f) {
             if (!m_call_frames[f].stop_on_return)
                 continue;
             ZEST_String name;
             Get_procedure(f, name);
-            zefl_printf(kMsgReturnRule, ZEST_Arg(name));
+            zefl_printf(ZEKB_MSG_DEBUG_RETURN_RULE, ZEST_Arg(name));
         }
     }
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 // ---------------------------------------------------------------------------
@@ -498,7 +483,7 @@ Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
     if (!t.buffer && may_load && t.name.View() != "current")
         t.buffer = ZEKB_Engine::Load_buffer(t.name, t.name);
     if (!t.buffer)
-        zekb::Fail(kMsgNoBuffer, t.name);
+        zekb::Fail(ZEKB_MSG_DEBUG_NO_BUFFER, t.name);
     return t;
 }
 

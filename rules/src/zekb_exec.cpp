@@ -1106,7 +1106,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             m_step_in_progress = 0;
             m_debug_in_progress = 0;
             m_step_over = 0;
-            Fatal_error(ZEKB_MSG_END_OF_INPUT);
+            Fatal_error(ZEUT_MSG_END_OF_INPUT);
         case ZEKB_OP_ON_EXIT: {
             zepr_tree* copy = nullptr;
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
@@ -1371,7 +1371,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
             // A new file or an appended one: no other mode of the C library.
             if (mode.View() != "w" && mode.View() != "a")
-                zekb::Fail(8123, mode);
+                zekb::Fail(ZEKB_MSG_OUTPUT_MODE, mode);
             ZEFL_IO_Channel::Redirect(file, mode.Text());
             return;
         }

@@ -13,17 +13,12 @@
 #include "zekb_engine.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
 
 namespace {
-
-enum : long {
-    kMsgNoRule = 8001,
-    kMsgRunning = 8044,
-    kMsgCallExternal = 8060,
-};
 
 void Run_subclause(zepr_tree* statement, int32_t opcode)
 {
@@ -107,15 +102,15 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 
     rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
     if (!r)
-        zekb::Fail(kMsgNoRule, name, zekb::Rule_name());
+        zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
     if (r->active_calls != 0)
-        zekb::Fail(kMsgRunning, name);
+        zekb::Fail(ZEKB_MSG_INFER_RUNNING, name);
     r->status = 2;
     if (r->definition) {
         Subroutine(r->definition);
     } else {
         ZEST_String text;
-        text.Format(kMsgCallExternal, ZEST_Arg(*r->name));
+        text.Format(ZEKB_MSG_CALL_EXTERNAL, ZEST_Arg(*r->name));
         Execute_buffer(text);
     }
     // The call may have dropped the rule.
