@@ -139,6 +139,20 @@ TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
               0);
 }
 
+// An installation that activates rules from source finds the module's
+// source beside the libraries.
+TEST_F(RepControlTest, UpgradeFromTheSourceModule)
+{
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", ZE_LIB_DIR, 1);
+    setenv("kb_source_extension", ".krl", 1);
+    MakeVersion408();
+    ZERC_RepControl().Validate();
+    unsetenv("kb_source_library");
+    unsetenv("kb_source_extension");
+    EXPECT_EQ(Row(), "1.2.0 409 1 4.0.8 408");
+}
+
 // Duplicates left by version 408 stop the upgrade before anything changes.
 TEST_F(RepControlTest, UpgradeRefusesDuplicateObjects)
 {
