@@ -176,8 +176,9 @@ public:
     // Touches the modification date of Id.
     void UpdateModDate();
 
-    // Loads the parent object (Id = Parent, SelectById) unless held. A
-    // root object (Parent 0) has none: nothing is loaded.
+    // Loads the parent object (Id = Parent, SelectById) unless held; a
+    // parent that cannot be read (a root object's parent 0 too) raises
+    // SelectById's 7053 and nothing is held.
     void LoadParentObject();
     // Copies the values into array up to the first 0 (not written).
     static void LoadObjectList(long* array, std::initializer_list<long> values);
