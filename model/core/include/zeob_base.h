@@ -19,14 +19,10 @@
 #include "zeli_list.h"
 #include "zeob_types.h"
 #include "zest_string.h"
+#include "zeui_attribute.h"
 #include "zeva_int.h"
 
-class ZEUI_Attribute;
-class ZEVABaseType;
 class ZEVD_Validate;
-
-using zeui_loader_t = void (*)(ZEUI_Attribute* attribute);
-using zeui_convert_t = void (*)(ZEVABaseType* value, ZEST_String& text);
 
 // Status bits of ZE_STATUS shared by the object classes.
 constexpr long ZEOB_K_STATUS_INVALID = 0x1;
