@@ -1926,6 +1926,8 @@ struct Translator {
       return;
     }
     tr->statements.push_back("ANALYZE " + Join(name));
+    tr->object_kind = "ANALYZE";  // the layer then records the server's statistics
+    tr->object_name = NameOf(name.back());
   }
 
   // ROLLBACK [WORK] TO [SAVEPOINT] name: undoes the work after the
