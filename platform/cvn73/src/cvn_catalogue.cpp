@@ -1,6 +1,7 @@
 // The dictionary side of the layer: SQL functions that dictionary views use
 // (the schema a database is attached under, the server's type name, length,
-// precision and scale of a declared column type, the session's own activity),
+// precision and scale of a declared column type, segment sizes, the
+// session's own activity),
 // the USER_TABLES / USER_TAB_COLUMNS / USER_IND_COLUMNS views every session
 // gets, optimizer statistics recorded by ANALYZE, and the activity counters a
 // database with a CVN_SYSSTAT table keeps (statements parsed and executed,
@@ -118,6 +119,23 @@ void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, found.c_str(), -1, SQLITE_TRANSIENT);
 }
 
+// cvn_segment_bytes(name, schema): the bytes of the engine's pages that
+// table or index `name` of `schema` takes (the engine's page statistics
+// cannot be read inside a view).
+void SegmentBytes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::string name = TextArg(argv[0]), schema = TextArg(argv[1]);
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  sqlite3_stmt* st = nullptr;
+  long long bytes = 0;
+  if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat(?2) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) bytes = sqlite3_column_int64(st, 0);
+  }
+  sqlite3_finalize(st);
+  sqlite3_result_int64(ctx, bytes);
+}
+
 // cvn_session_stat(name, schema): this session's activity of statistic
 // `name` not yet added to the database's CVN_SYSSTAT; 0 for a database
 // reached through a link.
@@ -162,6 +180,8 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon) {
     rc = sqlite3_create_function_v2(db, "cvn_type_scale", 1, det, nullptr, TypeScale, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "cvn_schema", 1, SQLITE_UTF8, nullptr, SchemaOf, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(db, "cvn_segment_bytes", 2, SQLITE_UTF8, nullptr, SegmentBytes, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "cvn_session_stat", 2, SQLITE_UTF8, logon, SessionStat, nullptr, nullptr, nullptr);
   return rc;

@@ -517,7 +517,9 @@ struct Translator {
     if (b < e && IsOp(t[b], "(")) {
       // ((SELECT ...)) and ((SELECT ...) UNION (...)) stay queries.
       std::size_t m = Match(t, b, e);
-      if (IsQueryStart(t, b + 1, m)) return Query(t, b, e, false);
+      bool whole = m + 1 == e || Is(t[m + 1], "UNION") || Is(t[m + 1], "INTERSECT") || Is(t[m + 1], "EXCEPT") ||
+                   Is(t[m + 1], "ORDER");
+      if (IsQueryStart(t, b + 1, m) && whole) return Query(t, b, e, false);
     }
     return Expr(t, b, e, false, false);
   }
