@@ -162,29 +162,34 @@ const char* const kCvnUserViews =
     " SELECT t.TABLE_NAME, c.name AS COLUMN_NAME, cvn_type_name(c.type) AS DATA_TYPE,"
     " cvn_type_length(c.type) AS DATA_LENGTH, cvn_type_precision(c.type) AS DATA_PRECISION,"
     " cvn_type_scale(c.type) AS DATA_SCALE, CASE WHEN c.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE,"
-    " c.cid + 1 AS COLUMN_ID FROM temp.USER_TABLES t, pragma_table_info(t.TABLE_NAME, 'main') c;"
+    " c.cid + 1 AS COLUMN_ID FROM temp.USER_TABLES t CROSS JOIN pragma_table_info(t.TABLE_NAME, 'main') c;"
     "CREATE TEMP VIEW IF NOT EXISTS USER_IND_COLUMNS AS"
     " SELECT i.name AS INDEX_NAME, t.TABLE_NAME, k.name AS COLUMN_NAME, k.seqno + 1 AS COLUMN_POSITION,"
     " CASE WHEN k.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND"
-    " FROM temp.USER_TABLES t, pragma_index_list(t.TABLE_NAME, 'main') i, pragma_index_xinfo(i.name, 'main') k"
+    " FROM temp.USER_TABLES t CROSS JOIN pragma_index_list(t.TABLE_NAME, 'main') i"
+    " CROSS JOIN pragma_index_xinfo(i.name, 'main') k"
     " WHERE k.key = 1;";
 
 int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon) {
-  const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-  int rc = sqlite3_create_function_v2(db, "cvn_type_name", 1, det, nullptr, TypeName, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_type_length", 1, det, nullptr, TypeLength, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_type_precision", 1, det, nullptr, TypePrecision, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_type_scale", 1, det, nullptr, TypeScale, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_schema", 1, SQLITE_UTF8, nullptr, SchemaOf, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_segment_bytes", 2, SQLITE_UTF8, nullptr, SegmentBytes, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "cvn_session_stat", 2, SQLITE_UTF8, logon, SessionStat, nullptr, nullptr, nullptr);
-  return rc;
+  struct Function {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+    void* data;
+  };
+  const Function functions[] = {
+      {"cvn_type_name", 1, TypeName, true, nullptr},           {"cvn_type_length", 1, TypeLength, true, nullptr},
+      {"cvn_type_precision", 1, TypePrecision, true, nullptr}, {"cvn_type_scale", 1, TypeScale, true, nullptr},
+      {"cvn_schema", 1, SchemaOf, false, nullptr},             {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
+      {"cvn_session_stat", 2, SessionStat, false, logon},
+  };
+  for (const Function& f : functions) {
+    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, f.data, f.fn, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
 }
 
 // ---------------------------------------------------------------------------

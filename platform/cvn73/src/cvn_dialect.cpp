@@ -1541,6 +1541,7 @@ struct Translator {
   // Engine statements that enforce `c`, added to the existing table `table`:
   // existing rows are checked first (2293 when one violates it).
   void Enforce(const CVN_ConstraintDef& c, const std::string& table, CVN_Translation* tr) {
+    if (c.name.find('\'') != std::string::npos) Fail("bad constraint name");  // it goes into the error texts
     std::string t = Quoted(table), n = c.name;
     auto trigger = [&](const char* suffix, const char* when, const std::string& on, const std::string& cond, int code,
                        const char* text) {

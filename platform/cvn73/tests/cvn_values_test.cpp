@@ -155,8 +155,9 @@ TEST(Values, NumericColumnsKeepTheirIndex) {
   EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
 }
 
-TEST(Values, SavepointsAreOnlyNamedOnes) {
-  const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT"};
+TEST(Values, RefusesMalformedSavepointsAndConstraintNames) {
+  const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT",
+                       "ALTER TABLE T ADD CONSTRAINT \"X'); DROP TABLE T; --\" CHECK (A > 0)"};
   for (const char* sql : bad) {
     CVN_Translation tr;
     std::string error;
