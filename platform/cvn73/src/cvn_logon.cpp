@@ -556,10 +556,14 @@ int CVN_Logon::LogOff() {
   Impl& L = *m_impl;
   if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
   L.EndTransaction(false);
-  // The session's activity goes into the database's counters on leaving.
-  if (L.activity && L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
-    L.FlushActivity();
-    L.ExecInternal("COMMIT");
+  // The session's activity goes into the database's counters on leaving;
+  // a log-off waits for another writer only briefly, then leaves them out.
+  if (L.activity) {
+    sqlite3_busy_timeout(L.db, BusyTimeout() < 2000 ? BusyTimeout() : 2000);
+    if (L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
+      L.FlushActivity();
+      L.ExecInternal("COMMIT");
+    }
   }
   L.CloseAll();
   return L.Fail(CVN_OK, "");
