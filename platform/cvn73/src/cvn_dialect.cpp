@@ -1558,8 +1558,12 @@ struct Translator {
       std::string row = Join(NumericOperands(RowQualified(cond, "NEW"), false));
       tr->statements.push_back("SELECT cvn_raise(2293, 'cannot validate (" + n + ") - check constraint violated') FROM " +
                                t + " WHERE NOT (" + plain + ") LIMIT 1");
-      trigger("$I", "INSERT", t, "NOT (" + row + ")", 2290, "check constraint violated");
-      trigger("$U", "UPDATE", t, "NOT (" + row + ")", 2290, "check constraint violated");
+      // A NOT NULL constraint reports as the server does for a missing value.
+      bool not_null = c.columns.size() == 1 && c.condition == c.columns[0] + " IS NOT NULL";
+      int code = not_null ? 1400 : 2290;
+      const char* text = not_null ? "cannot insert NULL" : "check constraint violated";
+      trigger("$I", "INSERT", t, "NOT (" + row + ")", code, text);
+      trigger("$U", "UPDATE", t, "NOT (" + row + ")", code, text);
     } else {
       if (c.columns.empty() || c.columns.size() != c.ref_columns.size()) Fail("foreign key columns do not match");
       std::string p = Quoted(c.ref_table);
@@ -1881,11 +1885,40 @@ struct Translator {
           tr->statements.push_back(head + Join(rest));
         }
         i = e;
+      } else if (Is(t[i], "MODIFY")) {
+        std::size_t ce = clause_end(i + 1);
+        AlterModify(t, i + 1, ce, name, tr);
+        i = ce;
       } else {
-        i = clause_end(i + 1);  // MODIFY, DROP PRIMARY KEY, storage: the engine's columns take any value
+        i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
       }
     }
     if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty()) tr->flags |= CVN_TR_NOOP;
+  }
+
+  // ALTER TABLE ... MODIFY: a column made NOT NULL (or given a named
+  // constraint) gets that constraint; types, sizes and defaults have no
+  // counterpart (the engine's columns take any value).
+  void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
+    if (b < e && IsOp(t[b], "(")) {
+      e = Match(t, b, e);
+      ++b;
+    }
+    int depth = 0;
+    std::size_t eb = b;
+    for (std::size_t k = b; k <= e; ++k) {
+      if (k < e && IsOp(t[k], "(")) ++depth;
+      else if (k < e && IsOp(t[k], ")")) --depth;
+      else if (k == e || (depth == 0 && IsOp(t[k], ","))) {
+        if (eb < k && IsName(t[eb])) {
+          std::size_t before = tr->constraints.size();
+          ColumnElement(t, eb, k, table, tr);  // records the column's constraints
+          for (std::size_t c = before; c < tr->constraints.size(); ++c)
+            if (tr->constraints[c].enabled) Enforce(tr->constraints[c], table, tr);
+        }
+        eb = k + 1;
+      }
+    }
   }
 
   // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.

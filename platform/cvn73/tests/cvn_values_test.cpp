@@ -63,6 +63,10 @@ const ValueCase kCases[] = {
     // ALTER TABLE ... MODIFY (...) ADD (CONSTRAINT ...) is carried out.
     {"modify_then_add_primary_key", {"ALTER TABLE EMP MODIFY (EMPNO NOT NULL) ADD (CONSTRAINT EMP_PK PRIMARY KEY (EMPNO))"},
      "INSERT INTO EMP VALUES (1, 'JONES', 100, 10)", "ERROR 1"},
+    {"modify_not_null_enforced", {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER(9,2))"},
+     "INSERT INTO EMP VALUES (4, NULL, 100, 10)", "ERROR 1400"},
+    {"modify_not_null_violated_by_rows", {"INSERT INTO EMP VALUES (4, NULL, 100, 10)"},
+     "ALTER TABLE EMP MODIFY (ENAME NOT NULL)", "ERROR 2293"},
     {"added_check_enforced", {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)"},
      "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1", "ERROR 2290"},
     {"added_check_lets_valid_rows", {"ALTER TABLE EMP ADD (CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000))", "INSERT INTO EMP VALUES (3, 'X', NULL, 10)"},
