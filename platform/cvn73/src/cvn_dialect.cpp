@@ -1379,27 +1379,19 @@ struct Translator {
   // disabled ones left out of the engine's table.
   Toks ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
     Toks out;
-    int depth = 0;
-    std::size_t eb = b;
-    for (std::size_t i = b; i <= e; ++i) {
-      if (i < e && IsOp(t[i], "(")) ++depth;
-      else if (i < e && IsOp(t[i], ")")) --depth;
-      else if (i == e || (depth == 0 && IsOp(t[i], ","))) {
-        if (eb >= i) Fail("empty column definition");
-        Toks element;
-        if (StartsConstraint(t, eb, i)) {
-          CVN_ConstraintDef c = ParseConstraint(t, eb, i, table, "");
-          bool enabled = c.enabled;
-          tr->constraints.push_back(std::move(c));
-          if (enabled) element = TableElement(t, eb, i);
-        } else {
-          element = ColumnElement(t, eb, i, table, tr);
-        }
-        if (!element.empty()) {
-          if (!out.empty()) out.push_back(Op(","));
-          Append(&out, element);
-        }
-        eb = i + 1;
+    for (Range r : ListElements(t, b, e)) {
+      Toks element;
+      if (StartsConstraint(t, r.b, r.e)) {
+        CVN_ConstraintDef c = ParseConstraint(t, r.b, r.e, table, "");
+        bool enabled = c.enabled;
+        tr->constraints.push_back(std::move(c));
+        if (enabled) element = TableElement(t, r.b, r.e);
+      } else {
+        element = ColumnElement(t, r.b, r.e, table, tr);
+      }
+      if (!element.empty()) {
+        if (!out.empty()) out.push_back(Op(","));
+        Append(&out, element);
       }
     }
     return out;
@@ -1896,6 +1888,24 @@ struct Translator {
     if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty()) tr->flags |= CVN_TR_NOOP;
   }
 
+  // The elements of a comma-separated list t[b, e) (commas inside
+  // parentheses belong to their element); an empty element is refused.
+  static std::vector<Range> ListElements(const Toks& t, std::size_t b, std::size_t e) {
+    std::vector<Range> out;
+    int depth = 0;
+    std::size_t eb = b;
+    for (std::size_t k = b; k <= e; ++k) {
+      if (k < e && IsOp(t[k], "(")) ++depth;
+      else if (k < e && IsOp(t[k], ")")) --depth;
+      else if (k == e || (depth == 0 && IsOp(t[k], ","))) {
+        if (eb >= k) Fail("empty column definition");
+        out.push_back({eb, k});
+        eb = k + 1;
+      }
+    }
+    return out;
+  }
+
   // ALTER TABLE ... MODIFY: a column made NOT NULL (or given a named
   // constraint) gets that constraint; types, sizes and defaults have no
   // counterpart (the engine's columns take any value).
@@ -1904,20 +1914,12 @@ struct Translator {
       e = Match(t, b, e);
       ++b;
     }
-    int depth = 0;
-    std::size_t eb = b;
-    for (std::size_t k = b; k <= e; ++k) {
-      if (k < e && IsOp(t[k], "(")) ++depth;
-      else if (k < e && IsOp(t[k], ")")) --depth;
-      else if (k == e || (depth == 0 && IsOp(t[k], ","))) {
-        if (eb < k && IsName(t[eb])) {
-          std::size_t before = tr->constraints.size();
-          ColumnElement(t, eb, k, table, tr);  // records the column's constraints
-          for (std::size_t c = before; c < tr->constraints.size(); ++c)
-            if (tr->constraints[c].enabled) Enforce(tr->constraints[c], table, tr);
-        }
-        eb = k + 1;
-      }
+    for (Range r : ListElements(t, b, e)) {
+      if (!IsName(t[r.b])) continue;
+      std::size_t before = tr->constraints.size();
+      ColumnElement(t, r.b, r.e, table, tr);  // records the column's constraints
+      for (std::size_t c = before; c < tr->constraints.size(); ++c)
+        if (tr->constraints[c].enabled) Enforce(tr->constraints[c], table, tr);
     }
   }
 
@@ -1931,21 +1933,14 @@ struct Translator {
       en = Match(t, b, e);
       ++b;
     }
-    int depth = 0;
-    std::size_t eb = b;
-    for (std::size_t k = b; k <= en; ++k) {
-      if (k < en && IsOp(t[k], "(")) ++depth;
-      else if (k < en && IsOp(t[k], ")")) --depth;
-      else if (k == en || (depth == 0 && IsOp(t[k], ","))) {
-        if (eb >= k) Fail("empty column definition");
-        if (StartsConstraint(t, eb, k))
-          AddConstraints(t, eb, k, table, tr);
-        else
-          tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, eb, k, table, tr)));
-        eb = k + 1;
-      }
+    for (Range r : ListElements(t, b, en)) {
+      if (StartsConstraint(t, r.b, r.e))
+        AddConstraints(t, r.b, r.e, table, tr);
+      else
+        tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, table, tr)));
     }
   }
+
 
   void Analyze(const Toks& t, CVN_Translation* tr) {
     std::size_t i = 1, e = t.size();
