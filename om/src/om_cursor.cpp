@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kTextBuffer = 2000;
 constexpr int kExtDate = 12;
+const std::int16_t kNullIndicator = -1;
 
 // ------------------------------------------------------------- conversions
 
@@ -266,16 +267,17 @@ void CorvanCursor::bindText(int n, const std::string& text, std::size_t maxLengt
   checkError(cursor_.Bind(n, kept.c_str(), static_cast<int>(kept.size() + 1), CVN_EXT_STRING));
 }
 
+// An invalid date or time (what a NULL column reads as) binds as NULL.
 void CorvanCursor::bindTime(int n, const OMTime& time) {
   auto& bytes = dateBinds_.emplace_back();
-  omTimeToBytes(time, bytes.data());
-  checkError(cursor_.Bind(n, bytes.data(), 7, kExtDate));
+  if (time.isValid()) omTimeToBytes(time, bytes.data());
+  checkError(cursor_.Bind(n, bytes.data(), 7, kExtDate, time.isValid() ? nullptr : &kNullIndicator));
 }
 
 void CorvanCursor::bindDate(int n, const OMDate& date) {
   auto& bytes = dateBinds_.emplace_back();
-  omDateToBytes(date, bytes.data());
-  checkError(cursor_.Bind(n, bytes.data(), 7, kExtDate));
+  if (date.isValid()) omDateToBytes(date, bytes.data());
+  checkError(cursor_.Bind(n, bytes.data(), 7, kExtDate, date.isValid() ? nullptr : &kNullIndicator));
 }
 
 void CorvanCursor::bindList(int n, const LongList& list) { bindText(n, omListToText(list)); }

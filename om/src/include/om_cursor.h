@@ -128,6 +128,7 @@ class CorvanCursor {
   // `maxLength` bytes with the terminator (2000, or 32000 on request); a
   // longer text raises OMMessage 91 instead of being cut.
   void bindText(int n, const std::string& text, std::size_t maxLength = 2000);
+  // Dates and times in the 7-byte form; an invalid one binds as NULL.
   void bindTime(int n, const OMTime& time);
   void bindDate(int n, const OMDate& date);
   void bindList(int n, const LongList& list);
