@@ -619,6 +619,7 @@ int CVN_Cursor::Impl::RunDdl() {
   if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
     return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
   L.RecordObject(tr);
+  L.RecordConstraints(tr);
   rows = 0;
   return Ok();
 }
@@ -836,7 +837,9 @@ int CVN_Cursor::Execute() {
   sqlite3_stmt* st = C.cur.stmt;
   sqlite3_reset(st);
   if (int code = C.BindAll()) return code;
-  bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & CVN_TR_WRITES);
+  // A savepoint marks a place in the write transaction (opened here if
+  // none is open); rolling back to it keeps the transaction.
+  bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
   if (writes)
     if (int code = L.BeginWrite(&C)) return C.Fail(code, L.last_detail);
   if (C.ncols > 0) {
