@@ -252,3 +252,45 @@ TEST_F(Objects, SameSequenceInTwoFamiliesSharesABucket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped schema: every class table of the registry begins with the two
+// identity columns, every family sequence draws, and the link tables take
+// positional rows in the order the link statements bind them.
+TEST_F(Objects, SchemaMatchesTheRegistry) {
+  for (long t = 2; t < kClassCount; ++t) {
+    CorvanCursor c;
+    c.parse("select * from " + classTableName(t) + " where NamedObject_ID_sequenceID_ = :1 and "
+            "NamedObject_ID_objectType_ = :2");
+    std::int32_t seq = 0, type = 0;
+    c.bindInt(1, &seq);
+    c.bindInt(2, &type);
+    EXPECT_EQ(c.executeAndFetch(), 0) << t;
+    if (!classSequenceName(classRootType(t)).empty()) {
+      EXPECT_GT(ObjectID::allocate(t).sequenceID_, 0) << t;
+    }
+  }
+  const char* links[][2] = {{"KTOwnerLinks", "OwnerID = :1 and OwnerType = :2 and OwneeID = :3 and OwneeType = :4"},
+                            {"KTMOwnerLinks", "MOwnerID = :1 and MOwnerType = :2 and MOwneeID = :3 and MOwneeType = :4"},
+                            {"KTDependentLinks",
+                             "DependentID = :1 and DependentType = :2 and DependeeID = :3 and DependeeType = :4"},
+                            {"KTBreakableLinks", "LhsID = :1 and LhsType = :2 and RhsID = :3 and RhsType = :4"}};
+  std::int32_t v[5] = {1, 11, 2, 12, 7};
+  for (auto& link : links) {
+    CorvanCursor ins;
+    ins.parse(std::string("insert into ") + link[0] + " values (:1,:2,:3,:4,:5)");
+    for (int i = 0; i < 5; ++i) ins.bindInt(i + 1, &v[i]);
+    ins.execute();
+    CorvanCursor del;
+    del.parse(std::string("delete from ") + link[0] + " where " + link[1] + " and Association_ID_ = :5");
+    for (int i = 0; i < 5; ++i) del.bindInt(i + 1, &v[i]);
+    del.execute();
+    EXPECT_EQ(Rows(std::string("select count(*) from ") + link[0]), "0") << link[0];
+  }
+  EXPECT_GT(ObjectID::allocate(11).sequenceID_, 0);
+  EXPECT_EQ(Rows("select KTTemporarySequence.nextval from dual"), "1");
+  EXPECT_EQ(Rows("select count(*) from KTClique"), "0");
+}
+
+}  // namespace
