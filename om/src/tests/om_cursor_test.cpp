@@ -169,20 +169,41 @@ TEST_F(Cursor, ProfileSqlIsTracedAndAutoCommitCommitsEachStatement) {
   EXPECT_EQ(n, "1");
 }
 
+// Sets the time zone for one test and puts the old one back.
+struct ZoneScope {
+  explicit ZoneScope(const char* zone) {
+    if (const char* z = std::getenv("TZ")) old = z, had = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (had) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::string old;
+  bool had = false;
+};
+
+// A local time of the current zone.
+OMTime LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return OMTime{std::mktime(&tm)};
+}
+
 TEST(Conversions, DateBytesAndLists) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  ZoneScope zone("UTC");
   unsigned char b[7];
   omDateToBytes({1997, 3, 3}, b);
   EXPECT_EQ(std::vector<int>(b, b + 7), (std::vector<int>{119, 197, 3, 3, 1, 1, 1}));
-  std::tm tm{};
-  tm.tm_year = 97;
-  tm.tm_mon = 2;
-  tm.tm_mday = 3;
-  tm.tm_hour = 14;
-  tm.tm_min = 5;
-  tm.tm_sec = 9;
-  OMTime t{timegm(&tm)};
+  OMTime t = LocalTime(1997, 3, 3, 14, 5, 9);
   omTimeToBytes(t, b);
   EXPECT_EQ(std::vector<int>(b, b + 7), (std::vector<int>{119, 197, 3, 3, 15, 6, 10}));
   EXPECT_EQ(omBytesToTime(b), t);
@@ -197,18 +218,9 @@ TEST(Conversions, DateBytesAndLists) {
 }
 
 TEST_F(Cursor, TimesDatesAndListsRoundTripThroughColumns) {
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
+  ZoneScope zone("Europe/Berlin");
   Connect();
-  std::tm tm{};
-  tm.tm_year = 97;
-  tm.tm_mon = 11;
-  tm.tm_mday = 31;
-  tm.tm_hour = 23;
-  tm.tm_min = 59;
-  tm.tm_sec = 59;
-  tm.tm_isdst = -1;
-  OMTime when{std::mktime(&tm)};
+  OMTime when = LocalTime(1997, 12, 31, 23, 59, 59);
   LongList pc{3, -1, 20};
   {
     CorvanCursor c;
@@ -234,8 +246,6 @@ TEST_F(Cursor, TimesDatesAndListsRoundTripThroughColumns) {
   EXPECT_EQ(list, pc);
   EXPECT_FALSE(end.isValid());  // NULL: a defined invalid time
   EXPECT_EQ(state, 77);         // NULL: an integer keeps its value
-  unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

@@ -240,15 +240,16 @@ TEST_F(Objects, RowStatementsAndTheirColumns) {
 }
 
 TEST_F(Objects, SameSequenceInTwoFamiliesSharesABucket) {
-  TestRunRep* run = new TestRunRep(0);
+  TestRunRep* run = new TestRunRep(0);  // both families start at 1 in a fresh repository
   TestTablespaceRep* ts = new TestTablespaceRep(0);
   NamedObject r, t;
   r.attach(run);
   t.attach(ts);
-  ObjectID fake(30, run->objectID().sequenceID_);
-  EXPECT_EQ(ObjectCache::bucketOf(fake), ObjectCache::bucketOf(run->objectID()));
+  ASSERT_EQ(run->objectID().sequenceID_, ts->objectID().sequenceID_);
+  EXPECT_EQ(ObjectCache::bucketOf(run->objectID()), ObjectCache::bucketOf(ts->objectID()));
   EXPECT_EQ(ObjectCache::instance().find(run->objectID()), run);
-  EXPECT_EQ(ObjectCache::instance().find(ObjectID(19, ts->objectID().sequenceID_ + 1000)), nullptr);
+  EXPECT_EQ(ObjectCache::instance().find(ts->objectID()), ts);
+  EXPECT_EQ(ObjectCache::instance().find(ObjectID(11, run->objectID().sequenceID_)), nullptr);
 }
 
 }  // namespace
