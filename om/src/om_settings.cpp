@@ -42,7 +42,8 @@ std::string secretSetting(const std::string& name) {
 
 std::string settingsKey() {
   std::string path = zereg::RegistryPath();
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), R_OK) != 0)
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0))
     throwOMMessage(OMMessage(86L), OMMessage::where(__FILE__, __LINE__));
   return kObjectManagerKey;
 }

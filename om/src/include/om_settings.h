@@ -34,7 +34,7 @@ void readSettings();
 const OMSettings& omSettings();
 
 // The object-manager key path, after checking that the store can be read:
-// OMMessage 86 when the store file exists but cannot be read. A store file
+// OMMessage 86 when the store exists but is not a readable file. A store file
 // that does not exist is an empty store.
 std::string settingsKey();
 

@@ -204,9 +204,13 @@ TEST_F(OmTest, DefaultPasswordsOnlyFromAPrivateStore) {
 }
 
 TEST_F(OmTest, UnreadableStoreRaises86) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  chmod(store.c_str(), 0);
+  std::filesystem::remove(store);
+  std::filesystem::create_directory(store);  // there, but no file to read (also for root)
   ExpectMessage(86, [] { readSettings(); });
+  ExpectMessage(86, [] { isDPKSimplified(); });
+  std::filesystem::remove(store);
+  readSettings();  // no store at all: an empty one, the defaults
+  EXPECT_EQ(omSettings().autoCommit, 0);
 }
 
 }  // namespace
