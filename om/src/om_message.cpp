@@ -125,7 +125,9 @@ std::string OMMessage::where(const char* file, int line) {
   localtime_r(&now, &tm);
   std::ostringstream out;
   out.imbue(std::locale());
-  out << std::put_time(&tm, "%c") << ' ' << (file ? file : "") << ':' << line << ' ';
+  std::string name = file ? file : "";
+  if (std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  out << std::put_time(&tm, "%c") << ' ' << name << ':' << line << ' ';
   return out.str();
 }
 

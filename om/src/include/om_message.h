@@ -87,7 +87,8 @@ class OMMessage {
   std::string text() const;
 
   // "<date and time> <file>:<line> ": the location of a message raised at
-  // that place, and the text reported for an unexpected exception.
+  // that place, and the text reported for an unexpected exception. Only the
+  // last component of a path is written (__FILE__ may be passed).
   static std::string where(const char* file, int line);
 
   // Appends `location` to the location and throws a copy of the message.

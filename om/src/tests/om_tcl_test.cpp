@@ -24,6 +24,7 @@ class TclCommands : public OmTest {
 
 TEST_F(TclCommands, ErErrorBecomesATclErrorCarryingMessage13) {
   ASSERT_EQ(Eval("er_error {a b} c"), TCL_ERROR);
+  EXPECT_NE(Result().find(" om_tcl_commands.cpp:"), std::string::npos) << Result();  // where it was raised
   EXPECT_NE(Result().find("OM-13: The console script raised an error: {a b} c"), std::string::npos) << Result();
   OMMessage m = omMessageFromTcl(interp);
   EXPECT_EQ(m.id(), 13);
