@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+
 #include "om_query.h"
 
 namespace {
@@ -74,6 +76,17 @@ TEST_F(Cursor, IdQueryFetchesInBlocksOfAThousand) {
   ASSERT_EQ(ids.entries(), 2500u);
   for (std::size_t i = 0; i < ids.entries(); ++i) ASSERT_EQ(ids[i], ObjectID(11, static_cast<long>(i + 1)));
   EXPECT_EQ(q.rowsFetched(), 2500);
+  {
+    CorvanCursor blocks;
+    blocks.parse("select NamedObject_ID_sequenceID_ from KTHost_s");
+    std::array<std::int32_t, 1000> seqs{};
+    blocks.defineArray(seqs.data(), 1000, 1);
+    EXPECT_EQ(blocks.executeAndFetch(1000), 1000);
+    EXPECT_EQ(blocks.fetch(1000), 1000);
+    EXPECT_EQ(blocks.fetch(1000), 500);
+    EXPECT_EQ(seqs[499], 2500);
+    EXPECT_EQ(blocks.fetch(1000), 0);
+  }
 
   QueryObjectID exact("KTHost_s", "NamedObject_ID_sequenceID_ > 1500");
   ObjectIDList thousand;
