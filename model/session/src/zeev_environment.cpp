@@ -13,6 +13,7 @@
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
+#include "zewr_style.h"
 
 namespace {
 
@@ -273,8 +274,13 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
     const ZEST_String title = MessageText(13012);
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
     writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
-    for (zewr_field_name_t f = 8; f <= 11; ++f)
-        writer.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
+    // The second and third labelled lines of the report's header, where
+    // the header has them.
+    ZEWR_Style* first_header = writer.Find_style(ZEWR_STYLE_FIRST_HEADER, 1);
+    for (zewr_field_name_t f = 8; f <= 11; ++f) {
+        if (first_header->Find_field(f, 0) != nullptr)
+            writer.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
+    }
     writer.New_page();
     writer.Set(7, 1, 1L);
     writer.Set(7, 1, title);
