@@ -65,18 +65,23 @@ endfunction()
 # ZE_TEST_DATA names the folder's tests/data, ZE_INCLUDE_DIR its include/
 # (headers a test reads as text, such as the message id tables), ZE_LIB_DIR
 # the built libraries and catalogues.
-# DATA names another folder for ZE_TEST_DATA (default: tests/data of the
-# current source folder).
+# DATA and INCLUDE name other folders for ZE_TEST_DATA and ZE_INCLUDE_DIR
+# (default: tests/data and include/ of the current source folder).
 function(ze_add_gtest name)
-  cmake_parse_arguments(ARG "" "DATA" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATA;INCLUDE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_DATA)
     set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test helpers shared by the libraries' tests.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
-    ZE_INCLUDE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/include"
+    ZE_INCLUDE_DIR="${ARG_INCLUDE}"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
   add_dependencies(${name} ze_catalogues)
   gtest_discover_tests(${name}
@@ -95,7 +100,7 @@ endfunction()
 #   <dir>/text/us/*.txt    message-text fragments
 #   <dir>/tests/*.cpp      the test program <lib>_<folder>_tests, linked with
 #                          the library and TEST_LINKS; its ZE_TEST_DATA is
-#                          <dir>/tests/data
+#                          <dir>/tests/data, its ZE_INCLUDE_DIR <dir>/include
 # A folder that does not exist contributes nothing.
 function(ze_library_part lib)
   cmake_parse_arguments(ARG "" "FOLDER" "TEST_LINKS" ${ARGN})
@@ -114,7 +119,7 @@ function(ze_library_part lib)
   if(tests)
     string(REPLACE "/" "_" part ${ARG_FOLDER})
     ze_add_gtest(${lib}_${part}_tests SOURCES ${tests} LINKS ${lib} ${ARG_TEST_LINKS}
-                 DATA ${dir}/tests/data)
+                 DATA ${dir}/tests/data INCLUDE ${dir}/include)
   endif()
 endfunction()
 
