@@ -312,13 +312,22 @@ public:
     // inside v's block): v as it was positioned before; released with
     // Deallocate_tmp.
     static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
-    // Changes whenever a name may resolve to another variable than before
-    // without the table's count or m_next_id changing (a new state); the
-    // lookups the interpreter keeps check it. Binding a call's arguments
-    // moves the epoch of the frame's level only (Bind_epoch).
-    static unsigned long m_lookup_epoch;
-    // The epoch of the names bound at call-frame level fp (-1 .. frames-1).
-    static unsigned long& Bind_epoch(long fp);
+    // The name epochs of the variable table's levels: every level (-1 for
+    // GLOBAL and PERMANENT, else a call frame's index) has a counter that
+    // moves whenever a name at that level may resolve to another variable
+    // than before: a variable made or destroyed there, a call's arguments
+    // bound or unbound there, an entry dropped, a new state (level -1 moves
+    // for anything that touches the global level). The references the
+    // interpreter has resolved check them instead of looking names up.
+    // Levels beyond the last counter share it.
+    static constexpr long kEpochLevels = 4096;
+    static unsigned long m_level_epochs[kEpochLevels];
+    static unsigned long& Level_epoch(long level)
+    {
+        const unsigned long i = static_cast<unsigned long>(level + 1);
+        return m_level_epochs[i < static_cast<unsigned long>(kEpochLevels) ? i : kEpochLevels - 1];
+    }
+    static void Names_changed(long level) { ++Level_epoch(level); }
     // Hide_tmp and Restore_tmp of v, inline: the interpreter parks the
     // temporary bit of every operand it holds.
     static void Hide(ZEKB_Var_c* v)

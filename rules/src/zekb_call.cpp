@@ -187,7 +187,7 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
         v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
         a.bound = 1;
     }
-    ++Bind_epoch(m_fp);
+    Names_changed(m_fp);
 }
 
 // ---------------------------------------------------------------------------

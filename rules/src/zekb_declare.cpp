@@ -38,6 +38,8 @@ void Remove_entry(ZESB_Element_c& entry)
 {
     const ZEST_String name(*entry.Name());
     ZEKB_Engine::m_variables->Delete(entry.Key1(), entry.Key2(), name);
+    ZEKB_Engine::Names_changed(static_cast<int32_t>(entry.Key1()));
+    ZEKB_Engine::Names_changed(-1);
 }
 
 // Destroys the top-level variable of entry (fields go with their structure).
@@ -160,6 +162,7 @@ void ZEKB_Engine::Drop_variables(long all)
         --m_fp;
     }
     m_fp = -1;
+    Names_changed(-1);
     m_variables->Traverse(Drop_var_alias, nullptr);
     if (all) {
         m_variables->Traverse(Drop_var_all, nullptr);
@@ -185,6 +188,7 @@ void ZEKB_Engine::Dealloc_domain()
             m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(m_fp)), 0, *v->Name_ptr());
             v->Name_ptr(a.saved_name);
             a.bound = 0;
+            Names_changed(m_fp);
         }
         if (a.copy) {
             v->Restore_tmp();

@@ -119,7 +119,7 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
 {
     m_rule_in_progress = nullptr;
     m_next_id = 1;
-    ++m_lookup_epoch;
+    Names_changed(-1);
     g_exit_count = 0;
     m_channel = nullptr;
     m_exit = nullptr;

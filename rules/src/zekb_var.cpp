@@ -126,8 +126,10 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
             parent->m_fields[parent->m_field_count++] = this;
             Set_data_pointer();
         }
-        if (table)
+        if (table) {
             m_name = table->Insert(Level_key(frame), key2, name, this);
+            ZEKB_Engine::Names_changed(frame);
+        }
         // A top-level variable made while a rule runs dies with that call.
         if (!parent && !(m_flags & ZEKB_F_PERMANENT) && ZEKB_Engine::m_fp >= 0) {
             zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
@@ -200,6 +202,7 @@ ZEKB_Var_c::~ZEKB_Var_c()
         ZEKB_Engine::m_variables->Delete(Level_key(m_fp),
                                          Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
                                          *m_name);
+        ZEKB_Engine::Names_changed(m_fp);
     }
     Free_data();
 }
