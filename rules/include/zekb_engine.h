@@ -232,6 +232,19 @@ public:
     static ZEKB_Var_c* Alloc_tmp_var(zekb_dt_e t);
     // A temporary of v's (scalar) type holding a copy of v's value.
     static ZEKB_Var_c* Alloc_tmp_var(ZEKB_Var_c* v);
+    // The interpreter's own temporaries: as the Alloc_tmp_* of the same
+    // argument, but an int, uint, float or string temporary released when
+    // its type's cache is full (or has no slots) is kept as a spare of that
+    // cache for the interpreter's next one instead of being destroyed, so
+    // that evaluating expressions does not go to the allocator whatever the
+    // cache settings are.
+    static ZEKB_Var_c* Temp_var(zekb_dt_e t);
+    static ZEKB_Var_c* Temp_var(ZEKB_Var_c* v);
+    static ZEKB_Var_c* Temp_int(long v);
+    static ZEKB_Var_c* Temp_uint(unsigned long v);
+    static ZEKB_Var_c* Temp_float(double v);
+    static ZEKB_Var_c* Temp_string();
+    static ZEKB_Var_c* Temp_string(const ZEST_String& v);
 
     // ---- Grammar and interpreter.
     // The optimize callback of the rule parsers (does nothing while

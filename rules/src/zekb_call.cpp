@@ -385,7 +385,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             ZEKB_Var_c* result = Get_arg();
             if (!result->Is_temp() && !result->Is_permanent()) {
                 if (!result->Is_struct()) {
-                    Put_arg(Alloc_tmp_var(result));
+                    Put_arg(Temp_var(result));
                 } else if (Is_frame_local(result)) {
                     Pop_arg();
                     result->Invalid();

@@ -612,7 +612,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
         Goto_line(statement);
         return;
     case 211: case 212:
-        Push_arg(Alloc_tmp_string(Buffer_text(statement)));
+        Push_arg(Temp_string(Buffer_text(statement)));
         return;
     default:
         return;

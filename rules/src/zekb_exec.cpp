@@ -53,7 +53,7 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
 {
     if (v->Is_struct())
         v->Invalid();
-    return ZEKB_Engine::Alloc_tmp_var(v);
+    return ZEKB_Engine::Temp_var(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,13 +209,13 @@ void Push_leaf(zepr_tree* leaf)
 {
     switch (leaf->count) {
     case ZEPR_LEAF_INT:
-        zekb::Push(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value)));
+        zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value)));
         break;
     case ZEPR_LEAF_FLOAT:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_float(leaf->float_value));
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value));
         break;
     case ZEPR_LEAF_STRING:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(*leaf->string_value));
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value));
         break;
     default:
         break;
@@ -304,7 +304,7 @@ void Assign(zepr_tree* node, bool push)
         } else if (target->Datatype() == ZEKB_DT_FLOAT) {
             *reinterpret_cast<double*>(target->Data()) = d;
         } else {
-            Held value(ZEKB_Engine::Alloc_tmp_float(d));
+            Held value(ZEKB_Engine::Temp_float(d));
             target->Set(value.Get());
         }
         return;
@@ -448,7 +448,7 @@ double Arithmetic_value(zepr_tree* node)
 // The same as a float temporary.
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
-    return ZEKB_Engine::Alloc_tmp_float(Arithmetic_value(node));
+    return ZEKB_Engine::Temp_float(Arithmetic_value(node));
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
@@ -515,7 +515,7 @@ void Complement(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
     if (!value.Is_temp()) {
-        Held copy(ZEKB_Engine::Alloc_tmp_uint());
+        Held copy(ZEKB_Engine::Temp_var(ZEKB_DT_UINT));
         copy->Set(value.Get());
         value.Take(copy.Give());
     }
@@ -527,7 +527,7 @@ void Complement(zepr_tree* node)
 void Not(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
-    Held result(ZEKB_Engine::Alloc_tmp_int(value->Is_zero()));
+    Held result(ZEKB_Engine::Temp_int(value->Is_zero()));
     value.Drop();
     result.Push();
 }
@@ -560,23 +560,23 @@ void Cast(zepr_tree* node)
     case 141:
         if (v->Is_float())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_float(v->Float()));
+        result.Take(ZEKB_Engine::Temp_float(v->Float()));
         break;
     case 142:
         if (v->Is_int())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Int()));
+        result.Take(ZEKB_Engine::Temp_int(v->Int()));
         break;
     case 143:
         if (v->Is_uint())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_uint(v->Uint()));
+        result.Take(ZEKB_Engine::Temp_uint(v->Uint()));
         break;
     default: {
         if (v->Is_string())
             break;
         ZEST_String text;
-        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        result.Take(ZEKB_Engine::Temp_string(Text_of(v, text)));
         break;
     }
     }
@@ -664,7 +664,7 @@ void Format(zepr_tree* node)
         // The formatter refused the pattern and signalled why.
         ZEKB_Engine::Fatal_error(e.Status());
     }
-    Held result(ZEKB_Engine::Alloc_tmp_string(text));
+    Held result(ZEKB_Engine::Temp_string(text));
     pattern.Drop();
     value.Drop();
     result.Push();
@@ -730,7 +730,7 @@ void Clear_elements(zepr_tree* node)
 // Pushes a string temporary holding text.
 void Push_text(const ZEST_String& text)
 {
-    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(text));
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(text));
 }
 
 // One-argument intrinsics whose result replaces the argument.
@@ -746,18 +746,18 @@ void Unary_intrinsic(zepr_tree* node)
             return;
         }
         ZEST_String text;
-        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        result.Take(ZEKB_Engine::Temp_string(Text_of(v, text)));
         break;
     }
     case 169:  // CHR
-        result.Take(ZEKB_Engine::Alloc_tmp_string());
+        result.Take(ZEKB_Engine::Temp_string());
         result->Chr(v->Int());
         break;
     case 175:  // VALUE
         result.Take(zekb::Copy_of(v));
         break;
     default:  // 178 STRLEN
-        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Strlen()));
+        result.Take(ZEKB_Engine::Temp_int(v->Strlen()));
         break;
     }
     value.Drop();
@@ -773,7 +773,7 @@ void Compare_version(zepr_tree* node)
     const long order = zeut_cmp_cvn_version(Text_of(a.Get(), ta), Text_of(b.Get(), tb));
     b.Drop();
     a.Drop();
-    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(order));
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_int(order));
 }
 
 void User_interface()
