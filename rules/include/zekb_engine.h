@@ -171,11 +171,14 @@ public:
     // Number of values on the argument stack.
     static long Arg_count() { return static_cast<long>(m_arg_stack + 1 - m_base_stack); }
     // The variable named name: under parent (its level, then global), or at
-    // the current frame's level and then the global level; null when none.
+    // the current frame's level (the call's bound arguments first) and then
+    // the global level; null when none.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent);
-    // The same with name.ComputeHash() given by the caller (the interpreter
-    // keeps it with each name it looks up often).
+    // The same with name.ComputeHash() given by the caller.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash);
+    // The index of the current frame's argument bound under name, or -1
+    // (-1 outside calls). No variable of the frame may take that name.
+    static int Argument_bound_as(const ZEST_String& name);
     // The type definition named name: current frame's level, then global.
     static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
     // Makes a variable of datatype (0-7; any other: null) with count
@@ -566,10 +569,12 @@ protected:
     // as it is now (null when unknown), and keeping that answer.
     static rule* Known_callee(const zepr_tree* callee);
     static void Keep_callee(const zepr_tree* callee, rule* record);
-    // Evaluates and binds the actual arguments of a call: a new array of
-    // node->count records, owned by the caller.
-    static zekb_frame_arg_s* Process_actual_args(zepr_tree* node);
-    // Enters each bound argument of the current frame under its dummy name.
+    // Evaluates the actual arguments of a call into args (node->count
+    // records, cleared, owned by the caller); on failure the copies made
+    // are released and the records cleared.
+    static void Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args);
+    // Binds each argument of the current frame under its dummy name (no
+    // table entry: lookups look at the frame's arguments first).
     static void Process_dummy_args(zepr_tree* node);
     // The full rule name a callee node names: a name leaf, a "package::name"
     // node (opcode 5), or the text of the variable after "*" (opcode 223).

@@ -2,8 +2,6 @@
 // (see zekb_binding.h).
 #include "zekb_binding.h"
 
-#include <string_view>
-
 #include "zekb_internal.h"
 #include "zest_string.h"
 
@@ -23,23 +21,6 @@ unsigned g_next_tag = 1;
     zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
 }
 
-// The index of the argument of the running call bound under name, or -1.
-// No variable of the frame may take a bound argument's name, so this is
-// what the frame's level answers for it.
-int Bound_argument(const ZEST_String& name)
-{
-    if (ZEKB_Engine::m_fp < 0)
-        return -1;
-    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
-    const std::string_view text = name.View();
-    for (short i = 0; i < f.arg_count; ++i) {
-        const zekb_frame_arg_s& a = f.arguments[i];
-        if (a.bound && a.variable->Name().View() == text)
-            return i;
-    }
-    return -1;
-}
-
 zekb::Binding& Record_of(const zepr_tree* name)
 {
     zekb::Binding& b = zekb::g_bindings[name->tag];
@@ -56,7 +37,7 @@ zekb::Binding& Record_of(const zepr_tree* name)
 ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
 {
     const ZEST_String& text = *name->string_value;
-    const int argument = parent ? -1 : Bound_argument(text);
+    const int argument = parent ? -1 : ZEKB_Engine::Argument_bound_as(text);
     ZEKB_Var_c* found = nullptr;
     if (argument >= 0)
         found = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].arguments[argument].variable;

@@ -258,6 +258,8 @@ void ZEKB_Engine::Release_state()
         } catch (...) {
         }
     }
+    for (long i = 0; m_call_frames && i < m_frame_stack_size; ++i)
+        delete[] m_call_frames[i].locals;
     delete[] m_call_frames;
     m_call_frames = nullptr;
     m_frame_stack_size = 0;

@@ -277,4 +277,20 @@ TEST_F(CallTest, ReferencesFollowARuleLoadedAgainWhileItRuns)
     Expect_clean();
 }
 
+TEST_F(CallTest, ArgumentsAreKnownByTheirDummyNamesWhileTheCallRuns)
+{
+    zekb_exec_test::Output out;
+    Exec("ze_int_t outside = 5;\nze_int_t found = 0;\n"
+         "PROCEDURE p(arg) { found = EXISTS(arg); SHOW VARIABLES; RETURN(arg); }\n"
+         "PROCEDURE q(arg) { ze_int_t arg = 1; }\n"
+         "ze_int_t got = p(outside);\n");
+    EXPECT_EQ(Int("got"), 5);
+    EXPECT_EQ(Int("found"), 1);
+    EXPECT_NE(out.Text().find("arg"), std::string::npos) << out.Text();
+    EXPECT_FALSE(zekb_exec_test::Exists("arg"));
+    // No variable of the call may take an argument's name.
+    Expect_failure("q(1);\n", 8014, {"arg", "q"});
+    Expect_clean();
+}
+
 }  // namespace
