@@ -15,8 +15,6 @@
 
 class ZEOB_Instance;
 
-// Message id of a refused database link name (foundation text).
-constexpr long ZECO_MSG_BAD_LINK_NAME = 7071;
 
 class ZECO_Collect {
 public:

@@ -21,9 +21,6 @@ using zeev_type_t = long;
 constexpr zeev_type_t ZEEV_READ_WRITE = 1;
 constexpr zeev_type_t ZEEV_WRITE_ONCE = 2;
 
-// Message ids of the environment.
-constexpr long ZEEV_MSG_EMPTY_VALUE = 7036;
-constexpr long ZEEV_MSG_RANGE = 7059;
 
 // Flags bits: what Insert stores.
 constexpr long ZEEV_K_DISKS = 0x1;

@@ -16,14 +16,6 @@
 
 class ZEOB_Instance;
 
-// Message ids of the database object.
-constexpr long ZEOB_MSG_DB_INSERT = 11000;
-constexpr long ZEOB_MSG_DB_UPDATE = 11001;
-constexpr long ZEOB_MSG_DB_DELETE = 11002;
-constexpr long ZEOB_MSG_DB_EXPORT = 11003;
-constexpr long ZEOB_MSG_DB_IMPORT = 11004;
-constexpr long ZEOB_MSG_DB_COLLECT = 11005;
-constexpr long ZEOB_MSG_DB_FILE_TITLE = 11007;
 
 // Flags bit: collect database information / store an imported statement.
 constexpr long ZEOB_K_DB_INFO = 0x400;

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "zeex_exception.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 #include "zepr_parser.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 
-// "Line %1 of the definition file: the statement was not read."
-constexpr long ZESS_MSG_STATEMENT_LINE = 11006;
 
 // text between single quotes, each embedded single quote doubled (the
 // scanner reads a doubled quote as one).
@@ -37,7 +36,7 @@ void zess_at_line(const zepr_tree* node, F f)
     } catch (const ZEPR_End_of_file&) {
         throw;
     } catch (const ZEEX_Exception&) {
-        zeob_signal(ZESS_MSG_STATEMENT_LINE, static_cast<long>(node->line));
+        zemm_signal(ZESS_MSG_STATEMENT_LINE, static_cast<long>(node->line));
         throw;
     }
 }

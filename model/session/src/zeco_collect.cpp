@@ -7,7 +7,8 @@
 
 #include "zedb_connection.h"
 #include "zeob_instance.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 
 ZECO_Collect::~ZECO_Collect()
 {
@@ -58,7 +59,7 @@ void ZECO_Collect::ConnectTarget(ZEOB_Instance& instance)
         ZEDB_ConnectionMgr::ConnectToTarget(instance.ConnectString());
     } else {
         if (!IsLinkName(link))
-            zeob_signal_throw<ZEEX_DatabaseException>(ZECO_MSG_BAD_LINK_NAME, link);
+            zeex_signal_throw<ZEEX_DatabaseException>(ZESS_MSG_BAD_LINK_NAME, link);
         ZEDB_ConnectionMgr::SetLinkName(link);
     }
     m_connected = 1;

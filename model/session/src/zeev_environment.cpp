@@ -8,7 +8,8 @@
 #include "../../core/src/zeob_values.h"
 #include "zedb_txn.h"
 #include "zeob_hwenvironment.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 #include "zetx_catalogue.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -26,7 +27,7 @@ ZEST_String MessageText(long id)
 // 7059 with the value, the bounds and the attribute's name; ZEEX_Error.
 [[noreturn]] void RangeError(long value, const char* low, const char* high, long name_id)
 {
-    zeob_signal_throw(ZEEV_MSG_RANGE, value, ZEST_String(low), ZEST_String(high), MessageText(name_id));
+    zeex_signal_throw(ZESS_MSG_RANGE, value, ZEST_String(low), ZEST_String(high), MessageText(name_id));
 }
 
 const char kChildren[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2";
@@ -62,14 +63,14 @@ ZEEV_Disk::ZEEV_Disk(const ZEEV_Disk& other) : ZEOB_Base(other), ZEEL_Element(ot
 long ZEEV_Disk::Percent(long v)
 {
     if (v > 100)
-        RangeError(v, "0", "100", 13047);
+        RangeError(v, "0", "100", ZESS_MSG_NAME_PERCENT);
     return NumAttr(3, v);
 }
 
 long ZEEV_Disk::Rating(long v)
 {
     if (v >= 1000)
-        RangeError(v, "0", "999", 13048);
+        RangeError(v, "0", "999", ZESS_MSG_NAME_RATING);
     return NumAttr(4, v);
 }
 
@@ -78,7 +79,7 @@ const ZEST_String& ZEEV_Disk::Physical_location(const ZEST_String& text)
     ZEST_String trimmed(text);
     trimmed.Edit(ZEST_String::EditTrimTrailing | ZEST_String::EditTrimLeading);
     if (trimmed.IsEmpty())
-        zeob_signal_throw(ZEEV_MSG_EMPTY_VALUE, trimmed);
+        zeex_signal_throw(ZESS_MSG_EMPTY_VALUE, trimmed);
     return StrAttr(6, trimmed);
 }
 
@@ -95,7 +96,7 @@ void ZEEV_Disk::Delete(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     if (flag)
-        zeut_wip_message(13000, Name());
+        zeut_wip_message(ZESS_MSG_DISK_DELETE, Name());
     ZEOB_Base::Delete(flag);
     txn.Commit();
 }
@@ -104,17 +105,17 @@ void ZEEV_Disk::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrPhysical_location(), 13032, 2, -999, -999);
-    AddAttribute(AddrRating(), 13033, 2, 1, 999);
-    AddAttribute(AddrSize(), 13034, 2, 0, -999);
-    AddAttribute(AddrPercent(), 13036, 2, 0, 100);
-    AddAttribute(AddrDisk_type(), 13035, 8, LoadDiskTypes, nullptr, nullptr);
+    AddAttribute(AddrPhysical_location(), ZESS_MSG_LABEL_PHYSICAL, 2, -999, -999);
+    AddAttribute(AddrRating(), ZESS_MSG_LABEL_RATING, 2, 1, 999);
+    AddAttribute(AddrSize(), ZESS_MSG_LABEL_SIZE, 2, 0, -999);
+    AddAttribute(AddrPercent(), ZESS_MSG_LABEL_PERCENT, 2, 0, 100);
+    AddAttribute(AddrDisk_type(), ZESS_MSG_LABEL_DISK_TYPE, 8, LoadDiskTypes, nullptr, nullptr);
 }
 
 void ZEEV_Disk::LoadDiskTypes(ZEUI_Attribute* attribute)
 {
-    attribute->AddListValue(MessageText(13037), 1);
-    attribute->AddListValue(MessageText(13038), 2);
+    attribute->AddListValue(MessageText(ZESS_MSG_LIST_READ_WRITE), 1);
+    attribute->AddListValue(MessageText(ZESS_MSG_LIST_WRITE_ONCE), 2);
 }
 
 void ZEEV_Disk::Containers(long* list)
@@ -193,7 +194,7 @@ void ZEEV_Environment::Save_disks()
     ZEDB_ReadWriteRepositoryTxn txn;
     for (int32_t i = 0; i < m_disks.Count(); ++i) {
         auto* disk = static_cast<ZEEV_Disk*>(m_disks[i]);
-        zeut_wip_message(13003, disk->Name());
+        zeut_wip_message(ZESS_MSG_DISK_STORE, disk->Name());
         disk->Parent(Id());
         disk->Mod(Mod());
         disk->Insert();
@@ -206,7 +207,7 @@ void ZEEV_Environment::Save_systems()
     ZEDB_ReadWriteRepositoryTxn txn;
     for (int32_t i = 0; i < m_systems.Count(); ++i) {
         auto* system = static_cast<ZEOB_HWEnvironment*>(m_systems[i]);
-        zeut_wip_message(13004, system->Name());
+        zeut_wip_message(ZESS_MSG_SYSTEM_STORE, system->Name());
         system->Parent(Id());
         system->Mod(Mod());
         system->Insert();
@@ -271,7 +272,7 @@ void ZEEV_Environment::RulesCategories(long* list)
 void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const ZEST_String title = MessageText(13012);
+    const ZEST_String title = MessageText(ZESS_MSG_DISKS_TITLE);
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
     writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
     // The second and third labelled lines of the report's header, where
@@ -289,9 +290,9 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
     const struct {
         long column, width, heading;
         zewr_field_just_t just;
-    } columns[] = {{1, 33, 13013, ZEWR_JUST_LEFT},  {36, 33, 13014, ZEWR_JUST_LEFT},
-                   {70, 11, 13015, ZEWR_JUST_RIGHT}, {82, 15, 13016, ZEWR_JUST_RIGHT},
-                   {98, 11, 13018, ZEWR_JUST_RIGHT}, {110, 20, 13017, ZEWR_JUST_LEFT}};
+    } columns[] = {{1, 33, ZESS_MSG_COL_LOGICAL, ZEWR_JUST_LEFT},  {36, 33, ZESS_MSG_COL_PHYSICAL, ZEWR_JUST_LEFT},
+                   {70, 11, ZESS_MSG_COL_RATING, ZEWR_JUST_RIGHT}, {82, 15, ZESS_MSG_COL_SIZE, ZEWR_JUST_RIGHT},
+                   {98, 11, ZESS_MSG_COL_PERCENT, ZEWR_JUST_RIGHT}, {110, 20, ZESS_MSG_COL_TYPE, ZEWR_JUST_LEFT}};
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
     for (int f = 1; f <= 6; ++f) {
@@ -307,13 +308,13 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
     Select();
     for (int32_t i = 0; i < m_disks.Count(); ++i) {
         auto* disk = static_cast<ZEEV_Disk*>(m_disks[i]);
-        zeut_wip_message(13008, disk->Name());
+        zeut_wip_message(ZESS_MSG_DISK_REPORT, disk->Name());
         writer.Set(2, 1, disk->Name());
         writer.Set(2, 2, disk->Physical_location());
         writer.Set(2, 3, ZEST_String(std::to_string(disk->Rating()).c_str()));
         writer.Set(2, 4, ZEST_String(std::to_string(disk->Size()).c_str()));
         writer.Set(2, 5, ZEST_String(std::to_string(disk->Percent()).c_str()));
-        writer.Set(2, 6, MessageText(disk->Disk_type() == ZEEV_WRITE_ONCE ? 13020 : 13019));
+        writer.Set(2, 6, MessageText(disk->Disk_type() == ZEEV_WRITE_ONCE ? ZESS_MSG_REPORT_WRITE_ONCE : ZESS_MSG_REPORT_READ_WRITE));
         writer.Write(2);
     }
     for (int f = 1; f <= 6; ++f) {

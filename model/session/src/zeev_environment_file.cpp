@@ -14,7 +14,8 @@
 #include "zeob_hierarchy.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_session_file.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -127,7 +128,7 @@ void zeev_env_walk(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnv
     switch (n->opcode) {
     case kExit:
         // Ends the import without storing anything of the file.
-        zeob_signal_throw(ZEUT_MSG_END_OF_INPUT);
+        zeex_signal_throw(ZESS_MSG_END_OF_INPUT);
     case kSystem: {
         auto system = std::make_unique<ZEOB_HWEnvironment>();
         for (unsigned i = 0; i < n->count; ++i)
@@ -187,7 +188,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     ZEST_String full;
     zefl_construct_filename(full, file, default_kwf, 1);
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    zeut_wip_message(13005, full);
+    zeut_wip_message(ZESS_MSG_ENV_EXPORT, full);
     const bool rules = Mod_is_set(ZEOB_K_MOD_EXPORT_RULES) != 0;
     if (rules) {
         ZEST_String rules_file;
@@ -197,7 +198,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     const ZEST_String& session = hierarchy.names[0];
-    writer.Standard_header(13010, 0, ZEST_String("--"), 7125, session, 0, ZEST_String(""), 0, ZEST_String(""));
+    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 0, ZEST_String(""), 0, ZEST_String(""));
     writer.Open();
     writer.Blank_line();
     writer.Blank_line();
@@ -211,7 +212,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     ZELI_List& disks = stored.Disks();
     for (int32_t i = 0; i < disks.Count(); ++i) {
         auto* disk = static_cast<ZEEV_Disk*>(disks[i]);
-        zeut_wip_message(13006, disk->Name());
+        zeut_wip_message(ZESS_MSG_DISK_EXPORT, disk->Name());
         owners.push_back(disk->Id());
         writer.Blank_line();
         writer.Blank_line();
@@ -243,7 +244,7 @@ void ZEEV_Environment::Import(const ZEST_String& file)
     zeut_getenv(ZEST_String("default_kwf"), default_kwf);
     ZEST_String full;
     zefl_construct_filename(full, file, default_kwf, 0);
-    zeut_wip_message(13002, full);
+    zeut_wip_message(ZESS_MSG_ENV_IMPORT, full);
     parser.Input_file(full);
     parser.Default_file(default_kwf);
     parser.Interp_cb(zeev_env_interp);

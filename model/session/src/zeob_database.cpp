@@ -12,7 +12,8 @@
 #include "zedb_txn.h"
 #include "zeob_hierarchy.h"
 #include "zeob_instance.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 
@@ -94,7 +95,7 @@ void ZEOB_Database::Insert()
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
         Delete(1);
-    zeut_wip_message(ZEOB_MSG_DB_INSERT, SqlName(Name()), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+    zeut_wip_message(ZESS_MSG_DB_INSERT, SqlName(Name()), ZEST_String(""), ZEST_String(""), ZEST_String(""),
                      ZEST_String(""));
     ZEOB_Base::Insert();
     txn.Commit();
@@ -106,7 +107,7 @@ void ZEOB_Database::Update()
         Insert();
         return;
     }
-    zeut_wip_message(ZEOB_MSG_DB_UPDATE, SqlName(Name()));
+    zeut_wip_message(ZESS_MSG_DB_UPDATE, SqlName(Name()));
     ZEOB_Base::Update();
 }
 
@@ -127,7 +128,7 @@ void ZEOB_Database::Delete(long progress)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     if (progress)
-        zeut_wip_message(ZEOB_MSG_DB_DELETE, SqlName(Name()));
+        zeut_wip_message(ZESS_MSG_DB_DELETE, SqlName(Name()));
     // The kinds below the database delete themselves with their own
     // classes; until those exist here, a database is deleted with its row
     // and user rules only.
@@ -220,7 +221,7 @@ void ZEOB_Database::Collect(ze_bool_t)
 
 void ZEOB_Database::CollectDbInfo()
 {
-    zeut_wip_message(ZEOB_MSG_DB_COLLECT);
+    zeut_wip_message(ZESS_MSG_DB_COLLECT);
     SelectById();
     FillVstats();
     UpdateVstats();
@@ -323,14 +324,14 @@ void ZEOB_Database::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrTotalDatafiles(), 11020, 0x202, 0, -999);
-    AddAttribute(AddrDegreeOfParallelism(), 11021, 0x202, 1, -999);
-    AddAttribute(AddrParallelPercentage(), 11022, 0x202, 0, 100);
-    AddAttribute(AddrModelVersion(), 11023, 0x202, -999, -999);
-    AddAttribute(AddrPqoInstalled(), 11024, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrRgsInstalled(), 11025, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrDistributedInstalled(), 11026, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrProceduralInstalled(), 11027, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrTotalDatafiles(), ZESS_MSG_DB_DATAFILES, 0x202, 0, -999);
+    AddAttribute(AddrDegreeOfParallelism(), ZESS_MSG_DB_DEGREE, 0x202, 1, -999);
+    AddAttribute(AddrParallelPercentage(), ZESS_MSG_DB_PERCENTAGE, 0x202, 0, 100);
+    AddAttribute(AddrModelVersion(), ZESS_MSG_DB_VERSION, 0x202, -999, -999);
+    AddAttribute(AddrPqoInstalled(), ZESS_MSG_DB_PQO, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrRgsInstalled(), ZESS_MSG_DB_RGS, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrDistributedInstalled(), ZESS_MSG_DB_DISTRIBUTED, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrProceduralInstalled(), ZESS_MSG_DB_PROCEDURAL, 0x208, LoadOptInst, nullptr, nullptr);
 }
 
 void ZEOB_Database::LoadOptInst(ZEUI_Attribute* attribute)

@@ -11,7 +11,8 @@
 #include "zeob_database_grammar.h"
 #include "zeob_database_parser.h"
 #include "zeob_hierarchy.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
 #include "zeob_session_file.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -185,7 +186,7 @@ void ZEOB_Database::Export(const ZEST_String& file)
     db.SelectById();
     ZEST_String sql_name;
     zeob_sql_name(sql_name, db.Name());
-    zeut_wip_message(ZEOB_MSG_DB_EXPORT, sql_name, full);
+    zeut_wip_message(ZESS_MSG_DB_EXPORT, sql_name, full);
     ZEST_String rules_file;
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
@@ -194,7 +195,7 @@ void ZEOB_Database::Export(const ZEST_String& file)
     const ZEST_String& session = hierarchy.names[0];
 
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    writer.Standard_header(ZEOB_MSG_DB_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 7126, db.Name(), 0,
+    writer.Standard_header(ZESS_MSG_DB_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 7126, db.Name(), 0,
                            ZEST_String(""));
     writer.Open();
     writer.Blank_line();
@@ -258,7 +259,7 @@ void ZEOB_Database::Import(const ZEST_String& file)
     zeut_getenv(ZEST_String("default_kwf"), default_kwf);
     ZEST_String full;
     zefl_construct_filename(full, file, default_kwf, 0);
-    zeut_wip_message(ZEOB_MSG_DB_IMPORT, full);
+    zeut_wip_message(ZESS_MSG_DB_IMPORT, full);
     parser.Default_file(default_kwf);
     parser.Goal(ZEST_String("goal"));
     if (Verify())

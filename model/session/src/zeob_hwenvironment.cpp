@@ -39,7 +39,7 @@ void ZEOB_HWEnvironment::Delete(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     if (flag)
-        zeut_wip_message(13001, Name());
+        zeut_wip_message(ZESS_MSG_SYSTEM_DELETE, Name());
     ZEOB_Base::Delete(flag);
     txn.Commit();
 }
