@@ -15,7 +15,6 @@
 
 class ZEOB_Instance;
 
-
 class ZECO_Collect {
 public:
     ZECO_Collect() = default;

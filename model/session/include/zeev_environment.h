@@ -21,7 +21,6 @@ using zeev_type_t = long;
 constexpr zeev_type_t ZEEV_READ_WRITE = 1;
 constexpr zeev_type_t ZEEV_WRITE_ONCE = 2;
 
-
 // Flags bits: what Insert stores.
 constexpr long ZEEV_K_DISKS = 0x1;
 constexpr long ZEEV_K_SYSTEMS = 0x2;

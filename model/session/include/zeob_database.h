@@ -16,7 +16,6 @@
 
 class ZEOB_Instance;
 
-
 // Flags bit: collect database information / store an imported statement.
 constexpr long ZEOB_K_DB_INFO = 0x400;
 
@@ -146,8 +145,7 @@ public:
 private:
     // Runs one single-row query on the target into value; guarded: a
     // database failure makes value missing and drops its messages.
-    static void TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value,
-                            bool guarded);
+    static void TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value, bool guarded);
 
     long m_flags = 0;
     long m_verify = 0;

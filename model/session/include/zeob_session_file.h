@@ -15,7 +15,6 @@
 #include "zepr_tree.h"
 #include "zest_string.h"
 
-
 // text between single quotes, each embedded single quote doubled (the
 // scanner reads a doubled quote as one).
 std::string zess_quote(const ZEST_String& text);

@@ -58,7 +58,7 @@ ZEEV_Disk::ZEEV_Disk()
     Disk_type(ZEEV_READ_WRITE);
 }
 
-ZEEV_Disk::ZEEV_Disk(const ZEEV_Disk& other) : ZEOB_Base(other), ZEEL_Element(other) {}
+ZEEV_Disk::ZEEV_Disk(const ZEEV_Disk& other) : ZEOB_Base(other), ZEEL_Element(other) { }
 
 long ZEEV_Disk::Percent(long v)
 {
@@ -227,7 +227,7 @@ void ZEEV_Environment::Delete(long flag)
     txn.Commit();
 }
 
-void ZEEV_Environment::DeleteByParent(long) {}
+void ZEEV_Environment::DeleteByParent(long) { }
 
 void ZEEV_Environment::Select()
 {
@@ -290,8 +290,8 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
     const struct {
         long column, width, heading;
         zewr_field_just_t just;
-    } columns[] = {{1, 33, ZESS_MSG_COL_LOGICAL, ZEWR_JUST_LEFT},  {36, 33, ZESS_MSG_COL_PHYSICAL, ZEWR_JUST_LEFT},
-                   {70, 11, ZESS_MSG_COL_RATING, ZEWR_JUST_RIGHT}, {82, 15, ZESS_MSG_COL_SIZE, ZEWR_JUST_RIGHT},
+    } columns[] = {{1, 33, ZESS_MSG_COL_LOGICAL, ZEWR_JUST_LEFT},   {36, 33, ZESS_MSG_COL_PHYSICAL, ZEWR_JUST_LEFT},
+                   {70, 11, ZESS_MSG_COL_RATING, ZEWR_JUST_RIGHT},  {82, 15, ZESS_MSG_COL_SIZE, ZEWR_JUST_RIGHT},
                    {98, 11, ZESS_MSG_COL_PERCENT, ZEWR_JUST_RIGHT}, {110, 20, ZESS_MSG_COL_TYPE, ZEWR_JUST_LEFT}};
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
@@ -300,8 +300,7 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
         writer.Define_field(1, f, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE,
                             ZEWR_ATTR_UNDERSCORE);
         writer.Set(1, f, MessageText(c.heading));
-        writer.Define_field(2, f, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, c.just, ZEWR_JUST_NONE,
-                            ZEWR_ATTR_NONE);
+        writer.Define_field(2, f, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, c.just, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     }
     writer.Write(1);
     Mod(ZEOB_K_MOD_DEPENDENTS);
@@ -314,7 +313,9 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
         writer.Set(2, 3, ZEST_String(std::to_string(disk->Rating()).c_str()));
         writer.Set(2, 4, ZEST_String(std::to_string(disk->Size()).c_str()));
         writer.Set(2, 5, ZEST_String(std::to_string(disk->Percent()).c_str()));
-        writer.Set(2, 6, MessageText(disk->Disk_type() == ZEEV_WRITE_ONCE ? ZESS_MSG_REPORT_WRITE_ONCE : ZESS_MSG_REPORT_READ_WRITE));
+        writer.Set(2, 6,
+                   MessageText(disk->Disk_type() == ZEEV_WRITE_ONCE ? ZESS_MSG_REPORT_WRITE_ONCE
+                                                                    : ZESS_MSG_REPORT_READ_WRITE));
         writer.Write(2);
     }
     for (int f = 1; f <= 6; ++f) {

@@ -81,18 +81,54 @@ void Option(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnvironmen
     const long hundredths = static_cast<long>(g_state.number * 100);
     switch (n->opcode) {
     case kUdrFile: env->UDR_file(g_state.text); break;
-    case kPhysical: if (d) d->Physical_location(g_state.text); break;
-    case kPercent: if (d) d->Percent(g_state.integer); break;
-    case kRating: if (d) d->Rating(g_state.integer); break;
-    case kSize: if (d) d->Size(g_state.integer); break;
-    case kSystemName: if (s) s->Name(g_state.text); break;
-    case kTotalMemory: if (s) s->TotalMemory(g_state.integer); break;
-    case kAvgMemory: if (s) s->AddrAvgMemoryUtil()->Set(static_cast<int32_t>(hundredths)); break;
-    case kMaxMemory: if (s) s->AddrMaxMemoryUtil()->Set(static_cast<int32_t>(hundredths)); break;
-    case kAvgCpu: if (s) s->AddrAvgCpuUtil()->Set(static_cast<int32_t>(hundredths)); break;
-    case kMaxCpu: if (s) s->AddrMaxCpuUtil()->Set(static_cast<int32_t>(hundredths)); break;
-    case kCpuCount: if (s) s->NumberOfCpus(g_state.integer); break;
-    case kBlockSize: if (s) s->OsBlockSize(g_state.integer); break;
+    case kPhysical:
+        if (d)
+            d->Physical_location(g_state.text);
+        break;
+    case kPercent:
+        if (d)
+            d->Percent(g_state.integer);
+        break;
+    case kRating:
+        if (d)
+            d->Rating(g_state.integer);
+        break;
+    case kSize:
+        if (d)
+            d->Size(g_state.integer);
+        break;
+    case kSystemName:
+        if (s)
+            s->Name(g_state.text);
+        break;
+    case kTotalMemory:
+        if (s)
+            s->TotalMemory(g_state.integer);
+        break;
+    case kAvgMemory:
+        if (s)
+            s->AddrAvgMemoryUtil()->Set(static_cast<int32_t>(hundredths));
+        break;
+    case kMaxMemory:
+        if (s)
+            s->AddrMaxMemoryUtil()->Set(static_cast<int32_t>(hundredths));
+        break;
+    case kAvgCpu:
+        if (s)
+            s->AddrAvgCpuUtil()->Set(static_cast<int32_t>(hundredths));
+        break;
+    case kMaxCpu:
+        if (s)
+            s->AddrMaxCpuUtil()->Set(static_cast<int32_t>(hundredths));
+        break;
+    case kCpuCount:
+        if (s)
+            s->NumberOfCpus(g_state.integer);
+        break;
+    case kBlockSize:
+        if (s)
+            s->OsBlockSize(g_state.integer);
+        break;
     default: break;
     }
 }
@@ -167,9 +203,7 @@ void zeev_env_walk(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnv
     case kAvgCpu:
     case kMaxCpu:
     case kCpuCount:
-    case kBlockSize:
-        zess_at_line(n, [&] { Option(n, env, d, s); });
-        break;
+    case kBlockSize: zess_at_line(n, [&] { Option(n, env, d, s); }); break;
     default:
         for (unsigned i = 0; i < n->count; ++i)
             zeev_env_walk(n->Child(i), env, d, s);
@@ -198,7 +232,8 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     const ZEST_String& session = hierarchy.names[0];
-    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 0, ZEST_String(""), 0, ZEST_String(""));
+    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 0, ZEST_String(""), 0,
+                           ZEST_String(""));
     writer.Open();
     writer.Blank_line();
     writer.Blank_line();

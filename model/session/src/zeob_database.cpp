@@ -60,8 +60,7 @@ ZEOB_Database::ZEOB_Database()
 
 ZEOB_Database::ZEOB_Database(const ZEOB_Database& other)
     : ZEOB_Base(other), m_flags(other.m_flags), m_verify(other.m_verify)
-{
-}
+{ }
 
 double ZEOB_Database::DegreeOfParallelism(long v)
 {
@@ -184,8 +183,7 @@ void ZEOB_Database::UpdateVstats()
 // ---------------------------------------------------------------------------
 // Target
 
-void ZEOB_Database::TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value,
-                                bool guarded)
+void ZEOB_Database::TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value, bool guarded)
 {
     ZEST_String table(view);
     ZECO_Collect::GetTargetTablename(table);
@@ -236,8 +234,8 @@ void ZEOB_Database::FillVstats()
     ZEVA_Int total(-999);
     TargetValue("SELECT COUNT(*) FROM ", "SYS.DBA_TABLES", " WHERE OWNER <> 'SYS'", &total, false);
     ZEVA_Int parallel(-999);
-    TargetValue("SELECT COUNT(*) FROM ", "SYS.DBA_TABLES",
-                " WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR INSTANCES > 1)", &parallel, true);
+    TargetValue("SELECT COUNT(*) FROM ", "SYS.DBA_TABLES", " WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR INSTANCES > 1)",
+                &parallel, true);
     zeut_refresh();
     if (total.IsMissing() || parallel.IsMissing() || total.Int() == 0)
         NumAttr(4, -99900);
@@ -249,14 +247,11 @@ void ZEOB_Database::FillVstats()
     zeut_refresh();
     TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'parallel query'", AddrPqoInstalled(), true);
     zeut_refresh();
-    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'Parallel Server'", AddrRgsInstalled(),
-                true);
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'Parallel Server'", AddrRgsInstalled(), true);
     zeut_refresh();
-    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'distributed'", AddrDistributedInstalled(),
-                true);
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'distributed'", AddrDistributedInstalled(), true);
     zeut_refresh();
-    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'procedural'", AddrProceduralInstalled(),
-                true);
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'procedural'", AddrProceduralInstalled(), true);
     zeut_refresh();
     txn.Commit();
 }

@@ -83,11 +83,8 @@ void Leaf(const zepr_tree* leaf)
         g_registers.real = leaf->float_value;
         g_registers.integer = static_cast<long>(leaf->float_value);
         break;
-    case ZEPR_LEAF_STRING:
-        g_registers.text.Copy(*leaf->string_value);
-        break;
-    default:
-        break;
+    case ZEPR_LEAF_STRING: g_registers.text.Copy(*leaf->string_value); break;
+    default: break;
     }
 }
 
@@ -120,21 +117,15 @@ void Walk(zepr_tree* node)
         return;
     }
     switch (node->opcode) {
-    case kExit:
-        throw ZEPR_End_of_file();
-    case kStatement:
-        WalkChildren(node);
-        break;
+    case kExit: throw ZEPR_End_of_file();
+    case kStatement: WalkChildren(node); break;
     case kDatabase:
         WalkChildren(node);
         if (g_current->Flag_is_set(ZEOB_K_DB_INFO))
             zess_at_line(node, [] { g_current->Update(); });
         break;
-    case kSessionName:
-        break;
-    case kText:
-        WalkChildren(node);
-        break;
+    case kSessionName: break;
+    case kText: WalkChildren(node); break;
     case kTrue:
         g_registers.text.Copy("TRUE");
         g_registers.integer = 1;
@@ -143,9 +134,7 @@ void Walk(zepr_tree* node)
         g_registers.text.Copy("FALSE");
         g_registers.integer = 0;
         break;
-    default:
-        zess_at_line(node, [node] { Option(node); });
-        break;
+    default: zess_at_line(node, [node] { Option(node); }); break;
     }
 }
 

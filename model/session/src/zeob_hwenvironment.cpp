@@ -24,7 +24,7 @@ ZEOB_HWEnvironment::ZEOB_HWEnvironment()
     }
 }
 
-ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_Base(other), ZEEL_Element(other) {}
+ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_Base(other), ZEEL_Element(other) { }
 
 void ZEOB_HWEnvironment::Insert()
 {

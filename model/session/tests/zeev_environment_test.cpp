@@ -49,7 +49,7 @@ TEST_F(EnvironmentTest, DiskSettersCheckTheirValues)
         long value;
         long status;
     } cases[] = {{"percent", 100, 0}, {"percent", 101, 7059}, {"percent", -5, 0},
-                 {"rating", 999, 0},   {"rating", 1000, 7059}, {"rating", 0, 0}};
+                 {"rating", 999, 0},  {"rating", 1000, 7059}, {"rating", 0, 0}};
     for (const auto& c : cases) {
         ClearMessages();
         ZEEV_Disk d;
@@ -90,8 +90,8 @@ TEST_F(EnvironmentTest, InsertStoresWhatFlagsAskAndReplacesOnRequest)
     env.Flags(ZEEV_K_DISKS);
     AddDisk(env, "D1")->Size(10);
     env.Insert();
-    const long old_id = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 602 AND ZE_PARENT = " +
-                               std::to_string(m_session));
+    const long old_id =
+        Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 602 AND ZE_PARENT = " + std::to_string(m_session));
     ZEEV_Environment again;
     again.Id(m_session);
     again.Flags(ZEEV_K_DISKS);
@@ -255,8 +255,8 @@ TEST_F(EnvironmentTest, StatementForms)
          "  LOGICAL_LOCATION E PERFORMANCE_RATING IS 1000;",
          7059, 0, 0, nullptr},
         {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D PHYSICAL_LOCATION '  ';", 7036, 0, 0, nullptr},
-        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D;\nENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h';",
-         0, 1, 1, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D;\nENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h';", 0,
+         1, 1, nullptr},
     };
     long n = 0;
     for (const auto& c : cases) {
@@ -304,8 +304,7 @@ TEST_F(EnvironmentTest, DiskSummaryListsTheDisks)
     const std::string file = m_dir + "/report.lis";
     {
         ZEWR_Report_writer writer(ZEST_String(file.c_str()), 0, 132, 0, 0);
-        writer.Standard_header(13012, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
-                               ZEST_String(""));
+        writer.Standard_header(13012, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""));
         writer.Define_style(7, ZEWR_DATA);
         writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
         writer.Open();

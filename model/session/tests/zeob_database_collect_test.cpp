@@ -116,8 +116,9 @@ TEST_F(CollectTest, DatabaseIsCollectedThroughALinkInsideARepositoryTransaction)
 
 TEST_F(CollectTest, HostileLinkNamesAreRefusedBeforeAnySession)
 {
-    const char* names[] = {"DEMOLINK WHERE 1=1 --", "X@Y", "A B", "'Q'", "\"DEMOLINK\"", "1ABC", "DEMO;LINK",
-                           "A..B", "A.", "\xc3\xa9T\xc3\xa9"};
+    const char* names[] = {
+        "DEMOLINK WHERE 1=1 --", "X@Y", "A B", "'Q'", "\"DEMOLINK\"", "1ABC", "DEMO;LINK", "A..B", "A.",
+        "\xc3\xa9T\xc3\xa9"};
     for (const char* name : names) {
         ClearMessages();
         ZEOB_Instance instance;
@@ -169,8 +170,8 @@ TEST(DatabaseBanner, FirstWordThatBeginsWithADigit)
     const struct {
         const char* banner;
         const char* word;
-    } cases[] = {{"Corvan7 Server 7.3.2 Production", "7.3.2"}, {"Corvan7 Server Production", ""},
-                 {"  7.1.6  ", "7.1.6"}};
+    } cases[] = {
+        {"Corvan7 Server 7.3.2 Production", "7.3.2"}, {"Corvan7 Server Production", ""}, {"  7.1.6  ", "7.1.6"}};
     for (const auto& c : cases) {
         ZEOB_Database db;
         db.AddrModelVersion()->Copy(c.banner);

@@ -94,8 +94,7 @@ TEST_F(DatabaseFileTest, ExportLayout)
     const std::string file = m_dir + "/empty.kwf";
     db.Export(ZEST_String(file.c_str()));
     std::string text = ReadFile(file);
-    EXPECT_NE(text.find("\n\nDATABASE FOR TUNING_SESSION 'S1'\n\n    NAME IS 'EMPTY'\n;\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\n\nDATABASE FOR TUNING_SESSION 'S1'\n\n    NAME IS 'EMPTY'\n;\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("UDR"), std::string::npos);
 
     db.ModelType(2);
@@ -105,7 +104,8 @@ TEST_F(DatabaseFileTest, ExportLayout)
     db.Export(ZEST_String(file.c_str()));
     text = ReadFile(file);
     EXPECT_NE(text.find("    NAME IS 'EMPTY'\n\n    MODEL_TYPE IS 2\n    DEGREE_OF_PARALLELISM IS 3.00\n\n"
-                        "    UDR FILE IS '" + m_dir + "/empty.kr';\n"),
+                        "    UDR FILE IS '" +
+                        m_dir + "/empty.kr';\n"),
               std::string::npos)
         << text;
 }
@@ -118,7 +118,7 @@ TEST_F(DatabaseFileTest, StatementForms)
         long status;  // of the import
         const char* name;
         long model_type;
-        long degree;   // hundredths
+        long degree;  // hundredths
         long percent;  // hundredths
         const char* pqo;
     } cases[] = {
@@ -127,8 +127,8 @@ TEST_F(DatabaseFileTest, StatementForms)
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P' PARALLEL_PERCENTAGE IS 37.5;", 7064, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P' PARALLEL_PERCENTAGE IS 37.5%;", 0, "P", 1, -99900, 3750, "-999"},
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P' DEGREE_OF_PARALLELISM IS 2.999;", 0, "P", 1, 299, -99900, "-999"},
-        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P' PQO_INSTALLED TRUE PQO_INSTALLED FALSE;", 0, "P", 1, -99900,
-         -99900, "FALSE"},
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P' PQO_INSTALLED TRUE PQO_INSTALLED FALSE;", 0, "P", 1, -99900, -99900,
+         "FALSE"},
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NINECHARS';", 7087, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION S1 NAME 'P';", 7064, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION 'S1' 'P';", 7064, nullptr, 0, 0, 0, nullptr},

@@ -65,8 +65,7 @@ private:
             return "";
         const std::string dir = tmpl + "/instance";
         const std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" +
-                                std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir + "' > '" + tmpl +
-                                "/build.log' 2>&1";
+            std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir + "' > '" + tmpl + "/build.log' 2>&1";
         if (std::system(cmd.c_str()) != 0)
             return "";
         std::atexit([] {
