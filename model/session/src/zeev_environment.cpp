@@ -7,6 +7,7 @@
 
 #include "../../core/src/zeob_values.h"
 #include "zedb_txn.h"
+#include "zess_rows.h"
 #include "zeob_hwenvironment.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
@@ -85,20 +86,12 @@ const ZEST_String& ZEEV_Disk::Physical_location(const ZEST_String& text)
 
 void ZEEV_Disk::Insert()
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
-        Delete(0);
-    ZEOB_Base::Insert();
-    txn.Commit();
+    zess_insert_replacing(*this);
 }
 
 void ZEEV_Disk::Delete(long flag)
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    if (flag)
-        zeut_wip_message(ZESS_MSG_DISK_DELETE, Name());
-    ZEOB_Base::Delete(flag);
-    txn.Commit();
+    zess_delete_row(*this, flag, ZESS_MSG_DISK_DELETE);
 }
 
 void ZEEV_Disk::AttributesOnEdit(long adding)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zedb_txn.h"
+#include "zess_rows.h"
 #include "zeob_session_file.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -28,20 +29,12 @@ ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_B
 
 void ZEOB_HWEnvironment::Insert()
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
-        Delete(0);
-    ZEOB_Base::Insert();
-    txn.Commit();
+    zess_insert_replacing(*this);
 }
 
 void ZEOB_HWEnvironment::Delete(long flag)
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    if (flag)
-        zeut_wip_message(ZESS_MSG_SYSTEM_DELETE, Name());
-    ZEOB_Base::Delete(flag);
-    txn.Commit();
+    zess_delete_row(*this, flag, ZESS_MSG_SYSTEM_DELETE);
 }
 
 void ZEOB_HWEnvironment::Export(ZEWR_Report_writer& writer)
