@@ -443,9 +443,13 @@ public:
     }
 
 private:
+    // What Measure found at a position: a string leaf, a variable
+    // reference (opcode 89) or anything else.
+    enum class Found { Name, Reference, Other };
+
     // Checks the node at the position and those below it, and adds the
-    // bytes they take; true for a string leaf.
-    bool Measure(int depth)
+    // bytes they take.
+    Found Measure(int depth)
     {
         if (depth > kMaxDepth)
             Corrupt();
@@ -457,14 +461,14 @@ private:
             switch (count) {
             case ZEPR_LEAF_INT:
                 Take(4);
-                return false;
+                return Found::Other;
             case ZEPR_LEAF_FLOAT:
                 Take(8);
-                return false;
+                return Found::Other;
             case ZEPR_LEAF_STRING:
                 Take(U32());
                 m_bytes += kStringBytes;
-                return true;
+                return Found::Name;
             default:
                 Corrupt();
             }
@@ -477,13 +481,15 @@ private:
             Corrupt();
         m_bytes += Node_bytes(count);
         for (unsigned i = 0; i < count; ++i) {
-            const bool name = Measure(depth + 1);
+            const Found found = Measure(depth + 1);
             const bool wanted = shape.names == kAllNames || (shape.names == kFirstName && i == 0) ||
                                 (shape.names == kLastName && i + 1u == count);
-            if (wanted && !name)
+            if (wanted && found != Found::Name)
+                Corrupt();
+            if (zekb::Is_target_child(opcode, i) && found != Found::Reference)
                 Corrupt();
         }
-        return false;
+        return opcode == 89 ? Found::Reference : Found::Other;
     }
 
     void* Allot(std::size_t bytes)

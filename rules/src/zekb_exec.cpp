@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "zekb_control.h"
 #include "zekb_exec.h"
 #include "zekb_internal.h"
+#include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -885,9 +887,20 @@ void User_interface()
 
 // EXECUTE (53), EXECUTE_FILE / @ / #INCLUDE (54) and "*name" (223): the text
 // runs with its own loop depth.
+// Text that runs text nests on the C stack: its depth is limited.
+constexpr long kMaxTextNesting = 64;
+long g_text_nesting = 0;
+
 void Run_text(zepr_tree* node, bool file)
 {
     const ZEST_String text = zekb::Text_of_child(node, 0);
+    zekb::Tick();
+    if (g_text_nesting >= kMaxTextNesting || zekb::Stack_low())
+        zekb::Fail(ZEKB_MSG_NESTING, kMaxTextNesting);
+    struct Nesting {
+        Nesting() { ++g_text_nesting; }
+        ~Nesting() { --g_text_nesting; }
+    } nesting;
     zekb::Loop_scope own_loops;
     if (file)
         ZEKB_Engine::Execute_file(text);
@@ -997,6 +1010,11 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
         // RETURN in text that runs inside a rule (EXECUTE): it ends the
         // statement; the value it left is dropped.
         zekb::Cut_stack(mark);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the statement: a numbered error.
+        zekb::g_transfer = zekb::Transfer::None;
+        zekb::Cut_stack(mark);
+        zekb::Fail(ZEKB_MSG_NO_MEMORY);
     } catch (...) {
         zekb::g_transfer = zekb::Transfer::None;
         zekb::Cut_stack(mark);
@@ -1021,6 +1039,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
                 throw ZEEX_Warning(ZEEX_CANCELLED);
             }
+            zekb::Tick();
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
@@ -1111,6 +1130,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
             ZEPR_TreeOps::Release_tree(m_exit);
             m_exit = copy;
+            zekb::g_exit_restricted = m_restricted != 0;
             return;
         }
         case 33: {
@@ -1198,6 +1218,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case 152: Is_statement(tree, ZEKB_DT_UINT); return;
         case 153: Is_statement(tree, ZEKB_DT_FLOAT); return;
         case 6: case 7: case 98: case 218:
+            zekb::Tick();
             Subroutine(tree);
             return;
         case 223: {
@@ -1388,7 +1409,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case 193: m_source_trace = 0; return;
         case 199: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
         case 200: m_default_scope = ZEKB_SCOPE_LOCAL; return;
-        case 201: m_activate_style = 1; return;
+        case 201:
+            // Binary rule files are read from the library directory.
+            Check_restricted("SET ACTIVATE BINARY");
+            m_activate_style = 1;
+            return;
         case 202: m_activate_style = 2; return;
         case 179: case 180: case 182: case 183: case 184:
         case 196: case 197: case 198:

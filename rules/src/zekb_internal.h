@@ -12,6 +12,7 @@
 enum : long {
     ZEKB_MSG_ABORT = 7031,
     ZEKB_MSG_OVERFLOW = 7034,
+    ZEKB_MSG_NO_MEMORY = 7091,
     ZEKB_MSG_NOT_ARRAY = 8005,
     ZEKB_MSG_BAD_SUBSCRIPT = 8006,
     ZEKB_MSG_NO_VARIABLE = 8007,
@@ -51,6 +52,21 @@ template <typename... Args>
 [[noreturn]] void Fail(long id, const Args&... args)
 {
     ZEKB_Engine::Fatal_error(Signal(id, args...));
+}
+
+// True when less than a safe reserve is left of the calling thread's stack:
+// a call or a nested text run must not start then.
+bool Stack_low();
+
+// The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
+// step that spends one statement of it (signals 8126 and throws when it is
+// used up). Tick is what loops, calls and text runs call.
+extern bool g_budget_on;
+void Spend_budget();
+inline void Tick()
+{
+    if (g_budget_on)
+        Spend_budget();
 }
 
 // The name every temporary carries: "<expression>".

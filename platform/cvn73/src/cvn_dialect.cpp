@@ -1517,6 +1517,8 @@ struct Translator {
       tr->flags |= CVN_TR_DDL | CVN_TR_NOOP;
     } else if (Is(first, "SET") || Is(first, "LOCK")) {
       tr->flags |= CVN_TR_NOOP;
+    } else if (Is(first, "SAVEPOINT") || Is(first, "RELEASE")) {
+      Fail("savepoints are not supported");
     } else if (Is(first, "ATTACH") || Is(first, "DETACH") || Is(first, "PRAGMA") || Is(first, "VACUUM")) {
       Fail(first.text + " is not a Corvan statement");
     } else {

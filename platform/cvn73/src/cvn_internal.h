@@ -37,6 +37,7 @@ struct CVN_Logon::Impl {
   std::uint64_t use_counter = 0;
   std::unordered_map<std::string, long long> currval;
   std::vector<std::string> links;  // attached links (upper case)
+  std::vector<std::string> protected_indexes;  // indexes of the user and link tables
   sqlite3_stmt* seq_select = nullptr;
   sqlite3_stmt* seq_update = nullptr;
 
@@ -47,6 +48,11 @@ struct CVN_Logon::Impl {
   // Opens the database file and sets the session up (no password check).
   int OpenFile(const std::string& file, bool must_be_corvan);
   void CloseAll();
+  // True when `name` is an index of the user or link table.
+  bool IsProtectedIndex(const char* name) const;
+  // Reads the names of the user and link tables' indexes (engine code:
+  // SQLITE_DONE when read).
+  int ReadProtectedIndexes();
   // Runs a statement of the layer's own (trusted, no result rows).
   int ExecInternal(const char* sql);
   // Prepares a statement of the layer's own (trusted).
