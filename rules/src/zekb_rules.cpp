@@ -257,6 +257,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         record->argument_count = static_cast<int16_t>(arguments);
         record->kind = static_cast<uint8_t>(definition->opcode);
         record->external = 0;
+        record->restricted = m_restricted ? 1 : 0;
         record->definition = definition;
         record->name = m_rules->Insert(0, 0, name, record.get());
         ++m_rules_epoch;
