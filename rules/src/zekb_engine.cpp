@@ -75,7 +75,7 @@ constexpr long kDefaultArgStack = 100;
 // memory (the C stack bounds the calls long before these frames).
 constexpr long kMaxFrames = 10000;
 constexpr long kMaxArgStack = 1L << 20;
-constexpr long kMaxBuckets = 1L << 20;
+constexpr long kMaxBuckets = 1L << 16;
 constexpr long kMaxCached = 1L << 16;
 
 long Clamped(long n, long most) { return n > most ? most : n; }
