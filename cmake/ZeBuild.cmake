@@ -5,6 +5,9 @@
 #   ze_add_gtest(name SOURCES ... [LINKS ...])     GoogleTest executable under CTest
 #   ze_add_messages(lang file ...)                 message-text fragments for the
 #                                                  catalogue build/lib/zetxt_<lang>.txt
+#   ze_library_part(lib FOLDER dir [TEST_LINKS ...])
+#                                                  one folder's share of a library
+#                                                  built from several folders
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -46,7 +49,9 @@ function(ze_add_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   # Calls inside a library bind locally instead of through the PLT.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
@@ -59,18 +64,56 @@ endfunction()
 # Every test runs with the build's library directory as its working set-up:
 # ZE_TEST_DATA names the folder's tests/data, ZE_LIB_DIR the built libraries
 # and catalogues.
+# DATA names another folder for ZE_TEST_DATA (default: tests/data of the
+# current source folder).
 function(ze_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATA" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_DATA)
+    set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    ZE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ZE_TEST_DATA="${ARG_DATA}"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
   add_dependencies(${name} ze_catalogues)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}")
+endfunction()
+
+# One folder's share of a library that several folders build together (the
+# object model's libzeobj.so is built from model/core, model/session, ...).
+# The library is made first with ze_add_library (its own include/ may be
+# absent); then each folder contributes, by pattern, so adding a file needs
+# no edit:
+#   <dir>/src/*.cpp        sources of the library
+#   <dir>/include          public include directory of the library
+#   <dir>/text/us/*.txt    message-text fragments
+#   <dir>/tests/*.cpp      the test program <lib>_<folder>_tests, linked with
+#                          the library and TEST_LINKS; its ZE_TEST_DATA is
+#                          <dir>/tests/data
+# A folder that does not exist contributes nothing.
+function(ze_library_part lib)
+  cmake_parse_arguments(ARG "" "FOLDER" "TEST_LINKS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
+  if(NOT EXISTS ${dir})
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  file(GLOB texts CONFIGURE_DEPENDS ${dir}/text/us/*.txt)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  target_sources(${lib} PRIVATE ${sources})
+  target_include_directories(${lib} PUBLIC ${dir}/include)
+  if(texts)
+    ze_add_messages(us ${texts})
+  endif()
+  if(tests)
+    string(REPLACE "/" "_" part ${ARG_FOLDER})
+    ze_add_gtest(${lib}_${part}_tests SOURCES ${tests} LINKS ${lib} ${ARG_TEST_LINKS}
+                 DATA ${dir}/tests/data)
+  endif()
 endfunction()
 
 set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -134,6 +134,14 @@ class CVN_Cursor {
   int Define(int position, void* buffer, int length, int type, std::int16_t* indicator = nullptr,
              std::uint32_t* returned_length = nullptr, std::uint16_t* column_code = nullptr);
 
+  // Array define: column `position` goes to element i of an array of `count`
+  // elements of `length` bytes at `buffer` for the i-th row of each
+  // FetchArray (element 0 for single-row fetches); `indicators`,
+  // `returned_lengths` and `column_codes`, when given, are arrays of `count`
+  // cells. Otherwise as Define.
+  int DefineArray(int position, void* buffer, int length, int type, int count, std::int16_t* indicators = nullptr,
+                  std::uint32_t* returned_lengths = nullptr, std::uint16_t* column_codes = nullptr);
+
   // Runs the statement with the current bind values. A query is positioned
   // before its first row; for other statements RowsProcessed() says how many
   // rows changed. Executing again restarts the statement.
@@ -143,6 +151,16 @@ class CVN_Cursor {
   // Fetches the next row into the defined buffers. No more rows: CVN_NO_DATA,
   // and the buffers are left as they were.
   int Fetch();
+
+  // Fetches up to `rows` rows into elements 0, 1, ... of the array defines
+  // (every define must have at least `rows` elements: else CVN_BAD_VARIABLE).
+  // *delivered gets the rows this call wrote. Returns 0 when all `rows` came,
+  // CVN_NO_DATA when the result ended first (the rows before the end are
+  // delivered all the same), or the code of the row that failed.
+  // RowsProcessed() counts every row fetched since the execute.
+  int FetchArray(int rows, int* delivered);
+  // Execute, then FetchArray.
+  int ExecuteAndFetchArray(int rows, int* delivered);
 
   // After a fetched row: the text form of column `position` as external type
   // CVN_EXT_STRING would give it, whole (no length limit); NULL gives "-999"

@@ -26,6 +26,7 @@ enum CVN_ReturnCode : int {
   CVN_PRIVILEGES = 1031,           // write refused (read-only database or protected table)
   CVN_NOT_AVAILABLE = 1034,        // the service or its database cannot be reached
   CVN_BAD_VARIABLE = 1036,         // placeholder number not in the statement, or bad bind
+  CVN_NO_SUCH_SAVEPOINT = 1086,    // ROLLBACK TO a savepoint the transaction does not have
   CVN_NULL_NOT_ALLOWED = 1400,
   CVN_NO_DATA = 1403,              // no (more) rows
   CVN_TRUNCATED = 1406,            // column value truncated into the define buffer
@@ -39,6 +40,7 @@ enum CVN_ReturnCode : int {
   CVN_CHECK_VIOLATED = 2290,
   CVN_PARENT_KEY_NOT_FOUND = 2291,
   CVN_CHILD_RECORD_FOUND = 2292,
+  CVN_CANNOT_VALIDATE = 2293,      // a constraint added to a table that existing rows violate
   CVN_CURRVAL_NOT_DEFINED = 8002,
 };
 

@@ -22,6 +22,20 @@ enum CVN_TranslationFlag : std::uint32_t {
   CVN_TR_ROLLBACK = 0x10,    // the statement ROLLBACK [WORK]
   CVN_TR_NOOP = 0x20,        // accepted and ignored (physical storage, session tracing)
   CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
+  CVN_TR_SAVEPOINT = 0x80,   // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
+};
+
+// A constraint as declared (CREATE TABLE, ALTER TABLE ... ADD), recorded in
+// the constraint catalogue CVN_CONSTRAINT. A disabled one is recorded only.
+struct CVN_ConstraintDef {
+  std::string name;                      // as written, or a generated SYS_Cnnnnnn
+  char type = 'C';                       // 'P' primary key, 'U' unique, 'R' foreign key, 'C' check / NOT NULL
+  std::string table;                     // upper case
+  std::vector<std::string> columns;      // upper case
+  std::string condition;                 // check condition as written (type 'C')
+  std::string ref_table;                 // referenced table (type 'R')
+  std::vector<std::string> ref_columns;  // referenced columns (type 'R'; empty: its primary key)
+  bool enabled = true;
 };
 
 // What a CREATE or DROP did to a named object (kept in the object catalogue).
@@ -42,6 +56,10 @@ struct CVN_Translation {
   std::string object_kind;
   std::string object_owner;
   std::string object_name;
+  // Constraints to record (CREATE TABLE, ALTER TABLE ... ADD) and the
+  // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
+  std::vector<CVN_ConstraintDef> constraints;
+  std::string dropped_constraint;
 };
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a

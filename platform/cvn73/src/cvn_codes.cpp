@@ -29,6 +29,7 @@ const char* CodeText(int code) {
     case CVN_PRIVILEGES: return "insufficient privileges";
     case CVN_NOT_AVAILABLE: return "database not available";
     case CVN_BAD_VARIABLE: return "illegal variable name/number";
+    case CVN_NO_SUCH_SAVEPOINT: return "savepoint never established";
     case CVN_NULL_NOT_ALLOWED: return "cannot insert NULL";
     case CVN_NO_DATA: return "no data found";
     case CVN_TRUNCATED: return "fetched column value was truncated";
@@ -42,6 +43,7 @@ const char* CodeText(int code) {
     case CVN_CHECK_VIOLATED: return "check constraint violated";
     case CVN_PARENT_KEY_NOT_FOUND: return "integrity constraint violated - parent key not found";
     case CVN_CHILD_RECORD_FOUND: return "integrity constraint violated - child record found";
+    case CVN_CANNOT_VALIDATE: return "cannot validate - constraint violated by existing rows";
     case CVN_CURRVAL_NOT_DEFINED: return "sequence CURRVAL is not yet defined in this session";
     default: return nullptr;
   }
@@ -93,6 +95,7 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail) {
     if (Contains(message, "no such column") || Contains(message, "ambiguous column")) return CVN_INVALID_IDENTIFIER;
     if (Contains(message, "no such table") || Contains(message, "no such view")) return CVN_NO_SUCH_TABLE;
     if (Contains(message, "already exists")) return CVN_NAME_IN_USE;
+    if (Contains(message, "no such savepoint")) return CVN_NO_SUCH_SAVEPOINT;
     if (Contains(message, "not authorized") || Contains(message, "prohibited")) return CVN_PRIVILEGES;
     return CVN_INVALID_SQL;
   }

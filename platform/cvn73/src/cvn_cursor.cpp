@@ -30,6 +30,7 @@ struct DefineSlot {
   std::uint32_t* returned_length = nullptr;
   std::uint16_t* column_code = nullptr;
   bool set = false;
+  int count = 1;  // elements of an array define (rows one array fetch can take)
 };
 
 struct ColumnInfo {
@@ -150,6 +151,7 @@ struct CVN_Cursor::Impl {
   std::vector<std::pair<int, std::size_t>> text_binds;  // engine index, arena offset (length follows)
   std::vector<std::size_t> text_lengths;
   std::vector<std::string> column_text;
+  int row_index = 0;  // element of the array defines the next delivered row goes to
   char number[64];
 
   int Fail(int code, std::string detail) {
@@ -401,8 +403,8 @@ struct CVN_Cursor::Impl {
   int Deliver() {
     int result = CVN_OK;
     for (std::size_t k = 0; k < defines.size(); ++k) {
-      const DefineSlot& d = defines[k];
-      if (!d.set) continue;
+      if (!defines[k].set) continue;
+      const DefineSlot d = ElementOf(defines[k], row_index);
       int col = static_cast<int>(k);
       Value v;
       GetValue(col, &v);
@@ -506,6 +508,18 @@ struct CVN_Cursor::Impl {
     return result;
   }
 
+  // The define slot of element `index` of an array define (the slot itself
+  // for index 0): buffer and cells advanced by `index` elements.
+  static DefineSlot ElementOf(const DefineSlot& d, int index) {
+    DefineSlot e = d;
+    if (index == 0) return e;
+    e.buffer = static_cast<char*>(d.buffer) + static_cast<std::ptrdiff_t>(index) * d.length;
+    if (e.indicator) e.indicator += index;
+    if (e.returned_length) e.returned_length += index;
+    if (e.column_code) e.column_code += index;
+    return e;
+  }
+
   static void StoreInteger(const DefineSlot& d, long long x, std::uint16_t* code) {
     bool u = d.type == CVN_EXT_UNSIGNED;
     switch (d.length) {
@@ -605,6 +619,7 @@ int CVN_Cursor::Impl::RunDdl() {
   if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
     return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
   L.RecordObject(tr);
+  L.RecordConstraints(tr);
   rows = 0;
   return Ok();
 }
@@ -767,6 +782,39 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
   return C.Ok();
 }
 
+int CVN_Cursor::DefineArray(int position, void* buffer, int length, int type, int count, std::int16_t* indicators,
+                            std::uint32_t* returned_lengths, std::uint16_t* column_codes) {
+  if (count < 1) return m_impl->Fail(CVN_BAD_VARIABLE, "an array define needs at least one element");
+  if (int code = Define(position, buffer, length, type, indicators, returned_lengths, column_codes)) return code;
+  m_impl->defines[static_cast<std::size_t>(position - 1)].count = count;
+  return CVN_OK;
+}
+
+int CVN_Cursor::FetchArray(int rows, int* delivered) {
+  Impl& C = *m_impl;
+  if (delivered) *delivered = 0;
+  if (rows < 1) return C.Fail(CVN_BAD_VARIABLE, "an array fetch needs at least one row");
+  for (const DefineSlot& d : C.defines)
+    if (d.set && d.count < rows) return C.Fail(CVN_BAD_VARIABLE, "an array define has fewer elements than rows asked");
+  int code = CVN_OK;
+  int n = 0;
+  for (; n < rows; ++n) {
+    C.row_index = n;
+    code = Fetch();
+    if (code != CVN_OK) break;
+  }
+  C.row_index = 0;
+  if (delivered) *delivered = n;
+  return code;
+}
+
+int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered) {
+  if (delivered) *delivered = 0;
+  if (int code = Execute()) return code;
+  if (m_impl->ncols == 0) return CVN_OK;
+  return FetchArray(rows, delivered);
+}
+
 int CVN_Cursor::Execute() {
   Impl& C = *m_impl;
   if (int code = C.Usable()) return code;
@@ -789,7 +837,9 @@ int CVN_Cursor::Execute() {
   sqlite3_stmt* st = C.cur.stmt;
   sqlite3_reset(st);
   if (int code = C.BindAll()) return code;
-  bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & CVN_TR_WRITES);
+  // A savepoint marks a place in the write transaction (opened here if
+  // none is open); rolling back to it keeps the transaction.
+  bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
   if (writes)
     if (int code = L.BeginWrite(&C)) return C.Fail(code, L.last_detail);
   if (C.ncols > 0) {

@@ -259,6 +259,228 @@ Toks Local(const Toks& in, Ctx& ctx) {
 }
 
 // ---------------------------------------------------------------------------
+// Values as the server computes them: a number compared with text compares
+// numbers, text in arithmetic must be a number, and a concatenation leaves
+// out its NULL operands.
+
+bool IsKeyword(const Tok& t) {
+  static const char* const words[] = {
+      "AND",    "OR",     "NOT",    "NULL",  "IS",     "IN",        "LIKE",  "BETWEEN", "EXISTS", "CASE",  "WHEN",
+      "THEN",   "ELSE",   "END",    "ESCAPE", "TRUE",  "FALSE",     "SELECT", "FROM",   "WHERE",  "AS",    "DISTINCT",
+      "ALL",    "ANY",    "SOME",   "ON",    "BY",     "SET",       "VALUES", "PRIOR",  "HAVING", "GROUP", "ORDER",
+      "ASC",    "DESC",   "UNION",  "EXCEPT", "INTERSECT", "JOIN",  "INTO",  "LEVEL",   "ROWNUM", "ROWID", "UNIQUE",
+      "USING",  "LEFT",   "INNER",  "OUTER", "CROSS",  "WITH",      "START", "CONNECT", "UPDATE", "DELETE", "INSERT"};
+  if (t.kind != T::kIdent) return false;
+  for (const char* w : words)
+    if (Is(t, w)) return true;
+  return false;
+}
+
+bool IsComparison(const Tok& t) {
+  return IsOp(t, "=") || IsOp(t, "<>") || IsOp(t, "!=") || IsOp(t, "<") || IsOp(t, ">") || IsOp(t, "<=") ||
+         IsOp(t, ">=");
+}
+bool IsArithmetic(const Tok& t) { return IsOp(t, "+") || IsOp(t, "-") || IsOp(t, "*") || IsOp(t, "/"); }
+
+// Start of a plain column reference ([table .] column) ending at t[end - 1],
+// or npos when the tokens there are not one.
+std::size_t ColumnRefStart(const Toks& t, std::size_t end) {
+  if (end == 0 || !IsName(t[end - 1]) || IsKeyword(t[end - 1]) || t[end - 1].kind == T::kRaw) return std::string::npos;
+  std::size_t b = end - 1;
+  while (b >= 2 && IsOp(t[b - 1], ".") && IsName(t[b - 2]) && !t[b - 2].link) b -= 2;
+  if (b >= 1 && (IsOp(t[b - 1], ".") || t[b - 1].kind == T::kParam)) return std::string::npos;
+  return b;
+}
+
+// End of a plain column reference starting at t[b], or npos.
+std::size_t ColumnRefEnd(const Toks& t, std::size_t b) {
+  if (b >= t.size() || !IsName(t[b]) || IsKeyword(t[b])) return std::string::npos;
+  if (b > 0 && IsOp(t[b - 1], ".")) return std::string::npos;
+  std::size_t e = b + 1;
+  while (e + 1 < t.size() && IsOp(t[e], ".") && IsName(t[e + 1])) e += 2;
+  if (e < t.size() && (IsOp(t[e], "(") || IsOp(t[e], "(+)") || IsOp(t[e], "."))) return std::string::npos;
+  return e;
+}
+
+// "cvn_numchk(column) AND": the check comes first, so that it runs whatever
+// the comparison gives.
+Toks CheckOf(const Toks& column) {
+  Toks out{Ident("cvn_numchk"), Op("(")};
+  Append(&out, column);
+  out.push_back(Op(")"));
+  out.push_back(Ident("AND"));
+  return out;
+}
+
+// A number literal compared with something becomes a value of numeric
+// affinity, so that the engine compares text operands as numbers (and a
+// numeric column keeps its index). In queries and data manipulation a plain
+// column compared with a number, or used in arithmetic, is also checked to
+// hold a number (1722 otherwise).
+Toks NumericOperands(const Toks& in, bool checks) {
+  Toks out;
+  out.reserve(in.size() + 8);
+  int depth = 0;
+  std::vector<int> between;  // depths of BETWEEN waiting for their AND
+  bool after_between_and = false;
+  bool assignments = false;  // in UPDATE ... SET, where "=" assigns
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Tok& t = in[i];
+    bool prev_between_and = after_between_and;
+    after_between_and = false;
+    if (IsOp(t, "(")) ++depth;
+    if (IsOp(t, ")")) --depth;
+    if (depth == 0 && Is(t, "SET") && !in.empty() && Is(in[0], "UPDATE")) assignments = true;
+    if (depth == 0 && Is(t, "WHERE")) assignments = false;
+    if (Is(t, "BETWEEN")) between.push_back(depth);
+    if (Is(t, "AND") && !between.empty() && between.back() == depth) {
+      between.pop_back();
+      after_between_and = true;
+    }
+    // The literal: [sign] number right of a comparison, BETWEEN or its AND,
+    // or left of a comparison; not an operand of arithmetic.
+    const Tok* before = out.empty() ? nullptr : &out.back();
+    bool right_slot = before && (IsComparison(*before) || Is(*before, "BETWEEN") || prev_between_and) &&
+                      !(assignments && depth == 0 && IsOp(*before, "="));
+    std::size_t n = i;
+    if ((IsOp(t, "-") || IsOp(t, "+")) && right_slot && i + 1 < in.size() && in[i + 1].kind == T::kNumber) n = i + 1;
+    if (in[n].kind == T::kNumber) {
+      const Tok* after = n + 1 < in.size() ? &in[n + 1] : nullptr;
+      bool free_after = !after || !(IsArithmetic(*after) || IsOp(*after, "||") || IsOp(*after, "."));
+      bool free_before = !before || !(IsArithmetic(*before) || IsOp(*before, "||"));
+      bool rownum = out.size() >= 2 && IsComparison(out.back()) &&
+                    (Is(out[out.size() - 2], "ROWNUM") || Is(out[out.size() - 2], "LEVEL"));
+      bool right_of = right_slot && free_after && !rownum;
+      bool left_of = n == i && !right_of && free_before && after && IsComparison(*after) && n + 2 < in.size() &&
+                     !Is(in[n + 2], "ROWNUM") && !Is(in[n + 2], "LEVEL") && !IsOp(in[n + 2], "-") &&
+                     !IsOp(in[n + 2], "+");
+      if (right_of || left_of) {
+        std::string text = (n != i ? in[i].text : std::string()) + in[n].text;
+        Tok literal = Raw("CAST(" + text + " AS NUMERIC)");
+        std::size_t col_b = std::string::npos, col_e = std::string::npos;
+        if (checks && right_of && IsComparison(*before) && out.size() >= 2) {
+          col_b = ColumnRefStart(out, out.size() - 1);
+          if (col_b != std::string::npos && col_b > 0 && (IsArithmetic(out[col_b - 1]) || IsOp(out[col_b - 1], "||")))
+            col_b = std::string::npos;
+        }
+        if (col_b != std::string::npos) {
+          Toks check{Op("(")};
+          Append(&check, CheckOf(Toks(out.begin() + static_cast<std::ptrdiff_t>(col_b), out.end() - 1)));
+          out.insert(out.begin() + static_cast<std::ptrdiff_t>(col_b), check.begin(), check.end());
+          out.push_back(literal);
+          out.push_back(Op(")"));
+          i = n;
+          continue;
+        }
+        if (checks && left_of && (col_e = ColumnRefEnd(in, n + 2)) != std::string::npos &&
+            !(col_e < in.size() && (IsArithmetic(in[col_e]) || IsOp(in[col_e], "||")))) {
+          Toks column(in.begin() + static_cast<std::ptrdiff_t>(n + 2), in.begin() + static_cast<std::ptrdiff_t>(col_e));
+          out.push_back(Op("("));
+          Append(&out, CheckOf(column));
+          out.push_back(literal);
+          out.push_back(in[n + 1]);
+          Append(&out, column);
+          out.push_back(Op(")"));
+          i = col_e - 1;
+          continue;
+        }
+        out.push_back(literal);
+        i = n;
+        continue;
+      }
+    }
+    // A plain column next to a binary arithmetic operator must hold a number.
+    if (checks && IsName(t) && !IsKeyword(t)) {
+      std::size_t e = ColumnRefEnd(in, i);
+      bool arith_before = !out.empty() && IsArithmetic(out.back()) &&
+                          !(IsOp(out.back(), "*") && (out.size() < 2 || IsKeyword(out[out.size() - 2]) ||
+                                                      IsOp(out[out.size() - 2], "(") || IsOp(out[out.size() - 2], ",")));
+      bool arith_after = e != std::string::npos && e < in.size() && IsArithmetic(in[e]) &&
+                         !(IsOp(in[e], "*") && (e + 1 >= in.size() || IsKeyword(in[e + 1]) || IsOp(in[e + 1], ",") ||
+                                                IsOp(in[e + 1], ")")));
+      if (e != std::string::npos && (arith_before || arith_after)) {
+        out.push_back(Ident("cvn_num"));
+        out.push_back(Op("("));
+        for (std::size_t k = i; k < e; ++k) out.push_back(in[k]);
+        out.push_back(Op(")"));
+        i = e - 1;
+        continue;
+      }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Start of the operand of "||" that ends at t[end - 1].
+std::size_t OperandBefore(const Toks& t, std::size_t end) {
+  if (end == 0) Fail("operand expected before ||");
+  std::size_t b = end - 1;
+  if (IsOp(t[b], ")")) {
+    int d = 0;
+    for (;; --b) {
+      if (IsOp(t[b], ")")) ++d;
+      else if (IsOp(t[b], "(") && --d == 0) break;
+      if (b == 0) Fail("unbalanced parentheses");
+    }
+    if (b > 0 && (IsName(t[b - 1]) || t[b - 1].kind == T::kRaw) && !IsKeyword(t[b - 1])) --b;  // a function call
+  } else if (Is(t[b], "END")) {
+    int d = 0;
+    for (;; --b) {
+      if (Is(t[b], "END")) ++d;
+      else if (Is(t[b], "CASE") && --d == 0) break;
+      if (b == 0) Fail("END without CASE");
+    }
+    return b;
+  }
+  while (b >= 2 && IsOp(t[b - 1], ".") && IsName(t[b - 2])) b -= 2;
+  return b;
+}
+
+// End of the operand of "||" that starts at t[b].
+std::size_t OperandAfter(const Toks& t, std::size_t b) {
+  std::size_t e = b;
+  while (e < t.size() && (IsOp(t[e], "-") || IsOp(t[e], "+"))) ++e;
+  if (e >= t.size()) Fail("operand expected after ||");
+  if (IsOp(t[e], "(")) return Match(t, e, t.size()) + 1;
+  if (Is(t[e], "CASE")) {
+    int d = 0;
+    for (; e < t.size(); ++e) {
+      if (Is(t[e], "CASE")) ++d;
+      else if (Is(t[e], "END") && --d == 0) return e + 1;
+    }
+    Fail("CASE without END");
+  }
+  ++e;
+  while (e + 1 < t.size() && IsOp(t[e], ".") && IsName(t[e + 1])) e += 2;
+  if (e < t.size() && IsOp(t[e], "(")) return Match(t, e, t.size()) + 1;
+  return e;
+}
+
+// "a || b || c" becomes cvn_concat(a, b, c): NULL operands are left out and
+// only an all-NULL (empty) result is NULL, as on the server.
+Toks Concatenations(Toks t) {
+  for (;;) {
+    std::size_t op = 0;
+    while (op < t.size() && !IsOp(t[op], "||")) ++op;
+    if (op == t.size()) return t;
+    std::size_t b = OperandBefore(t, op);
+    Toks call{Ident("cvn_concat"), Op("(")};
+    call.insert(call.end(), t.begin() + static_cast<std::ptrdiff_t>(b), t.begin() + static_cast<std::ptrdiff_t>(op));
+    std::size_t e = op;
+    while (e < t.size() && IsOp(t[e], "||")) {
+      std::size_t next = OperandAfter(t, e + 1);
+      call.push_back(Op(","));
+      call.insert(call.end(), t.begin() + static_cast<std::ptrdiff_t>(e + 1), t.begin() + static_cast<std::ptrdiff_t>(next));
+      e = next;
+    }
+    call.push_back(Op(")"));
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(b), t.begin() + static_cast<std::ptrdiff_t>(e));
+    t.insert(t.begin() + static_cast<std::ptrdiff_t>(b), call.begin(), call.end());
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Statement-level rewrites.
 
 struct Translator {
@@ -1151,7 +1373,9 @@ struct Translator {
     return out;
   }
 
-  Toks ColumnList(const Toks& t, std::size_t b, std::size_t e) {
+  // The columns and constraints of CREATE TABLE; constraints are recorded,
+  // disabled ones left out of the engine's table.
+  Toks ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
     Toks out;
     int depth = 0;
     std::size_t eb = b;
@@ -1160,12 +1384,216 @@ struct Translator {
       else if (i < e && IsOp(t[i], ")")) --depth;
       else if (i == e || (depth == 0 && IsOp(t[i], ","))) {
         if (eb >= i) Fail("empty column definition");
-        if (!out.empty()) out.push_back(Op(","));
-        Append(&out, TableElement(t, eb, i));
+        Toks element;
+        if (StartsConstraint(t, eb, i)) {
+          CVN_ConstraintDef c = ParseConstraint(t, eb, i, table, "");
+          bool enabled = c.enabled;
+          tr->constraints.push_back(std::move(c));
+          if (enabled) element = TableElement(t, eb, i);
+        } else {
+          element = ColumnElement(t, eb, i, table, tr);
+        }
+        if (!element.empty()) {
+          if (!out.empty()) out.push_back(Op(","));
+          Append(&out, element);
+        }
         eb = i + 1;
       }
     }
     return out;
+  }
+
+  // ---- constraints: recorded in the constraint catalogue; a disabled one
+  // is not given to the engine; one added to an existing table is enforced
+  // by a unique index (keys) or by triggers (checks, foreign keys).
+
+  static bool StartsConstraint(const Toks& t, std::size_t i, std::size_t e) {
+    return Is(t[i], "CONSTRAINT") || Is(t[i], "PRIMARY") || Is(t[i], "UNIQUE") || Is(t[i], "FOREIGN") ||
+           Is(t[i], "CHECK") || Is(t[i], "REFERENCES") || (Is(t[i], "NOT") && i + 1 < e && Is(t[i + 1], "NULL"));
+  }
+
+  static std::vector<std::string> NameList(const Toks& t, std::size_t* i, std::size_t e) {
+    std::vector<std::string> names;
+    if (*i >= e || !IsOp(t[*i], "(")) return names;
+    std::size_t m = Match(t, *i, e);
+    for (std::size_t k = *i + 1; k < m; ++k)
+      if (IsName(t[k])) names.push_back(NameOf(t[k]));
+    *i = m + 1;
+    return names;
+  }
+
+  // Generated name of an unnamed constraint: stable for the same declaration.
+  static std::string SystemName(const CVN_ConstraintDef& c) {
+    std::uint32_t h = 2166136261u;
+    auto mix = [&](const std::string& s) {
+      for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
+      h = (h ^ 0xff) * 16777619u;
+    };
+    mix(c.table);
+    mix(std::string(1, c.type));
+    for (const auto& col : c.columns) mix(col);
+    mix(c.condition);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "SYS_C%06u", static_cast<unsigned>(h % 1000000u));
+    return buf;
+  }
+
+  // One constraint from t[b, e): [CONSTRAINT name] kind ... [DISABLE];
+  // `column` is the column of a column constraint (empty for a table one).
+  CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
+                                    const std::string& column) {
+    CVN_ConstraintDef c;
+    c.table = table;
+    std::size_t i = b;
+    if (Is(t[i], "CONSTRAINT")) {
+      if (i + 1 >= e || !IsName(t[i + 1])) Fail("CONSTRAINT needs a name");
+      c.name = NameOf(t[i + 1]);
+      i += 2;
+    }
+    if (i >= e) Fail("constraint kind expected");
+    if (Is(t[i], "PRIMARY") || Is(t[i], "UNIQUE")) {
+      c.type = Is(t[i], "PRIMARY") ? 'P' : 'U';
+      i += Is(t[i], "PRIMARY") ? 2 : 1;
+      c.columns = NameList(t, &i, e);
+    } else if (Is(t[i], "CHECK")) {
+      c.type = 'C';
+      ++i;
+      if (i >= e || !IsOp(t[i], "(")) Fail("CHECK needs a condition in parentheses");
+      std::size_t m = Match(t, i, e);
+      c.condition = Join(Toks(t.begin() + static_cast<std::ptrdiff_t>(i + 1), t.begin() + static_cast<std::ptrdiff_t>(m)));
+      i = m + 1;
+    } else if (Is(t[i], "NOT")) {
+      c.type = 'C';
+      c.condition = column + " IS NOT NULL";
+      i += 2;
+    } else if (Is(t[i], "FOREIGN") || Is(t[i], "REFERENCES")) {
+      c.type = 'R';
+      if (Is(t[i], "FOREIGN")) {
+        i += 2;
+        c.columns = NameList(t, &i, e);
+      }
+      if (i >= e || !Is(t[i], "REFERENCES")) Fail("FOREIGN KEY needs REFERENCES");
+      Toks ignored;
+      i = TableRef(t, i + 1, e, &ignored, nullptr, &c.ref_table);
+      c.ref_columns = NameList(t, &i, e);
+    } else {
+      Fail("unknown constraint " + t[i].text);
+    }
+    if (c.columns.empty() && !column.empty()) c.columns.push_back(column);
+    if (c.type == 'R' && c.ref_columns.empty()) c.ref_columns = c.columns;  // the parent's key of the same names
+    for (; i < e; ++i)
+      if (Is(t[i], "DISABLE")) c.enabled = false;
+    if (c.name.empty()) c.name = SystemName(c);
+    return c;
+  }
+
+  // A column definition without its disabled constraints; records every
+  // constraint of it.
+  Toks ColumnElement(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
+    std::string column = NameOf(t[b]);
+    std::vector<std::size_t> starts;
+    int depth = 0;
+    for (std::size_t i = b + 1; i < e; ++i) {
+      if (IsOp(t[i], "(")) ++depth;
+      else if (IsOp(t[i], ")")) --depth;
+      else if (depth == 0 && (StartsConstraint(t, i, e) || Is(t[i], "DEFAULT")) &&
+               !(i >= 2 && Is(t[i - 2], "CONSTRAINT")) && !(Is(t[i], "NULL") && Is(t[i - 1], "NOT")))
+        starts.push_back(i);
+    }
+    Toks kept(t.begin() + static_cast<std::ptrdiff_t>(b),
+              t.begin() + static_cast<std::ptrdiff_t>(starts.empty() ? e : starts[0]));
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      std::size_t sb = starts[k], se = k + 1 < starts.size() ? starts[k + 1] : e;
+      bool keep = true;
+      if (!Is(t[sb], "DEFAULT")) {
+        CVN_ConstraintDef c = ParseConstraint(t, sb, se, table, column);
+        keep = c.enabled;
+        tr->constraints.push_back(std::move(c));
+      }
+      if (keep) kept.insert(kept.end(), t.begin() + static_cast<std::ptrdiff_t>(sb), t.begin() + static_cast<std::ptrdiff_t>(se));
+    }
+    return TableElement(kept, 0, kept.size());
+  }
+
+  // Column refs of a condition qualified by the trigger row `row` (NEW, OLD).
+  static Toks RowQualified(const Toks& cond, const char* row) {
+    Toks out;
+    for (std::size_t i = 0; i < cond.size(); ++i) {
+      if (ColumnRefEnd(cond, i) == i + 1) {
+        out.push_back(Ident(row));
+        out.push_back(Op("."));
+      }
+      out.push_back(cond[i]);
+    }
+    return out;
+  }
+
+  static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+  static std::string Columns(const std::vector<std::string>& cols, const std::string& qualifier = "") {
+    std::string s;
+    for (const auto& c : cols) s += (s.empty() ? "" : ", ") + qualifier + Quoted(c);
+    return s;
+  }
+
+  // Engine statements that enforce `c`, added to the existing table `table`:
+  // existing rows are checked first (2293 when one violates it).
+  void Enforce(const CVN_ConstraintDef& c, const std::string& table, CVN_Translation* tr) {
+    std::string t = Quoted(table), n = c.name;
+    auto trigger = [&](const char* suffix, const char* when, const std::string& on, const std::string& cond, int code,
+                       const char* text) {
+      tr->statements.push_back("CREATE TRIGGER " + Quoted(n + suffix) + " BEFORE " + when + " ON " + on +
+                               " FOR EACH ROW WHEN " + cond + " BEGIN SELECT RAISE(ABORT, 'CVN-0" +
+                               std::to_string(code) + ": " + text + " (" + n + ")'); END");
+    };
+    if (c.type == 'P' || c.type == 'U') {
+      if (c.columns.empty()) Fail("key constraint needs columns");
+      tr->statements.push_back("CREATE UNIQUE INDEX " + Quoted(n) + " ON " + t + " (" + Columns(c.columns) + ")");
+    } else if (c.type == 'C') {
+      Toks cond = Lex(c.condition);
+      std::string plain = Join(NumericOperands(cond, false));
+      std::string row = Join(NumericOperands(RowQualified(cond, "NEW"), false));
+      tr->statements.push_back("SELECT cvn_raise(2293, 'cannot validate (" + n + ") - check constraint violated') FROM " +
+                               t + " WHERE NOT (" + plain + ") LIMIT 1");
+      trigger("$I", "INSERT", t, "NOT (" + row + ")", 2290, "check constraint violated");
+      trigger("$U", "UPDATE", t, "NOT (" + row + ")", 2290, "check constraint violated");
+    } else {
+      if (c.columns.empty() || c.columns.size() != c.ref_columns.size()) Fail("foreign key columns do not match");
+      std::string p = Quoted(c.ref_table);
+      std::string match_new, match_old, present, match_rows, filled;
+      for (std::size_t k = 0; k < c.columns.size(); ++k) {
+        std::string sep = k ? " AND " : "";
+        std::string col = Quoted(c.columns[k]), ref = Quoted(c.ref_columns[k]);
+        match_new += sep + p + "." + ref + " = NEW." + col;
+        match_old += sep + t + "." + col + " = OLD." + ref;
+        present += sep + "NEW." + col + " IS NOT NULL";
+        match_rows += sep + p + "." + ref + " = " + t + "." + col;
+        filled += sep + t + "." + col + " IS NOT NULL";
+      }
+      tr->statements.push_back("SELECT cvn_raise(2293, 'cannot validate (" + n + ") - parent keys not found') FROM " + t +
+                               " WHERE " + filled + " AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + match_rows +
+                               ") LIMIT 1");
+      std::string missing = present + " AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + match_new + ")";
+      trigger("$I", "INSERT", t, missing, 2291, "integrity constraint violated - parent key not found");
+      trigger("$U", "UPDATE", t, missing, 2291, "integrity constraint violated - parent key not found");
+      trigger("$D", "DELETE", p, "EXISTS (SELECT 1 FROM " + t + " WHERE " + match_old + ")", 2292,
+              "integrity constraint violated - child record found");
+    }
+  }
+
+  // ALTER TABLE ... ADD constraint(s), in a clause t[b, e) after ADD.
+  void AddConstraints(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
+    CVN_ConstraintDef c = ParseConstraint(t, b, e, table, "");
+    if (c.enabled) Enforce(c, table, tr);
+    tr->constraints.push_back(std::move(c));
+  }
+
+  // ALTER TABLE ... DROP CONSTRAINT name: the engine objects that enforce it
+  // go (a constraint declared with the table stays with it).
+  void DropConstraint(const std::string& name, CVN_Translation* tr) {
+    tr->statements.push_back("DROP INDEX IF EXISTS " + Quoted(name));
+    for (const char* suffix : {"$I", "$U", "$D"}) tr->statements.push_back("DROP TRIGGER IF EXISTS " + Quoted(name + suffix));
+    tr->dropped_constraint = name;
   }
 
   // Reads a signed integer option value at t[i]; returns its text.
@@ -1285,7 +1713,7 @@ struct Translator {
       if (i < e && IsOp(t[i], "(")) {
         std::size_t m = Match(t, i, e);
         out.push_back(t[i]);
-        Append(&out, ColumnList(t, i + 1, m));
+        Append(&out, ColumnList(t, i + 1, m, name, tr));
         out.push_back(t[m]);
         i = m + 1;
       }
@@ -1415,55 +1843,72 @@ struct Translator {
       return;
     }
     Toks table;
-    i = TableRef(t, i + 1, e, &table);
+    std::string owner, name;
+    i = TableRef(t, i + 1, e, &table, &owner, &name);
+    tr->object_owner = owner;
     std::string head = "ALTER TABLE " + Join(table) + " ";
-    if (i < e && Is(t[i], "ADD")) {
-      ++i;
-      if (i < e && (Is(t[i], "CONSTRAINT") || Is(t[i], "PRIMARY") || Is(t[i], "UNIQUE") || Is(t[i], "FOREIGN") ||
-                    Is(t[i], "CHECK"))) {
-        tr->flags |= CVN_TR_NOOP;  // the engine cannot add constraints to a table
-        return;
-      }
-      std::size_t b = i, en = e;
-      if (i < e && IsOp(t[i], "(")) {
-        en = Match(t, i, e);
-        b = i + 1;
-      }
+    // Clauses one after the other: ADD, MODIFY, DROP, RENAME, storage.
+    auto clause_end = [&](std::size_t from) {
       int depth = 0;
-      std::size_t eb = b;
-      for (std::size_t k = b; k <= en; ++k) {
-        if (k < en && IsOp(t[k], "(")) ++depth;
-        else if (k < en && IsOp(t[k], ")")) --depth;
-        else if (k == en || (depth == 0 && IsOp(t[k], ","))) {
-          if (eb >= k) Fail("empty column definition");
-          if (Is(t[eb], "CONSTRAINT") || Is(t[eb], "PRIMARY") || Is(t[eb], "UNIQUE") || Is(t[eb], "FOREIGN") ||
-              Is(t[eb], "CHECK")) {
-            eb = k + 1;
-            continue;
-          }
-          tr->statements.push_back(head + "ADD COLUMN " + Join(TableElement(t, eb, k)));
-          eb = k + 1;
+      for (std::size_t k = from; k < e; ++k) {
+        if (IsOp(t[k], "(")) ++depth;
+        else if (IsOp(t[k], ")")) --depth;
+        else if (depth == 0 && (Is(t[k], "ADD") || Is(t[k], "MODIFY") || Is(t[k], "DROP"))) return k;
+      }
+      return e;
+    };
+    while (i < e) {
+      if (Is(t[i], "ADD")) {
+        std::size_t ce = clause_end(i + 1);
+        AlterAdd(t, i + 1, ce, head, name, tr);
+        i = ce;
+      } else if (i + 1 < e && Is(t[i], "DROP") && Is(t[i + 1], "COLUMN")) {
+        tr->statements.push_back(head + Join(Toks(t.begin() + static_cast<std::ptrdiff_t>(i), t.end())));
+        i = e;
+      } else if (i + 2 < e && Is(t[i], "DROP") && Is(t[i + 1], "CONSTRAINT") && IsName(t[i + 2])) {
+        DropConstraint(NameOf(t[i + 2]), tr);
+        i = clause_end(i + 3);
+      } else if (Is(t[i], "RENAME")) {
+        Toks rest(t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+        if (rest.size() >= 3 && Is(rest[1], "TO")) {
+          Toks renamed;
+          TableRef(rest, 2, rest.size(), &renamed);
+          tr->statements.push_back(head + "RENAME TO " + Join(renamed));
+        } else {
+          tr->statements.push_back(head + Join(rest));
         }
-      }
-      if (tr->statements.empty()) tr->flags |= CVN_TR_NOOP;
-      return;
-    }
-    if (i + 1 < e && Is(t[i], "DROP") && Is(t[i + 1], "COLUMN")) {
-      tr->statements.push_back(head + Join(Toks(t.begin() + static_cast<std::ptrdiff_t>(i), t.end())));
-      return;
-    }
-    if (i < e && Is(t[i], "RENAME")) {
-      Toks rest(t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
-      if (rest.size() >= 3 && Is(rest[1], "TO")) {
-        Toks name;
-        TableRef(rest, 2, rest.size(), &name);
-        tr->statements.push_back(head + "RENAME TO " + Join(name));
+        i = e;
       } else {
-        tr->statements.push_back(head + Join(rest));
+        i = clause_end(i + 1);  // MODIFY, DROP PRIMARY KEY, storage: the engine's columns take any value
       }
-      return;
     }
-    tr->flags |= CVN_TR_NOOP;  // MODIFY, DROP CONSTRAINT, storage: the engine's columns take any value
+    if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty()) tr->flags |= CVN_TR_NOOP;
+  }
+
+  // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
+  void AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head, const std::string& table,
+                CVN_Translation* tr) {
+    if (b >= e) Fail("ADD what?");
+    if (StartsConstraint(t, b, e)) return AddConstraints(t, b, e, table, tr);
+    std::size_t en = e;
+    if (IsOp(t[b], "(")) {
+      en = Match(t, b, e);
+      ++b;
+    }
+    int depth = 0;
+    std::size_t eb = b;
+    for (std::size_t k = b; k <= en; ++k) {
+      if (k < en && IsOp(t[k], "(")) ++depth;
+      else if (k < en && IsOp(t[k], ")")) --depth;
+      else if (k == en || (depth == 0 && IsOp(t[k], ","))) {
+        if (eb >= k) Fail("empty column definition");
+        if (StartsConstraint(t, eb, k))
+          AddConstraints(t, eb, k, table, tr);
+        else
+          tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, eb, k, table, tr)));
+        eb = k + 1;
+      }
+    }
   }
 
   void Analyze(const Toks& t, CVN_Translation* tr) {
@@ -1481,6 +1926,20 @@ struct Translator {
       return;
     }
     tr->statements.push_back("ANALYZE " + Join(name));
+  }
+
+  // ROLLBACK [WORK] TO [SAVEPOINT] name: undoes the work after the
+  // savepoint; the transaction stays open. False for a plain ROLLBACK.
+  bool RollbackToSavepoint(const Toks& t, CVN_Translation* tr) {
+    std::size_t i = 1;
+    if (i < t.size() && Is(t[i], "WORK")) ++i;
+    if (i >= t.size() || !Is(t[i], "TO")) return false;
+    ++i;
+    if (i < t.size() && Is(t[i], "SAVEPOINT")) ++i;
+    if (i + 1 != t.size() || !IsName(t[i])) Fail("ROLLBACK TO SAVEPOINT name expected");
+    tr->statements.push_back("ROLLBACK TO " + Quoted(NameOf(t[i])));
+    tr->flags |= CVN_TR_SAVEPOINT;
+    return true;
   }
 
   void Translate(const Toks& t, CVN_Translation* tr) {
@@ -1509,16 +1968,21 @@ struct Translator {
       TableRef(t, 2, t.size(), &name);
       tr->statements.push_back("DELETE FROM " + Join(name));
       tr->flags |= CVN_TR_DDL;
+    } else if (Is(first, "SAVEPOINT")) {
+      if (t.size() != 2 || !IsName(t[1])) Fail("SAVEPOINT name expected");
+      tr->statements.push_back("SAVEPOINT " + Quoted(NameOf(t[1])));
+      tr->flags |= CVN_TR_SAVEPOINT;
+    } else if (Is(first, "ROLLBACK") && RollbackToSavepoint(t, tr)) {
     } else if (Is(first, "COMMIT") || Is(first, "ROLLBACK")) {
-      if (t.size() > 1 && !Is(t[1], "WORK") && !Is(t[1], "COMMENT")) Fail("savepoints are not supported");
+      if (t.size() > 1 && !Is(t[1], "WORK") && !Is(t[1], "COMMENT")) Fail("COMMIT or ROLLBACK [WORK] expected");
       tr->flags |= Is(first, "COMMIT") ? CVN_TR_COMMIT : CVN_TR_ROLLBACK;
     } else if (Is(first, "GRANT") || Is(first, "REVOKE") || Is(first, "AUDIT") || Is(first, "NOAUDIT") ||
                Is(first, "COMMENT")) {
       tr->flags |= CVN_TR_DDL | CVN_TR_NOOP;
     } else if (Is(first, "SET") || Is(first, "LOCK")) {
       tr->flags |= CVN_TR_NOOP;
-    } else if (Is(first, "SAVEPOINT") || Is(first, "RELEASE")) {
-      Fail("savepoints are not supported");
+    } else if (Is(first, "RELEASE")) {
+      Fail("savepoints end with the transaction: RELEASE is not a Corvan statement");
     } else if (Is(first, "ATTACH") || Is(first, "DETACH") || Is(first, "PRAGMA") || Is(first, "VACUUM")) {
       Fail(first.text + " is not a Corvan statement");
     } else {
@@ -1538,8 +2002,18 @@ int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* er
     for (const Tok& t : toks)
       if (IsOp(t, ";")) throw Failure{"one statement at a time (\";\" inside the text)"};
     toks = Local(toks, ctx);
+    toks = Concatenations(std::move(toks));
+    bool data = !toks.empty() && (Is(toks[0], "SELECT") || Is(toks[0], "WITH") || IsOp(toks[0], "(") ||
+                                  Is(toks[0], "INSERT") || Is(toks[0], "UPDATE") || Is(toks[0], "DELETE"));
+    bool table_ddl = false;
+    if (!toks.empty() && (Is(toks[0], "CREATE") || Is(toks[0], "ALTER"))) {
+      table_ddl = true;  // constraints keep their text as written
+      for (std::size_t k = 1; k < toks.size() && k < 6; ++k) table_ddl = table_ddl && !Is(toks[k], "VIEW");
+    }
+    if (!table_ddl) toks = NumericOperands(toks, data);
     Translator tr{ctx};
     tr.Translate(toks, out);
+    if (out->flags & CVN_TR_NOOP) ctx.links.clear();  // e.g. a synonym for name@link
     out->flags |= ctx.flags;
     out->links = std::move(ctx.links);
     return CVN_OK;

@@ -137,19 +137,79 @@ void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, out, 19, SQLITE_TRANSIENT);
 }
 
-void ToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  int type = sqlite3_value_type(argv[0]);
-  if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
-  std::string text(TextOf(argv[0]));
-  const char* p = text.c_str();
-  while (*p == ' ') ++p;
+// Reads a number the way the server converts text: blanks around it, a
+// sign, digits, a decimal point, an exponent. False when it is none.
+bool ParseNumber(std::string_view text, sqlite3_int64* whole, double* real, bool* is_whole) {
+  std::string s(text);
+  std::size_t b = s.find_first_not_of(' ');
+  std::size_t e = s.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  s = s.substr(b, e - b + 1);
+  const char* p = s.c_str();
   char* end = nullptr;
   errno = 0;
   long long i = std::strtoll(p, &end, 10);
-  if (end != p && *end == '\0' && errno == 0) return sqlite3_result_int64(ctx, i);
+  if (end != p && *end == '\0' && errno == 0) {
+    *whole = i;
+    *is_whole = true;
+    return true;
+  }
+  if (std::strpbrk(p, "xXnNiI") != nullptr) return false;  // no hexadecimal, NaN or infinity
   double d = std::strtod(p, &end);
-  if (end == p || *end != '\0') return Error(ctx, CVN_INVALID_NUMBER, "text is not a number");
+  if (end == p || *end != '\0') return false;
+  *real = d;
+  *is_whole = false;
+  return true;
+}
+
+void ToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+  sqlite3_int64 i = 0;
+  double d = 0;
+  bool whole = false;
+  if (!ParseNumber(TextOf(argv[0]), &i, &d, &whole)) return Error(ctx, CVN_INVALID_NUMBER, "text is not a number");
+  if (whole) return sqlite3_result_int64(ctx, i);
   sqlite3_result_double(ctx, d);
+}
+
+// cvn_numchk(v): 1 when v is NULL, a number or text holding a number;
+// otherwise the invalid-number error (a text column compared with a number).
+void NumCheck(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    sqlite3_int64 i = 0;
+    double d = 0;
+    bool whole = false;
+    if (!ParseNumber(TextOf(argv[0]), &i, &d, &whole)) return Error(ctx, CVN_INVALID_NUMBER, "text is not a number");
+  }
+  sqlite3_result_int(ctx, 1);
+}
+
+// cvn_concat(a, ...): the texts of the operands that are not NULL; NULL
+// when nothing is left (the server's empty text is NULL).
+void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string out;
+  for (int k = 0; k < argc; ++k) {
+    switch (sqlite3_value_type(argv[k])) {
+      case SQLITE_NULL: break;
+      case SQLITE_FLOAT: {
+        char buf[40];
+        std::size_t n = cvn_format_double(sqlite3_value_double(argv[k]), buf, sizeof buf);
+        out.append(buf, n);
+        break;
+      }
+      default: out.append(TextOf(argv[k]));
+    }
+  }
+  if (out.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// cvn_raise(code, text): fails the statement with the layer's code (used to
+// validate rows when a constraint is added to a table).
+void Raise(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::string text(TextOf(argv[1]));
+  Error(ctx, sqlite3_value_int(argv[0]), text.c_str());
 }
 
 bool SameValue(sqlite3_value* a, sqlite3_value* b) {
@@ -422,7 +482,8 @@ int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon) {
       {"TRUNC", 2, Trunc, true},      {"LPAD", 2, Lpad, true},        {"LPAD", 3, Lpad, true},
       {"RPAD", 2, Rpad, true},        {"RPAD", 3, Rpad, true},        {"INITCAP", 1, Initcap, true},
       {"cvn_rowid_text", 1, RowidText, true}, {"cvn_rowid_num", 1, RowidNum, true},
-      {"cvn_tree_level", 1, TreeLevel, true},
+      {"cvn_tree_level", 1, TreeLevel, true}, {"cvn_num", 1, ToNumber, true},
+      {"cvn_numchk", 1, NumCheck, true}, {"cvn_concat", -1, Concat, true}, {"cvn_raise", 2, Raise, false},
   };
   for (const auto& f : scalars) {
     int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

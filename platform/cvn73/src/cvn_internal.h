@@ -64,8 +64,20 @@ struct CVN_Logon::Impl {
   int BeginWrite(CVN_Cursor::Impl* except);
   int EndTransaction(bool commit);
   // Attaches the database links `links` names (read-only), checking their
-  // stored credentials. Fails inside a transaction.
+  // stored credentials. A link defined after the log-on cannot be attached
+  // inside a transaction.
   int AttachLinks(const std::vector<std::string>& links);
+  // Attaches, at log-on, every defined link whose credentials pass, so that
+  // a link can first be used inside a transaction (the engine attaches files
+  // only outside one). Failures are left for the link's first use.
+  void AttachDefinedLinks();
+  // Checks the definition and stored credentials of `link`; gives its file.
+  int CheckLink(const std::string& link, std::string* file);
+  bool LinkDefinition(const std::string& link, std::string* service, std::string* user, std::string* sealed);
+  // Attaches `file` read-only under the schema name `link`.
+  int AttachFile(const std::string& link, const std::string& file);
+  // Records the constraints a data definition statement declared or dropped.
+  void RecordConstraints(const CVN_Translation& tr);
   // Takes a prepared statement for `sql` from the cache (null when none).
   CvnCachedStmt TakeCached(std::string_view sql);
   void GiveBackCached(CvnCachedStmt entry);
@@ -104,3 +116,6 @@ std::string cvn_upper(std::string_view text);
 
 // The layer's system tables, created with every database.
 extern const char* const kCvnSystemSchema;
+// The constraint catalogue (part of the system tables; made on first use in
+// databases created before it existed).
+extern const char* const kCvnConstraintTable;

@@ -280,61 +280,102 @@ int CVN_Logon::Impl::EndTransaction(bool commit) {
   return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
 }
 
+// Reads the service, user and sealed password of `link`; false when it is
+// not defined.
+bool CVN_Logon::Impl::LinkDefinition(const std::string& link, std::string* service, std::string* user,
+                                     std::string* sealed) {
+  sqlite3_stmt* st = nullptr;
+  if (PrepareInternal("SELECT SERVICE, USERNAME, PASSWORD FROM main.CVN_LINK WHERE NAME = ?1", &st) != CVN_OK)
+    return false;
+  sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
+  bool found = false;
+  {
+    Trusted t(this);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      service->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      user->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+      sealed->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+      found = !service->empty();
+    }
+  }
+  sqlite3_finalize(st);
+  return found;
+}
+
+int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file) {
+  sqlite3_stmt* st = nullptr;
+  if (int code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st)) return code;
+  std::string uri = UriPath(file);
+  sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  {
+    Trusted t(this);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    FailSqlite(rc);
+    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);
+  }
+  return CVN_OK;
+}
+
+void CVN_Logon::Impl::AttachDefinedLinks() {
+  std::vector<std::string> defined;
+  sqlite3_stmt* st = nullptr;
+  if (PrepareInternal("SELECT NAME FROM main.CVN_LINK ORDER BY NAME", &st) == CVN_OK) {
+    Trusted t(this);
+    while (sqlite3_step(st) == SQLITE_ROW) defined.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  constexpr std::size_t kMaxAttached = 8;  // the engine attaches at most 10 files
+  for (const std::string& link : defined) {
+    if (links.size() >= kMaxAttached) break;
+    std::string file;
+    if (CheckLink(link, &file) == CVN_OK && AttachFile(link, file) == CVN_OK) links.push_back(link);
+  }
+  last_code = CVN_OK;  // a link that fails now fails with its reason when it is used
+  last_detail.clear();
+}
+
+int CVN_Logon::Impl::CheckLink(const std::string& link, std::string* file) {
+  std::string service, user, sealed;
+  if (!LinkDefinition(link, &service, &user, &sealed))
+    return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined");
+  std::string error;
+  if (CVN_ResolveService(service, file, &error) != CVN_OK)
+    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+  char password[512];
+  std::size_t length = 0;
+  if (CVN_Unseal(sealed, password, sizeof password, &length, &error) != CVN_OK)
+    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+  sqlite3* other = nullptr;
+  int code = CVN_NOT_AVAILABLE;
+  std::string detail;
+  if (sqlite3_open_v2(file->c_str(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(other, BusyTimeout());
+    code = CheckUser(other, user, std::string_view(password, length), &detail);
+  }
+  CVN_Wipe(password, sizeof password);
+  sqlite3_close_v2(other);
+  if (code != CVN_OK)
+    return Fail(code == CVN_LOGON_DENIED ? CVN_LOGON_DENIED : CVN_NO_SUCH_LINK,
+                "database link " + link + ": service " + service + " refuses the link's user or cannot be opened");
+  return CVN_OK;
+}
+
 int CVN_Logon::Impl::AttachLinks(const std::vector<std::string>& wanted) {
   for (const std::string& link : wanted) {
     bool attached = false;
     for (const auto& l : links) attached = attached || l == link;
     if (attached) continue;
+    std::string file;
+    if (int code = CheckLink(link, &file)) return code;
     if (!sqlite3_get_autocommit(db))
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " cannot be opened inside a transaction; commit first");
-    sqlite3_stmt* st = nullptr;
-    if (PrepareInternal("SELECT SERVICE, USERNAME, PASSWORD FROM main.CVN_LINK WHERE NAME = ?1", &st) != CVN_OK)
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined (no link table)");
-    sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
-    std::string service, user, sealed;
-    {
-      Trusted t(this);
-      if (sqlite3_step(st) == SQLITE_ROW) {
-        service = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        user = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        sealed = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      }
-    }
-    sqlite3_finalize(st);
-    if (service.empty()) return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined");
-    std::string file, error;
-    if (CVN_ResolveService(service, &file, &error) != CVN_OK)
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
-    char password[512];
-    std::size_t length = 0;
-    if (CVN_Unseal(sealed, password, sizeof password, &length, &error) != CVN_OK)
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
-    sqlite3* other = nullptr;
-    int code = CVN_NOT_AVAILABLE;
-    std::string detail;
-    if (sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(other, BusyTimeout());
-      code = CheckUser(other, user, std::string_view(password, length), &detail);
-    }
-    CVN_Wipe(password, sizeof password);
-    sqlite3_close_v2(other);
-    if (code != CVN_OK)
-      return Fail(code == CVN_LOGON_DENIED ? CVN_LOGON_DENIED : CVN_NO_SUCH_LINK,
-                  "database link " + link + ": service " + service + " refuses the link's user or cannot be opened");
-    if ((code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st)) != CVN_OK) return code;
-    std::string uri = UriPath(file);
-    sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
-    int rc;
-    {
-      Trusted t(this);
-      rc = sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-      FailSqlite(rc);
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);
-    }
+      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " could not be opened at log-on and cannot be opened "
+                                    "inside a transaction; commit first");
+    if (int code = AttachFile(link, file)) return code;
     links.push_back(link);
   }
   return CVN_OK;
@@ -391,6 +432,52 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr) {
     sqlite3_step(st);
   }
   sqlite3_finalize(st);
+}
+
+namespace {
+
+std::string JsonNames(const std::vector<std::string>& names) {
+  std::string s = "[";
+  for (const auto& n : names) {
+    if (s.size() > 1) s += ",";
+    s += "\"";
+    for (char c : n) {
+      if (c == '"' || c == '\\') s += '\\';
+      s += c;
+    }
+    s += "\"";
+  }
+  return s + "]";
+}
+
+}  // namespace
+
+void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr) {
+  bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
+  if (!catalogue || (tr.constraints.empty() && tr.dropped_constraint.empty() && !dropped_table)) return;
+  if (ExecInternal(kCvnConstraintTable) != CVN_OK) return;
+  std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
+  sqlite3_stmt* st = nullptr;
+  auto run = [&](const char* sql, const std::vector<std::string>& values) {
+    if (PrepareInternal(sql, &st) != CVN_OK) return;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+    {
+      Trusted t(this);
+      sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+  };
+  if (dropped_table) run("DELETE FROM main.CVN_CONSTRAINT WHERE TABLE_NAME = ?1", {cvn_upper(tr.object_name)});
+  if (!tr.dropped_constraint.empty()) run("DELETE FROM main.CVN_CONSTRAINT WHERE NAME = ?1", {tr.dropped_constraint});
+  for (const CVN_ConstraintDef& c : tr.constraints)
+    run("INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS, CONDITION, R_TABLE,"
+        " R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, nullif(?6, ''), nullif(?7, ''), ?8, ?9,"
+        " datetime('now', 'localtime'))",
+        {owner, c.name, std::string(1, c.type), c.table, JsonNames(c.columns), c.condition, c.ref_table,
+         JsonNames(c.ref_columns), c.enabled ? "ENABLED" : "DISABLED"});
+  last_code = CVN_OK;
+  last_detail.clear();
 }
 
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error) {
@@ -489,6 +576,7 @@ int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::stri
   L.user = cvn_upper(user);
   L.schema = L.user;
   L.service = cvn_upper(svc);
+  L.AttachDefinedLinks();
   return L.Fail(CVN_OK, "");
 }
 

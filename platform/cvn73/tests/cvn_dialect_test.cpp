@@ -145,7 +145,7 @@ TEST(Dialect, RefusesWhatItCannotTranslateWithAReason) {
       "ATTACH DATABASE 'x' AS y",                         // not Corvan SQL
       "PRAGMA writable_schema = 1",
       "SELECT A FROM T, U START WITH A = 1 CONNECT BY PRIOR A = B",  // hierarchy over a join
-      "ROLLBACK TO SAVEPOINT S1",
+      "ROLLBACK TO SAVEPOINT",
       "CREATE SEQUENCE S INCREMENT BY 0",
   };
   for (const char* sql : bad) {

@@ -47,7 +47,6 @@ TEST_F(HostileSql, TheProtectedTablesGetNoObjectOfAClient) {
       {"ANALYZE TABLE CVN_USER COMPUTE STATISTICS", CVN_PRIVILEGES},
       {"ANALYZE TABLE CVN_LINK COMPUTE STATISTICS", CVN_PRIVILEGES},
       {"SELECT fts3_tokenizer('simple')", CVN_PRIVILEGES},
-      {"SAVEPOINT S1", CVN_INVALID_SQL},
       {"RELEASE S1", CVN_INVALID_SQL},
   };
   for (const auto& c : cases) EXPECT_EQ(Exec(logon, c.sql), c.code) << c.sql;

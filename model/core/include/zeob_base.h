@@ -1,0 +1,372 @@
+// ZEOB_Base, the repository object: the in-memory image of one row of the
+// generic object table ZE_OBJECT (identity, status, generic numeric, date and
+// string attributes), with the operations on that row, the object's parent
+// object and its attribute descriptors for the property pages. Every
+// persistent object class of the tuning tool derives from it.
+//
+// Every repository operation opens its own transaction on the repository
+// connection and commits it before returning; inside a caller's transaction
+// that only counts, so the caller's outermost transaction makes a group of
+// operations atomic. Exceptions: DeleteByParent commits the connection
+// directly every commit_interval rows.
+//
+// One thread: the GUI's (or a test's main thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zeli_list.h"
+#include "zeob_types.h"
+#include "zest_string.h"
+#include "zeva_int.h"
+
+class ZEUI_Attribute;
+class ZEVABaseType;
+class ZEVD_Validate;
+
+using zeui_loader_t = void (*)(ZEUI_Attribute* attribute);
+using zeui_convert_t = void (*)(ZEVABaseType* value, ZEST_String& text);
+
+// Status bits of ZE_STATUS shared by the object classes.
+constexpr long ZEOB_K_STATUS_INVALID = 0x1;
+constexpr long ZEOB_K_STATUS_NEW = 0x8;
+constexpr long ZEOB_K_STATUS_MARKED = 0x20;
+constexpr long ZEOB_K_STATUS_INCOMPLETE = 0x100;
+constexpr long ZEOB_K_STATUS_COLLECT = 0x4000;
+constexpr long ZEOB_K_STATUS_OWN_RULES = 0x8000;
+
+// Bits of the modification mask (Mod) that the object model sets.
+constexpr unsigned long ZEOB_K_MOD_REPLACE = 0x1;
+constexpr unsigned long ZEOB_K_MOD_ADDED = 0x40;
+constexpr unsigned long ZEOB_K_MOD_EXPORT_RULES = 0x80;
+constexpr unsigned long ZEOB_K_MOD_CASCADE = 0x100;
+constexpr unsigned long ZEOB_K_MOD_DEPENDENTS = 0x4000;
+
+// Generic attribute counts and text limits (characters).
+constexpr int ZEOB_NUM_ATTRS = 15;
+constexpr int ZEOB_STR_ATTRS = 7;
+
+class ZEOB_Base {
+public:
+    // Defaults: Mod 0, NameLength 70, Id/Parent/Type missing (-999), Name
+    // "-999", dates empty, Position/Status/Hidden/new-object flag 0,
+    // NumAttr 0, texts empty, no parent object, no descriptors. Type is
+    // marked as an object kind (0x200).
+    ZEOB_Base();
+    // Copies Mod, NameLength and every column value; the copy has no parent
+    // object and no descriptors.
+    ZEOB_Base(const ZEOB_Base& other);
+    ZEOB_Base& operator=(const ZEOB_Base&) = delete;
+    // Deletes the descriptors and the parent object.
+    virtual ~ZEOB_Base();
+
+    // ---- Virtual hooks of the object classes (base behaviour in brackets).
+    // [Id, Parent -999; Type 0; texts and dates empty; numbers and Mod 0;
+    // parent object released; new-object flag, NameLength and descriptors
+    // stay.]
+    virtual void Reset();
+    // [0]
+    virtual long Containers() { return 0; }
+    // [ClearAttrs, then AddHeaderAttributes(adding).]
+    virtual void AttributesOnEdit(long adding);
+    // [AttributesOnEdit(1).]
+    virtual void AttributesOnAdd() { AttributesOnEdit(1); }
+    virtual void Validate() {}
+    virtual void Export(const ZEST_String& /*file*/) {}
+    virtual void RejectRecom(ZEVD_Validate* /*finding*/) {}
+    virtual void UndoRejectRecom(ZEVD_Validate* /*finding*/) {}
+    virtual void UpdateFromUI() {}
+    virtual void AddFromUI() {}
+    // [Deletes the row of Id (none: no error) and the user rules the object
+    // owns, in one read-write transaction.] The argument is passed on by
+    // DeleteByParent.
+    virtual void Delete(long flag);
+    // [Deletes every object of this object's parent and type through the
+    // most derived Delete, committing the connection directly every
+    // commit_interval rows (setting; missing or below 2: 1) and after the
+    // last. Mod has bit 0x100 during the cascade and is restored after,
+    // also on failure. Afterwards the object holds the id and name of the
+    // last row deleted. refresh/cancel (7011) between rows.]
+    virtual void DeleteByParent(long flag);
+
+    // ---- Identity and status (reader and writer of the same name; writers
+    // return the new value).
+    long Id() const { return m_id.Int(); }
+    long Id(long id);
+    long Parent() const { return m_parent.Int(); }
+    long Parent(long parent);
+    ze_type_t Type() const { return m_type.Int(); }
+    ze_type_t Type(ze_type_t type);
+    long Position() const { return m_position.Int(); }
+    long Position(long position);
+    long Status() const { return m_status.Int(); }
+    long Status(long status);
+    ze_bool_t Hidden() const { return m_hidden.Int(); }
+    ze_bool_t Hidden(ze_bool_t hidden);
+    const ZEST_String& Name() const { return m_name; }
+    // Refuses a text longer than NameLength characters (7087: the text and
+    // the limit), keeping the old name.
+    const ZEST_String& Name(const ZEST_String& name);
+    const ZEST_String& CreDate() const { return m_creDate; }
+    const ZEST_String& ModDate() const { return m_modDate; }
+    unsigned long Mod() const { return m_mod; }
+    unsigned long Mod(unsigned long mod) { return m_mod = mod; }
+    unsigned long ModOr(unsigned long bits) { return m_mod |= bits; }
+    long Mod_is_set(unsigned long bits) const { return (m_mod & bits) != 0; }
+    long NameLength() const { return m_nameLength; }
+    long NameLength(long length) { return m_nameLength = length; }
+
+    // In-memory status changes; return the new word.
+    long StatusOr(long bits);
+    long StatusSet(long bits) { return StatusOr(bits); }
+    long StatusAnd(long bits);
+    long StatusClear(long bits);
+    long Is_invalid() const { return Status_is_set(ZEOB_K_STATUS_INVALID); }
+    long Status_is_set(long bits) const { return (Status() & bits) != 0; }
+
+    ZEVA_Int* AddrId() { return &m_id; }
+    ZEVA_Int* AddrParent() { return &m_parent; }
+    ZEVA_Int* AddrType() { return &m_type; }
+    ZEST_String* AddrName() { return &m_name; }
+    ZEST_String* AddrCreDate() { return &m_creDate; }
+    ZEST_String* AddrModDate() { return &m_modDate; }
+    ZEVA_Int* AddrPosition() { return &m_position; }
+    ZEVA_Int* AddrStatus() { return &m_status; }
+    ZEVA_Int* AddrHidden() { return &m_hidden; }
+    ZELI_List& Attributes() { return m_attributes; }
+    // The parent object once loaded (LoadParentObject, AddHeaderAttributes),
+    // else null.
+    ZEOB_Base* ParentObject() const { return m_parentObject.get(); }
+
+    // ---- Operations on the object's row (texts below each name the row by
+    // this object's fields). "Not found" is the warning 7053 with the
+    // object's phrase (kind and quoted name).
+    // Name of Id; not found: 7053.
+    void SelectName();
+    // Parent, Type, Name of Id; not found: 7053.
+    void SelectParent();
+    // Every column of Id; Id 0 (without a query) or not found: 7053.
+    void SelectById();
+    // The first child of Parent with Type / with Name / with Type and Name
+    // (only Id and Status read by the last): 7083 when a row was read;
+    // otherwise the warning 7053 when must_exist, else 7053 returned.
+    long SelectChildByType(ze_bool_t must_exist);
+    long SelectChildByName(ze_bool_t must_exist);
+    long SelectChildByNameType(ze_bool_t must_exist);
+    // by_id: a row with Id; else a row with Parent, Type and Name, whose id
+    // is loaded into Id. 1 when found, else 0.
+    long Exists(long by_id);
+    // A new row: refuses an existing parent, type and name (7058, the
+    // phrase, ZEEX_DatabaseException without return code; Id then holds the
+    // existing row's id); draws the id from the repository sequence; the
+    // dates are the database's time.
+    void Insert();
+    // Rewrites the row of Id (not the creation date or DateAttr01); no row:
+    // no error.
+    void Update();
+    // Parent and Name of the row of Id (move or rename).
+    void UpdateName();
+    // Status and the new-object flag of the row of Id.
+    void UpdateStatus();
+    // Status of Id into Status; no row: Status unchanged.
+    void SelectStatus();
+    // This object's status on every object of its parent and type.
+    void UpdateChildStatus();
+    // Touches the modification date of Id.
+    void UpdateModDate();
+
+    // Loads the parent object (Id = Parent, SelectById) unless held. A
+    // root object (Parent 0) has none: nothing is loaded.
+    void LoadParentObject();
+    // Copies the values into array up to the first 0 (not written).
+    static void LoadObjectList(long* array, std::initializer_list<long> values);
+
+    // ---- Status in the repository and validation.
+    // SelectStatus, OR / remove bits, UpdateStatus, in one read-write
+    // transaction; the in-memory status then equals the row. The forms with
+    // an id work on a scratch object and leave this one unchanged. An id
+    // without a row: nothing changes, no error.
+    void Set_status(long bits);
+    void Set_status(long id, long bits);
+    void Clear_status(long bits);
+    void Clear_status(long id, long bits);
+    // Messages pending: signals 7042 with the display name of the object's
+    // kind and throws ZEEX_Warning 7042.
+    void ThrowWarningIfNotValid();
+
+    // ---- Attribute descriptors (owned by the object).
+    void ClearAttrs();
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, long label, long flags, zeui_loader_t loader,
+                                 zeui_convert_t validator, zeui_convert_t displayer);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
+                                 zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, long label, long flags, long min, long max);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min,
+                                 long max);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
+                                 zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer,
+                                 long min, long max);
+    // Name (adding: emptied and editable, else read-only), Type, the parent's
+    // name and type, the creation and modification dates. A root object
+    // (Parent 0) has no parent descriptors; a missing parent row: 7053 after
+    // the name and type descriptors.
+    void AddHeaderAttributes(long adding);
+
+    // Query texts for the object families (binds: parent :1, type :2;
+    // Select_07: id :1).
+    static const char* const Select_01;
+    static const char* const Select_02;
+    static const char* const Select_03;
+    static const char* const Select_04;
+    static const char* const Select_05;
+    static const char* const Select_06;
+    static const char* const Select_07;
+
+protected:
+    // Generic attributes, n counted from 1 (NumAttr(1) is ZE_NUM_ATTR_01).
+    long NumAttr(int n) const { return m_num[n - 1].Int(); }
+    long NumAttr(int n, long value);
+    // ORs data-type marks into the value's flag word; returns the new word.
+    long NumAttrIs(int n, long marks) { return m_num[n - 1].DataType(marks); }
+    long StrAttrIs(int n, long marks) { return m_str[n - 1].DataType(marks); }
+    long DateAttr01Is(long marks) { return m_dateAttr01.DataType(marks); }
+    const ZEST_String& StrAttr(int n) const { return m_str[n - 1]; }
+    // Refuses a text longer than the attribute's limit (30 for 1-5, 127 for
+    // 6, 257 for 7; 7087), keeping the old text.
+    const ZEST_String& StrAttr(int n, const ZEST_String& text);
+    const ZEST_String& DateAttr01() const { return m_dateAttr01; }
+    const ZEST_String& DateAttr01(const ZEST_String& text) { return m_dateAttr01.Copy(text); }
+    ZEVA_Int* AddrNumAttr(int n) { return &m_num[n - 1]; }
+    ZEST_String* AddrStrAttr(int n) { return &m_str[n - 1]; }
+    ZEST_String* AddrDateAttr01() { return &m_dateAttr01; }
+    ZEVA_Int* AddrNewObjectFlag() { return &m_newObject; }
+    // The named forms of the generic attributes' accessors.
+    long NumAttr01() const { return NumAttr(1); }
+    long NumAttr01(long v) { return NumAttr(1, v); }
+    long NumAttr01Is(long marks) { return NumAttrIs(1, marks); }
+    ZEVA_Int* AddrNumAttr01() { return AddrNumAttr(1); }
+    long NumAttr02() const { return NumAttr(2); }
+    long NumAttr02(long v) { return NumAttr(2, v); }
+    long NumAttr02Is(long marks) { return NumAttrIs(2, marks); }
+    ZEVA_Int* AddrNumAttr02() { return AddrNumAttr(2); }
+    long NumAttr03() const { return NumAttr(3); }
+    long NumAttr03(long v) { return NumAttr(3, v); }
+    long NumAttr03Is(long marks) { return NumAttrIs(3, marks); }
+    ZEVA_Int* AddrNumAttr03() { return AddrNumAttr(3); }
+    long NumAttr04() const { return NumAttr(4); }
+    long NumAttr04(long v) { return NumAttr(4, v); }
+    long NumAttr04Is(long marks) { return NumAttrIs(4, marks); }
+    ZEVA_Int* AddrNumAttr04() { return AddrNumAttr(4); }
+    long NumAttr05() const { return NumAttr(5); }
+    long NumAttr05(long v) { return NumAttr(5, v); }
+    long NumAttr05Is(long marks) { return NumAttrIs(5, marks); }
+    ZEVA_Int* AddrNumAttr05() { return AddrNumAttr(5); }
+    long NumAttr06() const { return NumAttr(6); }
+    long NumAttr06(long v) { return NumAttr(6, v); }
+    long NumAttr06Is(long marks) { return NumAttrIs(6, marks); }
+    ZEVA_Int* AddrNumAttr06() { return AddrNumAttr(6); }
+    long NumAttr07() const { return NumAttr(7); }
+    long NumAttr07(long v) { return NumAttr(7, v); }
+    long NumAttr07Is(long marks) { return NumAttrIs(7, marks); }
+    ZEVA_Int* AddrNumAttr07() { return AddrNumAttr(7); }
+    long NumAttr08() const { return NumAttr(8); }
+    long NumAttr08(long v) { return NumAttr(8, v); }
+    long NumAttr08Is(long marks) { return NumAttrIs(8, marks); }
+    ZEVA_Int* AddrNumAttr08() { return AddrNumAttr(8); }
+    long NumAttr09() const { return NumAttr(9); }
+    long NumAttr09(long v) { return NumAttr(9, v); }
+    long NumAttr09Is(long marks) { return NumAttrIs(9, marks); }
+    ZEVA_Int* AddrNumAttr09() { return AddrNumAttr(9); }
+    long NumAttr10() const { return NumAttr(10); }
+    long NumAttr10(long v) { return NumAttr(10, v); }
+    long NumAttr10Is(long marks) { return NumAttrIs(10, marks); }
+    ZEVA_Int* AddrNumAttr10() { return AddrNumAttr(10); }
+    long NumAttr11() const { return NumAttr(11); }
+    long NumAttr11(long v) { return NumAttr(11, v); }
+    long NumAttr11Is(long marks) { return NumAttrIs(11, marks); }
+    ZEVA_Int* AddrNumAttr11() { return AddrNumAttr(11); }
+    long NumAttr12() const { return NumAttr(12); }
+    long NumAttr12(long v) { return NumAttr(12, v); }
+    long NumAttr12Is(long marks) { return NumAttrIs(12, marks); }
+    ZEVA_Int* AddrNumAttr12() { return AddrNumAttr(12); }
+    long NumAttr13() const { return NumAttr(13); }
+    long NumAttr13(long v) { return NumAttr(13, v); }
+    long NumAttr13Is(long marks) { return NumAttrIs(13, marks); }
+    ZEVA_Int* AddrNumAttr13() { return AddrNumAttr(13); }
+    long NumAttr14() const { return NumAttr(14); }
+    long NumAttr14(long v) { return NumAttr(14, v); }
+    long NumAttr14Is(long marks) { return NumAttrIs(14, marks); }
+    ZEVA_Int* AddrNumAttr14() { return AddrNumAttr(14); }
+    long NumAttr15() const { return NumAttr(15); }
+    long NumAttr15(long v) { return NumAttr(15, v); }
+    long NumAttr15Is(long marks) { return NumAttrIs(15, marks); }
+    ZEVA_Int* AddrNumAttr15() { return AddrNumAttr(15); }
+    const ZEST_String& StrAttr01() const { return StrAttr(1); }
+    const ZEST_String& StrAttr01(const ZEST_String& t) { return StrAttr(1, t); }
+    long StrAttr01Is(long marks) { return StrAttrIs(1, marks); }
+    ZEST_String* AddrStrAttr01() { return AddrStrAttr(1); }
+    const ZEST_String& StrAttr02() const { return StrAttr(2); }
+    const ZEST_String& StrAttr02(const ZEST_String& t) { return StrAttr(2, t); }
+    long StrAttr02Is(long marks) { return StrAttrIs(2, marks); }
+    ZEST_String* AddrStrAttr02() { return AddrStrAttr(2); }
+    const ZEST_String& StrAttr03() const { return StrAttr(3); }
+    const ZEST_String& StrAttr03(const ZEST_String& t) { return StrAttr(3, t); }
+    long StrAttr03Is(long marks) { return StrAttrIs(3, marks); }
+    ZEST_String* AddrStrAttr03() { return AddrStrAttr(3); }
+    const ZEST_String& StrAttr04() const { return StrAttr(4); }
+    const ZEST_String& StrAttr04(const ZEST_String& t) { return StrAttr(4, t); }
+    long StrAttr04Is(long marks) { return StrAttrIs(4, marks); }
+    ZEST_String* AddrStrAttr04() { return AddrStrAttr(4); }
+    const ZEST_String& StrAttr05() const { return StrAttr(5); }
+    const ZEST_String& StrAttr05(const ZEST_String& t) { return StrAttr(5, t); }
+    long StrAttr05Is(long marks) { return StrAttrIs(5, marks); }
+    ZEST_String* AddrStrAttr05() { return AddrStrAttr(5); }
+    const ZEST_String& StrAttr06() const { return StrAttr(6); }
+    const ZEST_String& StrAttr06(const ZEST_String& t) { return StrAttr(6, t); }
+    long StrAttr06Is(long marks) { return StrAttrIs(6, marks); }
+    ZEST_String* AddrStrAttr06() { return AddrStrAttr(6); }
+    const ZEST_String& StrAttr07() const { return StrAttr(7); }
+    const ZEST_String& StrAttr07(const ZEST_String& t) { return StrAttr(7, t); }
+    long StrAttr07Is(long marks) { return StrAttrIs(7, marks); }
+    ZEST_String* AddrStrAttr07() { return AddrStrAttr(7); }
+
+    // The new-object flag from status bit 0x8.
+    void SetNewObjectFlag();
+    // 1 when the value is not missing (-999; a double truncated first;
+    // "-999").
+    static long IsValid(long value) { return value != -999; }
+    static long IsValid(double value) { return static_cast<long>(value) != -999; }
+    static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
+    // Signals the not-found warning 7053 for this object and throws it.
+    [[noreturn]] void NotFound() const;
+
+private:
+    // Appends d to the descriptor list (which then owns it); returns it.
+    ZEUI_Attribute* Append(std::unique_ptr<ZEUI_Attribute> d);
+    // Reads the shared tail of the select-alls (dates, position, status,
+    // hidden, generic attributes) into a result list.
+    void AppendColumnsFrom(ZELI_List& results);
+
+    unsigned long m_mod = 0;
+    long m_nameLength = 70;
+    ZEVA_Int m_id{-999};
+    ZEVA_Int m_parent{-999};
+    ZEVA_Int m_type{-999};
+    ZEST_String m_name{"-999"};
+    ZEST_String m_creDate;
+    ZEST_String m_modDate;
+    ZEVA_Int m_position{0};
+    ZEVA_Int m_status{0};
+    ZEVA_Int m_hidden{0};
+    ZEVA_Int m_newObject{0};
+    ZEVA_Int m_num[ZEOB_NUM_ATTRS];
+    ZEST_String m_dateAttr01;
+    ZEST_String m_str[ZEOB_STR_ATTRS];
+    std::unique_ptr<ZEOB_Base> m_parentObject;
+    ZELI_List m_attributes{ZELI_REFERENCE};
+};
+
+// Deletes every user rule the owner owns (ZE_USER_RULE rows of the owner;
+// for owner 0 also every description row), in a read-write transaction.
+void zeob_purge_user_rules(long owner);

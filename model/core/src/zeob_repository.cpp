@@ -1,0 +1,314 @@
+// The repository object's operations on its row of ZE_OBJECT: selects,
+// existence, insert, updates, delete and the cascade by parent, and the
+// status changes made directly in the repository.
+#include <string>
+
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zeob_signal.h"
+#include "zeob_values.h"
+#include "zerc_repcontrol.h"
+#include "zeut_settings.h"
+#include "zeut_utility.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+constexpr long kRow = 7083;
+constexpr long kNoRow = 7022;
+
+// The columns every select-all reads after its identifying ones.
+constexpr const char* kTailColumns =
+    "TO_CHAR(ZE_CRE_DATE,'MM/DD/YY HH24:MI:SS'),TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS'),ZE_POSITION,"
+    "ZE_STATUS,ZE_HIDDEN,ZE_NUM_ATTR_01,ZE_NUM_ATTR_02,ZE_NUM_ATTR_03,ZE_NUM_ATTR_04,ZE_NUM_ATTR_05,"
+    "ZE_NUM_ATTR_06,ZE_NUM_ATTR_07,ZE_NUM_ATTR_08,ZE_NUM_ATTR_09,ZE_NUM_ATTR_10,ZE_NUM_ATTR_11,"
+    "ZE_NUM_ATTR_12,ZE_NUM_ATTR_13,ZE_NUM_ATTR_14,ZE_NUM_ATTR_15,"
+    "TO_CHAR(ZE_DATE_ATTR_01,'MM/DD/YY HH24:MI:SS'),ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
+    "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07 FROM ZE_OBJECT ";
+
+const ZEST_String& SqlSelectById()
+{
+    static const ZEST_String sql(
+        (std::string("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns + "WHERE ZE_ID=:1").c_str());
+    return sql;
+}
+
+const ZEST_String& SqlSelectChildByType()
+{
+    static const ZEST_String sql(
+        (std::string("SELECT ZE_ID,ZE_NAME,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_TYPE=:2").c_str());
+    return sql;
+}
+
+const ZEST_String& SqlSelectChildByName()
+{
+    static const ZEST_String sql(
+        (std::string("SELECT ZE_ID,ZE_TYPE,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_NAME=:2").c_str());
+    return sql;
+}
+
+const ZEST_String kSelectName("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEST_String kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEST_String kSelectChildByNameType(
+    "SELECT ZE_ID,ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2 AND ZE_NAME=:3");
+const ZEST_String kExistsById("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEST_String kExistsByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2 AND ZE_NAME=:3");
+const ZEST_String kInsert(
+    "INSERT INTO ZE_OBJECT(ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,"
+    "ZE_HIDDEN,ZE_NEW_OBJECT,ZE_NUM_ATTR_01,ZE_NUM_ATTR_02,ZE_NUM_ATTR_03,ZE_NUM_ATTR_04,ZE_NUM_ATTR_05,"
+    "ZE_NUM_ATTR_06,ZE_NUM_ATTR_07,ZE_NUM_ATTR_08,ZE_NUM_ATTR_09,ZE_NUM_ATTR_10,ZE_NUM_ATTR_11,ZE_NUM_ATTR_12,"
+    "ZE_NUM_ATTR_13,ZE_NUM_ATTR_14,ZE_NUM_ATTR_15,ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
+    "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07) VALUES (:1,:2,:3,:4,SYSDATE,SYSDATE,:5,:6,:7,"
+    ":8,:9,:10,:11,:12,:13,:14,:15,:16,:17,:18,:19,:20,:21,:22,:23,SYSDATE,:24,:25,:26,:27,:28,:29,:30)");
+const ZEST_String kUpdate(
+    "UPDATE ZE_OBJECT SET ZE_PARENT=:1,ZE_TYPE=:2,ZE_NAME=:3,ZE_MOD_DATE=SYSDATE,ZE_POSITION=:4,ZE_STATUS=:5,"
+    "ZE_HIDDEN=:6,ZE_NEW_OBJECT=:7,ZE_NUM_ATTR_01=:8,ZE_NUM_ATTR_02=:9,ZE_NUM_ATTR_03=:10,ZE_NUM_ATTR_04=:11,"
+    "ZE_NUM_ATTR_05=:12,ZE_NUM_ATTR_06=:13,ZE_NUM_ATTR_07=:14,ZE_NUM_ATTR_08=:15,ZE_NUM_ATTR_09=:16,"
+    "ZE_NUM_ATTR_10=:17,ZE_NUM_ATTR_11=:18,ZE_NUM_ATTR_12=:19,ZE_NUM_ATTR_13=:20,ZE_NUM_ATTR_14=:21,"
+    "ZE_NUM_ATTR_15=:22,ZE_STR_ATTR_01=:23,ZE_STR_ATTR_02=:24,ZE_STR_ATTR_03=:25,ZE_STR_ATTR_04=:26,"
+    "ZE_STR_ATTR_05=:27,ZE_STR_ATTR_06=:28,ZE_STR_ATTR_07=:29 WHERE ZE_ID=:30");
+const ZEST_String kUpdateName("UPDATE ZE_OBJECT SET ZE_PARENT=:1, ZE_NAME=:2, ZE_MOD_DATE=SYSDATE WHERE ZE_ID=:3");
+const ZEST_String kUpdateStatus(
+    "UPDATE ZE_OBJECT SET ZE_STATUS=:1, ZE_NEW_OBJECT=:3, ZE_MOD_DATE=SYSDATE WHERE ZE_ID=:2");
+const ZEST_String kSelectStatus("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEST_String kUpdateChildStatus(
+    "UPDATE ZE_OBJECT SET ZE_STATUS=:1, ZE_MOD_DATE=SYSDATE WHERE ZE_PARENT=:2 AND ZE_TYPE=:3");
+const ZEST_String kUpdateModDate("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE WHERE ZE_ID=:1");
+const ZEST_String kDelete("DELETE FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEST_String kDeleteByParent("SELECT ZE_ID,ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
+const ZEST_String kPurgeRules("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1");
+const ZEST_String kPurgeDescriptions("DELETE FROM ZE_USER_RULE_DESC");
+
+// One read-only query of the first row.
+long SelectOne(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const long status = txn.Select(sql, binds, results);
+    txn.Commit();
+    return status;
+}
+
+// One write statement.
+void Execute(const ZEST_String& sql, ZELI_List* binds)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(sql, binds);
+    txn.Commit();
+}
+
+}  // namespace
+
+void ZEOB_Base::AppendColumnsFrom(ZELI_List& results)
+{
+    for (ZEEL_Element* e : {static_cast<ZEEL_Element*>(&m_creDate), static_cast<ZEEL_Element*>(&m_modDate),
+                            static_cast<ZEEL_Element*>(&m_position), static_cast<ZEEL_Element*>(&m_status),
+                            static_cast<ZEEL_Element*>(&m_hidden)})
+        results.Append(e, ZELI_REFERENCE);
+    for (ZEVA_Int& n : m_num)
+        results.Append(&n, ZELI_REFERENCE);
+    results.Append(&m_dateAttr01, ZELI_REFERENCE);
+    for (ZEST_String& s : m_str)
+        results.Append(&s, ZELI_REFERENCE);
+}
+
+void ZEOB_Base::SelectName()
+{
+    if (SelectOne(kSelectName, ZEOB_Values{&m_id}, ZEOB_Values{&m_name}) != kRow)
+        NotFound();
+}
+
+void ZEOB_Base::SelectParent()
+{
+    if (SelectOne(kSelectParent, ZEOB_Values{&m_id}, ZEOB_Values{&m_parent, &m_type, &m_name}) != kRow)
+        NotFound();
+}
+
+void ZEOB_Base::SelectById()
+{
+    if (Id() == 0)
+        NotFound();
+    ZEOB_Values results{&m_parent, &m_type, &m_name};
+    AppendColumnsFrom(results.List());
+    if (SelectOne(SqlSelectById(), ZEOB_Values{&m_id}, results) != kRow)
+        NotFound();
+}
+
+long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
+{
+    ZEOB_Values results{&m_id, &m_name};
+    AppendColumnsFrom(results.List());
+    if (SelectOne(SqlSelectChildByType(), ZEOB_Values{&m_parent, &m_type}, results) == kRow)
+        return kRow;
+    if (must_exist)
+        NotFound();
+    return ZEOB_MSG_NOT_FOUND;
+}
+
+long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
+{
+    ZEOB_Values results{&m_id, &m_type};
+    AppendColumnsFrom(results.List());
+    if (SelectOne(SqlSelectChildByName(), ZEOB_Values{&m_parent, &m_name}, results) == kRow)
+        return kRow;
+    if (must_exist)
+        NotFound();
+    return ZEOB_MSG_NOT_FOUND;
+}
+
+long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
+{
+    if (SelectOne(kSelectChildByNameType, ZEOB_Values{&m_parent, &m_type, &m_name}, ZEOB_Values{&m_id, &m_status}) == kRow)
+        return kRow;
+    if (must_exist)
+        NotFound();
+    return ZEOB_MSG_NOT_FOUND;
+}
+
+long ZEOB_Base::Exists(long by_id)
+{
+    const long status = by_id ? SelectOne(kExistsById, ZEOB_Values{&m_id}, ZEOB_Values{&m_id})
+                              : SelectOne(kExistsByName, ZEOB_Values{&m_parent, &m_type, &m_name}, ZEOB_Values{&m_id});
+    return status == kRow ? 1 : 0;
+}
+
+void ZEOB_Base::Insert()
+{
+    if (Exists(0)) {
+        ZEST_String phrase;
+        zeut_get_name(Type(), m_name, phrase);
+        zeob_signal_throw<ZEEX_DatabaseException>(ZEOB_MSG_DUPLICATE, phrase);
+    }
+    ZEDB_ReadWriteRepositoryTxn txn;
+    Id(ZERC_RepControl().GetNextId());
+    SetNewObjectFlag();
+    ZEOB_Values binds{&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
+    for (ZEVA_Int& n : m_num)
+        binds.Add(&n);
+    for (ZEST_String& s : m_str)
+        binds.Add(&s);
+    txn.ExecuteSql(kInsert, binds);
+    txn.Commit();
+}
+
+void ZEOB_Base::Update()
+{
+    SetNewObjectFlag();
+    ZEOB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
+    for (ZEVA_Int& n : m_num)
+        binds.Add(&n);
+    for (ZEST_String& s : m_str)
+        binds.Add(&s);
+    binds.Add(&m_id);
+    Execute(kUpdate, binds);
+}
+
+void ZEOB_Base::UpdateName()
+{
+    Execute(kUpdateName, ZEOB_Values{&m_parent, &m_name, &m_id});
+}
+
+void ZEOB_Base::UpdateStatus()
+{
+    SetNewObjectFlag();
+    Execute(kUpdateStatus, ZEOB_Values{&m_status, &m_id, &m_newObject});
+}
+
+void ZEOB_Base::SelectStatus()
+{
+    SelectOne(kSelectStatus, ZEOB_Values{&m_id}, ZEOB_Values{&m_status});
+}
+
+void ZEOB_Base::UpdateChildStatus()
+{
+    Execute(kUpdateChildStatus, ZEOB_Values{&m_status, &m_parent, &m_type});
+}
+
+void ZEOB_Base::UpdateModDate()
+{
+    Execute(kUpdateModDate, ZEOB_Values{&m_id});
+}
+
+void ZEOB_Base::Delete(long)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.DeleteIfExists(kDelete, ZEOB_Values{&m_id});
+    zeob_purge_user_rules(Id());
+    txn.Commit();
+}
+
+void ZEOB_Base::DeleteByParent(long flag)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    long interval = 0;
+    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    if (interval < 2)
+        interval = 1;
+    // The mask comes back whatever happens.
+    struct Restore {
+        ZEOB_Base& object;
+        unsigned long saved;
+        ~Restore() { object.Mod(saved); }
+    } restore{*this, m_mod};
+    ModOr(ZEOB_K_MOD_CASCADE);
+    ZEOB_Values binds{&m_parent, &m_type};
+    ZEOB_Values results{&m_id, &m_name};
+    txn.OpenStream(kDeleteByParent, binds, results);
+    ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
+    long count = 0;
+    while (txn.Select() == kRow) {
+        zeut_refresh();
+        Delete(flag);
+        if (++count % interval == 0)
+            connection.Commit();
+    }
+    connection.Commit();
+    txn.CloseStream();
+    txn.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Status in the repository
+
+void ZEOB_Base::Set_status(long bits)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    SelectStatus();
+    StatusOr(bits);
+    UpdateStatus();
+    txn.Commit();
+}
+
+void ZEOB_Base::Set_status(long id, long bits)
+{
+    ZEOB_Base scratch;
+    scratch.Id(id);
+    scratch.Set_status(bits);
+}
+
+void ZEOB_Base::Clear_status(long bits)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    SelectStatus();
+    StatusClear(bits);
+    UpdateStatus();
+    txn.Commit();
+}
+
+void ZEOB_Base::Clear_status(long id, long bits)
+{
+    ZEOB_Base scratch;
+    scratch.Id(id);
+    scratch.Clear_status(bits);
+}
+
+void zeob_purge_user_rules(long owner)
+{
+    ZEVA_Int id(static_cast<int32_t>(owner));
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(kPurgeRules, ZEOB_Values{&id});
+    if (owner == 0)
+        txn.ExecuteSql(kPurgeDescriptions, nullptr);
+    txn.Commit();
+}

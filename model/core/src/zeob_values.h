@@ -1,0 +1,23 @@
+// A statement's bind or result list made of the caller's typed values (the
+// list refers to them and owns none), for the object model's statements.
+#pragma once
+
+#include <initializer_list>
+
+#include "zeel_element.h"
+#include "zeli_list.h"
+
+class ZEOB_Values {
+public:
+    ZEOB_Values(std::initializer_list<ZEEL_Element*> values)
+    {
+        for (ZEEL_Element* v : values)
+            Add(v);
+    }
+    void Add(ZEEL_Element* value) { m_list.Append(value, ZELI_REFERENCE); }
+    operator ZELI_List*() { return &m_list; }
+    ZELI_List& List() { return m_list; }
+
+private:
+    ZELI_List m_list{ZELI_REFERENCE};
+};

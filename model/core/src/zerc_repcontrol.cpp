@@ -1,0 +1,126 @@
+// The repository control record: object ids from the repository sequence,
+// and the log-on check that verifies, upgrades and initialises a repository.
+#include "zerc_repcontrol.h"
+
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zekb_engine.h"
+#include "zemm_message.h"
+#include "zeob_signal.h"
+#include "zeob_values.h"
+#include "zeut_workbench.h"
+
+zerc_rules_loader_t ZERC_RepControl::m_rulesLoader = nullptr;
+
+namespace {
+
+const ZEST_String kNextId("SELECT ZE_REP_CONTROL_SEQUENCE.NEXTVAL FROM ZE_REP_CONTROL");
+const ZEST_String kCount("SELECT COUNT(*) FROM ZE_REP_CONTROL");
+const ZEST_String kVersions("SELECT ZE_REPOS_VERSION,ZE_PROD_VERSION FROM ZE_REP_CONTROL");
+const ZEST_String kSelect("SELECT ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED FROM ZE_REP_CONTROL");
+const ZEST_String kInsert(
+    "INSERT INTO ZE_REP_CONTROL (ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED,ZE_OLD_PROD_VERSION,"
+    "ZE_OLD_REPOS_VERSION) VALUES (:1,:2,:3,:4,:5)");
+const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
+// The statements that run the upgrade module in the rule engine.
+const ZEST_String kActivate("activate('*::*','zeou409');");
+const ZEST_String kUpgrade("upg::upgrade();");
+
+}  // namespace
+
+ZERC_RepControl::ZERC_RepControl() = default;
+
+long ZERC_RepControl::ReposVersion(long v)
+{
+    m_reposVersion.Set(static_cast<int32_t>(v));
+    return ReposVersion();
+}
+
+long ZERC_RepControl::OldReposVersion(long v)
+{
+    m_oldReposVersion.Set(static_cast<int32_t>(v));
+    return OldReposVersion();
+}
+
+long ZERC_RepControl::GetNextId()
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    if (txn.Select(kNextId, nullptr, ZEOB_Values{&m_nextId}) != 7083)
+        zeob_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
+    txn.Commit();
+    return m_nextId.Int();
+}
+
+long ZERC_RepControl::Select()
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const long status = txn.Select(kSelect, nullptr, ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded});
+    txn.Commit();
+    return status;
+}
+
+void ZERC_RepControl::Insert()
+{
+    m_rulesLoaded.Set(0);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(kInsert, ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded, &m_oldProdVersion,
+                                        &m_oldReposVersion});
+    txn.Commit();
+}
+
+void ZERC_RepControl::Update()
+{
+    ZEKB_Engine engine;
+    if (ReposVersion() == 408) {
+        zeut_wip_message(ZEOB_MSG_UPGRADING, ZEST_Arg(m_prodVersion), ZEST_Arg(ZEST_String(ZERC_PRODUCT_VERSION)),
+                         ZEST_Arg(), ZEST_Arg(), ZEST_Arg());
+        ZEKB_Engine::Execute_buffer(kActivate);
+        ZEKB_Engine::Execute_buffer(kUpgrade);
+    }
+    m_rulesLoaded.Set(0);
+}
+
+void ZERC_RepControl::Validate()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEVA_Int count(0);
+    try {
+        txn.Select(kCount, nullptr, ZEOB_Values{&count});
+    } catch (const ZEEX_Exception&) {
+        ZEMM_Message::Purge();
+        zeob_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
+    }
+    if (count.Int() != 0) {
+        txn.Select(kVersions, nullptr, ZEOB_Values{&m_reposVersion, &m_prodVersion});
+    } else {
+        // An empty control table counts as a repository of version 408.
+        m_prodVersion.Copy("4.0.8");
+        m_rulesLoaded.Set(0);
+        m_reposVersion.Set(408);
+    }
+    const ZEST_String product(ZERC_PRODUCT_NAME);
+    const ZEST_String version(ZERC_PRODUCT_VERSION);
+    if (ReposVersion() < 408)
+        zeob_signal_throw(ZEOB_MSG_VERSION_TOO_OLD, product, m_prodVersion, product, version);
+    if (ReposVersion() > ZERC_REPOS_VERSION)
+        zeob_signal_throw(ZEOB_MSG_VERSION_TOO_NEW, product, m_prodVersion, product, version);
+    ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
+    if (ReposVersion() < ZERC_REPOS_VERSION) {
+        Update();
+        connection.Commit();
+    }
+    if (count.Int() != 0) {
+        Select();
+    } else {
+        m_reposVersion.Set(static_cast<int32_t>(ZERC_REPOS_VERSION));
+        m_prodVersion.Copy(version);
+        m_rulesLoaded.Set(0);
+        Insert();
+        connection.Commit();
+    }
+    if (Rules_loaded() == 0 && m_rulesLoader) {
+        m_rulesLoader();
+        txn.ExecuteSql(kRulesLoaded, nullptr);
+    }
+    txn.Commit();
+}

@@ -1,0 +1,382 @@
+// The repository object's row operations on a repository made from the
+// schema script: not found, duplicates, the numbered binds of the updates,
+// text limits, hundredths, tolerant delete and the cascade by parent with
+// its direct commits.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zeob_base.h"
+#include "zeob_test_env.h"
+
+namespace {
+
+// A repository object whose protected generic attributes the tests reach,
+// and whose Delete reports each row it deletes.
+class TestObject : public ZEOB_Base {
+public:
+    using ZEOB_Base::AddrNumAttr;
+    using ZEOB_Base::NumAttr;
+    using ZEOB_Base::NumAttrIs;
+    using ZEOB_Base::StrAttr;
+    std::function<void(TestObject&)> on_delete;
+    void Delete(long flag) override
+    {
+        ZEOB_Base::Delete(flag);
+        if (on_delete)
+            on_delete(*this);
+    }
+};
+
+class ObjectTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        ControlRow();
+    }
+
+    static long Insert(long parent, ze_type_t type, const char* name, long status = 0)
+    {
+        TestObject o;
+        o.Parent(parent);
+        o.Type(type);
+        o.Name(ZEST_String(name));
+        o.Status(status);
+        o.Insert();
+        return o.Id();
+    }
+
+    static long Rows(const std::string& where)
+    {
+        return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where);
+    }
+};
+
+TEST_F(ObjectTest, NewObjectHasDefaultsAndNoRow)
+{
+    TestObject o;
+    EXPECT_EQ(o.Id(), -999);
+    EXPECT_EQ(std::string(o.Name().View()), "-999");
+    EXPECT_EQ(o.Status(), 0);
+    EXPECT_EQ(o.NameLength(), 70);
+    EXPECT_TRUE(o.AddrType()->IsObjtype());
+    Thrown t = Catch([&] { o.SelectById(); });
+    EXPECT_EQ(t.status, 7053);
+    EXPECT_TRUE(t.warning);
+}
+
+// Every lookup that finds nothing raises the warning 7053 with the phrase of
+// the object as it was when the lookup failed.
+TEST_F(ObjectTest, MissingObjectIsNotFoundWithItsKindPhrase)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    struct Case {
+        const char* what;
+        std::function<void(TestObject&)> call;
+    } cases[] = {
+        {"SelectName", [](TestObject& o) { o.SelectName(); }},
+        {"SelectParent", [](TestObject& o) { o.SelectParent(); }},
+        {"SelectById", [](TestObject& o) { o.SelectById(); }},
+        {"SelectChildByType", [](TestObject& o) { o.SelectChildByType(1); }},
+        {"SelectChildByName", [](TestObject& o) { o.SelectChildByName(1); }},
+        {"SelectChildByNameType", [](TestObject& o) { o.SelectChildByNameType(1); }},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        TestObject o;
+        o.Id(987654);
+        o.Parent(session);
+        o.Type(ZE_K_OBJ_TABLE);
+        o.Name(ZEST_String("ORDERS"));
+        Thrown t = Catch([&] { c.call(o); });
+        EXPECT_EQ(t.status, 7053) << c.what;
+        EXPECT_TRUE(t.warning) << c.what;
+        ASSERT_EQ(PendingIds(), std::vector<long>{7053}) << c.what;
+        EXPECT_NE(PendingText(0).find("ORDERS"), std::string::npos) << c.what << ": " << PendingText(0);
+        EXPECT_NE(PendingText(0).find("Table"), std::string::npos) << PendingText(0);
+    }
+    // Without must_exist the child lookups return 7053 and change nothing.
+    TestObject o;
+    o.Parent(session);
+    o.Name(ZEST_String("NONE"));
+    EXPECT_EQ(o.SelectChildByName(0), 7053);
+    EXPECT_EQ(o.Id(), -999);
+    // Id 0 never reaches the database.
+    o.Id(0);
+    EXPECT_EQ(Catch([&] { o.SelectById(); }).status, 7053);
+}
+
+TEST_F(ObjectTest, InsertReadsBackAndRefusesADuplicateWithTheExistingId)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    TestObject table;
+    table.Parent(session);
+    table.Type(ZE_K_OBJ_TABLE);
+    table.Name(ZEST_String("ORDERS"));
+    table.Position(3);
+    table.NumAttr(1, 42);
+    table.StrAttr(7, ZEST_String("a description"));
+    table.Insert();
+    const long id = table.Id();
+    EXPECT_GT(id, session);
+
+    TestObject read;
+    read.Id(id);
+    read.SelectById();
+    EXPECT_EQ(read.Parent(), session);
+    EXPECT_EQ(read.Type(), ZE_K_OBJ_TABLE);
+    EXPECT_EQ(std::string(read.Name().View()), "ORDERS");
+    EXPECT_EQ(read.Position(), 3);
+    EXPECT_EQ(read.NumAttr(1), 42);
+    EXPECT_EQ(std::string(read.StrAttr(7).View()), "a description");
+    // "MM/DD/YY HH24:MI:SS"
+    EXPECT_EQ(read.CreDate().View().size(), 17u) << read.CreDate().View();
+
+    TestObject again;
+    again.Parent(session);
+    again.Type(ZE_K_OBJ_TABLE);
+    again.Name(ZEST_String("ORDERS"));
+    Thrown t = Catch([&] { again.Insert(); });
+    EXPECT_EQ(t.status, 7058);
+    EXPECT_TRUE(t.database);
+    EXPECT_FALSE(t.has_code);
+    EXPECT_EQ(again.Id(), id);
+    EXPECT_EQ(Rows("ZE_NAME = 'ORDERS'"), 1);
+
+    // Exists: by parent, type and name loads the id; by id without a row: 0.
+    TestObject probe;
+    probe.Parent(session);
+    probe.Type(ZE_K_OBJ_TABLE);
+    probe.Name(ZEST_String("ORDERS"));
+    EXPECT_EQ(probe.Exists(0), 1);
+    EXPECT_EQ(probe.Id(), id);
+    probe.Id(id + 1000);
+    EXPECT_EQ(probe.Exists(1), 0);
+}
+
+// UpdateStatus binds :1 status, :3 new-object flag, :2 id: the flag follows
+// bit 0x8 and only the object's own row changes.
+TEST_F(ObjectTest, UpdateStatusBindsByNumber)
+{
+    const long a = Insert(0, ZE_K_OBJ_TUNE_SESSION, "A", 0x8);
+    const long b = Insert(0, ZE_K_OBJ_TUNE_SESSION, "B", 0x8);
+    EXPECT_EQ(Number("SELECT ZE_NEW_OBJECT FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)), 1);
+    TestObject o;
+    o.Id(a);
+    o.SelectById();
+    o.StatusClear(0x8);
+    o.StatusOr(0x4001);
+    o.UpdateStatus();
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)), 0x4001);
+    EXPECT_EQ(Number("SELECT ZE_NEW_OBJECT FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)), 0);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(b)), 0x8);
+    EXPECT_EQ(Number("SELECT ZE_NEW_OBJECT FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(b)), 1);
+}
+
+// Update rewrites the row but leaves the creation date and DateAttr01; the
+// rename moves the object.
+TEST_F(ObjectTest, UpdateKeepsCreationDatesAndUpdateNameMoves)
+{
+    const long s1 = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long s2 = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    const long id = Insert(s1, ZE_K_OBJ_DATABASE, "DB");
+    const std::string row = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id);
+    const std::string old_date = "TO_DATE('01/02/2001 03:04:05','MM/DD/YYYY HH24:MI:SS')";
+    Sql("UPDATE ZE_OBJECT SET ZE_CRE_DATE = " + old_date + ", ZE_DATE_ATTR_01 = " + old_date +
+        ", ZE_MOD_DATE = " + old_date + " WHERE ZE_ID = " + std::to_string(id));
+    TestObject o;
+    o.Id(id);
+    o.SelectById();
+    EXPECT_EQ(std::string(o.CreDate().View()), "01/02/01 03:04:05");
+    o.NumAttr(15, 7);
+    o.Update();
+    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_CRE_DATE,'YYYY')" + row), "2001");
+    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_DATE_ATTR_01,'YYYY')" + row), "2001");
+    EXPECT_NE(Text("SELECT TO_CHAR(ZE_MOD_DATE,'YYYY')" + row), "2001");
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_15" + row), 7);
+
+    o.Parent(s2);
+    o.Name(ZEST_String("DB2"));
+    o.UpdateName();
+    EXPECT_EQ(Number("SELECT ZE_PARENT" + row), s2);
+    EXPECT_EQ(Text("SELECT ZE_NAME" + row), "DB2");
+
+    // Updates of a row that does not exist are no error.
+    TestObject ghost;
+    ghost.Id(id + 1000);
+    EXPECT_EQ(Catch([&] { ghost.Update(); }).status, 0);
+    EXPECT_EQ(Catch([&] { ghost.UpdateStatus(); }).status, 0);
+}
+
+TEST_F(ObjectTest, TextLimitsCountCharacters)
+{
+    struct Case {
+        int attr;  // 0: Name
+        unsigned long limit;
+    } cases[] = {{0, 70}, {1, 30}, {5, 30}, {6, 127}, {7, 257}};
+    for (const Case& c : cases) {
+        ClearMessages();
+        TestObject o;
+        std::string fits;
+        for (unsigned long i = 0; i < c.limit; ++i)
+            fits += "\xc3\xa9";  // two bytes, one character
+        const std::string over = fits + "x";
+        auto set = [&](const std::string& text) {
+            if (c.attr == 0)
+                o.Name(ZEST_String(text.c_str()));
+            else
+                o.StrAttr(c.attr, ZEST_String(text.c_str()));
+        };
+        auto get = [&] { return std::string((c.attr == 0 ? o.Name() : o.StrAttr(c.attr)).View()); };
+        EXPECT_EQ(Catch([&] { set(fits); }).status, 0) << c.attr;
+        Thrown t = Catch([&] { set(over); });
+        EXPECT_EQ(t.status, 7087) << c.attr;
+        EXPECT_EQ(get(), fits) << "the old value stays";
+        ASSERT_EQ(PendingIds(), std::vector<long>{7087});
+        EXPECT_NE(PendingText(0).find(std::to_string(c.limit)), std::string::npos) << PendingText(0);
+    }
+}
+
+// Hundredths survive the round trip through a generic numeric column.
+TEST_F(ObjectTest, HundredthsKeepTheirDecimals)
+{
+    TestObject o;
+    o.Parent(0);
+    o.Type(ZE_K_OBJ_TUNE_SESSION);
+    o.Name(ZEST_String("H"));
+    o.NumAttrIs(3, ZEVA_K_SCALE2);
+    o.NumAttr(3, 299);
+    o.Insert();
+    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_03) FROM ZE_OBJECT WHERE ZE_NAME = 'H'"), "2.99");
+    TestObject r;
+    r.NumAttrIs(3, ZEVA_K_SCALE2);
+    r.Id(o.Id());
+    r.SelectById();
+    EXPECT_EQ(r.NumAttr(3), 299);
+}
+
+TEST_F(ObjectTest, DeleteToleratesAMissingRowAndTakesTheUserRules)
+{
+    const long id = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (" + std::to_string(id) +
+        ", 1, 'r')");
+    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (0, 1, 'r')");
+    TestObject o;
+    o.Id(id);
+    o.Delete(0);
+    EXPECT_EQ(Rows("ZE_ID = " + std::to_string(id)), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE"), 1) << "the base rule stays";
+    EXPECT_EQ(Catch([&] { o.Delete(0); }).status, 0);
+}
+
+// DeleteByParent deletes through the most derived Delete and commits the
+// connection directly every commit_interval rows, even inside the caller's
+// transaction, and once more after the last row.
+TEST_F(ObjectTest, DeleteByParentCommitsEveryInterval)
+{
+    struct Case {
+        const char* setting;  // null: unset
+        long rows;
+        std::vector<long> committed;  // deleted rows committed when row k is deleted
+    } cases[] = {
+        {nullptr, 4, {0, 1, 2, 3}},
+        {"1", 4, {0, 1, 2, 3}},
+        {"0", 3, {0, 1, 2}},
+        {"5", 12, {0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 10, 10}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.setting)
+            setenv("commit_interval", c.setting, 1);
+        else
+            unsetenv("commit_interval");
+        const std::string parent_name = "P" + std::to_string(n++);
+        const long parent = Insert(0, ZE_K_OBJ_TUNE_SESSION, parent_name.c_str());
+        for (long i = 0; i < c.rows; ++i)
+            Insert(parent, ZE_K_OBJ_HW_SYSTEM, ("SYS" + std::to_string(i)).c_str());
+        const long other = Insert(parent, ZE_K_OBJ_HW_DISK, "DISK");
+        std::vector<long> seen;
+        std::vector<long> masks;
+        std::string last;
+        TestObject o;
+        o.Mod(0x2);
+        o.Parent(parent);
+        o.Type(ZE_K_OBJ_HW_SYSTEM);
+        o.on_delete = [&](TestObject& self) {
+            masks.push_back(static_cast<long>(self.Mod()));
+            last = std::string(self.Name().View());
+            seen.push_back(c.rows - Rows("ZE_PARENT = " + std::to_string(parent) + " AND ZE_TYPE = 601"));
+        };
+        {
+            ZEDB_ReadWriteRepositoryTxn outer;
+            o.DeleteByParent(0);
+            // The caller's transaction is rolled back: the direct commits hold.
+        }
+        EXPECT_EQ(seen, c.committed) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(masks, std::vector<long>(c.rows, 0x102));
+        EXPECT_EQ(o.Mod(), 0x2u);
+        EXPECT_EQ(Rows("ZE_PARENT = " + std::to_string(parent) + " AND ZE_TYPE = 601"), 0);
+        EXPECT_EQ(Rows("ZE_ID = " + std::to_string(other)), 1) << "other types stay";
+        EXPECT_EQ(std::string(o.Name().View()), last) << "the object holds the last row deleted";
+    }
+}
+
+// A cancel between rows ends the cascade with 7011; the rows committed so far
+// stay deleted, the rest of the caller's transaction is rolled back.
+TEST_F(ObjectTest, DeleteByParentCancelKeepsTheCommittedGroups)
+{
+    setenv("commit_interval", "3", 1);
+    const long parent = Insert(0, ZE_K_OBJ_TUNE_SESSION, "P");
+    for (int i = 0; i < 8; ++i)
+        Insert(parent, ZE_K_OBJ_HW_SYSTEM, ("SYS" + std::to_string(i)).c_str());
+    TestObject o;
+    o.Parent(parent);
+    o.Type(ZE_K_OBJ_HW_SYSTEM);
+    int deleted = 0;
+    o.on_delete = [&](TestObject&) {
+        if (++deleted == 5)
+            zeut_set_ctrl_c();
+    };
+    Thrown t = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn outer;
+        o.DeleteByParent(0);
+        outer.Commit();
+    });
+    EXPECT_EQ(t.status, 7011);
+    EXPECT_EQ(o.Mod(), 0u);
+    EXPECT_EQ(Rows("ZE_PARENT = " + std::to_string(parent)), 5) << "three deleted and committed";
+}
+
+TEST_F(ObjectTest, StatusBitsAreSetInTheRowAndResetKeepsWhatItShould)
+{
+    const long id = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S", 0x8);
+    TestObject o;
+    o.Id(id);
+    o.Status(0x1);  // only in memory: discarded by the re-read
+    o.Set_status(0x4000);
+    EXPECT_EQ(o.Status(), 0x4008);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)), 0x4008);
+    o.Clear_status(0x8);
+    EXPECT_EQ(Number("SELECT ZE_NEW_OBJECT FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)), 0);
+    TestObject other;
+    other.Set_status(id, 0x100);
+    EXPECT_EQ(other.Status(), 0);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)), 0x4100);
+    EXPECT_EQ(Catch([&] { other.Set_status(id + 1000, 0x1); }).status, 0);
+
+    o.NameLength(30);
+    o.Mod(0x40);
+    o.Reset();
+    EXPECT_EQ(o.Type(), 0);
+    EXPECT_EQ(o.Id(), -999);
+    EXPECT_EQ(o.Mod(), 0u);
+    EXPECT_EQ(o.NameLength(), 30);
+
+    long list[4] = {0, 0, 0, 77};
+    ZEOB_Base::LoadObjectList(list, {200, 400, 500, 0});
+    EXPECT_EQ(list[2], 500);
+    EXPECT_EQ(list[3], 77);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Test environment of the object model: a private directory with a services
+// file and a key directory, a repository made from the schema script with a
+// user whose password is hashed cheaply, the repository connection, the rule
+// engine's settings for the installed upgrade module, and helpers that read
+// rows through a second log-on (committed rows only) or change them behind
+// the object model's back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zeli_list.h"
+#include "zemm_message.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+#include "zeva_int.h"
+
+// A list that refers to the caller's values.
+class Values {
+public:
+    Values(std::initializer_list<ZEEL_Element*> values)
+    {
+        for (ZEEL_Element* v : values)
+            list.Append(v, ZELI_REFERENCE);
+    }
+    operator ZELI_List*() { return &list; }
+    ZELI_List list;
+};
+
+class ReadOnlyOn : public ZEDB_ReadOnlyTxn {
+public:
+    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) {}
+};
+class ReadWriteOn : public ZEDB_ReadWriteTxn {
+public:
+    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) {}
+};
+
+// What a call threw: status 0 when nothing.
+struct Thrown {
+    long status = 0;
+    bool database = false;
+    bool warning = false;
+    bool has_code = false;
+};
+
+template <class F>
+Thrown Catch(F&& f)
+{
+    Thrown t;
+    try {
+        f();
+    } catch (const ZEEX_DatabaseException& e) {
+        t.status = e.Status();
+        t.database = true;
+        t.has_code = e.HasReturnCode() != 0;
+    } catch (const ZEEX_Warning& e) {
+        t.status = e.Status();
+        t.warning = true;
+    } catch (const ZEEX_Exception& e) {
+        t.status = e.Status();
+    }
+    return t;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearMessages();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zeobj_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+        m_services = m_dir + "/services";
+        setenv("CVN_SERVICES", m_services.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+        setenv("CORVAN_REGISTRY", (m_dir + "/registry.ini").c_str(), 1);
+        // The installed upgrade module and its package library.
+        setenv("cvnqel_zelib", ZE_LIB_DIR, 1);
+        setenv("kb_binary_extension", ".kbb", 1);
+        setenv("kb_activate_style", "binary", 1);
+        unsetenv("commit_interval");
+        m_repo = MakeRepository("repo");
+        Connect();
+    }
+
+    void TearDown() override
+    {
+        zeut_clear_ctrl_c();
+        if (ZEDB_ConnectionMgr::RepositoryConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectRepository(); });
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        ClearMessages();
+    }
+
+    static void ClearMessages()
+    {
+        do
+            ZEMM_Message::Purge();
+        while (ZEMM_Message::Restore());
+    }
+
+    static std::vector<long> PendingIds()
+    {
+        std::vector<long> ids;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            ids.push_back(ZEMM_Message::Pending(i)->Id());
+        return ids;
+    }
+
+    // Text of pending message i (its formatted message line).
+    static std::string PendingText(long i) { return std::string(ZEMM_Message::Pending(i)->Message().View()); }
+
+    // <service>.db from the schema script, registered, with user scott/tiger.
+    std::string MakeRepository(const std::string& service)
+    {
+        std::string path = m_dir + "/" + service + ".db";
+        std::string error;
+        EXPECT_EQ(CVN_CreateDatabase(path, ReadFile(ZEOBJ_SCHEMA), "SCOTT", &error), CVN_OK) << error;
+        EXPECT_EQ(CVN_RegisterService(m_services, service, path, &error), CVN_OK) << error;
+        AddFastUser(path, "SCOTT", "tiger");
+        return path;
+    }
+
+    static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
+    {
+        ASSERT_GE(sodium_init(), 0);
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
+                                    crypto_pwhash_MEMLIMIT_MIN),
+                  0);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO CVN_USER VALUES (upper(?1), ?2, 'now')", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, hash, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
+    static void Connect(const char* connect = "scott/tiger@repo")
+    {
+        ZEST_String c(connect);
+        ZEDB_ConnectionMgr::ConnectToRepository(c);
+    }
+
+    // Runs a statement through a log-on of its own and commits it.
+    static void Sql(const std::string& sql)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String("scott/tiger@repo"));
+        ReadWriteOn txn(other);
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        txn.Commit();
+    }
+
+    // The first column of the first row, as a separate log-on sees it
+    // (committed rows only); -999 when there is no row.
+    static long Number(const std::string& sql)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String("scott/tiger@repo"));
+        ZEVA_Int n(-999);
+        ReadOnlyOn txn(other);
+        txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&n});
+        txn.Commit();
+        return n.Int();
+    }
+
+    static std::string Text(const std::string& sql)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String("scott/tiger@repo"));
+        ZEST_String s;
+        ReadOnlyOn txn(other);
+        txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&s});
+        txn.Commit();
+        return std::string(s.View());
+    }
+
+    // The control row of a prepared repository of version 409.
+    static void ControlRow(long version = 409, long rules_loaded = 1, const char* product = "1.2.0")
+    {
+        Sql("INSERT INTO ZE_REP_CONTROL VALUES ('" + std::string(product) + "', " + std::to_string(version) +
+            ", " + std::to_string(rules_loaded) + ", '-999', -999)");
+    }
+
+    std::string m_dir;
+    std::string m_services;
+    std::string m_repo;
+};

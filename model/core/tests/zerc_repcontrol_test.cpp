@@ -1,0 +1,277 @@
+// The repository version control at log-on (every state of the control
+// table, the upgrade through the installed rule module zeou409), the object
+// id sequence (also drawn by two processes at once), and a fresh repository
+// made with cvnadm and prepared by its first log-on.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zeob_base.h"
+#include "zeob_test_env.h"
+#include "zerc_repcontrol.h"
+
+namespace {
+
+int g_loader_calls = 0;
+void CountingLoader()
+{
+    ++g_loader_calls;
+}
+
+std::vector<std::string> g_progress;
+void Progress(const ZEST_String& text)
+{
+    g_progress.emplace_back(text.View());
+}
+
+class RepControlTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        g_loader_calls = 0;
+        g_progress.clear();
+        ZERC_RepControl::RulesLoader(CountingLoader);
+        zeut_set_wip(Progress);
+    }
+    void TearDown() override
+    {
+        ZERC_RepControl::RulesLoader(nullptr);
+        zeut_set_wip(nullptr);
+        RepositoryTest::TearDown();
+    }
+
+    // A fresh repository of its own, connected.
+    void Fresh(const std::string& service)
+    {
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        MakeRepository(service);
+        Connect(("scott/tiger@" + service).c_str());
+        m_service = service;
+    }
+
+    std::string Row()
+    {
+        return Text("SELECT ZE_PROD_VERSION || ' ' || ZE_REPOS_VERSION || ' ' || ZE_RULES_LOADED || ' ' ||"
+                    " ZE_OLD_PROD_VERSION || ' ' || ZE_OLD_REPOS_VERSION FROM ZE_REP_CONTROL");
+    }
+    long Upgrades() const
+    {
+        return std::count_if(g_progress.begin(), g_progress.end(),
+                             [](const std::string& t) { return t.find("Upgrading") != std::string::npos; });
+    }
+    // The repository as version 408 had it: ZE_OBJECT's index not unique.
+    static void MakeVersion408()
+    {
+        Sql("DROP INDEX ZE_OBJECT_PARENT");
+        Sql("CREATE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME)");
+        ControlRow(408, 1, "4.0.8");
+    }
+
+    std::string m_service;
+};
+
+// The other log-ons of the helpers name the service "repo": the cases run on
+// that repository, one after another, each from a known control table.
+TEST_F(RepControlTest, LogOnStates)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        long status;
+        std::string row;  // control row afterwards
+        int loader_calls;
+        long upgrades;
+    } cases[] = {
+        {"no row", [] {}, 0, "1.2.0 409 1 -999 -999", 1, 1},
+        {"409, rules not loaded", [] { ControlRow(409, 0); }, 0, "1.2.0 409 1 -999 -999", 1, 0},
+        {"409, rules loaded", [] { ControlRow(409, 1); }, 0, "1.2.0 409 1 -999 -999", 0, 0},
+        {"407", [] { ControlRow(407, 1, "4.0.7"); }, 7032, "4.0.7 407 1 -999 -999", 0, 0},
+        {"410", [] { ControlRow(410, 1, "1.3.0"); }, 7124, "1.3.0 410 1 -999 -999", 0, 0},
+        {"408", MakeVersion408, 0, "1.2.0 409 1 4.0.8 408", 0, 1},
+    };
+    for (const Case& c : cases) {
+        ClearMessages();
+        Sql("DELETE FROM ZE_REP_CONTROL");
+        Sql("DROP INDEX ZE_OBJECT_PARENT");
+        Sql("CREATE UNIQUE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME)");
+        c.prepare();
+        g_loader_calls = 0;
+        g_progress.clear();
+        Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+        EXPECT_EQ(t.status, c.status) << c.what;
+        EXPECT_EQ(Row(), c.row) << c.what;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_REP_CONTROL"), 1) << c.what;
+        EXPECT_EQ(g_loader_calls, c.loader_calls) << c.what;
+        EXPECT_EQ(Upgrades(), c.upgrades) << c.what;
+        if (c.status) {
+            ASSERT_EQ(PendingIds(), std::vector<long>{c.status}) << c.what;
+            // product name, stored version, product name, this version
+            const std::string text = PendingText(0);
+            EXPECT_NE(text.find("Corvan Tunivar " + c.row.substr(0, 5)), std::string::npos) << text;
+            EXPECT_NE(text.find("Corvan Tunivar 1.2.0"), std::string::npos) << text;
+        }
+        // A second log-on finds a prepared repository: nothing runs again.
+        if (c.status == 0) {
+            g_progress.clear();
+            g_loader_calls = 0;
+            ZERC_RepControl().Validate();
+            EXPECT_EQ(Upgrades(), 0) << c.what;
+            EXPECT_EQ(g_loader_calls, 0) << c.what;
+        }
+    }
+}
+
+// After the upgrade two objects of the same parent, type and name cannot be
+// stored, whoever writes them.
+TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
+{
+    MakeVersion408();
+    ZERC_RepControl().Validate();
+    Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
+    EXPECT_NE(Catch([] { Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (2, 0, 10, 'S')"); })
+                  .status,
+              0);
+}
+
+// Duplicates left by version 408 stop the upgrade before anything changes.
+TEST_F(RepControlTest, UpgradeRefusesDuplicateObjects)
+{
+    MakeVersion408();
+    Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
+    Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (2, 0, 10, 'S')");
+    Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+    EXPECT_EQ(t.status, 26501);
+    std::vector<long> ids = PendingIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 26501), ids.end());
+    EXPECT_EQ(Row(), "4.0.8 408 1 -999 -999");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 2);
+}
+
+TEST_F(RepControlTest, UnreadableControlTableLeavesOnlyItsOwnMessage)
+{
+    Sql("DROP TABLE ZE_REP_CONTROL");
+    Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+    EXPECT_EQ(t.status, 7041);
+    EXPECT_EQ(PendingIds(), std::vector<long>{7041});
+    EXPECT_EQ(g_loader_calls, 0);
+}
+
+// Without a rules loader the flag stays 0, so that a later log-on with one
+// loads them.
+TEST_F(RepControlTest, RulesStayUnloadedWithoutALoader)
+{
+    ZERC_RepControl::RulesLoader(nullptr);
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Row(), "1.2.0 409 0 -999 -999");
+    ZERC_RepControl::RulesLoader(CountingLoader);
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(g_loader_calls, 1);
+    EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
+}
+
+TEST_F(RepControlTest, IdsComeFromTheSequence)
+{
+    // No control row: nothing to draw from.
+    EXPECT_EQ(Catch([] { ZERC_RepControl().GetNextId(); }).status, 7041);
+    ControlRow();
+    ZERC_RepControl control;
+    const long a = control.GetNextId();
+    const long b = control.GetNextId();
+    EXPECT_NE(a, b);
+    // An id drawn inside a transaction that is rolled back is not handed out
+    // twice to the objects stored.
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        control.GetNextId();
+    }
+    const long c = control.GetNextId();
+    EXPECT_GT(c, b);
+}
+
+// Two processes drawing ids at the same time never get the same one.
+TEST_F(RepControlTest, TwoProcessesNeverShareAnId)
+{
+    ControlRow();
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    constexpr int kIds = 150;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Connect();
+                FILE* out = std::fopen((m_dir + "/ids" + std::to_string(p)).c_str(), "w");
+                for (int i = 0; i < kIds; ++i)
+                    std::fprintf(out, "%ld\n", ZERC_RepControl().GetNextId());
+                std::fclose(out);
+                ZEDB_ConnectionMgr::DisconnectRepository();
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<long> ids;
+    for (int p = 0; p < 2; ++p) {
+        FILE* in = std::fopen((m_dir + "/ids" + std::to_string(p)).c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        long id = 0;
+        int n = 0;
+        while (std::fscanf(in, "%ld", &id) == 1) {
+            ids.insert(id);
+            ++n;
+        }
+        std::fclose(in);
+        EXPECT_EQ(n, kIds);
+    }
+    EXPECT_EQ(ids.size(), 2u * kIds);
+    Connect();
+}
+
+// The whole road of a new repository: cvnadm makes the database from the
+// installed schema script and adds the user; the first log-on through the
+// foundation's connection manager verifies and prepares it, and objects can
+// be stored.
+TEST_F(RepControlTest, FreshRepositoryMadeWithCvnadm)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string db = m_dir + "/fresh.db";
+    auto run = [](const std::string& command) { return std::system(command.c_str()); };
+    ASSERT_EQ(run(std::string(CVNADM_PATH) + " create " + db + " " + ZEOBJ_SCHEMA + " >/dev/null"), 0);
+    ASSERT_EQ(run("printf 'secret\\n' | " + std::string(CVNADM_PATH) + " adduser " + db + " ANALYST >/dev/null"), 0);
+    ASSERT_EQ(run(std::string(CVNADM_PATH) + " service fresh " + db + " --services " + m_services + " >/dev/null"),
+              0);
+    Connect("analyst/secret@fresh");
+    ZERC_RepControl control;
+    control.Validate();
+    EXPECT_EQ(control.ReposVersion(), 409);
+    EXPECT_EQ(std::string(control.ProdVersion().View()), "1.2.0");
+    EXPECT_EQ(Upgrades(), 1);
+    EXPECT_EQ(g_loader_calls, 1);
+
+    ZEOB_Base session;
+    session.Parent(0);
+    session.Type(ZE_K_OBJ_TUNE_SESSION);
+    session.Name(ZEST_String("First session"));
+    session.Insert();
+    ZEOB_Base read;
+    read.Id(session.Id());
+    read.SelectById();
+    EXPECT_EQ(std::string(read.Name().View()), "First session");
+}
+
+}  // namespace
