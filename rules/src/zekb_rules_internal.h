@@ -10,47 +10,21 @@
 
 #include "zekb_engine.h"
 #include "zekb_exec.h"
+#include "zekb_msgids.h"
 #include "zekb_var.h"
 
 class ZEST_String;
 struct zepr_tree;
 
-enum : long {
-    ZEKB_MSG_DUPLICATE_RULE = 8000,
-    ZEKB_MSG_BAD_BINARY = 8031,
-    ZEKB_MSG_COMPILED = 8068,
-    ZEKB_MSG_LOADING = 8107,
-    // Messages of this system beyond the engine's original range.
-    ZEKB_MSG_NOT_RELEASABLE = 8120,
-    ZEKB_MSG_COMMAND_STATUS = 8121,
-    ZEKB_MSG_RESTRICTED = 8122,
-    ZEKB_MSG_OUTPUT_MODE = 8123,
-    ZEKB_MSG_NOT_ASSIGNABLE = 8124,
-    ZEKB_MSG_NESTING = 8125,
-    ZEKB_MSG_BUDGET = 8126,
-};
-
 namespace zekb {
 
 // Whether child i of a node with this opcode must be a variable reference
-// (opcode 89): the targets of assignments, of ++ / -- and of the intrinsics
-// that write into a variable. The interpreter takes them as references
-// without looking; a tree that holds anything else there is refused when it
-// is built (Check_targets) and when a binary rule file is read.
-constexpr bool Is_target_child(int32_t opcode, unsigned i)
-{
-    switch (opcode) {
-    case 100: case 101: case 102: case 103: case 104: case 105:
-    case 106: case 107: case 108: case 109: case 110: case 113:
-    case 137: case 138:
-    case 41: case 42: case 44: case 46:
-        return i == 0;
-    case 45:
-        return i <= 1;
-    default:
-        return false;
-    }
-}
+// (ZEKB_OP_VARIABLE): the targets of assignments, of ++ / -- and of the
+// intrinsics that write into a variable. The interpreter takes them as
+// references without looking; a tree that holds anything else there is
+// refused when it is built (Check_targets) and when a binary rule file is
+// read.
+bool Is_target_child(int32_t opcode, unsigned i);
 
 // Whether the recorded ON EXIT statement was recorded in restricted mode:
 // it then runs restricted whenever it runs.
