@@ -165,6 +165,25 @@ TEST_F(CollectTest, ConnectionRecordNoOpsAndMissingInstance)
     EXPECT_EQ(std::string(db.ModelVersion().View()), "7.3.2.1.0");
 }
 
+// The header read through an instance opens and closes the target itself,
+// also when the log-on fails.
+TEST_F(CollectTest, HeaderInfoThroughAnInstance)
+{
+    ZEOB_Instance instance = Direct();
+    ZEOB_Database db;
+    db.GetHeaderInfo(instance);
+    EXPECT_EQ(std::string(db.Name().View()), "DEMO");
+    EXPECT_EQ(std::string(db.ModelVersion().View()), "7.3.2.1.0");
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+
+    ZEOB_Instance wrong = Direct();
+    wrong.Password(ZEST_String("wrong"));
+    ZEOB_Database other;
+    EXPECT_NE(Catch([&] { other.GetHeaderInfo(wrong); }).status, 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    EXPECT_EQ(std::string(other.Name().View()), "-999");
+}
+
 TEST(DatabaseBanner, FirstWordThatBeginsWithADigit)
 {
     const struct {
