@@ -25,6 +25,7 @@
 #include "zeli_list.h"
 #include "zeob_types.h"
 #include "zest_string.h"
+#include "zeva_int.h"
 
 class ZEOB_Base;
 class ZEDM_Directory;
@@ -141,6 +142,10 @@ protected:
 private:
     // Appends the node of one object row read by a folder or instance load.
     void AddLoadedChild(long type, long id, const ZEST_String& name, long status);
+    // Streams the rows of sql (fetched into type, id, name and status) into
+    // loaded children; then Loaded 1 and Count the number of children.
+    void LoadRows(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results, const ZEVA_Int& type,
+                  const ZEVA_Int& id, const ZEST_String& name, const ZEVA_Int& status);
     void Recount() { m_count = m_children.Count(); }
     void CountChanged();
 

@@ -183,9 +183,15 @@ void ZEDM_Directory::LoadObjectChildren()
     ZEVA_Int type(static_cast<int32_t>(StoredType(m_id)));
     ZEVA_Int id(0), status(0);
     ZEST_String name;
-    ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_Values binds{&parent, &type};
     ZEOB_Values results{&id, &name, &status};
+    LoadRows(sql, binds, results, type, id, name, status);
+}
+
+void ZEDM_Directory::LoadRows(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results, const ZEVA_Int& type,
+                              const ZEVA_Int& id, const ZEST_String& name, const ZEVA_Int& status)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(sql, binds, results);
     while (txn.Select() == kRow)
         AddLoadedChild(type.Int(), id.Int(), name, status.Int());
@@ -203,16 +209,9 @@ void ZEDM_Directory::LoadInstanceChildren()
                               .c_str());
     ZEVA_Int parent(static_cast<int32_t>(m_id)), id(0), type(0), status(0);
     ZEST_String name;
-    ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_Values binds{&parent};
     ZEOB_Values results{&id, &type, &name, &status};
-    txn.OpenStream(sql, binds, results);
-    while (txn.Select() == kRow)
-        AddLoadedChild(type.Int(), id.Int(), name, status.Int());
-    txn.CloseStream();
-    txn.Commit();
-    m_loaded = 1;
-    Recount();
+    LoadRows(sql, binds, results, type, id, name, status);
 }
 
 void ZEDM_Directory::GetChildrenByType(long type)
