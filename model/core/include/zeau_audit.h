@@ -106,7 +106,8 @@ public:
     // Writes Text as one row, or a paragraph text of more than 132
     // characters as rows of 132 characters (never cut inside a character).
     // Segment_id ends as the id of the last row. In trace mode the style is
-    // raised by 100, and nothing is written when TraceReport is 0.
+    // raised by 100, and nothing is written when TraceReport is 0. No insert
+    // stream open: 7072.
     void Insert();
     // Commits and closes the insert stream.
     void InsertClose();

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr long kNoStream = 7072;
+
 const ZEST_String& SqlInsert()
 {
     static const ZEST_String sql(
@@ -148,8 +150,8 @@ void ZEAU_Audit::Insert()
             return;
         style += ZEAU_K_TRACE;
     }
-    if (!m_insertTxn)
-        InsertOpen();
+    if (!m_insertTxn)  // rows outside an insert stream would never be committed
+        zeob_signal_throw<ZEEX_DatabaseException>(kNoStream);
     const long n = static_cast<long>(m_text.CharCount());
     if (style == ZEAU_K_PARAGRAPH && n > ZEAU_K_PARAGRAPH_PIECE) {
         for (long at = 0; at < n; at += ZEAU_K_PARAGRAPH_PIECE)

@@ -199,6 +199,7 @@ TEST_F(AuditTest, ParagraphsAreStoredInPiecesOf132CharactersAndTraceRowsOnlyWhen
 {
     ZEAU_Audit a;
     a.Id(kSession);
+    EXPECT_EQ(Catch([&] { Row(a, ZEAU_K_LINE, "no stream"); }).status, 7072);
     a.InsertOpen();
     std::string text;
     for (int i = 0; i < 150; ++i)

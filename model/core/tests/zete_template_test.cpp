@@ -77,6 +77,7 @@ TEST(TemplateExpandTest, BrokenLimitsAndOverflowsAreRefused)
         {"abcdefghijklmnopqrstuvwxyzabcdef", {}, 7044},
         {"IDX[_][3][COUNT]", {0, 12345}, 7087},  // would lose digits
         {"abcdefghijklmnopqrstuvwxyz[_][COUNT]", {0, 1}, 7087},
+        {"IDX[COUNT", {}, 7064},  // the parser engine's syntax error
     };
     for (const Case& c : cases) {
         long status = 0;
