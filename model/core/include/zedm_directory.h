@@ -68,7 +68,7 @@ public:
     // other mode a new empty one. The node keeps it until UnloadObject, the
     // next LoadObject or its destruction; the caller never destroys it.
     virtual ZEOB_Base* LoadObject(long mode);
-    virtual void UnloadObject() {}
+    virtual void UnloadObject() { }
 
     // ---- Fields.
     long Id() const { return m_id; }

@@ -22,20 +22,20 @@ class ZEOB_Base;
 // How a node class reads its object in mode 0.
 enum zedm_select_t : long {
     ZEDM_SELECT_BY_ID = 0,  // ZEOB_Base::SelectById
-    ZEDM_SELECT_OWN = 1,    // the object class's own select
+    ZEDM_SELECT_OWN = 1,  // the object class's own select
 };
 
 // One node class as data.
 struct zedm_node_class_t {
-    const char* name;                  // the class name, e.g. "ZEDM_DIR_Table"
-    std::vector<long> codes;           // type codes whose nodes it makes
-    std::vector<long> containers;      // folder codes, in order
-    std::vector<long> categories;      // user-rule categories, in order
+    const char* name;  // the class name, e.g. "ZEDM_DIR_Table"
+    std::vector<long> codes;  // type codes whose nodes it makes
+    std::vector<long> containers;  // folder codes, in order
+    std::vector<long> categories;  // user-rule categories, in order
     long has_containers, exportable, validatable, deletable;
-    long has_object;                   // 0: LoadObject answers null in both modes
-    long mask;                         // modification mask before the select; -1 keeps the constructor's
+    long has_object;  // 0: LoadObject answers null in both modes
+    long mask;  // modification mask before the select; -1 keeps the constructor's
     zedm_select_t select;
-    long column_list;                  // 1: the class keeps a static column-list pointer
+    long column_list;  // 1: the class keeps a static column-list pointer
 };
 
 // The 30 node classes in table order.
@@ -61,7 +61,7 @@ struct zedm_object_hooks_t {
 // and the held object.
 class ZEDM_DIR_Node : public ZEDM_Directory {
 public:
-    explicit ZEDM_DIR_Node(const zedm_node_class_t& cls) : m_class(&cls) {}
+    explicit ZEDM_DIR_Node(const zedm_node_class_t& cls) : m_class(&cls) { }
     // Releases the held object before the node part goes.
     ~ZEDM_DIR_Node() override;
 
@@ -106,10 +106,10 @@ ZEDM_Directory* zedm_make_node(long type);
 // Whether object id is a view (a 401 row with ZE_NUM_ATTR_01 2).
 long zedm_is_view(long id);
 
-#define ZEDM_NODE_CLASS(cls)                                    \
-    class cls : public ZEDM_DIR_Node {                          \
-    public:                                                     \
-        cls() : ZEDM_DIR_Node(*zedm_node_class(#cls)) {}        \
+#define ZEDM_NODE_CLASS(cls)                                                                                           \
+    class cls : public ZEDM_DIR_Node {                                                                                 \
+    public:                                                                                                            \
+        cls() : ZEDM_DIR_Node(*zedm_node_class(#cls)) { }                                                              \
     };
 ZEDM_NODE_CLASS(ZEDM_DIR_Tunesession)
 ZEDM_NODE_CLASS(ZEDM_DIR_Database)
@@ -145,13 +145,13 @@ ZEDM_NODE_CLASS(ZEDM_DIR_Request)
 // virtual LoadObject; a no-argument LoadObject reads their object by id.
 class ZEDM_DIR_Environment : public ZEDM_DIR_Node {
 public:
-    ZEDM_DIR_Environment() : ZEDM_DIR_Node(*zedm_node_class("ZEDM_DIR_Environment")) {}
+    ZEDM_DIR_Environment() : ZEDM_DIR_Node(*zedm_node_class("ZEDM_DIR_Environment")) { }
     using ZEDM_DIR_Node::LoadObject;
     ZEOB_Base* LoadObject() { return LoadPlain(ZE_K_OBJ_ENVIRONMENT); }
 };
 class ZEDM_DIR_Workload : public ZEDM_DIR_Node {
 public:
-    ZEDM_DIR_Workload() : ZEDM_DIR_Node(*zedm_node_class("ZEDM_DIR_Workload")) {}
+    ZEDM_DIR_Workload() : ZEDM_DIR_Node(*zedm_node_class("ZEDM_DIR_Workload")) { }
     using ZEDM_DIR_Node::LoadObject;
     ZEOB_Base* LoadObject() { return LoadPlain(ZE_K_OBJ_WORKLOAD); }
 };

@@ -35,7 +35,7 @@ constexpr long ZETE_MSG_NO_RULE = 7122;
 struct zete_token_t {
     long kind = 0;
     long length = 0;  // characters of text
-    long width = 0;   // the most characters the token may take
+    long width = 0;  // the most characters the token may take
     ZEST_String text;
 };
 
@@ -65,10 +65,10 @@ bool zete_template_rule(ze_type_t kind, long* rule_type, ZEST_String& rule_name)
 // one that does not fit its width raises 7087 rather than losing digits. A
 // name still longer than 30 characters after shortening raises 7087 and
 // leaves result unchanged.
-void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount, long count,
-                 const ZEST_String& parent1, const ZEST_String& parent2, const ZEST_String& subtype,
-                 const ZEST_String& db_name, const ZEST_String& udn);
+void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount, long count, const ZEST_String& parent1,
+                 const ZEST_String& parent2, const ZEST_String& subtype, const ZEST_String& db_name,
+                 const ZEST_String& udn);
 // The same with the template text given instead of looked up.
-void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, long count,
-                 const ZEST_String& parent1, const ZEST_String& parent2, const ZEST_String& subtype,
-                 const ZEST_String& db_name, const ZEST_String& udn);
+void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, long count, const ZEST_String& parent1,
+                 const ZEST_String& parent2, const ZEST_String& subtype, const ZEST_String& db_name,
+                 const ZEST_String& udn);

@@ -38,7 +38,7 @@ const ZEST_String& SqlDeleteAnalysis()
 struct FindingState {
     ZEVD_Validate* pending = nullptr;
     const ZEAU_Audit* owner = nullptr;  // the writer that created `pending`
-    bool started = false;               // a StartValidate waits for its EndValidate
+    bool started = false;  // a StartValidate waits for its EndValidate
     long level = -1;
     long counter = 0;
     std::array<long, ZEAU_K_LEVELS> numbers{};
@@ -50,7 +50,6 @@ FindingState& State()
     return state;
 }
 
-
 }  // namespace
 
 ZEAU_Audit::ZEAU_Audit()
@@ -59,21 +58,11 @@ ZEAU_Audit::ZEAU_Audit()
 }
 
 ZEAU_Audit::ZEAU_Audit(const ZEAU_Audit& other)
-    : m_flags(other.m_flags),
-      m_trace(other.m_trace),
-      m_traceReport(other.m_traceReport),
-      m_margin(other.m_margin),
-      m_id(other.m_id),
-      m_style(other.m_style),
-      m_segmentId(other.m_segmentId),
-      m_entryTime(other.m_entryTime),
-      m_text(other.m_text),
-      m_detailMode(other.m_detailMode),
-      m_startSegment(other.m_startSegment),
-      m_endSegment(other.m_endSegment),
-      m_reportText(other.m_reportText)
-{
-}
+    : m_flags(other.m_flags), m_trace(other.m_trace), m_traceReport(other.m_traceReport), m_margin(other.m_margin),
+      m_id(other.m_id), m_style(other.m_style), m_segmentId(other.m_segmentId), m_entryTime(other.m_entryTime),
+      m_text(other.m_text), m_detailMode(other.m_detailMode), m_startSegment(other.m_startSegment),
+      m_endSegment(other.m_endSegment), m_reportText(other.m_reportText)
+{ }
 
 ZEAU_Audit& ZEAU_Audit::operator=(const ZEAU_Audit& other)
 {

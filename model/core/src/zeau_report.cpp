@@ -31,7 +31,7 @@ const ZEST_String& SqlDetailReport()
 
 // Writer styles of the report.
 enum : zewr_style_name_t {
-    kText = 1,      // paragraph, line and line-with-space text
+    kText = 1,  // paragraph, line and line-with-space text
     kHeading0 = 2,  // headings of levels 0..4: styles 2..6
     kBullet = 7,
     kEmpty = 8,
@@ -118,8 +118,8 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
     }
 
     ZEST_String text, paragraph;
-    bool pending = false;   // a paragraph waits to be written
-    bool subtitled = false; // the first subtitle has been written
+    bool pending = false;  // a paragraph waits to be written
+    bool subtitled = false;  // the first subtitle has been written
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_Values binds{&m_id};
     if (!full) {
@@ -149,9 +149,7 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
         }
         const bool heading = style >= ZEAU_K_HEADING0 && style <= ZEAU_K_HEADING4;
         switch (style) {
-        case ZEAU_K_BLANK:
-            w.Blank_line();
-            break;
+        case ZEAU_K_BLANK: w.Blank_line(); break;
         case ZEAU_K_PARAGRAPH:
             w.Set_column(kText, 1, margin);
             w.Set_width(kText, 1, 80);
@@ -159,9 +157,7 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
             w.Set(kText, 1, paragraph);
             pending = true;
             break;
-        case ZEAU_K_LINE:
-            WriteText(w, margin, text);
-            break;
+        case ZEAU_K_LINE: WriteText(w, margin, text); break;
         case ZEAU_K_BULLET:
             w.Set_column(kBullet, 2, margin);
             w.Set_column(kBullet, 1, margin + 3);
@@ -179,9 +175,7 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
             }
             subtitled = true;
             break;
-        case ZEAU_K_PAGE_BREAK:
-            w.New_page();
-            break;
+        case ZEAU_K_PAGE_BREAK: w.New_page(); break;
         case ZEAU_K_LINE_SPACE:
             WriteText(w, margin, text);
             w.Blank_line();

@@ -19,13 +19,9 @@ unsigned char* Allocate(std::size_t n)
 
 }  // namespace
 
-ZEBF_Buffer::ZEBF_Buffer(unsigned char* data, std::size_t length) : m_data(data), m_length(length), m_external(1)
-{
-}
+ZEBF_Buffer::ZEBF_Buffer(unsigned char* data, std::size_t length) : m_data(data), m_length(length), m_external(1) { }
 
-ZEBF_Buffer::ZEBF_Buffer(std::size_t a, std::size_t b) : m_data(Allocate(std::max(a, b))), m_length(std::max(a, b))
-{
-}
+ZEBF_Buffer::ZEBF_Buffer(std::size_t a, std::size_t b) : m_data(Allocate(std::max(a, b))), m_length(std::max(a, b)) { }
 
 ZEBF_Buffer::ZEBF_Buffer(const ZEBF_Buffer& other, std::size_t a, std::size_t b)
     : m_data(Allocate(std::max({other.m_length, a, b}))), m_length(std::max({other.m_length, a, b}))

@@ -84,8 +84,8 @@ ZEDM_Directory* ZEDM_Directory::CreateDirObject(long type, long id)
     return node;
 }
 
-void ZEDM_Directory::Containers(long*) {}
-void ZEDM_Directory::RulesCategories(long*) {}
+void ZEDM_Directory::Containers(long*) { }
+void ZEDM_Directory::RulesCategories(long*) { }
 
 ZEOB_Base* ZEDM_Directory::LoadObject(long)
 {
@@ -148,10 +148,9 @@ void ZEDM_Directory::AddContainer(long code)
 
 long ZEDM_Directory::ChildrenExist(long code)
 {
-    const ZEST_String sql(
-        (std::string("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2") + kVisible +
-         KindCondition(code))
-            .c_str());
+    const ZEST_String sql((std::string("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2") +
+                           kVisible + KindCondition(code))
+                              .c_str());
     ZEVA_Int parent(static_cast<int32_t>(m_id)), type(static_cast<int32_t>(StoredType(code))), n(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(sql, ZEOB_Values{&parent, &type}, ZEOB_Values{&n});
@@ -287,9 +286,7 @@ long ZEDM_Directory::IsUserCreatable(long type)
     case ZE_K_OBJ_DATAFILE:
     case ZE_K_OBJ_SYNONYM:
     case ZE_K_OBJ_PUBLIC_SYNONYM:
-    case ZE_K_OBJ_DB_USER:
-        return 0;
-    default:
-        return 1;
+    case ZE_K_OBJ_DB_USER: return 0;
+    default: return 1;
     }
 }

@@ -47,17 +47,12 @@ void DeleteWhere(const ZEST_String& sql, ZEVA_Int* key)
 
 }  // namespace
 
-ZEJM_Journal::ZEJM_Journal() : m_entryTime(std::time(nullptr)) {}
+ZEJM_Journal::ZEJM_Journal() : m_entryTime(std::time(nullptr)) { }
 
 ZEJM_Journal::ZEJM_Journal(const ZEJM_Journal& other)
-    : m_journal(other.m_journal),
-      m_tune(other.m_tune),
-      m_id(other.m_id),
-      m_reason(other.m_reason),
-      m_data(other.m_data),
-      m_entryTime(std::time(nullptr))
-{
-}
+    : m_journal(other.m_journal), m_tune(other.m_tune), m_id(other.m_id), m_reason(other.m_reason),
+      m_data(other.m_data), m_entryTime(std::time(nullptr))
+{ }
 
 ZEJM_Journal& ZEJM_Journal::operator=(const ZEJM_Journal& other)
 {

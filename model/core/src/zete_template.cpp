@@ -131,7 +131,7 @@ ZEST_String Trimmed(const ZEST_String& s)
 bool Variable(long kind)
 {
     return kind == ZETE_UDN || kind == ZETE_PARENT_1 || kind == ZETE_PARENT_2 || kind == ZETE_SUBTYPE ||
-           kind == ZETE_DB_NAME;
+        kind == ZETE_DB_NAME;
 }
 
 void Empty(zete_token_t& t)
@@ -253,9 +253,9 @@ bool zete_template_rule(ze_type_t kind, long* rule_type, ZEST_String& rule_name)
     return false;
 }
 
-void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount, long count,
-                 const ZEST_String& parent1, const ZEST_String& parent2, const ZEST_String& subtype,
-                 const ZEST_String& db_name, const ZEST_String& udn)
+void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount, long count, const ZEST_String& parent1,
+                 const ZEST_String& parent2, const ZEST_String& subtype, const ZEST_String& db_name,
+                 const ZEST_String& udn)
 {
     long rule_type = -999;
     ZEST_String rule_name, text;
@@ -264,12 +264,11 @@ void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount,
     zete_expand(result, text, subcount, count, parent1, parent2, subtype, db_name, udn);
 }
 
-void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, long count,
-                 const ZEST_String& parent1, const ZEST_String& parent2, const ZEST_String& subtype,
-                 const ZEST_String& db_name, const ZEST_String& udn)
+void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, long count, const ZEST_String& parent1,
+                 const ZEST_String& parent2, const ZEST_String& subtype, const ZEST_String& db_name,
+                 const ZEST_String& udn)
 {
-    const ZEST_String values[] = {Trimmed(udn),     Trimmed(parent1), Trimmed(parent2),
-                                  Trimmed(subtype), Trimmed(db_name)};
+    const ZEST_String values[] = {Trimmed(udn), Trimmed(parent1), Trimmed(parent2), Trimmed(subtype), Trimmed(db_name)};
     zete_token_t tokens[ZETE_K_TOKENS];
     ZEST_String source(text);
     zete_parse(source, tokens);

@@ -90,22 +90,12 @@ constexpr zewr_style_name_t kFindingStyle = 10;
 ZEVD_Validate::ZEVD_Validate() = default;
 
 ZEVD_Validate::ZEVD_Validate(const ZEVD_Validate& other)
-    : ZEEL_Element(other),
-      m_childCount(other.m_childCount),
-      m_recommendation(other.m_recommendation),
-      m_parentContainer(other.m_parentContainer),
-      m_level(other.m_level),
-      m_tuneSession(other.m_tuneSession),
-      m_detailsStart(other.m_detailsStart),
-      m_detailsEnd(other.m_detailsEnd),
-      m_objectId(other.m_objectId),
-      m_objectType(other.m_objectType),
-      m_attributeName(other.m_attributeName),
-      m_status(other.m_status),
-      m_parent(other.m_parent),
-      m_handle(other.m_handle)
-{
-}
+    : ZEEL_Element(other), m_childCount(other.m_childCount), m_recommendation(other.m_recommendation),
+      m_parentContainer(other.m_parentContainer), m_level(other.m_level), m_tuneSession(other.m_tuneSession),
+      m_detailsStart(other.m_detailsStart), m_detailsEnd(other.m_detailsEnd), m_objectId(other.m_objectId),
+      m_objectType(other.m_objectType), m_attributeName(other.m_attributeName), m_status(other.m_status),
+      m_parent(other.m_parent), m_handle(other.m_handle)
+{ }
 
 ZEVD_Validate& ZEVD_Validate::operator=(const ZEVD_Validate& other)
 {
@@ -162,8 +152,8 @@ void ZEVD_Validate::LoadRecommendationList()
     row.Parent(this);
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEOB_Values binds{&m_tuneSession, &m_objectId};
-    ZEOB_Values results{&row.m_detailsStart, &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
-                        &row.m_recommendation, &row.m_attributeName, &row.m_status, &row.m_level};
+    ZEOB_Values results{&row.m_detailsStart,   &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
+                        &row.m_recommendation, &row.m_attributeName, &row.m_status,   &row.m_level};
     txn.OpenStream(SqlLoad(), binds, results);
     while (txn.Select() == kRow) {
         row.Parent_container(ObjectId());
@@ -195,9 +185,9 @@ void ZEVD_Validate::UpdateStatus()
 void ZEVD_Validate::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(SqlInsert(), ZEOB_Values{&m_tuneSession, &m_parentContainer, &m_level, &m_recommendation,
-                                            &m_detailsStart, &m_detailsEnd, &m_objectId, &m_objectType,
-                                            &m_attributeName, &m_status});
+    txn.ExecuteSql(SqlInsert(),
+                   ZEOB_Values{&m_tuneSession, &m_parentContainer, &m_level, &m_recommendation, &m_detailsStart,
+                               &m_detailsEnd, &m_objectId, &m_objectType, &m_attributeName, &m_status});
     txn.Commit();
 }
 
@@ -226,8 +216,8 @@ void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
     writer.Define_style(kFindingStyle, ZEWR_DATA);
     writer.Define_field(kFindingStyle, 1, ZEWR_FT_STRING, 0, 6, 80, 0, ' ', ZEWR_JUST_NONE, ZEWR_JUST_NONE,
                         ZEWR_ATTR_NONE);
-    writer.Define_field(kFindingStyle, 2, ZEWR_FT_EXTERNAL_STRING, 0, 1, 1, 0, ' ', ZEWR_JUST_NONE,
-                        ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(kFindingStyle, 2, ZEWR_FT_EXTERNAL_STRING, 0, 1, 1, 0, ' ', ZEWR_JUST_NONE, ZEWR_JUST_NONE,
+                        ZEWR_ATTR_NONE);
     writer.Set(kFindingStyle, 2, ZEVD_MSG_BULLET);
 
     ZEVA_Int type(-999), level(0);

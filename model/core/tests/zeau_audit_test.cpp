@@ -27,10 +27,7 @@ protected:
         RepositoryTest::TearDown();
     }
 
-    static long Rows(const std::string& where)
-    {
-        return Number("SELECT COUNT(*) FROM " + where);
-    }
+    static long Rows(const std::string& where) { return Number("SELECT COUNT(*) FROM " + where); }
 
     // One row of text in the given style.
     static void Row(ZEAU_Audit& a, long style, const std::string& text)
@@ -175,9 +172,9 @@ TEST_F(AuditTest, FindingWriterKeepsItsNumberingAndWritesEachFindingOnce)
 
     // Levels outside the table are refused and change nothing.
     for (long level : {-1L, 20L})
-        EXPECT_EQ(Catch([&] { a.StartValidate(level, ZE_K_OBJ_CONTAINER, ZEST_String(""), ZEST_String("x"), 0); })
-                      .status,
-                  ZEAU_MSG_BAD_LEVEL);
+        EXPECT_EQ(
+            Catch([&] { a.StartValidate(level, ZE_K_OBJ_CONTAINER, ZEST_String(""), ZEST_String("x"), 0); }).status,
+            ZEAU_MSG_BAD_LEVEL);
     a.EndValidate();
     a.InsertClose();
     EXPECT_EQ(Rows("ZE_VALIDATE"), 1);
@@ -185,7 +182,9 @@ TEST_F(AuditTest, FindingWriterKeepsItsNumberingAndWritesEachFindingOnce)
 
     // Another writer's end does not release this writer's numbering.
     a.StartValidate(0, ZE_K_OBJ_CONTAINER, ZEST_String(""), ZEST_String("c1"), 0);
-    { ZEAU_Audit other; }
+    {
+        ZEAU_Audit other;
+    }
     a.EndValidate();
     a.StartValidate(19, ZE_K_OBJ_CONTAINER, ZEST_String(""), ZEST_String("deep"), 0);
     a.EndValidate();
@@ -244,12 +243,12 @@ TEST_F(AuditTest, DetailReportJoinsParagraphsAndIgnoresHeadings)
     ZEAU_Audit a;
     a.Id(kSession);
     a.InsertOpen();
-    Row(a, ZEAU_K_HEADING0, "Heading");        // 1
-    Row(a, ZEAU_K_HEADING0 + 1, "Sub");        // 2
-    Row(a, ZEAU_K_PARAGRAPH, "alpha beta ");   // 3
-    Row(a, ZEAU_K_PARAGRAPH, "gamma delta");   // 4
-    a.New_line(1);                             // 5
-    Row(a, ZEAU_K_LINE, "last line");          // 6
+    Row(a, ZEAU_K_HEADING0, "Heading");  // 1
+    Row(a, ZEAU_K_HEADING0 + 1, "Sub");  // 2
+    Row(a, ZEAU_K_PARAGRAPH, "alpha beta ");  // 3
+    Row(a, ZEAU_K_PARAGRAPH, "gamma delta");  // 4
+    a.New_line(1);  // 5
+    Row(a, ZEAU_K_LINE, "last line");  // 6
     a.InsertClose();
 
     ZEAU_Audit headings;

@@ -163,8 +163,8 @@ protected:
         o.Name(ZEST_String(name));
         o.Insert();
         if (kind)
-            Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = " + std::to_string(kind) + " WHERE ZE_ID = " +
-                std::to_string(o.Id()));
+            Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = " + std::to_string(kind) +
+                " WHERE ZE_ID = " + std::to_string(o.Id()));
         return o.Id();
     }
 
@@ -319,8 +319,8 @@ TEST_F(DirectoryTest, LoadObjectHoldsOneObjectAndClearsTheColumnListOnRelease)
     EXPECT_NE(fresh->Id(), m_hw);
     EXPECT_EQ(std::string(fresh->Name().View()), "-999");
 
-    for (ZEDM_Directory* none : std::initializer_list<ZEDM_Directory*>{
-             new ZEDM_DIR_Environment, new ZEDM_DIR_Workload, new ZEDM_DIR_CvnDbUserQuota}) {
+    for (ZEDM_Directory* none : std::initializer_list<ZEDM_Directory*>{new ZEDM_DIR_Environment, new ZEDM_DIR_Workload,
+                                                                       new ZEDM_DIR_CvnDbUserQuota}) {
         EXPECT_EQ(none->LoadObject(0), nullptr);
         EXPECT_EQ(none->LoadObject(1), nullptr);
         delete none;

@@ -10,11 +10,10 @@
 namespace {
 
 struct Values {
-    Values(long sc = 0, long c = 0, std::string a = "", std::string b = "", std::string st = "",
-           std::string d = "", std::string u = "")
+    Values(long sc = 0, long c = 0, std::string a = "", std::string b = "", std::string st = "", std::string d = "",
+           std::string u = "")
         : subcount(sc), count(c), p1(a), p2(b), subtype(st), db(d), udn(u)
-    {
-    }
+    { }
     long subcount, count;
     std::string p1, p2, subtype, db, udn;
 };
@@ -47,14 +46,15 @@ TEST(TemplateExpandTest, TemplatesGiveTheirNames)
         {"IDX[_][3][COUNT]", {0, 7}, "IDX_007"},
         {"IDX[_][COUNT]", {0, 7}, "IDX_0000000007"},
         {"IDX[_][15][COUNT]", {0, 7}, "IDX_0000000007"},
-        {"IDX[_][COUNT]", {0, 0}, "IDX"},                       // empty counter, no separator
-        {"[_]IDX", {}, "IDX"},                                  // no leading separator
-        {"A[_][UDN][_]B", {}, "A_B"},                           // one separator between
+        {"IDX[_][COUNT]", {0, 0}, "IDX"},  // empty counter, no separator
+        {"[_]IDX", {}, "IDX"},  // no leading separator
+        {"A[_][UDN][_]B", {}, "A_B"},  // one separator between
         {"[PARENT_1][_][PARENT_2][_][SUBTYPE][_][DB_NAME]", {0, 0, "P1", "P2", "ST", "DB"}, "P1_P2_ST_DB"},
         {"[UDN]", {0, 0, "", "", "", "", udn40}, std::string(30, 'u')},
-        {"[PARENT_1]_x", {0, 0, "name   "}, "name_x"},           // trailing blanks do not count
+        {"[PARENT_1]_x", {0, 0, "name   "}, "name_x"},  // trailing blanks do not count
         {"F[2][SUBCOUNT]_[COUNT]", {3, 12}, "F03_0000000012"},
-        {"ts_[PARENT_1][_][DB_NAME]", {0, 0, std::string(20, 'p'), "", "", std::string(20, 'd')},
+        {"ts_[PARENT_1][_][DB_NAME]",
+         {0, 0, std::string(20, 'p'), "", "", std::string(20, 'd')},
          "ts_" + std::string(13, 'p') + "_" + std::string(13, 'd')},  // both cut evenly to fit 30
         {"", {}, ""},
     };
@@ -102,8 +102,8 @@ protected:
     static std::string Format(long owner, ze_type_t kind, long count)
     {
         ZEST_String out;
-        zete_format(out, owner, kind, 0, count, ZEST_String(""), ZEST_String(""), ZEST_String(""),
-                    ZEST_String(""), ZEST_String(""));
+        zete_format(out, owner, kind, 0, count, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                    ZEST_String(""));
         return std::string(out.View());
     }
 };
