@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "zeob_msgids.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -42,16 +43,6 @@ constexpr long ZEAU_K_SHOW_TRACE = 0x2;
 constexpr long ZEAU_K_PARAGRAPH_PIECE = 132;
 // Container levels the numbering holds.
 constexpr long ZEAU_K_LEVELS = 20;
-
-// Message ids of the analysis report and the audit.
-constexpr long ZEAU_MSG_SESSION_LABEL = 7125;
-constexpr long ZEAU_MSG_REPORTING = 8200;
-constexpr long ZEAU_MSG_DELETING = 8201;
-constexpr long ZEAU_MSG_DELETING_FINDINGS = 8202;
-constexpr long ZEAU_MSG_TITLE = 8203;
-constexpr long ZEAU_MSG_RECOMMENDATIONS = 8204;
-constexpr long ZEAU_MSG_BULLET = 8205;
-constexpr long ZEAU_MSG_BAD_LEVEL = 8206;
 
 class ZEAU_Audit {
 public:

@@ -11,6 +11,7 @@
 // and joins them.
 #pragma once
 
+#include "zeob_msgids.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 
@@ -29,7 +30,7 @@ enum : long {
 // Tokens of one template, and the longest name (also a word's limit).
 constexpr int ZETE_K_TOKENS = 10;
 constexpr long ZETE_K_NAME = 30;
-constexpr long ZETE_MSG_BAD_TEMPLATE = 7044;
+// The user rules' "no such rule" (its text is theirs).
 constexpr long ZETE_MSG_NO_RULE = 7122;
 
 struct zete_token_t {

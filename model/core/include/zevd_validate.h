@@ -13,6 +13,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_msgids.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -25,12 +26,6 @@ constexpr long ZEVD_K_WRITTEN = 0x800;
 constexpr long ZEVD_K_REJECTABLE = 0x10000;
 // Status of a finding as the analysis writes it.
 constexpr long ZEVD_K_INITIAL_STATUS = ZEVD_K_WRITTEN;
-
-// Message ids of the recommendation list.
-constexpr long ZEVD_MSG_LIST_HEADING = 24000;
-constexpr long ZEVD_MSG_BULLET = 24001;
-constexpr long ZEVD_MSG_LOADED = 23040;
-constexpr long ZEVD_MSG_LOADING = 23051;
 
 class ZEVD_Validate : public ZEEL_Element {
 public:

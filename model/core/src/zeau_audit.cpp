@@ -6,7 +6,8 @@
 
 #include "zedb_connection.h"
 #include "zedb_txn.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -140,7 +141,7 @@ void ZEAU_Audit::Insert()
         style += ZEAU_K_TRACE;
     }
     if (!m_insertTxn)  // rows outside an insert stream would never be committed
-        zeob_signal_throw<ZEEX_DatabaseException>(kNoStream);
+        zeex_signal_throw<ZEEX_DatabaseException>(kNoStream);
     const long n = static_cast<long>(m_text.CharCount());
     if (style == ZEAU_K_PARAGRAPH && n > ZEAU_K_PARAGRAPH_PIECE) {
         for (long at = 0; at < n; at += ZEAU_K_PARAGRAPH_PIECE)
@@ -184,7 +185,7 @@ void ZEAU_Audit::StartValidate(long id_or_level, ze_type_t type, const ZEST_Stri
     FindingState& s = State();
     const bool container = type == ZE_K_OBJ_CONTAINER;
     if (container && (id_or_level < 0 || id_or_level >= ZEAU_K_LEVELS))
-        zeob_signal_throw(ZEAU_MSG_BAD_LEVEL, static_cast<long>(id_or_level), ZEAU_K_LEVELS - 1);
+        zeex_signal_throw(ZEAU_MSG_BAD_LEVEL, static_cast<long>(id_or_level), ZEAU_K_LEVELS - 1);
     if (!s.pending) {
         s.pending = new ZEVD_Validate;
         s.owner = this;
@@ -248,7 +249,7 @@ void ZEAU_Audit::Delete(long progress)
     auto cancelled = [&] {
         if (zeut_ctrl_c_pressed()) {
             txn.Commit();
-            zeob_signal_throw<ZEEX_Warning>(ZEOB_MSG_CANCELLED);
+            zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_CANCELLED);
         }
     };
     long rows = 0;

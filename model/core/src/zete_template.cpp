@@ -7,7 +7,8 @@
 
 #include "zedb_txn.h"
 #include "zemm_message.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zepr_parser.h"
 #include "zeva_int.h"
@@ -31,7 +32,7 @@ constexpr long kCounterWidth = 10;
 [[noreturn]] void BadTemplate(const ZEST_String& text)
 {
     ZEMM_Message::Purge();
-    zeob_signal_throw(ZETE_MSG_BAD_TEMPLATE, text);
+    zeex_signal_throw(ZETE_MSG_BAD_TEMPLATE, text);
 }
 
 void KeepTree(void* data, zepr_tree* tree)
@@ -113,7 +114,7 @@ void ReadRule(long owner, long rule_type, const ZEST_String& rule_name, ZEST_Str
         at = up;
     }
     txn.Commit();
-    zeob_signal_throw(ZETE_MSG_NO_RULE, rule_name);
+    zeex_signal_throw(ZETE_MSG_NO_RULE, rule_name);
 }
 
 zete_lookup_t g_lookup = nullptr;
@@ -297,7 +298,7 @@ void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, lo
             t.text = digits;
             // Keeping only the leading digits would give two objects one name.
             if (static_cast<long>(t.text.CharCount()) > t.width)
-                zeob_signal_throw(ZEOB_MSG_TOO_LONG, t.text, t.width);
+                zeex_signal_throw(ZEOB_MSG_TOO_LONG, t.text, t.width);
             break;
         }
         default: break;
@@ -314,6 +315,6 @@ void zete_expand(ZEST_String& result, const ZEST_String& text, long subcount, lo
     name.TrimLeading();
     name.TrimTrailing();
     if (static_cast<long>(name.CharCount()) > ZETE_K_NAME)
-        zeob_signal_throw(ZEOB_MSG_TOO_LONG, name, ZETE_K_NAME);
+        zeex_signal_throw(ZEOB_MSG_TOO_LONG, name, ZETE_K_NAME);
     result.Copy(name);
 }

@@ -10,7 +10,7 @@
 #include "zeob_base.h"
 #include "zeob_test_env.h"
 #include "zevd_validate.h"
-#include "zeob_signal.h"
+#include "zeob_msgids.h"
 #include "zewr_report_writer.h"
 
 namespace {
