@@ -10,14 +10,10 @@
 #include "zeconsole_ulm.h"
 #include "zeole_objects.h"
 
-namespace {
-
-bool isTrue(const zeole::Variant& answer) {
+bool consoleAnswerIsTrue(const zeole::Variant& answer) {
   zeole::Variant b;
   return zeole::ChangeType(answer, zeole::VarType::Bool, b) == zeole::Status::Ok && b.Bool();
 }
-
-}  // namespace
 
 void attachActiveObject(zeole::DispatchDriver& driver, std::string_view progId) {
   for (;;) {
@@ -58,7 +54,7 @@ void GetRepLogonInfo(std::string& user, std::string& password, std::string& serv
                                    zeole::Variant::Ref(p, zeole::VarType::BStr),
                                    zeole::Variant::Ref(s, zeole::VarType::BStr)};
   zeole::Variant answer = driver.InvokeMethod(dispatchID(driver, "GetRepLogonInfo"), args);
-  if (!isTrue(answer)) throwConsoleError(driver);
+  if (!consoleAnswerIsTrue(answer)) throwConsoleError(driver);
   user = u.BStr().Text();
   password = p.BStr().Text();
   service = s.BStr().Text();
@@ -73,7 +69,7 @@ void GetObjectList(short type, const std::string& filter, long flag1, long flag2
                                    zeole::Variant(flag1 != 0), zeole::Variant(flag2 != 0),
                                    zeole::Variant::Ref(*result, zeole::VarType::Variant)};
   zeole::Variant answer = driver.InvokeMethod(id, args);
-  if (!isTrue(answer)) throwConsoleError(driver);
+  if (!consoleAnswerIsTrue(answer)) throwConsoleError(driver);
 }
 
 long replaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {

@@ -23,17 +23,12 @@ std::string& handlerProgId() {
   return id;
 }
 
-bool isTrue(const zeole::Variant& answer) {
-  zeole::Variant b;
-  return zeole::ChangeType(answer, zeole::VarType::Bool, b) == zeole::Status::Ok && b.Bool();
-}
-
 // Calls `method` of the event control with `args`; 226 when it says FALSE.
 void callEventControl(const char* method, std::vector<zeole::Variant>& args) {
   zeole::DispatchDriver driver;
   attachActiveObject(driver, kEventCtrlProgId);
   zeole::Variant answer = driver.InvokeMethod(dispatchID(driver, method), args);
-  if (!isTrue(answer)) throwConsoleError(driver);
+  if (!consoleAnswerIsTrue(answer)) throwConsoleError(driver);
 }
 
 template <typename F>

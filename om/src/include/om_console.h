@@ -24,6 +24,8 @@ inline constexpr char kEventCtrlProgId[] = "QELEventCtrl";
 void attachActiveObject(zeole::DispatchDriver& driver, std::string_view progId);
 // The member id of `method` (zeole::Error when the object has none).
 zeole::DispId dispatchID(zeole::DispatchDriver& driver, std::string_view method);
+// True when a console method's answer is a BOOL TRUE (or converts to one).
+bool consoleAnswerIsTrue(const zeole::Variant& answer);
 // Raises OMMessage 226 with the attached object's own error text.
 [[noreturn]] void throwConsoleError(zeole::DispatchDriver& driver);
 
