@@ -1,5 +1,6 @@
 // The message ids that the tuning session's objects name. The texts are in
-// model/session/text/us/session.txt (the foundation's for 7023 and 7071);
+// model/session/text/us/session.txt (the foundation's for 7023 and 7071,
+// the core's for 7125);
 // the test zess_msgids_test.cpp reads this header and checks that every id
 // listed here has a text. Failures are reported with zeex_signal_throw
 // (zeex_signal.h).
@@ -10,6 +11,8 @@ enum : long {
     ZESS_MSG_END_OF_INPUT = 7023,  // End of input.
     ZESS_MSG_EMPTY_VALUE = 7036,  // The value "%1" is not valid here.
     ZESS_MSG_RANGE = 7059,  // The value %1 of %4 is outside the range %2 to %3.
+    ZESS_MSG_LABEL_SESSION = 7125,  // Tuning session
+    ZESS_MSG_LABEL_DATABASE = 7126,  // Database
     ZESS_MSG_BAD_LINK_NAME = 7071,  // "%1" is not a valid database link name.
     // Database.
     ZESS_MSG_DB_INSERT = 11000,  // Adding database %1 ...

@@ -232,8 +232,8 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     const ZEST_String& session = hierarchy.names[0];
-    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 0, ZEST_String(""), 0,
-                           ZEST_String(""));
+    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, session, 0,
+                           ZEST_String(""), 0, ZEST_String(""));
     writer.Open();
     writer.Blank_line();
     writer.Blank_line();

@@ -184,8 +184,8 @@ void ZEOB_Database::Export(const ZEST_String& file)
     const ZEST_String& session = hierarchy.names[0];
 
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    writer.Standard_header(ZESS_MSG_DB_FILE_TITLE, 0, ZEST_String("--"), 7125, session, 7126, db.Name(), 0,
-                           ZEST_String(""));
+    writer.Standard_header(ZESS_MSG_DB_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, session,
+                           ZESS_MSG_LABEL_DATABASE, db.Name(), 0, ZEST_String(""));
     writer.Open();
     writer.Blank_line();
     writer.Blank_line();
