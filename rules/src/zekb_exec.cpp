@@ -335,25 +335,14 @@ void Assign(zepr_tree* node, bool push)
         alias.Push();
 }
 
-// Holds the value of operand (the right side of a compound assignment) in
-// value so that evaluating the target afterwards cannot move it: a variable
-// that is not a literal is held through an alias.
-void Hold_apart(Held& value, zepr_tree* operand)
-{
-    value.Take(zekb::Operand(operand));
-    if (!value.Is_temp() && !operand->IsLeaf()) {
-        ZEKB_Var_c* v = value.Get();
-        value.Give_hidden();
-        value.Take(v->Alias());
-    }
-}
-
 // += -= *= /= (102, 104, 105, 106).
 void Compound(zepr_tree* node)
 {
-    Held value;
-    Hold_apart(value, node->Child(1));
+    // The value keeps its element while the target is evaluated.
+    Held value(zekb::Operand(node->Child(1)));
+    zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
+    keep.Check();
     ZEKB_Var_c* v = value.Get();
     switch (node->opcode) {
     case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
@@ -392,9 +381,10 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value;
-    Hold_apart(value, node->Child(1));
+    Held value(zekb::Operand(node->Child(1)));
+    zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
+    keep.Check();
     Remainder(target, value.Get(), target);
 }
 
