@@ -335,21 +335,44 @@ void Assign(zepr_tree* node, bool push)
         alias.Push();
 }
 
-// += -= *= /= (102, 104, 105, 106).
-void Compound(zepr_tree* node)
+// target op= v.
+void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
-    // The value keeps its element while the target is evaluated.
-    Held value(zekb::Operand(node->Child(1)));
-    zekb::Steady keep(value);
-    ZEKB_Var_c* target = Reference(node->Child(0));
-    keep.Check();
-    ZEKB_Var_c* v = value.Get();
-    switch (node->opcode) {
+    switch (opcode) {
     case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
     case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
     case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(v); break;
     default: Guarded_division([&] { target->Divide(v); }); break;
     }
+}
+
+// += -= *= /= (102, 104, 105, 106).
+void Compound(zepr_tree* node)
+{
+    if (Is_arithmetic(node->Child(1))) {
+        // The float result goes straight into an int or float target (what
+        // the operation does with a float operand).
+        const double d = Arithmetic_value(node->Child(1));
+        ZEKB_Var_c* target = Reference(node->Child(0));
+        if (target->Datatype() == ZEKB_DT_INT || target->Datatype() == ZEKB_DT_FLOAT) {
+            switch (node->opcode) {
+            case ZEKB_OP_ADD_ASSIGN: target->Add(d); break;
+            case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(d); break;
+            case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(d); break;
+            default: Guarded_division([&] { target->Divide(d); }); break;
+            }
+            return;
+        }
+        Held value(ZEKB_Engine::Temp_float(d));
+        Apply_compound(node->opcode, target, value.Get());
+        return;
+    }
+    // The value keeps its element while the target is evaluated.
+    Held value(zekb::Operand(node->Child(1)));
+    zekb::Steady keep(value);
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    keep.Check();
+    Apply_compound(node->opcode, target, value.Get());
 }
 
 // The remainder of left by right as the % operator computes it, stored into
