@@ -859,6 +859,7 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     switch (node->opcode) {
     case 0: return Constant(node);
     case ZEKB_OP_VARIABLE: return Reference(node);
+    case ZEKB_OP_MODULO: return Remainder_value(node);
     case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return Arithmetic(node);
     case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL: return Compare(node);
     default: return Eval(node);
