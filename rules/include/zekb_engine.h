@@ -279,6 +279,11 @@ public:
     // Signals 8122 naming statement and throws it when restricted mode is
     // on; nothing otherwise.
     static void Check_restricted(const char* statement);
+    // A budget for what runs next, for text from outside: at most
+    // `statements` blocks, loop rounds, calls and text runs, and at most
+    // `milliseconds` of time (checked every 256 of them); then the running
+    // statement fails with 8126. Run_budget(0, 0) removes the budget.
+    static void Run_budget(long statements, long milliseconds);
 
     // ---- Front ends, debugger host interface and console driver.
     // A terminal / GUI front end runs its interactive loop (a handle of its

@@ -79,13 +79,17 @@ void ZEKB_Engine::Release(zepr_tree* node)
 
 void ZEKB_Engine::Sleep(zepr_tree* node)
 {
-    ZEKB_Var_c* value = zekb::Eval(node->Child(0));
+    // Held: a conversion that fails on the value leaves it to the holder.
+    zekb::Held value(zekb::Eval(node->Child(0)));
     const long seconds = value->Int();
     zeut_sleep(static_cast<int32_t>(seconds));
     // The argument itself is the result.
-    Push_arg(value);
+    value.Push();
 }
 
+// | & ^ and their assignment forms. The operands are held (zekb::Held), so
+// that a conversion that fails on one of them (a float beyond 32 bits)
+// leaves nothing behind.
 void ZEKB_Engine::Bit_operation(zepr_tree* node)
 {
     zekb::Held result(Temp_var(ZEKB_DT_UINT));
@@ -115,7 +119,7 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     result->Set(static_cast<unsigned long>(value));
     if (node->opcode == ZEKB_OP_BIT_AND || node->opcode == ZEKB_OP_BIT_OR || node->opcode == ZEKB_OP_BIT_XOR) {
         left.Drop();
-        Push_arg(result.Give());
+        result.Push();
         return;
     }
     // The assignment forms store into the variable, converted to its type.

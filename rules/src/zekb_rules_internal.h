@@ -1,7 +1,7 @@
 // Helpers shared by rule loading, the binary rule files and the intrinsics
-// (not exported): their message ids, the binary file in progress, and the
-// check of a binary rule file image that the fuzz target drives. Popped
-// operands are owned by zekb::Held (zekb_exec.h).
+// (not exported): the checks of assignment targets, the binary file in
+// progress, and the check of a binary rule file image that the fuzz target
+// drives. Popped operands are owned by zekb::Held (zekb_exec.h).
 #ifndef ZEKB_RULES_INTERNAL_H
 #define ZEKB_RULES_INTERNAL_H
 
@@ -17,6 +17,22 @@ class ZEST_String;
 struct zepr_tree;
 
 namespace zekb {
+
+// Whether child i of a node with this opcode must be a variable reference
+// (ZEKB_OP_VARIABLE): the targets of assignments, of ++ / -- and of the
+// intrinsics that write into a variable. The interpreter takes them as
+// references without looking; a tree that holds anything else there is
+// refused when it is built (Check_targets) and when a binary rule file is
+// read.
+bool Is_target_child(int32_t opcode, unsigned i);
+
+// Whether the recorded ON EXIT statement was recorded in restricted mode:
+// it then runs restricted whenever it runs.
+extern bool g_exit_restricted;
+
+// Signals 8124 and throws when a node of tree holds something other than a
+// variable reference where Is_target_child wants one.
+void Check_targets(const zepr_tree* tree);
 
 // ---- The binary file in progress (zekb_binary.cpp), beside the engine's
 // own operations on it.
