@@ -12,6 +12,7 @@
 #include "zekb_debug.h"
 #include "zekb_frontend.h"
 #include "zest_string.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void Show_line(long line)
 
 int main(int argc, char** argv)
 {
+    // The cache sizes and the message language, before anything else.
+    zeut_apply_settings();
     ZEKB_TTY_Engine engine;
     ZEKB_Engine::Set_buf_cb(Show_buffer);
     ZEKB_Engine::Set_line_cb(Show_line);
