@@ -80,6 +80,8 @@ function(ze_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test helpers shared by the libraries' tests.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
     ZE_INCLUDE_DIR="${ARG_INCLUDE}"

@@ -3,9 +3,16 @@
 // argument stack, call frames, the stack reset and printable references.
 #include "zekb_engine.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "zekb_internal.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
+
+#include <string_view>
 
 namespace {
 
@@ -39,6 +46,11 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
 
 ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash)
 {
+    if (!parent) {
+        const int argument = Argument_bound_as(name);
+        if (argument >= 0)
+            return m_call_frames[m_fp].arguments[argument].variable;
+    }
     uint32_t level;
     uint32_t key2;
     if (parent) {
@@ -52,6 +64,20 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
     if (!found && level != kGlobal)
         found = m_variables->Find(kGlobal, key2, name, hash);
     return static_cast<ZEKB_Var_c*>(found);
+}
+
+int ZEKB_Engine::Argument_bound_as(const ZEST_String& name)
+{
+    if (m_fp < 0)
+        return -1;
+    const zekb_frame_s& f = m_call_frames[m_fp];
+    const std::string_view text = name.View();
+    for (short i = 0; i < f.arg_count; ++i) {
+        const zekb_frame_arg_s& a = f.arguments[i];
+        if (a.bound && (a.bound == 2 ? a.dummy : a.variable->Name_ptr())->View() == text)
+            return i;
+    }
+    return -1;
 }
 
 ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
@@ -127,13 +153,64 @@ void ZEKB_Engine::Dealloc_typedef(const ZEST_String& name)
 // ---------------------------------------------------------------------------
 // Frames
 
+namespace {
+
+// What a call or a text run may still need below the point where it checks
+// the stack: the deepest statement it runs before the next check. Sanitizer
+// builds take far more stack per function.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uintptr_t kStackReserve = 2u << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uintptr_t kStackReserve = 2u << 20;
+#else
+constexpr std::uintptr_t kStackReserve = 256u << 10;
+#endif
+#else
+constexpr std::uintptr_t kStackReserve = 256u << 10;
+#endif
+
+// The lowest address the calling thread may reach before a call is refused
+// (0: not known yet; 1: the stack's bounds are unknown).
+thread_local std::uintptr_t t_stack_floor = 0;
+
+std::uintptr_t Stack_floor()
+{
+    std::uintptr_t floor = 1;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* base = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attr, &base, &size) == 0 && base)
+            floor = reinterpret_cast<std::uintptr_t>(base) + std::min<std::uintptr_t>(kStackReserve, size / 2);
+        pthread_attr_destroy(&attr);
+    }
+    return floor;
+}
+
+}  // namespace
+
+bool zekb::Stack_low()
+{
+    if (t_stack_floor == 0)
+        t_stack_floor = Stack_floor();
+    char probe = 0;
+    const volatile char* here = &probe;
+    return reinterpret_cast<std::uintptr_t>(here) < t_stack_floor;
+}
+
 long ZEKB_Engine::Push_frame(rule* r)
 {
-    if (m_fp + 1 >= m_frame_stack_size)
+    if (m_fp + 1 >= m_frame_stack_size || zekb::Stack_low())
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     ++m_fp;
     zekb_frame_s& f = m_call_frames[m_fp];
+    // The list of locals stays with the frame slot from call to call.
+    ZEKB_Var_c** const locals = f.locals;
+    const short capacity = f.local_capacity;
     f = zekb_frame_s();
+    f.locals = locals;
+    f.local_capacity = capacity;
     f.rule_record = r;
     f.return_value = m_no_action;
     return m_fp;
