@@ -3,9 +3,9 @@
 // The list keeps one iteration cursor (First/Next) shared by all its users: a
 // nested First/Next walk over the same list disturbs the outer one.
 //
-// Entries come from the process-wide list-entry block cache when the setting
-// list_cache_size is greater than 0 (read once, on the first entry
-// allocation), else from the heap. Not thread-safe.
+// Entries come from the process-wide list-entry block cache when its size
+// (SetCacheSize, pushed in at start-up) is greater than 0, else from the
+// heap. Not thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -123,9 +123,11 @@ public:
 
     // Writes the list-entry cache's diagnostic dump to the standard output.
     void DumpCache() const;
-    // The setting list_cache_size as kept by the lists: read on the first
-    // call (and again while it is -1); a value greater than 0 is the entry
-    // cache's items per block and turns the cache on.
+    // The list-entry cache's items per block (0: no cache). The start-up
+    // pushes the setting list_cache_size in (zeut_apply_settings); lists read
+    // no setting themselves. A size given once the cache holds blocks is
+    // ignored. Returns the size in force.
+    static int32_t SetCacheSize(int32_t items);
     static int32_t CacheSize();
 
 private:

@@ -1,9 +1,9 @@
 // ZEME_BlockCache: a fixed-size item allocator that serves items from blocks
 // of many items, with one bit per item saying whether it is in use. List
 // entries and strings, the most frequently allocated objects of the suite,
-// come from two process-wide caches of this kind when their settings
-// (list_cache_size, string_cache_size) are greater than 0; otherwise they come
-// from the general heap.
+// come from two process-wide caches of this kind when their sizes (the
+// settings list_cache_size and string_cache_size, pushed in at start-up) are
+// greater than 0; otherwise they come from the general heap.
 //
 // One block is one heap allocation holding, in order, its descriptor, its bit
 // map and the items. A block is created by the allocation that finds no free
@@ -142,18 +142,13 @@ private:
 };
 
 // The process-wide cache that serves ZELI_List entries. It starts with both
-// sizes 0: ZELI_List sets the item size (one entry) and, from the setting
-// list_cache_size, the items per block on its first entry allocation.
+// sizes 0: ZELI_List::SetCacheSize sets them.
 ZEME_BlockCache& zeme_list_entry_cache();
 
 // The process-wide cache that serves ZEST_String objects. It starts with both
-// sizes 0: ZEST_String sets the item size and, from the setting
-// string_cache_size, the items per block before its first allocation.
+// sizes 0: ZEST_String::SetCacheSize sets them.
 //
 // Both process-wide caches live until the process ends, so that lists and
 // strings destroyed during exit can still return their items to them.
 ZEME_BlockCache& zeme_string_cache();
 
-// Reads a cache-size setting (list_cache_size, string_cache_size) as an
-// integer: the value, or 0 when the setting is missing or not a number.
-int32_t zeme_cache_setting(const char* name);

@@ -213,12 +213,15 @@ public:
     ZEST_String(ZEST_String&& other) noexcept;
     ~ZEST_String() override;
 
-    // Allocation of string objects: from the string cache when
-    // string_cache_size is greater than 0, else from the heap.
+    // Allocation of string objects: from the string cache when its size is
+    // greater than 0, else from the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
-    // The setting string_cache_size, read on first use (and again while it
-    // reads as not set); a value above 0 becomes the cache's items per block.
+    // The string cache's items per block (0: no cache). The start-up pushes
+    // the setting string_cache_size in (zeut_apply_settings); strings read
+    // no setting themselves. A size given once the cache holds blocks is
+    // ignored. Returns the size in force.
+    static long SetCacheSize(long items);
     static long CacheSize();
     // Writes the string cache's diagnostic dump to the standard output.
     static void DumpCache();

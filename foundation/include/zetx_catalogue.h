@@ -4,8 +4,9 @@
 // the text "\n" stands for a line break, "\t" for a tab and "\\" for a
 // backslash. Empty lines and lines starting with '#' are ignored.
 //
-// The catalogue of language "us" is loaded on the first lookup unless another
-// one was loaded before. Not thread-safe while (re)loading; lookups after the
+// The start-up loads the catalogue of the configured language
+// (zeut_apply_settings); the catalogue reads no setting itself. When nothing
+// was loaded, the first lookup loads the shipped "us" one. Not thread-safe while (re)loading; lookups after the
 // load only read.
 #ifndef ZETX_CATALOGUE_H
 #define ZETX_CATALOGUE_H
@@ -18,10 +19,9 @@ public:
     // current catalogue. Returns the number of texts, or -1 when the file
     // cannot be read (the catalogue is then empty).
     static long Load(const char* language);
-    // Loads the catalogue of the national-language context's language, or
-    // the shipped "us" one when that language has none. The first lookup
-    // calls it. Returns what Load returns.
-    static long LoadForLanguage();
+    // Loads the catalogue of `language` (any letter case), or the shipped
+    // "us" one when that language has none. Returns what Load returns.
+    static long LoadForLanguage(const char* language);
     // Loads a catalogue from an explicit path, as Load does.
     static long LoadFile(const char* path);
     // The text of id (escapes translated), or null when the catalogue has

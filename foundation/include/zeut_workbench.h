@@ -73,6 +73,15 @@ struct wb_env_struct {
 // A failure in these steps (an empty cvnqel_zelib above all) is logged with
 // the pending messages and ends in ZEEX_Error 7026.
 void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error = nullptr);
+// Pushes the settings the base types use into them, since they read none
+// themselves: the string and list-entry cache sizes (string_cache_size,
+// list_cache_size; missing or not a number: no cache) and the message
+// catalogue of the national-language context's language (the shipped "us"
+// one when that language has none or the setting is no symbol). Called by
+// zeut_init_workbench; a program or test that does not start the workbench
+// calls it first thing (the cache sizes take effect only before the caches
+// are used).
+void zeut_apply_settings();
 // Appends a product (at most ZEUT_MAX_PRODUCTS; further ones are ignored).
 void zeut_register_product(const ZEST_String& display, const ZEST_String& version,
                            const ZEST_String& code);

@@ -10,21 +10,24 @@
 // Entry allocation
 
 namespace {
-int32_t g_list_cache_size = -1;  // -1: the setting is not read yet
+int32_t g_list_cache_size = 0;
+}
+
+int32_t ZELI_List::SetCacheSize(int32_t items)
+{
+    ZEME_BlockCache& cache = zeme_list_entry_cache();
+    if (cache.BlockCount() > 0)
+        return g_list_cache_size;
+    g_list_cache_size = items > 0 ? items : 0;
+    if (g_list_cache_size > 0) {
+        cache.ItemSize(sizeof(ZELI_ListEntry));
+        cache.ItemsPerBlock(static_cast<unsigned>(g_list_cache_size));
+    }
+    return g_list_cache_size;
 }
 
 int32_t ZELI_List::CacheSize()
 {
-    if (g_list_cache_size == -1) {
-        // Reading the setting may use lists itself: they come from the heap.
-        g_list_cache_size = 0;
-        g_list_cache_size = zeme_cache_setting("list_cache_size");
-        if (g_list_cache_size > 0) {
-            ZEME_BlockCache& cache = zeme_list_entry_cache();
-            cache.ItemSize(sizeof(ZELI_ListEntry));
-            cache.ItemsPerBlock(static_cast<unsigned>(g_list_cache_size));
-        }
-    }
     return g_list_cache_size;
 }
 

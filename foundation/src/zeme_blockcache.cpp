@@ -4,7 +4,6 @@
 
 #include "zeex_exception.h"
 #include "zest_string.h"
-#include "zeut_settings.h"
 
 #include <bit>
 #include <cassert>
@@ -324,17 +323,3 @@ ZEME_BlockCache& zeme_string_cache()
     return *cache;
 }
 
-// The one place where the cache-size settings are read, through the settings
-// lookup (registry, then environment). A setting that is not an integer
-// counts as 0 (no cache) rather than failing the first allocation; its
-// message stays pending, so the next message dump shows it.
-int32_t zeme_cache_setting(const char* name)
-{
-    long value = 0;
-    try {
-        zeut_getenv(ZEST_String(name), &value);
-    } catch (const ZEEX_Exception&) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);  // zeut_getenv keeps to the 32-bit range
-}

@@ -18,7 +18,7 @@
 
 using namespace zest_utf8;
 
-long ZEST_String::m_cache_size = -1;
+long ZEST_String::m_cache_size = 0;
 
 namespace {
 
@@ -280,19 +280,21 @@ void ZEST_String::operator delete(void* p)
     ::operator delete(p);
 }
 
+long ZEST_String::SetCacheSize(long items)
+{
+    ZEME_BlockCache& cache = zeme_string_cache();
+    if (cache.BlockCount() > 0)
+        return m_cache_size;
+    m_cache_size = items > 0 ? items : 0;
+    if (m_cache_size > 0) {
+        cache.ItemSize(sizeof(ZEST_String));
+        cache.ItemsPerBlock(static_cast<unsigned>(m_cache_size));
+    }
+    return m_cache_size;
+}
+
 long ZEST_String::CacheSize()
 {
-    if (m_cache_size == -1) {
-        // Reading the setting makes strings itself: they come from the heap.
-        m_cache_size = 0;
-        const long value = zeme_cache_setting("string_cache_size");
-        m_cache_size = value;
-        if (value > 0) {
-            ZEME_BlockCache& cache = zeme_string_cache();
-            cache.ItemSize(sizeof(ZEST_String));
-            cache.ItemsPerBlock(static_cast<unsigned>(value));
-        }
-    }
     return m_cache_size;
 }
 

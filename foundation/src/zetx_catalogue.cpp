@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "zenl_context.h"
 #include "zest_string.h"
 
 namespace {
@@ -63,28 +62,6 @@ bool ParseLine(const std::string& line, long& id, std::string& text)
     return true;
 }
 
-// The language symbol of the national-language context in lower case, or
-// "us" when the context cannot say. Reading the setting may itself format a
-// message (a bad language setting), which asks the catalogue again: that
-// inner request gets "us" instead of recursing.
-std::string CatalogueLanguage()
-{
-    static thread_local bool choosing = false;
-    if (choosing)
-        return "us";
-    choosing = true;
-    std::string lang = "us";
-    try {
-        lang = ZENLSContext::LanguageSymbol();
-    } catch (...) {
-        // A language setting that is no symbol: the shipped language.
-    }
-    choosing = false;
-    for (char& c : lang)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lang;
-}
-
 bool Ignored(const std::string& line)
 {
     return line.empty() || line == "\r" || line[0] == '#';
@@ -125,16 +102,18 @@ const char* ZETX_Catalogue::Text(long id)
     Catalogue& cat = TheCatalogue();
     if (!cat.loaded) {
         const int saved = errno;
-        LoadForLanguage();
+        Load("us");
         errno = saved;
     }
     const auto it = cat.texts.find(id);
     return it == cat.texts.end() ? nullptr : it->second.c_str();
 }
 
-long ZETX_Catalogue::LoadForLanguage()
+long ZETX_Catalogue::LoadForLanguage(const char* language)
 {
-    const std::string lang = CatalogueLanguage();
+    std::string lang = language && *language ? language : "us";
+    for (char& c : lang)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const long n = Load(lang.c_str());
     // A language without a catalogue of its own falls back to the shipped one.
     if (n <= 0 && lang != "us")

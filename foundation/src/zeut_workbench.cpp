@@ -19,7 +19,9 @@
 #include "zeex_exception.h"
 #include "zefl_file.h"
 #include "zemm_message.h"
+#include "zeli_list.h"
 #include "zenl_context.h"
+#include "zetx_catalogue.h"
 #include "zeut_settings.h"
 
 namespace {
@@ -198,8 +200,41 @@ bool PlainLibraryName(std::string_view name)
 
 // ---- Start-up and products.
 
+namespace {
+
+// A cache-size setting as an integer: 0 when it is missing or not a number
+// (its message stays pending, so the next message dump shows it).
+long Cache_setting(const char* name)
+{
+    long value = 0;
+    try {
+        zeut_getenv(ZEST_String(name), &value);
+    } catch (const ZEEX_Exception&) {
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+void zeut_apply_settings()
+{
+    ZEST_String::SetCacheSize(Cache_setting("string_cache_size"));
+    ZELI_List::SetCacheSize(static_cast<int32_t>(Cache_setting("list_cache_size")));
+    std::string language = "us";
+    try {
+        language = ZENLSContext::LanguageSymbol();
+    } catch (const ZENLX_NLSError&) {
+        // A language setting that is no symbol: the shipped language.
+    } catch (const ZEEX_Exception&) {
+        // The setting cannot be read: the shipped language.
+    }
+    ZETX_Catalogue::LoadForLanguage(language.c_str());
+}
+
 void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
 {
+    zeut_apply_settings();
     wb_env_struct& env = Env();
     env.product_key.Format("%1%2", ZEST_Arg(name), ZEST_Arg("1.2.0"));
     zeut_set_product_subkey(env.product_key);

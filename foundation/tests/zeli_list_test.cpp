@@ -12,6 +12,7 @@
 
 #include "test_elements.h"
 #include "zeme_blockcache.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -311,6 +312,7 @@ TEST_F(ListTest, EntriesComeFromTheHeapWhenTheCacheIsOff)
 void CacheOnChild()
 {
     setenv("list_cache_size", "3", 1);
+    zeut_apply_settings();  // the start-up pushes the size in
     ZEME_BlockCache& cache = zeme_list_entry_cache();
     {
         Tracked a(1);
@@ -344,6 +346,7 @@ void CacheOffChild(const char* setting)
         setenv("list_cache_size", setting, 1);
     else
         unsetenv("list_cache_size");
+    zeut_apply_settings();
     Tracked a(1);
     ZELI_List list;
     for (int i = 0; i < 4; ++i)

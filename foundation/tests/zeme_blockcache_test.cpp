@@ -2,6 +2,7 @@
 // foreign addresses, and the diagnostic dump format.
 #include "zeme_blockcache.h"
 #include "zest_string.h"
+#include "zeut_workbench.h"
 
 #include <gtest/gtest.h>
 
@@ -205,19 +206,6 @@ struct SettingCase {
     int32_t value;
 };
 
-TEST(BlockCache, CacheSettingIsAnIntegerOrZero)
-{
-    const SettingCase cases[] = {
-        {"3", 3}, {"100", 100}, {"-5", -5}, {"0", 0}, {"", 0}, {"abc", 0}, {"12x", 0}, {" 7 ", 7},
-    };
-    for (const auto& c : cases) {
-        setenv("zeme_test_cache_setting", c.text, 1);
-        EXPECT_EQ(zeme_cache_setting("zeme_test_cache_setting"), c.value) << '"' << c.text << '"';
-    }
-    unsetenv("zeme_test_cache_setting");
-    EXPECT_EQ(zeme_cache_setting("zeme_test_cache_setting"), 0);
-}
-
 // The string cache as ZEST_String uses it. The setting is read on the first
 // string allocation, so each case runs in a fresh process; the child reports
 // a failed check on its standard error and exits with 1.
@@ -233,6 +221,7 @@ TEST(BlockCache, CacheSettingIsAnIntegerOrZero)
 void StringCacheOnChild()
 {
     setenv("string_cache_size", "100", 1);
+    zeut_apply_settings();  // the start-up pushes the size in
     ZEME_BlockCache& cache = zeme_string_cache();
     {
         std::vector<std::unique_ptr<ZEST_String>> strings;
@@ -263,11 +252,32 @@ void StringCacheOffChild(const char* setting)
         setenv("string_cache_size", setting, 1);
     else
         unsetenv("string_cache_size");
+    zeut_apply_settings();
     std::unique_ptr<ZEST_String> s(new ZEST_String("heap"));
     CHILD_CHECK(ZEST_String::CacheSize() <= 0);
     CHILD_CHECK(zeme_string_cache().BlockCount() == 0);
     CHILD_CHECK(zeme_string_cache().IsInCache(s.get()) == 0);
     std::exit(0);
+}
+
+// The start-up reads the setting as an integer: a number, else 0 (no cache);
+// a negative size is no cache either.
+void CacheSettingChild(const char* text, long expected)
+{
+    setenv("string_cache_size", text, 1);
+    zeut_apply_settings();
+    CHILD_CHECK(ZEST_String::CacheSize() == expected);
+    std::exit(0);
+}
+
+TEST(StringCache, TheStartUpReadsTheSettingAsAnIntegerOrZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SettingCase cases[] = {
+        {"3", 3}, {"100", 100}, {"-5", 0}, {"0", 0}, {"", 0}, {"abc", 0}, {"12x", 0}, {" 7 ", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(CacheSettingChild(c.text, c.value), ::testing::ExitedWithCode(0), "") << '"' << c.text << '"';
 }
 
 TEST(StringCache, ServesStringsFromBlocksWhenTheSettingIsPositive)

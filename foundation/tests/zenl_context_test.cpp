@@ -13,6 +13,7 @@
 
 #include "zest_string.h"
 #include "zetx_catalogue.h"
+#include "zeut_workbench.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +115,7 @@ TEST_F(LanguageContext, CatalogueFollowsTheLanguageWithFallbackToUs)
             out << "[SOFTWARE\\CORVAN]\nLANGUAGE = \"" << language << "\"\n";
         }
         setenv("CORVAN_REGISTRY", path.c_str(), 1);
-        EXPECT_GT(ZETX_Catalogue::LoadForLanguage(), 0) << language;
+        zeut_apply_settings();  // the start-up pushes the language in
         EXPECT_STREQ(ZETX_Catalogue::Language(), "us") << language;
         EXPECT_NE(ZETX_Catalogue::Text(7029), nullptr) << language;
         unsetenv("CORVAN_REGISTRY");

@@ -13,6 +13,8 @@
 #ifndef ZEKB_ENGINE_H
 #define ZEKB_ENGINE_H
 
+#include <cassert>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -166,8 +168,16 @@ public:
     // temporary, is released first). Pop and Get need a non-empty stack.
     static void Push_arg(ZEKB_Var_c* value);
     static void Put_arg(ZEKB_Var_c* value) { *m_arg_stack = value; }
-    static ZEKB_Var_c* Pop_arg() { return *m_arg_stack--; }
-    static ZEKB_Var_c* Get_arg() { return *m_arg_stack; }
+    static ZEKB_Var_c* Pop_arg()
+    {
+        assert(m_arg_stack >= m_base_stack && "Pop_arg on an empty argument stack");
+        return *m_arg_stack--;
+    }
+    static ZEKB_Var_c* Get_arg()
+    {
+        assert(m_arg_stack >= m_base_stack && "Get_arg on an empty argument stack");
+        return *m_arg_stack;
+    }
     // Number of values on the argument stack.
     static long Arg_count() { return static_cast<long>(m_arg_stack + 1 - m_base_stack); }
     // The variable named name: under parent (its level, then global), or at
@@ -400,7 +410,7 @@ public:
     static long m_source_trace;
     static long m_optimize_source;
     static zekb_scope_t m_default_scope;
-    static volatile long m_ctrl_c_pressed;
+    static volatile sig_atomic_t m_ctrl_c_pressed;
     static long m_loop_in_progress;
     static long m_debug_in_progress;
     static long m_step_count;

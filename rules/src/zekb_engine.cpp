@@ -51,7 +51,7 @@ long ZEKB_Engine::m_rule_trace = 0;
 long ZEKB_Engine::m_source_trace = 0;
 long ZEKB_Engine::m_optimize_source = 0;
 zekb_scope_t ZEKB_Engine::m_default_scope = ZEKB_SCOPE_LOCAL;
-volatile long ZEKB_Engine::m_ctrl_c_pressed = 0;
+volatile sig_atomic_t ZEKB_Engine::m_ctrl_c_pressed = 0;
 long ZEKB_Engine::m_loop_in_progress = 0;
 long ZEKB_Engine::m_debug_in_progress = 0;
 long ZEKB_Engine::m_step_count = 0;
@@ -269,6 +269,7 @@ void ZEKB_Engine::Release_state()
         try {
             Execute(statement);
         } catch (...) {
+            // Dropped on purpose (see above): the release must go on.
         }
         Restricted(was_restricted);
         if (saved)
@@ -279,6 +280,8 @@ void ZEKB_Engine::Release_state()
         try {
             g_exit_list[i]();
         } catch (...) {
+            // A failing exit function must not keep the others from running;
+            // the engine is going away and has nobody to report to.
         }
     }
     g_exit_count = 0;
@@ -295,6 +298,8 @@ void ZEKB_Engine::Release_state()
         try {
             Drop_rules(1, ZEST_String("*::*"));
         } catch (...) {
+            // Releasing the state cannot fail half-way: whatever a rule's
+            // drop signalled stays pending for the caller's next dump.
         }
     }
     if (m_call_frames && m_variables) {
@@ -302,6 +307,7 @@ void ZEKB_Engine::Release_state()
             Reset_stack();
             Drop_variables(1);
         } catch (...) {
+            // As above: the frames and the table are freed below regardless.
         }
     }
     for (long i = 0; m_call_frames && i < m_frame_stack_size; ++i)

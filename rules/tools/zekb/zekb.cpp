@@ -15,6 +15,7 @@
 #include "zeex_exception.h"
 #include "zekb_frontend.h"
 #include "zest_string.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void Show_line(long line)
 int main(int argc, char** argv)
 {
     ZEEX_CException::InstallTranslator("zekb");
+    // The cache sizes and the message language, before anything else.
+    zeut_apply_settings();
     ZEKB_TTY_Engine engine;
     ZEKB_Engine::Set_buf_cb(Show_buffer);
     ZEKB_Engine::Set_line_cb(Show_line);
