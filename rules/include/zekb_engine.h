@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "zeex_exception.h"
 #include "zekb_frame.h"
 #include "zekb_var.h"
 #include "zeli_list.h"
+#include "zest_string.h"
 
 class ZEST_String;
 class ZEDT_Date;
@@ -263,6 +265,20 @@ public:
     // Signals 8122 naming statement and throws it when restricted mode is
     // on; nothing otherwise.
     static void Check_restricted(const char* statement);
+    // The packages a restricted script may still add and enable: each
+    // entry names a package and the library it must come from (compared
+    // as ADD_PACKAGE finds the library: without regard to case). In
+    // restricted mode ADD_PACKAGE of any other package or from any other
+    // library, and ENABLE_PACKAGE of a package not listed, are refused with
+    // 8122; ENABLE_PACKAGE('*') enables only the listed ones. The setter
+    // replaces the list and returns the previous one (empty by default:
+    // restricted scripts add no package).
+    struct Allowed_package {
+        ZEST_String package;
+        ZEST_String library;
+    };
+    static std::vector<Allowed_package> Restricted_packages(std::vector<Allowed_package> allowed);
+    static const std::vector<Allowed_package>& Restricted_packages() { return m_restricted_packages; }
 
     // ---- Front ends, debugger host interface and console driver.
     // A terminal / GUI front end runs its interactive loop (a handle of its
@@ -386,6 +402,7 @@ public:
     static zekb_can_break_cb m_can_break_cb;
     static zekb_disable_buf_cb m_disable_buf_cb;
     static long m_restricted;
+    static std::vector<Allowed_package> m_restricted_packages;
 
 protected:
     // The lexical conventions of the rule language on a new rule parser.

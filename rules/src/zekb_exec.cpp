@@ -1301,8 +1301,6 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Reset_stack();
             return;
         case 14: case 15: case 16:
-            if (op == 14)
-                Check_restricted("ADD_PACKAGE");
             Package_support(tree);
             return;
         case 17: {
