@@ -62,8 +62,9 @@ function(ze_add_program name)
 endfunction()
 
 # Every test runs with the build's library directory as its working set-up:
-# ZE_TEST_DATA names the folder's tests/data, ZE_LIB_DIR the built libraries
-# and catalogues.
+# ZE_TEST_DATA names the folder's tests/data, ZE_INCLUDE_DIR its include/
+# (headers a test reads as text, such as the message id tables), ZE_LIB_DIR
+# the built libraries and catalogues.
 # DATA names another folder for ZE_TEST_DATA (default: tests/data of the
 # current source folder).
 function(ze_add_gtest name)
@@ -75,6 +76,7 @@ function(ze_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
+    ZE_INCLUDE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/include"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
   add_dependencies(${name} ze_catalogues)
   gtest_discover_tests(${name}

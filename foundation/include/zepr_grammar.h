@@ -18,6 +18,21 @@
 
 #include <cstdint>
 
+// Which children of a node are always string leaves (bits of
+// zepr_node_shape::Names).
+enum : uint8_t { ZEPR_NAMES_FIRST = 1, ZEPR_NAMES_LAST = 2, ZEPR_NAMES_ALL = 4 };
+// Max_children of a node whose repetition has no bound.
+constexpr uint16_t ZEPR_MANY_CHILDREN = 0xFFFF;
+
+// What the nodes of one opcode may hold, as the grammar's productions build
+// them (the operands a node takes from before its production among them).
+struct zepr_node_shape {
+    uint8_t Known;  // 1 when some production builds the opcode
+    uint8_t Names;  // ZEPR_NAMES_* bits
+    uint16_t Min_children;
+    uint16_t Max_children;
+};
+
 struct zepr_grammar {
     // Symbol names, NSY + 1 entries; V[0] is "<ERROR: TOKEN = 0>". Keyword
     // terminals are spelled in upper case; token classes ("name",
@@ -110,6 +125,11 @@ struct zepr_grammar {
     const uint16_t* Within_symb;
     const uint16_t* Contig;
     int32_t Bit_row_words;
+
+    // Node shapes by opcode, 0 .. Max_opcode (entry 0, the leaf, unknown):
+    // what a reader of stored trees checks each node against.
+    const zepr_node_shape* Shapes;
+    int32_t Max_opcode;
 };
 
 // The production that nonterminal x selects on terminal t, or 0 when the

@@ -22,6 +22,7 @@
 #include "zefl_channel.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 
 struct zepr_grammar;
 
@@ -36,7 +37,7 @@ enum zepr_src_enum {
 // The input has ended (status 7023).
 class ZEPR_End_of_file : public ZEEX_Exception {
 public:
-    ZEPR_End_of_file() : ZEEX_Exception(7023) {}
+    ZEPR_End_of_file() : ZEEX_Exception(ZEUT_MSG_END_OF_INPUT) {}
 };
 
 // A statement does not fit the grammar: 7064, or 7000 for an ambiguous

@@ -11,8 +11,10 @@
 #include "zedb_stream.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 
 using zedb_detail::Fail;
@@ -20,16 +22,13 @@ using zedb_detail::Fault;
 
 void zedb_detail::Fail(long id, const ZEST_String* arg)
 {
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
     if (arg)
-        m->AddArg(*arg);
-    m->Signal();
-    throw ZEEX_DatabaseException(id);
+        zeex_signal_throw<ZEEX_DatabaseException>(id, *arg);
+    zeex_signal_throw<ZEEX_DatabaseException>(id);
 }
 
 namespace {
 
-constexpr long kCancelled = 7011;
 constexpr long kConnectionFailed = 7012;
 constexpr long kNotAvailable = 7014;
 constexpr long kLogonDenied = 7015;
@@ -205,8 +204,8 @@ void ZEDB_Connection::Error(long id)
         // callbacks run once); a cancel from another thread sets the flag.
         if (zeut_poll_ctrl_c() == 0)
             zeut_set_ctrl_c();
-        ZEMM_Message::InitSignal(kCancelled);
-        throw ZEEX_Warning(kCancelled);
+        ZEMM_Message::InitSignal(ZEUT_MSG_CANCELLED);
+        throw ZEEX_Warning(ZEUT_MSG_CANCELLED);
     }
     ZEMM_Message* m = ZEMM_Message::NewMessage(id);
     m->AddArg(m_lda->ErrorText(m_code).c_str());

@@ -15,6 +15,7 @@
 #include "zeli_list.h"
 #include "zemm_message.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zeva_basetype.h"
 #include "zeva_rowid.h"
@@ -40,7 +41,6 @@ namespace {
 
 constexpr long kSuccess = 7083;
 constexpr long kNoMoreRows = 7022;
-constexpr long kCancelled = 7011;
 constexpr long kStatementFailed = 7016;
 constexpr long kColumnError = 7017;
 constexpr long kNoCursor = 7012;
@@ -468,8 +468,8 @@ void ZEDB_Stream::Error(long id)
         // callbacks run once); a cancel from another thread sets the flag.
         if (zeut_poll_ctrl_c() == 0)
             zeut_set_ctrl_c();
-        ZEMM_Message::InitSignal(kCancelled);
-        throw ZEEX_Warning(kCancelled);
+        ZEMM_Message::InitSignal(ZEUT_MSG_CANCELLED);
+        throw ZEEX_Warning(ZEUT_MSG_CANCELLED);
     }
     CVN_Logon& lda = *m_connection->Lda();
     for (int i = 0; i < m_itemCount; ++i) {

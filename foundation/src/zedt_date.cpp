@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zeut_convert.h"
 #include "zeut_settings.h"
 
@@ -186,7 +187,7 @@ ZEDT_Date::ZEDT_Date(int year, int month, int day, int hour, int minute, int sec
         char text[96];
         std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", month, day, year, hour, minute,
                       second);
-        zeut_detail::Signal(7095, ZEST_String(text));
+        zemm_signal(7095, ZEST_String(text));
         throw ZEEX_Error(7095);
     }
 }
@@ -257,14 +258,14 @@ void ZEDT_Date::Set(const ZEDT_Date& value, const char*)
 void ZEDT_Date::Set(const ZEST_String& value, const char* fmt)
 {
     if (fmt != nullptr && std::strcmp(fmt, kCDateScanMask) != 0) {
-        zeut_detail::Signal(7094, ZEST_String(fmt));
+        zemm_signal(7094, ZEST_String(fmt));
         throw ZEEX_Error(7094);
     }
     long fields[6] = {0, 0, 0, 0, 0, 0};
     std::time_t t = 0;
     if (ScanDate(value.Text(), fields) < 5 ||
         !MakeLocal(fields[2], fields[0], fields[1], fields[3], fields[4], fields[5], t)) {
-        zeut_detail::Signal(7095, value);
+        zemm_signal(7095, value);
         throw ZEEX_Error(7095);
     }
     SetTime(t);
@@ -272,7 +273,7 @@ void ZEDT_Date::Set(const ZEST_String& value, const char* fmt)
 
 void ZEDT_Date::NotADate()
 {
-    zeut_detail::Signal(7020);
+    zemm_signal(7020);
     throw ZEEX_Error(7020);
 }
 

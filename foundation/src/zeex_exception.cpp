@@ -14,22 +14,17 @@
 #include <cstring>
 #include <string>
 
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zetx_catalogue.h"
+#include "zeut_msgids.h"
 
 // ------------------------------------------------------------ saved status
 
 namespace {
 long g_saved_status = ZEEX_SUCCESS;
 
-// Signals message id with one text argument.
-void SignalWith(long id, const ZEST_String& argument)
-{
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(argument);
-    m->Signal();
-}
 }  // namespace
 
 long ZEEX_Exception::SavedStatus()
@@ -56,30 +51,30 @@ int ZEEX_Exception::CtrlCAbort()
 
 // ---------------------------------------------- constructors that signal
 
-ZEEX_VirtualMemoryError::ZEEX_VirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(7091)) {}
-ZEEX_TypeMismatch::ZEEX_TypeMismatch() : ZEEX_Exception(ZEMM_Message::InitSignal(7020)) {}
-ZEEX_IntegerOverflow::ZEEX_IntegerOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(7034)) {}
-ZEEX_NumberConversion::ZEEX_NumberConversion() : ZEEX_Exception(ZEMM_Message::InitSignal(7056)) {}
-ZEEX_NumberOverflow::ZEEX_NumberOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(7057)) {}
-ZEEX_STBoundsError::ZEEX_STBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(7076)) {}
-ZEEX_STMarginBoundsError::ZEEX_STMarginBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(7077)) {}
-ZEEX_STUnbalancedQuotes::ZEEX_STUnbalancedQuotes() : ZEEX_Exception(ZEMM_Message::InitSignal(7078)) {}
-ZEEX_BFVirtualMemoryError::ZEEX_BFVirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(7079)) {}
-ZEEX_BFInvalidWhileLocked::ZEEX_BFInvalidWhileLocked() : ZEEX_Exception(ZEMM_Message::InitSignal(7080)) {}
+ZEEX_VirtualMemoryError::ZEEX_VirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NO_MEMORY)) {}
+ZEEX_TypeMismatch::ZEEX_TypeMismatch() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TYPE_MISMATCH)) {}
+ZEEX_IntegerOverflow::ZEEX_IntegerOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_INTEGER_OVERFLOW)) {}
+ZEEX_NumberConversion::ZEEX_NumberConversion() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_CONVERSION)) {}
+ZEEX_NumberOverflow::ZEEX_NumberOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_OVERFLOW)) {}
+ZEEX_STBoundsError::ZEEX_STBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TEXT_BOUNDS)) {}
+ZEEX_STMarginBoundsError::ZEEX_STMarginBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_MARGIN_BOUNDS)) {}
+ZEEX_STUnbalancedQuotes::ZEEX_STUnbalancedQuotes() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_UNBALANCED_QUOTES)) {}
+ZEEX_BFVirtualMemoryError::ZEEX_BFVirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_NO_MEMORY)) {}
+ZEEX_BFInvalidWhileLocked::ZEEX_BFInvalidWhileLocked() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_LOCKED)) {}
 ZEEX_BFInvalidWhileUnlocked::ZEEX_BFInvalidWhileUnlocked()
-    : ZEEX_Exception(ZEMM_Message::InitSignal(7081))
+    : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_UNLOCKED))
 {
 }
-ZEEX_BFTruncationError::ZEEX_BFTruncationError() : ZEEX_Exception(ZEMM_Message::InitSignal(7082)) {}
+ZEEX_BFTruncationError::ZEEX_BFTruncationError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_TRUNCATED)) {}
 
 ZEEX_STDangerousOperation::ZEEX_STDangerousOperation(const ZEST_String& s) : ZEEX_Exception(7074)
 {
-    SignalWith(7074, s);
+    zemm_signal(ZEUT_MSG_DANGEROUS_TEXT, s);
 }
 
 ZEEX_STInvalidWhileLocked::ZEEX_STInvalidWhileLocked(const ZEST_String& s) : ZEEX_Exception(7075)
 {
-    SignalWith(7075, s);
+    zemm_signal(ZEUT_MSG_TEXT_LOCKED, s);
 }
 
 // ---------------------------------------------------------- hardware faults

@@ -19,6 +19,7 @@
 #include <dirent.h>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zeut_convert.h"
 #include "zeut_settings.h"
@@ -48,7 +49,7 @@ constexpr int kMaxTempAttempts = 100000;
 [[noreturn]] void FileError(int errnum, const ZEST_String& name)
 {
     long id = zemm_errno_to_message(errnum);
-    zeut_detail::Signal(id, name);
+    zemm_signal(id, name);
     throw ZEEX_FileError(id);
 }
 
@@ -290,7 +291,7 @@ ZEST_String& zefl_expand_settings(ZEST_String& text)
         if (ExpandOnce(current, next) == 0)
             break;
         if (pass == kMaxExpansionPasses) {
-            zeut_detail::Signal(kExpansionLoop, text);
+            zemm_signal(kExpansionLoop, text);
             throw ZEEX_FileError(kExpansionLoop);
         }
         current.swap(next);
@@ -334,7 +335,7 @@ ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& nam
     result = out.c_str();
     struct stat st;
     if (may_be_missing == 0 && ::stat(result.Text(), &st) != 0) {
-        zeut_detail::Signal(kNoSuchFile, result);
+        zemm_signal(kNoSuchFile, result);
         throw ZEEX_FileError(kNoSuchFile);
     }
     return result;
@@ -372,7 +373,7 @@ ZEST_String& zefl_work_directory(ZEST_String& dir)
         dir = "/tmp/";
         return dir;
     }
-    zeut_detail::Signal(kNoWorkDirectory);
+    zemm_signal(kNoWorkDirectory);
     throw ZEEX_FileError(kNoWorkDirectory);
 }
 
@@ -441,7 +442,7 @@ ZEST_String& zefl_copy_file(ZEST_String& target, const ZEST_String& source, int3
     if (::fstat(fileno(in), &sst) == 0 && ::stat(target.Text(), &tst) == 0 &&
         sst.st_dev == tst.st_dev && sst.st_ino == tst.st_ino) {
         std::fclose(in);
-        zeut_detail::Signal(kCopyOntoItself, target);
+        zemm_signal(kCopyOntoItself, target);
         throw ZEEX_FileError(kCopyOntoItself);
     }
     FILE* out = std::fopen(target.Text(), append != 0 ? "a" : "w");
@@ -507,7 +508,7 @@ int32_t zefl_spawn(const std::vector<ZEST_String>& argv)
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
-        zeut_detail::Signal(kCannotRun, argv[0], ZEST_String(std::strerror(rc)));
+        zemm_signal(kCannotRun, argv[0], ZEST_String(std::strerror(rc)));
         return 127;
     }
     int status = 0;
@@ -535,7 +536,7 @@ int32_t zefl_spawn(const ZEST_String& command)
 void zefl_start_stats(const ZEST_String& name)
 {
     if (g_timer_depth >= kMaxTimers) {
-        zeut_detail::Signal(kTimerDepth);
+        zemm_signal(kTimerDepth);
         throw ZEEX_Error(kTimerDepth);
     }
     Timer& t = g_timers[g_timer_depth++];
@@ -548,7 +549,7 @@ void zefl_start_stats(const ZEST_String& name)
 void zefl_show_stats(const ZEST_String& name)
 {
     if (g_timer_depth <= 0) {
-        zeut_detail::Signal(kTimerDepth);
+        zemm_signal(kTimerDepth);
         throw ZEEX_Error(kTimerDepth);
     }
     const Timer& t = g_timers[--g_timer_depth];

@@ -358,7 +358,7 @@ void ZEPR_Parser::Get_line()
             Cancelled_or_ended(ZEEX_CANCELLED);
         m_cursor = 0;
         if (m_channel == nullptr || m_channel->Read(m_prompt, m_line_text) == 0)
-            Cancelled_or_ended(7023);
+            Cancelled_or_ended(ZEUT_MSG_END_OF_INPUT);
         m_line_no = static_cast<uint32_t>(m_channel->Line());
         m_line_hash = static_cast<uint32_t>(m_channel->Hash());
         m_prompt = m_primary_prompt;

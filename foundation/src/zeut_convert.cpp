@@ -86,26 +86,6 @@ ParseResult ParseDouble(const char* text, double& value)
     });
 }
 
-void Signal(long id)
-{
-    ZEMM_Message::NewMessage(id)->Signal();
-}
-
-void Signal(long id, const ZEST_String& a1)
-{
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(a1);
-    m->Signal();
-}
-
-void Signal(long id, const ZEST_String& a1, const ZEST_String& a2)
-{
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(a1);
-    m->AddArg(a2);
-    m->Signal();
-}
-
 int64_t TruncateChecked(double v, double lo, double hi)
 {
     double t = std::trunc(v);

@@ -23,11 +23,6 @@ enum class ParseResult {
 ParseResult ParseInt32(const char* text, int32_t& value);
 ParseResult ParseDouble(const char* text, double& value);
 
-// Signals message id with up to two arguments on the pending list.
-void Signal(long id);
-void Signal(long id, const ZEST_String& a1);
-void Signal(long id, const ZEST_String& a1, const ZEST_String& a2);
-
 // Truncates v toward zero; a value outside [lo, hi] or not a number throws
 // ZEEX_IntegerOverflow.
 int64_t TruncateChecked(double v, double lo, double hi);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zereg_store.h"
 #include "zest_string.h"
@@ -32,10 +33,7 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 }
 
 [[noreturn]] void Fail(long id, const ZEST_String& text) {
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(text);
-    m->Signal();
-    throw ZEEX_Exception(id);
+    zeex_signal_throw<ZEEX_Exception>(id, text);
 }
 
 }  // namespace

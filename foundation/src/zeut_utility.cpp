@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
 #include "zeut_workbench.h"
@@ -250,7 +251,7 @@ void zeut_atol(const ZEST_String& text, int32_t* value)
     *value = v;
     if (r == ParseResult::Ok || r == ParseResult::Empty)
         return;
-    zeut_detail::Signal(7038, text);
+    zemm_signal(7038, text);
     throw ZEEX_Exception(7038);
 }
 
@@ -273,7 +274,7 @@ void zeut_atof(const ZEST_String& text, double* value)
     *value = v;
     if (r == ParseResult::Ok || r == ParseResult::Empty)
         return;
-    zeut_detail::Signal(7037, text);
+    zemm_signal(7037, text);
     throw ZEEX_Exception(7037);
 }
 

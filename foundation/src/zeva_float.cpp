@@ -2,6 +2,7 @@
 #include "zeva_float.h"
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
 
@@ -62,9 +63,9 @@ void ZEVAFloat::ValidateRange(const ZEST_String& text, int32_t min, int32_t max)
         return;
     m_value = saved;
     if (id == 7060)
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
     throw ZEEX_Exception(id);
 }
 
@@ -132,7 +133,7 @@ void ZEVAFloat::Set(const ZEST_String& value, const char*)
         m_value = v;
         return;
     case ParseResult::Range:
-        zeut_detail::Signal(7037, value);
+        zemm_signal(7037, value);
         throw ZEEX_Exception(7037);
     case ParseResult::Empty:
     case ParseResult::Invalid:

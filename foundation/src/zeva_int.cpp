@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
 #include "zeut_utility.h"
@@ -140,9 +141,9 @@ void ZEVA_Int::ValidateRange(const ZEST_String& text, int32_t min, int32_t max)
         return;
     m_value = saved;
     if (id == kOutOfRange)
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(id == kBelowMinimum ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == kBelowMinimum ? min : max)));
     throw ZEEX_Exception(id);
 }
 
@@ -210,7 +211,7 @@ void ZEVA_Int::Set(const ZEST_String& value, const char*)
         m_value = v;
         return;
     case ParseResult::Range:
-        zeut_detail::Signal(7038, value);
+        zemm_signal(7038, value);
         throw ZEEX_Exception(7038);
     case ParseResult::Empty:
     case ParseResult::Invalid:

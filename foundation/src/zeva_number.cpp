@@ -2,6 +2,7 @@
 #include "zeva_number.h"
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
 
@@ -72,9 +73,9 @@ void ZEVANumber::ValidateRange(const ZEST_String& text, int32_t min, int32_t max
         return;
     m_value = saved;
     if (id == 7060)
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zeut_detail::Signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
     throw ZEEX_Exception(id);
 }
 

@@ -8,9 +8,14 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "zest_string.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -18,6 +23,20 @@ std::string RealPath(const char* path)
 {
     char buffer[PATH_MAX];
     return realpath(path, buffer) ? std::string(buffer) : std::string();
+}
+
+// The "NAME = number," lines of a message id header, in order.
+std::vector<std::pair<std::string, long>> Message_ids(const char* header)
+{
+    std::ifstream in(header);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    static const std::regex entry(R"(\n\s*([A-Z][A-Z0-9_]*)\s*=\s*([0-9]+),)");
+    std::vector<std::pair<std::string, long>> ids;
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), entry); it != std::sregex_iterator(); ++it)
+        ids.emplace_back((*it)[1].str(), std::stol((*it)[2].str()));
+    return ids;
 }
 
 const std::string kBuilt = std::string(ZE_LIB_DIR) + "/zetxt_us.txt";
@@ -36,15 +55,14 @@ TEST(Catalogue, BuiltCatalogueIsWellFormedWithoutDuplicates)
     EXPECT_EQ(ZETX_Catalogue::Check(kBuilt.c_str(), report), 0) << report.Text();
 }
 
-TEST(Catalogue, HasATextForEveryIdOfStringsMessagesAndExceptions)
+TEST(Catalogue, HasATextForEveryIdOfTheMessageIdHeader)
 {
-    std::vector<long> ids = {7003, 7011, 7020, 7021, 7029, 7030, 7034, 7054, 7056, 7057,
-                             7083, 7087, 7091, 7130, 7131, 7160, 7161, 7162, 7804, 23024};
-    for (long id = 7074; id <= 7082; ++id)
-        ids.push_back(id);
-    for (long id = 7097; id <= 7118; ++id)
-        ids.push_back(id);
-    for (long id : ids)
+    const std::vector<std::pair<std::string, long>> ids = Message_ids(ZE_INCLUDE_DIR "/zeut_msgids.h");
+    ASSERT_FALSE(ids.empty());
+    for (const auto& [name, id] : ids)
+        EXPECT_NE(ZETX_Catalogue::Text(id), nullptr) << name << " " << id;
+    // The hardware faults between the first and the last.
+    for (long id = ZEUT_MSG_FAULT_FIRST; id <= ZEUT_MSG_FAULT_UNKNOWN; ++id)
         EXPECT_NE(ZETX_Catalogue::Text(id), nullptr) << id;
     EXPECT_EQ(ZETX_Catalogue::Text(0), nullptr);
     EXPECT_EQ(ZETX_Catalogue::Text(-7029), nullptr);

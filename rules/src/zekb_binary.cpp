@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
 #include "zepr_tree.h"
@@ -52,7 +54,6 @@ constexpr int kMaxDepth = 2000;
 constexpr std::size_t kMinNodeBytes = 10;
 // The fewest bytes a directory entry takes.
 constexpr std::size_t kMinEntryBytes = 12;
-constexpr int32_t kMaxOpcode = 223;
 
 // The bytes of a file being read: a block of its own, or a borrowed view.
 class Image {
@@ -123,144 +124,60 @@ struct Binary_file {
 
 Binary_file g_file;
 
-// ---- What a node of each opcode may hold.
+// ---- What a node of each opcode may hold: the shapes the grammar's
+// productions build (generated with the parser tables), widened where the
+// optimizer changes a node: a PRINT, DEBUG or buffer statement made a null
+// statement keeps its operands, and an assignment of zero becomes a CLEAR
+// of its target.
 
-// Children that must be string leaves.
-enum Names : uint8_t { kNoNames, kFirstName, kAllNames, kLastName };
-
-struct Shape {
-    uint16_t min = 0;
-    uint16_t max = 0;
-    Names names = kNoNames;
-    bool known = false;
-};
-
-constexpr uint16_t kMany = UINT16_MAX;
-
-struct Shape_table {
-    Shape shapes[kMaxOpcode + 1];
-
-    constexpr void Set(int from, int to, uint16_t min, uint16_t max, Names names = kNoNames)
+class Shape_table {
+public:
+    Shape_table()
+        : m_shapes(zekb_grammar_tables.Shapes, zekb_grammar_tables.Shapes + zekb_grammar_tables.Max_opcode + 1)
     {
-        for (int op = from; op <= to; ++op)
-            shapes[op] = Shape{min, max, names, true};
+        for (int32_t op : {ZEKB_OP_PRINT, ZEKB_OP_DEBUG, ZEKB_OP_LOAD_BUFFER, ZEKB_OP_UNLOAD_BUFFER})
+            Widen(ZEKB_OP_NULL_STATEMENT, m_shapes[op]);
+        zepr_node_shape cleared = m_shapes[ZEKB_OP_ASSIGN];
+        cleared.Min_children = cleared.Max_children = 1;
+        Widen(ZEKB_OP_CLEAR, cleared);
+    }
+    // The shape of opcode's nodes; null for an opcode no node has.
+    const zepr_node_shape* Find(int32_t opcode) const
+    {
+        if (opcode < 0 || opcode >= static_cast<int32_t>(m_shapes.size()) || !m_shapes[opcode].Known)
+            return nullptr;
+        return &m_shapes[opcode];
     }
 
-    // The node shapes of the rule grammar, as the parser builds them and
-    // as the optimizer leaves them (a PRINT, DEBUG or buffer statement made
-    // a null statement keeps its operands; CLEAR replaces an assignment).
-    constexpr Shape_table()
+private:
+    // Lets op's nodes also have the shape other.
+    void Widen(int32_t op, const zepr_node_shape& other)
     {
-        Set(1, 1, 0, kMany);
-        Set(2, 2, 1, 1);
-        Set(3, 3, 0, 2);
-        Set(4, 4, 1, 1);
-        Set(5, 5, 1, 2, kAllNames);
-        Set(6, 7, 4, 4);
-        Set(8, 8, 0, kMany, kAllNames);
-        Set(9, 13, 0, 0);
-        Set(14, 14, 2, 2);
-        Set(15, 16, 1, 1);
-        Set(17, 17, 2, 2);
-        Set(18, 18, 1, 1);
-        Set(19, 19, 2, 2, kAllNames);
-        Set(20, 26, 0, 0);
-        Set(27, 33, 1, 1);
-        Set(34, 34, 3, 3);
-        Set(35, 40, 1, 1);
-        Set(41, 43, 2, 2);
-        Set(44, 45, 2, 3);
-        Set(46, 46, 1, 2);
-        Set(47, 48, 0, 0);
-        Set(49, 49, 1, kMany);
-        Set(50, 52, 0, 0);
-        Set(53, 54, 1, 1);
-        Set(55, 55, 1, 2, kFirstName);
-        Set(56, 56, 1, 1, kFirstName);
-        Set(57, 57, 1, kMany);
-        Set(58, 58, 2, kMany);
-        Set(59, 59, 1, 1, kFirstName);
-        Set(60, 60, 2, kMany);
-        Set(61, 61, 1, kMany);
-        Set(62, 65, 0, 0);
-        Set(66, 69, 1, 1);
-        Set(70, 70, 1, 1, kFirstName);
-        Set(71, 71, 2, kMany, kLastName);
-        Set(72, 72, 2, 2);
-        Set(73, 73, 1, 2, kFirstName);
-        Set(74, 74, 2, kMany);
-        Set(75, 75, 1, 1);
-        Set(76, 76, 2, kMany);
-        Set(77, 84, 0, 0);
-        Set(85, 85, 2, 3);
-        Set(86, 86, 1, kMany);
-        Set(87, 87, 2, 2);
-        Set(88, 88, 0, 0);
-        Set(89, 89, 1, kMany, kFirstName);
-        Set(90, 90, 2, 2);
-        Set(91, 91, 4, 4);
-        Set(92, 92, 0, 0);
-        Set(93, 93, 0, kMany);
-        Set(94, 97, 1, 1);
-        Set(98, 98, 2, 2);
-        Set(99, 99, 1, 1);
-        Set(100, 100, 2, 2);
-        Set(101, 101, 1, 1);
-        Set(102, 102, 2, 2);
-        Set(103, 103, 1, 1);
-        Set(104, 113, 2, 2);
-        Set(114, 114, 3, 3);
-        Set(115, 115, 2, kMany);
-        Set(116, 128, 2, 2);
-        Set(129, 132, 1, 1);
-        Set(133, 135, 2, 2);
-        Set(136, 138, 1, 1);
-        Set(139, 139, 1, kMany);
-        Set(140, 144, 1, 1);
-        Set(145, 145, 2, 2);
-        Set(146, 154, 1, 1);
-        Set(155, 155, 1, kMany);
-        Set(156, 156, 2, 2);
-        Set(157, 157, 0, 0);
-        Set(158, 160, 1, 1);
-        Set(161, 164, 0, 0);
-        Set(165, 165, 1, kMany);
-        Set(166, 170, 1, 1);
-        Set(171, 171, 2, 2);
-        Set(172, 172, 1, 1);
-        Set(173, 173, 3, 3);
-        Set(174, 174, 2, 2);
-        Set(175, 175, 1, kMany);
-        Set(176, 178, 1, 1);
-        Set(179, 181, 0, 0);
-        Set(182, 182, 0, 1);
-        Set(183, 184, 0, 0);
-        Set(185, 185, 1, 2);
-        Set(186, 188, 0, 0);
-        Set(189, 189, 1, 1, kFirstName);
-        Set(190, 195, 0, 0);
-        Set(196, 196, 2, 2);
-        Set(197, 197, 1, 1);
-        Set(198, 203, 0, 0);
-        Set(204, 204, 1, 1);
-        Set(205, 205, 1, 2);
-        Set(206, 206, 1, 1);
-        Set(207, 207, 2, 2);
-        Set(208, 208, 1, 1);
-        Set(209, 209, 1, 2);
-        Set(210, 210, 1, 1);
-        Set(211, 211, 1, 2, kAllNames);
-        Set(212, 215, 0, 0);
-        Set(216, 216, 0, 1);
-        Set(217, 217, 1, 1);
-        Set(218, 218, 2, 2);
-        Set(219, 219, 1, 1);
-        Set(220, 220, 0, kMany);
-        Set(221, 223, 1, 1);
+        zepr_node_shape& s = m_shapes[op];
+        s.Min_children = std::min(s.Min_children, other.Min_children);
+        s.Max_children = std::max(s.Max_children, other.Max_children);
+        s.Names = Common_names(s, other);
     }
+    // The children that are string leaves in both shapes.
+    static uint8_t Common_names(const zepr_node_shape& a, const zepr_node_shape& b)
+    {
+        auto expand = [](const zepr_node_shape& s) -> uint8_t {
+            if (s.Max_children == 0 || (s.Names & ZEPR_NAMES_ALL))
+                return ZEPR_NAMES_ALL | ZEPR_NAMES_FIRST | ZEPR_NAMES_LAST;
+            return s.Names;
+        };
+        const uint8_t both = expand(a) & expand(b);
+        return (both & ZEPR_NAMES_ALL) ? uint8_t{ZEPR_NAMES_ALL} : both;
+    }
+
+    std::vector<zepr_node_shape> m_shapes;
 };
 
-constexpr Shape_table kShapes;
+const Shape_table& Shapes()
+{
+    static const Shape_table table;
+    return table;
+}
 
 // ---- Little-endian encoding.
 
@@ -469,17 +386,15 @@ private:
                 Corrupt();
             }
         }
-        if (opcode < 0 || opcode > kMaxOpcode)
-            Corrupt();
-        const Shape& shape = kShapes.shapes[opcode];
-        if (!shape.known || count < shape.min || count > shape.max ||
+        const zepr_node_shape* shape = Shapes().Find(opcode);
+        if (!shape || count < shape->Min_children || count > shape->Max_children ||
             static_cast<std::size_t>(count) * kMinNodeBytes > Left())
             Corrupt();
         m_bytes += Node_bytes(count);
         for (unsigned i = 0; i < count; ++i) {
             const bool name = Measure(depth + 1);
-            const bool wanted = shape.names == kAllNames || (shape.names == kFirstName && i == 0) ||
-                                (shape.names == kLastName && i + 1u == count);
+            const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
+                                ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
             if (wanted && !name)
                 Corrupt();
         }

@@ -13,6 +13,7 @@
 
 #include "zekb_control.h"
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -111,13 +112,13 @@ void ZEKB_Engine::Extract_rule_name(ZEST_String& name, zepr_tree* node)
             name = *node->string_value;
         return;
     }
-    if (node->opcode == 5) {
+    if (node->opcode == ZEKB_OP_QUALIFIED_NAME) {
         name = *node->Child(0)->string_value;
         if (node->count > 1) {
             name += "::";
             name += *node->Child(1)->string_value;
         }
-    } else if (node->opcode == 223) {
+    } else if (node->opcode == ZEKB_OP_INDIRECT) {
         Held value(Eval(node->Child(0)));
         ZEST_String buffer;
         name = value->String(buffer);
@@ -149,8 +150,8 @@ zekb_frame_arg_s* ZEKB_Engine::Process_actual_args(zepr_tree* node)
             zepr_tree* actual = node->Child(static_cast<unsigned>(i));
             bool by_reference = false;
             zepr_tree* expression = actual;
-            if (actual->opcode == 221 || actual->opcode == 222) {
-                by_reference = actual->opcode == 221;
+            if (actual->opcode == ZEKB_OP_BY_REFERENCE || actual->opcode == ZEKB_OP_BY_VALUE) {
+                by_reference = actual->opcode == ZEKB_OP_BY_REFERENCE;
                 expression = actual->Child(0);
             }
             Held value(Eval(expression));
@@ -220,7 +221,7 @@ bool Names(const ZEST_String& full, const zepr_tree* callee)
     const std::string_view text = full.View();
     if (callee->IsLeaf())
         return callee->count == ZEPR_LEAF_STRING && Same(text, callee->string_value->View());
-    if (callee->opcode != 5)
+    if (callee->opcode != ZEKB_OP_QUALIFIED_NAME)
         return false;
     const std::string_view first = callee->Child(0)->string_value->View();
     if (callee->count == 1)
@@ -243,7 +244,7 @@ rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
 
 void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
 {
-    if (!callee->IsLeaf() && callee->opcode != 5)
+    if (!callee->IsLeaf() && callee->opcode != ZEKB_OP_QUALIFIED_NAME)
         return;  // "*name": the variable's text may change
     Callee_slot& s = Slot_of(callee);
     s.callee = callee;
@@ -380,7 +381,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
                 zekb::Cut_stack(result_mark);
             }
         }
-        if (node->opcode == 218) {
+        if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
             ZEKB_Var_c* result = Get_arg();
             if (!result->Is_temp() && !result->Is_permanent()) {

@@ -9,6 +9,7 @@
 #include "zekb_control.h"
 
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -69,7 +70,7 @@ bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
 
 bool Is_empty(const zepr_tree* node)
 {
-    return node->opcode == 92;
+    return node->opcode == ZEKB_OP_OMITTED;
 }
 
 // The selector V matches the label value C (compared by V's type).
@@ -146,7 +147,7 @@ void ZEKB_Engine::Switch(zepr_tree* node)
     for (unsigned i = 1; i < node->count; ++i) {
         zepr_tree* arm = node->Child(i);
         zepr_tree* label = arm->Child(0);
-        if (label->opcode == 88) {
+        if (label->opcode == ZEKB_OP_DEFAULT) {
             default_arm = arm->Child(1);
             if (!matched)
                 continue;

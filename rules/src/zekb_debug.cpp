@@ -12,28 +12,14 @@
 #include "zefl_channel.h"
 #include "zefl_file.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
 
 namespace {
-
-enum : long {
-    kMsgNoBuffer = 8009,
-    kMsgBreaksFull = 8028,
-    kMsgNoSource = 8053,
-    kMsgBuffersHeader = 8057,
-    kMsgBreakLine = 8058,
-    kMsgEnd = 8061,
-    kMsgReturnHeader = 8065,
-    kMsgReturnRule = 8066,
-    kMsgBreaksOf = 8067,
-    kMsgBufferLine = 8070,
-    kMsgNoBuffers = 8071,
-    kMsgStackTop = 8072,
-    kMsgCurrentBuffer = 8108,
-};
 
 // The argument-stack top the source trace reported last (none at first).
 ZEKB_Var_c** g_reported_top = nullptr;
@@ -67,9 +53,9 @@ ZEST_String Buffer_text(zepr_tree* node)
 {
     if (node->IsLeaf() && node->count == ZEPR_LEAF_STRING)
         return *node->string_value;
-    if (node->opcode == 212)
+    if (node->opcode == ZEKB_OP_CURRENT_BUFFER)
         return ZEST_String("*");
-    if (node->opcode == 211) {
+    if (node->opcode == ZEKB_OP_BUFFER_NAME) {
         ZEST_String text = *node->Child(0)->string_value;
         if (node->count > 1) {
             text += ".";
@@ -113,7 +99,7 @@ long Number(zepr_tree* node)
 // The statement's own node when wrapped (opcode 2).
 const zepr_tree* Inner(const zepr_tree* statement)
 {
-    while (statement && statement->opcode == 2 && statement->count > 0)
+    while (statement && statement->opcode == ZEKB_OP_STATEMENT && statement->count > 0)
         statement = statement->Child(0);
     return statement;
 }
@@ -123,7 +109,7 @@ bool Is_resume_command(const zepr_tree* statement)
     const zepr_tree* inner = Inner(statement);
     for (const zepr_tree* t : {statement, inner}) {
         switch (t->opcode) {
-        case 180: case 182: case 183: case 184: case 215:
+        case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
             return true;
         default:
             break;
@@ -243,7 +229,7 @@ void ZEKB_Debug::Set_break(unsigned long line)
     if (Is_break(line))
         return;
     if (m_break_count >= m_max_breaks)
-        zekb::Fail(kMsgBreaksFull, m_max_breaks);
+        zekb::Fail(ZEKB_MSG_DEBUG_BREAKS_FULL, m_max_breaks);
     m_break_lines[m_break_count++] = line;
     if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_set_break_cb)
         ZEKB_Engine::m_set_break_cb(static_cast<long>(line));
@@ -297,7 +283,7 @@ void ZEKB_Engine::Check_debug(zepr_tree* statement)
     if (!g_top_reported || g_reported_top != m_arg_stack) {
         g_top_reported = true;
         g_reported_top = m_arg_stack;
-        zefl_printf(kMsgStackTop, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
+        zefl_printf(ZEKB_MSG_DEBUG_STACK_TOP, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
                     ZEST_Arg(static_cast<long>(m_fp), "%d"));
     }
     Trace_line(statement);
@@ -358,7 +344,7 @@ void ZEKB_Engine::Trace_line(zepr_tree* statement)
         Show_at(b, statement->line);
         return;
     }
-    zefl_printf(kMsgNoSource);
+    zefl_printf(ZEKB_MSG_DEBUG_NO_SOURCE);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +405,7 @@ void ZEKB_Engine::Drop_buffer(const ZEST_String& name)
         }
     }
     if (!matched)
-        zekb::Fail(kMsgNoBuffer, name);
+        zekb::Fail(ZEKB_MSG_DEBUG_NO_BUFFER, name);
 }
 
 ZEKB_Debug* ZEKB_Engine::Find_buffer(const ZEST_String& name)
@@ -432,19 +418,19 @@ ZEKB_Debug* ZEKB_Engine::Find_buffer(const ZEST_String& name)
 
 void ZEKB_Engine::Show_buffers()
 {
-    zefl_printf(kMsgBuffersHeader);
+    zefl_printf(ZEKB_MSG_DEBUG_BUFFERS_HEADER);
     if (Buffer_count() > 1) {
         for (int32_t i = 1; i < Buffer_count(); ++i) {
             ZEKB_Debug* b = Slot(i);
-            zefl_printf(kMsgBufferLine, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
+            zefl_printf(ZEKB_MSG_DEBUG_BUFFER_LINE, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
                         ZEST_Arg(b->Line_count(), "%lu"));
         }
         if (m_current_buffer) {
             zefl_printf(ZEST_String("\n"));
-            zefl_printf(kMsgCurrentBuffer, ZEST_Arg(m_current_buffer->Name()));
+            zefl_printf(ZEKB_MSG_DEBUG_CURRENT_BUFFER, ZEST_Arg(m_current_buffer->Name()));
         }
     } else {
-        zefl_printf(kMsgNoBuffers);
+        zefl_printf(ZEKB_MSG_DEBUG_NO_BUFFERS);
     }
 }
 
@@ -452,21 +438,21 @@ void ZEKB_Engine::Show_breaks()
 {
     for (int32_t i = 1; i < Buffer_count(); ++i) {
         ZEKB_Debug* b = Slot(i);
-        zefl_printf(kMsgBreaksOf, ZEST_Arg(b->Name()));
+        zefl_printf(ZEKB_MSG_DEBUG_BREAKS_OF, ZEST_Arg(b->Name()));
         for (long k = 0; k < b->Break_count(); ++k)
-            zefl_printf(kMsgBreakLine, ZEST_Arg(b->Break_line(k), "%lu"));
+            zefl_printf(ZEKB_MSG_DEBUG_BREAK_LINE, ZEST_Arg(b->Break_line(k), "%lu"));
     }
     if (m_fp >= 0) {
-        zefl_printf(kMsgReturnHeader);
+        zefl_printf(ZEKB_MSG_DEBUG_RETURN_HEADER);
         for (long f = 0; f <= m_fp; ++f) {
             if (!m_call_frames[f].stop_on_return)
                 continue;
             ZEST_String name;
             Get_procedure(f, name);
-            zefl_printf(kMsgReturnRule, ZEST_Arg(name));
+            zefl_printf(ZEKB_MSG_DEBUG_RETURN_RULE, ZEST_Arg(name));
         }
     }
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 // ---------------------------------------------------------------------------
@@ -497,7 +483,7 @@ Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
     if (!t.buffer && may_load && t.name.View() != "current")
         t.buffer = ZEKB_Engine::Load_buffer(t.name, t.name);
     if (!t.buffer)
-        zekb::Fail(kMsgNoBuffer, t.name);
+        zekb::Fail(ZEKB_MSG_DEBUG_NO_BUFFER, t.name);
     return t;
 }
 
@@ -510,19 +496,19 @@ unsigned long As_line(long line)
 
 void ZEKB_Engine::Set_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 196, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true);
     t.buffer->Set_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Cancel_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 207, false);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_CANCEL_BREAK_BUFFER_LINE, false);
     t.buffer->Cancel_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Goto_line(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == 209, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_GOTO_BUFFER, true);
     t.buffer->Current_line(As_line(t.line));
     t.buffer->Display_buffer();
     t.buffer->Display_line_marker();
@@ -542,14 +528,14 @@ void ZEKB_Engine::Cancel_all_breaks(zepr_tree* statement)
 void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
 {
     switch (statement->opcode) {
-    case 179:
+    case ZEKB_OP_DEBUG:
         if (!m_ignore_inline_debug)
             Debugger(statement);
         return;
-    case 180:
+    case ZEKB_OP_GO:
         m_step_count = m_step_in_progress = m_step_over = 0;
         return;
-    case 182:
+    case ZEKB_OP_STEP_OVER:
         m_step_over = 1;
         if (m_debug_in_progress) {
             const long n = statement->count > 0 ? Number(statement->Child(0)) : 1;
@@ -557,33 +543,33 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             m_step_in_progress = 1;
         }
         return;
-    case 183:
+    case ZEKB_OP_STEP_INTO:
         m_step_over = 0;
         if (m_debug_in_progress) {
             m_step_count = 1;
             m_step_in_progress = 1;
         }
         return;
-    case 184:
+    case ZEKB_OP_STEP_RETURN:
         if (m_debug_in_progress) {
             if (m_fp >= 0)
                 m_call_frames[m_fp].stop_on_return = 1;
             m_step_count = m_step_in_progress = m_step_over = 0;
         }
         return;
-    case 196: case 197:
+    case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE:
         Set_break(statement);
         return;
-    case 198:
+    case ZEKB_OP_SET_BREAK_INLINE:
         m_ignore_inline_debug = 0;
         return;
-    case 203:
+    case ZEKB_OP_CANCEL_BREAKS_INLINE:
         m_ignore_inline_debug = 1;
         return;
-    case 204:
+    case ZEKB_OP_CANCEL_BREAKS_ALL:
         Cancel_all_breaks(statement);
         return;
-    case 205: {
+    case ZEKB_OP_LOAD_BUFFER: {
         const ZEST_String name = Buffer_text(statement->Child(0));
         if (statement->count > 1) {
             Load_buffer(name, Buffer_text(statement->Child(1)));
@@ -595,16 +581,16 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             Load_buffer(name, file->Filename());
         return;
     }
-    case 206:
+    case ZEKB_OP_UNLOAD_BUFFER:
         Drop_buffer(Buffer_text(statement->Child(0)));
         return;
-    case 207: case 208:
+    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE: case ZEKB_OP_CANCEL_BREAK_LINE:
         Cancel_break(statement);
         return;
-    case 209: case 210:
+    case ZEKB_OP_GOTO_BUFFER: case ZEKB_OP_GOTO_LINE:
         Goto_line(statement);
         return;
-    case 211: case 212:
+    case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
         Push_arg(Alloc_tmp_string(Buffer_text(statement)));
         return;
     default:

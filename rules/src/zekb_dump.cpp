@@ -11,40 +11,14 @@
 #include "zefl_file.h"
 #include "zekb_cache.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
 
 namespace {
-
-enum : long {
-    kMsgDumpHeader = 8048,
-    kMsgEnd = 8061,
-    kMsgStackHeader = 8075,
-    kMsgStackDepth = 8076,
-    kMsgNextId = 8077,
-    kMsgFrameName = 8079,
-    kMsgFrameRule = 8080,
-    kMsgFrameProcedure = 8081,
-    kMsgFrameLine = 8082,
-    kMsgVariablesHeader = 8083,
-    kMsgValueName = 8084,
-    kMsgDimension = 8085,
-    kMsgValueIs = 8086,
-    kMsgValueEnd = 8087,
-    kMsgRulesHeader = 8088,
-    kMsgExternal = 8089,
-    kMsgProcedure = 8090,
-    kMsgRule = 8091,
-    kMsgStatus = 8092,
-    kMsgRuleName = 8093,
-    kMsgGlobal = 8094,
-    kMsgLocalTo = 8095,
-    kMsgTopLevel = 8096,
-    kMsgPermanent = 8097,
-    kMsgIntCache = 8103,
-};
 
 // The array the traversal callbacks fill (set by the listing first).
 ZEAR_Array* g_collect = nullptr;
@@ -139,39 +113,39 @@ void ZEKB_Engine::Dump_proc_cb(ZESB_Element_c& entry)
 
 void ZEKB_Engine::Dump_stack()
 {
-    zefl_printf(kMsgStackHeader);
-    zefl_printf(kMsgStackDepth, ZEST_Arg(static_cast<long>(m_arg_stack + 1 - m_base_stack), "%d"),
+    zefl_printf(ZEKB_MSG_SHOW_STACK_HEADER);
+    zefl_printf(ZEKB_MSG_SHOW_STACK_DEPTH, ZEST_Arg(static_cast<long>(m_arg_stack + 1 - m_base_stack), "%d"),
                 ZEST_Arg(static_cast<long>(m_fp), "%d"));
-    zefl_printf(kMsgNextId, ZEST_Arg(m_next_id, "%d"));
-    Print_cache(kMsgIntCache, m_int_cache);
-    Print_cache(kMsgIntCache + 1, m_uint_cache);
-    Print_cache(kMsgIntCache + 2, m_float_cache);
-    Print_cache(kMsgIntCache + 3, m_string_cache);
+    zefl_printf(ZEKB_MSG_SHOW_NEXT_ID, ZEST_Arg(m_next_id, "%d"));
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE, m_int_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 1, m_uint_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 2, m_float_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 3, m_string_cache);
     zefl_printf(ZEST_String("\n"));
     for (long f = m_fp; f >= 0; --f) {
         const rule* r = m_call_frames[f].rule_record;
         ZEST_String name;
         Get_procedure(f, name);
-        zefl_printf(kMsgFrameName, ZEST_Arg(name, "%-40s"));
-        const bool is_rule = r && r->definition && r->definition->opcode == 6;
-        zefl_printf(is_rule ? kMsgFrameRule : kMsgFrameProcedure);
-        zefl_printf(kMsgFrameLine, ZEST_Arg(static_cast<unsigned long>(r ? r->line : 0), "%lu"));
+        zefl_printf(ZEKB_MSG_SHOW_FRAME_NAME, ZEST_Arg(name, "%-40s"));
+        const bool is_rule = r && r->definition && r->definition->opcode == ZEKB_OP_RULE;
+        zefl_printf(is_rule ? ZEKB_MSG_SHOW_FRAME_RULE : ZEKB_MSG_SHOW_FRAME_PROCEDURE);
+        zefl_printf(ZEKB_MSG_SHOW_FRAME_LINE, ZEST_Arg(static_cast<unsigned long>(r ? r->line : 0), "%lu"));
     }
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 void ZEKB_Engine::Dump_variables()
 {
     ZEAR_Array entries;
     g_collect = &entries;
-    zefl_printf(kMsgVariablesHeader);
+    zefl_printf(ZEKB_MSG_SHOW_VARIABLES_HEADER);
     m_variables->Traverse(Dump_variable_cb, nullptr);
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto* e = static_cast<Entry*>(entries.Element(i));
         Dump_variable(static_cast<ZEKB_Var_c*>(e->Get()->Data()), 1);
     }
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
@@ -179,7 +153,7 @@ void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
     ZEST_String line(std::string(static_cast<std::size_t>(2 * level), ' ').c_str());
     line += var->Name();
     if (var->Array_elements() > 1)
-        line += Message(kMsgDimension, ZEST_Arg(static_cast<unsigned long>(var->Array_elements()), "%u"));
+        line += Message(ZEKB_MSG_SHOW_DIMENSION, ZEST_Arg(static_cast<unsigned long>(var->Array_elements()), "%u"));
     line += "  ";
     Pad(line, 32);
     line += var->Is_typedef() ? "* " : "  ";
@@ -188,16 +162,16 @@ void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
         Pad(line, 60);
         switch (var->Scope()) {
         case ZEKB_SCOPE_GLOBAL:
-            line += Message(var->Is_permanent() ? kMsgPermanent : kMsgGlobal);
+            line += Message(var->Is_permanent() ? ZEKB_MSG_SHOW_PERMANENT : ZEKB_MSG_SHOW_GLOBAL);
             break;
         case ZEKB_SCOPE_LOCAL:
         case ZEKB_SCOPE_TEMP:
             if (var->Fp() < 0) {
-                line += Message(kMsgTopLevel);
+                line += Message(ZEKB_MSG_SHOW_TOP_LEVEL);
             } else {
                 ZEST_String rule_name;
                 Get_procedure(var->Fp(), rule_name);
-                line += Message(kMsgLocalTo, ZEST_Arg(rule_name));
+                line += Message(ZEKB_MSG_SHOW_LOCAL_TO, ZEST_Arg(rule_name));
             }
             break;
         default:
@@ -205,7 +179,7 @@ void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
         }
     }
     zefl_printf(line);
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
     if (var->Datatype() == ZEKB_DT_STRUCT)
         for (long i = 0; i < var->Field_count(); ++i)
             Dump_variable(var->Fields(i), level + 1);
@@ -215,7 +189,7 @@ void ZEKB_Engine::Dump_procs()
 {
     ZEAR_Array entries;
     g_collect = &entries;
-    zefl_printf(kMsgRulesHeader);
+    zefl_printf(ZEKB_MSG_SHOW_RULES_HEADER);
     m_rules->Traverse(Dump_proc_cb, nullptr);
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
@@ -223,22 +197,22 @@ void ZEKB_Engine::Dump_procs()
         const rule* r = static_cast<const rule*>(e->Get()->Data());
         ZEST_String name = r->name ? *r->name : *e->Get()->Name();
         Pad(name, 40);
-        zefl_printf(kMsgRuleName, ZEST_Arg(name));
+        zefl_printf(ZEKB_MSG_SHOW_RULE_NAME, ZEST_Arg(name));
         if (r->kind == 7) {
             if (r->external || r->function) {
                 char address[32];
                 std::snprintf(address, sizeof address, "%lx",
                               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(r->function)));
-                zefl_printf(kMsgExternal, ZEST_Arg(address));
+                zefl_printf(ZEKB_MSG_SHOW_EXTERNAL, ZEST_Arg(address));
             } else {
-                zefl_printf(kMsgProcedure);
+                zefl_printf(ZEKB_MSG_SHOW_PROCEDURE);
             }
         } else {
-            zefl_printf(kMsgRule);
+            zefl_printf(ZEKB_MSG_SHOW_RULE);
         }
-        zefl_printf(kMsgStatus, ZEST_Arg(Get_error_name(r->status)));
+        zefl_printf(ZEKB_MSG_SHOW_STATUS, ZEST_Arg(Get_error_name(r->status)));
     }
-    zefl_printf(kMsgEnd);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }
 
 void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
@@ -246,10 +220,10 @@ void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
     const bool is_struct = var->Datatype() == ZEKB_DT_STRUCT;
     if (with_header) {
         const ZEST_String indent(std::string(static_cast<std::size_t>(2 * level), ' ').c_str());
-        zefl_printf(kMsgValueName, ZEST_Arg(indent), ZEST_Arg(var->Name()));
+        zefl_printf(ZEKB_MSG_SHOW_VALUE_NAME, ZEST_Arg(indent), ZEST_Arg(var->Name()));
         if (var->Array_elements() > 1)
-            zefl_printf(kMsgDimension, ZEST_Arg(static_cast<unsigned long>(var->Element()), "%u"));
-        zefl_printf(is_struct ? kMsgEnd : kMsgValueIs);
+            zefl_printf(ZEKB_MSG_SHOW_DIMENSION, ZEST_Arg(static_cast<unsigned long>(var->Element()), "%u"));
+        zefl_printf(is_struct ? ZEKB_MSG_LINE_END : ZEKB_MSG_SHOW_VALUE_IS);
     }
     ZEST_String text;
     char buffer[64];
@@ -285,7 +259,7 @@ void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
         break;
     }
     if (with_header && !is_struct)
-        zefl_printf(kMsgValueEnd);
+        zefl_printf(ZEKB_MSG_SHOW_VALUE_END);
 }
 
 void ZEKB_Engine::Examine(zepr_tree* expression)
@@ -308,14 +282,14 @@ void ZEKB_Engine::Dump(FILE* file, long stack_only)
         return;
     FILE* previous = zefl_set_dump(file);
     try {
-        zefl_printf(kMsgDumpHeader);
+        zefl_printf(ZEKB_MSG_SHOW_DUMP_HEADER);
         Dump_stack();
         if (stack_only == 0) {
             Dump_packages();
             Dump_procs();
             Dump_variables();
         }
-        zefl_printf(kMsgEnd);
+        zefl_printf(ZEKB_MSG_LINE_END);
     } catch (...) {
         zefl_set_dump(previous);
         throw;

@@ -21,6 +21,7 @@
 #include "zefl_file.h"
 #include "zekb_control.h"
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -345,7 +346,7 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
         if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
             continue;
         ZEKB_Var_c* found = Lookup(name, var);
-        if (i < n && node->Child(i)->opcode == 219) {
+        if (i < n && node->Child(i)->opcode == ZEKB_OP_SUBSCRIPT) {
             const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
             found->Element(index);
         } else if (found->Element() != 0 || found->Parent()) {
@@ -450,9 +451,9 @@ void Compound(zepr_tree* node)
     ZEKB_Var_c* target = Reference(node->Child(0));
     ZEKB_Var_c* v = value.Get();
     switch (node->opcode) {
-    case 102: target->Add(v); break;
-    case 104: target->Subtract(v); break;
-    case 105: target->Multiply(v); break;
+    case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
+    case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
+    case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(v); break;
     default: Guarded_division([&] { target->Divide(v); }); break;
     }
 }
@@ -498,7 +499,7 @@ void Remainder_assign(zepr_tree* node)
 bool Is_arithmetic(const zepr_tree* node)
 {
     switch (node->opcode) {
-    case 111: case 112: case 122: case 123: return true;
+    case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return true;
     default: return false;
     }
 }
@@ -533,9 +534,9 @@ double Arithmetic_value(zepr_tree* node)
 {
     const double a = Float_operand(node->Child(0), false);
     switch (node->opcode) {
-    case 111: return a + Float_operand(node->Child(1), false);
-    case 112: return a - Float_operand(node->Child(1), false);
-    case 122: return a * Float_operand(node->Child(1), false);
+    case ZEKB_OP_ADD: return a + Float_operand(node->Child(1), false);
+    case ZEKB_OP_SUBTRACT: return a - Float_operand(node->Child(1), false);
+    case ZEKB_OP_MULTIPLY: return a * Float_operand(node->Child(1), false);
     default: return a / Float_operand(node->Child(1), true);
     }
 }
@@ -552,11 +553,11 @@ ZEKB_Var_c* Compare_ints(int32_t a, int32_t b, int32_t opcode)
 {
     bool holds = false;
     switch (opcode) {
-    case 116: holds = a == b; break;
-    case 117: holds = a != b; break;
-    case 118: holds = a > b; break;
-    case 119: holds = a < b; break;
-    case 120: holds = a >= b; break;
+    case ZEKB_OP_EQUAL: holds = a == b; break;
+    case ZEKB_OP_NOT_EQUAL: holds = a != b; break;
+    case ZEKB_OP_GREATER: holds = a > b; break;
+    case ZEKB_OP_LESS: holds = a < b; break;
+    case ZEKB_OP_GREATER_EQUAL: holds = a >= b; break;
     default: holds = a <= b; break;
     }
     return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
@@ -576,11 +577,11 @@ ZEKB_Var_c* Compare(zepr_tree* node)
     if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
         return Compare_ints(As_int(l), As_int(r), node->opcode);
     switch (node->opcode) {
-    case 116: return l->Equ(r);
-    case 117: return l->Neq(r);
-    case 118: return l->Gtr(r);
-    case 119: return l->Lss(r);
-    case 120: return l->Geq(r);
+    case ZEKB_OP_EQUAL: return l->Equ(r);
+    case ZEKB_OP_NOT_EQUAL: return l->Neq(r);
+    case ZEKB_OP_GREATER: return l->Gtr(r);
+    case ZEKB_OP_LESS: return l->Lss(r);
+    case ZEKB_OP_GREATER_EQUAL: return l->Geq(r);
     default: return l->Leq(r);
     }
 }
@@ -588,7 +589,7 @@ ZEKB_Var_c* Compare(zepr_tree* node)
 // && (127) and || (133), evaluating the right side only when needed.
 void Logic(zepr_tree* node)
 {
-    const bool is_and = node->opcode == 127;
+    const bool is_and = node->opcode == ZEKB_OP_LOGICAL_AND;
     bool truth = ZEKB_Engine::Boolean(node->Child(0)) != 0;
     if (truth == is_and)
         truth = ZEKB_Engine::Boolean(node->Child(1)) != 0;
@@ -632,7 +633,7 @@ void Postfix(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
     Held old(zekb::Copy_of(value.Get()));
-    if (node->opcode == 131)
+    if (node->opcode == ZEKB_OP_POST_INCREMENT)
         value->Inc();
     else
         value->Dec();
@@ -647,22 +648,22 @@ void Cast(zepr_tree* node)
     ZEKB_Var_c* v = value.Get();
     Held result;
     switch (node->opcode) {
-    case 140:
+    case ZEKB_OP_CAST_HANDLE:
         if (v->Is_handle())
             break;
         result.Take(ZEKB_Engine::Alloc_tmp_handle(v->Handle()));
         break;
-    case 141:
+    case ZEKB_OP_CAST_FLOAT:
         if (v->Is_float())
             break;
         result.Take(ZEKB_Engine::Alloc_tmp_float(v->Float()));
         break;
-    case 142:
+    case ZEKB_OP_CAST_INT:
         if (v->Is_int())
             break;
         result.Take(ZEKB_Engine::Alloc_tmp_int(v->Int()));
         break;
-    case 143:
+    case ZEKB_OP_CAST_UINT:
         if (v->Is_uint())
             break;
         result.Take(ZEKB_Engine::Alloc_tmp_uint(v->Uint()));
@@ -695,9 +696,9 @@ void Edit_text(zepr_tree* node)
         return;
     ZEST_String& text = value->String();
     switch (node->opcode) {
-    case 36: text.UpCase(); break;
-    case 37: text.DownCase(); break;
-    case 38: text.TrimLeading(); break;
+    case ZEKB_OP_MAKEUPPER: text.UpCase(); break;
+    case ZEKB_OP_MAKELOWER: text.DownCase(); break;
+    case ZEKB_OP_TRIMLEFT: text.TrimLeading(); break;
     default: text.TrimTrailing(); break;
     }
 }
@@ -720,7 +721,7 @@ void Copy_text(zepr_tree* node)
     Held value;
     Hold_steady(value, node->Child(1));
     ZEKB_Var_c* target = Reference(node->Child(0));
-    if (node->opcode == 41)
+    if (node->opcode == ZEKB_OP_STRCPY)
         target->Strcpy(value.Get());
     else
         target->Strcat(value.Get());
@@ -835,7 +836,7 @@ void Unary_intrinsic(zepr_tree* node)
     ZEKB_Var_c* v = value.Get();
     Held result;
     switch (node->opcode) {
-    case 158: {  // STRING
+    case ZEKB_OP_STRING: {
         if (v->Is_string()) {
             value.Push();
             return;
@@ -844,11 +845,11 @@ void Unary_intrinsic(zepr_tree* node)
         result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
         break;
     }
-    case 169:  // CHR
+    case ZEKB_OP_CHR:
         result.Take(ZEKB_Engine::Alloc_tmp_string());
         result->Chr(v->Int());
         break;
-    case 175:  // VALUE
+    case ZEKB_OP_VALUE:
         result.Take(zekb::Copy_of(v));
         break;
     default:  // 178 STRLEN
@@ -939,9 +940,9 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
 {
     switch (node->opcode) {
     case 0: return Constant(node);
-    case 89: return Reference(node);
-    case 111: case 112: case 122: case 123: return Arithmetic(node);
-    case 116: case 117: case 118: case 119: case 120: case 121: return Compare(node);
+    case ZEKB_OP_VARIABLE: return Reference(node);
+    case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return Arithmetic(node);
+    case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL: return Compare(node);
     default: return Eval(node);
     }
 }
@@ -1016,7 +1017,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case 0:
             Push_leaf(tree);
             return;
-        case 1:
+        case ZEKB_OP_STATEMENT_LIST:
             if (m_ctrl_c_pressed) {
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
                 throw ZEEX_Warning(ZEEX_CANCELLED);
@@ -1024,17 +1025,17 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
-        case 2:
+        case ZEKB_OP_STATEMENT:
             Check_debug(tree);
             if (tree->count == 0)
                 return;
             tree = tree->Child(0);
             continue;
-        case 93:
+        case ZEKB_OP_BLOCK:
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
-        case 4: {
+        case ZEKB_OP_DEFINITION: {
             if (tree->count == 0)
                 return;
             zepr_tree* definition = tree->Child(0);
@@ -1042,7 +1043,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Load_rule(definition, ZEST_String("*::*"));
             return;
         }
-        case 85:
+        case ZEKB_OP_IF:
             if (Boolean(tree->Child(0))) {
                 tree = tree->Child(1);
                 continue;
@@ -1052,25 +1053,25 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 continue;
             }
             return;
-        case 3: case 5: case 8: case 9:
-        case 28: case 29: case 30: case 31:
-        case 66: case 67: case 68: case 69:
-        case 72: case 73:
-        case 75: case 76: case 77: case 78: case 79: case 80: case 81: case 82: case 83: case 84:
-        case 87: case 88:
-        case 219: case 220: case 221: case 222:
+        case ZEKB_OP_NULL_STATEMENT: case ZEKB_OP_QUALIFIED_NAME: case ZEKB_OP_PARAMETERS: case ZEKB_OP_END_OF_DEFINITION:
+        case ZEKB_OP_ON_NOMATCH: case ZEKB_OP_ON_MATCH: case ZEKB_OP_ON_ENTRY: case ZEKB_OP_ON_RETURN:
+        case ZEKB_OP_BEFORE_INFERENCE: case ZEKB_OP_AFTER_INFERENCE: case ZEKB_OP_ON_MATCH_CLAUSE: case ZEKB_OP_ON_NOMATCH_CLAUSE:
+        case ZEKB_OP_TYPEDEF: case ZEKB_OP_DECLARATOR:
+        case ZEKB_OP_INITIAL_VALUE: case ZEKB_OP_STRUCT: case ZEKB_OP_INT_TYPE: case ZEKB_OP_UINT_TYPE: case ZEKB_OP_HANDLE_TYPE: case ZEKB_OP_FLOAT_TYPE: case ZEKB_OP_STRING_TYPE: case ZEKB_OP_DATE_TYPE: case ZEKB_OP_ROWID_TYPE: case ZEKB_OP_UNNAMED_STRUCT:
+        case ZEKB_OP_CASE: case ZEKB_OP_DEFAULT:
+        case ZEKB_OP_SUBSCRIPT: case ZEKB_OP_ARGUMENTS: case ZEKB_OP_BY_REFERENCE: case ZEKB_OP_BY_VALUE:
             return;
 
         // ---- Control transfer
-        case 213:
+        case ZEKB_OP_BREAK:
             if (m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Break;
             return;
-        case 214:
+        case ZEKB_OP_CONTINUE:
             if (m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Continue;
             return;
-        case 216: {
+        case ZEKB_OP_RETURN: {
             if (m_fp < 0)
                 return;
             zekb_frame_s& frame = m_call_frames[m_fp];
@@ -1087,7 +1088,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             zekb::g_transfer = zekb::Transfer::Return;
             return;
         }
-        case 217: {
+        case ZEKB_OP_SET_RETURN: {
             if (m_fp < 0)
                 return;
             ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
@@ -1100,66 +1101,66 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                     static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
             return;
         }
-        case 215:
+        case ZEKB_OP_EXIT:
             m_step_count = 0;
             m_step_in_progress = 0;
             m_debug_in_progress = 0;
             m_step_over = 0;
-            Fatal_error(ZEKB_MSG_END_OF_INPUT);
-        case 32: {
+            Fatal_error(ZEUT_MSG_END_OF_INPUT);
+        case ZEKB_OP_ON_EXIT: {
             zepr_tree* copy = nullptr;
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
             ZEPR_TreeOps::Release_tree(m_exit);
             m_exit = copy;
             return;
         }
-        case 33: {
+        case ZEKB_OP_ABORT: {
             const ZEST_String text = zekb::Text_of_child(tree, 0);
             zekb::Fail(ZEKB_MSG_ABORT, text);
         }
 
         // ---- Values
-        case 89:
+        case ZEKB_OP_VARIABLE:
             zekb::Push(Reference(tree));
             return;
-        case 62: Push_arg(m_success); return;
-        case 63: Push_arg(m_error); return;
-        case 64: Push_arg(m_end_of_data); return;
-        case 65: Push_arg(m_no_action); return;
-        case 92: Push_arg(m_success); return;
-        case 139:
+        case ZEKB_OP_SUCCESS: Push_arg(m_success); return;
+        case ZEKB_OP_ERROR: Push_arg(m_error); return;
+        case ZEKB_OP_END_OF_DATA: Push_arg(m_end_of_data); return;
+        case ZEKB_OP_NO_ACTION: Push_arg(m_no_action); return;
+        case ZEKB_OP_OMITTED: Push_arg(m_success); return;
+        case ZEKB_OP_CONCAT:
             Push_arg(Concat(tree, 0));
             return;
-        case 114:
+        case ZEKB_OP_CONDITIONAL:
             tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
             continue;
-        case 127:
-        case 133:
+        case ZEKB_OP_LOGICAL_AND:
+        case ZEKB_OP_LOGICAL_OR:
             Logic(tree);
             return;
-        case 116: case 117: case 118: case 119: case 120: case 121:
+        case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL:
             zekb::Push(Compare(tree));
             return;
-        case 111: case 112: case 122: case 123:
+        case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE:
             zekb::Push(Arithmetic(tree));
             return;
-        case 113:
+        case ZEKB_OP_ASSIGN_EXPRESSION:
             Assign(tree, true);
             return;
-        case 129:
+        case ZEKB_OP_NEGATE:
             Negate(tree);
             return;
-        case 130:
+        case ZEKB_OP_COMPLEMENT:
             Complement(tree);
             return;
-        case 136:
+        case ZEKB_OP_NOT:
             Not(tree);
             return;
-        case 131: case 132:
+        case ZEKB_OP_POST_INCREMENT: case ZEKB_OP_POST_DECREMENT:
             Postfix(tree);
             return;
-        case 137:
-        case 138: {
+        case ZEKB_OP_PRE_INCREMENT:
+        case ZEKB_OP_PRE_DECREMENT: {
             ZEKB_Var_c* v = Reference(tree->Child(0));
             if (op == 137)
                 v->Inc();
@@ -1168,39 +1169,39 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Push_arg(v);
             return;
         }
-        case 140: case 141: case 142: case 143: case 144:
+        case ZEKB_OP_CAST_HANDLE: case ZEKB_OP_CAST_FLOAT: case ZEKB_OP_CAST_INT: case ZEKB_OP_CAST_UINT: case ZEKB_OP_CAST_CHAR:
             Cast(tree);
             return;
-        case 115:
+        case ZEKB_OP_IN:
             In_clause(tree);
             return;
-        case 124:
+        case ZEKB_OP_SHIFT_LEFT:
             Shift_left(tree);
             return;
-        case 125:
+        case ZEKB_OP_SHIFT_RIGHT:
             Shift_right(tree);
             return;
-        case 126:
+        case ZEKB_OP_MODULO:
             Mod(tree);
             return;
-        case 171:
+        case ZEKB_OP_POW:
             Power(tree);
             return;
-        case 166: case 167: case 168: case 170: case 172:
+        case ZEKB_OP_ABS: case ZEKB_OP_LOG: case ZEKB_OP_LN: case ZEKB_OP_EXP: case ZEKB_OP_SQRT:
             Math_operations(tree);
             return;
-        case 146: Is_statement(tree, ZEKB_DT_HANDLE); return;
-        case 147: Is_statement(tree, ZEKB_DT_ROWID); return;
-        case 148: Is_statement(tree, ZEKB_DT_DATE); return;
-        case 149: Is_statement(tree, ZEKB_DT_STRUCT); return;
-        case 150: Is_statement(tree, ZEKB_DT_INT); return;
-        case 151: Is_statement(tree, ZEKB_DT_STRING); return;
-        case 152: Is_statement(tree, ZEKB_DT_UINT); return;
-        case 153: Is_statement(tree, ZEKB_DT_FLOAT); return;
-        case 6: case 7: case 98: case 218:
+        case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return;
+        case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return;
+        case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return;
+        case ZEKB_OP_IS_STRUCT: Is_statement(tree, ZEKB_DT_STRUCT); return;
+        case ZEKB_OP_IS_INT: Is_statement(tree, ZEKB_DT_INT); return;
+        case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return;
+        case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return;
+        case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return;
+        case ZEKB_OP_RULE: case ZEKB_OP_PROCEDURE: case ZEKB_OP_CALL_STATEMENT: case ZEKB_OP_CALL:
             Subroutine(tree);
             return;
-        case 223: {
+        case ZEKB_OP_INDIRECT: {
             // "*name" as a value: the variable's text runs as statements;
             // no value comes of it.
             Run_text(tree, false);
@@ -1209,81 +1210,81 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
 
         // ---- Assignments
-        case 100:
+        case ZEKB_OP_ASSIGN:
             Assign(tree, false);
             return;
-        case 101:
+        case ZEKB_OP_INCREMENT:
             Reference(tree->Child(0))->Inc();
             return;
-        case 103:
+        case ZEKB_OP_DECREMENT:
             Reference(tree->Child(0))->Dec();
             return;
-        case 102: case 104: case 105: case 106:
+        case ZEKB_OP_ADD_ASSIGN: case ZEKB_OP_SUBTRACT_ASSIGN: case ZEKB_OP_MULTIPLY_ASSIGN: case ZEKB_OP_DIVIDE_ASSIGN:
             Compound(tree);
             return;
-        case 107:
+        case ZEKB_OP_MODULO_ASSIGN:
             Remainder_assign(tree);
             return;
 
         // ---- Loops, declarations
-        case 90:
+        case ZEKB_OP_WHILE:
             While_loop(tree);
             return;
-        case 91:
+        case ZEKB_OP_FOR:
             For_loop(tree);
             return;
-        case 86:
+        case ZEKB_OP_SWITCH:
             Switch(tree);
             return;
-        case 74:
+        case ZEKB_OP_DECLARATION:
             Declare_variable(tree, nullptr, m_default_scope);
             return;
-        case 94: case 95: case 96: {
+        case ZEKB_OP_PERMANENT: case ZEKB_OP_GLOBAL: case ZEKB_OP_LOCAL: {
             const zekb_scope_t scope = op == 94 ? ZEKB_SCOPE_PERMANENT
                                        : op == 95 ? ZEKB_SCOPE_GLOBAL
                                                   : ZEKB_SCOPE_LOCAL;
             zepr_tree* declaration = tree->Child(0);
-            if (declaration->opcode == 72)
+            if (declaration->opcode == ZEKB_OP_TYPEDEF)
                 Declare_typedef(declaration, nullptr, scope);
-            else if (declaration->opcode == 71)
+            else if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
                 Execute(declaration);
             else
                 Declare_variable(declaration, nullptr, scope);
             return;
         }
-        case 97: {
+        case ZEKB_OP_DECLARE: {
             zepr_tree* declaration = tree->Child(0);
-            if (declaration->opcode == 71) {
+            if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM) {
                 tree = declaration;
                 continue;
             }
-            if (declaration->opcode == 72)
+            if (declaration->opcode == ZEKB_OP_TYPEDEF)
                 Declare_typedef(declaration, nullptr, m_default_scope);
             else
                 Declare_variable(declaration, nullptr, m_default_scope);
             return;
         }
-        case 55:
+        case ZEKB_OP_DEFINE_CONSTANT:
             zekb::Define_constant(tree);
             return;
-        case 71:
+        case ZEKB_OP_TYPEDEF_ENUM:
             zekb::Define_enumeration(tree);
             return;
 
         // ---- Engine statements
-        case 10:
+        case ZEKB_OP_DROP_BUFFERS:
             Drop_buffer(ZEST_String("*"));
             return;
-        case 11:
+        case ZEKB_OP_DROP_PROCEDURES:
             Refuse_while_running("DROP RULES");
             Drop_rules(0, ZEST_String("*::*"));
             Reset_stack();
             return;
-        case 12:
+        case ZEKB_OP_DROP_VARIABLES:
             Refuse_while_running("DROP VARIABLES");
             Drop_variables(0);
             return;
-        case 13:
+        case ZEKB_OP_DROP_ALL:
             Refuse_while_running("DROP ALL");
             Drop_variables(0);
             Drop_rules(0, ZEST_String("*::*"));
@@ -1294,147 +1295,147 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 Drop_buffer(ZEST_String("*"));
             Reset_stack();
             return;
-        case 181:
+        case ZEKB_OP_RESET:
             Refuse_while_running("RESET");
             Drop_variables(0);
             Reset_rules();
             Reset_stack();
             return;
-        case 14: case 15: case 16:
+        case ZEKB_OP_ADD_PACKAGE: case ZEKB_OP_ENABLE_PACKAGE: case ZEKB_OP_DISABLE_PACKAGE:
             Package_support(tree);
             return;
-        case 17: {
+        case ZEKB_OP_ACTIVATE: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
             const ZEST_String file = zekb::Text_of_child(tree, 1);
             Load_rules(file, pattern);
             return;
         }
-        case 18: {
+        case ZEKB_OP_DEACTIVATE: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
             Drop_rules(0, pattern);
             return;
         }
-        case 20: Dump_packages(); return;
-        case 21: Show_buffers(); return;
-        case 22: Show_breaks(); return;
-        case 23: Dump_variables(); return;
-        case 24: Dump_procs(); return;
-        case 25: Dump_stack(); return;
-        case 26:
+        case ZEKB_OP_SHOW_PACKAGES: Dump_packages(); return;
+        case ZEKB_OP_SHOW_BUFFERS: Show_buffers(); return;
+        case ZEKB_OP_SHOW_BREAKS: Show_breaks(); return;
+        case ZEKB_OP_SHOW_VARIABLES: Dump_variables(); return;
+        case ZEKB_OP_SHOW_PROCEDURES: Dump_procs(); return;
+        case ZEKB_OP_SHOW_STACK: Dump_stack(); return;
+        case ZEKB_OP_SHOW_ALL:
             Dump_stack();
             Dump_packages();
             Dump_procs();
             Dump_variables();
             return;
-        case 27:
+        case ZEKB_OP_PRINT:
             Examine(tree->Child(0));
             return;
-        case 60:
+        case ZEKB_OP_DEPENDS_ON_RULE:
             Depends_on_rule(tree);
             return;
-        case 61:
+        case ZEKB_OP_INFER_DATA:
             Depends_on_data(tree);
             return;
-        case 47:
+        case ZEKB_OP_START_STATS:
             zefl_start_stats(ZEST_String());
             return;
-        case 48:
+        case ZEKB_OP_STOP_STATS:
             zefl_show_stats(ZEST_String());
             return;
-        case 50:
+        case ZEKB_OP_REFRESH:
             zeut_refresh();
             return;
-        case 51:
+        case ZEKB_OP_ENABLE_CANCEL:
             zeut_enable_ctrl_c();
             return;
-        case 52:
+        case ZEKB_OP_DISABLE_CANCEL:
             zeut_disable_ctrl_c();
             return;
-        case 53:
+        case ZEKB_OP_EXECUTE:
             Run_text(tree, false);
             return;
-        case 54:
+        case ZEKB_OP_EXECUTE_FILE:
             Check_restricted("EXECUTE_FILE");
             Run_text(tree, true);
             return;
-        case 99:
-        case 35: {
+        case ZEKB_OP_INDIRECT_STATEMENT:
+        case ZEKB_OP_DUAL_INTRINSIC: {
             Held value(Eval(tree->Child(0)));
             return;
         }
-        case 185: {
+        case ZEKB_OP_SET_OUTPUT: {
             Check_restricted("SET OUTPUT");
             const ZEST_String file = zekb::Text_of_child(tree, 0);
             const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
             // A new file or an appended one: no other mode of the C library.
             if (mode.View() != "w" && mode.View() != "a")
-                zekb::Fail(8123, mode);
+                zekb::Fail(ZEKB_MSG_OUTPUT_MODE, mode);
             ZEFL_IO_Channel::Redirect(file, mode.Text());
             return;
         }
-        case 186:
+        case ZEKB_OP_SET_NOOUTPUT:
             ZEFL_IO_Channel::Cancel_redirection();
             return;
-        case 187: m_optimize_source = 1; return;
-        case 188: m_optimize_source = 0; return;
-        case 189:
+        case ZEKB_OP_SET_OPTIMIZE: m_optimize_source = 1; return;
+        case ZEKB_OP_SET_NOOPTIMIZE: m_optimize_source = 0; return;
+        case ZEKB_OP_SET_DEBUG_FLAGS:
             zeut_set_debug_flags(zekb::Text_of_child(tree, 0));
             return;
-        case 190: m_rule_trace = 1; return;
-        case 191: m_rule_trace = 0; return;
-        case 192: m_source_trace = 1; return;
-        case 193: m_source_trace = 0; return;
-        case 199: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
-        case 200: m_default_scope = ZEKB_SCOPE_LOCAL; return;
-        case 201: m_activate_style = 1; return;
-        case 202: m_activate_style = 2; return;
-        case 179: case 180: case 182: case 183: case 184:
-        case 196: case 197: case 198:
-        case 203: case 204: case 205: case 206: case 207: case 208:
-        case 209: case 210: case 211: case 212:
+        case ZEKB_OP_SET_TRACE: m_rule_trace = 1; return;
+        case ZEKB_OP_SET_NOTRACE: m_rule_trace = 0; return;
+        case ZEKB_OP_SET_SOURCE_TRACE: m_source_trace = 1; return;
+        case ZEKB_OP_SET_NOSOURCE_TRACE: m_source_trace = 0; return;
+        case ZEKB_OP_SCOPE_GLOBAL: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
+        case ZEKB_OP_SCOPE_LOCAL: m_default_scope = ZEKB_SCOPE_LOCAL; return;
+        case ZEKB_OP_ACTIVATE_BINARY: m_activate_style = 1; return;
+        case ZEKB_OP_ACTIVATE_SOURCE: m_activate_style = 2; return;
+        case ZEKB_OP_DEBUG: case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN:
+        case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE: case ZEKB_OP_SET_BREAK_INLINE:
+        case ZEKB_OP_CANCEL_BREAKS_INLINE: case ZEKB_OP_CANCEL_BREAKS_ALL: case ZEKB_OP_LOAD_BUFFER: case ZEKB_OP_UNLOAD_BUFFER: case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE: case ZEKB_OP_CANCEL_BREAK_LINE:
+        case ZEKB_OP_GOTO_BUFFER: case ZEKB_OP_GOTO_LINE: case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
             Debugger_statement(tree);
             return;
 
         // ---- Intrinsics of the interpreter
-        case 36: case 37: case 38: case 39:
+        case ZEKB_OP_MAKEUPPER: case ZEKB_OP_MAKELOWER: case ZEKB_OP_TRIMLEFT: case ZEKB_OP_TRIMRIGHT:
             Edit_text(tree);
             return;
-        case 41: case 42:
+        case ZEKB_OP_STRCPY: case ZEKB_OP_STRCAT:
             Copy_text(tree);
             return;
-        case 43:
+        case ZEKB_OP_FORMAT:
             Format(tree);
             return;
-        case 44:
+        case ZEKB_OP_MEMSET:
             Memset(tree);
             return;
-        case 45:
+        case ZEKB_OP_COPY:
             Copy_elements(tree);
             return;
-        case 46:
+        case ZEKB_OP_CLEAR:
             Clear_elements(tree);
             return;
-        case 145:
+        case ZEKB_OP_COMPARE_VERSION:
             Compare_version(tree);
             return;
-        case 157:
+        case ZEKB_OP_TODAY:
             Push_arg(Alloc_tmp_date(ZEDT_Date()));
             return;
-        case 158: case 169: case 175: case 178:
+        case ZEKB_OP_STRING: case ZEKB_OP_CHR: case ZEKB_OP_VALUE: case ZEKB_OP_STRLEN:
             Unary_intrinsic(tree);
             return;
-        case 161: {
+        case ZEKB_OP_PRODUCT_NAME: {
             ZEST_String name;
             Push_text(zeut_get_product_name(name));
             return;
         }
-        case 162:
+        case ZEKB_OP_COPYRIGHT:
             Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved."));
             return;
-        case 163:
+        case ZEKB_OP_OS_PLATFORM:
             Push_text(ZEST_String("LINUX"));
             return;
-        case 164:
+        case ZEKB_OP_USER_INTERFACE:
             User_interface();
             return;
 

@@ -5,7 +5,9 @@
 
 #include "zefl_file.h"
 #include "zekb_debug.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zekb_parser.h"
 #include "zemm_message.h"
 #include "zepr_tree.h"
@@ -18,17 +20,12 @@ zefl_write_cb ZEKB_Gui_Engine::m_error_cb = nullptr;
 
 namespace {
 
-enum : long {
-    kEndOfInput = 7023,
-    kCancelled = 7011,
-};
-
 enum class Mode { tty_execute, gui_execute, tty_debug, gui_debug, buffer, file };
 
 // Terminal and GUI: a failed statement is shown and the next one read.
 long Interactive_error(long status, const ZEST_String&)
 {
-    if (status == kEndOfInput)
+    if (status == ZEUT_MSG_END_OF_INPUT)
         return status;
     ZEMM_Message::DumpMessages();
     return ZEEX_SUCCESS;
@@ -39,7 +36,7 @@ long Interactive_error(long status, const ZEST_String&)
 // go on.
 long Batch_error(long status, const ZEST_String&)
 {
-    if (status == kEndOfInput || ZEKB_Engine::m_engine_running >= 2)
+    if (status == ZEUT_MSG_END_OF_INPUT || ZEKB_Engine::m_engine_running >= 2)
         return status;
     if (ZEKB_Engine::m_engine && ZEKB_Engine::m_engine->Dump_messages() != 0) {
         ZEMM_Message::DumpMessages();
@@ -82,7 +79,7 @@ void Clear_marker()
 bool Ends_debug_loop(const zepr_tree* statement)
 {
     switch (statement->opcode) {
-    case 180: case 182: case 183: case 184: case 215:
+    case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
         return true;
     default:
         return false;
@@ -147,7 +144,7 @@ public:
                 parser.Parse();
             } catch (const ZEEX_Exception& e) {
                 status = e.Status();
-                if (mode == Mode::file && status == kEndOfInput)
+                if (mode == Mode::file && status == ZEUT_MSG_END_OF_INPUT)
                     status = ZEEX_SUCCESS;
             } catch (...) {
                 if (debug)
@@ -259,7 +256,7 @@ void ZEKB_Engine::Interp_callback(void*, zepr_tree* statement)
             Execute_statement(statement);
             m_debug_in_progress = 0;
             if (Ends_debug_loop(statement))
-                status = kEndOfInput;
+                status = ZEUT_MSG_END_OF_INPUT;
         } catch (const ZEEX_Exception& e) {
             status = e.Status();
         }
@@ -289,8 +286,8 @@ void ZEKB_Engine::Interp_callback(void*, zepr_tree* statement)
         m_rule_in_progress = previous;
     }
     if (m_ctrl_c_pressed)
-        status = kCancelled;
-    if (status == kEndOfInput)
+        status = ZEUT_MSG_CANCELLED;
+    if (status == ZEUT_MSG_END_OF_INPUT)
         throw ZEPR_End_of_file();
     if (status != ZEEX_SUCCESS)
         throw ZEEX_Error(status);

@@ -5,52 +5,26 @@
 #define ZEKB_INTERNAL_H
 
 #include "zekb_engine.h"
+#include "zekb_msgids.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 
-// Message ids used by the variables, the tables and the engine state.
-enum : long {
-    ZEKB_MSG_ABORT = 7031,
-    ZEKB_MSG_OVERFLOW = 7034,
-    ZEKB_MSG_NOT_ARRAY = 8005,
-    ZEKB_MSG_BAD_SUBSCRIPT = 8006,
-    ZEKB_MSG_NO_VARIABLE = 8007,
-    ZEKB_MSG_DIVISION = 8011,
-    ZEKB_MSG_NOT_STRING = 8012,
-    ZEKB_MSG_DUP_TYPEDEF = 8013,
-    ZEKB_MSG_DUP_VARIABLE = 8014,
-    ZEKB_MSG_INVALID = 8015,
-    ZEKB_MSG_TOO_MANY_FIELDS = 8018,
-    ZEKB_MSG_STRUCT_MISMATCH = 8020,
-    ZEKB_MSG_FRAMES_FULL = 8021,
-    ZEKB_MSG_FILE_ERROR = 8024,
-    ZEKB_MSG_STACK_FULL = 8026,
-    ZEKB_MSG_RANGE = 8042,
-    ZEKB_MSG_REFERENCE = 8059,
-};
-
 namespace zekb {
-
-inline void Add_arg(ZEMM_Message* m, const ZEST_String& s) { m->AddArg(s); }
-inline void Add_arg(ZEMM_Message* m, const char* s) { m->AddArg(s); }
-inline void Add_arg(ZEMM_Message* m, long v) { m->AddArg(v); }
-inline void Add_arg(ZEMM_Message* m, int v) { m->AddArg(static_cast<long>(v)); }
-inline void Add_arg(ZEMM_Message* m, unsigned long v) { m->AddArg(v); }
 
 // Signals message id with the arguments; returns the id.
 template <typename... Args>
 long Signal(long id, const Args&... args)
 {
-    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    (Add_arg(m, args), ...);
-    return m->Signal();
+    return zemm_signal(id, args...);
 }
 
-// Signals message id with the arguments and throws ZEKBRuntimeError.
+// Signals message id with the arguments and throws ZEKBRuntimeError (what
+// ZEKB_Engine::Fatal_error throws).
 template <typename... Args>
 [[noreturn]] void Fail(long id, const Args&... args)
 {
-    ZEKB_Engine::Fatal_error(Signal(id, args...));
+    zeex_signal_throw<ZEKBRuntimeError>(id, args...);
 }
 
 // The name every temporary carries: "<expression>".

@@ -12,6 +12,7 @@
 #include "zedt_date.h"
 #include "zefl_file.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
 #include "zemm_message.h"
@@ -59,7 +60,7 @@ void ZEKB_Engine::Release(zepr_tree* node)
 {
     ZEST_String name;
     ZEPR_TreeOps::Get_leaf(node->Child(0), name);
-    if (node->opcode == 70) {
+    if (node->opcode == ZEKB_OP_RELEASE_TYPEDEF) {
         ZEKB_Var_c* type = Locate_typedef(name);
         if (!type)
             zekb::Fail(ZEKB_MSG_NO_TYPEDEF, name, zekb::Rule_name());
@@ -103,12 +104,12 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     const uint32_t a = static_cast<uint32_t>(result->Uint());
     uint32_t value = 0;
     switch (node->opcode) {
-    case 134:
-    case 108:
+    case ZEKB_OP_BIT_OR:
+    case ZEKB_OP_OR_ASSIGN:
         value = a | b;
         break;
-    case 128:
-    case 109:
+    case ZEKB_OP_BIT_AND:
+    case ZEKB_OP_AND_ASSIGN:
         value = a & b;
         break;
     default:  // 135, 110
@@ -116,7 +117,7 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
         break;
     }
     result->Set(static_cast<unsigned long>(value));
-    if (node->opcode == 128 || node->opcode == 134 || node->opcode == 135) {
+    if (node->opcode == ZEKB_OP_BIT_AND || node->opcode == ZEKB_OP_BIT_OR || node->opcode == ZEKB_OP_BIT_XOR) {
         left.Reset(nullptr);
         Push_arg(result.Give_up());
         return;
@@ -162,7 +163,7 @@ void ZEKB_Engine::Shell(zepr_tree* node)
 
 void ZEKB_Engine::Min_max(zepr_tree* node)
 {
-    const bool max = node->opcode == 165;
+    const bool max = node->opcode == ZEKB_OP_MAX;
     zekb::Popped result;
     zekb_dt_e type = ZEKB_DT_INT;
     long int_best = 0;
@@ -280,43 +281,43 @@ void ZEKB_Engine::Cli_verify(long on)
 void ZEKB_Engine::Intrinsic(zepr_tree* node)
 {
     switch (node->opcode) {
-    case 19:
+    case ZEKB_OP_COMPILE:
         Compile(zekb::Text_of_child(node, 0), zekb::Text_of_child(node, 1));
         return;
-    case 34: Tokenize(node); return;
-    case 40: Sleep(node); return;
-    case 49:
-    case 57:
-    case 58:
+    case ZEKB_OP_TOKENIZE: Tokenize(node); return;
+    case ZEKB_OP_SLEEP: Sleep(node); return;
+    case ZEKB_OP_MESSAGE:
+    case ZEKB_OP_PRINTF:
+    case ZEKB_OP_SPRINTF:
         Printf_emul(node);
         return;
-    case 56:
-    case 70:
+    case ZEKB_OP_RELEASE_VARIABLE:
+    case ZEKB_OP_RELEASE_TYPEDEF:
         Release(node);
         return;
-    case 59: Shell(node); return;
-    case 108:
-    case 109:
-    case 110:
-    case 128:
-    case 134:
-    case 135:
+    case ZEKB_OP_SHELL: Shell(node); return;
+    case ZEKB_OP_OR_ASSIGN:
+    case ZEKB_OP_AND_ASSIGN:
+    case ZEKB_OP_XOR_ASSIGN:
+    case ZEKB_OP_BIT_AND:
+    case ZEKB_OP_BIT_OR:
+    case ZEKB_OP_BIT_XOR:
         Bit_operation(node);
         return;
-    case 154: Get_string(node); return;
-    case 155:
-    case 165:
+    case ZEKB_OP_GET_STRING: Get_string(node); return;
+    case ZEKB_OP_MIN:
+    case ZEKB_OP_MAX:
         Min_max(node);
         return;
-    case 156: Format_date(node); return;
-    case 159: Variable_exists(node); return;
-    case 160: Procedure_exists(node); return;
-    case 173: Substring(node); return;
-    case 174: Locate(node); return;
-    case 176: Get_text(node); return;
-    case 177: Getenv(node); return;
-    case 194: Cli_verify(1); return;
-    case 195: Cli_verify(0); return;
+    case ZEKB_OP_FORMAT_DATE: Format_date(node); return;
+    case ZEKB_OP_EXISTS: Variable_exists(node); return;
+    case ZEKB_OP_PROCEDURE_EXISTS: Procedure_exists(node); return;
+    case ZEKB_OP_SUBSTR: Substring(node); return;
+    case ZEKB_OP_LOCATE: Locate(node); return;
+    case ZEKB_OP_GET_TEXT: Get_text(node); return;
+    case ZEKB_OP_GETENV: Getenv(node); return;
+    case ZEKB_OP_SET_VERIFY: Cli_verify(1); return;
+    case ZEKB_OP_SET_NOVERIFY: Cli_verify(0); return;
     default: {
         const std::string text = "statement kind " + std::to_string(node->opcode) + " is not available";
         zekb::Fail(ZEKB_MSG_ABORT, text.c_str());

@@ -9,14 +9,13 @@
 #include "zefl_file.h"
 #include "zekb_engine.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
 namespace {
-
-enum : long { kMsgBadOption = 8004 };
 
 // Most words a command line text is split into.
 constexpr int kMaxWords = 9;
@@ -121,14 +120,14 @@ long ZEKB_Engine::Main(int argc, const char* const* argv)
                 default: {
                     ZEST_String option("-");
                     option += w + 1;
-                    zekb::Fail(kMsgBadOption, option);
+                    zekb::Fail(ZEKB_MSG_BAD_OPTION, option);
                 }
                 }
                 continue;
             }
             switch (state) {
             case State::option:
-                zekb::Fail(kMsgBadOption, w);
+                zekb::Fail(ZEKB_MSG_BAD_OPTION, w);
             case State::text: text = w; state = State::option; break;
             case State::file: file = w; state = State::option; break;
             case State::debug: zeut_set_debug_flags(ZEST_String(w)); state = State::option; break;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -114,10 +115,10 @@ void ZEKB_Engine::Math_operations(zepr_tree* node)
     const double x = value->Float();
     double y = 0.0;
     switch (node->opcode) {
-    case 166: y = std::fabs(x); break;
-    case 167: y = std::log10(x); break;
-    case 168: y = std::log(x); break;
-    case 170: y = std::exp(x); break;
+    case ZEKB_OP_ABS: y = std::fabs(x); break;
+    case ZEKB_OP_LOG: y = std::log10(x); break;
+    case ZEKB_OP_LN: y = std::log(x); break;
+    case ZEKB_OP_EXP: y = std::exp(x); break;
     default: y = std::sqrt(x); break;
     }
     Held result(Alloc_tmp_float(y));

@@ -190,5 +190,5 @@ void ZEKB_Engine::Dump_packages()
             name += ' ';
         zefl_printf(ZEKB_MSG_PACKAGE_LINE, ZEST_Arg(name), ZEST_Arg(record->Library()));
     }
-    zefl_printf(ZEKB_MSG_PACKAGE_FOOTER);
+    zefl_printf(ZEKB_MSG_LINE_END);
 }

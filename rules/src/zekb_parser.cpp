@@ -129,31 +129,31 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
     if (!m_optimize_source || !tree || tree->IsLeaf())
         return tree;
     switch (tree->opcode) {
-    case 2:
-    case 93:
+    case ZEKB_OP_STATEMENT:
+    case ZEKB_OP_BLOCK:
         Check_nodes(tree);
         if (tree->count == 1)
             return Replace_by_child(tree, 0);
         return tree;
-    case 27:   // PRINT
-    case 179:  // DEBUG
-    case 205:  // LOAD_BUFFER
-    case 206:  // UNLOAD_BUFFER
-        tree->opcode = 3;
+    case ZEKB_OP_PRINT:
+    case ZEKB_OP_DEBUG:
+    case ZEKB_OP_LOAD_BUFFER:
+    case ZEKB_OP_UNLOAD_BUFFER:
+        tree->opcode = ZEKB_OP_NULL_STATEMENT;
         return tree;
-    case 100:  // assignment
+    case ZEKB_OP_ASSIGN:  // assignment
         Check_nodes(tree);
         if (tree->count == 2 && tree->Child(1)->IsLeaf() && Is_zero_leaf(tree->Child(1))) {
             zepr_tree* value = tree->Child(1);
             tree->count = 1;
-            tree->opcode = 46;  // CLEAR of the target
+            tree->opcode = ZEKB_OP_CLEAR;  // CLEAR of the target
             ZEPR_TreeOps::Release_tree(value);
         }
         return tree;
-    case 111:
-    case 112:
-    case 122:
-    case 123: {
+    case ZEKB_OP_ADD:
+    case ZEKB_OP_SUBTRACT:
+    case ZEKB_OP_MULTIPLY:
+    case ZEKB_OP_DIVIDE: {
         if (!Check_nodes(tree))
             return tree;
         Execute(tree);
@@ -171,7 +171,7 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
         ZEPR_TreeOps::Release_tree(tree);
         return leaf;
     }
-    case 129: {  // negation
+    case ZEKB_OP_NEGATE: {  // negation
         Check_nodes(tree);
         zepr_tree* child = tree->Child(0);
         if (!child->IsLeaf())
@@ -184,7 +184,7 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
             return tree;
         return Replace_by_child(tree, 0);
     }
-    case 139: {  // concatenation
+    case ZEKB_OP_CONCAT: {  // concatenation
         if (Check_nodes(tree)) {
             ZEST_String text;
             ZEST_String part;

@@ -20,6 +20,7 @@
 #include "zefl_file.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_parser.h"
 #include "zekb_rules_internal.h"
@@ -138,11 +139,11 @@ private:
 // PROCEDURE over its name, argument list, body and closing brace.
 bool Is_definition(const zepr_tree* tree)
 {
-    if (tree->IsLeaf() || (tree->opcode != 6 && tree->opcode != 7) || tree->count != 4)
+    if (tree->IsLeaf() || (tree->opcode != ZEKB_OP_RULE && tree->opcode != ZEKB_OP_PROCEDURE) || tree->count != 4)
         return false;
     const zepr_tree* end = tree->Child(3);
-    return tree->Child(0)->opcode == 5 && tree->Child(1)->opcode == 8 && tree->Child(2)->opcode == 1 &&
-           (end->opcode == 2 || end->opcode == 9);
+    return tree->Child(0)->opcode == ZEKB_OP_QUALIFIED_NAME && tree->Child(1)->opcode == ZEKB_OP_PARAMETERS && tree->Child(2)->opcode == ZEKB_OP_STATEMENT_LIST &&
+           (end->opcode == ZEKB_OP_STATEMENT || end->opcode == ZEKB_OP_END_OF_DEFINITION);
 }
 
 void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
@@ -237,9 +238,9 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         long arguments = 0;
         for (unsigned i = 0; i < definition->count; ++i) {
             zepr_tree* child = definition->Child(i);
-            if (child->opcode == 1)
+            if (child->opcode == ZEKB_OP_STATEMENT_LIST)
                 body = child;
-            else if (child->opcode == 8)
+            else if (child->opcode == ZEKB_OP_PARAMETERS)
                 arguments = child->count;
         }
         auto record = std::make_unique<rule>();
@@ -269,7 +270,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
 
 void ZEKB_Engine::Src_rule_callback(void* data, zepr_tree* tree)
 {
-    if (!tree || tree->opcode != 4 || tree->count == 0)
+    if (!tree || tree->opcode != ZEKB_OP_DEFINITION || tree->count == 0)
         return;
     zepr_tree* definition = tree->Child(0);
     // The rule table takes the definition; the statement gives it up first,
@@ -346,7 +347,7 @@ void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
 
 void ZEKB_Engine::Rule_callback(void*, zepr_tree* tree)
 {
-    if (!tree || tree->opcode != 4 || tree->count == 0)
+    if (!tree || tree->opcode != ZEKB_OP_DEFINITION || tree->count == 0)
         return;
     zepr_tree* definition = tree->Child(0);
     ZEST_String name;

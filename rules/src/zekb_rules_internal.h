@@ -10,22 +10,11 @@
 
 #include "zekb_engine.h"
 #include "zekb_exec.h"
+#include "zekb_msgids.h"
 #include "zekb_var.h"
 
 class ZEST_String;
 struct zepr_tree;
-
-enum : long {
-    ZEKB_MSG_DUPLICATE_RULE = 8000,
-    ZEKB_MSG_BAD_BINARY = 8031,
-    ZEKB_MSG_COMPILED = 8068,
-    ZEKB_MSG_LOADING = 8107,
-    // Messages of this system beyond the engine's original range.
-    ZEKB_MSG_NOT_RELEASABLE = 8120,
-    ZEKB_MSG_COMMAND_STATUS = 8121,
-    ZEKB_MSG_RESTRICTED = 8122,
-    ZEKB_MSG_OUTPUT_MODE = 8123,
-};
 
 namespace zekb {
 

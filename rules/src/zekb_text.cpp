@@ -12,6 +12,7 @@
 #include "zefl_channel.h"
 #include "zefl_file.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
 #include "zepr_tree.h"
@@ -193,7 +194,7 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     zekb::Popped target;
     ZEST_String* target_text = nullptr;
     unsigned first_value = 1;
-    if (node->opcode == 58) {
+    if (node->opcode == ZEKB_OP_SPRINTF) {
         target.Reset(zekb::Evaluate(node->Child(0)));
         zekb::Lent t(target);
         target_text = &t->String();
@@ -216,7 +217,7 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
         else
             pattern = f->String();
     }
-    if (node->opcode == 49) {
+    if (node->opcode == ZEKB_OP_MESSAGE) {
         if (by_id)
             zeut_wip_message(id, args[0], args[1], args[2], args[3], args[4]);
         else
@@ -225,12 +226,12 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     }
     // SPRINTF formats into the target's own text.
     ZEST_String printed;
-    ZEST_String& text = node->opcode == 58 ? *target_text : printed;
+    ZEST_String& text = node->opcode == ZEKB_OP_SPRINTF ? *target_text : printed;
     if (by_id)
         text.Format(id, args[0], args[1], args[2], args[3], args[4]);
     else
         text.Format(pattern, args[0], args[1], args[2], args[3], args[4]);
-    if (node->opcode == 58)
+    if (node->opcode == ZEKB_OP_SPRINTF)
         return;
     // The text is printed as the argument of a plain pattern, so that its
     // percent signs are not read again.

@@ -48,7 +48,7 @@ int32_t To_int32(double value)
 {
     const double t = std::trunc(value);
     if (!(t >= -2147483648.0 && t <= 2147483647.0))
-        Fail(ZEKB_MSG_OVERFLOW);
+        Fail(ZEUT_MSG_INTEGER_OVERFLOW);
     return static_cast<int32_t>(t);
 }
 
@@ -56,7 +56,7 @@ uint32_t To_uint32(double value)
 {
     const double t = std::trunc(value);
     if (!(t >= -2147483648.0 && t <= 4294967295.0))
-        Fail(ZEKB_MSG_OVERFLOW);
+        Fail(ZEUT_MSG_INTEGER_OVERFLOW);
     if (t < 0)
         return static_cast<uint32_t>(static_cast<int32_t>(t));
     return static_cast<uint32_t>(t);

@@ -19,14 +19,10 @@
 #include "zeli_list.h"
 #include "zeob_types.h"
 #include "zest_string.h"
+#include "zeui_attribute.h"
 #include "zeva_int.h"
 
-class ZEUI_Attribute;
-class ZEVABaseType;
 class ZEVD_Validate;
-
-using zeui_loader_t = void (*)(ZEUI_Attribute* attribute);
-using zeui_convert_t = void (*)(ZEVABaseType* value, ZEST_String& text);
 
 // Status bits of ZE_STATUS shared by the object classes.
 constexpr long ZEOB_K_STATUS_INVALID = 0x1;
@@ -176,8 +172,9 @@ public:
     // Touches the modification date of Id.
     void UpdateModDate();
 
-    // Loads the parent object (Id = Parent, SelectById) unless held. A
-    // root object (Parent 0) has none: nothing is loaded.
+    // Loads the parent object (Id = Parent, SelectById) unless held; a
+    // parent that cannot be read (a root object's parent 0 too) raises
+    // SelectById's 7053 and nothing is held.
     void LoadParentObject();
     // Copies the values into array up to the first 0 (not written).
     static void LoadObjectList(long* array, std::initializer_list<long> values);

@@ -9,6 +9,7 @@
 
 // Message ids of the object model core.
 constexpr long ZEOB_MSG_CANCELLED = 7011;          // user cancel (raised by the foundation)
+constexpr long ZEOB_MSG_FILE_MISSING = 7029;       // a file that must exist does not (foundation text)
 constexpr long ZEOB_MSG_VERSION_TOO_OLD = 7032;    // repository older than 408
 constexpr long ZEOB_MSG_REPOSITORY_INVALID = 7041; // control table unreadable or empty
 constexpr long ZEOB_MSG_NOT_VALID = 7042;          // validation left messages

@@ -96,7 +96,9 @@ constexpr ze_type_t ZE_K_OBJ_CTRL_SCHDOWNTIME = 918;
 constexpr ze_type_t ZE_K_OBJ_CTRL_PEAKREAD = 919;
 constexpr ze_type_t ZE_K_OBJ_CTRL_PEAKWRITE = 920;
 constexpr ze_type_t ZE_K_OBJ_CTRL_TPMON = 921;
-constexpr ze_type_t ZE_K_OBJ_CTRL_VORDAPP = 922;
+// The foundation's symbolic name of 922 is "ZE_K_OBJ_CTRL_VORDAPP"; the object
+// model names the constant as its type-code table does.
+constexpr ze_type_t ZE_K_OBJ_CTRL_VELDSAPP = 922;
 constexpr ze_type_t ZE_K_OBJ_BASE = 9997;
 constexpr ze_type_t ZE_K_OBJ_COMMON = 9998;
 

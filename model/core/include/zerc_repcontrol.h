@@ -18,6 +18,9 @@ constexpr long ZERC_REPOS_VERSION = 409;
 // Product name of the version messages 7032 and 7124.
 constexpr const char* ZERC_PRODUCT_NAME = "Corvan Tunivar";
 
+// The repository schema script, installed beside the libraries.
+constexpr const char* ZERC_SCHEMA_SCRIPT = "repository.sql";
+
 // Loads the default user rules into the repository (the user-rule class's
 // Load_default_rules); installed with ZERC_RepControl::RulesLoader.
 using zerc_rules_loader_t = void (*)();
@@ -58,6 +61,14 @@ public:
     //   ZE_RULES_LOADED = 1. Without a loader the flag stays 0, so that a
     //   later log-on with one loads them.
     void Validate();
+
+    // Makes a fresh repository on the connected repository database: runs
+    // the statements of the schema script (ZERC_SCHEMA_SCRIPT in the library
+    // directory, setting cvnqel_zelib), each committed as it runs, then
+    // Validate(). A script that is not there: 7029 and ZEEX_FileError; a
+    // database that already holds the tables fails on the first of them
+    // (7016) and is left as it was.
+    void Create();
 
     // The loader of the default user rules that Validate runs (null: none).
     static void RulesLoader(zerc_rules_loader_t loader) { m_rulesLoader = loader; }

@@ -268,6 +268,9 @@ public:
 private:
     void Copy_from(const ZEUR_User_rule& other);
     void Compute_rule_id();
+    // With edit flag 0x200 and the missing-value word as text: the value
+    // field of the datatype becomes missing and the result is true.
+    bool Take_missing_word(const ZEST_String& text);
     void Insert_rule_body(long replace);
     void Delete_rule_body();
     void Cache_add() const;

@@ -165,7 +165,7 @@ void ZEOB_Base::NotFound() const
 
 void ZEOB_Base::LoadParentObject()
 {
-    if (m_parentObject || Parent() == 0)
+    if (m_parentObject)
         return;
     auto parent = std::make_unique<ZEOB_Base>();
     parent->Id(Parent());

@@ -152,23 +152,8 @@ void ZEUR_User_rule::Load_default_rules()
 
 void ZEUR_User_rule::Validate(const ZEST_String& text)
 {
-    if (Edit_flags() & ZEUR_EF_ACCEPT_MISSING) {
-        ZEST_String typed(text);
-        typed.TrimTrailing();
-        typed.UpCase();
-        ZEST_String word;
-        word.Format(ZEUR_MSG_MISSING);
-        word.UpCase();
-        if (typed.View() == word.View()) {
-            switch (Datatype()) {
-            case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF: m_int.SetMissing(); break;
-            case ZEUR_K_DT_FLOAT: m_float.SetMissing(); break;
-            case ZEUR_K_DT_STRING: m_string.SetMissing(); break;
-            default: break;
-            }
-            return;
-        }
-    }
+    if (Take_missing_word(text))
+        return;
     const double low = ValueMin();
     const double high = ValueMax();
     if (Datatype() == ZEUR_K_DT_INT) {

@@ -621,34 +621,33 @@ ZEST_String& ZEUR_User_rule::Display()
     return m_string;
 }
 
-namespace {
-
 // The missing-value word typed by the analyst: trailing blanks and letter
 // case do not count.
-bool Is_missing_word(const ZEST_String& text)
+bool ZEUR_User_rule::Take_missing_word(const ZEST_String& text)
 {
+    if (!(Edit_flags() & ZEUR_EF_ACCEPT_MISSING))
+        return false;
     ZEST_String typed(text);
     typed.TrimTrailing();
     typed.UpCase();
     ZEST_String word;
     word.Format(ZEUR_MSG_MISSING);
     word.UpCase();
-    return typed.View() == word.View();
+    if (typed.View() != word.View())
+        return false;
+    switch (Datatype()) {
+    case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF: m_int.SetMissing(); break;
+    case ZEUR_K_DT_FLOAT: m_float.SetMissing(); break;
+    case ZEUR_K_DT_STRING: m_string.SetMissing(); break;
+    default: break;
+    }
+    return true;
 }
-
-}  // namespace
 
 void ZEUR_User_rule::Set(const ZEST_String& text)
 {
-    if ((Edit_flags() & ZEUR_EF_ACCEPT_MISSING) && Is_missing_word(text)) {
-        switch (Datatype()) {
-        case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF: m_int.SetMissing(); break;
-        case ZEUR_K_DT_FLOAT: m_float.SetMissing(); break;
-        case ZEUR_K_DT_STRING: m_string.SetMissing(); break;
-        default: break;
-        }
+    if (Take_missing_word(text))
         return;
-    }
     int32_t i = 0;
     double d = 0.0;
     switch (Datatype()) {

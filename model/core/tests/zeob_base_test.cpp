@@ -209,6 +209,39 @@ TEST_F(ObjectTest, UpdateKeepsCreationDatesAndUpdateNameMoves)
     EXPECT_EQ(Catch([&] { ghost.UpdateStatus(); }).status, 0);
 }
 
+// Every write of the row sets the modification date to the database's time;
+// UpdateChildStatus gives the object's status to its siblings of its type.
+TEST_F(ObjectTest, WritesTouchTheModificationDate)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long a = Insert(session, ZE_K_OBJ_HW_SYSTEM, "A");
+    const long b = Insert(session, ZE_K_OBJ_HW_SYSTEM, "B");
+    const long disk = Insert(session, ZE_K_OBJ_HW_DISK, "D");
+    struct Case {
+        const char* what;
+        void (*write)(TestObject&);
+    } cases[] = {
+        {"Update", [](TestObject& o) { o.Update(); }},
+        {"UpdateName", [](TestObject& o) { o.UpdateName(); }},
+        {"UpdateStatus", [](TestObject& o) { o.UpdateStatus(); }},
+        {"UpdateChildStatus", [](TestObject& o) { o.UpdateChildStatus(); }},
+        {"UpdateModDate", [](TestObject& o) { o.UpdateModDate(); }},
+    };
+    for (const Case& c : cases) {
+        Sql("UPDATE ZE_OBJECT SET ZE_MOD_DATE = TO_DATE('2001','YYYY')");
+        TestObject o;
+        o.Id(a);
+        o.SelectById();
+        o.Status(0x20);
+        c.write(o);
+        EXPECT_NE(Text("SELECT TO_CHAR(ZE_MOD_DATE,'YYYY') FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)),
+                  "2001")
+            << c.what;
+    }
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(b)), 0x20);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(disk)), 0);
+}
+
 TEST_F(ObjectTest, TextLimitsCountCharacters)
 {
     struct Case {

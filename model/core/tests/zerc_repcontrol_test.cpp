@@ -139,6 +139,20 @@ TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
               0);
 }
 
+// An installation that activates rules from source finds the module's
+// source beside the libraries.
+TEST_F(RepControlTest, UpgradeFromTheSourceModule)
+{
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", ZE_LIB_DIR, 1);
+    setenv("kb_source_extension", ".krl", 1);
+    MakeVersion408();
+    ZERC_RepControl().Validate();
+    unsetenv("kb_source_library");
+    unsetenv("kb_source_extension");
+    EXPECT_EQ(Row(), "1.2.0 409 1 4.0.8 408");
+}
+
 // Duplicates left by version 408 stop the upgrade before anything changes.
 TEST_F(RepControlTest, UpgradeRefusesDuplicateObjects)
 {
@@ -272,6 +286,42 @@ TEST_F(RepControlTest, FreshRepositoryMadeWithCvnadm)
     read.Id(session.Id());
     read.SelectById();
     EXPECT_EQ(std::string(read.Name().View()), "First session");
+}
+
+// The version control makes a fresh repository on an empty database from
+// the installed schema script; on a database that has the tables it fails
+// and changes nothing.
+TEST_F(RepControlTest, CreateMakesAFreshRepository)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string db = m_dir + "/empty.db";
+    std::string error;
+    ASSERT_EQ(CVN_CreateDatabase(db, "", "SCOTT", &error), CVN_OK) << error;
+    AddFastUser(db, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_RegisterService(m_services, "empty", db, &error), CVN_OK) << error;
+    Connect("scott/tiger@empty");
+    EXPECT_EQ(Catch([] { ZERC_RepControl().Validate(); }).status, 7041);
+    ClearMessages();
+    ZERC_RepControl control;
+    control.Create();
+    EXPECT_EQ(control.ReposVersion(), 409);
+    EXPECT_EQ(g_loader_calls, 1);
+    ZEOB_Base session;
+    session.Parent(0);
+    session.Type(ZE_K_OBJ_TUNE_SESSION);
+    session.Name(ZEST_String("S"));
+    session.Insert();
+
+    EXPECT_EQ(Catch([] { ZERC_RepControl().Create(); }).status, 7016);
+    ZEOB_Base read;
+    read.Id(session.Id());
+    EXPECT_EQ(Catch([&] { read.SelectById(); }).status, 0);
+
+    setenv("cvnqel_zelib", m_dir.c_str(), 1);
+    ClearMessages();
+    Thrown t = Catch([] { ZERC_RepControl().Create(); });
+    EXPECT_EQ(t.status, 7029);
+    EXPECT_EQ(PendingIds(), std::vector<long>{7029});
 }
 
 }  // namespace

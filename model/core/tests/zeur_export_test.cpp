@@ -334,8 +334,8 @@ TEST_F(ExportTest, ImportOfAMissingFileFails)
 
 TEST_F(ExportTest, LogOnLoadsTheDefaultRulesOnce)
 {
-    // The repository's control row says the default rules are not loaded.
-    Sql("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 0");
+    // A fresh repository: no control row yet.
+    Sql("DELETE FROM ZE_REP_CONTROL");
     // The library installs the loader when it is loaded; other tests of the
     // version control replace it with their own.
     ZERC_RepControl::RulesLoader(&ZEUR_User_rule::Load_default_rules);

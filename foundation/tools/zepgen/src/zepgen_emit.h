@@ -9,8 +9,9 @@
 
 namespace zepgen {
 
-// The header declaring `extern const zepr_grammar <symbol>;`.
-std::string Emit_header(const std::string& symbol, const std::string& grammar_name);
+// The header declaring `extern const zepr_grammar <symbol>;` and, when the
+// grammar names its opcodes, the enum of the named opcodes.
+std::string Emit_header(const Tables& t, const std::string& symbol, const std::string& grammar_name);
 
 // The source defining <symbol> and its arrays from `t`. `header_name` is the
 // file name the source includes.

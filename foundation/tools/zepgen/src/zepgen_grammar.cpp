@@ -55,6 +55,7 @@ struct Token {
     int line;
     bool line_start;   // first token of its line
     int opcode = 0;
+    std::string opcode_name = {};
     int takes = 0;
 };
 
@@ -71,8 +72,10 @@ bool Is_bare_char(const std::string& s, size_t i)
     return c == '-' && !(i + 1 < s.size() && s[i + 1] == '>');
 }
 
-// Parses the inside of "[n]" or "[n, takes k]"; false on any other form.
-bool Parse_action(const std::string& inside, int& opcode, int& takes)
+// Parses the inside of "[n]", "[n name]", "[n, takes k]" or
+// "[n name, takes k]"; false on any other form. The name is a word of
+// lower-case letters, digits and hyphens.
+bool Parse_action(const std::string& inside, int& opcode, std::string& name, int& takes)
 {
     size_t i = 0;
     auto skip = [&] {
@@ -93,9 +96,16 @@ bool Parse_action(const std::string& inside, int& opcode, int& takes)
         return i > start;
     };
     takes = 0;
+    name.clear();
     if (!number(opcode))
         return false;
     skip();
+    if (i < inside.size() && std::islower(static_cast<unsigned char>(inside[i]))) {
+        while (i < inside.size() && (std::islower(static_cast<unsigned char>(inside[i])) ||
+                                     std::isdigit(static_cast<unsigned char>(inside[i])) || inside[i] == '-'))
+            name += inside[i++];
+        skip();
+    }
     if (i < inside.size() && inside[i] == ',') {
         ++i;
         skip();
@@ -167,7 +177,7 @@ std::vector<Token> Lex(const std::string& text, Diagnostics& diags)
             }
             std::string inside = text.substr(i + 1, close - i - 1);
             Token t{Token::Action, "[" + inside + "]", line, line_start};
-            if (!Parse_action(inside, t.opcode, t.takes))
+            if (!Parse_action(inside, t.opcode, t.opcode_name, t.takes))
                 diags.Error(line, "bad action " + t.text + ": write [opcode] or [opcode, takes n]");
             out.push_back(t);
             line_start = false;
@@ -335,6 +345,13 @@ void Reader::Directive(const std::vector<Token>& args, const Token& head)
             else
                 m_expected.push_back({nt, Reference{args[k].text, args[k].kind == Token::Quoted, args[k].line}});
         }
+    } else if (d == "opcodes") {
+        if (args.size() != 2 || args[0].kind != Token::Bare || args[1].kind != Token::Bare) {
+            m_diags.Error(head.line, "%opcodes takes an enum type name and a constant prefix");
+            return;
+        }
+        m_g.opcode_type = args[0].text;
+        m_g.opcode_prefix = args[1].text;
     } else if (d == "sort-nonterminals") {
         if (!args.empty())
             m_diags.Error(head.line, "%sort-nonterminals takes no arguments");
@@ -385,6 +402,7 @@ void Reader::Rule(const std::vector<Token>& tokens, size_t& i)
             } else if (t.kind == Token::Action) {
                 action = true;
                 p.opcode = t.opcode;
+                p.opcode_name = t.opcode_name;
                 p.takes = t.takes;
                 if (t.opcode < 1 || t.opcode > 65535)
                     m_diags.Error(t.line, "opcode " + std::to_string(t.opcode) + " is out of range 1..65535");

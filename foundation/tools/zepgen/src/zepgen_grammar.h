@@ -58,6 +58,7 @@ struct Production {
     int lhs = 0;           // symbol id
     std::vector<int> rhs;  // symbol ids, in source order
     int opcode = 0;        // 0: builds no node
+    std::string opcode_name;  // the name the action gives the opcode, or ""
     int takes = 0;         // preceding operands of the node
     int line = 0;
 };
@@ -90,6 +91,10 @@ struct Grammar {
     std::vector<int> unused;
     std::vector<Expected_conflict> expected;
     bool sort_nonterminals = false;
+    // %opcodes TYPE PREFIX: the enum type and the prefix of its constants
+    // under which the named opcodes are generated ("" when not given).
+    std::string opcode_type;
+    std::string opcode_prefix;
 
     // The id of the symbol with this name, or -1.
     int Find(const std::string& name) const;

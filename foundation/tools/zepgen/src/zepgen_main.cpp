@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         return 1;
     if (!symbol.empty()) {
         std::string base = out_dir + "/" + symbol;
-        if (!Write_file(base + ".h", zepgen::Emit_header(symbol, grammar_name)) ||
+        if (!Write_file(base + ".h", zepgen::Emit_header(tables, symbol, grammar_name)) ||
             !Write_file(base + ".cpp", zepgen::Emit_source(tables, symbol, symbol + ".h", grammar_name)))
             return 1;
     }

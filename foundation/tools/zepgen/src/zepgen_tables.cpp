@@ -623,6 +623,12 @@ Tables Build_tables(const Grammar& g, Diagnostics& diags)
 {
     Tables t;
     Builder(g, diags, t).Run();
+    if (diags.Count(Diagnostic::Error) == 0) {
+        t.shapes = Compute_shapes(g, diags);
+        t.opcode_names = Opcode_names(g, diags);
+        t.opcode_type = g.opcode_type;
+        t.opcode_prefix = g.opcode_prefix;
+    }
     return t;
 }
 

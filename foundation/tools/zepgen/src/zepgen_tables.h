@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "zepgen_grammar.h"
+#include "zepgen_shapes.h"
 
 namespace zepgen {
 
@@ -77,6 +79,13 @@ struct Tables {
     int Bit_row_words = 0;
 
     std::vector<Conflict> conflicts;
+
+    // Node shapes by opcode, the names of the named opcodes, and the enum
+    // type and constant prefix they are generated under.
+    std::vector<Node_shape> shapes;
+    std::map<int, std::string> opcode_names;
+    std::string opcode_type;
+    std::string opcode_prefix;
 
     // The symbol number of `name`, or 0.
     int Number(const std::string& name) const;

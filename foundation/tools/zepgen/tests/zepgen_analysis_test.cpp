@@ -406,3 +406,61 @@ TEST(ZepgenAnalysis, QuestionableGrammarsGetWarnings)
 }
 
 }  // namespace
+
+// Node shapes follow the operands the parser gathers: leaves of the name and
+// string terminals, nodes of the actions, operands taken from before a
+// production, and repetitions without bound.
+TEST(ZepgenShapes, ChildrenCountsAndNameLeavesOfEachOpcode)
+{
+    const char* grammar = R"G(
+%token name number
+%semantic name number
+%eofile "$"
+%ident name
+%intconst number
+%goal s
+%opcodes demo_opcode DEMO_
+s -> "CALL" name args [1 call] | "PAIR" name name [2 pair] | name tail | "ENUM" list name [5 enum]
+args -> "(" arglist ")" [3 args]
+arglist -> number arglist | %empty
+tail -> "=" number [4 assign, takes 1] | %empty
+list -> number list | %empty
+)G";
+    auto b = Build(grammar);
+    ASSERT_TRUE(b->ok) << (b->diags.All().empty() ? "" : b->diags.All()[0].text);
+    const auto& shapes = b->tables.shapes;
+    ASSERT_EQ(shapes.size(), 6u);
+    using S = zepgen::Node_shape;
+    EXPECT_FALSE(shapes[0].known);
+    EXPECT_EQ(shapes[1], (S{true, 2, 2, zepgen::kNamesFirst}));                        // name, args node
+    EXPECT_EQ(shapes[2], (S{true, 2, 2, zepgen::kNamesAll}));                          // two names
+    EXPECT_EQ(shapes[3], (S{true, 0, zepgen::kManyChildren, zepgen::kNamesNone}));     // numbers
+    EXPECT_EQ(shapes[4], (S{true, 2, 2, zepgen::kNamesFirst}));                        // taken name, number
+    EXPECT_EQ(shapes[5], (S{true, 1, zepgen::kManyChildren, zepgen::kNamesLast}));     // numbers, name
+
+    EXPECT_EQ(b->tables.opcode_names.at(4), "assign");
+    EXPECT_EQ(zepgen::Opcode_constant("DEMO_", "assign-expression"), "DEMO_ASSIGN_EXPRESSION");
+}
+
+TEST(ZepgenShapes, OpcodeNamesMustBeOneToOne)
+{
+    const std::string head = "%eofile \"$\"\n%goal s\n%opcodes op OP_\n";  // lines 1-3
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {head + "s -> \"X\" [1 x] | \"Y\" [1 y]\n", "test.grammar:4: error: opcode 1 is named y here and x before"},
+        {head + "s -> \"X\" [1 x] | \"Y\" [2 x]\n", "test.grammar:4: error: the name x is given to opcodes 1 and 2"},
+        {"%eofile \"$\"\n%goal s\ns -> \"X\" [1 x]\n",
+         "test.grammar:3: error: opcode x is named but the grammar has no %opcodes"},
+    };
+    for (const Case& c : cases) {
+        auto b = Build(c.text);
+        auto errors = b->Messages(Diagnostic::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0], c.message);
+    }
+    // A named opcode may be written by its number alone elsewhere.
+    EXPECT_TRUE(Build(head + "s -> \"X\" [1 x] | \"Y\" [1]\n")->ok);
+}

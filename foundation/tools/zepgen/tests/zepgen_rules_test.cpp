@@ -116,8 +116,9 @@ TEST(ZepgenRuleGrammar, AsFirstWrittenPlusAndMinusGroupToTheRight)
     // level, which nests to the right.
     std::string text = Rule_grammar_text();
     const std::string ours =
-        "arith_term_tail -> additive arith_term_tail | \"=\" term arith_term_tail [113, takes 1] | %empty\n"
-        "additive -> \"+\" term [111, takes 1] | \"-\" term [112, takes 1]\n";
+        "arith_term_tail -> additive arith_term_tail | \"=\" term arith_term_tail [113 assign-expression, takes 1] "
+        "| %empty\n"
+        "additive -> \"+\" term [111 add, takes 1] | \"-\" term [112 subtract, takes 1]\n";
     const std::string first =
         "arith_term_tail ->\n"
         "    \"+\" term arith_term_tail [111, takes 1]\n"

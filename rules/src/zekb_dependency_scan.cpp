@@ -9,25 +9,10 @@
 #include <vector>
 
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
 #include "zepr_tree.h"
-
-namespace {
-
-enum : int32_t {
-    kOnNomatch = 28,
-    kOnMatch = 29,
-    kOnEntry = 30,
-    kOnReturn = 31,
-    kDependsOnRule = 60,
-    kSuccess = 62,
-    kNoAction = 65,
-    kMatchClause = 68,
-    kNomatchClause = 69,
-};
-
-}  // namespace
 
 // The engine's protected operations, for the walk below.
 class ZEKB_Depend_access : public ZEKB_Engine {
@@ -53,10 +38,10 @@ long ZEKB_Engine_count(zepr_tree* tree)
 char ZEKB_Engine::Status(long opcode)
 {
     switch (opcode) {
-    case 62: return 1;  // SUCCESS
-    case 63: return 8;  // ERROR
-    case 64: return 4;  // END_OF_DATA
-    case 65: return 2;  // NO_ACTION
+    case ZEKB_OP_SUCCESS: return 1;
+    case ZEKB_OP_ERROR: return 8;
+    case ZEKB_OP_END_OF_DATA: return 4;
+    case ZEKB_OP_NO_ACTION: return 2;
     default: return 0;
     }
 }
@@ -69,7 +54,7 @@ long ZEKB_Engine::Count_depends(zepr_tree* tree, long n)
         zepr_tree* child = tree->Child(i);
         if (child->IsLeaf())
             continue;
-        if (child->opcode == kDependsOnRule)
+        if (child->opcode == ZEKB_OP_DEPENDS_ON_RULE)
             ++n;
         n = Count_depends(child, n);
     }
@@ -86,23 +71,23 @@ long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
             continue;
         zepr_tree* statement = child->count > 0 ? child->Child(0) : nullptr;
         switch (child->opcode) {
-        case kOnNomatch:
+        case ZEKB_OP_ON_NOMATCH:
             record->on_nomatch = statement;
             n = Examine_tree(child, record, n);
             break;
-        case kOnMatch:
+        case ZEKB_OP_ON_MATCH:
             record->on_match = statement;
             n = Examine_tree(child, record, n);
             break;
-        case kOnEntry:
+        case ZEKB_OP_ON_ENTRY:
             record->on_entry = statement;
             n = Examine_tree(child, record, n);
             break;
-        case kOnReturn:
+        case ZEKB_OP_ON_RETURN:
             record->on_return = statement;
             n = Examine_tree(child, record, n);
             break;
-        case kDependsOnRule: {
+        case ZEKB_OP_DEPENDS_ON_RULE: {
             // Count_depends sized the array for every such statement, so
             // the index stays inside it.
             if (n >= record->depends_count)
@@ -115,12 +100,12 @@ long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
                 if (part->IsLeaf())
                     continue;
                 zepr_tree* clause = part->count > 0 ? part->Child(0) : nullptr;
-                if (part->opcode >= kSuccess && part->opcode <= kNoAction) {
+                if (part->opcode >= ZEKB_OP_SUCCESS && part->opcode <= ZEKB_OP_NO_ACTION) {
                     entry.status_mask = static_cast<int8_t>(entry.status_mask | Status(part->opcode));
-                } else if (part->opcode == kMatchClause) {
+                } else if (part->opcode == ZEKB_OP_ON_MATCH_CLAUSE) {
                     entry.on_match = clause;
                     n = Examine_tree(part, record, n);
-                } else if (part->opcode == kNomatchClause) {
+                } else if (part->opcode == ZEKB_OP_ON_NOMATCH_CLAUSE) {
                     entry.on_nomatch = clause;
                     n = Examine_tree(part, record, n);
                 }
@@ -158,11 +143,11 @@ void Analyse(zepr_tree* tree, Analysis& a)
             continue;
         zepr_tree* statement = child->count > 0 ? child->Child(0) : nullptr;
         switch (child->opcode) {
-        case kOnNomatch: a.record->on_nomatch = statement; break;
-        case kOnMatch: a.record->on_match = statement; break;
-        case kOnEntry: a.record->on_entry = statement; break;
-        case kOnReturn: a.record->on_return = statement; break;
-        case kDependsOnRule: {
+        case ZEKB_OP_ON_NOMATCH: a.record->on_nomatch = statement; break;
+        case ZEKB_OP_ON_MATCH: a.record->on_match = statement; break;
+        case ZEKB_OP_ON_ENTRY: a.record->on_entry = statement; break;
+        case ZEKB_OP_ON_RETURN: a.record->on_return = statement; break;
+        case ZEKB_OP_DEPENDS_ON_RULE: {
             const std::size_t index = a.entries->size();
             a.entries->emplace_back();
             (*a.entries)[index].used = 1;
@@ -173,12 +158,12 @@ void Analyse(zepr_tree* tree, Analysis& a)
                     continue;
                 zepr_tree* clause = part->count > 0 ? part->Child(0) : nullptr;
                 zekb_depends_s& entry = (*a.entries)[index];
-                if (part->opcode >= kSuccess && part->opcode <= kNoAction) {
+                if (part->opcode >= ZEKB_OP_SUCCESS && part->opcode <= ZEKB_OP_NO_ACTION) {
                     entry.status_mask = static_cast<int8_t>(entry.status_mask | ZEKB_Engine_status(part->opcode));
-                } else if (part->opcode == kMatchClause) {
+                } else if (part->opcode == ZEKB_OP_ON_MATCH_CLAUSE) {
                     entry.on_match = clause;
                     Analyse(part, a);
-                } else if (part->opcode == kNomatchClause) {
+                } else if (part->opcode == ZEKB_OP_ON_NOMATCH_CLAUSE) {
                     (*a.entries)[index].on_nomatch = clause;
                     Analyse(part, a);
                 } else {

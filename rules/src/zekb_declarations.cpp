@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -40,13 +41,13 @@ Declared_type Resolve_type(zepr_tree* type)
         return t;
     }
     switch (type->opcode) {
-    case 76: t.code = ZEKB_DT_STRUCT; break;
-    case 77: t.code = ZEKB_DT_INT; break;
-    case 78: t.code = ZEKB_DT_UINT; break;
-    case 79: t.code = ZEKB_DT_HANDLE; break;
-    case 80: t.code = ZEKB_DT_FLOAT; break;
-    case 81: t.code = ZEKB_DT_STRING; break;
-    case 82: t.code = ZEKB_DT_DATE; break;
+    case ZEKB_OP_STRUCT: t.code = ZEKB_DT_STRUCT; break;
+    case ZEKB_OP_INT_TYPE: t.code = ZEKB_DT_INT; break;
+    case ZEKB_OP_UINT_TYPE: t.code = ZEKB_DT_UINT; break;
+    case ZEKB_OP_HANDLE_TYPE: t.code = ZEKB_DT_HANDLE; break;
+    case ZEKB_OP_FLOAT_TYPE: t.code = ZEKB_DT_FLOAT; break;
+    case ZEKB_OP_STRING_TYPE: t.code = ZEKB_DT_STRING; break;
+    case ZEKB_OP_DATE_TYPE: t.code = ZEKB_DT_DATE; break;
     default: t.code = ZEKB_DT_ROWID; break;
     }
     return t;
@@ -117,7 +118,7 @@ void ZEKB_Engine::Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_sco
         Held initial;
         if (declarator->count > 1) {
             zepr_tree* extra = declarator->Child(1);
-            if (extra->opcode == 75) {
+            if (extra->opcode == ZEKB_OP_INITIAL_VALUE) {
                 if (t.code == ZEKB_DT_STRUCT)
                     zekb::Fail(ZEKB_MSG_INITIAL_VALUE, "structure", name);
                 initial.Take(Eval(extra->Child(0)));
@@ -194,7 +195,7 @@ void zekb::Define_enumeration(zepr_tree* node)
     long counter = 0;
     for (unsigned i = 0; i < node->count; ++i) {
         zepr_tree* enumerator = node->Child(i);
-        if (enumerator->opcode != 55)
+        if (enumerator->opcode != ZEKB_OP_DEFINE_CONSTANT)
             continue;  // the name after the braces declares nothing
         if (enumerator->count > 1)
             counter = ZEKB_Engine::Integer(enumerator->Child(1));

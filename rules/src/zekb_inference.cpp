@@ -11,18 +11,14 @@
 #include "zekb_control.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_msgids.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
 
 namespace {
-
-enum : long {
-    kMsgNoRule = 8001,
-    kMsgRunning = 8044,
-    kMsgCallExternal = 8060,
-};
 
 void Run_subclause(zepr_tree* statement, int32_t opcode)
 {
@@ -88,7 +84,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 {
     ZEST_String name;
     Extract_rule_name(name, statement->Child(0));
-    Run_subclause(statement, 66);
+    Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
 
     char mask = 0;
     zepr_tree* on_match = nullptr;
@@ -106,28 +102,28 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 
     rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
     if (!r)
-        zekb::Fail(kMsgNoRule, name, zekb::Rule_name());
+        zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
     if (r->active_calls != 0)
-        zekb::Fail(kMsgRunning, name);
+        zekb::Fail(ZEKB_MSG_INFER_RUNNING, name);
     r->status = 2;
     if (r->definition) {
         Subroutine(r->definition);
     } else {
         ZEST_String text;
-        text.Format(kMsgCallExternal, ZEST_Arg(*r->name));
+        text.Format(ZEKB_MSG_CALL_EXTERNAL, ZEST_Arg(*r->name));
         Execute_buffer(text);
     }
     // The call may have dropped the rule.
     r = static_cast<rule*>(m_rules->Find(0, 0, name));
     const long status = r ? r->status : 0;
 
-    Run_subclause(statement, 67);
+    Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);
     Outcome((mask & status) != 0, on_match, on_nomatch);
 }
 
 void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
 {
-    Run_subclause(statement, 66);
+    Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
     ZEKB_Var_c* value = Evaluate_expression(statement->Child(0));
     long truth = 0;
     try {
@@ -137,6 +133,6 @@ void ZEKB_Engine::Depends_on_data(zepr_tree* statement)
         throw;
     }
     value->Deallocate_tmp();
-    Run_subclause(statement, 67);
+    Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);
     Outcome(truth != 0, Subclause(statement, 68, true), Subclause(statement, 69, true));
 }
