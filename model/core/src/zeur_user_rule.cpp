@@ -185,28 +185,28 @@ void ZEUR_User_rule::Help(const ZEST_String& v)
     m_help = std::make_unique<ZEST_String>(v);
 }
 
-const ZEST_String& ZEUR_User_rule::Description() const
+// The description or help text of the rule id into held (made empty on
+// first use; a rule id without a row leaves it as it was).
+const ZEST_String& ZEUR_User_rule::Read_text(const ZEST_String& sql, std::unique_ptr<ZEST_String>& held) const
 {
     ZEVA_Int id(zeur_rule_id(Rule_type(), m_rule_name));
-    if (!m_description)
-        m_description = std::make_unique<ZEST_String>();
+    if (!held)
+        held = std::make_unique<ZEST_String>();
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kDesc, ZEOB_Values{&id}, ZEOB_Values{m_description.get()});
+    txn.Select(sql, ZEOB_Values{&id}, ZEOB_Values{held.get()});
     txn.Commit();
-    Missing_to_empty(*m_description);
-    return *m_description;
+    Missing_to_empty(*held);
+    return *held;
+}
+
+const ZEST_String& ZEUR_User_rule::Description() const
+{
+    return Read_text(kDesc, m_description);
 }
 
 const ZEST_String& ZEUR_User_rule::Help() const
 {
-    ZEVA_Int id(zeur_rule_id(Rule_type(), m_rule_name));
-    if (!m_help)
-        m_help = std::make_unique<ZEST_String>();
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kHelp, ZEOB_Values{&id}, ZEOB_Values{m_help.get()});
-    txn.Commit();
-    Missing_to_empty(*m_help);
-    return *m_help;
+    return Read_text(kHelp, m_help);
 }
 
 void ZEUR_User_rule::Compute_rule_id()

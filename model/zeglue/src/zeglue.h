@@ -24,4 +24,8 @@ void Define(const char* package, const char* name, zekb_extern_fn procedure);
 // Returns success to the rule language.
 void Succeed(ZEKB_Link& link);
 
+// A procedure without arguments that has nothing to do (the init and
+// release procedures of packages that hold nothing): returns success.
+void Nothing(ZEKB_Link& link);
+
 }  // namespace zeglue

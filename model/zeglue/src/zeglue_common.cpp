@@ -22,17 +22,11 @@ void Init(ZEKB_Link& link)
     zeglue::Succeed(link);
 }
 
-void Release(ZEKB_Link& link)
-{
-    link.Check_args(0, 0);
-    zeglue::Succeed(link);
-}
-
 }  // namespace
 
 // The entry function, exported under the package's name.
 extern "C" void common()
 {
     zeglue::Define("common", "init", Init);
-    zeglue::Define("common", "release", Release);
+    zeglue::Define("common", "release", zeglue::Nothing);
 }

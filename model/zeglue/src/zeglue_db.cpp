@@ -70,18 +70,12 @@ void Integer(ZEKB_Link& link)
     link.Set_return(ZEKB_Engine::Alloc_tmp_int(value.IsMissing() ? 0 : value.Int()));
 }
 
-void Nothing(ZEKB_Link& link)
-{
-    link.Check_args(0, 0);
-    zeglue::Succeed(link);
-}
-
 }  // namespace
 
 // The entry function, exported under the package's name.
 extern "C" void db()
 {
     zeglue::Define("db", "integer", Integer);
-    zeglue::Define("db", "init", Nothing);
-    zeglue::Define("db", "release", Nothing);
+    zeglue::Define("db", "init", zeglue::Nothing);
+    zeglue::Define("db", "release", zeglue::Nothing);
 }

@@ -40,4 +40,10 @@ void Succeed(ZEKB_Link& link)
     link.Set_return(ZEKB_Engine::Success());
 }
 
+void Nothing(ZEKB_Link& link)
+{
+    link.Check_args(0, 0);
+    Succeed(link);
+}
+
 }  // namespace zeglue

@@ -92,12 +92,6 @@ void Init(ZEKB_Link& link)
     zeglue::Succeed(link);
 }
 
-void Release(ZEKB_Link& link)
-{
-    link.Check_args(0, 0);
-    zeglue::Succeed(link);
-}
-
 }  // namespace
 
 // The entry function, exported under the package's name.
@@ -106,5 +100,5 @@ extern "C" void user_rule()
     zeglue::Define("user_rule", "create", Create);
     zeglue::Define("user_rule", "instantiate", Instantiate);
     zeglue::Define("user_rule", "init", Init);
-    zeglue::Define("user_rule", "release", Release);
+    zeglue::Define("user_rule", "release", zeglue::Nothing);
 }
