@@ -279,6 +279,10 @@ public:
     };
     static std::vector<Allowed_package> Restricted_packages(std::vector<Allowed_package> allowed);
     static const std::vector<Allowed_package>& Restricted_packages() { return m_restricted_packages; }
+    // Whether a restricted script may call the external procedure of that
+    // full name ("package::procedure"): its package is added from a listed
+    // library. Refused calls fail with 8122 naming the procedure.
+    static bool Restricted_call_allowed(const ZEST_String& procedure);
 
     // ---- Front ends, debugger host interface and console driver.
     // A terminal / GUI front end runs its interactive loop (a handle of its

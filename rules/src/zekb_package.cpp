@@ -22,7 +22,6 @@
 #include "zefl_file.h"
 #include "zekb_exec.h"
 #include "zekb_internal.h"
-#include "zekb_rules_internal.h"
 #include "zeli_list.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -114,6 +113,21 @@ ZEST_String ZEKB_Engine::Package_directory()
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
     return ZEST_String(dir);
+}
+
+bool ZEKB_Engine::Restricted_call_allowed(const ZEST_String& procedure)
+{
+    const std::string_view name = procedure.View();
+    const std::size_t colons = name.find("::");
+    if (colons == std::string_view::npos)
+        return false;
+    const std::string_view package = name.substr(0, colons);
+    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+        const ZEKB_Package* record = Record(e->Element());
+        if (record->Package().View() == package)
+            return Allowed(record->Package(), record->Library());
+    }
+    return false;
 }
 
 void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package,

@@ -194,6 +194,11 @@ TEST_F(PackageTest, RestrictedModeKeepsToTheAllowedPackages)
     Expect_failure("ENABLE_PACKAGE('testpkg');", 8122, {"ENABLE_PACKAGE"});
     Exec("ENABLE_PACKAGE('*');\n");
     EXPECT_FALSE(Registered("testpkg::count"));  // '*' skips what is not allowed
+    // Procedures that trusted rules enabled before stay out of reach.
+    ZEKB_Engine::Restricted(0);
+    Exec("ENABLE_PACKAGE('testpkg');\n");
+    ZEKB_Engine::Restricted(1);
+    Expect_failure("ze_int_t m = testpkg::count(1);", 8122, {"testpkg::count"});
     Expect_failure("ADD_PACKAGE('testpkg', 'zekbtestpkg');", 8122, {"ADD_PACKAGE"});
 
     const auto previous = ZEKB_Engine::Restricted_packages({{ZEST_String("testpkg"), ZEST_String("zekbtestpkg")}});
