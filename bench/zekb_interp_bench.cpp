@@ -1,139 +1,335 @@
-// The rule interpreter against two reference interpreters: the same three
-// micro-programs written in the rule language, in Tcl 8.6 (tclsh) and in Lua
-// 5.4 (lua5.4), timed in one run:
-//   while   a 10^6-iteration integer WHILE loop (i = i + 1);
-//   concat  10^5 iterations building a text from a constant, a number and a
-//           variable;
-//   calls   10^5 calls of a procedure with two arguments.
+// The rule interpreter against two reference interpreters: the same seven
+// programs written in the rule language (run by the console program zekb),
+// in Tcl 8.6 (tclsh) and in Lua 5.4 (lua5.4), each run as a whole process
+// pinned to one core, timed by the processor time it used from start to
+// exit:
+//   while    a WHILE loop, 10^7 iterations of s = s + (i % 7) * 3;
+//   for      a FOR loop, 10^7 iterations of s += (i % 7) * 3;
+//   calls    10^6 calls of a procedure with two arguments;
+//   fib      fib(30), 2.7 million calls;
+//   arrays   fill and sum of an int array of 1000 elements, 10400 rounds
+//            (20.8 million element operations);
+//   concat   10^6 CONCATs of a constant, a number and a variable;
+//   depends  10^6 runs of a rule that depends on another rule
+//            (DEPENDS ON RULE), 2 x 10^6 rule runs.
 // Each program runs inside a procedure (a proc in Tcl, a function with local
-// variables in Lua). The reference interpreters run as child processes that
-// time the program themselves (clock microseconds, os.clock), so their start
-// is not counted; the rule programs are timed around one call.
+// variables in Lua) and prints its result, so that every language does the
+// same work. Every benchmark reports the median of its repetitions; at the
+// end a table gives each program's ratio rule engine / tclsh and rule
+// engine / lua5.4 (below 1.0: the rule engine is faster).
 //
-// Run: build/bin/zekb_interp_bench (the engine's temporaries caches hold 64
-// of each type, as a production setting would).
+// Run: build/bin/zekb_interp_bench [--benchmark_filter=fib] [--benchmark_repetitions=7]
+// The core is the last one the process may use, or ZEKB_BENCH_CORE.
+// The engine runs with its default settings (no kb_*_cache variables).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <string>
-
-#include "zekb_engine.h"
-#include "zest_string.h"
+#include <vector>
 
 namespace {
 
-const char* const kRuleProgram = R"(PROCEDURE bench_while() { ze_int_t i = 0; WHILE (i < 1000000) i = i + 1; RETURN(i); }
-PROCEDURE bench_concat() { ze_int_t i; ze_char_t s; ze_char_t name = 'cell'; FOR (i = 0; i < 100000; i++) s = CONCAT('row ', i, ': ', name); RETURN(s); }
-PROCEDURE add2(a, b) { RETURN(a + b); }
-PROCEDURE bench_calls() { ze_int_t i; ze_int_t r = 0; FOR (i = 0; i < 100000; i++) r = add2(i, 1); RETURN(r); }
-)";
+struct Program {
+    const char* name;
+    const char* rules;
+    const char* tcl;
+    const char* lua;
+};
 
-const char* const kTclProgram = R"TCL(
-proc bench_while {} { set i 0; while {$i < 1000000} { set i [expr {$i + 1}] }; return $i }
-proc bench_concat {} { set name cell; for {set i 0} {$i < 100000} {incr i} { set s "row $i: $name" }; return $s }
-proc add2 {a b} { return [expr {$a + $b}] }
-proc bench_calls {} { set r 0; for {set i 0} {$i < 100000} {incr i} { set r [add2 $i 1] }; return $r }
-set t [clock microseconds]
-%s
-puts [expr {([clock microseconds] - $t) / 1e6}]
-)TCL";
+const Program kPrograms[] = {
+    {"while",
+     R"(PROCEDURE bench() { ze_int_t i = 0; ze_int_t s = 0;
+  WHILE (i < 10000000) { s = s + (i % 7) * 3; i = i + 1; }
+  RETURN(s); }
+)",
+     R"(proc bench {} { set i 0; set s 0
+  while {$i < 10000000} { set s [expr {$s + ($i % 7) * 3}]; set i [expr {$i + 1}] }
+  return $s }
+)",
+     R"(local function bench() local i, s = 0, 0
+  while i < 10000000 do s = s + (i % 7) * 3; i = i + 1 end
+  return s end
+)"},
+    {"for",
+     R"(PROCEDURE bench() { ze_int_t i; ze_int_t s = 0;
+  FOR (i = 0; i < 10000000; i++) s += (i % 7) * 3;
+  RETURN(s); }
+)",
+     R"(proc bench {} { set s 0
+  for {set i 0} {$i < 10000000} {incr i} { incr s [expr {($i % 7) * 3}] }
+  return $s }
+)",
+     R"(local function bench() local s = 0
+  for i = 0, 9999999 do s = s + (i % 7) * 3 end
+  return s end
+)"},
+    {"calls",
+     R"(PROCEDURE add2(a, b) { RETURN(a + b); }
+PROCEDURE bench() { ze_int_t i; ze_int_t r = 0;
+  FOR (i = 0; i < 1000000; i++) r = add2(i, 1);
+  RETURN(r); }
+)",
+     R"(proc add2 {a b} { return [expr {$a + $b}] }
+proc bench {} { set r 0
+  for {set i 0} {$i < 1000000} {incr i} { set r [add2 $i 1] }
+  return $r }
+)",
+     R"(local function add2(a, b) return a + b end
+local function bench() local r = 0
+  for i = 0, 999999 do r = add2(i, 1) end
+  return r end
+)"},
+    {"fib",
+     R"(PROCEDURE fib(n) { IF (n < 2) RETURN(n); RETURN(fib(n - 1) + fib(n - 2)); }
+PROCEDURE bench() { RETURN(fib(30)); }
+)",
+     R"(proc fib {n} { if {$n < 2} { return $n }; return [expr {[fib [expr {$n - 1}]] + [fib [expr {$n - 2}]]}] }
+proc bench {} { return [fib 30] }
+)",
+     R"(local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+local function bench() return fib(30) end
+)"},
+    {"arrays",
+     R"(PROCEDURE bench() { ze_int_t a[1000]; ze_int_t r; ze_int_t j; ze_int_t s = 0;
+  FOR (r = 0; r < 10400; r++) {
+    FOR (j = 0; j < 1000; j++) a[j] = j + r;
+    FOR (j = 0; j < 1000; j++) s += a[j];
+  }
+  RETURN(s); }
+)",
+     R"(proc bench {} { set a [lrepeat 1000 0]; set s 0
+  for {set r 0} {$r < 10400} {incr r} {
+    for {set j 0} {$j < 1000} {incr j} { lset a $j [expr {$j + $r}] }
+    for {set j 0} {$j < 1000} {incr j} { incr s [lindex $a $j] }
+  }
+  return $s }
+)",
+     R"(local function bench() local a, s = {}, 0
+  for j = 0, 999 do a[j] = 0 end
+  for r = 0, 10399 do
+    for j = 0, 999 do a[j] = j + r end
+    for j = 0, 999 do s = s + a[j] end
+  end
+  return s end
+)"},
+    {"concat",
+     R"(PROCEDURE bench() { ze_int_t i; ze_char_t s; ze_char_t name = 'cell';
+  FOR (i = 0; i < 1000000; i++) s = CONCAT('row ', i, ': ', name);
+  RETURN(s); }
+)",
+     R"(proc bench {} { set name cell
+  for {set i 0} {$i < 1000000} {incr i} { set s "row $i: $name" }
+  return $s }
+)",
+     R"(local function bench() local name, s = "cell"
+  for i = 0, 999999 do s = "row " .. i .. ": " .. name end
+  return s end
+)"},
+    {"depends",
+     R"(RULE leaf() { RETURN(success); }
+RULE check() { DEPENDS ON RULE leaf (SUCCESS); RETURN(success); }
+PROCEDURE bench() { ze_int_t i; ze_int_t n = 0;
+  FOR (i = 0; i < 1000000; i++) IF (check() == success) n++;
+  RETURN(n); }
+)",
+     R"(proc leaf {} { return 1 }
+proc check {} { if {[leaf] != 1} { return 2 }; return 1 }
+proc bench {} { set n 0
+  for {set i 0} {$i < 1000000} {incr i} { if {[check] == 1} { incr n } }
+  return $n }
+)",
+     R"(local function leaf() return 1 end
+local function check() if leaf() ~= 1 then return 2 end return 1 end
+local function bench() local n = 0
+  for i = 0, 999999 do if check() == 1 then n = n + 1 end end
+  return n end
+)"},
+};
 
-const char* const kLuaProgram = R"LUA(
-local function bench_while() local i = 0 while i < 1000000 do i = i + 1 end return i end
-local function bench_concat() local name, s = "cell" for i = 0, 99999 do s = "row " .. i .. ": " .. name end return s end
-local function add2(a, b) return a + b end
-local function bench_calls() local r = 0 for i = 0, 99999 do r = add2(i, 1) end return r end
-local t = os.clock()
-%s()
-print(os.clock() - t)
-)LUA";
+enum Language { kRules, kTcl, kLua, kLanguages };
+const char* const kLanguageNames[] = {"rules", "tclsh", "lua"};
 
-// Runs a reference interpreter on a script (written to a temporary file)
-// and returns the seconds the script reported, or a negative number.
-double Run_child(const char* interpreter, const std::string& script)
+// The whole script of a program in one language: the definitions, the call
+// and the printing of its result.
+std::string Script(const Program& p, Language language)
 {
-    char path[] = "/tmp/zekb_bench_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
-    FILE* f = fdopen(fd, "w");
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    const std::string command = std::string(interpreter) + " " + path + " 2>/dev/null";
-    double seconds = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        if (std::fscanf(p, "%lf", &seconds) != 1)
-            seconds = -1;
-        pclose(p);
+    switch (language) {
+    case kRules: return std::string(p.rules) + "PRINT bench();\n";
+    case kTcl: return std::string(p.tcl) + "puts [bench]\n";
+    default: return std::string(p.lua) + "print(bench())\n";
     }
-    std::remove(path);
-    return seconds;
 }
 
-void Reference(benchmark::State& state, const char* interpreter, const char* program, const char* call)
+// The directory of this program (where zekb is built too).
+std::string Own_directory()
 {
-    char script[4096];
-    std::snprintf(script, sizeof(script), program, call);
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = '\0';
+    std::string dir(path);
+    const std::size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+}
+
+int Bench_core()
+{
+    if (const char* core = std::getenv("ZEKB_BENCH_CORE"))
+        return std::atoi(core);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int last = 0;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                last = c;
+    return last;
+}
+
+// Runs argv as a child pinned to the benchmark's core, its output thrown
+// away; the processor seconds (user and system) the whole child used, or -1
+// when it failed. Processor time rather than wall time: the machine may be
+// shared, and a program's own work is what is compared.
+double Run_pinned(const std::vector<std::string>& argv)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(Bench_core(), &set);
+        sched_setaffinity(0, sizeof(set), &set);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void Run_program(benchmark::State& state, const Program& p, Language language)
+{
+    static const char* const kSuffix[] = {".krl", ".tcl", ".lua"};
+    std::string path = "/tmp/zekb_bench_XXXXXX";
+    path += kSuffix[language];
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    const std::string script = Script(p, language);
+    const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(fd);
+    std::vector<std::string> argv;
+    switch (language) {
+    case kRules: argv = {Own_directory() + "/zekb", "-K", name.data()}; break;
+    case kTcl: argv = {"tclsh", name.data()}; break;
+    default: argv = {"lua5.4", name.data()}; break;
+    }
     for (auto _ : state) {
-        const double seconds = Run_child(interpreter, script);
+        const double seconds = written ? Run_pinned(argv) : -1;
         if (seconds < 0) {
-            state.SkipWithError("the interpreter is not available");
-            return;
+            state.SkipWithError("the interpreter failed or is not available");
+            break;
         }
         state.SetIterationTime(seconds);
     }
+    unlink(name.data());
 }
 
-// One engine state for the whole run, with the rule programs loaded.
-class Rule_engine {
+// Keeps the median of every benchmark as the console shows it.
+class Ratio_reporter : public benchmark::ConsoleReporter {
 public:
-    Rule_engine()
+    void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const char* cache : {"kb_int_cache", "kb_uint_cache", "kb_float_cache", "kb_string_cache"})
-            setenv(cache, "64", 0);
-        m_engine = new ZEKB_Engine;
-        ZEKB_Engine::Execute_buffer(ZEST_String(kRuleProgram));
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && !m_medians.count(run.run_name.function_name))
+                m_single[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
     }
-    ~Rule_engine() { delete m_engine; }
+    // Prints rule engine / tclsh and rule engine / lua5.4 per program.
+    void Print_ratios() const
+    {
+        std::printf("\n%-10s %10s %10s %10s %12s %12s\n", "program", "rules ms", "tclsh ms", "lua ms",
+                    "rules/tclsh", "rules/lua");
+        for (const Program& p : kPrograms) {
+            double t[kLanguages];
+            bool complete = true;
+            for (int l = 0; l < kLanguages; ++l)
+                complete = Time(std::string(p.name) + "/" + kLanguageNames[l], t[l]) && complete;
+            if (!complete)
+                continue;
+            std::printf("%-10s %10.1f %10.1f %10.1f %12.2f %12.2f\n", p.name, t[kRules], t[kTcl], t[kLua],
+                        t[kRules] / t[kTcl], t[kRules] / t[kLua]);
+        }
+    }
 
 private:
-    ZEKB_Engine* m_engine;
-};
+    std::map<std::string, double> m_medians;
+    std::map<std::string, double> m_single;
 
-void Rules(benchmark::State& state, const char* call)
-{
-    static Rule_engine engine;
-    const ZEST_String statement(call);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        ZEKB_Engine::Execute_buffer(statement);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
+    bool Time(const std::string& name, double& out) const
+    {
+        auto m = m_medians.find(name);
+        if (m != m_medians.end()) {
+            out = m->second;
+            return true;
+        }
+        auto s = m_single.find(name);
+        if (s == m_single.end())
+            return false;
+        out = s->second;
+        return true;
     }
-}
-
-void BM_While_rules(benchmark::State& s) { Rules(s, "bench_while();"); }
-void BM_While_tclsh(benchmark::State& s) { Reference(s, "tclsh", kTclProgram, "bench_while"); }
-void BM_While_lua(benchmark::State& s) { Reference(s, "lua5.4", kLuaProgram, "bench_while"); }
-void BM_Concat_rules(benchmark::State& s) { Rules(s, "bench_concat();"); }
-void BM_Concat_tclsh(benchmark::State& s) { Reference(s, "tclsh", kTclProgram, "bench_concat"); }
-void BM_Concat_lua(benchmark::State& s) { Reference(s, "lua5.4", kLuaProgram, "bench_concat"); }
-void BM_Calls_rules(benchmark::State& s) { Rules(s, "bench_calls();"); }
-void BM_Calls_tclsh(benchmark::State& s) { Reference(s, "tclsh", kTclProgram, "bench_calls"); }
-void BM_Calls_lua(benchmark::State& s) { Reference(s, "lua5.4", kLuaProgram, "bench_calls"); }
+};
 
 }  // namespace
 
-BENCHMARK(BM_While_rules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_While_tclsh)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_While_lua)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Concat_rules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Concat_tclsh)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Concat_lua)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calls_rules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calls_tclsh)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calls_lua)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const Program& p : kPrograms)
+        for (int l = 0; l < kLanguages; ++l)
+            benchmark::RegisterBenchmark((std::string(p.name) + "/" + kLanguageNames[l]).c_str(),
+                                         [&p, l](benchmark::State& s) { Run_program(s, p, Language(l)); })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print_ratios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,8 @@
 #
 #   ze_add_library(name SOURCES ... [LINKS ...])   shared library lib<name>.so
 #   ze_add_program(name SOURCES ... [LINKS ...])   program in build/bin
-#   ze_add_gtest(name SOURCES ... [LINKS ...])     GoogleTest executable under CTest
+#   ze_add_gtest(name [QT] SOURCES ... [LINKS ...]) GoogleTest executable under CTest
+#                                                  (QT: Qt widgets, offscreen)
 #   ze_add_messages(lang file ...)                 message-text fragments for the
 #                                                  catalogue build/lib/zetxt_<lang>.txt
 #   ze_library_part(lib FOLDER dir [TEST_LINKS ...])
@@ -65,24 +66,36 @@ endfunction()
 # ZE_TEST_DATA names the folder's tests/data, ZE_INCLUDE_DIR its include/
 # (headers a test reads as text, such as the message id tables), ZE_LIB_DIR
 # the built libraries and catalogues.
-# DATA names another folder for ZE_TEST_DATA (default: tests/data of the
-# current source folder).
+# DATA and INCLUDE name other folders for ZE_TEST_DATA and ZE_INCLUDE_DIR
+# (default: tests/data and include of the current source folder). QT marks a
+# test of widgets: it runs with QT_QPA_PLATFORM=offscreen, so it needs no
+# display (CI has none).
 function(ze_add_gtest name)
-  cmake_parse_arguments(ARG "" "DATA" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "DATA;INCLUDE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_DATA)
     set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test helpers shared by the libraries' tests.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
-    ZE_INCLUDE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/include"
+    ZE_INCLUDE_DIR="${ARG_INCLUDE}"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
   add_dependencies(${name} ze_catalogues)
+  # One value per property: discovery does not pass lists through.
+  set(qt_env)
+  if(ARG_QT)
+    set(qt_env ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}")
+    PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}" ${qt_env})
 endfunction()
 
 # One folder's share of a library that several folders build together (the
@@ -114,7 +127,7 @@ function(ze_library_part lib)
   if(tests)
     string(REPLACE "/" "_" part ${ARG_FOLDER})
     ze_add_gtest(${lib}_${part}_tests SOURCES ${tests} LINKS ${lib} ${ARG_TEST_LINKS}
-                 DATA ${dir}/tests/data)
+                 DATA ${dir}/tests/data INCLUDE ${dir}/include)
   endif()
 endfunction()
 

@@ -30,6 +30,8 @@ struct zepr_tree {
     uint32_t source_hash;  // name hash of the source the line came from; 0 when unknown
     int32_t opcode;        // 0: leaf
     uint16_t count;        // interior: number of children; leaf: ZEPR_LEAF_*
+    uint16_t tag;          // free for the tree's user (the rule interpreter keeps the
+                           // index of a name leaf's binding there); 0 in a new or copied node
     union {
         int32_t int_value;           // ZEPR_LEAF_INT
         double float_value;          // ZEPR_LEAF_FLOAT

@@ -15,6 +15,7 @@
 #include "zefl_io_services.h"
 #include "zeli_list.h"
 #include "zemm_message.h"
+#include "zest_utf8.h"
 
 namespace {
 
@@ -50,10 +51,17 @@ std::size_t piece_length(const std::string& text, std::size_t from)
         --content;
     if (content <= kMaxPiece)
         return n;
-    std::size_t cut = kMaxPiece;
-    while (cut > 0 && (static_cast<unsigned char>(text[from + cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut == 0 ? kMaxPiece : cut;
+    // The last character boundary at or before kMaxPiece bytes.
+    const char* start = text.data() + from;
+    const char* end = start + content;
+    std::size_t cut = 0;
+    while (cut < kMaxPiece) {
+        const std::size_t next = cut + zest_utf8::Decode(start + cut, end);
+        if (next > kMaxPiece)
+            break;
+        cut = next;
+    }
+    return cut;
 }
 
 }  // namespace

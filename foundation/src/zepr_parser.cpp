@@ -14,6 +14,7 @@
 #include "zefl_io_services.h"
 #include "zemm_message.h"
 #include "zepr_grammar.h"
+#include "zest_utf8.h"
 
 const char ZEPR_Parser::m_quotes[] = "'\"";
 const char ZEPR_Parser::m_numbers[] = "0123456789";
@@ -48,14 +49,10 @@ void set_table(bool (&table)[128], const char* chars)
             table[static_cast<unsigned char>(*p)] = true;
 }
 
-// Characters (code points) of a UTF-8 text.
+// Characters of a UTF-8 text (zest_utf8.h).
 std::size_t char_count(const char* p, std::size_t n)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
-            ++count;
-    return count;
+    return zest_utf8::Count(p, n);
 }
 
 // FNV-1a of a name; the keyword table and the lookup hash the same bytes.
@@ -602,7 +599,7 @@ void ZEPR_Parser::Scan_control()
         m_text.push_back('\\');
         m_text.push_back(c);
         // The rest of a multibyte character goes with its first byte.
-        while (m_cursor < m_len && (static_cast<unsigned char>(m_lp[m_cursor]) & 0xC0) == 0x80)
+        for (unsigned rest = zest_utf8::Decode(m_lp + m_cursor - 1, m_lp + m_len) - 1; rest > 0; --rest)
             m_text.push_back(m_lp[m_cursor++]);
         break;
     }

@@ -7,8 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sodium.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "ze_fast_user.h"
 #include "message_helpers.h"
 #include "zedb_connection.h"
 #include "zedb_fault.h"
@@ -126,21 +125,7 @@ protected:
 
     static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
     {
-        ASSERT_GE(sodium_init(), 0);
-        char hash[crypto_pwhash_STRBYTES];
-        ASSERT_EQ(crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
-                                    crypto_pwhash_MEMLIMIT_MIN),
-                  0);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO CVN_USER VALUES (upper(?1), ?2, 'now')", -1, &st, nullptr),
-                  SQLITE_OK);
-        sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, hash, -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        ze_add_fast_user(path, user, password);
     }
 
     static void ConnectRepository(const char* connect = "scott/tiger@repo")

@@ -15,7 +15,6 @@
 #include "message_helpers.h"
 #include "zefl_test_support.h"
 #include "zepr_grammar.h"
-#include "zepr_rule_grammar.h"
 #include "zepr_test_grammar.h"
 
 namespace {
@@ -513,72 +512,6 @@ TEST_F(ParserTest, IncludedFilesAreParsedInLine)
     ASSERT_EQ(ZEMM_Message::Count(), 1);
     EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()).find("3"), std::string::npos);
     EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()).find("main.txt"), std::string::npos);
-}
-
-// ---- The rule language
-
-class RuleLanguageTest : public ParserTest {
-protected:
-    // The lexical conventions of the rule engine.
-    static void RuleSetup(ZEPR_Parser& p)
-    {
-        p.Grammar(zepr_rule_grammar);
-        p.Terminators(ZEST_String("(),[]{}`;?@."));
-        p.Operators(ZEST_String("!%&*+-/<=>~^|:"));
-        p.Set_compound_opers();
-        p.Set_xlate_controls();
-        p.Start_comment(ZEST_String("/*"));
-        p.End_comment(ZEST_String("*/"));
-        p.Start_comment2(ZEST_String("//"));
-        p.End_comment2(ZEST_String(""));
-        p.Prompt(ZEST_String("kbl> "));
-        p.Interp_cb(collect);
-    }
-    static std::vector<std::string> RuleTrees(const std::string& text)
-    {
-        g_trees.clear();
-        ZEPR_Parser p(ZEPR_SRC_BUFFER);
-        RuleSetup(p);
-        p.Input_buffer(ZEST_String(text.c_str()));
-        p.Parse();
-        return g_trees;
-    }
-};
-
-TEST_F(RuleLanguageTest, SampleStatementsParseIntoTrees)
-{
-    const std::vector<std::string> trees = RuleTrees(
-        "PRINT \"hello\\n\";\n"
-        "x = 1 + 2;\n"
-        "// a comment line\n"
-        "IF (x > 2) PRINT x; ELSE { y = 'no'; }\n"
-        "RULE check() {\n"
-        "   count++;\n"
-        "}\n"
-        "SHELL ls -l\n"
-        "exit\n"
-        "PRINT 'never read';\n");
-    ASSERT_EQ(trees.size(), 5u);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(trees[i].rfind(i == 3 ? "4(" : "2(", 0), 0u) << trees[i];
-    EXPECT_NE(trees[0].find("27("), std::string::npos) << trees[0];
-    EXPECT_NE(trees[0].find("'hello\n'"), std::string::npos) << trees[0];
-    EXPECT_NE(trees[1].find("100("), std::string::npos) << trees[1];
-    EXPECT_NE(trees[2].find("85("), std::string::npos) << trees[2];
-    EXPECT_NE(trees[3].find("6("), std::string::npos) << trees[3];
-    EXPECT_NE(trees[3].find("101("), std::string::npos) << trees[3];
-    EXPECT_EQ(trees[4], "2(59(' ls -l'))");
-}
-
-TEST_F(RuleLanguageTest, TwoStatementsOnOneLineAreASyntaxError)
-{
-    try {
-        RuleTrees("PRINT 1; PRINT 2;");
-        FAIL() << "two statements on one line were accepted";
-    } catch (const ZEEX_Warning& w) {
-        EXPECT_EQ(w.Status(), 7064);
-    }
-    EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), "PRINT");
 }
 
 }  // namespace

@@ -8,13 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <utility>
 #include <vector>
 #include <string>
 
 #include "zest_string.h"
+#include "ze_msgids_check.h"
 #include "zeut_msgids.h"
 
 namespace {
@@ -23,20 +22,6 @@ std::string RealPath(const char* path)
 {
     char buffer[PATH_MAX];
     return realpath(path, buffer) ? std::string(buffer) : std::string();
-}
-
-// The "NAME = number," lines of a message id header, in order.
-std::vector<std::pair<std::string, long>> Message_ids(const char* header)
-{
-    std::ifstream in(header);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    static const std::regex entry(R"(\n\s*([A-Z][A-Z0-9_]*)\s*=\s*([0-9]+),)");
-    std::vector<std::pair<std::string, long>> ids;
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), entry); it != std::sregex_iterator(); ++it)
-        ids.emplace_back((*it)[1].str(), std::stol((*it)[2].str()));
-    return ids;
 }
 
 const std::string kBuilt = std::string(ZE_LIB_DIR) + "/zetxt_us.txt";
@@ -57,7 +42,7 @@ TEST(Catalogue, BuiltCatalogueIsWellFormedWithoutDuplicates)
 
 TEST(Catalogue, HasATextForEveryIdOfTheMessageIdHeader)
 {
-    const std::vector<std::pair<std::string, long>> ids = Message_ids(ZE_INCLUDE_DIR "/zeut_msgids.h");
+    const std::vector<std::pair<std::string, long>> ids = ze_message_ids(ZE_INCLUDE_DIR "/zeut_msgids.h");
     ASSERT_FALSE(ids.empty());
     for (const auto& [name, id] : ids)
         EXPECT_NE(ZETX_Catalogue::Text(id), nullptr) << name << " " << id;

@@ -6,6 +6,9 @@
 //
 // Both Get and Put prefer the lowest slots, so a rule that takes and
 // releases a few temporaries at a time keeps reusing the same few objects.
+// Beside its slots (the setting's count) a cache keeps up to kSpares of the
+// interpreter's temporaries (flagged ZEKB_F_SPARE) that came back while the
+// slots were full; only the interpreter takes them again (Take_spare).
 // Single-threaded, like the whole engine.
 #ifndef ZEKB_CACHE_H
 #define ZEKB_CACHE_H
@@ -23,11 +26,17 @@ public:
 
     // A cleared temporary: the lowest held object, or a new one of type
     // (int 0, uint 1, float 2, string 5; null for other codes) when the
-    // cache is empty. The caller owns it until it releases it.
+    // cache is empty (its spare flag cleared). The caller owns it until it releases
+    // it.
     ZEKB_Var_c* Get(zekb_dt_e type);
-    // Takes a released temporary back into the lowest free slot, or
-    // destroys it when the cache is full.
+    // Takes a released temporary back into the lowest free slot; when the
+    // slots are full, keeps an interpreter temporary as a spare while there
+    // is room for it, else destroys it.
     void Put(ZEKB_Var_c* v);
+    // A cleared spare (the last one kept), or null when there is none.
+    ZEKB_Var_c* Take_spare();
+
+    static constexpr int kSpares = 16;
 
     long Count() const { return m_count; }
     long Capacity() const { return m_capacity; }
@@ -41,6 +50,8 @@ protected:
     ZEKB_Var_c** m_take = nullptr;
     ZEKB_Var_c** m_put = nullptr;
     ZEKB_Var_c** m_last = nullptr;
+    ZEKB_Var_c* m_spares[kSpares] = {};
+    int m_spare_count = 0;
 
     // Fills every slot with an object of type; the cache starts full.
     void Fill(zekb_dt_e type);

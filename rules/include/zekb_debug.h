@@ -56,13 +56,22 @@ public:
     // is on display.
     void Cancel_break(unsigned long line);
     // Empties the list; the host is not told.
-    void Cancel_all_breaks() { m_break_count = 0; }
+    void Cancel_all_breaks()
+    {
+        m_breaks_set -= m_break_count;
+        m_break_count = 0;
+    }
+    // The breakpoints of every buffer that exists: while there are none
+    // (and nobody steps or traces), the check before each statement is
+    // skipped.
+    static long Breaks_set() { return m_breaks_set; }
     // Becomes the buffer on display; the host is shown it and its breaks.
     void Display_buffer();
     // The host's line-marker callback, when installed.
     void Display_line_marker();
 
 private:
+    static long m_breaks_set;
     ZEST_String m_name;
     ZEST_String m_filename;
     long m_max_breaks = kDefaultMaxBreaks;

@@ -173,11 +173,14 @@ public:
     // Number of values on the argument stack.
     static long Arg_count() { return static_cast<long>(m_arg_stack + 1 - m_base_stack); }
     // The variable named name: under parent (its level, then global), or at
-    // the current frame's level and then the global level; null when none.
+    // the current frame's level (the call's bound arguments first) and then
+    // the global level; null when none.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent);
-    // The same with name.ComputeHash() given by the caller (the interpreter
-    // keeps it with each name it looks up often).
+    // The same with name.ComputeHash() given by the caller.
     static ZEKB_Var_c* Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash);
+    // The index of the current frame's argument bound under name, or -1
+    // (-1 outside calls). No variable of the frame may take that name.
+    static int Argument_bound_as(const ZEST_String& name);
     // The type definition named name: current frame's level, then global.
     static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
     // Makes a variable of datatype (0-7; any other: null) with count
@@ -234,6 +237,19 @@ public:
     static ZEKB_Var_c* Alloc_tmp_var(zekb_dt_e t);
     // A temporary of v's (scalar) type holding a copy of v's value.
     static ZEKB_Var_c* Alloc_tmp_var(ZEKB_Var_c* v);
+    // The interpreter's own temporaries: as the Alloc_tmp_* of the same
+    // argument, but an int, uint, float or string temporary released when
+    // its type's cache is full (or has no slots) is kept as a spare of that
+    // cache for the interpreter's next one instead of being destroyed, so
+    // that evaluating expressions does not go to the allocator whatever the
+    // cache settings are.
+    static ZEKB_Var_c* Temp_var(zekb_dt_e t);
+    static ZEKB_Var_c* Temp_var(ZEKB_Var_c* v);
+    static ZEKB_Var_c* Temp_int(long v);
+    static ZEKB_Var_c* Temp_uint(unsigned long v);
+    static ZEKB_Var_c* Temp_float(double v);
+    static ZEKB_Var_c* Temp_string();
+    static ZEKB_Var_c* Temp_string(const ZEST_String& v);
 
     // ---- Grammar and interpreter.
     // The optimize callback of the rule parsers (does nothing while
@@ -332,13 +348,22 @@ public:
     // inside v's block): v as it was positioned before; released with
     // Deallocate_tmp.
     static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
-    // Changes whenever a name may resolve to another variable than before
-    // without the table's count or m_next_id changing (a new state); the
-    // lookups the interpreter keeps check it. Binding a call's arguments
-    // moves the epoch of the frame's level only (Bind_epoch).
-    static unsigned long m_lookup_epoch;
-    // The epoch of the names bound at call-frame level fp (-1 .. frames-1).
-    static unsigned long& Bind_epoch(long fp);
+    // The name epochs of the variable table's levels: every level (-1 for
+    // GLOBAL and PERMANENT, else a call frame's index) has a counter that
+    // moves whenever a name at that level may resolve to another variable
+    // than before: a variable made or destroyed there, a call's arguments
+    // bound or unbound there, an entry dropped, a new state (level -1 moves
+    // for anything that touches the global level). The references the
+    // interpreter has resolved check them instead of looking names up.
+    // Levels beyond the last counter share it.
+    static constexpr long kEpochLevels = 4096;
+    static unsigned long m_level_epochs[kEpochLevels];
+    static unsigned long& Level_epoch(long level)
+    {
+        const unsigned long i = static_cast<unsigned long>(level + 1);
+        return m_level_epochs[i < static_cast<unsigned long>(kEpochLevels) ? i : kEpochLevels - 1];
+    }
+    static void Names_changed(long level) { ++Level_epoch(level); }
     // Hide_tmp and Restore_tmp of v, inline: the interpreter parks the
     // temporary bit of every operand it holds.
     static void Hide(ZEKB_Var_c* v)
@@ -565,10 +590,12 @@ protected:
     // as it is now (null when unknown), and keeping that answer.
     static rule* Known_callee(const zepr_tree* callee);
     static void Keep_callee(const zepr_tree* callee, rule* record);
-    // Evaluates and binds the actual arguments of a call: a new array of
-    // node->count records, owned by the caller.
-    static zekb_frame_arg_s* Process_actual_args(zepr_tree* node);
-    // Enters each bound argument of the current frame under its dummy name.
+    // Evaluates the actual arguments of a call into args (node->count
+    // records, cleared, owned by the caller); on failure the copies made
+    // are released and the records cleared.
+    static void Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args);
+    // Binds each argument of the current frame under its dummy name (no
+    // table entry: lookups look at the frame's arguments first).
     static void Process_dummy_args(zepr_tree* node);
     // The full rule name a callee node names: a name leaf, a "package::name"
     // node (opcode 5), or the text of the variable after "*" (opcode 223).

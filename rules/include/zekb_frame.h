@@ -37,9 +37,12 @@ struct rule {
 
 // One actual argument of a call.
 struct zekb_frame_arg_s {
-    long bound = 0;            // 1 once entered in "VARIABLES" under the dummy name
+    long bound = 0;            // 1 entered in "VARIABLES" under the dummy name; 2 bound
+                               // under it by the call itself (the frame's arguments are
+                               // looked at before the table, no entry)
     long copy = 0;             // 1 when the call owns the variable (a copy)
     ZEST_String* saved_name = nullptr;  // the variable's name before binding
+    ZEST_String* dummy = nullptr;       // the dummy name it is bound under (bound 2)
     ZEKB_Var_c* variable = nullptr;
 };
 
@@ -47,12 +50,14 @@ struct zekb_frame_arg_s {
 struct zekb_frame_s {
     rule* rule_record = nullptr;        // the called rule or external procedure
     ZEKB_Var_c** locals = nullptr;      // variables owned by the call
-    zekb_frame_arg_s* arguments = nullptr;  // the actual arguments (owned array)
+    zekb_frame_arg_s* arguments = nullptr;  // the actual arguments (an owned array
+                                            // unless arguments_lent)
     ZEKB_Var_c* return_value = nullptr; // no_action at entry; SET_RETURN's value
     short arg_count = 0;
     short local_count = 0;
     short local_capacity = 0;           // grows by 20 entries
     short stop_on_return = 0;           // debugger's STEP RETURN
+    short arguments_lent = 0;           // 1: the caller owns the arguments array
 };
 
 #endif

@@ -59,6 +59,7 @@ constexpr unsigned char ZEKB_F_PERMANENT = 0x08;   // survives Drop_variables(0)
 constexpr unsigned char ZEKB_F_HIDDEN_TMP = 0x10;  // temporary bit parked by Hide_tmp
 constexpr unsigned char ZEKB_F_ALIAS = 0x20;       // alias: owns no data, no table entry
 constexpr unsigned char ZEKB_F_FRAME_LOCAL = 0x40; // listed in a call frame's locals
+constexpr unsigned char ZEKB_F_SPARE = 0x80;       // interpreter temporary: kept as a spare on release
 
 // Most fields of one structure, and most elements of one variable.
 constexpr int ZEKB_MAX_FIELDS = 128;
@@ -314,6 +315,7 @@ protected:
 
     friend class ZEKB_Struct_c;
     friend class ZEKB_Engine;
+    friend class ZEKB_Cache;
 };
 
 // Signed 32-bit integers. Arithmetic wraps; Divide and Mod are signed;

@@ -420,6 +420,7 @@ private:
         node->source_hash = 0;
         node->opcode = opcode;
         node->count = count;
+        node->tag = 0;
         if (opcode != 0) {
             node->line = line;
             for (unsigned i = 0; i < count; ++i)

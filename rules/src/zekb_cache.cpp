@@ -40,6 +40,8 @@ ZEKB_Cache::ZEKB_Cache(long n)
 
 ZEKB_Cache::~ZEKB_Cache()
 {
+    for (int i = 0; i < m_spare_count; ++i)
+        delete m_spares[i];
     for (long i = 0; i < m_capacity; ++i)
         delete m_slots[i];
     delete[] m_slots;
@@ -64,6 +66,7 @@ ZEKB_Var_c* ZEKB_Cache::Get(zekb_dt_e type)
     if (m_put > m_take)
         m_put = m_take;
     --m_count;
+    v->m_flags &= static_cast<unsigned char>(~ZEKB_F_SPARE);  // the taker decides
     v->Clear();
     return v;
 }
@@ -71,7 +74,10 @@ ZEKB_Var_c* ZEKB_Cache::Get(zekb_dt_e type)
 void ZEKB_Cache::Put(ZEKB_Var_c* v)
 {
     if (m_count >= m_capacity) {
-        delete v;
+        if ((v->Flags() & ZEKB_F_SPARE) && m_spare_count < kSpares)
+            m_spares[m_spare_count++] = v;
+        else
+            delete v;
         return;
     }
     while (*m_put)
@@ -80,6 +86,15 @@ void ZEKB_Cache::Put(ZEKB_Var_c* v)
     if (m_take > m_put)
         m_take = m_put;
     ++m_count;
+}
+
+ZEKB_Var_c* ZEKB_Cache::Take_spare()
+{
+    if (m_spare_count == 0)
+        return nullptr;
+    ZEKB_Var_c* v = m_spares[--m_spare_count];
+    v->Clear();
+    return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,5 +165,81 @@ ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_var(ZEKB_Var_c* v)
         t->Deallocate_tmp();
         throw;
     }
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter's temporaries
+
+namespace {
+
+ZEKB_Cache* Cache_of(zekb_dt_e type)
+{
+    switch (type) {
+    case ZEKB_DT_INT: return ZEKB_Engine::m_int_cache;
+    case ZEKB_DT_UINT: return ZEKB_Engine::m_uint_cache;
+    case ZEKB_DT_FLOAT: return ZEKB_Engine::m_float_cache;
+    case ZEKB_DT_STRING: return ZEKB_Engine::m_string_cache;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+ZEKB_Var_c* ZEKB_Engine::Temp_var(zekb_dt_e type)
+{
+    ZEKB_Cache* cache = Cache_of(type);
+    if (!cache)
+        return Alloc_tmp_var(type);
+    ZEKB_Var_c* v = nullptr;
+    if (cache->Count() == 0)
+        v = cache->Take_spare();
+    if (!v)
+        v = cache->Get(type);
+    v->m_flags |= ZEKB_F_SPARE;
+    return v;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Temp_var(ZEKB_Var_c* v)
+{
+    ZEKB_Var_c* t = Temp_var(v->Datatype());
+    if (!t)
+        return nullptr;
+    try {
+        t->Set(v);
+    } catch (...) {
+        t->Deallocate_tmp();
+        throw;
+    }
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Temp_int(long v)
+{
+    ZEKB_Var_c* t = Temp_var(ZEKB_DT_INT);
+    *reinterpret_cast<int32_t*>(t->Data()) = static_cast<int32_t>(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Temp_uint(unsigned long v)
+{
+    ZEKB_Var_c* t = Temp_var(ZEKB_DT_UINT);
+    t->Set(v);
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Temp_float(double v)
+{
+    ZEKB_Var_c* t = Temp_var(ZEKB_DT_FLOAT);
+    *reinterpret_cast<double*>(t->Data()) = v;
+    return t;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Temp_string() { return Temp_var(ZEKB_DT_STRING); }
+
+ZEKB_Var_c* ZEKB_Engine::Temp_string(const ZEST_String& v)
+{
+    ZEKB_Var_c* t = Temp_var(ZEKB_DT_STRING);
+    t->Set(v);
     return t;
 }

@@ -10,6 +10,8 @@
 #include "zekb_link.h"
 
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "zekb_control.h"
 #include "zekb_exec.h"
@@ -25,7 +27,7 @@ using zekb::Held;
 
 namespace {
 
-// Releases the copies of an argument array that no frame took.
+// Releases the copies of argument records that no frame took.
 void Release_arguments(zekb_frame_arg_s* args, long count)
 {
     for (long i = 0; i < count; ++i) {
@@ -33,9 +35,36 @@ void Release_arguments(zekb_frame_arg_s* args, long count)
             args[i].variable->Restore_tmp();
             args[i].variable->Deallocate_tmp();
         }
+        args[i] = zekb_frame_arg_s();
     }
-    delete[] args;
 }
+
+// The argument records of one call: on the caller's stack for the usual
+// few arguments, on the heap for more. The frame borrows them.
+static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
+
+class Argument_records {
+public:
+    explicit Argument_records(long count)
+    {
+        if (count > kInline) {
+            m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
+            m_records = m_heap.get();
+        } else {
+            // Only the records the call uses are made (records are trivial).
+            m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
+            for (long i = 0; i < count; ++i)
+                ::new (m_records + i) zekb_frame_arg_s();
+        }
+    }
+    zekb_frame_arg_s* Get() { return m_records; }
+
+private:
+    static constexpr long kInline = 8;
+    alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
+    std::unique_ptr<zekb_frame_arg_s[]> m_heap;
+    zekb_frame_arg_s* m_records = nullptr;
+};
 
 // "procedure_name" and the rule in progress for the frame now current.
 void Name_current_frame()
@@ -141,10 +170,9 @@ void ZEKB_Engine::Define_linkage(const ZEST_String& name, zekb_extern_fn functio
 // ---------------------------------------------------------------------------
 // Arguments
 
-zekb_frame_arg_s* ZEKB_Engine::Process_actual_args(zepr_tree* node)
+void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
 {
     const long count = node->count;
-    auto* args = new zekb_frame_arg_s[static_cast<std::size_t>(count)]();
     try {
         for (long i = 0; i < count; ++i) {
             zepr_tree* actual = node->Child(static_cast<unsigned>(i));
@@ -173,22 +201,23 @@ zekb_frame_arg_s* ZEKB_Engine::Process_actual_args(zepr_tree* node)
         Release_arguments(args, count);
         throw;
     }
-    return args;
 }
 
 void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
 {
+    // The variable takes the dummy's name (the definition's own text, which
+    // lives while the call runs); lookups look at the frame's arguments
+    // before the table.
     zekb_frame_s& f = m_call_frames[m_fp];
-    const auto level = static_cast<uint32_t>(static_cast<int32_t>(m_fp));
     for (short i = 0; i < f.arg_count && i < static_cast<short>(node->count); ++i) {
         zekb_frame_arg_s& a = f.arguments[i];
         ZEKB_Var_c* v = a.variable;
-        const ZEST_String& dummy = *node->Child(static_cast<unsigned>(i))->string_value;
         a.saved_name = v->Name_ptr();
-        v->Name_ptr(m_variables->Insert(level, 0, dummy, v));
-        a.bound = 1;
+        a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
+        v->Name_ptr(a.dummy);
+        a.bound = 2;
     }
-    ++Bind_epoch(m_fp);
+    Names_changed(m_fp);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +345,10 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         zekb::Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
     if (count > zekb::kMaxArguments)
         zekb::Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, zekb::kMaxArguments);
-    zekb_frame_arg_s* args = count > 0 ? Process_actual_args(actuals) : nullptr;
+    Argument_records records(count);
+    zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
+    if (args)
+        Process_actual_args(actuals, args);
     if (m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
@@ -342,6 +374,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     Push_frame(r);
     zekb_frame_s& frame = m_call_frames[m_fp];
     frame.arguments = args;
+    frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;
@@ -390,7 +423,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             ZEKB_Var_c* result = Get_arg();
             if (!result->Is_temp() && !result->Is_permanent()) {
                 if (!result->Is_struct()) {
-                    Put_arg(Alloc_tmp_var(result));
+                    Put_arg(Temp_var(result));
                 } else if (Is_frame_local(result)) {
                     Pop_arg();
                     result->Invalid();

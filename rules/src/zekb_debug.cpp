@@ -133,6 +133,8 @@ void Show_at(ZEKB_Debug* b, unsigned long line)
 // ---------------------------------------------------------------------------
 // ZEKB_Debug
 
+long ZEKB_Debug::m_breaks_set = 0;
+
 ZEKB_Debug::ZEKB_Debug()
 {
     const long max = Setting("kb_maximum_debug_breaks");
@@ -153,6 +155,7 @@ ZEKB_Debug::ZEKB_Debug(const ZEKB_Debug& other)
       m_line_count(other.m_line_count)
 {
     std::copy(other.m_break_lines, other.m_break_lines + other.m_break_count, m_break_lines);
+    m_breaks_set += m_break_count;
 }
 
 ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
@@ -166,6 +169,7 @@ ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
     m_name = other.m_name;
     m_filename = other.m_filename;
     m_max_breaks = other.m_max_breaks;
+    m_breaks_set += other.m_break_count - m_break_count;
     m_break_count = other.m_break_count;
     m_current_line = other.m_current_line;
     m_hash = other.m_hash;
@@ -176,6 +180,7 @@ ZEKB_Debug& ZEKB_Debug::operator=(const ZEKB_Debug& other)
 
 ZEKB_Debug::~ZEKB_Debug()
 {
+    m_breaks_set -= m_break_count;
     delete[] m_break_lines;
 }
 
@@ -231,6 +236,7 @@ void ZEKB_Debug::Set_break(unsigned long line)
     if (m_break_count >= m_max_breaks)
         zekb::Fail(ZEKB_MSG_DEBUG_BREAKS_FULL, m_max_breaks);
     m_break_lines[m_break_count++] = line;
+    ++m_breaks_set;
     if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_set_break_cb)
         ZEKB_Engine::m_set_break_cb(static_cast<long>(line));
 }
@@ -243,6 +249,7 @@ void ZEKB_Debug::Cancel_break(unsigned long line)
         return;
     std::copy(at + 1, end, at);
     --m_break_count;
+    --m_breaks_set;
     if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_can_break_cb)
         ZEKB_Engine::m_can_break_cb(static_cast<long>(line), 1);
 }
@@ -591,7 +598,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
         Goto_line(statement);
         return;
     case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
-        Push_arg(Alloc_tmp_string(Buffer_text(statement)));
+        Push_arg(Temp_string(Buffer_text(statement)));
         return;
     default:
         return;

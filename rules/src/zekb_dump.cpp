@@ -23,21 +23,25 @@ namespace {
 // The array the traversal callbacks fill (set by the listing first).
 ZEAR_Array* g_collect = nullptr;
 
-// Wraps a table entry for the collecting array (not owned by it).
+// A name and what it names, for the collecting array (neither owned by
+// it): a table entry, or a call's argument bound under its dummy name.
 class Entry : public ZEEL_Element {
 public:
-    explicit Entry(ZESB_Element_c& e) : m_entry(&e) {}
+    explicit Entry(ZESB_Element_c& e) : m_name(e.Name()), m_data(e.Data()) {}
+    explicit Entry(const zekb_frame_arg_s& a) : m_name(a.dummy), m_data(a.variable) {}
     ZEEL_Element* Clone() const override { return new Entry(*this); }
-    ZESB_Element_c* Get() const { return m_entry; }
+    const ZEST_String* Name() const { return m_name; }
+    void* Data() const { return m_data; }
 
 private:
-    ZESB_Element_c* m_entry;
+    const ZEST_String* m_name;
+    void* m_data;
 };
 
 int Compare_names(const ZEEL_Element* a, const ZEEL_Element* b)
 {
-    const ZEST_String* x = static_cast<const Entry*>(a)->Get()->Name();
-    const ZEST_String* y = static_cast<const Entry*>(b)->Get()->Name();
+    const ZEST_String* x = static_cast<const Entry*>(a)->Name();
+    const ZEST_String* y = static_cast<const Entry*>(b)->Name();
     return x->Compare(y->Text(), y->CharCount() + 1);
 }
 
@@ -140,10 +144,19 @@ void ZEKB_Engine::Dump_variables()
     g_collect = &entries;
     zefl_printf(ZEKB_MSG_SHOW_VARIABLES_HEADER);
     m_variables->Traverse(Dump_variable_cb, nullptr);
+    for (long fp = 0; fp <= m_fp; ++fp) {
+        const zekb_frame_s& f = m_call_frames[fp];
+        for (short i = 0; i < f.arg_count; ++i) {
+            if (f.arguments[i].bound == 2) {
+                Entry e(f.arguments[i]);
+                entries.Insert(e, ZEAR_CLONE);
+            }
+        }
+    }
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto* e = static_cast<Entry*>(entries.Element(i));
-        Dump_variable(static_cast<ZEKB_Var_c*>(e->Get()->Data()), 1);
+        Dump_variable(static_cast<ZEKB_Var_c*>(e->Data()), 1);
     }
     zefl_printf(ZEKB_MSG_LINE_END);
 }
@@ -194,8 +207,8 @@ void ZEKB_Engine::Dump_procs()
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto* e = static_cast<Entry*>(entries.Element(i));
-        const rule* r = static_cast<const rule*>(e->Get()->Data());
-        ZEST_String name = r->name ? *r->name : *e->Get()->Name();
+        const rule* r = static_cast<const rule*>(e->Data());
+        ZEST_String name = r->name ? *r->name : *e->Name();
         Pad(name, 40);
         zefl_printf(ZEKB_MSG_SHOW_RULE_NAME, ZEST_Arg(name));
         if (r->kind == 7) {

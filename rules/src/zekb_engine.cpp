@@ -119,7 +119,7 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
 {
     m_rule_in_progress = nullptr;
     m_next_id = 1;
-    ++m_lookup_epoch;
+    Names_changed(-1);
     g_exit_count = 0;
     m_channel = nullptr;
     m_exit = nullptr;
@@ -258,6 +258,8 @@ void ZEKB_Engine::Release_state()
         } catch (...) {
         }
     }
+    for (long i = 0; m_call_frames && i < m_frame_stack_size; ++i)
+        delete[] m_call_frames[i].locals;
     delete[] m_call_frames;
     m_call_frames = nullptr;
     m_frame_stack_size = 0;

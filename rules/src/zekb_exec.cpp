@@ -19,7 +19,9 @@
 #include "zedt_date.h"
 #include "zefl_channel.h"
 #include "zefl_file.h"
+#include "zekb_binding.h"
 #include "zekb_control.h"
+#include "zekb_debug.h"
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
@@ -32,29 +34,9 @@
 using zekb::Eval;
 using zekb::Held;
 
-unsigned long ZEKB_Engine::m_lookup_epoch = 0;
+unsigned long ZEKB_Engine::m_level_epochs[ZEKB_Engine::kEpochLevels];
 unsigned long ZEKB_Engine::m_rules_epoch = 0;
 zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
-
-namespace {
-
-// One epoch per call-frame level; levels beyond the last share it (a bind
-// there invalidates more lookups than needed, never too few).
-constexpr std::size_t kBindLevels = 4096;
-unsigned long g_bind_epochs[kBindLevels];
-
-inline std::size_t Bind_level(long fp)
-{
-    const auto i = static_cast<std::size_t>(fp + 1);
-    return i < kBindLevels ? i : kBindLevels - 1;
-}
-
-}  // namespace
-
-unsigned long& ZEKB_Engine::Bind_epoch(long fp)
-{
-    return g_bind_epochs[Bind_level(fp)];
-}
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -72,7 +54,7 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
 {
     if (v->Is_struct())
         v->Invalid();
-    return ZEKB_Engine::Alloc_tmp_var(v);
+    return ZEKB_Engine::Temp_var(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,98 +202,21 @@ ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
 }
 
 // ---------------------------------------------------------------------------
-// Variable lookup
+// Variable references
 
 namespace {
-
-// The variable a name leaf found under a parent, kept while nothing that
-// could change the answer happened: no variable made or destroyed, no name
-// bound, the same frame level. A leaf made later at a released leaf's
-// address is told apart by the name.
-struct alignas(64) Lookup_slot {
-    const zepr_tree* leaf = nullptr;
-    ZEKB_Var_c* parent = nullptr;
-    ZEKB_Var_c* found = nullptr;
-    long next_id = 0;
-    unsigned long epoch = 0;
-    unsigned long bind_epoch = 0;
-    int32_t count = 0;
-    short fp = 0;
-};
-
-constexpr std::size_t kLookupSlots = 1024;
-Lookup_slot g_lookups[kLookupSlots];
-
-[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
-{
-    ZEST_String full;
-    ZEKB_Var_c::Full_name(parent, name, full);
-    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
-}
-
-// The argument of the running call bound under name, if any: what the
-// table holds under that name at the frame's level (no variable of the
-// frame may take a bound argument's name), found without hashing.
-ZEKB_Var_c* Bound_argument(const ZEST_String& name)
-{
-    if (ZEKB_Engine::m_fp < 0)
-        return nullptr;
-    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
-    for (short i = 0; i < f.arg_count; ++i) {
-        const zekb_frame_arg_s& a = f.arguments[i];
-        if (a.bound && Same_text(a.variable->Name(), name))
-            return a.variable;
-    }
-    return nullptr;
-}
-
-// The lookup itself, kept in the slot.
-[[gnu::noinline]] ZEKB_Var_c* Look_up_and_keep(Lookup_slot& s, const zepr_tree* leaf, ZEKB_Var_c* parent,
-                                               int32_t count, unsigned long bind_epoch)
-{
-    ZEKB_Var_c* found = parent ? nullptr : Bound_argument(*leaf->string_value);
-    if (!found)
-        found = ZEKB_Engine::Locate_variable(*leaf->string_value, parent);
-    if (!found)
-        Undeclared(parent, *leaf->string_value);
-    s.leaf = leaf;
-    s.parent = parent;
-    s.found = found;
-    s.next_id = ZEKB_Engine::m_next_id;
-    s.epoch = ZEKB_Engine::m_lookup_epoch;
-    s.bind_epoch = bind_epoch;
-    s.count = count;
-    s.fp = ZEKB_Engine::m_fp;
-    return found;
-}
-
-inline ZEKB_Var_c* Lookup(const zepr_tree* leaf, ZEKB_Var_c* parent)
-{
-    Lookup_slot& s = g_lookups[Slot_of(leaf, kLookupSlots)];
-    const int32_t count = ZEKB_Engine::m_variables->Count();
-    const unsigned long bind_epoch = g_bind_epochs[Bind_level(ZEKB_Engine::m_fp)];
-    if (s.leaf == leaf && s.parent == parent && s.fp == ZEKB_Engine::m_fp &&
-        s.next_id == ZEKB_Engine::m_next_id && s.count == count &&
-        s.epoch == ZEKB_Engine::m_lookup_epoch && s.bind_epoch == bind_epoch &&
-        Same_text(s.found->Name(), *leaf->string_value))
-        return s.found;
-    return Look_up_and_keep(s, leaf, parent, count, bind_epoch);
-}
-
-// ---------------------------------------------------------------------------
-// Values
 
 void Push_leaf(zepr_tree* leaf)
 {
     switch (leaf->count) {
     case ZEPR_LEAF_INT:
-        zekb::Push(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(leaf->int_value)));
+        zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value)));
         break;
     case ZEPR_LEAF_FLOAT:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_float(leaf->float_value));
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value));
         break;
     case ZEPR_LEAF_STRING:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(*leaf->string_value));
+        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value));
         break;
     default:
         break;
@@ -327,7 +232,7 @@ inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
-        ZEKB_Var_c* found = Lookup(node->Child(0), nullptr);
+        ZEKB_Var_c* found = zekb::Bound_variable(node->Child(0), nullptr);
         if (found->Element() != 0 || found->Parent())
             found->Element(0);
         return found;
@@ -345,7 +250,7 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
         zepr_tree* name = node->Child(i++);
         if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
             continue;
-        ZEKB_Var_c* found = Lookup(name, var);
+        ZEKB_Var_c* found = zekb::Bound_variable(name, var);
         if (i < n && node->Child(i)->opcode == ZEKB_OP_SUBSCRIPT) {
             const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
             found->Element(index);
@@ -400,7 +305,7 @@ void Assign(zepr_tree* node, bool push)
         } else if (target->Datatype() == ZEKB_DT_FLOAT) {
             *reinterpret_cast<double*>(target->Data()) = d;
         } else {
-            Held value(ZEKB_Engine::Alloc_tmp_float(d));
+            Held value(ZEKB_Engine::Temp_float(d));
             target->Set(value.Get());
         }
         return;
@@ -544,7 +449,7 @@ double Arithmetic_value(zepr_tree* node)
 // The same as a float temporary.
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
-    return ZEKB_Engine::Alloc_tmp_float(Arithmetic_value(node));
+    return ZEKB_Engine::Temp_float(Arithmetic_value(node));
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
@@ -611,7 +516,7 @@ void Complement(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
     if (!value.Is_temp()) {
-        Held copy(ZEKB_Engine::Alloc_tmp_uint());
+        Held copy(ZEKB_Engine::Temp_var(ZEKB_DT_UINT));
         copy->Set(value.Get());
         value.Take(copy.Give());
     }
@@ -623,7 +528,7 @@ void Complement(zepr_tree* node)
 void Not(zepr_tree* node)
 {
     Held value(Eval(node->Child(0)));
-    Held result(ZEKB_Engine::Alloc_tmp_int(value->Is_zero()));
+    Held result(ZEKB_Engine::Temp_int(value->Is_zero()));
     value.Drop();
     result.Push();
 }
@@ -656,23 +561,23 @@ void Cast(zepr_tree* node)
     case ZEKB_OP_CAST_FLOAT:
         if (v->Is_float())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_float(v->Float()));
+        result.Take(ZEKB_Engine::Temp_float(v->Float()));
         break;
     case ZEKB_OP_CAST_INT:
         if (v->Is_int())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Int()));
+        result.Take(ZEKB_Engine::Temp_int(v->Int()));
         break;
     case ZEKB_OP_CAST_UINT:
         if (v->Is_uint())
             break;
-        result.Take(ZEKB_Engine::Alloc_tmp_uint(v->Uint()));
+        result.Take(ZEKB_Engine::Temp_uint(v->Uint()));
         break;
     default: {
         if (v->Is_string())
             break;
         ZEST_String text;
-        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        result.Take(ZEKB_Engine::Temp_string(Text_of(v, text)));
         break;
     }
     }
@@ -760,7 +665,7 @@ void Format(zepr_tree* node)
         // The formatter refused the pattern and signalled why.
         ZEKB_Engine::Fatal_error(e.Status());
     }
-    Held result(ZEKB_Engine::Alloc_tmp_string(text));
+    Held result(ZEKB_Engine::Temp_string(text));
     pattern.Drop();
     value.Drop();
     result.Push();
@@ -826,7 +731,7 @@ void Clear_elements(zepr_tree* node)
 // Pushes a string temporary holding text.
 void Push_text(const ZEST_String& text)
 {
-    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_string(text));
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(text));
 }
 
 // One-argument intrinsics whose result replaces the argument.
@@ -842,18 +747,18 @@ void Unary_intrinsic(zepr_tree* node)
             return;
         }
         ZEST_String text;
-        result.Take(ZEKB_Engine::Alloc_tmp_string(Text_of(v, text)));
+        result.Take(ZEKB_Engine::Temp_string(Text_of(v, text)));
         break;
     }
     case ZEKB_OP_CHR:
-        result.Take(ZEKB_Engine::Alloc_tmp_string());
+        result.Take(ZEKB_Engine::Temp_string());
         result->Chr(v->Int());
         break;
     case ZEKB_OP_VALUE:
         result.Take(zekb::Copy_of(v));
         break;
     default:  // 178 STRLEN
-        result.Take(ZEKB_Engine::Alloc_tmp_int(v->Strlen()));
+        result.Take(ZEKB_Engine::Temp_int(v->Strlen()));
         break;
     }
     value.Drop();
@@ -869,7 +774,7 @@ void Compare_version(zepr_tree* node)
     const long order = zeut_cmp_cvn_version(Text_of(a.Get(), ta), Text_of(b.Get(), tb));
     b.Drop();
     a.Drop();
-    ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(order));
+    ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_int(order));
 }
 
 void User_interface()
@@ -1026,7 +931,9 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 Execute(tree->Child(i));
             return;
         case ZEKB_OP_STATEMENT:
-            Check_debug(tree);
+            // Nothing to check while nobody steps, traces or set a break.
+            if (m_step_in_progress || m_source_trace || ZEKB_Debug::Breaks_set())
+                Check_debug(tree);
             if (tree->count == 0)
                 return;
             tree = tree->Child(0);

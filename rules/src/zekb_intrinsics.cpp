@@ -88,7 +88,7 @@ void ZEKB_Engine::Sleep(zepr_tree* node)
 
 void ZEKB_Engine::Bit_operation(zepr_tree* node)
 {
-    zekb::Popped result(Alloc_tmp_uint());
+    zekb::Popped result(Temp_var(ZEKB_DT_UINT));
     // The right operand first.
     {
         zekb::Popped right(zekb::Evaluate(node->Child(1)));
@@ -137,7 +137,7 @@ void ZEKB_Engine::Getenv(zepr_tree* node)
     }
     ZEST_String value;
     zeut_getenv(setting, value);
-    ZEKB_Var_c* result = Alloc_tmp_string(value);
+    ZEKB_Var_c* result = Temp_string(value);
     name.Reset(nullptr);
     Push_arg(result);
 }
@@ -178,7 +178,7 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
                 zekb::Lent v(value);
                 v->Invalid();
             }
-            result.Reset(Alloc_tmp_var(type));
+            result.Reset(Temp_var(type));
         }
         zekb::Lent v(value);
         switch (type) {

@@ -12,6 +12,7 @@
 #include "zekb_msgids.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zest_utf8.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
@@ -23,23 +24,6 @@ constexpr int kMaxWords = 9;
 void Progress(const ZEST_String& text)
 {
     zefl_printf(ZEST_String("%1\n"), ZEST_Arg(text));
-}
-
-// Length in bytes of the UTF-8 character at p (1 for a stray byte).
-std::size_t Char_length(const char* p)
-{
-    const auto c = static_cast<unsigned char>(*p);
-    std::size_t n = 1;
-    if (c >= 0xF0)
-        n = 4;
-    else if (c >= 0xE0)
-        n = 3;
-    else if (c >= 0xC0)
-        n = 2;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
-            return 1;
-    return n;
 }
 
 // White space: the ASCII blanks and the ideographic space U+3000.
@@ -69,7 +53,7 @@ long ZEKB_Engine::Main(const ZEST_String& command_line)
         has_word = false;
     };
     while (p < end && static_cast<int>(words.size()) < kMaxWords) {
-        const std::size_t n = Char_length(p);
+        const std::size_t n = zest_utf8::Decode(p, end);
         if (quoted) {
             if (n == 1 && *p == '"')
                 quoted = false;

@@ -41,12 +41,12 @@ void Shift(zepr_tree* node, bool left_shift)
         const auto count = static_cast<uint32_t>(o.right->Int()) & 31u;
         const int32_t value = left_shift ? static_cast<int32_t>(a << count)
                                          : (static_cast<int32_t>(a) >> count);
-        result.Take(ZEKB_Engine::Alloc_tmp_int(static_cast<long>(value)));
+        result.Take(ZEKB_Engine::Temp_int(static_cast<long>(value)));
     } else if (l->Is_uint() || l->Is_float()) {
         const auto a = static_cast<uint32_t>(l->Uint());
         const auto count = static_cast<uint32_t>(o.right->Uint()) & 31u;
         const uint32_t value = left_shift ? a << count : a >> count;
-        result.Take(ZEKB_Engine::Alloc_tmp_var(l->Datatype()));
+        result.Take(ZEKB_Engine::Temp_var(l->Datatype()));
         result->Set(static_cast<unsigned long>(value));
     } else {
         l->Invalid();
@@ -64,7 +64,7 @@ void ZEKB_Engine::Mod(zepr_tree* node)
     ZEKB_Var_c* l = o.left.Get();
     if (!l->Is_int() && !l->Is_uint())
         l->Invalid();
-    Held result(Alloc_tmp_var(l->Datatype()));
+    Held result(Temp_var(l->Datatype()));
     try {
         if (l->Is_int()) {
             const auto a = static_cast<int32_t>(l->Int());
@@ -103,7 +103,7 @@ void ZEKB_Engine::Power(zepr_tree* node)
 {
     Operands o(node);
     const double value = std::pow(o.left->Float(), o.right->Float());
-    Held result(Alloc_tmp_int(static_cast<long>(zekb::To_int32(value))));
+    Held result(Temp_int(static_cast<long>(zekb::To_int32(value))));
     o.left.Drop();
     o.right.Drop();
     result.Push();
@@ -121,7 +121,7 @@ void ZEKB_Engine::Math_operations(zepr_tree* node)
     case ZEKB_OP_EXP: y = std::exp(x); break;
     default: y = std::sqrt(x); break;
     }
-    Held result(Alloc_tmp_float(y));
+    Held result(Temp_float(y));
     value.Drop();
     result.Push();
 }
@@ -150,7 +150,7 @@ void ZEKB_Engine::In_clause(zepr_tree* node)
 
 ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
 {
-    Held result(Alloc_tmp_string());
+    Held result(Temp_string());
     ZEST_String& text = result->String();
     ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {

@@ -73,14 +73,14 @@ void ZEKB_Engine::Get_text(zepr_tree* node)
         zekb::Lent v(value);
         id = v->Int();
     }
-    zekb::Popped result(Alloc_tmp_string());
+    zekb::Popped result(Temp_string());
     result->String().LoadMessage(id);
     Push_arg(result.Give_up());
 }
 
 void ZEKB_Engine::Substring(zepr_tree* node)
 {
-    ZEKB_Var_c* result = Alloc_tmp_string();
+    ZEKB_Var_c* result = Temp_string();
     Push_arg(result);
     ZEST_String text;
     {
@@ -120,7 +120,7 @@ void ZEKB_Engine::Get_string(zepr_tree* node)
     ZEST_String line;
     if (!zefl_get_line(text, line))
         line = "";
-    ZEKB_Var_c* result = Alloc_tmp_string(line);
+    ZEKB_Var_c* result = Temp_string(line);
     prompt.Reset(nullptr);
     Push_arg(result);
 }
@@ -139,7 +139,7 @@ void ZEKB_Engine::Locate(zepr_tree* node)
         zekb::Lent searched(t);
         position = text.Find(searched->String().Text());
     }
-    zekb::Popped result(Alloc_tmp_int(position));
+    zekb::Popped result(Temp_int(position));
     s.Reset(nullptr);
     t.Reset(nullptr);
     Push_arg(result.Give_up());
@@ -254,7 +254,7 @@ void ZEKB_Engine::Format_date(zepr_tree* node)
     }
     ZEST_String text;
     date.String(text, pattern);
-    ZEKB_Var_c* result = Alloc_tmp_string(text);
+    ZEKB_Var_c* result = Temp_string(text);
     format.Reset(nullptr);
     Push_arg(result);
 }

@@ -82,7 +82,11 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
     if (scope == ZEKB_SCOPE_LOCAL)
         frame = parent ? parent->m_fp : ZEKB_Engine::m_fp;
     const uint32_t key2 = Parent_key(is_typedef != 0, parent);
-    if (table && table->Find(Level_key(frame), key2, name))
+    // A call's arguments are bound under their dummy names without a table
+    // entry: no variable of the frame may take one of those names either.
+    if ((table && table->Find(Level_key(frame), key2, name)) ||
+        (!parent && !is_typedef && frame >= 0 && frame == ZEKB_Engine::m_fp &&
+         ZEKB_Engine::Argument_bound_as(name) >= 0))
         zekb::Fail(is_typedef ? ZEKB_MSG_DUP_TYPEDEF : ZEKB_MSG_DUP_VARIABLE, name, zekb::Rule_name());
     if (elements < 1)
         elements = 1;
@@ -126,8 +130,10 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
             parent->m_fields[parent->m_field_count++] = this;
             Set_data_pointer();
         }
-        if (table)
+        if (table) {
             m_name = table->Insert(Level_key(frame), key2, name, this);
+            ZEKB_Engine::Names_changed(frame);
+        }
         // A top-level variable made while a rule runs dies with that call.
         if (!parent && !(m_flags & ZEKB_F_PERMANENT) && ZEKB_Engine::m_fp >= 0) {
             zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
@@ -200,6 +206,7 @@ ZEKB_Var_c::~ZEKB_Var_c()
         ZEKB_Engine::m_variables->Delete(Level_key(m_fp),
                                          Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
                                          *m_name);
+        ZEKB_Engine::Names_changed(m_fp);
     }
     Free_data();
 }

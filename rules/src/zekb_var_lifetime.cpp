@@ -38,6 +38,8 @@ void Remove_entry(ZESB_Element_c& entry)
 {
     const ZEST_String name(*entry.Name());
     ZEKB_Engine::m_variables->Delete(entry.Key1(), entry.Key2(), name);
+    ZEKB_Engine::Names_changed(static_cast<int32_t>(entry.Key1()));
+    ZEKB_Engine::Names_changed(-1);
 }
 
 // Destroys the top-level variable of entry (fields go with their structure).
@@ -160,6 +162,7 @@ void ZEKB_Engine::Drop_variables(long all)
         --m_fp;
     }
     m_fp = -1;
+    Names_changed(-1);
     m_variables->Traverse(Drop_var_alias, nullptr);
     if (all) {
         m_variables->Traverse(Drop_var_all, nullptr);
@@ -182,31 +185,34 @@ void ZEKB_Engine::Dealloc_domain()
         if (!v)
             continue;
         if (a.bound) {
-            m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(m_fp)), 0, *v->Name_ptr());
+            if (a.bound == 1)
+                m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(m_fp)), 0, *v->Name_ptr());
             v->Name_ptr(a.saved_name);
             a.bound = 0;
+            Names_changed(m_fp);
         }
         if (a.copy) {
             v->Restore_tmp();
             v->Deallocate_tmp();
         }
     }
-    delete[] f.arguments;
+    if (!f.arguments_lent)
+        delete[] f.arguments;
     f.arguments = nullptr;
+    f.arguments_lent = 0;
     f.arg_count = 0;
 
-    ZEKB_Var_c** locals = f.locals;
+    // The list is emptied before the locals go (none of them is found on it
+    // any more) and stays allocated for the frame slot's next call.
+    ZEKB_Var_c** const locals = f.locals;
     const short count = f.local_count;
-    f.locals = nullptr;
     f.local_count = 0;
-    f.local_capacity = 0;
     for (short i = 0; i < count; ++i) {
         if (ZEKB_Var_c* v = locals[i]) {
             v->m_flags &= static_cast<unsigned char>(~ZEKB_F_FRAME_LOCAL);
             delete v;
         }
     }
-    delete[] locals;
 
     if (ZEKB_Var_c* r = f.return_value) {
         f.return_value = nullptr;

@@ -7,6 +7,8 @@
 #include "zesb_symbol.h"
 #include "zest_string.h"
 
+#include <string_view>
+
 namespace {
 
 uint32_t Key(long level) { return static_cast<uint32_t>(static_cast<int32_t>(level)); }
@@ -39,6 +41,11 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
 
 ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* parent, uint32_t hash)
 {
+    if (!parent) {
+        const int argument = Argument_bound_as(name);
+        if (argument >= 0)
+            return m_call_frames[m_fp].arguments[argument].variable;
+    }
     uint32_t level;
     uint32_t key2;
     if (parent) {
@@ -52,6 +59,20 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
     if (!found && level != kGlobal)
         found = m_variables->Find(kGlobal, key2, name, hash);
     return static_cast<ZEKB_Var_c*>(found);
+}
+
+int ZEKB_Engine::Argument_bound_as(const ZEST_String& name)
+{
+    if (m_fp < 0)
+        return -1;
+    const zekb_frame_s& f = m_call_frames[m_fp];
+    const std::string_view text = name.View();
+    for (short i = 0; i < f.arg_count; ++i) {
+        const zekb_frame_arg_s& a = f.arguments[i];
+        if (a.bound && (a.bound == 2 ? a.dummy : a.variable->Name_ptr())->View() == text)
+            return i;
+    }
+    return -1;
 }
 
 ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
@@ -133,7 +154,12 @@ long ZEKB_Engine::Push_frame(rule* r)
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     ++m_fp;
     zekb_frame_s& f = m_call_frames[m_fp];
+    // The list of locals stays with the frame slot from call to call.
+    ZEKB_Var_c** const locals = f.locals;
+    const short capacity = f.local_capacity;
     f = zekb_frame_s();
+    f.locals = locals;
+    f.local_capacity = capacity;
     f.rule_record = r;
     f.return_value = m_no_action;
     return m_fp;

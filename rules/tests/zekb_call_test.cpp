@@ -211,4 +211,86 @@ TEST_F(CallTest, ACallSiteFollowsTheRuleTable)
     Expect_clean();
 }
 
+// A name resolved once stays resolved only while nothing could have changed
+// its answer: locals first, then globals, at the level of the running call.
+TEST_F(CallTest, ReferencesFollowDeclarationsAndReleasesInsideACall)
+{
+    struct Case {
+        const char* what;
+        const char* definition;
+        long expected;
+    };
+    const Case cases[] = {
+        // A local declared half-way hides the global from then on.
+        {"declared", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 3; i++) {"
+                     " IF (i == 1) { ze_int_t x = 100; } sum = sum + x; } RETURN(sum); }", 201},
+        // A released local uncovers the global again.
+        {"released", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; ze_int_t x = 100; FOR (i = 0; i < 3; i++) {"
+                     " sum = sum + x; IF (i == 0) RELEASE VARIABLE x; } RETURN(sum); }", 102},
+        // A local declared by text the call runs counts as well.
+        {"executed", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 2; i++) {"
+                     " sum = sum + x; IF (i == 0) EXECUTE('ze_int_t x = 10;'); } RETURN(sum); }", 11},
+        // The callers' locals stay invisible, whichever level looked first.
+        {"caller's local", "PROCEDURE q() { RETURN(x); }\n"
+                           "PROCEDURE p() { ze_int_t sum = q(); ze_int_t x = 50; RETURN(sum + q() + x); }", 52},
+        // An argument hides the global in every call of the procedure, and
+        // only once bound: ON ENTRY still sees the global.
+        {"argument", "PROCEDURE r(x) { ON ENTRY seen = seen + x; IF (x > 0) RETURN(x + r(x - 1)); RETURN(0); }\n"
+                     "PROCEDURE p() { RETURN(r(3) * 100 + seen); }", 604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("ze_int_t x = 1;\nze_int_t seen = 0;\n");
+        Exec(std::string(c.definition) + "\nze_int_t got = p();\n");
+        EXPECT_EQ(Int("got"), c.expected);
+        EXPECT_EQ(Int("x"), 1);
+        Expect_clean();
+        Exec("DROP ALL\n");
+    }
+}
+
+TEST_F(CallTest, ReferencesFollowARuleLoadedAgainWhileItRuns)
+{
+    // The running p drops itself and loads a p whose arguments come in the
+    // other order; the new p runs with its own names, and the old call goes
+    // on with its own when the new one returns.
+    Exec("ze_int_t inner = 0;\n"
+         "PROCEDURE p(a, b) {\n"
+         "  IF (a == 1) {\n"
+         "    DEACTIVATE('p');\n"
+         "    EXECUTE('PROCEDURE p(b, a) { RETURN(a * 10 + b); }');\n"
+         "    inner = p(7, 3);\n"
+         "  }\n"
+         "  RETURN(a * 100 + b);\n"
+         "}\n"
+         "ze_int_t outer = p(1, 2);\n");
+    EXPECT_EQ(Int("inner"), 37);
+    EXPECT_EQ(Int("outer"), 102);
+    Exec("outer = p(4, 5);\n");
+    EXPECT_EQ(Int("outer"), 54);
+    // A refused DROP RULES leaves the running call's names as they were.
+    Exec("PROCEDURE d(a) { ze_int_t before = a; EXECUTE('DROP RULES'); RETURN(before + a); }\n");
+    EXPECT_EQ(zekb_exec_test::Status("outer = d(21);\n"), 8029);
+    ZEMM_Message::Purge();
+    Exec("PROCEDURE e(a) { RETURN(a); }\nouter = e(8);\n");
+    EXPECT_EQ(Int("outer"), 8);
+    Expect_clean();
+}
+
+TEST_F(CallTest, ArgumentsAreKnownByTheirDummyNamesWhileTheCallRuns)
+{
+    zekb_exec_test::Output out;
+    Exec("ze_int_t outside = 5;\nze_int_t found = 0;\n"
+         "PROCEDURE p(arg) { found = EXISTS(arg); SHOW VARIABLES; RETURN(arg); }\n"
+         "PROCEDURE q(arg) { ze_int_t arg = 1; }\n"
+         "ze_int_t got = p(outside);\n");
+    EXPECT_EQ(Int("got"), 5);
+    EXPECT_EQ(Int("found"), 1);
+    EXPECT_NE(out.Text().find("arg"), std::string::npos) << out.Text();
+    EXPECT_FALSE(zekb_exec_test::Exists("arg"));
+    // No variable of the call may take an argument's name.
+    Expect_failure("q(1);\n", 8014, {"arg", "q"});
+    Expect_clean();
+}
+
 }  // namespace

@@ -236,4 +236,41 @@ TEST(TemporaryCaches, AHiddenTemporaryIsNotReleased)
     EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 1);
 }
 
+TEST(TemporaryCaches, TheInterpretersTemporariesAreKeptWhateverTheSetting)
+{
+    for (const char* setting : {static_cast<const char*>(nullptr), "1"}) {
+        SCOPED_TRACE(setting ? setting : "(unset)");
+        Setting cache("kb_int_cache", setting);
+        ZEKB_Engine engine;
+        ZEKB_Cache* ints = ZEKB_Engine::m_int_cache;
+        const long slots = ints->Capacity();
+        // Taking and releasing more than the slots hold: the ones beyond
+        // them are kept as spares, not destroyed.
+        ZEKB_Var_c* a = ZEKB_Engine::Temp_int(1L);
+        ZEKB_Var_c* b = ZEKB_Engine::Temp_int(2L);
+        const long free_blocks = ZEKB_Var_c::m_reg_cache_free;
+        b->Deallocate_tmp();
+        a->Deallocate_tmp();
+        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, free_blocks);
+        EXPECT_EQ(ints->Count(), slots);  // the setting still limits the slots
+        // The next ones come back cleared, from the slots first.
+        ZEKB_Var_c* c = ZEKB_Engine::Temp_var(ZEKB_DT_INT);
+        ZEKB_Var_c* d = ZEKB_Engine::Temp_var(ZEKB_DT_INT);
+        EXPECT_TRUE((c == a && d == b) || (c == b && d == a));
+        EXPECT_EQ(c->Int(), 0);
+        EXPECT_EQ(d->Int(), 0);
+        EXPECT_TRUE(c->Is_temp());
+        c->Deallocate_tmp();
+        d->Deallocate_tmp();
+        if (slots == 0) {
+            // A temporary of the public interface is still destroyed when
+            // no slot takes it.
+            ZEKB_Var_c* e = ZEKB_Engine::Alloc_tmp_int(3L);
+            const long before = ZEKB_Var_c::m_reg_cache_free;
+            e->Deallocate_tmp();
+            EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, before + 1);
+        }
+    }
+}
+
 }  // namespace

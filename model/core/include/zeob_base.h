@@ -333,6 +333,7 @@ protected:
     // 1 when the value is not missing (-999; a double truncated first;
     // "-999").
     static long IsValid(long value) { return value != -999; }
+    static long IsValid(ze_type_t value) { return value != -999; }
     static long IsValid(double value) { return static_cast<long>(value) != -999; }
     static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
     // Signals the not-found warning 7053 for this object and throws it.

@@ -28,6 +28,7 @@
 #include "zeva_float.h"
 #include "zeva_int.h"
 #include "zeob_types.h"
+#include "zeur_msgids.h"
 
 class ZESB_Symbol;
 class ZEWR_Report_writer;
@@ -51,34 +52,6 @@ constexpr long ZEUR_EF_ACCEPT_MISSING = 0x200;
 
 // A bound that is not set.
 constexpr double ZEUR_NO_BOUND = -999.0;
-
-// Message ids of the user rules.
-constexpr long ZEUR_MSG_BELOW_MIN = 7001;
-constexpr long ZEUR_MSG_ABOVE_MAX = 7002;
-constexpr long ZEUR_MSG_INSTANTIATE_BASE = 7006;
-constexpr long ZEUR_MSG_INSERT_INSTANCE = 7007;
-constexpr long ZEUR_MSG_UNINSTANTIATE_BASE = 7008;
-constexpr long ZEUR_MSG_DELETE_INSTANCE = 7009;
-constexpr long ZEUR_MSG_NO_OWNER = 7121;
-constexpr long ZEUR_MSG_NOT_FOUND = 7122;
-constexpr long ZEUR_MSG_LABEL_SESSION = 7125;
-constexpr long ZEUR_MSG_LABEL_DATABASE = 7126;
-constexpr long ZEUR_MSG_MISSING = 7131;
-constexpr long ZEUR_MSG_ENABLED = 7132;
-constexpr long ZEUR_MSG_DISABLED = 7133;
-constexpr long ZEUR_MSG_TRUE = 7134;
-constexpr long ZEUR_MSG_FALSE = 7135;
-constexpr long ZEUR_MSG_LOADING_DEFAULTS = 14800;
-constexpr long ZEUR_MSG_EXPORTING = 14801;
-constexpr long ZEUR_MSG_IMPORTING = 14802;
-constexpr long ZEUR_MSG_REPORTING = 14803;
-constexpr long ZEUR_MSG_EXPORT_TITLE = 14804;
-constexpr long ZEUR_MSG_REPORT_HEADING = 14805;
-constexpr long ZEUR_MSG_REPORT_TITLE_FIRST = 14806;  // 14806 to 14810
-constexpr long ZEUR_MSG_ID_TAKEN = 14811;
-constexpr long ZEUR_MSG_ALL_TYPES = 14812;
-constexpr long ZEUR_MSG_ORPHANS = 14813;
-constexpr long ZEUR_MSG_DEFAULTS_LOADED = 23040;
 
 class ZEUR_User_rule : public ZEEL_Element {
 public:

@@ -4,7 +4,8 @@
 #include "zeob_base.h"
 
 #include "zemm_message.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeui_attribute.h"
 #include "zeut_utility.h"
 
@@ -160,7 +161,7 @@ void ZEOB_Base::NotFound() const
 {
     ZEST_String phrase;
     zeut_get_name(Type(), m_name, phrase);
-    zeob_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
+    zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
 }
 
 void ZEOB_Base::LoadParentObject()
@@ -191,7 +192,7 @@ void ZEOB_Base::ThrowWarningIfNotValid()
         return;
     ZEST_String kind;
     zeut_symbol(Type(), kind);
-    zeob_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_VALID, kind);
+    zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_VALID, kind);
 }
 
 void ZEOB_Base::ClearAttrs()
@@ -279,14 +280,14 @@ void ZEOB_Base::AddHeaderAttributes(long adding)
 {
     if (adding)
         Name(ZEST_String(""));
-    AddAttribute(&m_name, 7138, adding ? 0 : ZEUI_K_READONLY, -999, -999);
-    AddAttribute(&m_type, 7139, ZEUI_K_READONLY, -999, -999);
+    AddAttribute(&m_name, ZEOB_MSG_LABEL_NAME, adding ? 0 : ZEUI_K_READONLY, -999, -999);
+    AddAttribute(&m_type, ZEOB_MSG_LABEL_TYPE, ZEUI_K_READONLY, -999, -999);
     // A root object (a tuning session) has no parent row to show.
     if (Parent() != 0) {
         LoadParentObject();
-        AddAttribute(m_parentObject->AddrName(), 7140, ZEUI_K_READONLY, -999, -999);
-        AddAttribute(m_parentObject->AddrType(), 7141, ZEUI_K_READONLY, -999, -999);
+        AddAttribute(m_parentObject->AddrName(), ZEOB_MSG_LABEL_PARENT_NAME, ZEUI_K_READONLY, -999, -999);
+        AddAttribute(m_parentObject->AddrType(), ZEOB_MSG_LABEL_PARENT_TYPE, ZEUI_K_READONLY, -999, -999);
     }
-    AddAttribute(&m_creDate, 7142, ZEUI_K_READONLY, -999, -999);
-    AddAttribute(&m_modDate, 7143, ZEUI_K_READONLY, -999, -999);
+    AddAttribute(&m_creDate, ZEOB_MSG_LABEL_CREATED, ZEUI_K_READONLY, -999, -999);
+    AddAttribute(&m_modDate, ZEOB_MSG_LABEL_MODIFIED, ZEUI_K_READONLY, -999, -999);
 }

@@ -3,7 +3,8 @@
 #include "zeob_hierarchy.h"
 
 #include "zedb_txn.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zeut_utility.h"
 #include "zeva_int.h"
@@ -53,11 +54,11 @@ void zeob_load_hierarchy(long id, zeob_hier_t* record)
         if (txn.Select(kSelectParent, ZEOB_Values{&current}, ZEOB_Values{&parent, &type, &name}) != 7083) {
             ZEST_String phrase;
             zeut_get_name(ZE_K_OBJ_NO_KIND, ZEST_String(""), phrase);
-            zeob_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
+            zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
         }
         for (long i = 0; i < levels; ++i)
             if (ids[i] == current.Int())
-                zeob_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, id);
+                zeex_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, id);
         ids[levels] = current.Int();
         names[levels].Copy(name);
         types[levels] = type.Int();
@@ -66,7 +67,7 @@ void zeob_load_hierarchy(long id, zeob_hier_t* record)
             break;
         // A damaged repository may hold a chain that never reaches a root.
         if (levels == ZEOB_HIER_LEVELS)
-            zeob_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, id);
+            zeex_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, id);
         current.Set(parent.Int());
     }
     txn.Commit();
@@ -129,7 +130,10 @@ void zeob_format_status(ZEST_String& output, long status)
         long bit;
         long message;
     };
-    static constexpr Bit kBits[] = {{0x1, 7794}, {0x8, 7796}, {0x20, 7797}, {0x100, 7795}};
+    static constexpr Bit kBits[] = {{0x1, ZEOB_MSG_STATUS_INVALID},
+                                    {0x8, ZEOB_MSG_STATUS_NEW},
+                                    {0x20, ZEOB_MSG_STATUS_MARKED},
+                                    {0x100, ZEOB_MSG_STATUS_INCOMPLETE}};
     bool first = true;
     for (const Bit& b : kBits) {
         if (!(status & b.bit))

@@ -7,7 +7,8 @@
 #include "zedb_txn.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zerc_repcontrol.h"
 #include "zeut_settings.h"
@@ -177,7 +178,7 @@ void ZEOB_Base::Insert()
     if (Exists(0)) {
         ZEST_String phrase;
         zeut_get_name(Type(), m_name, phrase);
-        zeob_signal_throw<ZEEX_DatabaseException>(ZEOB_MSG_DUPLICATE, phrase);
+        zeex_signal_throw<ZEEX_DatabaseException>(ZEOB_MSG_DUPLICATE, phrase);
     }
     ZEDB_ReadWriteRepositoryTxn txn;
     Id(ZERC_RepControl().GetNextId());

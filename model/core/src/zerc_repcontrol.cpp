@@ -10,7 +10,8 @@
 #include "zedb_txn.h"
 #include "zekb_engine.h"
 #include "zemm_message.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -80,7 +81,7 @@ long ZERC_RepControl::GetNextId()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     if (txn.Select(kNextId, nullptr, ZEOB_Values{&m_nextId}) != 7083)
-        zeob_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
+        zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     txn.Commit();
     return m_nextId.Int();
 }
@@ -121,7 +122,7 @@ void ZERC_RepControl::Create()
     path += ZERC_SCHEMA_SCRIPT;
     std::ifstream in{std::string(path.View())};
     if (!in)
-        zeob_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
+        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
     for (const std::string& sql : Statements(in)) {
         ZEDB_ReadWriteRepositoryTxn txn;
         txn.ExecuteSql(ZEST_String(sql), nullptr);
@@ -138,7 +139,7 @@ void ZERC_RepControl::Validate()
         txn.Select(kCount, nullptr, ZEOB_Values{&count});
     } catch (const ZEEX_Exception&) {
         ZEMM_Message::Purge();
-        zeob_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
+        zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     }
     if (count.Int() != 0) {
         txn.Select(kVersions, nullptr, ZEOB_Values{&m_reposVersion, &m_prodVersion});
@@ -151,9 +152,9 @@ void ZERC_RepControl::Validate()
     const ZEST_String product(ZERC_PRODUCT_NAME);
     const ZEST_String version(ZERC_PRODUCT_VERSION);
     if (ReposVersion() < 408)
-        zeob_signal_throw(ZEOB_MSG_VERSION_TOO_OLD, product, m_prodVersion, product, version);
+        zeex_signal_throw(ZEOB_MSG_VERSION_TOO_OLD, product, m_prodVersion, product, version);
     if (ReposVersion() > ZERC_REPOS_VERSION)
-        zeob_signal_throw(ZEOB_MSG_VERSION_TOO_NEW, product, m_prodVersion, product, version);
+        zeex_signal_throw(ZEOB_MSG_VERSION_TOO_NEW, product, m_prodVersion, product, version);
     ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
     if (ReposVersion() < ZERC_REPOS_VERSION) {
         Update();

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "zeob_hierarchy.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeur_user_rule.h"
 #include "zefl_file.h"
 #include "zeut_settings.h"

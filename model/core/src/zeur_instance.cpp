@@ -14,7 +14,8 @@
 #include "zekb_engine.h"
 #include "zeob_base.h"
 #include "zeob_hierarchy.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zerc_repcontrol.h"
 #include "zeur_user_rule.h"
@@ -91,7 +92,7 @@ void ZEUR_User_rule::Instantiate()
     ZEUR_User_rule base;
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Owner_id() == 0)
-        zeob_signal_throw(ZEUR_MSG_INSTANTIATE_BASE);
+        zeex_signal_throw(ZEUR_MSG_INSTANTIATE_BASE);
     base.Rule_type(Rule_type());
     base.Rule_name(Rule_name());
     base.Select();
@@ -114,7 +115,7 @@ void ZEUR_User_rule::Instantiate()
 void ZEUR_User_rule::Uninstantiate()
 {
     if (Owner_id() == 0)
-        zeob_signal_throw(ZEUR_MSG_UNINSTANTIATE_BASE);
+        zeex_signal_throw(ZEUR_MSG_UNINSTANTIATE_BASE);
     Delete_rule_body();
     Cache_remove();
 }
@@ -160,16 +161,16 @@ void ZEUR_User_rule::Validate(const ZEST_String& text)
         m_int.Validate(text);
         const long value = Int();
         if (low != ZEUR_NO_BOUND && value < low)
-            zeob_signal_throw<ZEEX_Warning>(ZEUR_MSG_BELOW_MIN, static_cast<long>(low));
+            zeex_signal_throw<ZEEX_Warning>(ZEUR_MSG_BELOW_MIN, static_cast<long>(low));
         if (high != ZEUR_NO_BOUND && value > high)
-            zeob_signal_throw<ZEEX_Warning>(ZEUR_MSG_ABOVE_MAX, static_cast<long>(high));
+            zeex_signal_throw<ZEEX_Warning>(ZEUR_MSG_ABOVE_MAX, static_cast<long>(high));
     } else if (Datatype() == ZEUR_K_DT_FLOAT) {
         m_float.Validate(text);
         const double value = Float();
         if (low != ZEUR_NO_BOUND && value < low)
-            zeob_signal_throw<ZEEX_Warning>(ZEUR_MSG_BELOW_MIN, ZEST_Arg(low, "%.2f"));
+            zeex_signal_throw<ZEEX_Warning>(ZEUR_MSG_BELOW_MIN, ZEST_Arg(low, "%.2f"));
         if (high != ZEUR_NO_BOUND && value > high)
-            zeob_signal_throw<ZEEX_Warning>(ZEUR_MSG_ABOVE_MAX, ZEST_Arg(high, "%.2f"));
+            zeex_signal_throw<ZEEX_Warning>(ZEUR_MSG_ABOVE_MAX, ZEST_Arg(high, "%.2f"));
     } else if (Datatype() == ZEUR_K_DT_STRING) {
         m_string = text;
     }
@@ -251,7 +252,7 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
                             ZEWR_JUST_NONE, f.attr);
     for (zewr_field_name_t field = 1; field <= 5; ++field) {
         ZEST_String title;
-        title.Format(ZEUR_MSG_REPORT_TITLE_FIRST + field - 1);
+        title.Format(ZEUR_MSG_REPORT_TITLE_1 + field - 1);
         writer.Set(1, field, title);
     }
     writer.Write(1);

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "zedb_txn.h"
-#include "zeob_signal.h"
+#include "zeex_signal.h"
+#include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zesb_symbol.h"
 #include "zeut_utility.h"
@@ -228,7 +229,7 @@ void ZEUR_User_rule::Set_owner()
     const long rc = txn.Select(kOwnerRow, ZEOB_Values{&m_owner_id}, ZEOB_Values{&m_owner_name, &m_owner_type});
     txn.Commit();
     if (rc != ZEEX_SUCCESS)
-        zeob_signal_throw(ZEUR_MSG_NO_OWNER);
+        zeex_signal_throw(ZEUR_MSG_NO_OWNER);
 }
 
 const ZEST_String& ZEUR_User_rule::Owner_name()
@@ -306,7 +307,7 @@ void ZEUR_User_rule::Load_cache()
     ZEVA_Int orphans(0);
     txn.Select(kOrphans, nullptr, ZEOB_Values{&orphans});
     if (orphans.Int() > 0)
-        zeob_signal(ZEUR_MSG_ORPHANS, static_cast<long>(orphans.Int()));
+        zemm_signal(ZEUR_MSG_ORPHANS, static_cast<long>(orphans.Int()));
     ZEUR_User_rule row;
     ZEOB_Values results{&row.m_rule_type, &row.m_rule_name, &row.m_owner_id, &row.m_rule_id, &row.m_int,
                         &row.m_float, &row.m_string, &row.m_datatype, &row.m_hidden, &row.m_advanced,
@@ -351,7 +352,7 @@ void ZEUR_User_rule::Select()
         if (current == 0)
             break;
         if (static_cast<long>(chain.size()) >= kMaxChain)
-            zeob_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, Owner_id());
+            zeex_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, Owner_id());
         ZEVA_Int id(static_cast<int32_t>(current));
         ZEVA_Int parent(-999);
         if (txn.Select(kParent, ZEOB_Values{&id}, ZEOB_Values{&parent}) != ZEEX_SUCCESS) {
@@ -372,7 +373,7 @@ void ZEUR_User_rule::Select()
         }
     }
     txn.Commit();
-    zeob_signal_throw(ZEUR_MSG_NOT_FOUND, m_rule_name);
+    zeex_signal_throw(ZEUR_MSG_NOT_FOUND, m_rule_name);
 }
 
 long ZEUR_User_rule::Exists()
@@ -397,7 +398,7 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
     ZEST_String taken;
     if (txn.Select(kIdTaken, ZEOB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEOB_Values{&taken}) ==
         ZEEX_SUCCESS)
-        zeob_signal_throw(ZEUR_MSG_ID_TAKEN, m_rule_name, taken, Rule_id());
+        zeex_signal_throw(ZEUR_MSG_ID_TAKEN, m_rule_name, taken, Rule_id());
     if (Exists()) {
         if (replace)
             Delete();
@@ -414,7 +415,7 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
 void ZEUR_User_rule::Insert()
 {
     if (Owner_id() != 0)
-        zeob_signal_throw(ZEUR_MSG_INSERT_INSTANCE);
+        zeex_signal_throw(ZEUR_MSG_INSERT_INSTANCE);
     ZEDB_ReadWriteRepositoryTxn txn;
     Insert_rule_body(1);
     if (!m_description)
@@ -439,7 +440,7 @@ void ZEUR_User_rule::Update()
                    &rows);
     // A rule the owner only inherits, or whose row is gone.
     if (rows == 0)
-        zeob_signal_throw(ZEUR_MSG_NOT_FOUND, m_rule_name);
+        zeex_signal_throw(ZEUR_MSG_NOT_FOUND, m_rule_name);
     txn.Commit();
     if (ZEUR_User_rule* cached = Cache_find(Owner_id())) {
         cached->m_int = m_int;
@@ -464,7 +465,7 @@ void ZEUR_User_rule::Delete_rule_body()
 void ZEUR_User_rule::Delete()
 {
     if (Owner_id() != 0)
-        zeob_signal_throw(ZEUR_MSG_DELETE_INSTANCE);
+        zeex_signal_throw(ZEUR_MSG_DELETE_INSTANCE);
     ZEDB_ReadWriteRepositoryTxn txn;
     Delete_rule_body();
     txn.ExecuteSql(kDeleteDesc, ZEOB_Values{&m_rule_id});

@@ -300,15 +300,15 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         {"shell", "SHELL touch " + Path("touched") + "\n", 8122},
         {"another package", "add_package ('upgdb', 'zeupg');\n", 8122},
         {"a package of ours from another library", "add_package ('user_rule', 'zeupg');\n", 8122},
-        {"another query", prologue + "id = db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE');\n", 14814},
-        {"a statement", prologue + "id = db::integer ('DELETE FROM ZE_USER_RULE');\n", 14814},
+        {"another query", prologue + "id = db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE');\n", ZEUR_MSG_LOOKUP_ONLY},
+        {"a statement", prologue + "id = db::integer ('DELETE FROM ZE_USER_RULE');\n", ZEUR_MSG_LOOKUP_ONLY},
         {"the lookup with a changed text",
          prologue + "id = db::integer ('SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 OR 1=1', 'x', 1, 0);\n",
-         14814},
+         ZEUR_MSG_LOOKUP_ONLY},
         {"an object of another session",
          prologue + "user_rule::instantiate (" + std::to_string(m_db) +
              ", ZE_K_OBJ_DATABASE, 'archive', 1);\n",
-         14815},
+         ZEUR_MSG_OUTSIDE_IMPORT},
         {"an include", "#INCLUDE '" + Path("other.kr") + "'\n", 8122},
     };
     const std::string before = Rows();

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ze_msgids_check.h"
 #include "zeur_test_env.h"
 
 namespace {
+
+TEST(UserRuleMessageIds, EveryNamedIdHasATextAndOneName)
+{
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zeur_msgids.h", 30);
+}
 
 TEST(UserRuleId, FollowsTheChecksumOfTypeAndName)
 {

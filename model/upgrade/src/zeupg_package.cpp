@@ -16,7 +16,7 @@
 #include "zekb_engine.h"
 #include "zekb_link.h"
 #include "zeli_list.h"
-#include "zemm_message.h"
+#include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -53,9 +53,7 @@ void Execute(ZEKB_Link& link)
 void Refuse(ZEKB_Link& link)
 {
     link.Check_args(2, 2);
-    ZEMM_Message* m = ZEMM_Message::NewMessage(link.Argument(0)->Int());
-    m->AddArg(Text(link, 1));
-    ZEKB_Engine::Fatal_error(m->Signal());
+    ZEKB_Engine::Fatal_error(zemm_signal(link.Argument(0)->Int(), Text(link, 1)));
 }
 
 }  // namespace

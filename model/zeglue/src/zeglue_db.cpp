@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr long kLookupRefused = 14814;
 const char kLookup[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 AND ZE_TYPE = :2 AND ZE_PARENT = :3";
 
 // The object an import fills when its kind is the one asked for, else 0.
@@ -43,7 +42,7 @@ void Integer(ZEKB_Link& link)
     const ZEST_String sql = zeglue::Text(link, 0);
     if (ZEKB_Engine::Restricted()) {
         if (sql.View() != kLookup || link.Arg_count() != 4)
-            zeglue::Refuse(kLookupRefused);
+            zeglue::Refuse(ZEUR_MSG_LOOKUP_ONLY);
         if (zeglue::Integer(link, 3) == 0) {
             link.Set_return(ZEKB_Engine::Alloc_tmp_int(Import_root(zeglue::Integer(link, 2))));
             return;

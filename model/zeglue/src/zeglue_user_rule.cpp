@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr long kOutsideImport = 14815;
-
 // The value argument into the field of the rule's datatype.
 void Take_value(ZEUR_User_rule& rule, ZEKB_Link& link, long i)
 {
@@ -60,7 +58,7 @@ void Instantiate(ZEKB_Link& link)
         if (owner > 0)
             zeob_load_hierarchy(owner, &hierarchy);
         if (owner <= 0 || ZEUR_User_rule::Import_root() <= 0 || hierarchy.ids[0] != ZEUR_User_rule::Import_root())
-            zeglue::Refuse(kOutsideImport, owner);
+            zeglue::Refuse(ZEUR_MSG_OUTSIDE_IMPORT, owner);
     }
     ZEUR_User_rule base;
     base.Rule_type(zeglue::Integer(link, 1));

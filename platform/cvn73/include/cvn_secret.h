@@ -13,6 +13,12 @@
 #include <string>
 #include <string_view>
 
+// For test set-ups only: hash the passwords that follow at the least cost
+// the hashing allows (true) or at the normal interactive cost (false, the
+// default), so that the many log-ons of a test suite stay fast. The
+// programs never call it.
+void CVN_SetCheapPasswordHashing(bool cheap);
+
 // Hashes `password` into *hash (a crypto_pwhash string with its own salt and
 // limits). Returns 0, or CVN_INTERNAL when libsodium fails (out of memory).
 int CVN_HashPassword(std::string_view password, std::string* hash);

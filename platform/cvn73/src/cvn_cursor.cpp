@@ -620,6 +620,7 @@ int CVN_Cursor::Impl::RunDdl() {
     return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
   L.RecordObject(tr);
   L.RecordConstraints(tr);
+  if (tr.object_kind == "ANALYZE") L.RecordStatistics(tr.object_name);
   rows = 0;
   return Ok();
 }
@@ -688,6 +689,7 @@ int CVN_Cursor::Parse(std::string_view sql) {
       if (!entry.stmt) return C.Fail(CVN_INVALID_SQL, "the statement is empty");
     }
   }
+  L.CountActivity("parse count (total)", 1);
   C.cur = std::move(entry);
   C.parsed = true;
   if (sqlite3_stmt* st = C.cur.stmt) {
@@ -822,6 +824,7 @@ int CVN_Cursor::Execute() {
   if (C.Cancelled()) return C.Fail(CVN_CANCELLED, "");
   CVN_Logon::Impl& L = *C.logon;
   const CVN_Translation& tr = *C.cur.translation;
+  L.CountActivity("execute count", 1);
   C.ResetQuery();
   C.rows = 0;
   if (tr.flags & CVN_TR_NOOP) return C.Ok();

@@ -517,7 +517,9 @@ struct Translator {
     if (b < e && IsOp(t[b], "(")) {
       // ((SELECT ...)) and ((SELECT ...) UNION (...)) stay queries.
       std::size_t m = Match(t, b, e);
-      if (IsQueryStart(t, b + 1, m)) return Query(t, b, e, false);
+      bool whole = m + 1 == e || Is(t[m + 1], "UNION") || Is(t[m + 1], "INTERSECT") || Is(t[m + 1], "EXCEPT") ||
+                   Is(t[m + 1], "ORDER");
+      if (IsQueryStart(t, b + 1, m) && whole) return Query(t, b, e, false);
     }
     return Expr(t, b, e, false, false);
   }
@@ -1377,27 +1379,19 @@ struct Translator {
   // disabled ones left out of the engine's table.
   Toks ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
     Toks out;
-    int depth = 0;
-    std::size_t eb = b;
-    for (std::size_t i = b; i <= e; ++i) {
-      if (i < e && IsOp(t[i], "(")) ++depth;
-      else if (i < e && IsOp(t[i], ")")) --depth;
-      else if (i == e || (depth == 0 && IsOp(t[i], ","))) {
-        if (eb >= i) Fail("empty column definition");
-        Toks element;
-        if (StartsConstraint(t, eb, i)) {
-          CVN_ConstraintDef c = ParseConstraint(t, eb, i, table, "");
-          bool enabled = c.enabled;
-          tr->constraints.push_back(std::move(c));
-          if (enabled) element = TableElement(t, eb, i);
-        } else {
-          element = ColumnElement(t, eb, i, table, tr);
-        }
-        if (!element.empty()) {
-          if (!out.empty()) out.push_back(Op(","));
-          Append(&out, element);
-        }
-        eb = i + 1;
+    for (Range r : ListElements(t, b, e)) {
+      Toks element;
+      if (StartsConstraint(t, r.b, r.e)) {
+        CVN_ConstraintDef c = ParseConstraint(t, r.b, r.e, table, "");
+        bool enabled = c.enabled;
+        tr->constraints.push_back(std::move(c));
+        if (enabled) element = TableElement(t, r.b, r.e);
+      } else {
+        element = ColumnElement(t, r.b, r.e, table, tr);
+      }
+      if (!element.empty()) {
+        if (!out.empty()) out.push_back(Op(","));
+        Append(&out, element);
       }
     }
     return out;
@@ -1539,6 +1533,7 @@ struct Translator {
   // Engine statements that enforce `c`, added to the existing table `table`:
   // existing rows are checked first (2293 when one violates it).
   void Enforce(const CVN_ConstraintDef& c, const std::string& table, CVN_Translation* tr) {
+    if (c.name.find('\'') != std::string::npos) Fail("bad constraint name");  // it goes into the error texts
     std::string t = Quoted(table), n = c.name;
     auto trigger = [&](const char* suffix, const char* when, const std::string& on, const std::string& cond, int code,
                        const char* text) {
@@ -1555,8 +1550,12 @@ struct Translator {
       std::string row = Join(NumericOperands(RowQualified(cond, "NEW"), false));
       tr->statements.push_back("SELECT cvn_raise(2293, 'cannot validate (" + n + ") - check constraint violated') FROM " +
                                t + " WHERE NOT (" + plain + ") LIMIT 1");
-      trigger("$I", "INSERT", t, "NOT (" + row + ")", 2290, "check constraint violated");
-      trigger("$U", "UPDATE", t, "NOT (" + row + ")", 2290, "check constraint violated");
+      // A NOT NULL constraint reports as the server does for a missing value.
+      bool not_null = c.columns.size() == 1 && c.condition == c.columns[0] + " IS NOT NULL";
+      int code = not_null ? 1400 : 2290;
+      const char* text = not_null ? "cannot insert NULL" : "check constraint violated";
+      trigger("$I", "INSERT", t, "NOT (" + row + ")", code, text);
+      trigger("$U", "UPDATE", t, "NOT (" + row + ")", code, text);
     } else {
       if (c.columns.empty() || c.columns.size() != c.ref_columns.size()) Fail("foreign key columns do not match");
       std::string p = Quoted(c.ref_table);
@@ -1878,11 +1877,50 @@ struct Translator {
           tr->statements.push_back(head + Join(rest));
         }
         i = e;
+      } else if (Is(t[i], "MODIFY")) {
+        std::size_t ce = clause_end(i + 1);
+        AlterModify(t, i + 1, ce, name, tr);
+        i = ce;
       } else {
-        i = clause_end(i + 1);  // MODIFY, DROP PRIMARY KEY, storage: the engine's columns take any value
+        i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
       }
     }
     if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty()) tr->flags |= CVN_TR_NOOP;
+  }
+
+  // The elements of a comma-separated list t[b, e) (commas inside
+  // parentheses belong to their element); an empty element is refused.
+  static std::vector<Range> ListElements(const Toks& t, std::size_t b, std::size_t e) {
+    std::vector<Range> out;
+    int depth = 0;
+    std::size_t eb = b;
+    for (std::size_t k = b; k <= e; ++k) {
+      if (k < e && IsOp(t[k], "(")) ++depth;
+      else if (k < e && IsOp(t[k], ")")) --depth;
+      else if (k == e || (depth == 0 && IsOp(t[k], ","))) {
+        if (eb >= k) Fail("empty column definition");
+        out.push_back({eb, k});
+        eb = k + 1;
+      }
+    }
+    return out;
+  }
+
+  // ALTER TABLE ... MODIFY: a column made NOT NULL (or given a named
+  // constraint) gets that constraint; types, sizes and defaults have no
+  // counterpart (the engine's columns take any value).
+  void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr) {
+    if (b < e && IsOp(t[b], "(")) {
+      e = Match(t, b, e);
+      ++b;
+    }
+    for (Range r : ListElements(t, b, e)) {
+      if (!IsName(t[r.b])) continue;
+      std::size_t before = tr->constraints.size();
+      ColumnElement(t, r.b, r.e, table, tr);  // records the column's constraints
+      for (std::size_t c = before; c < tr->constraints.size(); ++c)
+        if (tr->constraints[c].enabled) Enforce(tr->constraints[c], table, tr);
+    }
   }
 
   // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
@@ -1895,21 +1933,14 @@ struct Translator {
       en = Match(t, b, e);
       ++b;
     }
-    int depth = 0;
-    std::size_t eb = b;
-    for (std::size_t k = b; k <= en; ++k) {
-      if (k < en && IsOp(t[k], "(")) ++depth;
-      else if (k < en && IsOp(t[k], ")")) --depth;
-      else if (k == en || (depth == 0 && IsOp(t[k], ","))) {
-        if (eb >= k) Fail("empty column definition");
-        if (StartsConstraint(t, eb, k))
-          AddConstraints(t, eb, k, table, tr);
-        else
-          tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, eb, k, table, tr)));
-        eb = k + 1;
-      }
+    for (Range r : ListElements(t, b, en)) {
+      if (StartsConstraint(t, r.b, r.e))
+        AddConstraints(t, r.b, r.e, table, tr);
+      else
+        tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, table, tr)));
     }
   }
+
 
   void Analyze(const Toks& t, CVN_Translation* tr) {
     std::size_t i = 1, e = t.size();
@@ -1926,6 +1957,8 @@ struct Translator {
       return;
     }
     tr->statements.push_back("ANALYZE " + Join(name));
+    tr->object_kind = "ANALYZE";  // the layer then records the server's statistics
+    tr->object_name = NameOf(name.back());
   }
 
   // ROLLBACK [WORK] TO [SAVEPOINT] name: undoes the work after the

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ struct CVN_Logon::Impl {
   std::uint64_t use_counter = 0;
   std::unordered_map<std::string, long long> currval;
   std::vector<std::string> links;  // attached links (upper case)
+  bool activity = false;                        // CVN_SYSSTAT exists: activity is counted there
+  std::map<std::string, long long> pending_stats;  // activity not yet added to CVN_SYSSTAT
+  long long changes_counted = 0;                 // rows changed up to the last flush
   sqlite3_stmt* seq_select = nullptr;
   sqlite3_stmt* seq_update = nullptr;
 
@@ -77,6 +81,18 @@ struct CVN_Logon::Impl {
   void GiveBackCached(CvnCachedStmt entry);
   // Records a CREATE or DROP in the object catalogue.
   void RecordObject(const CVN_Translation& tr);
+  // Fills the optimizer statistics of a table (or of the table of an index)
+  // after ANALYZE: rows, average row length, distinct values per column and
+  // distinct keys per index.
+  void RecordStatistics(const std::string& object);
+  // Activity counters (only for a database with a CVN_SYSSTAT table).
+  void CountActivity(const char* name, long long amount);
+  // Takes the scan, sort and step counts of a statement that finished.
+  void StatementDone(sqlite3_stmt* stmt);
+  // The session's activity of statistic `name` not yet flushed.
+  long long SessionStat(const std::string& name);
+  // Adds the session's activity to CVN_SYSSTAT inside the open transaction.
+  void FlushActivity();
   // Sequence access for the NEXTVAL / CURRVAL functions.
   int NextVal(const std::string& name, long long* value, std::string* error);
 };
@@ -94,6 +110,12 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail);
 
 // Registers the Corvan SQL functions on a connection of `logon`.
 int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon);
+// Registers the functions the dictionary views use (cvn_schema, cvn_type_*,
+// cvn_session_stat).
+int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon);
+// USER_TABLES, USER_TAB_COLUMNS, USER_IND_COLUMNS: temporary views over the
+// session's database, made at log-on.
+extern const char* const kCvnUserViews;
 
 // Row id record <-> engine row number.
 void cvn_rowid_pack(long long rowid, unsigned char out[16]);
@@ -113,3 +135,5 @@ extern const char* const kCvnSystemSchema;
 // The constraint catalogue (part of the system tables; made on first use in
 // databases created before it existed).
 extern const char* const kCvnConstraintTable;
+// The statistics tables ANALYZE fills (made on first use likewise).
+extern const char* const kCvnStatisticsTables;

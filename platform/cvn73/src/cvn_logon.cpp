@@ -163,7 +163,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
   sqlite3_busy_timeout(db, BusyTimeout());
   sqlite3_set_authorizer(db, Authorize, this);
   sqlite3_progress_handler(db, 1000, Progress, nullptr);
-  if (cvn_register_functions(db, this) != SQLITE_OK) {
+  if (cvn_register_functions(db, this) != SQLITE_OK || cvn_register_catalogue_functions(db, this) != SQLITE_OK) {
     int code = FailSqlite(SQLITE_NOMEM);
     CloseAll();
     return code;
@@ -171,7 +171,9 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
   sqlite3_stmt* st = nullptr;
   {
     Trusted t(this);
-    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT')",
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT', "
+                            "'CVN_SYSSTAT')",
                             -1, &st, nullptr);
   }
   bool has_users = false;
@@ -181,6 +183,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
       const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       if (std::strcmp(name, "CVN_USER") == 0) has_users = true;
       if (std::strcmp(name, "CVN_OBJECT") == 0) catalogue = true;
+      if (std::strcmp(name, "CVN_SYSSTAT") == 0) activity = true;
     }
   }
   sqlite3_finalize(st);
@@ -191,6 +194,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
   }
   int code = ExecInternal("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;"
                           "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;");
+  if (code == CVN_OK) code = ExecInternal(kCvnUserViews);
   if (code != CVN_OK) {
     std::string detail = last_detail;
     CloseAll();
@@ -221,6 +225,9 @@ void CVN_Logon::Impl::CloseAll() {
   links.clear();
   currval.clear();
   catalogue = false;
+  activity = false;
+  pending_stats.clear();
+  changes_counted = 0;
 }
 
 void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except) {
@@ -239,6 +246,8 @@ int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except) {
 int CVN_Logon::Impl::EndTransaction(bool commit) {
   DetachReaders(nullptr);
   if (sqlite3_get_autocommit(db)) return CVN_OK;
+  CountActivity(commit ? "user commits" : "user rollbacks", 1);
+  if (commit) FlushActivity();
   return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
 }
 
@@ -361,6 +370,7 @@ void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry) {
     sqlite3_finalize(entry.stmt);
     return;
   }
+  StatementDone(entry.stmt);
   sqlite3_reset(entry.stmt);
   sqlite3_clear_bindings(entry.stmt);
   entry.last_use = ++use_counter;
@@ -546,6 +556,15 @@ int CVN_Logon::LogOff() {
   Impl& L = *m_impl;
   if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
   L.EndTransaction(false);
+  // The session's activity goes into the database's counters on leaving;
+  // a log-off waits for another writer only briefly, then leaves them out.
+  if (L.activity) {
+    sqlite3_busy_timeout(L.db, BusyTimeout() < 2000 ? BusyTimeout() : 2000);
+    if (L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
+      L.FlushActivity();
+      L.ExecInternal("COMMIT");
+    }
+  }
   L.CloseAll();
   return L.Fail(CVN_OK, "");
 }

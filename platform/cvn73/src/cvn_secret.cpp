@@ -1,6 +1,7 @@
 // Password hashes and sealed secrets (see cvn_secret.h).
 #include "cvn_secret.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sodium.h>
@@ -114,11 +115,19 @@ void CVN_Wipe(std::string& text) {
 
 std::string CVN_KeyFilePath() { return ConfigDir() + "/secret.key"; }
 
+namespace {
+std::atomic<bool> g_cheap_hashing{false};
+}  // namespace
+
+void CVN_SetCheapPasswordHashing(bool cheap) { g_cheap_hashing = cheap; }
+
 int CVN_HashPassword(std::string_view password, std::string* hash) {
   if (!SodiumReady()) return CVN_INTERNAL;
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+  const bool cheap = g_cheap_hashing;
+  if (crypto_pwhash_str(out, password.data(), password.size(),
+                        cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     return CVN_INTERNAL;
   hash->assign(out);
   return CVN_OK;

@@ -63,6 +63,10 @@ const ValueCase kCases[] = {
     // ALTER TABLE ... MODIFY (...) ADD (CONSTRAINT ...) is carried out.
     {"modify_then_add_primary_key", {"ALTER TABLE EMP MODIFY (EMPNO NOT NULL) ADD (CONSTRAINT EMP_PK PRIMARY KEY (EMPNO))"},
      "INSERT INTO EMP VALUES (1, 'JONES', 100, 10)", "ERROR 1"},
+    {"modify_not_null_enforced", {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER(9,2))"},
+     "INSERT INTO EMP VALUES (4, NULL, 100, 10)", "ERROR 1400"},
+    {"modify_not_null_violated_by_rows", {"INSERT INTO EMP VALUES (4, NULL, 100, 10)"},
+     "ALTER TABLE EMP MODIFY (ENAME NOT NULL)", "ERROR 2293"},
     {"added_check_enforced", {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)"},
      "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1", "ERROR 2290"},
     {"added_check_lets_valid_rows", {"ALTER TABLE EMP ADD (CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000))", "INSERT INTO EMP VALUES (3, 'X', NULL, 10)"},
@@ -88,6 +92,22 @@ const ValueCase kCases[] = {
       "ROLLBACK TO SAVEPOINT S1", "INSERT INTO BAD VALUES ('3', NULL)", "COMMIT"},
      "SELECT V FROM BAD ORDER BY V", "1;3;abc"},
     {"unknown_savepoint", {"INSERT INTO BAD VALUES ('1', NULL)"}, "ROLLBACK TO S9", "ERROR 1086"},
+    // A subquery as the first of several arguments.
+    {"subquery_then_more_arguments", {}, "SELECT NVL((SELECT MAX(N) FROM TABS WHERE N > 100), 0), 1 FROM DUAL", "0|1"},
+    // The user dictionary of any database, and the statistics of ANALYZE.
+    {"user_tables_and_columns", {},
+     "SELECT C.COLUMN_NAME, C.DATA_TYPE, C.DATA_LENGTH, C.NULLABLE FROM USER_TABLES T, USER_TAB_COLUMNS C "
+     "WHERE T.TABLE_NAME = 'EMP' AND C.TABLE_NAME = T.TABLE_NAME ORDER BY C.COLUMN_ID",
+     "EMPNO|NUMBER|22|N;ENAME|VARCHAR2|10|Y;SAL|NUMBER|22|Y;DEPTNO|NUMBER|22|Y"},
+    {"user_ind_columns", {"CREATE INDEX TABS_OWNER_NAME ON TABS (OWNER, TABLE_NAME DESC)"},
+     "SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'TABS_OWNER_NAME' ORDER BY 2",
+     "OWNER|1|ASC;TABLE_NAME|2|DESC"},
+    {"analyze_records_statistics", {"ANALYZE TABLE SCOTT.TABS COMPUTE STATISTICS"},
+     "SELECT T.NUM_ROWS, C.NUM_DISTINCT, I.DISTINCT_KEYS FROM CVN_TAB_STATS T, CVN_COL_STATS C, CVN_IND_STATS I "
+     "WHERE T.TABLE_NAME = 'TABS' AND C.TABLE_NAME = 'TABS' AND C.COLUMN_NAME = 'OWNER' AND I.INDEX_NAME = 'TABS_N'",
+     "5|3|5"},
+    {"analyze_index_counts_its_table", {"ANALYZE INDEX TABS_N ESTIMATE STATISTICS SAMPLE 10 ROWS"},
+     "SELECT NUM_ROWS FROM CVN_TAB_STATS WHERE TABLE_NAME = 'TABS'", "5"},
     // A synonym for an object behind a link is accepted (without effect).
     {"synonym_through_link", {"CREATE SYNONYM REMOTE_EMP FOR SCOTT.EMP@NOLINK"}, "CREATE PUBLIC SYNONYM R2 FOR EMP@NOLINK.WORLD", ""},
 };
@@ -139,8 +159,9 @@ TEST(Values, NumericColumnsKeepTheirIndex) {
   EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
 }
 
-TEST(Values, SavepointsAreOnlyNamedOnes) {
-  const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT"};
+TEST(Values, RefusesMalformedSavepointsAndConstraintNames) {
+  const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT",
+                       "ALTER TABLE T ADD CONSTRAINT \"X'); DROP TABLE T; --\" CHECK (A > 0)"};
   for (const char* sql : bad) {
     CVN_Translation tr;
     std::string error;

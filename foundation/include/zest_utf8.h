@@ -1,12 +1,16 @@
-// Character model of ZEST_String, private to the library: how UTF-8 bytes
-// group into characters, case mapping and classification of code points, and
-// where a quoted section ends.
+// The suite's one character model of UTF-8 text: how bytes group into
+// characters (decoding and encoding), case mapping and classification of
+// code points, and where a quoted section ends. The string type, the parser's
+// scanner, the channels, the report writer and the console all count and cut
+// characters with it, so they agree on every input.
 //
 // A well-formed UTF-8 sequence (shortest form, no surrogates, at most
-// U+10FFFF) is one character. Any other byte is a character of its own whose
-// code is kStrayBase + the byte. The text handed to these functions ends with
-// a zero byte, which is never part of a sequence, so decoding needs no end
-// pointer.
+// U+10FFFF) is one character. Any other byte (a stray continuation byte, the
+// lead of an overlong or cut-off sequence, C0, C1, F5-FF) is a character of
+// its own whose code is kStrayBase + the byte, and Encode gives that byte
+// back. Decode(p) needs text that ends with a zero byte (never part of a
+// sequence); Decode(p, end) and the counting functions read no byte at or
+// after their end.
 #ifndef ZEST_UTF8_H
 #define ZEST_UTF8_H
 
@@ -67,13 +71,32 @@ inline unsigned Decode(const char* text, uint32_t* code = nullptr)
     return need + 1;
 }
 
+// Length in bytes of the character at p, reading nothing at or after end
+// (p < end). Sets *code when code is not null.
+inline unsigned Decode(const char* text, const char* end, uint32_t* code = nullptr)
+{
+    const auto b0 = static_cast<unsigned char>(*text);
+    if (b0 < 0x80 || end - text >= 4) {
+        if (b0 < 0x80) {
+            if (code) *code = b0;
+            return 1;
+        }
+        return Decode(text, code);
+    }
+    // Near the end: decode a zero-terminated copy of what is left.
+    char tail[5] = {};
+    for (std::ptrdiff_t i = 0; i < end - text; ++i)
+        tail[i] = text[i];
+    return Decode(tail, code);
+}
+
 // Length of the character that ends just before `end` (start <= end - 1).
 inline unsigned DecodeBack(const char* start, const char* end)
 {
     // A well-formed sequence starts with a lead byte, which is never inside
     // another sequence: at most one candidate of 2-4 bytes can end here.
     for (unsigned k = 4; k >= 2; --k) {
-        if (static_cast<std::size_t>(end - start) >= k && Decode(end - k) == k)
+        if (static_cast<std::size_t>(end - start) >= k && Decode(end - k, end) == k)
             return k;
     }
     return 1;
@@ -86,7 +109,7 @@ inline std::size_t Count(const char* p, std::size_t n)
     const char* end = p + n;
     while (p < end) {
         const auto b = static_cast<unsigned char>(*p);
-        p += b < 0x80 ? 1 : Decode(p);
+        p += b < 0x80 ? 1 : Decode(p, end);
         ++count;
     }
     return count;
@@ -99,7 +122,7 @@ inline std::size_t Offset(const char* p, std::size_t n, std::size_t chars)
     std::size_t off = 0;
     while (chars > 0 && off < n) {
         const auto b = static_cast<unsigned char>(p[off]);
-        off += b < 0x80 ? 1 : Decode(p + off);
+        off += b < 0x80 ? 1 : Decode(p + off, p + n);
         --chars;
     }
     return off < n ? off : n;
@@ -125,9 +148,9 @@ inline std::size_t QuoteEnd(const char* p, std::size_t n, std::size_t open)
     return n;
 }
 
-// Writes the UTF-8 bytes of code (a code point, or a stray-byte code) into
-// out (room for 4 bytes); returns the length. Invalid code points give
-// U+FFFD.
+// Writes the UTF-8 bytes of code (a code point, or a stray-byte code: the
+// byte itself) into out (room for 4 bytes); returns the length. Invalid code
+// points give U+FFFD.
 unsigned Encode(uint32_t code, char* out);
 
 // Case mapping (the code itself when it has no other case).

@@ -1,4 +1,4 @@
-// The rule language's grammar (rules/grammar/zekb.grammar) through the
+// The rule language's grammar (grammar/zekb.grammar) through the table
 // generator: its counts, the conflicts its tables settle, and the trees its
 // tables build, among them the grouping of + and - to the left.
 #include <gtest/gtest.h>

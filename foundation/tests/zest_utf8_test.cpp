@@ -1,0 +1,99 @@
+// The character model (zest_utf8.h) on odd inputs, and the string type, the
+// channels and the report writer agreeing with it.
+#include "zest_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "message_helpers.h"
+#include "utf8_cases.h"
+#include "zefl_channel.h"
+#include "zefl_test_support.h"
+#include "zest_string.h"
+#include "zewr_test_support.h"
+
+namespace {
+
+TEST(Utf8, DecodeCountAndEncodeAgreeOnOddInputs)
+{
+    for (const Utf8_case& c : kUtf8Cases) {
+        const std::string s = c.bytes;
+        const char* end = s.data() + s.size();
+        EXPECT_EQ(zest_utf8::Count(s.data(), s.size()), c.chars) << s;
+        EXPECT_EQ(zest_utf8::Decode(s.data(), end), c.first_bytes) << s;
+        EXPECT_EQ(zest_utf8::Decode(s.c_str()), c.first_bytes) << s;
+        EXPECT_EQ(zest_utf8::Offset(s.data(), s.size(), 1), c.first_bytes) << s;
+        // Decoding and encoding every character gives the bytes back.
+        std::string again;
+        for (const char* p = s.data(); p < end;) {
+            uint32_t code = 0;
+            p += zest_utf8::Decode(p, end, &code);
+            char out[4];
+            again.append(out, zest_utf8::Encode(code, out));
+        }
+        EXPECT_EQ(again, s);
+        // Counting backwards finds the same characters.
+        std::size_t back = 0;
+        for (const char* q = end; q > s.data(); q -= zest_utf8::DecodeBack(s.data(), q))
+            ++back;
+        EXPECT_EQ(back, c.chars) << s;
+    }
+}
+
+TEST(Utf8, ABoundedDecodeReadsNothingPastItsEnd)
+{
+    // The sequence would be well formed if the view went on.
+    const char text[] = "\xE2\x82\xAC";
+    EXPECT_EQ(zest_utf8::Decode(text, text + 2), 1u);
+    EXPECT_EQ(zest_utf8::Count(text, 2), 2u);
+    EXPECT_EQ(zest_utf8::Count(text, 3), 1u);
+}
+
+TEST(Utf8, TheStringTypeCountsAsTheModel)
+{
+    for (const Utf8_case& c : kUtf8Cases) {
+        const ZEST_String s(c.bytes);
+        EXPECT_EQ(s.CharCount(), c.chars) << c.bytes;
+        EXPECT_EQ(std::string(s.Left(1).View()), std::string(c.bytes, c.first_bytes)) << c.bytes;
+    }
+}
+
+class Utf8Channel : public PendingMessagesTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(Utf8Channel, LongLinesAreCutAtTheModelsCharacterBoundaries)
+{
+    // 1022 bytes, then the odd input: the first piece takes its first
+    // character when that is one byte (1023 fit), else stops before it.
+    for (const Utf8_case& c : kUtf8Cases) {
+        const std::string line = std::string(1022, 'a') + c.bytes + "zz";
+        const std::string file = dir.Write("odd.txt", line + "\n");
+        ZEFL_File_Channel channel;
+        channel.Input_file(ZEST_String(file.c_str()));
+        const std::vector<std::string> pieces = ReadLines(channel);
+        ASSERT_EQ(pieces.size(), 2u) << c.bytes;
+        EXPECT_EQ(pieces[0].size(), 1022 + (c.first_bytes == 1 ? 1 : 0)) << c.bytes;
+        EXPECT_EQ(pieces[0] + pieces[1], line);
+    }
+}
+
+class Utf8Report : public zewr_test::Writer_test {};
+
+TEST_F(Utf8Report, ARepeatingFieldRepeatsWholeCharactersOfTheModel)
+{
+    for (const Utf8_case& c : kUtf8Cases) {
+        ZEWR_Report_writer writer(ZEST_String("x"), 60, 80, 0, 0);
+        writer.WriteBuffer(1);
+        writer.Define_style(1, ZEWR_DATA);
+        ZEWR_Field& field = writer.Define_field(1, 1, ZEWR_FT_REPEATING, 1, 1, static_cast<long>(2 * c.chars), 0, 0,
+                                                ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        field.Set(ZEST_String(c.bytes));
+        EXPECT_EQ(std::string(field.String().View()), std::string(c.bytes) + c.bytes) << c.bytes;
+    }
+}
+
+}  // namespace

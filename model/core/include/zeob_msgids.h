@@ -1,0 +1,36 @@
+// The message ids of the object model core that its code names. The texts
+// are in model/core/text/us/core.txt (the foundation's for 7011, 7029, 7058
+// and 7087); the test zeob_msgids_test.cpp reads this header and checks that
+// every id listed here has a text. Failures are reported with
+// zeex_signal_throw (zeex_signal.h).
+#ifndef ZEOB_MSGIDS_H
+#define ZEOB_MSGIDS_H
+
+enum : long {
+    ZEOB_MSG_CANCELLED = 7011,             // Operation cancelled by the user.
+    ZEOB_MSG_FILE_MISSING = 7029,          // File %1 does not exist.
+    ZEOB_MSG_VERSION_TOO_OLD = 7032,       // The repository was prepared by %1 %2, which is older ...
+    ZEOB_MSG_REPOSITORY_INVALID = 7041,    // The repository control table cannot be read ...
+    ZEOB_MSG_NOT_VALID = 7042,             // The %1 is not valid.
+    ZEOB_MSG_NOT_FOUND = 7053,             // The %1 does not exist.
+    ZEOB_MSG_DUPLICATE = 7058,             // Duplicate or undefined %1.
+    ZEOB_MSG_TOO_LONG = 7087,              // The text %1 is longer than %2 characters.
+    ZEOB_MSG_VERSION_TOO_NEW = 7124,       // The repository was prepared by %1 %2, which is newer ...
+    // Labels of the header descriptors.
+    ZEOB_MSG_LABEL_NAME = 7138,            // Name
+    ZEOB_MSG_LABEL_TYPE = 7139,            // Type
+    ZEOB_MSG_LABEL_PARENT_NAME = 7140,     // Parent name
+    ZEOB_MSG_LABEL_PARENT_TYPE = 7141,     // Parent type
+    ZEOB_MSG_LABEL_CREATED = 7142,         // Created
+    ZEOB_MSG_LABEL_MODIFIED = 7143,        // Modified
+    // Texts of the status bits.
+    ZEOB_MSG_STATUS_INVALID = 7794,        // invalid
+    ZEOB_MSG_STATUS_INCOMPLETE = 7795,     // incomplete
+    ZEOB_MSG_STATUS_NEW = 7796,            // new
+    ZEOB_MSG_STATUS_MARKED = 7797,         // marked
+    ZEOB_MSG_UPGRADING = 26500,            // Upgrading the repository of product version %1 ...
+    ZEOB_MSG_UPGRADE_DUPLICATES = 26501,   // The repository holds %1 objects with the same ...
+    ZEOB_MSG_HIERARCHY_TOO_DEEP = 26502,   // The ancestry of object %1 is longer than 10 levels ...
+};
+
+#endif

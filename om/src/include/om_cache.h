@@ -1,0 +1,53 @@
+// The object cache: each persistent object exists at most once in memory.
+//
+// Every created or loaded representation is entered under its ObjectID in
+// 64 buckets hashed by the sequence number; the cache also holds the queue
+// of modified representations, written in first-modified order before reads
+// (cursors opened with the write-first flag), at commit and before the cache
+// is cleared. Used only under the object-model lock.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <list>
+
+#include "om_objectid.h"
+
+class NamedObjectRep;
+
+class ObjectCache {
+ public:
+  static constexpr std::size_t kBuckets = 64;
+
+  // The process's cache, made on first use.
+  static ObjectCache& instance();
+
+  // Enters `rep` under its identity (replacing the pointer of an existing entry).
+  void insert(NamedObjectRep* rep);
+  // Removes the entry of `rep`'s identity and destroys `rep`.
+  void remove(NamedObjectRep* rep);
+  // The representation of `id`, or null.
+  NamedObjectRep* find(const ObjectID& id) const;
+  // A stored representation becomes modified and joins the queue; any other
+  // state is left alone.
+  void queueModified(NamedObjectRep* rep);
+  // Updates the queued rows in queue order, each then stored; a failure
+  // (OMMessage 91) ends the walk and leaves the rest queued.
+  void writeModified();
+  // Writes the queue, then destroys every cached representation.
+  void clear();
+
+  std::size_t entries() const { return count_; }
+  std::size_t queued() const { return queue_.size(); }
+  static std::size_t bucketOf(const ObjectID& id) { return static_cast<std::uint32_t>(id.sequenceID_) % kBuckets; }
+
+ private:
+  struct Entry {
+    ObjectID key;
+    NamedObjectRep* rep;
+  };
+  std::array<std::list<Entry>, kBuckets> buckets_;
+  std::size_t count_ = 0;
+  std::deque<NamedObjectRep*> queue_;
+};

@@ -1,0 +1,65 @@
+// Resolving a name leaf of a reference and binding the leaf to the answer
+// (see zekb_binding.h).
+#include "zekb_binding.h"
+
+#include "zekb_internal.h"
+#include "zest_string.h"
+
+zekb::Binding zekb::g_bindings[zekb::kBindings];
+
+namespace {
+
+// The next tag handed out; a tag handed out again takes the record over
+// from the leaf that had it (that leaf resolves its name again when it runs
+// next and gets another tag).
+unsigned g_next_tag = 1;
+
+[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+{
+    ZEST_String full;
+    ZEKB_Var_c::Full_name(parent, name, full);
+    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
+}
+
+zekb::Binding& Record_of(const zepr_tree* name)
+{
+    zekb::Binding& b = zekb::g_bindings[name->tag];
+    if (name->tag != 0 && b.leaf == name)
+        return b;
+    const unsigned tag = g_next_tag;
+    g_next_tag = g_next_tag + 1 < zekb::kBindings ? g_next_tag + 1 : 1;
+    const_cast<zepr_tree*>(name)->tag = static_cast<uint16_t>(tag);
+    return zekb::g_bindings[tag];
+}
+
+}  // namespace
+
+ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
+{
+    const ZEST_String& text = *name->string_value;
+    const int argument = parent ? -1 : ZEKB_Engine::Argument_bound_as(text);
+    ZEKB_Var_c* found = nullptr;
+    if (argument >= 0)
+        found = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].arguments[argument].variable;
+    else
+        found = ZEKB_Engine::Locate_variable(text, parent);
+    if (!found)
+        Undeclared(parent, text);
+    Binding& b = Record_of(name);
+    b.leaf = name;
+    b.parent = parent;
+    b.found = found;
+    b.argument = argument;
+    if (argument >= 0) {
+        const rule* r = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record;
+        b.definition = r ? r->definition : nullptr;
+        b.rules_epoch = ZEKB_Engine::m_rules_epoch;
+        if (!b.definition)
+            b.leaf = nullptr;  // a frame without a definition: not kept
+    } else {
+        b.level = parent ? parent->Fp() : ZEKB_Engine::m_fp;
+        b.level_epoch = ZEKB_Engine::Level_epoch(b.level);
+        b.global_epoch = ZEKB_Engine::Level_epoch(-1);
+    }
+    return found;
+}

@@ -1,0 +1,71 @@
+// Resolved variable references (not exported). A name leaf of a reference
+// is resolved once: the first lookup binds the leaf (through the index in
+// its tag) to what it found, and later runs check that binding instead of
+// looking the name up:
+//   - an argument of the running call: the call frame's argument with that
+//     index, valid in every call of the same definition once its arguments
+//     are bound (recursion keeps the binding);
+//   - any other variable: valid at the same frame level while the name
+//     epochs of that level and of the global level stay
+//     (ZEKB_Engine::Level_epoch; a field: the epoch of its structure's
+//     level).
+// The lookup order itself is the variable table's (locals and bound
+// arguments of the current frame, then globals; fields under their
+// structure); a binding only remembers its answer while nothing that could
+// change it happened.
+#ifndef ZEKB_BINDING_H
+#define ZEKB_BINDING_H
+
+#include "zekb_engine.h"
+#include "zekb_var.h"
+#include "zepr_tree.h"
+
+namespace zekb {
+
+struct Binding {
+    const zepr_tree* leaf = nullptr;  // the leaf this record serves (its tag names it)
+    ZEKB_Var_c* parent = nullptr;     // the structure looked in; null for a top-level name
+    ZEKB_Var_c* found = nullptr;      // the variable (not for an argument)
+    const zepr_tree* definition = nullptr;  // argument: the called definition
+    unsigned long rules_epoch = 0;    // argument: the rule table's epoch
+    unsigned long level_epoch = 0;    // the epoch of the level looked at
+    unsigned long global_epoch = 0;
+    long level = 0;                   // that level (the frame level, or the structure's)
+    int argument = -1;                // >= 0: the index of the frame's argument
+};
+
+// Index 0 is no binding; tags 1 .. kBindings-1 are handed out in turn.
+constexpr unsigned kBindings = 65536;
+extern Binding g_bindings[kBindings];
+
+// The variable name (a string leaf) names under parent, resolved again and
+// bound to the leaf; 8010 when there is none.
+ZEKB_Var_c* Resolve(const zepr_tree* name, ZEKB_Var_c* parent);
+
+// The variable name names under parent: its binding when that still holds,
+// else resolved anew.
+inline ZEKB_Var_c* Bound_variable(const zepr_tree* name, ZEKB_Var_c* parent)
+{
+    const Binding& b = g_bindings[name->tag];
+    if (b.leaf == name && b.parent == parent) {
+        if (b.argument >= 0) {
+            if (ZEKB_Engine::m_fp >= 0) {
+                const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+                if (f.rule_record && f.rule_record->definition == b.definition &&
+                    b.rules_epoch == ZEKB_Engine::m_rules_epoch && b.argument < f.arg_count &&
+                    f.arguments[b.argument].bound)
+                    return f.arguments[b.argument].variable;
+            }
+        } else {
+            const long level = parent ? parent->Fp() : ZEKB_Engine::m_fp;
+            if (b.level == level && b.level_epoch == ZEKB_Engine::Level_epoch(level) &&
+                b.global_epoch == ZEKB_Engine::Level_epoch(-1))
+                return b.found;
+        }
+    }
+    return Resolve(name, parent);
+}
+
+}  // namespace zekb
+
+#endif
