@@ -59,6 +59,9 @@ using zefl_define_cb = void (*)(const ZEST_String& name, const ZEST_String& valu
 // Callbacks of the GUI channel.
 using zefl_write_cb = void (*)(const ZEST_String& text);
 using zefl_read_cb = void (*)(const ZEST_String& prompt, ZEST_String& line);
+// The check every file inclusion (#INCLUDE, @file) passes before the file is
+// opened: it throws to refuse the inclusion.
+using zefl_include_check = void (*)(const ZEST_String& name);
 
 class ZEFL_IO_Channel : public ZEEL_Element {
 public:
@@ -67,6 +70,10 @@ public:
     static constexpr long kNesting = 2;  // honour the short include "@file"
     // Deepest chain of included files below the channel Read is called on.
     static constexpr int kMaxIncludeDepth = 16;
+    // Installs the process-wide inclusion check (null: none) and returns
+    // the previous one. A refused inclusion ends the read: the included
+    // channels are deleted and the check's exception goes on.
+    static zefl_include_check Include_check(zefl_include_check check);
 
     // Releases the kind's resources, unlinks the channel from its parent,
     // deletes its child chain and unregisters it. When it was the last

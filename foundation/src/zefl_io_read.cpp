@@ -7,6 +7,7 @@
 // The conditional state belongs to the chain that Read is called on and is
 // reset at the end of its input (with a warning when a conditional is left
 // open), so that one bad file never silences later input.
+#include <atomic>
 #include <cstring>
 
 #include "zefl_channel.h"
@@ -167,9 +168,28 @@ long ZEFL_IO_Channel::End_of_input()
     return 0;
 }
 
+namespace {
+
+std::atomic<zefl_include_check> g_include_check{nullptr};
+
+}  // namespace
+
+zefl_include_check ZEFL_IO_Channel::Include_check(zefl_include_check check)
+{
+    return g_include_check.exchange(check);
+}
+
 ZEFL_IO_Channel* ZEFL_IO_Channel::Include(ZEFL_IO_Channel* c, const ZEST_String& name,
                                           const ZEST_String& spec)
 {
+    if (const zefl_include_check check = g_include_check.load()) {
+        try {
+            check(name);
+        } catch (...) {
+            Delete_children();
+            throw;
+        }
+    }
     int depth = 0;
     for (ZEFL_IO_Channel* p = c; p != this && p != nullptr; p = p->m_parent)
         ++depth;

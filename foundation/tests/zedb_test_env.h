@@ -17,7 +17,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
-#include "ze_fast_user.h"
+#include "cvn_secret.h"
 #include "message_helpers.h"
 #include "zedb_connection.h"
 #include "zedb_fault.h"
@@ -123,9 +123,14 @@ protected:
         return path;
     }
 
+    // Adds the user through the stand-in's administration interface, its
+    // password hashed at the least cost.
     static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
     {
-        ze_add_fast_user(path, user, password);
+        std::string error;
+        CVN_SetCheapPasswordHashing(true);
+        EXPECT_EQ(CVN_AddUser(path, user, password, &error), CVN_OK) << error;
+        CVN_SetCheapPasswordHashing(false);
     }
 
     static void ConnectRepository(const char* connect = "scott/tiger@repo")

@@ -57,6 +57,11 @@ void ObjectCache::writeModified() {
 
 void ObjectCache::clear() {
   writeModified();
+  discard();
+}
+
+void ObjectCache::discard() {
+  queue_.clear();
   for (auto& bucket : buckets_) {
     for (Entry& e : bucket) delete e.rep;
     bucket.clear();

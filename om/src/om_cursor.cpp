@@ -25,13 +25,10 @@ const std::int16_t kNullIndicator = -1;
 // ------------------------------------------------------------- conversions
 
 void fillBytes(int year, int month, int day, int hour, int minute, int second, unsigned char out[7]) {
-  if (year < 100) {
-    out[0] = 119;
-    out[1] = static_cast<unsigned char>(year + 100);
-  } else {
-    out[0] = static_cast<unsigned char>(year / 100 + 100);
-    out[1] = static_cast<unsigned char>(year % 100 + 100);
-  }
+  // Every year is written as it is: a year below 100 stays in century 0
+  // (turning it into 19xx would change the stored date).
+  out[0] = static_cast<unsigned char>(year / 100 + 100);
+  out[1] = static_cast<unsigned char>(year % 100 + 100);
   out[2] = static_cast<unsigned char>(month);
   out[3] = static_cast<unsigned char>(day);
   out[4] = static_cast<unsigned char>(hour + 1);
@@ -175,6 +172,11 @@ void Repository::commit() {
   needsCommit_ = false;
 }
 
+void Repository::rollback() {
+  if (logon_.Rollback() != CVN_OK) omRaise(91, "repository", __LINE__, {logon_.ErrorText(logon_.ReturnCode())});
+  needsCommit_ = false;
+}
+
 void Repository::commitIfNeeded() {
   if (!logon_.LoggedOn()) return;
   ObjectCache::instance().writeModified();
@@ -245,6 +247,7 @@ void CorvanCursor::parse(const std::string& text) {
 
 void CorvanCursor::checkError(int code, bool noDataIsOk) {
   if (code == CVN_OK || (noDataIsOk && code == CVN_NO_DATA)) return;
+  lastErrorCode_ = code;
   char text[2000];
   repository_->logon().ErrorText(code, text, sizeof text);
   omRaise(91, "corvancursor", 481, {text});

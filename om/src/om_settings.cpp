@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "om_message.h"
+#include "zeconsole_settings.h"
 #include "zereg_store.h"
 
 namespace {
 
 constexpr std::size_t kTextArea = 256;
-constexpr std::size_t kPathArea = 260;
 
 OMSettings& table() {
   static OMSettings settings;
@@ -84,6 +84,5 @@ std::string defaultDBUsername() { return textSetting("Default DB Username", "");
 std::string defaultDBPassword() { return secretSetting("Default DB Password"); }
 std::string defaultInternalPassword() { return secretSetting("Default Internal Password"); }
 
-std::string consoleDirectory() {
-  return zereg::QueryValue(kKitvaneProductKey, "Console Directory", kPathArea).value_or("");
-}
+// The console's own reader: one place decides how the directory is read.
+std::string consoleDirectory() { return zeconsole::ConsoleDirectory(); }

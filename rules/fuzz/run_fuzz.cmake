@@ -1,6 +1,8 @@
-# Runs the binary rule file fuzz target from its seed files in a fresh
-# working corpus: 60 seconds in continuous integration (CI set), a short
-# smoke run otherwise. Fails when the fuzzer finds a crash, a hang or a leak.
+# Runs a fuzz target (FUZZ) from its seed files (every file of the folders
+# SEEDS and, when given, MORE_SEEDS) in a fresh working corpus (WORK): 60
+# seconds in continuous integration (CI set), a short smoke run otherwise.
+# MAX_LEN bounds an input (default 65536). Fails when the fuzzer finds a
+# crash, a hang or a leak.
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
   set(seconds 60)
 else()
@@ -8,10 +10,17 @@ else()
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts)
+if(NOT DEFINED MAX_LEN)
+  set(MAX_LEN 65536)
+endif()
 file(GLOB seeds ${SEEDS}/*)
+if(DEFINED MORE_SEEDS)
+  file(GLOB more ${MORE_SEEDS}/*)
+  list(APPEND seeds ${more})
+endif()
 file(COPY ${seeds} DESTINATION ${WORK}/corpus)
 execute_process(
-  COMMAND ${FUZZ} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 -max_len=65536
+  COMMAND ${FUZZ} -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 -max_len=${MAX_LEN}
           -artifact_prefix=${WORK}/artifacts/ ${WORK}/corpus
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -299,6 +299,11 @@ public:
     // full name ("package::procedure"): its package is added from a listed
     // library. Refused calls fail with 8122 naming the procedure.
     static bool Restricted_call_allowed(const ZEST_String& procedure);
+    // A budget for what runs next, for text from outside: at most
+    // `statements` blocks, loop rounds, calls and text runs, and at most
+    // `milliseconds` of time (checked every 256 of them); then the running
+    // statement fails with 8126. Run_budget(0, 0) removes the budget.
+    static void Run_budget(long statements, long milliseconds);
 
     // ---- Front ends, debugger host interface and console driver.
     // A terminal / GUI front end runs its interactive loop (a handle of its

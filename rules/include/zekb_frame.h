@@ -33,6 +33,7 @@ struct rule {
     int16_t argument_count = 0;     // formal arguments of a PROCEDURE
     uint8_t kind = 6;               // 6 RULE, 7 PROCEDURE (external procedures: 7)
     uint8_t external = 0;           // 1 for an external procedure
+    uint8_t restricted = 0;         // 1 when defined in restricted mode: its calls run restricted
 };
 
 // One actual argument of a call.

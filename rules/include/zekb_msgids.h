@@ -93,6 +93,9 @@ enum : long {
     ZEKB_MSG_COMMAND_STATUS = 8121,  // Command %1 ended with exit status %2.
     ZEKB_MSG_RESTRICTED = 8122,  // %1 is not allowed in restricted mode.
     ZEKB_MSG_OUTPUT_MODE = 8123,  // Output file mode %1 is not allowed: use "w" or "a".
+    ZEKB_MSG_NOT_ASSIGNABLE = 8124,  // Only a variable can be assigned to or changed in place (line %1).
+    ZEKB_MSG_NESTING = 8125,  // EXECUTE, EXECUTE_FILE and *name may nest at most %1 levels deep.
+    ZEKB_MSG_BUDGET = 8126,  // The run has used up its budget of %1 statements or %2 milliseconds.
 };
 
 #endif

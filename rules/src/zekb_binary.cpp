@@ -360,9 +360,13 @@ public:
     }
 
 private:
+    // What Measure found at a position: a string leaf, a variable
+    // reference (ZEKB_OP_VARIABLE) or anything else.
+    enum class Found { Name, Reference, Other };
+
     // Checks the node at the position and those below it, and adds the
-    // bytes they take; true for a string leaf.
-    bool Measure(int depth)
+    // bytes they take.
+    Found Measure(int depth)
     {
         if (depth > kMaxDepth)
             Corrupt();
@@ -374,14 +378,14 @@ private:
             switch (count) {
             case ZEPR_LEAF_INT:
                 Take(4);
-                return false;
+                return Found::Other;
             case ZEPR_LEAF_FLOAT:
                 Take(8);
-                return false;
+                return Found::Other;
             case ZEPR_LEAF_STRING:
                 Take(U32());
                 m_bytes += kStringBytes;
-                return true;
+                return Found::Name;
             default:
                 Corrupt();
             }
@@ -392,13 +396,15 @@ private:
             Corrupt();
         m_bytes += Node_bytes(count);
         for (unsigned i = 0; i < count; ++i) {
-            const bool name = Measure(depth + 1);
+            const Found found = Measure(depth + 1);
             const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
                                 ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
-            if (wanted && !name)
+            if (wanted && found != Found::Name)
+                Corrupt();
+            if (zekb::Is_target_child(opcode, i) && found != Found::Reference)
                 Corrupt();
         }
-        return false;
+        return opcode == ZEKB_OP_VARIABLE ? Found::Reference : Found::Other;
     }
 
     void* Allot(std::size_t bytes)

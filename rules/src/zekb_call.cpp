@@ -365,7 +365,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (m_fp + 1 >= m_frame_stack_size) {
+    if (m_fp + 1 >= m_frame_stack_size || zekb::Stack_low()) {
         Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
@@ -381,6 +381,20 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     ++r->active_calls;
     bool counted = true;
     zekb::Loop_scope own_loops;
+    // A rule a restricted script defined runs restricted, whoever calls it.
+    struct Restricted_call {
+        long saved = -1;
+        explicit Restricted_call(const rule* called)
+        {
+            if (called->restricted)
+                saved = Restricted(1);
+        }
+        ~Restricted_call()
+        {
+            if (saved >= 0)
+                Restricted(saved);
+        }
+    } restricted_call(r);
     try {
         m_rule_in_progress = r;
         m_proc_name->Set(*r->name);

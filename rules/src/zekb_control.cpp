@@ -102,6 +102,7 @@ void ZEKB_Engine::While_loop(zepr_tree* node)
     zepr_tree* condition = node->Child(0);
     zepr_tree* body = node->Child(1);
     for (;;) {
+        zekb::Tick();
         Check_line_break(node);
         if (!Boolean(condition))
             return;
@@ -123,6 +124,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
     const bool endless = Is_empty(condition);
     const bool no_step = Is_empty(step);
     for (;;) {
+        zekb::Tick();
         if (endless) {
             if (no_step)
                 Check_line_break(node);

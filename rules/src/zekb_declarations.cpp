@@ -2,7 +2,8 @@
 // variables (scalars, arrays, structures, variables of a defined type) and a
 // TYPEDEF a type entry in the variable table; #DEFINE and ENUM make GLOBAL
 // constants. The variable constructors enter the objects into the table and
-// reject duplicate names (8014, 8013) and sizes above 65000 (8042).
+// reject duplicate names (8014, 8013) and negative sizes or sizes above 65000
+// (8042).
 //
 // Declarators before a failing one stay declared; the failing one leaves
 // nothing behind.
@@ -125,6 +126,11 @@ void ZEKB_Engine::Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_sco
             } else {
                 size = Integer(extra);
                 size_written = true;
+                // A size of 0 makes one element, as the variables do; a
+                // negative one (also a size beyond 32 bits, which wraps) is
+                // refused.
+                if (size < 0)
+                    zekb::Fail(ZEKB_MSG_RANGE, ZEKB_MAX_ELEMENTS);
             }
         }
         Made_variable made;
@@ -158,6 +164,8 @@ void ZEKB_Engine::Declare_typedef(zepr_tree* node, ZEKB_Var_c* parent, zekb_scop
     int32_t size = 1;
     if (declarator->count > 1)
         ZEPR_TreeOps::Get_leaf(declarator->Child(1), &size);
+    if (size < 0)
+        zekb::Fail(ZEKB_MSG_RANGE, ZEKB_MAX_ELEMENTS);
     Made_variable made;
     made.parent = parent;
     made.variable = New_type_entry(t.code, parent, name, scope, size);

@@ -5,12 +5,14 @@
 #include "zekb_engine.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "zear_array.h"
 #include "zefl_channel.h"
 #include "zekb_cache.h"
 #include "zekb_internal.h"
+#include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -69,6 +71,21 @@ namespace {
 
 constexpr long kDefaultFrames = 50;
 constexpr long kDefaultArgStack = 100;
+// Upper bounds of the sizing settings: beyond them a setting only exhausts
+// memory (the C stack bounds the calls long before these frames).
+constexpr long kMaxFrames = 10000;
+constexpr long kMaxArgStack = 1L << 20;
+constexpr long kMaxBuckets = 1L << 16;
+constexpr long kMaxCached = 1L << 16;
+
+long Clamped(long n, long most) { return n > most ? most : n; }
+
+// The run budget.
+long g_budget_statements = 0;
+long g_budget_milliseconds = 0;
+long g_budget_left = 0;
+long g_budget_ticks = 0;
+std::chrono::steady_clock::time_point g_budget_deadline;
 
 zekb_exit_fn g_exit_list[ZEKB_Engine::kMaxExitFunctions];
 int g_exit_count = 0;
@@ -87,6 +104,31 @@ long Setting(const char* name)
 long At_least_zero(long n) { return n < 0 ? 0 : n; }
 
 }  // namespace
+
+bool zekb::g_budget_on = false;
+
+void ZEKB_Engine::Run_budget(long statements, long milliseconds)
+{
+    g_budget_statements = statements > 0 ? statements : 0;
+    g_budget_milliseconds = milliseconds > 0 ? milliseconds : 0;
+    g_budget_left = g_budget_statements;
+    g_budget_ticks = 0;
+    g_budget_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_budget_milliseconds);
+    zekb::g_budget_on = g_budget_statements > 0 || g_budget_milliseconds > 0;
+}
+
+void zekb::Spend_budget()
+{
+    const bool statements_spent = g_budget_statements > 0 && --g_budget_left < 0;
+    const bool time_spent = g_budget_milliseconds > 0 && (++g_budget_ticks & 255) == 0 &&
+                            std::chrono::steady_clock::now() > g_budget_deadline;
+    if (statements_spent || time_spent) {
+        // Spent for good: whatever still unwinds fails at its next step.
+        g_budget_left = 0;
+        g_budget_ticks = 255;
+        zekb::Fail(ZEKB_MSG_BUDGET, g_budget_statements, g_budget_milliseconds);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Handles
@@ -133,18 +175,18 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
         m_source_trace = 0;
         m_optimize_source = 0;
 
-        long frames = Setting("kb_frame_stack_size");
+        long frames = Clamped(Setting("kb_frame_stack_size"), kMaxFrames);
         if (frames < 1)
             frames = kDefaultFrames;
-        long entries = Setting("kb_variable_stack_size");
+        long entries = Clamped(Setting("kb_variable_stack_size"), kMaxArgStack);
         if (entries < 1)
             entries = kDefaultArgStack;
-        const long variable_buckets = Setting("kb_variable_hash_table_size");
-        const long rule_buckets = Setting("kb_rule_hash_table_size");
-        const long float_cache = At_least_zero(Setting("kb_float_cache"));
-        const long int_cache = At_least_zero(Setting("kb_int_cache"));
-        const long uint_cache = At_least_zero(Setting("kb_uint_cache"));
-        const long string_cache = At_least_zero(Setting("kb_string_cache"));
+        const long variable_buckets = Clamped(At_least_zero(Setting("kb_variable_hash_table_size")), kMaxBuckets);
+        const long rule_buckets = Clamped(At_least_zero(Setting("kb_rule_hash_table_size")), kMaxBuckets);
+        const long float_cache = Clamped(At_least_zero(Setting("kb_float_cache")), kMaxCached);
+        const long int_cache = Clamped(At_least_zero(Setting("kb_int_cache")), kMaxCached);
+        const long uint_cache = Clamped(At_least_zero(Setting("kb_uint_cache")), kMaxCached);
+        const long string_cache = Clamped(At_least_zero(Setting("kb_string_cache")), kMaxCached);
         long wip = Setting("work_in_progress_interval");
         if (wip < 1)
             wip = 1;
@@ -221,10 +263,14 @@ void ZEKB_Engine::Release_state()
         // An error of the ON EXIT statement does not stop the release, and
         // its messages are dropped with it.
         const int saved = ZEMM_Message::Save();
+        // A statement recorded by a restricted script runs restricted.
+        const long was_restricted = Restricted(zekb::g_exit_restricted ? 1 : m_restricted);
+        zekb::g_exit_restricted = false;
         try {
             Execute(statement);
         } catch (...) {
         }
+        Restricted(was_restricted);
         if (saved)
             ZEMM_Message::Restore();
         ZEPR_TreeOps::Release_tree(statement);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -791,9 +793,20 @@ void User_interface()
 
 // EXECUTE (53), EXECUTE_FILE / @ / #INCLUDE (54) and "*name" (223): the text
 // runs with its own loop depth.
+// Text that runs text nests on the C stack: its depth is limited.
+constexpr long kMaxTextNesting = 64;
+long g_text_nesting = 0;
+
 void Run_text(zepr_tree* node, bool file)
 {
     const ZEST_String text = zekb::Text_of_child(node, 0);
+    zekb::Tick();
+    if (g_text_nesting >= kMaxTextNesting || zekb::Stack_low())
+        zekb::Fail(ZEKB_MSG_NESTING, kMaxTextNesting);
+    struct Nesting {
+        Nesting() { ++g_text_nesting; }
+        ~Nesting() { --g_text_nesting; }
+    } nesting;
     zekb::Loop_scope own_loops;
     if (file)
         ZEKB_Engine::Execute_file(text);
@@ -903,6 +916,11 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
         // RETURN in text that runs inside a rule (EXECUTE): it ends the
         // statement; the value it left is dropped.
         zekb::Cut_stack(mark);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the statement: a numbered error.
+        zekb::g_transfer = zekb::Transfer::None;
+        zekb::Cut_stack(mark);
+        zekb::Fail(ZEUT_MSG_NO_MEMORY);
     } catch (...) {
         zekb::g_transfer = zekb::Transfer::None;
         zekb::Cut_stack(mark);
@@ -927,6 +945,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
                 throw ZEEX_Warning(ZEEX_CANCELLED);
             }
+            zekb::Tick();
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
@@ -1019,6 +1038,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
             ZEPR_TreeOps::Release_tree(m_exit);
             m_exit = copy;
+            zekb::g_exit_restricted = m_restricted != 0;
             return;
         }
         case ZEKB_OP_ABORT: {
@@ -1106,6 +1126,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return;
         case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return;
         case ZEKB_OP_RULE: case ZEKB_OP_PROCEDURE: case ZEKB_OP_CALL_STATEMENT: case ZEKB_OP_CALL:
+            zekb::Tick();
             Subroutine(tree);
             return;
         case ZEKB_OP_INDIRECT: {
@@ -1294,7 +1315,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_SET_NOSOURCE_TRACE: m_source_trace = 0; return;
         case ZEKB_OP_SCOPE_GLOBAL: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
         case ZEKB_OP_SCOPE_LOCAL: m_default_scope = ZEKB_SCOPE_LOCAL; return;
-        case ZEKB_OP_ACTIVATE_BINARY: m_activate_style = 1; return;
+        case ZEKB_OP_ACTIVATE_BINARY:
+            // Binary rule files are read from the library directory.
+            Check_restricted("SET ACTIVATE BINARY");
+            m_activate_style = 1;
+            return;
         case ZEKB_OP_ACTIVATE_SOURCE: m_activate_style = 2; return;
         case ZEKB_OP_DEBUG: case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN:
         case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE: case ZEKB_OP_SET_BREAK_INLINE:

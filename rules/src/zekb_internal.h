@@ -27,6 +27,21 @@ template <typename... Args>
     zeex_signal_throw<ZEKBRuntimeError>(id, args...);
 }
 
+// True when less than a safe reserve is left of the calling thread's stack:
+// a call or a nested text run must not start then.
+bool Stack_low();
+
+// The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
+// step that spends one statement of it (signals 8126 and throws when it is
+// used up). Tick is what loops, calls and text runs call.
+extern bool g_budget_on;
+void Spend_budget();
+inline void Tick()
+{
+    if (g_budget_on)
+        Spend_budget();
+}
+
 // The name every temporary carries: "<expression>".
 ZEST_String* Expression_name();
 

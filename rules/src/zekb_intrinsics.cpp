@@ -79,28 +79,28 @@ void ZEKB_Engine::Release(zepr_tree* node)
 
 void ZEKB_Engine::Sleep(zepr_tree* node)
 {
-    ZEKB_Var_c* value = zekb::Evaluate(node->Child(0));
+    // Held: a conversion that fails on the value leaves it to the holder.
+    zekb::Held value(zekb::Evaluate(node->Child(0)));
     const long seconds = value->Int();
     zeut_sleep(static_cast<int32_t>(seconds));
     // The argument itself is the result.
-    Push_arg(value);
+    value.Push();
 }
 
+// | & ^ and their assignment forms. The operands are held (zekb::Held), so
+// that a conversion that fails on one of them (a float beyond 32 bits)
+// leaves nothing behind.
 void ZEKB_Engine::Bit_operation(zepr_tree* node)
 {
-    zekb::Popped result(Temp_var(ZEKB_DT_UINT));
+    zekb::Held result(Temp_var(ZEKB_DT_UINT));
     // The right operand first.
     {
-        zekb::Popped right(zekb::Evaluate(node->Child(1)));
-        zekb::Lent r(right);
-        result->Set(r.Get());
+        zekb::Held right(zekb::Evaluate(node->Child(1)));
+        result->Set(right.Get());
     }
     const uint32_t b = static_cast<uint32_t>(result->Uint());
-    zekb::Popped left(zekb::Evaluate(node->Child(0)));
-    {
-        zekb::Lent l(left);
-        result->Set(l.Get());
-    }
+    zekb::Held left(zekb::Evaluate(node->Child(0)));
+    result->Set(left.Get());
     const uint32_t a = static_cast<uint32_t>(result->Uint());
     uint32_t value = 0;
     switch (node->opcode) {
@@ -118,13 +118,12 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     }
     result->Set(static_cast<unsigned long>(value));
     if (node->opcode == ZEKB_OP_BIT_AND || node->opcode == ZEKB_OP_BIT_OR || node->opcode == ZEKB_OP_BIT_XOR) {
-        left.Reset(nullptr);
-        Push_arg(result.Give_up());
+        left.Drop();
+        result.Push();
         return;
     }
     // The assignment forms store into the variable, converted to its type.
-    zekb::Lent target(left);
-    target->Set(result.Get());
+    left->Set(result.Get());
 }
 
 void ZEKB_Engine::Getenv(zepr_tree* node)

@@ -9,6 +9,7 @@
 #include "zekb_engine.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
@@ -29,6 +30,10 @@ const zepr_grammar& ZEKB_RuleParser::Tables()
 // ---------------------------------------------------------------------------
 // Lexical conventions
 
+namespace {
+zepr_tree* Checked_optimize(zepr_tree* tree);
+}  // namespace
+
 void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
 {
     parser.Terminators(ZEST_String("(),[]{}`;?@."));
@@ -48,7 +53,7 @@ void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
     parser.End_comment2(ZEST_String(""));
     parser.Prompt(ZEST_String("kbl> "));
     parser.Goal(ZEST_String("goal"));
-    parser.Optimize_cb(Optimize);
+    parser.Optimize_cb(Checked_optimize);
     ZEST_String extension;
     zeut_getenv(ZEST_String("kb_source_extension"), extension);
     parser.Default_file(extension);
@@ -61,6 +66,49 @@ void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
             parser.Set_verify();
     }
 }
+
+// ---------------------------------------------------------------------------
+// The check of a built tree
+
+bool zekb::Is_target_child(int32_t opcode, unsigned i)
+{
+    switch (opcode) {
+    case ZEKB_OP_ASSIGN: case ZEKB_OP_INCREMENT: case ZEKB_OP_ADD_ASSIGN: case ZEKB_OP_DECREMENT:
+    case ZEKB_OP_SUBTRACT_ASSIGN: case ZEKB_OP_MULTIPLY_ASSIGN: case ZEKB_OP_DIVIDE_ASSIGN:
+    case ZEKB_OP_MODULO_ASSIGN: case ZEKB_OP_OR_ASSIGN: case ZEKB_OP_AND_ASSIGN: case ZEKB_OP_XOR_ASSIGN:
+    case ZEKB_OP_ASSIGN_EXPRESSION: case ZEKB_OP_PRE_INCREMENT: case ZEKB_OP_PRE_DECREMENT:
+    case ZEKB_OP_STRCPY: case ZEKB_OP_STRCAT: case ZEKB_OP_MEMSET: case ZEKB_OP_CLEAR:
+        return i == 0;
+    case ZEKB_OP_COPY:
+        return i <= 1;
+    default:
+        return false;
+    }
+}
+
+void zekb::Check_targets(const zepr_tree* tree)
+{
+    if (!tree || tree->IsLeaf())
+        return;
+    for (unsigned i = 0; i < tree->count; ++i) {
+        const zepr_tree* child = tree->Child(i);
+        if (Is_target_child(tree->opcode, i) && (child->IsLeaf() || child->opcode != ZEKB_OP_VARIABLE))
+            zekb::Fail(ZEKB_MSG_NOT_ASSIGNABLE, static_cast<long>(tree->line));
+        Check_targets(child);
+    }
+}
+
+namespace {
+
+// The optimize callback of every rule parser: a statement's tree is checked
+// before anything runs or keeps it, then optimized.
+zepr_tree* Checked_optimize(zepr_tree* tree)
+{
+    zekb::Check_targets(tree);
+    return ZEKB_Engine::Optimize(tree);
+}
+
+}  // namespace
 
 long ZEKB_Engine::Ifdef_cb(const ZEST_String& name)
 {

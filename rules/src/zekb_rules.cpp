@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "zefl_channel.h"
 #include "zefl_file.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
@@ -257,6 +258,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         record->argument_count = static_cast<int16_t>(arguments);
         record->kind = static_cast<uint8_t>(definition->opcode);
         record->external = 0;
+        record->restricted = m_restricted ? 1 : 0;
         record->definition = definition;
         record->name = m_rules->Insert(0, 0, name, record.get());
         ++m_rules_epoch;
@@ -282,6 +284,7 @@ void ZEKB_Engine::Src_rule_callback(void* data, zepr_tree* tree)
 
 void ZEKB_Engine::Load_rules(const ZEST_String& file, const ZEST_String& pattern)
 {
+    Check_restricted("ACTIVATE");
     ZEKB_Engine handle;
     if (m_activate_style == 1) {
         Load_binary(file, pattern);
@@ -454,10 +457,24 @@ void ZEKB_Engine::Compile(const ZEST_String& source, const ZEST_String& binary)
 // ---------------------------------------------------------------------------
 // Restricted mode
 
+namespace {
+
+// The preprocessor's inclusion check while restricted mode is on: #INCLUDE
+// (honoured with the debug flag 'I') and @file read other files.
+void Refuse_include(const ZEST_String&)
+{
+    ZEKB_Engine::Check_restricted("#INCLUDE");
+}
+
+}  // namespace
+
+bool zekb::g_exit_restricted = false;
+
 long ZEKB_Engine::Restricted(long on)
 {
     const long previous = m_restricted;
     m_restricted = on ? 1 : 0;
+    ZEFL_IO_Channel::Include_check(m_restricted ? Refuse_include : nullptr);
     return previous;
 }
 

@@ -18,6 +18,22 @@ struct zepr_tree;
 
 namespace zekb {
 
+// Whether child i of a node with this opcode must be a variable reference
+// (ZEKB_OP_VARIABLE): the targets of assignments, of ++ / -- and of the
+// intrinsics that write into a variable. The interpreter takes them as
+// references without looking; a tree that holds anything else there is
+// refused when it is built (Check_targets) and when a binary rule file is
+// read.
+bool Is_target_child(int32_t opcode, unsigned i);
+
+// Whether the recorded ON EXIT statement was recorded in restricted mode:
+// it then runs restricted whenever it runs.
+extern bool g_exit_restricted;
+
+// Signals 8124 and throws when a node of tree holds something other than a
+// variable reference where Is_target_child wants one.
+void Check_targets(const zepr_tree* tree);
+
 // Owns a value popped off the operand stack and releases it
 // (Deallocate_tmp) at the end of the scope unless given up.
 class Popped {

@@ -90,7 +90,9 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
         zekb::Fail(is_typedef ? ZEKB_MSG_DUP_TYPEDEF : ZEKB_MSG_DUP_VARIABLE, name, zekb::Rule_name());
     if (elements < 1)
         elements = 1;
-    if (elements > ZEKB_MAX_ELEMENTS)
+    // The limit holds for the whole block: a field's elements times those
+    // of the structures it belongs to.
+    if (elements > ZEKB_MAX_ELEMENTS || (parent && elements * parent->m_data_elements > ZEKB_MAX_ELEMENTS))
         zekb::Fail(ZEKB_MSG_RANGE, ZEKB_MAX_ELEMENTS);
     if (parent && parent->m_field_count >= ZEKB_MAX_FIELDS)
         zekb::Fail(ZEKB_MSG_TOO_MANY_FIELDS, static_cast<long>(ZEKB_MAX_FIELDS));

@@ -24,7 +24,10 @@ long Pool_size(const char* setting)
 {
     long n = 0;
     zeut_getenv(ZEST_String(setting), &n);
-    return n < 1 ? kDefaultBlocks : n;
+    // Beyond this a pool only ties up memory: exhausted pools fall back to
+    // the heap anyway.
+    constexpr long kMaxBlocks = 1L << 16;
+    return n < 1 ? kDefaultBlocks : (n > kMaxBlocks ? kMaxBlocks : n);
 }
 
 long g_saved_reg_free = 0;

@@ -3,6 +3,11 @@
 // argument stack, call frames, the stack reset and printable references.
 #include "zekb_engine.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "zekb_internal.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -148,9 +153,55 @@ void ZEKB_Engine::Dealloc_typedef(const ZEST_String& name)
 // ---------------------------------------------------------------------------
 // Frames
 
+namespace {
+
+// What a call or a text run may still need below the point where it checks
+// the stack: the deepest statement it runs before the next check. Sanitizer
+// builds take far more stack per function.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uintptr_t kStackReserve = 2u << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uintptr_t kStackReserve = 2u << 20;
+#else
+constexpr std::uintptr_t kStackReserve = 256u << 10;
+#endif
+#else
+constexpr std::uintptr_t kStackReserve = 256u << 10;
+#endif
+
+// The lowest address the calling thread may reach before a call is refused
+// (0: not known yet; 1: the stack's bounds are unknown).
+thread_local std::uintptr_t t_stack_floor = 0;
+
+std::uintptr_t Stack_floor()
+{
+    std::uintptr_t floor = 1;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* base = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attr, &base, &size) == 0 && base)
+            floor = reinterpret_cast<std::uintptr_t>(base) + std::min<std::uintptr_t>(kStackReserve, size / 2);
+        pthread_attr_destroy(&attr);
+    }
+    return floor;
+}
+
+}  // namespace
+
+bool zekb::Stack_low()
+{
+    if (t_stack_floor == 0)
+        t_stack_floor = Stack_floor();
+    char probe = 0;
+    const volatile char* here = &probe;
+    return reinterpret_cast<std::uintptr_t>(here) < t_stack_floor;
+}
+
 long ZEKB_Engine::Push_frame(rule* r)
 {
-    if (m_fp + 1 >= m_frame_stack_size)
+    if (m_fp + 1 >= m_frame_stack_size || zekb::Stack_low())
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     ++m_fp;
     zekb_frame_s& f = m_call_frames[m_fp];

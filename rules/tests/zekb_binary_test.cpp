@@ -277,6 +277,30 @@ TEST_F(BinaryTest, AFailedCompileKeepsTheOldFile)
         8024, {"No such file or directory", m_scratch.Path("missing/kb.zkb").c_str()});
 }
 
+// A tree that assigns to something other than a variable passes every
+// other check of the reader; it is refused as a whole, never run.
+TEST_F(BinaryTest, AnAssignmentToANonVariableIsACorruptFile)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        long status;
+    } cases[] = {
+        {"literal target", Bytes().node(100, 2).integer(1094795585).integer(3).b, 8031},
+        {"literal inside PRINT", Bytes().node(27, 1).node(113, 2).integer(1).integer(3).b, 8031},
+        {"call target", Bytes().node(100, 2).node(99, 1).name("u").integer(3).b, 8031},
+        {"increment of a literal", Bytes().node(101, 1).integer(7).b, 8031},
+        {"variable target", Bytes().node(100, 2).node(89, 1).name("u").integer(3).b, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load_bytes(File_with("r", Rule_tree("r", 1, c.body))), c.status);
+        ZEMM_Message::Purge();
+        EXPECT_EQ(Rule_names(), c.status == 0 ? Names{"r"} : Names{});
+        ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    }
+}
+
 TEST_F(BinaryTest, RestrictedModeRefusesCompile)
 {
     const long before = ZEKB_Engine::Restricted(1);

@@ -33,16 +33,17 @@ TEST_F(DeclarationTest, NamesUpToSeventyCharactersAreAccepted)
 
 TEST_F(DeclarationTest, SizesAndInitialValues)
 {
-    Exec("ze_int_t zero[0];\nze_int_t negative[-3];\nze_int_t most[65000];\n"
+    Exec("ze_int_t zero[0];\nze_int_t most[65000];\n"
          "ze_int_t from_float = 2.7;\nze_float_t from_int = 2;\nze_char_t text = 12;\n"
          "ze_int_t arr[3];\n");
     EXPECT_EQ(Var("zero")->Array_elements(), 1);
-    EXPECT_EQ(Var("negative")->Array_elements(), 1);
     EXPECT_EQ(Var("most")->Array_elements(), 65000);
     EXPECT_EQ(Int("from_float"), 2);
     EXPECT_EQ(zekb_exec_test::Float("from_int"), 2.0);
     EXPECT_EQ(zekb_exec_test::Text("text"), "12");
     Expect_failure("ze_int_t too_many[65001];\n", 8042, {"65000"});
+    Expect_failure("ze_int_t negative[-3];\n", 8042, {"65000"});
+    EXPECT_FALSE(Exists("negative"));
     EXPECT_FALSE(Exists("too_many"));
     // Declared left to right: a duplicate third name leaves the first two.
     Expect_failure("ze_int_t first, second, arr, fourth;\n", 8014, {"arr", "interactive"});

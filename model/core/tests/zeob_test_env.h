@@ -19,7 +19,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
-#include "ze_fast_user.h"
+#include "cvn_secret.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
@@ -147,7 +147,10 @@ protected:
 
     static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
     {
-        ze_add_fast_user(path, user, password);
+        std::string error;
+        CVN_SetCheapPasswordHashing(true);
+        EXPECT_EQ(CVN_AddUser(path, user, password, &error), CVN_OK) << error;
+        CVN_SetCheapPasswordHashing(false);
     }
 
     static void Connect(const char* connect = "scott/tiger@repo")

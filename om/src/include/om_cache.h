@@ -37,6 +37,9 @@ class ObjectCache {
   void writeModified();
   // Writes the queue, then destroys every cached representation.
   void clear();
+  // Drops the queue unwritten and destroys every cached representation (a
+  // rolled-back transaction: the next reads see the rows as they are).
+  void discard();
 
   std::size_t entries() const { return count_; }
   std::size_t queued() const { return queue_.size(); }

@@ -43,8 +43,8 @@ struct OMTime {
 using LongList = std::vector<std::int32_t>;
 
 // The 7-byte DATE form: century + 100, year in century + 100, month, day,
-// hour + 1, minute + 1, second + 1. A year below 100 is written with century
-// byte 119. Times are taken and read in the local zone; a date writes
+// hour + 1, minute + 1, second + 1. A year below 100 is stored as it is
+// (century byte 100). Times are taken and read in the local zone; a date writes
 // 00:00:00.
 void omTimeToBytes(const OMTime& time, unsigned char out[7]);
 void omDateToBytes(const OMDate& date, unsigned char out[7]);
@@ -80,6 +80,8 @@ class Repository {
   void logOff();
   // Commits; a failing commit raises OMMessage 91. Clears the needs-commit flag.
   void commit();
+  // Rolls the open transaction back (OMMessage 91 on failure).
+  void rollback();
   // Writes the object cache's modified queue, then commits when needed.
   void commitIfNeeded();
   void markNeedsCommit() { needsCommit_ = true; }
@@ -160,6 +162,8 @@ class CorvanCursor {
 
   const std::string& statement() const { return statement_; }
   long rowsFetched() const { return rowsFetched_; }
+  // The database's code of the last failure this cursor raised, else 0.
+  int lastErrorCode() const { return lastErrorCode_; }
   Repository& repository() { return *repository_; }
 
   // The trace file is decided at the first parse of the process; this makes
@@ -177,6 +181,7 @@ class CorvanCursor {
   CVN_Cursor cursor_;
   std::string statement_;
   long rowsFetched_ = 0;
+  int lastErrorCode_ = 0;
   std::list<Define> defines_;
   std::list<std::string> textBinds_;
   std::list<std::array<unsigned char, 7>> dateBinds_;

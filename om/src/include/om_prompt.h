@@ -11,7 +11,7 @@
 #include <string>
 
 enum class OMPromptButtons { Ok, YesNo, RetryCancel };
-enum class OMPromptIcon { Information, Stop };
+enum class OMPromptIcon { Information, Stop, Question };
 enum class OMPromptAnswer { Ok, Yes, No, Retry, Cancel };
 
 struct OMPrompt {

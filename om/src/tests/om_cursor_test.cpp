@@ -220,9 +220,9 @@ TEST(Conversions, DateBytesAndLists) {
   omTimeToBytes(t, b);
   EXPECT_EQ(std::vector<int>(b, b + 7), (std::vector<int>{119, 197, 3, 3, 15, 6, 10}));
   EXPECT_EQ(omBytesToTime(b), t);
-  omDateToBytes({50, 1, 2}, b);  // a year below 100 is written as 19xx
-  EXPECT_EQ(b[0], 119);
-  EXPECT_EQ(omBytesToDate(b), (OMDate{1950, 1, 2}));
+  omDateToBytes({50, 1, 2}, b);  // a year below 100 is stored as given, not as 19xx
+  EXPECT_EQ(std::vector<int>(b, b + 2), (std::vector<int>{100, 150}));
+  EXPECT_EQ(omBytesToDate(b), (OMDate{50, 1, 2}));
   EXPECT_EQ(omListToText({1, 22, 333}), "1:22:333");
   EXPECT_EQ(omListToText({}), "");
   EXPECT_EQ(omTextToList("7:-2:x5"), (LongList{7, -2, 5}));

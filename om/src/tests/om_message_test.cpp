@@ -118,7 +118,7 @@ TEST(Catalogue, ShippedCatalogueHasNoDuplicatesAndEveryRaisedId) {
   std::set<long> ids;
   for (const NlsEntry& e : entries) ids.insert(e.id);
   for (long id : {13, 62, 86, 87, 88, 89, 90, 91, 94, 95, 99, 100, 101, 102, 104, 105, 106, 107, 108, 145, 146, 214,
-                  215, 216, 224, 226, 242, 245, 246, 250, 251, 252})
+                  215, 216, 224, 226, 242, 245, 246, 250, 251, 252, 253, 254})
     EXPECT_TRUE(ids.count(id)) << id;
 }
 

@@ -3,10 +3,13 @@
 // written only here.
 #include "cvn_admin.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cvn_internal.h"
@@ -161,6 +164,33 @@ int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error)
   return CVN_OK;
 }
 
+// Makes the system tables in the empty file `file` and runs `script` on it;
+// every connection to it is closed again on return.
+int BuildDatabase(const std::string& file, std::string_view script, std::string_view schema, std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    *error = "cannot create " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return CVN_NOT_AVAILABLE;
+  }
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
+  int code = CVN_OK;
+  if (rc != SQLITE_OK) code = cvn_map_sqlite(rc, msg, error);
+  sqlite3_free(msg);
+  sqlite3_close_v2(db);
+  if (code != CVN_OK) return code;
+  CVN_Logon logon;
+  code = cvn_admin_open(logon, file, schema);
+  if (code != CVN_OK) {
+    *error = logon.ErrorText(code);
+    return code;
+  }
+  return ExecuteScript(logon, script, error);
+}
+
 }  // namespace
 
 int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error) {
@@ -173,32 +203,27 @@ int CVN_CreateDatabase(const std::string& path, std::string_view script, std::st
     *error = "file " + path + " exists already";
     return CVN_NAME_IN_USE;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) !=
-      SQLITE_OK) {
-    *error = "cannot create " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close_v2(db);
+  // The database is built in a private file beside the target and takes
+  // the target's name only when complete: a creation that is killed half-way
+  // leaves no database that would be taken for a whole one.
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
     return CVN_NOT_AVAILABLE;
   }
-  char* msg = nullptr;
-  int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
-  int code = CVN_OK;
-  if (rc != SQLITE_OK) code = cvn_map_sqlite(rc, msg, error);
-  sqlite3_free(msg);
-  sqlite3_close_v2(db);
-  if (code == CVN_OK) {
-    CVN_Logon logon;
-    code = cvn_admin_open(logon, path, schema);
-    if (code != CVN_OK) *error = logon.ErrorText(code);
-    if (code == CVN_OK) code = ExecuteScript(logon, script, error);
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  int code = BuildDatabase(temp, script, schema, error);
+  if (code == CVN_OK && link(temp.c_str(), path.c_str()) != 0) {
+    code = errno == EEXIST ? CVN_NAME_IN_USE : CVN_NOT_AVAILABLE;
+    *error = errno == EEXIST ? "file " + path + " exists already" : "cannot create " + path + ": " + std::strerror(errno);
   }
-  if (code != CVN_OK) {
-    std::remove(path.c_str());
-    std::remove((path + "-wal").c_str());
-    std::remove((path + "-shm").c_str());
-  }
+  std::remove(temp.c_str());
+  std::remove((temp + "-wal").c_str());
+  std::remove((temp + "-shm").c_str());
   return code;
 }
 

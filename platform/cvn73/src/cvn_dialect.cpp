@@ -2014,6 +2014,8 @@ struct Translator {
       tr->flags |= CVN_TR_DDL | CVN_TR_NOOP;
     } else if (Is(first, "SET") || Is(first, "LOCK")) {
       tr->flags |= CVN_TR_NOOP;
+    } else if (Is(first, "RELEASE")) {
+      Fail("savepoints end with the transaction: RELEASE is not a Corvan statement");
     } else if (Is(first, "ATTACH") || Is(first, "DETACH") || Is(first, "PRAGMA") || Is(first, "VACUUM")) {
       Fail(first.text + " is not a Corvan statement");
     } else {

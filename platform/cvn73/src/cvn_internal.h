@@ -41,6 +41,7 @@ struct CVN_Logon::Impl {
   bool activity = false;                        // CVN_SYSSTAT exists: activity is counted there
   std::map<std::string, long long> pending_stats;  // activity not yet added to CVN_SYSSTAT
   long long changes_counted = 0;                 // rows changed up to the last flush
+  std::vector<std::string> protected_indexes;  // indexes of the user and link tables
   sqlite3_stmt* seq_select = nullptr;
   sqlite3_stmt* seq_update = nullptr;
 
@@ -51,6 +52,11 @@ struct CVN_Logon::Impl {
   // Opens the database file and sets the session up (no password check).
   int OpenFile(const std::string& file, bool must_be_corvan);
   void CloseAll();
+  // True when `name` is an index of the user or link table.
+  bool IsProtectedIndex(const char* name) const;
+  // Reads the names of the user and link tables' indexes (engine code:
+  // SQLITE_DONE when read).
+  int ReadProtectedIndexes();
   // Runs a statement of the layer's own (trusted, no result rows).
   int ExecInternal(const char* sql);
   // Prepares a statement of the layer's own (trusted).

@@ -35,24 +35,39 @@ bool IsProtectedTable(const char* table) {
   return table && (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0);
 }
 
-// Keeps client statements away from the user and link tables' secrets and
-// from attaching files; the layer's own statements pass.
-int Authorize(void* data, int action, const char* a, const char* b, const char*, const char*) {
+bool IsSecretColumn(const char* column) {
+  return column && (sqlite3_stricmp(column, "PASSWORD_HASH") == 0 || sqlite3_stricmp(column, "PASSWORD") == 0);
+}
+
+// Functions client SQL may not call: the full-text tokenizer registry hands
+// out and takes raw pointers.
+bool IsRefusedFunction(const char* name) {
+  return name && (sqlite3_stricmp(name, "fts3_tokenizer") == 0 || sqlite3_stricmp(name, "load_extension") == 0);
+}
+
+// Keeps client statements away from the user and link tables and from
+// attaching files; the layer's own statements pass. A client may read the
+// protected tables' plain columns (their secret columns read as NULL) at top
+// level or through the layer's own view LINK$; anything else that names a
+// protected table or one of its indexes, whatever the action (an index,
+// trigger or view of its own, REINDEX, ANALYZE, a write), is refused: an
+// index expression or a statistics run would evaluate the secrets.
+int Authorize(void* data, int action, const char* a, const char* b, const char*, const char* inner) {
   auto* logon = static_cast<CVN_Logon::Impl*>(data);
   if (logon->trusted) return SQLITE_OK;
   switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH: return SQLITE_DENY;
+    case SQLITE_SELECT:
+    case SQLITE_TRANSACTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION: return IsRefusedFunction(b) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_READ:
-      if (IsProtectedTable(a) && b && (sqlite3_stricmp(b, "PASSWORD_HASH") == 0 || sqlite3_stricmp(b, "PASSWORD") == 0))
-        return SQLITE_IGNORE;
-      return SQLITE_OK;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE: return IsProtectedTable(a) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_ALTER_TABLE: return IsProtectedTable(b) ? SQLITE_DENY : SQLITE_OK;
-    default: return SQLITE_OK;
+      if (!IsProtectedTable(a)) return SQLITE_OK;
+      if (inner && sqlite3_stricmp(inner, "LINK$") != 0) return SQLITE_DENY;
+      return IsSecretColumn(b) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_REINDEX: return logon->IsProtectedIndex(a) ? SQLITE_DENY : SQLITE_OK;
+    default: return IsProtectedTable(a) || IsProtectedTable(b) || logon->IsProtectedIndex(a) ? SQLITE_DENY : SQLITE_OK;
   }
 }
 
@@ -128,6 +143,28 @@ int CVN_Logon::Impl::FailSqlite(int rc) {
   return Fail(code, std::move(detail));
 }
 
+bool CVN_Logon::Impl::IsProtectedIndex(const char* name) const {
+  if (!name) return false;
+  for (const std::string& index : protected_indexes)
+    if (sqlite3_stricmp(index.c_str(), name) == 0) return true;
+  return false;
+}
+
+int CVN_Logon::Impl::ReadProtectedIndexes() {
+  protected_indexes.clear();
+  sqlite3_stmt* st = nullptr;
+  Trusted t(this);
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT name FROM sqlite_schema WHERE type = 'index' "
+                              "AND upper(tbl_name) IN ('CVN_USER', 'CVN_LINK')",
+                              -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    protected_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return rc;
+}
+
 int CVN_Logon::Impl::ExecInternal(const char* sql) {
   Trusted t(this);
   char* msg = nullptr;
@@ -187,6 +224,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
     }
   }
   sqlite3_finalize(st);
+  if (rc == SQLITE_DONE) rc = ReadProtectedIndexes();
   if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
     std::string detail = "file " + file + " is not a Corvan database";
     CloseAll();

@@ -92,6 +92,9 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what;
 }
 
+// A store file is small text; anything larger is not one.
+constexpr off_t kMaxStoreBytes = 4 << 20;
+
 std::string ErrnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
@@ -201,13 +204,20 @@ Store Store::Parse(std::string_view text) {
 }
 
 Status Store::Load(const std::string& path, Store& out, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO named as the store must not wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) {
       out = Store();
       return Status::Ok;
     }
     SetError(error, ErrnoText("cannot open", path));
+    return Status::IoError;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxStoreBytes) {
+    close(fd);
+    SetError(error, path + " is not a regular file of at most 4 MiB");
     return Status::IoError;
   }
   std::string text;
@@ -220,7 +230,7 @@ Status Store::Load(const std::string& path, Store& out, std::string* error) {
       close(fd);
       return Status::IoError;
     }
-    if (n == 0) break;
+    if (n == 0 || text.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxStoreBytes)) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
@@ -460,7 +470,7 @@ class WriteLock {
  public:
   explicit WriteLock(const std::string& path) {
     std::string lock = path + ".lock";
-    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
     if (fd_ < 0) {
       reason_ = ErrnoText("cannot open the lock file", lock);
       return;
@@ -486,9 +496,28 @@ class WriteLock {
   std::string reason_;
 };
 
+// The file a store path names: symbolic links resolved, also those of the
+// directory when the file does not exist yet. Writers that reach one store
+// through different paths so take the same lock.
+std::string RealStorePath(const std::string& path) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (char* real = realpath(dir.c_str(), nullptr)) {
+    std::string resolved = std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::free(real);
+    return resolved;
+  }
+  return path;
+}
+
 template <typename Edit>
 Status EditFile(Edit edit, std::string* error) {
-  std::string path = RegistryPath();
+  std::string path = RealStorePath(RegistryPath());
   WriteLock lock(path);
   if (!lock.Held()) {
     SetError(error, lock.Reason());

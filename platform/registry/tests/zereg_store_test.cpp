@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -269,6 +270,50 @@ TEST_F(StoreFile, ConcurrentWritersLoseNoUpdate) {
   Store s;
   ASSERT_EQ(Store::Load(path_, s), Status::Ok);
   EXPECT_EQ(s.Values("K").size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+// One store reached through a link and through its real path: both
+// writers take the same lock, so no update is lost; a planted link at the
+// lock file's name is not followed; a store path naming a FIFO or a device
+// fails at once.
+TEST_F(StoreFile, SharedFilesLoseNothingAndHangNothing) {
+  fs::path real = dir_ / "real.ini";
+  WriteFile(real, "[K]\n");
+  fs::create_symlink(real, path_);
+  constexpr int kEach = 40;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv(zereg::kPathVariable, path_.c_str(), 1);
+    int failed = 0;
+    for (int i = 0; i < kEach; ++i) failed += zereg::SetValue("K", "L" + std::to_string(i), "1") != Status::Ok;
+    _exit(failed);
+  }
+  setenv(zereg::kPathVariable, real.c_str(), 1);
+  for (int i = 0; i < kEach; ++i) ASSERT_EQ(zereg::SetValue("K", "R" + std::to_string(i), "1"), Status::Ok);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Store s;
+  ASSERT_EQ(Store::Load(real.string(), s), Status::Ok);
+  EXPECT_EQ(s.Values("K").size(), static_cast<std::size_t>(2 * kEach));
+
+  fs::path victim = dir_ / "victim";
+  WriteFile(victim, "keep\n");
+  fs::remove(real.string() + ".lock");
+  fs::create_symlink(victim, real.string() + ".lock");
+  std::string error;
+  EXPECT_EQ(zereg::SetValue("K", "X", "1", &error), Status::IoError);
+  EXPECT_EQ(ReadFile(victim), "keep\n");
+
+  fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& bad : {fifo.string(), std::string("/dev/zero")}) {
+    setenv(zereg::kPathVariable, bad.c_str(), 1);
+    EXPECT_EQ(zereg::QueryValue("K", "A"), std::nullopt) << bad;
+    EXPECT_EQ(Store::Load(bad, s, &error), Status::IoError) << bad;
+    EXPECT_NE(error.find("regular file"), std::string::npos) << error;
+  }
 }
 
 TEST(RegistryPath, AFreshBuildFindsItsOwnDefaultStore) {

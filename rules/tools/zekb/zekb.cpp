@@ -4,12 +4,15 @@
 // neither, reads statements at the prompt until EXIT or the end of input.
 // When the debugger stops, the buffer's name and the source line are shown
 // before the "kdebug> " prompt. Exit status 0 when the run succeeded, 1
-// otherwise (the messages are written out).
+// otherwise (the messages are written out). A crash is reported on the
+// standard error stream (the foundation's fault reporter) before the
+// process ends.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "zekb_debug.h"
+#include "zeex_exception.h"
 #include "zekb_frontend.h"
 #include "zest_string.h"
 
@@ -44,6 +47,7 @@ void Show_line(long line)
 
 int main(int argc, char** argv)
 {
+    ZEEX_CException::InstallTranslator("zekb");
     ZEKB_TTY_Engine engine;
     ZEKB_Engine::Set_buf_cb(Show_buffer);
     ZEKB_Engine::Set_line_cb(Show_line);

@@ -1,0 +1,209 @@
+// Hostile rule text: trees that assign to what is no variable, escapes
+// from restricted mode, unbounded nesting, absurd sizes and settings, and a
+// run budget. Each ends in its numbered error and leaves the engine usable.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "zekb_exec_support.h"
+
+using zekb_exec_test::Exec;
+using zekb_exec_test::Status;
+
+namespace {
+
+struct Hostile {
+    const char* text;
+    long status;
+};
+
+void Expect_statuses(std::initializer_list<Hostile> cases)
+{
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Status(c.text), c.status);
+        ZEMM_Message::Purge();
+        EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+    }
+}
+
+bool File_exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+class HostileTest : public zekb_test::EngineTest {};
+
+// Before, each of these used a literal or a call's value as the variable
+// to store into (a literal's value became a pointer).
+TEST_F(HostileTest, AssignmentsToWhatIsNoVariableAreRefusedWhenParsed)
+{
+    Exec("ze_int_t u = 0;\n");
+    Expect_statuses({
+        {"PRINT 1 + 2 = 3;", 8124},
+        {"u = 1 = 5;", 8124},
+        {"u = 'x' = 5;", 8124},
+        {"u = MIN(1,2) = 5;", 8124},
+        {"u = 1094795585 = 3;", 8124},
+        {"RULE r() { u = 2 = 3; }", 8124},
+        {"EXECUTE('u = 4 = 5;');", 8124},
+    });
+    // Chained assignments to variables still work.
+    EXPECT_EQ(Status("{ ze_int_t v; u = v = 7; }"), 0);
+    EXPECT_EQ(zekb_exec_test::Int("u"), 7);
+}
+
+// Restricted mode holds for whatever a restricted script causes: text it
+// includes through the preprocessor (debug flag 'I'), text it runs with
+// EXECUTE, rule files it would activate, the procedures it defines, and the
+// ON EXIT statement it records, which runs when the engine shuts down.
+TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string include = dir + "hostile_include.krl";
+    std::ofstream(include) << "ze_int_t included = 1;\n";
+    const std::string marker = dir + "hostile_on_exit";
+    std::remove(marker.c_str());
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Restricted(1);
+        Expect_statuses({
+            {"SET DEBUG_FLAGS 'I';", 0},
+            {("#INCLUDE \"" + include + "\"\n").c_str(), 8122},
+            {("EXECUTE('#INCLUDE \"" + include + "\"');").c_str(), 8122},
+            {("ACTIVATE('*', '" + include + "');").c_str(), 8122},
+            {"ACTIVATE('*', '/etc/passwd');", 8122},
+            {"SET ACTIVATE BINARY;", 8122},
+            {("ON EXIT SHELL touch " + marker + "\n").c_str(), 0},
+        });
+        EXPECT_FALSE(zekb_exec_test::Exists("included"));
+        Exec("SET DEBUG_FLAGS '';");
+        Exec("PROCEDURE planted()\n{\nSHELL touch " + marker + "\n}\n");
+        // The host lifts restricted mode; the recorded statement and the
+        // procedure the script defined stay restricted.
+        ZEKB_Engine::Restricted(0);
+        EXPECT_EQ(Status("planted();"), 8122);
+        ZEMM_Message::Purge();
+        EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+        EXPECT_FALSE(File_exists(marker));
+    }
+    EXPECT_FALSE(File_exists(marker));
+    EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+    // Unrestricted, the same statement runs at the end.
+    {
+        ZEKB_Engine engine;
+        Exec("ON EXIT SHELL touch " + marker + "\n");
+    }
+    EXPECT_TRUE(File_exists(marker));
+    std::remove(marker.c_str());
+    std::remove(include.c_str());
+}
+
+// Text that runs itself, and rules that call themselves beyond what the C
+// stack holds, end in a numbered error instead of a stack overflow.
+TEST(HostileNesting, RecursionEndsInANumberedError)
+{
+    zekb_test::Setting frames("kb_frame_stack_size", "100000");
+    ZEKB_Engine engine;
+    Expect_statuses({
+        {"{ ze_char_t code = 'EXECUTE(code);'; EXECUTE(code); }", 8125},
+        {"{ ze_char_t c = '*c;'; *c; }", 8125},
+        {"PROCEDURE deep(n) { RETURN(deep(n + 1)); }", 0},
+        {"deep(1);", 8021},
+        {"PROCEDURE fan(n) { IF (n < 40) { fan(n + 1); fan(n + 1); } }", 0},
+    });
+    // Work without end within the limits: the run budget stops it.
+    ZEKB_Engine::Run_budget(20000, 0);
+    EXPECT_EQ(Status("fan(1);"), 8126);
+    ZEKB_Engine::Run_budget(20000, 0);
+    EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+    ZEKB_Engine::Run_budget(0, 300);
+    EXPECT_EQ(Status("{ ze_int_t i = 0; WHILE (1) i = i + 1; }"), 8126);
+    ZEKB_Engine::Run_budget(0, 0);
+    ZEMM_Message::Purge();
+    // The engine is usable afterwards.
+    EXPECT_EQ(Status("ze_int_t after = 2;"), 0);
+    EXPECT_EQ(zekb_exec_test::Int("after"), 2);
+}
+
+// Sizes: the element limit holds for the product of the dimensions, a size
+// below 0 or beyond 32 bits is refused, and absurd settings are clamped (the
+// engine builds instead of aborting or allocating for minutes).
+TEST(HostileSizes, BadSizesAreRefusedAndSettingsClamped)
+{
+    zekb_test::Setting buckets("kb_variable_hash_table_size", "2000000000");
+    zekb_test::Setting rules("kb_rule_hash_table_size", "2000000000");
+    zekb_test::Setting registers("kb_maximum_registers", "2000000000");
+    zekb_test::Setting data("kb_maximum_data_cache", "2000000000");
+    ZEKB_Engine engine;
+    Expect_statuses({
+        {"STRUCT { ze_int_t f[60000]; } s[60000];", 8042},
+        {"STRUCT { STRUCT { ze_int_t g[300]; } f[300]; } t[2];", 8042},
+        {"ze_int_t a[-1];", 8042},
+
+        {"ze_int_t c[4294967295];", 8042},
+        {"TYPEDEF ze_int_t wrapped[4294967295];", 8042},
+        {"STRUCT { ze_int_t f[250]; } fits[260];", 0},
+    });
+    EXPECT_FALSE(zekb_exec_test::Exists("s"));
+    EXPECT_FALSE(zekb_exec_test::Exists("a"));
+}
+
+// A failing bit operation on a float that does not fit 32 bits leaves no
+// temporary behind (the leak sanitizer of the sanitizer build checks).
+TEST_F(HostileTest, FailedBitOperationsLeaveNothingBehind)
+{
+    Exec("ze_int_t v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13;\n");
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(Status("PRINT 1 & 1e308;"), 7034);
+        EXPECT_EQ(Status("PRINT 1e308 | 1;"), 7034);
+        EXPECT_EQ(Status("v1 ^= 1e308;"), 7034);
+        EXPECT_EQ(Status("SLEEP(1e308);"), 7034);
+        ZEMM_Message::Purge();
+    }
+    EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
+}
+
+// The console program reports a crash on the standard error stream instead
+// of ending silently.
+TEST(HostileConsole, ACrashOfTheConsoleProgramIsReported)
+{
+    const std::string err = std::string(::testing::TempDir()) + "zekb_crash.err";
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(input[0], 0);
+        close(input[1]);
+        if (!std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        const std::string program = std::string(ZE_LIB_DIR) + "/../bin/zekb";
+        execl(program.c_str(), "zekb", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(child, SIGSEGV);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(input[1]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);  // the reporter writes, then aborts
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("zekb: ", 0), 0u) << text.str();
+}
+
+}  // namespace
