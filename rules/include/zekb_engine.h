@@ -17,11 +17,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "zeex_exception.h"
 #include "zekb_frame.h"
 #include "zekb_var.h"
 #include "zeli_list.h"
+#include "zest_string.h"
 
 class ZEST_String;
 class ZEDT_Date;
@@ -289,6 +291,24 @@ public:
     // Signals 8122 naming statement and throws it when restricted mode is
     // on; nothing otherwise.
     static void Check_restricted(const char* statement);
+    // The packages a restricted script may still add and enable: each
+    // entry names a package and the library it must come from (compared
+    // as ADD_PACKAGE finds the library: without regard to case). In
+    // restricted mode ADD_PACKAGE of any other package or from any other
+    // library, and ENABLE_PACKAGE of a package not listed, are refused with
+    // 8122; ENABLE_PACKAGE('*') enables only the listed ones. The setter
+    // replaces the list and returns the previous one (empty by default:
+    // restricted scripts add no package).
+    struct Allowed_package {
+        ZEST_String package;
+        ZEST_String library;
+    };
+    static std::vector<Allowed_package> Restricted_packages(std::vector<Allowed_package> allowed);
+    static const std::vector<Allowed_package>& Restricted_packages() { return m_restricted_packages; }
+    // Whether a restricted script may call the external procedure of that
+    // full name ("package::procedure"): its package is added from a listed
+    // library. Refused calls fail with 8122 naming the procedure.
+    static bool Restricted_call_allowed(const ZEST_String& procedure);
     // A budget for what runs next, for text from outside: at most
     // `statements` blocks, loop rounds, calls and text runs, and at most
     // `milliseconds` of time (checked every 256 of them); then the running
@@ -426,6 +446,7 @@ public:
     static zekb_can_break_cb m_can_break_cb;
     static zekb_disable_buf_cb m_disable_buf_cb;
     static long m_restricted;
+    static std::vector<Allowed_package> m_restricted_packages;
 
 protected:
     // The lexical conventions of the rule language on a new rule parser.

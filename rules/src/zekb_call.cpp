@@ -289,6 +289,10 @@ void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
     link.Set_name(r->name);
     link.Set_count(frame.arg_count);
     link.Set_arguments(frame.arguments);
+    // A restricted script reaches only the packages its caller allowed, also
+    // when trusted rules enabled others before.
+    if (m_restricted && !Restricted_call_allowed(*r->name))
+        zekb::Fail(ZEKB_MSG_RESTRICTED, *r->name);
     try {
         r->function(link);
     } catch (...) {

@@ -1244,8 +1244,6 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Reset_stack();
             return;
         case ZEKB_OP_ADD_PACKAGE: case ZEKB_OP_ENABLE_PACKAGE: case ZEKB_OP_DISABLE_PACKAGE:
-            if (op == 14)
-                Check_restricted("ADD_PACKAGE");
             Package_support(tree);
             return;
         case ZEKB_OP_ACTIVATE: {

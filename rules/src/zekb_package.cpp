@@ -16,6 +16,8 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "zefl_file.h"
 #include "zekb_exec.h"
@@ -62,7 +64,37 @@ ZEKB_Package* Record(ZEEL_Element* e)
     return static_cast<ZEKB_Package*>(e);
 }
 
+bool Same_library(const ZEST_String& a, const ZEST_String& b)
+{
+    const std::string_view x = a.View();
+    const std::string_view y = b.View();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i])))
+            return false;
+    return true;
+}
+
+// In restricted mode: whether the package from that library is on the
+// caller's list.
+bool Allowed(const ZEST_String& package, const ZEST_String& library)
+{
+    for (const ZEKB_Engine::Allowed_package& a : ZEKB_Engine::Restricted_packages())
+        if (a.package.View() == package.View() && Same_library(a.library, library))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+std::vector<ZEKB_Engine::Allowed_package> ZEKB_Engine::m_restricted_packages;
+
+std::vector<ZEKB_Engine::Allowed_package> ZEKB_Engine::Restricted_packages(std::vector<Allowed_package> allowed)
+{
+    m_restricted_packages.swap(allowed);
+    return allowed;
+}
 
 ZEST_String ZEKB_Engine::Package_directory()
 {
@@ -83,6 +115,21 @@ ZEST_String ZEKB_Engine::Package_directory()
     return ZEST_String(dir);
 }
 
+bool ZEKB_Engine::Restricted_call_allowed(const ZEST_String& procedure)
+{
+    const std::string_view name = procedure.View();
+    const std::size_t colons = name.find("::");
+    if (colons == std::string_view::npos)
+        return false;
+    const std::string_view package = name.substr(0, colons);
+    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+        const ZEKB_Package* record = Record(e->Element());
+        if (record->Package().View() == package)
+            return Allowed(record->Package(), record->Library());
+    }
+    return false;
+}
+
 void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package,
                                 zekb_package_entry entry)
 {
@@ -98,11 +145,20 @@ void ZEKB_Engine::Package_support(zepr_tree* node)
     const int32_t op = node->opcode;
     const ZEST_String pattern = zekb::Text_of_child(node, 0);
     const bool every = pattern.View() == "*";
+    // A restricted script adds only the listed packages from their listed
+    // library, and enables none but those.
+    if (m_restricted && op == 14 && !Allowed(pattern, zekb::Text_of_child(node, 1)))
+        zekb::Fail(ZEKB_MSG_RESTRICTED, "ADD_PACKAGE");
     bool matched = false;
     for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
         ZEKB_Package* record = Record(e->Element());
         if (!every && record->Package().View() != pattern.View())
             continue;
+        if (m_restricted && op != 16 && !Allowed(record->Package(), record->Library())) {
+            if (every)
+                continue;
+            zekb::Fail(ZEKB_MSG_RESTRICTED, op == 14 ? "ADD_PACKAGE" : "ENABLE_PACKAGE");
+        }
         matched = true;
         if (op == 15) {
             record->Entry()();

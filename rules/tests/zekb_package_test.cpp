@@ -181,3 +181,37 @@ TEST_F(PackageTest, ShowPackagesListsEveryPackage)
 }
 
 }  // namespace
+
+namespace {
+
+// Restricted scripts add and enable only the packages the caller allowed,
+// and only from the library it named.
+TEST_F(PackageTest, RestrictedModeKeepsToTheAllowedPackages)
+{
+    // Added before the restricted script runs, by trusted rules.
+    Exec("ADD_PACKAGE('testpkg', 'zekbtestpkg');\n");
+    ZEKB_Engine::Restricted(1);
+    Expect_failure("ENABLE_PACKAGE('testpkg');", 8122, {"ENABLE_PACKAGE"});
+    Exec("ENABLE_PACKAGE('*');\n");
+    EXPECT_FALSE(Registered("testpkg::count"));  // '*' skips what is not allowed
+    // Procedures that trusted rules enabled before stay out of reach.
+    ZEKB_Engine::Restricted(0);
+    Exec("ENABLE_PACKAGE('testpkg');\n");
+    ZEKB_Engine::Restricted(1);
+    Expect_failure("ze_int_t m = testpkg::count(1);", 8122, {"testpkg::count"});
+    Expect_failure("ADD_PACKAGE('testpkg', 'zekbtestpkg');", 8122, {"ADD_PACKAGE"});
+
+    const auto previous = ZEKB_Engine::Restricted_packages({{ZEST_String("testpkg"), ZEST_String("zekbtestpkg")}});
+    EXPECT_TRUE(previous.empty());
+    Expect_failure("ADD_PACKAGE('testpkg', 'zeupg');", 8122, {"ADD_PACKAGE"});
+    Expect_failure("ADD_PACKAGE('other', 'zekbtestpkg');", 8122, {"ADD_PACKAGE"});
+    Exec("ADD_PACKAGE('testpkg', 'ZEKBTESTPKG');\nENABLE_PACKAGE('*');\nze_int_t n = testpkg::count(1, 2);\n");
+    EXPECT_EQ(Int("n"), 2);
+    EXPECT_EQ(ZEKB_Engine::m_pk_names.Count(), 1);
+
+    ZEKB_Engine::Restricted_packages(previous);
+    ZEKB_Engine::Restricted(0);
+    EXPECT_TRUE(ZEKB_Engine::Restricted_packages().empty());
+}
+
+}  // namespace

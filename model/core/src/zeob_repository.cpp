@@ -14,6 +14,7 @@
 #include "zeut_settings.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
+#include "zeur_user_rule.h"
 
 namespace {
 
@@ -79,8 +80,6 @@ const ZEST_String kUpdateChildStatus(
 const ZEST_String kUpdateModDate("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE WHERE ZE_ID=:1");
 const ZEST_String kDelete("DELETE FROM ZE_OBJECT WHERE ZE_ID=:1");
 const ZEST_String kDeleteByParent("SELECT ZE_ID,ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
-const ZEST_String kPurgeRules("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1");
-const ZEST_String kPurgeDescriptions("DELETE FROM ZE_USER_RULE_DESC");
 
 // One read-only query of the first row.
 long SelectOne(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
@@ -306,10 +305,5 @@ void ZEOB_Base::Clear_status(long id, long bits)
 
 void zeob_purge_user_rules(long owner)
 {
-    ZEVA_Int id(static_cast<int32_t>(owner));
-    ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(kPurgeRules, ZEOB_Values{&id});
-    if (owner == 0)
-        txn.ExecuteSql(kPurgeDescriptions, nullptr);
-    txn.Commit();
+    ZEUR_User_rule::Purge(owner);
 }

@@ -1,0 +1,31 @@
+// Shared helpers of the package library zeglue: reading the arguments of
+// an external procedure and reporting a refusal. Each package of the
+// library has a source file of its own (zeglue_<package>.cpp) whose entry
+// function, exported under the package's name, registers its procedures.
+#pragma once
+
+#include "zekb_engine.h"
+#include "zekb_link.h"
+#include "zest_string.h"
+
+namespace zeglue {
+
+// Argument i of the call as text, integer or double.
+ZEST_String Text(ZEKB_Link& link, long i);
+long Integer(ZEKB_Link& link, long i);
+double Real(ZEKB_Link& link, long i);
+
+// Registers procedure under "package::name".
+void Define(const char* package, const char* name, zekb_extern_fn procedure);
+
+// Signals message id with its argument and ends the running rule with it.
+[[noreturn]] void Refuse(long id, long argument = 0);
+
+// Returns success to the rule language.
+void Succeed(ZEKB_Link& link);
+
+// A procedure without arguments that has nothing to do (the init and
+// release procedures of packages that hold nothing): returns success.
+void Nothing(ZEKB_Link& link);
+
+}  // namespace zeglue

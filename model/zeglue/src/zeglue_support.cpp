@@ -1,0 +1,49 @@
+// The helpers shared by the packages of zeglue (zeglue.h).
+#include <string>
+
+#include "zeglue.h"
+#include "zemm_message.h"
+#include "zekb_var.h"
+
+namespace zeglue {
+
+ZEST_String Text(ZEKB_Link& link, long i)
+{
+    ZEST_String buffer;
+    return ZEST_String(link.Argument(i)->String(buffer));
+}
+
+long Integer(ZEKB_Link& link, long i)
+{
+    return link.Argument(i)->Int();
+}
+
+double Real(ZEKB_Link& link, long i)
+{
+    return link.Argument(i)->Float();
+}
+
+void Define(const char* package, const char* name, zekb_extern_fn procedure)
+{
+    ZEKB_Engine::Define_linkage(ZEST_String(std::string(package) + "::" + name), procedure);
+}
+
+void Refuse(long id, long argument)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    m->AddArg(argument);
+    ZEKB_Engine::Fatal_error(m->Signal());
+}
+
+void Succeed(ZEKB_Link& link)
+{
+    link.Set_return(ZEKB_Engine::Success());
+}
+
+void Nothing(ZEKB_Link& link)
+{
+    link.Check_args(0, 0);
+    Succeed(link);
+}
+
+}  // namespace zeglue
