@@ -337,32 +337,44 @@ void Assign(zepr_tree* node, bool push)
         alias.Push();
 }
 
-// Holds the value of operand (the right side of a compound assignment) in
-// value so that evaluating the target afterwards cannot move it: a variable
-// that is not a literal is held through an alias.
-void Hold_apart(Held& value, zepr_tree* operand)
+// target op= v.
+void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
-    value.Take(zekb::Operand(operand));
-    if (!value.Is_temp() && !operand->IsLeaf()) {
-        ZEKB_Var_c* v = value.Get();
-        value.Give_hidden();
-        value.Take(v->Alias());
+    switch (opcode) {
+    case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
+    case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
+    case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(v); break;
+    default: Guarded_division([&] { target->Divide(v); }); break;
     }
 }
 
 // += -= *= /= (102, 104, 105, 106).
 void Compound(zepr_tree* node)
 {
-    Held value;
-    Hold_apart(value, node->Child(1));
-    ZEKB_Var_c* target = Reference(node->Child(0));
-    ZEKB_Var_c* v = value.Get();
-    switch (node->opcode) {
-    case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
-    case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
-    case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(v); break;
-    default: Guarded_division([&] { target->Divide(v); }); break;
+    if (Is_arithmetic(node->Child(1))) {
+        // The float result goes straight into an int or float target (what
+        // the operation does with a float operand).
+        const double d = Arithmetic_value(node->Child(1));
+        ZEKB_Var_c* target = Reference(node->Child(0));
+        if (target->Datatype() == ZEKB_DT_INT || target->Datatype() == ZEKB_DT_FLOAT) {
+            switch (node->opcode) {
+            case ZEKB_OP_ADD_ASSIGN: target->Add(d); break;
+            case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(d); break;
+            case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(d); break;
+            default: Guarded_division([&] { target->Divide(d); }); break;
+            }
+            return;
+        }
+        Held value(ZEKB_Engine::Temp_float(d));
+        Apply_compound(node->opcode, target, value.Get());
+        return;
     }
+    // The value keeps its element while the target is evaluated.
+    Held value(zekb::Operand(node->Child(1)));
+    zekb::Steady keep(value);
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    keep.Check();
+    Apply_compound(node->opcode, target, value.Get());
 }
 
 // The remainder of left by right as the % operator computes it, stored into
@@ -394,9 +406,10 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value;
-    Hold_apart(value, node->Child(1));
+    Held value(zekb::Operand(node->Child(1)));
+    zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
+    keep.Check();
     Remainder(target, value.Get(), target);
 }
 
@@ -859,6 +872,7 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     switch (node->opcode) {
     case 0: return Constant(node);
     case ZEKB_OP_VARIABLE: return Reference(node);
+    case ZEKB_OP_MODULO: return Remainder_value(node);
     case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return Arithmetic(node);
     case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL: return Compare(node);
     default: return Eval(node);

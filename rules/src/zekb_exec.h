@@ -129,6 +129,11 @@ ZEKB_Var_c* Constant(const zepr_tree* leaf);
 // (without the detour over the operand stack for the frequent kinds).
 ZEKB_Var_c* Operand(zepr_tree* node);
 
+// The remainder of node's operands as the % operator computes it (int and
+// uint only, else 8015 on the left one; any failure of the division or of
+// a conversion is 8011): a temporary of the left operand's type.
+ZEKB_Var_c* Remainder_value(zepr_tree* node);
+
 // Keeps a held variable where it was positioned while later operands are
 // evaluated: when evaluating them moved it (another element of the same
 // array, a[0] < a[1]), it is replaced by an alias at its old element.

@@ -80,7 +80,7 @@ void ZEKB_Engine::Release(zepr_tree* node)
 void ZEKB_Engine::Sleep(zepr_tree* node)
 {
     // Held: a conversion that fails on the value leaves it to the holder.
-    zekb::Held value(zekb::Evaluate(node->Child(0)));
+    zekb::Held value(zekb::Eval(node->Child(0)));
     const long seconds = value->Int();
     zeut_sleep(static_cast<int32_t>(seconds));
     // The argument itself is the result.
@@ -95,11 +95,11 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     zekb::Held result(Temp_var(ZEKB_DT_UINT));
     // The right operand first.
     {
-        zekb::Held right(zekb::Evaluate(node->Child(1)));
+        zekb::Held right(zekb::Eval(node->Child(1)));
         result->Set(right.Get());
     }
     const uint32_t b = static_cast<uint32_t>(result->Uint());
-    zekb::Held left(zekb::Evaluate(node->Child(0)));
+    zekb::Held left(zekb::Eval(node->Child(0)));
     result->Set(left.Get());
     const uint32_t a = static_cast<uint32_t>(result->Uint());
     uint32_t value = 0;
@@ -128,16 +128,13 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
 
 void ZEKB_Engine::Getenv(zepr_tree* node)
 {
-    zekb::Popped name(zekb::Evaluate(node->Child(0)));
+    zekb::Held name(zekb::Eval(node->Child(0)));
     ZEST_String setting;
-    {
-        zekb::Lent n(name);
-        setting = n->String();
-    }
+    setting = name->String();
     ZEST_String value;
     zeut_getenv(setting, value);
     ZEKB_Var_c* result = Temp_string(value);
-    name.Reset(nullptr);
+    name.Drop();
     Push_arg(result);
 }
 
@@ -148,10 +145,9 @@ void ZEKB_Engine::Shell(zepr_tree* node)
         return;
     ZEST_String command;
     {
-        zekb::Popped value(zekb::Evaluate(node->Child(0)));
-        zekb::Lent v(value);
+        zekb::Held value(zekb::Eval(node->Child(0)));
         ZEST_String buffer;
-        command = v->String(buffer);
+        command = value->String(buffer);
     }
     // The command runs without a shell; a non-zero exit status fails the
     // statement.
@@ -163,26 +159,24 @@ void ZEKB_Engine::Shell(zepr_tree* node)
 void ZEKB_Engine::Min_max(zepr_tree* node)
 {
     const bool max = node->opcode == ZEKB_OP_MAX;
-    zekb::Popped result;
+    zekb::Held result;
     zekb_dt_e type = ZEKB_DT_INT;
     long int_best = 0;
     unsigned long uint_best = 0;
     double float_best = 0.0;
     for (unsigned i = 0; i < node->count; ++i) {
-        zekb::Popped value(zekb::Evaluate(node->Child(i)));
+        zekb::Held value(zekb::Eval(node->Child(i)));
         const bool first = i == 0;
         if (first) {
             type = value->Datatype();
             if (type == ZEKB_DT_STRUCT) {
-                zekb::Lent v(value);
-                v->Invalid();
+                value->Invalid();
             }
-            result.Reset(Temp_var(type));
+            result.Take(Temp_var(type));
         }
-        zekb::Lent v(value);
         switch (type) {
         case ZEKB_DT_INT: {
-            const long x = v->Int();
+            const long x = value->Int();
             if (first || (max ? x > int_best : x < int_best)) {
                 int_best = x;
                 result->Set(x);
@@ -190,7 +184,7 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
             break;
         }
         case ZEKB_DT_UINT: {
-            const unsigned long x = v->Uint();
+            const unsigned long x = value->Uint();
             if (first || (max ? x > uint_best : x < uint_best)) {
                 uint_best = x;
                 result->Set(x);
@@ -198,7 +192,7 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
             break;
         }
         case ZEKB_DT_FLOAT: {
-            const double x = v->Float();
+            const double x = value->Float();
             if (first || (max ? x > float_best : x < float_best)) {
                 float_best = x;
                 result->Set(x);
@@ -206,14 +200,14 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
             break;
         }
         case ZEKB_DT_STRING: {
-            const ZEST_String& x = v->String();
+            const ZEST_String& x = value->String();
             const std::string_view best = result->String().View();
             if (first || (max ? x.View() > best : x.View() < best))
                 result->Set(x);
             break;
         }
         case ZEKB_DT_DATE: {
-            const ZEDT_Date& x = v->Date();
+            const ZEDT_Date& x = value->Date();
             const std::time_t best = result->Date().Time();
             if (first || (max ? x.Time() > best : x.Time() < best))
                 result->Set(x);
@@ -223,11 +217,11 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
             // Handles and row ids have no order: the first value is the
             // result.
             if (first)
-                result->Set(v.Get());
+                result->Set(value.Get());
             break;
         }
     }
-    Push_arg(result.Give_up());
+    Push_arg(result.Give());
 }
 
 void ZEKB_Engine::Variable_exists(zepr_tree* node)
@@ -239,7 +233,7 @@ void ZEKB_Engine::Variable_exists(zepr_tree* node)
     const long pending = ZEMM_Message::Count();
     const long depth = Arg_count();
     try {
-        zekb::Popped value(zekb::Evaluate(node->Child(0)));
+        zekb::Held value(zekb::Eval(node->Child(0)));
         answer = ZEKB_Var_c::m_true;
     } catch (const ZEEX_Exception&) {
         // Whatever the failed reference left on the operand stack is

@@ -60,11 +60,25 @@ void Shift(zepr_tree* node, bool left_shift)
 
 void ZEKB_Engine::Mod(zepr_tree* node)
 {
+    zekb::Push(zekb::Remainder_value(node));
+}
+
+ZEKB_Var_c* zekb::Remainder_value(zepr_tree* node)
+{
     Operands o(node);
     ZEKB_Var_c* l = o.left.Get();
+    ZEKB_Var_c* r = o.right.Get();
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT) {
+        // Both read in place.
+        const int32_t a = *reinterpret_cast<const int32_t*>(l->Data());
+        const int32_t b = *reinterpret_cast<const int32_t*>(r->Data());
+        if (b == 0 || (a == INT32_MIN && b == -1))
+            zekb::Fail(ZEKB_MSG_DIVISION);
+        return ZEKB_Engine::Temp_int(static_cast<long>(a % b));
+    }
     if (!l->Is_int() && !l->Is_uint())
         l->Invalid();
-    Held result(Temp_var(l->Datatype()));
+    Held result(ZEKB_Engine::Temp_var(l->Datatype()));
     try {
         if (l->Is_int()) {
             const auto a = static_cast<int32_t>(l->Int());
@@ -86,7 +100,7 @@ void ZEKB_Engine::Mod(zepr_tree* node)
     }
     o.left.Drop();
     o.right.Drop();
-    result.Push();
+    return result.Give();
 }
 
 void ZEKB_Engine::Shift_left(zepr_tree* node)

@@ -1,12 +1,12 @@
 // Helpers shared by rule loading, the binary rule files and the intrinsics
-// (not exported): their message ids, an owner for popped operands, and the
-// check of a binary rule file image that the fuzz target drives.
+// (not exported): the checks of assignment targets, the binary file in
+// progress, and the check of a binary rule file image that the fuzz target
+// drives. Popped operands are owned by zekb::Held (zekb_exec.h).
 #ifndef ZEKB_RULES_INTERNAL_H
 #define ZEKB_RULES_INTERNAL_H
 
 #include <cstddef>
 #include <cstdio>
-#include <exception>
 
 #include "zekb_engine.h"
 #include "zekb_exec.h"
@@ -33,74 +33,6 @@ extern bool g_exit_restricted;
 // Signals 8124 and throws when a node of tree holds something other than a
 // variable reference where Is_target_child wants one.
 void Check_targets(const zepr_tree* tree);
-
-// Owns a value popped off the operand stack and releases it
-// (Deallocate_tmp) at the end of the scope unless given up.
-class Popped {
-public:
-    explicit Popped(ZEKB_Var_c* v = nullptr) : m_v(v) {}
-    ~Popped()
-    {
-        if (m_v)
-            m_v->Deallocate_tmp();
-    }
-    Popped(const Popped&) = delete;
-    Popped& operator=(const Popped&) = delete;
-    ZEKB_Var_c* operator->() const { return m_v; }
-    ZEKB_Var_c* Get() const { return m_v; }
-    // Releases the value held and holds v.
-    void Reset(ZEKB_Var_c* v)
-    {
-        ZEKB_Var_c* old = m_v;
-        m_v = v;
-        if (old)
-            old->Deallocate_tmp();
-    }
-    // Gives the value up without releasing it.
-    ZEKB_Var_c* Give_up()
-    {
-        ZEKB_Var_c* v = m_v;
-        m_v = nullptr;
-        return v;
-    }
-
-private:
-    ZEKB_Var_c* m_v;
-};
-
-// Lends the value of a Popped for a scope. The accessors of ZEKB_Var_c
-// release a temporary before they raise (its own, or the operand they
-// failed on), so a call that may fail that way runs on a lent value: when
-// the scope ends by an exception the owner no longer holds it, and it is
-// not released a second time; otherwise the owner gets it back.
-class Lent {
-public:
-    explicit Lent(Popped& owner)
-        : m_owner(owner), m_v(owner.Give_up()), m_exceptions(std::uncaught_exceptions())
-    {
-    }
-    ~Lent()
-    {
-        if (std::uncaught_exceptions() == m_exceptions)
-            m_owner.Reset(m_v);
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    ZEKB_Var_c* operator->() const { return m_v; }
-    ZEKB_Var_c* Get() const { return m_v; }
-
-private:
-    Popped& m_owner;
-    ZEKB_Var_c* m_v;
-    int m_exceptions;
-};
-
-// Evaluates node and pops its value (the caller releases it).
-inline ZEKB_Var_c* Evaluate(zepr_tree* node)
-{
-    ZEKB_Engine::Execute(node);
-    return ZEKB_Engine::Pop_arg();
-}
 
 // ---- The binary file in progress (zekb_binary.cpp), beside the engine's
 // own operations on it.

@@ -69,13 +69,12 @@ void ZEKB_Engine::Get_text(zepr_tree* node)
 {
     long id = 0;
     {
-        zekb::Popped value(zekb::Evaluate(node->Child(0)));
-        zekb::Lent v(value);
-        id = v->Int();
+        zekb::Held value(zekb::Eval(node->Child(0)));
+        id = value->Int();
     }
-    zekb::Popped result(Temp_string());
+    zekb::Held result(Temp_string());
     result->String().LoadMessage(id);
-    Push_arg(result.Give_up());
+    Push_arg(result.Give());
 }
 
 void ZEKB_Engine::Substring(zepr_tree* node)
@@ -84,21 +83,18 @@ void ZEKB_Engine::Substring(zepr_tree* node)
     Push_arg(result);
     ZEST_String text;
     {
-        zekb::Popped s(zekb::Evaluate(node->Child(0)));
-        zekb::Lent v(s);
-        text = v->String();
+        zekb::Held s(zekb::Eval(node->Child(0)));
+        text = s->String();
     }
     long start = 0;
     long length = 0;
     {
-        zekb::Popped p(zekb::Evaluate(node->Child(1)));
-        zekb::Lent v(p);
-        start = v->Int();
+        zekb::Held p(zekb::Eval(node->Child(1)));
+        start = p->Int();
     }
     {
-        zekb::Popped n(zekb::Evaluate(node->Child(2)));
-        zekb::Lent v(n);
-        length = v->Int();
+        zekb::Held n(zekb::Eval(node->Child(2)));
+        length = n->Int();
     }
     const long characters = static_cast<long>(text.CharCount());
     if (characters <= start)
@@ -111,55 +107,44 @@ void ZEKB_Engine::Substring(zepr_tree* node)
 
 void ZEKB_Engine::Get_string(zepr_tree* node)
 {
-    zekb::Popped prompt(zekb::Evaluate(node->Child(0)));
+    zekb::Held prompt(zekb::Eval(node->Child(0)));
     ZEST_String text;
-    {
-        zekb::Lent v(prompt);
-        text = v->String();
-    }
+    text = prompt->String();
     ZEST_String line;
     if (!zefl_get_line(text, line))
         line = "";
     ZEKB_Var_c* result = Temp_string(line);
-    prompt.Reset(nullptr);
+    prompt.Drop();
     Push_arg(result);
 }
 
 void ZEKB_Engine::Locate(zepr_tree* node)
 {
-    zekb::Popped s(zekb::Evaluate(node->Child(0)));
-    zekb::Popped t(zekb::Evaluate(node->Child(1)));
+    zekb::Held s(zekb::Eval(node->Child(0)));
+    zekb::Held t(zekb::Eval(node->Child(1)));
     ZEST_String text;
-    {
-        zekb::Lent string(s);
-        text = string->String();
-    }
+    text = s->String();
     long position = -1;
-    {
-        zekb::Lent searched(t);
-        position = text.Find(searched->String().Text());
-    }
-    zekb::Popped result(Temp_int(position));
-    s.Reset(nullptr);
-    t.Reset(nullptr);
-    Push_arg(result.Give_up());
+    position = text.Find(t->String().Text());
+    zekb::Held result(Temp_int(position));
+    s.Drop();
+    t.Drop();
+    Push_arg(result.Give());
 }
 
 void ZEKB_Engine::Tokenize(zepr_tree* node)
 {
-    zekb::Popped array(zekb::Evaluate(node->Child(0)));
+    zekb::Held array(zekb::Eval(node->Child(0)));
     ZEST_String text;
     {
-        zekb::Popped s(zekb::Evaluate(node->Child(1)));
-        zekb::Lent v(s);
-        text = v->String();
+        zekb::Held s(zekb::Eval(node->Child(1)));
+        text = s->String();
     }
     ZEST_String delimiter;
     {
-        zekb::Popped d(zekb::Evaluate(node->Child(2)));
-        zekb::Lent v(d);
+        zekb::Held d(zekb::Eval(node->Child(2)));
         ZEST_String buffer;
-        delimiter = v->String(buffer);
+        delimiter = d->String(buffer);
     }
     const std::string_view s = text.View();
     const std::string_view delimiter_bytes = delimiter.View();
@@ -180,9 +165,8 @@ void ZEKB_Engine::Tokenize(zepr_tree* node)
                 break;
             token.append(chunk);
         }
-        zekb::Lent a(array);
-        a->Element(k);
-        a->Set(ZEST_String(std::string_view(token)));
+        array->Element(k);
+        array->Set(ZEST_String(std::string_view(token)));
     }
 }
 
@@ -191,31 +175,28 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
     if (node->count > kMaxPrintfChildren)
         zekb::Fail(ZEKB_MSG_ARGUMENT_RANGE, "printf", 1L, static_cast<long>(kMaxPrintfChildren));
     ZEST_Arg args[kPrintfArgs];
-    zekb::Popped target;
+    zekb::Held target;
     ZEST_String* target_text = nullptr;
     unsigned first_value = 1;
     if (node->opcode == ZEKB_OP_SPRINTF) {
-        target.Reset(zekb::Evaluate(node->Child(0)));
-        zekb::Lent t(target);
-        target_text = &t->String();
+        target.Take(zekb::Eval(node->Child(0)));
+        target_text = &target->String();
         first_value = 2;
     }
-    zekb::Popped format(zekb::Evaluate(node->Child(first_value - 1)));
+    zekb::Held format(zekb::Eval(node->Child(first_value - 1)));
     for (unsigned k = first_value; k < node->count; ++k) {
-        zekb::Popped value(zekb::Evaluate(node->Child(k)));
+        zekb::Held value(zekb::Eval(node->Child(k)));
         const unsigned slot = k - first_value < kPrintfArgs ? k - first_value : kPrintfArgs - 1;
-        zekb::Lent v(value);
-        Printf_argument(v.Get(), args[slot]);
+        Printf_argument(value.Get(), args[slot]);
     }
     long id = 0;
     ZEST_String pattern;
     const bool by_id = format->Is_numeric() != 0;
     {
-        zekb::Lent f(format);
         if (by_id)
-            id = f->Int();
+            id = format->Int();
         else
-            pattern = f->String();
+            pattern = format->String();
     }
     if (node->opcode == ZEKB_OP_MESSAGE) {
         if (by_id)
@@ -240,21 +221,17 @@ void ZEKB_Engine::Printf_emul(zepr_tree* node)
 
 void ZEKB_Engine::Format_date(zepr_tree* node)
 {
-    zekb::Popped format(zekb::Evaluate(node->Child(0)));
+    zekb::Held format(zekb::Eval(node->Child(0)));
     ZEDT_Date date;
     {
-        zekb::Popped d(zekb::Evaluate(node->Child(1)));
-        zekb::Lent v(d);
-        date = v->Date();
+        zekb::Held d(zekb::Eval(node->Child(1)));
+        date = d->Date();
     }
     ZEST_String pattern;
-    {
-        zekb::Lent f(format);
-        pattern = f->String();
-    }
+    pattern = format->String();
     ZEST_String text;
     date.String(text, pattern);
     ZEKB_Var_c* result = Temp_string(text);
-    format.Reset(nullptr);
+    format.Drop();
     Push_arg(result);
 }

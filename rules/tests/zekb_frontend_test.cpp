@@ -130,6 +130,32 @@ TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
     Expect_error([] { Exec("SET BREAK 12;\n"); }, 8009, {"current"});
 }
 
+// The check before each statement is skipped while no breakpoint exists:
+// the count it reads must follow every buffer, its copies included.
+TEST_F(FrontTest, TheBreakpointCountFollowsBuffersAndTheirCopies)
+{
+    const long before = ZEKB_Debug::Breaks_set();
+    {
+        ZEKB_Debug a;
+        a.Set_break(3);
+        a.Set_break(4);
+        EXPECT_EQ(ZEKB_Debug::Breaks_set(), before + 2);
+        {
+            ZEKB_Debug copy(a);
+            ZEKB_Debug other;
+            other.Set_break(9);
+            other = a;
+            EXPECT_EQ(ZEKB_Debug::Breaks_set(), before + 6);
+            other.Cancel_all_breaks();
+            EXPECT_EQ(ZEKB_Debug::Breaks_set(), before + 4);
+        }
+        EXPECT_EQ(ZEKB_Debug::Breaks_set(), before + 2);
+        a.Cancel_break(3);
+        EXPECT_EQ(ZEKB_Debug::Breaks_set(), before + 1);
+    }
+    EXPECT_EQ(ZEKB_Debug::Breaks_set(), before);
+}
+
 TEST_F(FrontTest, StepCountsAndGoAtTheDebugPrompt)
 {
     ZEKB_Engine::m_debug_in_progress = 1;

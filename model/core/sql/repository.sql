@@ -94,7 +94,7 @@ CREATE TABLE ZE_VALIDATE (
   ZE_ID                           NUMBER(10) NOT NULL,
   ZE_PARENT_CONTAINER             NUMBER,
   ZE_LEVEL                        NUMBER,
-  ZE_RECOMMENDATION               NUMBER,
+  ZE_RECOMMENDATION               VARCHAR2(2000),
   ZE_DETAILS_START                NUMBER,
   ZE_DETAILS_END                  NUMBER,
   ZE_OBJECT_ID                    NUMBER(10),

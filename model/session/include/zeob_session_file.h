@@ -1,0 +1,51 @@
+// Helpers shared by the definition files of the tuning session's objects
+// (database, environment): quoting of texts, the parser engine's lexical
+// settings, the message that names the line of a statement that was not
+// read, and the seam through which the user-rule subsystem writes and reads
+// the user-rule file (".kr") that a definition file names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
+#include "zepr_parser.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+
+// text between single quotes, each embedded single quote doubled (the
+// scanner reads a doubled quote as one).
+std::string zess_quote(const ZEST_String& text);
+
+// Keywords in any case, "--" comments to the end of the line, both quote
+// characters delimit texts, a backslash is an ordinary character, the
+// prompts (first and continuation line), goal "goal".
+void zess_setup_parser(ZEPR_Parser& parser, const char* prompt);
+
+// Runs f; a failure of the repository object classes (a text too long, a
+// value out of range, a duplicate) gets message 11006 with the line of the
+// statement's node after its own message and is passed on.
+template <class F>
+void zess_at_line(const zepr_tree* node, F f)
+{
+    try {
+        f();
+    } catch (const ZEPR_End_of_file&) {
+        throw;
+    } catch (const ZEEX_Exception&) {
+        zemm_signal(ZESS_MSG_STATEMENT_LINE, static_cast<long>(node->line));
+        throw;
+    }
+}
+
+// The user-rule file of a definition file: the writer gets the file name
+// and the owners whose rules go into it (the exported object first); the
+// reader runs a named user-rule file. The user-rule subsystem installs
+// both; without them no user-rule file is written or read.
+using zess_rules_writer_t = void (*)(const ZEST_String& file, const std::vector<long>& owners);
+using zess_rules_reader_t = void (*)(const ZEST_String& file);
+void zess_install_rule_files(zess_rules_writer_t writer, zess_rules_reader_t reader);
+void zess_export_rules(const ZEST_String& file, const std::vector<long>& owners);
+void zess_import_rules(const ZEST_String& file);

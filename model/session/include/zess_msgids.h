@@ -1,0 +1,64 @@
+// The message ids that the tuning session's objects name. The texts are in
+// model/session/text/us/session.txt (the foundation's for 7023 and 7071,
+// the core's for 7125);
+// the test zess_msgids_test.cpp reads this header and checks that every id
+// listed here has a text. Failures are reported with zeex_signal_throw
+// (zeex_signal.h).
+#ifndef ZESS_MSGIDS_H
+#define ZESS_MSGIDS_H
+
+enum : long {
+    ZESS_MSG_END_OF_INPUT = 7023,  // End of input.
+    ZESS_MSG_EMPTY_VALUE = 7036,  // The value "%1" is not valid here.
+    ZESS_MSG_RANGE = 7059,  // The value %1 of %4 is outside the range %2 to %3.
+    ZESS_MSG_LABEL_SESSION = 7125,  // Tuning session
+    ZESS_MSG_LABEL_DATABASE = 7126,  // Database
+    ZESS_MSG_BAD_LINK_NAME = 7071,  // "%1" is not a valid database link name.
+    // Database.
+    ZESS_MSG_DB_INSERT = 11000,  // Adding database %1 ...
+    ZESS_MSG_DB_UPDATE = 11001,  // Updating database %1 ...
+    ZESS_MSG_DB_DELETE = 11002,  // Deleting database %1 ...
+    ZESS_MSG_DB_EXPORT = 11003,  // Exporting database %1 to %2 ...
+    ZESS_MSG_DB_IMPORT = 11004,  // Importing the database definition file %1 ...
+    ZESS_MSG_DB_COLLECT = 11005,  // Collecting database information ...
+    ZESS_MSG_STATEMENT_LINE = 11006,  // Line %1 of the definition file: the statement was not read.
+    ZESS_MSG_DB_FILE_TITLE = 11007,  // Database definition file
+    ZESS_MSG_DB_DATAFILES = 11020,  // Online datafiles
+    ZESS_MSG_DB_DEGREE = 11021,  // Degree of parallelism
+    ZESS_MSG_DB_PERCENTAGE = 11022,  // Parallel tables (%)
+    ZESS_MSG_DB_VERSION = 11023,  // Model version
+    ZESS_MSG_DB_PQO = 11024,  // Parallel query installed
+    ZESS_MSG_DB_RGS = 11025,  // Parallel server installed
+    ZESS_MSG_DB_DISTRIBUTED = 11026,  // Distributed option installed
+    ZESS_MSG_DB_PROCEDURAL = 11027,  // Procedural option installed
+    // Environment, disks and systems.
+    ZESS_MSG_DISK_DELETE = 13000,  // Deleting disk %1 ...
+    ZESS_MSG_SYSTEM_DELETE = 13001,  // Deleting system %1 ...
+    ZESS_MSG_ENV_IMPORT = 13002,  // Importing the environment definition file %1 ...
+    ZESS_MSG_DISK_STORE = 13003,  // Storing disk %1 ...
+    ZESS_MSG_SYSTEM_STORE = 13004,  // Storing system %1 ...
+    ZESS_MSG_ENV_EXPORT = 13005,  // Exporting the environment to %1 ...
+    ZESS_MSG_DISK_EXPORT = 13006,  // Exporting disk %1 ...
+    ZESS_MSG_DISK_REPORT = 13008,  // Reporting disk %1 ...
+    ZESS_MSG_ENV_FILE_TITLE = 13010,  // Environment definition file
+    ZESS_MSG_DISKS_TITLE = 13012,  // Disks
+    ZESS_MSG_COL_LOGICAL = 13013,  // Logical location
+    ZESS_MSG_COL_PHYSICAL = 13014,  // Physical location
+    ZESS_MSG_COL_RATING = 13015,  // Rating
+    ZESS_MSG_COL_SIZE = 13016,  // Size (MB)
+    ZESS_MSG_COL_TYPE = 13017,  // Type
+    ZESS_MSG_COL_PERCENT = 13018,  // Available (%)
+    ZESS_MSG_REPORT_READ_WRITE = 13019,  // Read-write
+    ZESS_MSG_REPORT_WRITE_ONCE = 13020,  // Write-once
+    ZESS_MSG_LABEL_PHYSICAL = 13032,  // Physical location
+    ZESS_MSG_LABEL_RATING = 13033,  // Performance rating
+    ZESS_MSG_LABEL_SIZE = 13034,  // Size (MB)
+    ZESS_MSG_LABEL_DISK_TYPE = 13035,  // Disk type
+    ZESS_MSG_LABEL_PERCENT = 13036,  // Percent available
+    ZESS_MSG_LIST_READ_WRITE = 13037,  // Read-write
+    ZESS_MSG_LIST_WRITE_ONCE = 13038,  // Write-once
+    ZESS_MSG_NAME_PERCENT = 13047,  // percent available
+    ZESS_MSG_NAME_RATING = 13048,  // performance rating
+};
+
+#endif

@@ -1,0 +1,348 @@
+// ZEOB_Database: defaults, the repository operations of the database row and
+// the collection of its values from the target database.
+#include "zeob_database.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "../../core/src/zeob_values.h"
+#include "zeco_collect.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeob_hierarchy.h"
+#include "zeob_instance.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
+#include "zetx_catalogue.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+const char kTypeExists[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2";
+const char kUpdateVstats[] =
+    "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_01=:2,ZE_NAME=:3,ZE_STR_ATTR_02=:4,"
+    "ZE_STR_ATTR_03=:5,ZE_STR_ATTR_04=:6,ZE_STR_ATTR_05=:7,ZE_NUM_ATTR_02=:8,ZE_NUM_ATTR_03=:9,"
+    "ZE_NUM_ATTR_04=:10 WHERE ZE_ID=:1";
+
+// The name in SQL form, for progress messages.
+ZEST_String SqlName(const ZEST_String& name)
+{
+    ZEST_String out;
+    zeob_sql_name(out, name);
+    return out;
+}
+
+// Rewrites one column (:2) of the row :1 in a read-write transaction.
+void UpdateColumn(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.Update(ZEST_String(sql), ZEOB_Values{id, value});
+    txn.Commit();
+}
+
+}  // namespace
+
+ZEOB_Database::ZEOB_Database()
+{
+    Type(ZE_K_OBJ_DATABASE);
+    Status(0x1800);
+    NameLength(8);
+    NumAttr(1, 1);
+    NumAttr(2, -999);
+    NumAttrIs(3, ZEVA_K_SCALE2);
+    NumAttrIs(4, ZEVA_K_SCALE2);
+    NumAttr(3, -99900);
+    NumAttr(4, -99900);
+    for (int n = 1; n <= 5; ++n)
+        StrAttr(n, ZEST_String("-999"));
+}
+
+ZEOB_Database::ZEOB_Database(const ZEOB_Database& other)
+    : ZEOB_Base(other), m_flags(other.m_flags), m_verify(other.m_verify)
+{ }
+
+double ZEOB_Database::DegreeOfParallelism(long v)
+{
+    NumAttr(3, v * 100);
+    return DegreeOfParallelism();
+}
+
+double ZEOB_Database::DegreeOfParallelism(double v)
+{
+    NumAttr(3, static_cast<long>(v * 100));
+    return DegreeOfParallelism();
+}
+
+double ZEOB_Database::ParallelPercentage(long v)
+{
+    NumAttr(4, v * 100);
+    return ParallelPercentage();
+}
+
+double ZEOB_Database::ParallelPercentage(double v)
+{
+    NumAttr(4, static_cast<long>(v * 100));
+    return ParallelPercentage();
+}
+
+// ---------------------------------------------------------------------------
+// Repository
+
+void ZEOB_Database::Insert()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
+        Delete(1);
+    zeut_wip_message(ZESS_MSG_DB_INSERT, SqlName(Name()), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                     ZEST_String(""));
+    ZEOB_Base::Insert();
+    txn.Commit();
+}
+
+void ZEOB_Database::Update()
+{
+    if (!TypeExists()) {
+        Insert();
+        return;
+    }
+    zeut_wip_message(ZESS_MSG_DB_UPDATE, SqlName(Name()));
+    ZEOB_Base::Update();
+}
+
+long ZEOB_Database::TypeExists()
+{
+    ZEVA_Int type(ZE_K_OBJ_DATABASE);
+    ZEVA_Int id(-999);
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const long status = txn.Select(ZEST_String(kTypeExists), ZEOB_Values{AddrParent(), &type}, ZEOB_Values{&id});
+    txn.Commit();
+    if (status != 7083)
+        return 0;
+    Id(id.Int());
+    return 1;
+}
+
+void ZEOB_Database::Delete(long progress)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    if (progress)
+        zeut_wip_message(ZESS_MSG_DB_DELETE, SqlName(Name()));
+    // The kinds below the database delete themselves with their own
+    // classes; until those exist here, a database is deleted with its row
+    // and user rules only.
+    ZEOB_Base::Delete(1);
+    txn.Commit();
+}
+
+void ZEOB_Database::UpdateDbName()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NAME =:2 WHERE ZE_ID=:1", AddrId(), AddrName());
+}
+
+void ZEOB_Database::UpdateModelVersion()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_01=:2 WHERE ZE_ID=:1", AddrId(),
+                 AddrModelVersion());
+}
+
+void ZEOB_Database::UpdatePqoInstalled()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_02 =:2 WHERE ZE_ID=:1", AddrId(),
+                 AddrPqoInstalled());
+}
+
+void ZEOB_Database::UpdateRgsInstalled()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_03 =:2 WHERE ZE_ID=:1", AddrId(),
+                 AddrRgsInstalled());
+}
+
+void ZEOB_Database::UpdateDistributedInstalled()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_04 =:2 WHERE ZE_ID=:1", AddrId(),
+                 AddrDistributedInstalled());
+}
+
+void ZEOB_Database::UpdateProceduralInstalled()
+{
+    UpdateColumn("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_05 =:2 WHERE ZE_ID=:1", AddrId(),
+                 AddrProceduralInstalled());
+}
+
+void ZEOB_Database::UpdateVstats()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.Update(ZEST_String(kUpdateVstats),
+               ZEOB_Values{AddrId(), AddrModelVersion(), AddrName(), AddrPqoInstalled(), AddrRgsInstalled(),
+                           AddrDistributedInstalled(), AddrProceduralInstalled(), AddrTotalDatafiles(),
+                           AddrDegreeOfParallelism(), AddrParallelPercentage()});
+    txn.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Target
+
+void ZEOB_Database::TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value, bool guarded)
+{
+    ZEST_String table(view);
+    ZECO_Collect::GetTargetTablename(table);
+    ZEST_String sql(head);
+    sql += table;
+    sql += tail;
+    auto* typed = static_cast<ZEVABaseType*>(value);
+    if (!guarded) {
+        ZEDB_ReadOnlyTargetTxn txn;
+        if (txn.Select(sql, nullptr, ZEOB_Values{value}) != 7083)
+            typed->SetMissing();
+        txn.Commit();
+        return;
+    }
+    ZEMM_Message::Save();
+    try {
+        ZEDB_ReadOnlyTargetTxn txn;
+        if (txn.Select(sql, nullptr, ZEOB_Values{value}) != 7083)
+            typed->SetMissing();
+        txn.Commit();
+    } catch (const ZEEX_DatabaseException&) {
+        ZEMM_Message::Purge();
+        typed->SetMissing();
+    }
+    ZEMM_Message::Merge();
+}
+
+void ZEOB_Database::Collect(ze_bool_t)
+{
+    if (Flag_is_set(ZEOB_K_DB_INFO))
+        CollectDbInfo();
+}
+
+void ZEOB_Database::CollectDbInfo()
+{
+    zeut_wip_message(ZESS_MSG_DB_COLLECT);
+    SelectById();
+    FillVstats();
+    UpdateVstats();
+}
+
+void ZEOB_Database::FillVstats()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    TargetValue("SELECT AVG (INSTANCES * DEGREE) FROM ", "SYS.DBA_TABLES", " WHERE OWNER <> 'SYS'",
+                AddrDegreeOfParallelism(), true);
+    zeut_refresh();
+    ZEVA_Int total(-999);
+    TargetValue("SELECT COUNT(*) FROM ", "SYS.DBA_TABLES", " WHERE OWNER <> 'SYS'", &total, false);
+    ZEVA_Int parallel(-999);
+    TargetValue("SELECT COUNT(*) FROM ", "SYS.DBA_TABLES", " WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR INSTANCES > 1)",
+                &parallel, true);
+    zeut_refresh();
+    if (total.IsMissing() || parallel.IsMissing() || total.Int() == 0)
+        NumAttr(4, -99900);
+    else
+        NumAttr(4, static_cast<long>(static_cast<long long>(parallel.Int()) * 10000 / total.Int()));
+    GetHeaderInfo();
+    TargetValue("SELECT COUNT(*) FROM ", "V$DATAFILE", " WHERE ENABLED = 'READ ONLY' OR ENABLED = 'READ WRITE'",
+                AddrTotalDatafiles(), true);
+    zeut_refresh();
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'parallel query'", AddrPqoInstalled(), true);
+    zeut_refresh();
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'Parallel Server'", AddrRgsInstalled(), true);
+    zeut_refresh();
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'distributed'", AddrDistributedInstalled(), true);
+    zeut_refresh();
+    TargetValue("SELECT VALUE FROM ", "V$OPTION", " WHERE PARAMETER = 'procedural'", AddrProceduralInstalled(), true);
+    zeut_refresh();
+    txn.Commit();
+}
+
+void ZEOB_Database::GetHeaderInfo()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String name;
+    TargetValue("SELECT NAME FROM ", "V$DATABASE", "", &name, false);
+    // The name the target reports; one longer than the field is refused
+    // (7087) as any other text.
+    Name(name);
+    ZEST_String banner;
+    TargetValue("SELECT BANNER FROM ", "V$VERSION", " WHERE BANNER LIKE 'Corvan7%'", &banner, false);
+    if (banner.View() == "-999") {
+        ModelVersion(banner);
+    } else {
+        // Only the version word is kept; the banner itself may be longer
+        // than the field.
+        AddrModelVersion()->Copy(banner);
+        BannerToModelVersion();
+    }
+    txn.Commit();
+}
+
+void ZEOB_Database::GetHeaderInfo(ZEOB_Instance& instance)
+{
+    ZECO_Collect collect;
+    collect.ConnectTarget(instance);
+    GetHeaderInfo();
+    collect.DisconnectTarget();
+}
+
+void ZEOB_Database::BannerToModelVersion()
+{
+    const std::string banner(ModelVersion().View());
+    std::string word;
+    std::size_t i = 0;
+    while (i < banner.size()) {
+        while (i < banner.size() && banner[i] == ' ')
+            ++i;
+        std::size_t end = i;
+        while (end < banner.size() && banner[end] != ' ')
+            ++end;
+        if (end > i && banner[i] >= '0' && banner[i] <= '9') {
+            word = banner.substr(i, end - i);
+            break;
+        }
+        i = end;
+    }
+    const std::string old = banner;
+    AddrModelVersion()->Copy("");
+    try {
+        ModelVersion(ZEST_String(word.c_str()));
+    } catch (...) {
+        AddrModelVersion()->Copy(old.c_str());
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Attributes and type lists
+
+void ZEOB_Database::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    AddAttribute(AddrTotalDatafiles(), ZESS_MSG_DB_DATAFILES, 0x202, 0, -999);
+    AddAttribute(AddrDegreeOfParallelism(), ZESS_MSG_DB_DEGREE, 0x202, 1, -999);
+    AddAttribute(AddrParallelPercentage(), ZESS_MSG_DB_PERCENTAGE, 0x202, 0, 100);
+    AddAttribute(AddrModelVersion(), ZESS_MSG_DB_VERSION, 0x202, -999, -999);
+    AddAttribute(AddrPqoInstalled(), ZESS_MSG_DB_PQO, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrRgsInstalled(), ZESS_MSG_DB_RGS, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrDistributedInstalled(), ZESS_MSG_DB_DISTRIBUTED, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(AddrProceduralInstalled(), ZESS_MSG_DB_PROCEDURAL, 0x208, LoadOptInst, nullptr, nullptr);
+}
+
+void ZEOB_Database::LoadOptInst(ZEUI_Attribute* attribute)
+{
+    attribute->AddListValue(ZEST_String("TRUE"), ZEST_String("TRUE"));
+    attribute->AddListValue(ZEST_String("FALSE"), ZEST_String("FALSE"));
+    const char* missing = ZETX_Catalogue::Text(7131);
+    attribute->AddListValue(ZEST_String(missing ? missing : "-999"), ZEST_String("-999"));
+}
+
+void ZEOB_Database::Containers(long* list)
+{
+    LoadObjectList(list, {ZE_K_OBJ_INSTANCE, ZE_K_OBJ_LSCHEMA, 500, 505, 506});
+}
+
+void ZEOB_Database::RulesCategories(long* list)
+{
+    LoadObjectList(list, {9998, ZE_K_OBJ_DATABASE, ZE_K_OBJ_LSCHEMA, 401, 408, 409, 410, 411, 500});
+}

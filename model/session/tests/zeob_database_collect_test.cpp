@@ -1,0 +1,202 @@
+// The database object collected from the Corvan demo instance, by a log-on
+// of its own and through a database link of the repository opened inside a
+// repository transaction; hostile link names are refused before any
+// session; the connection record's no-op and not-found paths.
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zeco_collect.h"
+#include "zedb_connection.h"
+#include "zeob_database.h"
+#include "zeob_instance.h"
+#include "zess_test_env.h"
+
+namespace {
+
+class CollectTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
+        std::string error;
+        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
+            << error;
+        ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    }
+
+    void TearDown() override
+    {
+        if (ZEDB_ConnectionMgr::LinkUsedFlag())
+            Catch([] { ZEDB_ConnectionMgr::ClrLinkName(); });
+        if (ZEDB_ConnectionMgr::TargetConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
+        SessionTest::TearDown();
+    }
+
+    static ZEOB_Instance Direct()
+    {
+        ZEOB_Instance i;
+        i.Username(ZEST_String("SYSTEM"));
+        i.Password(ZEST_String("manager"));
+        i.ServiceName(ZEST_String("demo"));
+        return i;
+    }
+
+    static ZEOB_Instance Linked(const char* link)
+    {
+        ZEOB_Instance i;
+        i.LinkName(ZEST_String(link));
+        return i;
+    }
+
+    // Collects the database through the instance into a new database row of
+    // the session; returns its id.
+    long CollectThrough(ZEOB_Instance& instance)
+    {
+        ZEOB_Database db;
+        db.Parent(m_session);
+        db.Name(ZEST_String("NEW"));
+        db.Insert();
+        ZECO_Collect collect;
+        collect.ConnectTarget(instance);
+        EXPECT_EQ(collect.Connected(), 1);
+        db.Flags(0xfc00);
+        db.Collect();
+        collect.DisconnectTarget();
+        EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+        return db.Id();
+    }
+
+    void ExpectDemoValues(long id)
+    {
+        const std::string row = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id);
+        EXPECT_EQ(Text("SELECT ZE_NAME" + row), "DEMO");
+        EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + row), "7.3.2.1.0");
+        EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + row), 9);
+        // 3 parallel tables of 14 outside SYS, kept to hundredths.
+        EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "21.42");
+        ZEOB_Database db;
+        db.Id(id);
+        db.SelectById();
+        EXPECT_GT(db.DegreeOfParallelism(), 1.0);
+        EXPECT_EQ(std::string(db.PqoInstalled().View()), "TRUE");
+        EXPECT_EQ(std::string(db.RgsInstalled().View()), "FALSE");
+        EXPECT_NE(std::string(db.DistributedInstalled().View()), "");
+    }
+};
+
+TEST_F(CollectTest, DatabaseIsCollectedDirectly)
+{
+    ZEOB_Instance instance = Direct();
+    ExpectDemoValues(CollectThrough(instance));
+}
+
+// Link mode holds a long repository transaction: the link is used for the
+// first time inside it, and the collected row is committed with it.
+TEST_F(CollectTest, DatabaseIsCollectedThroughALinkInsideARepositoryTransaction)
+{
+    long id = -999;
+    {
+        ZEDB_ReadWriteRepositoryTxn outer;
+        ZEOB_Instance instance = Linked("DEMOLINK");
+        ZECO_Collect collect;
+        collect.ConnectTarget(instance);
+        ZEST_String view("SYS.DBA_TABLES");
+        ZECO_Collect::GetTargetTablename(view);
+        EXPECT_EQ(std::string(view.View()), "SYS.DBA_TABLES@DEMOLINK");
+        collect.DisconnectTarget();
+        ZEST_String plain("V$DATABASE");
+        ZECO_Collect::GetTargetTablename(plain);
+        EXPECT_EQ(std::string(plain.View()), "V$DATABASE");
+        id = CollectThrough(instance);
+        outer.Commit();
+    }
+    ExpectDemoValues(id);
+}
+
+TEST_F(CollectTest, HostileLinkNamesAreRefusedBeforeAnySession)
+{
+    const char* names[] = {
+        "DEMOLINK WHERE 1=1 --", "X@Y", "A B", "'Q'", "\"DEMOLINK\"", "1ABC", "DEMO;LINK", "A..B", "A.",
+        "\xc3\xa9T\xc3\xa9"};
+    for (const char* name : names) {
+        ClearMessages();
+        ZEOB_Instance instance;
+        instance.LinkName(ZEST_String(name));
+        ZECO_Collect collect;
+        Thrown t = Catch([&] { collect.ConnectTarget(instance); });
+        EXPECT_EQ(t.status, 7071) << name;
+        EXPECT_TRUE(t.database) << name;
+        EXPECT_EQ(collect.Connected(), 0) << name;
+        EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0) << name;
+        EXPECT_EQ(ZEDB_ConnectionMgr::LinkName(), nullptr) << name;
+        EXPECT_EQ(PendingIds(), std::vector<long>{7071}) << name;
+    }
+    // A name of dotted parts is an identifier.
+    EXPECT_EQ(ZECO_Collect::IsLinkName(ZEST_String("DEMO.LINK_1$#")), 1);
+}
+
+TEST_F(CollectTest, ConnectionRecordNoOpsAndMissingInstance)
+{
+    ZECO_Collect idle;
+    idle.DisconnectTarget();  // never connected: nothing
+    ZECO_Collect missing;
+    missing.InstanceId(123456);
+    Thrown t = Catch([&] { missing.ConnectTarget(); });
+    EXPECT_EQ(t.status, 7053);
+    EXPECT_TRUE(t.warning);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+
+    // A stored instance row is read and connected through; a second
+    // ConnectTarget does nothing; another record's Disconnect leaves it.
+    ZEOB_Instance stored = Direct();
+    stored.Parent(InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB"));
+    stored.Name(ZEST_String("INST"));
+    stored.Insert();
+    ZECO_Collect collect;
+    collect.InstanceId(stored.Id());
+    collect.ConnectTarget();
+    collect.ConnectTarget();
+    idle.DisconnectTarget();
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 1);
+    ZEOB_Database db;
+    db.GetHeaderInfo();
+    EXPECT_EQ(std::string(db.Name().View()), "DEMO");
+    EXPECT_EQ(std::string(db.ModelVersion().View()), "7.3.2.1.0");
+}
+
+// The header read through an instance opens and closes the target itself,
+// also when the log-on fails.
+TEST_F(CollectTest, HeaderInfoThroughAnInstance)
+{
+    ZEOB_Instance instance = Direct();
+    ZEOB_Database db;
+    db.GetHeaderInfo(instance);
+    EXPECT_EQ(std::string(db.Name().View()), "DEMO");
+    EXPECT_EQ(std::string(db.ModelVersion().View()), "7.3.2.1.0");
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+
+    ZEOB_Instance wrong = Direct();
+    wrong.Password(ZEST_String("wrong"));
+    ZEOB_Database other;
+    EXPECT_NE(Catch([&] { other.GetHeaderInfo(wrong); }).status, 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    EXPECT_EQ(std::string(other.Name().View()), "-999");
+}
+
+TEST(DatabaseBanner, FirstWordThatBeginsWithADigit)
+{
+    const struct {
+        const char* banner;
+        const char* word;
+    } cases[] = {
+        {"Corvan7 Server 7.3.2 Production", "7.3.2"}, {"Corvan7 Server Production", ""}, {"  7.1.6  ", "7.1.6"}};
+    for (const auto& c : cases) {
+        ZEOB_Database db;
+        db.AddrModelVersion()->Copy(c.banner);
+        db.BannerToModelVersion();
+        EXPECT_EQ(std::string(db.ModelVersion().View()), c.word) << c.banner;
+    }
+}
+
+}  // namespace
