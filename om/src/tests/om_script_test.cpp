@@ -1,0 +1,274 @@
+// Agent script helpers, snapshot descriptors and OSType; the generated Tcl
+// and the snapshot commands run in a real Tcl 8.6 interpreter.
+#include <tcl.h>
+
+#include <sstream>
+
+#include "om_descriptor.h"
+#include "om_script.h"
+#include "om_tcl_commands.h"
+#include "om_test_env.h"
+
+namespace {
+
+class Interp {
+public:
+    Interp() : interp_(Tcl_CreateInterp()) { omRegisterDescriptorCommands(interp_); }
+    ~Interp() { Tcl_DeleteInterp(interp_); }
+    int Eval(const std::string& script) { return Tcl_Eval(interp_, script.c_str()); }
+    std::string Result() { return Tcl_GetStringResult(interp_); }
+    Tcl_Interp* get() { return interp_; }
+
+private:
+    Tcl_Interp* interp_;
+};
+
+TEST(ScriptHelpers, SetLineQuotesEveryValueAsOneElement)
+{
+    struct Case {
+        std::string value, line;
+    } cases[] = {
+        {"", "set x {}\n"},         {"plain", "set x plain\n"}, {"a b", "set x {a b}\n"},
+        {"a{b", "set x a\\{b\n"},   {"}", "set x \\}\n"},       {"[exit 3]", "set x {[exit 3]}\n"},
+        {"$env(HOME) \\", ""},  // quoting checked through the interpreter only
+        {"a\nb", "set x {a\nb}\n"},
+    };
+    Interp tcl;
+    for (const Case& c : cases) {
+        std::string line = tclSetLine("x", c.value);
+        if (!c.line.empty()) {
+            EXPECT_EQ(line, c.line) << c.value;
+        }
+        EXPECT_EQ(line, "set x " + tclListElement(c.value) + "\n");
+        // Running the line sets exactly the value, whatever it holds.
+        ASSERT_EQ(tcl.Eval(line), TCL_OK) << line << tcl.Result();
+        EXPECT_EQ(tcl.Result(), c.value) << line;
+        ASSERT_EQ(tcl.Eval("llength [list " + tclListElement(c.value) + "]"), TCL_OK);
+        EXPECT_EQ(tcl.Result(), "1");
+    }
+}
+
+TEST(ScriptHelpers, NextNumberedName)
+{
+    struct Case {
+        const char *name, *next;
+    } cases[] = {
+        {"console", "console:2"},
+        {"console:2", "console:3"},
+        {"a:09", "a:10"},
+        {"a:", "a::2"},
+        {"a:1x", "a:1x:2"},
+        {"", ":2"},
+        {":7", ":8"},
+        {"a:b:41", "a:b:42"},
+        {"12", "12:2"},
+        {"a:99999999999999999999999", "a:9223372036854775807"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nextNumberedName(c.name), c.next) << c.name;
+}
+
+// Runs the wrapper in an interpreter whose stand-in agent commands know the
+// instances PROD:1 and A:B:C and record what is logged.
+struct AgentRun {
+    int code;
+    std::string result, log, ran;
+};
+AgentRun RunPerSid(const std::string& body, const std::vector<std::string>& sids)
+{
+    Interp tcl;
+    tcl.Eval("set startTime t0; set lineNumber 7; set ::log {}; set ::ran {}\n"
+             "proc getAllInstances {} {return {{PROD 1} {A B:C} {{x y} 1}}}\n"
+             "proc nls_string {args} {return [string {*}$args]}\n"
+             "proc log {level text} {lappend ::log [list $level $text]}\n");
+    AgentRun run;
+    run.code = tcl.Eval(perSidDatabaseOperation(body, sids));
+    run.result = tcl.Result();
+    tcl.Eval("set ::log");
+    run.log = tcl.Result();
+    tcl.Eval("set ::ran");
+    run.ran = tcl.Result();
+    return run;
+}
+
+TEST(ScriptHelpers, PerSidWrapperRunsBodyPerKnownInstance)
+{
+    std::string body = "lappend ::ran [list $sid $sid_identifier]\nif {$sid eq {A}} {error broke}";
+    std::string script = perSidDatabaseOperation(body, {"PROD:1", "TEST:2", "A:B:C"});
+    EXPECT_EQ(script.substr(0, script.find('\n')), "set expectedSids {PROD:1 TEST:2 A:B:C }");
+    EXPECT_NE(script.find("\n" + body + "\n} databaseOperationString]\n"), std::string::npos);
+
+    AgentRun run = RunPerSid(body, {"PROD:1", "TEST:2", "A:B:C"});
+    EXPECT_EQ(run.code, TCL_ERROR);
+    EXPECT_EQ(run.result, "database_operation_failure");
+    EXPECT_EQ(run.ran, "{PROD 1} {A B:C}");  // split at the first colon; TEST:2 skipped
+    EXPECT_EQ(run.log, "{1 {message t0 7 {SID TEST:2 not found.}}} {3 {message t0 7 broke}}");
+
+    // An instance name with a blank stays one element.
+    run = RunPerSid("lappend ::ran $sid", {"x y:1"});
+    EXPECT_EQ(run.code, TCL_OK) << run.result;
+    EXPECT_EQ(run.ran, "{x y}");
+
+    // No instances: an empty list and nothing happens.
+    EXPECT_EQ(perSidDatabaseOperation("x", {}).substr(0, 19), "set expectedSids {}");
+    run = RunPerSid("lappend ::ran $sid", {});
+    EXPECT_EQ(run.code, TCL_OK) << run.result;
+    EXPECT_EQ(run.ran + run.log, "");
+}
+
+class Descriptors : public OmTest { };
+
+TEST_F(Descriptors, SnapshotTextBuildsTheTree)
+{
+    TclDescriptor root(nullptr, "host", "{a x} {b {y z}} {Rl {{e1 {{c 1}}} {e2 {{c 2} {Rn {}}}}}} {a second} {r plain}",
+                       TclDescriptor::kRecord, nullptr);
+    EXPECT_EQ(root.key(), "host");
+    ASSERT_EQ(root.children().size(), 5u);
+    EXPECT_EQ(root.value("a"), "x");  // the first of two equal keys
+    EXPECT_EQ(root.value("b"), "y z");
+    EXPECT_EQ(root.value("r"), "plain");  // a small r is a string
+    const TclDescriptor& list = root.find("Rl");
+    EXPECT_EQ(list.kind(), TclDescriptor::kRecordList);
+    EXPECT_EQ(list.parent(), &root);
+    EXPECT_EQ(root.value("Rl"), "");  // not a leaf
+    ASSERT_EQ(list.children().size(), 2u);
+    EXPECT_EQ(list.children()[0]->kind(), TclDescriptor::kRecord);
+    EXPECT_EQ(list.find("e2").value("c"), "2");
+    EXPECT_TRUE(list.find("e2").find("Rn").children().empty());
+
+    // Inside a list of records every value is a record, whatever its key.
+    TclDescriptor any(nullptr, "k", "{Rx {{plain {{v 1}}}}}", TclDescriptor::kRecord, nullptr);
+    EXPECT_EQ(any.find("Rx").find("plain").value("v"), "1");
+
+    // A key lookup is exact and a missing key is message 224.
+    try {
+        root.value("A");
+        FAIL();
+    } catch (const OMMessage& m) {
+        EXPECT_EQ(m.id(), 224);
+        EXPECT_NE(m.text().find("The descriptor has no entry A."), std::string::npos) << m.text();
+    }
+    TclDescriptor empty(nullptr, "e", "", TclDescriptor::kRecord, nullptr);
+    EXPECT_TRUE(empty.children().empty());
+    EXPECT_THROW(empty.value("a"), OMMessage);
+}
+
+TEST_F(Descriptors, MalformedTextIsMessage62AtAnyDepth)
+{
+    for (const char* text : {"{a b c}", "{a}", "a", "{a {b}", "{Rx plain}", "{Rx {{e1 {{c 1 2}}}}}",
+                             "{Rx {{e1 {{c}}}}}", "{Rx {{e1 x}}}", "{Rx {{e1 {{c 1}}} {e2}}}"}) {
+        try {
+            TclDescriptor d(nullptr, "k", text, TclDescriptor::kRecord, nullptr);
+            ADD_FAILURE() << text;
+        } catch (const OMMessage& m) {
+            EXPECT_EQ(m.id(), 62) << text;
+            EXPECT_NE(m.text().find("garbage passed to TclDescriptor"), std::string::npos) << m.text();
+        }
+    }
+}
+
+TEST_F(Descriptors, ValuesWrittenWithListElementRoundTrip)
+{
+    // A snapshot built the way agents and generators quote values reads back
+    // every value exactly, including blanks and unbalanced braces.
+    const std::vector<std::string> values = {"", "a b", "x{", "}", "[cmd]", "$v", "back\\slash", "tab\there"};
+    std::string inner, text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::string key = "k" + std::to_string(i);
+        text += tclListElement(tclListElement(key) + " " + tclListElement(values[i])) + " ";
+        inner += tclListElement(tclListElement(key) + " " + tclListElement(values[i])) + " ";
+    }
+    text += tclListElement("Rlist " + tclListElement(tclListElement("e " + tclListElement(inner))));
+    TclDescriptor root(nullptr, "root", text, TclDescriptor::kRecord, nullptr);
+    const TclDescriptor& e = root.find("Rlist").find("e");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(root.value(key.c_str()), values[i]);
+        EXPECT_EQ(e.value(key.c_str()), values[i]);
+    }
+}
+
+TEST(OSTypes, WrittenAndReadTexts)
+{
+    struct Case {
+        const char* text;
+        OSType read;
+    } cases[] = {{"Windows NT", NT},
+                 {"windows nt", NT},
+                 {"NT", NT},
+                 {"nt", NT},
+                 {"OS2", OS2},
+                 {"netware", Netware},
+                 {"WINDOWS", Windows},
+                 {"dos", DOS},
+                 {"Windows 95", UndefinedOS},
+                 {"UndefinedOS", UndefinedOS},
+                 {"", UndefinedOS},
+                 {" NT", UndefinedOS}};
+    for (const Case& c : cases)
+        EXPECT_EQ(osTypeFromString(c.text), c.read) << c.text;
+
+    std::ostringstream out;
+    for (long v = -1; v <= 6; ++v)
+        out << static_cast<OSType>(v) << '|';
+    EXPECT_EQ(out.str(), "|UndefinedOS|NT|OS2|Netware|Windows|DOS||");
+    for (long v = 1; v <= 5; ++v) {
+        std::ostringstream one;
+        one << static_cast<OSType>(v);
+        EXPECT_EQ(osTypeFromString(one.str()), v);  // every written text reads back
+    }
+}
+
+TEST_F(Descriptors, SnapshotCommandsHandOutTableKeys)
+{
+    Interp tcl;
+    ASSERT_EQ(tcl.Eval("set h [rf_processSnapshot host {{operatingSystem {Windows NT}} {Rdb {}}}]"), TCL_OK)
+        << tcl.Result();
+    std::uint64_t handle = descriptorFromString(tcl.Result());
+    ASSERT_NE(handle, 0u);
+    const TclDescriptor* tree = TclDescriptorTable::find(handle);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->key(), "host");
+    EXPECT_EQ(osTypeFromString(tree->value("operatingSystem")), NT);
+
+    // Handles are table keys: a second tree gets another one, never reused.
+    ASSERT_EQ(tcl.Eval("set h2 [rf_processSnapshot k {}]"), TCL_OK);
+    EXPECT_NE(descriptorFromString(tcl.Result()), handle);
+
+    ASSERT_EQ(tcl.Eval("rf_deleteProcessedSnapshot $h"), TCL_OK) << tcl.Result();
+    EXPECT_EQ(tcl.Result(), "");
+    EXPECT_EQ(TclDescriptorTable::find(handle), nullptr);
+
+    // A handle that names no live tree is refused, the deleted one included;
+    // 0 and texts that are not numbers do nothing.
+    for (std::string h : {descriptorToString(handle), std::string("4294967295"),
+                          descriptorToString(reinterpret_cast<std::uintptr_t>(tree))}) {
+        ASSERT_EQ(tcl.Eval("rf_deleteProcessedSnapshot " + h), TCL_ERROR) << h;
+        EXPECT_EQ(omMessageFromTcl(tcl.get()).id(), 255);
+        EXPECT_NE(tcl.Result().find("No processed snapshot has the handle " + h + "."), std::string::npos)
+            << tcl.Result();
+    }
+    for (const char* h : {"0", "abc", "12x", "{}"})
+        EXPECT_EQ(tcl.Eval(std::string("rf_deleteProcessedSnapshot ") + h), TCL_OK) << h;
+    ASSERT_EQ(tcl.Eval("rf_deleteProcessedSnapshot $h2"), TCL_OK);
+
+    // Malformed text: a Tcl error carrying message 62 and no tree.
+    ASSERT_EQ(tcl.Eval("rf_processSnapshot k {{a b c}}"), TCL_ERROR);
+    EXPECT_EQ(omMessageFromTcl(tcl.get()).id(), 62);
+    EXPECT_NE(tcl.Result().find("garbage passed to TclDescriptor"), std::string::npos);
+    EXPECT_EQ(TclDescriptorTable::find(descriptorFromString(tcl.Result())), nullptr);
+
+    // Wrong argument counts answer a usage text.
+    struct Usage {
+        const char *script, *text;
+    } usages[] = {{"rf_processSnapshot k", "wrong # args: should be \"rf_processSnapshot key text\""},
+                  {"rf_processSnapshot k t extra", "wrong # args: should be \"rf_processSnapshot key text\""},
+                  {"rf_deleteProcessedSnapshot", "wrong # args: should be \"rf_deleteProcessedSnapshot handle\""},
+                  {"rf_deleteProcessedSnapshot 1 2", "wrong # args: should be \"rf_deleteProcessedSnapshot handle\""}};
+    for (const Usage& u : usages) {
+        EXPECT_EQ(tcl.Eval(u.script), TCL_ERROR) << u.script;
+        EXPECT_EQ(tcl.Result(), u.text);
+    }
+}
+
+}  // namespace
