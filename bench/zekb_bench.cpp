@@ -163,14 +163,23 @@ void Lookup(benchmark::State& state, bool in_rule, bool cached_hash)
         ZEKB_Engine::Pop_frame();
 }
 
-void BM_LocateGlobal(benchmark::State& state) { Lookup(state, false, false); }
+void BM_LocateGlobal(benchmark::State& state)
+{
+    Lookup(state, false, false);
+}
 BENCHMARK(BM_LocateGlobal)->Arg(16)->Arg(1000);
 
-void BM_LocateGlobalFromRule(benchmark::State& state) { Lookup(state, true, false); }
+void BM_LocateGlobalFromRule(benchmark::State& state)
+{
+    Lookup(state, true, false);
+}
 BENCHMARK(BM_LocateGlobalFromRule)->Arg(16)->Arg(1000);
 
 // With the name's hash kept by the caller.
-void BM_LocateGlobalFromRuleKnownHash(benchmark::State& state) { Lookup(state, true, true); }
+void BM_LocateGlobalFromRuleKnownHash(benchmark::State& state)
+{
+    Lookup(state, true, true);
+}
 BENCHMARK(BM_LocateGlobalFromRuleKnownHash)->Arg(16)->Arg(1000);
 
 void BM_RefMapFind(benchmark::State& state)

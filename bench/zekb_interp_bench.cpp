@@ -221,7 +221,7 @@ double Run_pinned(const std::vector<std::string>& argv)
         _exit(127);
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage { };
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
@@ -278,8 +278,8 @@ public:
     // Prints rule engine / tclsh and rule engine / lua5.4 per program.
     void Print_ratios() const
     {
-        std::printf("\n%-10s %10s %10s %10s %12s %12s\n", "program", "rules ms", "tclsh ms", "lua ms",
-                    "rules/tclsh", "rules/lua");
+        std::printf("\n%-10s %10s %10s %10s %12s %12s\n", "program", "rules ms", "tclsh ms", "lua ms", "rules/tclsh",
+                    "rules/lua");
         for (const Program& p : kPrograms) {
             double t[kLanguages];
             bool complete = true;

@@ -105,7 +105,10 @@ void BM_ChannelLines(benchmark::State& state)
 BENCHMARK(BM_ChannelLines)->Unit(benchmark::kMillisecond);
 
 long g_trees = 0;
-void count_tree(void*, zepr_tree*) { ++g_trees; }
+void count_tree(void*, zepr_tree*)
+{
+    ++g_trees;
+}
 
 void BM_Parse(benchmark::State& state)
 {

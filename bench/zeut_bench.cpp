@@ -20,8 +20,7 @@
 namespace {
 
 const char kShort[] = "SELECT";
-const char kLong[] =
-    "SELECT owner, table_name, num_rows FROM dba_tables WHERE owner NOT IN ('SYS', 'SYSTEM')";
+const char kLong[] = "SELECT owner, table_name, num_rows FROM dba_tables WHERE owner NOT IN ('SYS', 'SYSTEM')";
 
 template <const char* Text>
 void BM_StringCopy(benchmark::State& state)

@@ -29,21 +29,14 @@ std::string Scratch_file(const char* name)
 long Write_report(const std::string& path)
 {
     ZEWR_Report_writer w(ZEST_String(path.c_str()), 60, 80, 0, 0);
-    w.Standard_header(7802, 0, ZEST_String(), 7799, ZEST_String("DEMO"), 0, ZEST_String(), 0,
-                      ZEST_String());
+    w.Standard_header(7802, 0, ZEST_String(), 7799, ZEST_String("DEMO"), 0, ZEST_String(), 0, ZEST_String());
     w.Define_style(kRow, ZEWR_DATA);
-    w.Define_field(kRow, 1, ZEWR_FT_STRING, -1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
-    w.Define_field(kRow, 2, ZEWR_FT_STRING, -1, 12, 26, 2, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
-    w.Define_field(kRow, 3, ZEWR_FT_STRING, -1, 39, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
-    w.Define_field(kRow, 4, ZEWR_FT_INT, -1, 50, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
-    w.Define_field(kRow, 5, ZEWR_FT_UNS, -1, 61, 8, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
-    w.Define_field(kRow, 6, ZEWR_FT_FLOAT, -1, 70, 11, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 1, ZEWR_FT_STRING, -1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 2, ZEWR_FT_STRING, -1, 12, 26, 2, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 3, ZEWR_FT_STRING, -1, 39, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 4, ZEWR_FT_INT, -1, 50, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 5, ZEWR_FT_UNS, -1, 61, 8, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    w.Define_field(kRow, 6, ZEWR_FT_FLOAT, -1, 70, 11, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     const ZEST_String owners[] = {ZEST_String("SCOTT"), ZEST_String("SALES"), ZEST_String("HR")};
     const ZEST_String spaces[] = {ZEST_String("USERS"), ZEST_String("DATA01"), ZEST_String("INDX")};
     w.Open();
@@ -52,8 +45,7 @@ long Write_report(const std::string& path)
     // Until the last page is full (its next row would start another page).
     while (w.Page_number() < kPages || w.Current_line() < w.Page_length() - 1) {
         // Every seventh table name is too long for its field and wraps.
-        std::snprintf(name, sizeof name, rows % 7 == 0 ? "ORDER_LINE_HISTORY_ARCHIVE_%ld" : "TABLE_%ld",
-                      rows);
+        std::snprintf(name, sizeof name, rows % 7 == 0 ? "ORDER_LINE_HISTORY_ARCHIVE_%ld" : "TABLE_%ld", rows);
         w.Set(kRow, 1, owners[rows % 3]);
         w.Set(kRow, 2, ZEST_String(name));
         w.Set(kRow, 3, spaces[rows % 3]);
@@ -73,8 +65,7 @@ void Setup_environment()
     if (!done) {
         done = true;
         setenv("timestamp_format", "%m/%d/%Y %H:%M:%S", 1);
-        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"),
-                              ZEST_String("TUNIVAR"));
+        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"), ZEST_String("TUNIVAR"));
     }
 }
 
@@ -87,8 +78,7 @@ void BM_WriterSchemaReport(benchmark::State& state)
         rows = Write_report(path);
     }
     state.SetItemsProcessed(state.iterations() * rows);
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
     state.counters["pages"] = kPages;
     std::filesystem::remove(path);
 }

@@ -14,10 +14,10 @@ enum class ZEDB_Call {
     Rollback,
     OpenCursor,
     Parse,
-    Bind,      // position: the placeholder number
+    Bind,  // position: the placeholder number
     Describe,  // position: the column
-    Define,    // position: the column
-    Execute,   // also the first fetch of a stream (execute and fetch)
+    Define,  // position: the column
+    Execute,  // also the first fetch of a stream (execute and fetch)
     Fetch,
     CloseCursor,
 };

@@ -27,10 +27,14 @@ protected:
 class ZEEL_Int : public ZEEL_Element {
 public:
     ZEEL_Int() = default;
-    ZEEL_Int(int32_t value) : m_value(value) {}
+    ZEEL_Int(int32_t value) : m_value(value) { }
     ZEEL_Int(const ZEEL_Int&) = default;
     ZEEL_Int& operator=(const ZEEL_Int&) = default;
-    ZEEL_Int& operator=(int32_t value) { m_value = value; return *this; }
+    ZEEL_Int& operator=(int32_t value)
+    {
+        m_value = value;
+        return *this;
+    }
 
     operator int32_t() const { return m_value; }
 

@@ -20,7 +20,7 @@ inline constexpr long ZEEX_CANCELLED = 7011;
 class ZEEX_Exception {
 public:
     // An exception whose status is the message id `status`. Signals nothing.
-    ZEEX_Exception(long status = 0) : m_status(status) {}
+    ZEEX_Exception(long status = 0) : m_status(status) { }
     ZEEX_Exception(const ZEEX_Exception&) = default;
     ZEEX_Exception& operator=(const ZEEX_Exception&) = default;
     virtual ~ZEEX_Exception() = default;
@@ -45,47 +45,48 @@ private:
 // Exceptions that carry the status they are given and signal nothing.
 class ZEEX_Error : public ZEEX_Exception {
 public:
-    ZEEX_Error(long status) : ZEEX_Exception(status) {}
+    ZEEX_Error(long status) : ZEEX_Exception(status) { }
 };
 class ZEEX_Warning : public ZEEX_Exception {
 public:
-    ZEEX_Warning(long status) : ZEEX_Exception(status) {}
+    ZEEX_Warning(long status) : ZEEX_Exception(status) { }
 };
 class ZEEX_Information : public ZEEX_Exception {
 public:
-    ZEEX_Information(long status) : ZEEX_Exception(status) {}
+    ZEEX_Information(long status) : ZEEX_Exception(status) { }
 };
 class ZEEX_FileError : public ZEEX_Exception {
 public:
-    ZEEX_FileError(long status) : ZEEX_Exception(status) {}
+    ZEEX_FileError(long status) : ZEEX_Exception(status) { }
 };
 class ZEEX_CollectionAborted : public ZEEX_Exception {
 public:
-    ZEEX_CollectionAborted(long status) : ZEEX_Exception(status) {}
+    ZEEX_CollectionAborted(long status) : ZEEX_Exception(status) { }
 };
 class ZEEX_TruncationError : public ZEEX_Exception {
 public:
-    ZEEX_TruncationError(long status) : ZEEX_Exception(status) {}
+    ZEEX_TruncationError(long status) : ZEEX_Exception(status) { }
 };
 
 // Status 0, nothing signalled.
 class ZEEX_BoundsError : public ZEEX_Exception {
 public:
-    ZEEX_BoundsError() : ZEEX_Exception(0) {}
+    ZEEX_BoundsError() : ZEEX_Exception(0) { }
 };
 class ZEEX_NoTransaction : public ZEEX_Exception {
 public:
-    ZEEX_NoTransaction() : ZEEX_Exception(0) {}
+    ZEEX_NoTransaction() : ZEEX_Exception(0) { }
 };
 
 // A failed database call: the status and, when known, the database's own
 // return code (kept whole, e.g. 1017).
 class ZEEX_DatabaseException : public ZEEX_Exception {
 public:
-    ZEEX_DatabaseException() : ZEEX_Exception(0) {}
-    ZEEX_DatabaseException(long status) : ZEEX_Exception(status) {}
+    ZEEX_DatabaseException() : ZEEX_Exception(0) { }
+    ZEEX_DatabaseException(long status) : ZEEX_Exception(status) { }
     ZEEX_DatabaseException(long status, unsigned long returnCode)
-        : ZEEX_Exception(status), m_returnCode(returnCode), m_hasReturnCode(1) {}
+        : ZEEX_Exception(status), m_returnCode(returnCode), m_hasReturnCode(1)
+    { }
 
     // The database return code; 0 when none was given.
     unsigned long ReturnCode() const { return m_returnCode; }
@@ -100,64 +101,64 @@ private:
 // Exceptions whose constructor signals their own message (status = id).
 class ZEEX_VirtualMemoryError : public ZEEX_Exception {
 public:
-    ZEEX_VirtualMemoryError();     // 7091
+    ZEEX_VirtualMemoryError();  // 7091
 };
 class ZEEX_TypeMismatch : public ZEEX_Exception {
 public:
-    ZEEX_TypeMismatch();           // 7020
+    ZEEX_TypeMismatch();  // 7020
 };
 class ZEEX_IntegerOverflow : public ZEEX_Exception {
 public:
-    ZEEX_IntegerOverflow();        // 7034
+    ZEEX_IntegerOverflow();  // 7034
 };
 class ZEEX_NumberConversion : public ZEEX_Exception {
 public:
-    ZEEX_NumberConversion();       // 7056
+    ZEEX_NumberConversion();  // 7056
 };
 class ZEEX_NumberOverflow : public ZEEX_Exception {
 public:
-    ZEEX_NumberOverflow();         // 7057
+    ZEEX_NumberOverflow();  // 7057
 };
 // Status 7074. Built from a string it signals 7074 with the string as its
 // argument; built without one it signals nothing.
 class ZEEX_STDangerousOperation : public ZEEX_Exception {
 public:
-    ZEEX_STDangerousOperation() : ZEEX_Exception(7074) {}
+    ZEEX_STDangerousOperation() : ZEEX_Exception(7074) { }
     explicit ZEEX_STDangerousOperation(const ZEST_String& s);
 };
 // Status 7075; signals like ZEEX_STDangerousOperation.
 class ZEEX_STInvalidWhileLocked : public ZEEX_Exception {
 public:
-    ZEEX_STInvalidWhileLocked() : ZEEX_Exception(7075) {}
+    ZEEX_STInvalidWhileLocked() : ZEEX_Exception(7075) { }
     explicit ZEEX_STInvalidWhileLocked(const ZEST_String& s);
 };
 class ZEEX_STBoundsError : public ZEEX_Exception {
 public:
-    ZEEX_STBoundsError();          // 7076
+    ZEEX_STBoundsError();  // 7076
 };
 class ZEEX_STMarginBoundsError : public ZEEX_Exception {
 public:
-    ZEEX_STMarginBoundsError();    // 7077
+    ZEEX_STMarginBoundsError();  // 7077
 };
 class ZEEX_STUnbalancedQuotes : public ZEEX_Exception {
 public:
-    ZEEX_STUnbalancedQuotes();     // 7078
+    ZEEX_STUnbalancedQuotes();  // 7078
 };
 class ZEEX_BFVirtualMemoryError : public ZEEX_Exception {
 public:
-    ZEEX_BFVirtualMemoryError();   // 7079
+    ZEEX_BFVirtualMemoryError();  // 7079
 };
 class ZEEX_BFInvalidWhileLocked : public ZEEX_Exception {
 public:
-    ZEEX_BFInvalidWhileLocked();   // 7080
+    ZEEX_BFInvalidWhileLocked();  // 7080
 };
 class ZEEX_BFInvalidWhileUnlocked : public ZEEX_Exception {
 public:
-    ZEEX_BFInvalidWhileUnlocked(); // 7081
+    ZEEX_BFInvalidWhileUnlocked();  // 7081
 };
 class ZEEX_BFTruncationError : public ZEEX_Exception {
 public:
-    ZEEX_BFTruncationError();      // 7082
+    ZEEX_BFTruncationError();  // 7082
 };
 
 // A hardware fault, described with the fault codes the message texts are
@@ -249,7 +250,6 @@ zeas_prompt_fn zeas_set_prompt(zeas_prompt_fn prompt);
 // execution?" (caption "Assertion Failure"); the answer no ends the process
 // with exit status 1, yes returns. `file` may be null. The text has no length
 // limit.
-void zeas_assert(const char* assertion, const char* program, unsigned long line,
-                 const char* file);
+void zeas_assert(const char* assertion, const char* program, unsigned long line, const char* file);
 
 #endif

@@ -27,14 +27,14 @@
 // Thrown by value (status 0) when a channel's input is exhausted.
 class ZEFL_End_of_file : public ZEEX_Exception {
 public:
-    ZEFL_End_of_file() : ZEEX_Exception(0) {}
+    ZEFL_End_of_file() : ZEEX_Exception(0) { }
 };
 
 // A file that a file channel has opened: its name hash and full name.
 class ZEFL_Hash : public ZEEL_Element {
 public:
     ZEFL_Hash() = default;
-    ZEFL_Hash(unsigned long hash, const ZEST_String& name) : m_hash(static_cast<uint32_t>(hash)), m_name(name) {}
+    ZEFL_Hash(unsigned long hash, const ZEST_String& name) : m_hash(static_cast<uint32_t>(hash)), m_name(name) { }
     ZEFL_Hash(const ZEFL_Hash&) = default;
     ZEFL_Hash& operator=(const ZEFL_Hash&) = default;
 
@@ -66,7 +66,7 @@ using zefl_include_check = void (*)(const ZEST_String& name);
 class ZEFL_IO_Channel : public ZEEL_Element {
 public:
     // Flag bits.
-    static constexpr long kVerify = 1;   // echo every line read
+    static constexpr long kVerify = 1;  // echo every line read
     static constexpr long kNesting = 2;  // honour the short include "@file"
     // Deepest chain of included files below the channel Read is called on.
     static constexpr int kMaxIncludeDepth = 16;

@@ -24,14 +24,13 @@
 // Splits a spec into device ("C:" or empty), directory (up to and including
 // the last "/" or "\"), name and extension (from the last "." of the part
 // after the directory, the dot included). Absent parts are empty.
-void zefl_parse_filespec(const ZEST_String& spec, ZEST_String& drive, ZEST_String& dir,
-                         ZEST_String& name, ZEST_String& ext);
+void zefl_parse_filespec(const ZEST_String& spec, ZEST_String& drive, ZEST_String& dir, ZEST_String& name,
+                         ZEST_String& ext);
 // One part of spec chosen by the selector (trailing blanks dropped, any
 // case): "DEVICE", "DIRECTORY", "NAME" or "TYPE" (the extension with its
 // dot); any other selector gives an empty text. The spec is used as it
 // stands. Returns result.
-ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec,
-                                   const ZEST_String& part);
+ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec, const ZEST_String& part);
 // A complete file name: "con" stays "con"; otherwise the name and the
 // default spec are trimmed and their ${setting} references expanded, and
 // each part missing from the name (directory, name, extension) is taken from
@@ -42,13 +41,12 @@ ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec,
 // ZEEX_FileError 7029. A reference that still expands after 10 passes (a
 // setting that refers to itself): message 7170 and ZEEX_FileError 7170.
 // Returns result.
-ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& name,
-                                     const ZEST_String& default_spec, int32_t may_be_missing);
+ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec,
+                                     int32_t may_be_missing);
 // A spec made of the second spec's directory, name and extension where
 // present, else the first's, joined as they stand (separators written as
 // "/"; a device is dropped). Returns result.
-ZEST_String& zefl_copy_filespec(ZEST_String& result, const ZEST_String& first,
-                                const ZEST_String& second);
+ZEST_String& zefl_copy_filespec(ZEST_String& result, const ZEST_String& first, const ZEST_String& second);
 // Expands the ${name} references of text: each becomes the setting's value
 // as a directory (zeut_getpath); "$" not followed by "{", and a reference
 // without its "}", stay as they are. A value may hold references again;
@@ -137,17 +135,15 @@ using zefl_output_fn = void (*)(const ZEST_String& text);
 void zefl_set_output(zefl_output_fn write, zefl_output_fn error);
 // The pattern formatted with the arguments (empty pattern: empty text),
 // written to the dump file when one is set, else to the output channel.
-void zefl_printf(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(),
-                 const ZEST_Arg& a2 = ZEST_Arg(), const ZEST_Arg& a3 = ZEST_Arg(),
-                 const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
+void zefl_printf(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
+                 const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
 // The same for message id.
 void zefl_printf(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
-                 const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(),
-                 const ZEST_Arg& a5 = ZEST_Arg());
+                 const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
 // The same to the dump file or the error channel.
-void zefl_print_error(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(),
-                      const ZEST_Arg& a2 = ZEST_Arg(), const ZEST_Arg& a3 = ZEST_Arg(),
-                      const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
+void zefl_print_error(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
+                      const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(),
+                      const ZEST_Arg& a5 = ZEST_Arg());
 // Sets the dump file (null: off); returns the previous one. The caller owns
 // the stream.
 FILE* zefl_set_dump(FILE* file);

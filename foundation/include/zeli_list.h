@@ -16,8 +16,8 @@
 // How a list stores an element.
 enum ZELI_CopyAction : int32_t {
     ZELI_DEFAULT_ACTION = 0,  // the list's default copy action
-    ZELI_REFERENCE = 1,       // the caller's pointer; the list does not own it
-    ZELI_CLONE = 2,           // a Clone() of the element, owned by the list
+    ZELI_REFERENCE = 1,  // the caller's pointer; the list does not own it
+    ZELI_CLONE = 2,  // a Clone() of the element, owned by the list
 };
 
 // Called with an element just before its entry is deleted.
@@ -43,7 +43,8 @@ public:
 private:
     friend class ZELI_List;
     ZELI_ListEntry(ZELI_List* list, ZEEL_Element* element, int32_t owned)
-        : m_list(list), m_element(element), m_owned(owned) {}
+        : m_list(list), m_element(element), m_owned(owned)
+    { }
 
     ZELI_ListEntry* m_next = nullptr;
     ZELI_ListEntry* m_previous = nullptr;

@@ -151,4 +151,3 @@ ZEME_BlockCache& zeme_list_entry_cache();
 // Both process-wide caches live until the process ends, so that lists and
 // strings destroyed during exit can still return their items to them.
 ZEME_BlockCache& zeme_string_cache();
-

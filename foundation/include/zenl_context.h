@@ -30,7 +30,7 @@ private:
 // The context could not be opened (or a second context was constructed).
 class ZENLX_NLSError : public ZENLXException {
 public:
-    ZENLX_NLSError(const char* explanation, long code) : ZENLXException(explanation), m_code(code) {}
+    ZENLX_NLSError(const char* explanation, long code) : ZENLXException(explanation), m_code(code) { }
     long ErrorCode() const override { return m_code; }
 
 private:

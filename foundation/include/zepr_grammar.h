@@ -45,7 +45,7 @@ struct zepr_grammar {
     // The longest terminal name: the longest word the keyword lookup tries.
     int32_t Reserved_limit;
 
-    int32_t NT;   // last terminal
+    int32_t NT;  // last terminal
     int32_t NT1;  // first nonterminal (NT + 1)
     int32_t NSY;  // last symbol
     int32_t Nprod;  // last production
@@ -72,8 +72,8 @@ struct zepr_grammar {
     const uint16_t* Fin;
     const uint16_t* Ptr;
     const uint16_t* Prod_num;
-    int32_t Nruns;     // elements of Init, Fin and Ptr
-    int32_t Nprod_num; // elements of Prod_num
+    int32_t Nruns;  // elements of Init, Fin and Ptr
+    int32_t Nprod_num;  // elements of Prod_num
 
     // Productions (per production). Right-hand sides are stored in Rhs from
     // Pr_ptr[p], Pr_length[p] symbols, in source order; when Terminal[p] is 1

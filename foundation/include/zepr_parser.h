@@ -29,23 +29,23 @@ struct zepr_grammar;
 // Where a parser reads from.
 enum zepr_src_enum {
     ZEPR_SRC_BUFFER = 1,  // a string buffer (Input_buffer), empty at first
-    ZEPR_SRC_FILE = 2,    // a file (Input_file, Default_file)
-    ZEPR_SRC_GUI = 3,     // the GUI's read callback (Read_text_cb)
-    ZEPR_SRC_TTY = 4,     // the terminal (standard input and output)
+    ZEPR_SRC_FILE = 2,  // a file (Input_file, Default_file)
+    ZEPR_SRC_GUI = 3,  // the GUI's read callback (Read_text_cb)
+    ZEPR_SRC_TTY = 4,  // the terminal (standard input and output)
 };
 
 // The input has ended (status 7023).
 class ZEPR_End_of_file : public ZEEX_Exception {
 public:
-    ZEPR_End_of_file() : ZEEX_Exception(ZEUT_MSG_END_OF_INPUT) {}
+    ZEPR_End_of_file() : ZEEX_Exception(ZEUT_MSG_END_OF_INPUT) { }
 };
 
 // A statement does not fit the grammar: 7064, or 7000 for an ambiguous
 // abbreviation.
 class ZEPR_Syntax_error : public ZEEX_Exception {
 public:
-    ZEPR_Syntax_error() : ZEEX_Exception(7064) {}
-    explicit ZEPR_Syntax_error(long status) : ZEEX_Exception(status) {}
+    ZEPR_Syntax_error() : ZEEX_Exception(7064) { }
+    explicit ZEPR_Syntax_error(long status) : ZEEX_Exception(status) { }
 };
 
 // Receives a statement's tree and returns the tree to use instead (it owns
@@ -88,7 +88,7 @@ public:
 
     // A parser is never copied into a list: null.
     ZEEL_Element* Clone() const override { return nullptr; }
-    void Print() const {}
+    void Print() const { }
 
     // ---- Grammar.
     // Uses the tables of g (not copied: g must outlive the parser), copies

@@ -26,17 +26,17 @@ enum : uint16_t {
 // allocated with room for its children: only Build_node, Build_leaf and
 // Copy_tree make nodes.
 struct zepr_tree {
-    uint32_t line;         // source line where the node's production or token began
+    uint32_t line;  // source line where the node's production or token began
     uint32_t source_hash;  // name hash of the source the line came from; 0 when unknown
-    int32_t opcode;        // 0: leaf
-    uint16_t count;        // interior: number of children; leaf: ZEPR_LEAF_*
-    uint16_t tag;          // free for the tree's user (the rule interpreter keeps the
-                           // index of a name leaf's binding there); 0 in a new or copied node
+    int32_t opcode;  // 0: leaf
+    uint16_t count;  // interior: number of children; leaf: ZEPR_LEAF_*
+    uint16_t tag;  // free for the tree's user (the rule interpreter keeps the
+        // index of a name leaf's binding there); 0 in a new or copied node
     union {
-        int32_t int_value;           // ZEPR_LEAF_INT
-        double float_value;          // ZEPR_LEAF_FLOAT
-        ZEST_String* string_value;   // ZEPR_LEAF_STRING, owned by the leaf
-        zepr_tree* first_child;      // interior: the first of `count` children
+        int32_t int_value;  // ZEPR_LEAF_INT
+        double float_value;  // ZEPR_LEAF_FLOAT
+        ZEST_String* string_value;  // ZEPR_LEAF_STRING, owned by the leaf
+        zepr_tree* first_child;  // interior: the first of `count` children
     };
 
     bool IsLeaf() const { return opcode == 0; }
@@ -49,7 +49,7 @@ struct zepr_tree {
 // pointer and releases nothing).
 class ZEPR_Ast {
 public:
-    explicit ZEPR_Ast(zepr_tree* tree = nullptr) : m_tree(tree) {}
+    explicit ZEPR_Ast(zepr_tree* tree = nullptr) : m_tree(tree) { }
     ~ZEPR_Ast() { m_tree = nullptr; }
     zepr_tree* Tree() const { return m_tree; }
     void Tree(zepr_tree* tree) { m_tree = tree; }

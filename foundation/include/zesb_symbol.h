@@ -45,7 +45,7 @@ private:
     void* m_data = nullptr;
     void* m_data2 = nullptr;
     ZESB_Element_c* m_next = nullptr;  // next entry of the bucket's chain
-    int32_t m_valid = 0;               // 1 while the entry is in use
+    int32_t m_valid = 0;  // 1 while the entry is in use
 };
 
 // Called with an entry of the table.

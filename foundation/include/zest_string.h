@@ -33,7 +33,7 @@ class ZEST_Arg;
 // Tells a constructor how many bytes to reserve; nothing else.
 class ZEST_BufferSize {
 public:
-    explicit ZEST_BufferSize(unsigned bytes) : m_bytes(bytes) {}
+    explicit ZEST_BufferSize(unsigned bytes) : m_bytes(bytes) { }
     unsigned Bytes() const { return m_bytes; }
 
 private:
@@ -49,8 +49,16 @@ public:
     // The character at p (null or an empty text: code 0).
     ZEST_Char(const char* p) { Init(p); }
     ZEST_Char(const unsigned char* p) { Init(reinterpret_cast<const char*>(p)); }
-    ZEST_Char& operator=(const char* p) { Init(p); return *this; }
-    ZEST_Char& operator=(const unsigned char* p) { Init(reinterpret_cast<const char*>(p)); return *this; }
+    ZEST_Char& operator=(const char* p)
+    {
+        Init(p);
+        return *this;
+    }
+    ZEST_Char& operator=(const unsigned char* p)
+    {
+        Init(reinterpret_cast<const char*>(p));
+        return *this;
+    }
     // The single-byte character c (c = 0 gives code 0).
     ZEST_Char& operator=(char c);
     ZEST_Char(const ZEST_Char&) = default;
@@ -173,9 +181,9 @@ class ZEST_String : public ZEVABaseType {
 public:
     // What a quote of one kind does in white-space editing and reflow.
     enum QuoteAction : int16_t {
-        QuoteOrdinary = 0,   // an ordinary character
-        QuoteKeep = 1,       // a quoted section is kept intact
-        QuoteBalanced = 2,   // kept intact; an unclosed section raises 7078
+        QuoteOrdinary = 0,  // an ordinary character
+        QuoteKeep = 1,  // a quoted section is kept intact
+        QuoteBalanced = 2,  // kept intact; an unclosed section raises 7078
     };
     // Bits of Edit and ChangeCase.
     enum EditOperation : long {
@@ -402,21 +410,19 @@ public:
     ZEST_String& Format(long id, const ZEST_Arg& a1);
     ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2);
     ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3);
-    ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
-                        const ZEST_Arg& a4);
-    ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
-                        const ZEST_Arg& a4, const ZEST_Arg& a5);
+    ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3, const ZEST_Arg& a4);
+    ZEST_String& Format(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3, const ZEST_Arg& a4,
+                        const ZEST_Arg& a5);
     // By pattern. An empty pattern makes this string a Copy of it (its
     // formatting state included).
     ZEST_String& Format(const ZEST_String& pattern);
     ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1);
     ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2);
-    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                        const ZEST_Arg& a3);
-    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                        const ZEST_Arg& a3, const ZEST_Arg& a4);
-    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                        const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5);
+    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3);
+    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                        const ZEST_Arg& a4);
+    ZEST_String& Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                        const ZEST_Arg& a4, const ZEST_Arg& a5);
     // The text of message id without substitution: nonzero when the
     // catalogue has one (the text is then this string's text), 0 when not
     // (the string is unchanged).
@@ -539,19 +545,17 @@ private:
     unsigned long FormatWithinMargins(unsigned long start, ZEST_String& out) const;
     // Reflows text with this string's margins, prefix, postfix and line end
     // and the given quote actions into out, from column start.
-    unsigned long Reflow(const char* text, std::size_t n, unsigned long start, QuoteAction single,
-                         QuoteAction doubled, ZEST_String& out) const;
+    unsigned long Reflow(const char* text, std::size_t n, unsigned long start, QuoteAction single, QuoteAction doubled,
+                         ZEST_String& out) const;
     void InitForLineFormatting();
     // Q, the line end, L blanks and P.
     ZEST_String EOLString() const;
-    ZEST_String& FormatArgs(const char* pattern, std::size_t length, const ZEST_Arg* const* args,
-                            int count);
+    ZEST_String& FormatArgs(const char* pattern, std::size_t length, const ZEST_Arg* const* args, int count);
     ZEST_String& FormatId(long id, const ZEST_Arg* const* args, int count);
     ZEST_String& ChangeCharCase(unsigned long i, bool upper);
     ZEST_String& ChangeAllCase(bool upper);
     ZEST_String& EditWhite(bool compress);
-    void SetFormatted(const char* fmt, int kind, long long sval, unsigned long long uval,
-                      double dval);
+    void SetFormatted(const char* fmt, int kind, long long sval, unsigned long long uval, double dval);
 
     static constexpr std::size_t kInline = 23;
 
@@ -600,7 +604,7 @@ public:
     ZEST_Arg(const ZEDT_Date& value, const char* pattern = nullptr);
     // The row-id text; the pattern is ignored.
     ZEST_Arg(const ze_rowid_t& value, const char* pattern = nullptr);
-    ZEST_Arg(const ZEST_Arg& other) : ZEST_String(other) {}
+    ZEST_Arg(const ZEST_Arg& other) : ZEST_String(other) { }
     ZEST_Arg& operator=(const ZEST_Arg& other)
     {
         ZEST_String::Copy(other);

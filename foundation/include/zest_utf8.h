@@ -22,7 +22,10 @@ namespace zest_utf8 {
 // Code of a byte that is not part of a well-formed sequence.
 constexpr uint32_t kStrayBase = 0xDC00;
 
-inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+inline bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // Length in bytes of the character at p (1-4; 1 for a stray byte and for the
 // terminating zero). Sets *code when code is not null.
@@ -31,7 +34,8 @@ inline unsigned Decode(const char* text, uint32_t* code = nullptr)
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char b0 = p[0];
     if (b0 < 0x80) {
-        if (code) *code = b0;
+        if (code)
+            *code = b0;
         return 1;
     }
     unsigned need = 0;
@@ -43,31 +47,39 @@ inline unsigned Decode(const char* text, uint32_t* code = nullptr)
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         c = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         c = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
-        if (code) *code = kStrayBase + b0;
+        if (code)
+            *code = kStrayBase + b0;
         return 1;
     }
     const unsigned char b1 = p[1];
     if (b1 < lo || b1 > hi) {
-        if (code) *code = kStrayBase + b0;
+        if (code)
+            *code = kStrayBase + b0;
         return 1;
     }
     c = (c << 6) | (b1 & 0x3F);
     for (unsigned i = 2; i <= need; ++i) {
         if (!IsContinuation(p[i])) {
-            if (code) *code = kStrayBase + b0;
+            if (code)
+                *code = kStrayBase + b0;
             return 1;
         }
         c = (c << 6) | (p[i] & 0x3F);
     }
-    if (code) *code = c;
+    if (code)
+        *code = c;
     return need + 1;
 }
 
@@ -78,7 +90,8 @@ inline unsigned Decode(const char* text, const char* end, uint32_t* code = nullp
     const auto b0 = static_cast<unsigned char>(*text);
     if (b0 < 0x80 || end - text >= 4) {
         if (b0 < 0x80) {
-            if (code) *code = b0;
+            if (code)
+                *code = b0;
             return 1;
         }
         return Decode(text, code);

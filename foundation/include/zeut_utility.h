@@ -33,8 +33,8 @@ ZEST_String& zeut_symbol_name(int32_t kind, ZEST_String& text);
 ZEST_String& zeut_get_name(ze_type_t kind, const ZEST_String& name, ZEST_String& text);
 // The kind's display name in lower case, a blank and the non-empty parts
 // among a, b, c and d joined with "." in single quotes: table 'SALES.ORDERS'.
-ZEST_String& zeut_format_path(ZEST_String& text, ze_type_t kind, const ZEST_String& a,
-                              const ZEST_String& b, const ZEST_String& c, const ZEST_String& d);
+ZEST_String& zeut_format_path(ZEST_String& text, ze_type_t kind, const ZEST_String& a, const ZEST_String& b,
+                              const ZEST_String& c, const ZEST_String& d);
 // "<display name> <version>" of the last registered product (Corvan Tunivar
 // 1.2.0); text unchanged when no product is registered. Returns text.
 ZEST_String& zeut_get_product_name(ZEST_String& text);

@@ -29,10 +29,10 @@ using zeut_error_fn = void (*)(const ZEST_String& text);
 
 // One registered product.
 struct zeut_product {
-    uint32_t bit;            // 1 << the product's index
-    ZEST_String display;     // "Corvan Tunivar"
-    ZEST_String code;        // "ZE"
-    ZEST_String version;     // "1.2.0"
+    uint32_t bit;  // 1 << the product's index
+    ZEST_String display;  // "Corvan Tunivar"
+    ZEST_String code;  // "ZE"
+    ZEST_String version;  // "1.2.0"
 };
 
 // Most products, cancel callbacks and exit callbacks kept.
@@ -83,8 +83,7 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error = nullptr)
 // are used).
 void zeut_apply_settings();
 // Appends a product (at most ZEUT_MAX_PRODUCTS; further ones are ignored).
-void zeut_register_product(const ZEST_String& display, const ZEST_String& version,
-                           const ZEST_String& code);
+void zeut_register_product(const ZEST_String& display, const ZEST_String& version, const ZEST_String& code);
 // 1 when a registered product has that code, else 0.
 int32_t zeut_installed(const ZEST_String& code);
 // The last registered product; null when none is.
@@ -144,9 +143,9 @@ void zeut_set_refresh(zeut_refresh_fn callback);
 void zeut_wip_message(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                       const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(),
                       const ZEST_Arg& a5 = ZEST_Arg());
-void zeut_wip_message(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(),
-                      const ZEST_Arg& a2 = ZEST_Arg(), const ZEST_Arg& a3 = ZEST_Arg(),
-                      const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
+void zeut_wip_message(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
+                      const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(),
+                      const ZEST_Arg& a5 = ZEST_Arg());
 // Progress count - 1 / + 1 (0 when no progress callback is installed).
 void zeut_save_wip();
 void zeut_restore_wip();

@@ -44,11 +44,11 @@ enum : int32_t {
     ZEVA_K_NUMBER = 0x20,
     ZEVA_K_KIND_MASK = 0x3F,
     ZEVA_K_USE_DEFAULTED = 0x40,  // missing shows as message 7130, not 7131
-    ZEVA_K_TRUE_FALSE = 0x80,     // integer shown and typed as a true/false word
+    ZEVA_K_TRUE_FALSE = 0x80,  // integer shown and typed as a true/false word
     ZEVA_K_ENABLE_DISABLE = 0x100,  // integer shown as enabled/disabled
-    ZEVA_K_OBJTYPE = 0x200,       // integer holding an object kind
-    ZEVA_K_SCALE2 = 0x400,        // integer holding hundredths
-    ZEVA_K_UNSIGNED = 0x800,      // integer displayed as unsigned
+    ZEVA_K_OBJTYPE = 0x200,  // integer holding an object kind
+    ZEVA_K_SCALE2 = 0x400,  // integer holding hundredths
+    ZEVA_K_UNSIGNED = 0x800,  // integer displayed as unsigned
     ZEVA_K_PRECISION_MASK = 0x780,  // on a floating value: decimals shown
     ZEVA_K_PRECISION_SHIFT = 7,
 };
@@ -155,9 +155,9 @@ public:
 
 protected:
     // Sets the flag word; unsafe flag 0.
-    explicit ZEVABaseType(int32_t type) : m_type(type) {}
+    explicit ZEVABaseType(int32_t type) : m_type(type) { }
     // Copies the flag word; the copy is safe.
-    ZEVABaseType(const ZEVABaseType& other) : ZEEL_Element(other), m_type(other.m_type) {}
+    ZEVABaseType(const ZEVABaseType& other) : ZEEL_Element(other), m_type(other.m_type) { }
     // Copies nothing: the target keeps its flag word and unsafe flag; each
     // kind's own assignment copies the value.
     ZEVABaseType& operator=(const ZEVABaseType&) { return *this; }

@@ -48,11 +48,11 @@ enum zewr_field_type_t : int32_t {
     ZEWR_FT_STRING = 4,
     ZEWR_FT_EXTERNAL_STRING = 5,  // message text
     ZEWR_FT_DATE = 6,
-    ZEWR_FT_CURDATE = 7,          // date of definition
+    ZEWR_FT_CURDATE = 7,  // date of definition
     ZEWR_FT_PAGENUMBER = 8,
-    ZEWR_FT_REPEATING = 9,        // repeating pattern
-    ZEWR_FT_VERSION = 10,         // product version
-    ZEWR_FT_SECTION = 11,         // numbered section heading
+    ZEWR_FT_REPEATING = 9,  // repeating pattern
+    ZEWR_FT_VERSION = 10,  // product version
+    ZEWR_FT_SECTION = 11,  // numbered section heading
 };
 
 // Justification of the text within the field's width (data justification)
@@ -68,9 +68,9 @@ enum zewr_field_just_t : int32_t {
 // Attribute bits of a field; no other bit is tested.
 enum zewr_field_attr_t : int32_t {
     ZEWR_ATTR_NONE = 0,
-    ZEWR_ATTR_UNDERSCORE = 1,     // a line of hyphens under the field
-    ZEWR_ATTR_STICKY_SPACE = 8,   // a blank does not end a word when wrapping
-    ZEWR_ATTR_SILENT = 0x10,      // formatted but never printed
+    ZEWR_ATTR_UNDERSCORE = 1,  // a line of hyphens under the field
+    ZEWR_ATTR_STICKY_SPACE = 8,  // a blank does not end a word when wrapping
+    ZEWR_ATTR_SILENT = 0x10,  // formatted but never printed
 };
 
 inline zewr_field_attr_t operator|(zewr_field_attr_t a, zewr_field_attr_t b)
@@ -138,7 +138,7 @@ public:
     // Copies s into the formatted text; returns s.
     ZEST_String& Formatted(ZEST_String& s);
     // Kept for callers of the old interface; does nothing.
-    void Free_formatted() {}
+    void Free_formatted() { }
 
     // Nonzero when the attribute bit is set.
     int Underscore() const { return m_attr & ZEWR_ATTR_UNDERSCORE; }
@@ -147,9 +147,9 @@ public:
 
 protected:
     // The formatted line count starts at 0, both texts empty.
-    ZEWR_Field(zewr_field_name_t name, long line, long column, long width, long indent,
-               long fillchar, zewr_field_just_t data_just, zewr_field_just_t column_just,
-               zewr_field_attr_t attr, zewr_field_type_t type);
+    ZEWR_Field(zewr_field_name_t name, long line, long column, long width, long indent, long fillchar,
+               zewr_field_just_t data_just, zewr_field_just_t column_just, zewr_field_attr_t attr,
+               zewr_field_type_t type);
 
     ZEST_String m_text;
 
@@ -169,17 +169,17 @@ private:
 };
 
 // The constructors of the kinds take the base's arguments without the type.
-#define ZEWR_FIELD_ARGS                                                                   \
-    zewr_field_name_t name, long line, long column, long width, long indent, long fillchar, \
+#define ZEWR_FIELD_ARGS                                                                                                \
+    zewr_field_name_t name, long line, long column, long width, long indent, long fillchar,                            \
         zewr_field_just_t data_just, zewr_field_just_t column_just, zewr_field_attr_t attr
-#define ZEWR_FIELD_PASS(type) \
+#define ZEWR_FIELD_PASS(type)                                                                                          \
     ZEWR_Field(name, line, column, width, indent, fillchar, data_just, column_just, attr, type)
 
 // Signed 32-bit integer (0 at construction), shown with "%d"; a text wider
 // than the field shows the width in "*".
 class ZEWR_Int : public ZEWR_Field {
 public:
-    ZEWR_Int(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_INT) {}
+    ZEWR_Int(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_INT) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -198,7 +198,7 @@ private:
 // Unsigned 32-bit integer, shown with "%u"; the asterisk rule of ZEWR_Int.
 class ZEWR_Uns : public ZEWR_Field {
 public:
-    ZEWR_Uns(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_UNS) {}
+    ZEWR_Uns(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_UNS) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -214,7 +214,7 @@ private:
 // Floating value, shown with "%.2f"; the asterisk rule of ZEWR_Int.
 class ZEWR_Float : public ZEWR_Field {
 public:
-    ZEWR_Float(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_FLOAT) {}
+    ZEWR_Float(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_FLOAT) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -230,7 +230,7 @@ private:
 // Text. Numbers set into it become their text: "%ld", "%lu", "%f".
 class ZEWR_String : public ZEWR_Field {
 public:
-    ZEWR_String(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_STRING) {}
+    ZEWR_String(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_STRING) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -244,7 +244,7 @@ public:
 // substitution; an id without text gives an empty text).
 class ZEWR_External_string : public ZEWR_Field {
 public:
-    ZEWR_External_string(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_EXTERNAL_STRING) {}
+    ZEWR_External_string(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_EXTERNAL_STRING) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -283,7 +283,7 @@ private:
 // below, else the number.
 class ZEWR_Pagenumber : public ZEWR_Field {
 public:
-    ZEWR_Pagenumber(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_PAGENUMBER) {}
+    ZEWR_Pagenumber(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_PAGENUMBER) { }
     using ZEWR_Field::String;
     ZEST_String& String(long page, long roman) override;
 };
@@ -292,7 +292,7 @@ public:
 // nothing; a pattern longer than the width is cut).
 class ZEWR_Repeating : public ZEWR_Field {
 public:
-    ZEWR_Repeating(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_REPEATING) {}
+    ZEWR_Repeating(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_REPEATING) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -302,7 +302,7 @@ public:
 // The product name and version (set by Define_field).
 class ZEWR_Version : public ZEWR_Field {
 public:
-    ZEWR_Version(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_VERSION) {}
+    ZEWR_Version(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_VERSION) { }
     using ZEWR_Field::Set;
     using ZEWR_Field::String;
     ZEST_String& String() override;
@@ -313,7 +313,7 @@ public:
 // the heading's number when the style is written.
 class ZEWR_Section : public ZEWR_Field {
 public:
-    ZEWR_Section(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_SECTION) {}
+    ZEWR_Section(ZEWR_FIELD_ARGS) : ZEWR_FIELD_PASS(ZEWR_FT_SECTION) { }
     using ZEWR_Field::Set;
     void Set(long level, const ZEST_String& title) override;
     // The title.

@@ -60,8 +60,7 @@ public:
     // 132 becomes 132; a length above 66 becomes 66, and a length of 0 or
     // below becomes 60. `spacing` blank lines follow every row of a data
     // style. No styles, no contents, all counters 0.
-    ZEWR_Report_writer(const ZEST_String& name, long length, long width, long spacing,
-                       long flags);
+    ZEWR_Report_writer(const ZEST_String& name, long length, long width, long spacing, long flags);
     ZEWR_Report_writer(const ZEWR_Report_writer&) = delete;
     ZEWR_Report_writer& operator=(const ZEWR_Report_writer&) = delete;
     // Close() (an error of it is swallowed, its messages stay pending), then
@@ -108,9 +107,8 @@ public:
     // The pattern formatted with the arguments (%1 .. %5), written verbatim
     // without carriage returns; the current line grows by the line feeds in
     // the text.
-    void Printf(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(),
-                const ZEST_Arg& a2 = ZEST_Arg(), const ZEST_Arg& a3 = ZEST_Arg(),
-                const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
+    void Printf(const ZEST_String& pattern, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
+                const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg());
     // The text n times, then Blank_line() when newline is nonzero.
     void Repeat(const ZEST_String& text, long n, long newline);
     // Writes the style of that name (7058 when there is none).
@@ -144,9 +142,8 @@ public:
     // headings and left for the others. A product-version field receives the
     // product name. 7058 when the field name exists in the style or the kind
     // is not 1 to 11.
-    ZEWR_Field& Define_field(zewr_style_name_t style, zewr_field_name_t field,
-                             zewr_field_type_t type, long line, long column, long width,
-                             long indent, long fillchar, zewr_field_just_t data_just,
+    ZEWR_Field& Define_field(zewr_style_name_t style, zewr_field_name_t field, zewr_field_type_t type, long line,
+                             long column, long width, long indent, long fillchar, zewr_field_just_t data_just,
                              zewr_field_just_t column_just, zewr_field_attr_t attr);
     // Takes the field out of its style and deletes it.
     void Delete_field(zewr_style_name_t style, zewr_field_name_t field);
@@ -173,9 +170,9 @@ public:
     // title_id and subtitle_id (0: no subtitle), a banner shown down the left
     // edge (empty: none) and up to three labelled values (a label id of 0:
     // no such line). Call before Open; a second call raises 7058.
-    void Standard_header(long title_id, long subtitle_id, const ZEST_String& banner,
-                         long label1_id, const ZEST_String& value1, long label2_id,
-                         const ZEST_String& value2, long label3_id, const ZEST_String& value3);
+    void Standard_header(long title_id, long subtitle_id, const ZEST_String& banner, long label1_id,
+                         const ZEST_String& value1, long label2_id, const ZEST_String& value2, long label3_id,
+                         const ZEST_String& value3);
     // Field 4 (the subtitle) of styles 17 and 18: the text of message id, the
     // text, or empty. 7058 without the standard header.
     void Set_subtitle(long id);
@@ -202,7 +199,7 @@ private:
         ZEST_String number;  // as printed
         ZEST_String title;
         long level;
-        long page;           // at least 1
+        long page;  // at least 1
     };
 
     // The layout of one field's text into lines.

@@ -27,23 +27,21 @@ enum Op { kAdd, kSub, kMul, kDiv, kMod, kLog };
 void Check(basis35::Status status, bool to_integer = false)
 {
     switch (status) {
-    case basis35::Status::Ok:
-        return;
+    case basis35::Status::Ok: return;
     case basis35::Status::Overflow:
         if (to_integer)
             throw ZEEX_IntegerOverflow();
         throw ZEEX_NumberOverflow();
     case basis35::Status::Conversion:
     case basis35::Status::DivideByZero:
-    case basis35::Status::Domain:
-        throw ZEEX_NumberConversion();
+    case basis35::Status::Domain: throw ZEEX_NumberConversion();
     }
     throw ZEEX_NumberConversion();
 }
 
 }  // namespace
 
-ze_number_t::ze_number_t() : m_rec(std::make_unique<Record>()) {}
+ze_number_t::ze_number_t() : m_rec(std::make_unique<Record>()) { }
 
 ze_number_t::ze_number_t(const long& value) : m_rec(std::make_unique<Record>())
 {
@@ -61,7 +59,7 @@ ze_number_t::ze_number_t(const ZEST_String& text) : m_rec(std::make_unique<Recor
     Check(basis35::FromText(text.View(), m_rec->number));
 }
 
-ze_number_t::ze_number_t(const ze_number_t& other) : m_rec(std::make_unique<Record>(*other.m_rec)) {}
+ze_number_t::ze_number_t(const ze_number_t& other) : m_rec(std::make_unique<Record>(*other.m_rec)) { }
 
 ze_number_t::~ze_number_t() = default;
 
@@ -143,7 +141,10 @@ ze_number_t::operator double() const
     return v;
 }
 
-ze_number_t::operator ZEST_String() const { return Text(); }
+ze_number_t::operator ZEST_String() const
+{
+    return Text();
+}
 
 ZEST_String ze_number_t::Text() const
 {
@@ -177,37 +178,127 @@ ze_number_t& ze_number_t::Assign(const ze_number_t& n, int op)
     return *this;
 }
 
-ze_number_t ze_number_t::operator+(const ze_number_t& n) const { return Binary(n, kAdd); }
-ze_number_t ze_number_t::operator+(const long& n) const { return Binary(ze_number_t(n), kAdd); }
-ze_number_t ze_number_t::operator+(const double& n) const { return Binary(ze_number_t(n), kAdd); }
-ze_number_t ze_number_t::operator-(const ze_number_t& n) const { return Binary(n, kSub); }
-ze_number_t ze_number_t::operator-(const long& n) const { return Binary(ze_number_t(n), kSub); }
-ze_number_t ze_number_t::operator-(const double& n) const { return Binary(ze_number_t(n), kSub); }
-ze_number_t ze_number_t::operator*(const ze_number_t& n) const { return Binary(n, kMul); }
-ze_number_t ze_number_t::operator*(const long& n) const { return Binary(ze_number_t(n), kMul); }
-ze_number_t ze_number_t::operator*(const double& n) const { return Binary(ze_number_t(n), kMul); }
-ze_number_t ze_number_t::operator/(const ze_number_t& n) const { return Binary(n, kDiv); }
-ze_number_t ze_number_t::operator/(const long& n) const { return Binary(ze_number_t(n), kDiv); }
-ze_number_t ze_number_t::operator/(const double& n) const { return Binary(ze_number_t(n), kDiv); }
-ze_number_t ze_number_t::operator%(const ze_number_t& n) const { return Binary(n, kMod); }
-ze_number_t ze_number_t::operator%(const long& n) const { return Binary(ze_number_t(n), kMod); }
-ze_number_t ze_number_t::operator%(const double& n) const { return Binary(ze_number_t(n), kMod); }
+ze_number_t ze_number_t::operator+(const ze_number_t& n) const
+{
+    return Binary(n, kAdd);
+}
+ze_number_t ze_number_t::operator+(const long& n) const
+{
+    return Binary(ze_number_t(n), kAdd);
+}
+ze_number_t ze_number_t::operator+(const double& n) const
+{
+    return Binary(ze_number_t(n), kAdd);
+}
+ze_number_t ze_number_t::operator-(const ze_number_t& n) const
+{
+    return Binary(n, kSub);
+}
+ze_number_t ze_number_t::operator-(const long& n) const
+{
+    return Binary(ze_number_t(n), kSub);
+}
+ze_number_t ze_number_t::operator-(const double& n) const
+{
+    return Binary(ze_number_t(n), kSub);
+}
+ze_number_t ze_number_t::operator*(const ze_number_t& n) const
+{
+    return Binary(n, kMul);
+}
+ze_number_t ze_number_t::operator*(const long& n) const
+{
+    return Binary(ze_number_t(n), kMul);
+}
+ze_number_t ze_number_t::operator*(const double& n) const
+{
+    return Binary(ze_number_t(n), kMul);
+}
+ze_number_t ze_number_t::operator/(const ze_number_t& n) const
+{
+    return Binary(n, kDiv);
+}
+ze_number_t ze_number_t::operator/(const long& n) const
+{
+    return Binary(ze_number_t(n), kDiv);
+}
+ze_number_t ze_number_t::operator/(const double& n) const
+{
+    return Binary(ze_number_t(n), kDiv);
+}
+ze_number_t ze_number_t::operator%(const ze_number_t& n) const
+{
+    return Binary(n, kMod);
+}
+ze_number_t ze_number_t::operator%(const long& n) const
+{
+    return Binary(ze_number_t(n), kMod);
+}
+ze_number_t ze_number_t::operator%(const double& n) const
+{
+    return Binary(ze_number_t(n), kMod);
+}
 
-ze_number_t& ze_number_t::operator+=(const ze_number_t& n) { return Assign(n, kAdd); }
-ze_number_t& ze_number_t::operator+=(const long& n) { return Assign(ze_number_t(n), kAdd); }
-ze_number_t& ze_number_t::operator+=(const double& n) { return Assign(ze_number_t(n), kAdd); }
-ze_number_t& ze_number_t::operator-=(const ze_number_t& n) { return Assign(n, kSub); }
-ze_number_t& ze_number_t::operator-=(const long& n) { return Assign(ze_number_t(n), kSub); }
-ze_number_t& ze_number_t::operator-=(const double& n) { return Assign(ze_number_t(n), kSub); }
-ze_number_t& ze_number_t::operator*=(const ze_number_t& n) { return Assign(n, kMul); }
-ze_number_t& ze_number_t::operator*=(const long& n) { return Assign(ze_number_t(n), kMul); }
-ze_number_t& ze_number_t::operator*=(const double& n) { return Assign(ze_number_t(n), kMul); }
-ze_number_t& ze_number_t::operator/=(const ze_number_t& n) { return Assign(n, kDiv); }
-ze_number_t& ze_number_t::operator/=(const long& n) { return Assign(ze_number_t(n), kDiv); }
-ze_number_t& ze_number_t::operator/=(const double& n) { return Assign(ze_number_t(n), kDiv); }
-ze_number_t& ze_number_t::operator%=(const ze_number_t& n) { return Assign(n, kMod); }
-ze_number_t& ze_number_t::operator%=(const long& n) { return Assign(ze_number_t(n), kMod); }
-ze_number_t& ze_number_t::operator%=(const double& n) { return Assign(ze_number_t(n), kMod); }
+ze_number_t& ze_number_t::operator+=(const ze_number_t& n)
+{
+    return Assign(n, kAdd);
+}
+ze_number_t& ze_number_t::operator+=(const long& n)
+{
+    return Assign(ze_number_t(n), kAdd);
+}
+ze_number_t& ze_number_t::operator+=(const double& n)
+{
+    return Assign(ze_number_t(n), kAdd);
+}
+ze_number_t& ze_number_t::operator-=(const ze_number_t& n)
+{
+    return Assign(n, kSub);
+}
+ze_number_t& ze_number_t::operator-=(const long& n)
+{
+    return Assign(ze_number_t(n), kSub);
+}
+ze_number_t& ze_number_t::operator-=(const double& n)
+{
+    return Assign(ze_number_t(n), kSub);
+}
+ze_number_t& ze_number_t::operator*=(const ze_number_t& n)
+{
+    return Assign(n, kMul);
+}
+ze_number_t& ze_number_t::operator*=(const long& n)
+{
+    return Assign(ze_number_t(n), kMul);
+}
+ze_number_t& ze_number_t::operator*=(const double& n)
+{
+    return Assign(ze_number_t(n), kMul);
+}
+ze_number_t& ze_number_t::operator/=(const ze_number_t& n)
+{
+    return Assign(n, kDiv);
+}
+ze_number_t& ze_number_t::operator/=(const long& n)
+{
+    return Assign(ze_number_t(n), kDiv);
+}
+ze_number_t& ze_number_t::operator/=(const double& n)
+{
+    return Assign(ze_number_t(n), kDiv);
+}
+ze_number_t& ze_number_t::operator%=(const ze_number_t& n)
+{
+    return Assign(n, kMod);
+}
+ze_number_t& ze_number_t::operator%=(const long& n)
+{
+    return Assign(ze_number_t(n), kMod);
+}
+ze_number_t& ze_number_t::operator%=(const double& n)
+{
+    return Assign(ze_number_t(n), kMod);
+}
 
 ze_number_t& ze_number_t::operator++()
 {
@@ -217,9 +308,15 @@ ze_number_t& ze_number_t::operator++()
     return *this;
 }
 
-ze_number_t& ze_number_t::operator--() { return Assign(ze_number_t(1L), kSub); }
+ze_number_t& ze_number_t::operator--()
+{
+    return Assign(ze_number_t(1L), kSub);
+}
 
-ze_number_t ze_number_t::operator+() const { return *this; }
+ze_number_t ze_number_t::operator+() const
+{
+    return *this;
+}
 
 ze_number_t ze_number_t::operator-() const
 {
@@ -242,9 +339,18 @@ ze_number_t ze_number_t::Ln() const
     return result;
 }
 
-ze_number_t ze_number_t::Log(const ze_number_t& base) const { return Binary(base, kLog); }
-ze_number_t ze_number_t::Log(const long& base) const { return Binary(ze_number_t(base), kLog); }
-ze_number_t ze_number_t::Log(const double& base) const { return Binary(ze_number_t(base), kLog); }
+ze_number_t ze_number_t::Log(const ze_number_t& base) const
+{
+    return Binary(base, kLog);
+}
+ze_number_t ze_number_t::Log(const long& base) const
+{
+    return Binary(ze_number_t(base), kLog);
+}
+ze_number_t ze_number_t::Log(const double& base) const
+{
+    return Binary(ze_number_t(base), kLog);
+}
 
 int ze_number_t::Cmp(const ze_number_t& n) const
 {
@@ -268,11 +374,20 @@ int ze_number_t::Cmp(const ze_number_t& n) const
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-unsigned char* ze_number_t::Buffer() { return m_rec->number.bytes; }
+unsigned char* ze_number_t::Buffer()
+{
+    return m_rec->number.bytes;
+}
 
-const unsigned char* ze_number_t::Buffer() const { return m_rec->number.bytes; }
+const unsigned char* ze_number_t::Buffer() const
+{
+    return m_rec->number.bytes;
+}
 
-unsigned long ze_number_t::Length() const { return m_rec->number.length; }
+unsigned long ze_number_t::Length() const
+{
+    return m_rec->number.length;
+}
 
 void ze_number_t::SetLength(unsigned long length)
 {

@@ -12,8 +12,7 @@ thread_local ZEAR_CompareCallback t_compare = nullptr;
 
 int CompareSlots(const void* a, const void* b)
 {
-    return t_compare(static_cast<const zear_ele_struct*>(a)->element,
-                     static_cast<const zear_ele_struct*>(b)->element);
+    return t_compare(static_cast<const zear_ele_struct*>(a)->element, static_cast<const zear_ele_struct*>(b)->element);
 }
 
 }  // namespace

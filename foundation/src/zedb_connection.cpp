@@ -83,7 +83,7 @@ bool IsLinkName(std::string_view name)
 // A connect string kept for a later log-on, wiped when dropped.
 class ZEDB_Secret {
 public:
-    explicit ZEDB_Secret(std::string_view text) : m_text(text) {}
+    explicit ZEDB_Secret(std::string_view text) : m_text(text) { }
     ~ZEDB_Secret() { CVN_Wipe(m_text); }
     ZEDB_Secret(const ZEDB_Secret&) = delete;
     ZEDB_Secret& operator=(const ZEDB_Secret&) = delete;
@@ -96,7 +96,7 @@ private:
 // ---------------------------------------------------------------------------
 // ZEDB_Connection
 
-ZEDB_Connection::ZEDB_Connection() : m_lda(std::make_unique<CVN_Logon>()) {}
+ZEDB_Connection::ZEDB_Connection() : m_lda(std::make_unique<CVN_Logon>()) { }
 
 ZEDB_Connection::~ZEDB_Connection()
 {

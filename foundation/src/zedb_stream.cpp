@@ -69,14 +69,13 @@ bool ParseStoredDate(const char* p, int (&f)[6])
         *out = v;
         return true;
     };
-    if (!digits(p, 4, &f[0]) || p[4] != '-' || !digits(p + 5, 2, &f[1]) || p[7] != '-' ||
-        !digits(p + 8, 2, &f[2]))
+    if (!digits(p, 4, &f[0]) || p[4] != '-' || !digits(p + 5, 2, &f[1]) || p[7] != '-' || !digits(p + 8, 2, &f[2]))
         return false;
     f[3] = f[4] = f[5] = 0;
     if (p[10] == '\0')
         return true;
-    return p[10] == ' ' && digits(p + 11, 2, &f[3]) && p[13] == ':' && digits(p + 14, 2, &f[4]) &&
-           p[16] == ':' && digits(p + 17, 2, &f[5]) && p[19] == '\0';
+    return p[10] == ' ' && digits(p + 11, 2, &f[3]) && p[13] == ':' && digits(p + 14, 2, &f[4]) && p[16] == ':' &&
+        digits(p + 17, 2, &f[5]) && p[19] == '\0';
 }
 
 // The 7-byte external date of a local time: century + 100, year of the
@@ -201,8 +200,7 @@ void ZEDB_Stream::Bind()
             slot.type = CVN_EXT_ROWID;
             slot.length = sizeof slot.u.rowid;
             const ze_rowid_t* rowid = value->RowId();
-            std::memcpy(slot.u.rowid, rowid ? static_cast<const void*>(rowid) : value->Data(),
-                        sizeof slot.u.rowid);
+            std::memcpy(slot.u.rowid, rowid ? static_cast<const void*>(rowid) : value->Data(), sizeof slot.u.rowid);
         } else {
             throw ZEEX_TypeMismatch();
         }
@@ -233,8 +231,8 @@ void ZEDB_Stream::Define()
         if ((m_code = code) != 0)
             Error(kStatementFailed);
         std::size_t n = desc.name.size() < static_cast<std::size_t>(ZEDB_SelectItem::kNameLength)
-                            ? desc.name.size()
-                            : static_cast<std::size_t>(ZEDB_SelectItem::kNameLength);
+            ? desc.name.size()
+            : static_cast<std::size_t>(ZEDB_SelectItem::kNameLength);
         std::memcpy(item.m_name, desc.name.data(), n);
         item.m_name[n] = '\0';
         item.m_nameLength = static_cast<int32_t>(n);
@@ -249,8 +247,8 @@ void ZEDB_Stream::Define()
         SetUpItem(item, value);
         code = Fault(ZEDB_Call::Define, position);
         if (code == 0)
-            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType,
-                                    &item.m_indicator, &item.m_returnedLength, &item.m_columnCode);
+            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
+                                    &item.m_returnedLength, &item.m_columnCode);
         if ((m_code = code) != 0)
             Error(kStatementFailed);
         ++m_itemCount;
@@ -274,7 +272,9 @@ void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
         item.m_text = dynamic_cast<ZEST_String*>(value);
         item.m_conversion = item.m_text ? ZEDB_Conversion::Text : ZEDB_Conversion::TextOther;
         std::size_t size = item.m_displaySize > 0 ? static_cast<std::size_t>(item.m_displaySize) : value->BufferSize();
-        text_length = static_cast<int32_t>(size < static_cast<std::size_t>(kMaxInitialTextBuffer) ? size : kMaxInitialTextBuffer) + 1;
+        text_length = static_cast<int32_t>(
+                          size < static_cast<std::size_t>(kMaxInitialTextBuffer) ? size : kMaxInitialTextBuffer) +
+            1;
     } else if (value->IsDate()) {
         item.m_conversion = ZEDB_Conversion::Date;
         text_length = item.m_displaySize + 1;
@@ -381,8 +381,7 @@ void ZEDB_Stream::Deliver()
                 value->Set(d);
             break;
         }
-        case ZEDB_Conversion::RowId:
-            break;  // the client wrote the value's own data
+        case ZEDB_Conversion::RowId: break;  // the client wrote the value's own data
         default: {
             if (item.m_indicator != 0)
                 DeliverText(item, i + 1);
@@ -422,8 +421,8 @@ void ZEDB_Stream::DeliverText(ZEDB_SelectItem& item, int position)
         item.m_bufferLength = static_cast<int32_t>(size);
         code = Fault(ZEDB_Call::Define, position);
         if (code == 0)
-            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType,
-                                    &item.m_indicator, &item.m_returnedLength, &item.m_columnCode);
+            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
+                                    &item.m_returnedLength, &item.m_columnCode);
         if ((m_code = code) != 0)
             Error(kStatementFailed);
     }

@@ -44,14 +44,14 @@ inline int Fault(ZEDB_Call call, int position = 0)
 
 // How a column reaches its result value.
 enum class ZEDB_Conversion : uint8_t {
-    Integer,     // 8-byte integer, Set(int32_t)
+    Integer,  // 8-byte integer, Set(int32_t)
     Hundredths,  // double x 100 rounded, Set(int32_t)
-    Float,       // double, Set(double)
-    Text,        // text into a ZEST_String
-    TextOther,   // text through Set(const ZEST_String&) of another text kind
-    Date,        // text read as a date
-    RowId,       // written by the client into the value
-    Decimal,     // exact text through Set(const ZEST_String&)
+    Float,  // double, Set(double)
+    Text,  // text into a ZEST_String
+    TextOther,  // text through Set(const ZEST_String&) of another text kind
+    Date,  // text read as a date
+    RowId,  // written by the client into the value
+    Decimal,  // exact text through Set(const ZEST_String&)
 };
 
 // The output description of one column.
@@ -74,13 +74,13 @@ public:
     int16_t m_indicator = 0;
     alignas(8) char m_number[8] = {};  // buffer of the numeric conversions
     std::unique_ptr<char[]> m_buffer;  // owned text buffer
-    void* m_data = nullptr;            // where the client writes
+    void* m_data = nullptr;  // where the client writes
     int32_t m_bufferLength = 0;
 
     ZEDB_Conversion m_conversion = ZEDB_Conversion::Integer;
     ZEVABaseType* m_value = nullptr;
     ZEST_String* m_text = nullptr;  // the value when it is a ZEST_String
-    ZEST_String m_scratch;          // text handed to Set for dates and decimals
+    ZEST_String m_scratch;  // text handed to Set for dates and decimals
 };
 
 // Storage of one bound input, read by the client library at execution.

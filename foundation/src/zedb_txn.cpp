@@ -20,7 +20,7 @@ using zedb_detail::Fail;
 // ---------------------------------------------------------------------------
 // ZEDB_Txn
 
-ZEDB_Txn::ZEDB_Txn(ZEDB_Connection& connection) : m_connection(&connection) {}
+ZEDB_Txn::ZEDB_Txn(ZEDB_Connection& connection) : m_connection(&connection) { }
 
 ZEDB_Txn::~ZEDB_Txn() = default;
 
@@ -187,10 +187,10 @@ void ZEDB_ReadWriteTxn::CheckpointCommit()
 
 // ---------------------------------------------------------------------------
 
-ZEDB_ReadOnlyRepositoryTxn::ZEDB_ReadOnlyRepositoryTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Repository()) {}
+ZEDB_ReadOnlyRepositoryTxn::ZEDB_ReadOnlyRepositoryTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Repository()) { }
 
-ZEDB_ReadWriteRepositoryTxn::ZEDB_ReadWriteRepositoryTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Repository()) {}
+ZEDB_ReadWriteRepositoryTxn::ZEDB_ReadWriteRepositoryTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Repository()) { }
 
-ZEDB_ReadOnlyTargetTxn::ZEDB_ReadOnlyTargetTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Target()) {}
+ZEDB_ReadOnlyTargetTxn::ZEDB_ReadOnlyTargetTxn() : ZEDB_ReadOnlyTxn(ZEDB_ConnectionMgr::Target()) { }
 
-ZEDB_ReadWriteTargetTxn::ZEDB_ReadWriteTargetTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Target()) {}
+ZEDB_ReadWriteTargetTxn::ZEDB_ReadWriteTargetTxn() : ZEDB_ReadWriteTxn(ZEDB_ConnectionMgr::Target()) { }

@@ -20,19 +20,17 @@ constexpr const char kCDateMask[] = "%m/%d/%Y %H:%M:%S";
 constexpr const char kCDateScanMask[] = "%d/%d/%d %d:%d:%d";
 constexpr const char kODateMask[] = "MM/DD/YYYY HH24:MI:SS";
 
-constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                     "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                                   "August", "September", "October", "November", "December"};
+constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
 
 // The local time of year, month (1-12), day, hour, minute, second, with
 // daylight saving time left to the C runtime. False when a field is out of
 // range or the day does not exist in that month.
-bool MakeLocal(long year, long month, long day, long hour, long minute, long second,
-               std::time_t& out)
+bool MakeLocal(long year, long month, long day, long hour, long minute, long second, std::time_t& out)
 {
-    if (year < 1000 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (year < 1000 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
     std::tm tm{};
     tm.tm_year = static_cast<int>(year - 1900);
@@ -113,34 +111,16 @@ std::string EnglishPattern(const char* pattern, const std::tm& tm)
         }
         char c = *++p;
         switch (c) {
-        case 'a':
-            out.append(kWeekdays[tm.tm_wday], 3);
-            break;
-        case 'A':
-            out += kWeekdays[tm.tm_wday];
-            break;
+        case 'a': out.append(kWeekdays[tm.tm_wday], 3); break;
+        case 'A': out += kWeekdays[tm.tm_wday]; break;
         case 'b':
-        case 'h':
-            out.append(kMonths[tm.tm_mon], 3);
-            break;
-        case 'B':
-            out += kMonths[tm.tm_mon];
-            break;
-        case 'p':
-            out += tm.tm_hour < 12 ? "AM" : "PM";
-            break;
-        case 'c':
-            out += EnglishPattern("%a %b %e %H:%M:%S %Y", tm);
-            break;
-        case 'x':
-            out += "%m/%d/%y";
-            break;
-        case 'X':
-            out += "%H:%M:%S";
-            break;
-        case 'r':
-            out += EnglishPattern("%I:%M:%S %p", tm);
-            break;
+        case 'h': out.append(kMonths[tm.tm_mon], 3); break;
+        case 'B': out += kMonths[tm.tm_mon]; break;
+        case 'p': out += tm.tm_hour < 12 ? "AM" : "PM"; break;
+        case 'c': out += EnglishPattern("%a %b %e %H:%M:%S %Y", tm); break;
+        case 'x': out += "%m/%d/%y"; break;
+        case 'X': out += "%H:%M:%S"; break;
+        case 'r': out += EnglishPattern("%I:%M:%S %p", tm); break;
         default:
             out += '%';
             out += c;
@@ -172,30 +152,22 @@ std::string FormatTime(std::time_t t, const char* pattern)
 
 }  // namespace
 
-ZEDT_Date::ZEDT_Date() : ZEVABaseType(ZEVA_K_DATE), m_time(std::time(nullptr))
-{
-}
+ZEDT_Date::ZEDT_Date() : ZEVABaseType(ZEVA_K_DATE), m_time(std::time(nullptr)) { }
 
-ZEDT_Date::ZEDT_Date(std::time_t time) : ZEVABaseType(ZEVA_K_DATE), m_time(time)
-{
-}
+ZEDT_Date::ZEDT_Date(std::time_t time) : ZEVABaseType(ZEVA_K_DATE), m_time(time) { }
 
 ZEDT_Date::ZEDT_Date(int year, int month, int day, int hour, int minute, int second)
     : ZEVABaseType(ZEVA_K_DATE), m_time(0)
 {
     if (!MakeLocal(year, month, day, hour, minute, second, m_time)) {
         char text[96];
-        std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", month, day, year, hour, minute,
-                      second);
+        std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", month, day, year, hour, minute, second);
         zemm_signal(7095, ZEST_String(text));
         throw ZEEX_Error(7095);
     }
 }
 
-ZEDT_Date::ZEDT_Date(const ZEDT_Date& other)
-    : ZEVABaseType(other), m_time(other.m_time), m_unset(other.m_unset)
-{
-}
+ZEDT_Date::ZEDT_Date(const ZEDT_Date& other) : ZEVABaseType(other), m_time(other.m_time), m_unset(other.m_unset) { }
 
 ZEDT_Date& ZEDT_Date::operator=(const ZEDT_Date& other)
 {
@@ -277,29 +249,98 @@ void ZEDT_Date::NotADate()
     throw ZEEX_Error(7020);
 }
 
-std::size_t ZEDT_Date::BufferSize() const { NotADate(); }
-std::size_t ZEDT_Date::DataSize() const { NotADate(); }
-void* ZEDT_Date::Data() { NotADate(); }
-void ZEDT_Date::Lock() { NotADate(); }
-void ZEDT_Date::Unlock() { NotADate(); }
-int32_t ZEDT_Date::IsLocked() const { NotADate(); }
-int32_t ZEDT_Date::Int() const { NotADate(); }
-uint32_t ZEDT_Date::UInt() const { NotADate(); }
-short ZEDT_Date::Short() const { NotADate(); }
-unsigned short ZEDT_Date::UShort() const { NotADate(); }
-char ZEDT_Date::Char() const { NotADate(); }
-unsigned char ZEDT_Date::UChar() const { NotADate(); }
-double ZEDT_Date::Float() const { NotADate(); }
-void ZEDT_Date::Set(double, const char*) { NotADate(); }
-void ZEDT_Date::Set(unsigned char, const char*) { NotADate(); }
-void ZEDT_Date::Set(char, const char*) { NotADate(); }
-void ZEDT_Date::Set(unsigned short, const char*) { NotADate(); }
-void ZEDT_Date::Set(short, const char*) { NotADate(); }
-void ZEDT_Date::Set(uint32_t, const char*) { NotADate(); }
-void ZEDT_Date::Set(int32_t, const char*) { NotADate(); }
-int32_t ZEDT_Date::Compare(const ZEVABaseType&) const { NotADate(); }
-std::size_t ZEDT_Date::ExtendBuffer() { NotADate(); }
-std::size_t ZEDT_Date::ExtendString() { NotADate(); }
+std::size_t ZEDT_Date::BufferSize() const
+{
+    NotADate();
+}
+std::size_t ZEDT_Date::DataSize() const
+{
+    NotADate();
+}
+void* ZEDT_Date::Data()
+{
+    NotADate();
+}
+void ZEDT_Date::Lock()
+{
+    NotADate();
+}
+void ZEDT_Date::Unlock()
+{
+    NotADate();
+}
+int32_t ZEDT_Date::IsLocked() const
+{
+    NotADate();
+}
+int32_t ZEDT_Date::Int() const
+{
+    NotADate();
+}
+uint32_t ZEDT_Date::UInt() const
+{
+    NotADate();
+}
+short ZEDT_Date::Short() const
+{
+    NotADate();
+}
+unsigned short ZEDT_Date::UShort() const
+{
+    NotADate();
+}
+char ZEDT_Date::Char() const
+{
+    NotADate();
+}
+unsigned char ZEDT_Date::UChar() const
+{
+    NotADate();
+}
+double ZEDT_Date::Float() const
+{
+    NotADate();
+}
+void ZEDT_Date::Set(double, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(unsigned char, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(char, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(unsigned short, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(short, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(uint32_t, const char*)
+{
+    NotADate();
+}
+void ZEDT_Date::Set(int32_t, const char*)
+{
+    NotADate();
+}
+int32_t ZEDT_Date::Compare(const ZEVABaseType&) const
+{
+    NotADate();
+}
+std::size_t ZEDT_Date::ExtendBuffer()
+{
+    NotADate();
+}
+std::size_t ZEDT_Date::ExtendString()
+{
+    NotADate();
+}
 
 ZEST_String ZEDT_Date::CurrentTime()
 {

@@ -51,21 +51,29 @@ int ZEEX_Exception::CtrlCAbort()
 
 // ---------------------------------------------- constructors that signal
 
-ZEEX_VirtualMemoryError::ZEEX_VirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NO_MEMORY)) {}
-ZEEX_TypeMismatch::ZEEX_TypeMismatch() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TYPE_MISMATCH)) {}
-ZEEX_IntegerOverflow::ZEEX_IntegerOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_INTEGER_OVERFLOW)) {}
-ZEEX_NumberConversion::ZEEX_NumberConversion() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_CONVERSION)) {}
-ZEEX_NumberOverflow::ZEEX_NumberOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_OVERFLOW)) {}
-ZEEX_STBoundsError::ZEEX_STBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TEXT_BOUNDS)) {}
-ZEEX_STMarginBoundsError::ZEEX_STMarginBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_MARGIN_BOUNDS)) {}
-ZEEX_STUnbalancedQuotes::ZEEX_STUnbalancedQuotes() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_UNBALANCED_QUOTES)) {}
-ZEEX_BFVirtualMemoryError::ZEEX_BFVirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_NO_MEMORY)) {}
-ZEEX_BFInvalidWhileLocked::ZEEX_BFInvalidWhileLocked() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_LOCKED)) {}
+ZEEX_VirtualMemoryError::ZEEX_VirtualMemoryError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NO_MEMORY)) { }
+ZEEX_TypeMismatch::ZEEX_TypeMismatch() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TYPE_MISMATCH)) { }
+ZEEX_IntegerOverflow::ZEEX_IntegerOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_INTEGER_OVERFLOW)) { }
+ZEEX_NumberConversion::ZEEX_NumberConversion()
+    : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_CONVERSION)) { }
+ZEEX_NumberOverflow::ZEEX_NumberOverflow() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_NUMBER_OVERFLOW)) { }
+ZEEX_STBoundsError::ZEEX_STBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_TEXT_BOUNDS)) { }
+ZEEX_STMarginBoundsError::ZEEX_STMarginBoundsError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_MARGIN_BOUNDS))
+{ }
+ZEEX_STUnbalancedQuotes::ZEEX_STUnbalancedQuotes()
+    : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_UNBALANCED_QUOTES))
+{ }
+ZEEX_BFVirtualMemoryError::ZEEX_BFVirtualMemoryError()
+    : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_NO_MEMORY))
+{ }
+ZEEX_BFInvalidWhileLocked::ZEEX_BFInvalidWhileLocked()
+    : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_LOCKED))
+{ }
 ZEEX_BFInvalidWhileUnlocked::ZEEX_BFInvalidWhileUnlocked()
     : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_UNLOCKED))
-{
-}
-ZEEX_BFTruncationError::ZEEX_BFTruncationError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_TRUNCATED)) {}
+{ }
+ZEEX_BFTruncationError::ZEEX_BFTruncationError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_TRUNCATED))
+{ }
 
 ZEEX_STDangerousOperation::ZEEX_STDangerousOperation(const ZEST_String& s) : ZEEX_Exception(7074)
 {
@@ -79,17 +87,13 @@ ZEEX_STInvalidWhileLocked::ZEEX_STInvalidWhileLocked(const ZEST_String& s) : ZEE
 
 // ---------------------------------------------------------- hardware faults
 
-ZEEX_CException::ZEEX_CException() : ZEEX_CException(0u) {}
+ZEEX_CException::ZEEX_CException() : ZEEX_CException(0u) { }
 
-ZEEX_CException::ZEEX_CException(unsigned int code)
-    : m_code(code), m_accvioFlag(0), m_accvioAddress(0)
-{
-}
+ZEEX_CException::ZEEX_CException(unsigned int code) : m_code(code), m_accvioFlag(0), m_accvioAddress(0) { }
 
 ZEEX_CException::ZEEX_CException(const ZEEX_CException& other)
     : m_code(other.m_code), m_accvioFlag(other.m_accvioFlag), m_accvioAddress(other.m_accvioAddress)
-{
-}
+{ }
 
 ZEEX_CException& ZEEX_CException::operator=(const ZEEX_CException& other)
 {
@@ -195,9 +199,7 @@ ZEEX_CException ZEEX_CException::FromSignal(int signal, const void* info, const 
         (void)context;
 #endif
         break;
-    case SIGBUS:
-        e.m_code = code == BUS_ADRALN ? kMisalignment : kInPageError;
-        break;
+    case SIGBUS: e.m_code = code == BUS_ADRALN ? kMisalignment : kInPageError; break;
     case SIGFPE:
         switch (code) {
         case FPE_INTDIV: e.m_code = kIntDivideByZero; break;
@@ -211,14 +213,9 @@ ZEEX_CException ZEEX_CException::FromSignal(int signal, const void* info, const 
         default: e.m_code = kFloatInvalid; break;
         }
         break;
-    case SIGILL:
-        e.m_code = (code == ILL_PRVOPC || code == ILL_PRVREG) ? kPrivileged : kIllegalInstruction;
-        break;
-    case SIGTRAP:
-        e.m_code = code == TRAP_TRACE ? kSingleStep : kBreakpoint;
-        break;
-    default:
-        break;
+    case SIGILL: e.m_code = (code == ILL_PRVOPC || code == ILL_PRVREG) ? kPrivileged : kIllegalInstruction; break;
+    case SIGTRAP: e.m_code = code == TRAP_TRACE ? kSingleStep : kBreakpoint; break;
+    default: break;
     }
     return e;
 }
@@ -340,7 +337,7 @@ void ZEEX_CException::InstallTranslator(const char* program)
             sigaltstack(&ss, nullptr);
         }
     }
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_sigaction = Handler;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
@@ -387,8 +384,7 @@ void zeas_assert(const char* assertion, const char* program, unsigned long line,
         text += " from ";
         text += file;
     }
-    text += " failed on line " + std::to_string(line) + ":\n Last system error number: " +
-            std::to_string(error) + " (";
+    text += " failed on line " + std::to_string(line) + ":\n Last system error number: " + std::to_string(error) + " (";
     text += std::strerror(error);
     text += ")\n\nContinue execution?";
     if (!g_prompt(text.c_str(), "Assertion Failure"))

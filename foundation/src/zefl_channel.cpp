@@ -82,8 +82,7 @@ std::size_t piece_length(const std::string& text, std::size_t from)
     zefl_io_fail(zemm_errno_to_message(error_number), arg);
 }
 
-bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line,
-                        int& error_number)
+bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number)
 {
     error_number = 0;
     if (position >= rest.size()) {
@@ -246,15 +245,15 @@ const ZEST_String& ZEFL_IO_Channel::Open_file()
     return empty;
 }
 
-void ZEFL_IO_Channel::Buffer(const ZEST_String&) {}
-void ZEFL_IO_Channel::Set_read(zefl_read_cb) {}
-void ZEFL_IO_Channel::Set_write(zefl_write_cb) {}
-void ZEFL_IO_Channel::Set_error(zefl_write_cb) {}
-void ZEFL_IO_Channel::Input_file(const ZEST_String&) {}
-void ZEFL_IO_Channel::Default_file(const ZEST_String&) {}
-void ZEFL_IO_Channel::Read_next(const ZEST_String&, ZEST_String&) {}
-void ZEFL_IO_Channel::Write_text(const ZEST_String&) {}
-void ZEFL_IO_Channel::Write_error(const ZEST_String&) {}
+void ZEFL_IO_Channel::Buffer(const ZEST_String&) { }
+void ZEFL_IO_Channel::Set_read(zefl_read_cb) { }
+void ZEFL_IO_Channel::Set_write(zefl_write_cb) { }
+void ZEFL_IO_Channel::Set_error(zefl_write_cb) { }
+void ZEFL_IO_Channel::Input_file(const ZEST_String&) { }
+void ZEFL_IO_Channel::Default_file(const ZEST_String&) { }
+void ZEFL_IO_Channel::Read_next(const ZEST_String&, ZEST_String&) { }
+void ZEFL_IO_Channel::Write_text(const ZEST_String&) { }
+void ZEFL_IO_Channel::Write_error(const ZEST_String&) { }
 
 // ---- Output routing
 
@@ -376,20 +375,16 @@ long zefl_get_line(const ZEST_String& prompt, ZEST_String& line)
 
 // ---- Console
 
-ZEFL_TTY_Channel::ZEFL_TTY_Channel() : ZEFL_TTY_Channel(nullptr, nullptr, nullptr) {}
+ZEFL_TTY_Channel::ZEFL_TTY_Channel() : ZEFL_TTY_Channel(nullptr, nullptr, nullptr) { }
 
 ZEFL_TTY_Channel::ZEFL_TTY_Channel(FILE* in, FILE* out, FILE* err)
-    : ZEFL_IO_Channel(nullptr),
-      m_in(in != nullptr ? in : stdin),
-      m_out(out != nullptr ? out : stdout),
+    : ZEFL_IO_Channel(nullptr), m_in(in != nullptr ? in : stdin), m_out(out != nullptr ? out : stdout),
       m_err(err != nullptr ? err : stderr)
-{
-}
+{ }
 
 ZEFL_TTY_Channel::ZEFL_TTY_Channel(const ZEFL_TTY_Channel& other)
     : ZEFL_IO_Channel(other), m_in(other.m_in), m_out(other.m_out), m_err(other.m_err)
-{
-}
+{ }
 
 ZEFL_TTY_Channel& ZEFL_TTY_Channel::operator=(const ZEFL_TTY_Channel& other)
 {
@@ -442,7 +437,7 @@ void ZEFL_TTY_Channel::Write_error(const ZEST_String& text)
 
 // ---- Buffer
 
-ZEFL_Buffer_Channel::ZEFL_Buffer_Channel() : ZEFL_IO_Channel(nullptr) {}
+ZEFL_Buffer_Channel::ZEFL_Buffer_Channel() : ZEFL_IO_Channel(nullptr) { }
 
 ZEFL_Buffer_Channel::ZEFL_Buffer_Channel(const ZEST_String& text) : ZEFL_IO_Channel(nullptr)
 {
@@ -493,17 +488,15 @@ void ZEFL_Buffer_Channel::Read_next(const ZEST_String&, ZEST_String& line)
 
 // ---- GUI
 
-ZEFL_Gui_Channel::ZEFL_Gui_Channel() : ZEFL_IO_Channel(nullptr) {}
+ZEFL_Gui_Channel::ZEFL_Gui_Channel() : ZEFL_IO_Channel(nullptr) { }
 
 ZEFL_Gui_Channel::ZEFL_Gui_Channel(zefl_read_cb read, zefl_write_cb write, zefl_write_cb error)
     : ZEFL_IO_Channel(nullptr), m_read(read), m_write(write), m_error(error)
-{
-}
+{ }
 
 ZEFL_Gui_Channel::ZEFL_Gui_Channel(const ZEFL_Gui_Channel& other)
     : ZEFL_IO_Channel(other), m_read(other.m_read), m_write(other.m_write), m_error(other.m_error)
-{
-}
+{ }
 
 ZEFL_Gui_Channel& ZEFL_Gui_Channel::operator=(const ZEFL_Gui_Channel& other)
 {
@@ -560,9 +553,9 @@ void ZEFL_Gui_Channel::Write_error(const ZEST_String& text)
 
 // ---- File
 
-ZEFL_File_Channel::ZEFL_File_Channel() : ZEFL_IO_Channel(nullptr) {}
+ZEFL_File_Channel::ZEFL_File_Channel() : ZEFL_IO_Channel(nullptr) { }
 
-ZEFL_File_Channel::ZEFL_File_Channel(ZEFL_IO_Channel* parent) : ZEFL_IO_Channel(parent) {}
+ZEFL_File_Channel::ZEFL_File_Channel(ZEFL_IO_Channel* parent) : ZEFL_IO_Channel(parent) { }
 
 ZEFL_File_Channel::ZEFL_File_Channel(const ZEFL_File_Channel& other) : ZEFL_IO_Channel(other)
 {
@@ -606,7 +599,7 @@ void ZEFL_File_Channel::Open()
     FILE* stream = std::fopen(m_full_name.Text(), "r");
     if (stream == nullptr)
         zefl_io_fail_errno(errno, &m_full_name);
-    struct stat st {};
+    struct stat st { };
     if (fstat(fileno(stream), &st) == 0) {
         m_device = static_cast<uint64_t>(st.st_dev);
         m_inode = static_cast<uint64_t>(st.st_ino);

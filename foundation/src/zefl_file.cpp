@@ -43,7 +43,6 @@ constexpr int kMaxTimers = 10;
 // Candidate temporary names tried before giving up.
 constexpr int kMaxTempAttempts = 100000;
 
-
 // Signals the message of the system error errnum with the name and throws
 // ZEEX_FileError with that status.
 [[noreturn]] void FileError(int errnum, const ZEST_String& name)
@@ -61,8 +60,7 @@ struct SpecParts {
 SpecParts Split(std::string_view s)
 {
     SpecParts p;
-    if (s.size() >= 2 && s[1] == ':' &&
-        ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
+    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
         p.drive = s.substr(0, 2);
         s.remove_prefix(2);
     }
@@ -127,13 +125,13 @@ bool UsableDirectory(const std::string& path)
 {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(path.c_str(), W_OK | X_OK) == 0;
+        ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 // ---- The private temporary directory.
 
 std::mutex g_temp_mutex;
-std::string g_temp_dir;     // ends in "/"; empty until first use
+std::string g_temp_dir;  // ends in "/"; empty until first use
 pid_t g_temp_owner = 0;
 uint64_t g_temp_counter = 0;
 
@@ -161,8 +159,8 @@ std::string TempDirectory()
 {
     std::lock_guard<std::mutex> lock(g_temp_mutex);
     struct stat st;
-    if (!g_temp_dir.empty() && g_temp_owner == ::getpid() &&
-        ::lstat(g_temp_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (!g_temp_dir.empty() && g_temp_owner == ::getpid() && ::lstat(g_temp_dir.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
         return g_temp_dir;
     ZEST_String work;
     zefl_work_directory(work);
@@ -256,8 +254,8 @@ std::vector<std::string> SplitCommand(std::string_view line)
 
 // ---- File names and specs.
 
-void zefl_parse_filespec(const ZEST_String& spec, ZEST_String& drive, ZEST_String& dir,
-                         ZEST_String& name, ZEST_String& ext)
+void zefl_parse_filespec(const ZEST_String& spec, ZEST_String& drive, ZEST_String& dir, ZEST_String& name,
+                         ZEST_String& ext)
 {
     SpecParts p = Split(spec.View());
     drive = p.drive.c_str();
@@ -266,8 +264,7 @@ void zefl_parse_filespec(const ZEST_String& spec, ZEST_String& drive, ZEST_Strin
     ext = p.ext.c_str();
 }
 
-ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec,
-                                   const ZEST_String& part)
+ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec, const ZEST_String& part)
 {
     ZEST_String selector(part);
     selector.TrimTrailing();
@@ -275,10 +272,10 @@ ZEST_String& zefl_extract_filename(ZEST_String& result, const ZEST_String& spec,
     SpecParts p = Split(spec.View());
     std::string_view s = selector.View();
     const std::string* chosen = s == "DEVICE" ? &p.drive
-                              : s == "DIRECTORY" ? &p.dir
-                              : s == "NAME" ? &p.name
-                              : s == "TYPE" ? &p.ext
-                                            : nullptr;
+        : s == "DIRECTORY"                    ? &p.dir
+        : s == "NAME"                         ? &p.name
+        : s == "TYPE"                         ? &p.ext
+                                              : nullptr;
     result = chosen != nullptr ? chosen->c_str() : "";
     return result;
 }
@@ -300,8 +297,8 @@ ZEST_String& zefl_expand_settings(ZEST_String& text)
     return text;
 }
 
-ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& name,
-                                     const ZEST_String& default_spec, int32_t may_be_missing)
+ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec,
+                                     int32_t may_be_missing)
 {
     if (name.View() == "con") {
         result = name;
@@ -341,8 +338,7 @@ ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& nam
     return result;
 }
 
-ZEST_String& zefl_copy_filespec(ZEST_String& result, const ZEST_String& first,
-                                const ZEST_String& second)
+ZEST_String& zefl_copy_filespec(ZEST_String& result, const ZEST_String& first, const ZEST_String& second)
 {
     SpecParts a = Split(first.View());
     SpecParts b = Split(second.View());
@@ -439,8 +435,8 @@ ZEST_String& zefl_copy_file(ZEST_String& target, const ZEST_String& source, int3
     if (in == nullptr)
         FileError(errno, source);
     struct stat sst, tst;
-    if (::fstat(fileno(in), &sst) == 0 && ::stat(target.Text(), &tst) == 0 &&
-        sst.st_dev == tst.st_dev && sst.st_ino == tst.st_ino) {
+    if (::fstat(fileno(in), &sst) == 0 && ::stat(target.Text(), &tst) == 0 && sst.st_dev == tst.st_dev &&
+        sst.st_ino == tst.st_ino) {
         std::fclose(in);
         zemm_signal(kCopyOntoItself, target);
         throw ZEEX_FileError(kCopyOntoItself);
@@ -553,8 +549,7 @@ void zefl_show_stats(const ZEST_String& name)
         throw ZEEX_Error(kTimerDepth);
     }
     const Timer& t = g_timers[--g_timer_depth];
-    double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t.wall).count();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.wall).count();
     double cpu = static_cast<double>(std::clock() - t.cpu) / CLOCKS_PER_SEC;
     if (name.IsNotEmpty())
         zefl_printf("\n%1\n", ZEST_Arg(name));
@@ -569,8 +564,8 @@ void zefl_set_output(zefl_output_fn write, zefl_output_fn error)
     g_error = error != nullptr ? error : DefaultError;
 }
 
-void zefl_printf(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                 const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5)
+void zefl_printf(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                 const ZEST_Arg& a4, const ZEST_Arg& a5)
 {
     ZEST_String text;
     if (pattern.IsNotEmpty())
@@ -578,16 +573,16 @@ void zefl_printf(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg&
     Emit(text, false);
 }
 
-void zefl_printf(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
-                 const ZEST_Arg& a4, const ZEST_Arg& a5)
+void zefl_printf(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3, const ZEST_Arg& a4,
+                 const ZEST_Arg& a5)
 {
     ZEST_String text;
     text.Format(id, a1, a2, a3, a4, a5);
     Emit(text, false);
 }
 
-void zefl_print_error(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                      const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5)
+void zefl_print_error(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                      const ZEST_Arg& a4, const ZEST_Arg& a5)
 {
     ZEST_String text;
     if (pattern.IsNotEmpty())

@@ -20,8 +20,7 @@ class ZEST_String;
 // bytes cut between characters. rest and position keep the unread part of
 // the line between calls. Returns false at the end of the stream, with
 // error_number set (nonzero) when the stream failed.
-bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line,
-                        int& error_number);
+bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number);
 
 // Kinds of input lines (the preprocessor's line classifier).
 enum zefl_line_kind {

@@ -93,13 +93,9 @@ zefl_line_kind zefl_classify_line(const ZEST_String& line, ZEST_String& name, ZE
         if (strncasecmp(p, "EXIT", 4) == 0 && (p[4] == '\0' || p[4] == ';' || white_length(p + 4) > 0))
             return ZEFL_LINE_EXIT;
         return ZEFL_LINE_ORDINARY;
-    case '@':
-        name = ZEST_String(p + 1);
-        return ZEFL_LINE_SHORT_INCLUDE;
-    case '#':
-        break;
-    default:
-        return ZEFL_LINE_ORDINARY;
+    case '@': name = ZEST_String(p + 1); return ZEFL_LINE_SHORT_INCLUDE;
+    case '#': break;
+    default: return ZEFL_LINE_ORDINARY;
     }
 
     ++p;
@@ -179,8 +175,7 @@ zefl_include_check ZEFL_IO_Channel::Include_check(zefl_include_check check)
     return g_include_check.exchange(check);
 }
 
-ZEFL_IO_Channel* ZEFL_IO_Channel::Include(ZEFL_IO_Channel* c, const ZEST_String& name,
-                                          const ZEST_String& spec)
+ZEFL_IO_Channel* ZEFL_IO_Channel::Include(ZEFL_IO_Channel* c, const ZEST_String& name, const ZEST_String& spec)
 {
     if (const zefl_include_check check = g_include_check.load()) {
         try {
@@ -254,21 +249,15 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
             case ZEFL_LINE_IFDEF:
             case ZEFL_LINE_IFNDEF:
             case ZEFL_LINE_IF_DEFINED:
-            case ZEFL_LINE_IF_NOT_DEFINED:
-                ++m_cond_depth;
-                break;
-            case ZEFL_LINE_ENDIF:
-                --m_cond_depth;
-                break;
-            default:
-                break;
+            case ZEFL_LINE_IF_NOT_DEFINED: ++m_cond_depth; break;
+            case ZEFL_LINE_ENDIF: --m_cond_depth; break;
+            default: break;
             }
             continue;
         }
 
         switch (kind) {
-        case ZEFL_LINE_ORDINARY:
-            return 1;
+        case ZEFL_LINE_ORDINARY: return 1;
         case ZEFL_LINE_IFDEF:
         case ZEFL_LINE_IF_DEFINED:
             if (m_ifdef != nullptr && m_ifdef(name) == 0)

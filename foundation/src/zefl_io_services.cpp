@@ -31,12 +31,10 @@ void zefl_io_clear_cancel()
 
 void zefl_io_progress(const ZEST_String& file, long line)
 {
-    zeut_wip_message(23074, ZEST_Arg(file), ZEST_Arg(line, "%ld"), ZEST_Arg(""), ZEST_Arg(""),
-                     ZEST_Arg(""));
+    zeut_wip_message(23074, ZEST_Arg(file), ZEST_Arg(line, "%ld"), ZEST_Arg(""), ZEST_Arg(""), ZEST_Arg(""));
 }
 
-void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name,
-                                const ZEST_String& default_spec)
+void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec)
 {
     zefl_construct_filename(result, name, default_spec, 0);
 }

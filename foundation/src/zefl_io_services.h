@@ -21,7 +21,6 @@ void zefl_io_progress(const ZEST_String& file, long line);
 // The full name of the file name completed from default_spec (setting
 // references expanded); the file must exist, else 7029 is signalled with
 // the name and ZEEX_FileError 7029 thrown.
-void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name,
-                                const ZEST_String& default_spec);
+void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec);
 
 #endif

@@ -57,10 +57,9 @@ void ZELI_ListEntry::operator delete(void* p)
 
 ZELI_List::ZELI_List() = default;
 
-ZELI_List::ZELI_List(ZELI_CopyAction action) : m_default_action(action) {}
+ZELI_List::ZELI_List(ZELI_CopyAction action) : m_default_action(action) { }
 
-ZELI_List::ZELI_List(const ZELI_List& other)
-    : ZEEL_Element(other), m_default_action(other.m_default_action)
+ZELI_List::ZELI_List(const ZELI_List& other) : ZEEL_Element(other), m_default_action(other.m_default_action)
 {
     try {
         *this += other;

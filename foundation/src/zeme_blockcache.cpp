@@ -92,8 +92,8 @@ void ZEME_BlockDescriptor::Dump(std::ostream& out) const
 // have a free item, by creation order (the first of them is the first such
 // block in the chain, since new blocks are appended at its end).
 struct ZEME_BlockCache::Index {
-    std::vector<ZEME_BlockDescriptor*> by_address;         // sorted by first item
-    std::map<uint64_t, ZEME_BlockDescriptor*> with_free;   // key: sequence
+    std::vector<ZEME_BlockDescriptor*> by_address;  // sorted by first item
+    std::map<uint64_t, ZEME_BlockDescriptor*> with_free;  // key: sequence
 };
 
 namespace {
@@ -115,8 +115,7 @@ bool ByFirstItem(const ZEME_BlockDescriptor* a, const ZEME_BlockDescriptor* b)
 
 ZEME_BlockCache::ZEME_BlockCache(unsigned itemSize, unsigned itemsPerBlock)
     : m_item_size(itemSize), m_items_per_block(itemsPerBlock)
-{
-}
+{ }
 
 ZEME_BlockCache::~ZEME_BlockCache()
 {
@@ -191,9 +190,8 @@ void* ZEME_BlockCache::AllocateItem()
 {
     if (m_item_size == 0 || m_items_per_block == 0)
         return nullptr;
-    ZEME_BlockDescriptor* block = (m_index && !m_index->with_free.empty())
-                                      ? m_index->with_free.begin()->second
-                                      : NewBlock();
+    ZEME_BlockDescriptor* block =
+        (m_index && !m_index->with_free.empty()) ? m_index->with_free.begin()->second : NewBlock();
     ZEME_BlockBitMap& map = *block->m_bitmap;
     const int32_t index = map.m_first_clear;
     assert(index >= 0);
@@ -211,10 +209,9 @@ ZEME_BlockDescriptor* ZEME_BlockCache::FindBlock(const void* p) const
     // The last block whose first item is at or below p.
     const auto addr = reinterpret_cast<uintptr_t>(p);
     const auto& blocks = m_index->by_address;
-    auto it = std::upper_bound(blocks.begin(), blocks.end(), addr,
-                               [](uintptr_t a, const ZEME_BlockDescriptor* b) {
-                                   return a < reinterpret_cast<uintptr_t>(b->m_first_item);
-                               });
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), addr, [](uintptr_t a, const ZEME_BlockDescriptor* b) {
+        return a < reinterpret_cast<uintptr_t>(b->m_first_item);
+    });
     if (it == blocks.begin())
         return nullptr;
     ZEME_BlockDescriptor* block = *(it - 1);
@@ -322,4 +319,3 @@ ZEME_BlockCache& zeme_string_cache()
     static ZEME_BlockCache* cache = new ZEME_BlockCache(0, 0);
     return *cache;
 }
-

@@ -60,7 +60,7 @@ struct Cleanup {
 
 }  // namespace
 
-ZEMM_Message::ZEMM_Message(long id) : m_id(id) {}
+ZEMM_Message::ZEMM_Message(long id) : m_id(id) { }
 
 ZEMM_Message::ZEMM_Message(const ZEMM_Message& other)
     : ZEEL_Element(other), m_id(other.m_id), m_text(other.m_text), m_arg_count(other.m_arg_count)
@@ -96,16 +96,46 @@ int ZEMM_Message::AddArgText(const ZEST_String& text)
     return ++m_arg_count;
 }
 
-int ZEMM_Message::AddArg(long value) { return AddArgText(ZEST_Arg(value, "%ld")); }
-int ZEMM_Message::AddArg(unsigned long value) { return AddArgText(ZEST_Arg(value, "%lu")); }
-int ZEMM_Message::AddArg(int value) { return AddArgText(ZEST_Arg(value, "%d")); }
-int ZEMM_Message::AddArg(unsigned int value) { return AddArgText(ZEST_Arg(value, "%u")); }
-int ZEMM_Message::AddArg(short value) { return AddArgText(ZEST_Arg(value, "%d")); }
-int ZEMM_Message::AddArg(unsigned short value) { return AddArgText(ZEST_Arg(value, "%u")); }
-int ZEMM_Message::AddArg(double value) { return AddArgText(ZEST_Arg(value, "%.2f")); }
-int ZEMM_Message::AddArg(const ZEDT_Date& value) { return AddArgText(ZEST_Arg(value, nullptr)); }
-int ZEMM_Message::AddArg(const ZEST_String& value) { return AddArgText(value); }
-int ZEMM_Message::AddArg(const char* value) { return AddArgText(ZEST_String(value)); }
+int ZEMM_Message::AddArg(long value)
+{
+    return AddArgText(ZEST_Arg(value, "%ld"));
+}
+int ZEMM_Message::AddArg(unsigned long value)
+{
+    return AddArgText(ZEST_Arg(value, "%lu"));
+}
+int ZEMM_Message::AddArg(int value)
+{
+    return AddArgText(ZEST_Arg(value, "%d"));
+}
+int ZEMM_Message::AddArg(unsigned int value)
+{
+    return AddArgText(ZEST_Arg(value, "%u"));
+}
+int ZEMM_Message::AddArg(short value)
+{
+    return AddArgText(ZEST_Arg(value, "%d"));
+}
+int ZEMM_Message::AddArg(unsigned short value)
+{
+    return AddArgText(ZEST_Arg(value, "%u"));
+}
+int ZEMM_Message::AddArg(double value)
+{
+    return AddArgText(ZEST_Arg(value, "%.2f"));
+}
+int ZEMM_Message::AddArg(const ZEDT_Date& value)
+{
+    return AddArgText(ZEST_Arg(value, nullptr));
+}
+int ZEMM_Message::AddArg(const ZEST_String& value)
+{
+    return AddArgText(value);
+}
+int ZEMM_Message::AddArg(const char* value)
+{
+    return AddArgText(ZEST_String(value));
+}
 
 void ZEMM_Message::ClearArgs()
 {
@@ -118,8 +148,8 @@ void ZEMM_Message::ClearArgs()
 const ZEST_String& ZEMM_Message::Message()
 {
     if (m_text.IsEmpty()) {
-        m_text.Format(m_id, ZEST_Arg(m_args[0]), ZEST_Arg(m_args[1]), ZEST_Arg(m_args[2]),
-                      ZEST_Arg(m_args[3]), ZEST_Arg(m_args[4]));
+        m_text.Format(m_id, ZEST_Arg(m_args[0]), ZEST_Arg(m_args[1]), ZEST_Arg(m_args[2]), ZEST_Arg(m_args[3]),
+                      ZEST_Arg(m_args[4]));
     }
     return m_text;
 }

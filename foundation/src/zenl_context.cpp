@@ -24,14 +24,17 @@ struct State {
     char version[80] = {};
 };
 
-State& TheState() {
+State& TheState()
+{
     static State* state = new State();  // never destroyed: usable during exit
     return *state;
 }
 
-bool IsSymbol(const char* s) {
+bool IsSymbol(const char* s)
+{
     std::size_t n = std::strlen(s);
-    if (n == 0 || n >= kSymbolSize) return false;
+    if (n == 0 || n >= kSymbolSize)
+        return false;
     for (std::size_t i = 0; i < n; ++i) {
         char c = s[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
@@ -45,41 +48,54 @@ ZENLSContext the_context;
 
 }  // namespace
 
-ZENLXException::ZENLXException(const char* explanation)
-    : m_explanation(std::make_unique<ZEST_String>(explanation)) {}
+ZENLXException::ZENLXException(const char* explanation) : m_explanation(std::make_unique<ZEST_String>(explanation)) { }
 
 ZENLXException::ZENLXException(const ZENLXException& other)
-    : m_explanation(std::make_unique<ZEST_String>(*other.m_explanation)) {}
+    : m_explanation(std::make_unique<ZEST_String>(*other.m_explanation))
+{ }
 
-ZENLXException& ZENLXException::operator=(const ZENLXException& other) {
-    if (this != &other) *m_explanation = *other.m_explanation;
+ZENLXException& ZENLXException::operator=(const ZENLXException& other)
+{
+    if (this != &other)
+        *m_explanation = *other.m_explanation;
     return *this;
 }
 
 ZENLXException::~ZENLXException() = default;
 
-const ZEST_String& ZENLXException::Explanation() const { return *m_explanation; }
+const ZEST_String& ZENLXException::Explanation() const
+{
+    return *m_explanation;
+}
 
-ZENLSContext::ZENLSContext() {
+ZENLSContext::ZENLSContext()
+{
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (s.count > 0) throw ZENLX_NLSError("ZENLSContext: Only one instance allowed", 0);
+    if (s.count > 0)
+        throw ZENLX_NLSError("ZENLSContext: Only one instance allowed", 0);
     ++s.count;
 }
 
-ZENLSContext::~ZENLSContext() { Cleanup(); }
+ZENLSContext::~ZENLSContext()
+{
+    Cleanup();
+}
 
-void ZENLSContext::Initialize() {
+void ZENLSContext::Initialize()
+{
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (s.initialized) return;
+    if (s.initialized)
+        return;
     ZEST_String value;
     zeut_getenv(ZEST_String("language"), value);
     std::string symbol(value.View());
-    if (symbol.empty()) symbol = "us";
+    if (symbol.empty())
+        symbol = "us";
     if (!IsSymbol(symbol.c_str())) {
         std::string why = "ZENLSContext: the setting language holds \"" + symbol +
-                          "\", which is not a language symbol (1 to 31 letters, digits or '_')";
+            "\", which is not a language symbol (1 to 31 letters, digits or '_')";
         throw ZENLX_NLSError(why.c_str(), 1);
     }
     std::snprintf(s.symbol, sizeof s.symbol, "%s", symbol.c_str());
@@ -97,16 +113,19 @@ void ZENLSContext::Initialize() {
     s.initialized = 1;
 }
 
-int ZENLSContext::IsInitialized() {
+int ZENLSContext::IsInitialized()
+{
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     return s.initialized;
 }
 
-void ZENLSContext::Cleanup() {
+void ZENLSContext::Cleanup()
+{
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (!s.initialized) return;
+    if (!s.initialized)
+        return;
     std::memset(s.symbol, 0, sizeof s.symbol);
     std::memset(s.name, 0, sizeof s.name);
     std::memset(s.version, 0, sizeof s.version);
@@ -114,29 +133,37 @@ void ZENLSContext::Cleanup() {
     s.initialized = 0;
 }
 
-void ZENLSContext::Reset() { Cleanup(); }
+void ZENLSContext::Reset()
+{
+    Cleanup();
+}
 
-const void* ZENLSContext::GlobalContext() {
+const void* ZENLSContext::GlobalContext()
+{
     Initialize();
     return &TheState();
 }
 
-long ZENLSContext::LanguageId() {
+long ZENLSContext::LanguageId()
+{
     Initialize();
     return TheState().language_id;
 }
 
-const char* ZENLSContext::LanguageSymbol() {
+const char* ZENLSContext::LanguageSymbol()
+{
     Initialize();
     return TheState().symbol;
 }
 
-const char* ZENLSContext::NLSLanguage() {
+const char* ZENLSContext::NLSLanguage()
+{
     Initialize();
     return TheState().name;
 }
 
-const char* ZENLSContext::Version() {
+const char* ZENLSContext::Version()
+{
     Initialize();
     return TheState().version;
 }

@@ -93,18 +93,10 @@ ZEPR_Parser::ZEPR_Parser(zepr_src_enum source) : m_source(source)
     m_operands.reserve(300);
     m_expected.reserve(kMaxExpected);
     switch (source) {
-    case ZEPR_SRC_BUFFER:
-        m_channel = new ZEFL_Buffer_Channel();
-        break;
-    case ZEPR_SRC_FILE:
-        m_channel = new ZEFL_File_Channel();
-        break;
-    case ZEPR_SRC_GUI:
-        m_channel = new ZEFL_Gui_Channel();
-        break;
-    case ZEPR_SRC_TTY:
-        m_channel = new ZEFL_TTY_Channel();
-        break;
+    case ZEPR_SRC_BUFFER: m_channel = new ZEFL_Buffer_Channel(); break;
+    case ZEPR_SRC_FILE: m_channel = new ZEFL_File_Channel(); break;
+    case ZEPR_SRC_GUI: m_channel = new ZEFL_Gui_Channel(); break;
+    case ZEPR_SRC_TTY: m_channel = new ZEFL_TTY_Channel(); break;
     }
 }
 
@@ -391,7 +383,7 @@ void ZEPR_Parser::Get_line()
 bool ZEPR_Parser::Begins_with(const std::string& marker) const
 {
     return !marker.empty() && m_len - m_cursor >= marker.size() &&
-           std::memcmp(m_lp + m_cursor, marker.data(), marker.size()) == 0;
+        std::memcmp(m_lp + m_cursor, marker.data(), marker.size()) == 0;
 }
 
 bool ZEPR_Parser::Statement_complete() const
@@ -700,8 +692,8 @@ bool ZEPR_Parser::Scan_comment_block()
 bool ZEPR_Parser::Scan_hint()
 {
     const std::size_t rest = m_len - m_cursor;
-    const bool at_terminator = !m_hint_terminator.empty() && rest >= 2 &&
-                               std::memcmp(m_lp + m_cursor, m_hint_terminator.data(), 2) == 0;
+    const bool at_terminator =
+        !m_hint_terminator.empty() && rest >= 2 && std::memcmp(m_lp + m_cursor, m_hint_terminator.data(), 2) == 0;
     if (!at_terminator) {
         if (rest >= 3 && std::memcmp(m_lp + m_cursor, "/*+", 3) == 0) {
             m_hint_terminator = "*/";
@@ -728,12 +720,10 @@ void ZEPR_Parser::Push_operator(int32_t production)
         ZEMM_Message::InitSignal(7063);
         throw ZEEX_Warning(7063);
     }
-    int32_t base = static_cast<int32_t>(m_operands.size()) -
-                   static_cast<int32_t>(m_g->Preceding_operands[production]);
+    int32_t base = static_cast<int32_t>(m_operands.size()) - static_cast<int32_t>(m_g->Preceding_operands[production]);
     if (base < 0)
         base = 0;
-    m_operators.push_back({static_cast<int32_t>(m_g->Operator_token[production]), m_line_no,
-                           m_line_hash, base});
+    m_operators.push_back({static_cast<int32_t>(m_g->Operator_token[production]), m_line_no, m_line_hash, base});
     ++m_pending.back();
 }
 
@@ -746,15 +736,9 @@ void ZEPR_Parser::Build_leaf_from_token()
     leaf->line = m_line_no;
     leaf->source_hash = m_line_hash;
     switch (m_leaf_type) {
-    case ZEPR_LEAF_INT:
-        leaf->int_value = m_int_value;
-        break;
-    case ZEPR_LEAF_FLOAT:
-        leaf->float_value = m_double_value;
-        break;
-    default:
-        *leaf->string_value = ZEST_String(std::string_view(m_text));
-        break;
+    case ZEPR_LEAF_INT: leaf->int_value = m_int_value; break;
+    case ZEPR_LEAF_FLOAT: leaf->float_value = m_double_value; break;
+    default: *leaf->string_value = ZEST_String(std::string_view(m_text)); break;
     }
 }
 
@@ -934,8 +918,8 @@ void ZEPR_Parser::Report_syntax_error(long status)
     if (current != nullptr && current->Is_file()) {
         ZEST_String in_file;
         in_file.Format(7129);
-        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"),
-                        ZEST_Arg(in_file), ZEST_Arg(current->Open_file()));
+        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"), ZEST_Arg(in_file),
+                        ZEST_Arg(current->Open_file()));
     } else {
         position.Set(static_cast<unsigned long>(m_line_no), "%lu");
     }

@@ -239,12 +239,8 @@ void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, ZEST_String& out)
         std::snprintf(text, sizeof text, "%.2f", tree->float_value);
         out = text;
         break;
-    case ZEPR_LEAF_STRING:
-        out = *tree->string_value;
-        break;
-    default:
-        out = "";
-        break;
+    case ZEPR_LEAF_STRING: out = *tree->string_value; break;
+    default: out = ""; break;
     }
 }
 
@@ -262,17 +258,10 @@ void ZEPR_TreeOps::Get_leaf(const zepr_tree* tree, double* out)
     if (!tree || !tree->IsLeaf())
         return;
     switch (tree->count) {
-    case ZEPR_LEAF_INT:
-        *out = tree->int_value;
-        break;
-    case ZEPR_LEAF_FLOAT:
-        *out = tree->float_value;
-        break;
-    case ZEPR_LEAF_STRING:
-        *out = LeafTextToDouble(*tree->string_value);
-        break;
-    default:
-        break;
+    case ZEPR_LEAF_INT: *out = tree->int_value; break;
+    case ZEPR_LEAF_FLOAT: *out = tree->float_value; break;
+    case ZEPR_LEAF_STRING: *out = LeafTextToDouble(*tree->string_value); break;
+    default: break;
     }
 }
 

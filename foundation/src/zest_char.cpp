@@ -42,16 +42,14 @@ namespace {
 // Pairs where the upper case is even and the lower case the next code.
 bool EvenUpperPair(uint32_t c)
 {
-    return (c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) ||
-           (c >= 0x014A && c <= 0x0177) || (c >= 0x0460 && c <= 0x0481) ||
-           (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x04FF);
+    return (c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177) ||
+        (c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x04FF);
 }
 
 // Pairs where the upper case is odd and the lower case the next code.
 bool OddUpperPair(uint32_t c)
 {
-    return (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E) ||
-           (c >= 0x04C1 && c <= 0x04CE);
+    return (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E) || (c >= 0x04C1 && c <= 0x04CE);
 }
 
 }  // namespace
@@ -141,16 +139,15 @@ bool IsAlpha(uint32_t c)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (c < 0x100)
         return (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0xAA || c == 0xB5 || c == 0xBA;
-    return (c <= 0x24F) ||                                             // Latin Extended-A/B
-           (c >= 0x370 && c <= 0x3FF && c != 0x375 && c != 0x37E &&
-            c != 0x384 && c != 0x385 && c != 0x387) ||                  // Greek
-           (c >= 0x400 && c <= 0x481) || (c >= 0x48A && c <= 0x52F) ||  // Cyrillic
-           (c >= 0x5D0 && c <= 0x5EA) ||                               // Hebrew
-           (c >= 0x620 && c <= 0x64A) ||                               // Arabic
-           (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) ||  // kana
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK
-           (c >= 0xAC00 && c <= 0xD7A3) ||                             // Hangul
-           (c >= 0xF900 && c <= 0xFAFF);
+    return (c <= 0x24F) ||  // Latin Extended-A/B
+        (c >= 0x370 && c <= 0x3FF && c != 0x375 && c != 0x37E && c != 0x384 && c != 0x385 && c != 0x387) ||  // Greek
+        (c >= 0x400 && c <= 0x481) || (c >= 0x48A && c <= 0x52F) ||  // Cyrillic
+        (c >= 0x5D0 && c <= 0x5EA) ||  // Hebrew
+        (c >= 0x620 && c <= 0x64A) ||  // Arabic
+        (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) ||  // kana
+        (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK
+        (c >= 0xAC00 && c <= 0xD7A3) ||  // Hangul
+        (c >= 0xF900 && c <= 0xFAFF);
 }
 
 bool IsDigit(uint32_t c)
@@ -181,11 +178,9 @@ bool IsPunctuation(uint32_t c)
     if (c < 0x80)
         return c > 0x20 && c < 0x7F && !IsAlpha(c) && !IsDigit(c);
     if (c < 0x100)
-        return (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA) ||
-               c == 0xD7 || c == 0xF7;
-    return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
-           (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) || c == 0x37E ||
-           c == 0x387;
+        return (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA) || c == 0xD7 || c == 0xF7;
+    return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003) ||
+        (c >= 0x3008 && c <= 0x3011) || c == 0x37E || c == 0x387;
 }
 
 }  // namespace zest_utf8
@@ -250,21 +245,39 @@ int ZEST_Char::IsAlphaNumeric() const
 {
     return zest_utf8::IsAlpha(m_code) || zest_utf8::IsDigit(m_code) ? 1 : 0;
 }
-int ZEST_Char::IsAlphabetic() const { return zest_utf8::IsAlpha(m_code) ? 1 : 0; }
-int ZEST_Char::IsDigit() const { return zest_utf8::IsDigit(m_code) ? 1 : 0; }
+int ZEST_Char::IsAlphabetic() const
+{
+    return zest_utf8::IsAlpha(m_code) ? 1 : 0;
+}
+int ZEST_Char::IsDigit() const
+{
+    return zest_utf8::IsDigit(m_code) ? 1 : 0;
+}
 int ZEST_Char::IsGraphic() const
 {
     return zest_utf8::IsPrintable(m_code) && !zest_utf8::IsSpace(m_code) && m_code != 0xA0 ? 1 : 0;
 }
-int ZEST_Char::IsLower() const { return zest_utf8::IsLower(m_code) ? 1 : 0; }
-int ZEST_Char::IsUpper() const { return zest_utf8::IsUpper(m_code) ? 1 : 0; }
+int ZEST_Char::IsLower() const
+{
+    return zest_utf8::IsLower(m_code) ? 1 : 0;
+}
+int ZEST_Char::IsUpper() const
+{
+    return zest_utf8::IsUpper(m_code) ? 1 : 0;
+}
 int ZEST_Char::IsPrintable() const
 {
     // Printable characters and the blank; no other white space.
     return zest_utf8::IsPrintable(m_code) ? 1 : 0;
 }
-int ZEST_Char::IsPunctuation() const { return zest_utf8::IsPunctuation(m_code) ? 1 : 0; }
-int ZEST_Char::IsSpace() const { return zest_utf8::IsSpace(m_code) ? 1 : 0; }
+int ZEST_Char::IsPunctuation() const
+{
+    return zest_utf8::IsPunctuation(m_code) ? 1 : 0;
+}
+int ZEST_Char::IsSpace() const
+{
+    return zest_utf8::IsSpace(m_code) ? 1 : 0;
+}
 int ZEST_Char::IsCTRL() const
 {
     if (m_length != 1)

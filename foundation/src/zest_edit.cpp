@@ -55,16 +55,23 @@ ZEST_String& ZEST_String::ChangeCase(EditOperation op)
     switch (op) {
     case EditUpperCase: return ChangeAllCase(true);
     case EditLowerCase: return ChangeAllCase(false);
-    case EditCapitalize:
-        ChangeAllCase(false);
-        return ToUpper(0);
+    case EditCapitalize: ChangeAllCase(false); return ToUpper(0);
     default: return *this;
     }
 }
 
-ZEST_String& ZEST_String::UpCase() { return ChangeAllCase(true); }
-ZEST_String& ZEST_String::DownCase() { return ChangeAllCase(false); }
-ZEST_String& ZEST_String::Capitalize() { return ChangeCase(EditCapitalize); }
+ZEST_String& ZEST_String::UpCase()
+{
+    return ChangeAllCase(true);
+}
+ZEST_String& ZEST_String::DownCase()
+{
+    return ChangeAllCase(false);
+}
+ZEST_String& ZEST_String::Capitalize()
+{
+    return ChangeCase(EditCapitalize);
+}
 
 ZEST_String& ZEST_String::ChangeAllCase(bool upper)
 {
@@ -116,8 +123,14 @@ ZEST_String& ZEST_String::ChangeCharCase(unsigned long i, bool upper)
     return *this;
 }
 
-ZEST_String& ZEST_String::ToUpper(unsigned long i) { return ChangeCharCase(i, true); }
-ZEST_String& ZEST_String::ToLower(unsigned long i) { return ChangeCharCase(i, false); }
+ZEST_String& ZEST_String::ToUpper(unsigned long i)
+{
+    return ChangeCharCase(i, true);
+}
+ZEST_String& ZEST_String::ToLower(unsigned long i)
+{
+    return ChangeCharCase(i, false);
+}
 
 ZEST_String& ZEST_String::TrimLeading()
 {
@@ -205,8 +218,14 @@ ZEST_String& ZEST_String::ReplaceWhite(char c)
     return *this;
 }
 
-ZEST_String& ZEST_String::CompressWhite() { return EditWhite(true); }
-ZEST_String& ZEST_String::RemoveWhite() { return EditWhite(false); }
+ZEST_String& ZEST_String::CompressWhite()
+{
+    return EditWhite(true);
+}
+ZEST_String& ZEST_String::RemoveWhite()
+{
+    return EditWhite(false);
+}
 
 ZEST_String& ZEST_String::EditWhite(bool compress)
 {
@@ -218,8 +237,7 @@ ZEST_String& ZEST_String::EditWhite(bool compress)
     uint32_t i = 0;
     while (i < n) {
         const char c = p[i];
-        const QuoteAction action =
-            c == '\'' ? m_single_quote : c == '"' ? m_double_quote : QuoteOrdinary;
+        const QuoteAction action = c == '\'' ? m_single_quote : c == '"' ? m_double_quote : QuoteOrdinary;
         if (action != QuoteOrdinary) {
             const std::size_t j = QuoteEnd(p, n, i);
             if (j == n) {
@@ -296,11 +314,9 @@ bool IsDelimiter(const char* p, unsigned n, const char* d)
 
 }  // namespace
 
-int ZEST_String::NextToken(const ZEST_String& delimiters, ZEST_StringPtr& cursor,
-                           ZEST_String& token) const
+int ZEST_String::NextToken(const ZEST_String& delimiters, ZEST_StringPtr& cursor, ZEST_String& token) const
 {
-    if (!cursor.Walks(this) || cursor.m_index > cursor.m_count ||
-        cursor.m_current > m_data + m_length)
+    if (!cursor.Walks(this) || cursor.m_index > cursor.m_count || cursor.m_current > m_data + m_length)
         throw ZEEX_STBoundsError();
     const char* p = cursor.m_current;
     unsigned long index = cursor.m_index;

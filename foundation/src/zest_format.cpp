@@ -26,7 +26,7 @@ constexpr long kMaxWidth = 4096;
 
 struct Conversion {
     std::size_t start = 0;  // the '%'
-    std::size_t end = 0;    // just past the conversion character
+    std::size_t end = 0;  // just past the conversion character
     std::string flags;
     long width = -1;
     long precision = -1;
@@ -95,14 +95,13 @@ bool Suits(const Conversion& c, ValueKind kind)
             return len.empty() && c.precision < 0 && c.flags.find_first_not_of('-') == std::string::npos;
         if (!std::strchr("diuoxX", c.conv))
             return false;
-        return len.empty() || len == "h" || len == "hh" || len == "l" || len == "ll" ||
-               len == "q" || len == "j" || len == "z" || len == "t";
+        return len.empty() || len == "h" || len == "hh" || len == "l" || len == "ll" || len == "q" || len == "j" ||
+            len == "z" || len == "t";
     case kDouble:
         if (!std::strchr("fFeEgGaA", c.conv))
             return false;
         return len.empty() || len == "l" || len == "L";
-    case kText:
-        return c.conv == 's' && len.empty() && c.flags.find_first_not_of('-') == std::string::npos;
+    case kText: return c.conv == 's' && len.empty() && c.flags.find_first_not_of('-') == std::string::npos;
     }
     return false;
 }
@@ -118,8 +117,7 @@ void AppendLiteral(std::string& out, const char* p, std::size_t from, std::size_
 }
 
 // Pads or cuts text (counted in characters) as a string conversion does.
-void AppendPadded(std::string& out, const char* text, std::size_t bytes, long width,
-                  long precision, bool left)
+void AppendPadded(std::string& out, const char* text, std::size_t bytes, long width, long precision, bool left)
 {
     if (precision >= 0)
         bytes = zest_utf8::Offset(text, bytes, static_cast<std::size_t>(precision));
@@ -132,8 +130,8 @@ void AppendPadded(std::string& out, const char* text, std::size_t bytes, long wi
         out.append(static_cast<std::size_t>(pad), ' ');
 }
 
-std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned long long uval,
-                   double dval, const char* text, std::size_t textBytes)
+std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned long long uval, double dval,
+                   const char* text, std::size_t textBytes)
 {
     Conversion c;
     if (!ParsePattern(pattern, c) || !Suits(c, kind))
@@ -141,8 +139,7 @@ std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned
     std::string out;
     AppendLiteral(out, pattern, 0, c.start);
     if (kind == kText) {
-        AppendPadded(out, text, textBytes, c.width, c.precision,
-                     c.flags.find('-') != std::string::npos);
+        AppendPadded(out, text, textBytes, c.width, c.precision, c.flags.find('-') != std::string::npos);
     } else {
         std::string directive = "%" + c.flags;
         if (c.width >= 0)
@@ -204,11 +201,9 @@ std::string Render(const char* pattern, ValueKind kind, long long sval, unsigned
 
 // ------------------------------------------------------------ Set family
 
-void ZEST_String::SetFormatted(const char* fmt, int kind, long long sval, unsigned long long uval,
-                               double dval)
+void ZEST_String::SetFormatted(const char* fmt, int kind, long long sval, unsigned long long uval, double dval)
 {
-    const std::string text =
-        Render(fmt, static_cast<ValueKind>(kind), sval, uval, dval, nullptr, 0);
+    const std::string text = Render(fmt, static_cast<ValueKind>(kind), sval, uval, dval, nullptr, 0);
     AssignBytes(text.data(), text.size());
 }
 
@@ -279,21 +274,54 @@ ZEST_Arg::ZEST_Arg(const char* text, const char* pattern)
     }
 }
 
-ZEST_Arg::ZEST_Arg(const ZEST_String& s, const char* pattern) { Set(s, pattern); }
-ZEST_Arg::ZEST_Arg(char value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(unsigned char value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(short value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(unsigned short value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(int value, const char* pattern) { Set(static_cast<long>(value), pattern); }
+ZEST_Arg::ZEST_Arg(const ZEST_String& s, const char* pattern)
+{
+    Set(s, pattern);
+}
+ZEST_Arg::ZEST_Arg(char value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(unsigned char value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(short value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(unsigned short value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(int value, const char* pattern)
+{
+    Set(static_cast<long>(value), pattern);
+}
 ZEST_Arg::ZEST_Arg(unsigned int value, const char* pattern)
 {
     Set(static_cast<unsigned long>(value), pattern);
 }
-ZEST_Arg::ZEST_Arg(long value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(unsigned long value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(double value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(const ZEDT_Date& value, const char* pattern) { Set(value, pattern); }
-ZEST_Arg::ZEST_Arg(const ze_rowid_t& value, const char*) { Set(&value, nullptr); }
+ZEST_Arg::ZEST_Arg(long value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(unsigned long value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(double value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(const ZEDT_Date& value, const char* pattern)
+{
+    Set(value, pattern);
+}
+ZEST_Arg::ZEST_Arg(const ze_rowid_t& value, const char*)
+{
+    Set(&value, nullptr);
+}
 
 // ----------------------------------------------------- message substitution
 
@@ -301,8 +329,7 @@ namespace {
 
 // Reads the "!-10.3s!" after a placeholder; false (nothing consumed) when
 // what follows is not such a width-and-precision part.
-bool ReadArgSpec(const char* p, std::size_t length, std::size_t& i, long& width, long& precision,
-                 bool& left)
+bool ReadArgSpec(const char* p, std::size_t length, std::size_t& i, long& width, long& precision, bool& left)
 {
     std::size_t k = i;
     if (k >= length || p[k] != '!')
@@ -337,8 +364,7 @@ bool ReadArgSpec(const char* p, std::size_t length, std::size_t& i, long& width,
 
 }  // namespace
 
-ZEST_String& ZEST_String::FormatArgs(const char* p, std::size_t length, const ZEST_Arg* const* args,
-                                     int count)
+ZEST_String& ZEST_String::FormatArgs(const char* p, std::size_t length, const ZEST_Arg* const* args, int count)
 {
     std::string out;
     out.reserve(length + 32);
@@ -455,8 +481,7 @@ ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1,
     return FormatArgs(pattern.m_data, pattern.m_length, args, 2);
 }
 
-ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                                 const ZEST_Arg& a3)
+ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3)
 {
     if (pattern.IsEmpty())
         return Copy(pattern);
@@ -464,8 +489,8 @@ ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1,
     return FormatArgs(pattern.m_data, pattern.m_length, args, 3);
 }
 
-ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                                 const ZEST_Arg& a3, const ZEST_Arg& a4)
+ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                                 const ZEST_Arg& a4)
 {
     if (pattern.IsEmpty())
         return Copy(pattern);
@@ -473,8 +498,8 @@ ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1,
     return FormatArgs(pattern.m_data, pattern.m_length, args, 4);
 }
 
-ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                                 const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5)
+ZEST_String& ZEST_String::Format(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                                 const ZEST_Arg& a4, const ZEST_Arg& a5)
 {
     if (pattern.IsEmpty())
         return Copy(pattern);

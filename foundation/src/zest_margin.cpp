@@ -86,8 +86,8 @@ void ZEST_String::InitForLineFormatting()
     m_line_length = static_cast<uint32_t>(CurrentLineLength());
 }
 
-unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long start,
-                                  QuoteAction single, QuoteAction doubled, ZEST_String& result) const
+unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long start, QuoteAction single,
+                                  QuoteAction doubled, ZEST_String& result) const
 {
     if (n == 0) {
         result.AssignBytes("", 0);
@@ -97,8 +97,7 @@ unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long
     const std::size_t prefixBytes = m_prefix ? m_prefix->m_length : 0;
     const long long postfixChars =
         m_postfix ? static_cast<long long>(Count(m_postfix->m_data, m_postfix->m_length)) : 0;
-    const long long indent =
-        static_cast<long long>(m_left) + static_cast<long long>(Count(prefix, prefixBytes));
+    const long long indent = static_cast<long long>(m_left) + static_cast<long long>(Count(prefix, prefixBytes));
     const bool limited = m_right != 0;
     const long long limit = static_cast<long long>(m_right) - postfixChars;
     const ZEST_String eolText = EOLString();
@@ -113,7 +112,7 @@ unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long
         column = indent;
     }
     unsigned long breaks = 0;
-    std::string token;       // the current token
+    std::string token;  // the current token
     long long tokenChars = 0;
 
     auto endLine = [&] {
@@ -190,9 +189,8 @@ unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long
         case '|': {
             close();
             const bool pair = ((ch == '!' || ch == '>' || ch == '^') && next == '=') ||
-                              (ch == '<' && (next == '>' || next == '=')) ||
-                              (ch == '*' && next == '/') || (ch == '/' && next == '*') ||
-                              (ch == '|' && next == '|');
+                (ch == '<' && (next == '>' || next == '=')) || (ch == '*' && next == '/') ||
+                (ch == '/' && next == '*') || (ch == '|' && next == '|');
             const std::size_t k = pair ? 2 : 1;
             place(text + i, k, static_cast<long long>(k), false);
             i += k;
@@ -229,8 +227,8 @@ unsigned long ZEST_String::Reflow(const char* text, std::size_t n, unsigned long
             const char before = i > 0 ? text[i - 1] : '\0';
             append(&ch, 1);
             ++i;
-            const bool inNumber = IsDigitByte(before) || before == '+' || before == '-' ||
-                                  IsDigitByte(next) || next == 'e' || next == 'E';
+            const bool inNumber = IsDigitByte(before) || before == '+' || before == '-' || IsDigitByte(next) ||
+                next == 'e' || next == 'E';
             if (!inNumber)
                 close();
             break;

@@ -159,8 +159,7 @@ ZEST_String::ZEST_String(const ZEST_BufferSize& reserve) : ZEVABaseType(ZEVA_K_S
     Reserve(reserve.Bytes());
 }
 
-ZEST_String::ZEST_String(const char* text, const ZEST_BufferSize& reserve)
-    : ZEVABaseType(ZEVA_K_STRING)
+ZEST_String::ZEST_String(const char* text, const ZEST_BufferSize& reserve) : ZEVABaseType(ZEVA_K_STRING)
 {
     InitDefaults();
     Reserve(reserve.Bytes());
@@ -175,10 +174,7 @@ ZEST_String::ZEST_String(const char* text) : ZEVABaseType(ZEVA_K_STRING)
         AssignBytes(text, std::strlen(text));
 }
 
-ZEST_String::ZEST_String(const unsigned char* text)
-    : ZEST_String(reinterpret_cast<const char*>(text))
-{
-}
+ZEST_String::ZEST_String(const unsigned char* text) : ZEST_String(reinterpret_cast<const char*>(text)) { }
 
 ZEST_String::ZEST_String(const char* text, int n) : ZEVABaseType(ZEVA_K_STRING)
 {
@@ -211,9 +207,7 @@ ZEST_String::ZEST_String(std::string_view text) : ZEVABaseType(ZEVA_K_STRING)
     AssignBytes(text.data(), strnlen(text.data(), text.size()));
 }
 
-ZEST_String::ZEST_String(const ZEST_Char& c) : ZEST_String(static_cast<const char*>(c))
-{
-}
+ZEST_String::ZEST_String(const ZEST_Char& c) : ZEST_String(static_cast<const char*>(c)) { }
 
 ZEST_String::ZEST_String(const ZEST_String& other) : ZEVABaseType(ZEVA_K_STRING)
 {
@@ -501,8 +495,7 @@ long ZEST_String::FindAtByte(const char* text) const
     const char* walker = m_data;  // always at a character boundary
     const char* from = m_data;
     while (true) {
-        const char* hit = static_cast<const char*>(
-            memmem(from, static_cast<std::size_t>(end - from), text, n));
+        const char* hit = static_cast<const char*>(memmem(from, static_cast<std::size_t>(end - from), text, n));
         if (!hit)
             return -1;
         while (walker < hit)
@@ -705,9 +698,7 @@ void* ZEST_String::Data()
     return m_data;
 }
 
-void ZEST_String::Lock()
-{
-}
+void ZEST_String::Lock() { }
 
 void ZEST_String::Unlock()
 {
@@ -715,13 +706,34 @@ void ZEST_String::Unlock()
     m_length = static_cast<uint32_t>(strnlen(m_data, m_capacity));
 }
 
-int32_t ZEST_String::Int() const { throw ZEEX_TypeMismatch(); }
-uint32_t ZEST_String::UInt() const { throw ZEEX_TypeMismatch(); }
-short ZEST_String::Short() const { throw ZEEX_TypeMismatch(); }
-unsigned short ZEST_String::UShort() const { throw ZEEX_TypeMismatch(); }
-char ZEST_String::Char() const { throw ZEEX_TypeMismatch(); }
-unsigned char ZEST_String::UChar() const { throw ZEEX_TypeMismatch(); }
-double ZEST_String::Float() const { throw ZEEX_TypeMismatch(); }
+int32_t ZEST_String::Int() const
+{
+    throw ZEEX_TypeMismatch();
+}
+uint32_t ZEST_String::UInt() const
+{
+    throw ZEEX_TypeMismatch();
+}
+short ZEST_String::Short() const
+{
+    throw ZEEX_TypeMismatch();
+}
+unsigned short ZEST_String::UShort() const
+{
+    throw ZEEX_TypeMismatch();
+}
+char ZEST_String::Char() const
+{
+    throw ZEEX_TypeMismatch();
+}
+unsigned char ZEST_String::UChar() const
+{
+    throw ZEEX_TypeMismatch();
+}
+double ZEST_String::Float() const
+{
+    throw ZEEX_TypeMismatch();
+}
 
 ZEST_String& ZEST_String::String(ZEST_String& out) const
 {
@@ -732,8 +744,8 @@ ZEST_String& ZEST_String::String(ZEST_String& out) const
 void ZEST_String::SetRowIdWords(const uint16_t (&w)[8])
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%04X%04X%04X%04X%04X%04X.%04X.%04X", w[7], w[6], w[5],
-                  w[4], w[3], w[2], w[1], w[0]);
+    std::snprintf(text, sizeof text, "%04X%04X%04X%04X%04X%04X.%04X.%04X", w[7], w[6], w[5], w[4], w[3], w[2], w[1],
+                  w[0]);
     Copy(text);
 }
 

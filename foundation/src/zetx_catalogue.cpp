@@ -135,8 +135,7 @@ const char* ZETX_Catalogue::LibraryDirectory()
 {
     static const std::string dir = [] {
         Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&ZETX_Catalogue::LibraryDirectory), &info) &&
-            info.dli_fname) {
+        if (dladdr(reinterpret_cast<void*>(&ZETX_Catalogue::LibraryDirectory), &info) && info.dli_fname) {
             std::string file = info.dli_fname;
             char* real = realpath(file.c_str(), nullptr);
             if (real) {
@@ -169,8 +168,7 @@ long ZETX_Catalogue::Check(const char* path, ZEST_String& report)
         if (!ParseLine(line, id, text))
             problem = "line " + std::to_string(number) + ": not an id, a tab and a text";
         else if (!seen.insert(id).second)
-            problem = "line " + std::to_string(number) + ": id " + std::to_string(id) +
-                      " given twice";
+            problem = "line " + std::to_string(number) + ": id " + std::to_string(id) + " given twice";
         if (!problem.empty()) {
             ++problems;
             report.Concatenate(problem.c_str());

@@ -11,10 +11,10 @@ class ZEST_Arg;
 namespace zeut_detail {
 
 enum class ParseResult {
-    Ok,        // the whole text was a number in range
-    Empty,     // nothing but white space
-    Range,     // a number outside the range (value clamped)
-    Invalid,   // no number, or characters after it (value: what was read)
+    Ok,  // the whole text was a number in range
+    Empty,  // nothing but white space
+    Range,  // a number outside the range (value clamped)
+    Invalid,  // no number, or characters after it (value: what was read)
 };
 
 // Converts text (trailing white space ignored, leading white space and a sign

@@ -217,8 +217,8 @@ ZEST_String& zeut_get_name(ze_type_t kind, const ZEST_String& name, ZEST_String&
     return text;
 }
 
-ZEST_String& zeut_format_path(ZEST_String& text, ze_type_t kind, const ZEST_String& a,
-                              const ZEST_String& b, const ZEST_String& c, const ZEST_String& d)
+ZEST_String& zeut_format_path(ZEST_String& text, ze_type_t kind, const ZEST_String& a, const ZEST_String& b,
+                              const ZEST_String& c, const ZEST_String& d)
 {
     zeut_symbol(kind, text);
     text.DownCase();
@@ -290,8 +290,7 @@ void zeut_atotf(const ZEST_String& text, int32_t* value)
 
 ZEST_String& zeut_format_integer(ZEST_String& text, int32_t value, int32_t)
 {
-    std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value)
-                                                  : static_cast<int64_t>(value));
+    std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
     const char* separator = std::localeconv()->thousands_sep;
     std::string out;
     if (value < 0)
@@ -309,7 +308,7 @@ ZEST_String& zeut_format_integer(ZEST_String& text, int32_t value, int32_t)
 int32_t zeut_cmp_cvn_version(const ZEST_String& a, const ZEST_String& b)
 {
     constexpr int kParts = 10;
-    auto split = [](const ZEST_String& version, int32_t (&parts)[kParts]) {
+    auto split = [](const ZEST_String& version, int32_t(&parts)[kParts]) {
         ZEST_String s(version);
         s.TrimTrailing();
         std::string_view rest = s.View();
@@ -344,7 +343,6 @@ void zeut_delete(const ZEST_String& path)
     if (path.IsEmpty())
         return;
     int saved = errno;
-    while (::unlink(path.Text()) == 0) {
-    }
+    while (::unlink(path.Text()) == 0) { }
     errno = saved;
 }

@@ -101,8 +101,7 @@ extern "C" void OnInterrupt(int)
 
 // Thrown when memory runs out: a numbered exception of the suite that
 // standard code also recognises as an allocation failure.
-class OutOfMemory : public ZEEX_VirtualMemoryError, public std::bad_alloc {
-};
+class OutOfMemory : public ZEEX_VirtualMemoryError, public std::bad_alloc { };
 
 void OnOutOfMemory()
 {
@@ -177,8 +176,7 @@ zeut_message_box_fn g_message_box = DefaultMessageBox;
 std::string OwnDirectory()
 {
     Dl_info info;
-    if (::dladdr(reinterpret_cast<void*>(&zeut_load_resource_dll), &info) == 0 ||
-        info.dli_fname == nullptr)
+    if (::dladdr(reinterpret_cast<void*>(&zeut_load_resource_dll), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
     std::string path(info.dli_fname);
     std::size_t slash = path.rfind('/');
@@ -302,8 +300,7 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         InstallMessageServices();
         LogLine(log.get(), kLogHandlers);
 
-        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"),
-                              ZEST_String("ZE"));
+        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"), ZEST_String("ZE"));
         LogLine(log.get(), kLogDone);
     } catch (const ZEEX_Exception&) {
         LogLine(log.get(), kLogFailed);
@@ -317,8 +314,7 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
     }
 }
 
-void zeut_register_product(const ZEST_String& display, const ZEST_String& version,
-                           const ZEST_String& code)
+void zeut_register_product(const ZEST_String& display, const ZEST_String& version, const ZEST_String& code)
 {
     if (g_product_count >= ZEUT_MAX_PRODUCTS)
         return;
@@ -362,8 +358,7 @@ void zeut_set_environment(const wb_env_struct* env)
     own.refresh = env->refresh;
     // Records the new block does not hold are no longer reachable.
     for (zeut_product* p : own.products) {
-        if (p != nullptr && std::find(std::begin(env->products), std::end(env->products), p) ==
-                                std::end(env->products))
+        if (p != nullptr && std::find(std::begin(env->products), std::end(env->products), p) == std::end(env->products))
             delete p;
     }
     g_product_count = 0;
@@ -389,9 +384,7 @@ void zeut_set_debug_flags(const ZEST_String& flags)
 
 int32_t zeut_debug_flag_is_set(char letter)
 {
-    return letter != '\0' && Env().debug_flags.View().find(letter) != std::string_view::npos
-               ? 1
-               : 0;
+    return letter != '\0' && Env().debug_flags.View().find(letter) != std::string_view::npos ? 1 : 0;
 }
 
 const ZEST_String& zeut_library_directory()
@@ -482,8 +475,8 @@ void zeut_set_refresh(zeut_refresh_fn callback)
     InstallMessageServices();
 }
 
-void zeut_wip_message(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
-                      const ZEST_Arg& a4, const ZEST_Arg& a5)
+void zeut_wip_message(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3, const ZEST_Arg& a4,
+                      const ZEST_Arg& a5)
 {
     DeliverInterrupt();
     wb_env_struct& env = Env();
@@ -495,8 +488,8 @@ void zeut_wip_message(long id, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZES
     CancelCheck();
 }
 
-void zeut_wip_message(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                      const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5)
+void zeut_wip_message(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                      const ZEST_Arg& a4, const ZEST_Arg& a5)
 {
     DeliverInterrupt();
     wb_env_struct& env = Env();
@@ -575,8 +568,7 @@ void* zeut_load_resource_dll(const ZEST_String& base, ZEST_String language)
     if (ZEST_String().LoadMessage(kCannotLoadResource) != 0)
         text.Format(kCannotLoadResource, ZEST_Arg(name));
     else
-        text.Format("ZE-%1: Unable to load resource dll : %2", ZEST_Arg(kCannotLoadResource),
-                    ZEST_Arg(name));
+        text.Format("ZE-%1: Unable to load resource dll : %2", ZEST_Arg(kCannotLoadResource), ZEST_Arg(name));
     text += "\n";
     text += reason.c_str();
     g_message_box(text, 0);

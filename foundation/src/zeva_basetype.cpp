@@ -9,22 +9,16 @@ void ZEVABaseType::Validate(const ZEST_String& text)
     Set(text, nullptr);
 }
 
-void ZEVABaseType::ValidateRange(const ZEST_String&, int32_t, int32_t)
-{
-}
+void ZEVABaseType::ValidateRange(const ZEST_String&, int32_t, int32_t) { }
 
 std::size_t ZEVABaseType::ExtendBuffer(std::size_t, int32_t)
 {
     TypeMismatch();
 }
 
-void ZEVABaseType::Lock()
-{
-}
+void ZEVABaseType::Lock() { }
 
-void ZEVABaseType::Unlock()
-{
-}
+void ZEVABaseType::Unlock() { }
 
 int32_t ZEVABaseType::IsLocked() const
 {
@@ -36,9 +30,7 @@ ze_rowid_t* ZEVABaseType::RowId()
     return nullptr;
 }
 
-void ZEVABaseType::Set(const ze_rowid_t*, const char*)
-{
-}
+void ZEVABaseType::Set(const ze_rowid_t*, const char*) { }
 
 void ZEVABaseType::CheckSameKind(const ZEVABaseType& other) const
 {

@@ -8,13 +8,9 @@
 
 using zeut_detail::ParseResult;
 
-ZEVAFloat::ZEVAFloat(double value) : ZEVABaseType(ZEVA_K_FLOAT), m_value(value)
-{
-}
+ZEVAFloat::ZEVAFloat(double value) : ZEVABaseType(ZEVA_K_FLOAT), m_value(value) { }
 
-ZEVAFloat::ZEVAFloat(const ZEVAFloat& other) : ZEVABaseType(other), m_value(other.m_value)
-{
-}
+ZEVAFloat::ZEVAFloat(const ZEVAFloat& other) : ZEVABaseType(other), m_value(other.m_value) { }
 
 ZEVAFloat& ZEVAFloat::operator=(const ZEVAFloat& other)
 {
@@ -129,15 +125,10 @@ void ZEVAFloat::Set(const ZEST_String& value, const char*)
 {
     double v = 0.0;
     switch (zeut_detail::ParseDouble(value.Text(), v)) {
-    case ParseResult::Ok:
-        m_value = v;
-        return;
-    case ParseResult::Range:
-        zemm_signal(7037, value);
-        throw ZEEX_Exception(7037);
+    case ParseResult::Ok: m_value = v; return;
+    case ParseResult::Range: zemm_signal(7037, value); throw ZEEX_Exception(7037);
     case ParseResult::Empty:
-    case ParseResult::Invalid:
-        break;
+    case ParseResult::Invalid: break;
     }
     TypeMismatch();
 }

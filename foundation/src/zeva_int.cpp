@@ -31,13 +31,9 @@ constexpr long kAboveMaximum = 7062;
 
 }  // namespace
 
-ZEVA_Int::ZEVA_Int(int32_t value) : ZEVABaseType(ZEVA_K_INT), m_value(value)
-{
-}
+ZEVA_Int::ZEVA_Int(int32_t value) : ZEVABaseType(ZEVA_K_INT), m_value(value) { }
 
-ZEVA_Int::ZEVA_Int(const ZEVA_Int& other) : ZEVABaseType(other), m_value(other.m_value)
-{
-}
+ZEVA_Int::ZEVA_Int(const ZEVA_Int& other) : ZEVABaseType(other), m_value(other.m_value) { }
 
 ZEVA_Int& ZEVA_Int::operator=(const ZEVA_Int& other)
 {
@@ -135,8 +131,7 @@ void ZEVA_Int::ValidateRange(const ZEST_String& text, int32_t min, int32_t max)
     Validate(text);
     long id = min == ZEVA_MISSING ? kAboveMaximum : max == ZEVA_MISSING ? kBelowMinimum : kOutOfRange;
     int64_t scale = IsScale2() ? 100 : 1;
-    bool outside = (min != ZEVA_MISSING && m_value < min * scale) ||
-                   (max != ZEVA_MISSING && m_value > max * scale);
+    bool outside = (min != ZEVA_MISSING && m_value < min * scale) || (max != ZEVA_MISSING && m_value > max * scale);
     if (!outside)
         return;
     m_value = saved;
@@ -207,15 +202,10 @@ void ZEVA_Int::Set(const ZEST_String& value, const char*)
 {
     int32_t v = 0;
     switch (zeut_detail::ParseInt32(value.Text(), v)) {
-    case ParseResult::Ok:
-        m_value = v;
-        return;
-    case ParseResult::Range:
-        zemm_signal(7038, value);
-        throw ZEEX_Exception(7038);
+    case ParseResult::Ok: m_value = v; return;
+    case ParseResult::Range: zemm_signal(7038, value); throw ZEEX_Exception(7038);
     case ParseResult::Empty:
-    case ParseResult::Invalid:
-        break;
+    case ParseResult::Invalid: break;
     }
     TypeMismatch();
 }

@@ -16,17 +16,11 @@ const ze_number_t& Missing()
 
 }  // namespace
 
-ZEVANumber::ZEVANumber() : ZEVABaseType(ZEVA_K_NUMBER)
-{
-}
+ZEVANumber::ZEVANumber() : ZEVABaseType(ZEVA_K_NUMBER) { }
 
-ZEVANumber::ZEVANumber(const ze_number_t& value) : ZEVABaseType(ZEVA_K_NUMBER), m_value(value)
-{
-}
+ZEVANumber::ZEVANumber(const ze_number_t& value) : ZEVABaseType(ZEVA_K_NUMBER), m_value(value) { }
 
-ZEVANumber::ZEVANumber(const ZEVANumber& other) : ZEVABaseType(other), m_value(other.m_value)
-{
-}
+ZEVANumber::ZEVANumber(const ZEVANumber& other) : ZEVABaseType(other), m_value(other.m_value) { }
 
 ZEVANumber::~ZEVANumber() = default;
 
@@ -68,7 +62,7 @@ void ZEVANumber::ValidateRange(const ZEST_String& text, int32_t min, int32_t max
     Validate(text);
     long id = min == ZEVA_MISSING ? 7062 : max == ZEVA_MISSING ? 7061 : 7060;
     bool outside = (min != ZEVA_MISSING && m_value < static_cast<long>(min)) ||
-                   (max != ZEVA_MISSING && m_value > static_cast<long>(max));
+        (max != ZEVA_MISSING && m_value > static_cast<long>(max));
     if (!outside)
         return;
     m_value = saved;

@@ -9,19 +9,14 @@
 char* ze_rowid_text(const ze_rowid_t& rowid, char (&out)[ZEVA_ROWID_TEXT_LENGTH + 1])
 {
     const uint16_t* p = rowid.part;
-    std::snprintf(out, sizeof out, "%04X%04X%04X%04X%04X%04X.%04X.%04X", unsigned(p[7]),
-                  unsigned(p[6]), unsigned(p[5]), unsigned(p[4]), unsigned(p[3]), unsigned(p[2]),
-                  unsigned(p[1]), unsigned(p[0]));
+    std::snprintf(out, sizeof out, "%04X%04X%04X%04X%04X%04X.%04X.%04X", unsigned(p[7]), unsigned(p[6]), unsigned(p[5]),
+                  unsigned(p[4]), unsigned(p[3]), unsigned(p[2]), unsigned(p[1]), unsigned(p[0]));
     return out;
 }
 
-ZEVA_RowId::ZEVA_RowId() : ZEVABaseType(ZEVA_K_ROWID), m_rowid{}
-{
-}
+ZEVA_RowId::ZEVA_RowId() : ZEVABaseType(ZEVA_K_ROWID), m_rowid{} { }
 
-ZEVA_RowId::ZEVA_RowId(const ZEVA_RowId& other) : ZEVABaseType(other), m_rowid(other.m_rowid)
-{
-}
+ZEVA_RowId::ZEVA_RowId(const ZEVA_RowId& other) : ZEVABaseType(other), m_rowid(other.m_rowid) { }
 
 ZEVA_RowId& ZEVA_RowId::operator=(const ZEVA_RowId& other)
 {

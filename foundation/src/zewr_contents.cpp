@@ -71,8 +71,7 @@ void ZEWR_Report_writer::Section(ZEST_String& text, ZEWR_Field* field)
     }
 }
 
-void ZEWR_Report_writer::Contents_entry_add(long level, const ZEST_String& number,
-                                            const ZEST_String& title)
+void ZEWR_Report_writer::Contents_entry_add(long level, const ZEST_String& number, const ZEST_String& title)
 {
     if (m_contents.size() == m_contents.capacity()) {
         m_contents.reserve(m_contents.size() + 10);
@@ -90,12 +89,12 @@ void ZEWR_Report_writer::Write_contents()
         Define_style(ZEWR_STYLE_CONTENTS, ZEWR_DATA);
         // The heading number, the title with a leader of points, and the page
         // number aligned with the last line of a wrapped title.
-        Define_field(ZEWR_STYLE_CONTENTS, 1, ZEWR_FT_STRING, -1, 0, 9, 0, 0, ZEWR_JUST_LEFT,
-                     ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        Define_field(ZEWR_STYLE_CONTENTS, 2, ZEWR_FT_STRING, -1, 0, 0, 0, '.', ZEWR_JUST_LEFT,
-                     ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        Define_field(ZEWR_STYLE_CONTENTS, 3, ZEWR_FT_INT, -1, width - 10, 10, 0, 0,
-                     ZEWR_JUST_RIGHT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        Define_field(ZEWR_STYLE_CONTENTS, 1, ZEWR_FT_STRING, -1, 0, 9, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
+                     ZEWR_ATTR_NONE);
+        Define_field(ZEWR_STYLE_CONTENTS, 2, ZEWR_FT_STRING, -1, 0, 0, 0, '.', ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
+                     ZEWR_ATTR_NONE);
+        Define_field(ZEWR_STYLE_CONTENTS, 3, ZEWR_FT_INT, -1, width - 10, 10, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_NONE,
+                     ZEWR_ATTR_NONE);
     }
 
     // The contents pages carry their own subtitle; the body's comes back
@@ -106,8 +105,7 @@ void ZEWR_Report_writer::Write_contents()
         ZEWR_Field* field;
         ZEST_String text;
         ~Restore() { field->Set(text); }
-    } restore_first{first, ZEST_String(first->String().Text())},
-        restore_next{next, ZEST_String(next->String().Text())};
+    } restore_first{first, ZEST_String(first->String().Text())}, restore_next{next, ZEST_String(next->String().Text())};
 
     if (File_mode()) {
         m_stream = std::fopen(m_contents_file.Text(), "w");
@@ -170,9 +168,8 @@ void ZEWR_Report_writer::Set_c_header()
     m_c_header = 1;
 }
 
-void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const ZEST_String& banner,
-                                         long label1_id, const ZEST_String& value1,
-                                         long label2_id, const ZEST_String& value2,
+void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const ZEST_String& banner, long label1_id,
+                                         const ZEST_String& value1, long label2_id, const ZEST_String& value2,
                                          long label3_id, const ZEST_String& value3)
 {
     const long width = m_page_width;
@@ -208,25 +205,22 @@ void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const 
     const zewr_style_name_t S17 = ZEWR_STYLE_FIRST_HEADER;
     const zewr_style_name_t S18 = ZEWR_STYLE_NEXT_HEADER;
     if (m_c_header) {
-        Define_field(S17, 14, ZEWR_FT_STRING, 1, 1, width, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                     ZEWR_ATTR_NONE)
+        Define_field(S17, 14, ZEWR_FT_STRING, 1, 1, width, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
             .Set(ZEST_String(("/" + std::string(width > 1 ? width - 1 : 0, '*')).c_str()));
         first = 2;
     }
-    Define_field(S17, 1, ZEWR_FT_EXTERNAL_STRING, first + 1, text_column, 32, 0, 0,
-                 ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
+    Define_field(S17, 1, ZEWR_FT_EXTERNAL_STRING, first + 1, text_column, 32, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE,
+                 ZEWR_ATTR_NONE)
         .Set(title_id);
-    Define_field(S18, 1, ZEWR_FT_EXTERNAL_STRING, 1, text_column, 32, 0, 0, ZEWR_JUST_CENTRE,
-                 ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
+    Define_field(S18, 1, ZEWR_FT_EXTERNAL_STRING, 1, text_column, 32, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE,
+                 ZEWR_ATTR_NONE)
         .Set(title_id);
-    Define_field(S17, 2, ZEWR_FT_VERSION, first, text_column, 32, 0, 0, ZEWR_JUST_LEFT,
-                 ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-    Define_field(S17, 3, ZEWR_FT_CURDATE, first, 0, 23, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT,
-                 ZEWR_ATTR_NONE);
-    ZEWR_Field& subtitle17 = Define_field(S17, 4, ZEWR_FT_EXTERNAL_STRING, first + 2, text_column, 32,
-                                          0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
-    ZEWR_Field& subtitle18 = Define_field(S18, 4, ZEWR_FT_EXTERNAL_STRING, 2, text_column, 32, 0, 0,
+    Define_field(S17, 2, ZEWR_FT_VERSION, first, text_column, 32, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    Define_field(S17, 3, ZEWR_FT_CURDATE, first, 0, 23, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE);
+    ZEWR_Field& subtitle17 = Define_field(S17, 4, ZEWR_FT_EXTERNAL_STRING, first + 2, text_column, 32, 0, 0,
                                           ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
+    ZEWR_Field& subtitle18 = Define_field(S18, 4, ZEWR_FT_EXTERNAL_STRING, 2, text_column, 32, 0, 0, ZEWR_JUST_CENTRE,
+                                          ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
     if (subtitle_id != 0) {
         subtitle17.Set(subtitle_id);
         subtitle18.Set(subtitle_id);
@@ -249,30 +243,27 @@ void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const 
         if (labels[i].IsEmpty()) {
             continue;
         }
-        Define_field(S17, 6 + 2 * i, ZEWR_FT_STRING, row, text_column, label_width, 0, 0,
-                     ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
+        Define_field(S17, 6 + 2 * i, ZEWR_FT_STRING, row, text_column, label_width, 0, 0, ZEWR_JUST_LEFT,
+                     ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
             .Set(labels[i]);
-        Define_field(S17, 7 + 2 * i, ZEWR_FT_STRING, row, value_column, Char_length(*values[i]), 0,
-                     0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
+        Define_field(S17, 7 + 2 * i, ZEWR_FT_STRING, row, value_column, Char_length(*values[i]), 0, 0, ZEWR_JUST_LEFT,
+                     ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
             .Set(*values[i]);
         ++row;
     }
 
     // The separator across the page.
     if (m_c_header) {
-        Define_field(S17, 12, ZEWR_FT_STRING, row, 1, width, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                     ZEWR_ATTR_NONE)
+        Define_field(S17, 12, ZEWR_FT_STRING, row, 1, width, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
             .Set(ZEST_String((std::string(width > 1 ? width - 1 : 0, '*') + "/").c_str()));
     } else {
-        Define_field(S17, 12, ZEWR_FT_REPEATING, row, 1, width, 0, 0, ZEWR_JUST_NONE,
-                     ZEWR_JUST_LEFT, ZEWR_ATTR_NONE)
+        Define_field(S17, 12, ZEWR_FT_REPEATING, row, 1, width, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE)
             .Set(ZEST_String("-"));
     }
     if (!(m_flags & ZEWR_FLAG_CONTINUOUS)) {
-        Define_field(S17, 5, ZEWR_FT_PAGENUMBER, row - 1, 0, 20, 0, 0, ZEWR_JUST_RIGHT,
-                     ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE);
-        Define_field(S18, 5, ZEWR_FT_PAGENUMBER, 2, 0, 20, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT,
+        Define_field(S17, 5, ZEWR_FT_PAGENUMBER, row - 1, 0, 20, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT,
                      ZEWR_ATTR_NONE);
+        Define_field(S18, 5, ZEWR_FT_PAGENUMBER, 2, 0, 20, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE);
     }
     // The banner down the left edge: repeated once per header line, it wraps
     // into one copy per line.
@@ -280,27 +271,22 @@ void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const 
     for (long i = first; i <= row; ++i) {
         banners.append(banner.View());
     }
-    Define_field(S17, 13, ZEWR_FT_STRING, first, text_column, banner_length, 0, 0, ZEWR_JUST_NONE,
-                 ZEWR_JUST_LEFT, ZEWR_ATTR_NONE)
+    Define_field(S17, 13, ZEWR_FT_STRING, first, text_column, banner_length, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_LEFT,
+                 ZEWR_ATTR_NONE)
         .Set(ZEST_String(banners.c_str()));
     // A free line under the separator for the caller's text.
-    Define_field(S17, 15, ZEWR_FT_STRING, row + 1, 1, 1, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_LEFT,
-                 ZEWR_ATTR_NONE);
+    Define_field(S17, 15, ZEWR_FT_STRING, row + 1, 1, 1, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE);
 
     // The title page: title, first value, version and date, centred.
     const zewr_style_name_t S15 = ZEWR_STYLE_TITLE_PAGE;
     Define_style(S15, ZEWR_DATA);
     undo.defined.push_back(S15);
     m_current_line = 1;
-    Define_field(S15, 2, ZEWR_FT_EXTERNAL_STRING, 9, 50, 80, 0, 0, ZEWR_JUST_CENTRE,
-                 ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
+    Define_field(S15, 2, ZEWR_FT_EXTERNAL_STRING, 9, 50, 80, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
         .Set(title_id);
-    Define_field(S15, 3, ZEWR_FT_STRING, 12, 50, 80, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE,
-                 ZEWR_ATTR_NONE)
+    Define_field(S15, 3, ZEWR_FT_STRING, 12, 50, 80, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
         .Set(value1);
-    Define_field(S15, 4, ZEWR_FT_VERSION, 41, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE,
-                 ZEWR_ATTR_NONE);
-    Define_field(S15, 7, ZEWR_FT_CURDATE, 44, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE,
-                 ZEWR_ATTR_NONE);
+    Define_field(S15, 4, ZEWR_FT_VERSION, 41, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
+    Define_field(S15, 7, ZEWR_FT_CURDATE, 44, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
     undo.defined.clear();
 }

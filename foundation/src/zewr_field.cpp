@@ -45,21 +45,12 @@ long long Truncate(double value)
 
 // ---- ZEWR_Field
 
-ZEWR_Field::ZEWR_Field(zewr_field_name_t name, long line, long column, long width, long indent,
-                       long fillchar, zewr_field_just_t data_just, zewr_field_just_t column_just,
-                       zewr_field_attr_t attr, zewr_field_type_t type)
-    : m_name(name),
-      m_attr(attr),
-      m_type(type),
-      m_column(column),
-      m_width(width),
-      m_line(line),
-      m_indent(indent),
-      m_fillchar(fillchar),
-      m_data_just(data_just),
-      m_column_just(column_just)
-{
-}
+ZEWR_Field::ZEWR_Field(zewr_field_name_t name, long line, long column, long width, long indent, long fillchar,
+                       zewr_field_just_t data_just, zewr_field_just_t column_just, zewr_field_attr_t attr,
+                       zewr_field_type_t type)
+    : m_name(name), m_attr(attr), m_type(type), m_column(column), m_width(width), m_line(line), m_indent(indent),
+      m_fillchar(fillchar), m_data_just(data_just), m_column_just(column_just)
+{ }
 
 ZEWR_Field::~ZEWR_Field() = default;
 
@@ -73,12 +64,12 @@ ZEST_String& ZEWR_Field::String()
     return m_text;
 }
 
-void ZEWR_Field::Set(long, const ZEST_String&) {}
-void ZEWR_Field::Set(const ZEDT_Date&) {}
-void ZEWR_Field::Set(const ZEST_String&) {}
-void ZEWR_Field::Set(double) {}
-void ZEWR_Field::Set(unsigned long) {}
-void ZEWR_Field::Set(long) {}
+void ZEWR_Field::Set(long, const ZEST_String&) { }
+void ZEWR_Field::Set(const ZEDT_Date&) { }
+void ZEWR_Field::Set(const ZEST_String&) { }
+void ZEWR_Field::Set(double) { }
+void ZEWR_Field::Set(unsigned long) { }
+void ZEWR_Field::Set(long) { }
 
 ZEST_String& ZEWR_Field::Title()
 {

@@ -106,17 +106,13 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
     ZEST_String heading;
     const ZEST_String* source;
     switch (field->Type()) {
-    case ZEWR_FT_PAGENUMBER:
-        source = &field->String(m_page_number, m_in_contents);
-        break;
+    case ZEWR_FT_PAGENUMBER: source = &field->String(m_page_number, m_in_contents); break;
     case ZEWR_FT_SECTION:
         Section(heading, field);
         m_section_formatted = 1;
         source = &heading;
         break;
-    default:
-        source = &field->String();
-        break;
+    default: source = &field->String(); break;
     }
     std::string_view text = source->View();
 
@@ -227,8 +223,7 @@ void ZEWR_Report_writer::Write(ZEWR_Style* style)
         }
         return set.rows[r];
     };
-    const bool col_header =
-        style->Type() == ZEWR_DEFAULT_COL_HEADER || style->Type() == ZEWR_COL_HEADER;
+    const bool col_header = style->Type() == ZEWR_DEFAULT_COL_HEADER || style->Type() == ZEWR_COL_HEADER;
     std::string line;
     for (long i = 0; i < count; ++i) {
         ZEWR_Field* field = fields[i];
@@ -315,8 +310,7 @@ void ZEWR_Report_writer::Write(ZEWR_Style* style)
             const long from = std::clamp(position, 0L, row_chars);
             const long to = std::clamp(position + length, 0L, row_chars);
             if (set.ascii[ri]) {
-                target_row.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from),
-                                   line);
+                target_row.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), line);
             } else {
                 const std::size_t a = zewr_text::Byte_offset(target_row, static_cast<std::size_t>(from));
                 const std::size_t b = zewr_text::Byte_offset(target_row, static_cast<std::size_t>(to));
@@ -331,8 +325,7 @@ void ZEWR_Report_writer::Write(ZEWR_Style* style)
         if (m_section_formatted && m_page_length - m_current_line < 2) {
             m_current_line = m_page_length;
         }
-        if (!m_in_page_break && (m_current_line == m_page_length ||
-                                 (File_mode() && m_current_line > m_page_length))) {
+        if (!m_in_page_break && (m_current_line == m_page_length || (File_mode() && m_current_line > m_page_length))) {
             New_page();
         }
         for (const Pending& p : pending) {
@@ -348,8 +341,7 @@ void ZEWR_Report_writer::Write(ZEWR_Style* style)
         m_section_formatted = 0;
         ++m_current_line;
         if (style->Type() == ZEWR_DATA && m_spacing > 0) {
-            if (File_mode() && !m_in_page_break &&
-                m_current_line + m_spacing - 1 > m_page_length) {
+            if (File_mode() && !m_in_page_break && m_current_line + m_spacing - 1 > m_page_length) {
                 New_page();
             } else {
                 for (long s = 0; s < m_spacing; ++s) {

@@ -25,15 +25,11 @@ constexpr std::size_t kStreamBuffer = 1 << 16;
 
 }  // namespace
 
-ZEWR_Report_writer::ZEWR_Report_writer(const ZEST_String& name, long length, long width,
-                                       long spacing, long flags)
-    : m_file_name(name.Text()),
-      m_page_width(width > kMaxWidth ? kMaxWidth : width),
-      m_page_length(length > kMaxLength ? kMaxLength : (length <= 0 ? kDefaultLength : length)),
-      m_spacing(spacing),
+ZEWR_Report_writer::ZEWR_Report_writer(const ZEST_String& name, long length, long width, long spacing, long flags)
+    : m_file_name(name.Text()), m_page_width(width > kMaxWidth ? kMaxWidth : width),
+      m_page_length(length > kMaxLength ? kMaxLength : (length <= 0 ? kDefaultLength : length)), m_spacing(spacing),
       m_flags(flags)
-{
-}
+{ }
 
 ZEWR_Report_writer::~ZEWR_Report_writer()
 {
@@ -199,9 +195,9 @@ void ZEWR_Report_writer::New_page()
         m_current_line = 1;
         return;
     }
-    const zewr_style_type_t header_type =
-        (m_flags & ZEWR_FLAG_FIRST_HEADER_ALWAYS) || m_page_number == 1 ? ZEWR_FIRST_PAGE_HEADER
-                                                                        : ZEWR_FOLLOWING_PAGE_HEADER;
+    const zewr_style_type_t header_type = (m_flags & ZEWR_FLAG_FIRST_HEADER_ALWAYS) || m_page_number == 1
+        ? ZEWR_FIRST_PAGE_HEADER
+        : ZEWR_FOLLOWING_PAGE_HEADER;
     ZEWR_Style* header = nullptr;
     for (ZEWR_Style* style : m_styles) {
         if (style->Type() == header_type) {
@@ -282,8 +278,8 @@ void ZEWR_Report_writer::Write(long n, const ZEST_String& text, long newline)
     }
 }
 
-void ZEWR_Report_writer::Printf(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2,
-                                const ZEST_Arg& a3, const ZEST_Arg& a4, const ZEST_Arg& a5)
+void ZEWR_Report_writer::Printf(const ZEST_String& pattern, const ZEST_Arg& a1, const ZEST_Arg& a2, const ZEST_Arg& a3,
+                                const ZEST_Arg& a4, const ZEST_Arg& a5)
 {
     ZEST_String text;
     text.Format(pattern, a1, a2, a3, a4, a5);
@@ -342,8 +338,7 @@ ZEWR_Style& ZEWR_Report_writer::Define_style(zewr_style_name_t name, zewr_style_
     if (Find_style(name, 0) != nullptr) {
         zewr_definition_error(kStyleText, name);
     }
-    if (type == ZEWR_FIRST_PAGE_HEADER || type == ZEWR_DEFAULT_COL_HEADER ||
-        type == ZEWR_FOLLOWING_PAGE_HEADER) {
+    if (type == ZEWR_FIRST_PAGE_HEADER || type == ZEWR_DEFAULT_COL_HEADER || type == ZEWR_FOLLOWING_PAGE_HEADER) {
         for (ZEWR_Style* style : m_styles) {
             if (style->Type() == type) {
                 zewr_definition_error(kStyleText, name);
@@ -417,11 +412,10 @@ long ZEWR_Report_writer::Clamp_line(long line) const
     return line;
 }
 
-ZEWR_Field& ZEWR_Report_writer::Define_field(zewr_style_name_t style_name,
-                                             zewr_field_name_t name, zewr_field_type_t type,
-                                             long line, long column, long width, long indent,
-                                             long fillchar, zewr_field_just_t data_just,
-                                             zewr_field_just_t column_just, zewr_field_attr_t attr)
+ZEWR_Field& ZEWR_Report_writer::Define_field(zewr_style_name_t style_name, zewr_field_name_t name,
+                                             zewr_field_type_t type, long line, long column, long width, long indent,
+                                             long fillchar, zewr_field_just_t data_just, zewr_field_just_t column_just,
+                                             zewr_field_attr_t attr)
 {
     ZEWR_Style* style = Find_style(style_name, 1);
     if (style->Find_field(name, 0) != nullptr || type < ZEWR_FT_INT || type > ZEWR_FT_SECTION) {
@@ -432,12 +426,11 @@ ZEWR_Field& ZEWR_Report_writer::Define_field(zewr_style_name_t style_name,
     line = Clamp_line(line);
     if (data_just == ZEWR_JUST_NONE) {
         const bool right = type == ZEWR_FT_INT || type == ZEWR_FT_UNS || type == ZEWR_FT_FLOAT ||
-                           type == ZEWR_FT_PAGENUMBER || type == ZEWR_FT_SECTION;
+            type == ZEWR_FT_PAGENUMBER || type == ZEWR_FT_SECTION;
         data_just = right ? ZEWR_JUST_RIGHT : ZEWR_JUST_LEFT;
     }
     std::unique_ptr<ZEWR_Field> field;
-#define ZEWR_NEW(kind) \
-    std::make_unique<kind>(name, line, column, width, indent, fillchar, data_just, column_just, attr)
+#define ZEWR_NEW(kind) std::make_unique<kind>(name, line, column, width, indent, fillchar, data_just, column_just, attr)
     switch (type) {
     case ZEWR_FT_INT: field = ZEWR_NEW(ZEWR_Int); break;
     case ZEWR_FT_UNS: field = ZEWR_NEW(ZEWR_Uns); break;
@@ -512,14 +505,12 @@ void ZEWR_Report_writer::Set(zewr_style_name_t style, zewr_field_name_t name, do
     Find_style(style, 1)->Find_field(name, 1)->Set(value);
 }
 
-void ZEWR_Report_writer::Set(zewr_style_name_t style, zewr_field_name_t name,
-                             const ZEST_String& value)
+void ZEWR_Report_writer::Set(zewr_style_name_t style, zewr_field_name_t name, const ZEST_String& value)
 {
     Find_style(style, 1)->Find_field(name, 1)->Set(value);
 }
 
-void ZEWR_Report_writer::Set(zewr_style_name_t style, zewr_field_name_t name,
-                             const ZEDT_Date& value)
+void ZEWR_Report_writer::Set(zewr_style_name_t style, zewr_field_name_t name, const ZEDT_Date& value)
 {
     Find_style(style, 1)->Find_field(name, 1)->Set(value);
 }

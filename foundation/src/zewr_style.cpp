@@ -28,9 +28,7 @@ void zewr_definition_error(long text_id, long number)
     throw ZEEX_Exception(kDefinitionError);
 }
 
-ZEWR_Style::ZEWR_Style(zewr_style_name_t name, zewr_style_type_t type) : m_type(type), m_name(name)
-{
-}
+ZEWR_Style::ZEWR_Style(zewr_style_name_t name, zewr_style_type_t type) : m_type(type), m_name(name) { }
 
 ZEWR_Style::~ZEWR_Style()
 {

@@ -15,9 +15,15 @@
 
 namespace {
 
-ze_number_t N(const char* text) { return ze_number_t(ZEST_String(text)); }
+ze_number_t N(const char* text)
+{
+    return ze_number_t(ZEST_String(text));
+}
 
-std::string T(const ze_number_t& n) { return std::string(n.Text().View()); }
+std::string T(const ze_number_t& n)
+{
+    return std::string(n.Text().View());
+}
 
 std::vector<int> Bytes(const ze_number_t& n)
 {

@@ -44,11 +44,11 @@ public:
 // Transactions on a connection of the test's own.
 class ReadOnlyOn : public ZEDB_ReadOnlyTxn {
 public:
-    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) {}
+    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) { }
 };
 class ReadWriteOn : public ZEDB_ReadWriteTxn {
 public:
-    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) {}
+    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) { }
 };
 
 // What a call threw: the status (0 when it threw nothing), whether it was a
@@ -112,8 +112,8 @@ protected:
 
     // Creates <service>.db from script, registers the service and adds the
     // user with a cheaply hashed password. Returns the file's path.
-    std::string MakeDatabase(const std::string& service, const std::string& script,
-                             const std::string& user = "SCOTT", const std::string& password = "tiger")
+    std::string MakeDatabase(const std::string& service, const std::string& script, const std::string& user = "SCOTT",
+                             const std::string& password = "tiger")
     {
         std::string path = m_dir + "/" + service + ".db";
         std::string error;

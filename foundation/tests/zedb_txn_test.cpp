@@ -48,10 +48,10 @@ enum class End { Commit, Rollback, Destroy, Checkpoint };
 struct NestingCase {
     const char* name;
     bool outer_read_only;
-    End inner;            // how the inner read-write transaction (which inserts) ends
+    End inner;  // how the inner read-write transaction (which inserts) ends
     long visible_inside;  // rows another session sees before the outer one ends
     End outer;
-    long visible_after;   // rows another session sees after the outer one ended
+    long visible_after;  // rows another session sees after the outer one ended
 };
 
 void Finish(ZEDB_ReadWriteTxn& t, End end)
@@ -59,7 +59,10 @@ void Finish(ZEDB_ReadWriteTxn& t, End end)
     switch (end) {
     case End::Commit: t.Commit(); break;
     case End::Rollback: t.Rollback(); break;
-    case End::Checkpoint: t.CheckpointCommit(); t.Commit(); break;
+    case End::Checkpoint:
+        t.CheckpointCommit();
+        t.Commit();
+        break;
     case End::Destroy: break;
     }
 }
@@ -78,7 +81,7 @@ void PrintTo(const NestingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Nesting : public DbTest, public ::testing::WithParamInterface<NestingCase> {};
+class Nesting : public DbTest, public ::testing::WithParamInterface<NestingCase> { };
 
 TEST_P(Nesting, TheOutermostTransactionDecides)
 {
@@ -115,21 +118,22 @@ TEST_P(Nesting, TheOutermostTransactionDecides)
     EXPECT_EQ(ZEMM_Message::Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Nesting,
-    ::testing::Values(
-        // An inner commit commits nothing; the outer read-only commit commits the inner write.
-        NestingCase{"InnerCommitOuterReadOnlyCommit", true, End::Commit, 0, End::Commit, 1},
-        // An outer transaction destroyed without Commit undoes what the inner one committed.
-        NestingCase{"InnerCommitOuterDestroyed", true, End::Commit, 0, End::Destroy, 0},
-        NestingCase{"InnerCommitOuterRollback", false, End::Commit, 0, End::Rollback, 0},
-        // An inner rollback undoes nothing by itself.
-        NestingCase{"InnerRollbackOuterCommit", false, End::Rollback, 0, End::Commit, 2},
-        NestingCase{"InnerDestroyedOuterCommit", true, End::Destroy, 0, End::Commit, 1},
-        // A checkpoint commits at once; the outer rollback then has nothing left to undo.
-        NestingCase{"CheckpointThenOuterRollback", false, End::Checkpoint, 2, End::Rollback, 2},
-        NestingCase{"CheckpointThenOuterDestroyed", true, End::Checkpoint, 1, End::Destroy, 1}),
-    [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Nesting,
+                         ::testing::Values(
+                             // An inner commit commits nothing; the outer read-only commit commits the inner write.
+                             NestingCase{"InnerCommitOuterReadOnlyCommit", true, End::Commit, 0, End::Commit, 1},
+                             // An outer transaction destroyed without Commit undoes what the inner one committed.
+                             NestingCase{"InnerCommitOuterDestroyed", true, End::Commit, 0, End::Destroy, 0},
+                             NestingCase{"InnerCommitOuterRollback", false, End::Commit, 0, End::Rollback, 0},
+                             // An inner rollback undoes nothing by itself.
+                             NestingCase{"InnerRollbackOuterCommit", false, End::Rollback, 0, End::Commit, 2},
+                             NestingCase{"InnerDestroyedOuterCommit", true, End::Destroy, 0, End::Commit, 1},
+                             // A checkpoint commits at once; the outer rollback then has nothing left to undo.
+                             NestingCase{"CheckpointThenOuterRollback", false, End::Checkpoint, 2, End::Rollback, 2},
+                             NestingCase{"CheckpointThenOuterDestroyed", true, End::Checkpoint, 1, End::Destroy, 1}),
+                         [](const ::testing::TestParamInfo<NestingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DbTest, CheckpointCommitLeavesTheCountsAndZedbCommitCommitsEverything)
 {
@@ -267,9 +271,10 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     // Dates compare as dates in SQL and go through TO_DATE / TO_CHAR.
     ZEDT_Date before(2031, 7, 4, 13, 14, 14);
     ZEVA_Int count;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T WHERE D > :1 AND D = TO_DATE(:2, 'MM/DD/YYYY HH24:MI:SS')"),
-                         Values{&before, &d}, Values{&count}),
-              7083);
+    ASSERT_EQ(
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM T WHERE D > :1 AND D = TO_DATE(:2, 'MM/DD/YYYY HH24:MI:SS')"),
+                   Values{&before, &d}, Values{&count}),
+        7083);
     EXPECT_EQ(count.Int(), 1);
     ZEDT_Date from_text(2000, 1, 1);
     ASSERT_EQ(txn.Select(ZEST_String("SELECT TO_CHAR(D, 'MM/DD/YYYY HH24:MI:SS') FROM T"), nullptr, Values{&from_text}),
@@ -295,10 +300,10 @@ TEST_F(DbTest, NullColumnsAndMissingValues)
     f.SetMissing();
     ZEDT_Date d;
     d.SetMissing();
-    txn.Insert(ZEST_String("INSERT INTO T (ID, NAME, F, H, D) VALUES (:1, :2, :3, :4, :5)"), Values{&id, &name, &f, &h, &d});
+    txn.Insert(ZEST_String("INSERT INTO T (ID, NAME, F, H, D) VALUES (:1, :2, :3, :4, :5)"),
+               Values{&id, &name, &f, &h, &d});
     ZEVA_Int stored_h, null_d;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT H, NVL(TO_CHAR(D), 'null') FROM T"), nullptr,
-                         Values{&stored_h, &name}),
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT H, NVL(TO_CHAR(D), 'null') FROM T"), nullptr, Values{&stored_h, &name}),
               7083);
     EXPECT_EQ(stored_h.Int(), -999);
     EXPECT_STREQ(name.Text(), "null");
@@ -505,7 +510,7 @@ void PrintTo(const LogonCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Logon : public DbTest, public ::testing::WithParamInterface<LogonCase> {};
+class Logon : public DbTest, public ::testing::WithParamInterface<LogonCase> { };
 
 TEST_P(Logon, FailuresNameTheUserButNeverThePassword)
 {
@@ -532,12 +537,11 @@ TEST_P(Logon, FailuresNameTheUserButNeverThePassword)
     EXPECT_EQ(Mgr::RepositoryConnected(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Logon,
-    ::testing::Values(LogonCase{"WrongPassword", "SCOTT/wrong@repo", 0, 7015, 1017},
-                      LogonCase{"UnknownService", "SCOTT/tiger@nowhere", 0, 7014, 1034},
-                      LogonCase{"OtherFailure", "SCOTT/tiger@repo", CVN_INTERNAL, 7012, 600}),
-    [](const ::testing::TestParamInfo<LogonCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Logon,
+                         ::testing::Values(LogonCase{"WrongPassword", "SCOTT/wrong@repo", 0, 7015, 1017},
+                                           LogonCase{"UnknownService", "SCOTT/tiger@nowhere", 0, 7014, 1034},
+                                           LogonCase{"OtherFailure", "SCOTT/tiger@repo", CVN_INTERNAL, 7012, 600}),
+                         [](const ::testing::TestParamInfo<LogonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DbTest, ManagerStateRules)
 {
@@ -613,8 +617,9 @@ TEST_F(DbTest, LinkNameRules)
 
 TEST_F(DbTest, TargetObjectsAreReadThroughTheLink)
 {
-    std::string target = MakeDatabase("tgt", "CREATE TABLE V$DATABASE (NAME VARCHAR2(8));\n"
-                                             "INSERT INTO V$DATABASE VALUES ('PROD');\n",
+    std::string target = MakeDatabase("tgt",
+                                      "CREATE TABLE V$DATABASE (NAME VARCHAR2(8));\n"
+                                      "INSERT INTO V$DATABASE VALUES ('PROD');\n",
                                       "SYSTEM", "manager");
     std::string error;
     ASSERT_EQ(CVN_DefineLink(m_repo, "PROD", "tgt", "SYSTEM", "manager", &error), CVN_OK) << error;
@@ -648,9 +653,7 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
         repo->Cancel();
     });
     ZEDB_ReadOnlyRepositoryTxn txn;
-    Thrown t = Catch([&] {
-        txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n});
-    });
+    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n}); });
     canceller.join();
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);
@@ -681,9 +684,7 @@ TEST_F(DbTest, AnInterruptStopsTheRunningStatement)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(getpid(), SIGINT);
     });
-    Thrown t = Catch([&] {
-        txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n});
-    });
+    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n}); });
     interrupter.join();
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);

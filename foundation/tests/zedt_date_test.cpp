@@ -39,8 +39,8 @@ TEST_F(Dates, ScanMaskTable)
     struct Case {
         const char* text;
         const char* pattern;
-        long status;          // -1: parsed
-        const char* result;   // in the output mask; the old value on failure
+        long status;  // -1: parsed
+        const char* result;  // in the output mask; the old value on failure
     } cases[] = {
         {"5/31/1996 13:45", nullptr, -1, "05/31/1996 13:45:00"},
         {"5/31/1996 13:45:07", "%d/%d/%d %d:%d:%d", -1, "05/31/1996 13:45:07"},

@@ -74,8 +74,7 @@ TEST_F(Exceptions, ConstructorsSignalTheirOwnMessageOrNothing)
         Clear();
         const ZEEX_Exception e = c.make();
         EXPECT_EQ(e.Status(), c.status) << c.name;
-        EXPECT_EQ(PendingIds(), c.signalled ? std::vector<long>{c.signalled} : std::vector<long>{})
-            << c.name;
+        EXPECT_EQ(PendingIds(), c.signalled ? std::vector<long>{c.signalled} : std::vector<long>{}) << c.name;
     }
 }
 
@@ -137,11 +136,10 @@ TEST_F(Exceptions, FaultMessagesFollowTheCode)
     EXPECT_NE(&read.Message(), &write.Message());  // each owns its text
 
     const std::vector<std::pair<unsigned, long>> table = {
-        {0x80000002u, 7101}, {0x80000003u, 7100}, {0x80000004u, 7116}, {0xC0000006u, 7110},
-        {0xC000001Du, 7109}, {0xC0000025u, 7114}, {0xC0000026u, 7113}, {0xC000008Cu, 7099},
-        {0xC000008Du, 7102}, {0xC000008Eu, 7103}, {0xC000008Fu, 7104}, {0xC0000090u, 7105},
-        {0xC0000091u, 7106}, {0xC0000092u, 7107}, {0xC0000093u, 7108}, {0xC0000094u, 7111},
-        {0xC0000095u, 7112}, {0xC0000096u, 7115}, {0xC00000FDu, 7117}, {0x12345678u, 7118},
+        {0x80000002u, 7101}, {0x80000003u, 7100}, {0x80000004u, 7116}, {0xC0000006u, 7110}, {0xC000001Du, 7109},
+        {0xC0000025u, 7114}, {0xC0000026u, 7113}, {0xC000008Cu, 7099}, {0xC000008Du, 7102}, {0xC000008Eu, 7103},
+        {0xC000008Fu, 7104}, {0xC0000090u, 7105}, {0xC0000091u, 7106}, {0xC0000092u, 7107}, {0xC0000093u, 7108},
+        {0xC0000094u, 7111}, {0xC0000095u, 7112}, {0xC0000096u, 7115}, {0xC00000FDu, 7117}, {0x12345678u, 7118},
         {0u, 7118},
     };
     for (const auto& [code, id] : table) {
@@ -239,8 +237,7 @@ TEST(Assertions, ReportNamesProgramAssertionFileLineAndError)
     EXPECT_EQ(g_prompt_caption, "Assertion Failure");
     const std::string expected = "zetest: Assertion n > 0 from zelib/zeas.cpp failed on line 42:\n"
                                  " Last system error number: " +
-                                 std::to_string(ENOENT) + " (" + std::strerror(ENOENT) +
-                                 ")\n\nContinue execution?";
+        std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")\n\nContinue execution?";
     EXPECT_EQ(g_prompt_text, expected);
     zeas_assert("x", "zetest", 7, nullptr);
     EXPECT_EQ(g_prompt_text.find(" from "), std::string::npos);

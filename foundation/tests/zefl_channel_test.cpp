@@ -20,8 +20,14 @@ namespace {
 std::vector<std::string> g_written;
 std::vector<std::string> g_errors;
 
-void record_write(const ZEST_String& text) { g_written.emplace_back(text.Text()); }
-void record_error(const ZEST_String& text) { g_errors.emplace_back(text.Text()); }
+void record_write(const ZEST_String& text)
+{
+    g_written.emplace_back(text.Text());
+}
+void record_error(const ZEST_String& text)
+{
+    g_errors.emplace_back(text.Text());
+}
 
 class ChannelTest : public PendingMessagesTest {
 protected:
@@ -102,8 +108,7 @@ TEST_F(ChannelTest, RedirectionFailuresAreFileErrorsAndLeaveItOff)
         EXPECT_EQ(e.Status(), 7029);
     }
     ASSERT_EQ(ZEMM_Message::Count(), 1);
-    EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Message().Text()).find("no/such/dir/x.txt"),
-              std::string::npos);
+    EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Message().Text()).find("no/such/dir/x.txt"), std::string::npos);
     EXPECT_FALSE(ZEFL_IO_Channel::Is_redirected());
     ZEFL_IO_Channel::Write(ZEST_String("still here"));
     EXPECT_EQ(g_written, std::vector<std::string>({"still here"}));
@@ -152,11 +157,7 @@ TEST_F(ChannelTest, BufferChannelSplitsLinesAtLineFeedCarriageReturnAndFormFeed)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"a\r\nb", {"a", "", "b"}},
-        {"a\nb\n", {"a", "b"}},
-        {"a\fb\rc", {"a", "b", "c"}},
-        {"\n", {""}},
-        {"", {}},
+        {"a\r\nb", {"a", "", "b"}}, {"a\nb\n", {"a", "b"}}, {"a\fb\rc", {"a", "b", "c"}}, {"\n", {""}}, {"", {}},
         {"  x  \t\n", {"  x"}},  // Read removes trailing white space only
     };
     for (const Case& c : cases) {
@@ -329,7 +330,10 @@ TEST_F(ChannelTest, FlagsReachDownTheChainButAreAskedOfOneChannel)
     EXPECT_FALSE(inner.Allow_nesting());
 }
 
-long defined_never(const ZEST_String&) { return 0; }
+long defined_never(const ZEST_String&)
+{
+    return 0;
+}
 
 TEST_F(ChannelTest, CopiesTakeTheSettingsButNotTheChain)
 {

@@ -133,10 +133,9 @@ TEST_F(Files, MissingFilesAreReportedOnlyWhenAsked)
     zefl_construct_filename(r, ZEST_String(existing.c_str()), ZEST_String(""), 0);
     EXPECT_EQ(S(r), existing);
     std::string missing = (m_dir / "gone.txt").string();
-    EXPECT_EQ(StatusOf([&] {
-                  zefl_construct_filename(r, ZEST_String("gone"), ZEST_String((m_dir / "x.txt").c_str()), 0);
-              }),
-              7029);
+    EXPECT_EQ(
+        StatusOf([&] { zefl_construct_filename(r, ZEST_String("gone"), ZEST_String((m_dir / "x.txt").c_str()), 0); }),
+        7029);
     ASSERT_EQ(ZEMM_Message::Count(), 1);
     EXPECT_EQ(S(ZEMM_Message::Pending(0)->Arg(0)), missing);
 }
@@ -297,8 +296,9 @@ TEST_F(Files, TimersNestTenDeepAndPrintToTheDumpFile)
 
     std::string text = ReadFile(dumpPath);
     EXPECT_EQ(text.rfind("inner\n\ninner\nElapsed: ", 0), 0u) << text;
-    EXPECT_THAT(text, ::testing::ContainsRegex("^inner\n\ninner\nElapsed: [0-9]+\\.[0-9][0-9]   "
-                                               "CPU: [0-9]+\\.[0-9][0-9]\n"));
+    EXPECT_THAT(text,
+                ::testing::ContainsRegex("^inner\n\ninner\nElapsed: [0-9]+\\.[0-9][0-9]   "
+                                         "CPU: [0-9]+\\.[0-9][0-9]\n"));
     EXPECT_NE(text.find("error 7\n"), std::string::npos);
 }
 

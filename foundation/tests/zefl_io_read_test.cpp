@@ -31,8 +31,14 @@ void on_define(const ZEST_String& name, const ZEST_String& value)
     g_defines.emplace_back(name.Text(), value.Text());
 }
 
-void record_output(const ZEST_String& text) { g_output.emplace_back(text.Text()); }
-void record_error(const ZEST_String& text) { g_errors.emplace_back(text.Text()); }
+void record_output(const ZEST_String& text)
+{
+    g_output.emplace_back(text.Text());
+}
+void record_error(const ZEST_String& text)
+{
+    g_errors.emplace_back(text.Text());
+}
 
 class PreprocessorTest : public PendingMessagesTest {
 protected:
@@ -68,27 +74,26 @@ using Lines_t = std::vector<std::string>;
 
 TEST_F(PreprocessorTest, FailedConditionalsDropEverythingUpToTheirEndif)
 {
-    const char* text =
-        "before\n"
-        "  #ifdef  X\n"
-        "skipped 1\n"
-        "#ifdef YES\n"
-        "skipped 2\n"
-        "#endif\n"
-        "skipped 3\n"
-        "#endif\n"
-        "after\n"
-        "#ifndef X\n"
-        "in ifndef\n"
-        "#endif\n"
-        "#IF DEFINED(YES)\n"
-        "in if defined\n"
-        "#ENDIF\n"
-        "#IF !DEFINED YES\n"
-        "hidden\n"
-        "#endif\n"
-        "#endif\n"  // a surplus ENDIF is dropped silently
-        "last\n";
+    const char* text = "before\n"
+                       "  #ifdef  X\n"
+                       "skipped 1\n"
+                       "#ifdef YES\n"
+                       "skipped 2\n"
+                       "#endif\n"
+                       "skipped 3\n"
+                       "#endif\n"
+                       "after\n"
+                       "#ifndef X\n"
+                       "in ifndef\n"
+                       "#endif\n"
+                       "#IF DEFINED(YES)\n"
+                       "in if defined\n"
+                       "#ENDIF\n"
+                       "#IF !DEFINED YES\n"
+                       "hidden\n"
+                       "#endif\n"
+                       "#endif\n"  // a surplus ENDIF is dropped silently
+                       "last\n";
     EXPECT_EQ(Lines(text), Lines_t({"before", "after", "in ifndef", "in if defined", "last"}));
     // Nested conditionals inside a failed one are not evaluated.
     EXPECT_EQ(g_asked, Lines_t({"X", "X", "YES", "YES"}));
@@ -102,12 +107,8 @@ TEST_F(PreprocessorTest, DirectiveNamesAreTakenAsWritten)
         const char* name;
     };
     const Case cases[] = {
-        {"#IF !DEFINED(X)", "X"},
-        {"#IF !DEFINED X", "X"},
-        {"#IF DEFINED (X)", "(X"},
-        {"#if defined(lower)", "lower"},
-        {"#ifdef Y trailing words", "Y"},
-        {"\t#IFNDEF\tTAB", "TAB"},
+        {"#IF !DEFINED(X)", "X"},        {"#IF !DEFINED X", "X"},          {"#IF DEFINED (X)", "(X"},
+        {"#if defined(lower)", "lower"}, {"#ifdef Y trailing words", "Y"}, {"\t#IFNDEF\tTAB", "TAB"},
     };
     for (const Case& c : cases) {
         g_asked.clear();
@@ -126,8 +127,7 @@ TEST_F(PreprocessorTest, WithoutAnIfdefCallbackNoConditionalFails)
 
 TEST_F(PreprocessorTest, DefineReachesTheCallbackAndTheCaller)
 {
-    EXPECT_EQ(Lines("#DEFINE MAX 10 20\n#ifdef X\n#define HIDDEN 1\n#endif"),
-              Lines_t({"#DEFINE MAX 10 20"}));
+    EXPECT_EQ(Lines("#DEFINE MAX 10 20\n#ifdef X\n#define HIDDEN 1\n#endif"), Lines_t({"#DEFINE MAX 10 20"}));
     ASSERT_EQ(g_defines.size(), 1u);
     EXPECT_EQ(g_defines[0], std::make_pair(std::string("MAX"), std::string("10 20")));
 }
@@ -136,8 +136,9 @@ TEST_F(PreprocessorTest, LinesThatOnlyLookLikeDirectivesAreOrdinary)
 {
     // INCLUDE needs the debug letter I and "@" the nesting bit; a directive
     // word must follow "#" directly and be known.
-    const Lines_t lines = {"# ENDIF", "#UNDEFINE X", "#INCLUDE file.krl", "#include \"f.krl\"",
-                           "@sub", "#IF X", "#", "exit_code = 1;", "EXITS", "Exiting"};
+    const Lines_t lines = {
+        "# ENDIF", "#UNDEFINE X", "#INCLUDE file.krl", "#include \"f.krl\"", "@sub", "#IF X", "#", "exit_code = 1;",
+        "EXITS",   "Exiting"};
     std::string text;
     for (const std::string& l : lines)
         text += l + "\n";
@@ -151,9 +152,9 @@ TEST_F(PreprocessorTest, ExitEndsTheInputOnlyAsAWordOfItsOwn)
         bool ends;
     };
     const Case cases[] = {
-        {"exit", true},       {"EXIT now", true},  {"Exit;", true},
-        {"   exit", true},    {"exit\t", true},    {"exit_code = 1;", false},
-        {"EXITS", false},     {"exit(1)", false},  {"EXIT-1", false},
+        {"exit", true},    {"EXIT now", true}, {"Exit;", true},
+        {"   exit", true}, {"exit\t", true},   {"exit_code = 1;", false},
+        {"EXITS", false},  {"exit(1)", false}, {"EXIT-1", false},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("first\n") + c.line + "\nafter\n";
@@ -283,16 +284,14 @@ TEST_F(PreprocessorTest, AFileAlreadyOpenInTheChainIsNotIncludedAgain)
         channel.Set_nesting();
         ZEST_String line;
         try {
-            while (channel.Read(ZEST_String(), line) == 1) {
-            }
+            while (channel.Read(ZEST_String(), line) == 1) { }
             FAIL() << start << " included itself";
         } catch (const ZEEX_FileError& e) {
             EXPECT_EQ(e.Status(), 7192) << start;
         }
         EXPECT_EQ(channel.Child(), nullptr);
         ASSERT_EQ(ZEMM_Message::Count(), 1);
-        EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Message().Text()).find(start),
-                  std::string::npos);
+        EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Message().Text()).find(start), std::string::npos);
     }
 }
 
@@ -306,7 +305,10 @@ TEST_F(PreprocessorTest, VerifyEchoesEveryLineReadWithItsPrompt)
 }
 
 std::vector<std::string> g_progress;
-void record_progress(const ZEST_String& text) { g_progress.emplace_back(text.Text()); }
+void record_progress(const ZEST_String& text)
+{
+    g_progress.emplace_back(text.Text());
+}
 
 int g_gui_lines_left = 0;
 void gui_lines(const ZEST_String&, ZEST_String& line)

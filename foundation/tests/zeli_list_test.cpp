@@ -108,15 +108,15 @@ TEST_F(ListTest, DeletingTheCursorEntryMovesTheCursorOn)
 {
     ZELI_List list;
     Fill(list, 4);
-    list.First();           // cursor at 2
-    list.Delete(2);         // the cursor entry
+    list.First();  // cursor at 2
+    list.Delete(2);  // the cursor entry
     ZEEL_Element* next = list.Next();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(ValueOf(next), 3);
     EXPECT_EQ(Values(list), (std::vector<int>{1, 3, 4}));
-    list.Delete(3);         // the tail
+    list.Delete(3);  // the tail
     EXPECT_EQ(ValueOf(list.Last()), 3);
-    list.Delete(1);         // the head
+    list.Delete(1);  // the head
     EXPECT_EQ(Values(list), (std::vector<int>{3}));
     EXPECT_EQ(Tracked::alive, 4 + 1);  // four originals, one clone left
 }
@@ -127,7 +127,7 @@ TEST_F(ListTest, PositionsOutOfRangeGiveNull)
     Fill(list, 5);
     struct Case {
         int32_t n;
-        int select;   // Select(n), counting from 1; 0 = null
+        int select;  // Select(n), counting from 1; 0 = null
         int indexed;  // list[n], counting from 0; 0 = null
     };
     const Case cases[] = {
@@ -175,8 +175,8 @@ TEST_F(ListTest, DeleteCallsTheCallbackFirstAndDeletesOnlyOwnedElements)
     auto record = [](ZEEL_Element* e) { called.push_back(ValueOf(e)); };
     list.Delete(kept, record);
     EXPECT_EQ(Tracked::alive, before);  // not owned: survives
-    list.Delete(kept, record);          // absent: nothing
-    list.Delete(7, record);             // out of range: nothing
+    list.Delete(kept, record);  // absent: nothing
+    list.Delete(7, record);  // out of range: nothing
     list.Delete(0, record);
     EXPECT_EQ(list.Count(), 2);
     list.Purge(record);
@@ -300,13 +300,12 @@ TEST_F(ListTest, EntriesComeFromTheHeapWhenTheCacheIsOff)
 // The setting is read once per process, on the first entry allocation: each
 // case runs in a fresh process with its own setting. The child reports a
 // failed check on its standard error and exits with 1.
-#define CHILD_CHECK(cond)                                                 \
-    do {                                                                  \
-        if (!(cond)) {                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond,   \
-                         __LINE__);                                       \
-            std::exit(1);                                                 \
-        }                                                                 \
+#define CHILD_CHECK(cond)                                                                                              \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                                     \
+            std::exit(1);                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 void CacheOnChild()

@@ -170,20 +170,23 @@ TEST(BlockCache, DumpListsSizesBlocksAndBits)
     cache.Dump(out);
     const std::string bits_1 = "1" + std::string("0") + std::string(62, '1');
     const std::string bits_2 = "11" + std::string(4, '0');
-    const std::string expected =
-        "ZEME_BlockCache at @\n"
-        " Item size = 8\n"
-        " Items per block = 70\n"
-        " Count of block descriptors = 1\n"
-        " [1] ZEME_BlockDescriptor at @\n"
-        "  Items used = 65\n"
-        "  ZEME_BlockBitMap at @\n"
-        "   Size = 24 (bytes)\n"
-        "   Bit count = 70\n"
-        "   First clear bit = 1\n"
-        "   Bits:\n"
-        "   " + bits_1 + "\n"
-        "   " + bits_2 + "\n"
+    const std::string expected = "ZEME_BlockCache at @\n"
+                                 " Item size = 8\n"
+                                 " Items per block = 70\n"
+                                 " Count of block descriptors = 1\n"
+                                 " [1] ZEME_BlockDescriptor at @\n"
+                                 "  Items used = 65\n"
+                                 "  ZEME_BlockBitMap at @\n"
+                                 "   Size = 24 (bytes)\n"
+                                 "   Bit count = 70\n"
+                                 "   First clear bit = 1\n"
+                                 "   Bits:\n"
+                                 "   " +
+        bits_1 +
+        "\n"
+        "   " +
+        bits_2 +
+        "\n"
         " Total items in cache = 65\n";
     EXPECT_EQ(MaskAddresses(out.str()), expected);
 }
@@ -209,13 +212,12 @@ struct SettingCase {
 // The string cache as ZEST_String uses it. The setting is read on the first
 // string allocation, so each case runs in a fresh process; the child reports
 // a failed check on its standard error and exits with 1.
-#define CHILD_CHECK(cond)                                                 \
-    do {                                                                  \
-        if (!(cond)) {                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond,   \
-                         __LINE__);                                       \
-            std::exit(1);                                                 \
-        }                                                                 \
+#define CHILD_CHECK(cond)                                                                                              \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                                     \
+            std::exit(1);                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 void StringCacheOnChild()

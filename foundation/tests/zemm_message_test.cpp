@@ -148,9 +148,9 @@ TEST_F(Messages, SavesNestFiftyDeep)
 TEST_F(Messages, ASaveWithNothingPendingPairsWithItsOwnRestore)
 {
     Signal(7029);
-    ZEMM_Message::Save();   // outer: 7029 saved
-    ZEMM_Message::Save();   // inner: nothing pending, still a level of its own
-    Signal(7030);           // a failure whose messages do not matter
+    ZEMM_Message::Save();  // outer: 7029 saved
+    ZEMM_Message::Save();  // inner: nothing pending, still a level of its own
+    Signal(7030);  // a failure whose messages do not matter
     EXPECT_EQ(ZEMM_Message::Restore(), 1);
     EXPECT_EQ(ZEMM_Message::Count(), 0);  // 7029 is still saved by the outer level
     Signal(7021);
@@ -196,8 +196,7 @@ TEST_F(Messages, DumpToAFileWritesMessageLinesAndPurges)
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     ZEMM_Message::DumpMessages(f);
-    EXPECT_EQ(ReadAll(f),
-              "ZE-07029: File /tmp/a does not exist.\nZE-07030: Permission denied for /tmp/b.\n");
+    EXPECT_EQ(ReadAll(f), "ZE-07029: File /tmp/a does not exist.\nZE-07030: Permission denied for /tmp/b.\n");
     std::fclose(f);
     EXPECT_EQ(ZEMM_Message::Count(), 0);
     EXPECT_EQ(cleared, 1);
@@ -264,8 +263,7 @@ TEST_F(Messages, DumpIntoAStringReflowsBetweenTheMargins)
     std::string joined;
     for (const std::string& line : lines)
         joined += line.substr(4);
-    EXPECT_NE(joined.find("/var/lib/corvan/repository/some/rather/long/directory/name/file.dat"),
-              std::string::npos);
+    EXPECT_NE(joined.find("/var/lib/corvan/repository/some/rather/long/directory/name/file.dat"), std::string::npos);
 }
 
 TEST_F(Messages, DumpIntoAStringChecksTheMarginsBeforePurging)

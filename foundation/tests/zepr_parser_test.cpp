@@ -27,15 +27,13 @@ std::string Dump(const zepr_tree* t)
         return "null";
     if (t->IsLeaf()) {
         switch (t->count) {
-        case ZEPR_LEAF_INT:
-            return std::to_string(static_cast<uint32_t>(t->int_value));
+        case ZEPR_LEAF_INT: return std::to_string(static_cast<uint32_t>(t->int_value));
         case ZEPR_LEAF_FLOAT: {
             char text[64];
             std::snprintf(text, sizeof text, "f%.17g", t->float_value);
             return text;
         }
-        default:
-            return std::string("'") + t->string_value->Text() + "'";
+        default: return std::string("'") + t->string_value->Text() + "'";
         }
     }
     std::string out = std::to_string(t->opcode) + "(";
@@ -189,7 +187,8 @@ TEST_F(ParserTest, ScannerCases)
         // comment.
         {"SELECT /*+ fast */ a", "16(30('fast'),'a')", hints},
         {"SELECT --+ idx -- a", "16(31('idx'),'a')", hints},
-        {"SELECT /* plain */ a", "16('a')", [](ZEPR_Parser& p) {
+        {"SELECT /* plain */ a", "16('a')",
+         [](ZEPR_Parser& p) {
              p.Set_hints();
              p.Start_comment(ZEST_String("/*"));
              p.End_comment(ZEST_String("*/"));
@@ -281,14 +280,9 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         long status;
     };
     const Case cases[] = {
-        {"LET x =", {}, 0},
-        {"LET x = 'open", {}, 0},
-        {"BEGIN\nPRINT 1;", {}, 0},
-        {"DONE", {}, 0},
-        {"PRINT 1 /* open", {"10(1)"}, 0},
-        {"PRINT 1 +", {}, 7064},
-        {"LIMIT", {}, 7064},
-        {"PRINT 'open", {}, 7064},
+        {"LET x =", {}, 0},  {"LET x = 'open", {}, 0},          {"BEGIN\nPRINT 1;", {}, 0},
+        {"DONE", {}, 0},     {"PRINT 1 /* open", {"10(1)"}, 0}, {"PRINT 1 +", {}, 7064},
+        {"LIMIT", {}, 7064}, {"PRINT 'open", {}, 7064},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -416,7 +410,10 @@ zepr_tree* wrap_in_99(zepr_tree* tree)
 }
 
 std::vector<zepr_tree*> g_kept;
-void keep(void*, zepr_tree* tree) { g_kept.push_back(tree); }
+void keep(void*, zepr_tree* tree)
+{
+    g_kept.push_back(tree);
+}
 
 TEST_F(ParserTest, CallbacksOptionsAndUserData)
 {

@@ -96,7 +96,7 @@ TEST(SymbolTable, AFreedHeadIsReusedAndComesFirst)
     table.Insert(a, &g_data[1]);  // head
     table.Insert(b, &g_data[2]);  // chained
     table.Insert(a, &g_data[3]);  // chained
-    table.Delete(a);              // the head goes out of use
+    table.Delete(a);  // the head goes out of use
     EXPECT_EQ(table.Find(a), &g_data[3]);
     EXPECT_EQ(table.Find(b), &g_data[2]);
     table.Insert(a, &g_data[4]);  // takes the head again

@@ -76,14 +76,9 @@ TEST_F(Editing, EditAppliesTheSetBitsInOrder)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {14, "  select x  ", "SELECT X"},
-        {0, "  a  ", "  a  "},
-        {-1, "  a  ", "  a  "},
-        {128, "  a  ", "  a  "},
-        {1 | 16, "  A   B ", " a b "},
-        {64 | 8, " a b\tc ", "ABC"},
-        {32 | 4, "  hELLO", "Hello"},
-        {2 | 128, "x  ", "x"},
+        {14, "  select x  ", "SELECT X"}, {0, "  a  ", "  a  "},         {-1, "  a  ", "  a  "},
+        {128, "  a  ", "  a  "},          {1 | 16, "  A   B ", " a b "}, {64 | 8, " a b\tc ", "ABC"},
+        {32 | 4, "  hELLO", "Hello"},     {2 | 128, "x  ", "x"},
     };
     for (const Case& c : cases) {
         ZEST_String s(c.text);
@@ -135,7 +130,8 @@ TEST_F(Editing, TrimsReplacementsQuotesAndLineEnds)
     all.TrimTrailing();
     EXPECT_EQ(S(all), "");
 
-    ZEST_String r("a\xC3\xA9" "a-b");
+    ZEST_String r("a\xC3\xA9"
+                  "a-b");
     r.Replace('a', 'o');
     EXPECT_EQ(S(r), "o\xC3\xA9o-b");
     r.Replace('\xA9', 'x');  // inside a character: not a character of its own
@@ -147,7 +143,8 @@ TEST_F(Editing, TrimsReplacementsQuotesAndLineEnds)
     w.ReplaceWhite('_');
     EXPECT_EQ(S(w), "a_b_c_d");
 
-    ZEST_String np("a\x01\xC3\xA9\xFF" "b\xC2\x85");
+    ZEST_String np("a\x01\xC3\xA9\xFF"
+                   "b\xC2\x85");
     np.ReplaceNonPrintable('?');
     EXPECT_EQ(S(np), "a?\xC3\xA9?b?");
 

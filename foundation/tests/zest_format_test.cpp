@@ -29,7 +29,7 @@ TEST_F(Format, SubstitutesPlaceholdersFromATable)
     const std::vector<Case> cases = {
         {"%1 %2|%3|%4|%5", {"a", "b", "c", "d", "e"}, "a b|c|d|e"},
         {"%1%%", {"95"}, "95%"},
-        {"%1", {"%2"}, "%2"},                // inserted text is not examined again
+        {"%1", {"%2"}, "%2"},  // inserted text is not examined again
         {"%2 before %1", {"x", "y"}, "y before x"},
         {"%1%1", {"ab"}, "abab"},
         {"line%nnext", {}, "line\nnext"},
@@ -39,8 +39,8 @@ TEST_F(Format, SubstitutesPlaceholdersFromATable)
         {"[%1!5s!]", {"ab"}, "[   ab]"},
         {"[%1!.2s!]", {"abcd"}, "[ab]"},
         {"[%1!d!]", {"42"}, "[42]"},
-        {"[%1!x]", {"7"}, "[7!x]"},          // an unclosed width part is text
-        {"%3|%9", {"a"}, "|"},               // no such argument: nothing
+        {"[%1!x]", {"7"}, "[7!x]"},  // an unclosed width part is text
+        {"%3|%9", {"a"}, "|"},  // no such argument: nothing
         {"50%x and 5%", {}, "50%x and 5%"},  // other percent signs stay
         {"multi\nline %1", {"\xC3\xA9"}, "multi\nline \xC3\xA9"},
         {"%1", {""}, ""},

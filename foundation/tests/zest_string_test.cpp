@@ -23,7 +23,8 @@ std::string S(const ZEST_String& s)
 }
 
 // "é" is 2 bytes, "€" 3, "😀" 4.
-const char* const kMixed = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" "a";
+const char* const kMixed = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+                           "a";
 
 TEST_F(Strings, NewStringHasTheDefaultState)
 {
@@ -88,12 +89,15 @@ TEST_F(Strings, LengthsCountCodePoints)
 
 TEST_F(Strings, BytesOutsideUtf8AreCharactersOfTheirOwn)
 {
-    ZEST_String s("a\xE9" "b\xC3");  // a Latin-1 byte and a cut sequence
+    ZEST_String s("a\xE9"
+                  "b\xC3");  // a Latin-1 byte and a cut sequence
     EXPECT_EQ(s.CharCount(), 4u);
     EXPECT_EQ(s[1].Code(), 0xDCE9u);
     EXPECT_EQ(s[3].Code(), 0xDCC3u);
     EXPECT_EQ(s[1].IsPrintable(), 0);
-    EXPECT_EQ(S(s.Mid(1, 2)), "\xE9" "b");
+    EXPECT_EQ(S(s.Mid(1, 2)),
+              "\xE9"
+              "b");
 }
 
 struct SubstringCase {
@@ -116,9 +120,11 @@ TEST_F(Strings, SubstringsCountCharactersOrBytes)
         {"abcde", "Mid2", 1, 2, "bc"},
         {"abcde", "Mid2", 3, 10, "de"},
         {kMixed, "Mid2", 1, 2, "\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {kMixed, "Right", 2, 0, "\xF0\x9F\x98\x80" "a"},
+        {kMixed, "Right", 2, 0,
+         "\xF0\x9F\x98\x80"
+         "a"},
         {"abcde", "Left", -1, 0, "abcde"},  // negative count: no limit
-        {"abcde", "Mid2", -2, 2, "ab"},     // negative start counts as 0
+        {"abcde", "Mid2", -2, 2, "ab"},  // negative start counts as 0
         {"abcde", "MidBytes2", 2, 2, "cd"},
         {"abcde", "RightBytes", 3, 0, "cde"},
         {"abcde", "MidBytes", 9, 0, ""},
@@ -127,14 +133,22 @@ TEST_F(Strings, SubstringsCountCharactersOrBytes)
         const ZEST_String s(c.text);
         const std::string op = c.op;
         ZEST_String r;
-        if (op == "Left") r = s.Left(c.n);
-        else if (op == "LeftBytes") r = s.LeftBytes(c.n);
-        else if (op == "Right") r = s.Right(c.n);
-        else if (op == "RightBytes") r = s.RightBytes(c.n);
-        else if (op == "Mid") r = s.Mid(c.n);
-        else if (op == "Mid2") r = s.Mid(c.n, c.m);
-        else if (op == "MidBytes") r = s.MidBytes(c.n);
-        else if (op == "MidBytes2") r = s.MidBytes(c.n, c.m);
+        if (op == "Left")
+            r = s.Left(c.n);
+        else if (op == "LeftBytes")
+            r = s.LeftBytes(c.n);
+        else if (op == "Right")
+            r = s.Right(c.n);
+        else if (op == "RightBytes")
+            r = s.RightBytes(c.n);
+        else if (op == "Mid")
+            r = s.Mid(c.n);
+        else if (op == "Mid2")
+            r = s.Mid(c.n, c.m);
+        else if (op == "MidBytes")
+            r = s.MidBytes(c.n);
+        else if (op == "MidBytes2")
+            r = s.MidBytes(c.n, c.m);
         EXPECT_EQ(S(r), c.expected) << op << "(" << c.n << ", " << c.m << ") of " << c.text;
     }
 }
@@ -191,7 +205,8 @@ TEST_F(Strings, CharacterIndexOutsideTheTextRaisesBoundsError)
 
 TEST_F(Strings, CheckCharCountSignalsAndThrowsOverTheLimit)
 {
-    const ZEST_String s("ab\xC3\xA9" "cd");  // five characters, six bytes
+    const ZEST_String s("ab\xC3\xA9"
+                        "cd");  // five characters, six bytes
     EXPECT_NO_THROW(s.CheckCharCount(5));
     EXPECT_EQ(ZEMM_Message::Count(), 0);
     try {
@@ -202,7 +217,9 @@ TEST_F(Strings, CheckCharCountSignalsAndThrowsOverTheLimit)
     }
     ASSERT_EQ(PendingIds(), std::vector<long>{7087});
     ZEMM_Message* m = ZEMM_Message::Pending(0);
-    EXPECT_EQ(S(m->Arg(0)), "ab\xC3\xA9" "cd");
+    EXPECT_EQ(S(m->Arg(0)),
+              "ab\xC3\xA9"
+              "cd");
     EXPECT_EQ(S(m->Arg(1)), "4");
 }
 
@@ -211,7 +228,10 @@ TEST_F(Strings, HashRotatesAndXorsSignedBytes)
     EXPECT_EQ(ZEST_String("abc").ComputeHash(), 0x18823u);
     EXPECT_EQ(ZEST_String().ComputeHash(), 0u);
     EXPECT_EQ(ZEST_String("\xFF").ComputeHash(), 0xFFFFFFFFu);  // sign-extended
-    EXPECT_EQ(ZEST_String("\xFF" "a").ComputeHash(), 0xFFFFFFFFu ^ 0x61u);
+    EXPECT_EQ(ZEST_String("\xFF"
+                          "a")
+                  .ComputeHash(),
+              0xFFFFFFFFu ^ 0x61u);
 }
 
 TEST_F(Strings, MissingValueIsTheText999)
@@ -258,7 +278,7 @@ TEST_F(Strings, NumericReadsAndForeignComparisonsAreTypeMismatches)
 // The smallest non-string value: enough to be compared with.
 class IntValue : public ZEVABaseType {
 public:
-    IntValue() : ZEVABaseType(ZEVA_K_INT) {}
+    IntValue() : ZEVABaseType(ZEVA_K_INT) { }
     ZEEL_Element* Clone() const override { return new IntValue(*this); }
     int32_t IsMissing() const override { return 0; }
     int32_t SetMissing() override { return 1; }
@@ -276,15 +296,15 @@ public:
     ZEST_String& String(ZEST_String& out) const override { return out; }
     ZEDT_Date& Date(ZEDT_Date& out) const override { return out; }
     using ZEVABaseType::Set;
-    void Set(const ZEDT_Date&, const char*) override {}
-    void Set(const ZEST_String&, const char*) override {}
-    void Set(double, const char*) override {}
-    void Set(unsigned char, const char*) override {}
-    void Set(char, const char*) override {}
-    void Set(unsigned short, const char*) override {}
-    void Set(short, const char*) override {}
-    void Set(uint32_t, const char*) override {}
-    void Set(int32_t, const char*) override {}
+    void Set(const ZEDT_Date&, const char*) override { }
+    void Set(const ZEST_String&, const char*) override { }
+    void Set(double, const char*) override { }
+    void Set(unsigned char, const char*) override { }
+    void Set(char, const char*) override { }
+    void Set(unsigned short, const char*) override { }
+    void Set(short, const char*) override { }
+    void Set(uint32_t, const char*) override { }
+    void Set(int32_t, const char*) override { }
     int32_t Compare(const ZEVABaseType&) const override { return 0; }
 };
 
@@ -339,10 +359,9 @@ TEST_F(Strings, UnsafePatternsAreRefusedAndLeaveTheText)
         char kind;  // l long, d double, s string
     };
     const std::vector<Case> cases = {
-        {"%n", 'l'},    {"%d%n", 'l'}, {"%d %d", 'l'}, {"%*d", 'l'},   {"%.*f", 'd'},
-        {"text", 'l'},  {"%", 'l'},    {"%s", 'l'},    {"%d", 'd'},    {"%f", 'l'},
-        {"%ls", 's'},   {"%d", 's'},   {"%05s", 's'},  {"%99999d", 'l'}, {"%Ld", 'l'},
-        {"%p", 'l'},    {"%1$d", 'l'}, {"%s%s", 's'},
+        {"%n", 'l'},   {"%d%n", 'l'},    {"%d %d", 'l'}, {"%*d", 'l'}, {"%.*f", 'd'}, {"text", 'l'},
+        {"%", 'l'},    {"%s", 'l'},      {"%d", 'd'},    {"%f", 'l'},  {"%ls", 's'},  {"%d", 's'},
+        {"%05s", 's'}, {"%99999d", 'l'}, {"%Ld", 'l'},   {"%p", 'l'},  {"%1$d", 'l'}, {"%s%s", 's'},
     };
     for (const Case& c : cases) {
         ZEST_String s("old");
@@ -437,21 +456,21 @@ TEST_F(Strings, CharactersClassifyAndMapCase)
         {"\t", 0, 0, 1, 0, 0, 0, 0, "\t", "\t"},
         {" ", 0, 0, 1, 0, 0, 0, 1, " ", " "},
         {",", 0, 0, 0, 0, 0, 1, 1, ",", ","},
-        {"\xC3\xA9", 1, 0, 0, 0, 1, 0, 1, "\xC3\x89", "\xC3\xA9"},           // é
-        {"\xC3\x9F", 1, 0, 0, 0, 1, 0, 1, "\xC3\x9F", "\xC3\x9F"},           // ß
-        {"\xC3\xBF", 1, 0, 0, 0, 1, 0, 1, "\xC5\xB8", "\xC3\xBF"},           // ÿ -> Ÿ
-        {"\xC2\xA7", 0, 0, 0, 0, 0, 1, 1, "\xC2\xA7", "\xC2\xA7"},           // §
-        {"\xC3\x97", 0, 0, 0, 0, 0, 1, 1, "\xC3\x97", "\xC3\x97"},           // ×
-        {"\xC5\x81", 1, 0, 0, 1, 0, 0, 1, "\xC5\x81", "\xC5\x82"},           // Ł
-        {"\xC4\xB1", 1, 0, 0, 0, 1, 0, 1, "I", "\xC4\xB1"},                  // ı
-        {"\xCF\x82", 1, 0, 0, 0, 1, 0, 1, "\xCE\xA3", "\xCF\x82"},           // ς
-        {"\xCE\x86", 1, 0, 0, 1, 0, 0, 1, "\xCE\x86", "\xCE\xAC"},           // Ά
-        {"\xD0\xB6", 1, 0, 0, 0, 1, 0, 1, "\xD0\x96", "\xD0\xB6"},           // ж
-        {"\xD0\x81", 1, 0, 0, 1, 0, 0, 1, "\xD0\x81", "\xD1\x91"},           // Ё
+        {"\xC3\xA9", 1, 0, 0, 0, 1, 0, 1, "\xC3\x89", "\xC3\xA9"},  // é
+        {"\xC3\x9F", 1, 0, 0, 0, 1, 0, 1, "\xC3\x9F", "\xC3\x9F"},  // ß
+        {"\xC3\xBF", 1, 0, 0, 0, 1, 0, 1, "\xC5\xB8", "\xC3\xBF"},  // ÿ -> Ÿ
+        {"\xC2\xA7", 0, 0, 0, 0, 0, 1, 1, "\xC2\xA7", "\xC2\xA7"},  // §
+        {"\xC3\x97", 0, 0, 0, 0, 0, 1, 1, "\xC3\x97", "\xC3\x97"},  // ×
+        {"\xC5\x81", 1, 0, 0, 1, 0, 0, 1, "\xC5\x81", "\xC5\x82"},  // Ł
+        {"\xC4\xB1", 1, 0, 0, 0, 1, 0, 1, "I", "\xC4\xB1"},  // ı
+        {"\xCF\x82", 1, 0, 0, 0, 1, 0, 1, "\xCE\xA3", "\xCF\x82"},  // ς
+        {"\xCE\x86", 1, 0, 0, 1, 0, 0, 1, "\xCE\x86", "\xCE\xAC"},  // Ά
+        {"\xD0\xB6", 1, 0, 0, 0, 1, 0, 1, "\xD0\x96", "\xD0\xB6"},  // ж
+        {"\xD0\x81", 1, 0, 0, 1, 0, 0, 1, "\xD0\x81", "\xD1\x91"},  // Ё
         {"\xE6\x97\xA5", 1, 0, 0, 0, 0, 0, 1, "\xE6\x97\xA5", "\xE6\x97\xA5"},  // 日
         {"\xE2\x80\x94", 0, 0, 0, 0, 0, 1, 1, "\xE2\x80\x94", "\xE2\x80\x94"},  // —
-        {"\xC2\x85", 0, 0, 0, 0, 0, 0, 0, "\xC2\x85", "\xC2\x85"},           // C1 control
-        {"\xFF", 0, 0, 0, 0, 0, 0, 0, "\xFF", "\xFF"},                       // stray byte
+        {"\xC2\x85", 0, 0, 0, 0, 0, 0, 0, "\xC2\x85", "\xC2\x85"},  // C1 control
+        {"\xFF", 0, 0, 0, 0, 0, 0, 0, "\xFF", "\xFF"},  // stray byte
     };
     for (const Case& c : cases) {
         const ZEST_Char ch(c.text);

@@ -81,7 +81,7 @@ TEST_F(Utf8Channel, LongLinesAreCutAtTheModelsCharacterBoundaries)
     }
 }
 
-class Utf8Report : public zewr_test::Writer_test {};
+class Utf8Report : public zewr_test::Writer_test { };
 
 TEST_F(Utf8Report, ARepeatingFieldRepeatsWholeCharactersOfTheModel)
 {

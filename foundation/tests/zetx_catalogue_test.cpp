@@ -60,10 +60,7 @@ protected:
         std::remove(path_.c_str());
         ZETX_Catalogue::Load("us");
     }
-    void Write(const std::string& text)
-    {
-        std::ofstream(path_) << text;
-    }
+    void Write(const std::string& text) { std::ofstream(path_) << text; }
     std::string path_ = ::testing::TempDir() + "zetx_catalogue_test.txt";
 };
 

@@ -63,8 +63,12 @@ TEST_F(Settings, LookupFollowsProductKeyMakerKeyThenEnvironment)
           "BOTH = maker\n"
           "MAKER_ONLY = maker\n"
           "HIDDEN =\n"
-          "LONG = " + std::string(255, 'x') + "\n"
-          "FITS = " + std::string(254, 'x') + "\n"
+          "LONG = " +
+          std::string(255, 'x') +
+          "\n"
+          "FITS = " +
+          std::string(254, 'x') +
+          "\n"
           "[SOFTWARE\\CORVAN\\TUNIVAR1.2.0]\n"
           "BOTH = product\n"
           "STARTLOG = from-store.log\n"
@@ -79,15 +83,15 @@ TEST_F(Settings, LookupFollowsProductKeyMakerKeyThenEnvironment)
         const char* name;
         std::string want;
     } cases[] = {
-        {"both", "product"},                   // the product key first
-        {"maker_only", "maker"},               // then the maker key, before the environment
-        {"startlog", "from-store.log"},        // value names are upper-cased
-        {"HIDDEN", ""},                        // an empty value hides the environment
-        {"ze_env_only", "environment"},        // the environment by the name as written
-        {"ZE_ENV_ONLY", ""},                   // ... and only by it
-        {"LONG", "environment"},               // too long for the value area: not set
+        {"both", "product"},  // the product key first
+        {"maker_only", "maker"},  // then the maker key, before the environment
+        {"startlog", "from-store.log"},  // value names are upper-cased
+        {"HIDDEN", ""},  // an empty value hides the environment
+        {"ze_env_only", "environment"},  // the environment by the name as written
+        {"ZE_ENV_ONLY", ""},  // ... and only by it
+        {"LONG", "environment"},  // too long for the value area: not set
         {"FITS", std::string(254, 'x')},
-        {"OTHER_ONLY", "environment"},         // another product's key is not read
+        {"OTHER_ONLY", "environment"},  // another product's key is not read
         {"NOWHERE_AT_ALL", ""},
     };
     for (const Case& c : cases)
@@ -104,11 +108,10 @@ TEST_F(Settings, LookupFollowsProductKeyMakerKeyThenEnvironment)
 
 TEST_F(Settings, TheFirstHomeMarkerIsReplacedByTheMakerKeysHome)
 {
-    const std::string values =
-        "LIB = %CORVAN_HOME%\\bin\n"
-        "LIST = X;%CORVAN_HOME%\n"
-        "TWICE = %CORVAN_HOME%/a:%CORVAN_HOME%/b\n"
-        "LOWER = %corvan_home%\\bin\n";
+    const std::string values = "LIB = %CORVAN_HOME%\\bin\n"
+                               "LIST = X;%CORVAN_HOME%\n"
+                               "TWICE = %CORVAN_HOME%/a:%CORVAN_HOME%/b\n"
+                               "LOWER = %corvan_home%\\bin\n";
     Store("[SOFTWARE\\CORVAN]\nCORVAN_HOME = C:\\CVN\n" + values +
           "[SOFTWARE\\CORVAN\\TUNIVAR1.2.0]\nIN_PRODUCT = %CORVAN_HOME%/x\n");
     EXPECT_EQ(Get("lib"), "C:\\CVN\\bin");

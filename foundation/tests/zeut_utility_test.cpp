@@ -67,11 +67,10 @@ TEST_F(Utilities, NamingPhrases)
     EXPECT_EQ(S(zeut_get_name(0, ZEST_String(""), text)), "entry") << "kind 0 counts as none";
     EXPECT_EQ(S(zeut_get_name(0, ZEST_String("X"), text)), ", 'X',");
 
-    EXPECT_EQ(S(zeut_format_path(text, 401, ZEST_String("SALES"), ZEST_String("ORDERS"),
-                                 ZEST_String(""), ZEST_String(""))),
-              "table 'SALES.ORDERS'");
-    EXPECT_EQ(S(zeut_format_path(text, 408, ZEST_String(""), ZEST_String("S"), ZEST_String(""),
-                                 ZEST_String("I"))),
+    EXPECT_EQ(
+        S(zeut_format_path(text, 401, ZEST_String("SALES"), ZEST_String("ORDERS"), ZEST_String(""), ZEST_String(""))),
+        "table 'SALES.ORDERS'");
+    EXPECT_EQ(S(zeut_format_path(text, 408, ZEST_String(""), ZEST_String("S"), ZEST_String(""), ZEST_String("I"))),
               "index 'S.I'");
 }
 
@@ -127,9 +126,8 @@ TEST_F(Utilities, WordsToFlags)
         const char* text;
         int32_t tf, ed;
     } cases[] = {
-        {"", 0, 0},      {"1", 1, 1},       {"0", 0, 0},      {" t ", 1, 0},
-        {"TRUE", 1, 0},  {"f", 0, 0},       {"false", 0, 0},  {"e", 0, 1},
-        {"enabled", 0, 1}, {"d", 0, 0},     {"truest", 0, 0}, {"yes", 0, 0},
+        {"", 0, 0},      {"1", 1, 1}, {"0", 0, 0},       {" t ", 1, 0}, {"TRUE", 1, 0},   {"f", 0, 0},
+        {"false", 0, 0}, {"e", 0, 1}, {"enabled", 0, 1}, {"d", 0, 0},   {"truest", 0, 0}, {"yes", 0, 0},
     };
     for (const Case& c : cases) {
         int32_t v = 7;
@@ -149,13 +147,13 @@ TEST_F(Utilities, VersionComparison)
         const char* b;
         int32_t result;
     } cases[] = {
-        {"7.3.2", "7.3.2.0", 0}, {"7.1.6", "7.3", -1}, {"8", "7.3.4", 1},
-        {"7.3.2 ", "7.3.2", 0},  {"7.3..9", "7.3", 0}, {"", "0", 0},
+        {"7.3.2", "7.3.2.0", 0}, {"7.1.6", "7.3", -1},
+        {"8", "7.3.4", 1},       {"7.3.2 ", "7.3.2", 0},
+        {"7.3..9", "7.3", 0},    {"", "0", 0},
         {"10.0", "9.9", 1},      {"1.2.3.4.5.6.7.8.9.10", "1.2.3.4.5.6.7.8.9.11", -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zeut_cmp_cvn_version(ZEST_String(c.a), ZEST_String(c.b)), c.result)
-            << c.a << " vs " << c.b;
+        EXPECT_EQ(zeut_cmp_cvn_version(ZEST_String(c.a), ZEST_String(c.b)), c.result) << c.a << " vs " << c.b;
     EXPECT_THROW(zeut_cmp_cvn_version(ZEST_String("7.3.x"), ZEST_String("7.3")), ZEEX_Exception);
     EXPECT_EQ(PendingIds(), std::vector<long>{7038});
 }
@@ -172,8 +170,7 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     fs::path dir = dirName;
     int built = -1;
     if (std::setlocale(LC_NUMERIC, "en_US.UTF-8") == nullptr) {
-        std::string cmd = "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() +
-                          " >/dev/null 2>&1";
+        std::string cmd = "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() + " >/dev/null 2>&1";
         built = std::system(cmd.c_str());
         if (built == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
@@ -187,8 +184,7 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     unsetenv("LOCPATH");
     fs::remove_all(dir);
     if (!haveLocale)
-        GTEST_SKIP() << "no locale with a thousands separator on this machine (localedef: "
-                     << built << ")";
+        GTEST_SKIP() << "no locale with a thousands separator on this machine (localedef: " << built << ")";
     EXPECT_EQ(grouped, "-1,234,567");
     EXPECT_EQ(small, "123");
 }
@@ -203,7 +199,8 @@ TEST_F(Utilities, ProductNameAndDelete)
     EXPECT_EQ(zeut_installed(ZEST_String("ZX")), 0);
     zeut_set_environment(&saved);
 
-    std::string path = (std::filesystem::temp_directory_path() / ("zeut_delete_test_" + std::to_string(getpid()) + ".tmp")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("zeut_delete_test_" + std::to_string(getpid()) + ".tmp")).string();
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);

@@ -84,8 +84,7 @@ protected:
 
 TEST_F(Workbench, StartUpWritesTheLogAndRegistersTheProduct)
 {
-    Store("STARTLOG = " + m_log + "\nCVNQEL_ZELIB = " + m_dir.string() +
-          "\nDEBUG_FLAGS = IV\n");
+    Store("STARTLOG = " + m_log + "\nCVNQEL_ZELIB = " + m_dir.string() + "\nDEBUG_FLAGS = IV\n");
     zeut_init_workbench(ZEST_String("TUNIVAR"));
     EXPECT_EQ(std::string(zeut_product_subkey().View()), "TUNIVAR1.2.0");
     EXPECT_EQ(std::string(zeut_get_environment()->product_key.View()), "TUNIVAR1.2.0");
@@ -99,10 +98,16 @@ TEST_F(Workbench, StartUpWritesTheLogAndRegistersTheProduct)
     EXPECT_EQ(std::string(zeut_last_product()->display.View()), "Corvan Tunivar");
 
     std::string log = ReadFile(m_log);
-    std::vector<std::string> expected = {
-        Message(7145), Message(7146), Message(7145), "", "",  // computer line checked below
-        Message(7148), Message(7149), Message(7151, (m_dir.string() + "/").c_str()),
-        Message(7152), Message(7155)};
+    std::vector<std::string> expected = {Message(7145),
+                                         Message(7146),
+                                         Message(7145),
+                                         "",
+                                         "",  // computer line checked below
+                                         Message(7148),
+                                         Message(7149),
+                                         Message(7151, (m_dir.string() + "/").c_str()),
+                                         Message(7152),
+                                         Message(7155)};
     std::size_t at = 0;
     for (const std::string& line : expected) {
         if (line.empty())
@@ -153,10 +158,10 @@ TEST_F(WorkbenchDeathTest, AStartLogThatCannotBeCreatedEndsTheProcessWithStatus1
     Store("STARTLOG = " + (m_dir / "no-such-dir" / "start.log").string() + "\n");
     EXPECT_EXIT(zeut_init_workbench(ZEST_String("TUNIVAR")), ::testing::ExitedWithCode(1),
                 "start log .*no-such-dir.*: No such file or directory");
-    EXPECT_EXIT(zeut_init_workbench(ZEST_String("TUNIVAR"), [](const ZEST_String& text) {
-                    std::fprintf(stderr, "callback got: %s", text.Text());
-                }),
-                ::testing::ExitedWithCode(1), "callback got: .*no-such-dir");
+    EXPECT_EXIT(
+        zeut_init_workbench(ZEST_String("TUNIVAR"),
+                            [](const ZEST_String& text) { std::fprintf(stderr, "callback got: %s", text.Text()); }),
+        ::testing::ExitedWithCode(1), "callback got: .*no-such-dir");
 }
 
 TEST_F(WorkbenchDeathTest, ExitCallbacksRunInOrderAtExit)
@@ -212,8 +217,7 @@ TEST_F(Workbench, ProgressAndRefreshThrowTheCancelWarning)
         ++g_refreshes;
     });
     EXPECT_EQ(zeut_wip_is_enabled(), 1);
-    EXPECT_EQ(StatusOf([] { zeut_wip_message(ZEST_String("row %1 of %2"), ZEST_Arg(5L), ZEST_Arg(9L)); }),
-              7011);
+    EXPECT_EQ(StatusOf([] { zeut_wip_message(ZEST_String("row %1 of %2"), ZEST_Arg(5L), ZEST_Arg(9L)); }), 7011);
     EXPECT_EQ(g_progress, std::vector<std::string>{"row 5 of 9"}) << "the text goes out first";
 
     zeut_disable_ctrl_c();
@@ -299,17 +303,16 @@ TEST_F(WorkbenchDeathTest, AMissingResourceLibraryEndsTheProcessWithAFailureStat
         return 1;
     });
     // A missing US library is shown and ends the process without a question.
-    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("US")),
-                ::testing::ExitedWithCode(1), "\\[Cannot load the resource library ZENOSUCHUS[^[]*\\]$");
+    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("US")), ::testing::ExitedWithCode(1),
+                "\\[Cannot load the resource library ZENOSUCHUS[^[]*\\]$");
     // Another language offers US; accepted, the missing US library ends it.
-    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("xx")),
-                ::testing::ExitedWithCode(1), "ZENOSUCHxx.*\\[ask Use the default.*ZENOSUCHUS");
+    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("xx")), ::testing::ExitedWithCode(1),
+                "ZENOSUCHxx.*\\[ask Use the default.*ZENOSUCHUS");
     // Names that are not plain library names are never loaded.
-    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("../ZE"), ZEST_String("US")),
-                ::testing::ExitedWithCode(1), "not a library name");
+    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("../ZE"), ZEST_String("US")), ::testing::ExitedWithCode(1),
+                "not a library name");
     zeut_set_message_box([](const ZEST_String&, int ask) { return ask ? 0 : 1; });
-    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("xx")),
-                ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZENOSUCH"), ZEST_String("xx")), ::testing::ExitedWithCode(1), "");
     zeut_set_message_box(nullptr);
 }
 

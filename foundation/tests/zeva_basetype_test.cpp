@@ -16,7 +16,7 @@ namespace {
 // A minimal integer kind: the value and the last Set call it received.
 class TestInt : public ZEVABaseType {
 public:
-    explicit TestInt(int32_t value = 0, int32_t kind = ZEVA_K_INT) : ZEVABaseType(kind), m_value(value) {}
+    explicit TestInt(int32_t value = 0, int32_t kind = ZEVA_K_INT) : ZEVABaseType(kind), m_value(value) { }
     TestInt(const TestInt& other) = default;
     TestInt& operator=(const TestInt& other)
     {
@@ -27,19 +27,51 @@ public:
     }
     ZEEL_Element* Clone() const override { return new TestInt(*this); }
     int32_t IsMissing() const override { return m_value == ZEVA_MISSING; }
-    int32_t SetMissing() override { m_value = ZEVA_MISSING; return 1; }
+    int32_t SetMissing() override
+    {
+        m_value = ZEVA_MISSING;
+        return 1;
+    }
     std::size_t BufferSize() const override { return sizeof m_value; }
     std::size_t DataSize() const override { return sizeof m_value; }
     ZEST_String& Display(ZEST_String& out) override { return String(out); }
     void* Data() override { return &m_value; }
     int32_t Int() const override { return m_value; }
-    uint32_t UInt() const override { CheckUnsafe(); return static_cast<uint32_t>(m_value); }
-    short Short() const override { CheckUnsafe(); return static_cast<short>(m_value); }
-    unsigned short UShort() const override { CheckUnsafe(); return static_cast<unsigned short>(m_value); }
-    char Char() const override { CheckUnsafe(); return static_cast<char>(m_value); }
-    unsigned char UChar() const override { CheckUnsafe(); return static_cast<unsigned char>(m_value); }
-    double Float() const override { CheckUnsafe(); return m_value; }
-    ZEST_String& String(ZEST_String& out) const override { out.Set(m_value, "%d"); return out; }
+    uint32_t UInt() const override
+    {
+        CheckUnsafe();
+        return static_cast<uint32_t>(m_value);
+    }
+    short Short() const override
+    {
+        CheckUnsafe();
+        return static_cast<short>(m_value);
+    }
+    unsigned short UShort() const override
+    {
+        CheckUnsafe();
+        return static_cast<unsigned short>(m_value);
+    }
+    char Char() const override
+    {
+        CheckUnsafe();
+        return static_cast<char>(m_value);
+    }
+    unsigned char UChar() const override
+    {
+        CheckUnsafe();
+        return static_cast<unsigned char>(m_value);
+    }
+    double Float() const override
+    {
+        CheckUnsafe();
+        return m_value;
+    }
+    ZEST_String& String(ZEST_String& out) const override
+    {
+        out.Set(m_value, "%d");
+        return out;
+    }
     ZEDT_Date& Date(ZEDT_Date&) const override { TypeMismatch(); }
     using ZEVABaseType::Set;
     void Set(const ZEDT_Date&, const char*) override { TypeMismatch(); }
@@ -49,12 +81,20 @@ public:
         last_fmt_seen = true;
         m_value = static_cast<int32_t>(std::strtol(text.Text(), nullptr, 10));
     }
-    void Set(double value, const char*) override { CheckUnsafe(); m_value = static_cast<int32_t>(value); }
+    void Set(double value, const char*) override
+    {
+        CheckUnsafe();
+        m_value = static_cast<int32_t>(value);
+    }
     void Set(unsigned char value, const char*) override { m_value = value; }
     void Set(char value, const char*) override { m_value = value; }
     void Set(unsigned short value, const char*) override { m_value = value; }
     void Set(short value, const char*) override { m_value = value; }
-    void Set(uint32_t value, const char*) override { CheckUnsafe(); m_value = static_cast<int32_t>(value); }
+    void Set(uint32_t value, const char*) override
+    {
+        CheckUnsafe();
+        m_value = static_cast<int32_t>(value);
+    }
     void Set(int32_t value, const char*) override { m_value = value; }
     int32_t Compare(const ZEVABaseType& other) const override
     {
@@ -88,11 +128,16 @@ TEST_F(TypedValue, DataTypeOnlyEverAddsBits)
         int32_t bit;
     };
     const Case cases[] = {
-        {&ZEVABaseType::IsInt, 0x1},         {&ZEVABaseType::IsFloat, 0x2},
-        {&ZEVABaseType::IsString, 0x4},      {&ZEVABaseType::IsDate, 0x8},
-        {&ZEVABaseType::IsRowid, 0x10},      {&ZEVABaseType::IsNumber, 0x20},
-        {&ZEVABaseType::UseDefaulted, 0x40}, {&ZEVABaseType::IsTrueFalse, 0x80},
-        {&ZEVABaseType::IsEnableDisable, 0x100}, {&ZEVABaseType::IsObjtype, 0x200},
+        {&ZEVABaseType::IsInt, 0x1},
+        {&ZEVABaseType::IsFloat, 0x2},
+        {&ZEVABaseType::IsString, 0x4},
+        {&ZEVABaseType::IsDate, 0x8},
+        {&ZEVABaseType::IsRowid, 0x10},
+        {&ZEVABaseType::IsNumber, 0x20},
+        {&ZEVABaseType::UseDefaulted, 0x40},
+        {&ZEVABaseType::IsTrueFalse, 0x80},
+        {&ZEVABaseType::IsEnableDisable, 0x100},
+        {&ZEVABaseType::IsObjtype, 0x200},
         {&ZEVABaseType::IsScale2, 0x400},
     };
     for (const auto& c : cases) {

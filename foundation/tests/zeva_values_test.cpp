@@ -86,8 +86,8 @@ TEST_F(TypedValues, IntegerTextTable)
 {
     struct Case {
         const char* text;
-        long status;     // -1: parsed
-        int32_t value;   // the value afterwards (was 77)
+        long status;  // -1: parsed
+        int32_t value;  // the value afterwards (was 77)
     } cases[] = {
         {"42", -1, 42},
         {"  -17  ", -1, -17},
@@ -178,9 +178,8 @@ TEST_F(TypedValues, WordValidationGivesZeroForAnyPrefixOfTheFalseWords)
         const char* text;
         int32_t value;
     } cases[] = {
-        {"", 0}, {"  f ", 0}, {"false", 0}, {"FALSEHOOD", 0}, {"0", 0}, {"d", 0},
-        {"disabled", 0}, {"no", 0}, {"N", 0}, {"true", 1}, {"1", 1}, {"yes", 1},
-        {"enabled", 1}, {"x", 1},
+        {"", 0},   {"  f ", 0}, {"false", 0}, {"FALSEHOOD", 0}, {"0", 0},   {"d", 0},       {"disabled", 0},
+        {"no", 0}, {"N", 0},    {"true", 1},  {"1", 1},         {"yes", 1}, {"enabled", 1}, {"x", 1},
     };
     for (int32_t bit : {ZEVA_K_TRUE_FALSE, ZEVA_K_ENABLE_DISABLE}) {
         for (const Case& c : cases) {
@@ -198,8 +197,8 @@ TEST_F(TypedValues, RangeChecksRestoreTheOldValue)
         int32_t bits;
         const char* text;
         int32_t min, max;
-        long status;          // -1: accepted
-        int32_t value;        // afterwards (was 300)
+        long status;  // -1: accepted
+        int32_t value;  // afterwards (was 300)
         std::vector<std::string> args;
     } cases[] = {
         {0, "5", -999, -999, -1, 5, {}},
@@ -214,8 +213,7 @@ TEST_F(TypedValues, RangeChecksRestoreTheOldValue)
     for (const Case& c : cases) {
         ZEVA_Int v(300);
         v.DataType(c.bits);
-        EXPECT_EQ(StatusOf([&] { v.ValidateRange(ZEST_String(c.text), c.min, c.max); }), c.status)
-            << c.text;
+        EXPECT_EQ(StatusOf([&] { v.ValidateRange(ZEST_String(c.text), c.min, c.max); }), c.status) << c.text;
         EXPECT_EQ(v.Int(), c.value) << c.text;
         if (c.status > 0 && c.status != 7020) {
             ZEMM_Message* m = ZEMM_Message::Pending(ZEMM_Message::Count() - 1);
@@ -314,7 +312,9 @@ TEST_F(TypedValues, RowIdTextAndRefusals)
     id.part[7] = 0xBEEF;
     id.part[2] = 0x8000;
     r.Set(&id);
-    EXPECT_EQ(Display(r), "BEEF0000000000000000" "8000.0002.0001");
+    EXPECT_EQ(Display(r),
+              "BEEF0000000000000000"
+              "8000.0002.0001");
     ZEST_String viaString;
     viaString.Set(&id);
     EXPECT_EQ(std::string(viaString.View()), Display(r)) << "the string's row-id text agrees";

@@ -55,11 +55,10 @@ protected:
     static void Define_body(ZEWR_Report_writer& w, long heading_width = 40)
     {
         w.Define_style(kHeading, ZEWR_DATA);
-        w.Define_field(kHeading, 1, ZEWR_FT_SECTION, -1, 1, heading_width, 0, 0, ZEWR_JUST_LEFT,
-                       ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        w.Define_style(kRow, ZEWR_DATA);
-        w.Define_field(kRow, 1, ZEWR_FT_STRING, -1, 5, 40, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
+        w.Define_field(kHeading, 1, ZEWR_FT_SECTION, -1, 1, heading_width, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
                        ZEWR_ATTR_NONE);
+        w.Define_style(kRow, ZEWR_DATA);
+        w.Define_field(kRow, 1, ZEWR_FT_STRING, -1, 5, 40, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     }
     static void Heading(ZEWR_Report_writer& w, long level, const std::string& title)
     {
@@ -88,8 +87,8 @@ protected:
     }
     static void Standard_header(ZEWR_Report_writer& w, const char* banner = "")
     {
-        w.Standard_header(kTitle, kSubtitle, ZEST_String(banner), kDatabase, ZEST_String("DEMO"),
-                          kOwner, ZEST_String("SCOTT"), kTablespace, ZEST_String("USERS"));
+        w.Standard_header(kTitle, kSubtitle, ZEST_String(banner), kDatabase, ZEST_String("DEMO"), kOwner,
+                          ZEST_String("SCOTT"), kTablespace, ZEST_String("USERS"));
     }
     // Regular files anywhere under the scratch directory but `keep`.
     std::vector<std::string> Leftovers(const std::string& keep = "") const
@@ -113,8 +112,7 @@ TEST_F(ZewrContents, HeadingNumbers)
     Define_body(w);
     // A silent heading counts all the same.
     w.Define_style(3, ZEWR_DATA);
-    w.Define_field(3, 1, ZEWR_FT_SECTION, -1, 1, 20, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_SILENT);
+    w.Define_field(3, 1, ZEWR_FT_SECTION, -1, 1, 20, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
     w.Open();
     for (long level : {0, 1, 1, 0, 1}) {
         Heading(w, level, "t");
@@ -138,8 +136,7 @@ TEST_F(ZewrContents, HeadingNumbers)
     Standard_header(v);
     Define_body(v);
     v.Define_style(3, ZEWR_DATA);
-    v.Define_field(3, 1, ZEWR_FT_SECTION, -1, 1, 3, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_SILENT);
+    v.Define_field(3, 1, ZEWR_FT_SECTION, -1, 1, 3, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
     v.WriteBuffer(1);
     v.Open();
     Heading(v, 1, "orphan");
@@ -171,8 +168,7 @@ TEST_F(ZewrContents, ContentsPageWithRomanNumbers)
     // Headings at levels 0, 1, 1, 0, 1 (the counter of level 1 not reset):
     // 1, 1.1, 1.2, 2, 2.3.
     const std::pair<long, const char*> headings[] = {
-        {0, "Schema OWNER1"}, {1, "Table T11"}, {1, "Table T12"}, {0, "Schema OWNER2"},
-        {1, "Table T23"}};
+        {0, "Schema OWNER1"}, {1, "Table T11"}, {1, "Table T12"}, {0, "Schema OWNER2"}, {1, "Table T23"}};
     for (const auto& [level, title] : headings) {
         Heading(w, level, title);
         for (int r = 1; level == 1 && r <= 5; ++r) {
@@ -258,8 +254,7 @@ TEST_F(ZewrContents, CommentFramedHeaderWithoutPageNumbers)
     const std::string path = scratch.Path("script.sql");
     ZEWR_Report_writer w(ZEST_String(path.c_str()), 0, 72, 0, ZEWR_FLAG_CONTINUOUS);
     w.Set_c_header();
-    w.Standard_header(kTitle, 0, ZEST_String(), kDatabase, ZEST_String("DEMO"), 0, ZEST_String(),
-                      0, ZEST_String());
+    w.Standard_header(kTitle, 0, ZEST_String(), kDatabase, ZEST_String("DEMO"), 0, ZEST_String(), 0, ZEST_String());
     w.Open();
     w.Writeln(ZEST_String("CREATE INDEX I1 ON T1 (C1);"));
     w.Close();
@@ -272,8 +267,7 @@ TEST_F(ZewrContents, CommentFramedHeaderWithoutPageNumbers)
 TEST_F(ZewrContents, TitlePageBeforeContents)
 {
     const std::string path = scratch.Path("title.lis");
-    ZEWR_Report_writer w(ZEST_String(path.c_str()), 50, 80, 0,
-                         ZEWR_FLAG_CONTENTS | ZEWR_FLAG_TITLE_PAGE);
+    ZEWR_Report_writer w(ZEST_String(path.c_str()), 50, 80, 0, ZEWR_FLAG_CONTENTS | ZEWR_FLAG_TITLE_PAGE);
     Standard_header(w);
     Define_body(w);
     w.Open();

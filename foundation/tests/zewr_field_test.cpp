@@ -27,8 +27,8 @@ protected:
     ZEWR_Field& Text_field(zewr_field_name_t name, long line, long column, long width,
                            zewr_field_just_t column_just = ZEWR_JUST_NONE)
     {
-        return writer.Define_field(1, name, ZEWR_FT_STRING, line, column, width, 0, 0,
-                                   ZEWR_JUST_NONE, column_just, ZEWR_ATTR_NONE);
+        return writer.Define_field(1, name, ZEWR_FT_STRING, line, column, width, 0, 0, ZEWR_JUST_NONE, column_just,
+                                   ZEWR_ATTR_NONE);
     }
     std::string Text(zewr_field_name_t name)
     {
@@ -46,17 +46,15 @@ TEST_F(ZewrField, DefineFieldClampsPlaceToPage)
         long want_line, want_column, want_width;
     };
     const Case cases[] = {
-        {1, 75, 10, ZEWR_JUST_NONE, 1, 75, 6},      // cut to end at column 80
-        {1, 0, 10, ZEWR_JUST_NONE, 1, 1, 10},       // below 1
-        {1, 80, 10, ZEWR_JUST_NONE, 1, 79, 2},      // at the page width
-        {1, 200, 5, ZEWR_JUST_NONE, 1, 79, 2},      // past it
-        {1, 40, 100, ZEWR_JUST_RIGHT, 1, 1, 80},    // justified: column 1
-        {1, 40, 10, ZEWR_JUST_CENTRE, 1, 1, 10},
-        {0, 1, 5, ZEWR_JUST_NONE, -1, 1, 5},        // the current line
-        {-70, 1, 5, ZEWR_JUST_NONE, 60, 1, 5},      // relative past the page
-        {70, 1, 5, ZEWR_JUST_NONE, 60, 1, 5},       // absolute past the page
-        {-3, 1, 5, ZEWR_JUST_NONE, -3, 1, 5},
-        {-60, 1, 5, ZEWR_JUST_NONE, -60, 1, 5},
+        {1, 75, 10, ZEWR_JUST_NONE, 1, 75, 6},  // cut to end at column 80
+        {1, 0, 10, ZEWR_JUST_NONE, 1, 1, 10},  // below 1
+        {1, 80, 10, ZEWR_JUST_NONE, 1, 79, 2},  // at the page width
+        {1, 200, 5, ZEWR_JUST_NONE, 1, 79, 2},  // past it
+        {1, 40, 100, ZEWR_JUST_RIGHT, 1, 1, 80},  // justified: column 1
+        {1, 40, 10, ZEWR_JUST_CENTRE, 1, 1, 10}, {0, 1, 5, ZEWR_JUST_NONE, -1, 1, 5},  // the current line
+        {-70, 1, 5, ZEWR_JUST_NONE, 60, 1, 5},  // relative past the page
+        {70, 1, 5, ZEWR_JUST_NONE, 60, 1, 5},  // absolute past the page
+        {-3, 1, 5, ZEWR_JUST_NONE, -3, 1, 5},    {-60, 1, 5, ZEWR_JUST_NONE, -60, 1, 5},
         {60, 1, 5, ZEWR_JUST_NONE, 60, 1, 5},
     };
     zewr_field_name_t name = 1;
@@ -101,19 +99,17 @@ TEST_F(ZewrField, PageSizeIsCapped)
 TEST_F(ZewrField, DataJustificationDefaultsByKind)
 {
     const zewr_field_just_t want[] = {
-        ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_JUST_LEFT, ZEWR_JUST_LEFT,
-        ZEWR_JUST_LEFT,  ZEWR_JUST_LEFT,  ZEWR_JUST_RIGHT, ZEWR_JUST_LEFT, ZEWR_JUST_LEFT,
-        ZEWR_JUST_RIGHT,
+        ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_JUST_LEFT, ZEWR_JUST_LEFT,  ZEWR_JUST_LEFT,
+        ZEWR_JUST_LEFT,  ZEWR_JUST_RIGHT, ZEWR_JUST_LEFT,  ZEWR_JUST_LEFT, ZEWR_JUST_RIGHT,
     };
     for (int kind = ZEWR_FT_INT; kind <= ZEWR_FT_SECTION; ++kind) {
-        ZEWR_Field& f = writer.Define_field(1, kind, static_cast<zewr_field_type_t>(kind), 1, 1, 10,
-                                            0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        ZEWR_Field& f = writer.Define_field(1, kind, static_cast<zewr_field_type_t>(kind), 1, 1, 10, 0, 0,
+                                            ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
         EXPECT_EQ(f.Type(), kind);
         EXPECT_EQ(f.Data_just(), want[kind - 1]) << "kind " << kind;
     }
     // A justification given is kept.
-    EXPECT_EQ(writer.Define_field(1, 20, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_CENTRE,
-                                  ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
+    EXPECT_EQ(writer.Define_field(1, 20, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE)
                   .Data_just(),
               ZEWR_JUST_CENTRE);
 }
@@ -121,8 +117,7 @@ TEST_F(ZewrField, DataJustificationDefaultsByKind)
 TEST_F(ZewrField, DefinitionErrorsRaise7058WithTheName)
 {
     writer.Define_style(2, ZEWR_FIRST_PAGE_HEADER);
-    writer.Define_field(2, 3, ZEWR_FT_STRING, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
+    writer.Define_field(2, 3, ZEWR_FT_STRING, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     struct Case {
         const char* what;
         std::function<void()> action;
@@ -130,32 +125,24 @@ TEST_F(ZewrField, DefinitionErrorsRaise7058WithTheName)
     };
     const Case cases[] = {
         {"second field of one name",
-         [&] {
-             writer.Define_field(2, 3, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                                 ZEWR_ATTR_NONE);
-         },
+         [&] { writer.Define_field(2, 3, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE); },
          "field 03"},
         {"unknown kind",
          [&] {
-             writer.Define_field(2, 4, static_cast<zewr_field_type_t>(12), 1, 1, 5, 0, 0,
-                                 ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+             writer.Define_field(2, 4, static_cast<zewr_field_type_t>(12), 1, 1, 5, 0, 0, ZEWR_JUST_NONE,
+                                 ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
          },
          "field 04"},
         {"field of a missing style",
-         [&] {
-             writer.Define_field(9, 1, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                                 ZEWR_ATTR_NONE);
-         },
+         [&] { writer.Define_field(9, 1, ZEWR_FT_INT, 1, 1, 5, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE); },
          "style 09"},
         {"second style of one name", [&] { writer.Define_style(2, ZEWR_DATA); }, "style 02"},
-        {"second first-page header", [&] { writer.Define_style(7, ZEWR_FIRST_PAGE_HEADER); },
-         "style 07"},
+        {"second first-page header", [&] { writer.Define_style(7, ZEWR_FIRST_PAGE_HEADER); }, "style 07"},
         {"missing style", [&] { writer.Find_style(5, 1); }, "style 05"},
         {"delete missing style", [&] { writer.Delete_style(5); }, "style 05"},
         {"delete missing field", [&] { writer.Delete_field(2, 8); }, "field 08"},
         {"set missing field", [&] { writer.Set(2, 11, 5L); }, "field 11"},
-        {"write missing style", [&] { writer.Write(static_cast<zewr_style_name_t>(12)); },
-         "style 12"},
+        {"write missing style", [&] { writer.Write(static_cast<zewr_style_name_t>(12)); }, "style 12"},
     };
     for (const Case& c : cases) {
         ZEMM_Message::Purge();
@@ -182,8 +169,7 @@ TEST_F(ZewrField, StylesKeepFieldsInOrderAndGrowByTen)
     EXPECT_TRUE(style.Is_col_header());
     EXPECT_EQ(style.Field_length(), 0);
     for (int i = 1; i <= 11; ++i) {
-        writer.Define_field(3, i, ZEWR_FT_STRING, 1, i, 1, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                            ZEWR_ATTR_NONE);
+        writer.Define_field(3, i, ZEWR_FT_STRING, 1, i, 1, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     }
     EXPECT_EQ(style.Field_count(), 11);
     EXPECT_EQ(style.Field_length(), 20);
@@ -203,15 +189,11 @@ TEST_F(ZewrField, StylesKeepFieldsInOrderAndGrowByTen)
 
 TEST_F(ZewrField, NumbersInNumericAndTextFields)
 {
-    writer.Define_field(1, 1, ZEWR_FT_INT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
-    writer.Define_field(1, 2, ZEWR_FT_UNS, 1, 1, 12, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
-    writer.Define_field(1, 3, ZEWR_FT_FLOAT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
+    writer.Define_field(1, 1, ZEWR_FT_INT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(1, 2, ZEWR_FT_UNS, 1, 1, 12, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(1, 3, ZEWR_FT_FLOAT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     Text_field(4, 1, 1, 20);
-    writer.Define_field(1, 5, ZEWR_FT_INT, 1, 1, 3, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
+    writer.Define_field(1, 5, ZEWR_FT_INT, 1, 1, 3, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
 
     writer.Set(1, 1, 2.75);
     EXPECT_EQ(Text(1), "2");
@@ -241,8 +223,7 @@ TEST_F(ZewrField, NumbersInNumericAndTextFields)
 
 TEST_F(ZewrField, RepeatingPatternFillsTheWidthExactly)
 {
-    writer.Define_field(1, 1, ZEWR_FT_REPEATING, 1, 1, 7, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
+    writer.Define_field(1, 1, ZEWR_FT_REPEATING, 1, 1, 7, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     writer.Set(1, 1, ZEST_String("xy"));
     EXPECT_EQ(Text(1), "xyxyxyx");
     writer.Set(1, 1, ZEST_String("-"));
@@ -260,15 +241,15 @@ TEST_F(ZewrField, RepeatingPatternFillsTheWidthExactly)
 
 TEST_F(ZewrField, PageNumbersAndMessageTexts)
 {
-    ZEWR_Field& page = writer.Define_field(1, 1, ZEWR_FT_PAGENUMBER, 1, 1, 20, 0, 0,
-                                           ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    ZEWR_Field& page =
+        writer.Define_field(1, 1, ZEWR_FT_PAGENUMBER, 1, 1, 20, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     struct Case {
         long page, roman;
         const char* numeral;
     };
     const Case cases[] = {
-        {4, 1, "iv"}, {9, 1, "ix"}, {14, 1, "xiv"}, {19, 1, "xix"}, {20, 1, "xx"},
-        {21, 1, "21"}, {4, 0, "4"}, {0, 1, ""},     {-3, 1, ""},
+        {4, 1, "iv"},  {9, 1, "ix"}, {14, 1, "xiv"}, {19, 1, "xix"}, {20, 1, "xx"},
+        {21, 1, "21"}, {4, 0, "4"},  {0, 1, ""},     {-3, 1, ""},
     };
     for (const Case& c : cases) {
         ZEST_String want;
@@ -279,8 +260,7 @@ TEST_F(ZewrField, PageNumbersAndMessageTexts)
     ASSERT_TRUE(label.LoadMessage(7803));
     EXPECT_NE(label.View().find("%1"), std::string_view::npos);
 
-    writer.Define_field(1, 2, ZEWR_FT_EXTERNAL_STRING, 1, 1, 40, 0, 0, ZEWR_JUST_NONE,
-                        ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(1, 2, ZEWR_FT_EXTERNAL_STRING, 1, 1, 40, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     writer.Set(1, 2, 7803);  // the message text, not substituted
     EXPECT_EQ(Text(2), std::string(label.View()));
     writer.Set(1, 2, 999999);  // no such message: no text
@@ -291,8 +271,8 @@ TEST_F(ZewrField, PageNumbersAndMessageTexts)
 
 TEST_F(ZewrField, SectionLevelAndTitle)
 {
-    ZEWR_Field& heading = writer.Define_field(1, 1, ZEWR_FT_SECTION, -1, 1, 10, 0, 0,
-                                              ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    ZEWR_Field& heading =
+        writer.Define_field(1, 1, ZEWR_FT_SECTION, -1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     writer.Set(1, 1, ZEST_String("Tables"));
     writer.Set(1, 1, 2.9);
     EXPECT_EQ(heading.Level(), 2);
@@ -311,12 +291,10 @@ TEST_F(ZewrField, SectionLevelAndTitle)
 TEST_F(ZewrField, DatesShowInTheTimestampFormat)
 {
     setenv("timestamp_format", "%Y-%m-%d %H:%M:%S", 1);
-    writer.Define_field(1, 1, ZEWR_FT_DATE, 1, 1, 30, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
-    ZEWR_Field& defined = writer.Define_field(1, 2, ZEWR_FT_CURDATE, 1, 1, 30, 0, 0,
-                                              ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-    writer.Define_field(1, 3, ZEWR_FT_INT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                        ZEWR_ATTR_NONE);
+    writer.Define_field(1, 1, ZEWR_FT_DATE, 1, 1, 30, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    ZEWR_Field& defined =
+        writer.Define_field(1, 2, ZEWR_FT_CURDATE, 1, 1, 30, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(1, 3, ZEWR_FT_INT, 1, 1, 10, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     const std::string when_defined(defined.String().View());
     EXPECT_EQ(when_defined.size(), 19u);
 

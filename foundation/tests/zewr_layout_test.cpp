@@ -22,18 +22,15 @@ using zewr_test::Scratch;
 class ZewrLayout : public zewr_test::Writer_test {
 protected:
     // A text field of style `style` on the current line.
-    static void Text(ZEWR_Report_writer& w, zewr_style_name_t style, zewr_field_name_t name,
-                     long column, long width, long line = -1,
-                     zewr_field_just_t data_just = ZEWR_JUST_NONE,
-                     zewr_field_just_t column_just = ZEWR_JUST_NONE,
-                     zewr_field_attr_t attr = ZEWR_ATTR_NONE, long indent = 0, long fill = 0)
+    static void Text(ZEWR_Report_writer& w, zewr_style_name_t style, zewr_field_name_t name, long column, long width,
+                     long line = -1, zewr_field_just_t data_just = ZEWR_JUST_NONE,
+                     zewr_field_just_t column_just = ZEWR_JUST_NONE, zewr_field_attr_t attr = ZEWR_ATTR_NONE,
+                     long indent = 0, long fill = 0)
     {
-        w.Define_field(style, name, ZEWR_FT_STRING, line, column, width, indent, fill, data_just,
-                       column_just, attr);
+        w.Define_field(style, name, ZEWR_FT_STRING, line, column, width, indent, fill, data_just, column_just, attr);
     }
     // Writes data style `style` once per text, setting its field 1.
-    static void Rows(ZEWR_Report_writer& w, zewr_style_name_t style,
-                     std::initializer_list<const char*> texts)
+    static void Rows(ZEWR_Report_writer& w, zewr_style_name_t style, std::initializer_list<const char*> texts)
     {
         for (const char* t : texts) {
             w.Set(style, 1, ZEST_String(t));
@@ -52,16 +49,13 @@ TEST_F(ZewrLayout, TwoPageReportWithHeadersAndPageNumbers)
         w.Define_style(1, ZEWR_FIRST_PAGE_HEADER);
         Text(w, 1, 1, 1, 20, 1);
         w.Set(1, 1, ZEST_String("Inventory"));
-        w.Define_field(1, 2, ZEWR_FT_PAGENUMBER, 1, 0, 12, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT,
-                       ZEWR_ATTR_NONE);
+        w.Define_field(1, 2, ZEWR_FT_PAGENUMBER, 1, 0, 12, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE);
         w.Define_style(2, ZEWR_FOLLOWING_PAGE_HEADER);
         Text(w, 2, 1, 1, 30, 1, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE);
         w.Set(2, 1, ZEST_String("Inventory (continued)"));
-        w.Define_field(2, 2, ZEWR_FT_PAGENUMBER, 2, 0, 12, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT,
-                       ZEWR_ATTR_NONE);
+        w.Define_field(2, 2, ZEWR_FT_PAGENUMBER, 2, 0, 12, 0, 0, ZEWR_JUST_RIGHT, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE);
         w.Define_style(3, ZEWR_DATA);
-        w.Define_field(3, 1, ZEWR_FT_INT, -1, 1, 4, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE,
-                       ZEWR_ATTR_NONE);
+        w.Define_field(3, 1, ZEWR_FT_INT, -1, 1, 4, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
         Text(w, 3, 2, 7, 20);
         w.Open();
         EXPECT_EQ(w.File_name().View(), path);
@@ -81,9 +75,9 @@ TEST_F(ZewrLayout, TwoPageReportWithHeadersAndPageNumbers)
     const auto pages = Pages(text);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].size(), 11u);
-    EXPECT_EQ(pages[0][1], "");   // one blank line after the first-page header
+    EXPECT_EQ(pages[0][1], "");  // one blank line after the first-page header
     EXPECT_EQ(pages[0][2], "   1  item 1");
-    EXPECT_EQ(pages[1][2], "");   // two after a following-page header
+    EXPECT_EQ(pages[1][2], "");  // two after a following-page header
     EXPECT_EQ(pages[1][3], "");
     EXPECT_EQ(pages[1][4], "  10  item 10");
 }
@@ -169,8 +163,7 @@ TEST_F(ZewrLayout, HeaderFlags)
         // Following pages take the following-page header and two blank lines.
         {0, "H1\n\nr1\nr2\nr3\n\f\nH5\n\n\nr4\nr5\n"},
         // First-page header on every page, column header instead of blanks.
-        {ZEWR_FLAG_FIRST_HEADER_ALWAYS | ZEWR_FLAG_COL_HEADER,
-         "H1\nC\nr1\nr2\nr3\n\f\nH1\nC\nr4\nr5\n"},
+        {ZEWR_FLAG_FIRST_HEADER_ALWAYS | ZEWR_FLAG_COL_HEADER, "H1\nC\nr1\nr2\nr3\n\f\nH1\nC\nr4\nr5\n"},
         // Continuous: one header, no form feeds.
         {ZEWR_FLAG_CONTINUOUS, "H1\nr1\nr2\nr3\nr4\nr5\n"},
     };
@@ -322,19 +315,16 @@ TEST_F(ZewrLayout, Justification)
     ZEWR_Report_writer w(ZEST_String("x"), 60, 80, 0, 0);
     w.WriteBuffer(1);
     w.Define_style(1, ZEWR_DATA);
-    const zewr_field_just_t justs[] = {ZEWR_JUST_NONE, ZEWR_JUST_LEFT, ZEWR_JUST_CENTRE,
-                                       ZEWR_JUST_RIGHT};
+    const zewr_field_just_t justs[] = {ZEWR_JUST_NONE, ZEWR_JUST_LEFT, ZEWR_JUST_CENTRE, ZEWR_JUST_RIGHT};
     zewr_field_name_t name = 1;
     for (zewr_field_just_t column_just : justs) {
         for (zewr_field_just_t data_just : justs) {
-            w.Define_field(1, name, ZEWR_FT_INT, name, 5, 10, 0, 0, data_just, column_just,
-                           ZEWR_ATTR_NONE);
+            w.Define_field(1, name, ZEWR_FT_INT, name, 5, 10, 0, 0, data_just, column_just, ZEWR_ATTR_NONE);
             w.Set(1, name, 42);
             ++name;
         }
     }
-    w.Define_field(1, name, ZEWR_FT_STRING, name, 30, 11, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE,
-                   ZEWR_ATTR_NONE);
+    w.Define_field(1, name, ZEWR_FT_STRING, name, 30, 11, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     w.Set(1, name, ZEST_String("\xc3\xa9t\xc3\xa9"));  // three characters, centred by characters
     w.Open();
     w.Write(1);
@@ -343,7 +333,7 @@ TEST_F(ZewrLayout, Justification)
     Expect_golden(text, "zewr_justify.golden");
     const auto lines = Pages(text)[0];
     ASSERT_EQ(lines.size(), 17u);
-    EXPECT_EQ(lines[3], std::string(12, ' ') + "42");   // right in width 10 at column 5
+    EXPECT_EQ(lines[3], std::string(12, ' ') + "42");  // right in width 10 at column 5
     EXPECT_EQ(lines[15], std::string(78, ' ') + "42");  // right on the page: ends in 80
     EXPECT_EQ(lines[16], std::string(33, ' ') + "\xc3\xa9t\xc3\xa9");
 }
@@ -406,7 +396,11 @@ TEST_F(ZewrLayout, WriteErrorsRaise)
     const Case cases[] = {
         {"Writeln", [](ZEWR_Report_writer& w) { w.Writeln(ZEST_String("text")); }},
         {"Printf", [](ZEWR_Report_writer& w) { w.Printf(ZEST_String("text\n")); }},
-        {"Blank_line", [](ZEWR_Report_writer& w) { w.Blank_line(); w.Blank_line(); }},
+        {"Blank_line",
+         [](ZEWR_Report_writer& w) {
+             w.Blank_line();
+             w.Blank_line();
+         }},
         {"long report",
          [](ZEWR_Report_writer& w) {
              for (int i = 0; i < 20000; ++i) {
@@ -431,8 +425,7 @@ TEST_F(ZewrLayout, WriteErrorsRaise)
         // truncated file again, and it ends closed whatever happens.
         try {
             w.Close();
-        } catch (const ZEEX_FileError&) {
-        }
+        } catch (const ZEEX_FileError&) { }
         EXPECT_FALSE(w.Is_open());
     }
 

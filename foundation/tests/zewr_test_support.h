@@ -137,8 +137,7 @@ protected:
         Save("timestamp_format", m_format);
         setenv("CORVAN_REGISTRY", "/nonexistent/zewr/registry.ini", 1);
         setenv("timestamp_format", "MM/DD/YYYY HH:MM:SS", 1);
-        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"),
-                              ZEST_String("TUNIVAR"));
+        zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"), ZEST_String("TUNIVAR"));
     }
     void TearDown() override
     {

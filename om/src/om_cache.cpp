@@ -3,68 +3,80 @@
 
 #include "om_handle.h"
 
-ObjectCache& ObjectCache::instance() {
-  static ObjectCache* cache = new ObjectCache;  // lives as long as the process
-  return *cache;
+ObjectCache& ObjectCache::instance()
+{
+    static ObjectCache* cache = new ObjectCache;  // lives as long as the process
+    return *cache;
 }
 
-void ObjectCache::insert(NamedObjectRep* rep) {
-  ObjectID id = rep->objectID();
-  for (Entry& e : buckets_[bucketOf(id)]) {
-    if (e.key == id) {
-      e.rep = rep;
-      return;
+void ObjectCache::insert(NamedObjectRep* rep)
+{
+    ObjectID id = rep->objectID();
+    for (Entry& e : buckets_[bucketOf(id)]) {
+        if (e.key == id) {
+            e.rep = rep;
+            return;
+        }
     }
-  }
-  buckets_[bucketOf(id)].push_back({id, rep});
-  ++count_;
+    buckets_[bucketOf(id)].push_back({id, rep});
+    ++count_;
 }
 
-void ObjectCache::remove(NamedObjectRep* rep) {
-  ObjectID id = rep->objectID();
-  auto& bucket = buckets_[bucketOf(id)];
-  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-    if (it->key == id && it->rep == rep) {
-      bucket.erase(it);
-      --count_;
-      break;
+void ObjectCache::remove(NamedObjectRep* rep)
+{
+    ObjectID id = rep->objectID();
+    auto& bucket = buckets_[bucketOf(id)];
+    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
+        if (it->key == id && it->rep == rep) {
+            bucket.erase(it);
+            --count_;
+            break;
+        }
     }
-  }
-  for (auto it = queue_.begin(); it != queue_.end();) it = *it == rep ? queue_.erase(it) : it + 1;
-  delete rep;
+    for (auto it = queue_.begin(); it != queue_.end();)
+        it = *it == rep ? queue_.erase(it) : it + 1;
+    delete rep;
 }
 
-NamedObjectRep* ObjectCache::find(const ObjectID& id) const {
-  for (const Entry& e : buckets_[bucketOf(id)])
-    if (e.key.objectType_ == id.objectType_ && e.key.sequenceID_ == id.sequenceID_) return e.rep;
-  return nullptr;
+NamedObjectRep* ObjectCache::find(const ObjectID& id) const
+{
+    for (const Entry& e : buckets_[bucketOf(id)])
+        if (e.key.objectType_ == id.objectType_ && e.key.sequenceID_ == id.sequenceID_)
+            return e.rep;
+    return nullptr;
 }
 
-void ObjectCache::queueModified(NamedObjectRep* rep) {
-  if (rep->state() != NamedObjectRep::kStored) return;
-  rep->setState(NamedObjectRep::kModified);
-  queue_.push_back(rep);
+void ObjectCache::queueModified(NamedObjectRep* rep)
+{
+    if (rep->state() != NamedObjectRep::kStored)
+        return;
+    rep->setState(NamedObjectRep::kModified);
+    queue_.push_back(rep);
 }
 
-void ObjectCache::writeModified() {
-  while (!queue_.empty()) {
-    NamedObjectRep* rep = queue_.front();
-    rep->updateRow();
-    queue_.pop_front();
-    rep->setState(NamedObjectRep::kStored);
-  }
+void ObjectCache::writeModified()
+{
+    while (!queue_.empty()) {
+        NamedObjectRep* rep = queue_.front();
+        rep->updateRow();
+        queue_.pop_front();
+        rep->setState(NamedObjectRep::kStored);
+    }
 }
 
-void ObjectCache::clear() {
-  writeModified();
-  discard();
+void ObjectCache::clear()
+{
+    writeModified();
+    discard();
 }
 
-void ObjectCache::discard() {
-  queue_.clear();
-  for (auto& bucket : buckets_) {
-    for (Entry& e : bucket) delete e.rep;
-    bucket.clear();
-  }
-  count_ = 0;
+void ObjectCache::discard()
+{
+    queue_.clear();
+    for (auto& bucket : buckets_) {
+        for (Entry& e : bucket)
+            delete e.rep;
+        bucket.clear();
+    }
+    count_ = 0;
 }

@@ -7,107 +7,149 @@
 ColumnVisitor::~ColumnVisitor() = default;
 
 RowCursor::RowCursor(int writeFirst, const std::string& table, std::int32_t sequence, bool defines)
-    : cursor_(writeFirst), tableName_(table), objectSequence_(sequence), defines_(defines) {}
+    : cursor_(writeFirst), tableName_(table), objectSequence_(sequence), defines_(defines)
+{ }
 
-bool RowCursor::collect(const std::string& column) {
-  if (pass_ == 0) {
-    columnNames_.push_back(column);
-    return true;
-  }
-  ++bindPosition_;
-  return false;
+bool RowCursor::collect(const std::string& column)
+{
+    if (pass_ == 0) {
+        columnNames_.push_back(column);
+        return true;
+    }
+    ++bindPosition_;
+    return false;
 }
 
-std::string RowCursor::joinedNames() const {
-  std::string out;
-  for (std::size_t i = 0; i < columnNames_.size(); ++i) {
-    if (i) out += ',';
-    out += columnNames_[i];
-  }
-  return out;
+std::string RowCursor::joinedNames() const
+{
+    std::string out;
+    for (std::size_t i = 0; i < columnNames_.size(); ++i) {
+        if (i)
+            out += ',';
+        out += columnNames_[i];
+    }
+    return out;
 }
 
-void RowCursor::integerListColumn(LongList& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineList(bindPosition_, &field);
-  else cursor_.bindList(bindPosition_, field);
+void RowCursor::integerListColumn(LongList& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineList(bindPosition_, &field);
+    else
+        cursor_.bindList(bindPosition_, field);
 }
 
-void RowCursor::dateColumn(OMDate& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineDate(bindPosition_, &field);
-  else cursor_.bindDate(bindPosition_, field);
+void RowCursor::dateColumn(OMDate& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineDate(bindPosition_, &field);
+    else
+        cursor_.bindDate(bindPosition_, field);
 }
 
-void RowCursor::timeColumn(OMTime& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineTime(bindPosition_, &field);
-  else cursor_.bindTime(bindPosition_, field);
+void RowCursor::timeColumn(OMTime& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineTime(bindPosition_, &field);
+    else
+        cursor_.bindTime(bindPosition_, field);
 }
 
-void RowCursor::stringColumn(std::string& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineText(bindPosition_, &field);
-  else cursor_.bindText(bindPosition_, field);
+void RowCursor::stringColumn(std::string& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineText(bindPosition_, &field);
+    else
+        cursor_.bindText(bindPosition_, field);
 }
 
-void RowCursor::unsignedLongColumn(std::uint32_t& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineInt(bindPosition_, &field);
-  else cursor_.bindInt(bindPosition_, &field);
+void RowCursor::unsignedLongColumn(std::uint32_t& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineInt(bindPosition_, &field);
+    else
+        cursor_.bindInt(bindPosition_, &field);
 }
 
-void RowCursor::longColumn(std::int32_t& field, const std::string& column) {
-  if (collect(column)) return;
-  if (defines_) cursor_.defineInt(bindPosition_, &field);
-  else cursor_.bindInt(bindPosition_, &field);
+void RowCursor::longColumn(std::int32_t& field, const std::string& column)
+{
+    if (collect(column))
+        return;
+    if (defines_)
+        cursor_.defineInt(bindPosition_, &field);
+    else
+        cursor_.bindInt(bindPosition_, &field);
 }
 
-void RowCursor::unsignedColumn(std::uint32_t& field, const std::string& column) { unsignedLongColumn(field, column); }
-void RowCursor::intColumn(std::int32_t& field, const std::string& column) { longColumn(field, column); }
+void RowCursor::unsignedColumn(std::uint32_t& field, const std::string& column)
+{
+    unsignedLongColumn(field, column);
+}
+void RowCursor::intColumn(std::int32_t& field, const std::string& column)
+{
+    longColumn(field, column);
+}
 
 ReadObjectCursor::ReadObjectCursor(const std::string& table, std::int32_t sequence)
-    : RowCursor(1, table, sequence, true) {}
+    : RowCursor(1, table, sequence, true)
+{ }
 
-void ReadObjectCursor::read(NamedObjectRep& rep) {
-  rep.describeColumns(*this);
-  cursor_.parse("select " + joinedNames() + " from " + tableName_ + " where NamedObject_ID_sequenceID_ = :255");
-  cursor_.bindInt(255, &objectSequence_);
-  pass_ = 1;
-  rep.describeColumns(*this);
-  if (cursor_.executeAndFetch(1) == 0) throwOMMessage(OMMessage(87L), OMMessage::where("readobjectcursor", 20));
+void ReadObjectCursor::read(NamedObjectRep& rep)
+{
+    rep.describeColumns(*this);
+    cursor_.parse("select " + joinedNames() + " from " + tableName_ + " where NamedObject_ID_sequenceID_ = :255");
+    cursor_.bindInt(255, &objectSequence_);
+    pass_ = 1;
+    rep.describeColumns(*this);
+    if (cursor_.executeAndFetch(1) == 0)
+        throwOMMessage(OMMessage(87L), OMMessage::where("readobjectcursor", 20));
 }
 
 UpdateObjectCursor::UpdateObjectCursor(const std::string& table, std::int32_t sequence)
-    : RowCursor(0, table, sequence, false) {}
+    : RowCursor(0, table, sequence, false)
+{ }
 
-void UpdateObjectCursor::write(NamedObjectRep& rep) {
-  rep.describeColumns(*this);
-  std::string text = "update " + tableName_ + " set ";
-  for (std::size_t i = 0; i < columnNames_.size(); ++i) {
-    if (i) text += ',';
-    text += columnNames_[i] + "=:" + std::to_string(i + 1);
-  }
-  text += " where NamedObject_ID_sequenceID_ = :255";
-  cursor_.parse(text);
-  cursor_.bindInt(255, &objectSequence_);
-  pass_ = 1;
-  rep.describeColumns(*this);
-  cursor_.execute();
+void UpdateObjectCursor::write(NamedObjectRep& rep)
+{
+    rep.describeColumns(*this);
+    std::string text = "update " + tableName_ + " set ";
+    for (std::size_t i = 0; i < columnNames_.size(); ++i) {
+        if (i)
+            text += ',';
+        text += columnNames_[i] + "=:" + std::to_string(i + 1);
+    }
+    text += " where NamedObject_ID_sequenceID_ = :255";
+    cursor_.parse(text);
+    cursor_.bindInt(255, &objectSequence_);
+    pass_ = 1;
+    rep.describeColumns(*this);
+    cursor_.execute();
 }
 
-InsertObjectCursor::InsertObjectCursor(const std::string& table) : RowCursor(0, table, 0, false) {}
+InsertObjectCursor::InsertObjectCursor(const std::string& table) : RowCursor(0, table, 0, false) { }
 
-void InsertObjectCursor::write(NamedObjectRep& rep) {
-  rep.describeColumns(*this);
-  std::string text = "insert into " + tableName_ + " (" + joinedNames() + ") values (";
-  for (std::size_t i = 0; i < columnNames_.size(); ++i) {
-    if (i) text += ',';
-    text += ":" + std::to_string(i + 1);
-  }
-  text += ")";
-  cursor_.parse(text);
-  pass_ = 1;
-  rep.describeColumns(*this);
-  cursor_.execute();
+void InsertObjectCursor::write(NamedObjectRep& rep)
+{
+    rep.describeColumns(*this);
+    std::string text = "insert into " + tableName_ + " (" + joinedNames() + ") values (";
+    for (std::size_t i = 0; i < columnNames_.size(); ++i) {
+        if (i)
+            text += ',';
+        text += ":" + std::to_string(i + 1);
+    }
+    text += ")";
+    cursor_.parse(text);
+    pass_ = 1;
+    rep.describeColumns(*this);
+    cursor_.execute();
 }

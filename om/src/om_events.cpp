@@ -18,122 +18,144 @@
 
 namespace {
 
-std::string& handlerProgId() {
-  static std::string id = kEventNotificationHandler;
-  return id;
+std::string& handlerProgId()
+{
+    static std::string id = kEventNotificationHandler;
+    return id;
 }
 
 // Calls `method` of the event control with `args`; 226 when it says FALSE.
-void callEventControl(const char* method, std::vector<zeole::Variant>& args) {
-  zeole::DispatchDriver driver;
-  attachActiveObject(driver, kEventCtrlProgId);
-  zeole::Variant answer = driver.InvokeMethod(dispatchID(driver, method), args);
-  if (!consoleAnswerIsTrue(answer)) throwConsoleError(driver);
+void callEventControl(const char* method, std::vector<zeole::Variant>& args)
+{
+    zeole::DispatchDriver driver;
+    attachActiveObject(driver, kEventCtrlProgId);
+    zeole::Variant answer = driver.InvokeMethod(dispatchID(driver, method), args);
+    if (!consoleAnswerIsTrue(answer))
+        throwConsoleError(driver);
 }
 
 template <typename F>
-void ignoringConsoleMissing(F body) {
-  try {
-    body();
-  } catch (const OMMessage& m) {
-    if (m.id() != 226) throw;
-  }
+void ignoringConsoleMissing(F body)
+{
+    try {
+        body();
+    } catch (const OMMessage& m) {
+        if (m.id() != 226)
+            throw;
+    }
 }
 
 // The usage thread and the interpreter it evaluates in.
 struct Usage {
-  std::mutex lock;
-  std::thread thread;
-  Tcl_Interp* interp = nullptr;
-  bool stopping = false;
+    std::mutex lock;
+    std::thread thread;
+    Tcl_Interp* interp = nullptr;
+    bool stopping = false;
 };
 
-Usage& usage() {
-  static Usage u;
-  return u;
+Usage& usage()
+{
+    static Usage u;
+    return u;
 }
 
-void usageThread(std::string startFile) {
-  Usage& u = usage();
-  Tcl_Interp* interp = nullptr;
-  {
+void usageThread(std::string startFile)
+{
+    Usage& u = usage();
+    Tcl_Interp* interp = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        if (u.stopping)
+            return;
+        interp = Tcl_CreateInterp();
+        u.interp = interp;
+    }
+    omRegisterCoreCommands(interp);
+    omRegisterTransactionCommands(interp);
+    int code = TCL_OK;
+    if (!startFile.empty() && std::filesystem::exists(startFile))
+        code = Tcl_EvalFile(interp, startFile.c_str());
+    bool stopping;
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        stopping = u.stopping;
+    }
+    if (code == TCL_OK && !stopping)
+        code = Tcl_Eval(interp, "zask_processTcl\n");
+    if (code != TCL_OK && !Tcl_Canceled(interp, 0))
+        std::cerr << "Kitvane: usage reporting ended: " << Tcl_GetStringResult(interp) << '\n';
     std::lock_guard<std::mutex> guard(u.lock);
-    if (u.stopping) return;
-    interp = Tcl_CreateInterp();
-    u.interp = interp;
-  }
-  omRegisterCoreCommands(interp);
-  omRegisterTransactionCommands(interp);
-  int code = TCL_OK;
-  if (!startFile.empty() && std::filesystem::exists(startFile)) code = Tcl_EvalFile(interp, startFile.c_str());
-  bool stopping;
-  {
-    std::lock_guard<std::mutex> guard(u.lock);
-    stopping = u.stopping;
-  }
-  if (code == TCL_OK && !stopping) code = Tcl_Eval(interp, "zask_processTcl\n");
-  if (code != TCL_OK && !Tcl_Canceled(interp, 0))
-    std::cerr << "Kitvane: usage reporting ended: " << Tcl_GetStringResult(interp) << '\n';
-  std::lock_guard<std::mutex> guard(u.lock);
-  u.interp = nullptr;
-  Tcl_DeleteInterp(interp);
-  Tcl_FinalizeThread();
+    u.interp = nullptr;
+    Tcl_DeleteInterp(interp);
+    Tcl_FinalizeThread();
 }
 
 }  // namespace
 
-std::string eventHandlerProgId() { return handlerProgId(); }
-
-void RegisterEventInterest(const std::string& path) {
-  std::vector<zeole::Variant> args{zeole::Variant(handlerProgId()), zeole::Variant(path), zeole::Variant("*")};
-  callEventControl("RegisterEventInterest", args);
+std::string eventHandlerProgId()
+{
+    return handlerProgId();
 }
 
-void FlushNotificationQueue() {
-  zeole::Variant count{std::int32_t{0}};
-  std::vector<zeole::Variant> args{zeole::Variant(handlerProgId()), zeole::Variant::Ref(count, zeole::VarType::I4)};
-  callEventControl("FlushNotificationQueue", args);
+void RegisterEventInterest(const std::string& path)
+{
+    std::vector<zeole::Variant> args{zeole::Variant(handlerProgId()), zeole::Variant(path), zeole::Variant("*")};
+    callEventControl("RegisterEventInterest", args);
 }
 
-void registerEventInterests() {
-  handlerProgId() = kEventNotificationHandler;
-  ignoringConsoleMissing([] { RegisterEventInterest("/corvan/host/fault/updown"); });
-  ignoringConsoleMissing([] { RegisterEventInterest("/corvan/kitvn/internal/alert"); });
-  FlushNotificationQueue();
+void FlushNotificationQueue()
+{
+    zeole::Variant count{std::int32_t{0}};
+    std::vector<zeole::Variant> args{zeole::Variant(handlerProgId()), zeole::Variant::Ref(count, zeole::VarType::I4)};
+    callEventControl("FlushNotificationQueue", args);
 }
 
-void startUsageReporting() {
-  if (omSettings().zaskOn == 0) return;
-  static std::once_flag tclReady;
-  std::call_once(tclReady, [] { Tcl_FindExecutable(nullptr); });
-  Usage& u = usage();
-  {
-    std::lock_guard<std::mutex> guard(u.lock);
-    if (!u.thread.joinable()) {
-      u.stopping = false;
-      u.thread = std::thread(usageThread, zeconsole::TclStartFile());
+void registerEventInterests()
+{
+    handlerProgId() = kEventNotificationHandler;
+    ignoringConsoleMissing([] { RegisterEventInterest("/corvan/host/fault/updown"); });
+    ignoringConsoleMissing([] { RegisterEventInterest("/corvan/kitvn/internal/alert"); });
+    FlushNotificationQueue();
+}
+
+void startUsageReporting()
+{
+    if (omSettings().zaskOn == 0)
+        return;
+    static std::once_flag tclReady;
+    std::call_once(tclReady, [] { Tcl_FindExecutable(nullptr); });
+    Usage& u = usage();
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        if (!u.thread.joinable()) {
+            u.stopping = false;
+            u.thread = std::thread(usageThread, zeconsole::TclStartFile());
+        }
     }
-  }
-  handlerProgId() = kUsageEventHandler;
-  ignoringConsoleMissing([] { RegisterEventInterest("/corvan/zask/usageinfo"); });
+    handlerProgId() = kUsageEventHandler;
+    ignoringConsoleMissing([] { RegisterEventInterest("/corvan/zask/usageinfo"); });
 }
 
-void stopConsoleServices() {
-  Usage& u = usage();
-  {
-    std::lock_guard<std::mutex> guard(u.lock);
-    if (!u.thread.joinable()) return;
-    u.stopping = true;
-    if (u.interp) Tcl_CancelEval(u.interp, nullptr, nullptr, TCL_CANCEL_UNWIND);
-  }
-  // The usage script may be waiting for the object-model lock: give up this
-  // thread's levels while it finishes.
-  int levels = omLockSection().leaveAll();
-  u.thread.join();
-  omLockSection().enterLevels(levels);
+void stopConsoleServices()
+{
+    Usage& u = usage();
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        if (!u.thread.joinable())
+            return;
+        u.stopping = true;
+        if (u.interp)
+            Tcl_CancelEval(u.interp, nullptr, nullptr, TCL_CANCEL_UNWIND);
+    }
+    // The usage script may be waiting for the object-model lock: give up this
+    // thread's levels while it finishes.
+    int levels = omLockSection().leaveAll();
+    u.thread.join();
+    omLockSection().enterLevels(levels);
 }
 
-bool usageThreadRunning() {
-  std::lock_guard<std::mutex> guard(usage().lock);
-  return usage().thread.joinable();
+bool usageThreadRunning()
+{
+    std::lock_guard<std::mutex> guard(usage().lock);
+    return usage().thread.joinable();
 }

@@ -61,46 +61,65 @@ constexpr std::array<ClassRegistryRow, kClassCount> kRegistry = {{
 
 }  // namespace
 
-const ClassRegistryRow& ClassRegistry::row(long type) {
-  if (!isValidType(type)) {
-    OMMessage m(94L);
-    m.addArgument(type);
-    throwOMMessage(m, OMMessage::where("classregistry", __LINE__));
-  }
-  return kRegistry[static_cast<std::size_t>(type)];
+const ClassRegistryRow& ClassRegistry::row(long type)
+{
+    if (!isValidType(type)) {
+        OMMessage m(94L);
+        m.addArgument(type);
+        throwOMMessage(m, OMMessage::where("classregistry", __LINE__));
+    }
+    return kRegistry[static_cast<std::size_t>(type)];
 }
 
-bool isA(long type, long ancestor) {
-  if (!ClassRegistry::isValidType(type)) return false;
-  while (type != 0) {
-    if (type == ancestor) return true;
-    type = kRegistry[static_cast<std::size_t>(type)].parent;
-  }
-  return false;
+bool isA(long type, long ancestor)
+{
+    if (!ClassRegistry::isValidType(type))
+        return false;
+    while (type != 0) {
+        if (type == ancestor)
+            return true;
+        type = kRegistry[static_cast<std::size_t>(type)].parent;
+    }
+    return false;
 }
 
-long classRootType(long type) { return ClassRegistry::row(type).root; }
-std::string classSequenceName(long type) { return ClassRegistry::row(type).sequence; }
-std::string classTableName(long type) { return ClassRegistry::row(type).table; }
-
-ObjectID ObjectID::allocate(long objectType, Repository* repository) {
-  std::string sequence = classSequenceName(classRootType(objectType));
-  if (sequence.empty()) {
-    OMMessage m(94L);
-    m.addArgument(objectType);
-    throwOMMessage(m, OMMessage::where("objectid", __LINE__));
-  }
-  ObjectID id(objectType, 0);
-  CorvanCursor cursor(0, repository);
-  cursor.parse("select " + sequence + ".nextval from dual");
-  cursor.defineInt(1, &id.sequenceID_);
-  if (cursor.executeAndFetch(1) != 1) omRaise(91, "objectid", __LINE__, {"no value from " + sequence});
-  return id;
+long classRootType(long type)
+{
+    return ClassRegistry::row(type).root;
+}
+std::string classSequenceName(long type)
+{
+    return ClassRegistry::row(type).sequence;
+}
+std::string classTableName(long type)
+{
+    return ClassRegistry::row(type).table;
 }
 
-void ObjectID::describeColumns(ColumnVisitor& visitor, const std::string& prefix) {
-  visitor.longColumn(sequenceID_, prefix + "sequenceID_");
-  visitor.intColumn(objectType_, prefix + "objectType_");
+ObjectID ObjectID::allocate(long objectType, Repository* repository)
+{
+    std::string sequence = classSequenceName(classRootType(objectType));
+    if (sequence.empty()) {
+        OMMessage m(94L);
+        m.addArgument(objectType);
+        throwOMMessage(m, OMMessage::where("objectid", __LINE__));
+    }
+    ObjectID id(objectType, 0);
+    CorvanCursor cursor(0, repository);
+    cursor.parse("select " + sequence + ".nextval from dual");
+    cursor.defineInt(1, &id.sequenceID_);
+    if (cursor.executeAndFetch(1) != 1)
+        omRaise(91, "objectid", __LINE__, {"no value from " + sequence});
+    return id;
 }
 
-bool ObjectIDList::contains(const ObjectID& id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
+void ObjectID::describeColumns(ColumnVisitor& visitor, const std::string& prefix)
+{
+    visitor.longColumn(sequenceID_, prefix + "sequenceID_");
+    visitor.intColumn(objectType_, prefix + "objectType_");
+}
+
+bool ObjectIDList::contains(const ObjectID& id) const
+{
+    return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+}

@@ -5,15 +5,21 @@
 
 namespace {
 
-ObjectChangeHook& slot() {
-  static ObjectChangeHook hook;
-  return hook;
+ObjectChangeHook& slot()
+{
+    static ObjectChangeHook hook;
+    return hook;
 }
 
 }  // namespace
 
-void setObjectChangeHook(ObjectChangeHook hook) { slot() = std::move(hook); }
+void setObjectChangeHook(ObjectChangeHook hook)
+{
+    slot() = std::move(hook);
+}
 
-void notifyObjectChange(const ObjectID& id, long code) {
-  if (const ObjectChangeHook& hook = slot()) hook(id, code);
+void notifyObjectChange(const ObjectID& id, long code)
+{
+    if (const ObjectChangeHook& hook = slot())
+        hook(id, code);
 }

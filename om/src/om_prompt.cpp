@@ -6,17 +6,23 @@
 
 namespace {
 
-OMPromptHook& hookSlot() {
-  static OMPromptHook hook;
-  return hook;
+OMPromptHook& hookSlot()
+{
+    static OMPromptHook hook;
+    return hook;
 }
 
 }  // namespace
 
-void omSetPromptHook(OMPromptHook hook) { hookSlot() = std::move(hook); }
+void omSetPromptHook(OMPromptHook hook)
+{
+    hookSlot() = std::move(hook);
+}
 
-OMPromptAnswer omPrompt(const OMPrompt& prompt) {
-  if (const OMPromptHook& hook = hookSlot()) return hook(prompt);
-  std::fprintf(stderr, "Kitvane: %s\n", prompt.text.c_str());
-  return prompt.defaultAnswer;
+OMPromptAnswer omPrompt(const OMPrompt& prompt)
+{
+    if (const OMPromptHook& hook = hookSlot())
+        return hook(prompt);
+    std::fprintf(stderr, "Kitvane: %s\n", prompt.text.c_str());
+    return prompt.defaultAnswer;
 }

@@ -18,71 +18,107 @@ namespace {
 
 constexpr std::size_t kTextArea = 256;
 
-OMSettings& table() {
-  static OMSettings settings;
-  return settings;
+OMSettings& table()
+{
+    static OMSettings settings;
+    return settings;
 }
 
 // A default password: refused from a store that others can read.
-std::string secretSetting(const std::string& name) {
-  std::string value = textSetting(name, "");
-  if (value.empty()) return value;
-  struct stat st{};
-  std::string path = zereg::RegistryPath();
-  if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-    OMMessage m(250L);
-    m.addArgument(path);
-    m.addArgument(name);
-    throwOMMessage(m, OMMessage::where(__FILE__, __LINE__));
-  }
-  return value;
+std::string secretSetting(const std::string& name)
+{
+    std::string value = textSetting(name, "");
+    if (value.empty())
+        return value;
+    struct stat st { };
+    std::string path = zereg::RegistryPath();
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+        OMMessage m(250L);
+        m.addArgument(path);
+        m.addArgument(name);
+        throwOMMessage(m, OMMessage::where(__FILE__, __LINE__));
+    }
+    return value;
 }
 
 }  // namespace
 
-std::string settingsKey() {
-  std::string path = zereg::RegistryPath();
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0))
-    throwOMMessage(OMMessage(86L), OMMessage::where(__FILE__, __LINE__));
-  return kObjectManagerKey;
+std::string settingsKey()
+{
+    std::string path = zereg::RegistryPath();
+    struct stat st { };
+    if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0))
+        throwOMMessage(OMMessage(86L), OMMessage::where(__FILE__, __LINE__));
+    return kObjectManagerKey;
 }
 
-long numberSetting(const std::string& name, long defaultValue) {
-  std::optional<std::string> v = zereg::QueryValue(settingsKey(), name, kTextArea);
-  if (!v || v->empty()) return defaultValue;
-  errno = 0;
-  char* end = nullptr;
-  long long x = std::strtoll(v->c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || x < INT32_MIN || x > UINT32_MAX) return defaultValue;
-  return static_cast<long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(x)));
+long numberSetting(const std::string& name, long defaultValue)
+{
+    std::optional<std::string> v = zereg::QueryValue(settingsKey(), name, kTextArea);
+    if (!v || v->empty())
+        return defaultValue;
+    errno = 0;
+    char* end = nullptr;
+    long long x = std::strtoll(v->c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || x < INT32_MIN || x > UINT32_MAX)
+        return defaultValue;
+    return static_cast<long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(x)));
 }
 
-std::string textSetting(const std::string& name, const std::string& defaultValue) {
-  return zereg::QueryValue(settingsKey(), name, kTextArea).value_or(defaultValue);
+std::string textSetting(const std::string& name, const std::string& defaultValue)
+{
+    return zereg::QueryValue(settingsKey(), name, kTextArea).value_or(defaultValue);
 }
 
-std::string registryString(const std::string& name) { return textSetting(name, ""); }
-
-void readSettings() {
-  OMSettings s;
-  s.autoCommit = numberSetting("auto commit", 0);
-  s.profileSQL = numberSetting("profile SQL", 0);
-  s.allowContinueOnError = numberSetting("allow continue on error", 0);
-  s.zaskOn = numberSetting("zask on", 0);
-  s.sqlTraceFile = textSetting("SQL trace file", "");
-  table() = s;
+std::string registryString(const std::string& name)
+{
+    return textSetting(name, "");
 }
 
-const OMSettings& omSettings() { return table(); }
+void readSettings()
+{
+    OMSettings s;
+    s.autoCommit = numberSetting("auto commit", 0);
+    s.profileSQL = numberSetting("profile SQL", 0);
+    s.allowContinueOnError = numberSetting("allow continue on error", 0);
+    s.zaskOn = numberSetting("zask on", 0);
+    s.sqlTraceFile = textSetting("SQL trace file", "");
+    table() = s;
+}
 
-bool isDPKSimplified() { return textSetting("DPK_SIMPLIFIED", "FALSE") == "TRUE"; }
+const OMSettings& omSettings()
+{
+    return table();
+}
 
-std::string defaultOSUsername() { return textSetting("Default OS Username", ""); }
-std::string defaultOSPassword() { return secretSetting("Default OS Password"); }
-std::string defaultDBUsername() { return textSetting("Default DB Username", ""); }
-std::string defaultDBPassword() { return secretSetting("Default DB Password"); }
-std::string defaultInternalPassword() { return secretSetting("Default Internal Password"); }
+bool isDPKSimplified()
+{
+    return textSetting("DPK_SIMPLIFIED", "FALSE") == "TRUE";
+}
+
+std::string defaultOSUsername()
+{
+    return textSetting("Default OS Username", "");
+}
+std::string defaultOSPassword()
+{
+    return secretSetting("Default OS Password");
+}
+std::string defaultDBUsername()
+{
+    return textSetting("Default DB Username", "");
+}
+std::string defaultDBPassword()
+{
+    return secretSetting("Default DB Password");
+}
+std::string defaultInternalPassword()
+{
+    return secretSetting("Default Internal Password");
+}
 
 // The console's own reader: one place decides how the directory is read.
-std::string consoleDirectory() { return zeconsole::ConsoleDirectory(); }
+std::string consoleDirectory()
+{
+    return zeconsole::ConsoleDirectory();
+}

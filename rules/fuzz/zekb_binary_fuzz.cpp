@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
         zekb::Check_binary_image(data, size, "fuzz input");
-    } catch (const ZEEX_Exception&) {
-    }
+    } catch (const ZEEX_Exception&) { }
     ZEMM_Message::Purge();
     return 0;
 }

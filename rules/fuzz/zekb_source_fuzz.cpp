@@ -19,8 +19,14 @@
 
 // SLEEP would stop the fuzzer for as long as the input asks: the target
 // sleeps not at all.
-extern "C" int nanosleep(const struct timespec*, struct timespec*) { return 0; }
-extern "C" int clock_nanosleep(clockid_t, int, const struct timespec*, struct timespec*) { return 0; }
+extern "C" int nanosleep(const struct timespec*, struct timespec*)
+{
+    return 0;
+}
+extern "C" int clock_nanosleep(clockid_t, int, const struct timespec*, struct timespec*)
+{
+    return 0;
+}
 
 namespace {
 
@@ -53,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZEKB_Engine::Run_budget(kStatementBudget, kMillisecondBudget);
     try {
         ZEKB_Engine::Execute_buffer(ZEST_String(text.c_str()));
-    } catch (const ZEEX_Exception&) {
-    }
+    } catch (const ZEEX_Exception&) { }
     ZEKB_Engine::Run_budget(0, 0);
     // Back to a clean engine for the next input; restricted mode may not
     // be lifted by anything the input did.
@@ -64,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZEKB_Engine::Reset_stack();
         ZEKB_Engine::Drop_variables(0);
         ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
-    } catch (const ZEEX_Exception&) {
-    }
+    } catch (const ZEEX_Exception&) { }
     ZEMM_Message::Purge();
     return 0;
 }

@@ -10,18 +10,18 @@
 
 class ZEKBBreak : public ZEEX_Exception {
 public:
-    ZEKBBreak() : ZEEX_Exception(0) {}
+    ZEKBBreak() : ZEEX_Exception(0) { }
 };
 
 class ZEKBContinue : public ZEEX_Exception {
 public:
-    ZEKBContinue() : ZEEX_Exception(0) {}
+    ZEKBContinue() : ZEEX_Exception(0) { }
 };
 
 // RETURN: the returned value lies on top of the operand stack.
 class ZEKBFunctionExit : public ZEEX_Exception {
 public:
-    ZEKBFunctionExit() : ZEEX_Exception(0) {}
+    ZEKBFunctionExit() : ZEEX_Exception(0) { }
 };
 
 #endif

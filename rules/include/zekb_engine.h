@@ -50,8 +50,8 @@ enum zekb_engine_type_t {
 // signalled before it was thrown (7031 by default).
 class ZEKBRuntimeError : public ZEEX_Exception {
 public:
-    ZEKBRuntimeError() : ZEEX_Exception(7031) {}
-    explicit ZEKBRuntimeError(long status) : ZEEX_Exception(status) {}
+    ZEKBRuntimeError() : ZEEX_Exception(7031) { }
+    explicit ZEKBRuntimeError(long status) : ZEEX_Exception(status) { }
 };
 
 // Debugger callbacks of a GUI host.
@@ -151,9 +151,8 @@ public:
     // recreated) named name under parent, positioned on source's current
     // element (8006 when the new one has fewer elements). With copy_values
     // the values of a scalar source are copied element by element.
-    static ZEKB_Var_c* Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* parent,
-                                          const ZEST_String& name, zekb_scope_t scope,
-                                          long elements, long copy_values);
+    static ZEKB_Var_c* Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* parent, const ZEST_String& name,
+                                          zekb_scope_t scope, long elements, long copy_values);
     // Ends every call frame, destroys the aliases, then every top-level
     // variable (all != 0) or every one that is not permanent (all == 0).
     static void Drop_variables(long all);
@@ -195,11 +194,11 @@ public:
     static ZEKB_Var_c* Locate_typedef(const ZEST_String& name);
     // Makes a variable of datatype (0-7; any other: null) with count
     // elements; errors as the variable constructor.
-    static ZEKB_Var_c* Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                                 zekb_dt_e datatype, long count);
+    static ZEKB_Var_c* Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, zekb_dt_e datatype,
+                                 long count);
     // Status forms: 7083, or the status of the ZEEX_Exception raised inside.
-    static long Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                               zekb_dt_e datatype, long count, ZEKB_Var_c** out);
+    static long Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, zekb_dt_e datatype,
+                               long count, ZEKB_Var_c** out);
     static long Dealloc_variable(ZEKB_Var_c* variable);
     static long Dealloc_variable(const ZEST_String& name);
     static void Dealloc_var(const ZEST_String& name);
@@ -472,8 +471,7 @@ protected:
     // Splits name at its first "::" (no "::": all of it, and empty).
     static void Parse_rule_name(const ZEST_String& name, ZEST_String& first, ZEST_String& second);
     // 1 when each pattern part is "*" or equal to the name's part.
-    static long Match_rule_name(const ZEST_String& name, const ZEST_String& first,
-                                const ZEST_String& second);
+    static long Match_rule_name(const ZEST_String& name, const ZEST_String& first, const ZEST_String& second);
     // 1 when a record named name exists; then, with allow_existing 0,
     // message 8000 (name) and ZEKBRuntimeError 8000.
     static long Check_rule_name(const ZEST_String& name, long allow_existing);
@@ -616,8 +614,7 @@ protected:
     // node (opcode 5), or the text of the variable after "*" (opcode 223).
     static void Extract_rule_name(ZEST_String& name, zepr_tree* node);
     // Records a package; 8038 when one of that name is recorded.
-    static void Setup_package(const ZEST_String& library, const ZEST_String& package,
-                              zekb_package_entry entry);
+    static void Setup_package(const ZEST_String& library, const ZEST_String& package, zekb_package_entry entry);
     // ADD_PACKAGE, ENABLE_PACKAGE and DISABLE_PACKAGE.
     static void Package_support(zepr_tree* node);
     // The package listing (messages 8050, 8062 per package, 8061).

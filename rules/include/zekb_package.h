@@ -17,8 +17,7 @@ class ZEKB_Package : public ZEEL_Element {
 public:
     ZEKB_Package(const ZEST_String& package, const ZEST_String& library, zekb_package_entry entry)
         : m_package(package), m_library(library), m_entry(entry)
-    {
-    }
+    { }
     ZEKB_Package(const ZEKB_Package&) = default;
     ZEKB_Package& operator=(const ZEKB_Package&) = default;
     ~ZEKB_Package() override = default;

@@ -31,13 +31,13 @@ struct zekb_dcache_s;
 
 // Datatype codes (Datatype()).
 enum zekb_dt_e {
-    ZEKB_DT_INT = 0,     // ZEKB_Int_c, "ze_int_t": signed 32-bit
-    ZEKB_DT_UINT = 1,    // ZEKB_Uint_c, "ze_uns_t": unsigned 32-bit
-    ZEKB_DT_FLOAT = 2,   // ZEKB_Float_c, "ze_float_t": double
-    ZEKB_DT_DATE = 3,    // ZEKB_Date_c, "ze_date_t": owned ZEDT_Date
+    ZEKB_DT_INT = 0,  // ZEKB_Int_c, "ze_int_t": signed 32-bit
+    ZEKB_DT_UINT = 1,  // ZEKB_Uint_c, "ze_uns_t": unsigned 32-bit
+    ZEKB_DT_FLOAT = 2,  // ZEKB_Float_c, "ze_float_t": double
+    ZEKB_DT_DATE = 3,  // ZEKB_Date_c, "ze_date_t": owned ZEDT_Date
     ZEKB_DT_HANDLE = 4,  // ZEKB_Handle_c, "ze_handle_t": opaque pointer
     ZEKB_DT_STRING = 5,  // ZEKB_Str_c, "ze_char_t": owned ZEST_String
-    ZEKB_DT_ROWID = 6,   // ZEKB_RowId_c, "ze_rowid_t": 16 bytes
+    ZEKB_DT_ROWID = 6,  // ZEKB_RowId_c, "ze_rowid_t": 16 bytes
     ZEKB_DT_STRUCT = 7,  // ZEKB_Struct_c, "structure": data in its fields
 };
 
@@ -46,20 +46,20 @@ enum zekb_alias_e { ZEKB_ALIAS = 0 };
 
 // Scope codes (Scope()).
 using zekb_scope_t = signed char;
-constexpr zekb_scope_t ZEKB_SCOPE_TEMP = -1;       // temporary
-constexpr zekb_scope_t ZEKB_SCOPE_LOCAL = -2;      // LOCAL: the current call frame's
-constexpr zekb_scope_t ZEKB_SCOPE_GLOBAL = -3;     // GLOBAL
+constexpr zekb_scope_t ZEKB_SCOPE_TEMP = -1;  // temporary
+constexpr zekb_scope_t ZEKB_SCOPE_LOCAL = -2;  // LOCAL: the current call frame's
+constexpr zekb_scope_t ZEKB_SCOPE_GLOBAL = -3;  // GLOBAL
 constexpr zekb_scope_t ZEKB_SCOPE_PERMANENT = -4;  // PERMANENT: stored as -3 + flag
 
 // Flag bits (Flags()).
-constexpr unsigned char ZEKB_F_TEMP = 0x01;        // temporary (Deallocate_tmp frees it)
-constexpr unsigned char ZEKB_F_DCACHED = 0x02;     // data block from the data pool
-constexpr unsigned char ZEKB_F_TYPEDEF = 0x04;     // type definition: no data
-constexpr unsigned char ZEKB_F_PERMANENT = 0x08;   // survives Drop_variables(0)
+constexpr unsigned char ZEKB_F_TEMP = 0x01;  // temporary (Deallocate_tmp frees it)
+constexpr unsigned char ZEKB_F_DCACHED = 0x02;  // data block from the data pool
+constexpr unsigned char ZEKB_F_TYPEDEF = 0x04;  // type definition: no data
+constexpr unsigned char ZEKB_F_PERMANENT = 0x08;  // survives Drop_variables(0)
 constexpr unsigned char ZEKB_F_HIDDEN_TMP = 0x10;  // temporary bit parked by Hide_tmp
-constexpr unsigned char ZEKB_F_ALIAS = 0x20;       // alias: owns no data, no table entry
-constexpr unsigned char ZEKB_F_FRAME_LOCAL = 0x40; // listed in a call frame's locals
-constexpr unsigned char ZEKB_F_SPARE = 0x80;       // interpreter temporary: kept as a spare on release
+constexpr unsigned char ZEKB_F_ALIAS = 0x20;  // alias: owns no data, no table entry
+constexpr unsigned char ZEKB_F_FRAME_LOCAL = 0x40;  // listed in a call frame's locals
+constexpr unsigned char ZEKB_F_SPARE = 0x80;  // interpreter temporary: kept as a spare on release
 
 // Most fields of one structure, and most elements of one variable.
 constexpr int ZEKB_MAX_FIELDS = 128;
@@ -79,8 +79,8 @@ public:
     // variable that is not permanent, made while a rule runs, is listed in
     // the current call frame's locals and dies with that call. The data block
     // is zero-filled; a type definition has none. The engine must be running.
-    ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long length,
-               long elements, long is_typedef);
+    ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long length, long elements,
+               long is_typedef);
     // An alias of source: the same data, name, id, position and type, no
     // parent, flags of the source plus alias and temporary. An alias of a
     // structure has aliases of its fields (parented by the new alias).
@@ -162,15 +162,18 @@ public:
 
     // ---- Arithmetic in place on the current element. Integer Divide and Mod
     // by zero (and INT_MIN / -1) store nothing, signal 8011 and raise it.
-#define ZEKB_VAR_OPERATION(op)                \
-    virtual void op(const ZEST_String& value); \
-    virtual void op(ze_rowid_t* value);        \
-    virtual void op(const ZEDT_Date& value);   \
-    virtual void op(double value);             \
-    virtual void op(unsigned long value);      \
-    virtual void op(long value);               \
-    virtual void op(ZEKB_Var_c* value);        \
-    void op(int value) { op(static_cast<long>(value)); }
+#define ZEKB_VAR_OPERATION(op)                                                                                         \
+    virtual void op(const ZEST_String& value);                                                                         \
+    virtual void op(ze_rowid_t* value);                                                                                \
+    virtual void op(const ZEDT_Date& value);                                                                           \
+    virtual void op(double value);                                                                                     \
+    virtual void op(unsigned long value);                                                                              \
+    virtual void op(long value);                                                                                       \
+    virtual void op(ZEKB_Var_c* value);                                                                                \
+    void op(int value)                                                                                                 \
+    {                                                                                                                  \
+        op(static_cast<long>(value));                                                                                  \
+    }
     ZEKB_VAR_OPERATION(Power)
     ZEKB_VAR_OPERATION(Mod)
     ZEKB_VAR_OPERATION(Shift_left)
@@ -201,31 +204,106 @@ public:
     virtual ZEKB_Var_c* Find_field(const ZEST_String& name);
 
     // ---- Accessors.
-    zekb_dt_e Datatype() const { return m_datatype; }
-    ZEKB_Var_c* Fields(long i) const { return m_fields[i]; }
-    short Fp() const { return m_fp; }
-    long Id() const { return m_id; }
-    unsigned long Len() const { return m_len; }
-    long Subtype() const { return m_subtype; }
-    void Subtype(long subtype) { m_subtype = subtype; }
-    zekb_scope_t Scope() const { return m_scope; }
-    unsigned char Flags() const { return m_flags; }
-    const ZEST_String& Name() const { return *m_name; }
-    ZEST_String* Name_ptr() const { return m_name; }
-    void Name_ptr(ZEST_String* name) { m_name = name; }
-    ZEKB_Var_c* Parent() const { return m_parent; }
-    char* Data() const { return m_data; }
-    char* Permanent() const { return m_permanent; }
-    unsigned short Array_elements() const { return m_array_elements; }
-    long Data_elements() const { return m_data_elements; }
-    unsigned short Element() const { return m_element; }
-    long Is_temp() const { return m_flags & ZEKB_F_TEMP; }
-    long Is_dcached() const { return m_flags & ZEKB_F_DCACHED; }
-    long Is_typedef() const { return m_flags & ZEKB_F_TYPEDEF; }
-    long Is_permanent() const { return m_flags & ZEKB_F_PERMANENT; }
-    long Is_alias() const { return m_flags & ZEKB_F_ALIAS; }
-    long Is_local() const { return (m_flags & (ZEKB_F_TEMP | ZEKB_F_PERMANENT)) == 0; }
-    long Is_array() const { return m_array_elements > 1; }
+    zekb_dt_e Datatype() const
+    {
+        return m_datatype;
+    }
+    ZEKB_Var_c* Fields(long i) const
+    {
+        return m_fields[i];
+    }
+    short Fp() const
+    {
+        return m_fp;
+    }
+    long Id() const
+    {
+        return m_id;
+    }
+    unsigned long Len() const
+    {
+        return m_len;
+    }
+    long Subtype() const
+    {
+        return m_subtype;
+    }
+    void Subtype(long subtype)
+    {
+        m_subtype = subtype;
+    }
+    zekb_scope_t Scope() const
+    {
+        return m_scope;
+    }
+    unsigned char Flags() const
+    {
+        return m_flags;
+    }
+    const ZEST_String& Name() const
+    {
+        return *m_name;
+    }
+    ZEST_String* Name_ptr() const
+    {
+        return m_name;
+    }
+    void Name_ptr(ZEST_String* name)
+    {
+        m_name = name;
+    }
+    ZEKB_Var_c* Parent() const
+    {
+        return m_parent;
+    }
+    char* Data() const
+    {
+        return m_data;
+    }
+    char* Permanent() const
+    {
+        return m_permanent;
+    }
+    unsigned short Array_elements() const
+    {
+        return m_array_elements;
+    }
+    long Data_elements() const
+    {
+        return m_data_elements;
+    }
+    unsigned short Element() const
+    {
+        return m_element;
+    }
+    long Is_temp() const
+    {
+        return m_flags & ZEKB_F_TEMP;
+    }
+    long Is_dcached() const
+    {
+        return m_flags & ZEKB_F_DCACHED;
+    }
+    long Is_typedef() const
+    {
+        return m_flags & ZEKB_F_TYPEDEF;
+    }
+    long Is_permanent() const
+    {
+        return m_flags & ZEKB_F_PERMANENT;
+    }
+    long Is_alias() const
+    {
+        return m_flags & ZEKB_F_ALIAS;
+    }
+    long Is_local() const
+    {
+        return (m_flags & (ZEKB_F_TEMP | ZEKB_F_PERMANENT)) == 0;
+    }
+    long Is_array() const
+    {
+        return m_array_elements > 1;
+    }
 
     // Selects element index (8006 when outside 0 .. dimension-1) and
     // recomputes the data address; returns the index.
@@ -265,10 +343,22 @@ public:
     char* Get_data_cache(long size);
 
     // The predefined true and false variables answered by comparisons.
-    static ZEKB_Var_c* True() { return m_true; }
-    static ZEKB_Var_c* False() { return m_false; }
-    static void True(ZEKB_Var_c* v) { m_true = v; }
-    static void False(ZEKB_Var_c* v) { m_false = v; }
+    static ZEKB_Var_c* True()
+    {
+        return m_true;
+    }
+    static ZEKB_Var_c* False()
+    {
+        return m_false;
+    }
+    static void True(ZEKB_Var_c* v)
+    {
+        m_true = v;
+    }
+    static void False(ZEKB_Var_c* v)
+    {
+        m_false = v;
+    }
 
     static ZEKB_Var_c* m_true;
     static ZEKB_Var_c* m_false;
@@ -286,13 +376,19 @@ protected:
     ZEKB_Var_c(zekb_dt_e type, unsigned long length);
 
     // The element of this variable's block at index i (no checks).
-    char* Element_data(long i) const { return m_permanent + m_len * static_cast<unsigned long>(i); }
+    char* Element_data(long i) const
+    {
+        return m_permanent + m_len * static_cast<unsigned long>(i);
+    }
     // Gives the data block back (pool or heap) and forgets it.
     void Free_data();
     // Removes this variable from the call frame's locals it is listed in.
     void Unlist_local();
     // 8015 raised for another variable (the operand of an operation).
-    [[noreturn]] static void Invalid_operand(ZEKB_Var_c* other) { other->Invalid(); }
+    [[noreturn]] static void Invalid_operand(ZEKB_Var_c* other)
+    {
+        other->Invalid();
+    }
 
     long m_id = 0;
     long m_subtype = 0;
@@ -322,20 +418,19 @@ protected:
 // shifts take their count modulo 32 (Shift_right is arithmetic).
 class ZEKB_Int_c : public ZEKB_Var_c {
 public:
-    ZEKB_Int_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-               long is_typedef);
-    ZEKB_Int_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Int_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Int_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     // A temporary holding value (0 by default).
     explicit ZEKB_Int_c(long value = 0);
     ~ZEKB_Int_c() override = default;
 
-    using ZEKB_Var_c::Set;
+    using ZEKB_Var_c::Add;
+    using ZEKB_Var_c::Divide;
     using ZEKB_Var_c::Mod;
+    using ZEKB_Var_c::Multiply;
+    using ZEKB_Var_c::Set;
     using ZEKB_Var_c::Shift_left;
     using ZEKB_Var_c::Shift_right;
-    using ZEKB_Var_c::Multiply;
-    using ZEKB_Var_c::Divide;
-    using ZEKB_Var_c::Add;
     using ZEKB_Var_c::Subtract;
     long Is_int() const override { return 1; }
     long Is_numeric() const override { return 1; }
@@ -362,11 +457,11 @@ public:
     void Inc() override;
     void Dec() override;
     void Clear() override;
-#define ZEKB_INT_OPERATION(op)                         \
-    void op(const ZEST_String& value) override;        \
-    void op(double value) override;                    \
-    void op(unsigned long value) override;             \
-    void op(long value) override;                      \
+#define ZEKB_INT_OPERATION(op)                                                                                         \
+    void op(const ZEST_String& value) override;                                                                        \
+    void op(double value) override;                                                                                    \
+    void op(unsigned long value) override;                                                                             \
+    void op(long value) override;                                                                                      \
     void op(ZEKB_Var_c* value) override;
     ZEKB_INT_OPERATION(Mod)
     ZEKB_INT_OPERATION(Shift_left)
@@ -381,7 +476,10 @@ public:
     void Deallocate_tmp() override;
 
 private:
-    int32_t& Value() const { return *reinterpret_cast<int32_t*>(m_data); }
+    int32_t& Value() const
+    {
+        return *reinterpret_cast<int32_t*>(m_data);
+    }
     enum Op { kMod, kShl, kShr, kMul, kDiv, kAdd, kSub, kAnd, kOr };
     void Apply(Op op, int32_t operand);
 };
@@ -390,19 +488,18 @@ private:
 // (logical) Shift_right; a variable operand is read through its Uint().
 class ZEKB_Uint_c : public ZEKB_Var_c {
 public:
-    ZEKB_Uint_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                long is_typedef);
-    ZEKB_Uint_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Uint_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Uint_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     explicit ZEKB_Uint_c(unsigned long value = 0);
     ~ZEKB_Uint_c() override = default;
 
-    using ZEKB_Var_c::Set;
+    using ZEKB_Var_c::Add;
+    using ZEKB_Var_c::Divide;
     using ZEKB_Var_c::Mod;
+    using ZEKB_Var_c::Multiply;
+    using ZEKB_Var_c::Set;
     using ZEKB_Var_c::Shift_left;
     using ZEKB_Var_c::Shift_right;
-    using ZEKB_Var_c::Multiply;
-    using ZEKB_Var_c::Divide;
-    using ZEKB_Var_c::Add;
     using ZEKB_Var_c::Subtract;
     long Is_uint() const override { return 1; }
     long Is_numeric() const override { return 1; }
@@ -443,7 +540,10 @@ public:
     void Deallocate_tmp() override;
 
 private:
-    uint32_t& Value() const { return *reinterpret_cast<uint32_t*>(m_data); }
+    uint32_t& Value() const
+    {
+        return *reinterpret_cast<uint32_t*>(m_data);
+    }
     enum Op { kMod, kShl, kShr, kMul, kDiv, kAdd, kSub, kAnd, kOr };
     void Apply(Op op, uint32_t operand);
 };
@@ -451,16 +551,15 @@ private:
 // Double-precision floating numbers.
 class ZEKB_Float_c : public ZEKB_Var_c {
 public:
-    ZEKB_Float_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                 long is_typedef);
-    ZEKB_Float_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Float_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Float_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     explicit ZEKB_Float_c(double value = 0.0);
     ~ZEKB_Float_c() override = default;
 
-    using ZEKB_Var_c::Set;
-    using ZEKB_Var_c::Multiply;
-    using ZEKB_Var_c::Divide;
     using ZEKB_Var_c::Add;
+    using ZEKB_Var_c::Divide;
+    using ZEKB_Var_c::Multiply;
+    using ZEKB_Var_c::Set;
     using ZEKB_Var_c::Subtract;
     long Is_float() const override { return 1; }
     long Is_numeric() const override { return 1; }
@@ -486,11 +585,11 @@ public:
     void Inc() override;
     void Dec() override;
     void Clear() override;
-#define ZEKB_FLOAT_OPERATION(op)                \
-    void op(const ZEST_String& value) override; \
-    void op(double value) override;             \
-    void op(unsigned long value) override;      \
-    void op(long value) override;               \
+#define ZEKB_FLOAT_OPERATION(op)                                                                                       \
+    void op(const ZEST_String& value) override;                                                                        \
+    void op(double value) override;                                                                                    \
+    void op(unsigned long value) override;                                                                             \
+    void op(long value) override;                                                                                      \
     void op(ZEKB_Var_c* value) override;
     ZEKB_FLOAT_OPERATION(Multiply)
     ZEKB_FLOAT_OPERATION(Divide)
@@ -500,15 +599,17 @@ public:
     void Deallocate_tmp() override;
 
 private:
-    double& Value() const { return *reinterpret_cast<double*>(m_data); }
+    double& Value() const
+    {
+        return *reinterpret_cast<double*>(m_data);
+    }
 };
 
 // Texts: every element owns a ZEST_String.
 class ZEKB_Str_c : public ZEKB_Var_c {
 public:
-    ZEKB_Str_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-               long is_typedef);
-    ZEKB_Str_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Str_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Str_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     // A temporary holding an empty text.
     ZEKB_Str_c();
     // A temporary holding its own copy of value.
@@ -558,17 +659,16 @@ private:
 // Dates: every element owns a ZEDT_Date, unset (missing) until assigned.
 class ZEKB_Date_c : public ZEKB_Var_c {
 public:
-    ZEKB_Date_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                long is_typedef);
-    ZEKB_Date_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Date_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Date_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     // A temporary: the current time, marked missing.
     ZEKB_Date_c();
     // A temporary holding a copy of value.
     explicit ZEKB_Date_c(const ZEDT_Date& value);
     ~ZEKB_Date_c() override;
 
-    using ZEKB_Var_c::Set;
     using ZEKB_Var_c::Date;
+    using ZEKB_Var_c::Set;
     long Is_date() const override { return 1; }
     ZEKB_Var_c* Alias() override;
     void Set(ZEKB_Var_c* value) override;
@@ -595,9 +695,8 @@ private:
 // Row ids: sixteen bytes; only equality comparisons.
 class ZEKB_RowId_c : public ZEKB_Var_c {
 public:
-    ZEKB_RowId_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                 long is_typedef);
-    ZEKB_RowId_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_RowId_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_RowId_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     // A temporary holding a copy of *value (null: sixteen zero bytes).
     explicit ZEKB_RowId_c(ze_rowid_t* value = nullptr);
     ~ZEKB_RowId_c() override = default;
@@ -618,9 +717,8 @@ public:
 // Opaque handles of package libraries.
 class ZEKB_Handle_c : public ZEKB_Var_c {
 public:
-    ZEKB_Handle_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                  long is_typedef);
-    ZEKB_Handle_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) {}
+    ZEKB_Handle_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
+    ZEKB_Handle_c(ZEKB_Var_c* source, zekb_alias_e kind) : ZEKB_Var_c(source, kind) { }
     explicit ZEKB_Handle_c(void* value = nullptr);
     ~ZEKB_Handle_c() override = default;
 
@@ -648,8 +746,7 @@ private:
 // Structures: no data of their own; at most 128 fields, owned.
 class ZEKB_Struct_c : public ZEKB_Var_c {
 public:
-    ZEKB_Struct_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
-                  long is_typedef);
+    ZEKB_Struct_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef);
     ZEKB_Struct_c(ZEKB_Var_c* source, zekb_alias_e kind);
     ~ZEKB_Struct_c() override;
 
@@ -665,7 +762,7 @@ public:
     void Clear() override;
     ZEKB_Var_c* Find_field(const ZEST_String& name) override;
     // Does nothing.
-    void Copy_permanent(ZEKB_Var_c*) {}
+    void Copy_permanent(ZEKB_Var_c*) { }
 };
 
 #endif

@@ -207,8 +207,8 @@ uint16_t Get16(const unsigned char* p)
 
 uint32_t Get32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+        (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint64_t Get64(const unsigned char* p)
@@ -228,9 +228,7 @@ void Encode(std::string& out, const zepr_tree* tree)
     }
     Put16(out, tree->count);
     switch (tree->count) {
-    case ZEPR_LEAF_INT:
-        Put32(out, static_cast<uint32_t>(tree->int_value));
-        break;
+    case ZEPR_LEAF_INT: Put32(out, static_cast<uint32_t>(tree->int_value)); break;
     case ZEPR_LEAF_FLOAT: {
         uint64_t bits = 0;
         std::memcpy(&bits, &tree->float_value, sizeof(bits));
@@ -243,8 +241,7 @@ void Encode(std::string& out, const zepr_tree* tree)
         out.append(text.data(), text.size());
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -323,8 +320,7 @@ class Tree_reader {
 public:
     Tree_reader(const Image& image, std::size_t position, std::size_t end)
         : m_data(image.data()), m_position(position), m_end(end)
-    {
-    }
+    { }
 
     std::size_t Position() const { return m_position; }
     std::size_t Left() const { return m_end - m_position; }
@@ -376,18 +372,13 @@ private:
         if (opcode == 0) {
             m_bytes += Node_bytes(0);
             switch (count) {
-            case ZEPR_LEAF_INT:
-                Take(4);
-                return Found::Other;
-            case ZEPR_LEAF_FLOAT:
-                Take(8);
-                return Found::Other;
+            case ZEPR_LEAF_INT: Take(4); return Found::Other;
+            case ZEPR_LEAF_FLOAT: Take(8); return Found::Other;
             case ZEPR_LEAF_STRING:
                 Take(U32());
                 m_bytes += kStringBytes;
                 return Found::Name;
-            default:
-                Corrupt();
+            default: Corrupt();
             }
         }
         const zepr_node_shape* shape = Shapes().Find(opcode);
@@ -398,7 +389,7 @@ private:
         for (unsigned i = 0; i < count; ++i) {
             const Found found = Measure(depth + 1);
             const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
-                                ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
+                ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
             if (wanted && found != Found::Name)
                 Corrupt();
             if (zekb::Is_target_child(opcode, i) && found != Found::Reference)
@@ -577,7 +568,7 @@ void ZEKB_Engine::Open_binary(const ZEST_String& name, const char* mode)
     const int fd = open(name.Text(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         Log_file_error(0, name);
-    struct stat info {};
+    struct stat info { };
     bool ok = fstat(fd, &info) == 0;
     if (ok && !S_ISREG(info.st_mode)) {
         ok = false;

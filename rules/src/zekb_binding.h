@@ -24,14 +24,14 @@ namespace zekb {
 
 struct Binding {
     const zepr_tree* leaf = nullptr;  // the leaf this record serves (its tag names it)
-    ZEKB_Var_c* parent = nullptr;     // the structure looked in; null for a top-level name
-    ZEKB_Var_c* found = nullptr;      // the variable (not for an argument)
+    ZEKB_Var_c* parent = nullptr;  // the structure looked in; null for a top-level name
+    ZEKB_Var_c* found = nullptr;  // the variable (not for an argument)
     const zepr_tree* definition = nullptr;  // argument: the called definition
-    unsigned long rules_epoch = 0;    // argument: the rule table's epoch
-    unsigned long level_epoch = 0;    // the epoch of the level looked at
+    unsigned long rules_epoch = 0;  // argument: the rule table's epoch
+    unsigned long level_epoch = 0;  // the epoch of the level looked at
     unsigned long global_epoch = 0;
-    long level = 0;                   // that level (the frame level, or the structure's)
-    int argument = -1;                // >= 0: the index of the frame's argument
+    long level = 0;  // that level (the frame level, or the structure's)
+    int argument = -1;  // >= 0: the index of the frame's argument
 };
 
 // Index 0 is no binding; tags 1 .. kBindings-1 are handed out in turn.

@@ -100,10 +100,22 @@ ZEKB_Var_c* ZEKB_Cache::Take_spare()
 // ---------------------------------------------------------------------------
 // Alloc_tmp_*
 
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int() { return Take(m_int_cache, ZEKB_DT_INT); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_uint() { return Take(m_uint_cache, ZEKB_DT_UINT); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_float() { return Take(m_float_cache, ZEKB_DT_FLOAT); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string() { return Take(m_string_cache, ZEKB_DT_STRING); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int()
+{
+    return Take(m_int_cache, ZEKB_DT_INT);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_uint()
+{
+    return Take(m_uint_cache, ZEKB_DT_UINT);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_float()
+{
+    return Take(m_float_cache, ZEKB_DT_FLOAT);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string()
+{
+    return Take(m_string_cache, ZEKB_DT_STRING);
+}
 
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int(long v)
 {
@@ -133,12 +145,30 @@ ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string(const ZEST_String& v)
     return t;
 }
 
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date() { return new ZEKB_Date_c(); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date(const ZEDT_Date& v) { return new ZEKB_Date_c(v); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle() { return new ZEKB_Handle_c(nullptr); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle(void* v) { return new ZEKB_Handle_c(v); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid() { return new ZEKB_RowId_c(nullptr); }
-ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid(ze_rowid_t* v) { return new ZEKB_RowId_c(v); }
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date()
+{
+    return new ZEKB_Date_c();
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_date(const ZEDT_Date& v)
+{
+    return new ZEKB_Date_c(v);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle()
+{
+    return new ZEKB_Handle_c(nullptr);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_handle(void* v)
+{
+    return new ZEKB_Handle_c(v);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid()
+{
+    return new ZEKB_RowId_c(nullptr);
+}
+ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_rowid(ze_rowid_t* v)
+{
+    return new ZEKB_RowId_c(v);
+}
 
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_var(zekb_dt_e t)
 {
@@ -235,7 +265,10 @@ ZEKB_Var_c* ZEKB_Engine::Temp_float(double v)
     return t;
 }
 
-ZEKB_Var_c* ZEKB_Engine::Temp_string() { return Temp_var(ZEKB_DT_STRING); }
+ZEKB_Var_c* ZEKB_Engine::Temp_string()
+{
+    return Temp_var(ZEKB_DT_STRING);
+}
 
 ZEKB_Var_c* ZEKB_Engine::Temp_string(const ZEST_String& v)
 {

@@ -70,8 +70,7 @@ private:
 void Name_current_frame()
 {
     static const ZEST_String kInteractive("interactive");
-    rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record
-                                     : nullptr;
+    rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record : nullptr;
     ZEKB_Engine::m_rule_in_progress = r;
     ZEKB_Engine::m_proc_name->Set(r && r->name ? *r->name : kInteractive);
 }
@@ -102,7 +101,7 @@ bool Is_frame_local(ZEKB_Var_c* v)
 // ---------------------------------------------------------------------------
 // ZEKB_Link
 
-ZEKB_Link::ZEKB_Link() : m_return(ZEKB_Engine::No_action()) {}
+ZEKB_Link::ZEKB_Link() : m_return(ZEKB_Engine::No_action()) { }
 
 void ZEKB_Link::Set_return(ZEKB_Var_c* value)
 {
@@ -257,8 +256,7 @@ bool Names(const ZEST_String& full, const zepr_tree* callee)
         return Same(text, first);
     const std::string_view second = callee->Child(1)->string_value->View();
     return text.size() == first.size() + 2 + second.size() && Same(text.substr(0, first.size()), first) &&
-           text[first.size()] == ':' && text[first.size() + 1] == ':' &&
-           Same(text.substr(first.size() + 2), second);
+        text[first.size()] == ':' && text[first.size() + 1] == ':' && Same(text.substr(first.size() + 2), second);
 }
 
 }  // namespace

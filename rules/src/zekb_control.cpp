@@ -38,16 +38,10 @@ Body_end Run_body(zepr_tree* body, ZEKB_Var_c** mark)
         return Body_end::Leave;
     }
     switch (zekb::g_transfer) {
-    case zekb::Transfer::None:
-        return Body_end::Next;
-    case zekb::Transfer::Continue:
-        zekb::g_transfer = zekb::Transfer::None;
-        return Body_end::Next;
-    case zekb::Transfer::Break:
-        zekb::g_transfer = zekb::Transfer::None;
-        return Body_end::Leave;
-    default:
-        return Body_end::Leave;
+    case zekb::Transfer::None: return Body_end::Next;
+    case zekb::Transfer::Continue: zekb::g_transfer = zekb::Transfer::None; return Body_end::Next;
+    case zekb::Transfer::Break: zekb::g_transfer = zekb::Transfer::None; return Body_end::Leave;
+    default: return Body_end::Leave;
     }
 }
 

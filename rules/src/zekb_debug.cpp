@@ -109,10 +109,12 @@ bool Is_resume_command(const zepr_tree* statement)
     const zepr_tree* inner = Inner(statement);
     for (const zepr_tree* t : {statement, inner}) {
         switch (t->opcode) {
-        case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
-            return true;
-        default:
-            break;
+        case ZEKB_OP_GO:
+        case ZEKB_OP_STEP_OVER:
+        case ZEKB_OP_STEP_INTO:
+        case ZEKB_OP_STEP_RETURN:
+        case ZEKB_OP_EXIT: return true;
+        default: break;
         }
     }
     return false;
@@ -143,16 +145,10 @@ ZEKB_Debug::ZEKB_Debug()
 }
 
 ZEKB_Debug::ZEKB_Debug(const ZEKB_Debug& other)
-    : ZEEL_Element(other),
-      m_name(other.m_name),
-      m_filename(other.m_filename),
-      m_max_breaks(other.m_max_breaks),
+    : ZEEL_Element(other), m_name(other.m_name), m_filename(other.m_filename), m_max_breaks(other.m_max_breaks),
       m_break_count(other.m_break_count),
       m_break_lines(new unsigned long[static_cast<std::size_t>(other.m_max_breaks)]()),
-      m_current_line(other.m_current_line),
-      m_hash(other.m_hash),
-      m_text(other.m_text),
-      m_line_count(other.m_line_count)
+      m_current_line(other.m_current_line), m_hash(other.m_hash), m_text(other.m_text), m_line_count(other.m_line_count)
 {
     std::copy(other.m_break_lines, other.m_break_lines + other.m_break_count, m_break_lines);
     m_breaks_set += m_break_count;
@@ -225,8 +221,7 @@ unsigned long ZEKB_Debug::Break_line(long i) const
 
 long ZEKB_Debug::Is_break(unsigned long line) const
 {
-    return std::find(m_break_lines, m_break_lines + m_break_count, line) != m_break_lines + m_break_count ? 1
-                                                                                                       : 0;
+    return std::find(m_break_lines, m_break_lines + m_break_count, line) != m_break_lines + m_break_count ? 1 : 0;
 }
 
 void ZEKB_Debug::Set_break(unsigned long line)
@@ -338,8 +333,7 @@ void ZEKB_Engine::Trace_line(zepr_tree* statement)
             return;
         }
     }
-    ZEFL_Hash* file = statement->source_hash ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash)
-                                             : nullptr;
+    ZEFL_Hash* file = statement->source_hash ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash) : nullptr;
     if (file) {
         const ZEST_String full = file->Filename();
         ZEST_String name;
@@ -539,9 +533,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
         if (!m_ignore_inline_debug)
             Debugger(statement);
         return;
-    case ZEKB_OP_GO:
-        m_step_count = m_step_in_progress = m_step_over = 0;
-        return;
+    case ZEKB_OP_GO: m_step_count = m_step_in_progress = m_step_over = 0; return;
     case ZEKB_OP_STEP_OVER:
         m_step_over = 1;
         if (m_debug_in_progress) {
@@ -564,43 +556,29 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
             m_step_count = m_step_in_progress = m_step_over = 0;
         }
         return;
-    case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE:
-        Set_break(statement);
-        return;
-    case ZEKB_OP_SET_BREAK_INLINE:
-        m_ignore_inline_debug = 0;
-        return;
-    case ZEKB_OP_CANCEL_BREAKS_INLINE:
-        m_ignore_inline_debug = 1;
-        return;
-    case ZEKB_OP_CANCEL_BREAKS_ALL:
-        Cancel_all_breaks(statement);
-        return;
+    case ZEKB_OP_SET_BREAK_BUFFER_LINE:
+    case ZEKB_OP_SET_BREAK_LINE: Set_break(statement); return;
+    case ZEKB_OP_SET_BREAK_INLINE: m_ignore_inline_debug = 0; return;
+    case ZEKB_OP_CANCEL_BREAKS_INLINE: m_ignore_inline_debug = 1; return;
+    case ZEKB_OP_CANCEL_BREAKS_ALL: Cancel_all_breaks(statement); return;
     case ZEKB_OP_LOAD_BUFFER: {
         const ZEST_String name = Buffer_text(statement->Child(0));
         if (statement->count > 1) {
             Load_buffer(name, Buffer_text(statement->Child(1)));
             return;
         }
-        if (ZEFL_Hash* file = statement->source_hash
-                                  ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash)
-                                  : nullptr)
+        if (ZEFL_Hash* file =
+                statement->source_hash ? ZEFL_IO_Channel::Filename_by_hash(statement->source_hash) : nullptr)
             Load_buffer(name, file->Filename());
         return;
     }
-    case ZEKB_OP_UNLOAD_BUFFER:
-        Drop_buffer(Buffer_text(statement->Child(0)));
-        return;
-    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE: case ZEKB_OP_CANCEL_BREAK_LINE:
-        Cancel_break(statement);
-        return;
-    case ZEKB_OP_GOTO_BUFFER: case ZEKB_OP_GOTO_LINE:
-        Goto_line(statement);
-        return;
-    case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
-        Push_arg(Temp_string(Buffer_text(statement)));
-        return;
-    default:
-        return;
+    case ZEKB_OP_UNLOAD_BUFFER: Drop_buffer(Buffer_text(statement->Child(0))); return;
+    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE:
+    case ZEKB_OP_CANCEL_BREAK_LINE: Cancel_break(statement); return;
+    case ZEKB_OP_GOTO_BUFFER:
+    case ZEKB_OP_GOTO_LINE: Goto_line(statement); return;
+    case ZEKB_OP_BUFFER_NAME:
+    case ZEKB_OP_CURRENT_BUFFER: Push_arg(Temp_string(Buffer_text(statement))); return;
+    default: return;
     }
 }

@@ -63,8 +63,8 @@ const ZEST_String& Declarator_name(zepr_tree* declarator)
 }
 
 // A type entry (TYPEDEF) of the class of code.
-ZEKB_Var_c* New_type_entry(zekb_dt_e code, ZEKB_Var_c* parent, const ZEST_String& name,
-                           zekb_scope_t scope, long elements)
+ZEKB_Var_c* New_type_entry(zekb_dt_e code, ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
+                           long elements)
 {
     switch (code) {
     case ZEKB_DT_INT: return new ZEKB_Int_c(parent, name, scope, elements, 1);
@@ -207,8 +207,8 @@ void zekb::Define_enumeration(zepr_tree* node)
             continue;  // the name after the braces declares nothing
         if (enumerator->count > 1)
             counter = ZEKB_Engine::Integer(enumerator->Child(1));
-        ZEKB_Var_c* v = ZEKB_Engine::Alloc_var(nullptr, *enumerator->Child(0)->string_value,
-                                               ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1);
+        ZEKB_Var_c* v =
+            ZEKB_Engine::Alloc_var(nullptr, *enumerator->Child(0)->string_value, ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1);
         v->Set(counter);
         counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
     }

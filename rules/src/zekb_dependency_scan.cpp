@@ -112,9 +112,7 @@ long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
             }
             break;
         }
-        default:
-            n = Examine_tree(child, record, n);
-            break;
+        default: n = Examine_tree(child, record, n); break;
         }
     }
     return n;
@@ -172,8 +170,7 @@ void Analyse(zepr_tree* tree, Analysis& a)
             }
             continue;
         }
-        default:
-            break;
+        default: break;
         }
         Analyse(child, a);
     }

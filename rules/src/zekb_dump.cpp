@@ -27,8 +27,8 @@ ZEAR_Array* g_collect = nullptr;
 // it): a table entry, or a call's argument bound under its dummy name.
 class Entry : public ZEEL_Element {
 public:
-    explicit Entry(ZESB_Element_c& e) : m_name(e.Name()), m_data(e.Data()) {}
-    explicit Entry(const zekb_frame_arg_s& a) : m_name(a.dummy), m_data(a.variable) {}
+    explicit Entry(ZESB_Element_c& e) : m_name(e.Name()), m_data(e.Data()) { }
+    explicit Entry(const zekb_frame_arg_s& a) : m_name(a.dummy), m_data(a.variable) { }
     ZEEL_Element* Clone() const override { return new Entry(*this); }
     const ZEST_String* Name() const { return m_name; }
     void* Data() const { return m_data; }
@@ -187,8 +187,7 @@ void ZEKB_Engine::Dump_variable(ZEKB_Var_c* var, long level)
                 line += Message(ZEKB_MSG_SHOW_LOCAL_TO, ZEST_Arg(rule_name));
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     zefl_printf(line);
@@ -241,15 +240,9 @@ void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
     ZEST_String text;
     char buffer[64];
     switch (var->Datatype()) {
-    case ZEKB_DT_INT:
-        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Int(), "%ld"));
-        break;
-    case ZEKB_DT_UINT:
-        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Uint(), "%lu"));
-        break;
-    case ZEKB_DT_FLOAT:
-        zefl_printf(ZEST_String("%1"), ZEST_Arg(Float_text(var->Float()).c_str()));
-        break;
+    case ZEKB_DT_INT: zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Int(), "%ld")); break;
+    case ZEKB_DT_UINT: zefl_printf(ZEST_String("%1"), ZEST_Arg(var->Uint(), "%lu")); break;
+    case ZEKB_DT_FLOAT: zefl_printf(ZEST_String("%1"), ZEST_Arg(Float_text(var->Float()).c_str())); break;
     case ZEKB_DT_HANDLE:
         std::snprintf(buffer, sizeof buffer, "%lu",
                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(var->Handle())));
@@ -257,9 +250,7 @@ void ZEKB_Engine::Print_data(ZEKB_Var_c* var, long with_header, long level)
         break;
     case ZEKB_DT_DATE:
     case ZEKB_DT_STRING:
-    case ZEKB_DT_ROWID:
-        zefl_printf(ZEST_String("%1"), ZEST_Arg(var->String(text)));
-        break;
+    case ZEKB_DT_ROWID: zefl_printf(ZEST_String("%1"), ZEST_Arg(var->String(text))); break;
     case ZEKB_DT_STRUCT:
         for (long i = 0; i < var->Field_count(); ++i) {
             ZEKB_Var_c* field = var->Fields(i);

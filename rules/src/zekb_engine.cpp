@@ -78,7 +78,10 @@ constexpr long kMaxArgStack = 1L << 20;
 constexpr long kMaxBuckets = 1L << 16;
 constexpr long kMaxCached = 1L << 16;
 
-long Clamped(long n, long most) { return n > most ? most : n; }
+long Clamped(long n, long most)
+{
+    return n > most ? most : n;
+}
 
 // The run budget.
 long g_budget_statements = 0;
@@ -101,7 +104,10 @@ long Setting(const char* name)
     return value;
 }
 
-long At_least_zero(long n) { return n < 0 ? 0 : n; }
+long At_least_zero(long n)
+{
+    return n < 0 ? 0 : n;
+}
 
 }  // namespace
 
@@ -121,7 +127,7 @@ void zekb::Spend_budget()
 {
     const bool statements_spent = g_budget_statements > 0 && --g_budget_left < 0;
     const bool time_spent = g_budget_milliseconds > 0 && (++g_budget_ticks & 255) == 0 &&
-                            std::chrono::steady_clock::now() > g_budget_deadline;
+        std::chrono::steady_clock::now() > g_budget_deadline;
     if (statements_spent || time_spent) {
         // Spent for good: whatever still unwinds fails at its next step.
         g_budget_left = 0;
@@ -149,10 +155,10 @@ ZEKB_Engine::~ZEKB_Engine()
     --m_engine_running;
 }
 
-void ZEKB_Engine::Execute(const ZEST_String&) {}
-void ZEKB_Engine::Execute() {}
-void ZEKB_Engine::Debug(const ZEST_String&) {}
-void ZEKB_Engine::Debug() {}
+void ZEKB_Engine::Execute(const ZEST_String&) { }
+void ZEKB_Engine::Execute() { }
+void ZEKB_Engine::Debug(const ZEST_String&) { }
+void ZEKB_Engine::Debug() { }
 
 // ---------------------------------------------------------------------------
 // Building and releasing the state

@@ -68,8 +68,14 @@ namespace {
 // int32_t, a uint32_t and a double; these read and write them without the
 // virtual getters and setters, with the getters' own conversions.
 
-inline int32_t As_int(const ZEKB_Var_c* v) { return *reinterpret_cast<const int32_t*>(v->Data()); }
-inline double As_float(const ZEKB_Var_c* v) { return *reinterpret_cast<const double*>(v->Data()); }
+inline int32_t As_int(const ZEKB_Var_c* v)
+{
+    return *reinterpret_cast<const int32_t*>(v->Data());
+}
+inline double As_float(const ZEKB_Var_c* v)
+{
+    return *reinterpret_cast<const double*>(v->Data());
+}
 
 // Float() of v.
 inline double Float_of(ZEKB_Var_c* v)
@@ -211,17 +217,10 @@ namespace {
 void Push_leaf(zepr_tree* leaf)
 {
     switch (leaf->count) {
-    case ZEPR_LEAF_INT:
-        zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value)));
-        break;
-    case ZEPR_LEAF_FLOAT:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value));
-        break;
-    case ZEPR_LEAF_STRING:
-        ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value));
-        break;
-    default:
-        break;
+    case ZEPR_LEAF_INT: zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value))); break;
+    case ZEPR_LEAF_FLOAT: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value)); break;
+    case ZEPR_LEAF_STRING: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value)); break;
+    default: break;
     }
 }
 
@@ -316,12 +315,10 @@ void Assign(zepr_tree* node, bool push)
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
-        if (value.Is_temp() && !v->Is_alias() && v->Is_string() && target->Is_string() &&
-            !target->Is_typedef()) {
+        if (value.Is_temp() && !v->Is_alias() && v->Is_string() && target->Is_string() && !target->Is_typedef()) {
             // A text computed for this assignment: the target takes it over
             // and the temporary keeps the old text (cleared when reused).
-            std::swap(*reinterpret_cast<ZEST_String**>(target->Data()),
-                      *reinterpret_cast<ZEST_String**>(v->Data()));
+            std::swap(*reinterpret_cast<ZEST_String**>(target->Data()), *reinterpret_cast<ZEST_String**>(v->Data()));
         } else {
             Store(target, v);
         }
@@ -419,7 +416,10 @@ void Remainder_assign(zepr_tree* node)
 bool Is_arithmetic(const zepr_tree* node)
 {
     switch (node->opcode) {
-    case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return true;
+    case ZEKB_OP_ADD:
+    case ZEKB_OP_SUBTRACT:
+    case ZEKB_OP_MULTIPLY:
+    case ZEKB_OP_DIVIDE: return true;
     default: return false;
     }
 }
@@ -716,8 +716,7 @@ void Copy_elements(zepr_tree* node)
     const long s0 = source->Element();
     ZEKB_Var_c* target = Reference(node->Child(0));
     const long t0 = target->Element();
-    for (long k = 0; k < limit && s0 + k < source->Array_elements() && t0 + k < target->Array_elements();
-         ++k) {
+    for (long k = 0; k < limit && s0 + k < source->Array_elements() && t0 + k < target->Array_elements(); ++k) {
         source->Element(s0 + k);
         if (source == target) {
             Held alias(source->Alias());
@@ -769,9 +768,7 @@ void Unary_intrinsic(zepr_tree* node)
         result.Take(ZEKB_Engine::Temp_string());
         result->Chr(v->Int());
         break;
-    case ZEKB_OP_VALUE:
-        result.Take(zekb::Copy_of(v));
-        break;
+    case ZEKB_OP_VALUE: result.Take(zekb::Copy_of(v)); break;
     default:  // 178 STRLEN
         result.Take(ZEKB_Engine::Temp_int(v->Strlen()));
         break;
@@ -873,8 +870,16 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case 0: return Constant(node);
     case ZEKB_OP_VARIABLE: return Reference(node);
     case ZEKB_OP_MODULO: return Remainder_value(node);
-    case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE: return Arithmetic(node);
-    case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL: return Compare(node);
+    case ZEKB_OP_ADD:
+    case ZEKB_OP_SUBTRACT:
+    case ZEKB_OP_MULTIPLY:
+    case ZEKB_OP_DIVIDE: return Arithmetic(node);
+    case ZEKB_OP_EQUAL:
+    case ZEKB_OP_NOT_EQUAL:
+    case ZEKB_OP_GREATER:
+    case ZEKB_OP_LESS:
+    case ZEKB_OP_GREATER_EQUAL:
+    case ZEKB_OP_LESS_EQUAL: return Compare(node);
     default: return Eval(node);
     }
 }
@@ -951,9 +956,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         const int32_t op = tree->opcode;
         switch (op) {
         // ---- Structure
-        case 0:
-            Push_leaf(tree);
-            return;
+        case 0: Push_leaf(tree); return;
         case ZEKB_OP_STATEMENT_LIST:
             if (m_ctrl_c_pressed) {
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
@@ -993,14 +996,36 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 continue;
             }
             return;
-        case ZEKB_OP_NULL_STATEMENT: case ZEKB_OP_QUALIFIED_NAME: case ZEKB_OP_PARAMETERS: case ZEKB_OP_END_OF_DEFINITION:
-        case ZEKB_OP_ON_NOMATCH: case ZEKB_OP_ON_MATCH: case ZEKB_OP_ON_ENTRY: case ZEKB_OP_ON_RETURN:
-        case ZEKB_OP_BEFORE_INFERENCE: case ZEKB_OP_AFTER_INFERENCE: case ZEKB_OP_ON_MATCH_CLAUSE: case ZEKB_OP_ON_NOMATCH_CLAUSE:
-        case ZEKB_OP_TYPEDEF: case ZEKB_OP_DECLARATOR:
-        case ZEKB_OP_INITIAL_VALUE: case ZEKB_OP_STRUCT: case ZEKB_OP_INT_TYPE: case ZEKB_OP_UINT_TYPE: case ZEKB_OP_HANDLE_TYPE: case ZEKB_OP_FLOAT_TYPE: case ZEKB_OP_STRING_TYPE: case ZEKB_OP_DATE_TYPE: case ZEKB_OP_ROWID_TYPE: case ZEKB_OP_UNNAMED_STRUCT:
-        case ZEKB_OP_CASE: case ZEKB_OP_DEFAULT:
-        case ZEKB_OP_SUBSCRIPT: case ZEKB_OP_ARGUMENTS: case ZEKB_OP_BY_REFERENCE: case ZEKB_OP_BY_VALUE:
-            return;
+        case ZEKB_OP_NULL_STATEMENT:
+        case ZEKB_OP_QUALIFIED_NAME:
+        case ZEKB_OP_PARAMETERS:
+        case ZEKB_OP_END_OF_DEFINITION:
+        case ZEKB_OP_ON_NOMATCH:
+        case ZEKB_OP_ON_MATCH:
+        case ZEKB_OP_ON_ENTRY:
+        case ZEKB_OP_ON_RETURN:
+        case ZEKB_OP_BEFORE_INFERENCE:
+        case ZEKB_OP_AFTER_INFERENCE:
+        case ZEKB_OP_ON_MATCH_CLAUSE:
+        case ZEKB_OP_ON_NOMATCH_CLAUSE:
+        case ZEKB_OP_TYPEDEF:
+        case ZEKB_OP_DECLARATOR:
+        case ZEKB_OP_INITIAL_VALUE:
+        case ZEKB_OP_STRUCT:
+        case ZEKB_OP_INT_TYPE:
+        case ZEKB_OP_UINT_TYPE:
+        case ZEKB_OP_HANDLE_TYPE:
+        case ZEKB_OP_FLOAT_TYPE:
+        case ZEKB_OP_STRING_TYPE:
+        case ZEKB_OP_DATE_TYPE:
+        case ZEKB_OP_ROWID_TYPE:
+        case ZEKB_OP_UNNAMED_STRUCT:
+        case ZEKB_OP_CASE:
+        case ZEKB_OP_DEFAULT:
+        case ZEKB_OP_SUBSCRIPT:
+        case ZEKB_OP_ARGUMENTS:
+        case ZEKB_OP_BY_REFERENCE:
+        case ZEKB_OP_BY_VALUE: return;
 
         // ---- Control transfer
         case ZEKB_OP_BREAK:
@@ -1023,8 +1048,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             ZEKB_Var_c* value = Get_arg();
             if (frame.rule_record)
-                frame.rule_record->status =
-                    static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
             zekb::g_transfer = zekb::Transfer::Return;
             return;
         }
@@ -1037,8 +1061,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 previous->Deallocate_tmp();
             frame.return_value = value;
             if (frame.rule_record)
-                frame.rule_record->status =
-                    static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
             return;
         }
         case ZEKB_OP_EXIT:
@@ -1061,45 +1084,32 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
 
         // ---- Values
-        case ZEKB_OP_VARIABLE:
-            zekb::Push(Reference(tree));
-            return;
+        case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return;
         case ZEKB_OP_SUCCESS: Push_arg(m_success); return;
         case ZEKB_OP_ERROR: Push_arg(m_error); return;
         case ZEKB_OP_END_OF_DATA: Push_arg(m_end_of_data); return;
         case ZEKB_OP_NO_ACTION: Push_arg(m_no_action); return;
         case ZEKB_OP_OMITTED: Push_arg(m_success); return;
-        case ZEKB_OP_CONCAT:
-            Push_arg(Concat(tree, 0));
-            return;
-        case ZEKB_OP_CONDITIONAL:
-            tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
-            continue;
+        case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return;
+        case ZEKB_OP_CONDITIONAL: tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2); continue;
         case ZEKB_OP_LOGICAL_AND:
-        case ZEKB_OP_LOGICAL_OR:
-            Logic(tree);
-            return;
-        case ZEKB_OP_EQUAL: case ZEKB_OP_NOT_EQUAL: case ZEKB_OP_GREATER: case ZEKB_OP_LESS: case ZEKB_OP_GREATER_EQUAL: case ZEKB_OP_LESS_EQUAL:
-            zekb::Push(Compare(tree));
-            return;
-        case ZEKB_OP_ADD: case ZEKB_OP_SUBTRACT: case ZEKB_OP_MULTIPLY: case ZEKB_OP_DIVIDE:
-            zekb::Push(Arithmetic(tree));
-            return;
-        case ZEKB_OP_ASSIGN_EXPRESSION:
-            Assign(tree, true);
-            return;
-        case ZEKB_OP_NEGATE:
-            Negate(tree);
-            return;
-        case ZEKB_OP_COMPLEMENT:
-            Complement(tree);
-            return;
-        case ZEKB_OP_NOT:
-            Not(tree);
-            return;
-        case ZEKB_OP_POST_INCREMENT: case ZEKB_OP_POST_DECREMENT:
-            Postfix(tree);
-            return;
+        case ZEKB_OP_LOGICAL_OR: Logic(tree); return;
+        case ZEKB_OP_EQUAL:
+        case ZEKB_OP_NOT_EQUAL:
+        case ZEKB_OP_GREATER:
+        case ZEKB_OP_LESS:
+        case ZEKB_OP_GREATER_EQUAL:
+        case ZEKB_OP_LESS_EQUAL: zekb::Push(Compare(tree)); return;
+        case ZEKB_OP_ADD:
+        case ZEKB_OP_SUBTRACT:
+        case ZEKB_OP_MULTIPLY:
+        case ZEKB_OP_DIVIDE: zekb::Push(Arithmetic(tree)); return;
+        case ZEKB_OP_ASSIGN_EXPRESSION: Assign(tree, true); return;
+        case ZEKB_OP_NEGATE: Negate(tree); return;
+        case ZEKB_OP_COMPLEMENT: Complement(tree); return;
+        case ZEKB_OP_NOT: Not(tree); return;
+        case ZEKB_OP_POST_INCREMENT:
+        case ZEKB_OP_POST_DECREMENT: Postfix(tree); return;
         case ZEKB_OP_PRE_INCREMENT:
         case ZEKB_OP_PRE_DECREMENT: {
             ZEKB_Var_c* v = Reference(tree->Child(0));
@@ -1110,27 +1120,21 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Push_arg(v);
             return;
         }
-        case ZEKB_OP_CAST_HANDLE: case ZEKB_OP_CAST_FLOAT: case ZEKB_OP_CAST_INT: case ZEKB_OP_CAST_UINT: case ZEKB_OP_CAST_CHAR:
-            Cast(tree);
-            return;
-        case ZEKB_OP_IN:
-            In_clause(tree);
-            return;
-        case ZEKB_OP_SHIFT_LEFT:
-            Shift_left(tree);
-            return;
-        case ZEKB_OP_SHIFT_RIGHT:
-            Shift_right(tree);
-            return;
-        case ZEKB_OP_MODULO:
-            Mod(tree);
-            return;
-        case ZEKB_OP_POW:
-            Power(tree);
-            return;
-        case ZEKB_OP_ABS: case ZEKB_OP_LOG: case ZEKB_OP_LN: case ZEKB_OP_EXP: case ZEKB_OP_SQRT:
-            Math_operations(tree);
-            return;
+        case ZEKB_OP_CAST_HANDLE:
+        case ZEKB_OP_CAST_FLOAT:
+        case ZEKB_OP_CAST_INT:
+        case ZEKB_OP_CAST_UINT:
+        case ZEKB_OP_CAST_CHAR: Cast(tree); return;
+        case ZEKB_OP_IN: In_clause(tree); return;
+        case ZEKB_OP_SHIFT_LEFT: Shift_left(tree); return;
+        case ZEKB_OP_SHIFT_RIGHT: Shift_right(tree); return;
+        case ZEKB_OP_MODULO: Mod(tree); return;
+        case ZEKB_OP_POW: Power(tree); return;
+        case ZEKB_OP_ABS:
+        case ZEKB_OP_LOG:
+        case ZEKB_OP_LN:
+        case ZEKB_OP_EXP:
+        case ZEKB_OP_SQRT: Math_operations(tree); return;
         case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return;
         case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return;
         case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return;
@@ -1139,7 +1143,10 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return;
         case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return;
         case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return;
-        case ZEKB_OP_RULE: case ZEKB_OP_PROCEDURE: case ZEKB_OP_CALL_STATEMENT: case ZEKB_OP_CALL:
+        case ZEKB_OP_RULE:
+        case ZEKB_OP_PROCEDURE:
+        case ZEKB_OP_CALL_STATEMENT:
+        case ZEKB_OP_CALL:
             zekb::Tick();
             Subroutine(tree);
             return;
@@ -1152,39 +1159,26 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
 
         // ---- Assignments
-        case ZEKB_OP_ASSIGN:
-            Assign(tree, false);
-            return;
-        case ZEKB_OP_INCREMENT:
-            Reference(tree->Child(0))->Inc();
-            return;
-        case ZEKB_OP_DECREMENT:
-            Reference(tree->Child(0))->Dec();
-            return;
-        case ZEKB_OP_ADD_ASSIGN: case ZEKB_OP_SUBTRACT_ASSIGN: case ZEKB_OP_MULTIPLY_ASSIGN: case ZEKB_OP_DIVIDE_ASSIGN:
-            Compound(tree);
-            return;
-        case ZEKB_OP_MODULO_ASSIGN:
-            Remainder_assign(tree);
-            return;
+        case ZEKB_OP_ASSIGN: Assign(tree, false); return;
+        case ZEKB_OP_INCREMENT: Reference(tree->Child(0))->Inc(); return;
+        case ZEKB_OP_DECREMENT: Reference(tree->Child(0))->Dec(); return;
+        case ZEKB_OP_ADD_ASSIGN:
+        case ZEKB_OP_SUBTRACT_ASSIGN:
+        case ZEKB_OP_MULTIPLY_ASSIGN:
+        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return;
+        case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return;
 
         // ---- Loops, declarations
-        case ZEKB_OP_WHILE:
-            While_loop(tree);
-            return;
-        case ZEKB_OP_FOR:
-            For_loop(tree);
-            return;
-        case ZEKB_OP_SWITCH:
-            Switch(tree);
-            return;
-        case ZEKB_OP_DECLARATION:
-            Declare_variable(tree, nullptr, m_default_scope);
-            return;
-        case ZEKB_OP_PERMANENT: case ZEKB_OP_GLOBAL: case ZEKB_OP_LOCAL: {
+        case ZEKB_OP_WHILE: While_loop(tree); return;
+        case ZEKB_OP_FOR: For_loop(tree); return;
+        case ZEKB_OP_SWITCH: Switch(tree); return;
+        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, m_default_scope); return;
+        case ZEKB_OP_PERMANENT:
+        case ZEKB_OP_GLOBAL:
+        case ZEKB_OP_LOCAL: {
             const zekb_scope_t scope = op == 94 ? ZEKB_SCOPE_PERMANENT
-                                       : op == 95 ? ZEKB_SCOPE_GLOBAL
-                                                  : ZEKB_SCOPE_LOCAL;
+                : op == 95                      ? ZEKB_SCOPE_GLOBAL
+                                                : ZEKB_SCOPE_LOCAL;
             zepr_tree* declaration = tree->Child(0);
             if (declaration->opcode == ZEKB_OP_TYPEDEF)
                 Declare_typedef(declaration, nullptr, scope);
@@ -1206,17 +1200,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 Declare_variable(declaration, nullptr, m_default_scope);
             return;
         }
-        case ZEKB_OP_DEFINE_CONSTANT:
-            zekb::Define_constant(tree);
-            return;
-        case ZEKB_OP_TYPEDEF_ENUM:
-            zekb::Define_enumeration(tree);
-            return;
+        case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return;
+        case ZEKB_OP_TYPEDEF_ENUM: zekb::Define_enumeration(tree); return;
 
         // ---- Engine statements
-        case ZEKB_OP_DROP_BUFFERS:
-            Drop_buffer(ZEST_String("*"));
-            return;
+        case ZEKB_OP_DROP_BUFFERS: Drop_buffer(ZEST_String("*")); return;
         case ZEKB_OP_DROP_PROCEDURES:
             Refuse_while_running("DROP RULES");
             Drop_rules(0, ZEST_String("*::*"));
@@ -1243,9 +1231,9 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Reset_rules();
             Reset_stack();
             return;
-        case ZEKB_OP_ADD_PACKAGE: case ZEKB_OP_ENABLE_PACKAGE: case ZEKB_OP_DISABLE_PACKAGE:
-            Package_support(tree);
-            return;
+        case ZEKB_OP_ADD_PACKAGE:
+        case ZEKB_OP_ENABLE_PACKAGE:
+        case ZEKB_OP_DISABLE_PACKAGE: Package_support(tree); return;
         case ZEKB_OP_ACTIVATE: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
             const ZEST_String file = zekb::Text_of_child(tree, 1);
@@ -1269,33 +1257,15 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             Dump_procs();
             Dump_variables();
             return;
-        case ZEKB_OP_PRINT:
-            Examine(tree->Child(0));
-            return;
-        case ZEKB_OP_DEPENDS_ON_RULE:
-            Depends_on_rule(tree);
-            return;
-        case ZEKB_OP_INFER_DATA:
-            Depends_on_data(tree);
-            return;
-        case ZEKB_OP_START_STATS:
-            zefl_start_stats(ZEST_String());
-            return;
-        case ZEKB_OP_STOP_STATS:
-            zefl_show_stats(ZEST_String());
-            return;
-        case ZEKB_OP_REFRESH:
-            zeut_refresh();
-            return;
-        case ZEKB_OP_ENABLE_CANCEL:
-            zeut_enable_ctrl_c();
-            return;
-        case ZEKB_OP_DISABLE_CANCEL:
-            zeut_disable_ctrl_c();
-            return;
-        case ZEKB_OP_EXECUTE:
-            Run_text(tree, false);
-            return;
+        case ZEKB_OP_PRINT: Examine(tree->Child(0)); return;
+        case ZEKB_OP_DEPENDS_ON_RULE: Depends_on_rule(tree); return;
+        case ZEKB_OP_INFER_DATA: Depends_on_data(tree); return;
+        case ZEKB_OP_START_STATS: zefl_start_stats(ZEST_String()); return;
+        case ZEKB_OP_STOP_STATS: zefl_show_stats(ZEST_String()); return;
+        case ZEKB_OP_REFRESH: zeut_refresh(); return;
+        case ZEKB_OP_ENABLE_CANCEL: zeut_enable_ctrl_c(); return;
+        case ZEKB_OP_DISABLE_CANCEL: zeut_disable_ctrl_c(); return;
+        case ZEKB_OP_EXECUTE: Run_text(tree, false); return;
         case ZEKB_OP_EXECUTE_FILE:
             Check_restricted("EXECUTE_FILE");
             Run_text(tree, true);
@@ -1315,14 +1285,10 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             ZEFL_IO_Channel::Redirect(file, mode.Text());
             return;
         }
-        case ZEKB_OP_SET_NOOUTPUT:
-            ZEFL_IO_Channel::Cancel_redirection();
-            return;
+        case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return;
         case ZEKB_OP_SET_OPTIMIZE: m_optimize_source = 1; return;
         case ZEKB_OP_SET_NOOPTIMIZE: m_optimize_source = 0; return;
-        case ZEKB_OP_SET_DEBUG_FLAGS:
-            zeut_set_debug_flags(zekb::Text_of_child(tree, 0));
-            return;
+        case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return;
         case ZEKB_OP_SET_TRACE: m_rule_trace = 1; return;
         case ZEKB_OP_SET_NOTRACE: m_rule_trace = 0; return;
         case ZEKB_OP_SET_SOURCE_TRACE: m_source_trace = 1; return;
@@ -1335,55 +1301,50 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             m_activate_style = 1;
             return;
         case ZEKB_OP_ACTIVATE_SOURCE: m_activate_style = 2; return;
-        case ZEKB_OP_DEBUG: case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN:
-        case ZEKB_OP_SET_BREAK_BUFFER_LINE: case ZEKB_OP_SET_BREAK_LINE: case ZEKB_OP_SET_BREAK_INLINE:
-        case ZEKB_OP_CANCEL_BREAKS_INLINE: case ZEKB_OP_CANCEL_BREAKS_ALL: case ZEKB_OP_LOAD_BUFFER: case ZEKB_OP_UNLOAD_BUFFER: case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE: case ZEKB_OP_CANCEL_BREAK_LINE:
-        case ZEKB_OP_GOTO_BUFFER: case ZEKB_OP_GOTO_LINE: case ZEKB_OP_BUFFER_NAME: case ZEKB_OP_CURRENT_BUFFER:
-            Debugger_statement(tree);
-            return;
+        case ZEKB_OP_DEBUG:
+        case ZEKB_OP_GO:
+        case ZEKB_OP_STEP_OVER:
+        case ZEKB_OP_STEP_INTO:
+        case ZEKB_OP_STEP_RETURN:
+        case ZEKB_OP_SET_BREAK_BUFFER_LINE:
+        case ZEKB_OP_SET_BREAK_LINE:
+        case ZEKB_OP_SET_BREAK_INLINE:
+        case ZEKB_OP_CANCEL_BREAKS_INLINE:
+        case ZEKB_OP_CANCEL_BREAKS_ALL:
+        case ZEKB_OP_LOAD_BUFFER:
+        case ZEKB_OP_UNLOAD_BUFFER:
+        case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE:
+        case ZEKB_OP_CANCEL_BREAK_LINE:
+        case ZEKB_OP_GOTO_BUFFER:
+        case ZEKB_OP_GOTO_LINE:
+        case ZEKB_OP_BUFFER_NAME:
+        case ZEKB_OP_CURRENT_BUFFER: Debugger_statement(tree); return;
 
         // ---- Intrinsics of the interpreter
-        case ZEKB_OP_MAKEUPPER: case ZEKB_OP_MAKELOWER: case ZEKB_OP_TRIMLEFT: case ZEKB_OP_TRIMRIGHT:
-            Edit_text(tree);
-            return;
-        case ZEKB_OP_STRCPY: case ZEKB_OP_STRCAT:
-            Copy_text(tree);
-            return;
-        case ZEKB_OP_FORMAT:
-            Format(tree);
-            return;
-        case ZEKB_OP_MEMSET:
-            Memset(tree);
-            return;
-        case ZEKB_OP_COPY:
-            Copy_elements(tree);
-            return;
-        case ZEKB_OP_CLEAR:
-            Clear_elements(tree);
-            return;
-        case ZEKB_OP_COMPARE_VERSION:
-            Compare_version(tree);
-            return;
-        case ZEKB_OP_TODAY:
-            Push_arg(Alloc_tmp_date(ZEDT_Date()));
-            return;
-        case ZEKB_OP_STRING: case ZEKB_OP_CHR: case ZEKB_OP_VALUE: case ZEKB_OP_STRLEN:
-            Unary_intrinsic(tree);
-            return;
+        case ZEKB_OP_MAKEUPPER:
+        case ZEKB_OP_MAKELOWER:
+        case ZEKB_OP_TRIMLEFT:
+        case ZEKB_OP_TRIMRIGHT: Edit_text(tree); return;
+        case ZEKB_OP_STRCPY:
+        case ZEKB_OP_STRCAT: Copy_text(tree); return;
+        case ZEKB_OP_FORMAT: Format(tree); return;
+        case ZEKB_OP_MEMSET: Memset(tree); return;
+        case ZEKB_OP_COPY: Copy_elements(tree); return;
+        case ZEKB_OP_CLEAR: Clear_elements(tree); return;
+        case ZEKB_OP_COMPARE_VERSION: Compare_version(tree); return;
+        case ZEKB_OP_TODAY: Push_arg(Alloc_tmp_date(ZEDT_Date())); return;
+        case ZEKB_OP_STRING:
+        case ZEKB_OP_CHR:
+        case ZEKB_OP_VALUE:
+        case ZEKB_OP_STRLEN: Unary_intrinsic(tree); return;
         case ZEKB_OP_PRODUCT_NAME: {
             ZEST_String name;
             Push_text(zeut_get_product_name(name));
             return;
         }
-        case ZEKB_OP_COPYRIGHT:
-            Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved."));
-            return;
-        case ZEKB_OP_OS_PLATFORM:
-            Push_text(ZEST_String("LINUX"));
-            return;
-        case ZEKB_OP_USER_INTERFACE:
-            User_interface();
-            return;
+        case ZEKB_OP_COPYRIGHT: Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved.")); return;
+        case ZEKB_OP_OS_PLATFORM: Push_text(ZEST_String("LINUX")); return;
+        case ZEKB_OP_USER_INTERFACE: User_interface(); return;
 
         default:
             if (op > 223)

@@ -139,7 +139,7 @@ ZEKB_Var_c* Remainder_value(zepr_tree* node);
 // array, a[0] < a[1]), it is replaced by an alias at its old element.
 class Steady {
 public:
-    explicit Steady(Held& held) : m_held(held), m_data(held.Is_temp() ? nullptr : held->Data()) {}
+    explicit Steady(Held& held) : m_held(held), m_data(held.Is_temp() ? nullptr : held->Data()) { }
     void Check()
     {
         if (m_data && m_held->Data() != m_data)

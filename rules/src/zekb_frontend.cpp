@@ -79,10 +79,12 @@ void Clear_marker()
 bool Ends_debug_loop(const zepr_tree* statement)
 {
     switch (statement->opcode) {
-    case ZEKB_OP_GO: case ZEKB_OP_STEP_OVER: case ZEKB_OP_STEP_INTO: case ZEKB_OP_STEP_RETURN: case ZEKB_OP_EXIT:
-        return true;
-    default:
-        return false;
+    case ZEKB_OP_GO:
+    case ZEKB_OP_STEP_OVER:
+    case ZEKB_OP_STEP_INTO:
+    case ZEKB_OP_STEP_RETURN:
+    case ZEKB_OP_EXIT: return true;
+    default: return false;
     }
 }
 
@@ -97,8 +99,10 @@ public:
         long status = ZEEX_SUCCESS;
         zepr_src_enum source = ZEPR_SRC_BUFFER;
         switch (mode) {
-        case Mode::tty_execute: case Mode::tty_debug: source = ZEPR_SRC_TTY; break;
-        case Mode::gui_execute: case Mode::gui_debug: source = ZEPR_SRC_GUI; break;
+        case Mode::tty_execute:
+        case Mode::tty_debug: source = ZEPR_SRC_TTY; break;
+        case Mode::gui_execute:
+        case Mode::gui_debug: source = ZEPR_SRC_GUI; break;
         case Mode::file: source = ZEPR_SRC_FILE; break;
         case Mode::buffer: source = ZEPR_SRC_BUFFER; break;
         }
@@ -116,9 +120,7 @@ public:
             parser.Write_error_cb(ZEKB_Gui_Engine::m_error_cb);
         }
         switch (mode) {
-        case Mode::tty_execute:
-            Reset_stepping();
-            break;
+        case Mode::tty_execute: Reset_stepping(); break;
         case Mode::gui_execute:
             Reset_stepping();
             parser.Prompt(ZEST_String("kbl> "));
@@ -131,12 +133,8 @@ public:
             parser.Prompt(ZEST_String("kdebug> "));
             parser.Continuation_prompt(ZEST_String("kdebug> "));
             break;
-        case Mode::buffer:
-            parser.Input_buffer(input);
-            break;
-        case Mode::file:
-            parser.Input_file(input);
-            break;
+        case Mode::buffer: parser.Input_buffer(input); break;
+        case Mode::file: parser.Input_file(input); break;
         }
         {
             Listed listed(parser);

@@ -20,6 +20,5 @@ void ZEKB_Engine::Trace(rule* record, long entering)
             zefl_printf(ZEKB_MSG_TRACE_PROCEDURE, ZEST_Arg(name), ZEST_Arg(level));
         return;
     }
-    zefl_printf(ZEKB_MSG_TRACE_EXIT, ZEST_Arg(name), ZEST_Arg(level),
-                ZEST_Arg(Get_error_name(record->status)));
+    zefl_printf(ZEKB_MSG_TRACE_EXIT, ZEST_Arg(name), ZEST_Arg(level), ZEST_Arg(Get_error_name(record->status)));
 }

@@ -28,7 +28,7 @@ namespace {
 // The engine's own variables, which the engine keeps pointers to or which
 // its callers rely on: never released by a rule.
 constexpr std::string_view kEngineVariables[] = {
-    "procedure_name", "true",      "TRUE",    "false",   "FALSE",        "success",      "error",
+    "procedure_name", "true",      "TRUE",      "false",   "FALSE",        "success",      "error",
     "end_of_data",    "no_action", "not_found", "missing", "wip_interval", "gl_master_id",
 };
 
@@ -105,13 +105,9 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     uint32_t value = 0;
     switch (node->opcode) {
     case ZEKB_OP_BIT_OR:
-    case ZEKB_OP_OR_ASSIGN:
-        value = a | b;
-        break;
+    case ZEKB_OP_OR_ASSIGN: value = a | b; break;
     case ZEKB_OP_BIT_AND:
-    case ZEKB_OP_AND_ASSIGN:
-        value = a & b;
-        break;
+    case ZEKB_OP_AND_ASSIGN: value = a & b; break;
     default:  // 135, 110
         value = a ^ b;
         break;
@@ -274,34 +270,24 @@ void ZEKB_Engine::Cli_verify(long on)
 void ZEKB_Engine::Intrinsic(zepr_tree* node)
 {
     switch (node->opcode) {
-    case ZEKB_OP_COMPILE:
-        Compile(zekb::Text_of_child(node, 0), zekb::Text_of_child(node, 1));
-        return;
+    case ZEKB_OP_COMPILE: Compile(zekb::Text_of_child(node, 0), zekb::Text_of_child(node, 1)); return;
     case ZEKB_OP_TOKENIZE: Tokenize(node); return;
     case ZEKB_OP_SLEEP: Sleep(node); return;
     case ZEKB_OP_MESSAGE:
     case ZEKB_OP_PRINTF:
-    case ZEKB_OP_SPRINTF:
-        Printf_emul(node);
-        return;
+    case ZEKB_OP_SPRINTF: Printf_emul(node); return;
     case ZEKB_OP_RELEASE_VARIABLE:
-    case ZEKB_OP_RELEASE_TYPEDEF:
-        Release(node);
-        return;
+    case ZEKB_OP_RELEASE_TYPEDEF: Release(node); return;
     case ZEKB_OP_SHELL: Shell(node); return;
     case ZEKB_OP_OR_ASSIGN:
     case ZEKB_OP_AND_ASSIGN:
     case ZEKB_OP_XOR_ASSIGN:
     case ZEKB_OP_BIT_AND:
     case ZEKB_OP_BIT_OR:
-    case ZEKB_OP_BIT_XOR:
-        Bit_operation(node);
-        return;
+    case ZEKB_OP_BIT_XOR: Bit_operation(node); return;
     case ZEKB_OP_GET_STRING: Get_string(node); return;
     case ZEKB_OP_MIN:
-    case ZEKB_OP_MAX:
-        Min_max(node);
-        return;
+    case ZEKB_OP_MAX: Min_max(node); return;
     case ZEKB_OP_FORMAT_DATE: Format_date(node); return;
     case ZEKB_OP_EXISTS: Variable_exists(node); return;
     case ZEKB_OP_PROCEDURE_EXISTS: Procedure_exists(node); return;

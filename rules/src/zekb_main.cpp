@@ -96,11 +96,16 @@ long ZEKB_Engine::Main(int argc, const char* const* argv)
             const char* w = argv[i] ? argv[i] : "";
             if (w[0] == '-') {
                 switch (w[1]) {
-                case 'c': case 'C': state = State::text; break;
-                case 'k': case 'K': state = State::file; break;
-                case 'd': case 'D': state = State::debug; break;
-                case 'i': case 'I': state = State::init; break;
-                case 'l': case 'L': state = State::ignoring; break;
+                case 'c':
+                case 'C': state = State::text; break;
+                case 'k':
+                case 'K': state = State::file; break;
+                case 'd':
+                case 'D': state = State::debug; break;
+                case 'i':
+                case 'I': state = State::init; break;
+                case 'l':
+                case 'L': state = State::ignoring; break;
                 default: {
                     ZEST_String option("-");
                     option += w + 1;
@@ -110,11 +115,19 @@ long ZEKB_Engine::Main(int argc, const char* const* argv)
                 continue;
             }
             switch (state) {
-            case State::option:
-                zekb::Fail(ZEKB_MSG_BAD_OPTION, w);
-            case State::text: text = w; state = State::option; break;
-            case State::file: file = w; state = State::option; break;
-            case State::debug: zeut_set_debug_flags(ZEST_String(w)); state = State::option; break;
+            case State::option: zekb::Fail(ZEKB_MSG_BAD_OPTION, w);
+            case State::text:
+                text = w;
+                state = State::option;
+                break;
+            case State::file:
+                file = w;
+                state = State::option;
+                break;
+            case State::debug:
+                zeut_set_debug_flags(ZEST_String(w));
+                state = State::option;
+                break;
             case State::init:
                 init_file = w;
                 init_from_setting = false;

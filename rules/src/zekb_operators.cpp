@@ -39,8 +39,7 @@ void Shift(zepr_tree* node, bool left_shift)
     if (l->Is_int()) {
         const auto a = static_cast<uint32_t>(static_cast<int32_t>(l->Int()));
         const auto count = static_cast<uint32_t>(o.right->Int()) & 31u;
-        const int32_t value = left_shift ? static_cast<int32_t>(a << count)
-                                         : (static_cast<int32_t>(a) >> count);
+        const int32_t value = left_shift ? static_cast<int32_t>(a << count) : (static_cast<int32_t>(a) >> count);
         result.Take(ZEKB_Engine::Temp_int(static_cast<long>(value)));
     } else if (l->Is_uint() || l->Is_float()) {
         const auto a = static_cast<uint32_t>(l->Uint());

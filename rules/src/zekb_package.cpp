@@ -130,8 +130,7 @@ bool ZEKB_Engine::Restricted_call_allowed(const ZEST_String& procedure)
     return false;
 }
 
-void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package,
-                                zekb_package_entry entry)
+void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package, zekb_package_entry entry)
 {
     for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next())
         if (Record(e->Element())->Package().View() == package.View())

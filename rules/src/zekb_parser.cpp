@@ -73,16 +73,26 @@ void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
 bool zekb::Is_target_child(int32_t opcode, unsigned i)
 {
     switch (opcode) {
-    case ZEKB_OP_ASSIGN: case ZEKB_OP_INCREMENT: case ZEKB_OP_ADD_ASSIGN: case ZEKB_OP_DECREMENT:
-    case ZEKB_OP_SUBTRACT_ASSIGN: case ZEKB_OP_MULTIPLY_ASSIGN: case ZEKB_OP_DIVIDE_ASSIGN:
-    case ZEKB_OP_MODULO_ASSIGN: case ZEKB_OP_OR_ASSIGN: case ZEKB_OP_AND_ASSIGN: case ZEKB_OP_XOR_ASSIGN:
-    case ZEKB_OP_ASSIGN_EXPRESSION: case ZEKB_OP_PRE_INCREMENT: case ZEKB_OP_PRE_DECREMENT:
-    case ZEKB_OP_STRCPY: case ZEKB_OP_STRCAT: case ZEKB_OP_MEMSET: case ZEKB_OP_CLEAR:
-        return i == 0;
-    case ZEKB_OP_COPY:
-        return i <= 1;
-    default:
-        return false;
+    case ZEKB_OP_ASSIGN:
+    case ZEKB_OP_INCREMENT:
+    case ZEKB_OP_ADD_ASSIGN:
+    case ZEKB_OP_DECREMENT:
+    case ZEKB_OP_SUBTRACT_ASSIGN:
+    case ZEKB_OP_MULTIPLY_ASSIGN:
+    case ZEKB_OP_DIVIDE_ASSIGN:
+    case ZEKB_OP_MODULO_ASSIGN:
+    case ZEKB_OP_OR_ASSIGN:
+    case ZEKB_OP_AND_ASSIGN:
+    case ZEKB_OP_XOR_ASSIGN:
+    case ZEKB_OP_ASSIGN_EXPRESSION:
+    case ZEKB_OP_PRE_INCREMENT:
+    case ZEKB_OP_PRE_DECREMENT:
+    case ZEKB_OP_STRCPY:
+    case ZEKB_OP_STRCAT:
+    case ZEKB_OP_MEMSET:
+    case ZEKB_OP_CLEAR: return i == 0;
+    case ZEKB_OP_COPY: return i <= 1;
+    default: return false;
     }
 }
 
@@ -186,9 +196,7 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
     case ZEKB_OP_PRINT:
     case ZEKB_OP_DEBUG:
     case ZEKB_OP_LOAD_BUFFER:
-    case ZEKB_OP_UNLOAD_BUFFER:
-        tree->opcode = ZEKB_OP_NULL_STATEMENT;
-        return tree;
+    case ZEKB_OP_UNLOAD_BUFFER: tree->opcode = ZEKB_OP_NULL_STATEMENT; return tree;
     case ZEKB_OP_ASSIGN:  // assignment
         Check_nodes(tree);
         if (tree->count == 2 && tree->Child(1)->IsLeaf() && Is_zero_leaf(tree->Child(1))) {
@@ -249,8 +257,6 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
             return Replace_by_child(tree, 0);
         return tree;
     }
-    default:
-        Check_nodes(tree);
-        return tree;
+    default: Check_nodes(tree); return tree;
     }
 }

@@ -143,8 +143,9 @@ bool Is_definition(const zepr_tree* tree)
     if (tree->IsLeaf() || (tree->opcode != ZEKB_OP_RULE && tree->opcode != ZEKB_OP_PROCEDURE) || tree->count != 4)
         return false;
     const zepr_tree* end = tree->Child(3);
-    return tree->Child(0)->opcode == ZEKB_OP_QUALIFIED_NAME && tree->Child(1)->opcode == ZEKB_OP_PARAMETERS && tree->Child(2)->opcode == ZEKB_OP_STATEMENT_LIST &&
-           (end->opcode == ZEKB_OP_STATEMENT || end->opcode == ZEKB_OP_END_OF_DEFINITION);
+    return tree->Child(0)->opcode == ZEKB_OP_QUALIFIED_NAME && tree->Child(1)->opcode == ZEKB_OP_PARAMETERS &&
+        tree->Child(2)->opcode == ZEKB_OP_STATEMENT_LIST &&
+        (end->opcode == ZEKB_OP_STATEMENT || end->opcode == ZEKB_OP_END_OF_DEFINITION);
 }
 
 void Load_binary(const ZEST_String& file, const ZEST_String& pattern)

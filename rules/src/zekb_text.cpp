@@ -39,27 +39,14 @@ void Printf_argument(ZEKB_Var_c* v, ZEST_Arg& arg)
 {
     ZEST_String buffer;
     switch (v->Datatype()) {
-    case ZEKB_DT_INT:
-        arg = ZEST_Arg(v->Int());
-        break;
-    case ZEKB_DT_UINT:
-        arg = ZEST_Arg(v->Uint());
-        break;
-    case ZEKB_DT_FLOAT:
-        arg = ZEST_Arg(v->Float(), "%.2f");
-        break;
-    case ZEKB_DT_HANDLE:
-        arg = ZEST_Arg(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v->Handle())));
-        break;
-    case ZEKB_DT_STRING:
-        arg = ZEST_Arg(v->String());
-        break;
+    case ZEKB_DT_INT: arg = ZEST_Arg(v->Int()); break;
+    case ZEKB_DT_UINT: arg = ZEST_Arg(v->Uint()); break;
+    case ZEKB_DT_FLOAT: arg = ZEST_Arg(v->Float(), "%.2f"); break;
+    case ZEKB_DT_HANDLE: arg = ZEST_Arg(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v->Handle()))); break;
+    case ZEKB_DT_STRING: arg = ZEST_Arg(v->String()); break;
     case ZEKB_DT_DATE:
-    case ZEKB_DT_ROWID:
-        arg = ZEST_Arg(v->String(buffer));
-        break;
-    case ZEKB_DT_STRUCT:
-        break;
+    case ZEKB_DT_ROWID: arg = ZEST_Arg(v->String(buffer)); break;
+    case ZEKB_DT_STRUCT: break;
     }
 }
 

@@ -70,8 +70,8 @@ ZEKB_Var_c* ZEKB_Var_c::m_false = nullptr;
 // ---------------------------------------------------------------------------
 // Construction
 
-ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                       long length, long elements, long is_typedef)
+ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long length, long elements,
+                       long is_typedef)
 {
     ZESB_Symbol* table = ZEKB_Engine::m_variables;
     // Scope and level key.
@@ -162,14 +162,8 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
 }
 
 ZEKB_Var_c::ZEKB_Var_c(zekb_dt_e type, unsigned long length)
-    : m_name(zekb::Expression_name()),
-      m_datatype(type),
-      m_data_size(static_cast<long>(length)),
-      m_data_elements(1),
-      m_array_elements(1),
-      m_len(length),
-      m_scope(ZEKB_SCOPE_TEMP),
-      m_flags(ZEKB_F_TEMP)
+    : m_name(zekb::Expression_name()), m_datatype(type), m_data_size(static_cast<long>(length)), m_data_elements(1),
+      m_array_elements(1), m_len(length), m_scope(ZEKB_SCOPE_TEMP), m_flags(ZEKB_F_TEMP)
 {
     if (length > 0) {
         m_permanent = Get_data_cache(static_cast<long>(length));
@@ -179,23 +173,12 @@ ZEKB_Var_c::ZEKB_Var_c(zekb_dt_e type, unsigned long length)
 }
 
 ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* source, zekb_alias_e)
-    : m_id(source->m_id),
-      m_subtype(source->m_subtype),
-      m_name(source->m_name),
-      m_permanent(source->m_permanent),
-      m_data(source->m_data),
-      m_datatype(source->m_datatype),
-      m_data_size(source->m_data_size),
-      m_data_elements(source->m_data_elements),
-      m_array_elements(source->m_array_elements),
-      m_element(source->m_element),
-      m_fp(source->m_fp),
-      m_len(source->m_len),
-      m_scope(source->m_scope),
-      m_flags(static_cast<unsigned char>((source->m_flags & ~ZEKB_F_FRAME_LOCAL) | ZEKB_F_ALIAS |
-                                         ZEKB_F_TEMP))
-{
-}
+    : m_id(source->m_id), m_subtype(source->m_subtype), m_name(source->m_name), m_permanent(source->m_permanent),
+      m_data(source->m_data), m_datatype(source->m_datatype), m_data_size(source->m_data_size),
+      m_data_elements(source->m_data_elements), m_array_elements(source->m_array_elements),
+      m_element(source->m_element), m_fp(source->m_fp), m_len(source->m_len), m_scope(source->m_scope),
+      m_flags(static_cast<unsigned char>((source->m_flags & ~ZEKB_F_FRAME_LOCAL) | ZEKB_F_ALIAS | ZEKB_F_TEMP))
+{ }
 
 ZEKB_Var_c::~ZEKB_Var_c()
 {
@@ -205,8 +188,7 @@ ZEKB_Var_c::~ZEKB_Var_c()
         Unlist_local();
     if (!(m_flags & (ZEKB_F_TEMP | ZEKB_F_HIDDEN_TMP)) && ZEKB_Engine::m_variables &&
         m_name != zekb::Expression_name()) {
-        ZEKB_Engine::m_variables->Delete(Level_key(m_fp),
-                                         Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
+        ZEKB_Engine::m_variables->Delete(Level_key(m_fp), Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
                                          *m_name);
         ZEKB_Engine::Names_changed(m_fp);
     }
@@ -323,27 +305,87 @@ void ZEKB_Var_c::Bad_subscript()
 // ---------------------------------------------------------------------------
 // Default behaviour of the typed slots
 
-ZEKB_Var_c* ZEKB_Var_c::Alias() { return new ZEKB_Var_c(this, ZEKB_ALIAS); }
-void ZEKB_Var_c::Duplicate_elements(ZEKB_Var_c*, long) {}
-void ZEKB_Var_c::Set(ze_rowid_t*) { Invalid(); }
-void ZEKB_Var_c::Set(const ZEDT_Date&) { Invalid(); }
-void ZEKB_Var_c::Set(ZEKB_Var_c*) { Invalid(); }
-void ZEKB_Var_c::Set(void*) { Invalid(); }
-void ZEKB_Var_c::Set(double) { Invalid(); }
-void ZEKB_Var_c::Set(unsigned long) { Invalid(); }
-void ZEKB_Var_c::Set(long) { Invalid(); }
-void ZEKB_Var_c::Set(const ZEST_String&) { Invalid(); }
-void ZEKB_Var_c::Set(const char* text) { Set(ZEST_String(text)); }
-long ZEKB_Var_c::Int() { Invalid(); }
-unsigned long ZEKB_Var_c::Uint() { Invalid(); }
-ze_rowid_t* ZEKB_Var_c::RowId() { Invalid(); }
-double ZEKB_Var_c::Float() { Invalid(); }
-void* ZEKB_Var_c::Handle() { Invalid(); }
-long ZEKB_Var_c::Is_zero() { Invalid(); }
-long ZEKB_Var_c::Is_true() { Invalid(); }
-ZEDT_Date& ZEKB_Var_c::Date(ZEDT_Date&) { Invalid(); }
-ZEDT_Date& ZEKB_Var_c::Date() { Invalid(); }
-ZEST_String& ZEKB_Var_c::String(ZEST_String&) { Invalid(); }
+ZEKB_Var_c* ZEKB_Var_c::Alias()
+{
+    return new ZEKB_Var_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Var_c::Duplicate_elements(ZEKB_Var_c*, long) { }
+void ZEKB_Var_c::Set(ze_rowid_t*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(const ZEDT_Date&)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(ZEKB_Var_c*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(void*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(double)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(unsigned long)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(long)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(const ZEST_String&)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Set(const char* text)
+{
+    Set(ZEST_String(text));
+}
+long ZEKB_Var_c::Int()
+{
+    Invalid();
+}
+unsigned long ZEKB_Var_c::Uint()
+{
+    Invalid();
+}
+ze_rowid_t* ZEKB_Var_c::RowId()
+{
+    Invalid();
+}
+double ZEKB_Var_c::Float()
+{
+    Invalid();
+}
+void* ZEKB_Var_c::Handle()
+{
+    Invalid();
+}
+long ZEKB_Var_c::Is_zero()
+{
+    Invalid();
+}
+long ZEKB_Var_c::Is_true()
+{
+    Invalid();
+}
+ZEDT_Date& ZEKB_Var_c::Date(ZEDT_Date&)
+{
+    Invalid();
+}
+ZEDT_Date& ZEKB_Var_c::Date()
+{
+    Invalid();
+}
+ZEST_String& ZEKB_Var_c::String(ZEST_String&)
+{
+    Invalid();
+}
 
 ZEST_String& ZEKB_Var_c::String()
 {
@@ -353,28 +395,88 @@ ZEST_String& ZEKB_Var_c::String()
     zekb::Fail(ZEKB_MSG_NOT_STRING, name, zekb::Rule_name());
 }
 
-ZEKB_Var_c* ZEKB_Var_c::Strcpy(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Strcat(ZEKB_Var_c*) { Invalid(); }
-long ZEKB_Var_c::Strlen() { Invalid(); }
-void ZEKB_Var_c::Chr(long) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Equ(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Neq(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Geq(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Gtr(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Lss(ZEKB_Var_c*) { Invalid(); }
-ZEKB_Var_c* ZEKB_Var_c::Leq(ZEKB_Var_c*) { Invalid(); }
-void ZEKB_Var_c::Inc() { Invalid(); }
-void ZEKB_Var_c::Dec() { Invalid(); }
-void ZEKB_Var_c::Clear() { Invalid(); }
+ZEKB_Var_c* ZEKB_Var_c::Strcpy(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Strcat(ZEKB_Var_c*)
+{
+    Invalid();
+}
+long ZEKB_Var_c::Strlen()
+{
+    Invalid();
+}
+void ZEKB_Var_c::Chr(long)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Equ(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Neq(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Geq(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Gtr(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Lss(ZEKB_Var_c*)
+{
+    Invalid();
+}
+ZEKB_Var_c* ZEKB_Var_c::Leq(ZEKB_Var_c*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Inc()
+{
+    Invalid();
+}
+void ZEKB_Var_c::Dec()
+{
+    Invalid();
+}
+void ZEKB_Var_c::Clear()
+{
+    Invalid();
+}
 
-#define ZEKB_VAR_INVALID(op)                                  \
-    void ZEKB_Var_c::op(const ZEST_String&) { Invalid(); }    \
-    void ZEKB_Var_c::op(ze_rowid_t*) { Invalid(); }           \
-    void ZEKB_Var_c::op(const ZEDT_Date&) { Invalid(); }      \
-    void ZEKB_Var_c::op(double) { Invalid(); }                \
-    void ZEKB_Var_c::op(unsigned long) { Invalid(); }         \
-    void ZEKB_Var_c::op(long) { Invalid(); }                  \
-    void ZEKB_Var_c::op(ZEKB_Var_c*) { Invalid(); }
+#define ZEKB_VAR_INVALID(op)                                                                                           \
+    void ZEKB_Var_c::op(const ZEST_String&)                                                                            \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(ze_rowid_t*)                                                                                   \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(const ZEDT_Date&)                                                                              \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(double)                                                                                        \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(unsigned long)                                                                                 \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(long)                                                                                          \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Var_c::op(ZEKB_Var_c*)                                                                                   \
+    {                                                                                                                  \
+        Invalid();                                                                                                     \
+    }
 ZEKB_VAR_INVALID(Power)
 ZEKB_VAR_INVALID(Mod)
 ZEKB_VAR_INVALID(Shift_left)
@@ -385,17 +487,50 @@ ZEKB_VAR_INVALID(Add)
 ZEKB_VAR_INVALID(Subtract)
 #undef ZEKB_VAR_INVALID
 
-void ZEKB_Var_c::Bit_negation() { Invalid(); }
-void ZEKB_Var_c::Bit_and(ZEKB_Var_c*) { Invalid(); }
-void ZEKB_Var_c::Bit_and(const ZEST_String&) { Invalid(); }
-void ZEKB_Var_c::Bit_and(double) { Invalid(); }
-void ZEKB_Var_c::Bit_and(unsigned long) { Invalid(); }
-void ZEKB_Var_c::Bit_and(long) { Invalid(); }
-void ZEKB_Var_c::Bit_or(ZEKB_Var_c*) { Invalid(); }
-void ZEKB_Var_c::Bit_or(const ZEST_String&) { Invalid(); }
-void ZEKB_Var_c::Bit_or(double) { Invalid(); }
-void ZEKB_Var_c::Bit_or(unsigned long) { Invalid(); }
-void ZEKB_Var_c::Bit_or(long) { Invalid(); }
+void ZEKB_Var_c::Bit_negation()
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_and(ZEKB_Var_c*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_and(const ZEST_String&)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_and(double)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_and(unsigned long)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_and(long)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_or(ZEKB_Var_c*)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_or(const ZEST_String&)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_or(double)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_or(unsigned long)
+{
+    Invalid();
+}
+void ZEKB_Var_c::Bit_or(long)
+{
+    Invalid();
+}
 
 void ZEKB_Var_c::Deallocate_tmp()
 {
@@ -403,4 +538,7 @@ void ZEKB_Var_c::Deallocate_tmp()
         delete this;
 }
 
-ZEKB_Var_c* ZEKB_Var_c::Find_field(const ZEST_String&) { Invalid(); }
+ZEKB_Var_c* ZEKB_Var_c::Find_field(const ZEST_String&)
+{
+    Invalid();
+}

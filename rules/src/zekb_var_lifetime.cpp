@@ -112,9 +112,8 @@ ZEKB_Var_c* ZEKB_Engine::Declare(const char* name, const char* value, zekb_scope
 // ---------------------------------------------------------------------------
 // Duplicate_variable
 
-ZEKB_Var_c* ZEKB_Engine::Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* parent,
-                                            const ZEST_String& name, zekb_scope_t scope,
-                                            long elements, long copy_values)
+ZEKB_Var_c* ZEKB_Engine::Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* parent, const ZEST_String& name,
+                                            zekb_scope_t scope, long elements, long copy_values)
 {
     ZEKB_Var_c* v = Alloc_var(parent, name, scope, source->Datatype(), elements);
     if (!v)
@@ -143,8 +142,14 @@ ZEKB_Var_c* ZEKB_Engine::Duplicate_variable(ZEKB_Var_c* source, ZEKB_Var_c* pare
 // ---------------------------------------------------------------------------
 // Dropping variables and domains
 
-void ZEKB_Engine::Drop_var_all(ZESB_Element_c& entry) { Drop_entry(entry, false); }
-void ZEKB_Engine::Drop_var_nonperm(ZESB_Element_c& entry) { Drop_entry(entry, true); }
+void ZEKB_Engine::Drop_var_all(ZESB_Element_c& entry)
+{
+    Drop_entry(entry, false);
+}
+void ZEKB_Engine::Drop_var_nonperm(ZESB_Element_c& entry)
+{
+    Drop_entry(entry, true);
+}
 
 void ZEKB_Engine::Drop_var_alias(ZESB_Element_c& entry)
 {

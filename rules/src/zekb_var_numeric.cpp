@@ -11,7 +11,10 @@
 
 namespace {
 
-ZEKB_Var_c* Answer(bool holds) { return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false; }
+ZEKB_Var_c* Answer(bool holds)
+{
+    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+}
 
 int32_t Text_to_int(const ZEST_String& text)
 {
@@ -44,8 +47,7 @@ void Recycle(ZEKB_Var_c* v, ZEKB_Cache* cache)
 // ===========================================================================
 // ZEKB_Int_c
 
-ZEKB_Int_c::ZEKB_Int_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                       long elements, long is_typedef)
+ZEKB_Int_c::ZEKB_Int_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef)
     : ZEKB_Var_c(parent, name, scope, 4, elements, is_typedef)
 {
     m_datatype = ZEKB_DT_INT;
@@ -56,18 +58,54 @@ ZEKB_Int_c::ZEKB_Int_c(long value) : ZEKB_Var_c(ZEKB_DT_INT, 4)
     Value() = static_cast<int32_t>(value);
 }
 
-ZEKB_Var_c* ZEKB_Int_c::Alias() { return new ZEKB_Int_c(this, ZEKB_ALIAS); }
-void ZEKB_Int_c::Set(ZEKB_Var_c* value) { Value() = static_cast<int32_t>(value->Int()); }
-void ZEKB_Int_c::Set(double value) { Value() = zekb::To_int32(value); }
-void ZEKB_Int_c::Set(unsigned long value) { Value() = static_cast<int32_t>(static_cast<uint32_t>(value)); }
-void ZEKB_Int_c::Set(long value) { Value() = static_cast<int32_t>(value); }
-void ZEKB_Int_c::Set(const ZEST_String& value) { Value() = Text_to_int(value); }
-long ZEKB_Int_c::Int() { return Value(); }
-unsigned long ZEKB_Int_c::Uint() { return static_cast<uint32_t>(Value()); }
-double ZEKB_Int_c::Float() { return Value(); }
-void* ZEKB_Int_c::Handle() { return reinterpret_cast<void*>(static_cast<intptr_t>(Value())); }
-long ZEKB_Int_c::Is_zero() { return Value() == 0 ? 1 : 0; }
-long ZEKB_Int_c::Is_true() { return Value() != 0 ? 1 : 0; }
+ZEKB_Var_c* ZEKB_Int_c::Alias()
+{
+    return new ZEKB_Int_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Int_c::Set(ZEKB_Var_c* value)
+{
+    Value() = static_cast<int32_t>(value->Int());
+}
+void ZEKB_Int_c::Set(double value)
+{
+    Value() = zekb::To_int32(value);
+}
+void ZEKB_Int_c::Set(unsigned long value)
+{
+    Value() = static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+void ZEKB_Int_c::Set(long value)
+{
+    Value() = static_cast<int32_t>(value);
+}
+void ZEKB_Int_c::Set(const ZEST_String& value)
+{
+    Value() = Text_to_int(value);
+}
+long ZEKB_Int_c::Int()
+{
+    return Value();
+}
+unsigned long ZEKB_Int_c::Uint()
+{
+    return static_cast<uint32_t>(Value());
+}
+double ZEKB_Int_c::Float()
+{
+    return Value();
+}
+void* ZEKB_Int_c::Handle()
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(Value()));
+}
+long ZEKB_Int_c::Is_zero()
+{
+    return Value() == 0 ? 1 : 0;
+}
+long ZEKB_Int_c::Is_true()
+{
+    return Value() != 0 ? 1 : 0;
+}
 
 ZEST_String& ZEKB_Int_c::String(ZEST_String& buffer)
 {
@@ -75,17 +113,50 @@ ZEST_String& ZEKB_Int_c::String(ZEST_String& buffer)
     return buffer;
 }
 
-ZEKB_Var_c* ZEKB_Int_c::Equ(ZEKB_Var_c* other) { return Answer(Value() == other->Int()); }
-ZEKB_Var_c* ZEKB_Int_c::Neq(ZEKB_Var_c* other) { return Answer(Value() != other->Int()); }
-ZEKB_Var_c* ZEKB_Int_c::Geq(ZEKB_Var_c* other) { return Answer(Value() >= other->Int()); }
-ZEKB_Var_c* ZEKB_Int_c::Gtr(ZEKB_Var_c* other) { return Answer(Value() > other->Int()); }
-ZEKB_Var_c* ZEKB_Int_c::Lss(ZEKB_Var_c* other) { return Answer(Value() < other->Int()); }
-ZEKB_Var_c* ZEKB_Int_c::Leq(ZEKB_Var_c* other) { return Answer(Value() <= other->Int()); }
-void ZEKB_Int_c::Inc() { Apply(kAdd, 1); }
-void ZEKB_Int_c::Dec() { Apply(kSub, 1); }
-void ZEKB_Int_c::Clear() { Value() = 0; }
-void ZEKB_Int_c::Bit_negation() { Value() = ~Value(); }
-void ZEKB_Int_c::Deallocate_tmp() { Recycle(this, ZEKB_Engine::m_int_cache); }
+ZEKB_Var_c* ZEKB_Int_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Value() == other->Int());
+}
+ZEKB_Var_c* ZEKB_Int_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Value() != other->Int());
+}
+ZEKB_Var_c* ZEKB_Int_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Value() >= other->Int());
+}
+ZEKB_Var_c* ZEKB_Int_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Value() > other->Int());
+}
+ZEKB_Var_c* ZEKB_Int_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Value() < other->Int());
+}
+ZEKB_Var_c* ZEKB_Int_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Value() <= other->Int());
+}
+void ZEKB_Int_c::Inc()
+{
+    Apply(kAdd, 1);
+}
+void ZEKB_Int_c::Dec()
+{
+    Apply(kSub, 1);
+}
+void ZEKB_Int_c::Clear()
+{
+    Value() = 0;
+}
+void ZEKB_Int_c::Bit_negation()
+{
+    Value() = ~Value();
+}
+void ZEKB_Int_c::Deallocate_tmp()
+{
+    Recycle(this, ZEKB_Engine::m_int_cache);
+}
 
 void ZEKB_Int_c::Apply(Op op, int32_t b)
 {
@@ -109,12 +180,27 @@ void ZEKB_Int_c::Apply(Op op, int32_t b)
     }
 }
 
-#define ZEKB_INT_OPERATION(op, code)                                                                  \
-    void ZEKB_Int_c::op(const ZEST_String& value) { Apply(code, Text_to_int(value)); }                \
-    void ZEKB_Int_c::op(double value) { Apply(code, zekb::To_int32(value)); }                         \
-    void ZEKB_Int_c::op(unsigned long value) { Apply(code, static_cast<int32_t>(static_cast<uint32_t>(value))); } \
-    void ZEKB_Int_c::op(long value) { Apply(code, static_cast<int32_t>(value)); }                     \
-    void ZEKB_Int_c::op(ZEKB_Var_c* value) { Apply(code, static_cast<int32_t>(value->Int())); }
+#define ZEKB_INT_OPERATION(op, code)                                                                                   \
+    void ZEKB_Int_c::op(const ZEST_String& value)                                                                      \
+    {                                                                                                                  \
+        Apply(code, Text_to_int(value));                                                                               \
+    }                                                                                                                  \
+    void ZEKB_Int_c::op(double value)                                                                                  \
+    {                                                                                                                  \
+        Apply(code, zekb::To_int32(value));                                                                            \
+    }                                                                                                                  \
+    void ZEKB_Int_c::op(unsigned long value)                                                                           \
+    {                                                                                                                  \
+        Apply(code, static_cast<int32_t>(static_cast<uint32_t>(value)));                                               \
+    }                                                                                                                  \
+    void ZEKB_Int_c::op(long value)                                                                                    \
+    {                                                                                                                  \
+        Apply(code, static_cast<int32_t>(value));                                                                      \
+    }                                                                                                                  \
+    void ZEKB_Int_c::op(ZEKB_Var_c* value)                                                                             \
+    {                                                                                                                  \
+        Apply(code, static_cast<int32_t>(value->Int()));                                                               \
+    }
 ZEKB_INT_OPERATION(Mod, kMod)
 ZEKB_INT_OPERATION(Shift_left, kShl)
 ZEKB_INT_OPERATION(Shift_right, kShr)
@@ -129,8 +215,8 @@ ZEKB_INT_OPERATION(Bit_or, kOr)
 // ===========================================================================
 // ZEKB_Uint_c
 
-ZEKB_Uint_c::ZEKB_Uint_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                         long elements, long is_typedef)
+ZEKB_Uint_c::ZEKB_Uint_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                         long is_typedef)
     : ZEKB_Var_c(parent, name, scope, 4, elements, is_typedef)
 {
     m_datatype = ZEKB_DT_UINT;
@@ -141,18 +227,54 @@ ZEKB_Uint_c::ZEKB_Uint_c(unsigned long value) : ZEKB_Var_c(ZEKB_DT_UINT, 4)
     Value() = static_cast<uint32_t>(value);
 }
 
-ZEKB_Var_c* ZEKB_Uint_c::Alias() { return new ZEKB_Uint_c(this, ZEKB_ALIAS); }
-void ZEKB_Uint_c::Set(ZEKB_Var_c* value) { Value() = static_cast<uint32_t>(value->Uint()); }
-void ZEKB_Uint_c::Set(double value) { Value() = zekb::To_uint32(value); }
-void ZEKB_Uint_c::Set(unsigned long value) { Value() = static_cast<uint32_t>(value); }
-void ZEKB_Uint_c::Set(long value) { Value() = static_cast<uint32_t>(value); }
-void ZEKB_Uint_c::Set(const ZEST_String& value) { Value() = static_cast<uint32_t>(Text_to_int(value)); }
-long ZEKB_Uint_c::Int() { return static_cast<int32_t>(Value()); }
-unsigned long ZEKB_Uint_c::Uint() { return Value(); }
-double ZEKB_Uint_c::Float() { return Value(); }
-void* ZEKB_Uint_c::Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(Value())); }
-long ZEKB_Uint_c::Is_zero() { return Value() == 0 ? 1 : 0; }
-long ZEKB_Uint_c::Is_true() { return Value() != 0 ? 1 : 0; }
+ZEKB_Var_c* ZEKB_Uint_c::Alias()
+{
+    return new ZEKB_Uint_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Uint_c::Set(ZEKB_Var_c* value)
+{
+    Value() = static_cast<uint32_t>(value->Uint());
+}
+void ZEKB_Uint_c::Set(double value)
+{
+    Value() = zekb::To_uint32(value);
+}
+void ZEKB_Uint_c::Set(unsigned long value)
+{
+    Value() = static_cast<uint32_t>(value);
+}
+void ZEKB_Uint_c::Set(long value)
+{
+    Value() = static_cast<uint32_t>(value);
+}
+void ZEKB_Uint_c::Set(const ZEST_String& value)
+{
+    Value() = static_cast<uint32_t>(Text_to_int(value));
+}
+long ZEKB_Uint_c::Int()
+{
+    return static_cast<int32_t>(Value());
+}
+unsigned long ZEKB_Uint_c::Uint()
+{
+    return Value();
+}
+double ZEKB_Uint_c::Float()
+{
+    return Value();
+}
+void* ZEKB_Uint_c::Handle()
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(Value()));
+}
+long ZEKB_Uint_c::Is_zero()
+{
+    return Value() == 0 ? 1 : 0;
+}
+long ZEKB_Uint_c::Is_true()
+{
+    return Value() != 0 ? 1 : 0;
+}
 
 ZEST_String& ZEKB_Uint_c::String(ZEST_String& buffer)
 {
@@ -160,17 +282,50 @@ ZEST_String& ZEKB_Uint_c::String(ZEST_String& buffer)
     return buffer;
 }
 
-ZEKB_Var_c* ZEKB_Uint_c::Equ(ZEKB_Var_c* other) { return Answer(Value() == other->Uint()); }
-ZEKB_Var_c* ZEKB_Uint_c::Neq(ZEKB_Var_c* other) { return Answer(Value() != other->Uint()); }
-ZEKB_Var_c* ZEKB_Uint_c::Geq(ZEKB_Var_c* other) { return Answer(Value() >= other->Uint()); }
-ZEKB_Var_c* ZEKB_Uint_c::Gtr(ZEKB_Var_c* other) { return Answer(Value() > other->Uint()); }
-ZEKB_Var_c* ZEKB_Uint_c::Lss(ZEKB_Var_c* other) { return Answer(Value() < other->Uint()); }
-ZEKB_Var_c* ZEKB_Uint_c::Leq(ZEKB_Var_c* other) { return Answer(Value() <= other->Uint()); }
-void ZEKB_Uint_c::Inc() { Apply(kAdd, 1); }
-void ZEKB_Uint_c::Dec() { Apply(kSub, 1); }
-void ZEKB_Uint_c::Clear() { Value() = 0; }
-void ZEKB_Uint_c::Bit_negation() { Value() = ~Value(); }
-void ZEKB_Uint_c::Deallocate_tmp() { Recycle(this, ZEKB_Engine::m_uint_cache); }
+ZEKB_Var_c* ZEKB_Uint_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Value() == other->Uint());
+}
+ZEKB_Var_c* ZEKB_Uint_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Value() != other->Uint());
+}
+ZEKB_Var_c* ZEKB_Uint_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Value() >= other->Uint());
+}
+ZEKB_Var_c* ZEKB_Uint_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Value() > other->Uint());
+}
+ZEKB_Var_c* ZEKB_Uint_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Value() < other->Uint());
+}
+ZEKB_Var_c* ZEKB_Uint_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Value() <= other->Uint());
+}
+void ZEKB_Uint_c::Inc()
+{
+    Apply(kAdd, 1);
+}
+void ZEKB_Uint_c::Dec()
+{
+    Apply(kSub, 1);
+}
+void ZEKB_Uint_c::Clear()
+{
+    Value() = 0;
+}
+void ZEKB_Uint_c::Bit_negation()
+{
+    Value() = ~Value();
+}
+void ZEKB_Uint_c::Deallocate_tmp()
+{
+    Recycle(this, ZEKB_Engine::m_uint_cache);
+}
 
 void ZEKB_Uint_c::Apply(Op op, uint32_t b)
 {
@@ -192,12 +347,27 @@ void ZEKB_Uint_c::Apply(Op op, uint32_t b)
     }
 }
 
-#define ZEKB_UINT_OPERATION(op, code)                                                              \
-    void ZEKB_Uint_c::op(const ZEST_String& value) { Apply(code, static_cast<uint32_t>(Text_to_int(value))); } \
-    void ZEKB_Uint_c::op(double value) { Apply(code, zekb::To_uint32(value)); }                     \
-    void ZEKB_Uint_c::op(unsigned long value) { Apply(code, static_cast<uint32_t>(value)); }        \
-    void ZEKB_Uint_c::op(long value) { Apply(code, static_cast<uint32_t>(value)); }                 \
-    void ZEKB_Uint_c::op(ZEKB_Var_c* value) { Apply(code, static_cast<uint32_t>(value->Uint())); }
+#define ZEKB_UINT_OPERATION(op, code)                                                                                  \
+    void ZEKB_Uint_c::op(const ZEST_String& value)                                                                     \
+    {                                                                                                                  \
+        Apply(code, static_cast<uint32_t>(Text_to_int(value)));                                                        \
+    }                                                                                                                  \
+    void ZEKB_Uint_c::op(double value)                                                                                 \
+    {                                                                                                                  \
+        Apply(code, zekb::To_uint32(value));                                                                           \
+    }                                                                                                                  \
+    void ZEKB_Uint_c::op(unsigned long value)                                                                          \
+    {                                                                                                                  \
+        Apply(code, static_cast<uint32_t>(value));                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Uint_c::op(long value)                                                                                   \
+    {                                                                                                                  \
+        Apply(code, static_cast<uint32_t>(value));                                                                     \
+    }                                                                                                                  \
+    void ZEKB_Uint_c::op(ZEKB_Var_c* value)                                                                            \
+    {                                                                                                                  \
+        Apply(code, static_cast<uint32_t>(value->Uint()));                                                             \
+    }
 ZEKB_UINT_OPERATION(Mod, kMod)
 ZEKB_UINT_OPERATION(Shift_left, kShl)
 ZEKB_UINT_OPERATION(Shift_right, kShr)
@@ -212,8 +382,8 @@ ZEKB_UINT_OPERATION(Bit_or, kOr)
 // ===========================================================================
 // ZEKB_Float_c
 
-ZEKB_Float_c::ZEKB_Float_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                           long elements, long is_typedef)
+ZEKB_Float_c::ZEKB_Float_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                           long is_typedef)
     : ZEKB_Var_c(parent, name, scope, 8, elements, is_typedef)
 {
     m_datatype = ZEKB_DT_FLOAT;
@@ -224,17 +394,50 @@ ZEKB_Float_c::ZEKB_Float_c(double value) : ZEKB_Var_c(ZEKB_DT_FLOAT, 8)
     Value() = value;
 }
 
-ZEKB_Var_c* ZEKB_Float_c::Alias() { return new ZEKB_Float_c(this, ZEKB_ALIAS); }
-void ZEKB_Float_c::Set(ZEKB_Var_c* value) { Value() = value->Float(); }
-void ZEKB_Float_c::Set(double value) { Value() = value; }
-void ZEKB_Float_c::Set(unsigned long value) { Value() = static_cast<double>(value); }
-void ZEKB_Float_c::Set(long value) { Value() = static_cast<double>(value); }
-void ZEKB_Float_c::Set(const ZEST_String& value) { Value() = Text_to_float(value); }
-long ZEKB_Float_c::Int() { return zekb::To_int32(Value()); }
-unsigned long ZEKB_Float_c::Uint() { return zekb::To_uint32(Value()); }
-double ZEKB_Float_c::Float() { return Value(); }
-long ZEKB_Float_c::Is_zero() { return Value() == 0.0 ? 1 : 0; }
-long ZEKB_Float_c::Is_true() { return Value() != 0.0 ? 1 : 0; }
+ZEKB_Var_c* ZEKB_Float_c::Alias()
+{
+    return new ZEKB_Float_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Float_c::Set(ZEKB_Var_c* value)
+{
+    Value() = value->Float();
+}
+void ZEKB_Float_c::Set(double value)
+{
+    Value() = value;
+}
+void ZEKB_Float_c::Set(unsigned long value)
+{
+    Value() = static_cast<double>(value);
+}
+void ZEKB_Float_c::Set(long value)
+{
+    Value() = static_cast<double>(value);
+}
+void ZEKB_Float_c::Set(const ZEST_String& value)
+{
+    Value() = Text_to_float(value);
+}
+long ZEKB_Float_c::Int()
+{
+    return zekb::To_int32(Value());
+}
+unsigned long ZEKB_Float_c::Uint()
+{
+    return zekb::To_uint32(Value());
+}
+double ZEKB_Float_c::Float()
+{
+    return Value();
+}
+long ZEKB_Float_c::Is_zero()
+{
+    return Value() == 0.0 ? 1 : 0;
+}
+long ZEKB_Float_c::Is_true()
+{
+    return Value() != 0.0 ? 1 : 0;
+}
 
 ZEST_String& ZEKB_Float_c::String(ZEST_String& buffer)
 {
@@ -242,39 +445,126 @@ ZEST_String& ZEKB_Float_c::String(ZEST_String& buffer)
     return buffer;
 }
 
-ZEKB_Var_c* ZEKB_Float_c::Equ(ZEKB_Var_c* other) { return Answer(Value() == other->Float()); }
-ZEKB_Var_c* ZEKB_Float_c::Neq(ZEKB_Var_c* other) { return Answer(Value() != other->Float()); }
-ZEKB_Var_c* ZEKB_Float_c::Geq(ZEKB_Var_c* other) { return Answer(Value() >= other->Float()); }
-ZEKB_Var_c* ZEKB_Float_c::Gtr(ZEKB_Var_c* other) { return Answer(Value() > other->Float()); }
-ZEKB_Var_c* ZEKB_Float_c::Lss(ZEKB_Var_c* other) { return Answer(Value() < other->Float()); }
-ZEKB_Var_c* ZEKB_Float_c::Leq(ZEKB_Var_c* other) { return Answer(Value() <= other->Float()); }
-void ZEKB_Float_c::Inc() { Value() += 1.0; }
-void ZEKB_Float_c::Dec() { Value() -= 1.0; }
-void ZEKB_Float_c::Clear() { Value() = 0.0; }
-void ZEKB_Float_c::Deallocate_tmp() { Recycle(this, ZEKB_Engine::m_float_cache); }
+ZEKB_Var_c* ZEKB_Float_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Value() == other->Float());
+}
+ZEKB_Var_c* ZEKB_Float_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Value() != other->Float());
+}
+ZEKB_Var_c* ZEKB_Float_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Value() >= other->Float());
+}
+ZEKB_Var_c* ZEKB_Float_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Value() > other->Float());
+}
+ZEKB_Var_c* ZEKB_Float_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Value() < other->Float());
+}
+ZEKB_Var_c* ZEKB_Float_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Value() <= other->Float());
+}
+void ZEKB_Float_c::Inc()
+{
+    Value() += 1.0;
+}
+void ZEKB_Float_c::Dec()
+{
+    Value() -= 1.0;
+}
+void ZEKB_Float_c::Clear()
+{
+    Value() = 0.0;
+}
+void ZEKB_Float_c::Deallocate_tmp()
+{
+    Recycle(this, ZEKB_Engine::m_float_cache);
+}
 
-void ZEKB_Float_c::Multiply(const ZEST_String& value) { Value() *= Text_to_float(value); }
-void ZEKB_Float_c::Multiply(double value) { Value() *= value; }
-void ZEKB_Float_c::Multiply(unsigned long value) { Value() *= static_cast<double>(value); }
-void ZEKB_Float_c::Multiply(long value) { Value() *= static_cast<double>(value); }
-void ZEKB_Float_c::Multiply(ZEKB_Var_c* value) { Value() *= value->Float(); }
+void ZEKB_Float_c::Multiply(const ZEST_String& value)
+{
+    Value() *= Text_to_float(value);
+}
+void ZEKB_Float_c::Multiply(double value)
+{
+    Value() *= value;
+}
+void ZEKB_Float_c::Multiply(unsigned long value)
+{
+    Value() *= static_cast<double>(value);
+}
+void ZEKB_Float_c::Multiply(long value)
+{
+    Value() *= static_cast<double>(value);
+}
+void ZEKB_Float_c::Multiply(ZEKB_Var_c* value)
+{
+    Value() *= value->Float();
+}
 void ZEKB_Float_c::Divide(const ZEST_String& value)
 {
     const double d = Text_to_float(value);
     if (d != 0.0)
         Value() /= d;
 }
-void ZEKB_Float_c::Divide(double value) { Value() /= value; }
-void ZEKB_Float_c::Divide(unsigned long value) { Value() /= static_cast<double>(value); }
-void ZEKB_Float_c::Divide(long value) { Value() /= static_cast<double>(value); }
-void ZEKB_Float_c::Divide(ZEKB_Var_c* value) { Value() /= value->Float(); }
-void ZEKB_Float_c::Add(const ZEST_String& value) { Value() += Text_to_float(value); }
-void ZEKB_Float_c::Add(double value) { Value() += value; }
-void ZEKB_Float_c::Add(unsigned long value) { Value() += static_cast<double>(value); }
-void ZEKB_Float_c::Add(long value) { Value() += static_cast<double>(value); }
-void ZEKB_Float_c::Add(ZEKB_Var_c* value) { Value() += value->Float(); }
-void ZEKB_Float_c::Subtract(const ZEST_String& value) { Value() -= Text_to_float(value); }
-void ZEKB_Float_c::Subtract(double value) { Value() -= value; }
-void ZEKB_Float_c::Subtract(unsigned long value) { Value() -= static_cast<double>(value); }
-void ZEKB_Float_c::Subtract(long value) { Value() -= static_cast<double>(value); }
-void ZEKB_Float_c::Subtract(ZEKB_Var_c* value) { Value() -= value->Float(); }
+void ZEKB_Float_c::Divide(double value)
+{
+    Value() /= value;
+}
+void ZEKB_Float_c::Divide(unsigned long value)
+{
+    Value() /= static_cast<double>(value);
+}
+void ZEKB_Float_c::Divide(long value)
+{
+    Value() /= static_cast<double>(value);
+}
+void ZEKB_Float_c::Divide(ZEKB_Var_c* value)
+{
+    Value() /= value->Float();
+}
+void ZEKB_Float_c::Add(const ZEST_String& value)
+{
+    Value() += Text_to_float(value);
+}
+void ZEKB_Float_c::Add(double value)
+{
+    Value() += value;
+}
+void ZEKB_Float_c::Add(unsigned long value)
+{
+    Value() += static_cast<double>(value);
+}
+void ZEKB_Float_c::Add(long value)
+{
+    Value() += static_cast<double>(value);
+}
+void ZEKB_Float_c::Add(ZEKB_Var_c* value)
+{
+    Value() += value->Float();
+}
+void ZEKB_Float_c::Subtract(const ZEST_String& value)
+{
+    Value() -= Text_to_float(value);
+}
+void ZEKB_Float_c::Subtract(double value)
+{
+    Value() -= value;
+}
+void ZEKB_Float_c::Subtract(unsigned long value)
+{
+    Value() -= static_cast<double>(value);
+}
+void ZEKB_Float_c::Subtract(long value)
+{
+    Value() -= static_cast<double>(value);
+}
+void ZEKB_Float_c::Subtract(ZEKB_Var_c* value)
+{
+    Value() -= value->Float();
+}

@@ -14,15 +14,17 @@
 
 namespace {
 
-ZEKB_Var_c* Answer(bool holds) { return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false; }
+ZEKB_Var_c* Answer(bool holds)
+{
+    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+}
 
 }  // namespace
 
 // ===========================================================================
 // ZEKB_Str_c
 
-ZEKB_Str_c::ZEKB_Str_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                       long elements, long is_typedef)
+ZEKB_Str_c::ZEKB_Str_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements, long is_typedef)
     : ZEKB_Var_c(parent, name, scope, sizeof(ZEST_String*), elements, is_typedef)
 {
     m_datatype = ZEKB_DT_STRING;
@@ -67,7 +69,10 @@ ZEKB_Str_c::~ZEKB_Str_c()
         delete slots[i];
 }
 
-ZEKB_Var_c* ZEKB_Str_c::Alias() { return new ZEKB_Str_c(this, ZEKB_ALIAS); }
+ZEKB_Var_c* ZEKB_Str_c::Alias()
+{
+    return new ZEKB_Str_c(this, ZEKB_ALIAS);
+}
 
 void ZEKB_Str_c::Set(ZEKB_Var_c* value)
 {
@@ -100,8 +105,14 @@ void ZEKB_Str_c::Set(long value)
     Text().Copy(text.Text());
 }
 
-void ZEKB_Str_c::Set(const ZEST_String& value) { Text().Copy(value.Text()); }
-void ZEKB_Str_c::Set(char* text) { Text().Copy(text ? text : ""); }
+void ZEKB_Str_c::Set(const ZEST_String& value)
+{
+    Text().Copy(value.Text());
+}
+void ZEKB_Str_c::Set(char* text)
+{
+    Text().Copy(text ? text : "");
+}
 
 long ZEKB_Str_c::Int()
 {
@@ -124,8 +135,14 @@ double ZEKB_Str_c::Float()
     return value;
 }
 
-long ZEKB_Str_c::Is_zero() { return Text().IsEmpty(); }
-long ZEKB_Str_c::Is_true() { return Text().IsNotEmpty(); }
+long ZEKB_Str_c::Is_zero()
+{
+    return Text().IsEmpty();
+}
+long ZEKB_Str_c::Is_true()
+{
+    return Text().IsNotEmpty();
+}
 
 ZEDT_Date& ZEKB_Str_c::Date(ZEDT_Date& buffer)
 {
@@ -133,8 +150,14 @@ ZEDT_Date& ZEKB_Str_c::Date(ZEDT_Date& buffer)
     return buffer;
 }
 
-ZEST_String& ZEKB_Str_c::String(ZEST_String&) { return Text(); }
-ZEST_String& ZEKB_Str_c::String() { return Text(); }
+ZEST_String& ZEKB_Str_c::String(ZEST_String&)
+{
+    return Text();
+}
+ZEST_String& ZEKB_Str_c::String()
+{
+    return Text();
+}
 
 ZEKB_Var_c* ZEKB_Str_c::Strcpy(ZEKB_Var_c* other)
 {
@@ -158,7 +181,10 @@ ZEKB_Var_c* ZEKB_Str_c::Strcat(ZEKB_Var_c* other)
     return this;
 }
 
-long ZEKB_Str_c::Strlen() { return static_cast<long>(Text().CharCount()); }
+long ZEKB_Str_c::Strlen()
+{
+    return static_cast<long>(Text().CharCount());
+}
 
 void ZEKB_Str_c::Chr(long code)
 {
@@ -176,13 +202,34 @@ int ZEKB_Str_c::Compare(ZEKB_Var_c* other)
     return std::strcmp(Text().Text(), other->String(buffer).Text());
 }
 
-ZEKB_Var_c* ZEKB_Str_c::Equ(ZEKB_Var_c* other) { return Answer(Compare(other) == 0); }
-ZEKB_Var_c* ZEKB_Str_c::Neq(ZEKB_Var_c* other) { return Answer(Compare(other) != 0); }
-ZEKB_Var_c* ZEKB_Str_c::Geq(ZEKB_Var_c* other) { return Answer(Compare(other) >= 0); }
-ZEKB_Var_c* ZEKB_Str_c::Gtr(ZEKB_Var_c* other) { return Answer(Compare(other) > 0); }
-ZEKB_Var_c* ZEKB_Str_c::Lss(ZEKB_Var_c* other) { return Answer(Compare(other) < 0); }
-ZEKB_Var_c* ZEKB_Str_c::Leq(ZEKB_Var_c* other) { return Answer(Compare(other) <= 0); }
-void ZEKB_Str_c::Clear() { Text().Copy(""); }
+ZEKB_Var_c* ZEKB_Str_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) == 0);
+}
+ZEKB_Var_c* ZEKB_Str_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) != 0);
+}
+ZEKB_Var_c* ZEKB_Str_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) >= 0);
+}
+ZEKB_Var_c* ZEKB_Str_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) > 0);
+}
+ZEKB_Var_c* ZEKB_Str_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) < 0);
+}
+ZEKB_Var_c* ZEKB_Str_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) <= 0);
+}
+void ZEKB_Str_c::Clear()
+{
+    Text().Copy("");
+}
 
 void ZEKB_Str_c::Deallocate_tmp()
 {
@@ -197,8 +244,8 @@ void ZEKB_Str_c::Deallocate_tmp()
 // ===========================================================================
 // ZEKB_Date_c
 
-ZEKB_Date_c::ZEKB_Date_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                         long elements, long is_typedef)
+ZEKB_Date_c::ZEKB_Date_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                         long is_typedef)
     : ZEKB_Var_c(parent, name, scope, sizeof(ZEDT_Date*), elements, is_typedef)
 {
     m_datatype = ZEKB_DT_DATE;
@@ -248,14 +295,38 @@ ZEKB_Date_c::~ZEKB_Date_c()
         delete slots[i];
 }
 
-ZEKB_Var_c* ZEKB_Date_c::Alias() { return new ZEKB_Date_c(this, ZEKB_ALIAS); }
-void ZEKB_Date_c::Set(ZEKB_Var_c* value) { Value() = value->Date(); }
-void ZEKB_Date_c::Set(const ZEDT_Date& value) { Value() = value; }
-void ZEKB_Date_c::Set(const ZEST_String& value) { Value().Set(value, nullptr); }
-long ZEKB_Date_c::Is_zero() { return Value().IsMissing() ? 1 : 0; }
-long ZEKB_Date_c::Is_true() { return Value().IsMissing() ? 0 : 1; }
-ZEDT_Date& ZEKB_Date_c::Date() { return Value(); }
-ZEST_String& ZEKB_Date_c::String(ZEST_String& buffer) { return Value().String(buffer); }
+ZEKB_Var_c* ZEKB_Date_c::Alias()
+{
+    return new ZEKB_Date_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Date_c::Set(ZEKB_Var_c* value)
+{
+    Value() = value->Date();
+}
+void ZEKB_Date_c::Set(const ZEDT_Date& value)
+{
+    Value() = value;
+}
+void ZEKB_Date_c::Set(const ZEST_String& value)
+{
+    Value().Set(value, nullptr);
+}
+long ZEKB_Date_c::Is_zero()
+{
+    return Value().IsMissing() ? 1 : 0;
+}
+long ZEKB_Date_c::Is_true()
+{
+    return Value().IsMissing() ? 0 : 1;
+}
+ZEDT_Date& ZEKB_Date_c::Date()
+{
+    return Value();
+}
+ZEST_String& ZEKB_Date_c::String(ZEST_String& buffer)
+{
+    return Value().String(buffer);
+}
 
 int ZEKB_Date_c::Compare(ZEKB_Var_c* other)
 {
@@ -264,19 +335,40 @@ int ZEKB_Date_c::Compare(ZEKB_Var_c* other)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-ZEKB_Var_c* ZEKB_Date_c::Equ(ZEKB_Var_c* other) { return Answer(Compare(other) == 0); }
-ZEKB_Var_c* ZEKB_Date_c::Neq(ZEKB_Var_c* other) { return Answer(Compare(other) != 0); }
-ZEKB_Var_c* ZEKB_Date_c::Geq(ZEKB_Var_c* other) { return Answer(Compare(other) >= 0); }
-ZEKB_Var_c* ZEKB_Date_c::Gtr(ZEKB_Var_c* other) { return Answer(Compare(other) > 0); }
-ZEKB_Var_c* ZEKB_Date_c::Lss(ZEKB_Var_c* other) { return Answer(Compare(other) < 0); }
-ZEKB_Var_c* ZEKB_Date_c::Leq(ZEKB_Var_c* other) { return Answer(Compare(other) <= 0); }
-void ZEKB_Date_c::Clear() { Value().SetMissing(); }
+ZEKB_Var_c* ZEKB_Date_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) == 0);
+}
+ZEKB_Var_c* ZEKB_Date_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) != 0);
+}
+ZEKB_Var_c* ZEKB_Date_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) >= 0);
+}
+ZEKB_Var_c* ZEKB_Date_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) > 0);
+}
+ZEKB_Var_c* ZEKB_Date_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) < 0);
+}
+ZEKB_Var_c* ZEKB_Date_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Compare(other) <= 0);
+}
+void ZEKB_Date_c::Clear()
+{
+    Value().SetMissing();
+}
 
 // ===========================================================================
 // ZEKB_RowId_c
 
-ZEKB_RowId_c::ZEKB_RowId_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                           long elements, long is_typedef)
+ZEKB_RowId_c::ZEKB_RowId_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                           long is_typedef)
     : ZEKB_Var_c(parent, name, scope, sizeof(ze_rowid_t), elements, is_typedef)
 {
     m_datatype = ZEKB_DT_ROWID;
@@ -288,7 +380,10 @@ ZEKB_RowId_c::ZEKB_RowId_c(ze_rowid_t* value) : ZEKB_Var_c(ZEKB_DT_ROWID, sizeof
         std::memcpy(m_data, value, sizeof(ze_rowid_t));
 }
 
-ZEKB_Var_c* ZEKB_RowId_c::Alias() { return new ZEKB_RowId_c(this, ZEKB_ALIAS); }
+ZEKB_Var_c* ZEKB_RowId_c::Alias()
+{
+    return new ZEKB_RowId_c(this, ZEKB_ALIAS);
+}
 
 void ZEKB_RowId_c::Set(ze_rowid_t* value)
 {
@@ -298,16 +393,22 @@ void ZEKB_RowId_c::Set(ze_rowid_t* value)
         std::memset(m_data, 0, sizeof(ze_rowid_t));
 }
 
-void ZEKB_RowId_c::Set(ZEKB_Var_c* value) { Set(value->RowId()); }
-ze_rowid_t* ZEKB_RowId_c::RowId() { return reinterpret_cast<ze_rowid_t*>(m_data); }
+void ZEKB_RowId_c::Set(ZEKB_Var_c* value)
+{
+    Set(value->RowId());
+}
+ze_rowid_t* ZEKB_RowId_c::RowId()
+{
+    return reinterpret_cast<ze_rowid_t*>(m_data);
+}
 
 ZEST_String& ZEKB_RowId_c::String(ZEST_String& buffer)
 {
     uint32_t words[4];
     std::memcpy(words, m_data, sizeof(words));
     char text[4 * 8 + 1];
-    std::snprintf(text, sizeof(text), "%" PRIx32 "%" PRIx32 "%" PRIx32 "%" PRIx32, words[0], words[1],
-                  words[2], words[3]);
+    std::snprintf(text, sizeof(text), "%" PRIx32 "%" PRIx32 "%" PRIx32 "%" PRIx32, words[0], words[1], words[2],
+                  words[3]);
     buffer.Copy(text);
     return buffer;
 }
@@ -322,13 +423,16 @@ ZEKB_Var_c* ZEKB_RowId_c::Neq(ZEKB_Var_c* other)
     return Answer(std::memcmp(m_data, other->RowId(), sizeof(ze_rowid_t)) != 0);
 }
 
-void ZEKB_RowId_c::Clear() { std::memset(m_data, 0, sizeof(ze_rowid_t)); }
+void ZEKB_RowId_c::Clear()
+{
+    std::memset(m_data, 0, sizeof(ze_rowid_t));
+}
 
 // ===========================================================================
 // ZEKB_Handle_c
 
-ZEKB_Handle_c::ZEKB_Handle_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                             long elements, long is_typedef)
+ZEKB_Handle_c::ZEKB_Handle_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                             long is_typedef)
     : ZEKB_Var_c(parent, name, scope, sizeof(void*), elements, is_typedef)
 {
     m_datatype = ZEKB_DT_HANDLE;
@@ -339,12 +443,30 @@ ZEKB_Handle_c::ZEKB_Handle_c(void* value) : ZEKB_Var_c(ZEKB_DT_HANDLE, sizeof(vo
     Value() = value;
 }
 
-ZEKB_Var_c* ZEKB_Handle_c::Alias() { return new ZEKB_Handle_c(this, ZEKB_ALIAS); }
-void ZEKB_Handle_c::Set(ZEKB_Var_c* value) { Value() = value->Handle(); }
-void ZEKB_Handle_c::Set(void* value) { Value() = value; }
-void* ZEKB_Handle_c::Handle() { return Value(); }
-long ZEKB_Handle_c::Is_zero() { return Value() == nullptr ? 1 : 0; }
-long ZEKB_Handle_c::Is_true() { return Value() != nullptr ? 1 : 0; }
+ZEKB_Var_c* ZEKB_Handle_c::Alias()
+{
+    return new ZEKB_Handle_c(this, ZEKB_ALIAS);
+}
+void ZEKB_Handle_c::Set(ZEKB_Var_c* value)
+{
+    Value() = value->Handle();
+}
+void ZEKB_Handle_c::Set(void* value)
+{
+    Value() = value;
+}
+void* ZEKB_Handle_c::Handle()
+{
+    return Value();
+}
+long ZEKB_Handle_c::Is_zero()
+{
+    return Value() == nullptr ? 1 : 0;
+}
+long ZEKB_Handle_c::Is_true()
+{
+    return Value() != nullptr ? 1 : 0;
+}
 
 ZEST_String& ZEKB_Handle_c::String(ZEST_String& buffer)
 {
@@ -354,23 +476,47 @@ ZEST_String& ZEKB_Handle_c::String(ZEST_String& buffer)
 
 namespace {
 
-uintptr_t Address(void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t Address(void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 }  // namespace
 
-ZEKB_Var_c* ZEKB_Handle_c::Equ(ZEKB_Var_c* other) { return Answer(Address(Value()) == Address(other->Handle())); }
-ZEKB_Var_c* ZEKB_Handle_c::Neq(ZEKB_Var_c* other) { return Answer(Address(Value()) != Address(other->Handle())); }
-ZEKB_Var_c* ZEKB_Handle_c::Geq(ZEKB_Var_c* other) { return Answer(Address(Value()) >= Address(other->Handle())); }
-ZEKB_Var_c* ZEKB_Handle_c::Gtr(ZEKB_Var_c* other) { return Answer(Address(Value()) > Address(other->Handle())); }
-ZEKB_Var_c* ZEKB_Handle_c::Lss(ZEKB_Var_c* other) { return Answer(Address(Value()) < Address(other->Handle())); }
-ZEKB_Var_c* ZEKB_Handle_c::Leq(ZEKB_Var_c* other) { return Answer(Address(Value()) <= Address(other->Handle())); }
-void ZEKB_Handle_c::Clear() { Value() = nullptr; }
+ZEKB_Var_c* ZEKB_Handle_c::Equ(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) == Address(other->Handle()));
+}
+ZEKB_Var_c* ZEKB_Handle_c::Neq(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) != Address(other->Handle()));
+}
+ZEKB_Var_c* ZEKB_Handle_c::Geq(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) >= Address(other->Handle()));
+}
+ZEKB_Var_c* ZEKB_Handle_c::Gtr(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) > Address(other->Handle()));
+}
+ZEKB_Var_c* ZEKB_Handle_c::Lss(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) < Address(other->Handle()));
+}
+ZEKB_Var_c* ZEKB_Handle_c::Leq(ZEKB_Var_c* other)
+{
+    return Answer(Address(Value()) <= Address(other->Handle()));
+}
+void ZEKB_Handle_c::Clear()
+{
+    Value() = nullptr;
+}
 
 // ===========================================================================
 // ZEKB_Struct_c
 
-ZEKB_Struct_c::ZEKB_Struct_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                             long elements, long is_typedef)
+ZEKB_Struct_c::ZEKB_Struct_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long elements,
+                             long is_typedef)
     : ZEKB_Var_c(parent, name, scope, 0, elements, is_typedef)
 {
     m_datatype = ZEKB_DT_STRUCT;
@@ -407,14 +553,16 @@ ZEKB_Struct_c::~ZEKB_Struct_c()
     m_field_count = 0;
 }
 
-ZEKB_Var_c* ZEKB_Struct_c::Alias() { return new ZEKB_Struct_c(this, ZEKB_ALIAS); }
+ZEKB_Var_c* ZEKB_Struct_c::Alias()
+{
+    return new ZEKB_Struct_c(this, ZEKB_ALIAS);
+}
 
 void ZEKB_Struct_c::Duplicate_elements(ZEKB_Var_c* target, long copy_values)
 {
     for (unsigned char i = 0; i < m_field_count; ++i) {
         ZEKB_Var_c* f = m_fields[i];
-        ZEKB_Engine::Duplicate_variable(f, target, f->Name(), target->Scope(), f->Array_elements(),
-                                        copy_values);
+        ZEKB_Engine::Duplicate_variable(f, target, f->Name(), target->Scope(), f->Array_elements(), copy_values);
     }
 }
 

@@ -36,8 +36,7 @@ long g_saved_data_free = 0;
 bool In_range(const void* p, const void* base, const void* end)
 {
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    return base && a >= reinterpret_cast<std::uintptr_t>(base) &&
-           a <= reinterpret_cast<std::uintptr_t>(end);
+    return base && a >= reinterpret_cast<std::uintptr_t>(base) && a <= reinterpret_cast<std::uintptr_t>(end);
 }
 
 // Takes the lowest free block at or above next; null when none is free.

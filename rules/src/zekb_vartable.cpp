@@ -16,10 +16,13 @@
 
 namespace {
 
-uint32_t Key(long level) { return static_cast<uint32_t>(static_cast<int32_t>(level)); }
+uint32_t Key(long level)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(level));
+}
 
 constexpr uint32_t kGlobal = 0xFFFFFFFFu;  // level key -1
-constexpr uint32_t kTypedef = 0xFFFFFFFFu; // parent key -1
+constexpr uint32_t kTypedef = 0xFFFFFFFFu;  // parent key -1
 
 }  // namespace
 
@@ -91,8 +94,8 @@ ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
 // ---------------------------------------------------------------------------
 // Making and deleting variables
 
-ZEKB_Var_c* ZEKB_Engine::Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                                   zekb_dt_e datatype, long count)
+ZEKB_Var_c* ZEKB_Engine::Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, zekb_dt_e datatype,
+                                   long count)
 {
     switch (datatype) {
     case ZEKB_DT_INT: return new ZEKB_Int_c(parent, name, scope, count, 0);
@@ -107,8 +110,8 @@ ZEKB_Var_c* ZEKB_Engine::Alloc_var(ZEKB_Var_c* parent, const ZEST_String& name, 
     return nullptr;
 }
 
-long ZEKB_Engine::Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope,
-                                 zekb_dt_e datatype, long count, ZEKB_Var_c** out)
+long ZEKB_Engine::Alloc_variable(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, zekb_dt_e datatype,
+                                 long count, ZEKB_Var_c** out)
 {
     try {
         ZEKB_Var_c* v = Alloc_var(parent, name, scope, datatype, count);

@@ -23,20 +23,19 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-const char kSource[] =
-    "// a knowledge base\n"
-    "x = 1;\n"
-    "RULE main() { total = 1 + 2; PRINT 'gone'; name = ''; ratio = -2.5; n = -7; }\n"
-    "PROCEDURE db::fetch(a, b) { RETURN(a); }\n"
-    "RULE db::check() { DEPENDS ON RULE main (SUCCESS) { ON MATCH ok = 1; } }\n"
-    "RULE text() { IF (s == \"\") t = 'caf\xc3\xa9'; }\n";
+const char kSource[] = "// a knowledge base\n"
+                       "x = 1;\n"
+                       "RULE main() { total = 1 + 2; PRINT 'gone'; name = ''; ratio = -2.5; n = -7; }\n"
+                       "PROCEDURE db::fetch(a, b) { RETURN(a); }\n"
+                       "RULE db::check() { DEPENDS ON RULE main (SUCCESS) { ON MATCH ok = 1; } }\n"
+                       "RULE text() { IF (s == \"\") t = 'caf\xc3\xa9'; }\n";
 
 uint32_t U32(const std::string& b, std::size_t at)
 {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+        static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+        static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+        static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 
 uint64_t U64(const std::string& b, std::size_t at)
@@ -239,8 +238,8 @@ TEST_F(BinaryTest, DuplicatesInABinaryFileKeepTheEarlierRules)
 TEST_F(BinaryTest, FileNamesAreCompletedFromTheSettings)
 {
     // The library directory comes from the settings store.
-    const std::string store = m_scratch.Write("registry.ini", "[SOFTWARE\\CORVAN]\nLANGUAGE = us\nCVNQEL_ZELIB = " +
-                                                                  m_scratch.Dir() + "\n");
+    const std::string store =
+        m_scratch.Write("registry.ini", "[SOFTWARE\\CORVAN]\nLANGUAGE = us\nCVNQEL_ZELIB = " + m_scratch.Dir() + "\n");
     Setting registry("CORVAN_REGISTRY", store.c_str());
     Setting extension("kb_binary_extension", ".zkb");
     const std::string src = m_scratch.Write("kb.krl", "RULE only() { }\n");
@@ -270,10 +269,7 @@ TEST_F(BinaryTest, AFailedCompileKeepsTheOldFile)
     // A target in a directory that does not exist: 8024.
     const std::string src = m_scratch.Path("kb.krl");
     zekb_test::Expect_error(
-        [&] {
-            Rules_access::Compile(ZEST_String(src.c_str()),
-                                  ZEST_String(m_scratch.Path("missing/kb.zkb").c_str()));
-        },
+        [&] { Rules_access::Compile(ZEST_String(src.c_str()), ZEST_String(m_scratch.Path("missing/kb.zkb").c_str())); },
         8024, {"No such file or directory", m_scratch.Path("missing/kb.zkb").c_str()});
 }
 
@@ -314,8 +310,8 @@ TEST_F(BinaryTest, AMissingFileIsAFileError)
 {
     ZEKB_Engine::m_activate_style = 1;
     const std::string path = m_scratch.Path("none.zkb");
-    zekb_test::Expect_error([&] { ZEKB_Engine::Load_rules(ZEST_String(path.c_str()), ZEST_String("*::*")); },
-                            8024, {"No such file or directory", path.c_str()});
+    zekb_test::Expect_error([&] { ZEKB_Engine::Load_rules(ZEST_String(path.c_str()), ZEST_String("*::*")); }, 8024,
+                            {"No such file or directory", path.c_str()});
 }
 
 // Every damaged file fails with 8031 naming it, and loads nothing.
@@ -342,36 +338,94 @@ TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
         {"cut inside the directory", [&] { return good.substr(0, directory + 6); }},
         {"cut before the last byte", [&] { return good.substr(0, good.size() - 1); }},
         {"bytes after the directory", [&] { return good + "x"; }},
-        {"version 409", [&] { std::string b = good; Put32(b, 4, 409); return b; }},
-        {"wrong magic", [&] { std::string b = good; b[0] = 'X'; return b; }},
-        {"huge entry count", [&] { std::string b = good; Put32(b, 8, 0x7fffffff); return b; }},
-        {"negative entry count", [&] { std::string b = good; Put32(b, 8, 0xffffffff); return b; }},
-        {"directory beyond the end", [&] { std::string b = good; Put64(b, 12, b.size() + 10); return b; }},
-        {"directory inside the header", [&] { std::string b = good; Put64(b, 12, 8); return b; }},
-        {"huge directory position", [&] { std::string b = good; Put64(b, 12, ~0ull); return b; }},
-        {"huge name length", [&] { std::string b = good; Put32(b, directory, 0xfffffff0u); return b; }},
+        {"version 409",
+         [&] {
+             std::string b = good;
+             Put32(b, 4, 409);
+             return b;
+         }},
+        {"wrong magic",
+         [&] {
+             std::string b = good;
+             b[0] = 'X';
+             return b;
+         }},
+        {"huge entry count",
+         [&] {
+             std::string b = good;
+             Put32(b, 8, 0x7fffffff);
+             return b;
+         }},
+        {"negative entry count",
+         [&] {
+             std::string b = good;
+             Put32(b, 8, 0xffffffff);
+             return b;
+         }},
+        {"directory beyond the end",
+         [&] {
+             std::string b = good;
+             Put64(b, 12, b.size() + 10);
+             return b;
+         }},
+        {"directory inside the header",
+         [&] {
+             std::string b = good;
+             Put64(b, 12, 8);
+             return b;
+         }},
+        {"huge directory position",
+         [&] {
+             std::string b = good;
+             Put64(b, 12, ~0ull);
+             return b;
+         }},
+        {"huge name length",
+         [&] {
+             std::string b = good;
+             Put32(b, directory, 0xfffffff0u);
+             return b;
+         }},
         {"tree position beyond the trees",
-         [&] { std::string b = good; Put64(b, directory + 4 + 4, directory); return b; }},
+         [&] {
+             std::string b = good;
+             Put64(b, directory + 4 + 4, directory);
+             return b;
+         }},
         {"negative tree position",
-         [&] { std::string b = good; Put64(b, directory + 4 + 4, ~0ull); return b; }},
+         [&] {
+             std::string b = good;
+             Put64(b, directory + 4 + 4, ~0ull);
+             return b;
+         }},
         {"tree position inside the header",
-         [&] { std::string b = good; Put64(b, directory + 4 + 4, 4); return b; }},
+         [&] {
+             std::string b = good;
+             Put64(b, directory + 4 + 4, 4);
+             return b;
+         }},
         {"name that is not the tree's",
-         [&] { std::string b = good; b[directory + 4] = 'X'; return b; }},
+         [&] {
+             std::string b = good;
+             b[directory + 4] = 'X';
+             return b;
+         }},
         {"huge child count",
-         [&] { std::string b = good; b[first_tree + 8] = '\xff'; b[first_tree + 9] = '\xff'; return b; }},
+         [&] {
+             std::string b = good;
+             b[first_tree + 8] = '\xff';
+             b[first_tree + 9] = '\xff';
+             return b;
+         }},
         {"leaf type 7",
          [] { return File_with("r", Rule_tree("r", 1, Bytes().node(27, 1).u32(0).u32(0).u16(7).u32(1).b)); }},
-        {"opcode beyond the language",
-         [] { return File_with("r", Rule_tree("r", 1, Bytes().node(9999, 0).b)); }},
-        {"negative opcode",
-         [] { return File_with("r", Rule_tree("r", 1, Bytes().node(0xffffffff, 0).b)); }},
+        {"opcode beyond the language", [] { return File_with("r", Rule_tree("r", 1, Bytes().node(9999, 0).b)); }},
+        {"negative opcode", [] { return File_with("r", Rule_tree("r", 1, Bytes().node(0xffffffff, 0).b)); }},
         {"assignment without a value",
          [] { return File_with("r", Rule_tree("r", 1, Bytes().node(100, 1).node(89, 1).name("x").b)); }},
         {"variable reference without a name",
          [] {
-             return File_with("r",
-                              Rule_tree("r", 1, Bytes().node(101, 1).node(89, 1).u32(0).u32(0).u16(1).u32(5).b));
+             return File_with("r", Rule_tree("r", 1, Bytes().node(101, 1).node(89, 1).u32(0).u32(0).u16(1).u32(5).b));
          }},
         {"huge string length",
          [] { return File_with("r", Rule_tree("r", 1, Bytes().node(27, 1).u32(0).u32(0).u16(3).u32(0xffffff00u).b)); }},

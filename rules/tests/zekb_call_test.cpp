@@ -222,21 +222,31 @@ TEST_F(CallTest, ReferencesFollowDeclarationsAndReleasesInsideACall)
     };
     const Case cases[] = {
         // A local declared half-way hides the global from then on.
-        {"declared", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 3; i++) {"
-                     " IF (i == 1) { ze_int_t x = 100; } sum = sum + x; } RETURN(sum); }", 201},
+        {"declared",
+         "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 3; i++) {"
+         " IF (i == 1) { ze_int_t x = 100; } sum = sum + x; } RETURN(sum); }",
+         201},
         // A released local uncovers the global again.
-        {"released", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; ze_int_t x = 100; FOR (i = 0; i < 3; i++) {"
-                     " sum = sum + x; IF (i == 0) RELEASE VARIABLE x; } RETURN(sum); }", 102},
+        {"released",
+         "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; ze_int_t x = 100; FOR (i = 0; i < 3; i++) {"
+         " sum = sum + x; IF (i == 0) RELEASE VARIABLE x; } RETURN(sum); }",
+         102},
         // A local declared by text the call runs counts as well.
-        {"executed", "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 2; i++) {"
-                     " sum = sum + x; IF (i == 0) EXECUTE('ze_int_t x = 10;'); } RETURN(sum); }", 11},
+        {"executed",
+         "PROCEDURE p() { ze_int_t i; ze_int_t sum = 0; FOR (i = 0; i < 2; i++) {"
+         " sum = sum + x; IF (i == 0) EXECUTE('ze_int_t x = 10;'); } RETURN(sum); }",
+         11},
         // The callers' locals stay invisible, whichever level looked first.
-        {"caller's local", "PROCEDURE q() { RETURN(x); }\n"
-                           "PROCEDURE p() { ze_int_t sum = q(); ze_int_t x = 50; RETURN(sum + q() + x); }", 52},
+        {"caller's local",
+         "PROCEDURE q() { RETURN(x); }\n"
+         "PROCEDURE p() { ze_int_t sum = q(); ze_int_t x = 50; RETURN(sum + q() + x); }",
+         52},
         // An argument hides the global in every call of the procedure, and
         // only once bound: ON ENTRY still sees the global.
-        {"argument", "PROCEDURE r(x) { ON ENTRY seen = seen + x; IF (x > 0) RETURN(x + r(x - 1)); RETURN(0); }\n"
-                     "PROCEDURE p() { RETURN(r(3) * 100 + seen); }", 604},
+        {"argument",
+         "PROCEDURE r(x) { ON ENTRY seen = seen + x; IF (x > 0) RETURN(x + r(x - 1)); RETURN(0); }\n"
+         "PROCEDURE p() { RETURN(r(3) * 100 + seen); }",
+         604},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,14 +7,14 @@
 #include "zekb_exec_support.h"
 
 using zekb_exec_test::Exec;
-using zekb_exec_test::Expect_failure;
 using zekb_exec_test::Exists;
+using zekb_exec_test::Expect_failure;
 using zekb_exec_test::Int;
 using zekb_exec_test::Var;
 
 namespace {
 
-class DeclarationTest : public zekb_test::EngineTest {};
+class DeclarationTest : public zekb_test::EngineTest { };
 
 TEST_F(DeclarationTest, NamesUpToSeventyCharactersAreAccepted)
 {

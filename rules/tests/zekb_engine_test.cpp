@@ -88,10 +88,10 @@ TEST(EngineState, SettingsAndTheirClamps)
         {"kb_activate_style", "Binary", [] { return ZEKB_Engine::m_activate_style; }, 1},
         {"kb_activate_style", "bin", [] { return ZEKB_Engine::m_activate_style; }, 2},
         {"kb_rule_trace", "1", [] { return ZEKB_Engine::m_rule_trace; }, 1},
-        {"kb_variable_hash_table_size", "17",
-         [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); }, 17},
-        {"kb_variable_hash_table_size", "0",
-         [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); }, 200},
+        {"kb_variable_hash_table_size", "17", [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); },
+         17},
+        {"kb_variable_hash_table_size", "0", [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); },
+         200},
         {"kb_rule_hash_table_size", "31", [] { return static_cast<long>(ZEKB_Engine::m_rules->Buckets()); }, 31},
         {"work_in_progress_interval", nullptr, [] { return Var("wip_interval")->Int(); }, 1},
         {"work_in_progress_interval", "0", [] { return Var("wip_interval")->Int(); }, 1},
@@ -129,7 +129,7 @@ TEST(EngineState, ABadSettingRollsTheBuildBack)
     EXPECT_NE(Var("true"), nullptr);
 }
 
-class PredefinedTest : public EngineTest {};
+class PredefinedTest : public EngineTest { };
 
 TEST_F(PredefinedTest, PredefinedVariablesArePermanent)
 {
@@ -245,7 +245,9 @@ TEST(EngineRelease, ExitListRunsOnceInOrderAndHoldsTen)
     EXPECT_EQ(g_calls[10], 0);
     // A new state starts with an empty list.
     g_order = 0;
-    { ZEKB_Engine engine; }
+    {
+        ZEKB_Engine engine;
+    }
     EXPECT_EQ(g_order, 0);
 }
 

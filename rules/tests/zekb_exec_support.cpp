@@ -59,9 +59,7 @@ std::string Describe(ZEKB_Var_c* v)
     switch (v->Datatype()) {
     case ZEKB_DT_INT: return "int " + std::to_string(v->Int());
     case ZEKB_DT_UINT: return "uint " + std::to_string(v->Uint());
-    case ZEKB_DT_FLOAT:
-        std::snprintf(buffer, sizeof(buffer), "float %g", v->Float());
-        return buffer;
+    case ZEKB_DT_FLOAT: std::snprintf(buffer, sizeof(buffer), "float %g", v->Float()); return buffer;
     case ZEKB_DT_STRING: return "string '" + std::string(v->String().Text()) + "'";
     case ZEKB_DT_DATE: return "date";
     case ZEKB_DT_HANDLE: return "handle";

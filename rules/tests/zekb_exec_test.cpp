@@ -121,9 +121,9 @@ TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)
 {
     Exec("ze_int_t a[3];\nze_float_t f;\nze_int_t i;\n"
          "a[0] = 10;\n"
-         "a[1] = a[0];\n"     // another element of the same array
-         "a[2] = a[2];\n"     // the variable itself
-         "i = 1 + 2;\n"       // a float 3.0 converted on assignment
+         "a[1] = a[0];\n"  // another element of the same array
+         "a[2] = a[2];\n"  // the variable itself
+         "i = 1 + 2;\n"  // a float 3.0 converted on assignment
          "f = 1 + 2;\n"
          "a[2] = a[1] = 7;\n");
     zekb_exec_test::Var("a")->Element(1);

@@ -47,9 +47,18 @@ std::string Temp_file(const std::string& name, const std::string& text)
 
 // The recording host: every callback appends one entry.
 std::vector<std::string> g_calls;
-void Host_buf(ZEKB_Debug& b) { g_calls.push_back("buf " + std::string(b.Name().Text())); }
-void Host_line(long line) { g_calls.push_back("line " + std::to_string(line)); }
-void Host_break(long line) { g_calls.push_back("break " + std::to_string(line)); }
+void Host_buf(ZEKB_Debug& b)
+{
+    g_calls.push_back("buf " + std::string(b.Name().Text()));
+}
+void Host_line(long line)
+{
+    g_calls.push_back("line " + std::to_string(line));
+}
+void Host_break(long line)
+{
+    g_calls.push_back("break " + std::to_string(line));
+}
 void Host_cancel(long line, long flag)
 {
     g_calls.push_back("cancel " + std::to_string(line) + "," + std::to_string(flag));
@@ -251,7 +260,7 @@ TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
     const std::string input = Temp_file("step.in", "r();\nSTEP\nGO\nEXIT\n");
     const std::string out = std::string(::testing::TempDir()) + "step.out";
     const std::string command = "cd " + std::string(ZE_LIB_DIR) + "/../bin && script -qec './zekb -I " + rules +
-                                "' /dev/null < " + input + " > " + out + " 2>&1";
+        "' /dev/null < " + input + " > " + out + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out);
     std::stringstream s;
@@ -267,8 +276,8 @@ TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
 TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
 {
     const std::string out = std::string(::testing::TempDir()) + "demo.out";
-    const std::string command = std::string(ZE_LIB_DIR) + "/../bin/zekb -K " + ZE_TEST_DATA +
-                                "/../../examples/demo.krl > " + out + " 2>&1";
+    const std::string command =
+        std::string(ZE_LIB_DIR) + "/../bin/zekb -K " + ZE_TEST_DATA + "/../../examples/demo.krl > " + out + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out);
     std::stringstream s;

@@ -31,7 +31,7 @@ const Conflict_list rule_conflicts = {
     {"opt-semi", "\";\""},  // a semicolon after a statement belongs to it
     {"opt-define-lit", "\"*\" name \"SLEEP\" \"STRCPY\" \"STRCAT\" \"FORMAT\""},  // #DEFINE takes a value
     {"else-block", "\"ELSE\""},  // ELSE belongs to the nearest IF
-    {"term_tail", "\"*\""},      // an asterisk after a term multiplies
+    {"term_tail", "\"*\""},  // an asterisk after a term multiplies
     {"c-string", "string-literal"},  // adjacent literals concatenate
     {"c-string-tail", "string-literal"},
     {"ref-sub-or-field", "\"[\""},  // a by-reference argument goes on
@@ -119,12 +119,11 @@ TEST(ZepgenRuleGrammar, AsFirstWrittenPlusAndMinusGroupToTheRight)
         "arith_term_tail -> additive arith_term_tail | \"=\" term arith_term_tail [113 assign-expression, takes 1] "
         "| %empty\n"
         "additive -> \"+\" term [111 add, takes 1] | \"-\" term [112 subtract, takes 1]\n";
-    const std::string first =
-        "arith_term_tail ->\n"
-        "    \"+\" term arith_term_tail [111, takes 1]\n"
-        "  | \"-\" term arith_term_tail [112, takes 1]\n"
-        "  | \"=\" term arith_term_tail [113, takes 1]\n"
-        "  | %empty\n";
+    const std::string first = "arith_term_tail ->\n"
+                              "    \"+\" term arith_term_tail [111, takes 1]\n"
+                              "  | \"-\" term arith_term_tail [112, takes 1]\n"
+                              "  | \"=\" term arith_term_tail [113, takes 1]\n"
+                              "  | %empty\n";
     size_t at = text.find(ours);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, ours.size(), first);

@@ -15,7 +15,7 @@ struct ShapeCase {
     const char* shape;
 };
 
-class GrammarTest : public EngineTest {};
+class GrammarTest : public EngineTest { };
 
 TEST_F(GrammarTest, TablesHaveTheLanguagesCounts)
 {
@@ -38,8 +38,7 @@ TEST_F(GrammarTest, StatementsBuildTheirNodeShapes)
     const ShapeCase cases[] = {
         // Definitions, COMPILE and DROP are not wrapped in a statement node.
         {"RULE r() { x = 1; }", "4(6(5('r'),8(),1(2(100(89('x'),1))),2(9())))"},
-        {"PROCEDURE p::q(a, b) { RETURN(a); }",
-         "4(7(5('p','q'),8('a','b'),1(2(216(89('a')))),2(9())))"},
+        {"PROCEDURE p::q(a, b) { RETURN(a); }", "4(7(5('p','q'),8('a','b'),1(2(216(89('a')))),2(9())))"},
         {"PROCEDURE p() { }", "4(7(5('p'),8(),1(),2(9())))"},
         {"COMPILE src 'out'", "19('src','out')"},
         {"DROP RULES", "11()"},
@@ -78,11 +77,9 @@ TEST_F(GrammarTest, StatementsBuildTheirNodeShapes)
         {"IF (a) x = 1;", "2(85(89('a'),2(100(89('x'),1))))"},
         {"IF (a) x = 1; ELSE x = 2;", "2(85(89('a'),2(100(89('x'),1)),2(100(89('x'),2))))"},
         // ELSE belongs to the nearest IF.
-        {"IF (a) IF (b) x = 1; ELSE x = 2;",
-         "2(85(89('a'),2(85(89('b'),2(100(89('x'),1)),2(100(89('x'),2))))))"},
+        {"IF (a) IF (b) x = 1; ELSE x = 2;", "2(85(89('a'),2(85(89('b'),2(100(89('x'),1)),2(100(89('x'),2))))))"},
         {"WHILE (x < 3) x++;", "2(90(119(89('x'),3),2(101(89('x')))))"},
-        {"FOR (i = 0; i < 3; i++) x = i;",
-         "2(91(100(89('i'),0),119(89('i'),3),101(89('i')),2(100(89('x'),89('i')))))"},
+        {"FOR (i = 0; i < 3; i++) x = i;", "2(91(100(89('i'),0),119(89('i'),3),101(89('i')),2(100(89('x'),89('i')))))"},
         {"FOR (;;) BREAK;", "2(91(92(),92(),92(),2(213())))"},
         {"FOR (f(1); ; ) CONTINUE;", "2(91(98('f',220(222(1))),92(),92(),2(214())))"},
         {"SWITCH (x) { CASE 1: y = 1; BREAK; CASE 'a': DEFAULT: y = 2; }",
@@ -165,8 +162,7 @@ TEST_F(GrammarTest, ExpressionsGroupAsTheLanguageDefines)
         {"x = a << 2 >> 1 % 3;", "2(100(89('x'),126(125(124(89('a'),2),1),3)))"},
         {"x = a ^ b;", "2(100(89('x'),135(89('a'),89('b'))))"},
         {"x = a & b;", "2(100(89('x'),128(89('a'),89('b'))))"},
-        {"x = a != b <= c >= d < e;",
-         "2(100(89('x'),119(120(121(117(89('a'),89('b')),89('c')),89('d')),89('e'))))"},
+        {"x = a != b <= c >= d < e;", "2(100(89('x'),119(120(121(117(89('a'),89('b')),89('c')),89('d')),89('e'))))"},
         // || and | bind tighter than the comparisons.
         {"x = a < b || c;", "2(100(89('x'),119(89('a'),133(89('b'),89('c')))))"},
         {"x = a | b | c;", "2(100(89('x'),134(134(89('a'),89('b')),89('c'))))"},

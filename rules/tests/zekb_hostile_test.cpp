@@ -38,11 +38,11 @@ void Expect_statuses(std::initializer_list<Hostile> cases)
 
 bool File_exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0;
 }
 
-class HostileTest : public zekb_test::EngineTest {};
+class HostileTest : public zekb_test::EngineTest { };
 
 // Before, each of these used a literal or a call's value as the variable
 // to store into (a literal's value became a pointer).

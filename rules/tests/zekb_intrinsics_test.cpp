@@ -55,7 +55,7 @@ std::string Text_of(const char* name, long element = 0)
     return v->String(buffer).Text();
 }
 
-class IntrinsicsTest : public EngineTest {};
+class IntrinsicsTest : public EngineTest { };
 
 // ---- Text intrinsics
 
@@ -78,8 +78,7 @@ TEST_F(IntrinsicsTest, SubstringCountsCharacters)
                    });
     Global("n", ZEKB_DT_INT);
     ZEKB_Engine::m_proc_name->Set(ZEST_String("caller"));
-    Expect_error([] { Run_intrinsic(Rules_access::Substring, "x = SUBSTR(n, 0, 1);", 173); }, 8012,
-                 {"n", "caller"});
+    Expect_error([] { Run_intrinsic(Rules_access::Substring, "x = SUBSTR(n, 0, 1);", 173); }, 8012, {"n", "caller"});
     // The result pushed first stays behind after the failure.
     ZEKB_Engine::Reset_stack();
 }
@@ -170,9 +169,9 @@ TEST_F(IntrinsicsTest, PrintfFormatsItsValues)
     output.Clear();
     Expect_error(
         [] {
-            Run_intrinsic(Rules_access::Printf_emul,
-                          "PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, undeclared);",
-                          57);
+            Run_intrinsic(
+                Rules_access::Printf_emul,
+                "PRINTF('%1', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, undeclared);", 57);
         },
         8047, {"printf", "1", "20"});
     EXPECT_EQ(output.Text(), "");
@@ -222,8 +221,7 @@ TEST_F(IntrinsicsTest, FormatDateTakesADateOnly)
     Global("d", ZEKB_DT_DATE)->Set(date);
     Global("text", ZEKB_DT_STRING)->Set(ZEST_String("07/01/2001"));
     Expect_results(Rules_access::Format_date, 156, {{"x = FORMAT_DATE('%Y/%m', d);", "2001/07", ZEKB_DT_STRING}});
-    Expect_error([] { Run_intrinsic(Rules_access::Format_date, "x = FORMAT_DATE('%Y', text);", 156); }, 8015,
-                 {"text"});
+    Expect_error([] { Run_intrinsic(Rules_access::Format_date, "x = FORMAT_DATE('%Y', text);", 156); }, 8015, {"text"});
     Expect_error([] { Run_intrinsic(Rules_access::Format_date, "x = FORMAT_DATE(5, d);", 156); }, 8012,
                  {"<expression>", "interactive"});
 }
@@ -271,8 +269,8 @@ TEST_F(IntrinsicsTest, ReleaseVariablesAndTypes)
     Expect_error([] { Run_intrinsic(Rules_access::Release, "RELEASE VARIABLE plain;", 56); }, 8007,
                  {"plain", "interactive"});
     // The engine's own variables stay.
-    for (const char* name : {"true", "FALSE", "success", "no_action", "procedure_name", "gl_master_id", "missing",
-                             "wip_interval"}) {
+    for (const char* name :
+         {"true", "FALSE", "success", "no_action", "procedure_name", "gl_master_id", "missing", "wip_interval"}) {
         const std::string statement = std::string("RELEASE VARIABLE ") + name + ";";
         Expect_error([&] { Run_intrinsic(Rules_access::Release, statement, 56); }, 8120, {name, "interactive"});
         EXPECT_NE(Var(name), nullptr) << name;
@@ -326,9 +324,11 @@ TEST_F(IntrinsicsTest, SleepYieldsItsArgument)
 
 TEST_F(IntrinsicsTest, BitOperationsYieldUnsignedValues)
 {
-    Expect_results(Rules_access::Bit_operation, 128, {{"x = 6 & 3;", "2", ZEKB_DT_UINT}, {"x = -1 & 255;", "255", ZEKB_DT_UINT}});
+    Expect_results(Rules_access::Bit_operation, 128,
+                   {{"x = 6 & 3;", "2", ZEKB_DT_UINT}, {"x = -1 & 255;", "255", ZEKB_DT_UINT}});
     Expect_results(Rules_access::Bit_operation, 134, {{"x = 6 | 3;", "7", ZEKB_DT_UINT}});
-    Expect_results(Rules_access::Bit_operation, 135, {{"x = 6 ^ 3;", "5", ZEKB_DT_UINT}, {"x = 2.9 ^ 1;", "3", ZEKB_DT_UINT}});
+    Expect_results(Rules_access::Bit_operation, 135,
+                   {{"x = 6 ^ 3;", "5", ZEKB_DT_UINT}, {"x = 2.9 ^ 1;", "3", ZEKB_DT_UINT}});
     // The assignments store into the variable as its own type.
     ZEKB_Var_c* i = Global("i", ZEKB_DT_INT);
     i->Set(1L);
@@ -368,15 +368,14 @@ TEST_F(IntrinsicsTest, ShellRunsWithoutAShellAndReportsTheExitStatus)
     zekb_test::Scratch scratch;
     const std::string file = scratch.Path("made by shell");
     Run_intrinsic(Rules_access::Shell, "SHELL touch '" + file + "'", 59);
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(stat(file.c_str(), &info), 0);
     // No shell reads the text: the semicolon is an argument of echo.
     Run_intrinsic(Rules_access::Shell, "SHELL echo ; touch '" + file + ".2'", 59);
     EXPECT_NE(stat((file + ".2").c_str(), &info), 0);
     Expect_error([] { Run_intrinsic(Rules_access::Shell, "SHELL false", 59); }, 8121, {" false", "1"});
     ZEKB_Engine::Restricted(1);
-    Expect_error([&] { Run_intrinsic(Rules_access::Shell, "SHELL touch '" + file + ".3'", 59); }, 8122,
-                 {"SHELL"});
+    Expect_error([&] { Run_intrinsic(Rules_access::Shell, "SHELL touch '" + file + ".3'", 59); }, 8122, {"SHELL"});
     ZEKB_Engine::Restricted(0);
     EXPECT_NE(stat((file + ".3").c_str(), &info), 0);
 }

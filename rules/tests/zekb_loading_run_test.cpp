@@ -18,25 +18,21 @@ using zekb_test::Setting;
 
 namespace {
 
-const char kKnowledgeBase[] =
-    "RULE main() {\n"
-    "  total = 0;\n"
-    "  FOR (i = 0; i < 5; i++) total = total + lib::square(i);\n"
-    "  PRINT 'only from source';\n"
-    "  TOKENIZE(parts, 'a,b,,c', ',');\n"
-    "  SPRINTF(report, '%1 of %2: %3', total, 30, SUBSTR('abcdef', 2, 3));\n"
-    "  bits = 6 & 3 | 8;\n"
-    "  IF (PROCEDURE_EXISTS(lib::square)) found = 1;\n"
-    "  RETURN(success);\n"
-    "}\n"
-    "PROCEDURE lib::square(x) { RETURN(x * x); }\n";
+const char kKnowledgeBase[] = "RULE main() {\n"
+                              "  total = 0;\n"
+                              "  FOR (i = 0; i < 5; i++) total = total + lib::square(i);\n"
+                              "  PRINT 'only from source';\n"
+                              "  TOKENIZE(parts, 'a,b,,c', ',');\n"
+                              "  SPRINTF(report, '%1 of %2: %3', total, 30, SUBSTR('abcdef', 2, 3));\n"
+                              "  bits = 6 & 3 | 8;\n"
+                              "  IF (PROCEDURE_EXISTS(lib::square)) found = 1;\n"
+                              "  RETURN(success);\n"
+                              "}\n"
+                              "PROCEDURE lib::square(x) { RETURN(x * x); }\n";
 
 class LoadingRunTest : public zekb_test::EngineTest {
 protected:
-    void Run_main()
-    {
-        Exec("ze_int_t total, i, bits, found;\nze_char_t parts[4], report;\nmain();\n");
-    }
+    void Run_main() { Exec("ze_int_t total, i, bits, found;\nze_char_t parts[4], report;\nmain();\n"); }
 
     Scratch m_scratch;
 };

@@ -118,8 +118,7 @@ std::vector<std::string> Scratch::Names() const
     return names;
 }
 
-std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode,
-                          int* kind)
+std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode, int* kind)
 {
     Tree tree = Parse_one(statement);
     if (!tree) {

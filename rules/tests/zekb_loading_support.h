@@ -29,6 +29,7 @@ public:
     using ZEKB_Engine::Get_string;
     using ZEKB_Engine::Get_text;
     using ZEKB_Engine::Getenv;
+    using ZEKB_Engine::Intrinsic;
     using ZEKB_Engine::Load_rule;
     using ZEKB_Engine::Locate;
     using ZEKB_Engine::Match_rule_name;
@@ -44,7 +45,6 @@ public:
     using ZEKB_Engine::Substring;
     using ZEKB_Engine::Tokenize;
     using ZEKB_Engine::Trace;
-    using ZEKB_Engine::Intrinsic;
     using ZEKB_Engine::Variable_exists;
 };
 
@@ -82,8 +82,7 @@ private:
 // the optimizer) and returns what it pushed, as text ("" when it pushed
 // nothing); the value is released. The operand stack must be back at its
 // depth afterwards. kind receives the result's type (-1 for none).
-std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode,
-                          int* kind = nullptr);
+std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& statement, int opcode, int* kind = nullptr);
 
 // The full names of the loaded rules, sorted.
 std::vector<std::string> Rule_names();

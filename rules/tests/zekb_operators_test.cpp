@@ -146,7 +146,7 @@ TEST_F(OperatorTest, ConcatJoinsTheTextsOfItsArguments)
 // ---------------------------------------------------------------------------
 // Loops and SWITCH
 
-class ControlTest : public zekb_test::EngineTest {};
+class ControlTest : public zekb_test::EngineTest { };
 
 // The rule-language text of a SWITCH on the selector over the arms; each arm
 // appends its letter to the string "ran".
@@ -177,15 +177,12 @@ TEST_F(ControlTest, LoopsRunTheirBodiesAndSteps)
 
 TEST_F(ControlTest, SwitchRunsTheMatchingArmsAndFallsThrough)
 {
-    const std::string arms123d =
-        "CASE 1: STRCAT(ran, '1'); CASE 2: STRCAT(ran, '2'); CASE 3: STRCAT(ran, '3'); "
-        "DEFAULT: STRCAT(ran, 'd');";
+    const std::string arms123d = "CASE 1: STRCAT(ran, '1'); CASE 2: STRCAT(ran, '2'); CASE 3: STRCAT(ran, '3'); "
+                                 "DEFAULT: STRCAT(ran, 'd');";
     EXPECT_EQ(Ran("2", arms123d), "23d");
-    EXPECT_EQ(Ran("9", "CASE 1: STRCAT(ran, 'A'); DEFAULT: STRCAT(ran, 'B'); CASE 2: STRCAT(ran, 'C');"),
-              "B");
+    EXPECT_EQ(Ran("9", "CASE 1: STRCAT(ran, 'A'); DEFAULT: STRCAT(ran, 'B'); CASE 2: STRCAT(ran, 'C');"), "B");
     EXPECT_EQ(Ran("9", "DEFAULT: STRCAT(ran, 'x'); CASE 1: ; DEFAULT: STRCAT(ran, 'y');"), "y");
-    EXPECT_EQ(Ran("2", "CASE 1: STRCAT(ran, '1'); CASE 2: STRCAT(ran, '2'); BREAK; CASE 3: STRCAT(ran, '3');"),
-              "2");
+    EXPECT_EQ(Ran("2", "CASE 1: STRCAT(ran, '1'); CASE 2: STRCAT(ran, '2'); BREAK; CASE 3: STRCAT(ran, '3');"), "2");
     EXPECT_EQ(Ran("'b'", "CASE 'a': STRCAT(ran, 'a'); BREAK; CASE 'b': STRCAT(ran, 'b'); BREAK;"), "b");
     EXPECT_EQ(Ran("'z'", "CASE 'a': STRCAT(ran, 'a');"), "");
     EXPECT_EQ(Ran("0.1", "CASE 0.1: STRCAT(ran, 'f');"), "f");

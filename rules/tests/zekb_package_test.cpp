@@ -24,16 +24,9 @@ namespace {
 // build's settings store names as the package directory.
 class PackageTest : public zekb_test::EngineTest {
 protected:
+    static bool Registered(const char* name) { return ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)) != nullptr; }
 
-    static bool Registered(const char* name)
-    {
-        return ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)) != nullptr;
-    }
-
-    static void Add_and_enable()
-    {
-        Exec("ADD_PACKAGE('testpkg', 'zekbtestpkg');\nENABLE_PACKAGE('testpkg');\n");
-    }
+    static void Add_and_enable() { Exec("ADD_PACKAGE('testpkg', 'zekbtestpkg');\nENABLE_PACKAGE('testpkg');\n"); }
 };
 
 TEST_F(PackageTest, AddedPackagesRegisterTheirProceduresWhenEnabled)
@@ -135,8 +128,8 @@ TEST_F(PackageTest, NamesMustBePlainAndLibrariesComeFromTheDirectory)
 {
     Expect_failure("ADD_PACKAGE('testpkg', '../zekbtestpkg');\n", 8027, {"../zekbtestpkg"});
     Expect_failure("ADD_PACKAGE('testpkg', 'sub/zekbtestpkg');\n", 8027, {"sub/zekbtestpkg"});
-    Expect_failure(std::string("ADD_PACKAGE('testpkg', '") + ZE_LIB_DIR + "/libzekbtestpkg.so');\n",
-                   8027, {(std::string(ZE_LIB_DIR) + "/libzekbtestpkg.so").c_str()});
+    Expect_failure(std::string("ADD_PACKAGE('testpkg', '") + ZE_LIB_DIR + "/libzekbtestpkg.so');\n", 8027,
+                   {(std::string(ZE_LIB_DIR) + "/libzekbtestpkg.so").c_str()});
     Expect_failure("ADD_PACKAGE('test.pkg', 'zekbtestpkg');\n", 8027, {"test.pkg"});
     Expect_failure("ADD_PACKAGE('', 'zekbtestpkg');\n", 8027, {""});
     Expect_failure("ADD_PACKAGE('testpkg', 'nosuchlibrary');\n", 8003, {"nosuchlibrary"});
@@ -147,10 +140,8 @@ TEST_F(PackageTest, NamesMustBePlainAndLibrariesComeFromTheDirectory)
     Expect_failure("ENABLE_PACKAGE('nopkg');\n", 8039, {"nopkg"});
     Expect_failure("DISABLE_PACKAGE('nopkg');\n", 8039, {"nopkg"});
     zekb_test::Expect_error(
-        [] {
-            zekb_exec_test::Access::Setup_package(ZEST_String("x"), ZEST_String("testpkg"), nullptr);
-        },
-        8038, {"testpkg"});
+        [] { zekb_exec_test::Access::Setup_package(ZEST_String("x"), ZEST_String("testpkg"), nullptr); }, 8038,
+        {"testpkg"});
 }
 
 TEST_F(PackageTest, OnlyThePackageDirectoryIsSearched)

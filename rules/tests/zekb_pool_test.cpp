@@ -19,10 +19,13 @@ bool In_register_pool(const void* p)
 {
     const auto a = reinterpret_cast<uintptr_t>(p);
     return ZEKB_Var_c::m_reg_cache_base && a >= reinterpret_cast<uintptr_t>(ZEKB_Var_c::m_reg_cache_base) &&
-           a <= reinterpret_cast<uintptr_t>(ZEKB_Var_c::m_reg_cache_end);
+        a <= reinterpret_cast<uintptr_t>(ZEKB_Var_c::m_reg_cache_end);
 }
 
-std::string Name(int i) { return "v" + std::to_string(i); }
+std::string Name(int i)
+{
+    return "v" + std::to_string(i);
+}
 
 TEST(Pools, RegisterPoolHasSixteenBlocksByDefaultThenTheHeap)
 {

@@ -18,12 +18,11 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-const char kKnowledgeBase[] =
-    "RULE ze_load_default_rules() { x = 1; }\n"
-    "PROCEDURE db::connect(user, password) { RETURN(user); }\n"
-    "RULE db::check() { PRINT 'checking'; }\n"
-    "PROCEDURE web::get(url) { RETURN(url); }\n"
-    "RULE other() { }\n";
+const char kKnowledgeBase[] = "RULE ze_load_default_rules() { x = 1; }\n"
+                              "PROCEDURE db::connect(user, password) { RETURN(user); }\n"
+                              "RULE db::check() { PRINT 'checking'; }\n"
+                              "PROCEDURE web::get(url) { RETURN(url); }\n"
+                              "RULE other() { }\n";
 
 class RulesTest : public EngineTest {
 protected:
@@ -32,10 +31,7 @@ protected:
         EngineTest::SetUp();
         ZEKB_Engine::m_activate_style = 2;
     }
-    std::string Write(const std::string& text, const char* name = "kb.krl")
-    {
-        return m_scratch.Write(name, text);
-    }
+    std::string Write(const std::string& text, const char* name = "kb.krl") { return m_scratch.Write(name, text); }
     void Load(const std::string& file, const char* pattern)
     {
         ZEKB_Engine::Load_rules(ZEST_String(file.c_str()), ZEST_String(pattern));
@@ -112,12 +108,11 @@ TEST_F(RulesTest, PatternsChooseWhatLoads)
 TEST_F(RulesTest, SourceLoadingTakesDefinitionsOnly)
 {
     zekb_exec_test::Output output;
-    const std::string file = Write(
-        "x = 5;\n"
-        "PRINT 'not run';\n"
-        "RULE one() { y = 1; }\n"
-        "ze_int_t declared;\n"
-        "RULE two() { }\n");
+    const std::string file = Write("x = 5;\n"
+                                   "PRINT 'not run';\n"
+                                   "RULE one() { y = 1; }\n"
+                                   "ze_int_t declared;\n"
+                                   "RULE two() { }\n");
     Load(file, "*::*");
     EXPECT_EQ(Rule_names(), (Names{"one", "two"}));
     EXPECT_EQ(ZEKB_Engine::Locate_variable(ZEST_String("x"), nullptr), nullptr);
@@ -127,11 +122,10 @@ TEST_F(RulesTest, SourceLoadingTakesDefinitionsOnly)
 
 TEST_F(RulesTest, ADuplicateStopsTheLoadAndKeepsTheEarlierRules)
 {
-    const std::string file = Write(
-        "RULE a() { }\n"
-        "RULE b() { x = 1; }\n"
-        "RULE b() { x = 2; }\n"
-        "RULE c() { }\n");
+    const std::string file = Write("RULE a() { }\n"
+                                   "RULE b() { x = 1; }\n"
+                                   "RULE b() { x = 2; }\n"
+                                   "RULE c() { }\n");
     EXPECT_EQ(zekb_test::Status_of([&] { Load(file, "*::*"); }), 8000);
     ASSERT_GT(ZEMM_Message::Count(), 0);
     EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 8000);
@@ -139,8 +133,7 @@ TEST_F(RulesTest, ADuplicateStopsTheLoadAndKeepsTheEarlierRules)
     ZEMM_Message::Purge();
     EXPECT_EQ(Rule_names(), (Names{"a", "b"}));
     // The first b stays.
-    EXPECT_EQ(zekb_test::Shape(zekb_test::Record("b")->definition->Child(2)),
-              "1(2(100(89('x'),1)))");
+    EXPECT_EQ(zekb_test::Shape(zekb_test::Record("b")->definition->Child(2)), "1(2(100(89('x'),1)))");
 
     // Loading the file again without dropping fails at its first rule.
     EXPECT_EQ(zekb_test::Status_of([&] { Load(file, "*::*"); }), 8000);
@@ -172,8 +165,7 @@ TEST_F(RulesTest, CheckAndExtractRuleNames)
     zekb_test::Run("RULE known() { }");
     EXPECT_EQ(Rules_access::Check_rule_name(ZEST_String("unknown"), 0), 0);
     EXPECT_EQ(Rules_access::Check_rule_name(ZEST_String("known"), 1), 1);
-    zekb_test::Expect_error([] { Rules_access::Check_rule_name(ZEST_String("known"), 0); }, 8000,
-                            {"known"});
+    zekb_test::Expect_error([] { Rules_access::Check_rule_name(ZEST_String("known"), 0); }, 8000, {"known"});
 
     zekb_test::Global("which", ZEKB_DT_STRING)->Set(ZEST_String("pk::named"));
     struct Case {
@@ -198,21 +190,20 @@ TEST_F(RulesTest, CheckAndExtractRuleNames)
 // The dependency entries and ON statements that loading records.
 TEST_F(RulesTest, LoadingRecordsDependenciesAndOnStatements)
 {
-    zekb_test::Run(
-        "RULE r() {\n"
-        "  ON ENTRY a = 1;\n"
-        "  ON MATCH b = 1;\n"
-        "  DEPENDS ON RULE first (SUCCESS, ERROR);\n"
-        "  INFER PROCEDURE second (NO_ACTION) {\n"
-        "    ON MATCH DEPENDS ON RULE nested (END_OF_DATA);\n"
-        "    ON NOMATCH c = 1;\n"
-        "    BEFORE INFERENCE DEPENDS ON RULE unreached (SUCCESS);\n"
-        "  }\n"
-        "  DEPENDS ON DATA 1 { ON MATCH DEPENDS ON RULE in_data (ERROR); }\n"
-        "  ON MATCH d = 1;\n"
-        "  ON RETURN e = 1;\n"
-        "  ON NOMATCH f = 1;\n"
-        "}");
+    zekb_test::Run("RULE r() {\n"
+                   "  ON ENTRY a = 1;\n"
+                   "  ON MATCH b = 1;\n"
+                   "  DEPENDS ON RULE first (SUCCESS, ERROR);\n"
+                   "  INFER PROCEDURE second (NO_ACTION) {\n"
+                   "    ON MATCH DEPENDS ON RULE nested (END_OF_DATA);\n"
+                   "    ON NOMATCH c = 1;\n"
+                   "    BEFORE INFERENCE DEPENDS ON RULE unreached (SUCCESS);\n"
+                   "  }\n"
+                   "  DEPENDS ON DATA 1 { ON MATCH DEPENDS ON RULE in_data (ERROR); }\n"
+                   "  ON MATCH d = 1;\n"
+                   "  ON RETURN e = 1;\n"
+                   "  ON NOMATCH f = 1;\n"
+                   "}");
     rule* r = zekb_test::Record("r");
     ASSERT_NE(r, nullptr);
     zepr_tree* body = r->definition->Child(2);

@@ -37,7 +37,7 @@ void EngineTest::TearDown()
     delete m_engine;
     EXPECT_EQ(ZEKB_Engine::Running_count(), 0);
     EXPECT_EQ(ZEMM_Message::Count(), 0) << "pending: "
-        << (ZEMM_Message::Count() ? ZEMM_Message::Pending(0)->Message().Text() : "");
+                                        << (ZEMM_Message::Count() ? ZEMM_Message::Pending(0)->Message().Text() : "");
     ZEMM_Message::Purge();
 }
 
@@ -85,15 +85,10 @@ std::string Shape(const zepr_tree* tree)
     if (tree->IsLeaf()) {
         char buffer[64];
         switch (tree->count) {
-        case ZEPR_LEAF_INT:
-            return std::to_string(tree->int_value);
-        case ZEPR_LEAF_FLOAT:
-            std::snprintf(buffer, sizeof(buffer), "%gf", tree->float_value);
-            return buffer;
-        case ZEPR_LEAF_STRING:
-            return "'" + std::string(tree->string_value->Text()) + "'";
-        default:
-            return "?";
+        case ZEPR_LEAF_INT: return std::to_string(tree->int_value);
+        case ZEPR_LEAF_FLOAT: std::snprintf(buffer, sizeof(buffer), "%gf", tree->float_value); return buffer;
+        case ZEPR_LEAF_STRING: return "'" + std::string(tree->string_value->Text()) + "'";
+        default: return "?";
         }
     }
     std::string s = std::to_string(tree->opcode) + "(";

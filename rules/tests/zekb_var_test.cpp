@@ -27,7 +27,7 @@ protected:
     }
     // A temporary that the test releases at the end of the scope.
     struct Tmp {
-        explicit Tmp(ZEKB_Var_c* v) : v(v) {}
+        explicit Tmp(ZEKB_Var_c* v) : v(v) { }
         ~Tmp() { v->Deallocate_tmp(); }
         ZEKB_Var_c* operator->() const { return v; }
         ZEKB_Var_c* v;
@@ -339,8 +339,8 @@ TEST_F(VarTest, ComparisonsAnswerTrueOrFalseByTheLeftOperandsType)
     ZEKB_Var_c* T = ZEKB_Engine::True();
     ZEKB_Var_c* F = ZEKB_Engine::False();
     EXPECT_EQ(ten->Equ(text10), T);
-    EXPECT_EQ(ten->Gtr(text9), T);   // as integers
-    EXPECT_EQ(text9->Gtr(ten), T);   // as texts: "9" > "10"
+    EXPECT_EQ(ten->Gtr(text9), T);  // as integers
+    EXPECT_EQ(text9->Gtr(ten), T);  // as texts: "9" > "10"
     EXPECT_EQ(text10->Lss(text9), T);
     EXPECT_EQ(ten->Neq(ten), F);
     EXPECT_EQ(ten->Geq(ten), T);
@@ -348,8 +348,8 @@ TEST_F(VarTest, ComparisonsAnswerTrueOrFalseByTheLeftOperandsType)
 
     ZEKB_Var_c* big = Global("big", ZEKB_DT_UINT);
     big->Set(4294967295UL);
-    EXPECT_EQ(big->Gtr(ten), T);   // unsigned
-    EXPECT_EQ(ten->Gtr(big), T);   // signed: -1
+    EXPECT_EQ(big->Gtr(ten), T);  // unsigned
+    EXPECT_EQ(ten->Gtr(big), T);  // signed: -1
     Tmp half(ZEKB_Engine::Alloc_tmp_float(10.5));
     EXPECT_EQ(half->Gtr(ten), T);
     EXPECT_EQ(ten->Equ(half.v), T);  // 10.5 as an int is 10
@@ -417,11 +417,10 @@ TEST_F(VarTest, StructuresHoldAtMost128Fields)
 {
     ZEKB_Var_c* s = Global("s", ZEKB_DT_STRUCT);
     for (int i = 0; i < 128; ++i)
-        ZEKB_Engine::Alloc_var(s, ZEST_String(("f" + std::to_string(i)).c_str()), ZEKB_SCOPE_GLOBAL,
-                               ZEKB_DT_INT, 1);
+        ZEKB_Engine::Alloc_var(s, ZEST_String(("f" + std::to_string(i)).c_str()), ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1);
     EXPECT_EQ(s->Field_count(), 128);
-    Expect_error([&] { ZEKB_Engine::Alloc_var(s, ZEST_String("f128"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1); },
-                 8018, {"128"});
+    Expect_error([&] { ZEKB_Engine::Alloc_var(s, ZEST_String("f128"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1); }, 8018,
+                 {"128"});
     EXPECT_EQ(s->Field_count(), 128);
     EXPECT_EQ(s->Find_field(ZEST_String("f127")), s->Fields(127));
 }
@@ -520,8 +519,8 @@ TEST_F(VarTest, FullNamesHaveNoDepthLimit)
     std::string expected = "s0";
     for (int level = 1; level <= 30; ++level) {
         const std::string name = "s" + std::to_string(level);
-        parent = ZEKB_Engine::Alloc_var(parent, ZEST_String(name.c_str()), ZEKB_SCOPE_GLOBAL,
-                                        ZEKB_DT_STRUCT, level == 5 ? 4 : 1);
+        parent = ZEKB_Engine::Alloc_var(parent, ZEST_String(name.c_str()), ZEKB_SCOPE_GLOBAL, ZEKB_DT_STRUCT,
+                                        level == 5 ? 4 : 1);
         expected += "." + name;
     }
     ZEKB_Var_c* s5 = parent;

@@ -33,7 +33,7 @@ struct Rule {
     rule record;
 };
 
-class VarTableTest : public EngineTest {};
+class VarTableTest : public EngineTest { };
 
 TEST_F(VarTableTest, TopLevelLocalsAndGlobalsShareOneLevel)
 {
@@ -58,7 +58,7 @@ TEST_F(VarTableTest, InsideARuleLocalsHideGlobalsAndDieWithTheCall)
 
     Rule inner("inner");
     ZEKB_Engine::Push_frame(&inner.record);
-    EXPECT_EQ(Var("x"), global);            // the caller's local is not visible
+    EXPECT_EQ(Var("x"), global);  // the caller's local is not visible
     EXPECT_EQ(Var("outer_only"), nullptr);
     EXPECT_EQ(Var("made_in_rule"), in_rule);  // a global is
     ZEST_String name;
@@ -127,12 +127,10 @@ TEST_F(VarTableTest, StatusFormsReportInsteadOfThrowing)
 {
     Make("x", ZEKB_SCOPE_GLOBAL);
     ZEKB_Var_c* out = reinterpret_cast<ZEKB_Var_c*>(0x1);
-    EXPECT_EQ(ZEKB_Engine::Alloc_variable(nullptr, ZEST_String("x"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1, &out),
-              8014);
+    EXPECT_EQ(ZEKB_Engine::Alloc_variable(nullptr, ZEST_String("x"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_INT, 1, &out), 8014);
     EXPECT_EQ(out, reinterpret_cast<ZEKB_Var_c*>(0x1));
     ZEMM_Message::Purge();
-    EXPECT_EQ(ZEKB_Engine::Alloc_variable(nullptr, ZEST_String("y"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_FLOAT, 2, &out),
-              7083);
+    EXPECT_EQ(ZEKB_Engine::Alloc_variable(nullptr, ZEST_String("y"), ZEKB_SCOPE_GLOBAL, ZEKB_DT_FLOAT, 2, &out), 7083);
     EXPECT_EQ(out, Var("y"));
     EXPECT_EQ(ZEKB_Engine::Alloc_var(nullptr, ZEST_String("z"), ZEKB_SCOPE_GLOBAL, static_cast<zekb_dt_e>(9), 1),
               nullptr);
@@ -295,7 +293,7 @@ TEST(VarTableFrames, FrameDomainsReleaseArgumentsLocalsAndTheReturnValue)
     EXPECT_STREQ(caller->Name().Text(), "caller_var");
     EXPECT_EQ(Var("local"), nullptr);
     EXPECT_EQ(ZEKB_Engine::m_string_cache->Count(), 4);  // the return value is back
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 4);     // and the argument copy
+    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 4);  // and the argument copy
 }
 
 TEST_F(VarTableTest, AVariableDeletedBeforeItsFrameEndsIsNotDeletedTwice)

@@ -33,8 +33,7 @@ bool ParseId(const char* text, long& id)
 int main(int argc, char** argv)
 {
     if (ZETX_Catalogue::Text(7161) == nullptr) {
-        std::fprintf(stderr, "zemsg: cannot read the message catalogue %s\n",
-                     ZETX_Catalogue::Path());
+        std::fprintf(stderr, "zemsg: cannot read the message catalogue %s\n", ZETX_Catalogue::Path());
         return 1;
     }
     if (argc < 2 || argc > 2 + ZEMM_Message::kMaxArgs) {

@@ -68,12 +68,12 @@ public:
     virtual void AttributesOnEdit(long adding);
     // [AttributesOnEdit(1).]
     virtual void AttributesOnAdd() { AttributesOnEdit(1); }
-    virtual void Validate() {}
-    virtual void Export(const ZEST_String& /*file*/) {}
-    virtual void RejectRecom(ZEVD_Validate* /*finding*/) {}
-    virtual void UndoRejectRecom(ZEVD_Validate* /*finding*/) {}
-    virtual void UpdateFromUI() {}
-    virtual void AddFromUI() {}
+    virtual void Validate() { }
+    virtual void Export(const ZEST_String& /*file*/) { }
+    virtual void RejectRecom(ZEVD_Validate* /*finding*/) { }
+    virtual void UndoRejectRecom(ZEVD_Validate* /*finding*/) { }
+    virtual void UpdateFromUI() { }
+    virtual void AddFromUI() { }
     // [Deletes the row of Id (none: no error) and the user rules the object
     // owns, in one read-write transaction.] The argument is passed on by
     // DeleteByParent.
@@ -196,14 +196,12 @@ public:
     void ClearAttrs();
     ZEUI_Attribute* AddAttribute(ZEVABaseType* value, long label, long flags, zeui_loader_t loader,
                                  zeui_convert_t validator, zeui_convert_t displayer);
-    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
-                                 zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, zeui_loader_t loader,
+                                 zeui_convert_t validator, zeui_convert_t displayer);
     ZEUI_Attribute* AddAttribute(ZEVABaseType* value, long label, long flags, long min, long max);
-    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min,
-                                 long max);
-    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
-                                 zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer,
-                                 long min, long max);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min, long max);
+    ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, zeui_loader_t loader,
+                                 zeui_convert_t validator, zeui_convert_t displayer, long min, long max);
     // Name (adding: emptied and editable, else read-only), Type, the parent's
     // name and type, the creation and modification dates. A root object
     // (Parent 0) has no parent descriptors; a missing parent row: 7053 after

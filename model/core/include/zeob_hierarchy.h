@@ -26,7 +26,7 @@ struct zeob_hier_t {
 class ZEOB_Id : public ZEEL_Element {
 public:
     ZEOB_Id() = default;
-    ZEOB_Id(long id) : m_id(id) {}
+    ZEOB_Id(long id) : m_id(id) { }
     ZEOB_Id(const ZEOB_Id& other) = default;
     ZEOB_Id& operator=(long id)
     {

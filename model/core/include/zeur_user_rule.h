@@ -35,16 +35,16 @@ class ZEWR_Report_writer;
 
 // Datatypes of rule values (the names are those of user-rule scripts).
 enum zeur_datatype_t : int32_t {
-    ZEUR_K_DT_INT = 1,     // Int, "%d"
-    ZEUR_K_DT_FLOAT = 2,   // Float, "%.2f"
+    ZEUR_K_DT_INT = 1,  // Int, "%d"
+    ZEUR_K_DT_FLOAT = 2,  // Float, "%.2f"
     ZEUR_K_DT_STRING = 4,  // String
-    ZEUR_K_DT_ED = 5,      // Int: 1 enabled, 0 disabled
-    ZEUR_K_DT_TF = 6,      // Int: 1 true, 0 false
+    ZEUR_K_DT_ED = 5,  // Int: 1 enabled, 0 disabled
+    ZEUR_K_DT_TF = 6,  // Int: 1 true, 0 false
 };
 
 // Filter flags of listings, counts and exports (Flags).
-constexpr long ZEUR_F_BASE_RULES = 0x1;      // list the base rules, looked up for the owner
-constexpr long ZEUR_F_HIDDEN_RULES = 0x2;    // include hidden rules
+constexpr long ZEUR_F_BASE_RULES = 0x1;  // list the base rules, looked up for the owner
+constexpr long ZEUR_F_HIDDEN_RULES = 0x2;  // include hidden rules
 constexpr long ZEUR_F_ADVANCED_RULES = 0x4;  // include advanced rules
 
 // Edit flag: the missing-value word is accepted as input.
@@ -289,5 +289,4 @@ private:
 int32_t zeur_rule_id(long rule_type, const ZEST_String& name);
 
 // The eleven control-parameter rule types, in listing order.
-inline constexpr ze_type_t zeur_control_param_types[] = {911, 910, 912, 915, 916, 917,
-                                                         918, 919, 920, 921, 922};
+inline constexpr ze_type_t zeur_control_param_types[] = {911, 910, 912, 915, 916, 917, 918, 919, 920, 921, 922};

@@ -36,18 +36,9 @@ ZEOB_Base::ZEOB_Base()
 }
 
 ZEOB_Base::ZEOB_Base(const ZEOB_Base& other)
-    : m_mod(other.m_mod),
-      m_nameLength(other.m_nameLength),
-      m_id(other.m_id),
-      m_parent(other.m_parent),
-      m_type(other.m_type),
-      m_name(other.m_name),
-      m_creDate(other.m_creDate),
-      m_modDate(other.m_modDate),
-      m_position(other.m_position),
-      m_status(other.m_status),
-      m_hidden(other.m_hidden),
-      m_newObject(other.m_newObject),
+    : m_mod(other.m_mod), m_nameLength(other.m_nameLength), m_id(other.m_id), m_parent(other.m_parent),
+      m_type(other.m_type), m_name(other.m_name), m_creDate(other.m_creDate), m_modDate(other.m_modDate),
+      m_position(other.m_position), m_status(other.m_status), m_hidden(other.m_hidden), m_newObject(other.m_newObject),
       m_dateAttr01(other.m_dateAttr01)
 {
     for (int i = 0; i < ZEOB_NUM_ATTRS; ++i)
@@ -237,8 +228,8 @@ ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, long label, long fl
     return Append(std::move(d));
 }
 
-ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
-                                        zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer)
+ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, zeui_loader_t loader,
+                                        zeui_convert_t validator, zeui_convert_t displayer)
 {
     auto d = Descriptor(value, 0, &label, flags);
     Callbacks(*d, loader, validator, displayer);
@@ -252,17 +243,15 @@ ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, long label, long fl
     return Append(std::move(d));
 }
 
-ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min,
-                                        long max)
+ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min, long max)
 {
     auto d = Descriptor(value, 0, &label, flags);
     d->Range(min, max);
     return Append(std::move(d));
 }
 
-ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags,
-                                        zeui_loader_t loader, zeui_convert_t validator, zeui_convert_t displayer,
-                                        long min, long max)
+ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, zeui_loader_t loader,
+                                        zeui_convert_t validator, zeui_convert_t displayer, long min, long max)
 {
     auto d = Descriptor(value, 0, &label, flags);
     Callbacks(*d, loader, validator, displayer);

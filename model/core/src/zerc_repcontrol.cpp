@@ -24,9 +24,9 @@ const ZEST_String kNextId("SELECT ZE_REP_CONTROL_SEQUENCE.NEXTVAL FROM ZE_REP_CO
 const ZEST_String kCount("SELECT COUNT(*) FROM ZE_REP_CONTROL");
 const ZEST_String kVersions("SELECT ZE_REPOS_VERSION,ZE_PROD_VERSION FROM ZE_REP_CONTROL");
 const ZEST_String kSelect("SELECT ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED FROM ZE_REP_CONTROL");
-const ZEST_String kInsert(
-    "INSERT INTO ZE_REP_CONTROL (ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED,ZE_OLD_PROD_VERSION,"
-    "ZE_OLD_REPOS_VERSION) VALUES (:1,:2,:3,:4,:5)");
+const ZEST_String
+    kInsert("INSERT INTO ZE_REP_CONTROL (ZE_PROD_VERSION,ZE_REPOS_VERSION,ZE_RULES_LOADED,ZE_OLD_PROD_VERSION,"
+            "ZE_OLD_REPOS_VERSION) VALUES (:1,:2,:3,:4,:5)");
 const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
 // The statements that run the upgrade module in the rule engine.
 const ZEST_String kActivate("activate('*::*','zeou409');");
@@ -43,9 +43,9 @@ std::vector<std::string> Statements(std::istream& in)
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos)
             continue;
-        const bool remark = line.size() >= first + 3 && (line.compare(first, 3, "REM") == 0 ||
-                                                          line.compare(first, 3, "rem") == 0) &&
-                            (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t');
+        const bool remark = line.size() >= first + 3 &&
+            (line.compare(first, 3, "REM") == 0 || line.compare(first, 3, "rem") == 0) &&
+            (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t');
         if (remark || line.compare(first, 2, "--") == 0)
             continue;
         const std::size_t last = line.find_last_not_of(" \t\r");
@@ -98,8 +98,8 @@ void ZERC_RepControl::Insert()
 {
     m_rulesLoaded.Set(0);
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(kInsert, ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded, &m_oldProdVersion,
-                                        &m_oldReposVersion});
+    txn.ExecuteSql(kInsert,
+                   ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded, &m_oldProdVersion, &m_oldReposVersion});
     txn.Commit();
 }
 

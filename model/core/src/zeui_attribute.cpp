@@ -6,17 +6,15 @@
 // ---------------------------------------------------------------------------
 // ZEUI_AttrListItem
 
-ZEUI_AttrListItem::ZEUI_AttrListItem(const ZEST_String& text) : m_text(std::make_unique<ZEST_String>(text)) {}
+ZEUI_AttrListItem::ZEUI_AttrListItem(const ZEST_String& text) : m_text(std::make_unique<ZEST_String>(text)) { }
 
 ZEUI_AttrListItem::ZEUI_AttrListItem(const ZEST_String& text, int value)
     : m_text(std::make_unique<ZEST_String>(text)), m_integer(std::make_unique<long>(value))
-{
-}
+{ }
 
 ZEUI_AttrListItem::ZEUI_AttrListItem(const ZEST_String& text, const ZEST_String& second)
     : m_text(std::make_unique<ZEST_String>(text)), m_second(std::make_unique<ZEST_String>(second))
-{
-}
+{ }
 
 ZEUI_AttrListItem::ZEUI_AttrListItem(const ZEUI_AttrListItem& other)
     : ZEEL_Element(other), m_text(std::make_unique<ZEST_String>(*other.m_text))

@@ -27,7 +27,7 @@ const std::string kStars(79, '*');
 const std::string kOpenBanner = "/" + kStars;
 const std::string kCloseBanner = kStars + "/";
 const std::string kFullStars(80, '*');
-const std::string kCreatePrefix(19, ' ');       // the width of "user_rule::create ("
+const std::string kCreatePrefix(19, ' ');  // the width of "user_rule::create ("
 const std::string kInstantiatePrefix(28, ' ');  // the width of "    user_rule::instantiate ("
 
 // The text inside a single-quoted literal of the rule language.
@@ -114,14 +114,11 @@ ZEST_String Number_value(const ZEUR_User_rule& rule)
 {
     ZEST_String text;
     switch (rule.Datatype()) {
-    case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF:
-        text.Format(ZEST_String("%1"), ZEST_Arg(rule.Int()));
-        break;
-    case ZEUR_K_DT_FLOAT:
-        text.Format(ZEST_String("%1"), ZEST_Arg(rule.Float(), "%.2f"));
-        break;
-    default:
-        break;
+    case ZEUR_K_DT_INT:
+    case ZEUR_K_DT_ED:
+    case ZEUR_K_DT_TF: text.Format(ZEST_String("%1"), ZEST_Arg(rule.Int())); break;
+    case ZEUR_K_DT_FLOAT: text.Format(ZEST_String("%1"), ZEST_Arg(rule.Float(), "%.2f")); break;
+    default: break;
     }
     return text;
 }
@@ -213,9 +210,8 @@ void ZEUR_User_rule::Open_export(const ZEST_String& file)
     }
     auto writer = std::make_unique<ZEWR_Report_writer>(name, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
     writer->Set_c_header();
-    writer->Standard_header(ZEUR_MSG_EXPORT_TITLE, 0, ZEST_String("**"), labels[0],
-                            Comment_text(hierarchy.names[0]), labels[1], Comment_text(hierarchy.names[1]),
-                            labels[2], Comment_text(hierarchy.names[2]));
+    writer->Standard_header(ZEUR_MSG_EXPORT_TITLE, 0, ZEST_String("**"), labels[0], Comment_text(hierarchy.names[0]),
+                            labels[1], Comment_text(hierarchy.names[1]), labels[2], Comment_text(hierarchy.names[2]));
     writer->Open();
     writer->Blank_line();
     writer->Blank_line();
@@ -278,8 +274,7 @@ void ZEUR_User_rule::Export_object()
         ZEST_String name(hierarchy.names[level]);
         if (name.View() == kind.View())
             name = "";
-        w.Printf(ZEST_String("**  User rules for %1 %2\n"), ZEST_Arg(Comment_text(kind)),
-                 ZEST_Arg(Comment_text(name)));
+        w.Printf(ZEST_String("**  User rules for %1 %2\n"), ZEST_Arg(Comment_text(kind)), ZEST_Arg(Comment_text(name)));
         Line(w, kFullStars);
         Line(w, kCloseBanner);
         Line(w, "");

@@ -32,9 +32,9 @@ const char kDefaultRulesEntry[] = "ze_load_default_rules";
 const char kDefaultRuleFile[] = "zedefrules";
 const char kGlueLibrary[] = "zeglue";
 
-const ZEST_String kReportRows(
-    "SELECT ZE_INT, ZE_FLOAT, ZE_STRING, ZE_DATATYPE, ZE_RULE_NAME, ZE_RULE_TYPE, ZE_OWNER_ID, ZE_RULE_ID "
-    "FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 AND ZE_HIDDEN = 0 ORDER BY ZE_RULE_TYPE");
+const ZEST_String
+    kReportRows("SELECT ZE_INT, ZE_FLOAT, ZE_STRING, ZE_DATATYPE, ZE_RULE_NAME, ZE_RULE_TYPE, ZE_OWNER_ID, ZE_RULE_ID "
+                "FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 AND ZE_HIDDEN = 0 ORDER BY ZE_RULE_TYPE");
 const ZEST_String kOwnerRow("SELECT ZE_NAME,ZE_TYPE FROM ZE_OBJECT WHERE ZE_ID = :1");
 
 constexpr long kVisibleRules = 0x8000;
@@ -176,9 +176,7 @@ void ZEUR_User_rule::Validate(const ZEST_String& text)
     }
 }
 
-void ZEUR_User_rule::Load_value_list(ZELI_List&)
-{
-}
+void ZEUR_User_rule::Load_value_list(ZELI_List&) { }
 
 // ---------------------------------------------------------------------------
 // Import
@@ -248,8 +246,8 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
         }
     } styles{writer};
     for (const Field& f : fields)
-        writer.Define_field(f.style, f.field, ZEWR_FT_STRING, f.line, f.column, f.width, 0, 0, f.just,
-                            ZEWR_JUST_NONE, f.attr);
+        writer.Define_field(f.style, f.field, ZEWR_FT_STRING, f.line, f.column, f.width, 0, 0, f.just, ZEWR_JUST_NONE,
+                            f.attr);
     for (zewr_field_name_t field = 1; field <= 5; ++field) {
         ZEST_String title;
         title.Format(ZEUR_MSG_REPORT_TITLE_1 + field - 1);
@@ -259,9 +257,9 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
 
     // The rows first: each entry runs statements of its own.
     std::vector<ZEUR_User_rule> rows;
-    txn.OpenStream(kReportRows, nullptr,
-                   ZEOB_Values{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id,
-                               &m_rule_id});
+    txn.OpenStream(
+        kReportRows, nullptr,
+        ZEOB_Values{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id});
     while (txn.Select() == ZEEX_SUCCESS) {
         ZEUR_User_rule row;
         row.Copy_from(*this);

@@ -22,32 +22,30 @@ const ZEST_String kOwnerRow("SELECT ZE_NAME,ZE_TYPE FROM ZE_OBJECT WHERE ZE_ID =
 const ZEST_String kParent("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1");
 // Rows are found by owner, rule id and name: two names with one rule id
 // are two rules.
-const ZEST_String kSelectRule(
-    "SELECT ZE_INT,ZE_FLOAT,ZE_STRING,ZE_DATATYPE, ZE_HIDDEN,ZE_ADVANCED,ZE_READONLY,ZE_EDIT_FLAGS,"
-    "ZE_VALUE_MIN,ZE_VALUE_MAX FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 "
-    "AND ZE_RULE_NAME = :3");
+const ZEST_String
+    kSelectRule("SELECT ZE_INT,ZE_FLOAT,ZE_STRING,ZE_DATATYPE, ZE_HIDDEN,ZE_ADVANCED,ZE_READONLY,ZE_EDIT_FLAGS,"
+                "ZE_VALUE_MIN,ZE_VALUE_MAX FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 "
+                "AND ZE_RULE_NAME = :3");
 // Rows of owners that still exist; the others cannot be looked up.
-const ZEST_String kCacheRows(
-    "SELECT ZE_RULE_TYPE, ZE_RULE_NAME, ZE_OWNER_ID, ZE_RULE_ID, ZE_INT,ZE_FLOAT,ZE_STRING,ZE_DATATYPE, "
-    "ZE_HIDDEN,ZE_ADVANCED,ZE_READONLY,ZE_EDIT_FLAGS,ZE_VALUE_MIN,ZE_VALUE_MAX FROM ZE_USER_RULE "
-    "WHERE ZE_OWNER_ID = 0 OR ZE_OWNER_ID IN (SELECT ZE_ID FROM ZE_OBJECT)");
-const ZEST_String kOrphans(
-    "SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 "
-    "AND ZE_OWNER_ID NOT IN (SELECT ZE_ID FROM ZE_OBJECT)");
-const ZEST_String kCount(
-    "SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 AND ZE_RULE_NAME = :3");
-const ZEST_String kIdTaken(
-    "SELECT ZE_RULE_NAME FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 AND ZE_RULE_NAME <> :3");
-const ZEST_String kInsert(
-    "INSERT INTO ZE_USER_RULE (ZE_OWNER_ID,ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_FLOAT, ZE_STRING ,"
-    "ZE_DATATYPE, ZE_RULE_ID, ZE_HIDDEN, ZE_ADVANCED, ZE_READONLY, ZE_EDIT_FLAGS, ZE_VALUE_MIN, "
-    "ZE_VALUE_MAX) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)");
+const ZEST_String
+    kCacheRows("SELECT ZE_RULE_TYPE, ZE_RULE_NAME, ZE_OWNER_ID, ZE_RULE_ID, ZE_INT,ZE_FLOAT,ZE_STRING,ZE_DATATYPE, "
+               "ZE_HIDDEN,ZE_ADVANCED,ZE_READONLY,ZE_EDIT_FLAGS,ZE_VALUE_MIN,ZE_VALUE_MAX FROM ZE_USER_RULE "
+               "WHERE ZE_OWNER_ID = 0 OR ZE_OWNER_ID IN (SELECT ZE_ID FROM ZE_OBJECT)");
+const ZEST_String kOrphans("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 "
+                           "AND ZE_OWNER_ID NOT IN (SELECT ZE_ID FROM ZE_OBJECT)");
+const ZEST_String
+    kCount("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 AND ZE_RULE_NAME = :3");
+const ZEST_String
+    kIdTaken("SELECT ZE_RULE_NAME FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 AND ZE_RULE_NAME <> :3");
+const ZEST_String
+    kInsert("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID,ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_FLOAT, ZE_STRING ,"
+            "ZE_DATATYPE, ZE_RULE_ID, ZE_HIDDEN, ZE_ADVANCED, ZE_READONLY, ZE_EDIT_FLAGS, ZE_VALUE_MIN, "
+            "ZE_VALUE_MAX) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)");
 const ZEST_String kInsertDesc("INSERT INTO ZE_USER_RULE_DESC (ZE_RULE_ID,ZE_DESC, ZE_HELP) VALUES (:1,:2,:3)");
-const ZEST_String kUpdate(
-    "UPDATE ZE_USER_RULE SET ZE_INT = :1,ZE_FLOAT = :2,ZE_STRING = :3, ZE_ADVANCED = :4, "
-    "ZE_VALUE_MIN = :5, ZE_VALUE_MAX = :6 WHERE ZE_OWNER_ID = :7 AND ZE_RULE_ID = :8 AND ZE_RULE_NAME = :9");
-const ZEST_String kDelete(
-    "DELETE FROM ZE_USER_RULE WHERE ZE_RULE_ID = :1 AND ZE_OWNER_ID = :2 AND ZE_RULE_NAME = :3");
+const ZEST_String
+    kUpdate("UPDATE ZE_USER_RULE SET ZE_INT = :1,ZE_FLOAT = :2,ZE_STRING = :3, ZE_ADVANCED = :4, "
+            "ZE_VALUE_MIN = :5, ZE_VALUE_MAX = :6 WHERE ZE_OWNER_ID = :7 AND ZE_RULE_ID = :8 AND ZE_RULE_NAME = :9");
+const ZEST_String kDelete("DELETE FROM ZE_USER_RULE WHERE ZE_RULE_ID = :1 AND ZE_OWNER_ID = :2 AND ZE_RULE_NAME = :3");
 const ZEST_String kDeleteDesc("DELETE FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
 const ZEST_String kPurge("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1");
 const ZEST_String kPurgeDesc("DELETE FROM ZE_USER_RULE_DESC");
@@ -309,9 +307,9 @@ void ZEUR_User_rule::Load_cache()
     if (orphans.Int() > 0)
         zemm_signal(ZEUR_MSG_ORPHANS, static_cast<long>(orphans.Int()));
     ZEUR_User_rule row;
-    ZEOB_Values results{&row.m_rule_type, &row.m_rule_name, &row.m_owner_id, &row.m_rule_id, &row.m_int,
-                        &row.m_float, &row.m_string, &row.m_datatype, &row.m_hidden, &row.m_advanced,
-                        &row.m_readonly, &row.m_edit_flags, &row.m_value_min, &row.m_value_max};
+    ZEOB_Values results{&row.m_rule_type, &row.m_rule_name,  &row.m_owner_id,  &row.m_rule_id,  &row.m_int,
+                        &row.m_float,     &row.m_string,     &row.m_datatype,  &row.m_hidden,   &row.m_advanced,
+                        &row.m_readonly,  &row.m_edit_flags, &row.m_value_min, &row.m_value_max};
     txn.OpenStream(kCacheRows, nullptr, results);
     while (txn.Select() == ZEEX_SUCCESS)
         row.Cache_add();
@@ -396,8 +394,7 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
     Compute_rule_id();
     // Another name with this rule id is another rule: never replaced.
     ZEST_String taken;
-    if (txn.Select(kIdTaken, ZEOB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEOB_Values{&taken}) ==
-        ZEEX_SUCCESS)
+    if (txn.Select(kIdTaken, ZEOB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEOB_Values{&taken}) == ZEEX_SUCCESS)
         zeex_signal_throw(ZEUR_MSG_ID_TAKEN, m_rule_name, taken, Rule_id());
     if (Exists()) {
         if (replace)
@@ -406,9 +403,9 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
             Uninstantiate();
     }
     Set_owner();
-    txn.Insert(kInsert, ZEOB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &m_string,
-                                    &m_datatype, &m_rule_id, &m_hidden, &m_advanced, &m_readonly, &m_edit_flags,
-                                    &m_value_min, &m_value_max});
+    txn.Insert(kInsert,
+               ZEOB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &m_string, &m_datatype,
+                           &m_rule_id, &m_hidden, &m_advanced, &m_readonly, &m_edit_flags, &m_value_min, &m_value_max});
     txn.Commit();
 }
 
@@ -513,9 +510,8 @@ void ZEUR_User_rule::Load(long expand, long clear)
         return;
     }
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEST_String sql(
-        "SELECT ZE_RULE_NAME, ZE_RULE_TYPE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :2 AND ((:1 = 0) OR "
-        "(ZE_RULE_TYPE = :1))");
+    ZEST_String sql("SELECT ZE_RULE_NAME, ZE_RULE_TYPE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :2 AND ((:1 = 0) OR "
+                    "(ZE_RULE_TYPE = :1))");
     Add_filters(sql, m_flags);
     sql += " ORDER BY ZE_OWNER_ID, ZE_RULE_TYPE, ZE_RULE_NAME";
     if (clear)
@@ -616,8 +612,7 @@ ZEST_String& ZEUR_User_rule::Display()
     case ZEUR_K_DT_TF:
         m_string.Format(m_int.IsMissing() ? ZEUR_MSG_MISSING : Int() ? ZEUR_MSG_TRUE : ZEUR_MSG_FALSE);
         break;
-    default:
-        break;
+    default: break;
     }
     return m_string;
 }
@@ -637,7 +632,9 @@ bool ZEUR_User_rule::Take_missing_word(const ZEST_String& text)
     if (typed.View() != word.View())
         return false;
     switch (Datatype()) {
-    case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF: m_int.SetMissing(); break;
+    case ZEUR_K_DT_INT:
+    case ZEUR_K_DT_ED:
+    case ZEUR_K_DT_TF: m_int.SetMissing(); break;
     case ZEUR_K_DT_FLOAT: m_float.SetMissing(); break;
     case ZEUR_K_DT_STRING: m_string.SetMissing(); break;
     default: break;
@@ -652,11 +649,23 @@ void ZEUR_User_rule::Set(const ZEST_String& text)
     int32_t i = 0;
     double d = 0.0;
     switch (Datatype()) {
-    case ZEUR_K_DT_INT: zeut_atol(text, &i); Int(i); break;
-    case ZEUR_K_DT_FLOAT: zeut_atof(text, &d); Float(d); break;
+    case ZEUR_K_DT_INT:
+        zeut_atol(text, &i);
+        Int(i);
+        break;
+    case ZEUR_K_DT_FLOAT:
+        zeut_atof(text, &d);
+        Float(d);
+        break;
     case ZEUR_K_DT_STRING: m_string = text; break;
-    case ZEUR_K_DT_ED: zeut_atoed(text, &i); Int(i); break;
-    case ZEUR_K_DT_TF: zeut_atotf(text, &i); Int(i); break;
+    case ZEUR_K_DT_ED:
+        zeut_atoed(text, &i);
+        Int(i);
+        break;
+    case ZEUR_K_DT_TF:
+        zeut_atotf(text, &i);
+        Int(i);
+        break;
     default: break;
     }
 }

@@ -47,10 +47,7 @@ protected:
         return o.Id();
     }
 
-    static long Rows(const std::string& where)
-    {
-        return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where);
-    }
+    static long Rows(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
 };
 
 TEST_F(ObjectTest, NewObjectHasDefaultsAndNoRow)
@@ -234,8 +231,7 @@ TEST_F(ObjectTest, WritesTouchTheModificationDate)
         o.SelectById();
         o.Status(0x20);
         c.write(o);
-        EXPECT_NE(Text("SELECT TO_CHAR(ZE_MOD_DATE,'YYYY') FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)),
-                  "2001")
+        EXPECT_NE(Text("SELECT TO_CHAR(ZE_MOD_DATE,'YYYY') FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(a)), "2001")
             << c.what;
     }
     EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(b)), 0x20);
@@ -292,8 +288,7 @@ TEST_F(ObjectTest, HundredthsKeepTheirDecimals)
 TEST_F(ObjectTest, DeleteToleratesAMissingRowAndTakesTheUserRules)
 {
     const long id = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
-    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (" + std::to_string(id) +
-        ", 1, 'r')");
+    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (" + std::to_string(id) + ", 1, 'r')");
     Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (0, 1, 'r')");
     TestObject o;
     o.Id(id);

@@ -43,11 +43,11 @@ public:
 
 class ReadOnlyOn : public ZEDB_ReadOnlyTxn {
 public:
-    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) {}
+    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) { }
 };
 class ReadWriteOn : public ZEDB_ReadWriteTxn {
 public:
-    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) {}
+    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) { }
 };
 
 // What a call threw: status 0 when nothing.
@@ -196,8 +196,8 @@ protected:
     // The control row of a prepared repository of version 409.
     static void ControlRow(long version = 409, long rules_loaded = 1, const char* product = "1.2.0")
     {
-        Sql("INSERT INTO ZE_REP_CONTROL VALUES ('" + std::string(product) + "', " + std::to_string(version) +
-            ", " + std::to_string(rules_loaded) + ", '-999', -999)");
+        Sql("INSERT INTO ZE_REP_CONTROL VALUES ('" + std::string(product) + "', " + std::to_string(version) + ", " +
+            std::to_string(rules_loaded) + ", '-999', -999)");
     }
 
     std::string m_dir;

@@ -134,9 +134,9 @@ TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
     MakeVersion408();
     ZERC_RepControl().Validate();
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
-    EXPECT_NE(Catch([] { Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (2, 0, 10, 'S')"); })
-                  .status,
-              0);
+    EXPECT_NE(
+        Catch([] { Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (2, 0, 10, 'S')"); }).status,
+        0);
 }
 
 // An installation that activates rules from source finds the module's
@@ -267,8 +267,7 @@ TEST_F(RepControlTest, FreshRepositoryMadeWithCvnadm)
     auto run = [](const std::string& command) { return std::system(command.c_str()); };
     ASSERT_EQ(run(std::string(CVNADM_PATH) + " create " + db + " " + ZEOBJ_SCHEMA + " >/dev/null"), 0);
     ASSERT_EQ(run("printf 'secret\\n' | " + std::string(CVNADM_PATH) + " adduser " + db + " ANALYST >/dev/null"), 0);
-    ASSERT_EQ(run(std::string(CVNADM_PATH) + " service fresh " + db + " --services " + m_services + " >/dev/null"),
-              0);
+    ASSERT_EQ(run(std::string(CVNADM_PATH) + " service fresh " + db + " --services " + m_services + " >/dev/null"), 0);
     Connect("analyst/secret@fresh");
     ZERC_RepControl control;
     control.Validate();

@@ -116,14 +116,13 @@ protected:
     void Some_rules()
     {
         Rule(ZE_K_OBJ_INSTANCE, "db_writers", ZEUR_K_DT_INT, 4, 0, "", "Database writers", "", 0, 1, 10);
-        Rule(ZE_K_OBJ_INSTANCE, "cache_hit", ZEUR_K_DT_FLOAT, 0, 92.5, "", std::string(59, 'd'),
-             std::string(60, 'h'), 0, ZEUR_NO_BOUND, -999.5);
-        Rule(ZE_K_OBJ_INSTANCE, "comment", ZEUR_K_DT_STRING, 0, 0, std::string(75, 'v'), "100% of *all*; ok",
-             "", 1, ZEUR_NO_BOUND, ZEUR_NO_BOUND);
+        Rule(ZE_K_OBJ_INSTANCE, "cache_hit", ZEUR_K_DT_FLOAT, 0, 92.5, "", std::string(59, 'd'), std::string(60, 'h'),
+             0, ZEUR_NO_BOUND, -999.5);
+        Rule(ZE_K_OBJ_INSTANCE, "comment", ZEUR_K_DT_STRING, 0, 0, std::string(75, 'v'), "100% of *all*; ok", "", 1,
+             ZEUR_NO_BOUND, ZEUR_NO_BOUND);
         Rule(ZE_K_OBJ_DATABASE, "archive", ZEUR_K_DT_ED, 1, 0, "", "Archive log", "Help text", 0, ZEUR_NO_BOUND,
              ZEUR_NO_BOUND);
-        Rule(ZE_K_OBJ_DATABASE, "note", ZEUR_K_DT_STRING, 0, 0, "-999", "A note", "", 0, ZEUR_NO_BOUND,
-             ZEUR_NO_BOUND);
+        Rule(ZE_K_OBJ_DATABASE, "note", ZEUR_K_DT_STRING, 0, 0, "-999", "A note", "", 0, ZEUR_NO_BOUND, ZEUR_NO_BOUND);
     }
 
     long m_session = 0;
@@ -306,8 +305,7 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
          prologue + "id = db::integer ('SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 OR 1=1', 'x', 1, 0);\n",
          ZEUR_MSG_LOOKUP_ONLY},
         {"an object of another session",
-         prologue + "user_rule::instantiate (" + std::to_string(m_db) +
-             ", ZE_K_OBJ_DATABASE, 'archive', 1);\n",
+         prologue + "user_rule::instantiate (" + std::to_string(m_db) + ", ZE_K_OBJ_DATABASE, 'archive', 1);\n",
          ZEUR_MSG_OUTSIDE_IMPORT},
         {"an include", "#INCLUDE '" + Path("other.kr") + "'\n", 8122},
     };
@@ -345,10 +343,14 @@ TEST_F(ExportTest, LogOnLoadsTheDefaultRulesOnce)
     const long base_rules = Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0");
     EXPECT_GT(base_rules, 40);
     // Every rule the other parts of the system read by name is there.
-    for (const auto& [type, name] : std::vector<std::pair<long, const char*>>{
-             {10, "sizing_tuning"}, {10, "sql_tuning"}, {401, "analysis_row_limit"},
-             {409, "index_template"}, {700, "request_template"}, {911, "initial_design"},
-             {204, "override"}, {915, "current"}})
+    for (const auto& [type, name] : std::vector<std::pair<long, const char*>>{{10, "sizing_tuning"},
+                                                                              {10, "sql_tuning"},
+                                                                              {401, "analysis_row_limit"},
+                                                                              {409, "index_template"},
+                                                                              {700, "request_template"},
+                                                                              {911, "initial_design"},
+                                                                              {204, "override"},
+                                                                              {915, "current"}})
         EXPECT_NO_THROW(Seen(0, type, name)) << name;
     // A second log-on finds them loaded and leaves an edited one alone.
     Sql("UPDATE ZE_USER_RULE SET ZE_INT = 5000 WHERE ZE_RULE_NAME = 'analysis_row_limit'");
@@ -377,8 +379,7 @@ TEST_F(ExportTest, ReportSectionListsTheSessionsVisibleInstances)
                                ZEUR_MSG_LABEL_DATABASE, ZEST_String("PROD"), ZEUR_MSG_LABEL_DATABASE,
                                ZEST_String("PROD"));
         writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
-                            ZEWR_ATTR_NONE);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
         writer.Open();
         ZEUR_User_rule buffer;
         buffer.Udr_Report(writer, m_session);

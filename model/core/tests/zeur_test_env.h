@@ -35,8 +35,8 @@ protected:
 
     // A base rule of an integer (or other) datatype, visible and not advanced
     // unless told otherwise.
-    static void Base(long type, const std::string& name, long value, long datatype = ZEUR_K_DT_INT,
-                     long hidden = 0, long advanced = 0, const std::string& description = "")
+    static void Base(long type, const std::string& name, long value, long datatype = ZEUR_K_DT_INT, long hidden = 0,
+                     long advanced = 0, const std::string& description = "")
     {
         ZEUR_User_rule r;
         r.Rule_type(type);

@@ -51,7 +51,8 @@ TEST_F(UserRuleTest, LookupTakesOwnRowThenAncestorsThenBase)
     // The whole chain is asked in the cache first: a row the database got
     // behind the cache's back loses against the session's cached entry.
     Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_DATATYPE, ZE_RULE_ID, "
-        "ZE_HIDDEN) VALUES (" + std::to_string(db) + ", 200, 'limit', 8, 1, " +
+        "ZE_HIDDEN) VALUES (" +
+        std::to_string(db) + ", 200, 'limit', 8, 1, " +
         std::to_string(zeur_rule_id(ZE_K_OBJ_INSTANCE, ZEST_String("limit"))) + ", 0)");
     EXPECT_EQ(Seen(db, ZE_K_OBJ_INSTANCE, "limit"), std::make_pair(7L, session));
 

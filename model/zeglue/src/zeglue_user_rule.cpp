@@ -24,7 +24,9 @@ void Take_value(ZEUR_User_rule& rule, ZEKB_Link& link, long i)
     switch (rule.Datatype()) {
     case ZEUR_K_DT_FLOAT: rule.Float(zeglue::Real(link, i)); break;
     case ZEUR_K_DT_STRING: rule.String(zeglue::Text(link, i)); break;
-    case ZEUR_K_DT_INT: case ZEUR_K_DT_ED: case ZEUR_K_DT_TF: rule.Int(zeglue::Integer(link, i)); break;
+    case ZEUR_K_DT_INT:
+    case ZEUR_K_DT_ED:
+    case ZEUR_K_DT_TF: rule.Int(zeglue::Integer(link, i)); break;
     default: break;
     }
 }

@@ -17,40 +17,40 @@
 class NamedObjectRep;
 
 class ObjectCache {
- public:
-  static constexpr std::size_t kBuckets = 64;
+public:
+    static constexpr std::size_t kBuckets = 64;
 
-  // The process's cache, made on first use.
-  static ObjectCache& instance();
+    // The process's cache, made on first use.
+    static ObjectCache& instance();
 
-  // Enters `rep` under its identity (replacing the pointer of an existing entry).
-  void insert(NamedObjectRep* rep);
-  // Removes the entry of `rep`'s identity and destroys `rep`.
-  void remove(NamedObjectRep* rep);
-  // The representation of `id`, or null.
-  NamedObjectRep* find(const ObjectID& id) const;
-  // A stored representation becomes modified and joins the queue; any other
-  // state is left alone.
-  void queueModified(NamedObjectRep* rep);
-  // Updates the queued rows in queue order, each then stored; a failure
-  // (OMMessage 91) ends the walk and leaves the rest queued.
-  void writeModified();
-  // Writes the queue, then destroys every cached representation.
-  void clear();
-  // Drops the queue unwritten and destroys every cached representation (a
-  // rolled-back transaction: the next reads see the rows as they are).
-  void discard();
+    // Enters `rep` under its identity (replacing the pointer of an existing entry).
+    void insert(NamedObjectRep* rep);
+    // Removes the entry of `rep`'s identity and destroys `rep`.
+    void remove(NamedObjectRep* rep);
+    // The representation of `id`, or null.
+    NamedObjectRep* find(const ObjectID& id) const;
+    // A stored representation becomes modified and joins the queue; any other
+    // state is left alone.
+    void queueModified(NamedObjectRep* rep);
+    // Updates the queued rows in queue order, each then stored; a failure
+    // (OMMessage 91) ends the walk and leaves the rest queued.
+    void writeModified();
+    // Writes the queue, then destroys every cached representation.
+    void clear();
+    // Drops the queue unwritten and destroys every cached representation (a
+    // rolled-back transaction: the next reads see the rows as they are).
+    void discard();
 
-  std::size_t entries() const { return count_; }
-  std::size_t queued() const { return queue_.size(); }
-  static std::size_t bucketOf(const ObjectID& id) { return static_cast<std::uint32_t>(id.sequenceID_) % kBuckets; }
+    std::size_t entries() const { return count_; }
+    std::size_t queued() const { return queue_.size(); }
+    static std::size_t bucketOf(const ObjectID& id) { return static_cast<std::uint32_t>(id.sequenceID_) % kBuckets; }
 
- private:
-  struct Entry {
-    ObjectID key;
-    NamedObjectRep* rep;
-  };
-  std::array<std::list<Entry>, kBuckets> buckets_;
-  std::size_t count_ = 0;
-  std::deque<NamedObjectRep*> queue_;
+private:
+    struct Entry {
+        ObjectID key;
+        NamedObjectRep* rep;
+    };
+    std::array<std::list<Entry>, kBuckets> buckets_;
+    std::size_t count_ = 0;
+    std::deque<NamedObjectRep*> queue_;
 };

@@ -18,79 +18,79 @@
 class NamedObjectRep;
 
 class ColumnVisitor {
- public:
-  virtual ~ColumnVisitor();
-  // A list of numbers, stored as text "1:22:333" (at most 2000 bytes).
-  virtual void integerListColumn(LongList& field, const std::string& column) = 0;
-  // A calendar date (DATE, time 00:00:00).
-  virtual void dateColumn(OMDate& field, const std::string& column) = 0;
-  // A point in time (DATE, local time).
-  virtual void timeColumn(OMTime& field, const std::string& column) = 0;
-  // A text of at most 2000 bytes with its terminator.
-  virtual void stringColumn(std::string& field, const std::string& column) = 0;
-  // 32-bit integers of four kinds (sizes and durations; numbers with a
-  // meaning; seconds past midnight; codes, states and flags): the database
-  // sees a 4-byte signed integer for each.
-  virtual void unsignedLongColumn(std::uint32_t& field, const std::string& column) = 0;
-  virtual void longColumn(std::int32_t& field, const std::string& column) = 0;
-  virtual void unsignedColumn(std::uint32_t& field, const std::string& column) = 0;
-  virtual void intColumn(std::int32_t& field, const std::string& column) = 0;
+public:
+    virtual ~ColumnVisitor();
+    // A list of numbers, stored as text "1:22:333" (at most 2000 bytes).
+    virtual void integerListColumn(LongList& field, const std::string& column) = 0;
+    // A calendar date (DATE, time 00:00:00).
+    virtual void dateColumn(OMDate& field, const std::string& column) = 0;
+    // A point in time (DATE, local time).
+    virtual void timeColumn(OMTime& field, const std::string& column) = 0;
+    // A text of at most 2000 bytes with its terminator.
+    virtual void stringColumn(std::string& field, const std::string& column) = 0;
+    // 32-bit integers of four kinds (sizes and durations; numbers with a
+    // meaning; seconds past midnight; codes, states and flags): the database
+    // sees a 4-byte signed integer for each.
+    virtual void unsignedLongColumn(std::uint32_t& field, const std::string& column) = 0;
+    virtual void longColumn(std::int32_t& field, const std::string& column) = 0;
+    virtual void unsignedColumn(std::uint32_t& field, const std::string& column) = 0;
+    virtual void intColumn(std::int32_t& field, const std::string& column) = 0;
 };
 
 // The layout the three row statements share.
 class RowCursor : public ColumnVisitor {
- public:
-  void integerListColumn(LongList& field, const std::string& column) override;
-  void dateColumn(OMDate& field, const std::string& column) override;
-  void timeColumn(OMTime& field, const std::string& column) override;
-  void stringColumn(std::string& field, const std::string& column) override;
-  void unsignedLongColumn(std::uint32_t& field, const std::string& column) override;
-  void longColumn(std::int32_t& field, const std::string& column) override;
-  void unsignedColumn(std::uint32_t& field, const std::string& column) override;
-  void intColumn(std::int32_t& field, const std::string& column) override;
+public:
+    void integerListColumn(LongList& field, const std::string& column) override;
+    void dateColumn(OMDate& field, const std::string& column) override;
+    void timeColumn(OMTime& field, const std::string& column) override;
+    void stringColumn(std::string& field, const std::string& column) override;
+    void unsignedLongColumn(std::uint32_t& field, const std::string& column) override;
+    void longColumn(std::int32_t& field, const std::string& column) override;
+    void unsignedColumn(std::uint32_t& field, const std::string& column) override;
+    void intColumn(std::int32_t& field, const std::string& column) override;
 
-  const std::vector<std::string>& columnNames() const { return columnNames_; }
+    const std::vector<std::string>& columnNames() const { return columnNames_; }
 
- protected:
-  RowCursor(int writeFirst, const std::string& table, std::int32_t sequence, bool defines);
-  // Column names joined by "," (no blanks).
-  std::string joinedNames() const;
+protected:
+    RowCursor(int writeFirst, const std::string& table, std::int32_t sequence, bool defines);
+    // Column names joined by "," (no blanks).
+    std::string joinedNames() const;
 
-  CorvanCursor cursor_;
-  int bindPosition_ = 0;
-  int pass_ = 0;
-  std::string tableName_;
-  std::int32_t objectSequence_ = 0;
-  std::vector<std::string> columnNames_;
+    CorvanCursor cursor_;
+    int bindPosition_ = 0;
+    int pass_ = 0;
+    std::string tableName_;
+    std::int32_t objectSequence_ = 0;
+    std::vector<std::string> columnNames_;
 
- private:
-  // True in pass 0 (the name was collected); else advances bindPosition_.
-  bool collect(const std::string& column);
-  bool defines_;
+private:
+    // True in pass 0 (the name was collected); else advances bindPosition_.
+    bool collect(const std::string& column);
+    bool defines_;
 };
 
 // Loads one row: "select c1,...,cn from T where NamedObject_ID_sequenceID_
 // = :255". The cursor writes pending modified objects first.
 class ReadObjectCursor : public RowCursor {
- public:
-  ReadObjectCursor(const std::string& table, std::int32_t sequence);
-  // Fills `rep`'s fields; OMMessage 87 (readobjectcursor, line 20) when no
-  // row comes back.
-  void read(NamedObjectRep& rep);
+public:
+    ReadObjectCursor(const std::string& table, std::int32_t sequence);
+    // Fills `rep`'s fields; OMMessage 87 (readobjectcursor, line 20) when no
+    // row comes back.
+    void read(NamedObjectRep& rep);
 };
 
 // Writes every column of one row: "update T set c1=:1,...,cn=:n where
 // NamedObject_ID_sequenceID_ = :255" (no row is not an error).
 class UpdateObjectCursor : public RowCursor {
- public:
-  UpdateObjectCursor(const std::string& table, std::int32_t sequence);
-  void write(NamedObjectRep& rep);
+public:
+    UpdateObjectCursor(const std::string& table, std::int32_t sequence);
+    void write(NamedObjectRep& rep);
 };
 
 // Inserts a row: "insert into T (c1,...,cn) values (:1,...,:n)". A
 // duplicate row raises OMMessage 91.
 class InsertObjectCursor : public RowCursor {
- public:
-  explicit InsertObjectCursor(const std::string& table);
-  void write(NamedObjectRep& rep);
+public:
+    explicit InsertObjectCursor(const std::string& table);
+    void write(NamedObjectRep& rep);
 };

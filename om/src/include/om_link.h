@@ -26,11 +26,11 @@ enum LinkKind : long { kOwnerLink = 0, kManyOwnerLink = 1, kDependentLink = 2, k
 // (the holder) and the class on the second pair, as the representations set
 // them up. `other` 0 means any object.
 struct AssociationRow {
-  long id;
-  LinkKind kind;
-  long holder;
-  long other;
-  bool single;  // read through a single-object accessor
+    long id;
+    LinkKind kind;
+    long holder;
+    long other;
+    bool single;  // read through a single-object accessor
 };
 // The 44 associations in id order (ids 6, 16, 17 and 23 are not used).
 const std::vector<AssociationRow>& associationTable();
@@ -59,60 +59,64 @@ void allLinks(const ObjectID& object, long kind, ObjectIDList& objects, std::vec
               long side);
 
 class LinkObjectIDCollection {
- public:
-  LinkObjectIDCollection() = default;
-  virtual ~LinkObjectIDCollection();
-  LinkObjectIDCollection(const LinkObjectIDCollection&) = delete;
-  LinkObjectIDCollection& operator=(const LinkObjectIDCollection&) = delete;
+public:
+    LinkObjectIDCollection() = default;
+    virtual ~LinkObjectIDCollection();
+    LinkObjectIDCollection(const LinkObjectIDCollection&) = delete;
+    LinkObjectIDCollection& operator=(const LinkObjectIDCollection&) = delete;
 
-  // Sets kind, association, holder and side and forgets the cached list;
-  // called from each representation's setupLinks.
-  void init(long kind, long association, const ObjectID& holder, long side);
-  void setup(long kind, long association, const ObjectID& holder, long side) { init(kind, association, holder, side); }
+    // Sets kind, association, holder and side and forgets the cached list;
+    // called from each representation's setupLinks.
+    void init(long kind, long association, const ObjectID& holder, long side);
+    void setup(long kind, long association, const ObjectID& holder, long side)
+    {
+        init(kind, association, holder, side);
+    }
 
-  // Fills `out` with the associated identities (cached after the first read;
-  // a breakable association is read from the table every time).
-  void load(ObjectIDList& out);
-  void objectIDs(ObjectIDList& out) { load(out); }
-  // Links `other`: a new object of an owner or many-owner association gets
-  // its row first; nothing happens when it is linked already.
-  void add(const ObjectID& other);
-  // Unlinks `other`; an owner link (or the last many-owner link of `other`)
-  // takes the object's clique with it. OMMessage 89 when an object outside
-  // the clique depends on a member: then nothing is deleted.
-  void remove(const ObjectID& other);
-  // Makes the association hold exactly `wanted`: every removal first, then
-  // the additions. OMMessage 89 as for remove, checked before any row is
-  // deleted, so a refused set changes nothing.
-  void set(const ObjectIDList& wanted);
+    // Fills `out` with the associated identities (cached after the first read;
+    // a breakable association is read from the table every time).
+    void load(ObjectIDList& out);
+    void objectIDs(ObjectIDList& out) { load(out); }
+    // Links `other`: a new object of an owner or many-owner association gets
+    // its row first; nothing happens when it is linked already.
+    void add(const ObjectID& other);
+    // Unlinks `other`; an owner link (or the last many-owner link of `other`)
+    // takes the object's clique with it. OMMessage 89 when an object outside
+    // the clique depends on a member: then nothing is deleted.
+    void remove(const ObjectID& other);
+    // Makes the association hold exactly `wanted`: every removal first, then
+    // the additions. OMMessage 89 as for remove, checked before any row is
+    // deleted, so a refused set changes nothing.
+    void set(const ObjectIDList& wanted);
 
-  // The first associated identity; OMMessage 87 (link, line 78) when none.
-  ObjectID first();
+    // The first associated identity; OMMessage 87 (link, line 78) when none.
+    ObjectID first();
 
-  static void queryLinks(const ObjectID& holder, long kind, long association, ObjectIDList& out, long side) {
-    loadLinkedIDs(holder, kind, association, out, side);
-  }
+    static void queryLinks(const ObjectID& holder, long kind, long association, ObjectIDList& out, long side)
+    {
+        loadLinkedIDs(holder, kind, association, out, side);
+    }
 
-  long kind() const { return kind_; }
-  long associationID() const { return association_; }
-  const ObjectID& holder() const { return holder_; }
-  long side() const { return side_; }
-  bool isCached() const { return cached_ != nullptr; }
+    long kind() const { return kind_; }
+    long associationID() const { return association_; }
+    const ObjectID& holder() const { return holder_; }
+    long side() const { return side_; }
+    bool isCached() const { return cached_ != nullptr; }
 
- private:
-  void ensureLoaded();
-  // The five row variables in the holder's row order for `other`.
-  void rowFor(const ObjectID& other);
-  // True when removing the link to `other` takes its clique with it.
-  bool cascades(const ObjectID& other) const;
-  // Raises 89 when the clique of `other` would be refused.
-  void checkCascade(const ObjectID& other) const;
-  void afterChange();
+private:
+    void ensureLoaded();
+    // The five row variables in the holder's row order for `other`.
+    void rowFor(const ObjectID& other);
+    // True when removing the link to `other` takes its clique with it.
+    bool cascades(const ObjectID& other) const;
+    // Raises 89 when the clique of `other` would be refused.
+    void checkCascade(const ObjectID& other) const;
+    void afterChange();
 
-  std::unique_ptr<ObjectIDList> cached_;
-  long kind_ = 0;
-  std::int32_t association_ = 0;
-  ObjectID holder_;
-  long side_ = 0;
-  std::int32_t row_[4] = {0, 0, 0, 0};
+    std::unique_ptr<ObjectIDList> cached_;
+    long kind_ = 0;
+    std::int32_t association_ = 0;
+    ObjectID holder_;
+    long side_ = 0;
+    std::int32_t row_[4] = {0, 0, 0, 0};
 };

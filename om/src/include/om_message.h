@@ -18,35 +18,35 @@ class OMMessage;
 // One argument value of a message: a text, a whole number, a real number or
 // a nested message, rendered as text when the message is formatted.
 class OMMessageArgument {
- public:
-  enum Kind : std::uint32_t { kText = 0, kNumber = 1, kReal = 2, kNested = 3 };
+public:
+    enum Kind : std::uint32_t { kText = 0, kNumber = 1, kReal = 2, kNested = 3 };
 
-  explicit OMMessageArgument(const std::string& text);
-  explicit OMMessageArgument(const char* text);
-  explicit OMMessageArgument(long number);
-  // A real number (written with six significant digits) or a nested message
-  // (written as its full text).
-  static OMMessageArgument real(double value);
-  static OMMessageArgument nested(const OMMessage& message);
+    explicit OMMessageArgument(const std::string& text);
+    explicit OMMessageArgument(const char* text);
+    explicit OMMessageArgument(long number);
+    // A real number (written with six significant digits) or a nested message
+    // (written as its full text).
+    static OMMessageArgument real(double value);
+    static OMMessageArgument nested(const OMMessage& message);
 
-  OMMessageArgument(const OMMessageArgument&) = default;
-  OMMessageArgument& operator=(const OMMessageArgument&) = default;
-  virtual ~OMMessageArgument();
+    OMMessageArgument(const OMMessageArgument&) = default;
+    OMMessageArgument& operator=(const OMMessageArgument&) = default;
+    virtual ~OMMessageArgument();
 
-  Kind kind() const { return kind_; }
-  std::string text() const { return text_; }
-  std::int32_t number() const { return number_; }
-  // The argument's text: the text as it is; numbers as the process's global
-  // locale writes them; a nested message's text(). Never throws.
-  virtual std::string asString() const;
+    Kind kind() const { return kind_; }
+    std::string text() const { return text_; }
+    std::int32_t number() const { return number_; }
+    // The argument's text: the text as it is; numbers as the process's global
+    // locale writes them; a nested message's text(). Never throws.
+    virtual std::string asString() const;
 
- private:
-  OMMessageArgument() = default;
-  Kind kind_ = kText;
-  std::string text_;
-  std::int32_t number_ = 0;
-  double real_ = 0;
-  std::shared_ptr<const OMMessage> nested_;
+private:
+    OMMessageArgument() = default;
+    Kind kind_ = kText;
+    std::string text_;
+    std::int32_t number_ = 0;
+    double real_ = 0;
+    std::shared_ptr<const OMMessage> nested_;
 };
 
 // The older name of the argument value type.
@@ -54,53 +54,53 @@ using MessageArgument = OMMessageArgument;
 
 // The shared part of a message: id and arguments.
 class OMMessageBody {
- public:
-  explicit OMMessageBody(long id) : id_(id) {}
-  virtual ~OMMessageBody();
-  long id_;
-  std::vector<OMMessageArgument> arguments_;
+public:
+    explicit OMMessageBody(long id) : id_(id) { }
+    virtual ~OMMessageBody();
+    long id_;
+    std::vector<OMMessageArgument> arguments_;
 };
 
 class OMMessage {
- public:
-  explicit OMMessage(long id);
-  // Message 62 with `text` as its only argument.
-  explicit OMMessage(const std::string& text);
-  OMMessage(const OMMessage&) = default;
-  OMMessage& operator=(const OMMessage&) = default;
-  virtual ~OMMessage();
+public:
+    explicit OMMessage(long id);
+    // Message 62 with `text` as its only argument.
+    explicit OMMessage(const std::string& text);
+    OMMessage(const OMMessage&) = default;
+    OMMessage& operator=(const OMMessage&) = default;
+    virtual ~OMMessage();
 
-  long id() const { return body_->id_; }
-  void addArgument(const std::string& text);
-  void addArgument(const char* text);
-  void addArgument(long number);
-  // Appends any argument value (real numbers, nested messages).
-  void addArgument(const OMMessageArgument& argument);
-  const std::vector<OMMessageArgument>& arguments() const { return body_->arguments_; }
-  const std::string& location() const { return location_; }
+    long id() const { return body_->id_; }
+    void addArgument(const std::string& text);
+    void addArgument(const char* text);
+    void addArgument(long number);
+    // Appends any argument value (real numbers, nested messages).
+    void addArgument(const OMMessageArgument& argument);
+    const std::vector<OMMessageArgument>& arguments() const { return body_->arguments_; }
+    const std::string& location() const { return location_; }
 
-  // The location, then "OM-<id>: " and the id's template with %n replaced
-  // by the n-th argument in one left-to-right pass (every occurrence; text
-  // that an argument brings in is not scanned again; a %n without an
-  // argument stays as it is). A template the catalogue lacks gives
-  // "OM-<id>: " followed by the arguments separated by blanks. Never throws.
-  std::string text() const;
+    // The location, then "OM-<id>: " and the id's template with %n replaced
+    // by the n-th argument in one left-to-right pass (every occurrence; text
+    // that an argument brings in is not scanned again; a %n without an
+    // argument stays as it is). A template the catalogue lacks gives
+    // "OM-<id>: " followed by the arguments separated by blanks. Never throws.
+    std::string text() const;
 
-  // "<date and time> <file>:<line> ": the location of a message raised at
-  // that place, and the text reported for an unexpected exception. Only the
-  // last component of a path is written (__FILE__ may be passed).
-  static std::string where(const char* file, int line);
+    // "<date and time> <file>:<line> ": the location of a message raised at
+    // that place, and the text reported for an unexpected exception. Only the
+    // last component of a path is written (__FILE__ may be passed).
+    static std::string where(const char* file, int line);
 
-  // Appends `location` to the location and throws a copy of the message.
-  [[noreturn]] virtual void raise(const std::string& location);
+    // Appends `location` to the location and throws a copy of the message.
+    [[noreturn]] virtual void raise(const std::string& location);
 
-  // Hands text() and `ask` to the error-report handler and returns its
-  // answer: 1 go on, 0 stop.
-  long report(long ask) const;
+    // Hands text() and `ask` to the error-report handler and returns its
+    // answer: 1 go on, 0 stop.
+    long report(long ask) const;
 
- private:
-  std::shared_ptr<OMMessageBody> body_;
-  std::string location_;
+private:
+    std::shared_ptr<OMMessageBody> body_;
+    std::string location_;
 };
 
 // Calls message.raise(location); never returns.

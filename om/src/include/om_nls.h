@@ -36,8 +36,8 @@ long nlsCatalogueLookups();
 // Reads a catalogue file: its entries in file order, and the ids that occur
 // more than once in `duplicates`. False when the file cannot be read.
 struct NlsEntry {
-  long id;
-  std::string text;
+    long id;
+    std::string text;
 };
 bool nlsReadCatalogue(const std::string& path, std::vector<NlsEntry>* entries, std::vector<long>* duplicates);
 

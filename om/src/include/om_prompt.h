@@ -15,10 +15,10 @@ enum class OMPromptIcon { Information, Stop, Question };
 enum class OMPromptAnswer { Ok, Yes, No, Retry, Cancel };
 
 struct OMPrompt {
-  std::string text;
-  OMPromptButtons buttons = OMPromptButtons::Ok;
-  OMPromptIcon icon = OMPromptIcon::Information;
-  OMPromptAnswer defaultAnswer = OMPromptAnswer::Ok;
+    std::string text;
+    OMPromptButtons buttons = OMPromptButtons::Ok;
+    OMPromptIcon icon = OMPromptIcon::Information;
+    OMPromptAnswer defaultAnswer = OMPromptAnswer::Ok;
 };
 
 using OMPromptHook = std::function<OMPromptAnswer(const OMPrompt&)>;

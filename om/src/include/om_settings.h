@@ -20,11 +20,11 @@ inline constexpr char kKitvaneProductKey[] = "SOFTWARE\\CORVAN\\Kitvane";
 
 // The settings read at each start of the object model.
 struct OMSettings {
-  long autoCommit = 0;
-  long profileSQL = 0;
-  long allowContinueOnError = 0;
-  long zaskOn = 0;
-  std::string sqlTraceFile;
+    long autoCommit = 0;
+    long profileSQL = 0;
+    long allowContinueOnError = 0;
+    long zaskOn = 0;
+    std::string sqlTraceFile;
 };
 
 // Reads the four numeric settings and "SQL trace file" into the settings

@@ -26,37 +26,37 @@ class VolumeCallback;  // the package-volume callback of the package classes
 // A recursive lock that knows its owner: the owning thread may enter again,
 // and each enter needs its own leave.
 class CriticalSection {
- public:
-  CriticalSection() = default;
-  virtual ~CriticalSection();
-  CriticalSection(const CriticalSection&) = delete;
-  CriticalSection& operator=(const CriticalSection&) = delete;
+public:
+    CriticalSection() = default;
+    virtual ~CriticalSection();
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void enter();
-  // Leaves once; OMMessage 254 when the calling thread does not hold it.
-  void leave();
-  // How often the calling thread holds it (0 when it does not).
-  int depth() const;
-  // Leaves every level the calling thread holds and returns their number;
-  // enterLevels takes them again. For waiting on a thread that may need the
-  // lock itself.
-  int leaveAll();
-  void enterLevels(int levels);
+    void enter();
+    // Leaves once; OMMessage 254 when the calling thread does not hold it.
+    void leave();
+    // How often the calling thread holds it (0 when it does not).
+    int depth() const;
+    // Leaves every level the calling thread holds and returns their number;
+    // enterLevels takes them again. For waiting on a thread that may need the
+    // lock itself.
+    int leaveAll();
+    void enterLevels(int levels);
 
- private:
-  std::recursive_mutex mutex_;
-  std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;
 };
 
 // The work of the start that belongs to higher layers (built-in operations,
 // the Tcl library's thread support, hosts from the console's discovery);
 // each may be empty.
 struct OMStartSteps {
-  std::function<void()> createBuiltIns;
-  std::function<void()> initializeTcl;
-  std::function<void()> synchronizeHosts;
-  std::function<void()> shutdownTcl;
+    std::function<void()> createBuiltIns;
+    std::function<void()> initializeTcl;
+    std::function<void()> synchronizeHosts;
+    std::function<void()> shutdownTcl;
 };
 void omSetStartSteps(OMStartSteps steps);
 
@@ -69,8 +69,7 @@ void omSetStartSteps(OMStartSteps steps);
 // event interests and starts usage reporting. A failed first start undoes
 // what it did (logged off, count back to 0) and passes the message on, so
 // the next call tries again.
-void omInitialize(ObjectChangeHook observer, VolumeCallback* volumes, const std::string& consoleUser,
-                  long consoleMode);
+void omInitialize(ObjectChangeHook observer, VolumeCallback* volumes, const std::string& consoleUser, long consoleMode);
 // Counted stop: the call that brings the count to 0 writes and commits, stops
 // the console services (waits for the usage thread), releases Tcl and logs
 // off. The cache keeps what it holds.
@@ -110,14 +109,14 @@ void omSetFlushObjectChange(std::function<void()> flush);
 // leaving by an exception rolls the transaction back, and a failure of that
 // rollback is written to standard error, never thrown.
 class OMTransactionScope {
- public:
-  OMTransactionScope();
-  ~OMTransactionScope() noexcept(false);
-  OMTransactionScope(const OMTransactionScope&) = delete;
-  OMTransactionScope& operator=(const OMTransactionScope&) = delete;
+public:
+    OMTransactionScope();
+    ~OMTransactionScope() noexcept(false);
+    OMTransactionScope(const OMTransactionScope&) = delete;
+    OMTransactionScope& operator=(const OMTransactionScope&) = delete;
 
- private:
-  int uncaught_;
+private:
+    int uncaught_;
 };
 
 // Registers xa_OMStartTransaction, xa_OMCommitTransaction and

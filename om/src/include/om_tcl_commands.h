@@ -30,15 +30,17 @@ OMMessage omMessageFromTcl(Tcl_Interp* interp);
 
 // Holds a block that the Tcl library allocated and frees it with Tcl_Free.
 class TclMemory {
- public:
-  explicit TclMemory(char* block) : block_(block) {}
-  ~TclMemory() {
-    if (block_) Tcl_Free(block_);
-  }
-  TclMemory(const TclMemory&) = delete;
-  TclMemory& operator=(const TclMemory&) = delete;
-  const char* get() const { return block_; }
+public:
+    explicit TclMemory(char* block) : block_(block) { }
+    ~TclMemory()
+    {
+        if (block_)
+            Tcl_Free(block_);
+    }
+    TclMemory(const TclMemory&) = delete;
+    TclMemory& operator=(const TclMemory&) = delete;
+    const char* get() const { return block_; }
 
- private:
-  char* block_;
+private:
+    char* block_;
 };

@@ -31,12 +31,12 @@ inline constexpr std::size_t kTextArea = 64;
 // The outcome of an operation. Overflow and Conversion keep the numbers 1 and
 // 3 that callers of the number library test.
 enum class Status : int {
-  Ok = 0,
-  Overflow = 1,      // the result lies beyond the range of the target
-  Conversion = 3,    // unreadable text, a byte string that is no number,
-                     // NaN or infinity, an unknown size, sign flag or format
-  DivideByZero = 4,  // division or remainder by zero
-  Domain = 5,        // logarithm of a number <= 0, or to a base <= 0 or 1
+    Ok = 0,
+    Overflow = 1,  // the result lies beyond the range of the target
+    Conversion = 3,  // unreadable text, a byte string that is no number,
+    // NaN or infinity, an unknown size, sign flag or format
+    DivideByZero = 4,  // division or remainder by zero
+    Domain = 5,  // logarithm of a number <= 0, or to a base <= 0 or 1
 };
 
 // Short English name of a status ("division by zero").
@@ -45,8 +45,8 @@ const char* StatusName(Status status);
 // One number: its bytes and how many of them are used. A default-constructed
 // Number is zero (the single byte 0x80).
 struct Number {
-  std::uint8_t bytes[kMaxLength] = {0x80};
-  std::uint32_t length = 1;
+    std::uint8_t bytes[kMaxLength] = {0x80};
+    std::uint32_t length = 1;
 };
 
 // Takes a number from bytes of the format (a database column, say). Checks

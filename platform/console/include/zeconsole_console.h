@@ -20,41 +20,41 @@ namespace zeconsole {
 enum class ConsoleObjectKind { RepositoryCtrl, DiscoveryCache, EventCtrl };
 
 class ManagementConsole {
- public:
-  ManagementConsole();
-  ~ManagementConsole();  // stops every object and closes the event queues
-  ManagementConsole(const ManagementConsole&) = delete;
-  ManagementConsole& operator=(const ManagementConsole&) = delete;
+public:
+    ManagementConsole();
+    ~ManagementConsole();  // stops every object and closes the event queues
+    ManagementConsole(const ManagementConsole&) = delete;
+    ManagementConsole& operator=(const ManagementConsole&) = delete;
 
-  // Makes every object running; the first failing status (AlreadyRegistered
-  // when another object of that ProgID runs in the process), else Ok.
-  zeole::Status Start();
-  // Makes one object running under its ProgID; Ok when it already is.
-  zeole::Status Start(ConsoleObjectKind kind);
-  // Revokes one object (calls under way finish on the object they hold).
-  void Stop(ConsoleObjectKind kind);
-  void Stop();
-  bool IsRunning(ConsoleObjectKind kind) const;
+    // Makes every object running; the first failing status (AlreadyRegistered
+    // when another object of that ProgID runs in the process), else Ok.
+    zeole::Status Start();
+    // Makes one object running under its ProgID; Ok when it already is.
+    zeole::Status Start(ConsoleObjectKind kind);
+    // Revokes one object (calls under way finish on the object they hold).
+    void Stop(ConsoleObjectKind kind);
+    void Stop();
+    bool IsRunning(ConsoleObjectKind kind) const;
 
-  CorvanQelRepositoryCtrl& RepositoryCtrl() { return *repository_; }
-  CorvanQelDiscoveryCache& DiscoveryCache() { return *discovery_; }
-  QELEventCtrl& EventCtrl() { return *events_; }
-  CallLog& Calls() { return *log_; }
+    CorvanQelRepositoryCtrl& RepositoryCtrl() { return *repository_; }
+    CorvanQelDiscoveryCache& DiscoveryCache() { return *discovery_; }
+    QELEventCtrl& EventCtrl() { return *events_; }
+    CallLog& Calls() { return *log_; }
 
- private:
-  struct Slot {
-    std::shared_ptr<zeole::Dispatch> object;
-    const char* progId;
-    zeole::Registration registration;
-  };
-  Slot& SlotOf(ConsoleObjectKind kind);
-  const Slot& SlotOf(ConsoleObjectKind kind) const;
+private:
+    struct Slot {
+        std::shared_ptr<zeole::Dispatch> object;
+        const char* progId;
+        zeole::Registration registration;
+    };
+    Slot& SlotOf(ConsoleObjectKind kind);
+    const Slot& SlotOf(ConsoleObjectKind kind) const;
 
-  std::shared_ptr<CallLog> log_;
-  std::shared_ptr<CorvanQelRepositoryCtrl> repository_;
-  std::shared_ptr<CorvanQelDiscoveryCache> discovery_;
-  std::shared_ptr<QELEventCtrl> events_;
-  Slot slots_[3];
+    std::shared_ptr<CallLog> log_;
+    std::shared_ptr<CorvanQelRepositoryCtrl> repository_;
+    std::shared_ptr<CorvanQelDiscoveryCache> discovery_;
+    std::shared_ptr<QELEventCtrl> events_;
+    Slot slots_[3];
 };
 
 }  // namespace zeconsole

@@ -18,9 +18,9 @@ namespace zeconsole {
 
 // One failure of a console object.
 struct ErrorInfo {
-  std::int32_t code = 0;
-  std::string source;  // ProgID of the object that failed
-  std::string text;    // the console's own description
+    std::int32_t code = 0;
+    std::string source;  // ProgID of the object that failed
+    std::string text;  // the console's own description
 };
 
 // The variant a console object answers GetErrorInfo with.
@@ -28,20 +28,20 @@ zeole::Variant PackErrorInfo(const ErrorInfo& info);
 
 // Reads the error description out of a GetErrorInfo answer.
 class UlmErrorUnpacker {
- public:
-  // Accepts any variant: the packed form, a plain string (taken as the
-  // text), or anything else (no description).
-  explicit UlmErrorUnpacker(const zeole::Variant& packed);
+public:
+    // Accepts any variant: the packed form, a plain string (taken as the
+    // text), or anything else (no description).
+    explicit UlmErrorUnpacker(const zeole::Variant& packed);
 
-  // The error text; empty when the variant holds no description.
-  std::string GetErrorText() const { return info_.text; }
-  // The error code and the failing object's ProgID of the packed form (0
-  // and empty otherwise).
-  std::int32_t GetErrorCode() const { return info_.code; }
-  std::string GetErrorSource() const { return info_.source; }
+    // The error text; empty when the variant holds no description.
+    std::string GetErrorText() const { return info_.text; }
+    // The error code and the failing object's ProgID of the packed form (0
+    // and empty otherwise).
+    std::int32_t GetErrorCode() const { return info_.code; }
+    std::string GetErrorSource() const { return info_.source; }
 
- private:
-  ErrorInfo info_;
+private:
+    ErrorInfo info_;
 };
 
 }  // namespace zeconsole

@@ -13,8 +13,7 @@
 // with `schema` as the current schema. On any failure the new file is
 // removed and *error names the statement's line and the reason. Returns 0 or
 // the code of the failure.
-int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema,
-                       std::string* error);
+int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error);
 
 // Runs `script` on the existing database `path` (one transaction per
 // statement, as a session would). Returns 0 or the first failure's code;

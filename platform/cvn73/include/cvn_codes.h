@@ -9,61 +9,61 @@
 #include <cstddef>
 
 enum CVN_ReturnCode : int {
-  CVN_OK = 0,
-  CVN_UNIQUE_VIOLATED = 1,         // unique constraint violated
-  CVN_BUSY = 54,                   // resource busy: another process holds the write lock
-  CVN_INTERNAL = 600,              // internal error of the engine (I/O, corruption, memory)
-  CVN_INVALID_SQL = 900,           // statement text not understood
-  CVN_INVALID_IDENTIFIER = 904,    // unknown column
-  CVN_NO_SUCH_TABLE = 942,         // table or view does not exist
-  CVN_NAME_IN_USE = 955,           // name already used by an existing object
-  CVN_FETCH_OUT_OF_SEQUENCE = 1002,
-  CVN_NOT_IN_SELECT_LIST = 1007,   // describe or define past the last column
-  CVN_NOT_ALL_BOUND = 1008,        // a placeholder of the statement has no bound value
-  CVN_NOT_LOGGED_ON = 1012,
-  CVN_CANCELLED = 1013,            // the user cancelled the running call
-  CVN_LOGON_DENIED = 1017,         // wrong user name or password
-  CVN_PRIVILEGES = 1031,           // write refused (read-only database or protected table)
-  CVN_NOT_AVAILABLE = 1034,        // the service or its database cannot be reached
-  CVN_BAD_VARIABLE = 1036,         // placeholder number not in the statement, or bad bind
-  CVN_NO_SUCH_SAVEPOINT = 1086,    // ROLLBACK TO a savepoint the transaction does not have
-  CVN_NULL_NOT_ALLOWED = 1400,
-  CVN_NO_DATA = 1403,              // no (more) rows
-  CVN_TRUNCATED = 1406,            // column value truncated into the define buffer
-  CVN_INVALID_ROWID = 1410,
-  CVN_CONNECT_BY_LOOP = 1436,
-  CVN_OVERFLOW = 1455,             // value does not fit the define's integer type
-  CVN_INVALID_NUMBER = 1722,
-  CVN_BAD_DATE = 1861,             // text does not match the date mask
-  CVN_NO_SUCH_LINK = 2019,         // database link not defined or cannot be opened
-  CVN_NO_SUCH_SEQUENCE = 2289,
-  CVN_CHECK_VIOLATED = 2290,
-  CVN_PARENT_KEY_NOT_FOUND = 2291,
-  CVN_CHILD_RECORD_FOUND = 2292,
-  CVN_CANNOT_VALIDATE = 2293,      // a constraint added to a table that existing rows violate
-  CVN_CURRVAL_NOT_DEFINED = 8002,
+    CVN_OK = 0,
+    CVN_UNIQUE_VIOLATED = 1,  // unique constraint violated
+    CVN_BUSY = 54,  // resource busy: another process holds the write lock
+    CVN_INTERNAL = 600,  // internal error of the engine (I/O, corruption, memory)
+    CVN_INVALID_SQL = 900,  // statement text not understood
+    CVN_INVALID_IDENTIFIER = 904,  // unknown column
+    CVN_NO_SUCH_TABLE = 942,  // table or view does not exist
+    CVN_NAME_IN_USE = 955,  // name already used by an existing object
+    CVN_FETCH_OUT_OF_SEQUENCE = 1002,
+    CVN_NOT_IN_SELECT_LIST = 1007,  // describe or define past the last column
+    CVN_NOT_ALL_BOUND = 1008,  // a placeholder of the statement has no bound value
+    CVN_NOT_LOGGED_ON = 1012,
+    CVN_CANCELLED = 1013,  // the user cancelled the running call
+    CVN_LOGON_DENIED = 1017,  // wrong user name or password
+    CVN_PRIVILEGES = 1031,  // write refused (read-only database or protected table)
+    CVN_NOT_AVAILABLE = 1034,  // the service or its database cannot be reached
+    CVN_BAD_VARIABLE = 1036,  // placeholder number not in the statement, or bad bind
+    CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
+    CVN_NULL_NOT_ALLOWED = 1400,
+    CVN_NO_DATA = 1403,  // no (more) rows
+    CVN_TRUNCATED = 1406,  // column value truncated into the define buffer
+    CVN_INVALID_ROWID = 1410,
+    CVN_CONNECT_BY_LOOP = 1436,
+    CVN_OVERFLOW = 1455,  // value does not fit the define's integer type
+    CVN_INVALID_NUMBER = 1722,
+    CVN_BAD_DATE = 1861,  // text does not match the date mask
+    CVN_NO_SUCH_LINK = 2019,  // database link not defined or cannot be opened
+    CVN_NO_SUCH_SEQUENCE = 2289,
+    CVN_CHECK_VIOLATED = 2290,
+    CVN_PARENT_KEY_NOT_FOUND = 2291,
+    CVN_CHILD_RECORD_FOUND = 2292,
+    CVN_CANNOT_VALIDATE = 2293,  // a constraint added to a table that existing rows violate
+    CVN_CURRVAL_NOT_DEFINED = 8002,
 };
 
 // External data types of binds and defines.
 enum CVN_ExternalType : int {
-  CVN_EXT_CHAR = 1,       // text of exactly the given length, no terminator
-  CVN_EXT_INTEGER = 3,    // signed integer of 1, 2, 4 or 8 bytes
-  CVN_EXT_FLOAT = 4,      // float (4 bytes) or double (8 bytes)
-  CVN_EXT_STRING = 5,     // zero-terminated text; the length counts the terminator
-  CVN_EXT_ROWID = 11,     // 16-byte row id record
-  CVN_EXT_UNSIGNED = 68,  // unsigned integer of 1, 2, 4 or 8 bytes
+    CVN_EXT_CHAR = 1,  // text of exactly the given length, no terminator
+    CVN_EXT_INTEGER = 3,  // signed integer of 1, 2, 4 or 8 bytes
+    CVN_EXT_FLOAT = 4,  // float (4 bytes) or double (8 bytes)
+    CVN_EXT_STRING = 5,  // zero-terminated text; the length counts the terminator
+    CVN_EXT_ROWID = 11,  // 16-byte row id record
+    CVN_EXT_UNSIGNED = 68,  // unsigned integer of 1, 2, 4 or 8 bytes
 };
 
 // Database types reported by CVN_Cursor::Describe.
 enum CVN_DatabaseType : int {
-  CVN_DB_VARCHAR = 1,
-  CVN_DB_NUMBER = 2,
-  CVN_DB_LONG = 8,
-  CVN_DB_ROWID = 11,
-  CVN_DB_DATE = 12,
-  CVN_DB_RAW = 23,
-  CVN_DB_LONG_RAW = 24,
-  CVN_DB_CHAR = 96,
+    CVN_DB_VARCHAR = 1,
+    CVN_DB_NUMBER = 2,
+    CVN_DB_LONG = 8,
+    CVN_DB_ROWID = 11,
+    CVN_DB_DATE = 12,
+    CVN_DB_RAW = 23,
+    CVN_DB_LONG_RAW = 24,
+    CVN_DB_CHAR = 96,
 };
 
 // Size of the row id record of external type 11.

@@ -15,51 +15,51 @@
 
 // Properties of a translated statement the call interface acts on.
 enum CVN_TranslationFlag : std::uint32_t {
-  CVN_TR_QUERY = 0x1,        // returns rows
-  CVN_TR_WRITES = 0x2,       // changes data even when the engine thinks it only reads (NEXTVAL)
-  CVN_TR_DDL = 0x4,          // data definition: commits before it runs, runs on its own
-  CVN_TR_COMMIT = 0x8,       // the statement COMMIT [WORK]
-  CVN_TR_ROLLBACK = 0x10,    // the statement ROLLBACK [WORK]
-  CVN_TR_NOOP = 0x20,        // accepted and ignored (physical storage, session tracing)
-  CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
-  CVN_TR_SAVEPOINT = 0x80,   // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
+    CVN_TR_QUERY = 0x1,  // returns rows
+    CVN_TR_WRITES = 0x2,  // changes data even when the engine thinks it only reads (NEXTVAL)
+    CVN_TR_DDL = 0x4,  // data definition: commits before it runs, runs on its own
+    CVN_TR_COMMIT = 0x8,  // the statement COMMIT [WORK]
+    CVN_TR_ROLLBACK = 0x10,  // the statement ROLLBACK [WORK]
+    CVN_TR_NOOP = 0x20,  // accepted and ignored (physical storage, session tracing)
+    CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
+    CVN_TR_SAVEPOINT = 0x80,  // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
 };
 
 // A constraint as declared (CREATE TABLE, ALTER TABLE ... ADD), recorded in
 // the constraint catalogue CVN_CONSTRAINT. A disabled one is recorded only.
 struct CVN_ConstraintDef {
-  std::string name;                      // as written, or a generated SYS_Cnnnnnn
-  char type = 'C';                       // 'P' primary key, 'U' unique, 'R' foreign key, 'C' check / NOT NULL
-  std::string table;                     // upper case
-  std::vector<std::string> columns;      // upper case
-  std::string condition;                 // check condition as written (type 'C')
-  std::string ref_table;                 // referenced table (type 'R')
-  std::vector<std::string> ref_columns;  // referenced columns (type 'R'; empty: its primary key)
-  bool enabled = true;
+    std::string name;  // as written, or a generated SYS_Cnnnnnn
+    char type = 'C';  // 'P' primary key, 'U' unique, 'R' foreign key, 'C' check / NOT NULL
+    std::string table;  // upper case
+    std::vector<std::string> columns;  // upper case
+    std::string condition;  // check condition as written (type 'C')
+    std::string ref_table;  // referenced table (type 'R')
+    std::vector<std::string> ref_columns;  // referenced columns (type 'R'; empty: its primary key)
+    bool enabled = true;
 };
 
 // What a CREATE or DROP did to a named object (kept in the object catalogue).
 enum class CVN_ObjectChange { kNone, kCreate, kDrop };
 
 struct CVN_Translation {
-  // Engine statements, run in order; all but the last are set-up steps
-  // (CREATE OR REPLACE VIEW drops first). Empty for COMMIT, ROLLBACK,
-  // ALTER SESSION SET CURRENT_SCHEMA and statements without effect
-  // (CVN_TR_NOOP).
-  std::vector<std::string> statements;
-  std::uint32_t flags = 0;
-  // Database links the statement reads through (upper case, "name@link").
-  std::vector<std::string> links;
-  // Object catalogue change: kind ("TABLE", "VIEW", "INDEX", "SEQUENCE"),
-  // owner as written (empty: the session's current schema) and name.
-  CVN_ObjectChange object_change = CVN_ObjectChange::kNone;
-  std::string object_kind;
-  std::string object_owner;
-  std::string object_name;
-  // Constraints to record (CREATE TABLE, ALTER TABLE ... ADD) and the
-  // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
-  std::vector<CVN_ConstraintDef> constraints;
-  std::string dropped_constraint;
+    // Engine statements, run in order; all but the last are set-up steps
+    // (CREATE OR REPLACE VIEW drops first). Empty for COMMIT, ROLLBACK,
+    // ALTER SESSION SET CURRENT_SCHEMA and statements without effect
+    // (CVN_TR_NOOP).
+    std::vector<std::string> statements;
+    std::uint32_t flags = 0;
+    // Database links the statement reads through (upper case, "name@link").
+    std::vector<std::string> links;
+    // Object catalogue change: kind ("TABLE", "VIEW", "INDEX", "SEQUENCE"),
+    // owner as written (empty: the session's current schema) and name.
+    CVN_ObjectChange object_change = CVN_ObjectChange::kNone;
+    std::string object_kind;
+    std::string object_owner;
+    std::string object_name;
+    // Constraints to record (CREATE TABLE, ALTER TABLE ... ADD) and the
+    // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
+    std::vector<CVN_ConstraintDef> constraints;
+    std::string dropped_constraint;
 };
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
@@ -76,7 +76,7 @@ std::shared_ptr<const CVN_Translation> CVN_TranslateCached(std::string_view sql,
 // and lines starting with REM or REMARK are dropped. Each statement comes
 // with the number of the line it starts on.
 struct CVN_ScriptStatement {
-  std::string text;
-  int line = 0;
+    std::string text;
+    int line = 0;
 };
 std::vector<CVN_ScriptStatement> CVN_SplitScript(std::string_view script);

@@ -49,276 +49,324 @@ const char* const kCvnStatisticsTables =
 
 // Opens a log-on object on a database file without a password check, for
 // the administrator, who can read and write the file anyway.
-int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view schema) {
-  CVN_Logon::Impl& L = *logon.m_impl;
-  if (int code = L.OpenFile(path, true)) return code;
-  L.user = cvn_upper(schema);
-  L.schema = L.user;
-  L.service = "ADMIN";
-  return CVN_OK;
+int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view schema)
+{
+    CVN_Logon::Impl& L = *logon.m_impl;
+    if (int code = L.OpenFile(path, true))
+        return code;
+    L.user = cvn_upper(schema);
+    L.schema = L.user;
+    L.service = "ADMIN";
+    return CVN_OK;
 }
 
 namespace {
 
 // Opens a database file of the layer directly (user table present).
-int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0) {
-    *error = "database file " + path + " does not exist";
-    return CVN_NOT_AVAILABLE;
-  }
-  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), db, flags, nullptr) != SQLITE_OK) {
-    *error = "cannot open " + path;
-    sqlite3_close_v2(*db);
-    *db = nullptr;
-    return CVN_NOT_AVAILABLE;
-  }
-  sqlite3_extended_result_codes(*db, 1);
-  sqlite3_busy_timeout(*db, 30000);
-  sqlite3_stmt* st2 = nullptr;
-  bool ok = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1, &st2,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_step(st2) == SQLITE_ROW;
-  sqlite3_finalize(st2);
-  if (!ok) {
-    *error = path + " is not a Corvan database";
-    sqlite3_close_v2(*db);
-    *db = nullptr;
-    return CVN_NOT_AVAILABLE;
-  }
-  return CVN_OK;
+int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
+{
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0) {
+        *error = "database file " + path + " does not exist";
+        return CVN_NOT_AVAILABLE;
+    }
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), db, flags, nullptr) != SQLITE_OK) {
+        *error = "cannot open " + path;
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        return CVN_NOT_AVAILABLE;
+    }
+    sqlite3_extended_result_codes(*db, 1);
+    sqlite3_busy_timeout(*db, 30000);
+    sqlite3_stmt* st2 = nullptr;
+    bool ok = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'CVN_USER'", -1,
+                                 &st2, nullptr) == SQLITE_OK &&
+        sqlite3_step(st2) == SQLITE_ROW;
+    sqlite3_finalize(st2);
+    if (!ok) {
+        *error = path + " is not a Corvan database";
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        return CVN_NOT_AVAILABLE;
+    }
+    return CVN_OK;
 }
 
 // Runs one statement with up to four text parameters; returns the number of
 // changed rows in *changes.
 int Run(sqlite3* db, const char* sql, std::initializer_list<std::string_view> params, std::string* error,
-        long long* changes = nullptr) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  int k = 1;
-  for (std::string_view p : params)
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, k++, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-  }
-  sqlite3_finalize(st);
-  if (changes) *changes = sqlite3_changes64(db);
-  if (rc != SQLITE_OK) return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
-  return CVN_OK;
+        long long* changes = nullptr)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    int k = 1;
+    for (std::string_view p : params)
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, k++, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (changes)
+        *changes = sqlite3_changes64(db);
+    if (rc != SQLITE_OK)
+        return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+    return CVN_OK;
 }
 
 // Opens the database at path for writing and runs one statement that must
 // change a row; when it changes none, sets *error to missing and returns
 // missing_code.
 int RunOnOne(const std::string& path, const char* sql, std::initializer_list<std::string_view> params,
-             const std::string& missing, int missing_code, std::string* error) {
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  long long changes = 0;
-  int code = Run(db, sql, params, error, &changes);
-  sqlite3_close_v2(db);
-  if (code == CVN_OK && changes == 0) {
-    *error = missing;
-    return missing_code;
-  }
-  return code;
+             const std::string& missing, int missing_code, std::string* error)
+{
+    sqlite3* db = nullptr;
+    if (int code = OpenRaw(path, false, &db, error))
+        return code;
+    long long changes = 0;
+    int code = Run(db, sql, params, error, &changes);
+    sqlite3_close_v2(db);
+    if (code == CVN_OK && changes == 0) {
+        *error = missing;
+        return missing_code;
+    }
+    return code;
 }
 
-std::string CheckName(std::string_view name, const char* what) {
-  if (CVN_IsIdentifier(name)) return "";
-  return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
+std::string CheckName(std::string_view name, const char* what)
+{
+    if (CVN_IsIdentifier(name))
+        return "";
+    return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
 }
 
 // Checks a user name and a new password and puts the password's hash into
 // *hash; returns CVN_OK, or the code with the reason in *error.
-int CheckAndHash(std::string_view user, std::string_view password, std::string* hash, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  if (password.empty()) {
-    *error = "the password must not be empty";
-    return CVN_INVALID_SQL;
-  }
-  if (CVN_HashPassword(password, hash) != CVN_OK) {
-    *error = "cannot hash the password";
-    return CVN_INTERNAL;
-  }
-  return CVN_OK;
+int CheckAndHash(std::string_view user, std::string_view password, std::string* hash, std::string* error)
+{
+    if (!(*error = CheckName(user, "user")).empty())
+        return CVN_INVALID_SQL;
+    if (password.empty()) {
+        *error = "the password must not be empty";
+        return CVN_INVALID_SQL;
+    }
+    if (CVN_HashPassword(password, hash) != CVN_OK) {
+        *error = "cannot hash the password";
+        return CVN_INTERNAL;
+    }
+    return CVN_OK;
 }
 
-int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error) {
-  for (const CVN_ScriptStatement& s : CVN_SplitScript(script)) {
-    CVN_Cursor cursor;
-    int code = cursor.Open(logon);
-    if (code == CVN_OK) code = cursor.Parse(s.text);
-    if (code == CVN_OK) code = cursor.Execute();
-    while (code == CVN_OK && cursor.ColumnCount() > 0) code = cursor.Fetch();
-    if (code == CVN_NO_DATA) code = CVN_OK;
-    if (code == CVN_OK) code = logon.Commit();
-    if (code != CVN_OK) {
-      *error = "line " + std::to_string(s.line) + ": " + logon.ErrorText(code);
-      logon.Rollback();
-      return code;
+int ExecuteScript(CVN_Logon& logon, std::string_view script, std::string* error)
+{
+    for (const CVN_ScriptStatement& s : CVN_SplitScript(script)) {
+        CVN_Cursor cursor;
+        int code = cursor.Open(logon);
+        if (code == CVN_OK)
+            code = cursor.Parse(s.text);
+        if (code == CVN_OK)
+            code = cursor.Execute();
+        while (code == CVN_OK && cursor.ColumnCount() > 0)
+            code = cursor.Fetch();
+        if (code == CVN_NO_DATA)
+            code = CVN_OK;
+        if (code == CVN_OK)
+            code = logon.Commit();
+        if (code != CVN_OK) {
+            *error = "line " + std::to_string(s.line) + ": " + logon.ErrorText(code);
+            logon.Rollback();
+            return code;
+        }
     }
-  }
-  return CVN_OK;
+    return CVN_OK;
 }
 
 // Makes the system tables in the empty file `file` and runs `script` on it;
 // every connection to it is closed again on return.
-int BuildDatabase(const std::string& file, std::string_view script, std::string_view schema, std::string* error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    *error = "cannot create " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+int BuildDatabase(const std::string& file, std::string_view script, std::string_view schema, std::string* error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *error = "cannot create " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return CVN_NOT_AVAILABLE;
+    }
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
+    int code = CVN_OK;
+    if (rc != SQLITE_OK)
+        code = cvn_map_sqlite(rc, msg, error);
+    sqlite3_free(msg);
     sqlite3_close_v2(db);
-    return CVN_NOT_AVAILABLE;
-  }
-  char* msg = nullptr;
-  int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
-  int code = CVN_OK;
-  if (rc != SQLITE_OK) code = cvn_map_sqlite(rc, msg, error);
-  sqlite3_free(msg);
-  sqlite3_close_v2(db);
-  if (code != CVN_OK) return code;
-  CVN_Logon logon;
-  code = cvn_admin_open(logon, file, schema);
-  if (code != CVN_OK) {
-    *error = logon.ErrorText(code);
-    return code;
-  }
-  return ExecuteScript(logon, script, error);
+    if (code != CVN_OK)
+        return code;
+    CVN_Logon logon;
+    code = cvn_admin_open(logon, file, schema);
+    if (code != CVN_OK) {
+        *error = logon.ErrorText(code);
+        return code;
+    }
+    return ExecuteScript(logon, script, error);
 }
 
 }  // namespace
 
-int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error) {
-  if (!CVN_IsIdentifier(schema)) {
-    *error = CheckName(schema, "schema");
-    return CVN_INVALID_SQL;
-  }
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0) {
-    *error = "file " + path + " exists already";
-    return CVN_NAME_IN_USE;
-  }
-  // The database is built in a private file beside the target and takes
-  // the target's name only when complete: a creation that is killed half-way
-  // leaves no database that would be taken for a whole one.
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot create " + path + ": " + std::strerror(errno);
-    return CVN_NOT_AVAILABLE;
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  int code = BuildDatabase(temp, script, schema, error);
-  if (code == CVN_OK && link(temp.c_str(), path.c_str()) != 0) {
-    code = errno == EEXIST ? CVN_NAME_IN_USE : CVN_NOT_AVAILABLE;
-    *error = errno == EEXIST ? "file " + path + " exists already" : "cannot create " + path + ": " + std::strerror(errno);
-  }
-  std::remove(temp.c_str());
-  std::remove((temp + "-wal").c_str());
-  std::remove((temp + "-shm").c_str());
-  return code;
-}
-
-int CVN_RunScript(const std::string& path, std::string_view script, std::string_view schema, std::string* error) {
-  if (!CVN_IsIdentifier(schema)) {
-    *error = CheckName(schema, "schema");
-    return CVN_INVALID_SQL;
-  }
-  CVN_Logon logon;
-  int code = cvn_admin_open(logon, path, schema);
-  if (code != CVN_OK) {
-    *error = logon.ErrorText(code);
+int CVN_CreateDatabase(const std::string& path, std::string_view script, std::string_view schema, std::string* error)
+{
+    if (!CVN_IsIdentifier(schema)) {
+        *error = CheckName(schema, "schema");
+        return CVN_INVALID_SQL;
+    }
+    struct stat st { };
+    if (stat(path.c_str(), &st) == 0) {
+        *error = "file " + path + " exists already";
+        return CVN_NAME_IN_USE;
+    }
+    // The database is built in a private file beside the target and takes
+    // the target's name only when complete: a creation that is killed half-way
+    // leaves no database that would be taken for a whole one.
+    std::string temp = path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return CVN_NOT_AVAILABLE;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    int code = BuildDatabase(temp, script, schema, error);
+    if (code == CVN_OK && link(temp.c_str(), path.c_str()) != 0) {
+        code = errno == EEXIST ? CVN_NAME_IN_USE : CVN_NOT_AVAILABLE;
+        *error = errno == EEXIST ? "file " + path + " exists already"
+                                 : "cannot create " + path + ": " + std::strerror(errno);
+    }
+    std::remove(temp.c_str());
+    std::remove((temp + "-wal").c_str());
+    std::remove((temp + "-shm").c_str());
     return code;
-  }
-  return ExecuteScript(logon, script, error);
 }
 
-int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  std::string hash;
-  if (int code = CheckAndHash(user, password, &hash, error)) return code;
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  int code = Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
-                 {cvn_upper(user), hash}, error);
-  sqlite3_close_v2(db);
-  if (code == CVN_UNIQUE_VIOLATED) {
-    *error = "user " + cvn_upper(user) + " exists already";
-    return CVN_NAME_IN_USE;
-  }
-  return code;
+int CVN_RunScript(const std::string& path, std::string_view script, std::string_view schema, std::string* error)
+{
+    if (!CVN_IsIdentifier(schema)) {
+        *error = CheckName(schema, "schema");
+        return CVN_INVALID_SQL;
+    }
+    CVN_Logon logon;
+    int code = cvn_admin_open(logon, path, schema);
+    if (code != CVN_OK) {
+        *error = logon.ErrorText(code);
+        return code;
+    }
+    return ExecuteScript(logon, script, error);
 }
 
-int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error) {
-  std::string hash;
-  if (int code = CheckAndHash(user, password, &hash, error)) return code;
-  return RunOnOne(path, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash},
-                  "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
+int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error)
+{
+    std::string hash;
+    if (int code = CheckAndHash(user, password, &hash, error))
+        return code;
+    sqlite3* db = nullptr;
+    if (int code = OpenRaw(path, false, &db, error))
+        return code;
+    int code =
+        Run(db, "INSERT INTO CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?1, ?2, datetime('now', 'localtime'))",
+            {cvn_upper(user), hash}, error);
+    sqlite3_close_v2(db);
+    if (code == CVN_UNIQUE_VIOLATED) {
+        *error = "user " + cvn_upper(user) + " exists already";
+        return CVN_NAME_IN_USE;
+    }
+    return code;
 }
 
-int CVN_DropUser(const std::string& path, std::string_view user, std::string* error) {
-  if (!(*error = CheckName(user, "user")).empty()) return CVN_INVALID_SQL;
-  return RunOnOne(path, "DELETE FROM CVN_USER WHERE NAME = ?1", {cvn_upper(user)},
-                  "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
+int CVN_SetPassword(const std::string& path, std::string_view user, std::string_view password, std::string* error)
+{
+    std::string hash;
+    if (int code = CheckAndHash(user, password, &hash, error))
+        return code;
+    return RunOnOne(path, "UPDATE CVN_USER SET PASSWORD_HASH = ?2 WHERE NAME = ?1", {cvn_upper(user), hash},
+                    "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
 }
 
-int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error) {
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, true, &db, error)) return code;
-  sqlite3_stmt* st = nullptr;
-  users->clear();
-  if (sqlite3_prepare_v2(db, "SELECT NAME FROM CVN_USER ORDER BY NAME", -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW) users->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-  return CVN_OK;
+int CVN_DropUser(const std::string& path, std::string_view user, std::string* error)
+{
+    if (!(*error = CheckName(user, "user")).empty())
+        return CVN_INVALID_SQL;
+    return RunOnOne(path, "DELETE FROM CVN_USER WHERE NAME = ?1", {cvn_upper(user)},
+                    "user " + cvn_upper(user) + " does not exist", CVN_LOGON_DENIED, error);
+}
+
+int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std::string* error)
+{
+    sqlite3* db = nullptr;
+    if (int code = OpenRaw(path, true, &db, error))
+        return code;
+    sqlite3_stmt* st = nullptr;
+    users->clear();
+    if (sqlite3_prepare_v2(db, "SELECT NAME FROM CVN_USER ORDER BY NAME", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            users->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return CVN_OK;
 }
 
 int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
-                   std::string_view password, std::string* error) {
-  if (!(*error = CheckName(name, "link")).empty() || !(*error = CheckName(service, "service")).empty() ||
-      !(*error = CheckName(user, "user")).empty())
-    return CVN_INVALID_SQL;
-  std::string target;
-  if (int code = CVN_ResolveService(service, &target, error)) return code;
-  // The credentials are checked now, so that a mistyped password fails here
-  // rather than at the first use of the link.
-  sqlite3* other = nullptr;
-  if (int code = OpenRaw(target, true, &other, error)) return code;
-  sqlite3_stmt* st = nullptr;
-  std::string hash;
-  if (sqlite3_prepare_v2(other, "SELECT PASSWORD_HASH FROM CVN_USER WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
-    std::string u = cvn_upper(user);
-    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close_v2(other);
-  if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
-    *error = "service " + std::string(service) + " refuses this user name or password";
-    return CVN_LOGON_DENIED;
-  }
-  std::string sealed;
-  if (int code = CVN_Seal(password, &sealed, error)) return code;
-  sqlite3* db = nullptr;
-  if (int code = OpenRaw(path, false, &db, error)) return code;
-  int code = Run(db,
-                 "INSERT OR REPLACE INTO CVN_LINK (NAME, SERVICE, USERNAME, PASSWORD, CREATED) "
-                 "VALUES (?1, ?2, ?3, ?4, datetime('now', 'localtime'))",
-                 {cvn_upper(name), cvn_upper(service), cvn_upper(user), sealed}, error);
-  sqlite3_close_v2(db);
-  return code;
+                   std::string_view password, std::string* error)
+{
+    if (!(*error = CheckName(name, "link")).empty() || !(*error = CheckName(service, "service")).empty() ||
+        !(*error = CheckName(user, "user")).empty())
+        return CVN_INVALID_SQL;
+    std::string target;
+    if (int code = CVN_ResolveService(service, &target, error))
+        return code;
+    // The credentials are checked now, so that a mistyped password fails here
+    // rather than at the first use of the link.
+    sqlite3* other = nullptr;
+    if (int code = OpenRaw(target, true, &other, error))
+        return code;
+    sqlite3_stmt* st = nullptr;
+    std::string hash;
+    if (sqlite3_prepare_v2(other, "SELECT PASSWORD_HASH FROM CVN_USER WHERE NAME = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        std::string u = cvn_upper(user);
+        sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(other);
+    if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
+        *error = "service " + std::string(service) + " refuses this user name or password";
+        return CVN_LOGON_DENIED;
+    }
+    std::string sealed;
+    if (int code = CVN_Seal(password, &sealed, error))
+        return code;
+    sqlite3* db = nullptr;
+    if (int code = OpenRaw(path, false, &db, error))
+        return code;
+    int code = Run(db,
+                   "INSERT OR REPLACE INTO CVN_LINK (NAME, SERVICE, USERNAME, PASSWORD, CREATED) "
+                   "VALUES (?1, ?2, ?3, ?4, datetime('now', 'localtime'))",
+                   {cvn_upper(name), cvn_upper(service), cvn_upper(user), sealed}, error);
+    sqlite3_close_v2(db);
+    return code;
 }
 
-int CVN_DropLink(const std::string& path, std::string_view name, std::string* error) {
-  if (!(*error = CheckName(name, "link")).empty()) return CVN_INVALID_SQL;
-  return RunOnOne(path, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)},
-                  "database link " + cvn_upper(name) + " is not defined", CVN_NO_SUCH_LINK, error);
+int CVN_DropLink(const std::string& path, std::string_view name, std::string* error)
+{
+    if (!(*error = CheckName(name, "link")).empty())
+        return CVN_INVALID_SQL;
+    return RunOnOne(path, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)},
+                    "database link " + cvn_upper(name) + " is not defined", CVN_NO_SUCH_LINK, error);
 }

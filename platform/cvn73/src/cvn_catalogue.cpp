@@ -14,142 +14,161 @@
 
 namespace {
 
-std::string TextArg(sqlite3_value* v) {
-  const unsigned char* p = sqlite3_value_text(v);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
-           : std::string();
+std::string TextArg(sqlite3_value* v)
+{
+    const unsigned char* p = sqlite3_value_text(v);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string();
 }
 
 // A declared type split as the server reports it: "VARCHAR2(30)" gives
 // VARCHAR2, 30; "NUMBER(7,2)" NUMBER, 7, 2; the engine's spellings of LONG
 // and LONG RAW ("LONG TEXT", "LONG RAW BLOB") give LONG and LONG RAW.
 struct ServerType {
-  std::string name;
-  long long length = 0;
-  long long precision = -1;  // -1: none (NULL)
-  long long scale = -1;
+    std::string name;
+    long long length = 0;
+    long long precision = -1;  // -1: none (NULL)
+    long long scale = -1;
 };
 
-ServerType TypeOf(const std::string& declared) {
-  ServerType t;
-  std::string up = cvn_upper(declared);
-  std::size_t open = up.find('(');
-  std::string word = up.substr(0, open);
-  while (!word.empty() && word.back() == ' ') word.pop_back();
-  long long a = -1, b = -1;
-  if (open != std::string::npos) {
-    a = std::atoll(up.c_str() + open + 1);
-    std::size_t comma = up.find(',', open);
-    if (comma != std::string::npos) b = std::atoll(up.c_str() + comma + 1);
-  }
-  if (word == "LONG TEXT" || word == "LONG") {
-    t.name = "LONG";
-  } else if (word == "LONG RAW BLOB" || word == "LONG RAW") {
-    t.name = "LONG RAW";
-  } else if (word == "NUMBER" || word == "INTEGER" || word == "INT" || word == "SMALLINT" || word == "DECIMAL" ||
-             word == "FLOAT" || word == "REAL" || word == "NUMERIC" || word.empty()) {
-    t.name = "NUMBER";
-    t.length = 22;
-    if (word == "INTEGER" || word == "INT" || word == "SMALLINT") t.precision = 38, t.scale = 0;
-    if (word == "FLOAT") t.precision = a > 0 ? a : 126;
-    if ((word == "NUMBER" || word == "DECIMAL" || word == "NUMERIC") && a > 0) {
-      t.precision = a;
-      t.scale = b >= 0 ? b : 0;
+ServerType TypeOf(const std::string& declared)
+{
+    ServerType t;
+    std::string up = cvn_upper(declared);
+    std::size_t open = up.find('(');
+    std::string word = up.substr(0, open);
+    while (!word.empty() && word.back() == ' ')
+        word.pop_back();
+    long long a = -1, b = -1;
+    if (open != std::string::npos) {
+        a = std::atoll(up.c_str() + open + 1);
+        std::size_t comma = up.find(',', open);
+        if (comma != std::string::npos)
+            b = std::atoll(up.c_str() + comma + 1);
     }
-  } else if (word == "DATE") {
-    t.name = "DATE";
-    t.length = 7;
-  } else {
-    t.name = word;  // VARCHAR2, VARCHAR, CHAR, RAW, ROWID, MLSLABEL, ...
-    t.length = a > 0 ? a : (word == "CHAR" ? 1 : word == "ROWID" ? 6 : 0);
-  }
-  return t;
+    if (word == "LONG TEXT" || word == "LONG") {
+        t.name = "LONG";
+    } else if (word == "LONG RAW BLOB" || word == "LONG RAW") {
+        t.name = "LONG RAW";
+    } else if (word == "NUMBER" || word == "INTEGER" || word == "INT" || word == "SMALLINT" || word == "DECIMAL" ||
+               word == "FLOAT" || word == "REAL" || word == "NUMERIC" || word.empty()) {
+        t.name = "NUMBER";
+        t.length = 22;
+        if (word == "INTEGER" || word == "INT" || word == "SMALLINT")
+            t.precision = 38, t.scale = 0;
+        if (word == "FLOAT")
+            t.precision = a > 0 ? a : 126;
+        if ((word == "NUMBER" || word == "DECIMAL" || word == "NUMERIC") && a > 0) {
+            t.precision = a;
+            t.scale = b >= 0 ? b : 0;
+        }
+    } else if (word == "DATE") {
+        t.name = "DATE";
+        t.length = 7;
+    } else {
+        t.name = word;  // VARCHAR2, VARCHAR, CHAR, RAW, ROWID, MLSLABEL, ...
+        t.length = a > 0 ? a : (word == "CHAR" ? 1 : word == "ROWID" ? 6 : 0);
+    }
+    return t;
 }
 
-void TypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string name = TypeOf(TextArg(argv[0])).name;
-  sqlite3_result_text(ctx, name.c_str(), -1, SQLITE_TRANSIENT);
+void TypeName(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string name = TypeOf(TextArg(argv[0])).name;
+    sqlite3_result_text(ctx, name.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-void TypeLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  sqlite3_result_int64(ctx, TypeOf(TextArg(argv[0])).length);
+void TypeLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int64(ctx, TypeOf(TextArg(argv[0])).length);
 }
 
-void TypePrecision(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  ServerType t = TypeOf(TextArg(argv[0]));
-  if (t.precision < 0) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, t.precision);
+void TypePrecision(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ServerType t = TypeOf(TextArg(argv[0]));
+    if (t.precision < 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, t.precision);
 }
 
-void TypeScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  ServerType t = TypeOf(TextArg(argv[0]));
-  if (t.scale < 0) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, t.scale);
+void TypeScale(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ServerType t = TypeOf(TextArg(argv[0]));
+    if (t.scale < 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, t.scale);
 }
 
 // cvn_schema(id): the name under which the database whose CVN_INSTANCE table
 // holds `id` is attached to this connection ("main" for the session's own
 // database, the link's name through a link). Views inside a database pass
 // it to the engine's catalogue functions, which otherwise look in "main".
-void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string id = TextArg(argv[0]);
-  sqlite3* db = sqlite3_context_db_handle(ctx);
-  sqlite3_stmt* list = nullptr;
-  std::string found = "main";
-  if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_database_list", -1, &list, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(list) == SQLITE_ROW) {
-      std::string schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
-      if (schema == "temp") continue;
-      std::string sql = "SELECT 1 FROM \"" + schema + "\".CVN_INSTANCE WHERE ID = ?1";
-      sqlite3_stmt* probe = nullptr;
-      bool hit = false;
-      if (schema.find('"') == std::string::npos &&
-          sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(probe, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        hit = sqlite3_step(probe) == SQLITE_ROW;
-      }
-      sqlite3_finalize(probe);
-      if (hit) {
-        found = schema;
-        break;
-      }
+void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string id = TextArg(argv[0]);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* list = nullptr;
+    std::string found = "main";
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_database_list", -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            std::string schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+            if (schema == "temp")
+                continue;
+            std::string sql = "SELECT 1 FROM \"" + schema + "\".CVN_INSTANCE WHERE ID = ?1";
+            sqlite3_stmt* probe = nullptr;
+            bool hit = false;
+            if (schema.find('"') == std::string::npos &&
+                sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(probe, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                hit = sqlite3_step(probe) == SQLITE_ROW;
+            }
+            sqlite3_finalize(probe);
+            if (hit) {
+                found = schema;
+                break;
+            }
+        }
     }
-  }
-  sqlite3_finalize(list);
-  sqlite3_result_text(ctx, found.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_finalize(list);
+    sqlite3_result_text(ctx, found.c_str(), -1, SQLITE_TRANSIENT);
 }
 
 // cvn_segment_bytes(name, schema): the bytes of the engine's pages that
 // table or index `name` of `schema` takes (the engine's page statistics
 // cannot be read inside a view).
-void SegmentBytes(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string name = TextArg(argv[0]), schema = TextArg(argv[1]);
-  sqlite3* db = sqlite3_context_db_handle(ctx);
-  sqlite3_stmt* st = nullptr;
-  long long bytes = 0;
-  if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat(?2) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) bytes = sqlite3_column_int64(st, 0);
-  }
-  sqlite3_finalize(st);
-  sqlite3_result_int64(ctx, bytes);
+void SegmentBytes(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string name = TextArg(argv[0]), schema = TextArg(argv[1]);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    long long bytes = 0;
+    if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat(?2) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            bytes = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_result_int64(ctx, bytes);
 }
 
 // cvn_session_stat(name, schema): this session's activity of statistic
 // `name` not yet added to the database's CVN_SYSSTAT; 0 for a database
 // reached through a link.
-void SessionStat(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  auto* logon = static_cast<CVN_Logon::Impl*>(sqlite3_user_data(ctx));
-  if (TextArg(argv[1]) != "main") return sqlite3_result_int64(ctx, 0);
-  sqlite3_result_int64(ctx, logon->SessionStat(TextArg(argv[0])));
+void SessionStat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* logon = static_cast<CVN_Logon::Impl*>(sqlite3_user_data(ctx));
+    if (TextArg(argv[1]) != "main")
+        return sqlite3_result_int64(ctx, 0);
+    sqlite3_result_int64(ctx, logon->SessionStat(TextArg(argv[0])));
 }
 
 // The page-cache counters since they were last taken.
-long long CacheStatus(sqlite3* db, int op, bool reset) {
-  int current = 0, high = 0;
-  sqlite3_db_status(db, op, &current, &high, reset ? 1 : 0);
-  return current;
+long long CacheStatus(sqlite3* db, int op, bool reset)
+{
+    int current = 0, high = 0;
+    sqlite3_db_status(db, op, &current, &high, reset ? 1 : 0);
+    return current;
 }
 
 }  // namespace
@@ -170,185 +189,226 @@ const char* const kCvnUserViews =
     " CROSS JOIN pragma_index_xinfo(i.name, 'main') k"
     " WHERE k.key = 1;";
 
-int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon) {
-  struct Function {
-    const char* name;
-    int args;
-    void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    bool deterministic;
-    void* data;
-  };
-  const Function functions[] = {
-      {"cvn_type_name", 1, TypeName, true, nullptr},           {"cvn_type_length", 1, TypeLength, true, nullptr},
-      {"cvn_type_precision", 1, TypePrecision, true, nullptr}, {"cvn_type_scale", 1, TypeScale, true, nullptr},
-      {"cvn_schema", 1, SchemaOf, false, nullptr},             {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
-      {"cvn_session_stat", 2, SessionStat, false, logon},
-  };
-  for (const Function& f : functions) {
-    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-    int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, f.data, f.fn, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rc;
-  }
-  return SQLITE_OK;
+int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
+{
+    struct Function {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        bool deterministic;
+        void* data;
+    };
+    const Function functions[] = {
+        {"cvn_type_name", 1, TypeName, true, nullptr},
+        {"cvn_type_length", 1, TypeLength, true, nullptr},
+        {"cvn_type_precision", 1, TypePrecision, true, nullptr},
+        {"cvn_type_scale", 1, TypeScale, true, nullptr},
+        {"cvn_schema", 1, SchemaOf, false, nullptr},
+        {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
+        {"cvn_session_stat", 2, SessionStat, false, logon},
+    };
+    for (const Function& f : functions) {
+        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, f.data, f.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
 }
 
 // ---------------------------------------------------------------------------
 // Statistics of ANALYZE.
 
-void CVN_Logon::Impl::RecordStatistics(const std::string& object) {
-  if (!catalogue || object.empty() || object.find('"') != std::string::npos) return;
-  if (ExecInternal(kCvnStatisticsTables) != CVN_OK) return;
-  // ANALYZE INDEX counts the whole table of the index.
-  std::string table = object;
-  sqlite3_stmt* owner_of = nullptr;
-  if (PrepareInternal("SELECT tbl_name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1", &owner_of) == CVN_OK) {
-    sqlite3_bind_text(owner_of, 1, object.c_str(), -1, SQLITE_TRANSIENT);
+void CVN_Logon::Impl::RecordStatistics(const std::string& object)
+{
+    if (!catalogue || object.empty() || object.find('"') != std::string::npos)
+        return;
+    if (ExecInternal(kCvnStatisticsTables) != CVN_OK)
+        return;
+    // ANALYZE INDEX counts the whole table of the index.
+    std::string table = object;
+    sqlite3_stmt* owner_of = nullptr;
+    if (PrepareInternal("SELECT tbl_name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1", &owner_of) ==
+        CVN_OK) {
+        sqlite3_bind_text(owner_of, 1, object.c_str(), -1, SQLITE_TRANSIENT);
+        trusted = true;
+        if (sqlite3_step(owner_of) == SQLITE_ROW)
+            table = reinterpret_cast<const char*>(sqlite3_column_text(owner_of, 0));
+        trusted = false;
+    }
+    sqlite3_finalize(owner_of);
+    // The columns of the table and the columns of each index.
+    std::vector<std::string> columns;
+    std::vector<std::pair<std::string, std::vector<std::string>>> indexes;
+    sqlite3_stmt* st = nullptr;
+    if (PrepareInternal("SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid", &st) != CVN_OK)
+        return;
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     trusted = true;
-    if (sqlite3_step(owner_of) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(owner_of, 0));
-    trusted = false;
-  }
-  sqlite3_finalize(owner_of);
-  // The columns of the table and the columns of each index.
-  std::vector<std::string> columns;
-  std::vector<std::pair<std::string, std::vector<std::string>>> indexes;
-  sqlite3_stmt* st = nullptr;
-  if (PrepareInternal("SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid", &st) != CVN_OK) return;
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  trusted = true;
-  while (sqlite3_step(st) == SQLITE_ROW) columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  trusted = false;
-  sqlite3_finalize(st);
-  if (columns.empty()) return;
-  if (PrepareInternal("SELECT i.name, k.name FROM pragma_index_list(?1, 'main') i, pragma_index_info(i.name, 'main') k "
-                      "ORDER BY i.name, k.seqno",
-                      &st) != CVN_OK)
-    return;
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  trusted = true;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string index = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const unsigned char* col = sqlite3_column_text(st, 1);
-    if (indexes.empty() || indexes.back().first != index) indexes.push_back({index, {}});
-    if (col) indexes.back().second.emplace_back(reinterpret_cast<const char*>(col));
-  }
-  trusted = false;
-  sqlite3_finalize(st);
-  auto quoted = [](const std::string& name) {
-    std::string q = "\"";
-    for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-  };
-  // One scan: the row count, the average row length (stored bytes of the
-  // values, plus one per column as the server counts), distinct values.
-  std::string sql = "SELECT COUNT(*), AVG(" + std::to_string(columns.size());
-  for (const auto& c : columns) sql += " + ifnull(length(CAST(" + quoted(c) + " AS BLOB)), 0)";
-  sql += ")";
-  for (const auto& c : columns) sql += ", COUNT(DISTINCT " + quoted(c) + ")";
-  sql += " FROM main." + quoted(table);
-  if (PrepareInternal(sql.c_str(), &st) != CVN_OK) return;
-  trusted = true;
-  bool got = sqlite3_step(st) == SQLITE_ROW;
-  long long rows = got ? sqlite3_column_int64(st, 0) : 0;
-  long long avg = got ? static_cast<long long>(sqlite3_column_double(st, 1) + 0.5) : 0;
-  std::vector<long long> distinct;
-  for (std::size_t k = 0; got && k < columns.size(); ++k) distinct.push_back(sqlite3_column_int64(st, static_cast<int>(k + 2)));
-  trusted = false;
-  sqlite3_finalize(st);
-  if (!got) return;
-  auto run = [&](const char* text, const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
-    sqlite3_stmt* w = nullptr;
-    if (PrepareInternal(text, &w) != CVN_OK) return;
-    int n = 1;
-    for (const auto& t : texts) sqlite3_bind_text(w, n++, t.c_str(), -1, SQLITE_TRANSIENT);
-    for (long long v : numbers) sqlite3_bind_int64(w, n++, v);
-    trusted = true;
-    sqlite3_step(w);
-    trusted = false;
-    sqlite3_finalize(w);
-  };
-  ExecInternal("SAVEPOINT cvn_stats");
-  run("INSERT OR REPLACE INTO main.CVN_TAB_STATS (TABLE_NAME, NUM_ROWS, AVG_ROW_LEN, LAST_ANALYZED)"
-      " VALUES (?1, ?2, ?3, datetime('now', 'localtime'))",
-      {table}, {rows, avg});
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    run("INSERT OR REPLACE INTO main.CVN_COL_STATS (TABLE_NAME, COLUMN_NAME, NUM_DISTINCT) VALUES (?1, ?2, ?3)",
-        {table, columns[k]}, {distinct[k]});
-  for (const auto& [index, cols] : indexes) {
-    if (cols.empty()) continue;
-    std::string list;
-    for (const auto& c : cols) list += (list.empty() ? "" : ", ") + quoted(c);
-    std::string count = "SELECT COUNT(*) FROM (SELECT DISTINCT " + list + " FROM main." + quoted(table) + ")";
-    if (PrepareInternal(count.c_str(), &st) != CVN_OK) continue;
-    trusted = true;
-    long long keys = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     trusted = false;
     sqlite3_finalize(st);
-    run("INSERT OR REPLACE INTO main.CVN_IND_STATS (INDEX_NAME, TABLE_NAME, DISTINCT_KEYS) VALUES (?1, ?2, ?3)",
-        {index, table}, {keys});
-  }
-  ExecInternal("RELEASE cvn_stats");
-  last_code = CVN_OK;
-  last_detail.clear();
+    if (columns.empty())
+        return;
+    if (PrepareInternal(
+            "SELECT i.name, k.name FROM pragma_index_list(?1, 'main') i, pragma_index_info(i.name, 'main') k "
+            "ORDER BY i.name, k.seqno",
+            &st) != CVN_OK)
+        return;
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    trusted = true;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string index = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const unsigned char* col = sqlite3_column_text(st, 1);
+        if (indexes.empty() || indexes.back().first != index)
+            indexes.push_back({index, {}});
+        if (col)
+            indexes.back().second.emplace_back(reinterpret_cast<const char*>(col));
+    }
+    trusted = false;
+    sqlite3_finalize(st);
+    auto quoted = [](const std::string& name) {
+        std::string q = "\"";
+        for (char c : name)
+            q += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return q + "\"";
+    };
+    // One scan: the row count, the average row length (stored bytes of the
+    // values, plus one per column as the server counts), distinct values.
+    std::string sql = "SELECT COUNT(*), AVG(" + std::to_string(columns.size());
+    for (const auto& c : columns)
+        sql += " + ifnull(length(CAST(" + quoted(c) + " AS BLOB)), 0)";
+    sql += ")";
+    for (const auto& c : columns)
+        sql += ", COUNT(DISTINCT " + quoted(c) + ")";
+    sql += " FROM main." + quoted(table);
+    if (PrepareInternal(sql.c_str(), &st) != CVN_OK)
+        return;
+    trusted = true;
+    bool got = sqlite3_step(st) == SQLITE_ROW;
+    long long rows = got ? sqlite3_column_int64(st, 0) : 0;
+    long long avg = got ? static_cast<long long>(sqlite3_column_double(st, 1) + 0.5) : 0;
+    std::vector<long long> distinct;
+    for (std::size_t k = 0; got && k < columns.size(); ++k)
+        distinct.push_back(sqlite3_column_int64(st, static_cast<int>(k + 2)));
+    trusted = false;
+    sqlite3_finalize(st);
+    if (!got)
+        return;
+    auto run = [&](const char* text, const std::vector<std::string>& texts, const std::vector<long long>& numbers) {
+        sqlite3_stmt* w = nullptr;
+        if (PrepareInternal(text, &w) != CVN_OK)
+            return;
+        int n = 1;
+        for (const auto& t : texts)
+            sqlite3_bind_text(w, n++, t.c_str(), -1, SQLITE_TRANSIENT);
+        for (long long v : numbers)
+            sqlite3_bind_int64(w, n++, v);
+        trusted = true;
+        sqlite3_step(w);
+        trusted = false;
+        sqlite3_finalize(w);
+    };
+    ExecInternal("SAVEPOINT cvn_stats");
+    run("INSERT OR REPLACE INTO main.CVN_TAB_STATS (TABLE_NAME, NUM_ROWS, AVG_ROW_LEN, LAST_ANALYZED)"
+        " VALUES (?1, ?2, ?3, datetime('now', 'localtime'))",
+        {table}, {rows, avg});
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        run("INSERT OR REPLACE INTO main.CVN_COL_STATS (TABLE_NAME, COLUMN_NAME, NUM_DISTINCT) VALUES (?1, ?2, ?3)",
+            {table, columns[k]}, {distinct[k]});
+    for (const auto& [index, cols] : indexes) {
+        if (cols.empty())
+            continue;
+        std::string list;
+        for (const auto& c : cols)
+            list += (list.empty() ? "" : ", ") + quoted(c);
+        std::string count = "SELECT COUNT(*) FROM (SELECT DISTINCT " + list + " FROM main." + quoted(table) + ")";
+        if (PrepareInternal(count.c_str(), &st) != CVN_OK)
+            continue;
+        trusted = true;
+        long long keys = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        trusted = false;
+        sqlite3_finalize(st);
+        run("INSERT OR REPLACE INTO main.CVN_IND_STATS (INDEX_NAME, TABLE_NAME, DISTINCT_KEYS) VALUES (?1, ?2, ?3)",
+            {index, table}, {keys});
+    }
+    ExecInternal("RELEASE cvn_stats");
+    last_code = CVN_OK;
+    last_detail.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Activity counters.
 
-void CVN_Logon::Impl::CountActivity(const char* name, long long amount) {
-  if (activity && amount != 0) pending_stats[name] += amount;
+void CVN_Logon::Impl::CountActivity(const char* name, long long amount)
+{
+    if (activity && amount != 0)
+        pending_stats[name] += amount;
 }
 
-void CVN_Logon::Impl::StatementDone(sqlite3_stmt* stmt) {
-  if (!activity || !stmt) return;
-  long long scanned = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-  long long sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
-  long long steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
-  if (scanned > 0) {
-    CountActivity("table scan rows gotten", scanned);
-    CountActivity("table scan blocks gotten", scanned / 40 + 1);  // about 40 rows to a block
-    CountActivity(scanned >= 1000 ? "table scans (long tables)" : "table scans (short tables)", 1);
-  } else if (steps > 0) {
-    CountActivity("table fetch by rowid", steps / 50 + 1);  // rows reached through an index
-  }
-  CountActivity("sorts (memory)", sorts);
+void CVN_Logon::Impl::StatementDone(sqlite3_stmt* stmt)
+{
+    if (!activity || !stmt)
+        return;
+    long long scanned = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    long long sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
+    long long steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    if (scanned > 0) {
+        CountActivity("table scan rows gotten", scanned);
+        CountActivity("table scan blocks gotten", scanned / 40 + 1);  // about 40 rows to a block
+        CountActivity(scanned >= 1000 ? "table scans (long tables)" : "table scans (short tables)", 1);
+    } else if (steps > 0) {
+        CountActivity("table fetch by rowid", steps / 50 + 1);  // rows reached through an index
+    }
+    CountActivity("sorts (memory)", sorts);
 }
 
-long long CVN_Logon::Impl::SessionStat(const std::string& name) {
-  if (!activity) return 0;
-  auto it = pending_stats.find(name);
-  long long value = it == pending_stats.end() ? 0 : it->second;
-  if (name == "physical reads") value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false);
-  else if (name == "consistent gets") value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false);
-  else if (name == "db block gets" || name == "physical writes")
-    value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
-  else if (name == "redo entries") value += sqlite3_total_changes64(db) - changes_counted;
-  return value;
+long long CVN_Logon::Impl::SessionStat(const std::string& name)
+{
+    if (!activity)
+        return 0;
+    auto it = pending_stats.find(name);
+    long long value = it == pending_stats.end() ? 0 : it->second;
+    if (name == "physical reads")
+        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false);
+    else if (name == "consistent gets")
+        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false);
+    else if (name == "db block gets" || name == "physical writes")
+        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
+    else if (name == "redo entries")
+        value += sqlite3_total_changes64(db) - changes_counted;
+    return value;
 }
 
-void CVN_Logon::Impl::FlushActivity() {
-  if (!activity || sqlite3_get_autocommit(db)) return;
-  CountActivity("physical reads", CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false));
-  CountActivity("consistent gets", CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false));
-  long long written = CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
-  CountActivity("db block gets", written);
-  CountActivity("physical writes", written);
-  CountActivity("write requests", written > 0 ? 1 : 0);
-  long long changes = sqlite3_total_changes64(db);
-  CountActivity("redo entries", changes - changes_counted);
-  for (int op : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_WRITE}) CacheStatus(db, op, true);
-  sqlite3_stmt* st = nullptr;
-  if (PrepareInternal("UPDATE main.CVN_SYSSTAT SET VALUE = VALUE + ?2 WHERE NAME = ?1", &st) != CVN_OK) return;
-  trusted = true;
-  for (const auto& [name, amount] : pending_stats) {
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, amount);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  trusted = false;
-  sqlite3_finalize(st);
-  pending_stats.clear();
-  changes_counted = sqlite3_total_changes64(db);
-  last_code = CVN_OK;
-  last_detail.clear();
+void CVN_Logon::Impl::FlushActivity()
+{
+    if (!activity || sqlite3_get_autocommit(db))
+        return;
+    CountActivity("physical reads", CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false));
+    CountActivity("consistent gets", CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false));
+    long long written = CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
+    CountActivity("db block gets", written);
+    CountActivity("physical writes", written);
+    CountActivity("write requests", written > 0 ? 1 : 0);
+    long long changes = sqlite3_total_changes64(db);
+    CountActivity("redo entries", changes - changes_counted);
+    for (int op : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_WRITE})
+        CacheStatus(db, op, true);
+    sqlite3_stmt* st = nullptr;
+    if (PrepareInternal("UPDATE main.CVN_SYSSTAT SET VALUE = VALUE + ?2 WHERE NAME = ?1", &st) != CVN_OK)
+        return;
+    trusted = true;
+    for (const auto& [name, amount] : pending_stats) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, amount);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    trusted = false;
+    sqlite3_finalize(st);
+    pending_stats.clear();
+    changes_counted = sqlite3_total_changes64(db);
+    last_code = CVN_OK;
+    last_detail.clear();
 }

@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* CodeText(int code) {
-  switch (code) {
+const char* CodeText(int code)
+{
+    switch (code) {
     case CVN_OK: return "normal, successful completion";
     case CVN_UNIQUE_VIOLATED: return "unique constraint violated";
     case CVN_BUSY: return "resource busy: another session holds the write lock";
@@ -46,34 +47,40 @@ const char* CodeText(int code) {
     case CVN_CANNOT_VALIDATE: return "cannot validate - constraint violated by existing rows";
     case CVN_CURRVAL_NOT_DEFINED: return "sequence CURRVAL is not yet defined in this session";
     default: return nullptr;
-  }
+    }
 }
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part)
+{
+    return text && std::strstr(text, part) != nullptr;
+}
 
 }  // namespace
 
-std::size_t CVN_ErrorText(int code, char* buffer, std::size_t size) {
-  const char* text = CodeText(code);
-  char local[128];
-  if (!text) {
-    std::snprintf(local, sizeof local, "error %d", code);
-    text = local;
-  }
-  int n = std::snprintf(buffer, size, "CVN-%05d: %s", code, text);
-  return n < 0 ? 0 : static_cast<std::size_t>(n);
+std::size_t CVN_ErrorText(int code, char* buffer, std::size_t size)
+{
+    const char* text = CodeText(code);
+    char local[128];
+    if (!text) {
+        std::snprintf(local, sizeof local, "error %d", code);
+        text = local;
+    }
+    int n = std::snprintf(buffer, size, "CVN-%05d: %s", code, text);
+    return n < 0 ? 0 : static_cast<std::size_t>(n);
 }
 
-int cvn_map_sqlite(int rc, const char* message, std::string* detail) {
-  detail->assign(message ? message : "");
-  // Errors raised by the layer's own SQL functions carry their code.
-  if (message && std::strncmp(message, "CVN-", 4) == 0) {
-    int code = std::atoi(message + 4);
-    const char* rest = std::strchr(message, ':');
-    detail->assign(rest ? rest + (rest[1] == ' ' ? 2 : 1) : "");
-    if (code > 0) return code;
-  }
-  switch (rc) {
+int cvn_map_sqlite(int rc, const char* message, std::string* detail)
+{
+    detail->assign(message ? message : "");
+    // Errors raised by the layer's own SQL functions carry their code.
+    if (message && std::strncmp(message, "CVN-", 4) == 0) {
+        int code = std::atoi(message + 4);
+        const char* rest = std::strchr(message, ':');
+        detail->assign(rest ? rest + (rest[1] == ' ' ? 2 : 1) : "");
+        if (code > 0)
+            return code;
+    }
+    switch (rc) {
     case SQLITE_INTERRUPT: return CVN_CANCELLED;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -89,19 +96,29 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail) {
     case SQLITE_RANGE: return CVN_BAD_VARIABLE;
     case SQLITE_MISMATCH: return CVN_INVALID_NUMBER;
     default: break;
-  }
-  if ((rc & 0xff) == SQLITE_CONSTRAINT) return CVN_CHECK_VIOLATED;
-  if ((rc & 0xff) == SQLITE_ERROR) {
-    if (Contains(message, "no such column") || Contains(message, "ambiguous column")) return CVN_INVALID_IDENTIFIER;
-    if (Contains(message, "no such table") || Contains(message, "no such view")) return CVN_NO_SUCH_TABLE;
-    if (Contains(message, "already exists")) return CVN_NAME_IN_USE;
-    if (Contains(message, "no such savepoint")) return CVN_NO_SUCH_SAVEPOINT;
-    if (Contains(message, "not authorized") || Contains(message, "prohibited")) return CVN_PRIVILEGES;
-    return CVN_INVALID_SQL;
-  }
-  if ((rc & 0xff) == SQLITE_INTERRUPT) return CVN_CANCELLED;
-  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return CVN_BUSY;
-  if ((rc & 0xff) == SQLITE_READONLY) return CVN_PRIVILEGES;
-  if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_NOTADB) return CVN_NOT_AVAILABLE;
-  return CVN_INTERNAL;
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        return CVN_CHECK_VIOLATED;
+    if ((rc & 0xff) == SQLITE_ERROR) {
+        if (Contains(message, "no such column") || Contains(message, "ambiguous column"))
+            return CVN_INVALID_IDENTIFIER;
+        if (Contains(message, "no such table") || Contains(message, "no such view"))
+            return CVN_NO_SUCH_TABLE;
+        if (Contains(message, "already exists"))
+            return CVN_NAME_IN_USE;
+        if (Contains(message, "no such savepoint"))
+            return CVN_NO_SUCH_SAVEPOINT;
+        if (Contains(message, "not authorized") || Contains(message, "prohibited"))
+            return CVN_PRIVILEGES;
+        return CVN_INVALID_SQL;
+    }
+    if ((rc & 0xff) == SQLITE_INTERRUPT)
+        return CVN_CANCELLED;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return CVN_BUSY;
+    if ((rc & 0xff) == SQLITE_READONLY)
+        return CVN_PRIVILEGES;
+    if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_NOTADB)
+        return CVN_NOT_AVAILABLE;
+    return CVN_INTERNAL;
 }

@@ -15,910 +15,1099 @@
 namespace {
 
 struct BindSlot {
-  const void* data = nullptr;
-  int length = 0;
-  int type = 0;
-  const std::int16_t* indicator = nullptr;
-  bool set = false;
+    const void* data = nullptr;
+    int length = 0;
+    int type = 0;
+    const std::int16_t* indicator = nullptr;
+    bool set = false;
 };
 
 struct DefineSlot {
-  void* buffer = nullptr;
-  int length = 0;
-  int type = 0;
-  std::int16_t* indicator = nullptr;
-  std::uint32_t* returned_length = nullptr;
-  std::uint16_t* column_code = nullptr;
-  bool set = false;
-  int count = 1;  // elements of an array define (rows one array fetch can take)
+    void* buffer = nullptr;
+    int length = 0;
+    int type = 0;
+    std::int16_t* indicator = nullptr;
+    std::uint32_t* returned_length = nullptr;
+    std::uint16_t* column_code = nullptr;
+    bool set = false;
+    int count = 1;  // elements of an array define (rows one array fetch can take)
 };
 
 struct ColumnInfo {
-  bool is_date = false;
-  int db_type = CVN_DB_VARCHAR;
-  int db_size = 0;
-  int display_size = 0;
-  int precision = 0;
-  int scale = 0;
+    bool is_date = false;
+    int db_type = CVN_DB_VARCHAR;
+    int db_size = 0;
+    int display_size = 0;
+    int precision = 0;
+    int scale = 0;
 };
 
 // One column value of the current row.
 struct Value {
-  int type = SQLITE_NULL;
-  long long i = 0;
-  double d = 0;
-  const char* p = nullptr;
-  std::size_t n = 0;
+    int type = SQLITE_NULL;
+    long long i = 0;
+    double d = 0;
+    const char* p = nullptr;
+    std::size_t n = 0;
 };
 
 enum class State { kNone, kReady, kRow, kDone };
 
-ColumnInfo ColumnFromDecl(const char* decl) {
-  ColumnInfo c;
-  if (!decl) return c;
-  std::string d = cvn_upper(decl);
-  int a = 0, b = 0;
-  std::size_t paren = d.find('(');
-  if (paren != std::string::npos) std::sscanf(d.c_str() + paren + 1, "%d , %d", &a, &b);
-  auto starts = [&](const char* w) { return d.compare(0, std::strlen(w), w) == 0; };
-  if (starts("DATE") || starts("TIMESTAMP")) {
-    c.is_date = true;
-    c.db_type = CVN_DB_DATE;
-    c.db_size = 7;
-    c.display_size = 19;
-  } else if (starts("LONG RAW")) {
-    c.db_type = CVN_DB_LONG_RAW;
-  } else if (starts("LONG")) {
-    c.db_type = CVN_DB_LONG;
-  } else if (starts("RAW")) {
-    c.db_type = CVN_DB_RAW;
-    c.db_size = a;
-    c.display_size = 2 * a;
-  } else if (starts("ROWID")) {
-    c.db_type = CVN_DB_ROWID;
-    c.db_size = static_cast<int>(CVN_ROWID_SIZE);
-    c.display_size = static_cast<int>(CVN_ROWID_TEXT_SIZE);
-  } else if (starts("CHAR") || starts("NCHAR")) {
-    c.db_type = CVN_DB_CHAR;
-    c.db_size = c.display_size = a > 0 ? a : 1;
-  } else if (starts("VARCHAR") || starts("NVARCHAR") || starts("TEXT") || starts("CLOB")) {
-    c.db_size = c.display_size = a;
-  } else if (starts("NUMBER") || starts("INT") || starts("FLOAT") || starts("REAL") || starts("DOUBLE") ||
-             starts("NUMERIC") || starts("DECIMAL") || starts("SMALLINT") || starts("BIGINT")) {
-    c.db_type = CVN_DB_NUMBER;
-    c.db_size = 22;
-    c.precision = a;
-    c.scale = b;
-    c.display_size = a > 0 ? a + 2 : 40;
-  }
-  return c;
+ColumnInfo ColumnFromDecl(const char* decl)
+{
+    ColumnInfo c;
+    if (!decl)
+        return c;
+    std::string d = cvn_upper(decl);
+    int a = 0, b = 0;
+    std::size_t paren = d.find('(');
+    if (paren != std::string::npos)
+        std::sscanf(d.c_str() + paren + 1, "%d , %d", &a, &b);
+    auto starts = [&](const char* w) { return d.compare(0, std::strlen(w), w) == 0; };
+    if (starts("DATE") || starts("TIMESTAMP")) {
+        c.is_date = true;
+        c.db_type = CVN_DB_DATE;
+        c.db_size = 7;
+        c.display_size = 19;
+    } else if (starts("LONG RAW")) {
+        c.db_type = CVN_DB_LONG_RAW;
+    } else if (starts("LONG")) {
+        c.db_type = CVN_DB_LONG;
+    } else if (starts("RAW")) {
+        c.db_type = CVN_DB_RAW;
+        c.db_size = a;
+        c.display_size = 2 * a;
+    } else if (starts("ROWID")) {
+        c.db_type = CVN_DB_ROWID;
+        c.db_size = static_cast<int>(CVN_ROWID_SIZE);
+        c.display_size = static_cast<int>(CVN_ROWID_TEXT_SIZE);
+    } else if (starts("CHAR") || starts("NCHAR")) {
+        c.db_type = CVN_DB_CHAR;
+        c.db_size = c.display_size = a > 0 ? a : 1;
+    } else if (starts("VARCHAR") || starts("NVARCHAR") || starts("TEXT") || starts("CLOB")) {
+        c.db_size = c.display_size = a;
+    } else if (starts("NUMBER") || starts("INT") || starts("FLOAT") || starts("REAL") || starts("DOUBLE") ||
+               starts("NUMERIC") || starts("DECIMAL") || starts("SMALLINT") || starts("BIGINT")) {
+        c.db_type = CVN_DB_NUMBER;
+        c.db_size = 22;
+        c.precision = a;
+        c.scale = b;
+        c.display_size = a > 0 ? a + 2 : 40;
+    }
+    return c;
 }
 
-bool ParseNumber(const char* p, std::size_t n, double* d, long long* i, bool* is_int) {
-  char buf[64];
-  if (n == 0 || n >= sizeof buf) return false;
-  std::memcpy(buf, p, n);
-  buf[n] = '\0';
-  char* s = buf;
-  while (*s == ' ') ++s;
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(s, &end, 10);
-  if (end != s && errno == 0) {
-    char* e = end;
-    while (*e == ' ') ++e;
-    if (*e == '\0') {
-      *i = v;
-      *d = static_cast<double>(v);
-      *is_int = true;
-      return true;
+bool ParseNumber(const char* p, std::size_t n, double* d, long long* i, bool* is_int)
+{
+    char buf[64];
+    if (n == 0 || n >= sizeof buf)
+        return false;
+    std::memcpy(buf, p, n);
+    buf[n] = '\0';
+    char* s = buf;
+    while (*s == ' ')
+        ++s;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (end != s && errno == 0) {
+        char* e = end;
+        while (*e == ' ')
+            ++e;
+        if (*e == '\0') {
+            *i = v;
+            *d = static_cast<double>(v);
+            *is_int = true;
+            return true;
+        }
     }
-  }
-  double x = std::strtod(s, &end);
-  if (end == s) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  *d = x;
-  *is_int = false;
-  return true;
+    double x = std::strtod(s, &end);
+    if (end == s)
+        return false;
+    while (*end == ' ')
+        ++end;
+    if (*end != '\0')
+        return false;
+    *d = x;
+    *is_int = false;
+    return true;
 }
 
 }  // namespace
 
 struct CVN_Cursor::Impl {
-  CVN_Logon* logon_pub = nullptr;
-  CVN_Logon::Impl* logon = nullptr;
-  bool open = false;
-  CvnCachedStmt cur;
-  bool parsed = false;
-  std::vector<int> param_of;  // placeholder number -> engine parameter index
-  std::vector<int> numbers;   // placeholder numbers of the statement
-  std::vector<BindSlot> binds;
-  std::vector<DefineSlot> defines;
-  std::vector<ColumnInfo> cols;
-  int ncols = 0;
-  State state = State::kNone;
-  bool running = false;  // the engine statement holds a position in a query
-  bool detached = false;
-  std::vector<unsigned char> store;
-  std::size_t store_pos = 0;
-  int store_error = CVN_OK;
-  std::string store_error_detail;
-  std::vector<Value> row;
-  long long rows = 0;
-  int last_code = CVN_OK;
-  std::string arena;
-  std::vector<std::pair<int, std::size_t>> text_binds;  // engine index, arena offset (length follows)
-  std::vector<std::size_t> text_lengths;
-  std::vector<std::string> column_text;
-  int row_index = 0;  // element of the array defines the next delivered row goes to
-  char number[64];
+    CVN_Logon* logon_pub = nullptr;
+    CVN_Logon::Impl* logon = nullptr;
+    bool open = false;
+    CvnCachedStmt cur;
+    bool parsed = false;
+    std::vector<int> param_of;  // placeholder number -> engine parameter index
+    std::vector<int> numbers;  // placeholder numbers of the statement
+    std::vector<BindSlot> binds;
+    std::vector<DefineSlot> defines;
+    std::vector<ColumnInfo> cols;
+    int ncols = 0;
+    State state = State::kNone;
+    bool running = false;  // the engine statement holds a position in a query
+    bool detached = false;
+    std::vector<unsigned char> store;
+    std::size_t store_pos = 0;
+    int store_error = CVN_OK;
+    std::string store_error_detail;
+    std::vector<Value> row;
+    long long rows = 0;
+    int last_code = CVN_OK;
+    std::string arena;
+    std::vector<std::pair<int, std::size_t>> text_binds;  // engine index, arena offset (length follows)
+    std::vector<std::size_t> text_lengths;
+    std::vector<std::string> column_text;
+    int row_index = 0;  // element of the array defines the next delivered row goes to
+    char number[64];
 
-  int Fail(int code, std::string detail) {
-    last_code = code;
-    if (logon) logon->Fail(code, std::move(detail));
-    return code;
-  }
-  int Ok() {
-    last_code = CVN_OK;
-    if (logon) {
-      logon->last_code = CVN_OK;
-      logon->last_detail.clear();
+    int Fail(int code, std::string detail)
+    {
+        last_code = code;
+        if (logon)
+            logon->Fail(code, std::move(detail));
+        return code;
     }
-    return CVN_OK;
-  }
-  int FailSqlite(int rc) {
-    std::string detail;
-    int code = cvn_map_sqlite(rc, logon && logon->db ? sqlite3_errmsg(logon->db) : "", &detail);
-    return Fail(code, std::move(detail));
-  }
-  int Usable() {
-    if (!open || !logon || !logon->db) return Fail(CVN_NOT_LOGGED_ON, "the cursor is not open on a log-on");
-    return CVN_OK;
-  }
-  bool Cancelled() const;
-
-  void ResetQuery() {
-    if (cur.stmt && running) sqlite3_reset(cur.stmt);
-    running = false;
-    detached = false;
-    store.clear();
-    store_pos = 0;
-    store_error = CVN_OK;
-    state = State::kNone;
-  }
-
-  void ReleaseStatement() {
-    ResetQuery();
-    if (logon && cur.stmt) {
-      logon->GiveBackCached(std::move(cur));
-    } else if (cur.stmt) {
-      sqlite3_finalize(cur.stmt);
-    }
-    cur = CvnCachedStmt{};
-    parsed = false;
-    ncols = 0;
-    numbers.clear();
-    param_of.clear();
-    binds.clear();
-    defines.clear();
-    cols.clear();
-  }
-
-  void GetValue(int col, Value* v) const {
-    if (detached) {
-      *v = row[static_cast<std::size_t>(col)];
-      return;
-    }
-    sqlite3_stmt* st = cur.stmt;
-    v->type = sqlite3_column_type(st, col);
-    switch (v->type) {
-      case SQLITE_INTEGER: v->i = sqlite3_column_int64(st, col); break;
-      case SQLITE_FLOAT: v->d = sqlite3_column_double(st, col); break;
-      case SQLITE_TEXT:
-        v->p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
-        break;
-      case SQLITE_BLOB:
-        v->p = static_cast<const char*>(sqlite3_column_blob(st, col));
-        v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
-        break;
-      default: break;
-    }
-  }
-
-  // Text form of a value (external type 5); may use `scratch`.
-  std::string_view TextForm(int col, const Value& v, char* scratch, std::size_t size, std::string* big) const {
-    switch (v.type) {
-      case SQLITE_INTEGER: return {scratch, static_cast<std::size_t>(std::snprintf(scratch, size, "%lld", v.i))};
-      case SQLITE_FLOAT: return {scratch, cvn_format_double(v.d, scratch, size)};
-      case SQLITE_TEXT:
-        if (cols[static_cast<std::size_t>(col)].is_date) {
-          CvnDateTime dt;
-          if (cvn_parse_stored_date(std::string_view(v.p, v.n), &dt)) {
-            big->clear();
-            cvn_format_date(cvn_default_mask(), dt, big);
-            return *big;
-          }
+    int Ok()
+    {
+        last_code = CVN_OK;
+        if (logon) {
+            logon->last_code = CVN_OK;
+            logon->last_detail.clear();
         }
-        return {v.p, v.n};
-      case SQLITE_BLOB: return {v.p, v.n};
-      default: return {CVN_MISSING_TEXT, 4};
+        return CVN_OK;
     }
-  }
-
-  void AppendStoredRow() {
-    for (int c = 0; c < ncols; ++c) {
-      Value v;
-      GetValue(c, &v);
-      store.push_back(static_cast<unsigned char>(v.type));
-      if (v.type == SQLITE_INTEGER) {
-        const auto* b = reinterpret_cast<const unsigned char*>(&v.i);
-        store.insert(store.end(), b, b + 8);
-      } else if (v.type == SQLITE_FLOAT) {
-        const auto* b = reinterpret_cast<const unsigned char*>(&v.d);
-        store.insert(store.end(), b, b + 8);
-      } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-        std::uint32_t n = static_cast<std::uint32_t>(v.n);
-        const auto* b = reinterpret_cast<const unsigned char*>(&n);
-        store.insert(store.end(), b, b + 4);
-        store.insert(store.end(), reinterpret_cast<const unsigned char*>(v.p),
-                     reinterpret_cast<const unsigned char*>(v.p) + v.n);
-      }
+    int FailSqlite(int rc)
+    {
+        std::string detail;
+        int code = cvn_map_sqlite(rc, logon && logon->db ? sqlite3_errmsg(logon->db) : "", &detail);
+        return Fail(code, std::move(detail));
     }
-  }
-
-  void LoadStoredRow() {
-    row.resize(static_cast<std::size_t>(ncols));
-    for (int c = 0; c < ncols; ++c) {
-      Value& v = row[static_cast<std::size_t>(c)];
-      v.type = store[store_pos++];
-      if (v.type == SQLITE_INTEGER) {
-        std::memcpy(&v.i, &store[store_pos], 8);
-        store_pos += 8;
-      } else if (v.type == SQLITE_FLOAT) {
-        std::memcpy(&v.d, &store[store_pos], 8);
-        store_pos += 8;
-      } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-        std::uint32_t n;
-        std::memcpy(&n, &store[store_pos], 4);
-        store_pos += 4;
-        v.p = reinterpret_cast<const char*>(store.data() + store_pos);
-        v.n = n;
-        store_pos += n;
-      }
+    int Usable()
+    {
+        if (!open || !logon || !logon->db)
+            return Fail(CVN_NOT_LOGGED_ON, "the cursor is not open on a log-on");
+        return CVN_OK;
     }
-  }
+    bool Cancelled() const;
 
-  void Detach() {
-    if (!running || detached || !cur.stmt) return;
-    store.clear();
-    bool on_row = state == State::kRow;
-    if (on_row) AppendStoredRow();
-    int rc;
-    while ((rc = sqlite3_step(cur.stmt)) == SQLITE_ROW) AppendStoredRow();
-    if (rc != SQLITE_DONE) {
-      std::string detail;
-      store_error = cvn_map_sqlite(rc, sqlite3_errmsg(logon->db), &detail);
-      store_error_detail = detail;
+    void ResetQuery()
+    {
+        if (cur.stmt && running)
+            sqlite3_reset(cur.stmt);
+        running = false;
+        detached = false;
+        store.clear();
+        store_pos = 0;
+        store_error = CVN_OK;
+        state = State::kNone;
     }
-    sqlite3_reset(cur.stmt);
-    running = false;
-    detached = true;
-    store_pos = 0;
-    if (on_row) LoadStoredRow();
-  }
 
-  int BindAll() {
-    sqlite3_stmt* st = cur.stmt;
-    arena.clear();
-    text_binds.clear();
-    text_lengths.clear();
-    for (int n : numbers) {
-      const BindSlot& b = binds[static_cast<std::size_t>(n)];
-      int idx = param_of[static_cast<std::size_t>(n)];
-      if (!b.set) return Fail(CVN_NOT_ALL_BOUND, "placeholder :" + std::to_string(n) + " has no value");
-      int rc = SQLITE_OK;
-      if (!b.data || (b.indicator && *b.indicator == -1)) {
-        rc = sqlite3_bind_null(st, idx);
-      } else {
-        switch (b.type) {
-          case CVN_EXT_INTEGER:
-          case CVN_EXT_UNSIGNED: {
-            long long v = 0;
-            unsigned long long u = 0;
-            bool is_unsigned = b.type == CVN_EXT_UNSIGNED;
-            switch (b.length) {
-              case 1: is_unsigned ? u = *static_cast<const std::uint8_t*>(b.data) : v = *static_cast<const std::int8_t*>(b.data); break;
-              case 2: { std::uint16_t x; std::memcpy(&x, b.data, 2); is_unsigned ? u = x : v = static_cast<std::int16_t>(x); break; }
-              case 4: { std::uint32_t x; std::memcpy(&x, b.data, 4); is_unsigned ? u = x : v = static_cast<std::int32_t>(x); break; }
-              case 8: { std::uint64_t x; std::memcpy(&x, b.data, 8); is_unsigned ? u = x : v = static_cast<std::int64_t>(x); break; }
-              default: return Fail(CVN_BAD_VARIABLE, "integer bind length must be 1, 2, 4 or 8");
-            }
-            if (is_unsigned && u > static_cast<unsigned long long>(INT64_MAX))
-              rc = sqlite3_bind_double(st, idx, static_cast<double>(u));
-            else
-              rc = sqlite3_bind_int64(st, idx, is_unsigned ? static_cast<long long>(u) : v);
-            break;
-          }
-          case CVN_EXT_FLOAT: {
-            double d;
-            if (b.length == 4) {
-              float f;
-              std::memcpy(&f, b.data, 4);
-              d = f;
-            } else if (b.length == 8) {
-              std::memcpy(&d, b.data, 8);
-            } else {
-              return Fail(CVN_BAD_VARIABLE, "floating bind length must be 4 or 8");
-            }
-            rc = sqlite3_bind_double(st, idx, d);
-            break;
-          }
-          case CVN_EXT_STRING:
-          case CVN_EXT_CHAR: {
-            const char* s = static_cast<const char*>(b.data);
-            std::size_t len = b.type == CVN_EXT_CHAR ? static_cast<std::size_t>(b.length < 0 ? 0 : b.length)
-                              : b.length > 0 ? strnlen(s, static_cast<std::size_t>(b.length))
-                                             : std::strlen(s);
-            if (len == 0) {
-              rc = sqlite3_bind_null(st, idx);  // an empty text is NULL
-            } else {
-              text_binds.emplace_back(idx, arena.size());
-              text_lengths.push_back(len);
-              arena.append(s, len);
-            }
-            break;
-          }
-          case CVN_EXT_ROWID:
-            if (b.length < static_cast<int>(CVN_ROWID_SIZE)) return Fail(CVN_BAD_VARIABLE, "row id bind length must be 16");
-            rc = sqlite3_bind_int64(st, idx, cvn_rowid_unpack(static_cast<const unsigned char*>(b.data)));
-            break;
-          case 12: {
-            CvnDateTime dt;
-            if (b.length < 7 || !cvn_date_from_bytes(static_cast<const unsigned char*>(b.data), &dt))
-              return Fail(CVN_BAD_DATE, "bound date is not valid");
-            char text[19];
-            cvn_format_stored_date(dt, text);
-            text_binds.emplace_back(idx, arena.size());
-            text_lengths.push_back(19);
-            arena.append(text, 19);
-            break;
-          }
-          default: return Fail(CVN_BAD_VARIABLE, "external type " + std::to_string(b.type) + " cannot be bound");
+    void ReleaseStatement()
+    {
+        ResetQuery();
+        if (logon && cur.stmt) {
+            logon->GiveBackCached(std::move(cur));
+        } else if (cur.stmt) {
+            sqlite3_finalize(cur.stmt);
         }
-      }
-      if (rc != SQLITE_OK) return FailSqlite(rc);
+        cur = CvnCachedStmt{};
+        parsed = false;
+        ncols = 0;
+        numbers.clear();
+        param_of.clear();
+        binds.clear();
+        defines.clear();
+        cols.clear();
     }
-    for (std::size_t k = 0; k < text_binds.size(); ++k) {
-      int rc = sqlite3_bind_text(st, text_binds[k].first, arena.data() + text_binds[k].second,
-                                 static_cast<int>(text_lengths[k]), SQLITE_STATIC);
-      if (rc != SQLITE_OK) return FailSqlite(rc);
-    }
-    return CVN_OK;
-  }
 
-  // Writes the current row into the defined buffers. Returns CVN_TRUNCATED
-  // when a text was cut for a define without indicator, else 0.
-  int Deliver() {
-    int result = CVN_OK;
-    for (std::size_t k = 0; k < defines.size(); ++k) {
-      if (!defines[k].set) continue;
-      const DefineSlot d = ElementOf(defines[k], row_index);
-      int col = static_cast<int>(k);
-      Value v;
-      GetValue(col, &v);
-      std::int16_t ind = 0;
-      std::uint16_t code = 0;
-      std::uint32_t rlen = 0;
-      if (v.type == SQLITE_NULL) {
-        ind = -1;
-        switch (d.type) {
-          case CVN_EXT_INTEGER:
-          case CVN_EXT_UNSIGNED: StoreInteger(d, CVN_MISSING_NUMBER, &code); rlen = static_cast<std::uint32_t>(d.length); break;
-          case CVN_EXT_FLOAT: StoreDouble(d, static_cast<double>(CVN_MISSING_NUMBER)); rlen = static_cast<std::uint32_t>(d.length); break;
-          case CVN_EXT_STRING:
-          case CVN_EXT_CHAR: rlen = StoreText(d, std::string_view(CVN_MISSING_TEXT, 4), nullptr); break;
-          default: std::memset(d.buffer, 0, static_cast<std::size_t>(d.length)); break;
+    void GetValue(int col, Value* v) const
+    {
+        if (detached) {
+            *v = row[static_cast<std::size_t>(col)];
+            return;
         }
-      } else {
-        switch (d.type) {
-          case CVN_EXT_INTEGER:
-          case CVN_EXT_UNSIGNED: {
-            long long x = 0;
-            if (v.type == SQLITE_INTEGER) {
-              x = v.i;
-            } else {
-              double dv = v.d;
-              bool is_int = false;
-              if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &dv, &x, &is_int)) {
-                code = CVN_INVALID_NUMBER;
-                break;
-              }
-              if (v.type == SQLITE_FLOAT || !is_int) {
-                if (std::isnan(dv) || std::fabs(dv) >= 9.2e18) {
-                  code = CVN_OVERFLOW;
-                  break;
+        sqlite3_stmt* st = cur.stmt;
+        v->type = sqlite3_column_type(st, col);
+        switch (v->type) {
+        case SQLITE_INTEGER: v->i = sqlite3_column_int64(st, col); break;
+        case SQLITE_FLOAT: v->d = sqlite3_column_double(st, col); break;
+        case SQLITE_TEXT:
+            v->p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+            break;
+        case SQLITE_BLOB:
+            v->p = static_cast<const char*>(sqlite3_column_blob(st, col));
+            v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+            break;
+        default: break;
+        }
+    }
+
+    // Text form of a value (external type 5); may use `scratch`.
+    std::string_view TextForm(int col, const Value& v, char* scratch, std::size_t size, std::string* big) const
+    {
+        switch (v.type) {
+        case SQLITE_INTEGER: return {scratch, static_cast<std::size_t>(std::snprintf(scratch, size, "%lld", v.i))};
+        case SQLITE_FLOAT: return {scratch, cvn_format_double(v.d, scratch, size)};
+        case SQLITE_TEXT:
+            if (cols[static_cast<std::size_t>(col)].is_date) {
+                CvnDateTime dt;
+                if (cvn_parse_stored_date(std::string_view(v.p, v.n), &dt)) {
+                    big->clear();
+                    cvn_format_date(cvn_default_mask(), dt, big);
+                    return *big;
                 }
-                x = static_cast<long long>(std::trunc(dv));
-              }
             }
-            StoreInteger(d, x, &code);
-            rlen = static_cast<std::uint32_t>(d.length);
-            break;
-          }
-          case CVN_EXT_FLOAT: {
-            double x = v.d;
-            long long ignored;
-            bool is_int;
-            if (v.type == SQLITE_INTEGER) x = static_cast<double>(v.i);
-            else if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &x, &ignored, &is_int)) {
-              code = CVN_INVALID_NUMBER;
-              break;
-            }
-            StoreDouble(d, x);
-            rlen = static_cast<std::uint32_t>(d.length);
-            break;
-          }
-          case CVN_EXT_STRING:
-          case CVN_EXT_CHAR: {
-            std::string& big = column_text[k];
-            std::string_view t = TextForm(col, v, number, sizeof number, &big);
-            bool cut = false;
-            rlen = StoreText(d, t, &cut);
-            if (cut) {
-              code = CVN_TRUNCATED;
-              ind = t.size() > 32767 ? -2 : static_cast<std::int16_t>(t.size());
-              if (!d.indicator) result = CVN_TRUNCATED;
-            }
-            break;
-          }
-          case CVN_EXT_ROWID: {
-            long long r = 0;
-            if (v.type == SQLITE_INTEGER) r = v.i;
-            else if (!(v.type == SQLITE_TEXT && cvn_rowid_parse(std::string_view(v.p, v.n), &r))) {
-              code = CVN_INVALID_ROWID;
-              break;
-            }
-            if (d.length < static_cast<int>(CVN_ROWID_SIZE)) {
-              code = CVN_TRUNCATED;
-              break;
-            }
-            cvn_rowid_pack(r, static_cast<unsigned char*>(d.buffer));
-            rlen = static_cast<std::uint32_t>(CVN_ROWID_SIZE);
-            break;
-          }
-          case 12: {
-            CvnDateTime dt;
-            if (v.type != SQLITE_TEXT || !cvn_parse_stored_date(std::string_view(v.p, v.n), &dt) || d.length < 7) {
-              code = CVN_BAD_DATE;
-              break;
-            }
-            cvn_date_to_bytes(dt, static_cast<unsigned char*>(d.buffer));
-            rlen = 7;
-            break;
-          }
+            return {v.p, v.n};
+        case SQLITE_BLOB: return {v.p, v.n};
+        default: return {CVN_MISSING_TEXT, 4};
         }
-      }
-      if (d.indicator) *d.indicator = ind;
-      if (d.returned_length) *d.returned_length = rlen;
-      if (d.column_code) *d.column_code = code;
-      if (code != CVN_OK && code != CVN_TRUNCATED && result == CVN_OK) result = code;
     }
-    return result;
-  }
 
-  // The define slot of element `index` of an array define (the slot itself
-  // for index 0): buffer and cells advanced by `index` elements.
-  static DefineSlot ElementOf(const DefineSlot& d, int index) {
-    DefineSlot e = d;
-    if (index == 0) return e;
-    e.buffer = static_cast<char*>(d.buffer) + static_cast<std::ptrdiff_t>(index) * d.length;
-    if (e.indicator) e.indicator += index;
-    if (e.returned_length) e.returned_length += index;
-    if (e.column_code) e.column_code += index;
-    return e;
-  }
-
-  static void StoreInteger(const DefineSlot& d, long long x, std::uint16_t* code) {
-    bool u = d.type == CVN_EXT_UNSIGNED;
-    switch (d.length) {
-      case 1:
-        if (u ? (x < 0 || x > 255) : (x < -128 || x > 127)) { *code = CVN_OVERFLOW; return; }
-        *static_cast<std::int8_t*>(d.buffer) = static_cast<std::int8_t>(x);
-        return;
-      case 2: {
-        if (u ? (x < 0 || x > 65535) : (x < -32768 || x > 32767)) { *code = CVN_OVERFLOW; return; }
-        std::int16_t y = static_cast<std::int16_t>(x);
-        std::memcpy(d.buffer, &y, 2);
-        return;
-      }
-      case 4: {
-        if (u ? (x < 0 || x > 4294967295LL) : (x < INT32_MIN || x > INT32_MAX)) { *code = CVN_OVERFLOW; return; }
-        std::int32_t y = static_cast<std::int32_t>(x);
-        std::memcpy(d.buffer, &y, 4);
-        return;
-      }
-      case 8:
-        if (u && x < 0) { *code = CVN_OVERFLOW; return; }
-        std::memcpy(d.buffer, &x, 8);
-        return;
+    void AppendStoredRow()
+    {
+        for (int c = 0; c < ncols; ++c) {
+            Value v;
+            GetValue(c, &v);
+            store.push_back(static_cast<unsigned char>(v.type));
+            if (v.type == SQLITE_INTEGER) {
+                const auto* b = reinterpret_cast<const unsigned char*>(&v.i);
+                store.insert(store.end(), b, b + 8);
+            } else if (v.type == SQLITE_FLOAT) {
+                const auto* b = reinterpret_cast<const unsigned char*>(&v.d);
+                store.insert(store.end(), b, b + 8);
+            } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+                std::uint32_t n = static_cast<std::uint32_t>(v.n);
+                const auto* b = reinterpret_cast<const unsigned char*>(&n);
+                store.insert(store.end(), b, b + 4);
+                store.insert(store.end(), reinterpret_cast<const unsigned char*>(v.p),
+                             reinterpret_cast<const unsigned char*>(v.p) + v.n);
+            }
+        }
     }
-  }
 
-  static void StoreDouble(const DefineSlot& d, double x) {
-    if (d.length == 4) {
-      float f = static_cast<float>(x);
-      std::memcpy(d.buffer, &f, 4);
-    } else {
-      std::memcpy(d.buffer, &x, 8);
+    void LoadStoredRow()
+    {
+        row.resize(static_cast<std::size_t>(ncols));
+        for (int c = 0; c < ncols; ++c) {
+            Value& v = row[static_cast<std::size_t>(c)];
+            v.type = store[store_pos++];
+            if (v.type == SQLITE_INTEGER) {
+                std::memcpy(&v.i, &store[store_pos], 8);
+                store_pos += 8;
+            } else if (v.type == SQLITE_FLOAT) {
+                std::memcpy(&v.d, &store[store_pos], 8);
+                store_pos += 8;
+            } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+                std::uint32_t n;
+                std::memcpy(&n, &store[store_pos], 4);
+                store_pos += 4;
+                v.p = reinterpret_cast<const char*>(store.data() + store_pos);
+                v.n = n;
+                store_pos += n;
+            }
+        }
     }
-  }
 
-  static std::uint32_t StoreText(const DefineSlot& d, std::string_view t, bool* cut) {
-    std::size_t room = static_cast<std::size_t>(d.length) - (d.type == CVN_EXT_STRING ? 1 : 0);
-    std::size_t n = t.size() <= room ? t.size() : room;
-    if (cut) *cut = t.size() > room;
-    std::memcpy(d.buffer, t.data(), n);
-    if (d.type == CVN_EXT_STRING) static_cast<char*>(d.buffer)[n] = '\0';
-    return static_cast<std::uint32_t>(n);
-  }
+    void Detach()
+    {
+        if (!running || detached || !cur.stmt)
+            return;
+        store.clear();
+        bool on_row = state == State::kRow;
+        if (on_row)
+            AppendStoredRow();
+        int rc;
+        while ((rc = sqlite3_step(cur.stmt)) == SQLITE_ROW)
+            AppendStoredRow();
+        if (rc != SQLITE_DONE) {
+            std::string detail;
+            store_error = cvn_map_sqlite(rc, sqlite3_errmsg(logon->db), &detail);
+            store_error_detail = detail;
+        }
+        sqlite3_reset(cur.stmt);
+        running = false;
+        detached = true;
+        store_pos = 0;
+        if (on_row)
+            LoadStoredRow();
+    }
 
-  int RunDdl();
+    int BindAll()
+    {
+        sqlite3_stmt* st = cur.stmt;
+        arena.clear();
+        text_binds.clear();
+        text_lengths.clear();
+        for (int n : numbers) {
+            const BindSlot& b = binds[static_cast<std::size_t>(n)];
+            int idx = param_of[static_cast<std::size_t>(n)];
+            if (!b.set)
+                return Fail(CVN_NOT_ALL_BOUND, "placeholder :" + std::to_string(n) + " has no value");
+            int rc = SQLITE_OK;
+            if (!b.data || (b.indicator && *b.indicator == -1)) {
+                rc = sqlite3_bind_null(st, idx);
+            } else {
+                switch (b.type) {
+                case CVN_EXT_INTEGER:
+                case CVN_EXT_UNSIGNED: {
+                    long long v = 0;
+                    unsigned long long u = 0;
+                    bool is_unsigned = b.type == CVN_EXT_UNSIGNED;
+                    switch (b.length) {
+                    case 1:
+                        is_unsigned ? u = *static_cast<const std::uint8_t*>(b.data)
+                                    : v = *static_cast<const std::int8_t*>(b.data);
+                        break;
+                    case 2: {
+                        std::uint16_t x;
+                        std::memcpy(&x, b.data, 2);
+                        is_unsigned ? u = x : v = static_cast<std::int16_t>(x);
+                        break;
+                    }
+                    case 4: {
+                        std::uint32_t x;
+                        std::memcpy(&x, b.data, 4);
+                        is_unsigned ? u = x : v = static_cast<std::int32_t>(x);
+                        break;
+                    }
+                    case 8: {
+                        std::uint64_t x;
+                        std::memcpy(&x, b.data, 8);
+                        is_unsigned ? u = x : v = static_cast<std::int64_t>(x);
+                        break;
+                    }
+                    default: return Fail(CVN_BAD_VARIABLE, "integer bind length must be 1, 2, 4 or 8");
+                    }
+                    if (is_unsigned && u > static_cast<unsigned long long>(INT64_MAX))
+                        rc = sqlite3_bind_double(st, idx, static_cast<double>(u));
+                    else
+                        rc = sqlite3_bind_int64(st, idx, is_unsigned ? static_cast<long long>(u) : v);
+                    break;
+                }
+                case CVN_EXT_FLOAT: {
+                    double d;
+                    if (b.length == 4) {
+                        float f;
+                        std::memcpy(&f, b.data, 4);
+                        d = f;
+                    } else if (b.length == 8) {
+                        std::memcpy(&d, b.data, 8);
+                    } else {
+                        return Fail(CVN_BAD_VARIABLE, "floating bind length must be 4 or 8");
+                    }
+                    rc = sqlite3_bind_double(st, idx, d);
+                    break;
+                }
+                case CVN_EXT_STRING:
+                case CVN_EXT_CHAR: {
+                    const char* s = static_cast<const char*>(b.data);
+                    std::size_t len = b.type == CVN_EXT_CHAR ? static_cast<std::size_t>(b.length < 0 ? 0 : b.length)
+                        : b.length > 0                       ? strnlen(s, static_cast<std::size_t>(b.length))
+                                                             : std::strlen(s);
+                    if (len == 0) {
+                        rc = sqlite3_bind_null(st, idx);  // an empty text is NULL
+                    } else {
+                        text_binds.emplace_back(idx, arena.size());
+                        text_lengths.push_back(len);
+                        arena.append(s, len);
+                    }
+                    break;
+                }
+                case CVN_EXT_ROWID:
+                    if (b.length < static_cast<int>(CVN_ROWID_SIZE))
+                        return Fail(CVN_BAD_VARIABLE, "row id bind length must be 16");
+                    rc = sqlite3_bind_int64(st, idx, cvn_rowid_unpack(static_cast<const unsigned char*>(b.data)));
+                    break;
+                case 12: {
+                    CvnDateTime dt;
+                    if (b.length < 7 || !cvn_date_from_bytes(static_cast<const unsigned char*>(b.data), &dt))
+                        return Fail(CVN_BAD_DATE, "bound date is not valid");
+                    char text[19];
+                    cvn_format_stored_date(dt, text);
+                    text_binds.emplace_back(idx, arena.size());
+                    text_lengths.push_back(19);
+                    arena.append(text, 19);
+                    break;
+                }
+                default: return Fail(CVN_BAD_VARIABLE, "external type " + std::to_string(b.type) + " cannot be bound");
+                }
+            }
+            if (rc != SQLITE_OK)
+                return FailSqlite(rc);
+        }
+        for (std::size_t k = 0; k < text_binds.size(); ++k) {
+            int rc = sqlite3_bind_text(st, text_binds[k].first, arena.data() + text_binds[k].second,
+                                       static_cast<int>(text_lengths[k]), SQLITE_STATIC);
+            if (rc != SQLITE_OK)
+                return FailSqlite(rc);
+        }
+        return CVN_OK;
+    }
+
+    // Writes the current row into the defined buffers. Returns CVN_TRUNCATED
+    // when a text was cut for a define without indicator, else 0.
+    int Deliver()
+    {
+        int result = CVN_OK;
+        for (std::size_t k = 0; k < defines.size(); ++k) {
+            if (!defines[k].set)
+                continue;
+            const DefineSlot d = ElementOf(defines[k], row_index);
+            int col = static_cast<int>(k);
+            Value v;
+            GetValue(col, &v);
+            std::int16_t ind = 0;
+            std::uint16_t code = 0;
+            std::uint32_t rlen = 0;
+            if (v.type == SQLITE_NULL) {
+                ind = -1;
+                switch (d.type) {
+                case CVN_EXT_INTEGER:
+                case CVN_EXT_UNSIGNED:
+                    StoreInteger(d, CVN_MISSING_NUMBER, &code);
+                    rlen = static_cast<std::uint32_t>(d.length);
+                    break;
+                case CVN_EXT_FLOAT:
+                    StoreDouble(d, static_cast<double>(CVN_MISSING_NUMBER));
+                    rlen = static_cast<std::uint32_t>(d.length);
+                    break;
+                case CVN_EXT_STRING:
+                case CVN_EXT_CHAR: rlen = StoreText(d, std::string_view(CVN_MISSING_TEXT, 4), nullptr); break;
+                default: std::memset(d.buffer, 0, static_cast<std::size_t>(d.length)); break;
+                }
+            } else {
+                switch (d.type) {
+                case CVN_EXT_INTEGER:
+                case CVN_EXT_UNSIGNED: {
+                    long long x = 0;
+                    if (v.type == SQLITE_INTEGER) {
+                        x = v.i;
+                    } else {
+                        double dv = v.d;
+                        bool is_int = false;
+                        if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &dv, &x, &is_int)) {
+                            code = CVN_INVALID_NUMBER;
+                            break;
+                        }
+                        if (v.type == SQLITE_FLOAT || !is_int) {
+                            if (std::isnan(dv) || std::fabs(dv) >= 9.2e18) {
+                                code = CVN_OVERFLOW;
+                                break;
+                            }
+                            x = static_cast<long long>(std::trunc(dv));
+                        }
+                    }
+                    StoreInteger(d, x, &code);
+                    rlen = static_cast<std::uint32_t>(d.length);
+                    break;
+                }
+                case CVN_EXT_FLOAT: {
+                    double x = v.d;
+                    long long ignored;
+                    bool is_int;
+                    if (v.type == SQLITE_INTEGER)
+                        x = static_cast<double>(v.i);
+                    else if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &x, &ignored, &is_int)) {
+                        code = CVN_INVALID_NUMBER;
+                        break;
+                    }
+                    StoreDouble(d, x);
+                    rlen = static_cast<std::uint32_t>(d.length);
+                    break;
+                }
+                case CVN_EXT_STRING:
+                case CVN_EXT_CHAR: {
+                    std::string& big = column_text[k];
+                    std::string_view t = TextForm(col, v, number, sizeof number, &big);
+                    bool cut = false;
+                    rlen = StoreText(d, t, &cut);
+                    if (cut) {
+                        code = CVN_TRUNCATED;
+                        ind = t.size() > 32767 ? -2 : static_cast<std::int16_t>(t.size());
+                        if (!d.indicator)
+                            result = CVN_TRUNCATED;
+                    }
+                    break;
+                }
+                case CVN_EXT_ROWID: {
+                    long long r = 0;
+                    if (v.type == SQLITE_INTEGER)
+                        r = v.i;
+                    else if (!(v.type == SQLITE_TEXT && cvn_rowid_parse(std::string_view(v.p, v.n), &r))) {
+                        code = CVN_INVALID_ROWID;
+                        break;
+                    }
+                    if (d.length < static_cast<int>(CVN_ROWID_SIZE)) {
+                        code = CVN_TRUNCATED;
+                        break;
+                    }
+                    cvn_rowid_pack(r, static_cast<unsigned char*>(d.buffer));
+                    rlen = static_cast<std::uint32_t>(CVN_ROWID_SIZE);
+                    break;
+                }
+                case 12: {
+                    CvnDateTime dt;
+                    if (v.type != SQLITE_TEXT || !cvn_parse_stored_date(std::string_view(v.p, v.n), &dt) ||
+                        d.length < 7) {
+                        code = CVN_BAD_DATE;
+                        break;
+                    }
+                    cvn_date_to_bytes(dt, static_cast<unsigned char*>(d.buffer));
+                    rlen = 7;
+                    break;
+                }
+                }
+            }
+            if (d.indicator)
+                *d.indicator = ind;
+            if (d.returned_length)
+                *d.returned_length = rlen;
+            if (d.column_code)
+                *d.column_code = code;
+            if (code != CVN_OK && code != CVN_TRUNCATED && result == CVN_OK)
+                result = code;
+        }
+        return result;
+    }
+
+    // The define slot of element `index` of an array define (the slot itself
+    // for index 0): buffer and cells advanced by `index` elements.
+    static DefineSlot ElementOf(const DefineSlot& d, int index)
+    {
+        DefineSlot e = d;
+        if (index == 0)
+            return e;
+        e.buffer = static_cast<char*>(d.buffer) + static_cast<std::ptrdiff_t>(index) * d.length;
+        if (e.indicator)
+            e.indicator += index;
+        if (e.returned_length)
+            e.returned_length += index;
+        if (e.column_code)
+            e.column_code += index;
+        return e;
+    }
+
+    static void StoreInteger(const DefineSlot& d, long long x, std::uint16_t* code)
+    {
+        bool u = d.type == CVN_EXT_UNSIGNED;
+        switch (d.length) {
+        case 1:
+            if (u ? (x < 0 || x > 255) : (x < -128 || x > 127)) {
+                *code = CVN_OVERFLOW;
+                return;
+            }
+            *static_cast<std::int8_t*>(d.buffer) = static_cast<std::int8_t>(x);
+            return;
+        case 2: {
+            if (u ? (x < 0 || x > 65535) : (x < -32768 || x > 32767)) {
+                *code = CVN_OVERFLOW;
+                return;
+            }
+            std::int16_t y = static_cast<std::int16_t>(x);
+            std::memcpy(d.buffer, &y, 2);
+            return;
+        }
+        case 4: {
+            if (u ? (x < 0 || x > 4294967295LL) : (x < INT32_MIN || x > INT32_MAX)) {
+                *code = CVN_OVERFLOW;
+                return;
+            }
+            std::int32_t y = static_cast<std::int32_t>(x);
+            std::memcpy(d.buffer, &y, 4);
+            return;
+        }
+        case 8:
+            if (u && x < 0) {
+                *code = CVN_OVERFLOW;
+                return;
+            }
+            std::memcpy(d.buffer, &x, 8);
+            return;
+        }
+    }
+
+    static void StoreDouble(const DefineSlot& d, double x)
+    {
+        if (d.length == 4) {
+            float f = static_cast<float>(x);
+            std::memcpy(d.buffer, &f, 4);
+        } else {
+            std::memcpy(d.buffer, &x, 8);
+        }
+    }
+
+    static std::uint32_t StoreText(const DefineSlot& d, std::string_view t, bool* cut)
+    {
+        std::size_t room = static_cast<std::size_t>(d.length) - (d.type == CVN_EXT_STRING ? 1 : 0);
+        std::size_t n = t.size() <= room ? t.size() : room;
+        if (cut)
+            *cut = t.size() > room;
+        std::memcpy(d.buffer, t.data(), n);
+        if (d.type == CVN_EXT_STRING)
+            static_cast<char*>(d.buffer)[n] = '\0';
+        return static_cast<std::uint32_t>(n);
+    }
+
+    int RunDdl();
 };
 
-bool CVN_Cursor::Impl::Cancelled() const { return cvn_cancel_requested(); }
-
-void cvn_cursor_detach(CVN_Cursor::Impl* cursor) { cursor->Detach(); }
-
-void cvn_cursor_orphan(CVN_Cursor::Impl* cursor) {
-  cursor->ResetQuery();
-  if (cursor->cur.stmt) sqlite3_finalize(cursor->cur.stmt);
-  cursor->cur = CvnCachedStmt{};
-  cursor->parsed = false;
-  cursor->logon = nullptr;
+bool CVN_Cursor::Impl::Cancelled() const
+{
+    return cvn_cancel_requested();
 }
 
-int CVN_Cursor::Impl::RunDdl() {
-  CVN_Logon::Impl& L = *logon;
-  L.DetachReaders(this);
-  if (!sqlite3_get_autocommit(L.db))
-    if (int code = L.ExecInternal("COMMIT")) return Fail(code, L.last_detail);
-  const CVN_Translation& tr = *cur.translation;
-  bool several = tr.statements.size() > 1;
-  if (several)
-    if (int code = L.ExecInternal("BEGIN IMMEDIATE")) return Fail(code, L.last_detail);
-  long long changed = 0;
-  for (std::size_t k = 0; k < tr.statements.size(); ++k) {
-    sqlite3_stmt* st = nullptr;
-    bool own = true;
-    int rc = SQLITE_OK;
-    if (!several && cur.stmt) {
-      st = cur.stmt;
-      own = false;
-      sqlite3_reset(st);
-    } else {
-      rc = sqlite3_prepare_v2(L.db, tr.statements[k].c_str(), -1, &st, nullptr);
+void cvn_cursor_detach(CVN_Cursor::Impl* cursor)
+{
+    cursor->Detach();
+}
+
+void cvn_cursor_orphan(CVN_Cursor::Impl* cursor)
+{
+    cursor->ResetQuery();
+    if (cursor->cur.stmt)
+        sqlite3_finalize(cursor->cur.stmt);
+    cursor->cur = CvnCachedStmt{};
+    cursor->parsed = false;
+    cursor->logon = nullptr;
+}
+
+int CVN_Cursor::Impl::RunDdl()
+{
+    CVN_Logon::Impl& L = *logon;
+    L.DetachReaders(this);
+    if (!sqlite3_get_autocommit(L.db))
+        if (int code = L.ExecInternal("COMMIT"))
+            return Fail(code, L.last_detail);
+    const CVN_Translation& tr = *cur.translation;
+    bool several = tr.statements.size() > 1;
+    if (several)
+        if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
+            return Fail(code, L.last_detail);
+    long long changed = 0;
+    for (std::size_t k = 0; k < tr.statements.size(); ++k) {
+        sqlite3_stmt* st = nullptr;
+        bool own = true;
+        int rc = SQLITE_OK;
+        if (!several && cur.stmt) {
+            st = cur.stmt;
+            own = false;
+            sqlite3_reset(st);
+        } else {
+            rc = sqlite3_prepare_v2(L.db, tr.statements[k].c_str(), -1, &st, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+            changed = sqlite3_changes64(L.db);
+        }
+        int code = rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
+        if (own)
+            sqlite3_finalize(st);
+        else
+            sqlite3_reset(st);
+        if (code != CVN_OK) {
+            if (several)
+                L.ExecInternal("ROLLBACK");
+            return Fail(code, L.last_detail);
+        }
     }
-    if (rc == SQLITE_OK) {
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      }
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-      changed = sqlite3_changes64(L.db);
-    }
-    int code = rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
-    if (own) sqlite3_finalize(st);
-    else sqlite3_reset(st);
-    if (code != CVN_OK) {
-      if (several) L.ExecInternal("ROLLBACK");
-      return Fail(code, L.last_detail);
-    }
-  }
-  if (several)
-    if (int code = L.ExecInternal("COMMIT")) return Fail(code, L.last_detail);
-  if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
-    return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
-  L.RecordObject(tr);
-  L.RecordConstraints(tr);
-  if (tr.object_kind == "ANALYZE") L.RecordStatistics(tr.object_name);
-  rows = 0;
-  return Ok();
+    if (several)
+        if (int code = L.ExecInternal("COMMIT"))
+            return Fail(code, L.last_detail);
+    if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
+        return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
+    L.RecordObject(tr);
+    L.RecordConstraints(tr);
+    if (tr.object_kind == "ANALYZE")
+        L.RecordStatistics(tr.object_name);
+    rows = 0;
+    return Ok();
 }
 
 // ---------------------------------------------------------------------------
 
-CVN_Cursor::CVN_Cursor() : m_impl(std::make_unique<Impl>()) {}
+CVN_Cursor::CVN_Cursor() : m_impl(std::make_unique<Impl>()) { }
 
-CVN_Cursor::~CVN_Cursor() { Close(); }
-
-int CVN_Cursor::Open(CVN_Logon& logon) {
-  Impl& C = *m_impl;
-  if (C.open) Close();
-  CVN_Logon::Impl* L = logon.m_impl.get();
-  if (!L->db) {
-    C.last_code = CVN_NOT_LOGGED_ON;
-    return L->Fail(CVN_NOT_LOGGED_ON, "");
-  }
-  C.logon = L;
-  C.logon_pub = &logon;
-  C.open = true;
-  L->cursors.push_back(&C);
-  return C.Ok();
+CVN_Cursor::~CVN_Cursor()
+{
+    Close();
 }
 
-int CVN_Cursor::Close() {
-  Impl& C = *m_impl;
-  if (!C.open) return CVN_OK;
-  C.ReleaseStatement();
-  if (C.logon) {
-    auto& v = C.logon->cursors;
-    for (std::size_t i = 0; i < v.size(); ++i)
-      if (v[i] == &C) {
-        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-      }
-  }
-  C.open = false;
-  C.logon = nullptr;
-  C.logon_pub = nullptr;
-  C.last_code = CVN_OK;
-  return CVN_OK;
+int CVN_Cursor::Open(CVN_Logon& logon)
+{
+    Impl& C = *m_impl;
+    if (C.open)
+        Close();
+    CVN_Logon::Impl* L = logon.m_impl.get();
+    if (!L->db) {
+        C.last_code = CVN_NOT_LOGGED_ON;
+        return L->Fail(CVN_NOT_LOGGED_ON, "");
+    }
+    C.logon = L;
+    C.logon_pub = &logon;
+    C.open = true;
+    L->cursors.push_back(&C);
+    return C.Ok();
 }
 
-int CVN_Cursor::Parse(std::string_view sql) {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  C.ReleaseStatement();
-  CVN_Logon::Impl& L = *C.logon;
-  CvnCachedStmt entry = L.TakeCached(sql);
-  if (!entry.stmt) {
-    int code = CVN_OK;
-    std::string error;
-    entry.translation = CVN_TranslateCached(sql, &code, &error);
-    if (!entry.translation) return C.Fail(code, error);
-    entry.sql.assign(sql);
-    const CVN_Translation& tr = *entry.translation;
-    if (!tr.links.empty())
-      if (int code2 = L.AttachLinks(tr.links)) return C.Fail(code2, L.last_detail);
-    if (tr.statements.size() == 1) {
-      int rc = sqlite3_prepare_v3(L.db, tr.statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(entry.stmt);
-        return C.FailSqlite(rc);
-      }
-      if (!entry.stmt) return C.Fail(CVN_INVALID_SQL, "the statement is empty");
+int CVN_Cursor::Close()
+{
+    Impl& C = *m_impl;
+    if (!C.open)
+        return CVN_OK;
+    C.ReleaseStatement();
+    if (C.logon) {
+        auto& v = C.logon->cursors;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == &C) {
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
     }
-  }
-  L.CountActivity("parse count (total)", 1);
-  C.cur = std::move(entry);
-  C.parsed = true;
-  if (sqlite3_stmt* st = C.cur.stmt) {
-    int count = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= count; ++i) {
-      const char* name = sqlite3_bind_parameter_name(st, i);
-      int n = 0;
-      bool ok = name && name[0] == ':' && name[1] != '\0';
-      for (const char* p = name ? name + 1 : nullptr; ok && *p; ++p) {
-        ok = *p >= '0' && *p <= '9' && n < 100000;
-        n = n * 10 + (*p - '0');
-      }
-      if (!ok || n == 0) {
-        std::string bad = name ? name : "?";
-        C.ReleaseStatement();
-        return C.Fail(CVN_BAD_VARIABLE, "placeholder " + bad + " is not a number :1, :2, ...");
-      }
-      if (static_cast<std::size_t>(n) >= C.param_of.size()) C.param_of.resize(static_cast<std::size_t>(n) + 1, 0);
-      C.param_of[static_cast<std::size_t>(n)] = i;
-      C.numbers.push_back(n);
-    }
-    C.binds.resize(C.param_of.size());
-    if (C.cur.translation->flags & CVN_TR_QUERY || sqlite3_column_count(st) > 0) {
-      C.ncols = sqlite3_column_count(st);
-      C.cols.resize(static_cast<std::size_t>(C.ncols));
-      for (int c = 0; c < C.ncols; ++c) C.cols[static_cast<std::size_t>(c)] = ColumnFromDecl(sqlite3_column_decltype(st, c));
-      C.defines.resize(static_cast<std::size_t>(C.ncols));
-      C.column_text.resize(static_cast<std::size_t>(C.ncols));
-    }
-  }
-  C.rows = 0;
-  return C.Ok();
+    C.open = false;
+    C.logon = nullptr;
+    C.logon_pub = nullptr;
+    C.last_code = CVN_OK;
+    return CVN_OK;
 }
 
-int CVN_Cursor::Bind(int number, const void* data, int length, int type, const std::int16_t* indicator) {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  if (!C.parsed) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
-  if (number <= 0 || static_cast<std::size_t>(number) >= C.param_of.size() || C.param_of[static_cast<std::size_t>(number)] == 0)
-    return C.Fail(CVN_BAD_VARIABLE, "the statement has no placeholder :" + std::to_string(number));
-  switch (type) {
-    case CVN_EXT_CHAR: case CVN_EXT_INTEGER: case CVN_EXT_FLOAT: case CVN_EXT_STRING:
-    case CVN_EXT_ROWID: case CVN_EXT_UNSIGNED: case 12: break;
+int CVN_Cursor::Parse(std::string_view sql)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    C.ReleaseStatement();
+    CVN_Logon::Impl& L = *C.logon;
+    CvnCachedStmt entry = L.TakeCached(sql);
+    if (!entry.stmt) {
+        int code = CVN_OK;
+        std::string error;
+        entry.translation = CVN_TranslateCached(sql, &code, &error);
+        if (!entry.translation)
+            return C.Fail(code, error);
+        entry.sql.assign(sql);
+        const CVN_Translation& tr = *entry.translation;
+        if (!tr.links.empty())
+            if (int code2 = L.AttachLinks(tr.links))
+                return C.Fail(code2, L.last_detail);
+        if (tr.statements.size() == 1) {
+            int rc =
+                sqlite3_prepare_v3(L.db, tr.statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(entry.stmt);
+                return C.FailSqlite(rc);
+            }
+            if (!entry.stmt)
+                return C.Fail(CVN_INVALID_SQL, "the statement is empty");
+        }
+    }
+    L.CountActivity("parse count (total)", 1);
+    C.cur = std::move(entry);
+    C.parsed = true;
+    if (sqlite3_stmt* st = C.cur.stmt) {
+        int count = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(st, i);
+            int n = 0;
+            bool ok = name && name[0] == ':' && name[1] != '\0';
+            for (const char* p = name ? name + 1 : nullptr; ok && *p; ++p) {
+                ok = *p >= '0' && *p <= '9' && n < 100000;
+                n = n * 10 + (*p - '0');
+            }
+            if (!ok || n == 0) {
+                std::string bad = name ? name : "?";
+                C.ReleaseStatement();
+                return C.Fail(CVN_BAD_VARIABLE, "placeholder " + bad + " is not a number :1, :2, ...");
+            }
+            if (static_cast<std::size_t>(n) >= C.param_of.size())
+                C.param_of.resize(static_cast<std::size_t>(n) + 1, 0);
+            C.param_of[static_cast<std::size_t>(n)] = i;
+            C.numbers.push_back(n);
+        }
+        C.binds.resize(C.param_of.size());
+        if (C.cur.translation->flags & CVN_TR_QUERY || sqlite3_column_count(st) > 0) {
+            C.ncols = sqlite3_column_count(st);
+            C.cols.resize(static_cast<std::size_t>(C.ncols));
+            for (int c = 0; c < C.ncols; ++c)
+                C.cols[static_cast<std::size_t>(c)] = ColumnFromDecl(sqlite3_column_decltype(st, c));
+            C.defines.resize(static_cast<std::size_t>(C.ncols));
+            C.column_text.resize(static_cast<std::size_t>(C.ncols));
+        }
+    }
+    C.rows = 0;
+    return C.Ok();
+}
+
+int CVN_Cursor::Bind(int number, const void* data, int length, int type, const std::int16_t* indicator)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    if (!C.parsed)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+    if (number <= 0 || static_cast<std::size_t>(number) >= C.param_of.size() ||
+        C.param_of[static_cast<std::size_t>(number)] == 0)
+        return C.Fail(CVN_BAD_VARIABLE, "the statement has no placeholder :" + std::to_string(number));
+    switch (type) {
+    case CVN_EXT_CHAR:
+    case CVN_EXT_INTEGER:
+    case CVN_EXT_FLOAT:
+    case CVN_EXT_STRING:
+    case CVN_EXT_ROWID:
+    case CVN_EXT_UNSIGNED:
+    case 12: break;
     default: return C.Fail(CVN_BAD_VARIABLE, "external type " + std::to_string(type) + " cannot be bound");
-  }
-  BindSlot& b = C.binds[static_cast<std::size_t>(number)];
-  b.data = data;
-  b.length = length;
-  b.type = type;
-  b.indicator = indicator;
-  b.set = true;
-  return C.Ok();
+    }
+    BindSlot& b = C.binds[static_cast<std::size_t>(number)];
+    b.data = data;
+    b.length = length;
+    b.type = type;
+    b.indicator = indicator;
+    b.set = true;
+    return C.Ok();
 }
 
-int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc) {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  if (!C.parsed) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
-  if (position < 1 || position > C.ncols) return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
-  const ColumnInfo& c = C.cols[static_cast<std::size_t>(position - 1)];
-  const char* name = sqlite3_column_name(C.cur.stmt, position - 1);
-  desc->name = name ? std::string_view(name) : std::string_view();
-  desc->db_type = c.db_type;
-  desc->db_size = c.db_size;
-  desc->display_size = c.display_size;
-  desc->precision = c.precision;
-  desc->scale = c.scale;
-  return C.Ok();
+int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    if (!C.parsed)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+    if (position < 1 || position > C.ncols)
+        return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
+    const ColumnInfo& c = C.cols[static_cast<std::size_t>(position - 1)];
+    const char* name = sqlite3_column_name(C.cur.stmt, position - 1);
+    desc->name = name ? std::string_view(name) : std::string_view();
+    desc->db_type = c.db_type;
+    desc->db_size = c.db_size;
+    desc->display_size = c.display_size;
+    desc->precision = c.precision;
+    desc->scale = c.scale;
+    return C.Ok();
 }
 
-int CVN_Cursor::ColumnCount() const { return m_impl->ncols; }
+int CVN_Cursor::ColumnCount() const
+{
+    return m_impl->ncols;
+}
 
 int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::int16_t* indicator,
-                       std::uint32_t* returned_length, std::uint16_t* column_code) {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  if (!C.parsed) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
-  if (position < 1 || position > C.ncols) return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
-  bool ok = buffer != nullptr && length > 0;
-  switch (type) {
+                       std::uint32_t* returned_length, std::uint16_t* column_code)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    if (!C.parsed)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+    if (position < 1 || position > C.ncols)
+        return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
+    bool ok = buffer != nullptr && length > 0;
+    switch (type) {
     case CVN_EXT_INTEGER:
     case CVN_EXT_UNSIGNED: ok = ok && (length == 1 || length == 2 || length == 4 || length == 8); break;
     case CVN_EXT_FLOAT: ok = ok && (length == 4 || length == 8); break;
-    case CVN_EXT_STRING: case CVN_EXT_CHAR: break;
+    case CVN_EXT_STRING:
+    case CVN_EXT_CHAR: break;
     case CVN_EXT_ROWID: ok = ok && length >= static_cast<int>(CVN_ROWID_SIZE); break;
     case 12: ok = ok && length >= 7; break;
     default: ok = false;
-  }
-  if (!ok) return C.Fail(CVN_BAD_VARIABLE, "external type or length not usable for a define");
-  DefineSlot& d = C.defines[static_cast<std::size_t>(position - 1)];
-  d = DefineSlot{buffer, length, type, indicator, returned_length, column_code, true};
-  return C.Ok();
+    }
+    if (!ok)
+        return C.Fail(CVN_BAD_VARIABLE, "external type or length not usable for a define");
+    DefineSlot& d = C.defines[static_cast<std::size_t>(position - 1)];
+    d = DefineSlot{buffer, length, type, indicator, returned_length, column_code, true};
+    return C.Ok();
 }
 
 int CVN_Cursor::DefineArray(int position, void* buffer, int length, int type, int count, std::int16_t* indicators,
-                            std::uint32_t* returned_lengths, std::uint16_t* column_codes) {
-  if (count < 1) return m_impl->Fail(CVN_BAD_VARIABLE, "an array define needs at least one element");
-  if (int code = Define(position, buffer, length, type, indicators, returned_lengths, column_codes)) return code;
-  m_impl->defines[static_cast<std::size_t>(position - 1)].count = count;
-  return CVN_OK;
+                            std::uint32_t* returned_lengths, std::uint16_t* column_codes)
+{
+    if (count < 1)
+        return m_impl->Fail(CVN_BAD_VARIABLE, "an array define needs at least one element");
+    if (int code = Define(position, buffer, length, type, indicators, returned_lengths, column_codes))
+        return code;
+    m_impl->defines[static_cast<std::size_t>(position - 1)].count = count;
+    return CVN_OK;
 }
 
-int CVN_Cursor::FetchArray(int rows, int* delivered) {
-  Impl& C = *m_impl;
-  if (delivered) *delivered = 0;
-  if (rows < 1) return C.Fail(CVN_BAD_VARIABLE, "an array fetch needs at least one row");
-  for (const DefineSlot& d : C.defines)
-    if (d.set && d.count < rows) return C.Fail(CVN_BAD_VARIABLE, "an array define has fewer elements than rows asked");
-  int code = CVN_OK;
-  int n = 0;
-  for (; n < rows; ++n) {
-    C.row_index = n;
-    code = Fetch();
-    if (code != CVN_OK) break;
-  }
-  C.row_index = 0;
-  if (delivered) *delivered = n;
-  return code;
-}
-
-int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered) {
-  if (delivered) *delivered = 0;
-  if (int code = Execute()) return code;
-  if (m_impl->ncols == 0) return CVN_OK;
-  return FetchArray(rows, delivered);
-}
-
-int CVN_Cursor::Execute() {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  if (!C.parsed) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
-  if (C.Cancelled()) return C.Fail(CVN_CANCELLED, "");
-  CVN_Logon::Impl& L = *C.logon;
-  const CVN_Translation& tr = *C.cur.translation;
-  L.CountActivity("execute count", 1);
-  C.ResetQuery();
-  C.rows = 0;
-  if (tr.flags & CVN_TR_NOOP) return C.Ok();
-  if (tr.flags & (CVN_TR_COMMIT | CVN_TR_ROLLBACK)) {
-    if (int code = L.EndTransaction((tr.flags & CVN_TR_COMMIT) != 0)) return C.Fail(code, L.last_detail);
-    return C.Ok();
-  }
-  if (tr.flags & CVN_TR_SET_SCHEMA) {
-    L.schema = cvn_upper(tr.object_name);
-    return C.Ok();
-  }
-  if (tr.flags & CVN_TR_DDL) return C.RunDdl();
-  sqlite3_stmt* st = C.cur.stmt;
-  sqlite3_reset(st);
-  if (int code = C.BindAll()) return code;
-  // A savepoint marks a place in the write transaction (opened here if
-  // none is open); rolling back to it keeps the transaction.
-  bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
-  if (writes)
-    if (int code = L.BeginWrite(&C)) return C.Fail(code, L.last_detail);
-  if (C.ncols > 0) {
-    C.state = State::kReady;
-    return C.Ok();
-  }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) {
-    int code = C.FailSqlite(rc);
-    sqlite3_reset(st);
+int CVN_Cursor::FetchArray(int rows, int* delivered)
+{
+    Impl& C = *m_impl;
+    if (delivered)
+        *delivered = 0;
+    if (rows < 1)
+        return C.Fail(CVN_BAD_VARIABLE, "an array fetch needs at least one row");
+    for (const DefineSlot& d : C.defines)
+        if (d.set && d.count < rows)
+            return C.Fail(CVN_BAD_VARIABLE, "an array define has fewer elements than rows asked");
+    int code = CVN_OK;
+    int n = 0;
+    for (; n < rows; ++n) {
+        C.row_index = n;
+        code = Fetch();
+        if (code != CVN_OK)
+            break;
+    }
+    C.row_index = 0;
+    if (delivered)
+        *delivered = n;
     return code;
-  }
-  C.rows = sqlite3_changes64(L.db);
-  sqlite3_reset(st);
-  return C.Ok();
 }
 
-int CVN_Cursor::ExecuteAndFetch() {
-  if (int code = Execute()) return code;
-  if (m_impl->ncols == 0) return CVN_OK;
-  return Fetch();
+int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered)
+{
+    if (delivered)
+        *delivered = 0;
+    if (int code = Execute())
+        return code;
+    if (m_impl->ncols == 0)
+        return CVN_OK;
+    return FetchArray(rows, delivered);
 }
 
-int CVN_Cursor::Fetch() {
-  Impl& C = *m_impl;
-  if (int code = C.Usable()) return code;
-  if (C.state == State::kNone) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "the query has not been executed");
-  if (C.Cancelled()) return C.Fail(CVN_CANCELLED, "");
-  if (C.state == State::kDone) return C.Fail(CVN_NO_DATA, "");
-  if (C.detached) {
-    if (C.store_pos >= C.store.size()) {
-      C.state = State::kDone;
-      if (C.store_error != CVN_OK) return C.Fail(C.store_error, C.store_error_detail);
-      return C.Fail(CVN_NO_DATA, "");
+int CVN_Cursor::Execute()
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    if (!C.parsed)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+    if (C.Cancelled())
+        return C.Fail(CVN_CANCELLED, "");
+    CVN_Logon::Impl& L = *C.logon;
+    const CVN_Translation& tr = *C.cur.translation;
+    L.CountActivity("execute count", 1);
+    C.ResetQuery();
+    C.rows = 0;
+    if (tr.flags & CVN_TR_NOOP)
+        return C.Ok();
+    if (tr.flags & (CVN_TR_COMMIT | CVN_TR_ROLLBACK)) {
+        if (int code = L.EndTransaction((tr.flags & CVN_TR_COMMIT) != 0))
+            return C.Fail(code, L.last_detail);
+        return C.Ok();
     }
-    C.LoadStoredRow();
-  } else {
-    int rc = sqlite3_step(C.cur.stmt);
-    if (rc != SQLITE_ROW) {
-      int code = rc == SQLITE_DONE ? C.Fail(CVN_NO_DATA, "") : C.FailSqlite(rc);
-      sqlite3_reset(C.cur.stmt);
-      C.running = false;
-      C.state = State::kDone;
-      return code;
+    if (tr.flags & CVN_TR_SET_SCHEMA) {
+        L.schema = cvn_upper(tr.object_name);
+        return C.Ok();
     }
-    C.running = true;
-  }
-  C.state = State::kRow;
-  ++C.rows;
-  int code = C.Deliver();
-  return code == CVN_OK ? C.Ok() : C.Fail(code, code == CVN_TRUNCATED ? "" : "a column cannot be converted");
+    if (tr.flags & CVN_TR_DDL)
+        return C.RunDdl();
+    sqlite3_stmt* st = C.cur.stmt;
+    sqlite3_reset(st);
+    if (int code = C.BindAll())
+        return code;
+    // A savepoint marks a place in the write transaction (opened here if
+    // none is open); rolling back to it keeps the transaction.
+    bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
+    if (writes)
+        if (int code = L.BeginWrite(&C))
+            return C.Fail(code, L.last_detail);
+    if (C.ncols > 0) {
+        C.state = State::kReady;
+        return C.Ok();
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
+    if (rc != SQLITE_DONE) {
+        int code = C.FailSqlite(rc);
+        sqlite3_reset(st);
+        return code;
+    }
+    C.rows = sqlite3_changes64(L.db);
+    sqlite3_reset(st);
+    return C.Ok();
 }
 
-int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null) {
-  Impl& C = *m_impl;
-  *text = {};
-  if (is_null) *is_null = false;
-  if (C.state != State::kRow) return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no current row");
-  if (position < 1 || position > C.ncols) return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
-  Value v;
-  C.GetValue(position - 1, &v);
-  if (v.type == SQLITE_NULL && is_null) *is_null = true;
-  std::string& big = C.column_text[static_cast<std::size_t>(position - 1)];
-  char local[64];
-  std::string_view t = C.TextForm(position - 1, v, local, sizeof local, &big);
-  if (t.data() == local) {
-    big.assign(t);
-    t = big;
-  }
-  *text = t;
-  return C.Ok();
+int CVN_Cursor::ExecuteAndFetch()
+{
+    if (int code = Execute())
+        return code;
+    if (m_impl->ncols == 0)
+        return CVN_OK;
+    return Fetch();
 }
 
-long long CVN_Cursor::RowsProcessed() const { return m_impl->rows; }
-int CVN_Cursor::ReturnCode() const { return m_impl->last_code; }
-bool CVN_Cursor::IsOpen() const { return m_impl->open && m_impl->logon; }
-CVN_Logon* CVN_Cursor::Logon() const { return m_impl->logon ? m_impl->logon_pub : nullptr; }
+int CVN_Cursor::Fetch()
+{
+    Impl& C = *m_impl;
+    if (int code = C.Usable())
+        return code;
+    if (C.state == State::kNone)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "the query has not been executed");
+    if (C.Cancelled())
+        return C.Fail(CVN_CANCELLED, "");
+    if (C.state == State::kDone)
+        return C.Fail(CVN_NO_DATA, "");
+    if (C.detached) {
+        if (C.store_pos >= C.store.size()) {
+            C.state = State::kDone;
+            if (C.store_error != CVN_OK)
+                return C.Fail(C.store_error, C.store_error_detail);
+            return C.Fail(CVN_NO_DATA, "");
+        }
+        C.LoadStoredRow();
+    } else {
+        int rc = sqlite3_step(C.cur.stmt);
+        if (rc != SQLITE_ROW) {
+            int code = rc == SQLITE_DONE ? C.Fail(CVN_NO_DATA, "") : C.FailSqlite(rc);
+            sqlite3_reset(C.cur.stmt);
+            C.running = false;
+            C.state = State::kDone;
+            return code;
+        }
+        C.running = true;
+    }
+    C.state = State::kRow;
+    ++C.rows;
+    int code = C.Deliver();
+    return code == CVN_OK ? C.Ok() : C.Fail(code, code == CVN_TRUNCATED ? "" : "a column cannot be converted");
+}
+
+int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null)
+{
+    Impl& C = *m_impl;
+    *text = {};
+    if (is_null)
+        *is_null = false;
+    if (C.state != State::kRow)
+        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no current row");
+    if (position < 1 || position > C.ncols)
+        return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
+    Value v;
+    C.GetValue(position - 1, &v);
+    if (v.type == SQLITE_NULL && is_null)
+        *is_null = true;
+    std::string& big = C.column_text[static_cast<std::size_t>(position - 1)];
+    char local[64];
+    std::string_view t = C.TextForm(position - 1, v, local, sizeof local, &big);
+    if (t.data() == local) {
+        big.assign(t);
+        t = big;
+    }
+    *text = t;
+    return C.Ok();
+}
+
+long long CVN_Cursor::RowsProcessed() const
+{
+    return m_impl->rows;
+}
+int CVN_Cursor::ReturnCode() const
+{
+    return m_impl->last_code;
+}
+bool CVN_Cursor::IsOpen() const
+{
+    return m_impl->open && m_impl->logon;
+}
+CVN_Logon* CVN_Cursor::Logon() const
+{
+    return m_impl->logon ? m_impl->logon_pub : nullptr;
+}

@@ -9,362 +9,454 @@
 namespace {
 
 enum Kind {
-  kLiteral, kYYYY, kYY, kRR, kMM, kMON, kMonth, kDD, kDDD, kD, kDY, kDAY, kHH24, kHH12, kMI, kSS, kAMPM, kJ,
+    kLiteral,
+    kYYYY,
+    kYY,
+    kRR,
+    kMM,
+    kMON,
+    kMonth,
+    kDD,
+    kDDD,
+    kD,
+    kDY,
+    kDAY,
+    kHH24,
+    kHH12,
+    kMI,
+    kSS,
+    kAMPM,
+    kJ,
 };
 
 const char* const kMonths[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char* const kDays[7] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysIn(int y, int m) {
-  static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : d[m - 1];
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+int DaysIn(int y, int m)
+{
+    static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : d[m - 1];
 }
 
 // Days since 0000-03-01 style civil count (Howard Hinnant's algorithm).
-long long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  unsigned yoe = static_cast<unsigned>(y - era * 400);
-  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
+long long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = static_cast<unsigned>(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-int Weekday(const CvnDateTime& dt) {  // 0 = Sunday
-  long long z = DaysFromCivil(dt.year, dt.month, dt.day);
-  return static_cast<int>(z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6);
+int Weekday(const CvnDateTime& dt)
+{  // 0 = Sunday
+    long long z = DaysFromCivil(dt.year, dt.month, dt.day);
+    return static_cast<int>(z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6);
 }
 
-int DayOfYear(const CvnDateTime& dt) {
-  int n = dt.day;
-  for (int m = 1; m < dt.month; ++m) n += DaysIn(dt.year, m);
-  return n;
+int DayOfYear(const CvnDateTime& dt)
+{
+    int n = dt.day;
+    for (int m = 1; m < dt.month; ++m)
+        n += DaysIn(dt.year, m);
+    return n;
 }
 
-bool StartsWithCI(std::string_view text, std::size_t pos, const char* word) {
-  std::size_t n = std::strlen(word);
-  if (pos + n > text.size()) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[pos + i])) != word[i]) return false;
-  return true;
+bool StartsWithCI(std::string_view text, std::size_t pos, const char* word)
+{
+    std::size_t n = std::strlen(word);
+    if (pos + n > text.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[pos + i])) != word[i])
+            return false;
+    return true;
 }
 
 void AppendName(std::string* out, const char* upper, std::string_view as_written, std::size_t len, bool pad,
-                std::size_t width) {
-  // Case follows the mask: "MON" upper, "Mon" capitalised, "mon" lower.
-  bool all_upper = as_written.size() > 1 && std::isupper(static_cast<unsigned char>(as_written[1]));
-  bool first_upper = std::isupper(static_cast<unsigned char>(as_written[0]));
-  std::size_t start = out->size();
-  for (std::size_t i = 0; i < len && upper[i]; ++i) {
-    char c = upper[i];
-    if (!(all_upper || (i == 0 && first_upper))) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out->push_back(c);
-  }
-  if (pad)
-    while (out->size() - start < width) out->push_back(' ');
+                std::size_t width)
+{
+    // Case follows the mask: "MON" upper, "Mon" capitalised, "mon" lower.
+    bool all_upper = as_written.size() > 1 && std::isupper(static_cast<unsigned char>(as_written[1]));
+    bool first_upper = std::isupper(static_cast<unsigned char>(as_written[0]));
+    std::size_t start = out->size();
+    for (std::size_t i = 0; i < len && upper[i]; ++i) {
+        char c = upper[i];
+        if (!(all_upper || (i == 0 && first_upper)))
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out->push_back(c);
+    }
+    if (pad)
+        while (out->size() - start < width)
+            out->push_back(' ');
 }
 
-void AppendNum(std::string* out, long long v, int width, bool fill) {
-  char buf[32];
-  if (fill)
-    std::snprintf(buf, sizeof buf, "%lld", v);
-  else
-    std::snprintf(buf, sizeof buf, "%0*lld", width, v);
-  out->append(buf);
+void AppendNum(std::string* out, long long v, int width, bool fill)
+{
+    char buf[32];
+    if (fill)
+        std::snprintf(buf, sizeof buf, "%lld", v);
+    else
+        std::snprintf(buf, sizeof buf, "%0*lld", width, v);
+    out->append(buf);
 }
 
 }  // namespace
 
-bool cvn_valid_date(const CvnDateTime& dt) {
-  return dt.year >= 1 && dt.year <= 9999 && dt.month >= 1 && dt.month <= 12 && dt.day >= 1 &&
-         dt.day <= DaysIn(dt.year, dt.month) && dt.hour >= 0 && dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 &&
-         dt.second >= 0 && dt.second <= 59;
+bool cvn_valid_date(const CvnDateTime& dt)
+{
+    return dt.year >= 1 && dt.year <= 9999 && dt.month >= 1 && dt.month <= 12 && dt.day >= 1 &&
+        dt.day <= DaysIn(dt.year, dt.month) && dt.hour >= 0 && dt.hour <= 23 && dt.minute >= 0 && dt.minute <= 59 &&
+        dt.second >= 0 && dt.second <= 59;
 }
 
-bool cvn_parse_stored_date(std::string_view t, CvnDateTime* dt) {
-  auto digits = [&](std::size_t pos, std::size_t n, int* v) {
-    if (pos + n > t.size()) return false;
-    int x = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      char c = t[pos + i];
-      if (c < '0' || c > '9') return false;
-      x = x * 10 + (c - '0');
-    }
-    *v = x;
-    return true;
-  };
-  if (t.size() != 10 && t.size() != 16 && t.size() != 19) return false;
-  CvnDateTime d;
-  if (!digits(0, 4, &d.year) || t[4] != '-' || !digits(5, 2, &d.month) || t[7] != '-' || !digits(8, 2, &d.day))
-    return false;
-  if (t.size() > 10) {
-    if (t[10] != ' ' || !digits(11, 2, &d.hour) || t[13] != ':' || !digits(14, 2, &d.minute)) return false;
-    if (t.size() == 19 && (t[16] != ':' || !digits(17, 2, &d.second))) return false;
-  }
-  if (!cvn_valid_date(d)) return false;
-  *dt = d;
-  return true;
-}
-
-void cvn_format_stored_date(const CvnDateTime& dt, char out[19]) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year % 10000, dt.month % 100, dt.day % 100,
-                dt.hour % 100, dt.minute % 100, dt.second % 100);
-  std::memcpy(out, buf, 19);
-}
-
-void cvn_date_to_bytes(const CvnDateTime& dt, unsigned char out[7]) {
-  out[0] = static_cast<unsigned char>(dt.year / 100 + 100);
-  out[1] = static_cast<unsigned char>(dt.year % 100 + 100);
-  out[2] = static_cast<unsigned char>(dt.month);
-  out[3] = static_cast<unsigned char>(dt.day);
-  out[4] = static_cast<unsigned char>(dt.hour + 1);
-  out[5] = static_cast<unsigned char>(dt.minute + 1);
-  out[6] = static_cast<unsigned char>(dt.second + 1);
-}
-
-bool cvn_date_from_bytes(const unsigned char in[7], CvnDateTime* dt) {
-  CvnDateTime d;
-  d.year = (in[0] - 100) * 100 + (in[1] - 100);
-  d.month = in[2];
-  d.day = in[3];
-  d.hour = in[4] - 1;
-  d.minute = in[5] - 1;
-  d.second = in[6] - 1;
-  if (!cvn_valid_date(d)) return false;
-  *dt = d;
-  return true;
-}
-
-CvnDateTime cvn_now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  CvnDateTime d;
-  d.year = tm.tm_year + 1900;
-  d.month = tm.tm_mon + 1;
-  d.day = tm.tm_mday;
-  d.hour = tm.tm_hour;
-  d.minute = tm.tm_min;
-  d.second = tm.tm_sec;
-  return d;
-}
-
-bool cvn_compile_mask(std::string_view m, CvnMask* out, std::string* error) {
-  CvnMask mask;
-  std::size_t i = 0;
-  auto add = [&](int kind, std::size_t len) {
-    mask.items.push_back({kind, std::string(m.substr(i, len))});
-    i += len;
-  };
-  while (i < m.size()) {
-    char c = m[i];
-    if (c == '"') {
-      std::size_t end = m.find('"', i + 1);
-      if (end == std::string_view::npos) {
-        *error = "unterminated quoted text in date format";
-        return false;
-      }
-      mask.items.push_back({kLiteral, std::string(m.substr(i + 1, end - i - 1))});
-      i = end + 1;
-    } else if (!std::isalpha(static_cast<unsigned char>(c))) {
-      add(kLiteral, 1);
-    } else if (StartsWithCI(m, i, "FM")) {
-      mask.fill_mode = true;
-      i += 2;
-    } else if (StartsWithCI(m, i, "YYYY")) add(kYYYY, 4);
-    else if (StartsWithCI(m, i, "YY")) add(kYY, 2);
-    else if (StartsWithCI(m, i, "RR")) add(kRR, 2);
-    else if (StartsWithCI(m, i, "MONTH")) add(kMonth, 5);
-    else if (StartsWithCI(m, i, "MON")) add(kMON, 3);
-    else if (StartsWithCI(m, i, "MM")) add(kMM, 2);
-    else if (StartsWithCI(m, i, "MI")) add(kMI, 2);
-    else if (StartsWithCI(m, i, "DDD")) add(kDDD, 3);
-    else if (StartsWithCI(m, i, "DD")) add(kDD, 2);
-    else if (StartsWithCI(m, i, "DAY")) add(kDAY, 3);
-    else if (StartsWithCI(m, i, "DY")) add(kDY, 2);
-    else if (StartsWithCI(m, i, "D")) add(kD, 1);
-    else if (StartsWithCI(m, i, "HH24")) add(kHH24, 4);
-    else if (StartsWithCI(m, i, "HH12")) add(kHH12, 4);
-    else if (StartsWithCI(m, i, "HH")) add(kHH12, 2);
-    else if (StartsWithCI(m, i, "SS")) add(kSS, 2);
-    else if (StartsWithCI(m, i, "AM") || StartsWithCI(m, i, "PM")) add(kAMPM, 2);
-    else if (StartsWithCI(m, i, "J")) add(kJ, 1);
-    else {
-      *error = "unknown element in date format";
-      return false;
-    }
-  }
-  *out = std::move(mask);
-  return true;
-}
-
-void cvn_format_date(const CvnMask& mask, const CvnDateTime& dt, std::string* out) {
-  bool fm = mask.fill_mode;
-  for (const auto& it : mask.items) {
-    switch (it.kind) {
-      case kLiteral: out->append(it.text); break;
-      case kYYYY: AppendNum(out, dt.year, 4, fm); break;
-      case kYY:
-      case kRR: AppendNum(out, dt.year % 100, 2, fm); break;
-      case kMM: AppendNum(out, dt.month, 2, fm); break;
-      case kMON: AppendName(out, kMonths[dt.month - 1], it.text, 3, false, 0); break;
-      case kMonth: AppendName(out, kMonths[dt.month - 1], it.text, 9, !fm, 9); break;
-      case kDD: AppendNum(out, dt.day, 2, fm); break;
-      case kDDD: AppendNum(out, DayOfYear(dt), 3, fm); break;
-      case kD: AppendNum(out, Weekday(dt) + 1, 1, fm); break;
-      case kDY: AppendName(out, kDays[Weekday(dt)], it.text, 3, false, 0); break;
-      case kDAY: AppendName(out, kDays[Weekday(dt)], it.text, 9, !fm, 9); break;
-      case kHH24: AppendNum(out, dt.hour, 2, fm); break;
-      case kHH12: AppendNum(out, dt.hour % 12 == 0 ? 12 : dt.hour % 12, 2, fm); break;
-      case kMI: AppendNum(out, dt.minute, 2, fm); break;
-      case kSS: AppendNum(out, dt.second, 2, fm); break;
-      case kAMPM: AppendName(out, dt.hour < 12 ? "AM" : "PM", it.text, 2, false, 0); break;
-      case kJ: AppendNum(out, DaysFromCivil(dt.year, dt.month, dt.day) + 2440588, 7, fm); break;
-    }
-  }
-}
-
-bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result) {
-  CvnDateTime now = cvn_now();
-  CvnDateTime dt;
-  dt.year = now.year;
-  dt.month = now.month;
-  dt.day = 1;
-  std::size_t pos = 0;
-  int pm = -1;
-  bool hour12 = false;
-  auto skip_blank = [&] {
-    while (pos < t.size() && t[pos] == ' ') ++pos;
-  };
-  auto number = [&](int max_digits, int* v) {
-    skip_blank();
-    std::size_t start = pos;
-    int x = 0;
-    while (pos < t.size() && pos - start < static_cast<std::size_t>(max_digits) && t[pos] >= '0' && t[pos] <= '9')
-      x = x * 10 + (t[pos++] - '0');
-    if (pos == start) return false;
-    *v = x;
-    return true;
-  };
-  auto name = [&](const char* const* names, int count, bool abbrev, int* index) {
-    skip_blank();
-    for (int k = 0; k < count; ++k) {
-      std::string word = abbrev ? std::string(names[k], 3) : names[k];
-      if (StartsWithCI(t, pos, word.c_str())) {
-        pos += word.size();
-        *index = k;
-        return true;
-      }
-    }
-    // A full name where the abbreviation was asked for (and back) is accepted.
-    for (int k = 0; k < count; ++k) {
-      std::string word = !abbrev ? std::string(names[k], 3) : names[k];
-      if (StartsWithCI(t, pos, word.c_str())) {
-        pos += word.size();
-        *index = k;
-        return true;
-      }
-    }
-    return false;
-  };
-  for (const auto& it : mask.items) {
-    if (pos >= t.size()) break;  // text ends early: the rest keeps its defaults
-    int v = 0, k = 0;
-    switch (it.kind) {
-      case kLiteral:
-        // Punctuation matches any punctuation or blank; letters must match.
-        for (char mc : it.text) {
-          if (pos >= t.size()) break;
-          if (std::isalnum(static_cast<unsigned char>(mc))) {
-            if (std::toupper(static_cast<unsigned char>(t[pos])) != std::toupper(static_cast<unsigned char>(mc)))
-              return false;
-            ++pos;
-          } else if (!std::isalnum(static_cast<unsigned char>(t[pos]))) {
-            ++pos;
-          } else {
+bool cvn_parse_stored_date(std::string_view t, CvnDateTime* dt)
+{
+    auto digits = [&](std::size_t pos, std::size_t n, int* v) {
+        if (pos + n > t.size())
             return false;
-          }
+        int x = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = t[pos + i];
+            if (c < '0' || c > '9')
+                return false;
+            x = x * 10 + (c - '0');
         }
-        break;
-      case kYYYY:
-        if (!number(4, &v)) return false;
-        dt.year = v;
-        break;
-      case kYY:
-        if (!number(2, &v)) return false;
-        dt.year = now.year / 100 * 100 + v;
-        break;
-      case kRR:
-        if (!number(2, &v)) return false;
-        dt.year = now.year / 100 * 100 + v;
-        if (now.year % 100 < 50 && v >= 50) dt.year -= 100;
-        if (now.year % 100 >= 50 && v < 50) dt.year += 100;
-        break;
-      case kMM:
-        if (!number(2, &v)) return false;
-        dt.month = v;
-        break;
-      case kMON:
-      case kMonth:
-        if (!name(kMonths, 12, it.kind == kMON, &k)) return false;
-        dt.month = k + 1;
-        break;
-      case kDD:
-        if (!number(2, &v)) return false;
-        dt.day = v;
-        break;
-      case kDDD:
-      case kD:
-      case kJ:
-        if (!number(it.kind == kJ ? 7 : it.kind == kDDD ? 3 : 1, &v)) return false;
-        break;
-      case kDY:
-      case kDAY:
-        if (!name(kDays, 7, it.kind == kDY, &k)) return false;
-        break;
-      case kHH24:
-        if (!number(2, &v)) return false;
-        dt.hour = v;
-        break;
-      case kHH12:
-        if (!number(2, &v) || v < 1 || v > 12) return false;
-        dt.hour = v % 12;
-        hour12 = true;
-        break;
-      case kMI:
-        if (!number(2, &v)) return false;
-        dt.minute = v;
-        break;
-      case kSS:
-        if (!number(2, &v)) return false;
-        dt.second = v;
-        break;
-      case kAMPM:
-        skip_blank();
-        if (StartsWithCI(t, pos, "AM")) pm = 0;
-        else if (StartsWithCI(t, pos, "PM")) pm = 1;
-        else return false;
-        pos += 2;
-        break;
+        *v = x;
+        return true;
+    };
+    if (t.size() != 10 && t.size() != 16 && t.size() != 19)
+        return false;
+    CvnDateTime d;
+    if (!digits(0, 4, &d.year) || t[4] != '-' || !digits(5, 2, &d.month) || t[7] != '-' || !digits(8, 2, &d.day))
+        return false;
+    if (t.size() > 10) {
+        if (t[10] != ' ' || !digits(11, 2, &d.hour) || t[13] != ':' || !digits(14, 2, &d.minute))
+            return false;
+        if (t.size() == 19 && (t[16] != ':' || !digits(17, 2, &d.second)))
+            return false;
     }
-  }
-  skip_blank();
-  if (pos != t.size()) return false;
-  if (hour12 && pm == 1) dt.hour += 12;
-  if (!cvn_valid_date(dt)) return false;
-  *result = dt;
-  return true;
+    if (!cvn_valid_date(d))
+        return false;
+    *dt = d;
+    return true;
 }
 
-const CvnMask& cvn_default_mask() {
-  static const CvnMask mask = [] {
-    CvnMask m;
-    std::string error;
-    cvn_compile_mask("MM/DD/YYYY HH24:MI:SS", &m, &error);
-    return m;
-  }();
-  return mask;
+void cvn_format_stored_date(const CvnDateTime& dt, char out[19])
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year % 10000, dt.month % 100, dt.day % 100,
+                  dt.hour % 100, dt.minute % 100, dt.second % 100);
+    std::memcpy(out, buf, 19);
+}
+
+void cvn_date_to_bytes(const CvnDateTime& dt, unsigned char out[7])
+{
+    out[0] = static_cast<unsigned char>(dt.year / 100 + 100);
+    out[1] = static_cast<unsigned char>(dt.year % 100 + 100);
+    out[2] = static_cast<unsigned char>(dt.month);
+    out[3] = static_cast<unsigned char>(dt.day);
+    out[4] = static_cast<unsigned char>(dt.hour + 1);
+    out[5] = static_cast<unsigned char>(dt.minute + 1);
+    out[6] = static_cast<unsigned char>(dt.second + 1);
+}
+
+bool cvn_date_from_bytes(const unsigned char in[7], CvnDateTime* dt)
+{
+    CvnDateTime d;
+    d.year = (in[0] - 100) * 100 + (in[1] - 100);
+    d.month = in[2];
+    d.day = in[3];
+    d.hour = in[4] - 1;
+    d.minute = in[5] - 1;
+    d.second = in[6] - 1;
+    if (!cvn_valid_date(d))
+        return false;
+    *dt = d;
+    return true;
+}
+
+CvnDateTime cvn_now()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    CvnDateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    return d;
+}
+
+bool cvn_compile_mask(std::string_view m, CvnMask* out, std::string* error)
+{
+    CvnMask mask;
+    std::size_t i = 0;
+    auto add = [&](int kind, std::size_t len) {
+        mask.items.push_back({kind, std::string(m.substr(i, len))});
+        i += len;
+    };
+    while (i < m.size()) {
+        char c = m[i];
+        if (c == '"') {
+            std::size_t end = m.find('"', i + 1);
+            if (end == std::string_view::npos) {
+                *error = "unterminated quoted text in date format";
+                return false;
+            }
+            mask.items.push_back({kLiteral, std::string(m.substr(i + 1, end - i - 1))});
+            i = end + 1;
+        } else if (!std::isalpha(static_cast<unsigned char>(c))) {
+            add(kLiteral, 1);
+        } else if (StartsWithCI(m, i, "FM")) {
+            mask.fill_mode = true;
+            i += 2;
+        } else if (StartsWithCI(m, i, "YYYY"))
+            add(kYYYY, 4);
+        else if (StartsWithCI(m, i, "YY"))
+            add(kYY, 2);
+        else if (StartsWithCI(m, i, "RR"))
+            add(kRR, 2);
+        else if (StartsWithCI(m, i, "MONTH"))
+            add(kMonth, 5);
+        else if (StartsWithCI(m, i, "MON"))
+            add(kMON, 3);
+        else if (StartsWithCI(m, i, "MM"))
+            add(kMM, 2);
+        else if (StartsWithCI(m, i, "MI"))
+            add(kMI, 2);
+        else if (StartsWithCI(m, i, "DDD"))
+            add(kDDD, 3);
+        else if (StartsWithCI(m, i, "DD"))
+            add(kDD, 2);
+        else if (StartsWithCI(m, i, "DAY"))
+            add(kDAY, 3);
+        else if (StartsWithCI(m, i, "DY"))
+            add(kDY, 2);
+        else if (StartsWithCI(m, i, "D"))
+            add(kD, 1);
+        else if (StartsWithCI(m, i, "HH24"))
+            add(kHH24, 4);
+        else if (StartsWithCI(m, i, "HH12"))
+            add(kHH12, 4);
+        else if (StartsWithCI(m, i, "HH"))
+            add(kHH12, 2);
+        else if (StartsWithCI(m, i, "SS"))
+            add(kSS, 2);
+        else if (StartsWithCI(m, i, "AM") || StartsWithCI(m, i, "PM"))
+            add(kAMPM, 2);
+        else if (StartsWithCI(m, i, "J"))
+            add(kJ, 1);
+        else {
+            *error = "unknown element in date format";
+            return false;
+        }
+    }
+    *out = std::move(mask);
+    return true;
+}
+
+void cvn_format_date(const CvnMask& mask, const CvnDateTime& dt, std::string* out)
+{
+    bool fm = mask.fill_mode;
+    for (const auto& it : mask.items) {
+        switch (it.kind) {
+        case kLiteral: out->append(it.text); break;
+        case kYYYY: AppendNum(out, dt.year, 4, fm); break;
+        case kYY:
+        case kRR: AppendNum(out, dt.year % 100, 2, fm); break;
+        case kMM: AppendNum(out, dt.month, 2, fm); break;
+        case kMON: AppendName(out, kMonths[dt.month - 1], it.text, 3, false, 0); break;
+        case kMonth: AppendName(out, kMonths[dt.month - 1], it.text, 9, !fm, 9); break;
+        case kDD: AppendNum(out, dt.day, 2, fm); break;
+        case kDDD: AppendNum(out, DayOfYear(dt), 3, fm); break;
+        case kD: AppendNum(out, Weekday(dt) + 1, 1, fm); break;
+        case kDY: AppendName(out, kDays[Weekday(dt)], it.text, 3, false, 0); break;
+        case kDAY: AppendName(out, kDays[Weekday(dt)], it.text, 9, !fm, 9); break;
+        case kHH24: AppendNum(out, dt.hour, 2, fm); break;
+        case kHH12: AppendNum(out, dt.hour % 12 == 0 ? 12 : dt.hour % 12, 2, fm); break;
+        case kMI: AppendNum(out, dt.minute, 2, fm); break;
+        case kSS: AppendNum(out, dt.second, 2, fm); break;
+        case kAMPM: AppendName(out, dt.hour < 12 ? "AM" : "PM", it.text, 2, false, 0); break;
+        case kJ: AppendNum(out, DaysFromCivil(dt.year, dt.month, dt.day) + 2440588, 7, fm); break;
+        }
+    }
+}
+
+bool cvn_scan_date(const CvnMask& mask, std::string_view t, CvnDateTime* result)
+{
+    CvnDateTime now = cvn_now();
+    CvnDateTime dt;
+    dt.year = now.year;
+    dt.month = now.month;
+    dt.day = 1;
+    std::size_t pos = 0;
+    int pm = -1;
+    bool hour12 = false;
+    auto skip_blank = [&] {
+        while (pos < t.size() && t[pos] == ' ')
+            ++pos;
+    };
+    auto number = [&](int max_digits, int* v) {
+        skip_blank();
+        std::size_t start = pos;
+        int x = 0;
+        while (pos < t.size() && pos - start < static_cast<std::size_t>(max_digits) && t[pos] >= '0' && t[pos] <= '9')
+            x = x * 10 + (t[pos++] - '0');
+        if (pos == start)
+            return false;
+        *v = x;
+        return true;
+    };
+    auto name = [&](const char* const* names, int count, bool abbrev, int* index) {
+        skip_blank();
+        for (int k = 0; k < count; ++k) {
+            std::string word = abbrev ? std::string(names[k], 3) : names[k];
+            if (StartsWithCI(t, pos, word.c_str())) {
+                pos += word.size();
+                *index = k;
+                return true;
+            }
+        }
+        // A full name where the abbreviation was asked for (and back) is accepted.
+        for (int k = 0; k < count; ++k) {
+            std::string word = !abbrev ? std::string(names[k], 3) : names[k];
+            if (StartsWithCI(t, pos, word.c_str())) {
+                pos += word.size();
+                *index = k;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& it : mask.items) {
+        if (pos >= t.size())
+            break;  // text ends early: the rest keeps its defaults
+        int v = 0, k = 0;
+        switch (it.kind) {
+        case kLiteral:
+            // Punctuation matches any punctuation or blank; letters must match.
+            for (char mc : it.text) {
+                if (pos >= t.size())
+                    break;
+                if (std::isalnum(static_cast<unsigned char>(mc))) {
+                    if (std::toupper(static_cast<unsigned char>(t[pos])) !=
+                        std::toupper(static_cast<unsigned char>(mc)))
+                        return false;
+                    ++pos;
+                } else if (!std::isalnum(static_cast<unsigned char>(t[pos]))) {
+                    ++pos;
+                } else {
+                    return false;
+                }
+            }
+            break;
+        case kYYYY:
+            if (!number(4, &v))
+                return false;
+            dt.year = v;
+            break;
+        case kYY:
+            if (!number(2, &v))
+                return false;
+            dt.year = now.year / 100 * 100 + v;
+            break;
+        case kRR:
+            if (!number(2, &v))
+                return false;
+            dt.year = now.year / 100 * 100 + v;
+            if (now.year % 100 < 50 && v >= 50)
+                dt.year -= 100;
+            if (now.year % 100 >= 50 && v < 50)
+                dt.year += 100;
+            break;
+        case kMM:
+            if (!number(2, &v))
+                return false;
+            dt.month = v;
+            break;
+        case kMON:
+        case kMonth:
+            if (!name(kMonths, 12, it.kind == kMON, &k))
+                return false;
+            dt.month = k + 1;
+            break;
+        case kDD:
+            if (!number(2, &v))
+                return false;
+            dt.day = v;
+            break;
+        case kDDD:
+        case kD:
+        case kJ:
+            if (!number(it.kind == kJ ? 7 : it.kind == kDDD ? 3 : 1, &v))
+                return false;
+            break;
+        case kDY:
+        case kDAY:
+            if (!name(kDays, 7, it.kind == kDY, &k))
+                return false;
+            break;
+        case kHH24:
+            if (!number(2, &v))
+                return false;
+            dt.hour = v;
+            break;
+        case kHH12:
+            if (!number(2, &v) || v < 1 || v > 12)
+                return false;
+            dt.hour = v % 12;
+            hour12 = true;
+            break;
+        case kMI:
+            if (!number(2, &v))
+                return false;
+            dt.minute = v;
+            break;
+        case kSS:
+            if (!number(2, &v))
+                return false;
+            dt.second = v;
+            break;
+        case kAMPM:
+            skip_blank();
+            if (StartsWithCI(t, pos, "AM"))
+                pm = 0;
+            else if (StartsWithCI(t, pos, "PM"))
+                pm = 1;
+            else
+                return false;
+            pos += 2;
+            break;
+        }
+    }
+    skip_blank();
+    if (pos != t.size())
+        return false;
+    if (hour12 && pm == 1)
+        dt.hour += 12;
+    if (!cvn_valid_date(dt))
+        return false;
+    *result = dt;
+    return true;
+}
+
+const CvnMask& cvn_default_mask()
+{
+    static const CvnMask mask = [] {
+        CvnMask m;
+        std::string error;
+        cvn_compile_mask("MM/DD/YYYY HH24:MI:SS", &m, &error);
+        return m;
+    }();
+    return mask;
 }

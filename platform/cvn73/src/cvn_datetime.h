@@ -11,7 +11,7 @@
 #include <vector>
 
 struct CvnDateTime {
-  int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
 // Parses the stored form; the time part is optional. False when `text` is
@@ -32,12 +32,12 @@ CvnDateTime cvn_now();
 
 // A compiled format mask.
 struct CvnMask {
-  struct Item {
-    int kind;          // see cvn_datetime.cpp
-    std::string text;  // literal text of kind 0
-  };
-  std::vector<Item> items;
-  bool fill_mode = false;
+    struct Item {
+        int kind;  // see cvn_datetime.cpp
+        std::string text;  // literal text of kind 0
+    };
+    std::vector<Item> items;
+    bool fill_mode = false;
 };
 
 // Compiles `mask`; false with a reason in *error for an unknown element.

@@ -17,32 +17,41 @@ namespace {
 std::atomic<const volatile std::sig_atomic_t*> g_cancel_flag{nullptr};
 std::atomic<int> g_busy_timeout{-1};
 
-int BusyTimeout() {
-  int t = g_busy_timeout.load();
-  if (t >= 0) return t;
-  const char* env = std::getenv("CVN_BUSY_TIMEOUT");
-  if (env && *env) {
-    char* end = nullptr;
-    long v = std::strtol(env, &end, 10);
-    if (end && *end == '\0' && v >= 0 && v < 24L * 3600 * 1000) return static_cast<int>(v);
-  }
-  return 30000;
+int BusyTimeout()
+{
+    int t = g_busy_timeout.load();
+    if (t >= 0)
+        return t;
+    const char* env = std::getenv("CVN_BUSY_TIMEOUT");
+    if (env && *env) {
+        char* end = nullptr;
+        long v = std::strtol(env, &end, 10);
+        if (end && *end == '\0' && v >= 0 && v < 24L * 3600 * 1000)
+            return static_cast<int>(v);
+    }
+    return 30000;
 }
 
-int Progress(void*) { return cvn_cancel_requested() ? 1 : 0; }
-
-bool IsProtectedTable(const char* table) {
-  return table && (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0);
+int Progress(void*)
+{
+    return cvn_cancel_requested() ? 1 : 0;
 }
 
-bool IsSecretColumn(const char* column) {
-  return column && (sqlite3_stricmp(column, "PASSWORD_HASH") == 0 || sqlite3_stricmp(column, "PASSWORD") == 0);
+bool IsProtectedTable(const char* table)
+{
+    return table && (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0);
+}
+
+bool IsSecretColumn(const char* column)
+{
+    return column && (sqlite3_stricmp(column, "PASSWORD_HASH") == 0 || sqlite3_stricmp(column, "PASSWORD") == 0);
 }
 
 // Functions client SQL may not call: the full-text tokenizer registry hands
 // out and takes raw pointers.
-bool IsRefusedFunction(const char* name) {
-  return name && (sqlite3_stricmp(name, "fts3_tokenizer") == 0 || sqlite3_stricmp(name, "load_extension") == 0);
+bool IsRefusedFunction(const char* name)
+{
+    return name && (sqlite3_stricmp(name, "fts3_tokenizer") == 0 || sqlite3_stricmp(name, "load_extension") == 0);
 }
 
 // Keeps client statements away from the user and link tables and from
@@ -52,10 +61,12 @@ bool IsRefusedFunction(const char* name) {
 // protected table or one of its indexes, whatever the action (an index,
 // trigger or view of its own, REINDEX, ANALYZE, a write), is refused: an
 // index expression or a statistics run would evaluate the secrets.
-int Authorize(void* data, int action, const char* a, const char* b, const char*, const char* inner) {
-  auto* logon = static_cast<CVN_Logon::Impl*>(data);
-  if (logon->trusted) return SQLITE_OK;
-  switch (action) {
+int Authorize(void* data, int action, const char* a, const char* b, const char*, const char* inner)
+{
+    auto* logon = static_cast<CVN_Logon::Impl*>(data);
+    if (logon->trusted)
+        return SQLITE_OK;
+    switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH: return SQLITE_DENY;
     case SQLITE_SELECT:
@@ -63,594 +74,699 @@ int Authorize(void* data, int action, const char* a, const char* b, const char*,
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_FUNCTION: return IsRefusedFunction(b) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_READ:
-      if (!IsProtectedTable(a)) return SQLITE_OK;
-      if (inner && sqlite3_stricmp(inner, "LINK$") != 0) return SQLITE_DENY;
-      return IsSecretColumn(b) ? SQLITE_IGNORE : SQLITE_OK;
+        if (!IsProtectedTable(a))
+            return SQLITE_OK;
+        if (inner && sqlite3_stricmp(inner, "LINK$") != 0)
+            return SQLITE_DENY;
+        return IsSecretColumn(b) ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_REINDEX: return logon->IsProtectedIndex(a) ? SQLITE_DENY : SQLITE_OK;
     default: return IsProtectedTable(a) || IsProtectedTable(b) || logon->IsProtectedIndex(a) ? SQLITE_DENY : SQLITE_OK;
-  }
+    }
 }
 
 struct Trusted {
-  explicit Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
-  ~Trusted() { logon->trusted = saved; }
-  CVN_Logon::Impl* logon;
-  bool saved;
+    explicit Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
+    ~Trusted() { logon->trusted = saved; }
+    CVN_Logon::Impl* logon;
+    bool saved;
 };
 
-std::string UriPath(const std::string& path) {
-  std::string uri = "file:";
-  for (char c : path) {
-    if (c == '?' || c == '#' || c == '%' || c == ' ') {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-      uri += buf;
-    } else {
-      uri += c;
+std::string UriPath(const std::string& path)
+{
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '?' || c == '#' || c == '%' || c == ' ') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            uri += buf;
+        } else {
+            uri += c;
+        }
     }
-  }
-  return uri + "?mode=ro";
+    return uri + "?mode=ro";
 }
 
 // Checks `user` / `password` against the user table of the open `db`.
-int CheckUser(sqlite3* db, std::string_view user, std::string_view password, std::string* detail) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT PASSWORD_HASH FROM main.CVN_USER WHERE NAME = ?1", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    *detail = "the database has no user table";
-    return CVN_NOT_AVAILABLE;
-  }
-  std::string name = cvn_upper(user);
-  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-  rc = sqlite3_step(st);
-  std::string hash;
-  if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
-    hash.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    *detail = sqlite3_errmsg(db);
-    return cvn_map_sqlite(rc, sqlite3_errmsg(db), detail) == CVN_BUSY ? CVN_BUSY : CVN_NOT_AVAILABLE;
-  }
-  if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
-    detail->clear();
-    return CVN_LOGON_DENIED;
-  }
-  return CVN_OK;
+int CheckUser(sqlite3* db, std::string_view user, std::string_view password, std::string* detail)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT PASSWORD_HASH FROM main.CVN_USER WHERE NAME = ?1", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        *detail = "the database has no user table";
+        return CVN_NOT_AVAILABLE;
+    }
+    std::string name = cvn_upper(user);
+    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    std::string hash;
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+        hash.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        *detail = sqlite3_errmsg(db);
+        return cvn_map_sqlite(rc, sqlite3_errmsg(db), detail) == CVN_BUSY ? CVN_BUSY : CVN_NOT_AVAILABLE;
+    }
+    if (hash.empty() || password.empty() || !CVN_VerifyPassword(password, hash)) {
+        detail->clear();
+        return CVN_LOGON_DENIED;
+    }
+    return CVN_OK;
 }
 
 }  // namespace
 
-bool cvn_cancel_requested() {
-  const volatile std::sig_atomic_t* flag = g_cancel_flag.load(std::memory_order_relaxed);
-  return flag && *flag;
+bool cvn_cancel_requested()
+{
+    const volatile std::sig_atomic_t* flag = g_cancel_flag.load(std::memory_order_relaxed);
+    return flag && *flag;
 }
 
-void CVN_SetCancelFlag(const volatile std::sig_atomic_t* flag) { g_cancel_flag.store(flag); }
-void CVN_SetBusyTimeout(int milliseconds) { g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds); }
+void CVN_SetCancelFlag(const volatile std::sig_atomic_t* flag)
+{
+    g_cancel_flag.store(flag);
+}
+void CVN_SetBusyTimeout(int milliseconds)
+{
+    g_busy_timeout.store(milliseconds < 0 ? 0 : milliseconds);
+}
 
 // ---------------------------------------------------------------------------
 // CVN_Logon::Impl
 
-int CVN_Logon::Impl::Fail(int code, std::string detail) {
-  last_code = code;
-  last_detail = std::move(detail);
-  return code;
-}
-
-int CVN_Logon::Impl::FailSqlite(int rc) {
-  std::string detail;
-  int code = cvn_map_sqlite(rc, db ? sqlite3_errmsg(db) : "", &detail);
-  return Fail(code, std::move(detail));
-}
-
-bool CVN_Logon::Impl::IsProtectedIndex(const char* name) const {
-  if (!name) return false;
-  for (const std::string& index : protected_indexes)
-    if (sqlite3_stricmp(index.c_str(), name) == 0) return true;
-  return false;
-}
-
-int CVN_Logon::Impl::ReadProtectedIndexes() {
-  protected_indexes.clear();
-  sqlite3_stmt* st = nullptr;
-  Trusted t(this);
-  int rc = sqlite3_prepare_v2(db,
-                              "SELECT name FROM sqlite_schema WHERE type = 'index' "
-                              "AND upper(tbl_name) IN ('CVN_USER', 'CVN_LINK')",
-                              -1, &st, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    protected_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
-  return rc;
-}
-
-int CVN_Logon::Impl::ExecInternal(const char* sql) {
-  Trusted t(this);
-  char* msg = nullptr;
-  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-  if (rc != SQLITE_OK) {
-    std::string detail;
-    int code = cvn_map_sqlite(rc, msg, &detail);
-    sqlite3_free(msg);
-    return Fail(code, std::move(detail));
-  }
-  return CVN_OK;
-}
-
-int CVN_Logon::Impl::PrepareInternal(const char* sql, sqlite3_stmt** stmt) {
-  Trusted t(this);
-  int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-  return rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
-}
-
-int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan) {
-  struct stat info{};
-  if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return Fail(CVN_NOT_AVAILABLE, "database file " + file + " does not exist");
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string detail = "cannot open database file " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close_v2(db);
-    db = nullptr;
-    return Fail(CVN_NOT_AVAILABLE, detail);
-  }
-  path = file;
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, BusyTimeout());
-  sqlite3_set_authorizer(db, Authorize, this);
-  sqlite3_progress_handler(db, 1000, Progress, nullptr);
-  if (cvn_register_functions(db, this) != SQLITE_OK || cvn_register_catalogue_functions(db, this) != SQLITE_OK) {
-    int code = FailSqlite(SQLITE_NOMEM);
-    CloseAll();
+int CVN_Logon::Impl::Fail(int code, std::string detail)
+{
+    last_code = code;
+    last_detail = std::move(detail);
     return code;
-  }
-  sqlite3_stmt* st = nullptr;
-  {
+}
+
+int CVN_Logon::Impl::FailSqlite(int rc)
+{
+    std::string detail;
+    int code = cvn_map_sqlite(rc, db ? sqlite3_errmsg(db) : "", &detail);
+    return Fail(code, std::move(detail));
+}
+
+bool CVN_Logon::Impl::IsProtectedIndex(const char* name) const
+{
+    if (!name)
+        return false;
+    for (const std::string& index : protected_indexes)
+        if (sqlite3_stricmp(index.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+int CVN_Logon::Impl::ReadProtectedIndexes()
+{
+    protected_indexes.clear();
+    sqlite3_stmt* st = nullptr;
     Trusted t(this);
-    rc = sqlite3_prepare_v2(db,
-                            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT', "
-                            "'CVN_SYSSTAT')",
-                            -1, &st, nullptr);
-  }
-  bool has_users = false;
-  if (rc == SQLITE_OK) {
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT name FROM sqlite_schema WHERE type = 'index' "
+                                "AND upper(tbl_name) IN ('CVN_USER', 'CVN_LINK')",
+                                -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        protected_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return rc;
+}
+
+int CVN_Logon::Impl::ExecInternal(const char* sql)
+{
     Trusted t(this);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      if (std::strcmp(name, "CVN_USER") == 0) has_users = true;
-      if (std::strcmp(name, "CVN_OBJECT") == 0) catalogue = true;
-      if (std::strcmp(name, "CVN_SYSSTAT") == 0) activity = true;
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        std::string detail;
+        int code = cvn_map_sqlite(rc, msg, &detail);
+        sqlite3_free(msg);
+        return Fail(code, std::move(detail));
     }
-  }
-  sqlite3_finalize(st);
-  if (rc == SQLITE_DONE) rc = ReadProtectedIndexes();
-  if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
-    std::string detail = "file " + file + " is not a Corvan database";
-    CloseAll();
-    return Fail(CVN_NOT_AVAILABLE, detail);
-  }
-  int code = ExecInternal("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;"
-                          "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;");
-  if (code == CVN_OK) code = ExecInternal(kCvnUserViews);
-  if (code != CVN_OK) {
-    std::string detail = last_detail;
-    CloseAll();
-    return Fail(code, detail);
-  }
-  // Write-ahead logging lets readers and one writer work at once; a file
-  // made by the admin program has it already.
-  ExecInternal("PRAGMA journal_mode = WAL");
-  last_code = CVN_OK;
-  last_detail.clear();
-  return CVN_OK;
+    return CVN_OK;
 }
 
-void CVN_Logon::Impl::CloseAll() {
-  for (CVN_Cursor::Impl* c : cursors) cvn_cursor_orphan(c);
-  cursors.clear();
-  for (auto& e : cache) sqlite3_finalize(e.stmt);
-  cache.clear();
-  sqlite3_finalize(seq_select);
-  sqlite3_finalize(seq_update);
-  seq_select = seq_update = nullptr;
-  if (db) sqlite3_close_v2(db);
-  db = nullptr;
-  user.clear();
-  service.clear();
-  path.clear();
-  schema.clear();
-  links.clear();
-  currval.clear();
-  catalogue = false;
-  activity = false;
-  pending_stats.clear();
-  changes_counted = 0;
+int CVN_Logon::Impl::PrepareInternal(const char* sql, sqlite3_stmt** stmt)
+{
+    Trusted t(this);
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    return rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
 }
 
-void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except) {
-  for (CVN_Cursor::Impl* c : cursors)
-    if (c != except) cvn_cursor_detach(c);
+int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
+{
+    struct stat info { };
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail(CVN_NOT_AVAILABLE, "database file " + file + " does not exist");
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string detail = "cannot open database file " + file + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return Fail(CVN_NOT_AVAILABLE, detail);
+    }
+    path = file;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeout());
+    sqlite3_set_authorizer(db, Authorize, this);
+    sqlite3_progress_handler(db, 1000, Progress, nullptr);
+    if (cvn_register_functions(db, this) != SQLITE_OK || cvn_register_catalogue_functions(db, this) != SQLITE_OK) {
+        int code = FailSqlite(SQLITE_NOMEM);
+        CloseAll();
+        return code;
+    }
+    sqlite3_stmt* st = nullptr;
+    {
+        Trusted t(this);
+        rc = sqlite3_prepare_v2(
+            db,
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT', "
+            "'CVN_SYSSTAT')",
+            -1, &st, nullptr);
+    }
+    bool has_users = false;
+    if (rc == SQLITE_OK) {
+        Trusted t(this);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (std::strcmp(name, "CVN_USER") == 0)
+                has_users = true;
+            if (std::strcmp(name, "CVN_OBJECT") == 0)
+                catalogue = true;
+            if (std::strcmp(name, "CVN_SYSSTAT") == 0)
+                activity = true;
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE)
+        rc = ReadProtectedIndexes();
+    if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
+        std::string detail = "file " + file + " is not a Corvan database";
+        CloseAll();
+        return Fail(CVN_NOT_AVAILABLE, detail);
+    }
+    int code = ExecInternal("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;"
+                            "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;");
+    if (code == CVN_OK)
+        code = ExecInternal(kCvnUserViews);
+    if (code != CVN_OK) {
+        std::string detail = last_detail;
+        CloseAll();
+        return Fail(code, detail);
+    }
+    // Write-ahead logging lets readers and one writer work at once; a file
+    // made by the admin program has it already.
+    ExecInternal("PRAGMA journal_mode = WAL");
+    last_code = CVN_OK;
+    last_detail.clear();
+    return CVN_OK;
 }
 
-int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except) {
-  DetachReaders(except);
-  if (!sqlite3_get_autocommit(db)) return CVN_OK;
-  // The write lock is taken now, at the first write, waiting for another
-  // process's writer up to the busy timeout.
-  return ExecInternal("BEGIN IMMEDIATE");
+void CVN_Logon::Impl::CloseAll()
+{
+    for (CVN_Cursor::Impl* c : cursors)
+        cvn_cursor_orphan(c);
+    cursors.clear();
+    for (auto& e : cache)
+        sqlite3_finalize(e.stmt);
+    cache.clear();
+    sqlite3_finalize(seq_select);
+    sqlite3_finalize(seq_update);
+    seq_select = seq_update = nullptr;
+    if (db)
+        sqlite3_close_v2(db);
+    db = nullptr;
+    user.clear();
+    service.clear();
+    path.clear();
+    schema.clear();
+    links.clear();
+    currval.clear();
+    catalogue = false;
+    activity = false;
+    pending_stats.clear();
+    changes_counted = 0;
 }
 
-int CVN_Logon::Impl::EndTransaction(bool commit) {
-  DetachReaders(nullptr);
-  if (sqlite3_get_autocommit(db)) return CVN_OK;
-  CountActivity(commit ? "user commits" : "user rollbacks", 1);
-  if (commit) FlushActivity();
-  return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
+void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except)
+{
+    for (CVN_Cursor::Impl* c : cursors)
+        if (c != except)
+            cvn_cursor_detach(c);
+}
+
+int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except)
+{
+    DetachReaders(except);
+    if (!sqlite3_get_autocommit(db))
+        return CVN_OK;
+    // The write lock is taken now, at the first write, waiting for another
+    // process's writer up to the busy timeout.
+    return ExecInternal("BEGIN IMMEDIATE");
+}
+
+int CVN_Logon::Impl::EndTransaction(bool commit)
+{
+    DetachReaders(nullptr);
+    if (sqlite3_get_autocommit(db))
+        return CVN_OK;
+    CountActivity(commit ? "user commits" : "user rollbacks", 1);
+    if (commit)
+        FlushActivity();
+    return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
 }
 
 // Reads the service, user and sealed password of `link`; false when it is
 // not defined.
 bool CVN_Logon::Impl::LinkDefinition(const std::string& link, std::string* service, std::string* user,
-                                     std::string* sealed) {
-  sqlite3_stmt* st = nullptr;
-  if (PrepareInternal("SELECT SERVICE, USERNAME, PASSWORD FROM main.CVN_LINK WHERE NAME = ?1", &st) != CVN_OK)
-    return false;
-  sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
-  bool found = false;
-  {
-    Trusted t(this);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      service->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      user->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-      sealed->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-      found = !service->empty();
+                                     std::string* sealed)
+{
+    sqlite3_stmt* st = nullptr;
+    if (PrepareInternal("SELECT SERVICE, USERNAME, PASSWORD FROM main.CVN_LINK WHERE NAME = ?1", &st) != CVN_OK)
+        return false;
+    sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
+    bool found = false;
+    {
+        Trusted t(this);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            service->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            user->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sealed->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            found = !service->empty();
+        }
     }
-  }
-  sqlite3_finalize(st);
-  return found;
+    sqlite3_finalize(st);
+    return found;
 }
 
-int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file) {
-  sqlite3_stmt* st = nullptr;
-  if (int code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st)) return code;
-  std::string uri = UriPath(file);
-  sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
-  int rc;
-  {
-    Trusted t(this);
-    rc = sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    FailSqlite(rc);
-    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);
-  }
-  return CVN_OK;
-}
-
-void CVN_Logon::Impl::AttachDefinedLinks() {
-  std::vector<std::string> defined;
-  sqlite3_stmt* st = nullptr;
-  if (PrepareInternal("SELECT NAME FROM main.CVN_LINK ORDER BY NAME", &st) == CVN_OK) {
-    Trusted t(this);
-    while (sqlite3_step(st) == SQLITE_ROW) defined.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  }
-  sqlite3_finalize(st);
-  constexpr std::size_t kMaxAttached = 8;  // the engine attaches at most 10 files
-  for (const std::string& link : defined) {
-    if (links.size() >= kMaxAttached) break;
-    std::string file;
-    if (CheckLink(link, &file) == CVN_OK && AttachFile(link, file) == CVN_OK) links.push_back(link);
-  }
-  last_code = CVN_OK;  // a link that fails now fails with its reason when it is used
-  last_detail.clear();
-}
-
-int CVN_Logon::Impl::CheckLink(const std::string& link, std::string* file) {
-  std::string service, user, sealed;
-  if (!LinkDefinition(link, &service, &user, &sealed))
-    return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined");
-  std::string error;
-  if (CVN_ResolveService(service, file, &error) != CVN_OK)
-    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
-  char password[512];
-  std::size_t length = 0;
-  if (CVN_Unseal(sealed, password, sizeof password, &length, &error) != CVN_OK)
-    return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
-  sqlite3* other = nullptr;
-  int code = CVN_NOT_AVAILABLE;
-  std::string detail;
-  if (sqlite3_open_v2(file->c_str(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(other, BusyTimeout());
-    code = CheckUser(other, user, std::string_view(password, length), &detail);
-  }
-  CVN_Wipe(password, sizeof password);
-  sqlite3_close_v2(other);
-  if (code != CVN_OK)
-    return Fail(code == CVN_LOGON_DENIED ? CVN_LOGON_DENIED : CVN_NO_SUCH_LINK,
-                "database link " + link + ": service " + service + " refuses the link's user or cannot be opened");
-  return CVN_OK;
-}
-
-int CVN_Logon::Impl::AttachLinks(const std::vector<std::string>& wanted) {
-  for (const std::string& link : wanted) {
-    bool attached = false;
-    for (const auto& l : links) attached = attached || l == link;
-    if (attached) continue;
-    std::string file;
-    if (int code = CheckLink(link, &file)) return code;
-    if (!sqlite3_get_autocommit(db))
-      return Fail(CVN_NO_SUCH_LINK, "database link " + link + " could not be opened at log-on and cannot be opened "
-                                    "inside a transaction; commit first");
-    if (int code = AttachFile(link, file)) return code;
-    links.push_back(link);
-  }
-  return CVN_OK;
-}
-
-CvnCachedStmt CVN_Logon::Impl::TakeCached(std::string_view sql) {
-  for (std::size_t i = 0; i < cache.size(); ++i) {
-    if (cache[i].sql == sql) {
-      CvnCachedStmt e = std::move(cache[i]);
-      cache[i] = std::move(cache.back());
-      cache.pop_back();
-      return e;
+int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file)
+{
+    sqlite3_stmt* st = nullptr;
+    if (int code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st))
+        return code;
+    std::string uri = UriPath(file);
+    sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    {
+        Trusted t(this);
+        rc = sqlite3_step(st);
     }
-  }
-  return {};
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        FailSqlite(rc);
+        return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);
+    }
+    return CVN_OK;
 }
 
-void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry) {
-  if (!entry.stmt) return;
-  if (!db) {
-    sqlite3_finalize(entry.stmt);
-    return;
-  }
-  StatementDone(entry.stmt);
-  sqlite3_reset(entry.stmt);
-  sqlite3_clear_bindings(entry.stmt);
-  entry.last_use = ++use_counter;
-  constexpr std::size_t kCapacity = 128;
-  if (cache.size() >= kCapacity) {
-    std::size_t oldest = 0;
-    for (std::size_t i = 1; i < cache.size(); ++i)
-      if (cache[i].last_use < cache[oldest].last_use) oldest = i;
-    sqlite3_finalize(cache[oldest].stmt);
-    cache[oldest] = std::move(entry);
-    return;
-  }
-  cache.push_back(std::move(entry));
+void CVN_Logon::Impl::AttachDefinedLinks()
+{
+    std::vector<std::string> defined;
+    sqlite3_stmt* st = nullptr;
+    if (PrepareInternal("SELECT NAME FROM main.CVN_LINK ORDER BY NAME", &st) == CVN_OK) {
+        Trusted t(this);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            defined.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    constexpr std::size_t kMaxAttached = 8;  // the engine attaches at most 10 files
+    for (const std::string& link : defined) {
+        if (links.size() >= kMaxAttached)
+            break;
+        std::string file;
+        if (CheckLink(link, &file) == CVN_OK && AttachFile(link, file) == CVN_OK)
+            links.push_back(link);
+    }
+    last_code = CVN_OK;  // a link that fails now fails with its reason when it is used
+    last_detail.clear();
 }
 
-void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr) {
-  if (!catalogue || tr.object_change == CVN_ObjectChange::kNone) return;
-  sqlite3_stmt* st = nullptr;
-  const char* sql = tr.object_change == CVN_ObjectChange::kCreate
-                        ? "INSERT OR REPLACE INTO main.CVN_OBJECT (TYPE, NAME, OWNER, CREATED) "
-                          "VALUES (?1, ?2, ?3, datetime('now', 'localtime'))"
-                        : "DELETE FROM main.CVN_OBJECT WHERE TYPE = ?1 AND NAME = ?2";
-  if (PrepareInternal(sql, &st) != CVN_OK) return;
-  std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
-  std::string name = cvn_upper(tr.object_name);
-  sqlite3_bind_text(st, 1, tr.object_kind.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-  if (tr.object_change == CVN_ObjectChange::kCreate) sqlite3_bind_text(st, 3, owner.c_str(), -1, SQLITE_TRANSIENT);
-  {
-    Trusted t(this);
-    sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
+int CVN_Logon::Impl::CheckLink(const std::string& link, std::string* file)
+{
+    std::string service, user, sealed;
+    if (!LinkDefinition(link, &service, &user, &sealed))
+        return Fail(CVN_NO_SUCH_LINK, "database link " + link + " is not defined");
+    std::string error;
+    if (CVN_ResolveService(service, file, &error) != CVN_OK)
+        return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+    char password[512];
+    std::size_t length = 0;
+    if (CVN_Unseal(sealed, password, sizeof password, &length, &error) != CVN_OK)
+        return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + error);
+    sqlite3* other = nullptr;
+    int code = CVN_NOT_AVAILABLE;
+    std::string detail;
+    if (sqlite3_open_v2(file->c_str(), &other, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(other, BusyTimeout());
+        code = CheckUser(other, user, std::string_view(password, length), &detail);
+    }
+    CVN_Wipe(password, sizeof password);
+    sqlite3_close_v2(other);
+    if (code != CVN_OK)
+        return Fail(code == CVN_LOGON_DENIED ? CVN_LOGON_DENIED : CVN_NO_SUCH_LINK,
+                    "database link " + link + ": service " + service + " refuses the link's user or cannot be opened");
+    return CVN_OK;
+}
+
+int CVN_Logon::Impl::AttachLinks(const std::vector<std::string>& wanted)
+{
+    for (const std::string& link : wanted) {
+        bool attached = false;
+        for (const auto& l : links)
+            attached = attached || l == link;
+        if (attached)
+            continue;
+        std::string file;
+        if (int code = CheckLink(link, &file))
+            return code;
+        if (!sqlite3_get_autocommit(db))
+            return Fail(CVN_NO_SUCH_LINK,
+                        "database link " + link +
+                            " could not be opened at log-on and cannot be opened "
+                            "inside a transaction; commit first");
+        if (int code = AttachFile(link, file))
+            return code;
+        links.push_back(link);
+    }
+    return CVN_OK;
+}
+
+CvnCachedStmt CVN_Logon::Impl::TakeCached(std::string_view sql)
+{
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].sql == sql) {
+            CvnCachedStmt e = std::move(cache[i]);
+            cache[i] = std::move(cache.back());
+            cache.pop_back();
+            return e;
+        }
+    }
+    return {};
+}
+
+void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry)
+{
+    if (!entry.stmt)
+        return;
+    if (!db) {
+        sqlite3_finalize(entry.stmt);
+        return;
+    }
+    StatementDone(entry.stmt);
+    sqlite3_reset(entry.stmt);
+    sqlite3_clear_bindings(entry.stmt);
+    entry.last_use = ++use_counter;
+    constexpr std::size_t kCapacity = 128;
+    if (cache.size() >= kCapacity) {
+        std::size_t oldest = 0;
+        for (std::size_t i = 1; i < cache.size(); ++i)
+            if (cache[i].last_use < cache[oldest].last_use)
+                oldest = i;
+        sqlite3_finalize(cache[oldest].stmt);
+        cache[oldest] = std::move(entry);
+        return;
+    }
+    cache.push_back(std::move(entry));
+}
+
+void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr)
+{
+    if (!catalogue || tr.object_change == CVN_ObjectChange::kNone)
+        return;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = tr.object_change == CVN_ObjectChange::kCreate
+        ? "INSERT OR REPLACE INTO main.CVN_OBJECT (TYPE, NAME, OWNER, CREATED) "
+          "VALUES (?1, ?2, ?3, datetime('now', 'localtime'))"
+        : "DELETE FROM main.CVN_OBJECT WHERE TYPE = ?1 AND NAME = ?2";
+    if (PrepareInternal(sql, &st) != CVN_OK)
+        return;
+    std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
+    std::string name = cvn_upper(tr.object_name);
+    sqlite3_bind_text(st, 1, tr.object_kind.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (tr.object_change == CVN_ObjectChange::kCreate)
+        sqlite3_bind_text(st, 3, owner.c_str(), -1, SQLITE_TRANSIENT);
+    {
+        Trusted t(this);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
 }
 
 namespace {
 
-std::string JsonNames(const std::vector<std::string>& names) {
-  std::string s = "[";
-  for (const auto& n : names) {
-    if (s.size() > 1) s += ",";
-    s += "\"";
-    for (char c : n) {
-      if (c == '"' || c == '\\') s += '\\';
-      s += c;
+std::string JsonNames(const std::vector<std::string>& names)
+{
+    std::string s = "[";
+    for (const auto& n : names) {
+        if (s.size() > 1)
+            s += ",";
+        s += "\"";
+        for (char c : n) {
+            if (c == '"' || c == '\\')
+                s += '\\';
+            s += c;
+        }
+        s += "\"";
     }
-    s += "\"";
-  }
-  return s + "]";
+    return s + "]";
 }
 
 }  // namespace
 
-void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr) {
-  bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
-  if (!catalogue || (tr.constraints.empty() && tr.dropped_constraint.empty() && !dropped_table)) return;
-  if (ExecInternal(kCvnConstraintTable) != CVN_OK) return;
-  std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
-  sqlite3_stmt* st = nullptr;
-  auto run = [&](const char* sql, const std::vector<std::string>& values) {
-    if (PrepareInternal(sql, &st) != CVN_OK) return;
-    for (std::size_t k = 0; k < values.size(); ++k)
-      sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
-    {
-      Trusted t(this);
-      sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-  };
-  if (dropped_table) run("DELETE FROM main.CVN_CONSTRAINT WHERE TABLE_NAME = ?1", {cvn_upper(tr.object_name)});
-  if (!tr.dropped_constraint.empty()) run("DELETE FROM main.CVN_CONSTRAINT WHERE NAME = ?1", {tr.dropped_constraint});
-  for (const CVN_ConstraintDef& c : tr.constraints)
-    run("INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS, CONDITION, R_TABLE,"
-        " R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, nullif(?6, ''), nullif(?7, ''), ?8, ?9,"
-        " datetime('now', 'localtime'))",
-        {owner, c.name, std::string(1, c.type), c.table, JsonNames(c.columns), c.condition, c.ref_table,
-         JsonNames(c.ref_columns), c.enabled ? "ENABLED" : "DISABLED"});
-  last_code = CVN_OK;
-  last_detail.clear();
+void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr)
+{
+    bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
+    if (!catalogue || (tr.constraints.empty() && tr.dropped_constraint.empty() && !dropped_table))
+        return;
+    if (ExecInternal(kCvnConstraintTable) != CVN_OK)
+        return;
+    std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
+    sqlite3_stmt* st = nullptr;
+    auto run = [&](const char* sql, const std::vector<std::string>& values) {
+        if (PrepareInternal(sql, &st) != CVN_OK)
+            return;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+        {
+            Trusted t(this);
+            sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+    };
+    if (dropped_table)
+        run("DELETE FROM main.CVN_CONSTRAINT WHERE TABLE_NAME = ?1", {cvn_upper(tr.object_name)});
+    if (!tr.dropped_constraint.empty())
+        run("DELETE FROM main.CVN_CONSTRAINT WHERE NAME = ?1", {tr.dropped_constraint});
+    for (const CVN_ConstraintDef& c : tr.constraints)
+        run("INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS, CONDITION, R_TABLE,"
+            " R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, nullif(?6, ''), nullif(?7, ''), ?8, ?9,"
+            " datetime('now', 'localtime'))",
+            {owner, c.name, std::string(1, c.type), c.table, JsonNames(c.columns), c.condition, c.ref_table,
+             JsonNames(c.ref_columns), c.enabled ? "ENABLED" : "DISABLED"});
+    last_code = CVN_OK;
+    last_detail.clear();
 }
 
-int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error) {
-  Trusted t(this);
-  if (!seq_select &&
-      sqlite3_prepare_v3(db,
-                         "SELECT LAST_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG, CALLED "
-                         "FROM main.CVN_SEQUENCE WHERE NAME = ?1",
-                         -1, SQLITE_PREPARE_PERSISTENT, &seq_select, nullptr) != SQLITE_OK) {
-    *error = "the database has no sequence table";
-    return CVN_NO_SUCH_SEQUENCE;
-  }
-  if (!seq_update &&
-      sqlite3_prepare_v3(db, "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = ?2, CALLED = 1 WHERE NAME = ?1", -1,
-                         SQLITE_PREPARE_PERSISTENT, &seq_update, nullptr) != SQLITE_OK) {
-    *error = sqlite3_errmsg(db);
-    return CVN_INTERNAL;
-  }
-  sqlite3_bind_text(seq_select, 1, name.c_str(), -1, SQLITE_STATIC);
-  int rc = sqlite3_step(seq_select);
-  if (rc != SQLITE_ROW) {
-    sqlite3_reset(seq_select);
-    *error = rc == SQLITE_DONE ? "sequence " + name + " does not exist" : std::string(sqlite3_errmsg(db));
-    return rc == SQLITE_DONE ? CVN_NO_SUCH_SEQUENCE : cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
-  }
-  long long last = sqlite3_column_int64(seq_select, 0);
-  long long inc = sqlite3_column_int64(seq_select, 1);
-  bool has_min = sqlite3_column_type(seq_select, 2) != SQLITE_NULL;
-  bool has_max = sqlite3_column_type(seq_select, 3) != SQLITE_NULL;
-  long long minv = sqlite3_column_int64(seq_select, 2);
-  long long maxv = sqlite3_column_int64(seq_select, 3);
-  bool cycle = sqlite3_column_int(seq_select, 4) != 0;
-  bool called = sqlite3_column_int(seq_select, 5) != 0;
-  sqlite3_reset(seq_select);
-  long long next = called ? last + inc : last;
-  if (called && ((inc > 0 && has_max && next > maxv) || (inc < 0 && has_min && next < minv))) {
-    if (!cycle || (inc > 0 && !has_min) || (inc < 0 && !has_max)) {
-      *error = "sequence " + name + " has reached its limit";
-      return CVN_NO_SUCH_SEQUENCE;
+int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
+{
+    Trusted t(this);
+    if (!seq_select &&
+        sqlite3_prepare_v3(db,
+                           "SELECT LAST_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG, CALLED "
+                           "FROM main.CVN_SEQUENCE WHERE NAME = ?1",
+                           -1, SQLITE_PREPARE_PERSISTENT, &seq_select, nullptr) != SQLITE_OK) {
+        *error = "the database has no sequence table";
+        return CVN_NO_SUCH_SEQUENCE;
     }
-    next = inc > 0 ? minv : maxv;
-  }
-  sqlite3_bind_text(seq_update, 1, name.c_str(), -1, SQLITE_STATIC);
-  sqlite3_bind_int64(seq_update, 2, next);
-  rc = sqlite3_step(seq_update);
-  sqlite3_reset(seq_update);
-  if (rc != SQLITE_DONE) return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
-  currval[name] = next;
-  *value = next;
-  return CVN_OK;
+    if (!seq_update &&
+        sqlite3_prepare_v3(db, "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = ?2, CALLED = 1 WHERE NAME = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &seq_update, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
+        return CVN_INTERNAL;
+    }
+    sqlite3_bind_text(seq_select, 1, name.c_str(), -1, SQLITE_STATIC);
+    int rc = sqlite3_step(seq_select);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(seq_select);
+        *error = rc == SQLITE_DONE ? "sequence " + name + " does not exist" : std::string(sqlite3_errmsg(db));
+        return rc == SQLITE_DONE ? CVN_NO_SUCH_SEQUENCE : cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+    }
+    long long last = sqlite3_column_int64(seq_select, 0);
+    long long inc = sqlite3_column_int64(seq_select, 1);
+    bool has_min = sqlite3_column_type(seq_select, 2) != SQLITE_NULL;
+    bool has_max = sqlite3_column_type(seq_select, 3) != SQLITE_NULL;
+    long long minv = sqlite3_column_int64(seq_select, 2);
+    long long maxv = sqlite3_column_int64(seq_select, 3);
+    bool cycle = sqlite3_column_int(seq_select, 4) != 0;
+    bool called = sqlite3_column_int(seq_select, 5) != 0;
+    sqlite3_reset(seq_select);
+    long long next = called ? last + inc : last;
+    if (called && ((inc > 0 && has_max && next > maxv) || (inc < 0 && has_min && next < minv))) {
+        if (!cycle || (inc > 0 && !has_min) || (inc < 0 && !has_max)) {
+            *error = "sequence " + name + " has reached its limit";
+            return CVN_NO_SUCH_SEQUENCE;
+        }
+        next = inc > 0 ? minv : maxv;
+    }
+    sqlite3_bind_text(seq_update, 1, name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(seq_update, 2, next);
+    rc = sqlite3_step(seq_update);
+    sqlite3_reset(seq_update);
+    if (rc != SQLITE_DONE)
+        return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+    currval[name] = next;
+    *value = next;
+    return CVN_OK;
 }
 
 // ---------------------------------------------------------------------------
 // CVN_Logon
 
-CVN_Logon::CVN_Logon() : m_impl(std::make_unique<Impl>()) {}
+CVN_Logon::CVN_Logon() : m_impl(std::make_unique<Impl>()) { }
 
-CVN_Logon::~CVN_Logon() {
-  if (m_impl->db) LogOff();
+CVN_Logon::~CVN_Logon()
+{
+    if (m_impl->db)
+        LogOff();
 }
 
-int CVN_Logon::LogOn(std::string_view connect) {
-  std::string_view user = connect, password, service;
-  std::size_t at = connect.rfind('@');
-  if (at != std::string_view::npos) {
-    service = connect.substr(at + 1);
-    user = connect.substr(0, at);
-  }
-  std::size_t slash = user.find('/');
-  if (slash != std::string_view::npos) {
-    password = user.substr(slash + 1);
-    user = user.substr(0, slash);
-  }
-  return LogOn(user, password, service);
+int CVN_Logon::LogOn(std::string_view connect)
+{
+    std::string_view user = connect, password, service;
+    std::size_t at = connect.rfind('@');
+    if (at != std::string_view::npos) {
+        service = connect.substr(at + 1);
+        user = connect.substr(0, at);
+    }
+    std::size_t slash = user.find('/');
+    if (slash != std::string_view::npos) {
+        password = user.substr(slash + 1);
+        user = user.substr(0, slash);
+    }
+    return LogOn(user, password, service);
 }
 
-int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::string_view service) {
-  Impl& L = *m_impl;
-  if (L.db) return L.Fail(CVN_INVALID_SQL, "already logged on");
-  std::string svc = service.empty() ? std::string("default") : std::string(service);
-  std::string file, error;
-  if (int code = CVN_ResolveService(svc, &file, &error)) return L.Fail(code, error);
-  if (!CVN_IsIdentifier(user)) return L.Fail(CVN_LOGON_DENIED, "");
-  if (int code = L.OpenFile(file, true)) return code;
-  std::string detail;
-  int code;
-  {
-    L.trusted = true;
-    code = CheckUser(L.db, user, password, &detail);
-    L.trusted = false;
-  }
-  if (code != CVN_OK) {
+int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::string_view service)
+{
+    Impl& L = *m_impl;
+    if (L.db)
+        return L.Fail(CVN_INVALID_SQL, "already logged on");
+    std::string svc = service.empty() ? std::string("default") : std::string(service);
+    std::string file, error;
+    if (int code = CVN_ResolveService(svc, &file, &error))
+        return L.Fail(code, error);
+    if (!CVN_IsIdentifier(user))
+        return L.Fail(CVN_LOGON_DENIED, "");
+    if (int code = L.OpenFile(file, true))
+        return code;
+    std::string detail;
+    int code;
+    {
+        L.trusted = true;
+        code = CheckUser(L.db, user, password, &detail);
+        L.trusted = false;
+    }
+    if (code != CVN_OK) {
+        L.CloseAll();
+        return L.Fail(code, detail);
+    }
+    L.user = cvn_upper(user);
+    L.schema = L.user;
+    L.service = cvn_upper(svc);
+    L.AttachDefinedLinks();
+    return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::LogOff()
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    L.EndTransaction(false);
+    // The session's activity goes into the database's counters on leaving;
+    // a log-off waits for another writer only briefly, then leaves them out.
+    if (L.activity) {
+        sqlite3_busy_timeout(L.db, BusyTimeout() < 2000 ? BusyTimeout() : 2000);
+        if (L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
+            L.FlushActivity();
+            L.ExecInternal("COMMIT");
+        }
+    }
     L.CloseAll();
-    return L.Fail(code, detail);
-  }
-  L.user = cvn_upper(user);
-  L.schema = L.user;
-  L.service = cvn_upper(svc);
-  L.AttachDefinedLinks();
-  return L.Fail(CVN_OK, "");
+    return L.Fail(CVN_OK, "");
 }
 
-int CVN_Logon::LogOff() {
-  Impl& L = *m_impl;
-  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
-  L.EndTransaction(false);
-  // The session's activity goes into the database's counters on leaving;
-  // a log-off waits for another writer only briefly, then leaves them out.
-  if (L.activity) {
-    sqlite3_busy_timeout(L.db, BusyTimeout() < 2000 ? BusyTimeout() : 2000);
-    if (L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
-      L.FlushActivity();
-      L.ExecInternal("COMMIT");
+int CVN_Logon::Commit()
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    if (int code = L.EndTransaction(true))
+        return code;
+    return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::Rollback()
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    if (int code = L.EndTransaction(false))
+        return code;
+    return L.Fail(CVN_OK, "");
+}
+
+void CVN_Logon::Cancel()
+{
+    if (sqlite3* db = m_impl->db)
+        sqlite3_interrupt(db);
+}
+
+bool CVN_Logon::LoggedOn() const
+{
+    return m_impl->db != nullptr;
+}
+int CVN_Logon::ReturnCode() const
+{
+    return m_impl->last_code;
+}
+const std::string& CVN_Logon::User() const
+{
+    return m_impl->user;
+}
+const std::string& CVN_Logon::Service() const
+{
+    return m_impl->service;
+}
+
+std::size_t CVN_Logon::ErrorText(int code, char* buffer, std::size_t size) const
+{
+    std::size_t n = CVN_ErrorText(code, buffer, size);
+    const Impl& L = *m_impl;
+    if (code == L.last_code && code != CVN_OK && !L.last_detail.empty()) {
+        std::string full = std::string(buffer, n < size ? n : (size ? size - 1 : 0)) + ": " + L.last_detail;
+        if (size) {
+            std::size_t copy = full.size() < size - 1 ? full.size() : size - 1;
+            std::memcpy(buffer, full.data(), copy);
+            buffer[copy] = '\0';
+        }
+        return n + 2 + L.last_detail.size();
     }
-  }
-  L.CloseAll();
-  return L.Fail(CVN_OK, "");
+    return n;
 }
 
-int CVN_Logon::Commit() {
-  Impl& L = *m_impl;
-  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
-  if (int code = L.EndTransaction(true)) return code;
-  return L.Fail(CVN_OK, "");
-}
-
-int CVN_Logon::Rollback() {
-  Impl& L = *m_impl;
-  if (!L.db) return L.Fail(CVN_NOT_LOGGED_ON, "");
-  if (int code = L.EndTransaction(false)) return code;
-  return L.Fail(CVN_OK, "");
-}
-
-void CVN_Logon::Cancel() {
-  if (sqlite3* db = m_impl->db) sqlite3_interrupt(db);
-}
-
-bool CVN_Logon::LoggedOn() const { return m_impl->db != nullptr; }
-int CVN_Logon::ReturnCode() const { return m_impl->last_code; }
-const std::string& CVN_Logon::User() const { return m_impl->user; }
-const std::string& CVN_Logon::Service() const { return m_impl->service; }
-
-std::size_t CVN_Logon::ErrorText(int code, char* buffer, std::size_t size) const {
-  std::size_t n = CVN_ErrorText(code, buffer, size);
-  const Impl& L = *m_impl;
-  if (code == L.last_code && code != CVN_OK && !L.last_detail.empty()) {
-    std::string full = std::string(buffer, n < size ? n : (size ? size - 1 : 0)) + ": " + L.last_detail;
-    if (size) {
-      std::size_t copy = full.size() < size - 1 ? full.size() : size - 1;
-      std::memcpy(buffer, full.data(), copy);
-      buffer[copy] = '\0';
-    }
-    return n + 2 + L.last_detail.size();
-  }
-  return n;
-}
-
-std::string CVN_Logon::ErrorText(int code) const {
-  char buf[1024];
-  std::size_t n = ErrorText(code, buf, sizeof buf);
-  if (n < sizeof buf) return std::string(buf, n);
-  std::string big(n + 1, '\0');
-  ErrorText(code, big.data(), big.size());
-  big.resize(n);
-  return big;
+std::string CVN_Logon::ErrorText(int code) const
+{
+    char buf[1024];
+    std::size_t n = ErrorText(code, buf, sizeof buf);
+    if (n < sizeof buf)
+        return std::string(buf, n);
+    std::string big(n + 1, '\0');
+    ErrorText(code, big.data(), big.size());
+    big.resize(n);
+    return big;
 }

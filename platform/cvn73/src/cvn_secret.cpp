@@ -19,174 +19,204 @@ namespace {
 
 constexpr std::string_view kSealPrefix = "sealed:1:";
 
-bool SodiumReady() {
-  static const bool ready = sodium_init() >= 0;
-  return ready;
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
 }
 
-std::string HomeDir() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* pw = getpwuid(geteuid())) return pw->pw_dir ? pw->pw_dir : "";
-  return "";
+std::string HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(geteuid()))
+        return pw->pw_dir ? pw->pw_dir : "";
+    return "";
 }
 
-std::string ConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base = (xdg && *xdg == '/') ? std::string(xdg) : HomeDir() + "/.config";
-  return base + "/corvan";
+std::string ConfigDir()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : HomeDir() + "/.config";
+    return base + "/corvan";
 }
 
 // Creates `dir` and its missing parents; the last level gets mode 0700.
-bool MakeDirs(const std::string& dir) {
-  struct stat st{};
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+bool MakeDirs(const std::string& dir)
+{
+    struct stat st { };
+    if (stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    std::size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash)))
+        return false;
+    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // Reads the key, creating the key file on first use. The key lands in `key`.
-bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, std::string* error) {
-  if (!SodiumReady()) {
-    *error = "the cryptographic library cannot start";
-    return false;
-  }
-  std::string path = CVN_KeyFilePath();
-  std::string dir = path.substr(0, path.find_last_of('/'));
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create) {
-    if (!MakeDirs(dir)) {
-      *error = "cannot create the key directory " + dir + ": " + std::strerror(errno);
-      return false;
-    }
-    int wfd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (wfd >= 0) {
-      unsigned char fresh[crypto_secretbox_KEYBYTES];
-      crypto_secretbox_keygen(fresh);
-      bool ok = write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) && fsync(wfd) == 0;
-      sodium_memzero(fresh, sizeof fresh);
-      close(wfd);
-      if (!ok) {
-        unlink(path.c_str());
-        *error = "cannot write the key file " + path;
+bool LoadKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create, std::string* error)
+{
+    if (!SodiumReady()) {
+        *error = "the cryptographic library cannot start";
         return false;
-      }
-    } else if (errno != EEXIST) {
-      *error = "cannot create the key file " + path + ": " + std::strerror(errno);
-      return false;
     }
-    fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  }
-  if (fd < 0) {
-    *error = "cannot open the key file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st{};
-  bool ok = fstat(fd, &st) == 0;
-  if (ok && (!S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
-    *error = "the key file " + path + " is not a regular file of this user";
-    ok = false;
-  } else if (ok && (st.st_mode & 077) != 0) {
-    *error = "the key file " + path + " can be read by other users (mode must be 0600)";
-    ok = false;
-  } else if (ok && st.st_size != static_cast<off_t>(crypto_secretbox_KEYBYTES)) {
-    *error = "the key file " + path + " is damaged";
-    ok = false;
-  }
-  if (ok && read(fd, key, crypto_secretbox_KEYBYTES) != static_cast<ssize_t>(crypto_secretbox_KEYBYTES)) {
-    *error = "cannot read the key file " + path;
-    ok = false;
-  }
-  close(fd);
-  return ok;
+    std::string path = CVN_KeyFilePath();
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (!MakeDirs(dir)) {
+            *error = "cannot create the key directory " + dir + ": " + std::strerror(errno);
+            return false;
+        }
+        int wfd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (wfd >= 0) {
+            unsigned char fresh[crypto_secretbox_KEYBYTES];
+            crypto_secretbox_keygen(fresh);
+            bool ok = write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) && fsync(wfd) == 0;
+            sodium_memzero(fresh, sizeof fresh);
+            close(wfd);
+            if (!ok) {
+                unlink(path.c_str());
+                *error = "cannot write the key file " + path;
+                return false;
+            }
+        } else if (errno != EEXIST) {
+            *error = "cannot create the key file " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        *error = "cannot open the key file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st { };
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && (!S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+        *error = "the key file " + path + " is not a regular file of this user";
+        ok = false;
+    } else if (ok && (st.st_mode & 077) != 0) {
+        *error = "the key file " + path + " can be read by other users (mode must be 0600)";
+        ok = false;
+    } else if (ok && st.st_size != static_cast<off_t>(crypto_secretbox_KEYBYTES)) {
+        *error = "the key file " + path + " is damaged";
+        ok = false;
+    }
+    if (ok && read(fd, key, crypto_secretbox_KEYBYTES) != static_cast<ssize_t>(crypto_secretbox_KEYBYTES)) {
+        *error = "cannot read the key file " + path;
+        ok = false;
+    }
+    close(fd);
+    return ok;
 }
 
 }  // namespace
 
-void CVN_Wipe(void* data, std::size_t size) {
-  if (data && size) sodium_memzero(data, size);
+void CVN_Wipe(void* data, std::size_t size)
+{
+    if (data && size)
+        sodium_memzero(data, size);
 }
 
-void CVN_Wipe(std::string& text) {
-  if (!text.empty()) sodium_memzero(text.data(), text.size());
-  text.clear();
+void CVN_Wipe(std::string& text)
+{
+    if (!text.empty())
+        sodium_memzero(text.data(), text.size());
+    text.clear();
 }
 
-std::string CVN_KeyFilePath() { return ConfigDir() + "/secret.key"; }
+std::string CVN_KeyFilePath()
+{
+    return ConfigDir() + "/secret.key";
+}
 
 namespace {
 std::atomic<bool> g_cheap_hashing{false};
 }  // namespace
 
-void CVN_SetCheapPasswordHashing(bool cheap) { g_cheap_hashing = cheap; }
-
-int CVN_HashPassword(std::string_view password, std::string* hash) {
-  if (!SodiumReady()) return CVN_INTERNAL;
-  char out[crypto_pwhash_STRBYTES];
-  const bool cheap = g_cheap_hashing;
-  if (crypto_pwhash_str(out, password.data(), password.size(),
-                        cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    return CVN_INTERNAL;
-  hash->assign(out);
-  return CVN_OK;
+void CVN_SetCheapPasswordHashing(bool cheap)
+{
+    g_cheap_hashing = cheap;
 }
 
-bool CVN_VerifyPassword(std::string_view password, const std::string& hash) {
-  if (!SodiumReady() || hash.size() >= crypto_pwhash_STRBYTES) return false;
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+int CVN_HashPassword(std::string_view password, std::string* hash)
+{
+    if (!SodiumReady())
+        return CVN_INTERNAL;
+    char out[crypto_pwhash_STRBYTES];
+    const bool cheap = g_cheap_hashing;
+    if (crypto_pwhash_str(out, password.data(), password.size(),
+                          cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return CVN_INTERNAL;
+    hash->assign(out);
+    return CVN_OK;
 }
 
-bool CVN_IsSealed(std::string_view text) { return text.substr(0, kSealPrefix.size()) == kSealPrefix; }
-
-int CVN_Seal(std::string_view clear, std::string* sealed, std::string* error) {
-  unsigned char key[crypto_secretbox_KEYBYTES];
-  if (!LoadKey(key, true, error)) return CVN_INTERNAL;
-  std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
-  auto* nonce = reinterpret_cast<unsigned char*>(box.data());
-  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.data()),
-                        clear.size(), nonce, key);
-  sodium_memzero(key, sizeof key);
-  std::string b64(sodium_base64_ENCODED_LEN(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(b64.data(), b64.size(), nonce, box.size(), sodium_base64_VARIANT_ORIGINAL);
-  b64.resize(std::strlen(b64.c_str()));
-  *sealed = std::string(kSealPrefix) + b64;
-  return CVN_OK;
+bool CVN_VerifyPassword(std::string_view password, const std::string& hash)
+{
+    if (!SodiumReady() || hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-int CVN_Unseal(std::string_view sealed, char* buffer, std::size_t size, std::size_t* length, std::string* error) {
-  if (!CVN_IsSealed(sealed)) {
-    *error = "the stored secret is not sealed";
-    return CVN_INTERNAL;
-  }
-  std::string_view b64 = sealed.substr(kSealPrefix.size());
-  std::string box(b64.size(), '\0');
-  std::size_t box_len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), b64.data(), b64.size(), nullptr,
-                        &box_len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      box_len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-    *error = "the stored secret is damaged";
-    return CVN_INTERNAL;
-  }
-  std::size_t clear_len = box_len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
-  if (clear_len + 1 > size) {
-    *error = "the stored secret is too long";
-    return CVN_INTERNAL;
-  }
-  unsigned char key[crypto_secretbox_KEYBYTES];
-  if (!LoadKey(key, false, error)) return CVN_INTERNAL;
-  const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
-  int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(buffer), nonce + crypto_secretbox_NONCEBYTES,
-                                      box_len - crypto_secretbox_NONCEBYTES, nonce, key);
-  sodium_memzero(key, sizeof key);
-  if (rc != 0) {
-    sodium_memzero(buffer, size);
-    *error = "the stored secret cannot be opened with this user's key";
-    return CVN_INTERNAL;
-  }
-  buffer[clear_len] = '\0';
-  *length = clear_len;
-  return CVN_OK;
+bool CVN_IsSealed(std::string_view text)
+{
+    return text.substr(0, kSealPrefix.size()) == kSealPrefix;
+}
+
+int CVN_Seal(std::string_view clear, std::string* sealed, std::string* error)
+{
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!LoadKey(key, true, error))
+        return CVN_INTERNAL;
+    std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.data()),
+                          clear.size(), nonce, key);
+    sodium_memzero(key, sizeof key);
+    std::string b64(sodium_base64_ENCODED_LEN(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), nonce, box.size(), sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(std::strlen(b64.c_str()));
+    *sealed = std::string(kSealPrefix) + b64;
+    return CVN_OK;
+}
+
+int CVN_Unseal(std::string_view sealed, char* buffer, std::size_t size, std::size_t* length, std::string* error)
+{
+    if (!CVN_IsSealed(sealed)) {
+        *error = "the stored secret is not sealed";
+        return CVN_INTERNAL;
+    }
+    std::string_view b64 = sealed.substr(kSealPrefix.size());
+    std::string box(b64.size(), '\0');
+    std::size_t box_len = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), b64.data(), b64.size(), nullptr,
+                          &box_len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        box_len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+        *error = "the stored secret is damaged";
+        return CVN_INTERNAL;
+    }
+    std::size_t clear_len = box_len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
+    if (clear_len + 1 > size) {
+        *error = "the stored secret is too long";
+        return CVN_INTERNAL;
+    }
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!LoadKey(key, false, error))
+        return CVN_INTERNAL;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
+    int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(buffer), nonce + crypto_secretbox_NONCEBYTES,
+                                        box_len - crypto_secretbox_NONCEBYTES, nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) {
+        sodium_memzero(buffer, size);
+        *error = "the stored secret cannot be opened with this user's key";
+        return CVN_INTERNAL;
+    }
+    buffer[clear_len] = '\0';
+    *length = clear_len;
+    return CVN_OK;
 }

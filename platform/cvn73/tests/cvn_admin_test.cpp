@@ -10,129 +10,141 @@
 namespace {
 
 // Runs cvnadm with `args`, feeding `input` on its standard input.
-int Cvnadm(const std::string& args, const std::string& input = "") {
-  std::string cmd = std::string(CVNADM_PATH) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "w");
-  if (!p) return -1;
-  std::fputs(input.c_str(), p);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int Cvnadm(const std::string& args, const std::string& input = "")
+{
+    std::string cmd = std::string(CVNADM_PATH) + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "w");
+    if (!p)
+        return -1;
+    std::fputs(input.c_str(), p);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Cvnadm, CreatesADatabaseAddsAUserAndTheUserLogsOn) {
-  CvnTestEnv env;
-  std::string db = env.dir + "/demo.db";
-  ASSERT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 0);
-  ASSERT_EQ(Cvnadm("adduser " + db + " hr", "s3cret pass\n"), 0);
-  ASSERT_EQ(Cvnadm("service demo " + db), 0);
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("hr/s3cret pass@demo"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
-  EXPECT_EQ(Rows(logon, "SELECT ENAME, TO_CHAR(HIREDATE, 'MM/DD/YYYY') FROM HR.EMP WHERE MGR IS NULL"), "KING|11/17/1981");
-  EXPECT_EQ(Rows(logon, "SELECT HR.EMP_SEQ.NEXTVAL FROM DUAL"), "8000");
-  EXPECT_EQ(Rows(logon, "SELECT OWNER, TYPE, NAME FROM CVN_OBJECT ORDER BY NAME"), "HR|TABLE|EMP;HR|SEQUENCE|EMP_SEQ");
-  // The password is stored only as a hash.
-  EXPECT_EQ(ReadFile(db).find("s3cret"), std::string::npos);
-  logon.LogOff();
-  // A password on the command line is refused; a wrong one does not log on.
-  EXPECT_EQ(Cvnadm("adduser " + db + " other s3cret"), 2);
-  EXPECT_NE(logon.LogOn("hr/wrong@demo"), CVN_OK);
-  ASSERT_EQ(Cvnadm("dropuser " + db + " hr"), 0);
-  EXPECT_EQ(logon.LogOn("hr/s3cret pass@demo"), CVN_LOGON_DENIED);
-  EXPECT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 1);  // exists already: untouched
-  EXPECT_NE(ReadFile(db).size(), 0u);
+TEST(Cvnadm, CreatesADatabaseAddsAUserAndTheUserLogsOn)
+{
+    CvnTestEnv env;
+    std::string db = env.dir + "/demo.db";
+    ASSERT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 0);
+    ASSERT_EQ(Cvnadm("adduser " + db + " hr", "s3cret pass\n"), 0);
+    ASSERT_EQ(Cvnadm("service demo " + db), 0);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("hr/s3cret pass@demo"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    EXPECT_EQ(Rows(logon, "SELECT ENAME, TO_CHAR(HIREDATE, 'MM/DD/YYYY') FROM HR.EMP WHERE MGR IS NULL"),
+              "KING|11/17/1981");
+    EXPECT_EQ(Rows(logon, "SELECT HR.EMP_SEQ.NEXTVAL FROM DUAL"), "8000");
+    EXPECT_EQ(Rows(logon, "SELECT OWNER, TYPE, NAME FROM CVN_OBJECT ORDER BY NAME"),
+              "HR|TABLE|EMP;HR|SEQUENCE|EMP_SEQ");
+    // The password is stored only as a hash.
+    EXPECT_EQ(ReadFile(db).find("s3cret"), std::string::npos);
+    logon.LogOff();
+    // A password on the command line is refused; a wrong one does not log on.
+    EXPECT_EQ(Cvnadm("adduser " + db + " other s3cret"), 2);
+    EXPECT_NE(logon.LogOn("hr/wrong@demo"), CVN_OK);
+    ASSERT_EQ(Cvnadm("dropuser " + db + " hr"), 0);
+    EXPECT_EQ(logon.LogOn("hr/s3cret pass@demo"), CVN_LOGON_DENIED);
+    EXPECT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 1);  // exists already: untouched
+    EXPECT_NE(ReadFile(db).size(), 0u);
 }
 
-TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile) {
-  CvnTestEnv env;
-  std::string db = env.dir + "/bad.db";
-  std::string error;
-  int code = CVN_CreateDatabase(db, "CREATE TABLE A (X NUMBER);\n\nINSERT INTO B VALUES (1);\n", "SYSTEM", &error);
-  EXPECT_EQ(code, CVN_NO_SUCH_TABLE);
-  EXPECT_NE(error.find("line 3"), std::string::npos) << error;
-  struct stat st{};
-  EXPECT_NE(stat(db.c_str(), &st), 0);
+TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile)
+{
+    CvnTestEnv env;
+    std::string db = env.dir + "/bad.db";
+    std::string error;
+    int code = CVN_CreateDatabase(db, "CREATE TABLE A (X NUMBER);\n\nINSERT INTO B VALUES (1);\n", "SYSTEM", &error);
+    EXPECT_EQ(code, CVN_NO_SUCH_TABLE);
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    struct stat st { };
+    EXPECT_NE(stat(db.c_str(), &st), 0);
 }
 
-TEST(Cvnadm, ChecksNamesAndPasswords) {
-  CvnTestEnv env;
-  std::string db = env.MakeDatabase("repo", "");
-  std::string error;
-  EXPECT_EQ(CVN_AddUser(db, "x; drop", "pw", &error), CVN_INVALID_SQL);
-  EXPECT_EQ(CVN_AddUser(db, "scott", "", &error), CVN_INVALID_SQL);
-  EXPECT_EQ(CVN_RegisterService(env.services, "bad name", db, &error), CVN_INVALID_SQL);
-  EXPECT_EQ(CVN_DropUser(db, "nobody", &error), CVN_LOGON_DENIED);
-  EXPECT_EQ(CVN_DropLink(db, "nolink", &error), CVN_NO_SUCH_LINK);
+TEST(Cvnadm, ChecksNamesAndPasswords)
+{
+    CvnTestEnv env;
+    std::string db = env.MakeDatabase("repo", "");
+    std::string error;
+    EXPECT_EQ(CVN_AddUser(db, "x; drop", "pw", &error), CVN_INVALID_SQL);
+    EXPECT_EQ(CVN_AddUser(db, "scott", "", &error), CVN_INVALID_SQL);
+    EXPECT_EQ(CVN_RegisterService(env.services, "bad name", db, &error), CVN_INVALID_SQL);
+    EXPECT_EQ(CVN_DropUser(db, "nobody", &error), CVN_LOGON_DENIED);
+    EXPECT_EQ(CVN_DropLink(db, "nolink", &error), CVN_NO_SUCH_LINK);
 }
 
 class LinkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    target = env.MakeDatabase("target", "CREATE TABLE V$SESSION (SID NUMBER, STATUS VARCHAR2(8));\n"
-                                        "INSERT INTO V$SESSION VALUES (1, 'ACTIVE');\n"
-                                        "INSERT INTO V$SESSION VALUES (2, 'INACTIVE');",
-                              "SYSTEM", "manager");
-    repo = env.MakeDatabase("repo", "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);");
-  }
-  CvnTestEnv env;
-  std::string target, repo;
+protected:
+    void SetUp() override
+    {
+        target = env.MakeDatabase("target",
+                                  "CREATE TABLE V$SESSION (SID NUMBER, STATUS VARCHAR2(8));\n"
+                                  "INSERT INTO V$SESSION VALUES (1, 'ACTIVE');\n"
+                                  "INSERT INTO V$SESSION VALUES (2, 'INACTIVE');",
+                                  "SYSTEM", "manager");
+        repo = env.MakeDatabase("repo", "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);");
+    }
+    CvnTestEnv env;
+    std::string target, repo;
 };
 
-TEST_F(LinkTest, ALinkReadsTheOtherDatabaseWithItsSealedPassword) {
-  std::string error;
-  EXPECT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "wrong", &error), CVN_LOGON_DENIED);
-  ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
-  // Sealed in the table, key file private to the user.
-  std::string content = ReadFile(repo) + ReadFile(repo + "-wal");
-  EXPECT_EQ(content.find("manager"), std::string::npos);
-  EXPECT_NE(content.find("sealed:1:"), std::string::npos);
-  struct stat st{};
-  ASSERT_EQ(stat(CVN_KeyFilePath().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+TEST_F(LinkTest, ALinkReadsTheOtherDatabaseWithItsSealedPassword)
+{
+    std::string error;
+    EXPECT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "wrong", &error), CVN_LOGON_DENIED);
+    ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
+    // Sealed in the table, key file private to the user.
+    std::string content = ReadFile(repo) + ReadFile(repo + "-wal");
+    EXPECT_EQ(content.find("manager"), std::string::npos);
+    EXPECT_NE(content.find("sealed:1:"), std::string::npos);
+    struct stat st { };
+    ASSERT_EQ(stat(CVN_KeyFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
-  EXPECT_EQ(Rows(logon, "SELECT NAME, HOST, USERID FROM SYS.LINK$"), "PROD|TARGET|SYSTEM");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@NOLINK"), "ERROR 2019");
-  EXPECT_EQ(Exec(logon, "DELETE FROM V$SESSION@PROD"), CVN_PRIVILEGES);  // links read only
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(logon, "SELECT NAME, HOST, USERID FROM SYS.LINK$"), "PROD|TARGET|SYSTEM");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@NOLINK"), "ERROR 2019");
+    EXPECT_EQ(Exec(logon, "DELETE FROM V$SESSION@PROD"), CVN_PRIVILEGES);  // links read only
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
 }
 
-TEST_F(LinkTest, ALinkNeedsTheKeyOfTheUserWhoSealedIt) {
-  std::string error;
-  ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
-  ASSERT_EQ(chmod(CVN_KeyFilePath().c_str(), 0644), 0);
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
-  EXPECT_NE(logon.ErrorText(CVN_NO_SUCH_LINK).find("0600"), std::string::npos);
-  // Another key (the file replaced) cannot open the sealed password.
-  ASSERT_EQ(std::remove(CVN_KeyFilePath().c_str()), 0);
-  std::string sealed;
-  ASSERT_EQ(CVN_Seal("unrelated", &sealed, &error), CVN_OK);  // creates a new key
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
+TEST_F(LinkTest, ALinkNeedsTheKeyOfTheUserWhoSealedIt)
+{
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
+    ASSERT_EQ(chmod(CVN_KeyFilePath().c_str(), 0644), 0);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
+    EXPECT_NE(logon.ErrorText(CVN_NO_SUCH_LINK).find("0600"), std::string::npos);
+    // Another key (the file replaced) cannot open the sealed password.
+    ASSERT_EQ(std::remove(CVN_KeyFilePath().c_str()), 0);
+    std::string sealed;
+    ASSERT_EQ(CVN_Seal("unrelated", &sealed, &error), CVN_OK);  // creates a new key
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
 }
 
-TEST(Secret, SealsAndOpensOnlyUnchangedTexts) {
-  CvnTestEnv env;
-  std::string sealed, error;
-  ASSERT_EQ(CVN_Seal("pass word", &sealed, &error), CVN_OK) << error;
-  EXPECT_TRUE(CVN_IsSealed(sealed));
-  EXPECT_EQ(sealed.find("pass"), std::string::npos);
-  char clear[64];
-  std::size_t len = 0;
-  ASSERT_EQ(CVN_Unseal(sealed, clear, sizeof clear, &len, &error), CVN_OK) << error;
-  EXPECT_EQ(std::string(clear, len), "pass word");
-  std::string damaged = sealed;
-  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
-  EXPECT_NE(CVN_Unseal(damaged, clear, sizeof clear, &len, &error), CVN_OK);
-  EXPECT_NE(CVN_Unseal("plain text", clear, sizeof clear, &len, &error), CVN_OK);
-  EXPECT_NE(CVN_Unseal(sealed, clear, 4, &len, &error), CVN_OK);  // buffer too small
-  std::string hash;
-  ASSERT_EQ(CVN_HashPassword("pw", &hash), CVN_OK);
-  EXPECT_TRUE(CVN_VerifyPassword("pw", hash));
-  EXPECT_FALSE(CVN_VerifyPassword("pW", hash));
-  EXPECT_FALSE(CVN_VerifyPassword("pw", "garbage"));
+TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
+{
+    CvnTestEnv env;
+    std::string sealed, error;
+    ASSERT_EQ(CVN_Seal("pass word", &sealed, &error), CVN_OK) << error;
+    EXPECT_TRUE(CVN_IsSealed(sealed));
+    EXPECT_EQ(sealed.find("pass"), std::string::npos);
+    char clear[64];
+    std::size_t len = 0;
+    ASSERT_EQ(CVN_Unseal(sealed, clear, sizeof clear, &len, &error), CVN_OK) << error;
+    EXPECT_EQ(std::string(clear, len), "pass word");
+    std::string damaged = sealed;
+    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+    EXPECT_NE(CVN_Unseal(damaged, clear, sizeof clear, &len, &error), CVN_OK);
+    EXPECT_NE(CVN_Unseal("plain text", clear, sizeof clear, &len, &error), CVN_OK);
+    EXPECT_NE(CVN_Unseal(sealed, clear, 4, &len, &error), CVN_OK);  // buffer too small
+    std::string hash;
+    ASSERT_EQ(CVN_HashPassword("pw", &hash), CVN_OK);
+    EXPECT_TRUE(CVN_VerifyPassword("pw", hash));
+    EXPECT_FALSE(CVN_VerifyPassword("pW", hash));
+    EXPECT_FALSE(CVN_VerifyPassword("pw", "garbage"));
 }
 
 }  // namespace

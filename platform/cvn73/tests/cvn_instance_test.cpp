@@ -10,37 +10,41 @@
 namespace {
 
 class DemoInstance : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    env_ = new CvnTestEnv;
-    dir_ = env_->dir + "/instance";
-    std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" +
-                      std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir_ + "' > '" + env_->dir + "/build.log' 2>&1";
-    built_ = std::system(cmd.c_str()) == 0;
-  }
-  static void TearDownTestSuite() {
-    delete env_;
-    env_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(built_) << ReadFile(env_->dir + "/build.log");
-    setenv("CVN_SERVICES", (dir_ + "/services").c_str(), 1);
-  }
-  void LogOn(CVN_Logon& logon, const char* service = "demo") {
-    ASSERT_EQ(logon.LogOn(std::string("system/manager@") + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
-  }
-  static CvnTestEnv* env_;
-  static std::string dir_;
-  static bool built_;
+protected:
+    static void SetUpTestSuite()
+    {
+        env_ = new CvnTestEnv;
+        dir_ = env_->dir + "/instance";
+        std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" +
+            std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir_ + "' > '" + env_->dir + "/build.log' 2>&1";
+        built_ = std::system(cmd.c_str()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete env_;
+        env_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(built_) << ReadFile(env_->dir + "/build.log");
+        setenv("CVN_SERVICES", (dir_ + "/services").c_str(), 1);
+    }
+    void LogOn(CVN_Logon& logon, const char* service = "demo")
+    {
+        ASSERT_EQ(logon.LogOn(std::string("system/manager@") + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    }
+    static CvnTestEnv* env_;
+    static std::string dir_;
+    static bool built_;
 };
 CvnTestEnv* DemoInstance::env_ = nullptr;
 std::string DemoInstance::dir_;
 bool DemoInstance::built_ = false;
 
 struct ViewQuery {
-  const char* sql;
-  const char* rows;  // expected rows, or "*" for at least one row
-  bool optional;     // absent on the older server (942 there)
+    const char* sql;
+    const char* rows;  // expected rows, or "*" for at least one row
+    bool optional;  // absent on the older server (942 there)
 };
 
 // Every view the collection reads, with the collection's statements (bound
@@ -56,15 +60,18 @@ const ViewQuery kQueries[] = {
     {"SELECT NAME FROM V$DATABASE", "DEMO", false},
     {"SELECT BANNER FROM V$VERSION WHERE BANNER LIKE 'Corvan7%'", "*", false},
     // Instance parameters and statistics.
-    {"SELECT NAME, VALUE, ISDEFAULT FROM V$PARAMETER WHERE NAME = 'db_block_buffers'", "db_block_buffers|60|FALSE", false},
+    {"SELECT NAME, VALUE, ISDEFAULT FROM V$PARAMETER WHERE NAME = 'db_block_buffers'", "db_block_buffers|60|FALSE",
+     false},
     {"SELECT TO_CHAR(SYSDATE,'MM/DD/YY HH24:MI:SS'),AVG(SHARABLE_MEM) FROM V$DB_OBJECT_CACHE", "*", false},
     {"SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM SYS.V$ZEPOOLSEGS", "*", true},
     {"SELECT VALUE FROM V$INSTANCE WHERE KEY = 'STARTUP TIME - JULIAN'", "2461020", true},
-    {"SELECT MAX(VALUE) FROM V$SESSTAT S, V$STATNAME N WHERE S.STATISTIC# = N.STATISTIC# AND N.NAME = 'opened cursors current'",
+    {"SELECT MAX(VALUE) FROM V$SESSTAT S, V$STATNAME N WHERE S.STATISTIC# = N.STATISTIC# AND N.NAME = 'opened cursors "
+     "current'",
      "*", false},
     {"SELECT SUM(PINS), SUM(RELOADS) FROM V$LIBRARYCACHE", "221803|2423", false},
     {"SELECT REQUEST_FAILURES, LAST_FAILURE_SIZE, REQUESTS, REQUEST_MISSES, LAST_MISS_SIZE, MAX_FREE_SIZE, USED_COUNT, "
-     "FREE_SPACE, USED_SPACE FROM V$SHARED_POOL_RESERVED", "1|5120|412|3|6144|41288|5|152340|22660", true},
+     "FREE_SPACE, USED_SPACE FROM V$SHARED_POOL_RESERVED",
+     "1|5120|412|3|6144|41288|5|152340|22660", true},
     {"SELECT SESSIONS_CURRENT, SESSIONS_HIGHWATER FROM V$LICENSE", "6|14", false},
     {"SELECT COUNT(*) FROM V$SHARED_SERVER", "1", false},
     {"SELECT COUNT(*) FROM V$SESSION WHERE STATUS = 'ACTIVE' AND COMMAND > 0", "2", false},
@@ -74,85 +81,110 @@ const ViewQuery kQueries[] = {
     {"SELECT TOTAL_WAITS FROM V$SYSTEM_EVENT WHERE EVENT = 'free buffer waits'", "4212", false},
     {"SELECT VALUE FROM V$PQ_SYSSTAT WHERE STATISTIC = 'Servers Busy'", "2", true},
     {"SELECT MAX(L.BYTES) FROM V$LOG L, V$LOGFILE L1 WHERE L.GROUP# = L1.GROUP# AND L.STATUS NOT IN ('DELETED', "
-     "'INVALID', 'STALE')", "4194304", false},
+     "'INVALID', 'STALE')",
+     "4194304", false},
     {"SELECT TO_CHAR(SYSDATE,'MM/DD/YY HH24:MI:SS'), TABLESPACE_NAME, EXTENT_SIZE, CURRENT_USERS, TOTAL_EXTENTS, "
      "TOTAL_BLOCKS, USED_EXTENTS, USED_BLOCKS, FREE_EXTENTS, FREE_BLOCKS, EXTENT_HITS, FREE_REQUESTS, ADDED_EXTENTS, "
-     "FREED_EXTENTS, MAX_SIZE, MAX_BLOCKS, MAX_USED_SIZE, MAX_USED_BLOCKS, MAX_SORT_SIZE, MAX_SORT_BLOCKS FROM V$SORT_SEGMENT",
+     "FREED_EXTENTS, MAX_SIZE, MAX_BLOCKS, MAX_USED_SIZE, MAX_USED_BLOCKS, MAX_SORT_SIZE, MAX_SORT_BLOCKS FROM "
+     "V$SORT_SEGMENT",
      "*", true},
     // Schema: indexes, clusters, columns, constraints.
     {"SELECT TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, DISTINCT_KEYS, "
      "TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE FROM SYS.DBA_INDEXES "
-     "WHERE OWNER='OE' AND INDEX_NAME='ORDERS_DATE_IX'", "OE|ORDERS|TABLE|NONUNIQUE|2|255|10|20000|OE_INDEX|51200|51200|1|121|0",
-     false},
-    {"SELECT FREELISTS, FREELIST_GROUPS FROM SYS.DBA_INDEXES WHERE OWNER='OE' AND INDEX_NAME='ORDERS_DATE_IX'", "1|1", true},
+     "WHERE OWNER='OE' AND INDEX_NAME='ORDERS_DATE_IX'",
+     "OE|ORDERS|TABLE|NONUNIQUE|2|255|10|20000|OE_INDEX|51200|51200|1|121|0", false},
+    {"SELECT FREELISTS, FREELIST_GROUPS FROM SYS.DBA_INDEXES WHERE OWNER='OE' AND INDEX_NAME='ORDERS_DATE_IX'", "1|1",
+     true},
     {"SELECT BYTES/2048, EXTENTS FROM SYS.DBA_SEGMENTS WHERE OWNER='OE' AND SEGMENT_NAME='CUSTOMERS'", "*", false},
     {"SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM SYS.DBA_IND_COLUMNS A, SYS.DBA_TAB_COLUMNS B WHERE "
-     "A.INDEX_OWNER='OE' AND A.INDEX_NAME='CUSTOMERS_COUNTRY_CITY_IX' AND A.TABLE_OWNER='OE' AND A.TABLE_NAME='CUSTOMERS' "
-     "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION",
+     "A.INDEX_OWNER='OE' AND A.INDEX_NAME='CUSTOMERS_COUNTRY_CITY_IX' AND A.TABLE_OWNER='OE' AND "
+     "A.TABLE_NAME='CUSTOMERS' "
+     "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = A.COLUMN_NAME ORDER BY "
+     "A.COLUMN_POSITION",
      "COUNTRY_ID|CHAR|2;CITY|VARCHAR2|30", false},
     {"SELECT IDX.NAME FROM SYS.CDEF$ CDEF, SYS.OBJ$ IDX, SYS.OBJ$ TAB, SYS.USER$ U WHERE IDX.OBJ# = CDEF.ENABLED AND "
      "CDEF.TYPE IN (2,3) AND TAB.OBJ# = CDEF.OBJ# AND TAB.OWNER# = U.USER# AND U.NAME = 'OE' AND TAB.NAME = 'PRODUCTS' "
-     "ORDER BY 1", "PRODUCTS_NAME_UK;PRODUCTS_PK", false},
+     "ORDER BY 1",
+     "PRODUCTS_NAME_UK;PRODUCTS_PK", false},
     {"SELECT CLUSTER_NAME FROM SYS.DBA_CLUSTERS WHERE OWNER='OE' ORDER BY CLUSTER_NAME", "PRODUCT_CLUSTER", false},
     {"SELECT PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, CLUSTER_TYPE, FUNCTION, HASHKEYS, TABLESPACE_NAME, "
      "INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE FROM SYS.DBA_CLUSTERS WHERE OWNER='OE' AND "
-     "CLUSTER_NAME='PRODUCT_CLUSTER'", "10|40|2048|2|255|INDEX|-999|0|USERS|102400|102400|1|121|0", false},
+     "CLUSTER_NAME='PRODUCT_CLUSTER'",
+     "10|40|2048|2|255|INDEX|-999|0|USERS|102400|102400|1|121|0", false},
     {"SELECT FREELISTS, FREELIST_GROUPS FROM SYS.DBA_CLUSTERS WHERE OWNER='OE'", "1|1", true},
     {"SELECT S.CONDLENGTH, S.CONDITION FROM SYS.OBJ$ O, SYS.USER$ U, SYS.CDEF$ S WHERE O.OBJ#=S.OBJ# AND "
-     "O.OWNER#=U.USER# AND O.TYPE=3 AND U.NAME='OE' AND O.NAME='PRODUCT_CLUSTER'", "11|CATEGORY_ID", false},
+     "O.OWNER#=U.USER# AND O.TYPE=3 AND U.NAME='OE' AND O.NAME='PRODUCT_CLUSTER'",
+     "11|CATEGORY_ID", false},
     {"SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM SYS.DBA_TAB_COLUMNS WHERE OWNER='OE' "
      "AND TABLE_NAME='PRODUCTS' AND COLUMN_ID <= 4 ORDER BY COLUMN_ID ASC",
-     "PRODUCT_ID|NUMBER|22|6|0;PRODUCT_NAME|VARCHAR2|50|-999|-999;CATEGORY_ID|NUMBER|22|4|0;LIST_PRICE|NUMBER|22|8|2", false},
+     "PRODUCT_ID|NUMBER|22|6|0;PRODUCT_NAME|VARCHAR2|50|-999|-999;CATEGORY_ID|NUMBER|22|4|0;LIST_PRICE|NUMBER|22|8|2",
+     false},
     {"SELECT TAB_COLUMN_NAME FROM SYS.DBA_CLU_COLUMNS WHERE OWNER='OE' AND CLUSTER_NAME='PRODUCT_CLUSTER' AND "
-     "TABLE_NAME='PRODUCTS'", "CATEGORY_ID", false},
-    {"SELECT CONSTRAINT_NAME,CONSTRAINT_TYPE,STATUS,R_CONSTRAINT_NAME, R_OWNER FROM SYS.DBA_CONSTRAINTS WHERE OWNER='OE' "
+     "TABLE_NAME='PRODUCTS'",
+     "CATEGORY_ID", false},
+    {"SELECT CONSTRAINT_NAME,CONSTRAINT_TYPE,STATUS,R_CONSTRAINT_NAME, R_OWNER FROM SYS.DBA_CONSTRAINTS WHERE "
+     "OWNER='OE' "
      "AND TABLE_NAME='ORDER_ITEMS'  AND CONSTRAINT_TYPE IN ('P','U','R') ORDER BY 1",
      "ORDER_ITEMS_ORDER_FK|R|ENABLED|ORDERS_PK|OE;ORDER_ITEMS_PK|P|ENABLED|-999|-999;"
-     "ORDER_ITEMS_PRODUCT_FK|R|ENABLED|PRODUCTS_PK|OE", false},
+     "ORDER_ITEMS_PRODUCT_FK|R|ENABLED|PRODUCTS_PK|OE",
+     false},
     {"SELECT CONSTRAINT_TYPE,R_OWNER,R_CONSTRAINT_NAME, STATUS FROM SYS.DBA_CONSTRAINTS WHERE OWNER='OE' AND "
-     "TABLE_NAME='ORDER_ITEMS' AND CONSTRAINT_NAME='ORDER_ITEMS_QUANTITY_CK'", "C|-999|-999|DISABLED", false},
+     "TABLE_NAME='ORDER_ITEMS' AND CONSTRAINT_NAME='ORDER_ITEMS_QUANTITY_CK'",
+     "C|-999|-999|DISABLED", false},
     {"SELECT COLUMN_NAME FROM  SYS.DBA_CONS_COLUMNS WHERE OWNER='OE' AND TABLE_NAME='INVENTORIES' AND "
-     "CONSTRAINT_NAME='INVENTORIES_PK'  ORDER BY POSITION ASC", "PRODUCT_ID;WAREHOUSE_ID", false},
+     "CONSTRAINT_NAME='INVENTORIES_PK'  ORDER BY POSITION ASC",
+     "PRODUCT_ID;WAREHOUSE_ID", false},
     {"SELECT TABLE_NAME FROM SYS.DBA_CONSTRAINTS WHERE OWNER='OE' AND CONSTRAINT_NAME='ORDERS_PK'", "ORDERS", false},
-    {"SELECT NUM_DISTINCT FROM SYS.DBA_TAB_COLUMNS WHERE OWNER='OE' AND TABLE_NAME='ORDERS' AND COLUMN_NAME='ORDER_STATUS'",
+    {"SELECT NUM_DISTINCT FROM SYS.DBA_TAB_COLUMNS WHERE OWNER='OE' AND TABLE_NAME='ORDERS' AND "
+     "COLUMN_NAME='ORDER_STATUS'",
      "3", false},
     // Schema objects, storage, users.
     {"SELECT DISTINCT(OWNER) FROM SYS.DBA_OBJECTS ORDER BY 1", "HR;OE;PUBLIC;SALES;SYS", false},
-    {"SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')", "12", false},
-    {"SELECT OBJECT_NAME,OBJECT_TYPE FROM SYS.DBA_OBJECTS WHERE OWNER='HR' AND (OBJECT_TYPE='VIEW') ORDER BY OBJECT_NAME",
+    {"SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')", "12",
+     false},
+    {"SELECT OBJECT_NAME,OBJECT_TYPE FROM SYS.DBA_OBJECTS WHERE OWNER='HR' AND (OBJECT_TYPE='VIEW') ORDER BY "
+     "OBJECT_NAME",
      "EMP_DETAILS|VIEW", false},
     {"SELECT CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME,INITIAL_EXTENT,NEXT_EXTENT,MIN_EXTENTS,"
      "MAX_EXTENTS,PCT_INCREASE FROM SYS.DBA_TABLES WHERE OWNER='OE' AND TABLE_NAME='PRODUCTS'",
      "PRODUCT_CLUSTER|10|40|1|255|USERS|10240|10240|1|121|50", false},
     {"SELECT FREELISTS,FREELIST_GROUPS FROM SYS.DBA_TABLES WHERE OWNER='OE' AND TABLE_NAME='ORDER_ITEMS'", "4|2", true},
-    {"SELECT NUM_ROWS,AVG_SPACE,AVG_ROW_LEN FROM SYS.DBA_TABLES WHERE OWNER='OE' AND TABLE_NAME='ORDERS'", "20000|204|50",
-     false},
+    {"SELECT NUM_ROWS,AVG_SPACE,AVG_ROW_LEN FROM SYS.DBA_TABLES WHERE OWNER='OE' AND TABLE_NAME='ORDERS'",
+     "20000|204|50", false},
     {"SELECT TEXT_LENGTH FROM SYS.DBA_VIEWS WHERE OWNER='OE' AND VIEW_NAME='ORDER_TOTALS'", "*", false},
-    {"SELECT TEXT FROM SYS.DBA_VIEWS WHERE OWNER='HR' AND VIEW_NAME='EMP_DETAILS' AND TEXT LIKE 'SELECT %'", "*", false},
+    {"SELECT TEXT FROM SYS.DBA_VIEWS WHERE OWNER='HR' AND VIEW_NAME='EMP_DETAILS' AND TEXT LIKE 'SELECT %'", "*",
+     false},
     {"SELECT A.INDEX_NAME FROM SYS.DBA_INDEXES A, SYS.DBA_CONSTRAINTS B WHERE ((A.OWNER='OE') AND (A.TABLE_NAME = "
      "'ORDERS' AND A.TABLE_OWNER = 'OE') AND (A.INDEX_NAME = B.CONSTRAINT_NAME(+) AND B.CONSTRAINT_NAME IS NULL AND "
-     "B.OWNER(+)='OE')) ORDER BY A.INDEX_NAME ASC", "ORDERS_DATE_IX;ORDERS_STATUS_DATE_IX", false},
+     "B.OWNER(+)='OE')) ORDER BY A.INDEX_NAME ASC",
+     "ORDERS_DATE_IX;ORDERS_STATUS_DATE_IX", false},
     {"SELECT SEGMENT_TYPE,BYTES/2048,EXTENTS,INITIAL_EXTENT,NEXT_EXTENT,MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE FROM "
      "SYS.DBA_SEGMENTS WHERE OWNER='OE' AND SEGMENT_NAME='PRODUCT_CLUSTER' AND TABLESPACE_NAME='USERS'",
      "CLUSTER|150|3|102400|102400|1|121|0", false},
-    {"SELECT FREELISTS,FREELIST_GROUPS FROM SYS.DBA_SEGMENTS WHERE OWNER='OE' AND SEGMENT_NAME='ORDER_ITEMS'", "4|2", true},
+    {"SELECT FREELISTS,FREELIST_GROUPS FROM SYS.DBA_SEGMENTS WHERE OWNER='OE' AND SEGMENT_NAME='ORDER_ITEMS'", "4|2",
+     true},
     {"SELECT COUNT(*) FROM SYS.DBA_SEGMENTS WHERE TABLESPACE_NAME='OE_INDEX'", "2", false},
     {"SELECT OWNER,STATUS FROM SYS.DBA_ROLLBACK_SEGS WHERE (OWNER='OE' OR OWNER='PUBLIC') AND SEGMENT_NAME='RBS02'",
      "PUBLIC|ONLINE", false},
     {"SELECT INITIAL_EXTENT,NEXT_EXTENT,MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE,STATUS FROM SYS.DBA_TABLESPACES WHERE "
-     "TABLESPACE_NAME='ARCHIVE'", "10240|10240|1|121|50|READ ONLY", false},
+     "TABLESPACE_NAME='ARCHIVE'",
+     "10240|10240|1|121|50|READ ONLY", false},
     {"SELECT CONTENTS FROM SYS.DBA_TABLESPACES WHERE TABLESPACE_NAME='TEMP'", "TEMPORARY", true},
     {"SELECT FILE_NAME,BYTES/2048 FROM SYS.DBA_DATA_FILES WHERE TABLESPACE_NAME='OE_INDEX'",
      "/u04/corvan/demo/oe_index01.dbf|25600", false},
-    {"SELECT USERNAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM SYS.DBA_USERS WHERE USERNAME='SALES' ORDER BY USERNAME",
+    {"SELECT USERNAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM SYS.DBA_USERS WHERE USERNAME='SALES' ORDER BY "
+     "USERNAME",
      "SALES|SALES_DATA|TEMP", false},
     {"SELECT TABLESPACE_NAME,BYTES/2048,MAX_BYTES/2048 FROM SYS.DBA_TS_QUOTAS WHERE USERNAME = 'HR'", "USERS|200|5120",
      false},
     {"SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM SYS.DBA_SYNONYMS WHERE ( OWNER='HR' OR "
-     "OWNER='PUBLIC' ) ORDER BY SYNONYM_NAME", "PUBLIC|COUNTRIES|OE|COUNTRIES|-999;HR|ORDERS|OE|ORDERS|-999;"
-     "PUBLIC|PRODUCTS|OE|PRODUCTS|-999", false},
+     "OWNER='PUBLIC' ) ORDER BY SYNONYM_NAME",
+     "PUBLIC|COUNTRIES|OE|COUNTRIES|-999;HR|ORDERS|OE|ORDERS|-999;"
+     "PUBLIC|PRODUCTS|OE|PRODUCTS|-999",
+     false},
     {"SELECT OBJECT_NAME FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND OBJECT_TYPE='FUNCTION'", "ORDER_VALUE", false},
-    {"SELECT SEQUENCE_NAME FROM SYS.DBA_SEQUENCES WHERE SEQUENCE_OWNER='OE' ORDER BY 1", "CUSTOMERS_SEQ;ORDERS_SEQ", false},
+    {"SELECT SEQUENCE_NAME FROM SYS.DBA_SEQUENCES WHERE SEQUENCE_OWNER='OE' ORDER BY 1", "CUSTOMERS_SEQ;ORDERS_SEQ",
+     false},
     // SQL model and workload.
     {"SELECT COLUMN_NAME,DATA_TYPE FROM SYS.DBA_TAB_COLUMNS WHERE OWNER='HR' AND TABLE_NAME='JOBS' ORDER BY COLUMN_ID",
      "JOB_ID|VARCHAR2;JOB_TITLE|VARCHAR2;MIN_SALARY|NUMBER;MAX_SALARY|NUMBER", false},
@@ -163,132 +195,157 @@ const ViewQuery kQueries[] = {
     {"SELECT HASH_VALUE,ADDRESS,COMMAND_TYPE,SQL_TEXT,PIECE FROM V$SQLTEXT WHERE COMMAND_TYPE IN (2,3,6,7) AND "
      "ADDRESS = '0A3F7C44' ORDER BY HASH_VALUE,ADDRESS,PIECE",
      "2201355003|0A3F7C44|7|DELETE FROM OE.INVENTORIES WHERE QUANTITY_ON_HAND = 0 AND WAREHO|0;"
-     "2201355003|0A3F7C44|7|USE_ID = :1|1", true},
+     "2201355003|0A3F7C44|7|USE_ID = :1|1",
+     true},
     {"SELECT SUM(EXECUTIONS) FROM V$SQL WHERE HASH_VALUE=1813370911 AND ADDRESS='0A3F2C10'", "41200", true},
     {"SELECT COUNT(*) FROM V$SQLAREA WHERE COMMAND_TYPE IN (2,3,6,7)", "10", false},
     {"SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, B.SQL_TEXT, B.PIECE FROM V$SQLAREA A, V$SQLTEXT B "
      "WHERE A.HASH_VALUE=B.HASH_VALUE AND A.ADDRESS=B.ADDRESS AND A.COMMAND_TYPE IN (2,3,6,7) ORDER BY A.HASH_VALUE, "
-     "A.ADDRESS, B.PIECE", "*", true},
-    {"SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, A.SQL_TEXT, 0 FROM V$SQLAREA A WHERE A.COMMAND_TYPE "
-     "IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS", "*", false},
+     "A.ADDRESS, B.PIECE",
+     "*", true},
+    {"SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, A.SQL_TEXT, 0 FROM V$SQLAREA A WHERE "
+     "A.COMMAND_TYPE "
+     "IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS",
+     "*", false},
     {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= 'ORDERS'", "1", false},
     {"SELECT count(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ORDERS' AND COLUMN_NAME = 'ORDER_TOTAL'", "1", false},
     {"SELECT COUNT(*) FROM USER_IND_COLUMNS WHERE INDEX_NAME= 'ORDERS_STATUS_DATE_IX'", "2", false},
 };
 
-bool Matches(const std::string& got, const char* expected) {
-  if (std::string(expected) == "*") return !got.empty() && got.rfind("ERROR", 0) != 0;
-  return got == expected;
+bool Matches(const std::string& got, const char* expected)
+{
+    if (std::string(expected) == "*")
+        return !got.empty() && got.rfind("ERROR", 0) != 0;
+    return got == expected;
 }
 
-TEST_F(DemoInstance, EveryViewTheCollectionReadsAnswers) {
-  CVN_Logon logon;
-  LogOn(logon);
-  for (const ViewQuery& q : kQueries) {
-    std::string got = Rows(logon, q.sql);
-    EXPECT_TRUE(Matches(got, q.rows)) << q.sql << "\n got: " << got << "\n " << logon.ErrorText(logon.ReturnCode());
-  }
-  // Every statistic the instance collection reads by name.
-  for (const char* name : {"table scan blocks gotten", "table scan rows gotten", "table fetch by rowid",
-                           "table scans (long tables)", "table scans (short tables)", "physical reads", "db block gets",
-                           "consistent gets", "redo buffer allocation retries", "sorts (memory)", "sorts (disk)",
-                           "redo entries", "summed dirty queue length", "write requests"}) {
-    EXPECT_TRUE(Matches(Rows(logon, std::string("SELECT VALUE FROM V$SYSSTAT WHERE NAME = '") + name + "'"), "*")) << name;
-  }
-}
-
-TEST_F(DemoInstance, TheOlderServerLacksTheOptionalViewsAndColumns) {
-  CVN_Logon logon;
-  LogOn(logon, "demo_older");
-  for (const ViewQuery& q : kQueries) {
-    std::string got = Rows(logon, q.sql);
-    if (q.optional)
-      EXPECT_TRUE(got == "ERROR 942" || got == "ERROR 904") << q.sql << "\n got: " << got;
-    else
-      EXPECT_TRUE(Matches(got, q.rows)) << q.sql << "\n got: " << got << "\n " << logon.ErrorText(logon.ReturnCode());
-  }
-  EXPECT_EQ(Rows(logon, "SELECT BANNER FROM V$VERSION WHERE BANNER LIKE 'Corvan7%'"),
-            "Corvan7 Server Release 7.1.6.2.0 - Production");
-}
-
-TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce) {
-  CVN_Logon logon;
-  LogOn(logon);
-  ASSERT_EQ(Exec(logon, "CREATE TABLE OE.RETURNS (RETURN_ID NUMBER(8) CONSTRAINT RETURNS_PK PRIMARY KEY, "
-                        "ORDER_ID NUMBER(12), REASON VARCHAR2(40))"),
-            CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT OWNER, NUM_ROWS FROM SYS.DBA_TABLES WHERE TABLE_NAME = 'RETURNS'"), "OE|-999");
-  EXPECT_EQ(Rows(logon, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM SYS.DBA_TAB_COLUMNS WHERE OWNER = 'OE' AND "
-                        "TABLE_NAME = 'RETURNS' ORDER BY COLUMN_ID"),
-            "RETURN_ID|NUMBER|22;ORDER_ID|NUMBER|22;REASON|VARCHAR2|40");
-  EXPECT_EQ(Rows(logon, "SELECT INDEX_NAME, UNIQUENESS FROM SYS.DBA_INDEXES WHERE TABLE_NAME = 'RETURNS'"), "RETURNS_PK|UNIQUE");
-  ASSERT_EQ(Exec(logon, "CREATE INDEX OE.RETURNS_ORDER_IX ON OE.RETURNS (ORDER_ID, REASON)"), CVN_OK);
-  ASSERT_EQ(Exec(logon, "ALTER TABLE OE.RETURNS ADD (CONSTRAINT RETURNS_ORDER_FK FOREIGN KEY (ORDER_ID) REFERENCES "
-                        "OE.ORDERS (ORDER_ID))"),
-            CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT INDEX_NAME, COLUMN_NAME, COLUMN_POSITION FROM SYS.DBA_IND_COLUMNS WHERE TABLE_NAME = "
-                        "'RETURNS' ORDER BY 1, 3"),
-            "RETURNS_ORDER_IX|ORDER_ID|1;RETURNS_ORDER_IX|REASON|2;RETURNS_PK|RETURN_ID|1");
-  EXPECT_EQ(Rows(logon, "SELECT CONSTRAINT_TYPE, R_CONSTRAINT_NAME FROM SYS.DBA_CONSTRAINTS WHERE CONSTRAINT_NAME = "
-                        "'RETURNS_ORDER_FK'"),
-            "R|ORDERS_PK");
-  ASSERT_EQ(Exec(logon, "INSERT INTO OE.RETURNS SELECT N, N, 'damaged' FROM SYS.CVN_N WHERE N <= 30"), CVN_OK);
-  ASSERT_EQ(logon.Commit(), CVN_OK);
-  ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.RETURNS COMPUTE STATISTICS"), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT NUM_ROWS, AVG_ROW_LEN FROM SYS.DBA_TABLES WHERE TABLE_NAME = 'RETURNS'"), "30|13");
-  EXPECT_EQ(Rows(logon, "SELECT NUM_DISTINCT FROM SYS.DBA_TAB_COLUMNS WHERE TABLE_NAME = 'RETURNS' ORDER BY COLUMN_ID"),
-            "30;30;1");
-  EXPECT_EQ(Rows(logon, "SELECT DISTINCT_KEYS FROM SYS.DBA_INDEXES WHERE INDEX_NAME = 'RETURNS_ORDER_IX'"), "30");
-  ASSERT_EQ(Exec(logon, "DROP TABLE OE.RETURNS"), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OBJECT_NAME LIKE 'RETURNS%'"), "0");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
-}
-
-TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload) {
-  const char* names[] = {"parse count (total)", "execute count", "table scan rows gotten", "user commits", "redo entries",
-                         "sorts (memory)"};
-  auto sample = [&](long long* values) {
+TEST_F(DemoInstance, EveryViewTheCollectionReadsAnswers)
+{
     CVN_Logon logon;
     LogOn(logon);
-    for (int k = 0; k < 6; ++k)
-      values[k] = std::atoll(Rows(logon, std::string("SELECT VALUE FROM V$SYSSTAT WHERE NAME = '") + names[k] + "'").c_str());
-  };
-  long long before[6], after[6];
-  sample(before);
-  std::string cmd = std::string(CVNADM_PATH) + " run '" + dir_ + "/demo.db' '" + CVN_INSTANCE_DIR +
-                    "/workload.sql' --schema OE > /dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  sample(after);
-  for (int k = 0; k < 6; ++k) EXPECT_GT(after[k], before[k] + 1) << names[k];  // more than the sampling itself
-  // A session sees its own work before it commits.
-  CVN_Logon logon;
-  LogOn(logon);
-  long long scanned = std::atoll(Rows(logon, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'table scan rows gotten'").c_str());
-  EXPECT_TRUE(Matches(Rows(logon, "SELECT COUNT(*) FROM OE.ORDER_ITEMS WHERE PRODUCT_ID = 389"), "*"));  // a full scan
-  EXPECT_GE(std::atoll(Rows(logon, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'table scan rows gotten'").c_str()),
-            scanned + 60000);
+    for (const ViewQuery& q : kQueries) {
+        std::string got = Rows(logon, q.sql);
+        EXPECT_TRUE(Matches(got, q.rows)) << q.sql << "\n got: " << got << "\n " << logon.ErrorText(logon.ReturnCode());
+    }
+    // Every statistic the instance collection reads by name.
+    for (const char* name : {"table scan blocks gotten", "table scan rows gotten", "table fetch by rowid",
+                             "table scans (long tables)", "table scans (short tables)", "physical reads",
+                             "db block gets", "consistent gets", "redo buffer allocation retries", "sorts (memory)",
+                             "sorts (disk)", "redo entries", "summed dirty queue length", "write requests"}) {
+        EXPECT_TRUE(Matches(Rows(logon, std::string("SELECT VALUE FROM V$SYSSTAT WHERE NAME = '") + name + "'"), "*"))
+            << name;
+    }
 }
 
-TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink) {
-  std::string services = dir_ + "/services";
-  std::string repo = env_->dir + "/repo.db", error;
-  ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER, ZE_NAME VARCHAR2(70));", "SCOTT", &error),
-            CVN_OK)
-      << error;
-  ASSERT_EQ(CVN_RegisterService(services, "repo", repo, &error), CVN_OK) << error;
-  CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-  ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-  ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1, 'DEMO')"), CVN_OK);  // a repository transaction is open
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_TAB_COLUMNS@DEMOLINK WHERE OWNER='OE' AND TABLE_NAME='ORDERS'"),
-            "7");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_IND_COLUMNS@DEMOLINK WHERE INDEX_NAME='ORDER_ITEMS_PK'"), "2");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR "
-                        "INSTANCES > 1)"),
-            "3");
-  EXPECT_EQ(Rows(logon, "SELECT NAME FROM V$DATABASE@DEMOLINK"), "DEMO");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "1");
+TEST_F(DemoInstance, TheOlderServerLacksTheOptionalViewsAndColumns)
+{
+    CVN_Logon logon;
+    LogOn(logon, "demo_older");
+    for (const ViewQuery& q : kQueries) {
+        std::string got = Rows(logon, q.sql);
+        if (q.optional)
+            EXPECT_TRUE(got == "ERROR 942" || got == "ERROR 904") << q.sql << "\n got: " << got;
+        else
+            EXPECT_TRUE(Matches(got, q.rows))
+                << q.sql << "\n got: " << got << "\n " << logon.ErrorText(logon.ReturnCode());
+    }
+    EXPECT_EQ(Rows(logon, "SELECT BANNER FROM V$VERSION WHERE BANNER LIKE 'Corvan7%'"),
+              "Corvan7 Server Release 7.1.6.2.0 - Production");
+}
+
+TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
+{
+    CVN_Logon logon;
+    LogOn(logon);
+    ASSERT_EQ(Exec(logon,
+                   "CREATE TABLE OE.RETURNS (RETURN_ID NUMBER(8) CONSTRAINT RETURNS_PK PRIMARY KEY, "
+                   "ORDER_ID NUMBER(12), REASON VARCHAR2(40))"),
+              CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT OWNER, NUM_ROWS FROM SYS.DBA_TABLES WHERE TABLE_NAME = 'RETURNS'"), "OE|-999");
+    EXPECT_EQ(Rows(logon,
+                   "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM SYS.DBA_TAB_COLUMNS WHERE OWNER = 'OE' AND "
+                   "TABLE_NAME = 'RETURNS' ORDER BY COLUMN_ID"),
+              "RETURN_ID|NUMBER|22;ORDER_ID|NUMBER|22;REASON|VARCHAR2|40");
+    EXPECT_EQ(Rows(logon, "SELECT INDEX_NAME, UNIQUENESS FROM SYS.DBA_INDEXES WHERE TABLE_NAME = 'RETURNS'"),
+              "RETURNS_PK|UNIQUE");
+    ASSERT_EQ(Exec(logon, "CREATE INDEX OE.RETURNS_ORDER_IX ON OE.RETURNS (ORDER_ID, REASON)"), CVN_OK);
+    ASSERT_EQ(Exec(logon,
+                   "ALTER TABLE OE.RETURNS ADD (CONSTRAINT RETURNS_ORDER_FK FOREIGN KEY (ORDER_ID) REFERENCES "
+                   "OE.ORDERS (ORDER_ID))"),
+              CVN_OK);
+    EXPECT_EQ(Rows(logon,
+                   "SELECT INDEX_NAME, COLUMN_NAME, COLUMN_POSITION FROM SYS.DBA_IND_COLUMNS WHERE TABLE_NAME = "
+                   "'RETURNS' ORDER BY 1, 3"),
+              "RETURNS_ORDER_IX|ORDER_ID|1;RETURNS_ORDER_IX|REASON|2;RETURNS_PK|RETURN_ID|1");
+    EXPECT_EQ(Rows(logon,
+                   "SELECT CONSTRAINT_TYPE, R_CONSTRAINT_NAME FROM SYS.DBA_CONSTRAINTS WHERE CONSTRAINT_NAME = "
+                   "'RETURNS_ORDER_FK'"),
+              "R|ORDERS_PK");
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.RETURNS SELECT N, N, 'damaged' FROM SYS.CVN_N WHERE N <= 30"), CVN_OK);
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.RETURNS COMPUTE STATISTICS"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT NUM_ROWS, AVG_ROW_LEN FROM SYS.DBA_TABLES WHERE TABLE_NAME = 'RETURNS'"), "30|13");
+    EXPECT_EQ(
+        Rows(logon, "SELECT NUM_DISTINCT FROM SYS.DBA_TAB_COLUMNS WHERE TABLE_NAME = 'RETURNS' ORDER BY COLUMN_ID"),
+        "30;30;1");
+    EXPECT_EQ(Rows(logon, "SELECT DISTINCT_KEYS FROM SYS.DBA_INDEXES WHERE INDEX_NAME = 'RETURNS_ORDER_IX'"), "30");
+    ASSERT_EQ(Exec(logon, "DROP TABLE OE.RETURNS"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OBJECT_NAME LIKE 'RETURNS%'"), "0");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
+}
+
+TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload)
+{
+    const char* names[] = {"parse count (total)", "execute count", "table scan rows gotten",
+                           "user commits",        "redo entries",  "sorts (memory)"};
+    auto sample = [&](long long* values) {
+        CVN_Logon logon;
+        LogOn(logon);
+        for (int k = 0; k < 6; ++k)
+            values[k] = std::atoll(
+                Rows(logon, std::string("SELECT VALUE FROM V$SYSSTAT WHERE NAME = '") + names[k] + "'").c_str());
+    };
+    long long before[6], after[6];
+    sample(before);
+    std::string cmd = std::string(CVNADM_PATH) + " run '" + dir_ + "/demo.db' '" + CVN_INSTANCE_DIR +
+        "/workload.sql' --schema OE > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    sample(after);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_GT(after[k], before[k] + 1) << names[k];  // more than the sampling itself
+    // A session sees its own work before it commits.
+    CVN_Logon logon;
+    LogOn(logon);
+    long long scanned =
+        std::atoll(Rows(logon, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'table scan rows gotten'").c_str());
+    EXPECT_TRUE(
+        Matches(Rows(logon, "SELECT COUNT(*) FROM OE.ORDER_ITEMS WHERE PRODUCT_ID = 389"), "*"));  // a full scan
+    EXPECT_GE(std::atoll(Rows(logon, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'table scan rows gotten'").c_str()),
+              scanned + 60000);
+}
+
+TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
+{
+    std::string services = dir_ + "/services";
+    std::string repo = env_->dir + "/repo.db", error;
+    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER, ZE_NAME VARCHAR2(70));", "SCOTT", &error),
+              CVN_OK)
+        << error;
+    ASSERT_EQ(CVN_RegisterService(services, "repo", repo, &error), CVN_OK) << error;
+    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1, 'DEMO')"), CVN_OK);  // a repository transaction is open
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_TAB_COLUMNS@DEMOLINK WHERE OWNER='OE' AND TABLE_NAME='ORDERS'"),
+              "7");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_IND_COLUMNS@DEMOLINK WHERE INDEX_NAME='ORDER_ITEMS_PK'"), "2");
+    EXPECT_EQ(Rows(logon,
+                   "SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR "
+                   "INSTANCES > 1)"),
+              "3");
+    EXPECT_EQ(Rows(logon, "SELECT NAME FROM V$DATABASE@DEMOLINK"), "DEMO");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "1");
 }
 
 }  // namespace

@@ -11,13 +11,16 @@
 namespace {
 
 struct ValueCase {
-  const char* name;
-  std::vector<std::string> setup;  // statements run first; each must succeed
-  std::string sql;
-  std::string rows;  // "a|b;c|d" or "ERROR code"
+    const char* name;
+    std::vector<std::string> setup;  // statements run first; each must succeed
+    std::string sql;
+    std::string rows;  // "a|b;c|d" or "ERROR code"
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ValueCase kCases[] = {
     // Text compared with a number is compared as a number.
@@ -30,7 +33,10 @@ const ValueCase kCases[] = {
     {"qualified_column", {}, "SELECT T.TABLE_NAME FROM TABS T WHERE T.DEGREE >= 10", "JOBS"},
     {"numeric_column_unchanged", {}, "SELECT TABLE_NAME FROM TABS WHERE N = 10 OR N < 2 ORDER BY N", "EMP;JOBS"},
     {"rownum_still_limits", {}, "SELECT COUNT(*) FROM (SELECT N FROM TABS WHERE ROWNUM <= 2)", "2"},
-    {"update_assigns_number", {"UPDATE TABS SET DEGREE = 3 WHERE N = 1"}, "SELECT DEGREE + 0 FROM TABS WHERE N = 1", "3"},
+    {"update_assigns_number",
+     {"UPDATE TABS SET DEGREE = 3 WHERE N = 1"},
+     "SELECT DEGREE + 0 FROM TABS WHERE N = 1",
+     "3"},
     // Text in arithmetic is computed as a number.
     {"text_times_number", {}, "SELECT DEGREE * 2 FROM TABS WHERE TABLE_NAME = 'DEPT'", "8"},
     {"text_plus_text", {}, "SELECT DEGREE + INSTANCES FROM TABS WHERE TABLE_NAME = 'REGIONS'", "3"},
@@ -45,86 +51,127 @@ const ValueCase kCases[] = {
     {"concat_with_null", {}, "SELECT 'a' || NULL FROM DUAL", "a"},
     {"concat_with_empty_text", {}, "SELECT NULL || 'b' || '' FROM DUAL", "b"},
     {"concat_all_null", {}, "SELECT COUNT(*) FROM DUAL WHERE NULL || '' IS NULL", "1"},
-    {"concat_columns_and_numbers", {}, "SELECT OWNER || '.' || TABLE_NAME || '(' || (N * 1.5) || ')' FROM TABS WHERE N = 2", "SCOTT.DEPT(3)"},
-    {"concat_of_functions", {}, "SELECT LOWER(OWNER) || SUBSTR(W, 1, 2) || CASE WHEN N > 1 THEN 'x' END FROM TABS, BAD WHERE N = 1", "scott"},
+    {"concat_columns_and_numbers",
+     {},
+     "SELECT OWNER || '.' || TABLE_NAME || '(' || (N * 1.5) || ')' FROM TABS WHERE N = 2",
+     "SCOTT.DEPT(3)"},
+    {"concat_of_functions",
+     {},
+     "SELECT LOWER(OWNER) || SUBSTR(W, 1, 2) || CASE WHEN N > 1 THEN 'x' END FROM TABS, BAD WHERE N = 1",
+     "scott"},
     // Constraints declared DISABLE are recorded but not enforced.
     {"disabled_constraints_not_enforced",
      {"CREATE TABLE C1 (A NUMBER CONSTRAINT C1_CK CHECK (A > 0) DISABLE, B NUMBER NOT NULL DISABLE, "
       "CONSTRAINT C1_UK UNIQUE (A) DISABLE, CONSTRAINT C1_FK FOREIGN KEY (A) REFERENCES DEPT (DEPTNO) DISABLE)",
       "INSERT INTO C1 VALUES (-1, NULL)", "INSERT INTO C1 VALUES (-1, NULL)"},
-     "SELECT COUNT(*) FROM C1", "2"},
+     "SELECT COUNT(*) FROM C1",
+     "2"},
     {"disabled_constraints_recorded",
      {"CREATE TABLE C1 (A NUMBER CONSTRAINT C1_CK CHECK (A > 0) DISABLE, B NUMBER CONSTRAINT C1_B_NN NOT NULL, "
       "CONSTRAINT C1_UK UNIQUE (A) DISABLE)"},
      "SELECT NAME, TYPE, STATUS, COLUMNS, CONDITION FROM CVN_CONSTRAINT WHERE TABLE_NAME = 'C1' ORDER BY NAME",
      "C1_B_NN|C|ENABLED|[\"B\"]|B IS NOT NULL;C1_CK|C|DISABLED|[\"A\"]|A > 0;C1_UK|U|DISABLED|[\"A\"]|-999"},
-    {"enabled_constraint_enforced", {"CREATE TABLE C2 (A NUMBER CONSTRAINT C2_CK CHECK (A > 0) ENABLE)"},
-     "INSERT INTO C2 VALUES (-1)", "ERROR 2290"},
+    {"enabled_constraint_enforced",
+     {"CREATE TABLE C2 (A NUMBER CONSTRAINT C2_CK CHECK (A > 0) ENABLE)"},
+     "INSERT INTO C2 VALUES (-1)",
+     "ERROR 2290"},
     // ALTER TABLE ... MODIFY (...) ADD (CONSTRAINT ...) is carried out.
-    {"modify_then_add_primary_key", {"ALTER TABLE EMP MODIFY (EMPNO NOT NULL) ADD (CONSTRAINT EMP_PK PRIMARY KEY (EMPNO))"},
-     "INSERT INTO EMP VALUES (1, 'JONES', 100, 10)", "ERROR 1"},
-    {"modify_not_null_enforced", {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER(9,2))"},
-     "INSERT INTO EMP VALUES (4, NULL, 100, 10)", "ERROR 1400"},
-    {"modify_not_null_violated_by_rows", {"INSERT INTO EMP VALUES (4, NULL, 100, 10)"},
-     "ALTER TABLE EMP MODIFY (ENAME NOT NULL)", "ERROR 2293"},
-    {"added_check_enforced", {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)"},
-     "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1", "ERROR 2290"},
-    {"added_check_lets_valid_rows", {"ALTER TABLE EMP ADD (CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000))", "INSERT INTO EMP VALUES (3, 'X', NULL, 10)"},
-     "SELECT COUNT(*) FROM EMP", "3"},
+    {"modify_then_add_primary_key",
+     {"ALTER TABLE EMP MODIFY (EMPNO NOT NULL) ADD (CONSTRAINT EMP_PK PRIMARY KEY (EMPNO))"},
+     "INSERT INTO EMP VALUES (1, 'JONES', 100, 10)",
+     "ERROR 1"},
+    {"modify_not_null_enforced",
+     {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER(9,2))"},
+     "INSERT INTO EMP VALUES (4, NULL, 100, 10)",
+     "ERROR 1400"},
+    {"modify_not_null_violated_by_rows",
+     {"INSERT INTO EMP VALUES (4, NULL, 100, 10)"},
+     "ALTER TABLE EMP MODIFY (ENAME NOT NULL)",
+     "ERROR 2293"},
+    {"added_check_enforced",
+     {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)"},
+     "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1",
+     "ERROR 2290"},
+    {"added_check_lets_valid_rows",
+     {"ALTER TABLE EMP ADD (CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000))", "INSERT INTO EMP VALUES (3, 'X', NULL, 10)"},
+     "SELECT COUNT(*) FROM EMP",
+     "3"},
     {"added_check_violated_by_rows", {}, "ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 1000)", "ERROR 2293"},
-    {"added_foreign_key_child", {"ALTER TABLE EMP ADD (CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT (DEPTNO))"},
-     "INSERT INTO EMP VALUES (3, 'X', 1, 99)", "ERROR 2291"},
-    {"added_foreign_key_parent", {"ALTER TABLE EMP ADD (CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT)"},
-     "DELETE FROM DEPT WHERE DEPTNO = 10", "ERROR 2292"},
-    {"added_foreign_key_violated_by_rows", {"DELETE FROM DEPT WHERE DEPTNO = 20"},
-     "ALTER TABLE EMP ADD CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT (DEPTNO)", "ERROR 2293"},
-    {"added_disabled_constraint_recorded_only", {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 10) DISABLE"},
-     "SELECT STATUS FROM CVN_CONSTRAINT WHERE NAME = 'EMP_SAL_CK'", "DISABLED"},
+    {"added_foreign_key_child",
+     {"ALTER TABLE EMP ADD (CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT (DEPTNO))"},
+     "INSERT INTO EMP VALUES (3, 'X', 1, 99)",
+     "ERROR 2291"},
+    {"added_foreign_key_parent",
+     {"ALTER TABLE EMP ADD (CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT)"},
+     "DELETE FROM DEPT WHERE DEPTNO = 10",
+     "ERROR 2292"},
+    {"added_foreign_key_violated_by_rows",
+     {"DELETE FROM DEPT WHERE DEPTNO = 20"},
+     "ALTER TABLE EMP ADD CONSTRAINT EMP_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT (DEPTNO)",
+     "ERROR 2293"},
+    {"added_disabled_constraint_recorded_only",
+     {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 10) DISABLE"},
+     "SELECT STATUS FROM CVN_CONSTRAINT WHERE NAME = 'EMP_SAL_CK'",
+     "DISABLED"},
     {"dropped_constraint_no_longer_enforced",
      {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)", "ALTER TABLE EMP DROP CONSTRAINT EMP_SAL_CK",
       "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1"},
-     "SELECT COUNT(*) FROM CVN_CONSTRAINT WHERE NAME = 'EMP_SAL_CK'", "0"},
-    {"dropped_table_forgets_constraints", {"CREATE TABLE C3 (A NUMBER PRIMARY KEY)", "DROP TABLE C3"},
-     "SELECT COUNT(*) FROM CVN_CONSTRAINT WHERE TABLE_NAME = 'C3'", "0"},
+     "SELECT COUNT(*) FROM CVN_CONSTRAINT WHERE NAME = 'EMP_SAL_CK'",
+     "0"},
+    {"dropped_table_forgets_constraints",
+     {"CREATE TABLE C3 (A NUMBER PRIMARY KEY)", "DROP TABLE C3"},
+     "SELECT COUNT(*) FROM CVN_CONSTRAINT WHERE TABLE_NAME = 'C3'",
+     "0"},
     // Savepoints.
     {"rollback_to_savepoint",
      {"INSERT INTO BAD VALUES ('1', NULL)", "SAVEPOINT S1", "INSERT INTO BAD VALUES ('2', NULL)",
       "ROLLBACK TO SAVEPOINT S1", "INSERT INTO BAD VALUES ('3', NULL)", "COMMIT"},
-     "SELECT V FROM BAD ORDER BY V", "1;3;abc"},
+     "SELECT V FROM BAD ORDER BY V",
+     "1;3;abc"},
     {"unknown_savepoint", {"INSERT INTO BAD VALUES ('1', NULL)"}, "ROLLBACK TO S9", "ERROR 1086"},
     // A subquery as the first of several arguments.
     {"subquery_then_more_arguments", {}, "SELECT NVL((SELECT MAX(N) FROM TABS WHERE N > 100), 0), 1 FROM DUAL", "0|1"},
     // The user dictionary of any database, and the statistics of ANALYZE.
-    {"user_tables_and_columns", {},
+    {"user_tables_and_columns",
+     {},
      "SELECT C.COLUMN_NAME, C.DATA_TYPE, C.DATA_LENGTH, C.NULLABLE FROM USER_TABLES T, USER_TAB_COLUMNS C "
      "WHERE T.TABLE_NAME = 'EMP' AND C.TABLE_NAME = T.TABLE_NAME ORDER BY C.COLUMN_ID",
      "EMPNO|NUMBER|22|N;ENAME|VARCHAR2|10|Y;SAL|NUMBER|22|Y;DEPTNO|NUMBER|22|Y"},
-    {"user_ind_columns", {"CREATE INDEX TABS_OWNER_NAME ON TABS (OWNER, TABLE_NAME DESC)"},
-     "SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'TABS_OWNER_NAME' ORDER BY 2",
+    {"user_ind_columns",
+     {"CREATE INDEX TABS_OWNER_NAME ON TABS (OWNER, TABLE_NAME DESC)"},
+     "SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'TABS_OWNER_NAME' ORDER BY "
+     "2",
      "OWNER|1|ASC;TABLE_NAME|2|DESC"},
-    {"analyze_records_statistics", {"ANALYZE TABLE SCOTT.TABS COMPUTE STATISTICS"},
+    {"analyze_records_statistics",
+     {"ANALYZE TABLE SCOTT.TABS COMPUTE STATISTICS"},
      "SELECT T.NUM_ROWS, C.NUM_DISTINCT, I.DISTINCT_KEYS FROM CVN_TAB_STATS T, CVN_COL_STATS C, CVN_IND_STATS I "
      "WHERE T.TABLE_NAME = 'TABS' AND C.TABLE_NAME = 'TABS' AND C.COLUMN_NAME = 'OWNER' AND I.INDEX_NAME = 'TABS_N'",
      "5|3|5"},
-    {"analyze_index_counts_its_table", {"ANALYZE INDEX TABS_N ESTIMATE STATISTICS SAMPLE 10 ROWS"},
-     "SELECT NUM_ROWS FROM CVN_TAB_STATS WHERE TABLE_NAME = 'TABS'", "5"},
+    {"analyze_index_counts_its_table",
+     {"ANALYZE INDEX TABS_N ESTIMATE STATISTICS SAMPLE 10 ROWS"},
+     "SELECT NUM_ROWS FROM CVN_TAB_STATS WHERE TABLE_NAME = 'TABS'",
+     "5"},
     // A synonym for an object behind a link is accepted (without effect).
-    {"synonym_through_link", {"CREATE SYNONYM REMOTE_EMP FOR SCOTT.EMP@NOLINK"}, "CREATE PUBLIC SYNONYM R2 FOR EMP@NOLINK.WORLD", ""},
+    {"synonym_through_link",
+     {"CREATE SYNONYM REMOTE_EMP FOR SCOTT.EMP@NOLINK"},
+     "CREATE PUBLIC SYNONYM R2 FOR EMP@NOLINK.WORLD",
+     ""},
 };
 
-class ValueTable : public ::testing::TestWithParam<ValueCase> {};
+class ValueTable : public ::testing::TestWithParam<ValueCase> { };
 
-TEST_P(ValueTable, GivesTheServersResult) {
-  const ValueCase& c = GetParam();
-  CvnTestEnv env;
-  env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
-  for (const std::string& s : c.setup) {
-    std::string r = Rows(logon, s);
-    ASSERT_EQ(r.rfind("ERROR", 0), std::string::npos) << s << ": " << logon.ErrorText(logon.ReturnCode());
-  }
-  EXPECT_EQ(Rows(logon, c.sql), c.rows) << c.sql << "\n" << logon.ErrorText(logon.ReturnCode());
+TEST_P(ValueTable, GivesTheServersResult)
+{
+    const ValueCase& c = GetParam();
+    CvnTestEnv env;
+    env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+    for (const std::string& s : c.setup) {
+        std::string r = Rows(logon, s);
+        ASSERT_EQ(r.rfind("ERROR", 0), std::string::npos) << s << ": " << logon.ErrorText(logon.ReturnCode());
+    }
+    EXPECT_EQ(Rows(logon, c.sql), c.rows) << c.sql << "\n" << logon.ErrorText(logon.ReturnCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueTable, ::testing::ValuesIn(kCases),
@@ -132,76 +179,85 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueTable, ::testing::ValuesIn(kCases),
 
 // The plan of a translated query on the raw engine (the layer's functions
 // replaced by stand-ins that do nothing).
-std::string PlanOf(const std::string& db_path, const std::string& corvan_sql) {
-  CVN_Translation tr;
-  std::string error;
-  EXPECT_EQ(CVN_TranslateSql(corvan_sql, &tr, &error), CVN_OK) << error;
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
-  auto one = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
-  sqlite3_create_function(db, "cvn_numchk", 1, SQLITE_UTF8, nullptr, one, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  std::string plan;
-  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + tr.statements.at(0)).c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
-  else
-    plan = sqlite3_errmsg(db);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return plan;
-}
-
-TEST(Values, NumericColumnsKeepTheirIndex) {
-  CvnTestEnv env;
-  std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
-  EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N = 10").find("USING INDEX TABS_N"), std::string::npos);
-  EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N > 1 AND N <= 5").find("USING INDEX TABS_N"), std::string::npos);
-  EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
-}
-
-TEST(Values, RefusesMalformedSavepointsAndConstraintNames) {
-  const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT",
-                       "ALTER TABLE T ADD CONSTRAINT \"X'); DROP TABLE T; --\" CHECK (A > 0)"};
-  for (const char* sql : bad) {
+std::string PlanOf(const std::string& db_path, const std::string& corvan_sql)
+{
     CVN_Translation tr;
     std::string error;
-    EXPECT_EQ(CVN_TranslateSql(sql, &tr, &error), CVN_INVALID_SQL) << sql;
-  }
+    EXPECT_EQ(CVN_TranslateSql(corvan_sql, &tr, &error), CVN_OK) << error;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+    auto one = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
+    sqlite3_create_function(db, "cvn_numchk", 1, SQLITE_UTF8, nullptr, one, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + tr.statements.at(0)).c_str(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+    else
+        plan = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return plan;
+}
+
+TEST(Values, NumericColumnsKeepTheirIndex)
+{
+    CvnTestEnv env;
+    std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N = 10").find("USING INDEX TABS_N"), std::string::npos);
+    EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N > 1 AND N <= 5").find("USING INDEX TABS_N"),
+              std::string::npos);
+    EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
+}
+
+TEST(Values, RefusesMalformedSavepointsAndConstraintNames)
+{
+    const char* bad[] = {"SAVEPOINT", "SAVEPOINT A B", "ROLLBACK TO", "ROLLBACK WORK TO SAVEPOINT",
+                         "ALTER TABLE T ADD CONSTRAINT \"X'); DROP TABLE T; --\" CHECK (A > 0)"};
+    for (const char* sql : bad) {
+        CVN_Translation tr;
+        std::string error;
+        EXPECT_EQ(CVN_TranslateSql(sql, &tr, &error), CVN_INVALID_SQL) << sql;
+    }
 }
 
 class LinkInTransaction : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env.MakeDatabase("target", "CREATE TABLE V$SESSION (SID NUMBER, STATUS VARCHAR2(8));\n"
-                               "INSERT INTO V$SESSION VALUES (1, 'ACTIVE');",
-                     "SYSTEM", "manager");
-    repo = env.MakeDatabase("repo", "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);");
-    std::string error;
-    ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
-  }
-  CvnTestEnv env;
-  std::string repo;
+protected:
+    void SetUp() override
+    {
+        env.MakeDatabase("target",
+                         "CREATE TABLE V$SESSION (SID NUMBER, STATUS VARCHAR2(8));\n"
+                         "INSERT INTO V$SESSION VALUES (1, 'ACTIVE');",
+                         "SYSTEM", "manager");
+        repo = env.MakeDatabase("repo", "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);");
+        std::string error;
+        ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
+    }
+    CvnTestEnv env;
+    std::string repo;
 };
 
-TEST_F(LinkInTransaction, ALinkOpensForTheFirstTimeInsideATransaction) {
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-  ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1)"), CVN_OK);  // the repository transaction is open
-  EXPECT_EQ(Rows(logon, "SELECT SID FROM V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "1");  // the transaction went on
-  ASSERT_EQ(logon.Rollback(), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
+TEST_F(LinkInTransaction, ALinkOpensForTheFirstTimeInsideATransaction)
+{
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1)"), CVN_OK);  // the repository transaction is open
+    EXPECT_EQ(Rows(logon, "SELECT SID FROM V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "1");  // the transaction went on
+    ASSERT_EQ(logon.Rollback(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
 }
 
-TEST_F(LinkInTransaction, ALinkWhoseCredentialsFailIsNotAttached) {
-  ASSERT_EQ(chmod(CVN_KeyFilePath().c_str(), 0644), 0);  // the sealed password cannot be opened
-  CVN_Logon logon;
-  ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-  ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1)"), CVN_OK);
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
-  EXPECT_NE(logon.ErrorText(CVN_NO_SUCH_LINK).find("0600"), std::string::npos);  // its own reason
-  // The target's tables are not reachable by their bare names either.
-  EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM PROD.V$SESSION"), "ERROR 942");
+TEST_F(LinkInTransaction, ALinkWhoseCredentialsFailIsNotAttached)
+{
+    ASSERT_EQ(chmod(CVN_KeyFilePath().c_str(), 0644), 0);  // the sealed password cannot be opened
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1)"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD"), "ERROR 2019");
+    EXPECT_NE(logon.ErrorText(CVN_NO_SUCH_LINK).find("0600"), std::string::npos);  // its own reason
+    // The target's tables are not reachable by their bare names either.
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM PROD.V$SESSION"), "ERROR 942");
 }
 
 }  // namespace

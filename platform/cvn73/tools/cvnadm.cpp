@@ -30,144 +30,162 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: cvnadm create DBFILE SCRIPT [--schema NAME]\n"
-               "       cvnadm run DBFILE SCRIPT [--schema NAME]\n"
-               "       cvnadm adduser|passwd|dropuser DBFILE USER\n"
-               "       cvnadm users DBFILE\n"
-               "       cvnadm service NAME DBFILE [--services FILE]\n"
-               "       cvnadm link DBFILE NAME SERVICE USER\n"
-               "       cvnadm droplink DBFILE NAME\n"
-               "Passwords come from the terminal or from one line of standard input.\n");
-  return 2;
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: cvnadm create DBFILE SCRIPT [--schema NAME]\n"
+                 "       cvnadm run DBFILE SCRIPT [--schema NAME]\n"
+                 "       cvnadm adduser|passwd|dropuser DBFILE USER\n"
+                 "       cvnadm users DBFILE\n"
+                 "       cvnadm service NAME DBFILE [--services FILE]\n"
+                 "       cvnadm link DBFILE NAME SERVICE USER\n"
+                 "       cvnadm droplink DBFILE NAME\n"
+                 "Passwords come from the terminal or from one line of standard input.\n");
+    return 2;
 }
 
-int Report(int code, const std::string& detail) {
-  if (code == CVN_OK) return 0;
-  char text[256];
-  CVN_ErrorText(code, text, sizeof text);
-  std::fprintf(stderr, "cvnadm: %s%s%s\n", text, detail.empty() ? "" : ": ", detail.c_str());
-  return 1;
+int Report(int code, const std::string& detail)
+{
+    if (code == CVN_OK)
+        return 0;
+    char text[256];
+    CVN_ErrorText(code, text, sizeof text);
+    std::fprintf(stderr, "cvnadm: %s%s%s\n", text, detail.empty() ? "" : ": ", detail.c_str());
+    return 1;
 }
 
-bool ReadLine(std::string* out) {
-  out->clear();
-  int c;
-  while ((c = std::getchar()) != EOF && c != '\n') out->push_back(static_cast<char>(c));
-  if (!out->empty() && out->back() == '\r') out->pop_back();
-  return c != EOF || !out->empty();
+bool ReadLine(std::string* out)
+{
+    out->clear();
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        out->push_back(static_cast<char>(c));
+    if (!out->empty() && out->back() == '\r')
+        out->pop_back();
+    return c != EOF || !out->empty();
 }
 
 // Reads a password; `confirm` asks twice on a terminal.
-bool ReadPassword(const char* prompt, bool confirm, std::string* out) {
-  if (!isatty(STDIN_FILENO)) {
-    if (!ReadLine(out) || out->empty()) {
-      std::fprintf(stderr, "cvnadm: no password on standard input\n");
-      return false;
+bool ReadPassword(const char* prompt, bool confirm, std::string* out)
+{
+    if (!isatty(STDIN_FILENO)) {
+        if (!ReadLine(out) || out->empty()) {
+            std::fprintf(stderr, "cvnadm: no password on standard input\n");
+            return false;
+        }
+        return true;
     }
-    return true;
-  }
-  termios saved{};
-  tcgetattr(STDIN_FILENO, &saved);
-  termios quiet = saved;
-  quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  std::string again;
-  std::fprintf(stderr, "%s", prompt);
-  bool ok = ReadLine(out);
-  std::fprintf(stderr, "\n");
-  if (ok && confirm) {
-    std::fprintf(stderr, "Again: ");
-    ok = ReadLine(&again);
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::string again;
+    std::fprintf(stderr, "%s", prompt);
+    bool ok = ReadLine(out);
     std::fprintf(stderr, "\n");
-    if (ok && again != *out) {
-      std::fprintf(stderr, "cvnadm: the two passwords differ\n");
-      ok = false;
+    if (ok && confirm) {
+        std::fprintf(stderr, "Again: ");
+        ok = ReadLine(&again);
+        std::fprintf(stderr, "\n");
+        if (ok && again != *out) {
+            std::fprintf(stderr, "cvnadm: the two passwords differ\n");
+            ok = false;
+        }
     }
-  }
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-  CVN_Wipe(again);
-  if (ok && out->empty()) {
-    std::fprintf(stderr, "cvnadm: the password must not be empty\n");
-    ok = false;
-  }
-  if (!ok) CVN_Wipe(*out);
-  return ok;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    CVN_Wipe(again);
+    if (ok && out->empty()) {
+        std::fprintf(stderr, "cvnadm: the password must not be empty\n");
+        ok = false;
+    }
+    if (!ok)
+        CVN_Wipe(*out);
+    return ok;
 }
 
-bool ReadScript(const std::string& name, std::string* text) {
-  if (name == "-") {
-    text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+bool ReadScript(const std::string& name, std::string* text)
+{
+    if (name == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cvnadm: cannot read %s\n", name.c_str());
+        return false;
+    }
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cvnadm: cannot read %s\n", name.c_str());
-    return false;
-  }
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string schema = "SYSTEM", services;
-  for (std::size_t i = 0; i < args.size();) {
-    if ((args[i] == "--schema" || args[i] == "--services") && i + 1 < args.size()) {
-      (args[i] == "--schema" ? schema : services) = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage();
-    } else {
-      ++i;
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string schema = "SYSTEM", services;
+    for (std::size_t i = 0; i < args.size();) {
+        if ((args[i] == "--schema" || args[i] == "--services") && i + 1 < args.size()) {
+            (args[i] == "--schema" ? schema : services) = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            ++i;
+        }
     }
-  }
-  if (args.empty()) return Usage();
-  const std::string& cmd = args[0];
-  std::string error;
-  if ((cmd == "create" || cmd == "run") && args.size() == 3) {
-    std::string script;
-    if (!ReadScript(args[2], &script)) return 1;
-    int code = cmd == "create" ? CVN_CreateDatabase(args[1], script, schema, &error)
-                               : CVN_RunScript(args[1], script, schema, &error);
-    return Report(code, error);
-  }
-  if ((cmd == "adduser" || cmd == "passwd") && args.size() == 3) {
-    std::string password;
-    if (!ReadPassword("Password: ", true, &password)) return 1;
-    int code = cmd == "adduser" ? CVN_AddUser(args[1], args[2], password, &error)
-                                : CVN_SetPassword(args[1], args[2], password, &error);
-    CVN_Wipe(password);
-    return Report(code, error);
-  }
-  if (cmd == "dropuser" && args.size() == 3) return Report(CVN_DropUser(args[1], args[2], &error), error);
-  if (cmd == "users" && args.size() == 2) {
-    std::vector<std::string> users;
-    int code = CVN_ListUsers(args[1], &users, &error);
-    for (const auto& u : users) std::printf("%s\n", u.c_str());
-    return Report(code, error);
-  }
-  if (cmd == "service" && args.size() == 3) {
-    if (services.empty()) {
-      const char* env = std::getenv("CVN_SERVICES");
-      if (!env || !*env) {
-        std::fprintf(stderr, "cvnadm: name the services file with --services or CVN_SERVICES\n");
-        return 1;
-      }
-      services = env;
+    if (args.empty())
+        return Usage();
+    const std::string& cmd = args[0];
+    std::string error;
+    if ((cmd == "create" || cmd == "run") && args.size() == 3) {
+        std::string script;
+        if (!ReadScript(args[2], &script))
+            return 1;
+        int code = cmd == "create" ? CVN_CreateDatabase(args[1], script, schema, &error)
+                                   : CVN_RunScript(args[1], script, schema, &error);
+        return Report(code, error);
     }
-    return Report(CVN_RegisterService(services, args[1], args[2], &error), error);
-  }
-  if (cmd == "link" && args.size() == 5) {
-    std::string password;
-    if (!ReadPassword("Password of the link's user: ", false, &password)) return 1;
-    int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error);
-    CVN_Wipe(password);
-    return Report(code, error);
-  }
-  if (cmd == "droplink" && args.size() == 3) return Report(CVN_DropLink(args[1], args[2], &error), error);
-  return Usage();
+    if ((cmd == "adduser" || cmd == "passwd") && args.size() == 3) {
+        std::string password;
+        if (!ReadPassword("Password: ", true, &password))
+            return 1;
+        int code = cmd == "adduser" ? CVN_AddUser(args[1], args[2], password, &error)
+                                    : CVN_SetPassword(args[1], args[2], password, &error);
+        CVN_Wipe(password);
+        return Report(code, error);
+    }
+    if (cmd == "dropuser" && args.size() == 3)
+        return Report(CVN_DropUser(args[1], args[2], &error), error);
+    if (cmd == "users" && args.size() == 2) {
+        std::vector<std::string> users;
+        int code = CVN_ListUsers(args[1], &users, &error);
+        for (const auto& u : users)
+            std::printf("%s\n", u.c_str());
+        return Report(code, error);
+    }
+    if (cmd == "service" && args.size() == 3) {
+        if (services.empty()) {
+            const char* env = std::getenv("CVN_SERVICES");
+            if (!env || !*env) {
+                std::fprintf(stderr, "cvnadm: name the services file with --services or CVN_SERVICES\n");
+                return 1;
+            }
+            services = env;
+        }
+        return Report(CVN_RegisterService(services, args[1], args[2], &error), error);
+    }
+    if (cmd == "link" && args.size() == 5) {
+        std::string password;
+        if (!ReadPassword("Password of the link's user: ", false, &password))
+            return 1;
+        int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error);
+        CVN_Wipe(password);
+        return Report(code, error);
+    }
+    if (cmd == "droplink" && args.size() == 3)
+        return Report(CVN_DropLink(args[1], args[2], &error), error);
+    return Usage();
 }

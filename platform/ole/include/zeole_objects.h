@@ -28,22 +28,22 @@ using ClassFactory = std::function<std::shared_ptr<Dispatch>()>;
 // One registration in one of the two tables. Move-only; revoked when
 // destroyed, moved over, or by Revoke().
 class Registration {
- public:
-  Registration() = default;
-  ~Registration() { Revoke(); }
-  Registration(Registration&& other) noexcept;
-  Registration& operator=(Registration&& other) noexcept;
-  Registration(const Registration&) = delete;
-  Registration& operator=(const Registration&) = delete;
+public:
+    Registration() = default;
+    ~Registration() { Revoke(); }
+    Registration(Registration&& other) noexcept;
+    Registration& operator=(Registration&& other) noexcept;
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
 
-  bool IsActive() const { return cookie_ != 0; }
-  // Removes the entry from its table; nothing when not active.
-  void Revoke();
+    bool IsActive() const { return cookie_ != 0; }
+    // Removes the entry from its table; nothing when not active.
+    void Revoke();
 
- private:
-  friend Status RegisterClassFactory(std::string_view, ClassFactory, Registration&);
-  friend Status RegisterActiveObject(std::string_view, std::shared_ptr<Dispatch>, Registration&);
-  std::uint64_t cookie_ = 0;
+private:
+    friend Status RegisterClassFactory(std::string_view, ClassFactory, Registration&);
+    friend Status RegisterActiveObject(std::string_view, std::shared_ptr<Dispatch>, Registration&);
+    std::uint64_t cookie_ = 0;
 };
 
 // Registers factory under progId; out (revoked first) then holds the
@@ -60,8 +60,7 @@ Status CreateInstance(std::string_view progId, std::shared_ptr<Dispatch>& out);
 // then holds the registration, which keeps a reference to the object.
 // InvalidArgument for an empty ProgID or a null object, AlreadyRegistered
 // when an object is running under the ProgID.
-Status RegisterActiveObject(std::string_view progId, std::shared_ptr<Dispatch> object,
-                            Registration& out);
+Status RegisterActiveObject(std::string_view progId, std::shared_ptr<Dispatch> object, Registration& out);
 
 // The running object registered under progId into out; NotRunning (and a
 // null out) when there is none.

@@ -31,12 +31,12 @@ inline constexpr std::size_t kValueArea = 255;
 inline constexpr std::size_t kMaxNameLength = 255;
 
 enum class Status {
-  Ok = 0,
-  BadKey,    // empty key path, a component too long, or a character the file cannot hold
-  BadName,   // empty or too long value name, or a character the file cannot hold
-  BadValue,  // a line break or NUL inside a value
-  NotFound,  // the key or value to remove does not exist
-  IoError,   // the file could not be read, locked or replaced
+    Ok = 0,
+    BadKey,  // empty key path, a component too long, or a character the file cannot hold
+    BadName,  // empty or too long value name, or a character the file cannot hold
+    BadValue,  // a line break or NUL inside a value
+    NotFound,  // the key or value to remove does not exist
+    IoError,  // the file could not be read, locked or replaced
 };
 
 // Short English name of a status ("I/O error"), for explanations and tests.
@@ -54,73 +54,73 @@ std::string NormalizeKey(std::string_view key);
 
 // One store file's contents. A value type: copies are independent.
 class Store {
- public:
-  Store();
-  ~Store();
-  Store(const Store&);
-  Store& operator=(const Store&);
-  Store(Store&&) noexcept;
-  Store& operator=(Store&&) noexcept;
+public:
+    Store();
+    ~Store();
+    Store(const Store&);
+    Store& operator=(const Store&);
+    Store(Store&&) noexcept;
+    Store& operator=(Store&&) noexcept;
 
-  // Parses text in the store format. Never fails: a line that is neither
-  // blank, a comment ("; ..." or "# ..."), a section "[key]" nor a
-  // "name = value" inside a section is kept as it stands, takes no part in
-  // lookups, and its 1-based number is listed by BadLines().
-  static Store Parse(std::string_view text);
+    // Parses text in the store format. Never fails: a line that is neither
+    // blank, a comment ("; ..." or "# ..."), a section "[key]" nor a
+    // "name = value" inside a section is kept as it stands, takes no part in
+    // lookups, and its 1-based number is listed by BadLines().
+    static Store Parse(std::string_view text);
 
-  // Reads the file at path into out. A file that does not exist gives an
-  // empty store and Ok; any other read failure gives IoError with the
-  // reason in *error (when error is not null) and leaves out unchanged.
-  static Status Load(const std::string& path, Store& out, std::string* error = nullptr);
+    // Reads the file at path into out. A file that does not exist gives an
+    // empty store and Ok; any other read failure gives IoError with the
+    // reason in *error (when error is not null) and leaves out unchanged.
+    static Status Load(const std::string& path, Store& out, std::string* error = nullptr);
 
-  // The store as file text: every kept line in order, each ending in "\n".
-  std::string Text() const;
+    // The store as file text: every kept line in order, each ending in "\n".
+    std::string Text() const;
 
-  // Writes the store to path through a temporary file in the same directory
-  // that then replaces path by rename (the old file's permissions are kept,
-  // a new file gets 0644). On failure returns IoError with the reason in
-  // *error, removes the temporary file and leaves path as it was.
-  Status Save(const std::string& path, std::string* error = nullptr) const;
+    // Writes the store to path through a temporary file in the same directory
+    // that then replaces path by rename (the old file's permissions are kept,
+    // a new file gets 0644). On failure returns IoError with the reason in
+    // *error, removes the temporary file and leaves path as it was.
+    Status Save(const std::string& path, std::string* error = nullptr) const;
 
-  // The value of name under key (whole, whatever its length), or nothing
-  // when the key or the value is absent. When a key or a name occurs more
-  // than once, the first occurrence in the file counts.
-  std::optional<std::string> Get(std::string_view key, std::string_view name) const;
+    // The value of name under key (whole, whatever its length), or nothing
+    // when the key or the value is absent. When a key or a name occurs more
+    // than once, the first occurrence in the file counts.
+    std::optional<std::string> Get(std::string_view key, std::string_view name) const;
 
-  // Sets name under key to value, creating the key when needed. An existing
-  // value line is rewritten in place (keeping the name as spelt there); a
-  // new one goes after the key's last value, a new key at the end of the
-  // file. Refuses (BadKey, BadName, BadValue) without any change what the
-  // file format cannot hold.
-  Status Set(std::string_view key, std::string_view name, std::string_view value);
+    // Sets name under key to value, creating the key when needed. An existing
+    // value line is rewritten in place (keeping the name as spelt there); a
+    // new one goes after the key's last value, a new key at the end of the
+    // file. Refuses (BadKey, BadName, BadValue) without any change what the
+    // file format cannot hold.
+    Status Set(std::string_view key, std::string_view name, std::string_view value);
 
-  // Removes name under key (every occurrence). NotFound when absent.
-  Status Remove(std::string_view key, std::string_view name);
+    // Removes name under key (every occurrence). NotFound when absent.
+    Status Remove(std::string_view key, std::string_view name);
 
-  // Removes key, its values and every key below it. NotFound when absent.
-  Status RemoveKey(std::string_view key);
+    // Removes key, its values and every key below it. NotFound when absent.
+    Status RemoveKey(std::string_view key);
 
-  // True when a section of that key path exists (even without values).
-  bool HasKey(std::string_view key) const;
+    // True when a section of that key path exists (even without values).
+    bool HasKey(std::string_view key) const;
 
-  // Every key path of the store once, in normal form, in file order.
-  std::vector<std::string> Keys() const;
+    // Every key path of the store once, in normal form, in file order.
+    std::vector<std::string> Keys() const;
 
-  // Names of the keys directly below key (one component each), in file
-  // order, each once. A key with no section of its own but with sections
-  // below it still lists them.
-  std::vector<std::string> SubKeys(std::string_view key) const;
+    // Names of the keys directly below key (one component each), in file
+    // order, each once. A key with no section of its own but with sections
+    // below it still lists them.
+    std::vector<std::string> SubKeys(std::string_view key) const;
 
-  // The values of key as (name as spelt, value) pairs in file order; a name
-  // that occurs twice is listed once, with its first value.
-  std::vector<std::pair<std::string, std::string>> Values(std::string_view key) const;
+    // The values of key as (name as spelt, value) pairs in file order; a name
+    // that occurs twice is listed once, with its first value.
+    std::vector<std::pair<std::string, std::string>> Values(std::string_view key) const;
 
-  // 1-based numbers of the lines that take no part in lookups.
-  std::vector<int> BadLines() const;
+    // 1-based numbers of the lines that take no part in lookups.
+    std::vector<int> BadLines() const;
 
- private:
-  struct Line;
-  std::vector<Line> lines_;
+private:
+    struct Line;
+    std::vector<Line> lines_;
 };
 
 // Reads one value of the store file RegistryPath() the way a registry query
@@ -129,15 +129,13 @@ class Store {
 // fit in area bytes. The parsed file is kept and read again only when the
 // file changes (path, inode, size or modification time), so that frequent
 // lookups stay cheap while an edit is seen at the next call. Thread-safe.
-std::optional<std::string> QueryValue(std::string_view key, std::string_view name,
-                                      std::size_t area = kValueArea);
+std::optional<std::string> QueryValue(std::string_view key, std::string_view name, std::size_t area = kValueArea);
 
 // Sets one value in the store file RegistryPath(): takes the store's lock
 // (a file "<path>.lock" beside it), reads the file afresh, sets the value and
 // saves it as Store::Save does, so that concurrent writers lose no update.
 // Returns the status of Set or Save; explanations go to *error.
-Status SetValue(std::string_view key, std::string_view name, std::string_view value,
-                std::string* error = nullptr);
+Status SetValue(std::string_view key, std::string_view name, std::string_view value, std::string* error = nullptr);
 
 // Removes one value from the store file RegistryPath(), under the same lock.
 Status DeleteValue(std::string_view key, std::string_view name, std::string* error = nullptr);

@@ -53,7 +53,7 @@ struct Token {
     Kind kind;
     std::string text;  // name, directive word or action text
     int line;
-    bool line_start;   // first token of its line
+    bool line_start;  // first token of its line
     int opcode = 0;
     std::string opcode_name = {};
     int takes = 0;
@@ -101,8 +101,9 @@ bool Parse_action(const std::string& inside, int& opcode, std::string& name, int
         return false;
     skip();
     if (i < inside.size() && std::islower(static_cast<unsigned char>(inside[i]))) {
-        while (i < inside.size() && (std::islower(static_cast<unsigned char>(inside[i])) ||
-                                     std::isdigit(static_cast<unsigned char>(inside[i])) || inside[i] == '-'))
+        while (i < inside.size() &&
+               (std::islower(static_cast<unsigned char>(inside[i])) ||
+                std::isdigit(static_cast<unsigned char>(inside[i])) || inside[i] == '-'))
             name += inside[i++];
         skip();
     }
@@ -211,7 +212,7 @@ struct Reference {
 
 class Reader {
 public:
-    Reader(Grammar& g, Diagnostics& diags) : m_g(g), m_diags(diags) {}
+    Reader(Grammar& g, Diagnostics& diags) : m_g(g), m_diags(diags) { }
 
     void Run(const std::vector<Token>& tokens);
 
@@ -312,8 +313,8 @@ void Reader::Directive(const std::vector<Token>& args, const Token& head)
             return;
         }
         if (m_roles.count(d)) {
-            m_diags.Error(head.line, "%" + d + " is given twice (first on line " +
-                                         std::to_string(m_roles[d].first.line) + ")");
+            m_diags.Error(head.line,
+                          "%" + d + " is given twice (first on line " + std::to_string(m_roles[d].first.line) + ")");
             return;
         }
         const Token& a = args[0];
@@ -322,10 +323,10 @@ void Reader::Directive(const std::vector<Token>& args, const Token& head)
         else
             Declare_class(a);
         int* slot = d == "eofile" ? &m_g.eofile
-                    : d == "ident" ? &m_g.ident
-                    : d == "strings" ? &m_g.strings
-                    : d == "intconst" ? &m_g.intconst
-                                      : &m_g.integer;
+            : d == "ident"        ? &m_g.ident
+            : d == "strings"      ? &m_g.strings
+            : d == "intconst"     ? &m_g.intconst
+                                  : &m_g.integer;
         m_roles[d] = {Reference{a.text, a.kind == Token::Quoted, a.line}, slot};
     } else if (d == "goal") {
         names(m_goals, false);
@@ -436,14 +437,15 @@ int Reader::Resolve_reference(const Reference& r, bool want_terminal, const char
     }
     const Symbol& s = m_g.symbols[it->second];
     if (s.terminal != want_terminal) {
-        m_diags.Error(r.line, std::string(what) + ": " + r.name + " is not a " +
-                                  (want_terminal ? "terminal" : "nonterminal"));
+        m_diags.Error(r.line,
+                      std::string(what) + ": " + r.name + " is not a " + (want_terminal ? "terminal" : "nonterminal"));
         return -1;
     }
     if (want_terminal && r.quoted == s.token_class) {
-        m_diags.Error(r.line, std::string(what) + ": write " +
-                                  (s.token_class ? "the token class " + r.name + " without quotes"
-                                                 : "the terminal \"" + r.name + "\" in quotes"));
+        m_diags.Error(r.line,
+                      std::string(what) + ": write " +
+                          (s.token_class ? "the token class " + r.name + " without quotes"
+                                         : "the terminal \"" + r.name + "\" in quotes"));
         return -1;
     }
     return it->second;
@@ -460,19 +462,22 @@ void Reader::Resolve()
         if (u.quoted && u.class_decl)
             m_diags.Error(u.class_decl, s.name + " is declared as a token class and also written in quotes");
         else if (u.quoted && u.bare)
-            m_diags.Error(u.bare, s.name + " is written bare (a nonterminal) and in quotes (a terminal) on line " +
-                                      std::to_string(u.quoted));
+            m_diags.Error(u.bare,
+                          s.name + " is written bare (a nonterminal) and in quotes (a terminal) on line " +
+                              std::to_string(u.quoted));
         if (s.terminal && u.lhs)
             m_diags.Error(u.lhs, "terminal " + s.name + " cannot have productions");
         if (!s.terminal && !u.lhs)
-            m_diags.Error(u.bare, "nonterminal " + s.name +
-                                      " has no productions (declare it with %token if it is a token class)");
+            m_diags.Error(u.bare,
+                          "nonterminal " + s.name +
+                              " has no productions (declare it with %token if it is a token class)");
         if (u.quoted)
             for (char c : s.name)
                 if (std::islower(static_cast<unsigned char>(c))) {
-                    m_diags.Warning(u.quoted, "keyword \"" + s.name +
-                                                  "\" has lower-case letters: scanned words are upper-cased "
-                                                  "before the lookup, so it never matches");
+                    m_diags.Warning(u.quoted,
+                                    "keyword \"" + s.name +
+                                        "\" has lower-case letters: scanned words are upper-cased "
+                                        "before the lookup, so it never matches");
                     break;
                 }
         (s.terminal ? m_g.terminal_order : m_g.nonterminal_order).push_back(static_cast<int>(id));
@@ -527,8 +532,9 @@ void Reader::Run(const std::vector<Token>& tokens)
         } else if (t.kind == Token::Bare && t.line_start && tokens[i + 1].kind == Token::Arrow) {
             Rule(tokens, i);
         } else {
-            m_diags.Error(t.line, "expected a rule (name -> alternatives) or a directive, found " +
-                                      (t.text.empty() ? std::string("end of line") : t.text));
+            m_diags.Error(t.line,
+                          "expected a rule (name -> alternatives) or a directive, found " +
+                              (t.text.empty() ? std::string("end of line") : t.text));
             ++i;
             while (tokens[i].kind != Token::End && !tokens[i].line_start)
                 ++i;

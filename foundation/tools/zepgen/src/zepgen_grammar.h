@@ -22,7 +22,7 @@ struct Diagnostic {
 // The messages of one run, in the order they were raised.
 class Diagnostics {
 public:
-    explicit Diagnostics(std::string file) : m_file(std::move(file)) {}
+    explicit Diagnostics(std::string file) : m_file(std::move(file)) { }
 
     void Error(int line, std::string text) { Add(Diagnostic::Error, line, std::move(text)); }
     void Warning(int line, std::string text) { Add(Diagnostic::Warning, line, std::move(text)); }
@@ -50,16 +50,16 @@ struct Symbol {
     std::string name;
     bool terminal = false;
     bool token_class = false;  // a terminal written as a bare word
-    bool defined = false;      // a nonterminal with at least one production
-    int line = 0;              // first declaration or use
+    bool defined = false;  // a nonterminal with at least one production
+    int line = 0;  // first declaration or use
 };
 
 struct Production {
-    int lhs = 0;           // symbol id
+    int lhs = 0;  // symbol id
     std::vector<int> rhs;  // symbol ids, in source order
-    int opcode = 0;        // 0: builds no node
+    int opcode = 0;  // 0: builds no node
     std::string opcode_name;  // the name the action gives the opcode, or ""
-    int takes = 0;         // preceding operands of the node
+    int takes = 0;  // preceding operands of the node
     int line = 0;
 };
 

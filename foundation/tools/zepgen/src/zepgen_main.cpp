@@ -128,10 +128,10 @@ int main(int argc, char** argv)
         int conflicts = 0;
         for (const zepgen::Conflict& c : tables.conflicts)
             conflicts += c.real;
-        std::cout << grammar_name << ": " << tables.NT << " terminals, " << tables.NSY - tables.NT
-                  << " nonterminals, " << tables.Nprod << " productions, " << tables.Rhs.size() << " Rhs, "
-                  << tables.Init.size() << " runs, " << tables.Prod_num.size() << " Prod_num, "
-                  << tables.Terminal_heads.size() << " terminal heads, " << conflicts << " conflicts resolved\n";
+        std::cout << grammar_name << ": " << tables.NT << " terminals, " << tables.NSY - tables.NT << " nonterminals, "
+                  << tables.Nprod << " productions, " << tables.Rhs.size() << " Rhs, " << tables.Init.size()
+                  << " runs, " << tables.Prod_num.size() << " Prod_num, " << tables.Terminal_heads.size()
+                  << " terminal heads, " << conflicts << " conflicts resolved\n";
     }
     if (!report_path.empty() && !Write_file(report_path, zepgen::Emit_report(tables, grammar_name)))
         return 1;

@@ -51,8 +51,7 @@ Run Concat(const Run& a, const Run& b)
 
 Run Union(const Run& a, const Run& b)
 {
-    return Run{std::min(a.min, b.min), std::max(a.max, b.max), a.all && b.all, a.first && b.first,
-               a.last && b.last};
+    return Run{std::min(a.min, b.min), std::max(a.max, b.max), a.all && b.all, a.first && b.first, a.last && b.last};
 }
 
 // a without its last c operands (a holds at least c).
@@ -229,8 +228,9 @@ private:
                 break;
             for (const auto& [c, run] : state) {
                 if (c > 0) {
-                    m_diags.Error(p.line, "the node takes more operands than its action gives (takes " +
-                                              std::to_string(p.takes) + ")");
+                    m_diags.Error(p.line,
+                                  "the node takes more operands than its action gives (takes " +
+                                      std::to_string(p.takes) + ")");
                     continue;
                 }
                 Node_shape& shape = shapes[p.opcode];
@@ -278,12 +278,14 @@ std::map<int, std::string> Opcode_names(const Grammar& g, Diagnostics& diags)
         }
         auto [n, fresh_n] = names.emplace(p.opcode, p.opcode_name);
         if (!fresh_n && n->second != p.opcode_name)
-            diags.Error(p.line, "opcode " + std::to_string(p.opcode) + " is named " + p.opcode_name +
-                                    " here and " + n->second + " before");
+            diags.Error(p.line,
+                        "opcode " + std::to_string(p.opcode) + " is named " + p.opcode_name + " here and " + n->second +
+                            " before");
         auto [m, fresh_m] = numbers.emplace(p.opcode_name, p.opcode);
         if (!fresh_m && m->second != p.opcode)
-            diags.Error(p.line, "the name " + p.opcode_name + " is given to opcodes " + std::to_string(m->second) +
-                                    " and " + std::to_string(p.opcode));
+            diags.Error(p.line,
+                        "the name " + p.opcode_name + " is given to opcodes " + std::to_string(m->second) + " and " +
+                            std::to_string(p.opcode));
     }
     return names;
 }

@@ -69,7 +69,7 @@ namespace {
 // Working state of one build: the grammar in table numbers.
 class Builder {
 public:
-    Builder(const Grammar& g, Diagnostics& diags, Tables& t) : m_g(g), m_diags(diags), m_t(t), m_rhs(t.rhs) {}
+    Builder(const Grammar& g, Diagnostics& diags, Tables& t) : m_g(g), m_diags(diags), m_t(t), m_rhs(t.rhs) { }
 
     void Run();
 
@@ -95,9 +95,9 @@ private:
     const Grammar& m_g;
     Diagnostics& m_diags;
     Tables& m_t;
-    std::vector<int> m_number;              // grammar symbol id -> symbol number
-    std::vector<int> m_lhs;                 // per production, symbol number
-    std::vector<std::vector<int>>& m_rhs;   // per production, symbol numbers
+    std::vector<int> m_number;  // grammar symbol id -> symbol number
+    std::vector<int> m_lhs;  // per production, symbol number
+    std::vector<std::vector<int>>& m_rhs;  // per production, symbol numbers
     std::vector<std::vector<int>> m_prods;  // per symbol number, its productions
     // Per nonterminal row, per terminal: the chosen production (0: none).
     std::vector<std::vector<uint16_t>> m_select;
@@ -106,9 +106,8 @@ private:
 bool Builder::Number_symbols()
 {
     std::vector<int> terminals = m_g.terminal_order;
-    std::stable_sort(terminals.begin(), terminals.end(), [&](int a, int b) {
-        return Name_length(m_g.symbols[a].name) < Name_length(m_g.symbols[b].name);
-    });
+    std::stable_sort(terminals.begin(), terminals.end(),
+                     [&](int a, int b) { return Name_length(m_g.symbols[a].name) < Name_length(m_g.symbols[b].name); });
     std::vector<int> nonterminals = m_g.nonterminal_order;
     if (m_g.sort_nonterminals)
         std::stable_sort(nonterminals.begin(), nonterminals.end(), [&](int a, int b) {
@@ -119,8 +118,9 @@ bool Builder::Number_symbols()
     m_t.NSY = m_t.NT + static_cast<int>(nonterminals.size());
     m_t.Nprod = static_cast<int>(m_g.productions.size());
     if (m_t.NSY > 65535 || m_t.Nprod > 65535) {
-        m_diags.Error(0, "the grammar has " + std::to_string(m_t.NSY) + " symbols and " +
-                             std::to_string(m_t.Nprod) + " productions: the tables hold at most 65535 of each");
+        m_diags.Error(0,
+                      "the grammar has " + std::to_string(m_t.NSY) + " symbols and " + std::to_string(m_t.Nprod) +
+                          " productions: the tables hold at most 65535 of each");
         return false;
     }
 
@@ -243,7 +243,8 @@ void Builder::Check_reachable_and_productive()
     }
     for (int t = 1; t <= m_t.NT; ++t)
         if (!m_t.reachable[t] && t != m_t.Eofile)
-            m_diags.Note(m_g.symbols[m_t.source_id[t]].line, "terminal " + m_t.Spelling(t) + " occurs in no production a goal reaches");
+            m_diags.Note(m_g.symbols[m_t.source_id[t]].line,
+                         "terminal " + m_t.Spelling(t) + " occurs in no production a goal reaches");
 }
 
 bool Builder::Check_left_recursion()
@@ -272,8 +273,8 @@ bool Builder::Check_left_recursion()
                 for (auto it = from; it != path.end(); ++it)
                     cycle += m_t.V[*it] + " -> ";
                 cycle += m_t.V[y];
-                m_diags.Error(m_t.production_line[p], "left recursion: " + cycle +
-                                                          " (a top-down parser cannot use it; rewrite it as a tail)");
+                m_diags.Error(m_t.production_line[p],
+                              "left recursion: " + cycle + " (a top-down parser cannot use it; rewrite it as a tail)");
                 found = true;
             } else if (state[y] == 0) {
                 visit(y);
@@ -367,8 +368,7 @@ void Builder::Build_parse_table()
             // listed first wins.
             const Candidate* best = &cell[0];
             for (const Candidate& c : cell)
-                if (c.by_first > best->by_first ||
-                    (c.by_first == best->by_first && c.production < best->production))
+                if (c.by_first > best->by_first || (c.by_first == best->by_first && c.production < best->production))
                     best = &c;
             m_select[Row(x)][t] = static_cast<uint16_t>(best->production);
             std::set<int> all = distinct(cell);
@@ -395,8 +395,9 @@ void Builder::Build_parse_table()
     for (const Expected_conflict& e : m_g.expected) {
         std::pair<int, int> cell{m_number[e.nonterminal], m_number[e.terminal]};
         if (!expected_seen.count(cell))
-            m_diags.Warning(e.line, "%expect " + m_t.V[cell.first] + " " + m_t.Spelling(cell.second) +
-                                        ": there is no such conflict");
+            m_diags.Warning(e.line,
+                            "%expect " + m_t.V[cell.first] + " " + m_t.Spelling(cell.second) +
+                                ": there is no such conflict");
     }
 }
 
@@ -407,7 +408,7 @@ void Builder::Report_conflicts()
         for (int t : c.terminals)
             tokens += (tokens.empty() ? "" : " ") + m_t.Spelling(t);
         std::string text = "conflict in " + m_t.V[c.nonterminal] + " on " + tokens + ": chose production " +
-                           std::to_string(c.chosen) + " (" + m_t.Production_text(c.chosen) + ") over";
+            std::to_string(c.chosen) + " (" + m_t.Production_text(c.chosen) + ") over";
         for (int p : c.others)
             text += " " + std::to_string(p) + " (" + m_t.Production_text(p) + ")";
         int line = m_t.production_line[c.chosen];
@@ -506,9 +507,10 @@ void Builder::Lay_out_sets()
         int x = m_number[id];
         m_t.Blob_vector[x] = 1;
         if (m_t.Strings == 0 || !m_t.first[x].Test(m_t.Strings))
-            m_diags.Warning(m_g.symbols[id].line, "blob " + m_t.V[x] +
-                                                      " cannot begin with the %strings terminal, which is the "
-                                                      "token a blob receives");
+            m_diags.Warning(m_g.symbols[id].line,
+                            "blob " + m_t.V[x] +
+                                " cannot begin with the %strings terminal, which is the "
+                                "token a blob receives");
     }
 }
 
@@ -586,8 +588,9 @@ bool Builder::Check_limits()
     bool ok = true;
     auto check = [&](const char* table, size_t size) {
         if (size > 65535) {
-            m_diags.Error(0, std::string("table ") + table + " has " + std::to_string(size) +
-                                 " entries: more than its 16-bit indexes can address");
+            m_diags.Error(0,
+                          std::string("table ") + table + " has " + std::to_string(size) +
+                              " entries: more than its 16-bit indexes can address");
             ok = false;
         }
     };

@@ -19,7 +19,7 @@ namespace zepgen {
 class Bits {
 public:
     Bits() = default;
-    explicit Bits(int size) : m_words((size + 63) / 64, 0) {}
+    explicit Bits(int size) : m_words((size + 63) / 64, 0) { }
 
     void Set(int i) { m_words[i / 64] |= uint64_t{1} << (i % 64); }
     bool Test(int i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
@@ -36,10 +36,10 @@ private:
 // One group of table cells of a nonterminal where more than one production
 // applied: the tie-break chose `chosen` over `others` on each of `terminals`.
 struct Conflict {
-    int nonterminal = 0;           // symbol number
-    std::vector<int> terminals;    // symbol numbers, ascending
-    int chosen = 0;                // production number
-    std::vector<int> others;       // production numbers, ascending
+    int nonterminal = 0;  // symbol number
+    std::vector<int> terminals;  // symbol numbers, ascending
+    int chosen = 0;  // production number
+    std::vector<int> others;  // production numbers, ascending
     // True when the cells conflict under the plain FOLLOW sets as well;
     // false when only the augmented FOLLOW put a production there.
     bool real = false;
@@ -55,15 +55,15 @@ struct Tables {
     int Eofile = 0, Ident = 0, Strings = 0, Intconst = 0, Integer = 0;
     std::vector<int> goals;  // symbol numbers, in declaration order
 
-    std::vector<std::string> V;     // NSY + 1 names
-    std::vector<int> source_id;     // symbol number -> Grammar symbol id (-1 for 0)
+    std::vector<std::string> V;  // NSY + 1 names
+    std::vector<int> source_id;  // symbol number -> Grammar symbol id (-1 for 0)
     std::vector<int> production_line;  // per production: line in the grammar text
     std::vector<std::vector<int>> rhs;  // per production: every symbol, in order
 
     // Analysis, by symbol number (sets over terminal numbers 0..NT).
     std::vector<bool> nullable;
     std::vector<Bits> first;
-    std::vector<Bits> follow;        // the augmented FOLLOW the table uses
+    std::vector<Bits> follow;  // the augmented FOLLOW the table uses
     std::vector<Bits> plain_follow;  // the textbook FOLLOW, for comparison
     std::vector<bool> reachable;
 

@@ -167,9 +167,9 @@ TEST(ZepgenAnalysis, NonEmptyAlternativeWinsWhereverItIsListed)
         EXPECT_TRUE(t.conflicts[0].real);
         auto warnings = b->Messages(Diagnostic::Warning);
         ASSERT_EQ(warnings.size(), 1u) << e;
-        EXPECT_EQ(warnings[0], "test.grammar:5: warning: conflict in E on \"ELSE\": chose production " +
-                                   std::to_string(chosen) + " (E -> \"ELSE\" S) over " +
-                                   std::to_string(chosen == 3 ? 4 : 3) + " (E -> %empty)");
+        EXPECT_EQ(warnings[0],
+                  "test.grammar:5: warning: conflict in E on \"ELSE\": chose production " + std::to_string(chosen) +
+                      " (E -> \"ELSE\" S) over " + std::to_string(chosen == 3 ? 4 : 3) + " (E -> %empty)");
 
         auto expected = Build(grammar + "%expect E \"ELSE\"\n");
         EXPECT_TRUE(expected->Messages(Diagnostic::Warning).empty()) << e;
@@ -191,7 +191,7 @@ Q -> "QX" | %empty
 )G");
     ASSERT_TRUE(b->ok);
     const zepgen::Tables& t = b->tables;
-    EXPECT_EQ(t.Select(t.Number("X"), t.Number("A")), 2);    // first of two FIRST choices
+    EXPECT_EQ(t.Select(t.Number("X"), t.Number("A")), 2);  // first of two FIRST choices
     EXPECT_EQ(t.Select(t.Number("Y"), t.Number("END")), 4);  // first of two FOLLOW choices
     EXPECT_EQ(t.Select(t.Number("Y"), t.Number("QX")), 5);
     ASSERT_EQ(t.conflicts.size(), 2u);
@@ -223,8 +223,8 @@ tail -> "LONGEST" | %empty
         const char* word;
         int terminal;
     };
-    const Case cases[] = {{"A", 1}, {"CC", 3}, {"#X", 4}, {"LONGEST", 7}, {"NAME", 0},
-                          {"XX", 0}, {"LONGESTX", 0}, {"", 0},  {"_|_", 5}};
+    const Case cases[] = {{"A", 1},  {"CC", 3},       {"#X", 4}, {"LONGEST", 7}, {"NAME", 0},
+                          {"XX", 0}, {"LONGESTX", 0}, {"", 0},   {"_|_", 5}};
     for (const Case& c : cases)
         EXPECT_EQ(zepr_keyword(view.Get(), c.word, static_cast<int32_t>(std::string(c.word).size())), c.terminal)
             << c.word;
@@ -267,11 +267,13 @@ rest -> %empty [9]
     EXPECT_EQ(t.Operator_token, (std::vector<uint16_t>{0, 4, 0, 8, 9}));
     EXPECT_EQ(t.Preceding_operands, (std::vector<uint16_t>{0, 0, 0, 1, 0}));
     int name = t.Number("name"), args = t.Number("args"), rest = t.Number("rest"), s = t.Number("s");
-    EXPECT_EQ(t.Rhs, (std::vector<uint16_t>{static_cast<uint16_t>(name), static_cast<uint16_t>(args),
-                                            static_cast<uint16_t>(rest), static_cast<uint16_t>(t.Number(")"))}));
+    EXPECT_EQ(t.Rhs,
+              (std::vector<uint16_t>{static_cast<uint16_t>(name), static_cast<uint16_t>(args),
+                                     static_cast<uint16_t>(rest), static_cast<uint16_t>(t.Number(")"))}));
     EXPECT_EQ(t.Pr_ptr, (std::vector<uint16_t>{0, 0, 2, 3, 4}));
-    EXPECT_EQ(t.Lhs, (std::vector<uint16_t>{0, static_cast<uint16_t>(s), static_cast<uint16_t>(s),
-                                            static_cast<uint16_t>(args), static_cast<uint16_t>(rest)}));
+    EXPECT_EQ(t.Lhs,
+              (std::vector<uint16_t>{0, static_cast<uint16_t>(s), static_cast<uint16_t>(s), static_cast<uint16_t>(args),
+                                     static_cast<uint16_t>(rest)}));
     EXPECT_EQ(t.Is_semantic_token[name], 1);
     EXPECT_EQ(t.Is_semantic_token[t.Number("CALL")], 0);
 }
@@ -293,7 +295,7 @@ TEST(ZepgenAnalysis, RecoveryTablesListProductionsInsideAndAdjacentTerminals)
         return out;
     };
     EXPECT_EQ(bits(t.Within_symb, 5), "\"+\" \"*\" \"(\" \")\" id");  // T2 -> "*" F T2
-    EXPECT_EQ(bits(t.Within_symb, 4), "id");                          // F -> id
+    EXPECT_EQ(bits(t.Within_symb, 4), "id");  // F -> id
     EXPECT_EQ(bits(t.Contig, t.Number("id") - 1), "\"$\" \"+\" \"*\" \")\"");
     EXPECT_EQ(bits(t.Contig, t.Number("(") - 1), "\"(\" id");
     EXPECT_EQ(bits(t.Contig, t.Number("+") - 1), "\"(\" id");
@@ -334,37 +336,44 @@ TEST(ZepgenAnalysis, GrammarMistakesAreReportedWithTheirLine)
         std::string message;
     };
     const Case cases[] = {
-        {head + "s -> t\n", "test.grammar:3: error: nonterminal t has no productions (declare it with %token if "
-                            "it is a token class)"},
+        {head + "s -> t\n",
+         "test.grammar:3: error: nonterminal t has no productions (declare it with %token if "
+         "it is a token class)"},
         {"%goal s\ns -> \"X\"\n", "test.grammar: error: no end-of-input terminal: declare one with %eofile"},
         {"%eofile \"$\"\ns -> \"X\"\n", "test.grammar: error: no goal: declare the start symbol with %goal"},
-        {head + "s -> \"X\" [1] \"Y\"\n", "test.grammar:3: error: the action must end its alternative (found Y after it)"},
-        {head + "s -> \"X\" [1, take 1]\n", "test.grammar:3: error: bad action [1, take 1]: write [opcode] or "
-                                            "[opcode, takes n]"},
+        {head + "s -> \"X\" [1] \"Y\"\n",
+         "test.grammar:3: error: the action must end its alternative (found Y after it)"},
+        {head + "s -> \"X\" [1, take 1]\n",
+         "test.grammar:3: error: bad action [1, take 1]: write [opcode] or "
+         "[opcode, takes n]"},
         {head + "s -> \"X\" [0]\n", "test.grammar:3: error: opcode 0 is out of range 1..65535"},
         {head + "s -> \"X\" [3\n", "test.grammar:3: error: unterminated action: write [opcode] or [opcode, takes n]"},
         {head + "s -> \"X\n", "test.grammar:3: error: unterminated quoted terminal \"X"},
         {head + "s -> \"\"\n", "test.grammar:3: error: a terminal name cannot be empty"},
         {head + "%frobnicate s\ns -> \"X\"\n", "test.grammar:3: error: unknown directive %frobnicate"},
         {head + "%token t\ns -> t\nt -> \"X\"\n", "test.grammar:5: error: terminal t cannot have productions"},
-        {head + "s -> \"u\" u\nu -> \"X\"\n", "test.grammar:3: error: u is written bare (a nonterminal) and in "
-                                              "quotes (a terminal) on line 3"},
+        {head + "s -> \"u\" u\nu -> \"X\"\n",
+         "test.grammar:3: error: u is written bare (a nonterminal) and in "
+         "quotes (a terminal) on line 3"},
         {head + "s -> \"X\" |\n", "test.grammar:3: error: empty alternative of s: write %empty"},
         {head + "s -> \"X\" %empty\n", "test.grammar:3: error: %empty in an alternative that has symbols"},
         {head + "%eofile \"!\"\ns -> \"X\"\n", "test.grammar:3: error: %eofile is given twice (first on line 1)"},
-        {head + "s -> s \"+\" \"X\" | \"X\"\n", "test.grammar:3: error: left recursion: s -> s (a top-down parser "
-                                                "cannot use it; rewrite it as a tail)"},
+        {head + "s -> s \"+\" \"X\" | \"X\"\n",
+         "test.grammar:3: error: left recursion: s -> s (a top-down parser "
+         "cannot use it; rewrite it as a tail)"},
         {head + "s -> o s \"X\" | \"Y\"\no -> %empty | \"Z\"\n",
          "test.grammar:3: error: left recursion: s -> s (a top-down parser cannot use it; rewrite it as a tail)"},
         {head + "%expect s \"Q\"\ns -> \"X\"\n", "test.grammar:3: error: %expect: unknown symbol Q"},
         {head + "%expect s X\ns -> \"X\"\n", "test.grammar:3: error: %expect: write the terminal \"X\" in quotes"},
         {head + "%goal \"X\"\ns -> \"X\"\n", "test.grammar:3: error: %goal: unexpected X"},
-        {head + "\"X\" -> s\n", "test.grammar:3: error: expected a rule (name -> alternatives) or a directive, "
-                                "found X"},
+        {head + "\"X\" -> s\n",
+         "test.grammar:3: error: expected a rule (name -> alternatives) or a directive, "
+         "found X"},
         {head + "s -> \"X\" ! \"Y\"\n", "test.grammar:3: error: unexpected character '!'"},
         {head + "s -> \"X\" %goal \"Y\"\n", "test.grammar:3: error: %goal inside a rule (a directive starts a line)"},
-        {head + "s -> \"X\"\n  -> \"Y\"\n", "test.grammar:4: error: unexpected -> (a rule starts at the beginning of "
-                                          "a line)"},
+        {head + "s -> \"X\"\n  -> \"Y\"\n",
+         "test.grammar:4: error: unexpected -> (a rule starts at the beginning of "
+         "a line)"},
     };
     for (const Case& c : cases) {
         auto b = Build(c.text);
@@ -390,8 +399,9 @@ TEST(ZepgenAnalysis, QuestionableGrammarsGetWarnings)
         {head + "%unused loop\ns -> \"X\"\nloop -> \",\" loop\n", ""},
         {head + "s -> \"X\" | loop\nloop -> \",\" loop\n",
          "test.grammar:3: warning: loop derives no string of terminals (every production of it recurses)"},
-        {head + "s -> \"Else\"\n", "test.grammar:3: warning: keyword \"Else\" has lower-case letters: scanned words "
-                                   "are upper-cased before the lookup, so it never matches"},
+        {head + "s -> \"Else\"\n",
+         "test.grammar:3: warning: keyword \"Else\" has lower-case letters: scanned words "
+         "are upper-cased before the lookup, so it never matches"},
     };
     for (const Case& c : cases) {
         auto b = Build(c.text);
@@ -432,11 +442,11 @@ list -> number list | %empty
     ASSERT_EQ(shapes.size(), 6u);
     using S = zepgen::Node_shape;
     EXPECT_FALSE(shapes[0].known);
-    EXPECT_EQ(shapes[1], (S{true, 2, 2, zepgen::kNamesFirst}));                        // name, args node
-    EXPECT_EQ(shapes[2], (S{true, 2, 2, zepgen::kNamesAll}));                          // two names
-    EXPECT_EQ(shapes[3], (S{true, 0, zepgen::kManyChildren, zepgen::kNamesNone}));     // numbers
-    EXPECT_EQ(shapes[4], (S{true, 2, 2, zepgen::kNamesFirst}));                        // taken name, number
-    EXPECT_EQ(shapes[5], (S{true, 1, zepgen::kManyChildren, zepgen::kNamesLast}));     // numbers, name
+    EXPECT_EQ(shapes[1], (S{true, 2, 2, zepgen::kNamesFirst}));  // name, args node
+    EXPECT_EQ(shapes[2], (S{true, 2, 2, zepgen::kNamesAll}));  // two names
+    EXPECT_EQ(shapes[3], (S{true, 0, zepgen::kManyChildren, zepgen::kNamesNone}));  // numbers
+    EXPECT_EQ(shapes[4], (S{true, 2, 2, zepgen::kNamesFirst}));  // taken name, number
+    EXPECT_EQ(shapes[5], (S{true, 1, zepgen::kManyChildren, zepgen::kNamesLast}));  // numbers, name
 
     EXPECT_EQ(b->tables.opcode_names.at(4), "assign");
     EXPECT_EQ(zepgen::Opcode_constant("DEMO_", "assign-expression"), "DEMO_ASSIGN_EXPRESSION");

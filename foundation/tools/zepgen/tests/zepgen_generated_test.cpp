@@ -103,8 +103,8 @@ TEST(ZepgenGenerated, ParsingBuildsTheTreesOfTheOpcodes)
         {"STOP", "15(16())"},  // an empty production with an opcode
         {"STOP 3", "15(3)"},
         {"SHELL ls -l", "13( ls -l)"},  // the blob keeps its leading blank
-        {"print a", "11(a)"},           // keywords in any case
-        {"x = print", "12(x,print)"},   // a keyword where only a name fits
+        {"print a", "11(a)"},  // keywords in any case
+        {"x = print", "12(x,print)"},  // a keyword where only a name fits
         {"PRINT a PRINT b", "error at PRINT"},
         {"IF a THEN", "error at _|_"},
     };

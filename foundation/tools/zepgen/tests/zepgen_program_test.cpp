@@ -48,20 +48,20 @@ protected:
     std::string m_output;
 };
 
-const char* const dangling_else =
-    "%token id\n%eofile \"$\"\n%goal S\n"
-    "S -> \"IF\" id S E | id\n"
-    "E -> \"ELSE\" S | %empty\n";
+const char* const dangling_else = "%token id\n%eofile \"$\"\n%goal S\n"
+                                  "S -> \"IF\" id S E | id\n"
+                                  "E -> \"ELSE\" S | %empty\n";
 
 TEST_F(ZepgenProgram, WritesTablesAndReportForAGoodGrammar)
 {
     std::string grammar = Write("ok.grammar", std::string(dangling_else) + "%expect E \"ELSE\"\n");
     std::string dir = m_dir.string();
-    ASSERT_EQ(Run(grammar + " --symbol ok_tables --out-dir " + dir + " --report " + dir + "/ok.report --werror --stats"),
-              0)
+    ASSERT_EQ(
+        Run(grammar + " --symbol ok_tables --out-dir " + dir + " --report " + dir + "/ok.report --werror --stats"), 0)
         << m_output;
-    EXPECT_EQ(m_output, "ok.grammar: 4 terminals, 2 nonterminals, 4 productions, 4 Rhs, 3 runs, 4 Prod_num, "
-                        "3 terminal heads, 1 conflicts resolved\n");
+    EXPECT_EQ(m_output,
+              "ok.grammar: 4 terminals, 2 nonterminals, 4 productions, 4 Rhs, 3 runs, 4 Prod_num, "
+              "3 terminal heads, 1 conflicts resolved\n");
     EXPECT_TRUE(fs::exists(m_dir / "ok_tables.cpp"));
     EXPECT_TRUE(fs::exists(m_dir / "ok_tables.h"));
     EXPECT_FALSE(fs::exists(m_dir / "ok_tables.cpp.tmp"));

@@ -105,7 +105,7 @@ struct Node {
 
 class Driver {
 public:
-    Driver(const zepr_grammar& g, const std::string& line) : m_g(g), m_line(line) {}
+    Driver(const zepr_grammar& g, const std::string& line) : m_g(g), m_line(line) { }
 
     std::string Run()
     {
