@@ -521,7 +521,10 @@ void ZEUR_User_rule::Load(long expand, long clear)
     ZEVA_Int type(0);
     // The names first: each lookup runs statements of its own.
     std::vector<std::pair<ZEST_String, long>> rows;
-    txn.OpenStream(sql, ZEOB_Values{&m_rule_type, &owner}, ZEOB_Values{&name, &type});
+    // The stream keeps the lists: they must live until it is closed.
+    ZEOB_Values binds{&m_rule_type, &owner};
+    ZEOB_Values results{&name, &type};
+    txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEEX_SUCCESS)
         rows.emplace_back(name, type.Int());
     txn.CloseStream();

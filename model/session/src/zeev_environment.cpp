@@ -40,7 +40,10 @@ std::vector<long> ChildIds(long parent, ze_type_t type)
     std::vector<long> ids;
     ZEVA_Int p(parent), t(type), id(-999);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String(kChildren), ZEOB_Values{&p, &t}, ZEOB_Values{&id});
+    // The stream keeps the lists: they must live until it is closed.
+    ZEOB_Values binds{&p, &t};
+    ZEOB_Values results{&id};
+    txn.OpenStream(ZEST_String(kChildren), binds, results);
     while (txn.Select() == 7083)
         ids.push_back(id.Int());
     txn.CloseStream();

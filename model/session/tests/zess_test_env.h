@@ -68,9 +68,12 @@ private:
             std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir + "' > '" + tmpl + "/build.log' 2>&1";
         if (std::system(cmd.c_str()) != 0)
             return "";
+        // The path is kept apart from Directory()'s string, which is destroyed
+        // before the exit handlers registered while it was being made run.
+        static const std::string* root = new std::string(tmpl);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(Directory()).parent_path(), ec);
+            std::filesystem::remove_all(*root, ec);
         });
         return dir;
     }
