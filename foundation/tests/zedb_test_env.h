@@ -28,58 +28,7 @@
 #include "zest_string.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
-
-// A list that refers to the caller's values (it owns none).
-class Values {
-public:
-    Values(std::initializer_list<ZEEL_Element*> values)
-    {
-        for (ZEEL_Element* v : values)
-            list.Append(v, ZELI_REFERENCE);
-    }
-    operator ZELI_List*() { return &list; }
-    ZELI_List list;
-};
-
-// Transactions on a connection of the test's own.
-class ReadOnlyOn : public ZEDB_ReadOnlyTxn {
-public:
-    explicit ReadOnlyOn(ZEDB_Connection& c) : ZEDB_ReadOnlyTxn(c) { }
-};
-class ReadWriteOn : public ZEDB_ReadWriteTxn {
-public:
-    explicit ReadWriteOn(ZEDB_Connection& c) : ZEDB_ReadWriteTxn(c) { }
-};
-
-// What a call threw: the status (0 when it threw nothing), whether it was a
-// database exception and its return code.
-struct Thrown {
-    long status = 0;
-    bool database = false;
-    bool warning = false;
-    bool has_code = false;
-    unsigned long code = 0;
-};
-
-template <class F>
-Thrown Catch(F&& f)
-{
-    Thrown t;
-    try {
-        f();
-    } catch (const ZEEX_DatabaseException& e) {
-        t.status = e.Status();
-        t.database = true;
-        t.has_code = e.HasReturnCode() != 0;
-        t.code = e.ReturnCode();
-    } catch (const ZEEX_Warning& e) {
-        t.status = e.Status();
-        t.warning = true;
-    } catch (const ZEEX_Exception& e) {
-        t.status = e.Status();
-    }
-    return t;
-}
+#include "ze_db_test_helpers.h"
 
 class DbTest : public PendingMessagesTest {
 protected:
