@@ -49,6 +49,6 @@ long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_Stri
 long zeco_spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, int* error);
 
-// 1 when path names a regular file that its owner may execute and that
-// neither its group nor others may change.
+// 1 when path (absolute) names a regular file that its owner may execute
+// and that others (outside its owner and group) may not change.
 long zeco_safe_executable(const std::string& path);

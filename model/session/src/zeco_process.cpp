@@ -152,12 +152,12 @@ long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_Stri
 
 long zeco_safe_executable(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.empty() || path[0] != '/' || stat(path.c_str(), &st) != 0)
         return 0;
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR))
         return 0;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) ? 0 : 1;
+    return (st.st_mode & S_IWOTH) ? 0 : 1;
 }
 
 long zeco_spawn_detached(const std::string& program, const std::vector<std::string>& arguments,
@@ -220,12 +220,11 @@ long zeco_spawn_detached(const std::string& program, const std::vector<std::stri
     close(exec[1]);
     in[0] = ids[1] = exec[1] = -1;
     int ignored = 0;
-    while (waitpid(middle, &ignored, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(middle, &ignored, 0) < 0 && errno == EINTR) { }
     pid_t child = -1;
     int e = 0;
-    const bool reported = ReadAll(ids[0], &child, sizeof child) == sizeof child &&
-        ReadAll(ids[0], &e, sizeof e) == sizeof e;
+    const bool reported =
+        ReadAll(ids[0], &child, sizeof child) == sizeof child && ReadAll(ids[0], &e, sizeof e) == sizeof e;
     if (!reported || child < 0) {
         *error = reported ? e : ECHILD;
         close_all();

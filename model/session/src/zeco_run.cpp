@@ -80,7 +80,8 @@ static long SampleMode(long duration)
 void ZECO_Collect::CollectInstViaInstance()
 {
     if (IsFlag(ZECO_F_INST_PARAMS))
-        zeco_require_service(zeco_services().ParamsCollect != nullptr, "initialisation parameters", "instance parameters");
+        zeco_require_service(zeco_services().ParamsCollect != nullptr, "initialisation parameters",
+                             "instance parameters");
     if (IsFlag(ZECO_F_INST_STATS))
         zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
     ZEOB_Instance instance;

@@ -177,10 +177,8 @@ void ZECO_Collect::ProcessSchemaChild(ZEDM_Directory* child)
     case ZE_K_OBJ_CLUSTER:
     case ZE_K_OBJ_SEQUENCE:
     case ZE_K_OBJ_STORED_FUNCTION:
-    case ZE_K_OBJ_SYNONYM:
-        break;
-    default:
-        return;
+    case ZE_K_OBJ_SYNONYM: break;
+    default: return;
     }
     ZECO_SchemaObject object;
     object.Type = child->Type();

@@ -77,10 +77,10 @@ ZECO_Services Recorders()
     s.VolumeImport = [](long, const ZEST_String& schema, const ZEST_String& file) {
         g_log.push_back("volume " + std::string(schema.View()) + " " + std::string(file.View()));
     };
-    s.TargetSchemas = [](ZELI_List& items) { items.Append(new ZECO_CollectItem(ZEST_String("SCOTT")), ZELI_REFERENCE); };
-    s.TargetTables = [](ZEDM_Directory* node) {
-        g_log.push_back("tables " + std::string(node->Name().View()));
+    s.TargetSchemas = [](ZELI_List& items) {
+        items.Append(new ZECO_CollectItem(ZEST_String("SCOTT")), ZELI_REFERENCE);
     };
+    s.TargetTables = [](ZEDM_Directory* node) { g_log.push_back("tables " + std::string(node->Name().View())); };
     s.WorkloadImport = [](const ZECO_WorkloadRequest& r) { g_workload = r; };
     return s;
 }
@@ -115,8 +115,7 @@ protected:
         std::string error;
         if (!m_demo) {
             EXPECT_TRUE(::DemoInstance::Built());
-            EXPECT_EQ(CVN_RegisterService(m_services, "demo", ::DemoInstance::Directory() + "/demo.db", &error),
-                      CVN_OK)
+            EXPECT_EQ(CVN_RegisterService(m_services, "demo", ::DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
                 << error;
             m_demo = true;
         }
@@ -255,8 +254,9 @@ TEST_F(DriverTest, AllSwitchesOffDoesNothing)
 
 TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
 {
-    const std::string env = WriteFile("env.kwf", "ENVIRONMENT FOR TUNING SESSION S1\n  SYSTEM NAME IS 'box'\n"
-                                                 "  LOGICAL_LOCATION D1 PHYSICAL_LOCATION '/dev/sda';\n");
+    const std::string env = WriteFile("env.kwf",
+                                      "ENVIRONMENT FOR TUNING SESSION S1\n  SYSTEM NAME IS 'box'\n"
+                                      "  LOGICAL_LOCATION D1 PHYSICAL_LOCATION '/dev/sda';\n");
     ZECO_Collect c;
     Prepare(c);
     c.CollectInstance(1);
@@ -278,9 +278,12 @@ TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
         txn.Commit();
     }
     const std::vector<std::string> expected = {
-        "status 200 1", "instance import " + std::to_string(m_db) + " 64 1 inst.kwf", "status 200 0", "wip Done.",
-        "status 100 1", "schema import db.sql", "status 100 0", "wip Done.",
-        "status 400 1", "volume HR hr.vol", "status 400 0", "wip Done.",
+        "status 200 1", "instance import " + std::to_string(m_db) + " 64 1 inst.kwf",
+        "status 200 0", "wip Done.",
+        "status 100 1", "schema import db.sql",
+        "status 100 0", "wip Done.",
+        "status 400 1", "volume HR hr.vol",
+        "status 400 0", "wip Done.",
         "status 600 1"};
     ASSERT_GE(g_log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
@@ -584,8 +587,9 @@ TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
         const char* name;
         long user;
         long id;
-    } children[] = {{401, "DEPT", 1, 0}, {402, "DNAME", 1, 0}, {403, "PK", 1, 0}, {408, "EMP_IX", 1, 0},
-                    {401, "EMP", 0, emp}, {413, "C1", 1, 0}, {414, "SQ", 1, 0}, {416, "F", 1, 0}, {504, "SYN", 1, 0}};
+    } children[] = {{401, "DEPT", 1, 0},   {402, "DNAME", 1, 0}, {403, "PK", 1, 0},
+                    {408, "EMP_IX", 1, 0}, {401, "EMP", 0, emp}, {413, "C1", 1, 0},
+                    {414, "SQ", 1, 0},     {416, "F", 1, 0},     {504, "SYN", 1, 0}};
     for (const auto& ch : children) {
         ZECO_CollectItem* item = Item(ch.id, ch.name, ch.id ? 1 : 0, ch.user);
         item->Type(ch.type);
@@ -597,7 +601,8 @@ TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
     c.RepositorySchemas()->Append(o, ZELI_REFERENCE);
     g_running = &c;
     c.Collect();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"collect HR current HR count 1", "collect SCOTT current SCOTT count 0"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"collect HR current HR count 1", "collect SCOTT current SCOTT count 0"}));
     ASSERT_EQ(g_schemas.size(), 2u);
     EXPECT_EQ(g_schemas[0].Lschema, hr);
     EXPECT_TRUE(g_schemas[0].Objects.empty());

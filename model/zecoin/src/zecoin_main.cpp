@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     }
 
     zeut_install_interrupt_handler();
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = OnTerminate;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -111,6 +111,7 @@ int main(int argc, char** argv)
         }
     }
     if (status == 0)
-        Report(ZECO_DurationRun::StopRequested() ? ZESS_MSG_ZECOIN_STOPPED : ZESS_MSG_ZECOIN_DONE, session, run.Taken());
+        Report(ZECO_DurationRun::StopRequested() ? ZESS_MSG_ZECOIN_STOPPED : ZESS_MSG_ZECOIN_DONE, session,
+               run.Taken());
     return status;
 }

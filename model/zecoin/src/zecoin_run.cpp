@@ -82,8 +82,8 @@ void StoreBasicSample(const ZECO_StatsRequest& r)
     ZEVA_Int gets(static_cast<int32_t>(SysStat("db block gets")));
     ZEVA_Int consistent(static_cast<int32_t>(SysStat("consistent gets")));
     ZELI_List binds;
-    for (ZEVABaseType* v : std::initializer_list<ZEVABaseType*>{&interval, &instance, &database, &reads, &gets,
-                                                                  &consistent})
+    for (ZEVABaseType* v :
+         std::initializer_list<ZEVABaseType*>{&interval, &instance, &database, &reads, &gets, &consistent})
         binds.Append(v);
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String("INSERT INTO ZE_INSTANCE_STATS (ZE_COLLECT_DATE, ZE_COLLECT_INTERVAL, ZE_INSTANCE, "
@@ -125,17 +125,17 @@ void ZECO_DurationRun::RequestStop()
 bool ZECO_DurationRun::Wait() const
 {
     // Short sleeps, so that a stop request ends the wait at once.
-    timespec end {};
+    timespec end{};
     clock_gettime(CLOCK_MONOTONIC, &end);
     end.tv_sec += m_period;
     for (;;) {
         if (s_stop)
             return false;
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (now.tv_sec > end.tv_sec || (now.tv_sec == end.tv_sec && now.tv_nsec >= end.tv_nsec))
             return true;
-        timespec step {0, 50 * 1000 * 1000};
+        timespec step{0, 50 * 1000 * 1000};
         nanosleep(&step, nullptr);
     }
 }

@@ -100,8 +100,8 @@ protected:
     // ZE_NUM_ATTR_0n of the session's row.
     long Recorded(int n)
     {
-        return Number("SELECT ZE_NUM_ATTR_0" + std::to_string(n) + " FROM ZE_OBJECT WHERE ZE_ID = " +
-                      std::to_string(m_session));
+        return Number("SELECT ZE_NUM_ATTR_0" + std::to_string(n) +
+                      " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_session));
     }
 
     // The running check on what the session recorded.
@@ -174,6 +174,23 @@ TEST_F(DurationTest, ArgumentsGoOnTheCommandLineAndTheLogonOnStandardInput)
     EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0x4000);
 }
 
+// A caller that did not run the instance step (its switch still set) has
+// the instances' marks left as they are.
+TEST_F(DurationTest, StartOutsideARunLeavesTheInstanceMarksWhenTheInstanceSwitchIsOn)
+{
+    StubHome("#!/bin/sh\n", 0755);
+    ZECO_Collect c;
+    c.SessionId(m_session);
+    c.CollectInstance(1);
+    auto* item = new ZECO_CollectItem(ZEST_String("I1"));
+    item->Id(m_instance);
+    item->UserFlag(1);
+    c.Instances()->Append(item, ZELI_REFERENCE);
+    c.StartInstDurationCollection();
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
+    EXPECT_GT(Recorded(3), 0);
+}
+
 TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
 {
     const struct {
@@ -182,9 +199,11 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
         long status;
     } cases[] = {
         {nullptr, 0, ZESS_MSG_FILE_MISSING},
-        {"#!/bin/sh\n", 0775, ZESS_MSG_COLLECTOR_UNSAFE},
+        {"#!/bin/sh\n", 0777, ZESS_MSG_COLLECTOR_UNSAFE},
         {"#!/bin/sh\n", 0644, ZESS_MSG_COLLECTOR_UNSAFE},
-        {"\x7f" "ELF not a program", 0755, ZESS_MSG_SPAWN_FAILED},
+        {"\x7f"
+         "ELF not a program",
+         0755, ZESS_MSG_SPAWN_FAILED},
     };
     for (const auto& k : cases) {
         ClearMessages();
@@ -221,11 +240,8 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
         const char* computer;
         long running;
     } cases[] = {
-        {getpid(), self, nullptr, 1},
-        {getpid(), later, nullptr, 0},
-        {getpid(), self, "elsewhere", 0},
-        {ended, self, nullptr, 0},
-        {0, self, nullptr, 0},
+        {getpid(), self, nullptr, 1}, {getpid(), later, nullptr, 0}, {getpid(), self, "elsewhere", 0},
+        {ended, self, nullptr, 0},    {0, self, nullptr, 0},
     };
     for (const auto& k : cases)
         EXPECT_EQ(zeco_process_running(k.pid, k.start, k.computer ? ZEST_String(k.computer) : here, 30), k.running)
@@ -327,8 +343,8 @@ TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
         {"0 0 " + std::to_string(m_session), "scott/wrong@repo\n", 1},
     };
     for (const auto& k : cases) {
-        const std::string cmd = "printf '" + std::string(k.input) + "' | '" + program + "' " + k.args +
-            " > /dev/null 2>&1";
+        const std::string cmd =
+            "printf '" + std::string(k.input) + "' | '" + program + "' " + k.args + " > /dev/null 2>&1";
         const int rc = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(rc)) << k.args;
         EXPECT_EQ(WEXITSTATUS(rc), k.status) << k.args;
