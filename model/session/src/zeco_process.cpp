@@ -4,6 +4,7 @@
 #include "zeco_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,11 @@ size_t ReadAll(int fd, void* data, size_t n)
             _exit(127);
         }
     }
+    // Signals the starting process blocks stay blocked across exec: the
+    // collector must see SIGTERM.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // The status pipe is close-on-exec: it stays open until exec succeeds.
     for (int fd = 3; fd < 65536; ++fd)
         if (fd != status_fd)
