@@ -26,8 +26,8 @@ protected:
     // Runs the statements after the package set-up.
     static Thrown Run(const std::string& statements)
     {
-        const std::string script = "add_package ('common', 'zeglue');\nenable_package ('*');\ncommon::init();\n" +
-                                   statements;
+        const std::string script =
+            "add_package ('common', 'zeglue');\nenable_package ('*');\ncommon::init();\n" + statements;
         ClearMessages();
         return Catch([&] { ZEKB_Engine::Execute_buffer(ZEST_String(script.c_str())); });
     }
@@ -47,18 +47,26 @@ protected:
 TEST_F(AnalysisTest, RuleWritesAuditAndFindingThatTheTreeListsAndTheReportShows)
 {
     const Thrown t = Run("ze_int_t entry;\n"
-                         "common::audit_open (" + S() + ");\n"
+                         "common::audit_open (" +
+                         S() +
+                         ");\n"
                          "common::audit_write (ZEAU_K_HEADING0, 'Memory');\n"
                          "common::finding_start (0, ZE_K_OBJ_CONTAINER, '', 'Memory');\n"
                          "common::finding_end ();\n"
-                         "common::finding_start (" + Db() + ", ZE_K_OBJ_DATABASE, 'db_block_buffers', "
+                         "common::finding_start (" +
+                         Db() +
+                         ", ZE_K_OBJ_DATABASE, 'db_block_buffers', "
                          "'Raise the buffers', 1);\n"
                          "common::audit_write (ZEAU_K_PARAGRAPH, 'The hit ratio is 71 percent.');\n"
                          "common::audit_blank ();\n"
                          "common::finding_end ();\n"
-                         "entry = common::journal (" + S() + ", " + Db() + ", 3, 'buffers raised');\n"
+                         "entry = common::journal (" +
+                         S() + ", " + Db() +
+                         ", 3, 'buffers raised');\n"
                          "common::audit_close ();\n"
-                         "common::audit_open (" + S() + ");\n"
+                         "common::audit_open (" +
+                         S() +
+                         ");\n"
                          "common::audit_write (ZEAU_K_LINE, 'second run', 6);\n"
                          "common::audit_close ();\n");
     ASSERT_EQ(t.status, 0) << (ZEMM_Message::Count() ? PendingText(0) : "");
@@ -127,10 +135,13 @@ TEST_F(AnalysisTest, FailedOrMisusedWritersLeaveNothingHalfWritten)
         // The rule fails after rows and a finding: both are rolled back
         // when the engine ends.
         {"a container level outside the table",
-         open + "common::audit_write (ZEAU_K_LINE, 'lost');\n"
-                "common::finding_start (" + Db() + ", ZE_K_OBJ_DATABASE, '', 'lost');\n"
-                "common::finding_end ();\n"
-                "common::finding_start (20, ZE_K_OBJ_CONTAINER, '', 'too deep');\n",
+         open +
+             "common::audit_write (ZEAU_K_LINE, 'lost');\n"
+             "common::finding_start (" +
+             Db() +
+             ", ZE_K_OBJ_DATABASE, '', 'lost');\n"
+             "common::finding_end ();\n"
+             "common::finding_start (20, ZE_K_OBJ_CONTAINER, '', 'too deep');\n",
          ZEAU_MSG_BAD_LEVEL},
         {"a script that never closes", open + "common::audit_write (ZEAU_K_LINE, 'unclosed');\n", 0},
     };

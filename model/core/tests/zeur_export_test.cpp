@@ -324,8 +324,7 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         EXPECT_EQ(t.status, c.status) << c.what;
         EXPECT_EQ(Rows(), before) << c.what;
         EXPECT_EQ(ZEKB_Engine::Restricted(), 0) << c.what;
-        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_KB_AUDIT") + Number("SELECT COUNT(*) FROM ZE_JOURNAL"), 0)
-            << c.what;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_KB_AUDIT") + Number("SELECT COUNT(*) FROM ZE_JOURNAL"), 0) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("touched")));
 }

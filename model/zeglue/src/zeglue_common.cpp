@@ -60,18 +60,12 @@ void Init(ZEKB_Link& link)
     const struct {
         const char* name;
         long value;
-    } names[] = {{"ZE_K_OBJ_CONTAINER", ZE_K_OBJ_CONTAINER},
-                 {"ZEAU_K_BLANK", ZEAU_K_BLANK},
-                 {"ZEAU_K_PARAGRAPH", ZEAU_K_PARAGRAPH},
-                 {"ZEAU_K_LINE", ZEAU_K_LINE},
-                 {"ZEAU_K_BULLET", ZEAU_K_BULLET},
-                 {"ZEAU_K_SUBTITLE", ZEAU_K_SUBTITLE},
-                 {"ZEAU_K_PAGE_BREAK", ZEAU_K_PAGE_BREAK},
-                 {"ZEAU_K_HEADING0", ZEAU_K_HEADING0},
-                 {"ZEAU_K_HEADING1", ZEAU_K_HEADING0 + 1},
-                 {"ZEAU_K_HEADING2", ZEAU_K_HEADING0 + 2},
-                 {"ZEAU_K_HEADING3", ZEAU_K_HEADING0 + 3},
-                 {"ZEAU_K_HEADING4", ZEAU_K_HEADING4},
+    } names[] = {{"ZE_K_OBJ_CONTAINER", ZE_K_OBJ_CONTAINER}, {"ZEAU_K_BLANK", ZEAU_K_BLANK},
+                 {"ZEAU_K_PARAGRAPH", ZEAU_K_PARAGRAPH},     {"ZEAU_K_LINE", ZEAU_K_LINE},
+                 {"ZEAU_K_BULLET", ZEAU_K_BULLET},           {"ZEAU_K_SUBTITLE", ZEAU_K_SUBTITLE},
+                 {"ZEAU_K_PAGE_BREAK", ZEAU_K_PAGE_BREAK},   {"ZEAU_K_HEADING0", ZEAU_K_HEADING0},
+                 {"ZEAU_K_HEADING1", ZEAU_K_HEADING0 + 1},   {"ZEAU_K_HEADING2", ZEAU_K_HEADING0 + 2},
+                 {"ZEAU_K_HEADING3", ZEAU_K_HEADING0 + 3},   {"ZEAU_K_HEADING4", ZEAU_K_HEADING4},
                  {"ZEAU_K_LINE_SPACE", ZEAU_K_LINE_SPACE}};
     for (const auto& n : names)
         ZEKB_Engine::Declare(ZEST_String(n.name), n.value, ZEKB_SCOPE_GLOBAL);
