@@ -29,26 +29,28 @@ class ZEWR_Report_writer;
 #define ZEOB_STATS_INTS(X)                                                                                             \
     X(Instance)                                                                                                        \
     X(Database)                                                                                                        \
-    X(CollectInterval) X(InstanceStartTime) X(MtsEnabled) X(ConcurrentRequests) X(ConcurrentUsers)                     \
-        X(MaxConcurrentUsers) X(MaxOpenCursors) X(PqoServersBusy) X(ReservedListUsedCount) X(InstanceStatSamples)      \
-            X(InstanceStatInterval)
+    X(CollectInterval)                                                                                                 \
+    X(InstanceStartTime) X(MtsEnabled) X(ConcurrentRequests) X(ConcurrentUsers) X(MaxConcurrentUsers)                  \
+        X(MaxOpenCursors) X(PqoServersBusy) X(ReservedListUsedCount) X(InstanceStatSamples) X(InstanceStatInterval)
 // 64-bit fields: cumulative counters and byte sizes.
 #define ZEOB_STATS_BIGS(X)                                                                                             \
     X(MaxTxnLogBufferSize)                                                                                             \
     X(MaxPoolSegmentSize)                                                                                              \
-    X(PqMessageMemory) X(PhysicalReads) X(DbBlockGets) X(ConsistentGets) X(RedoLogAllocFail) X(RedoLogRequests)        \
-        X(MemorySorts) X(DiskSorts) X(WriteRequests) X(DirtyQueueLength) X(FreeBufferWaits) X(TableScanRows)           \
-            X(TableScanBlocks) X(TableFetchRowid) X(LongTableScans) X(ShortTableScans) X(ReservedListUsedSpace)        \
-                X(ReservedListFreeSpace) X(ReservedListLastMiss) X(ReservedListMaxFree) X(ReservedListMiss)            \
-                    X(ReservedListRequests) X(SharedPoolRequests) X(SharedPoolAllocFail) X(SharedPoolAllocFailSize)    \
-                        X(SharedPoolReloads) X(TotalSgaSize)
+    X(PqMessageMemory)                                                                                                 \
+    X(PhysicalReads) X(DbBlockGets) X(ConsistentGets) X(RedoLogAllocFail) X(RedoLogRequests) X(MemorySorts)            \
+        X(DiskSorts) X(WriteRequests) X(DirtyQueueLength) X(FreeBufferWaits) X(TableScanRows) X(TableScanBlocks)       \
+            X(TableFetchRowid) X(LongTableScans) X(ShortTableScans) X(ReservedListUsedSpace) X(ReservedListFreeSpace)  \
+                X(ReservedListLastMiss) X(ReservedListMaxFree) X(ReservedListMiss) X(ReservedListRequests)             \
+                    X(SharedPoolRequests) X(SharedPoolAllocFail) X(SharedPoolAllocFailSize) X(SharedPoolReloads)       \
+                        X(TotalSgaSize)
 // Floating fields: averages and the ratios.
 #define ZEOB_STATS_FLOATS(X)                                                                                           \
     X(AvgSqlRequestSize)                                                                                               \
     X(AvgPoolSegmentSize)                                                                                              \
-    X(AvgDegreeOfParallelism) X(SdPoolSegmentSize) X(BufferCacheHitRatio) X(CursorCacheHitRatio)                       \
-        X(RedoLogAllocHitRatio) X(InMemorySortRatio) X(SharedPoolAllocHitRatio) X(ReservedListHitRatio)                \
-            X(TableScanRowsRatio) X(BlocksPerScanRatio) X(AvgBufferQueueLength) X(FreeBufferWaitsRatio)
+    X(AvgDegreeOfParallelism)                                                                                          \
+    X(SdPoolSegmentSize) X(BufferCacheHitRatio) X(CursorCacheHitRatio) X(RedoLogAllocHitRatio) X(InMemorySortRatio)    \
+        X(SharedPoolAllocHitRatio) X(ReservedListHitRatio) X(TableScanRowsRatio) X(BlocksPerScanRatio)                 \
+            X(AvgBufferQueueLength) X(FreeBufferWaitsRatio)
 
 // The date mask of every statistics and parameter date of the repository.
 inline constexpr const char* ZESS_DATE_MASK = "MM/DD/YYYY HH24:MI:SS";
@@ -246,9 +248,10 @@ private:
 #define ZEOB_SORT_BIGS(X)                                                                                              \
     X(ExtentSize)                                                                                                      \
     X(CurrentUsers)                                                                                                    \
-    X(TotalExtents) X(TotalBlocks) X(UsedExtents) X(UsedBlocks) X(FreeExtents) X(FreeBlocks) X(AddedExtents)           \
-        X(FreedExtents) X(ExtentHits) X(FreeRequests) X(MaxSize) X(MaxBlocks) X(MaxUsedSize) X(MaxUsedBlocks)          \
-            X(MaxSortSize) X(MaxSortBlocks)
+    X(TotalExtents)                                                                                                    \
+    X(TotalBlocks) X(UsedExtents) X(UsedBlocks) X(FreeExtents) X(FreeBlocks) X(AddedExtents) X(FreedExtents)           \
+        X(ExtentHits) X(FreeRequests) X(MaxSize) X(MaxBlocks) X(MaxUsedSize) X(MaxUsedBlocks) X(MaxSortSize)           \
+            X(MaxSortBlocks)
 
 class ZEOB_InstanceSort : public ZEOB_Base {
 public:

@@ -262,7 +262,7 @@ void ZEOB_InstanceParams::GetByInstanceType(ZELI_List* list)
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
     while (txn.Select() == 7083)
-        list->Append(new ZEOB_InstanceParams(*this));
+        list->Append(new ZEOB_InstanceParams(*this), ZELI_REFERENCE);
     txn.CloseStream();
     txn.Commit();
 }
