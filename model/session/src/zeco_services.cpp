@@ -3,13 +3,44 @@
 #include "zeco_services.h"
 
 #include "zeex_signal.h"
+#include "zeob_base.h"
+#include "zeob_instanceparams.h"
+#include "zeob_instancestats.h"
 #include "zess_msgids.h"
 
 namespace {
 
+// The operations of this folder's own kinds.
+void CollectParams(long instance)
+{
+    ZEOB_InstanceParams params;
+    params.Instance(instance);
+    params.Status(params.Status() | ZEOB_K_STATUS_COLLECT);
+    params.CollectByInstance();
+}
+
+void CollectStats(const ZECO_StatsRequest& r)
+{
+    ZEOB_InstanceStats stats;
+    stats.Instance(r.Instance);
+    stats.Database(r.Database);
+    stats.InstanceStatSamples(r.InstanceStatSamples);
+    stats.CollectInterval(r.CollectInterval);
+    stats.InstanceStatInterval(r.InstanceStatInterval);
+    stats.CollectByInstance();
+}
+
+ZECO_Services Defaults()
+{
+    ZECO_Services s;
+    s.ParamsCollect = CollectParams;
+    s.StatsCollect = CollectStats;
+    return s;
+}
+
 ZECO_Services& Services()
 {
-    static ZECO_Services services;
+    static ZECO_Services services = Defaults();
     return services;
 }
 

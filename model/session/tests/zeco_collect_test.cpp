@@ -374,6 +374,28 @@ TEST_F(DriverTest, ChosenInstanceGetsParametersAndTheStatisticsModeOfTheDuration
     EXPECT_EQ(Status(inst) & 0x4000, 0x4000);
 }
 
+// Without recorders: the instance step stores the target's parameters and
+// a single statistics sample through the instance classes themselves.
+TEST_F(DriverTest, InstanceStepStoresParametersAndASampleOfTheTarget)
+{
+    zeco_replace_services(m_saved);
+    const long inst = DemoInstance("I1");
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectInstance(1);
+    c.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    c.Instances()->Append(Item(inst, "I1", 0, 1), ZELI_REFERENCE);
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        c.Collect();
+        txn.Commit();
+    }
+    const std::string of = " WHERE ZE_INSTANCE = " + std::to_string(inst);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS" + of), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS" + of + " AND ZE_DATABASE = " + std::to_string(m_db)), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN" + of), 0);
+}
+
 // The database step's flag word, seen through the schema import of a
 // database SQL file, which receives the database's flag word and mask.
 TEST_F(DriverTest, DatabaseFlagWordFollowsTheCollectFlagsAndTheFocus)

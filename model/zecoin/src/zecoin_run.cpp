@@ -50,49 +50,6 @@ std::vector<Chosen> ChosenInstances(long session)
     return chosen;
 }
 
-// One value of the target's system statistics, -999 when it has none.
-long SysStat(const char* name)
-{
-    ZEST_String view("V$SYSSTAT");
-    ZECO_Collect::GetTargetTablename(view);
-    ZEST_String sql("SELECT VALUE FROM ");
-    sql += view;
-    sql += " WHERE NAME = :1";
-    ZEST_String n(name);
-    ZEVA_Int value(-999);
-    ZELI_List binds;
-    binds.Append(&n);
-    ZELI_List results;
-    results.Append(&value);
-    ZEDB_ReadOnlyTargetTxn txn;
-    txn.Select(sql, &binds, &results);
-    txn.Commit();
-    return value.Int();
-}
-
-// Until the instance statistics are installed as a collection service,
-// a sample records its identity and the three block counters of the
-// target, so that a duration run leaves one row per instance and sample.
-void StoreBasicSample(const ZECO_StatsRequest& r)
-{
-    ZEVA_Int interval(static_cast<int32_t>(r.CollectInterval));
-    ZEVA_Int instance(static_cast<int32_t>(r.Instance));
-    ZEVA_Int database(static_cast<int32_t>(r.Database));
-    ZEVA_Int reads(static_cast<int32_t>(SysStat("physical reads")));
-    ZEVA_Int gets(static_cast<int32_t>(SysStat("db block gets")));
-    ZEVA_Int consistent(static_cast<int32_t>(SysStat("consistent gets")));
-    ZELI_List binds;
-    for (ZEVABaseType* v :
-         std::initializer_list<ZEVABaseType*>{&interval, &instance, &database, &reads, &gets, &consistent})
-        binds.Append(v);
-    ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String("INSERT INTO ZE_INSTANCE_STATS (ZE_COLLECT_DATE, ZE_COLLECT_INTERVAL, ZE_INSTANCE, "
-                           "ZE_DATABASE, ZE_PHYSICAL_READS, ZE_DB_BLOCK_GETS, ZE_CONSISTENT_GETS) "
-                           "VALUES (SYSDATE, :1, :2, :3, :4, :5, :6)"),
-               &binds);
-    txn.Commit();
-}
-
 // Throws the cancel warning when a stop was requested.
 void CheckStop()
 {
@@ -175,8 +132,6 @@ long ZECO_DurationRun::TakeSample(long mode)
 
 void ZECO_DurationRun::SampleInstance(const ZECO_StatsRequest& request)
 {
-    if (zeco_services().StatsCollect != nullptr)
-        zeco_services().StatsCollect(request);
-    else
-        StoreBasicSample(request);
+    zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
+    zeco_services().StatsCollect(request);
 }

@@ -45,8 +45,8 @@ public:
 private:
     // Sleeps one period; false when a stop was requested meanwhile.
     bool Wait() const;
-    // Takes one instance's sample into the repository (its transaction is
-    // the caller's).
+    // Takes one instance's sample into the repository through the
+    // instance statistics' collection (its transaction is the caller's).
     void SampleInstance(const ZECO_StatsRequest& request);
 
     long m_session;

@@ -76,13 +76,19 @@ protected:
     }
 
     // A record that starts the collector for the session and marks the
-    // instance chosen.
-    void Start(int duration, int frequency, bool logon = true)
+    // instance chosen. With stats, the instance step takes the first sample
+    // of the run first (it leaves the begin row).
+    void Start(int duration, int frequency, bool logon = true, bool stats = false)
     {
         ZECO_Collect c;
         c.SessionId(m_session);
         c.DatabaseId(m_db);
         c.SetFlag(ZECO_F_DURATION);
+        if (stats) {
+            c.CollectInstance(1);
+            c.SetFlag(ZECO_F_INST_STATS);
+            c.CollInstStatInterval(frequency);
+        }
         c.CollInstStatDuration(duration);
         c.CollInstStatFrequency(frequency);
         c.RegisterCallback(StatusCb);
@@ -95,6 +101,11 @@ protected:
         ZEDB_ReadWriteRepositoryTxn txn;
         c.Collect();
         txn.Commit();
+    }
+
+    long BeginRows()
+    {
+        return Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " + std::to_string(m_instance));
     }
 
     // ZE_NUM_ATTR_0n of the session's row.
@@ -253,7 +264,9 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
 
 TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
-    Start(3, 1);
+    Start(3, 1, true, true);
+    EXPECT_EQ(BeginRows(), 1);
+    EXPECT_EQ(Samples(), 0);
     const long pid = Recorded(3);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Running(), 1);
@@ -278,7 +291,10 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     }
     EXPECT_TRUE(WaitFor([&] { return Running() == 0; }, 20));
     EXPECT_GT(writes, 5);
+    // Three differences against the driver's first sample; the last one
+    // closed the run.
     EXPECT_EQ(Samples(), 3);
+    EXPECT_EQ(BeginRows(), 0);
     EXPECT_EQ(Rows("ZE_TYPE = 2"), writes);
     EXPECT_EQ(Number("SELECT MIN(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 1);
 }
