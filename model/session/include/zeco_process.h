@@ -36,7 +36,8 @@ ZEST_String zeco_computer_name(unsigned long limit);
 
 // 1 when the process pid runs on this computer with that start time, that
 // is when computer is this computer's name (as zeco_computer_name gives it
-// with the same limit) and the process's start time equals start; else 0.
+// with the same limit) and the process's start time is start, give or take
+// the 2 seconds by which clock adjustments move the boot time; else 0.
 long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_String& computer, unsigned long limit);
 
 // Starts program (an absolute path) with the arguments (argv[1] ...),

@@ -22,6 +22,8 @@ namespace {
 
 // 100-nanosecond units between 1 January 1601 and 1 January 1970.
 constexpr uint64_t kEpochDifference = 116444736000000000ULL;
+// Two start times this close (100-nanosecond units: 2 seconds) are one.
+constexpr uint64_t kStartTolerance = 20000000ULL;
 
 // Boot time of this computer in seconds since 1970 (/proc/stat btime); 0
 // when it cannot be read.
@@ -153,7 +155,15 @@ long zeco_process_running(long pid, const ZECO_StartTime& start, const ZEST_Stri
     if (pid <= 0 || zeco_computer_name(limit).View() != computer.View())
         return 0;
     ZECO_StartTime now;
-    return zeco_process_start_time(pid, &now) && now == start ? 1 : 0;
+    if (!zeco_process_start_time(pid, &now))
+        return 0;
+    // The boot time that /proc/stat gives follows adjustments of the clock,
+    // so two readings of one start time may differ by a second or so; a
+    // reused process id starts far later than that.
+    const auto units = [](const ZECO_StartTime& t) { return (static_cast<uint64_t>(t.High) << 32) | t.Low; };
+    const uint64_t a = units(now);
+    const uint64_t b = units(start);
+    return (a > b ? a - b : b - a) <= kStartTolerance ? 1 : 0;
 }
 
 long zeco_safe_executable(const std::string& path)

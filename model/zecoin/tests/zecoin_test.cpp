@@ -240,7 +240,11 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
     ASSERT_TRUE(zeco_process_start_time(getpid(), &self));
     const ZEST_String here = zeco_computer_name(30);
     ZECO_StartTime later = self;
-    ++later.Low;
+    ++later.High;  // about seven minutes later
+    // One second later: a boot time read after a clock adjustment.
+    const uint64_t self_units = (static_cast<uint64_t>(self.High) << 32) | self.Low;
+    const uint64_t near_units = self_units + 10000000ULL;
+    const ZECO_StartTime near{static_cast<uint32_t>(near_units), static_cast<uint32_t>(near_units >> 32)};
     const pid_t ended = fork();
     if (ended == 0)
         _exit(0);
@@ -251,8 +255,8 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
         const char* computer;
         long running;
     } cases[] = {
-        {getpid(), self, nullptr, 1}, {getpid(), later, nullptr, 0}, {getpid(), self, "elsewhere", 0},
-        {ended, self, nullptr, 0},    {0, self, nullptr, 0},
+        {getpid(), self, nullptr, 1},     {getpid(), near, nullptr, 1}, {getpid(), later, nullptr, 0},
+        {getpid(), self, "elsewhere", 0}, {ended, self, nullptr, 0},    {0, self, nullptr, 0},
     };
     for (const auto& k : cases)
         EXPECT_EQ(zeco_process_running(k.pid, k.start, k.computer ? ZEST_String(k.computer) : here, 30), k.running)
