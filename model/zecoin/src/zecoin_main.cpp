@@ -97,12 +97,15 @@ int main(int argc, char** argv)
         // in progress.
         run.Run();
     } catch (const ZEEX_Exception&) {
-        if (!ZECO_DurationRun::StopRequested()) {
+        // A stop request ends the sample in progress with the cancel
+        // message, which is no failure.
+        if (ZECO_DurationRun::StopRequested()) {
+            ZEMM_Message::Purge();
+        } else {
             Report();
             status = 1;
         }
     }
-    ZEMM_Message::Purge();
     if (ZEDB_ConnectionMgr::RepositoryConnected()) {
         try {
             ZEDB_ConnectionMgr::DisconnectRepository();

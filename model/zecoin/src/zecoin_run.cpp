@@ -8,6 +8,7 @@
 #include "zeco_collect.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zeob_base.h"
 #include "zess_msgids.h"
 #include "zeut_settings.h"
@@ -102,7 +103,11 @@ long ZECO_DurationRun::Run()
     for (long k = 1; k <= m_samples; ++k) {
         if (!Wait())
             break;
-        TakeSample(k == m_samples ? 999 : 2);
+        if (TakeSample(k == m_samples ? 999 : 2) == 0) {
+            // Nothing to sample (the marks were taken away): the run ends.
+            zemm_signal(ZESS_MSG_ZECOIN_NO_INSTANCE, m_session);
+            break;
+        }
         ++m_taken;
     }
     return m_taken;
