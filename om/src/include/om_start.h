@@ -59,6 +59,10 @@ struct OMStartSteps {
     std::function<void()> shutdownTcl;
 };
 void omSetStartSteps(OMStartSteps steps);
+// The steps a start runs until omSetStartSteps replaces them: the hosts'
+// synchronisation with the console's discovery (and the other layers' steps
+// as they come).
+OMStartSteps omDefaultStartSteps();
 
 // Counted start. The first call: keeps the console mode and the console user
 // (the hosting console's own user name), reads the settings, takes the
