@@ -71,23 +71,7 @@ protected:
     std::string Raw(const std::string& sql)
     {
         ObjectCache::instance().writeModified();  // pending updates first, as a query would
-        CVN_Cursor c;
-        c.Open(::repository()->logon());
-        c.Parse(sql);
-        c.Execute();
-        std::string out;
-        while (c.Fetch() == CVN_OK) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 1; i <= c.ColumnCount(); ++i) {
-                std::string_view t;
-                c.ColumnText(i, &t);
-                if (i > 1)
-                    out += "|";
-                out += t;
-            }
-        }
-        return out;
+        return RowsOn(::repository()->logon(), sql);
     }
     std::string Count(const std::string& table) { return Raw("select count(*) from " + table); }
     int Eval(const std::string& script) { return Tcl_Eval(interp, script.c_str()); }
