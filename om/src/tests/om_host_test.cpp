@@ -2,6 +2,10 @@
 // objects and their cascades, configurations, and the host commands in Tcl.
 #include "om_model_test_env.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class Hosts : public ModelTest {
@@ -126,6 +130,39 @@ TEST_F(Hosts, ReportCommandsInTcl)
     for (const char* wrong : {"rf_host a b", "ho_isHostKnown", "ho_databasesForHost a b"})
         EXPECT_EQ(Eval(wrong), TCL_ERROR) << wrong;
     EXPECT_EQ(Result(), "wrong # args: should be \"ho_databasesForHost hostName\"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hosts, CommandsTakeTheLockAndCommitOnEveryWayOut)
+{
+    Begin("", {"h1"});
+    omCommit();  // the test holds no transaction now
+    ASSERT_EQ(Eval("sc_hostAuthentication h1"), TCL_OK) << Result();
+    EXPECT_EQ(omLockSection().depth(), 0);
+    omLock();
+    omAbort();  // nothing is left to roll back: the command committed
+    EXPECT_EQ(Count("KTHostAuth_s"), "1");
+    ASSERT_EQ(Eval("sc_hostAuthentication nohost"), TCL_ERROR);
+    EXPECT_EQ(omLockSection().depth(), 0);
+
+    // A command waits while another thread holds the object-model lock.
+    std::atomic<bool> held{false}, released{false};
+    std::thread other([&] {
+        omLock();
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = true;
+        omLockSection().leave();
+    });
+    while (!held)
+        std::this_thread::yield();
+    ASSERT_EQ(Eval("ho_isHostKnown h1"), TCL_OK);
+    EXPECT_TRUE(released);
+    other.join();
+    omLock();  // the fixture's transaction again
 }
 
 }  // namespace
