@@ -1,9 +1,7 @@
 // Databases, tablespaces and the database console commands.
 #include "om_database.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "om_column.h"
 #include "om_command.h"
@@ -277,53 +275,6 @@ void Tablespace::setOMStrings(const StringList& texts)
 
 namespace {
 
-void appendElement(Tcl_Interp* interp, const std::string& value)
-{
-    Tcl_AppendElement(interp, value.c_str());
-}
-
-// A whole decimal number of 32 bits, else false.
-bool sequenceArgument(const char* text, long& out)
-{
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    out = value;
-    return true;
-}
-
-int scDatabaseAuthentication(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
-{
-    const char* usage = "sc_databaseAuthentication databaseSequenceNumber";
-    long sequence = 0;
-    if (!omCheckArgs(interp, argc, 2, 2, usage))
-        return TCL_ERROR;
-    if (!sequenceArgument(argv[1], sequence)) {
-        Tcl_AppendResult(interp, "expected a database sequence number but got \"", argv[1], "\"", nullptr);
-        return TCL_ERROR;
-    }
-    return omModelCommand(interp, "database", 252, [&] {
-        Database database(sequence);
-        appendElement(interp, database.sid());
-        appendElement(interp, database.sidIdentifier());
-        appendElement(interp, database.dbUsername());
-        appendElement(interp, database.dbPassword());
-        appendElement(interp, database.internalPassword());
-    });
-}
-
-int scDefaultDatabaseAuthentication(ClientData, Tcl_Interp* interp, int, const char*[])
-{
-    return omModelCommand(interp, "database", 288, [&] {
-        ConsoleUserAuthentication none;
-        appendElement(interp, resolveCredential(none, Credential::DBUsername));
-        appendElement(interp, resolveCredential(none, Credential::DBPassword));
-        appendElement(interp, resolveCredential(none, Credential::InternalPassword));
-    });
-}
-
 int wgSetConnectString(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (!omCheckArgs(interp, argc, 4, 4, "wg_setConnectString hostName sid connectString"))
@@ -351,8 +302,6 @@ int wgSetConnectString(ClientData, Tcl_Interp* interp, int argc, const char* arg
 
 int omRegisterDatabaseCommands(Tcl_Interp* interp)
 {
-    Tcl_CreateCommand(interp, "sc_databaseAuthentication", scDatabaseAuthentication, nullptr, nullptr);
-    Tcl_CreateCommand(interp, "sc_defaultDatabaseAuthentication", scDefaultDatabaseAuthentication, nullptr, nullptr);
     Tcl_CreateCommand(interp, "wg_setConnectString", wgSetConnectString, nullptr, nullptr);
     return TCL_OK;
 }

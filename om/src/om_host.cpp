@@ -351,11 +351,6 @@ std::ostream& operator<<(std::ostream& out, const Host& host)
 
 namespace {
 
-void appendElement(Tcl_Interp* interp, const std::string& value)
-{
-    Tcl_AppendElement(interp, value.c_str());
-}
-
 int rfHost(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (!omCheckArgs(interp, argc, 4, 4, "rf_host hostName unused snapshotHandle"))
@@ -393,28 +388,6 @@ int hoIsHostKnown(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     });
 }
 
-int scDefaultHostAuthentication(ClientData, Tcl_Interp* interp, int argc, const char*[])
-{
-    if (!omCheckArgs(interp, argc, 1, 1, "sc_defaultHostAuthentication"))
-        return TCL_ERROR;
-    return omModelCommand(interp, "host", 431, [&] {
-        ConsoleUserAuthentication none;
-        appendElement(interp, resolveCredential(none, Credential::OSUsername));
-        appendElement(interp, resolveCredential(none, Credential::OSPassword));
-    });
-}
-
-int scHostAuthentication(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
-{
-    if (!omCheckArgs(interp, argc, 2, 2, "sc_hostAuthentication hostName"))
-        return TCL_ERROR;
-    return omModelCommand(interp, "host", 452, [&] {
-        Host host{std::string(argv[1])};
-        appendElement(interp, host.osUsername());
-        appendElement(interp, host.osPassword());
-    });
-}
-
 int hoDatabasesForHost(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (!omCheckArgs(interp, argc, 2, 2, "ho_databasesForHost hostName"))
@@ -436,8 +409,6 @@ int omRegisterHostCommands(Tcl_Interp* interp)
 {
     Tcl_CreateCommand(interp, "rf_host", rfHost, nullptr, nullptr);
     Tcl_CreateCommand(interp, "ho_isHostKnown", hoIsHostKnown, nullptr, nullptr);
-    Tcl_CreateCommand(interp, "sc_defaultHostAuthentication", scDefaultHostAuthentication, nullptr, nullptr);
-    Tcl_CreateCommand(interp, "sc_hostAuthentication", scHostAuthentication, nullptr, nullptr);
     Tcl_CreateCommand(interp, "ho_databasesForHost", hoDatabasesForHost, nullptr, nullptr);
     return TCL_OK;
 }

@@ -18,6 +18,8 @@
 // never enter a message, a trace or "om.errors".
 #pragma once
 
+#include <tcl.h>
+
 #include <cstdint>
 #include <string>
 
@@ -173,3 +175,13 @@ enum class Credential { OSUsername, OSPassword, DBUsername, DBPassword, Internal
 // handle is passed over), else the console user's default set when its flag
 // is set, else the machine-wide default setting.
 std::string resolveCredential(const ConsoleUserAuthentication& specific, Credential which);
+
+// Registers the commands that answer clear credentials to the console's own
+// scripts: sc_defaultHostAuthentication (OS user name and password of the
+// console user's default level), sc_hostAuthentication hostName (the same
+// resolved for a host), sc_databaseAuthentication databaseSequenceNumber
+// (sid, identifier, DB user name, DB password, internal password) and
+// sc_defaultDatabaseAuthentication (the three DB credentials of the default
+// level). Register them only in the console's interpreter, never in one
+// that runs queued or agent-supplied scripts.
+int omRegisterCredentialCommands(Tcl_Interp* interp);

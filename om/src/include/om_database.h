@@ -138,6 +138,6 @@ public:
     void setOMStrings(const StringList& texts);
 };
 
-// Registers sc_databaseAuthentication, sc_defaultDatabaseAuthentication and
-// wg_setConnectString in `interp` (TCL_OK).
+// Registers wg_setConnectString in `interp` (TCL_OK). The credential
+// commands are omRegisterCredentialCommands' (om_auth.h).
 int omRegisterDatabaseCommands(Tcl_Interp* interp);

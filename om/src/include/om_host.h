@@ -133,6 +133,6 @@ std::ostream& operator<<(std::ostream& out, const Host& host);
 // The host names the console's discovery cache lists, in its order.
 void consoleHostNames(std::vector<std::string>& out);
 
-// Registers rf_host, ho_isHostKnown, sc_defaultHostAuthentication,
-// sc_hostAuthentication and ho_databasesForHost in `interp` (TCL_OK).
+// Registers rf_host, ho_isHostKnown and ho_databasesForHost in `interp`
+// (TCL_OK). The credential commands are omRegisterCredentialCommands'.
 int omRegisterHostCommands(Tcl_Interp* interp);

@@ -38,6 +38,7 @@ protected:
         omRegisterHostCommands(interp);
         omRegisterDatabaseCommands(interp);
         omRegisterClientCommands(interp);
+        omRegisterCredentialCommands(interp);
     }
     void TearDown() override
     {
