@@ -41,7 +41,7 @@ std::string SealedText::clear() const
     std::size_t length = 0;
     std::string error;
     if (CVN_Unseal(stored_, buffer.data(), buffer.size(), &length, &error) != 0)
-        secretFailure(271, error, __LINE__);
+        secretFailure(291, error, __LINE__);
     std::string value(buffer.data(), length);
     CVN_Wipe(buffer.data(), buffer.size());
     return value;
@@ -55,7 +55,7 @@ void SealedText::setClear(const std::string& clear)
     }
     std::string sealed, error;
     if (CVN_Seal(clear, &sealed, &error) != 0)
-        secretFailure(270, error, __LINE__);
+        secretFailure(290, error, __LINE__);
     stored_ = sealed;
 }
 

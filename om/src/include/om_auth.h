@@ -32,9 +32,9 @@ inline constexpr long kDefaultAuthenticationType = 45;
 // A password column: the stored text, sealed or (legacy) clear.
 class SealedText {
 public:
-    // The clear value; OMMessage 271 when a sealed text cannot be opened.
+    // The clear value; OMMessage 291 when a sealed text cannot be opened.
     std::string clear() const;
-    // Seals `clear` (an empty value stays empty); OMMessage 270 when sealing
+    // Seals `clear` (an empty value stays empty); OMMessage 290 when sealing
     // is impossible (key file unusable).
     void setClear(const std::string& clear);
     // Seals a clear legacy value in place (before the row is written).

@@ -106,7 +106,7 @@ TEST_F(Credentials, PasswordsAreSealedAtRestAndLegacyClearValuesResealed)
 
     // Another user's key cannot open it: a numbered message without the value.
     setenv("XDG_CONFIG_HOME", (dir + "/other").c_str(), 1);
-    OMMessage m = ExpectMessage(271, [] { consoleDefaultDBPassword(); });
+    OMMessage m = ExpectMessage(291, [] { consoleDefaultDBPassword(); });
     EXPECT_EQ(m.text().find("old clear"), std::string::npos);
 }
 
