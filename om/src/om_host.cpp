@@ -2,6 +2,7 @@
 // console commands.
 #include "om_host.h"
 
+#include <set>
 #include <sstream>
 
 #include "om_column.h"
@@ -158,17 +159,22 @@ void Host::synchronizeWithConsole()
 {
     std::vector<Host> stored;
     all(stored);
+    std::set<std::string> known;
+    for (const Host& h : stored)
+        known.insert(h.hostName());
     std::vector<std::string> names;
     consoleHostNames(names);
     for (const std::string& name : names) {
-        try {
-            Host known(name);
+        if (known.count(name))
             continue;
+        try {
+            Host found(name);  // hosts numbered 0 or below are not listed, but found by name
         } catch (const OMMessage& m) {
             if (m.id() != 87)
                 throw;
+            create(name, "", "", 0, "");
         }
-        create(name, "", "", 0, "");
+        known.insert(name);
     }
 }
 

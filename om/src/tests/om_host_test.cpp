@@ -20,22 +20,25 @@ TEST_F(Hosts, StartCreatesEveryDiscoveredHostOnce)
     EXPECT_EQ(Raw("select Host_RPCAddress_, Host_FTPAddress_, Host_OS_, Host_OSVersion_, Host_state_, "
                   "Host_isSKServer_, Host_isDistributionHost_ from KTHost_s where Host_hostName_ = 'h1'"),
               "-999|-999|0|-999|1|0|0");  // -999: NULL, the stored empty text
+    Raw("insert into KTHost_s (NamedObject_ID_sequenceID_, NamedObject_ID_objectType_, Host_hostName_) "
+        "values (0, 11, 'zero')");
     Commit();
     omTerminate();
     omCommit();
 
-    // A later start creates only what is missing and deletes nothing.
-    console.DiscoveryCache().SetObjectList(16385, {"h4", "h1"});
+    // A later start creates only what is missing and deletes nothing; a
+    // stored host numbered 0 is not listed but still known by its name.
+    console.DiscoveryCache().SetObjectList(16385, {"h4", "h1", "zero"});
     omLock();
     omInitialize({}, nullptr, "", 0);
-    EXPECT_EQ(HostNames(), "h1;h 2;h{3;h4");
+    EXPECT_EQ(HostNames(), "zero;h1;h 2;h{3;h4");
     Commit();
     omTerminate();
     omCommit();
     console.DiscoveryCache().SetObjectList(16385, {});
     omLock();
     omInitialize({}, nullptr, "", 0);
-    EXPECT_EQ(Count("KTHost_s"), "4");
+    EXPECT_EQ(Count("KTHost_s"), "5");
 }
 
 TEST_F(Hosts, LookupsAndListing)
