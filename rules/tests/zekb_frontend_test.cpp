@@ -12,6 +12,7 @@
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_frontend.h"
+#include "zekb_state.h"
 #include "zemm_message.h"
 #include "zesb_symbol.h"
 
@@ -127,10 +128,10 @@ TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
     EXPECT_EQ(b->Break_count(), 10);
     Exec("CANCEL BREAKS / ALL *\n");
     EXPECT_EQ(b->Break_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_ignore_inline_debug, 1);
+    EXPECT_EQ(zekb::g_state.m_ignore_inline_debug, 1);
 
     Exec("UNLOAD_BUFFER *;\n");
-    EXPECT_EQ(ZEKB_Engine::m_current_buffer, nullptr);
+    EXPECT_EQ(zekb::g_state.m_current_buffer, nullptr);
     EXPECT_EQ(g_calls.back(), "buf No Active Source");
     Expect_error([] { Exec("DROP BUFFERS\n"); }, 8009, {"*"});
     // DROP ALL drops whatever is there, with or without buffers.
@@ -167,18 +168,18 @@ TEST_F(FrontTest, TheBreakpointCountFollowsBuffersAndTheirCopies)
 
 TEST_F(FrontTest, StepCountsAndGoAtTheDebugPrompt)
 {
-    ZEKB_Engine::m_debug_in_progress = 1;
+    zekb::g_state.m_debug_in_progress = 1;
     Exec("STEP 3\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 3);
+    EXPECT_EQ(zekb::g_state.m_step_count, 3);
     Exec("STEP 0\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
-    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 1);
+    EXPECT_EQ(zekb::g_state.m_step_count, 0);
+    EXPECT_EQ(zekb::g_state.m_step_in_progress, 1);
     Exec("GO\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 0);
-    ZEKB_Engine::m_debug_in_progress = 0;
+    EXPECT_EQ(zekb::g_state.m_step_in_progress, 0);
+    zekb::g_state.m_debug_in_progress = 0;
     Exec("STEP 4\n");  // at the normal prompt: only step over
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
-    EXPECT_EQ(ZEKB_Engine::m_step_over, 1);
+    EXPECT_EQ(zekb::g_state.m_step_count, 0);
+    EXPECT_EQ(zekb::g_state.m_step_over, 1);
 }
 
 TEST_F(FrontTest, InferenceMatchesAndEndsTheRule)
@@ -202,7 +203,7 @@ TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
     Exec("ze_int_t hits = 0;\nRULE ok() { RETURN (success); }\n"
          "RULE top() { ON NOMATCH misses = misses + 1; DEPENDS ON RULE ok (SUCCESS); hits = hits + 1; }\n"
          "ze_int_t misses = 0;\n");
-    auto* top = static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("top")));
+    auto* top = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String("top")));
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->depends_count, 1);
     ASSERT_EQ(top->depends[0].used, 1);
