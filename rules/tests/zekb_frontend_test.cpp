@@ -13,6 +13,7 @@
 #include "zekb_exec_support.h"
 #include "zekb_frontend.h"
 #include "zekb_state.h"
+#include "ze_utf8_cases.h"
 #include "zemm_message.h"
 #include "zesb_symbol.h"
 
@@ -249,6 +250,27 @@ TEST(ConsoleDriver, CommandLineTable)
     {
         Setting init("kb_init_file", "/no/such/init");
         EXPECT_EQ(engine.Main(ZEST_String("-C \"ze_int_t x6 = 1;\"")), 0);
+    }
+    ZEMM_Message::Purge();
+}
+
+TEST(ConsoleDriver, CommandLineWordsKeepOddUtf8Whole)
+{
+    // Words split at blanks between characters of the model: an odd input
+    // right before a blank or a closing quote keeps both, and its bytes
+    // reach the statement unchanged.
+    ZEKB_Engine engine;
+    int i = 0;
+    for (const Utf8_case& c : kUtf8Cases) {
+        const std::string odd = c.bytes;
+        const std::string name = "odd" + std::to_string(i++);
+        const std::string line = "-L " + odd + " -C \"{ ze_char_t " + name + " = '" + odd + "'; " + name +
+            " = CONCAT(" + name + ", '" + odd + "'); }\"";
+        ASSERT_EQ(engine.Main(ZEST_String(line.c_str())), 0) << odd;
+        ZEKB_Var_c* v = ZEKB_Engine::Locate_variable(ZEST_String(name.c_str()), nullptr);
+        ASSERT_NE(v, nullptr) << odd;
+        EXPECT_EQ(std::string(v->String().Text()), odd + odd);
+        EXPECT_EQ(v->String().CharCount(), 2 * c.chars) << odd;
     }
     ZEMM_Message::Purge();
 }
