@@ -38,6 +38,15 @@ struct CVN_ConstraintDef {
     bool enabled = true;
 };
 
+// A column's new declared type and default (ALTER TABLE ... MODIFY), carried
+// out by the call interface on the table's definition after checking that
+// the stored values fit.
+struct CVN_ColumnChange {
+    std::string column;  // upper case
+    std::string type;  // declared type as the engine keeps it; empty: unchanged
+    std::string default_clause;  // "DEFAULT expr" in engine SQL; empty: unchanged
+};
+
 // What a CREATE or DROP did to a named object (kept in the object catalogue).
 enum class CVN_ObjectChange { kNone, kCreate, kDrop };
 
@@ -60,6 +69,10 @@ struct CVN_Translation {
     // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
     std::vector<CVN_ConstraintDef> constraints;
     std::string dropped_constraint;
+    // Columns whose type or default ALTER TABLE ... MODIFY changes, of the
+    // table `changed_table` (upper case).
+    std::vector<CVN_ColumnChange> column_changes;
+    std::string changed_table;
 };
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a

@@ -684,7 +684,7 @@ int CVN_Cursor::Impl::RunDdl()
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
     const CVN_Translation& tr = *cur.translation;
-    bool several = tr.statements.size() > 1;
+    bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
             return Fail(code, L.last_detail);
@@ -717,6 +717,12 @@ int CVN_Cursor::Impl::RunDdl()
             return Fail(code, L.last_detail);
         }
     }
+    if (!tr.column_changes.empty())
+        if (int code = L.ModifyColumns(tr)) {
+            std::string detail = L.last_detail;
+            L.ExecInternal("ROLLBACK");
+            return Fail(code, detail);
+        }
     if (several)
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
