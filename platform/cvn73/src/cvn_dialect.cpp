@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -390,6 +391,75 @@ Toks CheckOf(const Toks& column)
     return out;
 }
 
+// The placeholder number of a ":n" token, 0 for another name.
+int PlaceholderNumber(const Tok& t)
+{
+    if (t.kind != T::kParam || t.text.size() < 2 || t.text.size() > 7)
+        return 0;
+    int n = 0;
+    for (std::size_t k = 1; k < t.text.size(); ++k) {
+        if (t.text[k] < '0' || t.text[k] > '9')
+            return 0;
+        n = n * 10 + (t.text[k] - '0');
+    }
+    return n;
+}
+
+bool Operator(const Tok& t)
+{
+    return IsArithmetic(t) || IsOp(t, "||") || IsOp(t, ".") || IsOp(t, "(") || IsOp(t, "(+)");
+}
+
+// "column op :n" or ":n op column" starting at t[b] (before: what precedes
+// it): appends "/*cvn{n*/ column /*op*/ op :n /*}*/" (the column first, the
+// operator turned round when it came second) to *out and returns the end;
+// npos when the tokens there are not such a comparison. The call
+// interface finds the marks (see CVN_ExtractNumericBinds).
+std::size_t MarkPlaceholderComparison(const Toks& t, std::size_t b, const Toks& before, Toks* out)
+{
+    if (!before.empty() && (IsArithmetic(before.back()) || IsOp(before.back(), "||")))
+        return std::string::npos;
+    Toks column;
+    Tok op, param;
+    std::size_t end = 0;
+    if (const std::size_t e = ColumnRefEnd(t, b); e != std::string::npos && e + 1 < t.size() && IsComparison(t[e]) &&
+        PlaceholderNumber(t[e + 1]) > 0 && !(e + 2 < t.size() && Operator(t[e + 2]))) {
+        column.assign(t.begin() + static_cast<std::ptrdiff_t>(b), t.begin() + static_cast<std::ptrdiff_t>(e));
+        op = t[e];
+        param = t[e + 1];
+        end = e + 2;
+    } else if (PlaceholderNumber(t[b]) > 0 && b + 2 < t.size() && IsComparison(t[b + 1])) {
+        const std::size_t ce = ColumnRefEnd(t, b + 2);
+        if (ce == std::string::npos || (ce < t.size() && Operator(t[ce])))
+            return std::string::npos;
+        column.assign(t.begin() + static_cast<std::ptrdiff_t>(b + 2), t.begin() + static_cast<std::ptrdiff_t>(ce));
+        static const struct {
+            const char* from;
+            const char* to;
+        } turned[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+        op = t[b + 1];
+        for (const auto& r : turned)
+            if (IsOp(op, r.from)) {
+                op = Op(r.to);
+                break;
+            }
+        param = t[b];
+        end = ce;
+    } else {
+        return std::string::npos;
+    }
+    for (const Tok& c : column)
+        if (c.text.find("*/") != std::string::npos || c.link)
+            return std::string::npos;
+    out->push_back(Raw("/*cvn{" + std::to_string(PlaceholderNumber(param)) + "*/"));
+    Append(out, column);
+    out->push_back(Raw("/*op*/"));
+    out->push_back(op);
+    out->push_back(param);
+    out->push_back(Raw("/*}*/"));
+    return end;
+}
+
 // "column [NOT] IN (n1, n2, ...)" with number literals only, starting at
 // t[b]: *out gets "([cvn_numchk(column) AND] [NOT] (column = CAST(n1 AS
 // NUMERIC) OR ...))" and the end of the list is returned; npos otherwise.
@@ -516,6 +586,15 @@ Toks NumericOperands(const Toks& in, bool checks)
                 }
                 out.push_back(literal);
                 i = n;
+                continue;
+            }
+        }
+        // A column compared with a placeholder: marked, so that the call
+        // interface can compare numbers when a number is bound there.
+        if (checks && !(assignments && depth == 0)) {
+            const std::size_t end = MarkPlaceholderComparison(in, i, out, &out);
+            if (end != std::string::npos) {
+                i = end - 1;
                 continue;
             }
         }
@@ -2611,6 +2690,88 @@ struct Translator {
 
 }  // namespace
 
+namespace {
+
+// Takes the marks of placeholder comparisons out of `sql`, recording each
+// comparison's place and its numeric form.
+void ExtractNumericBinds(std::string* sql, std::vector<CVN_NumericBind>* binds)
+{
+    const std::string& in = *sql;
+    std::string out;
+    out.reserve(in.size());
+    CVN_NumericBind current;
+    std::size_t column_b = 0, column_e = 0, op_b = 0;
+    for (std::size_t i = 0; i < in.size();) {
+        const char c = in[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < in.size() && !(in[j] == c && !(j + 1 < in.size() && in[j + 1] == c)))
+                j += in[j] == c ? 2 : 1;
+            out.append(in, i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (in.compare(i, 6, "/*cvn{") == 0) {
+            const std::size_t close = in.find("*/", i);
+            current = CVN_NumericBind{};
+            current.param = std::atoi(in.c_str() + i + 6);
+            current.begin = out.size();
+            i = close + 2;
+            while (i < in.size() && in[i] == ' ')
+                ++i;
+            column_b = out.size();
+            continue;
+        }
+        if (in.compare(i, 6, "/*op*/") == 0) {
+            column_e = out.size();
+            while (column_e > column_b && out[column_e - 1] == ' ')
+                --column_e;
+            op_b = out.size();
+            i += 6;
+            continue;
+        }
+        if (in.compare(i, 5, "/*}*/") == 0) {
+            std::size_t end = out.size();
+            while (end > current.begin && out[end - 1] == ' ')
+                --end;
+            out.erase(end);
+            current.end = end;
+            const std::string column = out.substr(column_b, column_e - column_b);
+            std::string op = out.substr(op_b, end - op_b);
+            op = op.substr(0, op.rfind(':'));
+            while (!op.empty() && op.back() == ' ')
+                op.pop_back();
+            while (!op.empty() && op.front() == ' ')
+                op.erase(0, 1);
+            current.numeric = "(cvn_numchk(" + column + ") AND " + column + " " + op +
+                " CAST(:" + std::to_string(current.param) + " AS NUMERIC))";
+            binds->push_back(current);
+            i += 5;
+            continue;
+        }
+        out.push_back(c);
+        ++i;
+    }
+    *sql = std::move(out);
+}
+
+}  // namespace
+
+std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std::size_t>& which)
+{
+    const std::string& base = tr.statements.at(0);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t k : which) {
+        const CVN_NumericBind& b = tr.numeric_binds.at(k);
+        out.append(base, at, b.begin - at);
+        out += b.numeric;
+        at = b.end;
+    }
+    out.append(base, at, std::string::npos);
+    return out;
+}
+
 int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* error)
 {
     *out = CVN_Translation{};
@@ -2643,6 +2804,11 @@ int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* er
             ctx.links.clear();  // e.g. a synonym for name@link
         out->flags |= ctx.flags;
         out->links = std::move(ctx.links);
+        std::vector<CVN_NumericBind> binds;
+        for (std::string& statement : out->statements)
+            ExtractNumericBinds(&statement, &binds);
+        if (out->statements.size() == 1)
+            out->numeric_binds = std::move(binds);
         return CVN_OK;
     } catch (const Failure& f) {
         *out = CVN_Translation{};

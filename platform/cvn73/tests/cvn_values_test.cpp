@@ -1,9 +1,11 @@
 // Values and constraints as the server has them: text compared with and
-// computed with numbers (also in lists), date arithmetic, the invalid-number
+// computed with numbers (also in lists and bound), date arithmetic, the invalid-number
 // error, concatenation with NULL,
 // disabled and added constraints, savepoints, synonyms through a link, and a
 // database link first used inside an open transaction.
 #include <sys/stat.h>
+
+#include <variant>
 
 #include "cvn_dialect.h"
 #include "cvn_secret.h"
@@ -267,6 +269,90 @@ TEST(Values, NumericColumnsKeepTheirIndex)
               std::string::npos);
     EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
     EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N IN (1, 10)").find("USING INDEX TABS_N"), std::string::npos);
+}
+
+// Runs a query with binds of numbers (long long or double) and texts, in
+// the order given; returns its rows as Rows does.
+using Bound = std::variant<long long, double, std::string>;
+std::string BoundRows(CVN_Cursor& c, const std::string& sql, const std::vector<Bound>& binds)
+{
+    int code = c.Parse(sql);
+    for (std::size_t i = 0; code == CVN_OK && i < binds.size(); ++i) {
+        const int n = static_cast<int>(i + 1);
+        if (const auto* v = std::get_if<long long>(&binds[i]))
+            code = c.Bind(n, v, 8, CVN_EXT_INTEGER);
+        else if (const auto* d = std::get_if<double>(&binds[i]))
+            code = c.Bind(n, d, 8, CVN_EXT_FLOAT);
+        else
+            code = c.Bind(n, std::get<std::string>(binds[i]).c_str(),
+                          static_cast<int>(std::get<std::string>(binds[i]).size() + 1), CVN_EXT_STRING);
+    }
+    if (code == CVN_OK)
+        code = c.Execute();
+    std::string out;
+    while (code == CVN_OK && (code = c.Fetch()) == CVN_OK) {
+        std::string_view v;
+        c.ColumnText(1, &v);
+        out += (out.empty() ? "" : ";") + std::string(v);
+    }
+    return code != CVN_OK && code != CVN_NO_DATA ? "ERROR " + std::to_string(code) : out;
+}
+
+// A text column compared with a bound number compares numbers (1722 for a
+// text that is none); with a bound text it compares texts.
+TEST(Values, BoundNumbersCompareAsNumbers)
+{
+    CvnTestEnv env;
+    const std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+    const struct {
+        const char* sql;
+        std::vector<Bound> binds;
+        const char* rows;
+    } cases[] = {
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE = :1 ORDER BY 1", {1LL}, "EMP;REGIONS"},
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE > :1 ORDER BY 1", {4LL}, "JOBS;OBJ$"},
+        {"SELECT TABLE_NAME FROM TABS WHERE :1 <= DEGREE ORDER BY 1", {8.0}, "JOBS;OBJ$"},
+        {"SELECT T.TABLE_NAME FROM TABS T WHERE :1 <= T.DEGREE ORDER BY 1", {8.0}, "JOBS;OBJ$"},
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE = :1", {std::string("1")}, "REGIONS"},
+        {"SELECT TABLE_NAME FROM TABS WHERE OWNER = :1 AND DEGREE >= :2", {std::string("SCOTT"), 2LL}, "DEPT"},
+        {"SELECT TABLE_NAME FROM TABS WHERE N = :1 OR DEGREE = :1 ORDER BY 1", {10LL}, "JOBS"},
+        {"SELECT COUNT(*) FROM BAD WHERE V = :1", {1LL}, "ERROR 1722"},
+        {"SELECT COUNT(*) FROM BAD WHERE V = :1", {std::string("abc")}, "1"},
+        {"SELECT COUNT(*) FROM TABS WHERE DEGREE + 0 = :1", {4LL}, "1"},
+    };
+    for (const auto& c : cases) {
+        CVN_Cursor cursor;
+        ASSERT_EQ(cursor.Open(logon), CVN_OK);
+        EXPECT_EQ(BoundRows(cursor, c.sql, c.binds), c.rows) << c.sql;
+    }
+    // One cursor, the same text bound as a number and then as a text.
+    CVN_Cursor cursor;
+    ASSERT_EQ(cursor.Open(logon), CVN_OK);
+    const std::string sql = "SELECT COUNT(*) FROM TABS WHERE DEGREE = :1";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(BoundRows(cursor, sql, {1LL}), "2");
+        EXPECT_EQ(BoundRows(cursor, sql, {std::string("1")}), "1");
+    }
+    // A numeric column compared with a bound number keeps its index.
+    CVN_Translation tr;
+    std::string error;
+    ASSERT_EQ(CVN_TranslateSql("SELECT OWNER FROM TABS WHERE N = :1", &tr, &error), CVN_OK) << error;
+    ASSERT_EQ(tr.numeric_binds.size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto one = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
+    sqlite3_create_function(db, "cvn_numchk", 1, SQLITE_UTF8, nullptr, one, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + CVN_NumericVariant(tr, {0})).c_str(), -1, &st, nullptr),
+              SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_NE(plan.find("USING INDEX TABS_N"), std::string::npos) << plan;
 }
 
 // A MODIFY refused for one column changes none of them.
