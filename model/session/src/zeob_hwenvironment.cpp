@@ -29,7 +29,14 @@ ZEOB_HWEnvironment::ZEOB_HWEnvironment()
     }
 }
 
-ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_Base(other), ZEEL_Element(other) { }
+// A copy is a new system (no id, parent or name) with the source's status
+// and figures; the utilisations are copied as held, in hundredths.
+ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_HWEnvironment()
+{
+    Status(other.Status());
+    for (int n = 1; n <= 8; ++n)
+        NumAttr(n, other.NumAttr(n));
+}
 
 void ZEOB_HWEnvironment::Insert()
 {

@@ -4,12 +4,13 @@
 // with missing pool values and a ratio of 99.456; the caller's styles 1
 // and 2 are free after each section. Also the statistics and sort
 // statements of the instance definition file and the system statement.
+#include <memory>
 #include <regex>
 
 #include "zeob_hwenvironment.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
-#include "zess_test_env.h"
+#include "zess_target_env.h"
 #include "zewr_report_writer.h"
 #include "zeui_attribute.h"
 #include "zewr_style.h"
@@ -83,12 +84,7 @@ TEST_F(InstanceReportTest, SectionsMatchTheGoldenReport)
     const std::string path = m_dir + "/report.lis";
     const Thrown t = Catch([&] {
         ZEWR_Report_writer writer(ZEST_String(path.c_str()), 66, 132, 0, 0);
-        writer.Standard_header(7125, 0, ZEST_String(""), 7125, ZEST_String("S1"), 7126, ZEST_String("DEMO"), 0,
-                               ZEST_String(""));
-        // The section heading style the session data report defines.
-        writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        writer.Open();
+        OpenSectionReport(writer);
         ZEOB_InstanceParams p;
         p.Instance(m_instance);
         p.InstancePara_Report(writer);
@@ -154,6 +150,16 @@ TEST_F(InstanceReportTest, SystemPageTakesPerCentWithTwoDecimals)
     EXPECT_NE(t.status, 0);
     EXPECT_EQ(h.AddrAvgCpuUtil()->Int(), 4550);
     ClearMessages();
+    // A copy is a new system with the same status and figures.
+    h.Status(0x801);
+    std::unique_ptr<ZEOB_HWEnvironment> copy(static_cast<ZEOB_HWEnvironment*>(h.Clone()));
+    EXPECT_EQ(copy->Id(), -999);
+    EXPECT_EQ(copy->Parent(), -999);
+    EXPECT_EQ(std::string(copy->Name().View()), "-999");
+    EXPECT_EQ(copy->Status(), 0x801);
+    EXPECT_EQ(copy->AddrAvgCpuUtil()->Int(), 4550);
+    EXPECT_EQ(copy->AddrMaxCpuUtil()->Int(), 10000);
+    EXPECT_EQ(copy->TotalMemory(), -999);
 }
 
 }  // namespace

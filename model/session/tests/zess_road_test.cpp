@@ -156,11 +156,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     const std::string path = m_dir + "/session.lis";
     {
         ZEWR_Report_writer writer(ZEST_String(path.c_str()), 66, 132, 0, 0);
-        writer.Standard_header(7125, 0, ZEST_String(""), 7125, ZEST_String("S1"), 7126, ZEST_String("DEMO"), 0,
-                               ZEST_String(""));
-        writer.Define_style(7, ZEWR_DATA);
-        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        writer.Open();
+        OpenSectionReport(writer);
         ZEOB_HWEnvironment h;
         h.Parent(m_road);
         h.HW_Report(writer);
