@@ -225,6 +225,23 @@ public:
     // 100, 600, 700, 0.
     static void RulesCategories(long* list);
 
+    // ---- Definition file (zeob_tunesession_file.cpp).
+    // Writes the stored session of Id with its database; Mod bit 0x80 also
+    // writes the user-rule file (".kr") beside it.
+    void Export(const ZEST_String& file) override;
+    // Reads the file: each TUNING SESSION statement creates a session and
+    // its database, in one transaction (all or nothing; EXIT ends the
+    // reading and keeps what came before). Id := the last session created.
+    void Import(const ZEST_String& file);
+
+    // ---- Status display and report (zeob_tunesession_report.cpp).
+    void DisplayStatus(ZEWR_Report_writer* writer);
+    // Into memory; the text replaces Displaybuffer (kept on failure).
+    void DisplayStatus();
+    // The session data report into file; mask selects the sections.
+    void Session_Data_Report(const ZEST_String& file, long mask);
+    void Control_Parameters_Report(ZEWR_Report_writer& writer);
+
 private:
     static long Store(ZEVA_Int& value, long v);
     // Writes the reject count of the row.

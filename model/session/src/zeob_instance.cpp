@@ -121,7 +121,7 @@ const ZEST_String& ZEOB_Instance::ConnectString()
 {
     std::string s(Username().View());
     const ZEST_String& held = Password();
-    if (held.IsNotEmpty()) {
+    if (Given(held)) {
         std::string clear;
         if (CVN_IsSealed(held.View())) {
             char buffer[256];
@@ -139,7 +139,7 @@ const ZEST_String& ZEOB_Instance::ConnectString()
         s.append("/").append(clear);
         CVN_Wipe(clear);
     }
-    if (ServiceName().IsNotEmpty())
+    if (Given(ServiceName()))
         s.append("@").append(ServiceName().View());
     m_connect.Copy(std::string(m_connect.View().size(), ' ').c_str());
     m_connect.Copy(s.c_str());
@@ -216,6 +216,12 @@ void ZEOB_Instance::Delete(long flag)
 void ZEOB_Instance::Select()
 {
     ZEOB_Base::SelectById();
+    // Empty texts are stored as NULL and come back missing; these keep
+    // their empty default.
+    for (int n : {3, 4, 5}) {
+        if (!IsValid(StrAttr(n)))
+            AddrStrAttr(n)->Copy("");
+    }
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     auto system = std::make_unique<ZEOB_HWEnvironment>();

@@ -37,31 +37,46 @@ const char kInsertSession[] =
     "ZE_INSTANCE_COLLSTATUS, ZE_SCHEMA_COLLSTATUS, ZE_ENVIRONMENT_COLLSTATUS, ZE_WORKLOAD_COLLSTATUS, "
     "ZE_LASTANALYSIS_DATE, ZE_ANALYSIS_STATUS) VALUES (:1, " ZEOB_TS_DATE(2) ", " ZEOB_TS_DATE(3) ", " ZEOB_TS_DATE(
         4) ", " ZEOB_TS_DATE(5) ", " ZEOB_TS_DATE(6) ", :7, :8, :9, :10, :11, " ZEOB_TS_DATE(12) ", :13)";
-const char
-    kSelectSession[] =
-        "SELECT " ZEOB_TS_CHAR("ZE_DATABASE_COLLDATE") ", " ZEOB_TS_CHAR("ZE_INSTANCE_COLLDATE") ", " ZEOB_TS_CHAR("ZE_"
-                                                                                                                   "SCH"
-                                                                                                                   "EMA"
-                                                                                                                   "_CO"
-                                                                                                                   "LLD"
-                                                                                                                   "AT"
-                                                                                                                   "E") ", " ZEOB_TS_CHAR(
-            "ZE_ENVIRONMENT_COLLDATE") ", " ZEOB_TS_CHAR("ZE_WORKLOAD_COLLDATE") ", "
-                                                                                 "ZE_DATABASE_COLLSTATUS, "
-                                                                                 "ZE_INSTANCE_COLLSTATUS, "
-                                                                                 "ZE_SCHEMA_COLLSTATUS, "
-                                                                                 "ZE_ENVIRONMENT_COLLSTATUS, "
-                                                                                 "ZE_WORKLOAD_COLLSTATUS,"
-                                                                                 " " ZEOB_TS_CHAR("ZE_LASTANALYSIS_"
-                                                                                                  "DATE") ", "
-                                                                                                          "ZE_ANALYSIS_"
-                                                                                                          "STATUS FROM "
-                                                                                                          "ZE_TUNING_"
-                                                                                                          "SESSION "
-                                                                                                          "WHERE "
-                                                                                                          "ZE_TUNING_"
-                                                                                                          "SESSION = "
-                                                                                                          ":1";
+const char kSelectSession[] =
+    "SELECT " ZEOB_TS_CHAR("ZE_DATABASE_COLLDATE") ", " ZEOB_TS_CHAR("ZE_INSTANCE_COLLDATE") ", " ZEOB_TS_CHAR(
+        "ZE_"
+        "SCH"
+        "EMA"
+        "_CO"
+        "LLD"
+        "AT"
+        "E") ", " ZEOB_TS_CHAR("ZE_ENVIRONMENT_COLLDATE") ", " ZEOB_TS_CHAR("ZE_WORKLOAD_COLLDATE") ", "
+                                                                                                    "ZE_DATABASE_"
+                                                                                                    "COLLSTATUS, "
+                                                                                                    "ZE_INSTANCE_"
+                                                                                                    "COLLSTATUS, "
+                                                                                                    "ZE_SCHEMA_"
+                                                                                                    "COLLSTATUS, "
+                                                                                                    "ZE_ENVIRONMENT_"
+                                                                                                    "COLLSTATUS, "
+                                                                                                    "ZE_WORKLOAD_"
+                                                                                                    "COLLSTATUS,"
+                                                                                                    " " ZEOB_TS_CHAR(
+                                                                                                        "ZE_"
+                                                                                                        "LASTANALYSIS_"
+                                                                                                        "DATE") ", "
+                                                                                                                "ZE_"
+                                                                                                                "ANALYS"
+                                                                                                                "IS_"
+                                                                                                                "STATUS"
+                                                                                                                " FROM "
+                                                                                                                "ZE_"
+                                                                                                                "TUNING"
+                                                                                                                "_"
+                                                                                                                "SESSIO"
+                                                                                                                "N "
+                                                                                                                "WHERE "
+                                                                                                                "ZE_"
+                                                                                                                "TUNING"
+                                                                                                                "_"
+                                                                                                                "SESSIO"
+                                                                                                                "N = "
+                                                                                                                ":1";
 const char kSetAnalysisDate[] =
     "UPDATE ZE_TUNING_SESSION SET ZE_LASTANALYSIS_DATE = SYSDATE, ZE_ANALYSIS_STATUS = :2 WHERE ZE_TUNING_SESSION = :1";
 const char kClearAnalysisDate[] = "UPDATE ZE_TUNING_SESSION SET ZE_LASTANALYSIS_DATE = " ZEOB_TS_DATE(
@@ -197,6 +212,9 @@ void ZEOB_Tunesession::Insert()
 void ZEOB_Tunesession::SelectById()
 {
     ZEOB_Base::SelectById();
+    // An empty text is stored as NULL and comes back missing.
+    if (!IsValid(UDR_file()))
+        AddrStrAttr(3)->Copy("");
     SelectTuningFocus();
     SelectExtendedAttributes();
 }

@@ -114,6 +114,14 @@ TEST_F(InstanceTest, PasswordIsSealedAtRestAndLegacyClearValuesAreResealed)
     EXPECT_EQ(S(legacy.ConnectString()), "scott/oldpw@svc");
     EXPECT_EQ(legacy.MaxConcurrentUsers(), 12);
 
+    // No password stored: none in the connect string after a reload.
+    ZEOB_Instance none = Make("I3", "scott", "", "");
+    none.Insert();
+    ZEOB_Instance reloaded;
+    reloaded.Id(none.Id());
+    reloaded.Select();
+    EXPECT_EQ(S(reloaded.ConnectString()), "scott");
+
     // A password typed into the page's field is sealed when stored.
     ZEOB_Instance page = Make("I2", "scott", "");
     page.AddrPassword()->Copy("typed");
