@@ -6,6 +6,7 @@
 #include "zeob_base.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
+#include "zeob_tunesession.h"
 #include "zess_msgids.h"
 
 namespace {
@@ -30,9 +31,19 @@ void CollectStats(const ZECO_StatsRequest& r)
     stats.CollectByInstance();
 }
 
+void TuningFocus(long session, long* sizing, long* placement)
+{
+    ZEOB_Tunesession s;
+    s.Id(session);
+    s.SelectTuningFocus();
+    *sizing = s.Focus_Sizing();
+    *placement = s.Focus_Placement();
+}
+
 ZECO_Services Defaults()
 {
     ZECO_Services s;
+    s.TuningFocus = TuningFocus;
     s.ParamsCollect = CollectParams;
     s.StatsCollect = CollectStats;
     return s;
