@@ -59,6 +59,64 @@ enum : long {
     ZESS_MSG_LIST_WRITE_ONCE = 13038,  // Write-once
     ZESS_MSG_NAME_PERCENT = 13047,  // percent available
     ZESS_MSG_NAME_RATING = 13048,  // performance rating
+    // Instance statistics (text/us/instance_stats.txt).
+    ZESS_MSG_STATS_COLLECT = 12037,  // Collecting instance statistics ...
+    ZESS_MSG_STATS_EXPORT = 12038,  // Exporting instance statistics ...
+    ZESS_MSG_SORT_EXPORT = 12039,  // Exporting sort statistics ...
+    ZESS_MSG_STATS_REPORT = 12040,  // Reporting instance statistics ...
+    ZESS_MSG_STATS_TITLE = 12041,  // Instance statistics
+    ZESS_MSG_STATS_INSTANCE = 12042,  // Instance:
+    ZESS_MSG_STATS_HEADING = 12043,  // %1, collected %2
+    ZESS_MSG_STATS_COL_NAME = 12044,  // Statistic
+    ZESS_MSG_STATS_COL_VALUE = 12045,  // Value
+    ZESS_MSG_STATS_LABEL_DATE = 12098,  // Collected
+    ZESS_MSG_STATS_NOT_FOUND = 12125,  // The statistics sample collected %1 does not exist; nothing was updated.
+    // Instance parameters, parameter groups and the parameter file
+    // (text/us/instance_params.txt).
+    ZESS_MSG_PARAM_BAD_GROUP =
+        7045,  // "%1" is not a parameter group (SGA, SORT, PARALLEL QUERY, IO, OTHER or UNKNOWN).
+    ZESS_MSG_LABEL_INSTANCE = 7128,  // Instance
+    ZESS_MSG_PARAM_COLLECT = 12021,  // Collecting parameter %1 ...
+    ZESS_MSG_PARAM_WRITE = 12022,  // Writing the instance parameters ...
+    ZESS_MSG_PARAM_REPORT = 12023,  // Reporting the instance parameters ...
+    ZESS_MSG_PARAM_TITLE = 12024,  // Instance parameters
+    ZESS_MSG_PARAM_INSTANCE = 12025,  // Instance:
+    ZESS_MSG_PARAM_COL_NAME = 12026,  // Parameter
+    ZESS_MSG_PARAM_COL_DATE = 12027,  // Collected
+    ZESS_MSG_PARAM_COL_VALUE = 12028,  // Current value
+    ZESS_MSG_PARAM_COL_RECOM = 12029,  // Recommended value
+    ZESS_MSG_PARAM_DEFAULT = 12030,  // Default
+    ZESS_MSG_PARAM_YES = 12031,  // Yes
+    ZESS_MSG_PARAM_NO = 12032,  // No
+    ZESS_MSG_PARAM_FILE_TITLE = 12033,  // Initialisation parameter file
+    ZESS_MSG_PARAM_FILE_TUNED = 12034,  // Initialisation parameter file with the recommended values
+    ZESS_MSG_PARAM_FILE_CURRENT = 12035,  // current value
+    ZESS_MSG_PARAM_FILE_REJECTED = 12036,  // rejected
+    ZESS_MSG_PARAM_LINE_BREAK = 12126,  // The value of parameter %1 holds a line break; the parameter is not written.
+    ZESS_MSG_PARAM_NAME_SKIPPED =
+        12127,  // The parameter name %1 is longer than %2 characters; the parameter is skipped.
+    ZESS_MSG_PARAM_NOT_NUMBER = 12128,  // "%1" is not a whole number with an optional K, M or G.
+    // Systems of the environment: report and attributes.
+    ZESS_MSG_SYSTEM_REPORT = 13009,  // Reporting system %1 ...
+    ZESS_MSG_ENV_TITLE = 13011,  // Environment
+    ZESS_MSG_SYSTEMS_TITLE = 13021,  // Systems
+    ZESS_MSG_SYS_COL_NAME = 13022,  // System
+    ZESS_MSG_SYS_COL_MEMORY = 13023,  // Memory
+    ZESS_MSG_SYS_MEGABYTES = 13024,  // %1 MB
+    ZESS_MSG_SYS_COL_MEM_UTIL = 13025,  // Memory utilisation
+    ZESS_MSG_SYS_COL_CPU_UTIL = 13026,  // CPU utilisation
+    ZESS_MSG_SYS_COL_CPUS = 13027,  // CPUs
+    ZESS_MSG_SYS_COL_BLOCK = 13028,  // OS block size
+    ZESS_MSG_SYS_BYTES = 13029,  // %1 bytes
+    ZESS_MSG_SYS_COL_AVERAGE = 13030,  // Average
+    ZESS_MSG_SYS_COL_MAXIMUM = 13031,  // Maximum
+    ZESS_MSG_SYS_LABEL_MEMORY = 13039,  // Total memory (MB)
+    ZESS_MSG_SYS_LABEL_AVG_MEM = 13040,  // Average memory utilisation (%)
+    ZESS_MSG_SYS_LABEL_MAX_MEM = 13041,  // Maximum memory utilisation (%)
+    ZESS_MSG_SYS_LABEL_AVG_CPU = 13042,  // Average CPU utilisation (%)
+    ZESS_MSG_SYS_LABEL_MAX_CPU = 13043,  // Maximum CPU utilisation (%)
+    ZESS_MSG_SYS_LABEL_CPUS = 13044,  // Number of CPUs
+    ZESS_MSG_SYS_LABEL_BLOCK = 13045,  // Operating system block size (bytes)
 };
 
 #endif
