@@ -125,6 +125,16 @@ std::time_t timeFromTclString(const std::string& text)
     return std::mktime(&t);
 }
 
+long numberFromTclArgument(const std::string& text)
+{
+    bool negative = !text.empty() && text[0] == '-';
+    std::size_t pos = negative ? 1 : 0;
+    long number = 0;
+    if (!readNumber(text, pos, std::numeric_limits<std::int32_t>::max(), number) || pos != text.size())
+        badText(272, text, __LINE__);
+    return negative ? -number : number;
+}
+
 AgentJob agentJobFromTclArgument(const std::string& text)
 {
     std::size_t pos = 0;

@@ -18,6 +18,8 @@
 //                      (or no agent job), 1 all finished without failure, 2 mixed
 #pragma once
 
+#include <tcl.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -228,5 +230,22 @@ std::time_t timeFromTclString(const std::string& text);
 // The agent job whose sequence number is the text: decimal digits only,
 // within 32 bits (272 otherwise); 87 when there is no such agent job.
 AgentJob agentJobFromTclArgument(const std::string& text);
+// A whole number of an agent's report: an optional "-" and decimal digits
+// within 32 bits, nothing else (272 otherwise).
+long numberFromTclArgument(const std::string& text);
+
+// Registers the agents' report commands in `interp`:
+//   jb_runAt agentJob startTime programCounter   keeps the highest counter
+//   jb_runDone agentJob startTime outcome        "succeeded" 2, "failed" 1; closes the run
+//   jb_setAgentJobStatus agentJob status ?detail?  scheduled, running, finished [killed|failed]
+//   jb_setAgentJobGone agentJob, jb_setAgentJobReset agentJob
+//   jb_logMessage agentJob startTime time programCounter priority text
+//   jb_logAgentJob agentJob text                  program counter -1, priority 3
+// Each holds the object-model lock and commits on every way out. A report
+// about an agent job or run that does not exist (or may not be opened) is
+// dropped with TCL_OK. A malformed time stamp or number is a TCL_ERROR
+// (271, 272), as is a wrong argument count. Other failures go to the error
+// handler (flag 0): TCL_OK when it answers go on, else TCL_ERROR.
+int omRegisterJobCommands(Tcl_Interp* interp);
 
 void registerJobClasses();

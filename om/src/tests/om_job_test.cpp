@@ -4,6 +4,8 @@
 
 #include "om_job.h"
 #include "om_schedule.h"
+#include "om_start.h"
+#include "om_tcl_commands.h"
 
 namespace {
 
@@ -275,6 +277,99 @@ TEST_F(Jobs, LogMessagesAreStoredOnOneLine)
                    Number(long_)),
               expected);
     EXPECT_EQ(Rows("select count(*) from KTOwnerLinks where Association_ID_ = 48"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+class JobCommands : public Jobs {
+protected:
+    void SetUp() override
+    {
+        Jobs::SetUp();
+        interp = Tcl_CreateInterp();
+        omRegisterJobCommands(interp);
+    }
+    void TearDown() override
+    {
+        Tcl_DeleteInterp(interp);
+        Jobs::TearDown();
+    }
+    // The return code, and the message id of a TCL_ERROR (0 for a plain one).
+    std::pair<int, long> Eval(const std::string& script)
+    {
+        int rc = Tcl_Eval(interp, script.c_str());
+        long id = rc == TCL_ERROR ? omMessageFromTcl(interp).id() : -1;
+        return {rc, id};
+    }
+    Tcl_Interp* interp = nullptr;
+};
+
+TEST_F(JobCommands, ReportsMoveRunsAndAgentJobs)
+{
+    ParallelJob job = Job(0);
+    AgentJob agent = Agent(job, 1);
+    std::string id = Number(agent);
+    const std::pair<int, long> ok = {TCL_OK, -1};
+    EXPECT_EQ(Eval("jb_runAt " + id + " {2026/1/5 08:00:00} 5"), ok);
+    EXPECT_EQ(Eval("jb_runAt " + id + " {2026/1/5 08:00:00} 3"), ok);
+    RunList runs;
+    agent.runs(runs);
+    ASSERT_EQ(runs.size(), 1u);
+    LongList counter;
+    runs[0].programCounter(counter);
+    EXPECT_EQ(counter, LongList{5});
+    EXPECT_EQ(agent.state(), 2);
+    EXPECT_EQ(Eval("jb_logMessage " + id + " {2026/1/5 08:00:00} {2026/1/5 08:00:07} 6 2 {line one\nline two}"), ok);
+    EXPECT_EQ(Eval("jb_runDone " + id + " {2026/1/5 08:00:00} Succeeded"), ok);  // the word is exact
+    EXPECT_EQ(std::make_pair(runs[0].state(), runs[0].finishState()), std::make_pair(2L, 0L));
+    EXPECT_EQ(agent.state(), 4);
+    // A finished agent job: a new start time is dropped quietly, as is an
+    // unknown agent job; nothing is created.
+    EXPECT_EQ(Eval("jb_runAt " + id + " {2026/1/6 08:00:00} 1"), ok);
+    EXPECT_EQ(Eval("jb_runAt 777 {2026/1/6 08:00:00} 1"), ok);
+    EXPECT_EQ(Rows("select count(*) from KTRun_s"), "1");
+    EXPECT_EQ(Rows("select LogMessage_message_, LogMessage_programCounter_, LogMessage_priority_ from KTLogMessage_s"),
+              "line one line two|6|2");
+
+    EXPECT_EQ(Eval("jb_logAgentJob " + id + " {agent note}"), ok);
+    EXPECT_EQ(Rows("select LogMessage_programCounter_, LogMessage_priority_ from KTLogMessage_s "
+                   "where LogMessage_message_ = 'agent note'"),
+              "-1|3");
+}
+
+TEST_F(JobCommands, StatusWordsAndMalformedReports)
+{
+    ParallelJob job = Job(3600);
+    AgentJob agent = Agent(job, 1);
+    std::string id = Number(agent);
+    const std::pair<int, long> ok = {TCL_OK, -1};
+    EXPECT_EQ(Eval("jb_setAgentJobStatus " + id + " running"), ok);
+    EXPECT_EQ(agent.state(), 2);
+    EXPECT_EQ(Eval("jb_setAgentJobStatus " + id + " finished later"), ok);
+    EXPECT_EQ(Eval("jb_setAgentJobStatus " + id + " Finished"), ok);
+    EXPECT_EQ(agent.state(), 2);
+    EXPECT_EQ(Eval("jb_setAgentJobStatus " + id + " finished killed"), ok);
+    EXPECT_EQ(std::make_pair(agent.state(), agent.finishState()), std::make_pair(4L, 0L));
+
+    for (const std::string& bad :
+         std::vector<std::string>{"jb_runAt " + id + " {2026/1/5 8:00} 1", "jb_runDone " + id + " 2026/1/5 failed",
+                                  "jb_logMessage " + id + " {2026/1/5 08:00:00} {2026/1/5 25:00:00} 1 1 x"})
+        EXPECT_EQ(Eval(bad), std::make_pair(TCL_ERROR, 271L)) << bad;
+    for (const std::string& bad : std::vector<std::string>{"jb_runAt " + id + " {2026/1/5 08:00:00} 1x",
+                                                           "jb_setAgentJobGone 4a", "jb_setAgentJobReset { 4}",
+                                                           "jb_setAgentJobStatus -1 running"})
+        EXPECT_EQ(Eval(bad), std::make_pair(TCL_ERROR, 272L)) << bad;
+    EXPECT_EQ(Eval("jb_runDone " + id), std::make_pair(TCL_ERROR, 62L));  // usage text
+    EXPECT_EQ(omLockSection().depth(), 0);
+
+    // An unknown agent job's log line goes to the error handler.
+    EXPECT_EQ(Eval("jb_logAgentJob 777 x"), std::make_pair(TCL_ERROR, 87L));
+    Settings("allow continue on error = 1");
+    omResetErrorHandler();  // the handler takes the setting at its first report
+    EXPECT_EQ(Eval("jb_logAgentJob 777 x"), ok);
+    EXPECT_EQ(omLockSection().depth(), 0);
 }
 
 }  // namespace
