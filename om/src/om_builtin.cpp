@@ -80,12 +80,9 @@ FormalParameter createFormal(const BuiltInParameterSpec& p)
     std::string description = nlsString(p.descriptionID);
     switch (p.kind) {
     case 'N':
-        return NumberFormalParameter(0, name, description, p.lower, p.upper, p.isScalar, p.isMandatory,
-                                     p.userDefFlag);
-    case 'O':
-        return ObjectFormalParameter(0, name, description, p.lower, p.isScalar, p.isMandatory, p.userDefFlag);
-    default:
-        return StringFormalParameter(0, name, description, p.isScalar, p.isMandatory, p.userDefFlag);
+        return NumberFormalParameter(0, name, description, p.lower, p.upper, p.isScalar, p.isMandatory, p.userDefFlag);
+    case 'O': return ObjectFormalParameter(0, name, description, p.lower, p.isScalar, p.isMandatory, p.userDefFlag);
+    default: return StringFormalParameter(0, name, description, p.isScalar, p.isMandatory, p.userDefFlag);
     }
 }
 

@@ -29,12 +29,6 @@ constexpr long kLogMessagesAssociation = 48;
     return true;
 }();
 
-template <typename R>
-R* repOf(const NamedObject& handle)
-{
-    return static_cast<R*>(handle.rep());
-}
-
 // The first object holding `object` through owner association `association`
 // (87 when none).
 NamedObject ownerOf(const ObjectID& object, long association, int line)
@@ -51,7 +45,7 @@ bool runsOnce(const ParallelJob& job)
 {
     Schedule schedule = job.schedule();
     return isA(schedule.objectID().objectType_, kRepeatedScheduleType) &&
-           RepeatedSchedule(schedule).secondsInPeriod() == 0;
+        RepeatedSchedule(schedule).secondsInPeriod() == 0;
 }
 
 [[noreturn]] void badText(long id, const std::string& text, int line)
@@ -153,10 +147,8 @@ LogMessageRep::LogMessageRep()
 
 LogMessageRep::LogMessageRep(const ObjectID*, std::time_t time, long programCounter, long priority,
                              const std::string& text)
-    : NamedObjectRep(nullptr, kLogMessageType),
-      programCounter_{static_cast<std::int32_t>(programCounter)},
-      message_(text),
-      priority_(static_cast<std::int32_t>(priority))
+    : NamedObjectRep(nullptr, kLogMessageType), programCounter_{static_cast<std::int32_t>(programCounter)},
+      message_(text), priority_(static_cast<std::int32_t>(priority))
 {
     time_.value = time;
     replaceAll(message_, "\r\n", " ");

@@ -131,8 +131,9 @@ int setAgentJobReset(ClientData, Tcl_Interp* interp, int argc, const char* argv[
 int logMessage(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 7)
-        return usage(interp, "wrong # args: should be \"jb_logMessage agentJob startTime time programCounter "
-                             "priority text\"");
+        return usage(interp,
+                     "wrong # args: should be \"jb_logMessage agentJob startTime time programCounter "
+                     "priority text\"");
     return reportFrame(interp, [&] {
         std::time_t time = timeFromTclString(argv[3]);
         long counter = numberFromTclArgument(argv[4]);
@@ -150,9 +151,7 @@ int logAgentJob(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     // A line about an agent job that does not exist goes to the error
     // handler like any other failure.
     return reportFrame(
-        interp,
-        [&] { agentJobFromTclArgument(argv[1]).addLogMessage(LogMessage(now, -1, 3, argv[2])); },
-        false);
+        interp, [&] { agentJobFromTclArgument(argv[1]).addLogMessage(LogMessage(now, -1, 3, argv[2])); }, false);
 }
 
 }  // namespace

@@ -17,12 +17,6 @@ constexpr long kFormalParametersAssociation = 11;
 constexpr long kProcedureStatementsAssociation = 12;
 constexpr long kStatementParametersAssociation = 13;
 
-template <typename R>
-R* repOf(const NamedObject& handle)
-{
-    return static_cast<R*>(handle.rep());
-}
-
 std::map<long, OperationGenerator>& generators()
 {
     static std::map<long, OperationGenerator> table;
@@ -46,10 +40,8 @@ ObjectIDList listOf(const ObjectID& id)
 void registerOperationClasses()
 {
     NamedObjectRep::registerBlank(kBuiltInOperationType, []() -> NamedObjectRep* { return new BuiltInOperationRep; });
-    NamedObjectRep::registerBlank(kParallelProcedureType,
-                                  []() -> NamedObjectRep* { return new ParallelProcedureRep; });
-    NamedObjectRep::registerBlank(kParallelStatementType,
-                                  []() -> NamedObjectRep* { return new ParallelStatementRep; });
+    NamedObjectRep::registerBlank(kParallelProcedureType, []() -> NamedObjectRep* { return new ParallelProcedureRep; });
+    NamedObjectRep::registerBlank(kParallelStatementType, []() -> NamedObjectRep* { return new ParallelStatementRep; });
 }
 
 void registerOperationGenerator(long builtInID, OperationGenerator generator)
@@ -133,8 +125,8 @@ void BuiltInOperationRep::describeColumns(ColumnVisitor& visitor)
     visitor.intColumn(builtInID_, "BuiltInOperation_builtInID_");
 }
 
-void BuiltInOperationRep::writeTcl(std::ostream& out, const ParallelStatement& statement,
-                                   const ActualParameterMap& map, ObjectMessageList& messages)
+void BuiltInOperationRep::writeTcl(std::ostream& out, const ParallelStatement& statement, const ActualParameterMap& map,
+                                   ObjectMessageList& messages)
 {
     ParallelOperation operation(handle());
     auto it = generators().find(builtInID_);
@@ -219,8 +211,8 @@ void ParallelOperation::addFormalParameter(const FormalParameter& formal)
     modifyAndMark(*this, [&] { operationRep()->formals_.add(formal.objectID()); });
 }
 
-void ParallelOperation::writeTcl(std::ostream& out, const ParallelStatement& statement,
-                                 const ActualParameterMap& map, ObjectMessageList& messages) const
+void ParallelOperation::writeTcl(std::ostream& out, const ParallelStatement& statement, const ActualParameterMap& map,
+                                 ObjectMessageList& messages) const
 {
     operationRep()->writeTcl(out, statement, map, messages);
 }

@@ -11,12 +11,6 @@ constexpr long kObjectAssociation = 2;
 constexpr long kVariableAssociation = 4;
 constexpr long kAllowedValuesAssociation = 14;
 
-template <typename R>
-R* repOf(const NamedObject& handle)
-{
-    return static_cast<R*>(handle.rep());
-}
-
 [[maybe_unused]] const bool registered = [] {
     registerParameterClasses();
     return true;
@@ -35,8 +29,7 @@ void registerParameterClasses()
     NamedObjectRep::registerBlank(kNumberParameterType, []() -> NamedObjectRep* { return new NumberParameterRep; });
     NamedObjectRep::registerBlank(kObjectParameterType, []() -> NamedObjectRep* { return new ObjectParameterRep; });
     NamedObjectRep::registerBlank(kStringParameterType, []() -> NamedObjectRep* { return new StringParameterRep; });
-    NamedObjectRep::registerBlank(kVariableParameterType,
-                                  []() -> NamedObjectRep* { return new VariableParameterRep; });
+    NamedObjectRep::registerBlank(kVariableParameterType, []() -> NamedObjectRep* { return new VariableParameterRep; });
 }
 
 // ---------------------------------------------------------------- formal
@@ -44,11 +37,8 @@ void registerParameterClasses()
 FormalParameterRep::FormalParameterRep(const ObjectID*, long type, const std::string& name,
                                        const std::string& description, long isScalar, long isMandatory,
                                        long userDefFlag)
-    : NamedObjectRep(nullptr, type),
-      parameterName_(name),
-      description_(description),
-      isScalar_(static_cast<std::int32_t>(isScalar)),
-      isMandatory_(static_cast<std::int32_t>(isMandatory)),
+    : NamedObjectRep(nullptr, type), parameterName_(name), description_(description),
+      isScalar_(static_cast<std::int32_t>(isScalar)), isMandatory_(static_cast<std::int32_t>(isMandatory)),
       userDefFlag_(static_cast<std::int32_t>(userDefFlag))
 { }
 
@@ -66,8 +56,7 @@ NumberFormalParameterRep::NumberFormalParameterRep(const ObjectID*, const std::s
                                                    const std::string& description, long lBound, long uBound,
                                                    long isScalar, long isMandatory, long userDefFlag)
     : FormalParameterRep(nullptr, kNumberFormalParameterType, name, description, isScalar, isMandatory, userDefFlag),
-      lBound_(static_cast<std::int32_t>(lBound)),
-      uBound_(static_cast<std::int32_t>(uBound))
+      lBound_(static_cast<std::int32_t>(lBound)), uBound_(static_cast<std::int32_t>(uBound))
 {
     setupLinks();
 }
@@ -151,12 +140,11 @@ long FormalParameter::isMandatory() const
     return formalRep()->isMandatory_;
 }
 
-NumberFormalParameter::NumberFormalParameter(long, const std::string& name, const std::string& description,
-                                             long lBound, long uBound, long isScalar, long isMandatory,
-                                             long userDefFlag)
+NumberFormalParameter::NumberFormalParameter(long, const std::string& name, const std::string& description, long lBound,
+                                             long uBound, long isScalar, long isMandatory, long userDefFlag)
 {
-    attach(new NumberFormalParameterRep(nullptr, name, description, lBound, uBound, isScalar, isMandatory,
-                                        userDefFlag));
+    attach(
+        new NumberFormalParameterRep(nullptr, name, description, lBound, uBound, isScalar, isMandatory, userDefFlag));
 }
 
 NumberFormalParameter::NumberFormalParameter(const NamedObject& other)
@@ -174,8 +162,8 @@ long NumberFormalParameter::uBound() const
     return repOf<NumberFormalParameterRep>(*this)->uBound_;
 }
 
-ObjectFormalParameter::ObjectFormalParameter(long, const std::string& name, const std::string& description,
-                                             long fPOT, long isScalar, long isMandatory, long userDefFlag)
+ObjectFormalParameter::ObjectFormalParameter(long, const std::string& name, const std::string& description, long fPOT,
+                                             long isScalar, long isMandatory, long userDefFlag)
 {
     attach(new ObjectFormalParameterRep(nullptr, name, description, fPOT, isScalar, isMandatory, userDefFlag));
 }

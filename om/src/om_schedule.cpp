@@ -88,9 +88,7 @@ void TimeOfDay::describeColumns(ColumnVisitor& visitor, const std::string& prefi
 void writeTimeOfDay(std::ostream& out, const TimeOfDay& time, std::time_t day)
 {
     switch (time.zone()) {
-    case 0:
-        writeClock(out, time.hours(), time.minutes(), time.seconds());
-        break;
+    case 0: writeClock(out, time.hours(), time.minutes(), time.seconds()); break;
     case 1: {
         std::tm local{};
         localtime_r(&day, &local);
@@ -103,8 +101,7 @@ void writeTimeOfDay(std::ostream& out, const TimeOfDay& time, std::time_t day)
         writeClock(out, time.hours(), time.minutes(), time.seconds());
         out << " GMT";
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -145,8 +142,7 @@ std::ostream& operator<<(std::ostream& out, const DateTimeOfDay& time)
         out << "} GMT";
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return out;
 }
@@ -292,12 +288,9 @@ void CalendarScheduleRep::setupLinks()
 std::string CalendarScheduleRep::entryOption() const
 {
     switch (id_.objectType_) {
-    case kWeeklyScheduleType:
-        return "-weekly";
-    case kMonthlyScheduleType:
-        return "-m_date";
-    default:
-        return "-m_dow";
+    case kWeeklyScheduleType: return "-weekly";
+    case kMonthlyScheduleType: return "-m_date";
+    default: return "-m_dow";
     }
 }
 
@@ -306,8 +299,7 @@ void CalendarScheduleRep::addEntry(const NamedObject& entry)
     entries_.add(entry.objectID());
 }
 
-void CalendarScheduleRep::writeTcl(std::ostream& out, const std::string& scriptVariable,
-                                   ObjectMessageList& messages)
+void CalendarScheduleRep::writeTcl(std::ostream& out, const std::string& scriptVariable, ObjectMessageList& messages)
 {
     static const long kEntryTypes[] = {kWeeklyEntryType, kMonthlyEntryType, kMonthWeekEntryType};
     long entryType = kEntryTypes[id_.objectType_ - kWeeklyScheduleType];

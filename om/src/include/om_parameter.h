@@ -31,6 +31,13 @@ inline constexpr long kStringFormalParameterType = 10;
 
 using StringList = std::vector<std::string>;
 
+// The handle's representation as the class `R` the caller knows it is.
+template <typename R>
+R* repOf(const NamedObject& handle)
+{
+    return static_cast<R*>(handle.rep());
+}
+
 // Runs `change` on the handle's object, then marks it modified, also when
 // `change` throws (the marking swallows OMMessage 87: the object is gone).
 template <typename F>
@@ -113,8 +120,8 @@ public:
 class StringFormalParameterRep : public FormalParameterRep {
 public:
     StringFormalParameterRep() = default;
-    StringFormalParameterRep(const ObjectID*, const std::string& name, const std::string& description,
-                             long isScalar, long isMandatory, long userDefFlag);
+    StringFormalParameterRep(const ObjectID*, const std::string& name, const std::string& description, long isScalar,
+                             long isMandatory, long userDefFlag);
     void setupLinks() override;
     // Appends the allowed values' texts in association order.
     void values(StringList& out);

@@ -170,10 +170,7 @@ public:
     MonthWeekEntryRep(const ObjectID*, long week, long day, const TimeOfDay& time);
     void describeColumns(ColumnVisitor& visitor) override;
     bool text(std::string& out) const override;
-    std::string storedDay() const override
-    {
-        return std::to_string(day_.wkOfMon_) + " " + std::to_string(day_.dOfWk_);
-    }
+    std::string storedDay() const override { return std::to_string(day_.wkOfMon_) + " " + std::to_string(day_.dOfWk_); }
     MonthWeekDay day_;
 };
 

@@ -164,9 +164,8 @@ TEST_F(Jobs, KilledFailedAndGoneCloseRunsTheirOwnWay)
     // State 4 is final: nothing changes and the job is not recomputed.
     JobRep(job)->state_ = 7;
     for (auto change : std::vector<std::function<void(AgentJob&)>>{
-             [](AgentJob& a) { a.setState(1); }, [](AgentJob& a) { a.setGone(); },
-             [](AgentJob& a) { a.reset(); }, [](AgentJob& a) { a.setFinished(); },
-             [](AgentJob& a) { a.setFailed(); }}) {
+             [](AgentJob& a) { a.setState(1); }, [](AgentJob& a) { a.setGone(); }, [](AgentJob& a) { a.reset(); },
+             [](AgentJob& a) { a.setFinished(); }, [](AgentJob& a) { a.setFailed(); }}) {
         change(killed);
         EXPECT_EQ(std::make_pair(killed.state(), killed.finishState()), std::make_pair(4L, 0L));
         EXPECT_EQ(job.state(), 7);
@@ -266,16 +265,17 @@ TEST_F(Jobs, LogMessagesAreStoredOnOneLine)
     agent.addLogMessage(mixed);
     JobRun::runAt(Number(agent), "2026/1/5 08:00:00").addLogMessage(long_);
     EXPECT_EQ(Rows("select LogMessage_message_, LogMessage_programCounter_, LogMessage_kind_, LogMessage_priority_ "
-                   "from KTLogMessage_s where NamedObject_ID_sequenceID_ = " + Number(mixed)),
+                   "from KTLogMessage_s where NamedObject_ID_sequenceID_ = " +
+                   Number(mixed)),
               "a b c d|17|0|3");
     std::string expected;
     for (int i = 0; i < 13; ++i)
         expected += "l ";
     for (int i = 0; i < 13; ++i)
         expected += "m ";
-    EXPECT_EQ(Rows("select LogMessage_message_ from KTLogMessage_s where NamedObject_ID_sequenceID_ = " +
-                   Number(long_)),
-              expected);
+    EXPECT_EQ(
+        Rows("select LogMessage_message_ from KTLogMessage_s where NamedObject_ID_sequenceID_ = " + Number(long_)),
+        expected);
     EXPECT_EQ(Rows("select count(*) from KTOwnerLinks where Association_ID_ = 48"), "2");
 }
 
@@ -357,9 +357,9 @@ TEST_F(JobCommands, StatusWordsAndMalformedReports)
          std::vector<std::string>{"jb_runAt " + id + " {2026/1/5 8:00} 1", "jb_runDone " + id + " 2026/1/5 failed",
                                   "jb_logMessage " + id + " {2026/1/5 08:00:00} {2026/1/5 25:00:00} 1 1 x"})
         EXPECT_EQ(Eval(bad), std::make_pair(TCL_ERROR, 271L)) << bad;
-    for (const std::string& bad : std::vector<std::string>{"jb_runAt " + id + " {2026/1/5 08:00:00} 1x",
-                                                           "jb_setAgentJobGone 4a", "jb_setAgentJobReset { 4}",
-                                                           "jb_setAgentJobStatus -1 running"})
+    for (const std::string& bad :
+         std::vector<std::string>{"jb_runAt " + id + " {2026/1/5 08:00:00} 1x", "jb_setAgentJobGone 4a",
+                                  "jb_setAgentJobReset { 4}", "jb_setAgentJobStatus -1 running"})
         EXPECT_EQ(Eval(bad), std::make_pair(TCL_ERROR, 272L)) << bad;
     EXPECT_EQ(Eval("jb_runDone " + id), std::make_pair(TCL_ERROR, 62L));  // usage text
     EXPECT_EQ(omLockSection().depth(), 0);

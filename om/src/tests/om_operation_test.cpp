@@ -35,20 +35,20 @@ protected:
     void Generator(long id, const std::string& tail = "\n")
     {
         generatorIds.push_back(id);
-        registerOperationGenerator(id, [tail](const ParallelStatement&, const ParallelOperation& op,
-                                              const ActualParameterMap& map, ObjectMessageList&) {
-            std::string text = "run";
-            FormalParameterList formals;
-            op.formalParameters(formals);
-            for (const FormalParameter& f : formals)
-                for (const ActualParameter& a : *map.contains(f))
-                    text += " " + tclListElement(StringParameter(a).value());
-            return text + tail;
-        });
+        registerOperationGenerator(id,
+                                   [tail](const ParallelStatement&, const ParallelOperation& op,
+                                          const ActualParameterMap& map, ObjectMessageList&) {
+                                       std::string text = "run";
+                                       FormalParameterList formals;
+                                       op.formalParameters(formals);
+                                       for (const FormalParameter& f : formals)
+                                           for (const ActualParameter& a : *map.contains(f))
+                                               text += " " + tclListElement(StringParameter(a).value());
+                                       return text + tail;
+                                   });
     }
     // A statement of `op` with string values given for the named formals.
-    ParallelStatement Statement(const ParallelOperation& op,
-                                std::vector<std::pair<std::string, std::string>> values)
+    ParallelStatement Statement(const ParallelOperation& op, std::vector<std::pair<std::string, std::string>> values)
     {
         ParallelStatement s(0);
         s.setOperation(op);
@@ -379,8 +379,8 @@ TEST_F(Operations, AProcedureWritesItsStatementsInPositionOrder)
     ASSERT_EQ(static_cast<ParallelStatementRep*>(outer.rep())->generateTcl(text), 1) << text;
     auto wrap = [](const std::string& body) {
         return "set statementResult [catch {\n" + body +
-               "} statementResultString]\nif {$statementResult} {\nputs $statementResultString\n"
-               "error $statementResultString\n}\n";
+            "} statementResultString]\nif {$statementResult} {\nputs $statementResultString\n"
+            "error $statementResultString\n}\n";
     };
     EXPECT_EQ(text, wrap(wrap("run one\n") + "\n" + wrap("run two\n") + "\n" + wrap("run three\n") + "\n"));
 

@@ -124,8 +124,9 @@ TEST_F(Schedules, RepeatedSchedulesWriteOnceOrFixed)
         rep.writeTcl(out, "s", messages);
         return out.str();
     };
-    EXPECT_EQ(text(3600, 1, 0), "scheduleFixed -int 3600 secs -exp {1996/12/31 23:00:00} GMT -id $agentJobID "
-                                "-passwords $passwordInfo -at {1996/7/1 08:05:00} GMT -script $s\n");
+    EXPECT_EQ(text(3600, 1, 0),
+              "scheduleFixed -int 3600 secs -exp {1996/12/31 23:00:00} GMT -id $agentJobID "
+              "-passwords $passwordInfo -at {1996/7/1 08:05:00} GMT -script $s\n");
     EXPECT_EQ(text(3600, 0, 1), "scheduleFixed -int 3600 secs -id $agentJobID -passwords $passwordInfo -script $s\n");
     EXPECT_EQ(text(0, 1, 1), "scheduleOnce -id $agentJobID -passwords $passwordInfo -script $s\n");
 }
@@ -145,9 +146,8 @@ TEST_F(Schedules, CalendarSchedulesWriteTheirEntries)
     EXPECT_EQ(Text(expiring, messages),
               "scheduleVariable -script $s1 -id $agentJobID -passwords $passwordInfo -exp {1996/12/31 23:00:00} GMT "
               "-at 00:00:00 -weekly sat");
-    Schedule monthly = Calendar(kMonthlyScheduleType, 2, [](int i) {
-        return new MonthlyEntryRep(nullptr, i == 0 ? 31 : 1, TimeOfDay(60, 0));
-    });
+    Schedule monthly = Calendar(kMonthlyScheduleType, 2,
+                                [](int i) { return new MonthlyEntryRep(nullptr, i == 0 ? 31 : 1, TimeOfDay(60, 0)); });
     EXPECT_EQ(Text(monthly, messages),
               "scheduleVariable -script $s1 -id $agentJobID -passwords $passwordInfo -at 00:01:00 -m_date 31 1");
     Schedule monthWeek = Calendar(kMonthWeekScheduleType, 2, [](int i) {
@@ -177,8 +177,7 @@ TEST_F(Schedules, ProblemsOfCalendarSchedulesAreReported)
              {kWeeklyScheduleType, [](int) { return new WeeklyEntryRep(nullptr, -1, TimeOfDay(0, 0)); }, "-1"},
              {kMonthlyScheduleType, [](int) { return new MonthlyEntryRep(nullptr, 0, TimeOfDay(0, 0)); }, "0"},
              {kMonthlyScheduleType, [](int) { return new MonthlyEntryRep(nullptr, 32, TimeOfDay(0, 0)); }, "32"},
-             {kMonthWeekScheduleType,
-              [](int) { return new MonthWeekEntryRep(nullptr, 5, 0, TimeOfDay(0, 0)); },
+             {kMonthWeekScheduleType, [](int) { return new MonthWeekEntryRep(nullptr, 5, 0, TimeOfDay(0, 0)); },
               "5 0"}}) {
         messages.clear();
         EXPECT_EQ(Text(Calendar(c.type, 1, c.entry), messages), "");

@@ -67,8 +67,7 @@ TEST_F(TaskState, AStateOfAnotherFormIsRefused)
     Variant numbers(SafeArray::Vector(VarType::I4, {Variant(std::int32_t{1})}));
     Variant noNumber(SafeArray::Vector(VarType::BStr, {Variant("12abc")}));
     Variant offset(SafeArray(VarType::BStr, {{1, 1}}));
-    for (const Variant& state :
-         {Variant(std::int32_t{1}), Variant("1"), twoElements, numbers, noNumber, offset})
+    for (const Variant& state : {Variant(std::int32_t{1}), Variant("1"), twoElements, numbers, noNumber, offset})
         ExpectMessage(273, [&] { ParallelStatement s(state); });
     EXPECT_EQ(Count("KTParallelStatement_s"), "0");
 }
@@ -90,8 +89,9 @@ TEST_F(TaskState, GeneratedTclAndProblemsComeBackAsText)
     StringFormalParameter mode(0, "mode", "d", 1, 1, 0);
     op.addFormalParameter(mode);
     mode.addValue("ON");
-    registerOperationGenerator(50, [](const ParallelStatement&, const ParallelOperation&, const ActualParameterMap&,
-                                      ObjectMessageList&) { return std::string("go\n"); });
+    registerOperationGenerator(50,
+                               [](const ParallelStatement&, const ParallelOperation&, const ActualParameterMap&,
+                                  ObjectMessageList&) { return std::string("go\n"); });
     ParallelStatement s{Variant()};
     s.setOperation(op);
     StringParameter value(0);
