@@ -12,6 +12,12 @@
 namespace {
 
 constexpr long kMax = 2147483647;
+
+// The start step is there from the moment the library is loaded.
+[[maybe_unused]] const bool installed = [] {
+    BuiltInOperation::installStartStep();
+    return true;
+}();
 constexpr long kProductType = 18;
 
 BuiltInParameterSpec S(long name, long description, long scalar, long mandatory, long user,

@@ -38,7 +38,8 @@ public:
     // and allowed values. Stored operations are never touched. A failure
     // rolls the whole creation back and passes the message on.
     static void createBuiltIns();
-    // Installs createBuiltIns as the object-model start step.
+    // Installs createBuiltIns as the object-model start step (done when the
+    // library loads).
     static void installStartStep();
 };
 

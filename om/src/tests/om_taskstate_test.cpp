@@ -139,7 +139,7 @@ TEST_F(TaskState, TheFirstStartCreatesTheBuiltInOperationsAndTheSecondNone)
     zeconsole::ManagementConsole console;
     console.RepositoryCtrl().SetLogonInfo("kitvane", "s/e@cret", "kt");
     ASSERT_EQ(console.Start(), zeole::Status::Ok);
-    BuiltInOperation::installStartStep();
+    BuiltInOperation::installStartStep();  // installed when the library loads; again in case a test replaced it
     Recorder recorder;
     auto startAndStop = [&] {
         {
@@ -156,7 +156,6 @@ TEST_F(TaskState, TheFirstStartCreatesTheBuiltInOperationsAndTheSecondNone)
     startAndStop();
     EXPECT_EQ(Count("KTParallelOperation_s"), "16");
     EXPECT_EQ(Count("KTFormalParameter_s"), "59");
-    omSetCreateBuiltIns({});
 }
 
 }  // namespace
