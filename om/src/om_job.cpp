@@ -8,7 +8,9 @@
 #include "om_console.h"
 #include "om_message.h"
 #include "om_parameter.h"
+#include "om_package.h"
 #include "om_schedule.h"
+#include "om_script.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr long kLogMessagesAssociation = 48;
 
 [[maybe_unused]] const bool registered = [] {
     registerJobClasses();
+    // Packages derive their state from their parallel job's.
+    omSetParallelJobStateReader([](const ObjectID& job) { return ParallelJob(NamedObject(job)).currentState(); });
     return true;
 }();
 
@@ -89,7 +93,7 @@ void registerJobClasses()
 
 // ------------------------------------------------------------ agent texts
 
-std::time_t timeFromTclString(const std::string& text)
+std::time_t agentTimeFromText(const std::string& text)
 {
     // Y/M/D h:m:s with these separators exactly; each field bounded.
     static const char kSeparators[] = {'/', '/', ' ', ':', ':', '\0'};
@@ -105,18 +109,13 @@ std::time_t timeFromTclString(const std::string& text)
             ++pos;
         }
     }
-    if (pos != text.size() || fields[0] < 1900 || fields[1] < 1 || fields[2] < 1 ||
-        fields[2] > daysInMonth(fields[0], fields[1]))
+    long year = fields[0] < 69 ? fields[0] + 2000 : fields[0] < 100 ? fields[0] + 1900 : fields[0];
+    if (pos != text.size() || year < 1900 || fields[1] < 1 || fields[2] < 1 || fields[2] > daysInMonth(year, fields[1]))
         badText(271, text, __LINE__);
-    std::tm t{};
-    t.tm_year = static_cast<int>(fields[0] - 1900);
-    t.tm_mon = static_cast<int>(fields[1] - 1);
-    t.tm_mday = static_cast<int>(fields[2]);
-    t.tm_hour = static_cast<int>(fields[3]);
-    t.tm_min = static_cast<int>(fields[4]);
-    t.tm_sec = static_cast<int>(fields[5]);
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+    OMTime time = timeFromTclString(text);
+    if (!time.isValid())
+        badText(271, text, __LINE__);
+    return time.value;
 }
 
 long numberFromTclArgument(const std::string& text)
@@ -251,7 +250,7 @@ void Run::programCounter(LongList& out) const
 
 void Run::setProgramCounter(const LongList& counter)
 {
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         LongList& own = runRep()->programCounter_;
         if (&counter != &own)
             own = counter;
@@ -261,30 +260,30 @@ void Run::setProgramCounter(const LongList& counter)
 void Run::setState(long state, int updateAgentJob)
 {
     if (!updateAgentJob) {
-        modifyAndMark(*this, [&] { runRep()->state_ = static_cast<std::int32_t>(state); });
+        changeAndMark(*this, [&] { runRep()->state_ = static_cast<std::int32_t>(state); });
         return;
     }
     // The owner, its job and the job's schedule are found first, so that a
     // run without them changes nothing.
     AgentJob agent(ownerOf(objectID(), kAgentRunsAssociation, __LINE__));
     long next = runsOnce(agent.parallelJob()) ? 4 : 1;
-    modifyAndMark(*this, [&] { runRep()->state_ = static_cast<std::int32_t>(state); });
+    changeAndMark(*this, [&] { runRep()->state_ = static_cast<std::int32_t>(state); });
     agent.setState(next);
 }
 
 void Run::setFinishState(long finishState)
 {
-    modifyAndMark(*this, [&] { runRep()->finishState_ = static_cast<std::int32_t>(finishState); });
+    changeAndMark(*this, [&] { runRep()->finishState_ = static_cast<std::int32_t>(finishState); });
 }
 
 void Run::addLogMessage(const LogMessage& message)
 {
-    modifyAndMark(*this, [&] { runRep()->logMessages_.add(message.objectID()); });
+    changeAndMark(*this, [&] { runRep()->logMessages_.add(message.objectID()); });
 }
 
 Run Run::runAt(const std::string& agentJob, const std::string& time)
 {
-    std::time_t start = timeFromTclString(time);
+    std::time_t start = agentTimeFromText(time);
     AgentJob agent = agentJobFromTclArgument(agentJob);
     RunList runs;
     agent.runs(runs);
@@ -360,7 +359,7 @@ void AgentJob::setState(long state)
     if (state == 0 || this->state() == 4)
         return;
     ParallelJob job = parallelJob();  // an agent job without its job changes nothing
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         AgentJobRep* r = agentRep();
         r->state_ = static_cast<std::int32_t>(state);
         if (state == 4) {
@@ -379,7 +378,7 @@ void AgentJob::setState(long state)
 
 void AgentJob::addLogMessage(const LogMessage& message)
 {
-    modifyAndMark(*this, [&] { agentRep()->logMessages_.add(message.objectID()); });
+    changeAndMark(*this, [&] { agentRep()->logMessages_.add(message.objectID()); });
 }
 
 void AgentJob::setGone()
@@ -418,7 +417,7 @@ void AgentJob::setFinished()
     if (state() == 4)
         return;
     ParallelJob job = parallelJob();
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         agentRep()->state_ = 4;
         agentRep()->finishState_ = 0;
     });
@@ -437,7 +436,7 @@ void AgentJob::setFailed()
     if (state() == 4)
         return;
     ParallelJob job = parallelJob();
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         agentRep()->state_ = 4;
         agentRep()->finishState_ = 2;
     });
@@ -499,7 +498,7 @@ Schedule ParallelJob::schedule() const
 
 void ParallelJob::updateState()
 {
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         ObjectIDList ids;
         jobRep()->agentJobs_.load(ids);
         std::size_t killed = 0, succeeded = 0;

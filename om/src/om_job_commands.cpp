@@ -135,7 +135,7 @@ int logMessage(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
                      "wrong # args: should be \"jb_logMessage agentJob startTime time programCounter "
                      "priority text\"");
     return reportFrame(interp, [&] {
-        std::time_t time = timeFromTclString(argv[3]);
+        std::time_t time = agentTimeFromText(argv[3]);
         long counter = numberFromTclArgument(argv[4]);
         long priority = numberFromTclArgument(argv[5]);
         Run run = Run::runAt(argv[1], argv[2]);

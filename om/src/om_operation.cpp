@@ -208,7 +208,7 @@ FormalParameter ParallelOperation::formalParameter(const std::string& name) cons
 
 void ParallelOperation::addFormalParameter(const FormalParameter& formal)
 {
-    modifyAndMark(*this, [&] { operationRep()->formals_.add(formal.objectID()); });
+    changeAndMark(*this, [&] { operationRep()->formals_.add(formal.objectID()); });
 }
 
 void ParallelOperation::writeTcl(std::ostream& out, const ParallelStatement& statement, const ActualParameterMap& map,
@@ -234,7 +234,7 @@ void ParallelProcedure::statements(ParallelStatementList& out) const
 
 void ParallelProcedure::addStatement(const ParallelStatement& statement)
 {
-    modifyAndMark(*this, [&] { repOf<ParallelProcedureRep>(*this)->statements_.add(statement.objectID()); });
+    changeAndMark(*this, [&] { repOf<ParallelProcedureRep>(*this)->statements_.add(statement.objectID()); });
 }
 
 // ------------------------------------------------------------ statements
@@ -314,7 +314,7 @@ ParallelOperation ParallelStatement::operation() const
 
 void ParallelStatement::setOperation(const ParallelOperation& operation)
 {
-    modifyAndMark(*this, [&] { statementRep()->operation_.set(listOf(operation.objectID())); });
+    changeAndMark(*this, [&] { statementRep()->operation_.set(listOf(operation.objectID())); });
 }
 
 void ParallelStatement::actualParameters(ActualParameterList& out) const
@@ -327,7 +327,7 @@ void ParallelStatement::actualParameters(ActualParameterList& out) const
 
 void ParallelStatement::setActualParameters(const ActualParameterList& parameters)
 {
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         ObjectIDList wanted;
         for (const ActualParameter& p : parameters)
             wanted.append(p.objectID());
@@ -337,12 +337,12 @@ void ParallelStatement::setActualParameters(const ActualParameterList& parameter
 
 void ParallelStatement::addActualParameter(const ActualParameter& parameter)
 {
-    modifyAndMark(*this, [&] { statementRep()->parameters_.add(parameter.objectID()); });
+    changeAndMark(*this, [&] { statementRep()->parameters_.add(parameter.objectID()); });
 }
 
 void ParallelStatement::removeActualParameter(const ActualParameter& parameter)
 {
-    modifyAndMark(*this, [&] { statementRep()->parameters_.remove(parameter.objectID()); });
+    changeAndMark(*this, [&] { statementRep()->parameters_.remove(parameter.objectID()); });
 }
 
 long ParallelStatement::position() const
@@ -357,7 +357,7 @@ long ParallelStatement::continueFlag() const
 
 void ParallelStatement::setPosition(long position)
 {
-    modifyAndMark(*this, [&] { statementRep()->position_ = static_cast<std::int32_t>(position); });
+    changeAndMark(*this, [&] { statementRep()->position_ = static_cast<std::int32_t>(position); });
 }
 
 bool ParallelStatement::operator<(const ParallelStatement& other) const

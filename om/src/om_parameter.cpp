@@ -196,7 +196,7 @@ void StringFormalParameter::values(StringList& out) const
 
 void StringFormalParameter::addValue(const std::string& text)
 {
-    modifyAndMark(*this, [&] { repOf<StringFormalParameterRep>(*this)->addValue(text); });
+    changeAndMark(*this, [&] { repOf<StringFormalParameterRep>(*this)->addValue(text); });
 }
 
 // ---------------------------------------------------------------- actual
@@ -317,7 +317,7 @@ FormalParameter ActualParameter::formalParameter() const
 
 void ActualParameter::setFormalParameter(const FormalParameter& formal)
 {
-    modifyAndMark(*this, [&] { actualRep()->setFormalParameter(formal); });
+    changeAndMark(*this, [&] { actualRep()->setFormalParameter(formal); });
 }
 
 int ActualParameter::validate(ObjectMessageList& messages) const
@@ -342,7 +342,7 @@ long NumberParameter::value() const
 
 void NumberParameter::setValue(long value)
 {
-    modifyAndMark(*this, [&] { repOf<NumberParameterRep>(*this)->value_ = static_cast<std::int32_t>(value); });
+    changeAndMark(*this, [&] { repOf<NumberParameterRep>(*this)->value_ = static_cast<std::int32_t>(value); });
 }
 
 ObjectParameter::ObjectParameter(int)
@@ -362,7 +362,7 @@ NamedObject ObjectParameter::object() const
 
 void ObjectParameter::setObject(const NamedObject& object)
 {
-    modifyAndMark(*this, [&] {
+    changeAndMark(*this, [&] {
         ObjectIDList wanted;
         wanted.append(object.objectID());
         repOf<ObjectParameterRep>(*this)->object_.set(wanted);
@@ -386,7 +386,7 @@ std::string StringParameter::value() const
 
 void StringParameter::setValue(const std::string& value)
 {
-    modifyAndMark(*this, [&] { repOf<StringParameterRep>(*this)->value_ = value; });
+    changeAndMark(*this, [&] { repOf<StringParameterRep>(*this)->value_ = value; });
 }
 
 VariableParameter::VariableParameter(const FormalParameter& variable)

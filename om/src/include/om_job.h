@@ -222,11 +222,13 @@ private:
 
 // ------------------------------------------------------- agent texts
 
-// The local time of an agent's time stamp "Y/M/D h:m:s": six decimal
-// fields with exactly these separators, in range (month 1-12, a day of that
-// month, hour 0-23, minute and second 0-59, year 1900-9999); anything else
-// raises 271 with the text.
-std::time_t timeFromTclString(const std::string& text);
+// The local time of an agent's time stamp "Y/M/D h:m:s" (timeFromTclString
+// of om_script reads it: a two-digit year is 19yy or 20yy), checked
+// strictly first: six decimal fields with exactly these separators and
+// nothing else, every field in range (month 1-12, a day of that month, hour
+// 0-23, minute and second 0-59, year 1900-9999 after the two-digit rule);
+// anything else raises 271 with the text.
+std::time_t agentTimeFromText(const std::string& text);
 // The agent job whose sequence number is the text: decimal digits only,
 // within 32 bits (272 otherwise); 87 when there is no such agent job.
 AgentJob agentJobFromTclArgument(const std::string& text);

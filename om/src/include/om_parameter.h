@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "om_domain.h"
 #include "om_handle.h"
 #include "om_link.h"
 #include "om_message.h"
@@ -30,27 +31,6 @@ inline constexpr long kObjectFormalParameterType = 9;
 inline constexpr long kStringFormalParameterType = 10;
 
 using StringList = std::vector<std::string>;
-
-// The handle's representation as the class `R` the caller knows it is.
-template <typename R>
-R* repOf(const NamedObject& handle)
-{
-    return static_cast<R*>(handle.rep());
-}
-
-// Runs `change` on the handle's object, then marks it modified, also when
-// `change` throws (the marking swallows OMMessage 87: the object is gone).
-template <typename F>
-void modifyAndMark(NamedObject& handle, F change)
-{
-    try {
-        change();
-    } catch (...) {
-        handle.markModified();
-        throw;
-    }
-    handle.markModified();
-}
 
 // An object paired with a message about it.
 class ObjectMessage {

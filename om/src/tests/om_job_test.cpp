@@ -224,9 +224,10 @@ TEST_F(Jobs, AgentTextsAreReadStrictly)
     AgentJob agent = Agent(job, 1);
     for (const char* bad : {"2026/2/29 10:00:00", "2026/13/1 0:0:0", "2026/1/1 24:00:00", "2026/1/1 10:60:00",
                             "2026/1/1 10:00", "2026/1/1 10:00:00x", " 2026/1/1 10:00:00", "2026/1/1  10:00:00",
-                            "-1/1/1 1:1:1", "2026-01-01 10:00:00", "", "1899/1/1 0:0:0"})
+                            "-1/1/1 1:1:1", "2026-01-01 10:00:00", "", "1899/1/1 0:0:0", "100/1/1 0:0:0"})
         ExpectMessage(271, [&] { JobRun::runAt(Number(agent), bad); });
-    EXPECT_NO_THROW(timeFromTclString("2024/2/29 23:59:59"));
+    EXPECT_NO_THROW(agentTimeFromText("2024/2/29 23:59:59"));
+    EXPECT_EQ(agentTimeFromText("96/7/4 13:05:09"), agentTimeFromText("1996/07/04 13:05:09"));
     for (const char* bad : {"", "12a", "-3", " 4", "+4", "4294967297", "1.0"})
         ExpectMessage(272, [&] { agentJobFromTclArgument(bad); });
     ExpectMessage(87, [] { agentJobFromTclArgument("77"); });
