@@ -149,8 +149,7 @@ void BuiltInOperation::allRows(BuiltInOperationList& out)
                         std::to_string(kBuiltInOperationType));
     ObjectIDList ids;
     query.objectIDs(ids);
-    for (const ObjectID& id : ids)
-        out.emplace_back(NamedObject(id));
+    appendHandles(ids, out);
 }
 
 void BuiltInOperation::all(BuiltInOperationList& out)

@@ -343,8 +343,7 @@ void AgentJob::runs(RunList& out) const
 {
     ObjectIDList ids;
     agentRep()->runs_.load(ids);
-    for (const ObjectID& id : ids)
-        out.emplace_back(NamedObject(id));
+    appendHandles(ids, out);
 }
 
 void AgentJob::addRun(const Run& run)

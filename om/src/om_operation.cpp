@@ -95,8 +95,7 @@ void ParallelOperationRep::formalParameters(FormalParameterList& out)
 {
     ObjectIDList ids;
     formals_.load(ids);
-    for (const ObjectID& id : ids)
-        out.emplace_back(NamedObject(id));
+    appendHandles(ids, out);
 }
 
 FormalParameter ParallelOperationRep::formalParameter(const std::string& name)
@@ -156,8 +155,7 @@ void ParallelProcedureRep::statements(ParallelStatementList& out)
     ObjectIDList ids;
     statements_.load(ids);
     ParallelStatementList sorted;
-    for (const ObjectID& id : ids)
-        sorted.emplace_back(NamedObject(id));
+    appendHandles(ids, sorted);
     std::stable_sort(sorted.begin(), sorted.end());
     out.insert(out.end(), sorted.begin(), sorted.end());
 }
@@ -321,18 +319,12 @@ void ParallelStatement::actualParameters(ActualParameterList& out) const
 {
     ObjectIDList ids;
     statementRep()->parameters_.load(ids);
-    for (const ObjectID& id : ids)
-        out.emplace_back(NamedObject(id));
+    appendHandles(ids, out);
 }
 
 void ParallelStatement::setActualParameters(const ActualParameterList& parameters)
 {
-    changeAndMark(*this, [&] {
-        ObjectIDList wanted;
-        for (const ActualParameter& p : parameters)
-            wanted.append(p.objectID());
-        statementRep()->parameters_.set(wanted);
-    });
+    changeAndMark(*this, [&] { statementRep()->parameters_.set(idsOf(parameters)); });
 }
 
 void ParallelStatement::addActualParameter(const ActualParameter& parameter)
