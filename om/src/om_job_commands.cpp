@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "om_command.h"
 #include "om_job.h"
 #include "om_message.h"
 #include "om_start.h"
@@ -10,57 +11,26 @@
 
 namespace {
 
-bool malformedAgentText(const OMMessage& m)
-{
-    return m.id() == 271 || m.id() == 272;
-}
-
-// Runs `body` under the object-model lock with a commit on every way out.
-// A vanished object (87) ends the command quietly; a malformed agent text
-// becomes a TCL_ERROR; other failures go to the error handler, whose "stop"
-// becomes a TCL_ERROR carrying the message.
+// The command frame (lock, commit on every way out, failures reported and
+// answered with TCL_ERROR). A report about an agent job or run that no
+// longer exists, or a run that may no longer be opened (87), is dropped
+// with TCL_OK when `quietWhenMissing` is set.
 int reportFrame(Tcl_Interp* interp, const std::function<void()>& body, bool quietWhenMissing = true)
 {
-    omLock();
-    bool open = true;
-    auto commit = [&] {
-        if (open) {
-            open = false;  // omCommit leaves the lock also when it fails
-            omCommit();
-        }
-    };
-    return omTclGuard(interp, [&] {
+    return omModelCommand(interp, __FILE__, __LINE__, [&] {
         try {
             body();
         } catch (const OMMessage& m) {
-            bool dropped = m.id() == 87 && quietWhenMissing;
-            if (!dropped && (malformedAgentText(m) || !m.report(0))) {
-                commit();
+            if (m.id() != 87 || !quietWhenMissing)
                 throw;
-            }
-        } catch (const std::exception&) {
-            if (!omReportError(OMMessage::where("jobcommands", __LINE__), 0)) {
-                commit();
-                throw;
-            }
-        } catch (...) {
-            commit();
-            throw;
         }
-        commit();
     });
-}
-
-int usage(Tcl_Interp* interp, const char* text)
-{
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
-    return TCL_ERROR;
 }
 
 int runAt(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc != 4)
-        return usage(interp, "wrong # args: should be \"jb_runAt agentJob startTime programCounter\"");
+    if (!omCheckArgs(interp, argc, 4, 4, "jb_runAt agentJob startTime programCounter"))
+        return TCL_ERROR;
     return reportFrame(interp, [&] {
         long counter = numberFromTclArgument(argv[3]);
         Run run = Run::runAt(argv[1], argv[2]);
@@ -73,8 +43,8 @@ int runAt(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 
 int runDone(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc != 4)
-        return usage(interp, "wrong # args: should be \"jb_runDone agentJob startTime outcome\"");
+    if (!omCheckArgs(interp, argc, 4, 4, "jb_runDone agentJob startTime outcome"))
+        return TCL_ERROR;
     return reportFrame(interp, [&] {
         Run run = Run::runAt(argv[1], argv[2]);
         std::string outcome = argv[3];
@@ -88,8 +58,8 @@ int runDone(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 
 int setAgentJobStatus(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc != 3 && argc != 4)
-        return usage(interp, "wrong # args: should be \"jb_setAgentJobStatus agentJob status ?detail?\"");
+    if (!omCheckArgs(interp, argc, 3, 4, "jb_setAgentJobStatus agentJob status ?detail?"))
+        return TCL_ERROR;
     return reportFrame(interp, [&] {
         AgentJob agent = agentJobFromTclArgument(argv[1]);
         std::string status = argv[2];
@@ -111,29 +81,25 @@ int setAgentJobStatus(ClientData, Tcl_Interp* interp, int argc, const char* argv
 
 int agentJobCommand(Tcl_Interp* interp, int argc, const char* argv[], void (AgentJob::*change)(), const char* use)
 {
-    if (argc != 2)
-        return usage(interp, use);
+    if (!omCheckArgs(interp, argc, 2, 2, use))
+        return TCL_ERROR;
     return reportFrame(interp, [&] { (agentJobFromTclArgument(argv[1]).*change)(); });
 }
 
 int setAgentJobGone(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return agentJobCommand(interp, argc, argv, &AgentJob::setGone,
-                           "wrong # args: should be \"jb_setAgentJobGone agentJob\"");
+    return agentJobCommand(interp, argc, argv, &AgentJob::setGone, "jb_setAgentJobGone agentJob");
 }
 
 int setAgentJobReset(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return agentJobCommand(interp, argc, argv, &AgentJob::reset,
-                           "wrong # args: should be \"jb_setAgentJobReset agentJob\"");
+    return agentJobCommand(interp, argc, argv, &AgentJob::reset, "jb_setAgentJobReset agentJob");
 }
 
 int logMessage(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc != 7)
-        return usage(interp,
-                     "wrong # args: should be \"jb_logMessage agentJob startTime time programCounter "
-                     "priority text\"");
+    if (!omCheckArgs(interp, argc, 7, 7, "jb_logMessage agentJob startTime time programCounter priority text"))
+        return TCL_ERROR;
     return reportFrame(interp, [&] {
         std::time_t time = agentTimeFromText(argv[3]);
         long counter = numberFromTclArgument(argv[4]);
@@ -145,8 +111,8 @@ int logMessage(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 
 int logAgentJob(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc != 3)
-        return usage(interp, "wrong # args: should be \"jb_logAgentJob agentJob text\"");
+    if (!omCheckArgs(interp, argc, 3, 3, "jb_logAgentJob agentJob text"))
+        return TCL_ERROR;
     std::time_t now = std::time(nullptr);
     // A line about an agent job that does not exist goes to the error
     // handler like any other failure.

@@ -243,11 +243,12 @@ long numberFromTclArgument(const std::string& text);
 //   jb_setAgentJobGone agentJob, jb_setAgentJobReset agentJob
 //   jb_logMessage agentJob startTime time programCounter priority text
 //   jb_logAgentJob agentJob text                  program counter -1, priority 3
-// Each holds the object-model lock and commits on every way out. A report
-// about an agent job or run that does not exist (or may not be opened) is
-// dropped with TCL_OK. A malformed time stamp or number is a TCL_ERROR
-// (271, 272), as is a wrong argument count. Other failures go to the error
-// handler (flag 0): TCL_OK when it answers go on, else TCL_ERROR.
+// They run in the console-command frame (om_command.h): the object-model
+// lock, a commit on every way out, failures reported and answered with
+// TCL_ERROR, among them a malformed time stamp or number (271, 272) and a
+// wrong argument count. A report about an agent job or run that no longer
+// exists, or a run that may no longer be opened, is dropped with TCL_OK
+// (jb_logAgentJob reports it like any failure).
 int omRegisterJobCommands(Tcl_Interp* interp);
 
 void registerJobClasses();

@@ -365,11 +365,12 @@ TEST_F(JobCommands, StatusWordsAndMalformedReports)
     EXPECT_EQ(Eval("jb_runDone " + id), std::make_pair(TCL_ERROR, 62L));  // usage text
     EXPECT_EQ(omLockSection().depth(), 0);
 
-    // An unknown agent job's log line goes to the error handler.
+    // An unknown agent job's log line goes to the error handler and fails,
+    // whatever the handler answers.
     EXPECT_EQ(Eval("jb_logAgentJob 777 x"), std::make_pair(TCL_ERROR, 87L));
     Settings("allow continue on error = 1");
     omResetErrorHandler();  // the handler takes the setting at its first report
-    EXPECT_EQ(Eval("jb_logAgentJob 777 x"), ok);
+    EXPECT_EQ(Eval("jb_logAgentJob 777 x"), std::make_pair(TCL_ERROR, 87L));
     EXPECT_EQ(omLockSection().depth(), 0);
 }
 
