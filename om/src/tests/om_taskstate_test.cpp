@@ -158,4 +158,23 @@ TEST_F(TaskState, TheFirstStartCreatesTheBuiltInOperationsAndTheSecondNone)
     EXPECT_EQ(Count("KTFormalParameter_s"), "59");
 }
 
+TEST_F(TaskState, AFailedCreationLeavesNoPartialSet)
+{
+    // A stored procedure already carries the name of the second built-in
+    // operation, so the creation fails half-way and takes the first back.
+    ParallelProcedure clash("Get File", 0);
+    clash.insertRow();
+    repository->commit();
+    zeconsole::ManagementConsole console;
+    console.RepositoryCtrl().SetLogonInfo("kitvane", "s/e@cret", "kt");
+    ASSERT_EQ(console.Start(), zeole::Status::Ok);
+    ExpectMessage(90, [] {
+        OMTransactionScope scope;
+        omInitialize({}, nullptr, "", 0);
+    });
+    EXPECT_EQ(omInitializationCount(), 0);
+    EXPECT_EQ(Count("KTParallelOperation_s"), "1");
+    EXPECT_EQ(Count("KTFormalParameter_s"), "0");
+}
+
 }  // namespace
