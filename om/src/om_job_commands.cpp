@@ -4,6 +4,7 @@
 #include <string>
 
 #include "om_command.h"
+#include "om_host.h"
 #include "om_job.h"
 #include "om_message.h"
 #include "om_start.h"
@@ -120,6 +121,19 @@ int logAgentJob(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
         interp, [&] { agentJobFromTclArgument(argv[1]).addLogMessage(LogMessage(now, -1, 3, argv[2])); }, false);
 }
 
+int unfinishedAgentJobsForHost(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+{
+    if (!omCheckArgs(interp, argc, 2, 2, "jb_getUnfinishedAgentJobListForHost hostName"))
+        return TCL_ERROR;
+    return reportFrame(interp, [&] {
+        ObjectIDList ids;
+        Host(std::string(argv[1])).agentJobIDs(ids);
+        for (const ObjectID& id : ids)
+            if (AgentJob(NamedObject(id)).state() != 4)
+                Tcl_AppendElement(interp, std::to_string(id.sequenceID_).c_str());
+    });
+}
+
 }  // namespace
 
 int omRegisterJobCommands(Tcl_Interp* interp)
@@ -131,5 +145,6 @@ int omRegisterJobCommands(Tcl_Interp* interp)
     Tcl_CreateCommand(interp, "jb_setAgentJobReset", setAgentJobReset, nullptr, nullptr);
     Tcl_CreateCommand(interp, "jb_logMessage", logMessage, nullptr, nullptr);
     Tcl_CreateCommand(interp, "jb_logAgentJob", logAgentJob, nullptr, nullptr);
+    Tcl_CreateCommand(interp, "jb_getUnfinishedAgentJobListForHost", unfinishedAgentJobsForHost, nullptr, nullptr);
     return TCL_OK;
 }

@@ -243,6 +243,8 @@ long numberFromTclArgument(const std::string& text);
 //   jb_setAgentJobGone agentJob, jb_setAgentJobReset agentJob
 //   jb_logMessage agentJob startTime time programCounter priority text
 //   jb_logAgentJob agentJob text                  program counter -1, priority 3
+//   jb_getUnfinishedAgentJobListForHost hostName  the numbers of the host's agent
+//                                                 jobs not finished, as a Tcl list
 // They run in the console-command frame (om_command.h): the object-model
 // lock, a commit on every way out, failures reported and answered with
 // TCL_ERROR, among them a malformed time stamp or number (271, 272) and a

@@ -2,6 +2,7 @@
 // job-number texts, and log messages.
 #include "om_test_env.h"
 
+#include "om_host.h"
 #include "om_job.h"
 #include "om_schedule.h"
 #include "om_start.h"
@@ -372,6 +373,22 @@ TEST_F(JobCommands, StatusWordsAndMalformedReports)
     omResetErrorHandler();  // the handler takes the setting at its first report
     EXPECT_EQ(Eval("jb_logAgentJob 777 x"), std::make_pair(TCL_ERROR, 87L));
     EXPECT_EQ(omLockSection().depth(), 0);
+}
+
+TEST_F(JobCommands, AHostListsItsUnfinishedAgentJobs)
+{
+    NamedObjectRep::registerBlank(kHostType, []() -> NamedObjectRep* { return new HostRep; });
+    Host host;
+    host.attach(new HostRep(nullptr, "h 1", "", "", 0, ""));
+    host.insertRow();
+    ParallelJob job = Job(0);
+    std::vector<AgentJob> agents = {Agent(job, 2), Agent(job, 4), Agent(job, 1)};
+    for (AgentJob& a : agents)
+        static_cast<AgentJobRep*>(a.rep())->host_.add(host.objectID());
+    ASSERT_EQ(Tcl_Eval(interp, "jb_getUnfinishedAgentJobListForHost {h 1}"), TCL_OK);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)), Number(agents[0]) + " " + Number(agents[2]));
+    ASSERT_EQ(Tcl_Eval(interp, "jb_getUnfinishedAgentJobListForHost nobody"), TCL_OK);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(interp)), "");
 }
 
 }  // namespace
