@@ -24,7 +24,7 @@ struct StartState {
     std::string consoleUser;
     std::unique_ptr<Repository> repository;
     VolumeCallback* volumes = nullptr;
-    OMStartSteps steps;
+    OMStartSteps steps = omDefaultStartSteps();
     std::function<void()> flushObjectChange;
 };
 

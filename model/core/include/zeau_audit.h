@@ -124,9 +124,9 @@ public:
     // The rows start..end rendered into ReportText (detail mode from now on).
     void Report(long start, long end);
 
-    // Deletes the session's audit rows in committed batches (setting
-    // analysis_delete, 1000 when below 1), its analysis rows and its
-    // findings. progress nonzero: progress message first. Cancel: 7011, the
+    // Deletes the session's audit rows in committed batches (not while a
+    // ZEOB_CommitHold exists; setting analysis_delete, 1000 when below 1),
+    // its analysis rows and its findings. progress nonzero: progress message first. Cancel: 7011, the
     // batches already deleted stay deleted.
     void Delete(long progress);
 

@@ -57,6 +57,23 @@ struct zedm_object_hooks_t {
     ZELI_List* (*columns)(ZEOB_Base* object) = nullptr;
 };
 
+// The hooks of an object family's class T whose default constructor gives
+// the object with its defaults: make builds a T; the read stays the class's
+// default (ZEOB_Base::SelectById) until the family sets select.
+template <class T>
+zedm_object_hooks_t zedm_hooks_of()
+{
+    zedm_object_hooks_t hooks;
+    hooks.make = []() -> ZEOB_Base* { return new T; };
+    return hooks;
+}
+
+// Installs the hooks of a node class when the library loads, in one line of
+// the family's source (or of zedm_family_hooks.cpp):
+//     ZEDM_NODE_HOOKS(ZEDM_DIR_Database, zedm_hooks_of<ZEOB_Database>());
+#define ZEDM_NODE_HOOKS(cls, hooks)                                                                                    \
+    [[maybe_unused]] static const long cls##_hooks_installed = ZEDM_DIR_Node::Install(#cls, hooks)
+
 // The shared behaviour of every node class: the answers of its table row
 // and the held object.
 class ZEDM_DIR_Node : public ZEDM_Directory {
@@ -92,8 +109,10 @@ public:
     static ZELI_List* ColumnList(const char* name);
 
 protected:
-    // Builds and reads an object without holding it in the virtual slot:
-    // the no-argument loads of the environment and workload nodes.
+    // Releases the held object, builds the class's object, sets its id and
+    // reads it (the family's select, else ZEOB_Base::SelectById), then
+    // holds it: the no-argument loads of the environment and workload
+    // nodes.
     ZEOB_Base* LoadPlain(ze_type_t type);
 
 private:

@@ -7,8 +7,8 @@
 // Every repository operation opens its own transaction on the repository
 // connection and commits it before returning; inside a caller's transaction
 // that only counts, so the caller's outermost transaction makes a group of
-// operations atomic. Exceptions: DeleteByParent commits the connection
-// directly every commit_interval rows.
+// operations atomic. Exception: DeleteByParent commits the connection
+// directly every commit_interval rows (unless a ZEOB_CommitHold exists).
 //
 // One thread: the GUI's (or a test's main thread).
 #pragma once
@@ -81,7 +81,7 @@ public:
     // [Deletes every object of this object's parent and type through the
     // most derived Delete, committing the connection directly every
     // commit_interval rows (setting; missing or below 2: 1) and after the
-    // last. Mod has bit 0x100 during the cascade and is restored after,
+    // last (zeob_checkpoint_commit: not while a ZEOB_CommitHold exists). Mod has bit 0x100 during the cascade and is restored after,
     // also on failure. Afterwards the object holds the id and name of the
     // last row deleted. refresh/cancel (7011) between rows.]
     virtual void DeleteByParent(long flag);
@@ -361,6 +361,25 @@ private:
     ZEST_String m_str[ZEOB_STR_ATTRS];
     std::unique_ptr<ZEOB_Base> m_parentObject;
     ZELI_List m_attributes{ZELI_REFERENCE};
+};
+
+// The intermediate commit of a long deletion (DeleteByParent every
+// commit_interval rows, the audit's batches): commits the repository
+// connection now, whatever transactions are open, unless a ZEOB_CommitHold
+// exists; then the outermost transaction's end decides.
+void zeob_checkpoint_commit();
+
+// While one exists, zeob_checkpoint_commit does nothing: an operation that
+// runs inside a caller's transaction and must not commit part of its work
+// (a session deleted for a replace) holds the commits of the deletions it
+// calls. Holds nest.
+class ZEOB_CommitHold {
+public:
+    ZEOB_CommitHold();
+    ~ZEOB_CommitHold();
+    ZEOB_CommitHold(const ZEOB_CommitHold&) = delete;
+    ZEOB_CommitHold& operator=(const ZEOB_CommitHold&) = delete;
+    static bool Held();
 };
 
 // Deletes every user rule the owner owns (ZE_USER_RULE rows of the owner;

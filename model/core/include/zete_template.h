@@ -51,9 +51,9 @@ void zete_parse(ZEST_String& text, zete_token_t* tokens);
 // rule_type and name rule_name at owner or its nearest ancestor, else in the
 // base rules, into value; not found: raises.
 using zete_lookup_t = void (*)(long owner, long rule_type, const ZEST_String& rule_name, ZEST_String& value);
-// Installs the lookup (null: the built-in one, which reads ZE_USER_RULE
-// directly and raises 7122 with the rule name when no rule is found).
-// Returns the previous one.
+// Installs the lookup and returns the previous one. The user rules install
+// theirs (ZEUR_User_rule::Template_value) when the library loads; with none
+// installed (null) every lookup raises 7122 with the rule name.
 zete_lookup_t zete_set_rule_lookup(zete_lookup_t lookup);
 
 // The rule type and name of the template of a kind (owner's type code, or

@@ -205,6 +205,10 @@ public:
     // Replaces every base rule by those the rule ze_load_default_rules of
     // the rule file named by the setting default_rule_file creates.
     static void Load_default_rules();
+    // The name templates' lookup (installed with zete_set_rule_lookup when
+    // the library loads): the string value of the rule found by Select from
+    // owner (missing: empty). None: 7122.
+    static void Template_value(long owner, long rule_type, const ZEST_String& rule_name, ZEST_String& value);
     // Takes the text into the value field and checks it against the bounds:
     // 7001 / 7002 as warnings.
     void Validate(const ZEST_String& text);

@@ -100,6 +100,10 @@ public:
     // record's ObjectId in its TuneSession, in the order the analysis wrote
     // them; a container entry gets its child count. Loaded becomes 1.
     void LoadRecommendationList();
+    // The same for the recommendation page: with progress nonzero, progress
+    // message 23051 before the load and 23040 after it (each a cancel
+    // point: 7011, the list then as it was before the cancel).
+    void LoadRecommendationList(long progress);
 
     // ---- Rows.
     // Reads the row of target's TuneSession, ObjectId and ObjectType into

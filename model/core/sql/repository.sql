@@ -38,13 +38,16 @@ CREATE TABLE ZE_OBJECT (
   ZE_DATE_ATTR_01                 DATE,
   ZE_STR_ATTR_01                  VARCHAR2(30),
   ZE_STR_ATTR_02                  VARCHAR2(30),
-  ZE_STR_ATTR_03                  VARCHAR2(30),
+  ZE_STR_ATTR_03                  VARCHAR2(255),
   ZE_STR_ATTR_04                  VARCHAR2(30),
-  ZE_STR_ATTR_05                  VARCHAR2(30),
+  ZE_STR_ATTR_05                  VARCHAR2(255),
   ZE_STR_ATTR_06                  VARCHAR2(127),
   ZE_STR_ATTR_07                  VARCHAR2(257),
   CONSTRAINT ZE_OBJECT_PK PRIMARY KEY (ZE_ID)
 );
+REM ZE_STR_ATTR_03 holds a file path for the kinds that name a user-rule file
+REM (session, instance); ZE_STR_ATTR_05 the sealed password of an instance,
+REM longer than the 30 characters of its clear text.
 REM An object is known by its parent, type and name: two writers (the GUI and
 REM the duration collector, or two analysts) cannot both create one.
 CREATE UNIQUE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME);

@@ -7,6 +7,7 @@
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
+#include "zeob_base.h"
 #include "zeob_msgids.h"
 #include "zeob_values.h"
 #include "zeut_settings.h"
@@ -258,17 +259,17 @@ void ZEAU_Audit::Delete(long progress)
         if (rows > 0) {
             cancelled();
             zeut_wip_message(ZEAU_MSG_DELETING);
-            txn.CheckpointCommit();
+            zeob_checkpoint_commit();
         }
     } while (rows > 0);
-    txn.CheckpointCommit();
+    zeob_checkpoint_commit();
     cancelled();
     txn.DeleteIfExists(SqlDeleteAnalysis(), ZEOB_Values{&m_id});
-    txn.CheckpointCommit();
+    zeob_checkpoint_commit();
     zeut_wip_message(ZEAU_MSG_DELETING_FINDINGS);
     ZEVD_Validate findings;
     findings.TuneSession(Id());
     findings.Delete();
-    txn.CheckpointCommit();
+    zeob_checkpoint_commit();
     txn.Commit();
 }

@@ -229,7 +229,10 @@ ZEOB_Base* ZEDM_DIR_Node::LoadPlain(ze_type_t type)
     if (!hooks.make)
         m_object->Type(type);
     m_object->Id(Id());
-    m_object->SelectById();
+    if (hooks.select)
+        hooks.select(m_object);
+    else
+        m_object->SelectById();
     return m_object;
 }
 

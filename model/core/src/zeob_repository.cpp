@@ -239,6 +239,31 @@ void ZEOB_Base::Delete(long)
     txn.Commit();
 }
 
+namespace {
+int g_commitHolds = 0;
+}  // namespace
+
+ZEOB_CommitHold::ZEOB_CommitHold()
+{
+    ++g_commitHolds;
+}
+
+ZEOB_CommitHold::~ZEOB_CommitHold()
+{
+    --g_commitHolds;
+}
+
+bool ZEOB_CommitHold::Held()
+{
+    return g_commitHolds > 0;
+}
+
+void zeob_checkpoint_commit()
+{
+    if (!ZEOB_CommitHold::Held())
+        ZEDB_ConnectionMgr::Repository().Commit();
+}
+
 void ZEOB_Base::DeleteByParent(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
@@ -256,15 +281,14 @@ void ZEOB_Base::DeleteByParent(long flag)
     ZEOB_Values binds{&m_parent, &m_type};
     ZEOB_Values results{&m_id, &m_name};
     txn.OpenStream(kDeleteByParent, binds, results);
-    ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
     long count = 0;
     while (txn.Select() == kRow) {
         zeut_refresh();
         Delete(flag);
         if (++count % interval == 0)
-            connection.Commit();
+            zeob_checkpoint_commit();
     }
-    connection.Commit();
+    zeob_checkpoint_commit();
     txn.CloseStream();
     txn.Commit();
 }

@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "zedb_txn.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
 #include "zepr_parser.h"
-#include "zeva_int.h"
 #include "zete_grammar_tables.h"
 
 namespace {
-
-constexpr long kRow = 7083;
 
 // Opcodes of the template grammar.
 enum : int32_t {
@@ -91,32 +86,8 @@ void Walk(const zepr_tree* root, const ZEST_String& text, zete_token_t* tokens)
 
 // ---- The template rules --------------------------------------------------
 
-// The built-in lookup: the rule at owner, then at each ancestor, then in the
-// base rules (owner 0).
-void ReadRule(long owner, long rule_type, const ZEST_String& rule_name, ZEST_String& value)
-{
-    static const ZEST_String rule(
-        "SELECT ZE_STRING FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 AND ZE_RULE_NAME = :3");
-    static const ZEST_String parent("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1");
-    ZEVA_Int at(static_cast<int32_t>(owner)), type(static_cast<int32_t>(rule_type)), up(0);
-    ZEST_String name(rule_name), found;
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    for (int depth = 0; depth <= 10; ++depth) {
-        if (txn.Select(rule, ZEOB_Values{&at, &type, &name}, ZEOB_Values{&found}) == kRow) {
-            txn.Commit();
-            value.Copy(found.IsMissing() ? ZEST_String("") : found);
-            return;
-        }
-        if (at.Int() == 0)
-            break;
-        up.Set(static_cast<int32_t>(0));
-        txn.Select(parent, ZEOB_Values{&at}, ZEOB_Values{&up});
-        at = up;
-    }
-    txn.Commit();
-    zeex_signal_throw(ZETE_MSG_NO_RULE, rule_name);
-}
-
+// Installed by the user rules when the library loads (their lookup from the
+// owner up to the base rules); none: every template is missing.
 zete_lookup_t g_lookup = nullptr;
 
 // Trailing blanks do not count.
@@ -261,7 +232,9 @@ void zete_format(ZEST_String& result, long owner, ze_type_t kind, long subcount,
     long rule_type = -999;
     ZEST_String rule_name, text;
     zete_template_rule(kind, &rule_type, rule_name);
-    (g_lookup ? g_lookup : ReadRule)(owner, rule_type, rule_name, text);
+    if (!g_lookup)
+        zeex_signal_throw(ZETE_MSG_NO_RULE, rule_name);
+    g_lookup(owner, rule_type, rule_name, text);
     zete_expand(result, text, subcount, count, parent1, parent2, subtype, db_name, udn);
 }
 

@@ -19,6 +19,7 @@
 #include "zeob_values.h"
 #include "zerc_repcontrol.h"
 #include "zeur_user_rule.h"
+#include "zete_template.h"
 #include "zeut_settings.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -77,8 +78,11 @@ private:
 
 // The log-on check of the repository loads the default rules through its
 // loader slot when the control row says they are not loaded.
+// The name templates read their rules through the same lookup as every
+// other reader of user rules.
 [[maybe_unused]] const bool kLoaderInstalled = [] {
     ZERC_RepControl::RulesLoader(&ZEUR_User_rule::Load_default_rules);
+    zete_set_rule_lookup(&ZEUR_User_rule::Template_value);
     return true;
 }();
 
@@ -122,6 +126,16 @@ void ZEUR_User_rule::Uninstantiate()
 
 // ---------------------------------------------------------------------------
 // Default rules
+
+void ZEUR_User_rule::Template_value(long owner, long rule_type, const ZEST_String& rule_name, ZEST_String& value)
+{
+    ZEUR_User_rule rule;
+    rule.Owner_id(owner);
+    rule.Rule_type(rule_type);
+    rule.Rule_name(rule_name);
+    rule.Select();
+    value.Copy(rule.String().IsMissing() ? ZEST_String("") : rule.String());
+}
 
 void ZEUR_User_rule::Load_default_rules()
 {

@@ -4,6 +4,7 @@
 
 #include "zedb_txn.h"
 #include "zeob_values.h"
+#include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -163,6 +164,15 @@ void ZEVD_Validate::LoadRecommendationList()
     txn.CloseStream();
     txn.Commit();
     m_loaded = 1;
+}
+
+void ZEVD_Validate::LoadRecommendationList(long progress)
+{
+    if (progress)
+        zeut_wip_message(ZEVD_MSG_LOADING);
+    LoadRecommendationList();
+    if (progress)
+        zeut_wip_message(ZEVD_MSG_LOADED);
 }
 
 void ZEVD_Validate::SelectById(ZEVD_Validate* target)

@@ -4,6 +4,7 @@
 // split, the reports, the batch delete, and the journal's segments.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "zeau_audit.h"
 #include "zejm_journal.h"
@@ -15,6 +16,13 @@
 
 namespace {
 
+// The progress messages shown, in order.
+std::vector<std::string> g_progress;
+void Progress(const ZEST_String& text)
+{
+    g_progress.emplace_back(text.View());
+}
+
 constexpr long kSession = 10;
 constexpr long kOther = 20;
 
@@ -24,6 +32,7 @@ protected:
     {
         unsetenv("analysis_delete");
         unsetenv("trace_report");
+        zeut_set_wip(nullptr);
         RepositoryTest::TearDown();
     }
 
@@ -76,8 +85,20 @@ TEST_F(AuditTest, TreeIsWrittenThroughTheAuditAndLoadedLevelByLevel)
     ZEVD_Validate root;
     root.TuneSession(kSession);
     root.ObjectId(0);
-    root.LoadRecommendationList();
-    root.LoadRecommendationList();  // a reload replaces, never doubles
+    // The recommendation page's load: a cancel at the first progress
+    // message loads nothing; otherwise the progress frames the load.
+    g_progress.clear();
+    zeut_set_wip(Progress);
+    zeut_set_ctrl_c();
+    EXPECT_EQ(Catch([&] { root.LoadRecommendationList(1); }).status, ZEOB_MSG_CANCELLED);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(root.Loaded(), 0);
+    root.LoadRecommendationList(1);
+    root.LoadRecommendationList(0);  // a reload replaces, never doubles
+    zeut_set_wip(nullptr);
+    EXPECT_EQ(
+        g_progress,
+        (std::vector<std::string>{"Loading the recommendations ...", "Loading the recommendations ...", "Done."}));
     ASSERT_EQ(root.RecommendationList()->Count(), 2);
     EXPECT_EQ(root.Loaded(), 1);
 

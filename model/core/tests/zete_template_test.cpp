@@ -3,9 +3,8 @@
 // the template rule at the owner, an ancestor or the base rules.
 #include <string>
 
-#include "zeob_base.h"
-#include "zeob_test_env.h"
 #include "zete_template.h"
+#include "zeur_test_env.h"
 
 namespace {
 
@@ -92,12 +91,18 @@ TEST(TemplateExpandTest, BrokenLimitsAndOverflowsAreRefused)
     EXPECT_EQ(Expand("a b c d e f g h i j", {}), "abcdefghij");  // ten are accepted
 }
 
-class TemplateRuleTest : public RepositoryTest {
+class TemplateRuleTest : public UserRuleTest {
 protected:
+    // A string rule: the base rule (owner 0) or the owner's instance of it.
     static void Rule(long owner, long type, const char* name, const char* value)
     {
-        Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_TYPE, ZE_RULE_NAME, ZE_STRING, ZE_RULE_ID) VALUES (" +
-            std::to_string(owner) + ", " + std::to_string(type) + ", '" + name + "', '" + value + "', 1)");
+        ZEUR_User_rule r;
+        r.Owner_id(owner);
+        r.Rule_type(type);
+        r.Rule_name(ZEST_String(name));
+        r.Datatype(ZEUR_K_DT_STRING);
+        r.String(ZEST_String(value));
+        owner == 0 ? r.Insert() : r.Instantiate();
     }
     static std::string Format(long owner, ze_type_t kind, long count)
     {
@@ -110,21 +115,20 @@ protected:
 
 TEST_F(TemplateRuleTest, TemplateComesFromTheNearestOwner)
 {
-    ControlRow();
-    ZEOB_Base db, schema;
-    db.Parent(0);
-    db.Type(100);
-    db.Name(ZEST_String("DB"));
-    db.Insert();
-    schema.Parent(db.Id());
-    schema.Type(400);
-    schema.Name(ZEST_String("SCOTT"));
-    schema.Insert();
+    const long db = Object(0, 100, "DB");
+    const long schema = Object(db, 400, "SCOTT");
     Rule(0, 409, "index_template", "IDX[_][3][COUNT]");
-    EXPECT_EQ(Format(schema.Id(), ZE_K_OBJ_INDEX, 7), "IDX_007");
-    Rule(db.Id(), 409, "index_template", "I[2][COUNT]");
-    EXPECT_EQ(Format(schema.Id(), ZE_K_OBJ_INDEX, 7), "I07");
-    EXPECT_EQ(Catch([&] { Format(schema.Id(), 804, 1); }).status, ZETE_MSG_NO_RULE);
+    EXPECT_EQ(Format(schema, ZE_K_OBJ_INDEX, 7), "IDX_007");
+    // The user rules' own lookup (and its cache) sees a rule given later.
+    Rule(db, 409, "index_template", "I[2][COUNT]");
+    EXPECT_EQ(Format(schema, ZE_K_OBJ_INDEX, 7), "I07");
+    EXPECT_EQ(Catch([&] { Format(schema, 804, 1); }).status, ZETE_MSG_NO_RULE);
+
+    // Without a lookup installed no template is found.
+    const zete_lookup_t installed = zete_set_rule_lookup(nullptr);
+    EXPECT_EQ(installed, &ZEUR_User_rule::Template_value);
+    EXPECT_EQ(Catch([&] { Format(schema, ZE_K_OBJ_INDEX, 7); }).status, ZETE_MSG_NO_RULE);
+    zete_set_rule_lookup(installed);
 
     long type = 0;
     ZEST_String name;

@@ -307,6 +307,10 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         {"an object of another session",
          prologue + "user_rule::instantiate (" + std::to_string(m_db) + ", ZE_K_OBJ_DATABASE, 'archive', 1);\n",
          ZEUR_MSG_OUTSIDE_IMPORT},
+        {"the analysis audit", prologue + "common::audit_open (" + std::to_string(other) + ");\n",
+         ZEUR_MSG_NOT_IN_IMPORT},
+        {"a finding", prologue + "common::finding_end ();\n", ZEUR_MSG_NOT_IN_IMPORT},
+        {"a journal entry", prologue + "id = common::journal (1, 2, 3, 'x');\n", ZEUR_MSG_NOT_IN_IMPORT},
         {"an include", "#INCLUDE '" + Path("other.kr") + "'\n", 8122},
     };
     const std::string before = Rows();
@@ -320,6 +324,7 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         EXPECT_EQ(t.status, c.status) << c.what;
         EXPECT_EQ(Rows(), before) << c.what;
         EXPECT_EQ(ZEKB_Engine::Restricted(), 0) << c.what;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_KB_AUDIT") + Number("SELECT COUNT(*) FROM ZE_JOURNAL"), 0) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("touched")));
 }

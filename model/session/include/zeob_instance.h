@@ -1,37 +1,177 @@
 // ZEOB_Instance: one instance of a session's database (type 200, parent the
-// database), as far as the target connection needs it: how to reach the
-// target, by its own log-on (user, password, service) or through a database
-// link of the repository connection. The rest of the instance record, its
-// repository operations and its definition file are added beside these
-// members.
+// database): how to reach the target, by its own log-on (user, password,
+// service) or through a database link of the repository connection; the
+// statuses of its four parameter groups, a few server characteristics and
+// recommendations, and the system it runs on. Its parameter groups and its
+// statistics object are ZE_OBJECT rows below it; its parameters and
+// statistics samples are rows of their own tables keyed by its id.
+//
+// Columns: ZE_NUM_ATTR_01..04 the group statuses, 05/06 reserved,
+// 07 MaxConcurrentUsers, 08 ParallelServer, 10 ParallelServerRecom,
+// 11 MtsEnabled, 14 CollectFlag; ZE_STR_ATTR_01 LinkName, 02 Username,
+// 03 UDR_file (a path, 255), 04 ServiceName, 05 the sealed password,
+// 06 SystemName (127).
+//
+// The password is kept sealed (cvn_secret.h: the per-user key file, a
+// version prefix): the writer seals the clear text, every write of the row
+// seals a clear value left in the member (a legacy row, or a property page
+// that wrote into AddrPassword), and only ConnectString unseals it, in
+// memory. It is never written to a definition file, report or message.
+//
+// Definition file in zeob_instance_file.cpp, report in
+// zeob_instance_report.cpp. GUI thread only.
 #pragma once
+
+#include <memory>
 
 #include "zeob_base.h"
 #include "zest_string.h"
 
+class ZEOB_HWEnvironment;
+class ZEWR_Report_writer;
+
+// Flags of an instance definition-file import: what is stored besides the
+// instance.
+constexpr long ZEOB_K_INST_PARAMS = 0x1;
+constexpr long ZEOB_K_INST_STATS = 0x2;
+constexpr long ZEOB_K_INST_SORT = 0x4;
+
 class ZEOB_Instance : public ZEOB_Base {
 public:
     // ZEOB_Base defaults, then type 200, status 0x1800, name length 39,
-    // LinkName and Username "-999", ServiceName and Password empty.
+    // group statuses 0x1000, MtsEnabled -999, the other numbers 0,
+    // LinkName, Username and SystemName "-999", the other texts empty.
     ZEOB_Instance();
+    // The base as ZEOB_Base copies it, Verify, Flags and the connect
+    // buffer; no system object (it belongs to the original).
+    ZEOB_Instance(const ZEOB_Instance& other);
+    // Deletes the system object; wipes the connect buffer.
     ~ZEOB_Instance() override;
 
-    // Text attributes (ZE_STR_ATTR_01, 02, 04, 05), at most 30 characters
-    // each: a longer text is refused with 7087 and the old value kept.
+    // ---- Numbers.
+    long SgaParamStatus() const { return NumAttr(1); }
+    long SgaParamStatus(long v) { return NumAttr(1, v); }
+    long SortParamStatus() const { return NumAttr(2); }
+    long SortParamStatus(long v) { return NumAttr(2, v); }
+    long PqueryParamStatus() const { return NumAttr(3); }
+    long PqueryParamStatus(long v) { return NumAttr(3, v); }
+    long IoParamStatus() const { return NumAttr(4); }
+    long IoParamStatus(long v) { return NumAttr(4, v); }
+    long Reserved1() const { return NumAttr(5); }
+    long Reserved1(long v) { return NumAttr(5, v); }
+    long Reserved2() const { return NumAttr(6); }
+    long Reserved2(long v) { return NumAttr(6, v); }
+    long MaxConcurrentUsers() const { return NumAttr(7); }
+    long MaxConcurrentUsers(long v) { return NumAttr(7, v); }
+    long ParallelServer() const { return NumAttr(8); }
+    long ParallelServer(long v) { return NumAttr(8, v); }
+    long ParallelServerRecom() const { return NumAttr(10); }
+    long ParallelServerRecom(long v) { return NumAttr(10, v); }
+    long MtsEnabled() const { return NumAttr(11); }
+    long MtsEnabled(long v) { return NumAttr(11, v); }
+    long CollectFlag() const { return NumAttr(14); }
+    long CollectFlag(long v) { return NumAttr(14, v); }
+    ZEVA_Int* AddrSgaParamStatus() { return AddrNumAttr(1); }
+    ZEVA_Int* AddrSortParamStatus() { return AddrNumAttr(2); }
+    ZEVA_Int* AddrPqueryParamStatus() { return AddrNumAttr(3); }
+    ZEVA_Int* AddrIoParamStatus() { return AddrNumAttr(4); }
+    ZEVA_Int* AddrReserved1() { return AddrNumAttr(5); }
+    ZEVA_Int* AddrReserved2() { return AddrNumAttr(6); }
+    ZEVA_Int* AddrMaxConcurrentUsers() { return AddrNumAttr(7); }
+    ZEVA_Int* AddrParallelServer() { return AddrNumAttr(8); }
+    ZEVA_Int* AddrParallelServerRecom() { return AddrNumAttr(10); }
+    ZEVA_Int* AddrMtsEnabled() { return AddrNumAttr(11); }
+    ZEVA_Int* AddrCollectFlag() { return AddrNumAttr(14); }
+
+    // ---- Texts: 30 characters (UDR_file 255, SystemName 127); a longer
+    // text is refused with 7087 and the old value kept.
     const ZEST_String& LinkName() const { return StrAttr(1); }
     const ZEST_String& LinkName(const ZEST_String& t) { return StrAttr(1, t); }
     const ZEST_String& Username() const { return StrAttr(2); }
     const ZEST_String& Username(const ZEST_String& t) { return StrAttr(2, t); }
+    const ZEST_String& UDR_file() const { return StrAttr(3); }
+    const ZEST_String& UDR_file(const ZEST_String& t);
     const ZEST_String& ServiceName() const { return StrAttr(4); }
     const ZEST_String& ServiceName(const ZEST_String& t) { return StrAttr(4, t); }
+    // The stored form of the password (sealed, or a legacy clear text;
+    // empty when none is given).
     const ZEST_String& Password() const { return StrAttr(5); }
-    const ZEST_String& Password(const ZEST_String& t) { return StrAttr(5, t); }
+    // Seals the clear password (at most 30 characters, 7087); the empty
+    // text means none. A sealing failure: 7158.
+    const ZEST_String& Password(const ZEST_String& clear);
+    long HasPassword() const { return StrAttr(5).IsNotEmpty(); }
+    const ZEST_String& SystemName() const { return StrAttr(6); }
+    const ZEST_String& SystemName(const ZEST_String& t) { return StrAttr(6, t); }
+    ZEST_String* AddrLinkName() { return AddrStrAttr(1); }
+    ZEST_String* AddrUsername() { return AddrStrAttr(2); }
+    ZEST_String* AddrServiceName() { return AddrStrAttr(4); }
+    ZEST_String* AddrPassword() { return AddrStrAttr(5); }
+    ZEST_String* AddrSystemName() { return AddrStrAttr(6); }
 
-    // The user name, then "/" and the password when there is one, then "@"
-    // and the service when there is one; built in the instance's buffer
-    // (wiped when the instance goes) and returned from it.
+    // ---- Members not stored.
+    ZEOB_HWEnvironment* System() const { return m_system.get(); }
+    // The instance takes the object (null releases the one held).
+    ZEOB_HWEnvironment* System(ZEOB_HWEnvironment* system);
+    long Verify() const { return m_verify; }
+    long Verify(long v) { return m_verify = v; }
+    long Flags() const { return m_flags; }
+    long Flags(long f) { return m_flags = f; }
+    long FlagsOr(long f) { return m_flags |= f; }
+    long FlagsAnd(long f) { return m_flags &= f; }
+    long Flag_is_set(long mask) const { return (mask & m_flags) > 0 ? 1 : 0; }
+    static long CurrentId() { return m_currentId; }
+    static long CurrentId(long id) { return m_currentId = id; }
+
+    // ---- Repository. Each operation runs in one read-write transaction.
+    // BuildName; a same-named instance under the parent is replaced (with
+    // everything on it) when Mod has bit 0x1, else refused (7058); progress
+    // 12000; the row, then the five parameter groups and the statistics
+    // object (300, 301, 302, 303, 320, 399).
+    void Insert();
+    // The rows below the instance (with their user rules), its parameter,
+    // statistics, sort-statistics and begin-statistics rows, then its own
+    // row and user rules. Progress 12001 when flag is nonzero.
+    void Delete(long flag) override;
+    // SelectById (7053), then the system named by SystemName below the
+    // session; a system that is gone is forgotten (SystemName "-999",
+    // written back).
+    void Select();
+    // Rewrites the row, sealing a clear password first.
+    void Update();
+    // The user name, "/" and the password when there is one, "@" and the
+    // service when there is one; in the instance's buffer (wiped when the
+    // instance goes).
     const ZEST_String& ConnectString();
+    // A name that is empty or missing becomes the service name, "<DEFAULT>"
+    // without one, or "<link> (DBlink)" when a link is named (7087 when
+    // longer than the name limit).
+    void BuildName();
+    void UpdateConcUsers();
+    void UpdateMtsEnabled();
+    void UpdateSystemName();
+
+    // ---- Property pages and navigator.
+    void AttributesOnEdit(long adding) override;
+    void AttributesOnAdd() override { AttributesOnEdit(1); }
+    // SystemName from the system object, then Update.
+    void UpdateFromUI() override;
+    // A link together with a user, password or service: 7120 (warning).
+    // Otherwise SystemName from the system object and Insert (a duplicate
+    // name is refused: 7058).
+    void AddFromUI() override;
+    static void LoadMTSDropdown(ZEUI_Attribute* attribute);
+    static void LoadSystemList(ZEUI_Attribute* attribute);
+    static long HasContainers() { return 1; }
+    static void Containers(long* list);
+    static void RulesCategories(long* list);
 
 private:
+    // Seals a clear password held in the member (no-op when sealed/empty).
+    void SealPassword();
+
+    long m_verify = 0;
+    long m_flags = 0;
     ZEST_String m_connect;
+    std::unique_ptr<ZEOB_HWEnvironment> m_system;
+    static long m_currentId;
 };

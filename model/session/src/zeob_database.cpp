@@ -129,8 +129,16 @@ void ZEOB_Database::Delete(long progress)
     if (progress)
         zeut_wip_message(ZESS_MSG_DB_DELETE, SqlName(Name()));
     // The kinds below the database delete themselves with their own
-    // classes; until those exist here, a database is deleted with its row
-    // and user rules only.
+    // classes: the instances here; users, tablespaces and public synonyms
+    // once their classes exist. Until the schema class exists, a schema
+    // goes with its row and user rules.
+    ZEOB_Instance instances;
+    instances.Parent(Id());
+    instances.DeleteByParent(progress);
+    ZEOB_Base schemas;
+    schemas.Parent(Id());
+    schemas.Type(ZE_K_OBJ_LSCHEMA);
+    schemas.DeleteByParent(progress);
     ZEOB_Base::Delete(1);
     txn.Commit();
 }

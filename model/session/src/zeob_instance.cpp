@@ -1,30 +1,338 @@
-// ZEOB_Instance: defaults and the connect string of the target log-on.
+// ZEOB_Instance: defaults, the sealed password and the connect string, the
+// repository operations of the instance row and what hangs on it, and its
+// property-page descriptors.
 #include "zeob_instance.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "../../core/src/zeob_values.h"
+#include "cvn_secret.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zeob_hierarchy.h"
+#include "zeob_hwenvironment.h"
+#include "zess_msgids.h"
+#include "zetx_catalogue.h"
+#include "zeut_utility.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+const char* const kDeleteDependents[] = {
+    "DELETE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1",
+    "DELETE FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1",
+    "DELETE FROM ZE_INSTANCE_SORT_STATS WHERE ZE_INSTANCE = :1",
+    "DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1",
+};
+const char kChildren[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1";
+const char kUpdateConcUsers[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_07 = :2 WHERE ZE_ID = :1";
+const char kUpdateMts[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_11 = :2 WHERE ZE_ID = :1";
+const char kUpdateSystemName[] = "UPDATE ZE_OBJECT SET ZE_STR_ATTR_06 = :2 WHERE ZE_ID = :1";
+const char kSystemNames[] = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 601";
+
+// The children every instance gets, in the order they are created.
+const ze_type_t kChildTypes[] = {ZE_K_OBJ_INSTANCE_SGA, ZE_K_OBJ_INSTANCE_SORT,  ZE_K_OBJ_INSTANCE_PARALLEL_QUERY,
+                                 ZE_K_OBJ_INSTANCE_IO,  ZE_K_OBJ_INSTANCE_OTHER, ZE_K_OBJ_INSTANCE_STATS};
+constexpr long kChildStatus = 0x1800;
+
+// Runs one update of the row :1 with the value :2.
+void UpdateOne(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.Update(ZEST_String(sql), ZEOB_Values{id, value});
+    txn.Commit();
+}
+
+// Given: neither empty nor the missing value.
+bool Given(const ZEST_String& text)
+{
+    return text.IsNotEmpty() && text.View() != "-999";
+}
+
+}  // namespace
+
+long ZEOB_Instance::m_currentId = 0;
 
 ZEOB_Instance::ZEOB_Instance()
 {
     Type(ZE_K_OBJ_INSTANCE);
     Status(0x1800);
     NameLength(39);
+    for (int n = 1; n <= 4; ++n)
+        NumAttr(n, 0x1000);
+    MtsEnabled(-999);
     LinkName(ZEST_String("-999"));
     Username(ZEST_String("-999"));
+    SystemName(ZEST_String("-999"));
 }
+
+ZEOB_Instance::ZEOB_Instance(const ZEOB_Instance& other)
+    : ZEOB_Base(other), m_verify(other.m_verify), m_flags(other.m_flags), m_connect(other.m_connect)
+{ }
 
 ZEOB_Instance::~ZEOB_Instance()
 {
     m_connect.Copy(std::string(m_connect.View().size(), ' ').c_str());
 }
 
+const ZEST_String& ZEOB_Instance::UDR_file(const ZEST_String& t)
+{
+    t.CheckCharCount(255);
+    return AddrStrAttr(3)->Copy(t);
+}
+
+const ZEST_String& ZEOB_Instance::Password(const ZEST_String& clear)
+{
+    clear.CheckCharCount(30);
+    if (clear.IsEmpty())
+        return AddrStrAttr(5)->Copy("");
+    std::string sealed;
+    std::string error;
+    if (CVN_Seal(clear.View(), &sealed, &error) != 0)
+        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
+    return AddrStrAttr(5)->Copy(sealed.c_str());
+}
+
+void ZEOB_Instance::SealPassword()
+{
+    const ZEST_String& held = StrAttr(5);
+    if (held.IsEmpty() || CVN_IsSealed(held.View()))
+        return;
+    std::string clear(held.View());
+    std::string sealed;
+    std::string error;
+    const int rc = CVN_Seal(clear, &sealed, &error);
+    CVN_Wipe(clear);
+    if (rc != 0)
+        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
+    AddrStrAttr(5)->Copy(sealed.c_str());
+}
+
+ZEOB_HWEnvironment* ZEOB_Instance::System(ZEOB_HWEnvironment* system)
+{
+    m_system.reset(system);
+    return system;
+}
+
 const ZEST_String& ZEOB_Instance::ConnectString()
 {
     std::string s(Username().View());
-    if (Password().IsNotEmpty())
-        s.append("/").append(Password().View());
-    if (ServiceName().IsNotEmpty())
+    const ZEST_String& held = Password();
+    if (Given(held)) {
+        std::string clear;
+        if (CVN_IsSealed(held.View())) {
+            char buffer[256];
+            std::size_t length = 0;
+            std::string error;
+            if (CVN_Unseal(held.View(), buffer, sizeof buffer, &length, &error) != 0) {
+                CVN_Wipe(buffer, sizeof buffer);
+                zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
+            }
+            clear.assign(buffer, length);
+            CVN_Wipe(buffer, sizeof buffer);
+        } else {
+            clear.assign(held.View());  // a row written before passwords were sealed
+        }
+        s.append("/").append(clear);
+        CVN_Wipe(clear);
+    }
+    if (Given(ServiceName()))
         s.append("@").append(ServiceName().View());
+    m_connect.Copy(std::string(m_connect.View().size(), ' ').c_str());
     m_connect.Copy(s.c_str());
-    s.assign(s.size(), ' ');
+    CVN_Wipe(s);
     return m_connect;
+}
+
+void ZEOB_Instance::BuildName()
+{
+    if (Name().IsNotEmpty() && IsValid(Name()))
+        return;
+    std::string name;
+    if (!Given(LinkName()))
+        name = ServiceName().IsNotEmpty() ? std::string(ServiceName().View()) : "<DEFAULT>";
+    else
+        name = std::string(LinkName().View()) + " (DBlink)";
+    Name(ZEST_String(name.c_str()));
+}
+
+// ---------------------------------------------------------------------------
+// Repository
+
+void ZEOB_Instance::Insert()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    BuildName();
+    if (Mod_is_set(ZEOB_K_MOD_REPLACE) && Exists(0)) {
+        ZEOB_Instance old;
+        old.Id(Id());
+        old.Name(Name());
+        old.Delete(1);
+    }
+    zeut_wip_message(ZESS_MSG_INST_INSERT, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
+    SealPassword();
+    ZEOB_Base::Insert();
+    for (ze_type_t type : kChildTypes) {
+        ZEOB_Base child;
+        child.Type(type);
+        child.Parent(Id());
+        child.Status(kChildStatus);
+        ZEST_String name;
+        child.Name(zeut_symbol(static_cast<int32_t>(type), name));
+        child.ZEOB_Base::Insert();
+    }
+    txn.Commit();
+}
+
+void ZEOB_Instance::Delete(long flag)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    if (flag)
+        zeut_wip_message(ZESS_MSG_INST_DELETE, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                         ZEST_String(""));
+    // The groups and the statistics object, each with the user rules it
+    // owns.
+    ZEVA_Int child;
+    ZEOB_Values binds{AddrId()};
+    txn.OpenStream(ZEST_String(kChildren), binds, ZEOB_Values{&child});
+    std::vector<long> children;
+    while (txn.Select() == 7083)
+        children.push_back(child.Int());
+    txn.CloseStream();
+    for (long id : children) {
+        ZEOB_Base row;
+        row.Id(id);
+        row.ZEOB_Base::Delete(1);
+    }
+    for (const char* sql : kDeleteDependents)
+        txn.DeleteIfExists(ZEST_String(sql), ZEOB_Values{AddrId()});
+    ZEOB_Base::Delete(1);
+    txn.Commit();
+}
+
+void ZEOB_Instance::Select()
+{
+    ZEOB_Base::SelectById();
+    // Empty texts are stored as NULL and come back missing; these keep
+    // their empty default.
+    for (int n : {3, 4, 5}) {
+        if (!IsValid(StrAttr(n)))
+            AddrStrAttr(n)->Copy("");
+    }
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(Id(), &hierarchy);
+    auto system = std::make_unique<ZEOB_HWEnvironment>();
+    system->Parent(hierarchy.ids[0]);
+    system->Name(SystemName());
+    if (Given(SystemName()) && system->SelectChildByName(0) != 7083) {
+        system->Id(-999);
+        system->Name(ZEST_String("-999"));
+        SystemName(ZEST_String("-999"));
+        UpdateSystemName();
+    }
+    m_system = std::move(system);
+}
+
+void ZEOB_Instance::Update()
+{
+    SealPassword();
+    ZEOB_Base::Update();
+}
+
+void ZEOB_Instance::UpdateConcUsers()
+{
+    UpdateOne(kUpdateConcUsers, AddrId(), AddrNumAttr(7));
+}
+
+void ZEOB_Instance::UpdateMtsEnabled()
+{
+    UpdateOne(kUpdateMts, AddrId(), AddrNumAttr(11));
+}
+
+void ZEOB_Instance::UpdateSystemName()
+{
+    UpdateOne(kUpdateSystemName, AddrId(), AddrStrAttr(6));
+}
+
+// ---------------------------------------------------------------------------
+// Property pages
+
+void ZEOB_Instance::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    if (!m_system) {
+        m_system = std::make_unique<ZEOB_HWEnvironment>();
+        m_system->Name(SystemName());
+    }
+    const bool linked = Given(LinkName());
+    AddAttribute(AddrMtsEnabled(), ZESS_MSG_INST_LABEL_MTS, 0x208, LoadMTSDropdown, nullptr, nullptr);
+    if (adding || !linked) {
+        AddAttribute(AddrUsername(), ZESS_MSG_INST_LABEL_USER, 2, nullptr, nullptr, nullptr);
+        AddAttribute(AddrPassword(), ZESS_MSG_INST_LABEL_PASSWORD, 0x102, nullptr, nullptr, nullptr);
+        AddAttribute(AddrServiceName(), ZESS_MSG_INST_LABEL_SERVICE, 2, nullptr, nullptr, nullptr);
+    }
+    if (adding || linked)
+        AddAttribute(AddrLinkName(), ZESS_MSG_INST_LABEL_LINK, 2, nullptr, nullptr, nullptr);
+    AddAttribute(m_system->AddrName(), ZESS_MSG_INST_LABEL_SYSTEM, adding ? 8 : 0x208, LoadSystemList, nullptr,
+                 nullptr);
+}
+
+void ZEOB_Instance::UpdateFromUI()
+{
+    if (m_system)
+        SystemName(m_system->Name());
+    Update();
+}
+
+void ZEOB_Instance::AddFromUI()
+{
+    const bool logon = Given(Username()) || Given(Password()) || Given(ServiceName());
+    if (Given(LinkName()) && logon)
+        zeex_signal_throw<ZEEX_Warning>(ZESS_MSG_INST_LINK_AND_LOGON);
+    if (m_system)
+        SystemName(m_system->Name());
+    Insert();
+}
+
+void ZEOB_Instance::LoadMTSDropdown(ZEUI_Attribute* attribute)
+{
+    const char* yes = ZETX_Catalogue::Text(7132);
+    const char* no = ZETX_Catalogue::Text(7133);
+    attribute->AddListValue(ZEST_String(yes ? yes : "1"), 1);
+    attribute->AddListValue(ZEST_String(no ? no : "0"), 0);
+}
+
+void ZEOB_Instance::LoadSystemList(ZEUI_Attribute* attribute)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(m_currentId, &hierarchy);
+    ZEVA_Int session(static_cast<int32_t>(hierarchy.ids[0]));
+    ZEST_String name;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String(kSystemNames), ZEOB_Values{&session}, ZEOB_Values{&name});
+    while (txn.Select() == 7083)
+        attribute->AddListValue(name);
+    txn.CloseStream();
+    txn.Commit();
+}
+
+void ZEOB_Instance::Containers(long* list)
+{
+    list[0] = 0;
+}
+
+void ZEOB_Instance::RulesCategories(long* list)
+{
+    long n = 0;
+    list[n++] = ZE_K_OBJ_COMMON;
+    list[n++] = ZE_K_OBJ_INSTANCE;
+    for (long type = ZE_K_OBJ_IP_COMPATIBLE; type <= ZE_K_OBJ_IP_CHECKPOINT_PROCESS; ++type) {
+        if (type != ZE_K_OBJ_IP_ROLLBACK_SEGMENTS)
+            list[n++] = type;
+    }
+    list[n] = 0;
 }

@@ -20,6 +20,11 @@ void Define(const char* package, const char* name, zekb_extern_fn procedure);
 
 // Signals message id with its argument and ends the running rule with it.
 [[noreturn]] void Refuse(long id, long argument = 0);
+[[noreturn]] void Refuse(long id, const ZEST_String& argument);
+
+// Refuses (14816, naming the procedure) when the engine runs an imported
+// script: the procedures that write analysis results call it first.
+void Trusted_only(ZEKB_Link& link);
 
 // Returns success to the rule language.
 void Succeed(ZEKB_Link& link);

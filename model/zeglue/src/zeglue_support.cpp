@@ -3,6 +3,7 @@
 
 #include "zeglue.h"
 #include "zemm_message.h"
+#include "zeur_msgids.h"
 #include "zekb_var.h"
 
 namespace zeglue {
@@ -33,6 +34,19 @@ void Refuse(long id, long argument)
     ZEMM_Message* m = ZEMM_Message::NewMessage(id);
     m->AddArg(argument);
     ZEKB_Engine::Fatal_error(m->Signal());
+}
+
+void Refuse(long id, const ZEST_String& argument)
+{
+    ZEMM_Message* m = ZEMM_Message::NewMessage(id);
+    m->AddArg(argument);
+    ZEKB_Engine::Fatal_error(m->Signal());
+}
+
+void Trusted_only(ZEKB_Link& link)
+{
+    if (ZEKB_Engine::Restricted())
+        Refuse(ZEUR_MSG_NOT_IN_IMPORT, link.Name());
 }
 
 void Succeed(ZEKB_Link& link)

@@ -122,3 +122,8 @@ private:
 // Registers xa_OMStartTransaction, xa_OMCommitTransaction and
 // xa_OMAbortTransaction in `interp` (TCL_OK).
 int omRegisterTransactionCommands(Tcl_Interp* interp);
+
+// The steps a start runs until omSetStartSteps replaces them: the hosts'
+// synchronisation with the console's discovery (and the other layers' steps
+// as they come).
+OMStartSteps omDefaultStartSteps();

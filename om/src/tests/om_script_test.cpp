@@ -2,6 +2,7 @@
 // and the snapshot commands run in a real Tcl 8.6 interpreter.
 #include <tcl.h>
 
+#include <ctime>
 #include <sstream>
 
 #include "om_descriptor.h"
@@ -268,6 +269,92 @@ TEST_F(Descriptors, SnapshotCommandsHandOutTableKeys)
     for (const Usage& u : usages) {
         EXPECT_EQ(tcl.Eval(u.script), TCL_ERROR) << u.script;
         EXPECT_EQ(tcl.Result(), u.text);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptHelpers, AgentTimeStampsRoundTrip)
+{
+    std::tm fields{};
+    fields.tm_year = 101;  // 2001-02-03 04:05:06 local time
+    fields.tm_mon = 1;
+    fields.tm_mday = 3;
+    fields.tm_hour = 4;
+    fields.tm_min = 5;
+    fields.tm_sec = 6;
+    fields.tm_isdst = -1;
+    std::time_t t = std::mktime(&fields);
+    EXPECT_EQ(agentTimeText(t), "01/02/03 04:05:06");
+    EXPECT_EQ(timeFromTclString("01/02/03 04:05:06").value, t);
+    std::time_t now = std::time(nullptr);
+    EXPECT_EQ(timeFromTclString(agentTimeText(now)).value, now);
+    fields.tm_year = 96;  // "96" is 1996, not 2096
+    std::time_t t96 = std::mktime(&fields);
+    EXPECT_EQ(timeFromTclString(agentTimeText(t96)).value, t96);
+    EXPECT_EQ(timeFromTclString("2001/2/3 4:5:6").value, t);  // a four-digit year as it is
+    for (const char* bad : {"", "01/02/03", "01/13/03 04:05:06", "x1/02/03 04:05:06", "01/02/03 25:00:00"})
+        EXPECT_FALSE(timeFromTclString(bad).isValid()) << bad;
+}
+
+TEST(ScriptHelpers, TextHashIsCaseSensitiveAndStable)
+{
+    EXPECT_EQ(textHash("host1"), textHash(std::string("host") + "1"));
+    EXPECT_NE(textHash("Host1"), textHash("host1"));
+    EXPECT_EQ(textHash(""), 2166136261u);
+}
+
+class ScriptCommands : public OmTest {
+protected:
+    void SetUp() override
+    {
+        OmTest::SetUp();
+        omRegisterScriptCommands(tcl.get());
+    }
+    Interp tcl;
+};
+
+TEST_F(ScriptCommands, TraceKeepsTheLastPieceAndAnswersEmpty)
+{
+    ASSERT_EQ(tcl.Eval("dg_trace {a b} c"), TCL_OK);
+    EXPECT_EQ(tcl.Result(), "");
+    EXPECT_EQ(dgTraceBuffer(), "{a b} c");
+    ASSERT_EQ(tcl.Eval("dg_trace [string repeat x 700]"), TCL_OK);
+    EXPECT_EQ(dgTraceBuffer(), std::string(200, 'x'));
+    ASSERT_EQ(tcl.Eval("dg_trace [string repeat y 1000]"), TCL_OK);
+    EXPECT_EQ(dgTraceBuffer(), "");  // a multiple of 500: the last piece is empty
+    ASSERT_EQ(tcl.Eval("dg_trace"), TCL_OK);
+}
+
+TEST_F(ScriptCommands, CurrentTimeIsAnAgentStampOfNow)
+{
+    std::time_t before = std::time(nullptr);
+    ASSERT_EQ(tcl.Eval("tm_getCurrentTime ignored words"), TCL_OK);
+    std::time_t read = timeFromTclString(tcl.Result()).value;
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, std::time(nullptr));
+}
+
+TEST_F(ScriptCommands, IniValueFollowsTheClientConfigurationFile)
+{
+    // No "CVN_CONFIG": the default, whatever it holds.
+    ASSERT_EQ(tcl.Eval("sg_corvanIniValue CVN_HOME {d {e f}}"), TCL_OK);
+    EXPECT_EQ(tcl.Result(), "d {e f}");
+    std::string config = dir + "/client.ini";
+    std::ofstream(config) << "[Other]\nCVN_HOME = wrong\n[Corvan]\nCVN_HOME = /opt/corvan 7\n";
+    std::ofstream(store, std::ios::app) << "[Corvan]\nCVN_CONFIG = " << config << "\n";
+    ASSERT_EQ(tcl.Eval("sg_corvanIniValue CVN_HOME def"), TCL_OK);
+    EXPECT_EQ(tcl.Result(), "/opt/corvan 7");
+    ASSERT_EQ(tcl.Eval("sg_corvanIniValue MISSING def"), TCL_OK);
+    EXPECT_EQ(tcl.Result(), "def");
+    std::filesystem::remove(config);
+    EXPECT_EQ(corvanIniValue("CVN_HOME", "gone"), "gone");
+
+    for (const char* wrong : {"sg_corvanIniValue", "sg_corvanIniValue a", "sg_corvanIniValue a b c"}) {
+        ASSERT_EQ(tcl.Eval(wrong), TCL_ERROR) << wrong;
+        EXPECT_EQ(tcl.Result(), "wrong # args: should be \"sg_corvanIniValue key default\"");
     }
 }
 

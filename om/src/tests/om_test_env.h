@@ -67,6 +67,29 @@ inline const std::string& TemplateRepository()
     return path;
 }
 
+// Rows of a query on `logon` as "a|b;c|d" (a NULL reads "-999"), through a
+// plain cursor of the call interface.
+inline std::string RowsOn(CVN_Logon& logon, const std::string& sql)
+{
+    CVN_Cursor c;
+    c.Open(logon);
+    c.Parse(sql);
+    c.Execute();
+    std::string out;
+    while (c.Fetch() == CVN_OK) {
+        if (!out.empty())
+            out += ";";
+        for (int i = 1; i <= c.ColumnCount(); ++i) {
+            std::string_view t;
+            c.ColumnText(i, &t);
+            if (i > 1)
+                out += "|";
+            out += t;
+        }
+    }
+    return out;
+}
+
 class OmTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,26 +154,7 @@ protected:
     }
 
     // Rows of a query as "a|b;c|d", through a plain cursor of the call interface.
-    std::string Rows(const std::string& sql)
-    {
-        CVN_Cursor c;
-        c.Open(repository->logon());
-        c.Parse(sql);
-        c.Execute();
-        std::string out;
-        while (c.Fetch() == CVN_OK) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 1; i <= c.ColumnCount(); ++i) {
-                std::string_view t;
-                c.ColumnText(i, &t);
-                if (i > 1)
-                    out += "|";
-                out += t;
-            }
-        }
-        return out;
-    }
+    std::string Rows(const std::string& sql) { return RowsOn(repository->logon(), sql); }
 
     std::string dir, services, store;
     std::unique_ptr<Repository> repository;

@@ -1,0 +1,38 @@
+// The objects the navigator's node classes load for the families of the
+// tuning session's target (model/session): the database, its systems and
+// disks, and the environment that groups them. Installed when the library
+// loads; a class without a line here loads a plain ZEOB_Base of its type.
+//
+// The families still to come install theirs with one ZEDM_NODE_HOOKS line
+// in their own source, with their extra steps as the `after` hook:
+//   - ZEDM_DIR_Tunesession: ZEOB_Tunesession, select its SelectById;
+//   - ZEDM_DIR_Instance: ZEOB_Instance, select its Select; after mode 0 the
+//     instance's current id becomes the node's id, after any other mode the
+//     new instance gets a new, empty system;
+//   - ZEDM_DIR_IP_SGA .. ZEDM_DIR_IP_Other: the parameter groups, by id;
+//   - ZEDM_DIR_InstanceStats: ZEOB_InstanceStats, select its SelectById;
+//   - the schema, storage and workload classes, with the column lists of
+//     indexes, views and constraints (`columns`) and the database user's
+//     unlimited text (`after`).
+#include "zedm_nodes.h"
+#include "zeev_environment.h"
+#include "zeob_database.h"
+#include "zeob_hwenvironment.h"
+
+namespace {
+
+// The environment has no row of its own: reading it is collecting the
+// session's disks and systems (its id is the session's).
+zedm_object_hooks_t Environment_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEEV_Environment>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEEV_Environment*>(object)->Select(); };
+    return hooks;
+}
+
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Database, zedm_hooks_of<ZEOB_Database>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_HWEnvironment, zedm_hooks_of<ZEOB_HWEnvironment>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_Disk, zedm_hooks_of<ZEEV_Disk>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_Environment, Environment_hooks());

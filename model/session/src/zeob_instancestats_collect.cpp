@@ -1,0 +1,237 @@
+// Collection of instance statistics from the target: the single sample, the
+// sample of a duration collection (begin row, difference row), the 29
+// queries on the target's dynamic views and the sort-segment rows.
+#include <initializer_list>
+#include <string>
+
+#include "../../core/src/zeob_values.h"
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zeob_instancestats.h"
+#include "zess_msgids.h"
+#include "zess_stats_columns.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+// The view name completed for the target (a link suffix when linked).
+std::string View(const char* name)
+{
+    ZEST_String v(name);
+    ZECO_Collect::GetTargetTablename(v);
+    return std::string(v.View());
+}
+
+// One query of a sample: a one-shot select into the values; no row sets
+// them missing. An optional query that fails costs only its values: the
+// messages of the failure are dropped and those pending before are kept.
+void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<ZEEL_Element*> list, bool optional)
+{
+    ZEOB_Values values(list);
+    zeut_refresh();
+    auto missing = [&] {
+        for (int32_t i = 0; i < values.List().Count(); ++i)
+            static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
+    };
+    if (!optional) {
+        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != 7083)
+            missing();
+        return;
+    }
+    ZEMM_Message::Save();
+    try {
+        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != 7083)
+            missing();
+    } catch (const ZEEX_DatabaseException&) {
+        ZEMM_Message::Purge();
+        missing();
+    }
+    ZEMM_Message::Merge();
+}
+
+std::string SysStat(const char* name)
+{
+    return "SELECT VALUE FROM " + View("V$SYSSTAT") + " WHERE NAME = '" + name + "'";
+}
+
+}  // namespace
+
+void ZEOB_InstanceStats::CollectByInstance()
+{
+    zeut_wip_message(ZESS_MSG_STATS_COLLECT);
+    if (InstanceStatSamples() < 2)
+        CollectSingle();
+    else
+        CollectDuration();
+}
+
+void ZEOB_InstanceStats::CollectSingle()
+{
+    ZEOB_InstanceStats s;
+    ZEOB_InstanceSort sort;
+    s.Instance(Instance());
+    s.Database(Database());
+    FillStats(s);
+    CalcRatios(s);
+    // Cumulative values mean nothing in a single sample; the ratios made of
+    // them stay.
+    for (BigField f : kCounters)
+        zess_big(s.m_big[f], -999);
+    InsertStats(s);
+    sort.Instance(Instance());
+    sort.Database(Database());
+    sort.CollectSort();
+}
+
+void ZEOB_InstanceStats::CollectDuration()
+{
+    ZEOB_InstanceSort sort;
+    ZEOB_InstanceStats begin;
+    ZEOB_InstanceStats current;
+    current.Instance(Instance());
+    current.Database(Database());
+    begin.Instance(Instance());
+    const long found = SelectBstat(begin);
+    FillStats(current);
+    // The raw sample becomes the next begin row before it is differenced.
+    InsertBstat(current);
+    if (found == 7083)
+        InsertStats(begin, current);
+    sort.Instance(Instance());
+    sort.Database(Database());
+    sort.CollectSort();
+    if (InstanceStatSamples() == 999)
+        DeleteBstat(current);
+}
+
+void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    const std::string date = std::string("TO_CHAR(SYSDATE,'") + ZESS_DATE_MASK + "')";
+    // 1: the sample's date and the average size of the cached objects.
+    zeut_refresh();
+    {
+        ZEVAFloat avg(-999.0);
+        txn.Select(ZEST_String(("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " + View("V$DB_OBJECT_CACHE")).c_str()),
+                   nullptr, ZEOB_Values{s.AddrCollectDate(), &avg});
+        s.AvgSqlRequestSize(avg.Float());
+    }
+    Query(txn, "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM " + View("SYS.V$ZEPOOLSEGS"),
+          {s.AddrMaxPoolSegmentSize(), s.AddrAvgPoolSegmentSize(), s.AddrSdPoolSegmentSize()}, true);
+    Query(txn, "SELECT VALUE FROM " + View("V$INSTANCE") + " WHERE KEY = 'STARTUP TIME - JULIAN'",
+          {s.AddrInstanceStartTime()}, true);
+    Query(txn,
+          "SELECT MAX(VALUE) FROM " + View("V$SESSTAT") + " S, " + View("V$STATNAME") +
+              " N  WHERE S.STATISTIC# = N.STATISTIC#  AND N.NAME = 'opened cursors current'",
+          {s.AddrMaxOpenCursors()}, false);
+    Query(txn, SysStat("table scan blocks gotten"), {s.AddrTableScanBlocks()}, false);
+    Query(txn, SysStat("table scan rows gotten"), {s.AddrTableScanRows()}, false);
+    Query(txn, SysStat("table fetch by rowid"), {s.AddrTableFetchRowid()}, false);
+    Query(txn, SysStat("table scans (long tables)"), {s.AddrLongTableScans()}, false);
+    Query(txn, SysStat("table scans (short tables)"), {s.AddrShortTableScans()}, false);
+    Query(txn, "SELECT SUM(PINS), SUM(RELOADS) FROM " + View("V$LIBRARYCACHE"),
+          {s.AddrSharedPoolRequests(), s.AddrSharedPoolReloads()}, false);
+    {
+        // 11: the reserved list; a failure costs its first seven values.
+        ZEOB_Values first{s.AddrSharedPoolAllocFail(),  s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
+                          s.AddrReservedListMiss(),     s.AddrReservedListLastMiss(),    s.AddrReservedListMaxFree(),
+                          s.AddrReservedListUsedCount()};
+        ZEOB_Values all{s.AddrSharedPoolAllocFail(),   s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
+                        s.AddrReservedListMiss(),      s.AddrReservedListLastMiss(),    s.AddrReservedListMaxFree(),
+                        s.AddrReservedListUsedCount(), s.AddrReservedListFreeSpace(),   s.AddrReservedListUsedSpace()};
+        const std::string sql = "SELECT REQUEST_FAILURES, LAST_FAILURE_SIZE, REQUESTS, REQUEST_MISSES, LAST_MISS_SIZE, "
+                                "MAX_FREE_SIZE, USED_COUNT, FREE_SPACE, USED_SPACE FROM " +
+            View("V$SHARED_POOL_RESERVED");
+        zeut_refresh();
+        ZEMM_Message::Save();
+        try {
+            if (txn.Select(ZEST_String(sql.c_str()), nullptr, all) != 7083)
+                for (int32_t i = 0; i < first.List().Count(); ++i)
+                    static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
+        } catch (const ZEEX_DatabaseException&) {
+            ZEMM_Message::Purge();
+            for (int32_t i = 0; i < first.List().Count(); ++i)
+                static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
+        }
+        ZEMM_Message::Merge();
+        // No reserved list at all: its figures mean nothing.
+        if (s.ReservedListFreeSpace() == 0 && s.ReservedListUsedSpace() == 0) {
+            s.ReservedListRequests(-999);
+            s.ReservedListMiss(-999);
+            s.ReservedListLastMiss(-999);
+            s.ReservedListMaxFree(-999);
+            s.ReservedListUsedCount(-999);
+        }
+    }
+    Query(txn, "SELECT SESSIONS_CURRENT, SESSIONS_HIGHWATER FROM " + View("V$LICENSE"),
+          {s.AddrConcurrentUsers(), s.AddrMaxConcurrentUsers()}, false);
+    Query(txn, SysStat("physical reads"), {s.AddrPhysicalReads()}, false);
+    Query(txn, SysStat("db block gets"), {s.AddrDbBlockGets()}, false);
+    Query(txn, SysStat("consistent gets"), {s.AddrConsistentGets()}, false);
+    Query(txn, "SELECT COUNT(*) FROM " + View("V$SHARED_SERVER"), {s.AddrMtsEnabled()}, false);
+    if (s.MtsEnabled() > 0)
+        s.MtsEnabled(1);
+    Query(txn, SysStat("redo buffer allocation retries"), {s.AddrRedoLogAllocFail()}, false);
+    Query(txn, SysStat("sorts (memory)"), {s.AddrMemorySorts()}, false);
+    Query(txn, SysStat("sorts (disk)"), {s.AddrDiskSorts()}, false);
+    Query(txn, SysStat("redo entries"), {s.AddrRedoLogRequests()}, false);
+    Query(txn, SysStat("summed dirty queue length"), {s.AddrDirtyQueueLength()}, false);
+    Query(txn, SysStat("write requests"), {s.AddrWriteRequests()}, false);
+    Query(txn, "SELECT COUNT(*) FROM " + View("V$SESSION") + " WHERE STATUS = 'ACTIVE' AND COMMAND > 0",
+          {s.AddrConcurrentRequests()}, false);
+    Query(txn, "SELECT SUM(BYTES) FROM " + View("V$SGASTAT"), {s.AddrTotalSgaSize()}, false);
+    Query(txn, "SELECT SUM(BYTES) FROM " + View("V$SGASTAT") + " WHERE NAME LIKE 'kxfp%'  AND NAME NOT LIKE '%stats'",
+          {s.AddrPqMessageMemory()}, false);
+    Query(txn, "SELECT HIT_RATIO FROM " + View("V$SYSTEM_CURSOR_CACHE") + " WHERE OPENS > 0",
+          {s.AddrCursorCacheHitRatio()}, false);
+    if (s.CursorCacheHitRatio() != -999.0)
+        s.CursorCacheHitRatio(s.CursorCacheHitRatio() * 100.0);
+    Query(txn, "SELECT TOTAL_WAITS FROM " + View("V$SYSTEM_EVENT") + " WHERE EVENT = 'free buffer waits'",
+          {s.AddrFreeBufferWaits()}, false);
+    Query(txn, "SELECT VALUE FROM " + View("V$PQ_SYSSTAT") + " WHERE STATISTIC = 'Servers Busy'",
+          {s.AddrPqoServersBusy()}, true);
+    Query(txn,
+          "SELECT MAX(L.BYTES) FROM " + View("V$LOG") + " L, " + View("V$LOGFILE") +
+              " L1 WHERE L.GROUP# = L1.GROUP# AND L.STATUS NOT IN ('DELETED', 'INVALID', 'STALE')",
+          {s.AddrMaxTxnLogBufferSize()}, false);
+    txn.Commit();
+}
+
+void ZEOB_InstanceSort::CollectSort()
+{
+    ZEDB_ReadWriteRepositoryTxn repository;
+    ZEDB_ReadOnlyTargetTxn target;
+    const std::string sql = std::string("SELECT TO_CHAR(SYSDATE,'") + ZESS_DATE_MASK +
+        "'), TABLESPACE_NAME, EXTENT_SIZE, CURRENT_USERS, TOTAL_EXTENTS, TOTAL_BLOCKS, USED_EXTENTS, USED_BLOCKS, "
+        "FREE_EXTENTS, FREE_BLOCKS, EXTENT_HITS, FREE_REQUESTS, ADDED_EXTENTS, FREED_EXTENTS, MAX_SIZE, MAX_BLOCKS, "
+        "MAX_USED_SIZE, MAX_USED_BLOCKS, MAX_SORT_SIZE, MAX_SORT_BLOCKS FROM " +
+        View("V$SORT_SEGMENT");
+    ZEOB_Values results{AddrCollectDate(),  AddrTablespaceName(), AddrExtentSize(),  AddrCurrentUsers(),
+                        AddrTotalExtents(), AddrTotalBlocks(),    AddrUsedExtents(), AddrUsedBlocks(),
+                        AddrFreeExtents(),  AddrFreeBlocks(),     AddrExtentHits(),  AddrFreeRequests(),
+                        AddrAddedExtents(), AddrFreedExtents(),   AddrMaxSize(),     AddrMaxBlocks(),
+                        AddrMaxUsedSize(),  AddrMaxUsedBlocks(),  AddrMaxSortSize(), AddrMaxSortBlocks()};
+    bool open = true;
+    ZEMM_Message::Save();
+    try {
+        target.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
+    } catch (const ZEEX_DatabaseException&) {
+        // A target without the view: no sort rows.
+        ZEMM_Message::Purge();
+        open = false;
+    }
+    ZEMM_Message::Merge();
+    if (open) {
+        while (true) {
+            zeut_refresh();
+            if (target.Select() != 7083)
+                break;
+            LoadSort();
+        }
+        target.CloseStream();
+    }
+    target.Commit();
+    repository.Commit();
+}

@@ -1,0 +1,225 @@
+// The instance: defaults and limits, names and connect strings, the sealed
+// password (legacy clear rows too), its children, replace and delete, the
+// system it runs on and its property-page rules.
+#include <string>
+
+#include "zeob_hwenvironment.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession_env.h"
+#include "zeui_attribute.h"
+
+namespace {
+
+class InstanceTest : public TunesessionTest {
+protected:
+    void SetUp() override
+    {
+        TunesessionTest::SetUp();
+        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+    }
+    ZEOB_Instance Make(const char* name, const char* user = "scott", const char* password = "tiger",
+                       const char* service = "svc")
+    {
+        ZEOB_Instance i;
+        i.Parent(m_db);
+        i.Name(ZEST_String(name));
+        i.Username(ZEST_String(user));
+        i.Password(ZEST_String(password));
+        i.ServiceName(ZEST_String(service));
+        return i;
+    }
+    long m_db = -999;
+};
+
+std::string S(const ZEST_String& s)
+{
+    return std::string(s.View());
+}
+
+TEST_F(InstanceTest, NamesConnectStringsAndLimits)
+{
+    const struct {
+        const char* link;
+        const char* user;
+        const char* password;
+        const char* service;
+        const char* name;
+        const char* connect;
+    } cases[] = {
+        {"-999", "-999", "", "", "<DEFAULT>", "-999"},
+        {"-999", "scott", "", "prod", "prod", "scott@prod"},
+        {"-999", "scott", "ti/g@r", "", "<DEFAULT>", "scott/ti/g@r"},
+        {"-999", "scott", "tiger", "prod", "prod", "scott/tiger@prod"},
+        {"LINK1", "-999", "", "prod", "LINK1 (DBlink)", "-999@prod"},
+    };
+    for (const auto& c : cases) {
+        ZEOB_Instance i;
+        i.LinkName(ZEST_String(c.link));
+        i.Username(ZEST_String(c.user));
+        i.Password(ZEST_String(c.password));
+        i.ServiceName(ZEST_String(c.service));
+        i.BuildName();
+        EXPECT_EQ(S(i.Name()), c.name);
+        EXPECT_EQ(S(i.ConnectString()), c.connect);
+    }
+    ZEOB_Instance i;
+    i.Name(ZEST_String("KEPT"));
+    i.BuildName();
+    EXPECT_EQ(S(i.Name()), "KEPT");
+    EXPECT_EQ(i.SgaParamStatus(), 0x1000);
+    EXPECT_EQ(i.MtsEnabled(), -999);
+    EXPECT_EQ(i.Status(), 0x1800);
+    EXPECT_EQ(Catch([&] { i.SystemName(ZEST_String(std::string(127, 's').c_str())); }).status, 0);
+    EXPECT_EQ(Catch([&] { i.SystemName(ZEST_String(std::string(128, 's').c_str())); }).status, 7087);
+    EXPECT_EQ(Catch([&] { i.Password(ZEST_String(std::string(31, 'p').c_str())); }).status, 7087);
+    EXPECT_EQ(Catch([&] { i.UDR_file(ZEST_String(std::string(255, 'u').c_str())); }).status, 0);
+    EXPECT_EQ(Catch([&] { i.Name(ZEST_String(std::string(40, 'n').c_str())); }).status, 7087);
+    i.Flags(0x2 | 0x4);
+    EXPECT_EQ(i.Flag_is_set(0x2), 1);
+    EXPECT_EQ(i.Flag_is_set(0x1), 0);
+
+    // A copy takes no system object with it.
+    i.System(new ZEOB_HWEnvironment());
+    {
+        ZEOB_Instance copy(i);
+        EXPECT_EQ(copy.System(), nullptr);
+    }
+    EXPECT_NE(i.System(), nullptr);
+}
+
+TEST_F(InstanceTest, PasswordIsSealedAtRestAndLegacyClearValuesAreResealed)
+{
+    ZEOB_Instance i = Make("I1", "scott", "tiger");
+    i.Insert();
+    const std::string stored = Text("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(i.Id()));
+    EXPECT_EQ(stored.rfind("sealed:", 0), 0u) << stored;
+    EXPECT_EQ(stored.find("tiger"), std::string::npos);
+
+    ZEOB_Instance back;
+    back.Id(i.Id());
+    back.Select();
+    EXPECT_EQ(S(back.ConnectString()), "scott/tiger@svc");
+
+    // A row written in clear: read as it is, sealed by the next write.
+    Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_05 = 'oldpw' WHERE ZE_ID = " + std::to_string(i.Id()));
+    ZEOB_Instance legacy;
+    legacy.Id(i.Id());
+    legacy.Select();
+    EXPECT_EQ(S(legacy.ConnectString()), "scott/oldpw@svc");
+    legacy.MaxConcurrentUsers(12);
+    legacy.UpdateFromUI();
+    const std::string resealed = Text("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(i.Id()));
+    EXPECT_EQ(resealed.rfind("sealed:", 0), 0u) << resealed;
+    legacy.Select();
+    EXPECT_EQ(S(legacy.ConnectString()), "scott/oldpw@svc");
+    EXPECT_EQ(legacy.MaxConcurrentUsers(), 12);
+
+    // No password stored: none in the connect string after a reload.
+    ZEOB_Instance none = Make("I3", "scott", "", "");
+    none.Insert();
+    ZEOB_Instance reloaded;
+    reloaded.Id(none.Id());
+    reloaded.Select();
+    EXPECT_EQ(S(reloaded.ConnectString()), "scott");
+
+    // A password typed into the page's field is sealed when stored.
+    ZEOB_Instance page = Make("I2", "scott", "");
+    page.AddrPassword()->Copy("typed");
+    page.AddFromUI();
+    EXPECT_EQ(Text("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(page.Id())).find("typed"),
+              std::string::npos);
+}
+
+TEST_F(InstanceTest, InsertMakesChildrenAndReplaceOrDeleteRemovesWhatHangsOnIt)
+{
+    ZEOB_Instance i = Make("I1");
+    i.Insert();
+    const std::string id = std::to_string(i.Id());
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + id +
+                     " AND ZE_STATUS = 6144 AND ZE_TYPE IN "
+                     "(300, 301, 302, 303, 320, 399)"),
+              6);
+    const long sga = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 300 AND ZE_PARENT = " + id);
+    Sql("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_VALUE) VALUES (" + id + ", 'p', 'v')");
+    Sql("INSERT INTO ZE_INSTANCE_STATS (ZE_INSTANCE) VALUES (" + id + ")");
+    Sql("INSERT INTO ZE_INSTANCE_SORT_STATS (ZE_INSTANCE) VALUES (" + id + ")");
+    Sql("INSERT INTO ZE_INSTANCE_STATS_BEGIN (ZE_INSTANCE) VALUES (" + id + ")");
+    ZEUR_User_rule r;
+    BaseRule(ZE_K_OBJ_INSTANCE_SGA, "group_rule", ZEUR_K_DT_INT, 1, "", "g");
+    r.Owner_id(sga);
+    r.Rule_type(ZE_K_OBJ_INSTANCE_SGA);
+    r.Rule_name(ZEST_String("group_rule"));
+    r.Int(5);
+    r.Instantiate();
+
+    // From the page a duplicate name is refused; with the replace bit (the
+    // import and collection paths) the old instance goes.
+    ZEOB_Instance dup = Make("I1");
+    EXPECT_EQ(Catch([&] { dup.AddFromUI(); }).status, 7058);
+    dup.Mod(ZEOB_K_MOD_REPLACE);
+    dup.Insert();
+    EXPECT_NE(dup.Id(), i.Id());
+    for (const char* table :
+         {"ZE_INSTANCE_PARAMS", "ZE_INSTANCE_STATS", "ZE_INSTANCE_SORT_STATS", "ZE_INSTANCE_STATS_BEGIN"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+    EXPECT_EQ(Rows("ZE_PARENT = " + id), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(sga)), 0);
+    EXPECT_EQ(Rows("ZE_TYPE = 200"), 1);
+
+    dup.Delete(0);
+    EXPECT_EQ(Rows("ZE_PARENT <> 0 AND ZE_TYPE <> 100"), 0);
+}
+
+TEST_F(InstanceTest, SelectForgetsADeletedSystem)
+{
+    const long host = InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
+    ZEOB_Instance i = Make("I1");
+    i.SystemName(ZEST_String("HOST"));
+    i.Insert();
+    ZEOB_Instance back;
+    back.Id(i.Id());
+    back.Select();
+    ASSERT_NE(back.System(), nullptr);
+    EXPECT_EQ(back.System()->Id(), host);
+
+    Sql("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(host));
+    back.Select();
+    EXPECT_EQ(back.System()->Id(), -999);
+    EXPECT_EQ(S(back.SystemName()), "-999");
+    EXPECT_EQ(Text("SELECT ZE_STR_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(i.Id())), "-999");
+    ZEOB_Instance missing;
+    missing.Id(i.Id() + 1000);
+    EXPECT_EQ(Catch([&] { missing.Select(); }).status, 7053);
+}
+
+TEST_F(InstanceTest, PropertyPageRules)
+{
+    // A link with direct log-on data is refused and nothing is stored.
+    ZEOB_Instance both = Make("I1", "scott", "");
+    both.LinkName(ZEST_String("LINK1"));
+    ClearMessages();
+    const Thrown t = Catch([&] { both.AddFromUI(); });
+    EXPECT_EQ(t.status, 7120);
+    EXPECT_TRUE(t.warning);
+    EXPECT_EQ(Rows("ZE_TYPE = 200"), 0);
+
+    ZEOB_Instance direct = Make("I2");
+    direct.Insert();
+    ZEOB_Instance linked;
+    linked.Parent(m_db);
+    linked.LinkName(ZEST_String("LINK1"));
+    linked.Insert();
+    auto tail = [](ZEOB_Instance& i, long adding, size_t n) {
+        i.AttributesOnEdit(adding);
+        std::vector<long> out;
+        ZELI_List& list = i.Attributes();
+        for (ZEEL_Element* e = list.First(); e != nullptr; e = list.Next())
+            out.push_back(static_cast<ZEUI_Attribute*>(e)->Label());
+        return std::vector<long>(out.end() - static_cast<long>(n), out.end());
+    };
+    EXPECT_EQ(tail(direct, 0, 5), (std::vector<long>{12015, 12018, 12019, 12016, 12020}));
+    EXPECT_EQ(tail(linked, 0, 3), (std::vector<long>{12015, 12017, 12020}));
+    EXPECT_EQ(tail(linked, 1, 6), (std::vector<long>{12015, 12018, 12019, 12016, 12017, 12020}));
+}
+
+}  // namespace

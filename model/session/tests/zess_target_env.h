@@ -1,0 +1,91 @@
+// Test environment with the Corvan demo instance as the target: services
+// "demo" and "demo_older" (the older release without the optional views)
+// beside the repository, the link "demolink" of the repository to the demo
+// instance, a database and an instance row of the session, and a helper
+// that connects the target for the length of a call.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zeco_collect.h"
+#include "zedb_connection.h"
+#include "zeob_instance.h"
+#include "zess_test_env.h"
+
+class TargetTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
+        std::string error;
+        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
+            << error;
+        ASSERT_EQ(CVN_RegisterService(m_services, "demo_older", DemoInstance::Directory() + "/demo-older.db", &error),
+                  CVN_OK)
+            << error;
+        ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+        m_database = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DEMO");
+        m_instance = InsertRow(m_database, ZE_K_OBJ_INSTANCE, "demo");
+    }
+
+    void TearDown() override
+    {
+        if (ZEDB_ConnectionMgr::LinkUsedFlag())
+            Catch([] { ZEDB_ConnectionMgr::ClrLinkName(); });
+        if (ZEDB_ConnectionMgr::TargetConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
+        SessionTest::TearDown();
+    }
+
+    // An instance that logs on to the service as SYSTEM, or one that reads
+    // through the link when link is not empty.
+    static ZEOB_Instance Target(const char* service, const char* link = "")
+    {
+        ZEOB_Instance i;
+        if (*link != '\0') {
+            i.LinkName(ZEST_String(link));
+        } else {
+            i.Username(ZEST_String("SYSTEM"));
+            i.Password(ZEST_String("manager"));
+            i.ServiceName(ZEST_String(service));
+        }
+        return i;
+    }
+
+    // Runs f with the target connected through the instance.
+    static void WithTarget(ZEOB_Instance instance, const std::function<void()>& f)
+    {
+        ZECO_Collect collect;
+        collect.ConnectTarget(instance);
+        f();
+        collect.DisconnectTarget();
+    }
+
+    // A private copy of the demo instance registered as service name, for
+    // tests that change the target.
+    void CopyDemo(const std::string& name)
+    {
+        const std::string path = m_dir + "/" + name + ".db";
+        std::filesystem::copy_file(DemoInstance::Directory() + "/demo.db", path);
+        std::string error;
+        ASSERT_EQ(CVN_RegisterService(m_services, name, path, &error), CVN_OK) << error;
+    }
+
+    // Runs a statement on the target database of the service (a log-on of
+    // its own) and commits it.
+    static void TargetSql(const std::string& sql, const std::string& service)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String(("system/manager@" + service).c_str()));
+        ReadWriteOn txn(other);
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        txn.Commit();
+    }
+
+    long m_database = -999;
+    long m_instance = -999;
+};

@@ -1,0 +1,128 @@
+// Databases and tablespaces: names, new-object defaults, credentials, text
+// lists, cascades and the database commands in Tcl.
+#include "om_model_test_env.h"
+
+namespace {
+
+class Databases : public ModelTest {
+protected:
+    Database NewDatabase(Host& host, const std::string& name)
+    {
+        Database d(0, new DatabaseRep(nullptr, name, ""));
+        host.addDatabase(d);
+        return d;
+    }
+    std::string Texts(const Tablespace& t)
+    {
+        std::string out;
+        for (const std::string& s : t.texts())
+            out += s + ";";
+        return out;
+    }
+};
+
+TEST_F(Databases, SidAndIdentifierSplitAtTheFirstColon)
+{
+    Begin();
+    struct Case {
+        const char *name, *sid, *identifier;
+    } cases[] = {
+        {"db1:1", "db1", "1"}, {"a:b:c", "a", "b:c"}, {":x", "", "x"}, {"y:", "y", ""}, {"plain", "plain", ""},
+    };
+    for (const Case& c : cases) {
+        DatabaseRep rep;
+        rep.name_ = c.name;
+        EXPECT_EQ(rep.sid(), c.sid) << c.name;
+        EXPECT_EQ(rep.sidIdentifier(), c.identifier) << c.name;
+    }
+}
+
+TEST_F(Databases, NewDatabaseIsStoredUnknownAndItsCliqueGoesWithIt)
+{
+    Begin("", {"h1"});
+    Host host("h1");
+    Database db = NewDatabase(host, "PROD:1");
+    EXPECT_EQ(Raw("select Database_name_, Database_connectString_, Database_state_, Database_archiveLM_ "
+                  "from KTDatabase_s"),
+              "PROD:1|-999|4|0");  // -999: NULL, the stored empty text
+    Tablespace ts(0, new TablespaceRep(nullptr, "SYSTEM", 1, 2, 3));
+    db.addTablespace(ts);
+    ts.setOMStrings({"b", "c"});
+    ts.setSpace(10, 20, 5);
+    db.consoleUserAuthentication();
+    Commit();
+    EXPECT_EQ(Raw("select Tablespace_freeSpace_, Tablespace_totalSpace_, Tablespace_largestFExt_ from KTTablespace_s"),
+              "10|20|5");
+    EXPECT_EQ(Count("KTOMString_s"), "2");
+    host.removeDatabase(db);
+    for (const char* table : {"KTDatabase_s", "KTTablespace_s", "KTOMString_s", "KTDBAuth_s", "KTOwnerLinks"})
+        EXPECT_EQ(Count(table), "0") << table;
+}
+
+TEST_F(Databases, TextListKeepsListedObjects)
+{
+    Begin("", {"h1"});
+    Host host("h1");
+    Database db = NewDatabase(host, "A:1");
+    Tablespace ts(0, new TablespaceRep(nullptr, "T", 0, 0, 0));
+    db.addTablespace(ts);
+    ts.setOMStrings({"b", "c"});
+    std::string b = Raw("select NamedObject_ID_sequenceID_ from KTOMString_s where OMString_value_ = 'b'");
+    ts.setOMStrings({"a", "b"});
+    EXPECT_EQ(Texts(ts), "b;a;");
+    EXPECT_EQ(Raw("select NamedObject_ID_sequenceID_ from KTOMString_s where OMString_value_ = 'b'"), b);
+    EXPECT_EQ(Raw("select count(*) from KTOMString_s where OMString_value_ = 'c'"), "0");
+    ts.setOMStrings({"b", "b"});  // one b matches one position: a second b is made
+    EXPECT_EQ(Texts(ts), "b;b;");
+    EXPECT_EQ(Count("KTOMString_s"), "2");
+    ts.setOMStrings({});
+    EXPECT_EQ(Count("KTOMString_s"), "0");
+}
+
+TEST_F(Databases, CredentialCommandsResolveAndCreateTheUsersSet)
+{
+    Begin("alice", {"h 1"});
+    Settings("Default DB Username = system\nDefault DB Password = man ager\nDefault Internal Password = {int");
+    Host host("h 1");
+    Database db = NewDatabase(host, "PROD:a b");
+    Commit();
+    std::string seq = std::to_string(db.objectID().sequenceID_);
+    ASSERT_EQ(Eval("sc_databaseAuthentication " + seq), TCL_OK) << Result();
+    EXPECT_EQ(Elements(Result()), (std::vector<std::string>{"PROD", "a b", "system", "man ager", "{int"}));
+    EXPECT_EQ(Raw("select DBAuth_consoleUser_, DBAuth_isDBUsernameSet_ from KTDBAuth_s"), "alice|0");
+
+    Database again(static_cast<long>(db.objectID().sequenceID_));
+    again.consoleUserAuthentication().setDBPassword("db {pw}", 1);
+    consoleUserDefaultAuthentication().setDBUsername("scott", 1);
+    Commit();
+    ASSERT_EQ(Eval("sc_databaseAuthentication " + seq), TCL_OK);
+    EXPECT_EQ(Elements(Result()), (std::vector<std::string>{"PROD", "a b", "scott", "db {pw}", "{int"}));
+    EXPECT_EQ(Count("KTDBAuth_s"), "1");
+    ASSERT_EQ(Eval("sc_defaultDatabaseAuthentication ignored"), TCL_OK);
+    EXPECT_EQ(Elements(Result()), (std::vector<std::string>{"scott", "man ager", "{int"}));
+
+    ASSERT_EQ(Eval("sc_databaseAuthentication 999"), TCL_ERROR);
+    EXPECT_EQ(omMessageFromTcl(interp).id(), 87);
+    for (const char* wrong :
+         {"sc_databaseAuthentication", "sc_databaseAuthentication 1 2", "sc_databaseAuthentication x1"})
+        EXPECT_EQ(Eval(wrong), TCL_ERROR) << wrong;
+}
+
+TEST_F(Databases, ConnectStringGoesToTheFirstExactSid)
+{
+    Begin("", {"h1"});
+    Host host("h1");
+    Database first = NewDatabase(host, "PROD:1"), second = NewDatabase(host, "PROD:2");
+    NewDatabase(host, "prod:3");
+    Commit();
+    ASSERT_EQ(Eval("wg_setConnectString h1 PROD {u/p@svc x}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("wg_setConnectString h1 Prod nothing"), TCL_OK);
+    ASSERT_EQ(Eval("wg_setConnectString nohost PROD nothing"), TCL_OK);  // an unknown host changes nothing
+    EXPECT_EQ(Result(), "");
+    Commit();
+    EXPECT_EQ(Raw("select Database_connectString_ from KTDatabase_s order by NamedObject_ID_sequenceID_"),
+              "u/p@svc x;-999;-999");
+    EXPECT_EQ(Eval("wg_setConnectString h1 PROD"), TCL_ERROR);
+}
+
+}  // namespace
