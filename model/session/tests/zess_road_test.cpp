@@ -1,19 +1,19 @@
-// The road of a tuning session so far, end to end, over a repository made
-// from the schema script and the demo instance: the inserts of a new
-// session in one repository transaction (the default rules loaded, the
-// session with its focus rules, the database named and versioned from the
-// target, instances that make their parameter groups and statistics
-// object, the local computer as a system), the collection of the database
-// and of the parameters and statistics directly and through a database
-// link, the reports, and a target that fails in the middle of a collection
-// step, which leaves the repository as it was before the step.
+// The road of a tuning session so far, end to end, on the checked demo
+// repository (made from the schema script, default rules loaded) and the
+// demo instance: the inserts of a new session in one repository
+// transaction (the session with its focus rules, the database named and
+// versioned from the target, instances that make their parameter groups
+// and statistics object, the local computer as a system), the collection
+// of the database and of the parameters and statistics directly and
+// through a database link, the reports, and a target that fails in the
+// middle of a collection step, which leaves the repository as it was
+// before the step.
 #include <unistd.h>
 
 #include <regex>
 
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
-#include "zeur_user_rule.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
@@ -33,7 +33,6 @@ protected:
     long NewSession(const char* service)
     {
         ZEDB_ReadWriteRepositoryTxn txn;
-        ZEUR_User_rule::Load_default_rules();
         ZEOB_Tunesession session;
         session.Name(ZEST_String("ROAD"));
         session.Insert();
