@@ -4,14 +4,16 @@
 // transaction (the session with its focus rules, the database named and
 // versioned from the target, instances that make their parameter groups
 // and statistics object, the local computer as a system), the collection
-// of the database and of the parameters and statistics directly and
-// through a database link, the reports, and a target that fails in the
-// middle of a collection step, which leaves the repository as it was
-// before the step.
+// of the database and, through the collection driver, of the parameters
+// and statistics directly and through a database link, the reports, and a
+// target that fails in the middle of a collection step, which leaves the
+// repository as it was before the step. The duration collector zecoin
+// takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
 #include <regex>
 
+#include "zeco_collect.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zeob_hwenvironment.h"
@@ -117,8 +119,8 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
               1);
 
     // Collection: the database, then each instance's parameters and a
-    // statistics sample, directly and through the link, inside one
-    // repository transaction.
+    // statistics sample through the collection driver, directly and
+    // through the link, inside one repository transaction.
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         WithTarget(Target("demo"), [&] {
@@ -128,8 +130,18 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
             d.Flags(0xfc00);
             d.Collect();
         });
-        CollectInstance(m_direct, Target("demo"), database);
-        CollectInstance(m_linked, Target("", "DEMOLINK"), database);
+        ZECO_Collect driver;
+        driver.SessionId(m_road);
+        driver.DatabaseId(database);
+        driver.CollectInstance(1);
+        driver.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+        for (auto [id, name] : {std::pair{m_direct, "direct"}, std::pair{m_linked, "linked"}}) {
+            auto* item = new ZECO_CollectItem(ZEST_String(name));
+            item->Id(id);
+            item->UserFlag(1);
+            driver.Instances()->Append(item, ZELI_REFERENCE);
+        }
+        driver.Collect();
         txn.Commit();
     }
     for (long instance : {m_direct, m_linked}) {
