@@ -1,16 +1,21 @@
-// The road of a tuning session so far, end to end, over a repository made
-// from the schema script and the demo instance: the inserts of a new
-// session in one repository transaction (the database named and versioned
-// from the target, an instance with its parameter groups and statistics
-// object, the local computer as a system), the collection of the database,
-// the parameters and the statistics directly and through a database link,
-// the reports, and a target that fails in the middle of a collection step,
-// which leaves the repository as it was before the step.
+// The road of a tuning session so far, end to end, on the checked demo
+// repository (made from the schema script, default rules loaded) and the
+// demo instance: the inserts of a new session in one repository
+// transaction (the session with its focus rules, the database named and
+// versioned from the target, instances that make their parameter groups
+// and statistics object, the local computer as a system), the collection
+// of the database and, through the collection driver, of the parameters
+// and statistics directly and through a database link, the reports, and a
+// target that fails in the middle of a collection step, which leaves the
+// repository as it was before the step. The duration collector zecoin
+// takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
 #include <regex>
 
+#include "zeco_collect.h"
 #include "zeob_database.h"
+#include "zeob_tunesession.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
@@ -30,7 +35,10 @@ protected:
     long NewSession(const char* service)
     {
         ZEDB_ReadWriteRepositoryTxn txn;
-        m_road = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "ROAD");
+        ZEOB_Tunesession session;
+        session.Name(ZEST_String("ROAD"));
+        session.Insert();
+        m_road = session.Id();
         ZEOB_Database db;
         db.Parent(m_road);
         ZEOB_Instance direct = Target(service);
@@ -48,23 +56,13 @@ protected:
         return db.Id();
     }
 
+    // The instance's own insert makes its five groups and its statistics
+    // object.
     static long NewInstance(long database, ZEOB_Instance instance, const char* name)
     {
         instance.Parent(database);
         instance.Name(ZEST_String(name));
-        instance.ZEOB_Base::Insert();
-        ZEOB_IP_SGA sga;
-        ZEOB_IP_Sort sort;
-        ZEOB_IP_ParallelQuery pq;
-        ZEOB_IP_IO io;
-        ZEOB_IP_Other other;
-        for (ZEOB_IP_Base* g : std::initializer_list<ZEOB_IP_Base*>{&sga, &sort, &pq, &io, &other}) {
-            g->Parent(instance.Id());
-            g->Insert();
-        }
-        ZEOB_InstanceStats stats;
-        stats.Instance(instance.Id());
-        stats.InsertBase();
+        instance.Insert();
         return instance.Id();
     }
 
@@ -109,6 +107,8 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     // The inserts of the new session.
     const std::string db = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(database);
     EXPECT_EQ(Text("SELECT ZE_NAME" + db), "DEMO");
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0"), 0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(m_road)), 0);
     EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + db), "7.3.2.1.0");
     for (long instance : {m_direct, m_linked}) {
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(instance) +
@@ -118,8 +118,9 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 601 AND ZE_PARENT = " + std::to_string(m_road)),
               1);
 
-    // Collection: the database, then each instance, directly and through
-    // the link inside one repository transaction.
+    // Collection: the database, then each instance's parameters and a
+    // statistics sample through the collection driver, directly and
+    // through the link, inside one repository transaction.
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         WithTarget(Target("demo"), [&] {
@@ -129,8 +130,18 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
             d.Flags(0xfc00);
             d.Collect();
         });
-        CollectInstance(m_direct, Target("demo"), database);
-        CollectInstance(m_linked, Target("", "DEMOLINK"), database);
+        ZECO_Collect driver;
+        driver.SessionId(m_road);
+        driver.DatabaseId(database);
+        driver.CollectInstance(1);
+        driver.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+        for (auto [id, name] : {std::pair{m_direct, "direct"}, std::pair{m_linked, "linked"}}) {
+            auto* item = new ZECO_CollectItem(ZEST_String(name));
+            item->Id(id);
+            item->UserFlag(1);
+            driver.Instances()->Append(item, ZELI_REFERENCE);
+        }
+        driver.Collect();
         txn.Commit();
     }
     for (long instance : {m_direct, m_linked}) {

@@ -1,8 +1,10 @@
-// Test environment with the Corvan demo instance as the target: services
-// "demo" and "demo_older" (the older release without the optional views)
-// beside the repository, the link "demolink" of the repository to the demo
-// instance, a database and an instance row of the session, and a helper
-// that connects the target for the length of a call.
+// Test environment with the Corvan demo instance as the target, on the
+// embedded demo setting (zeobj_demo_env.h: services "demo" and
+// "demo_older", the older release without the optional views, and the
+// repository's link DEMOLINK): a database and an instance row of the
+// session, instances that reach the target, a helper that connects the
+// target for the length of a call, and private copies of the instance for
+// tests that change it.
 #pragma once
 
 #include <functional>
@@ -11,7 +13,6 @@
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zeco_collect.h"
-#include "zedb_connection.h"
 #include "zeob_instance.h"
 #include "zess_test_env.h"
 #include "zewr_field.h"
@@ -29,30 +30,13 @@ inline void OpenSectionReport(ZEWR_Report_writer& writer)
     writer.Open();
 }
 
-class TargetTest : public SessionTest {
+class TargetTest : public DemoSessionTest {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
-        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
-        std::string error;
-        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
-            << error;
-        ASSERT_EQ(CVN_RegisterService(m_services, "demo_older", DemoInstance::Directory() + "/demo-older.db", &error),
-                  CVN_OK)
-            << error;
-        ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+        DemoSessionTest::SetUp();
         m_database = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DEMO");
         m_instance = InsertRow(m_database, ZE_K_OBJ_INSTANCE, "demo");
-    }
-
-    void TearDown() override
-    {
-        if (ZEDB_ConnectionMgr::LinkUsedFlag())
-            Catch([] { ZEDB_ConnectionMgr::ClrLinkName(); });
-        if (ZEDB_ConnectionMgr::TargetConnected())
-            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
-        SessionTest::TearDown();
     }
 
     // An instance that logs on to the service as SYSTEM, or one that reads
