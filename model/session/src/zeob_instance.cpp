@@ -14,6 +14,8 @@
 #include "zeex_signal.h"
 #include "zeob_hierarchy.h"
 #include "zeob_hwenvironment.h"
+#include "zeob_instancestats.h"
+#include "zeob_ip_groups.h"
 #include "zess_msgids.h"
 #include "zetx_catalogue.h"
 #include "zeut_utility.h"
@@ -32,11 +34,6 @@ const char kUpdateConcUsers[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_
 const char kUpdateMts[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_11 = :2 WHERE ZE_ID = :1";
 const char kUpdateSystemName[] = "UPDATE ZE_OBJECT SET ZE_STR_ATTR_06 = :2 WHERE ZE_ID = :1";
 const char kSystemNames[] = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 601";
-
-// The children every instance gets, in the order they are created.
-const ze_type_t kChildTypes[] = {ZE_K_OBJ_INSTANCE_SGA, ZE_K_OBJ_INSTANCE_SORT,  ZE_K_OBJ_INSTANCE_PARALLEL_QUERY,
-                                 ZE_K_OBJ_INSTANCE_IO,  ZE_K_OBJ_INSTANCE_OTHER, ZE_K_OBJ_INSTANCE_STATS};
-constexpr long kChildStatus = 0x1800;
 
 // Runs one update of the row :1 with the value :2.
 void UpdateOne(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
@@ -86,7 +83,12 @@ const ZEST_String& ZEOB_Instance::UDR_file(const ZEST_String& t)
 
 const ZEST_String& ZEOB_Instance::Password(const ZEST_String& clear)
 {
-    clear.CheckCharCount(30);
+    // The length check names a masked text, never the password.
+    long characters = 0;
+    for (unsigned char c : clear.View())
+        characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    if (characters > 30)
+        zeex_signal_throw<ZEEX_Error>(7087, ZEST_String("********"), 30L);
     if (clear.IsEmpty())
         return AddrStrAttr(5)->Copy("");
     std::string sealed;
@@ -175,15 +177,17 @@ void ZEOB_Instance::Insert()
     zeut_wip_message(ZESS_MSG_INST_INSERT, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
     SealPassword();
     ZEOB_Base::Insert();
-    for (ze_type_t type : kChildTypes) {
-        ZEOB_Base child;
-        child.Type(type);
-        child.Parent(Id());
-        child.Status(kChildStatus);
-        ZEST_String name;
-        child.Name(zeut_symbol(static_cast<int32_t>(type), name));
-        child.ZEOB_Base::Insert();
+    // The parameter groups and the statistics object, in this order.
+    std::unique_ptr<ZEOB_Base> groups[] = {std::make_unique<ZEOB_IP_SGA>(), std::make_unique<ZEOB_IP_Sort>(),
+                                           std::make_unique<ZEOB_IP_ParallelQuery>(), std::make_unique<ZEOB_IP_IO>(),
+                                           std::make_unique<ZEOB_IP_Other>()};
+    for (auto& group : groups) {
+        group->Parent(Id());
+        group->ZEOB_Base::Insert();
     }
+    ZEOB_InstanceStats stats;
+    stats.Instance(Id());
+    stats.InsertBase();
     txn.Commit();
 }
 
