@@ -105,10 +105,10 @@ void Load(benchmark::State& state, long style, const std::string& file)
     const ZEST_String name(file.c_str());
     const ZEST_String all("*::*");
     for (auto _ : state) {
-        ZEKB_Engine::m_activate_style = style;
+        ZEKB_Engine::Activate_style(style);
         ZEKB_Engine::Load_rules(name, all);
         state.PauseTiming();
-        if (ZEKB_Engine::m_rules->Count() != kDefinitions)
+        if (ZEKB_Engine::Rule_count() != kDefinitions)
             state.SkipWithError("not every definition loaded");
         ZEKB_Engine::Drop_rules(0, all);
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 // The character model (zest_utf8.h) on odd inputs, and the string type, the
-// channels and the report writer agreeing with it.
+// parser's scanner, the channels and the report writer agreeing with it (the
+// rule console's test is among the rule engine's).
 #include "zest_utf8.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "message_helpers.h"
-#include "utf8_cases.h"
+#include "ze_utf8_cases.h"
 #include "zefl_channel.h"
 #include "zefl_test_support.h"
+#include "zepr_parser.h"
+#include "zepr_test_grammar.h"
 #include "zest_string.h"
 #include "zewr_test_support.h"
 
@@ -57,6 +60,54 @@ TEST(Utf8, TheStringTypeCountsAsTheModel)
         const ZEST_String s(c.bytes);
         EXPECT_EQ(s.CharCount(), c.chars) << c.bytes;
         EXPECT_EQ(std::string(s.Left(1).View()), std::string(c.bytes, c.first_bytes)) << c.bytes;
+    }
+}
+
+// The strings a parser of the test grammar hands over for text: the leaves of
+// each statement's tree, in order.
+std::vector<std::string> g_leaves;
+void Collect_leaves(const zepr_tree* t)
+{
+    if (t->IsLeaf()) {
+        if (t->count == ZEPR_LEAF_STRING)
+            g_leaves.emplace_back(t->string_value->Text());
+        return;
+    }
+    for (unsigned i = 0; i < t->count; ++i)
+        Collect_leaves(t->Child(i));
+}
+void Collect(void*, zepr_tree* tree)
+{
+    Collect_leaves(tree);
+}
+
+std::vector<std::string> Scanned(const std::string& text)
+{
+    g_leaves.clear();
+    ZEPR_Parser p(ZEPR_SRC_BUFFER);
+    p.Grammar(zepr_test_grammar);
+    p.Set_xlate_controls();
+    p.Interp_cb(Collect);
+    p.Input_buffer(ZEST_String(text.c_str()));
+    p.Parse();
+    return g_leaves;
+}
+
+class Utf8Parser : public PendingMessagesTest { };
+
+TEST_F(Utf8Parser, TheScannerKeepsOddInputsWholeInNamesStringsAndEscapes)
+{
+    // An unknown escape keeps its backslash and the whole first character
+    // of the model; a decoder that took a cut-off sequence's next bytes
+    // would swallow the closing quote.
+    for (const Utf8_case& c : kUtf8Cases) {
+        const std::string odd = c.bytes;
+        EXPECT_EQ(Scanned("PRINT x" + odd + "\n"), std::vector<std::string>{"x" + odd}) << odd;
+        EXPECT_EQ(Scanned("PRINT '" + odd + "'\n"), std::vector<std::string>{odd}) << odd;
+        if (static_cast<unsigned char>(odd[0]) < 0x80)
+            continue;  // an ASCII letter after a backslash may be a known escape
+        EXPECT_EQ(Scanned("PRINT '\\" + odd + "'\n"), std::vector<std::string>{"\\" + odd}) << odd;
+        EXPECT_EQ(Scanned("PRINT '\\" + odd + "', 'z'\n"), (std::vector<std::string>{"\\" + odd, "z"})) << odd;
     }
 }
 

@@ -1,8 +1,8 @@
 // ZEKB_Debug: one source buffer of the rule debugger, a numbered copy of a
 // rule source file with its list of breakpoint lines and the line marker a
-// host shows. The engine keeps the buffers in ZEKB_Engine::m_debug_buffers
-// (slot 0 is the "No Active Source" placeholder) and the buffer on display in
-// m_current_buffer; the debugger operations themselves are members of
+// host shows. The engine's state keeps the buffers (slot 0 is the "No Active
+// Source" placeholder) and the buffer on display
+// (ZEKB_Engine::Current_buffer); the debugger operations themselves are members of
 // ZEKB_Engine (zekb_engine.h).
 #ifndef ZEKB_DEBUG_H
 #define ZEKB_DEBUG_H

@@ -3,8 +3,9 @@
 //
 // The engine's whole state (rule table, variable table, call frames, argument
 // stack, temporaries caches, predefined variables, packages, debugger state,
-// flags) is process-wide and held in static members. A handle holds nothing
-// but its virtual table; the first live handle builds the state and the last
+// flags) is process-wide and private to the library (its sources'
+// zekb_state.h); callers reach it through the functions here. A handle holds
+// nothing but its virtual table; the first live handle builds the state and the last
 // one releases it, so nested handles (a buffer engine made while a rule runs)
 // share it. Handles are made by default construction only and never copied.
 //
@@ -113,21 +114,30 @@ public:
     static long Log_file_error(long flag, const ZEST_String& file);
     // The handle that built the state; null once that handle is gone (also
     // when it died before a nested one).
-    static ZEKB_Engine* Engine() { return m_engine; }
-    static long Is_running() { return m_engine_running > 0 ? 1 : 0; }
-    static long Running_count() { return m_engine_running; }
-    static ZEKB_Var_c* True() { return ZEKB_Var_c::m_true; }
-    static ZEKB_Var_c* False() { return ZEKB_Var_c::m_false; }
-    static ZEKB_Var_c* Error() { return m_error; }
-    static ZEKB_Var_c* Success() { return m_success; }
-    static ZEKB_Var_c* No_action() { return m_no_action; }
-    static ZEKB_Var_c* End_of_data() { return m_end_of_data; }
-    static ZEKB_Var_c* Not_found() { return m_not_found; }
-    static void Set_buf_cb(zekb_set_buf_cb cb) { m_set_buf_cb = cb; }
-    static void Set_line_cb(zekb_set_line_cb cb) { m_set_line_cb = cb; }
-    static void Set_break_cb(zekb_set_break_cb cb) { m_set_break_cb = cb; }
-    static void Can_break_cb(zekb_can_break_cb cb) { m_can_break_cb = cb; }
-    static void Disable_buf_cb(zekb_disable_buf_cb cb) { m_disable_buf_cb = cb; }
+    static ZEKB_Engine* Engine();
+    static long Is_running();
+    static long Running_count();
+    // The predefined variables (null while no state is built).
+    static ZEKB_Var_c* True();
+    static ZEKB_Var_c* False();
+    static ZEKB_Var_c* Error();
+    static ZEKB_Var_c* Success();
+    static ZEKB_Var_c* No_action();
+    static ZEKB_Var_c* End_of_data();
+    static ZEKB_Var_c* Not_found();
+    // The debugger host's callbacks (null: none).
+    static void Set_buf_cb(zekb_set_buf_cb cb);
+    static void Set_line_cb(zekb_set_line_cb cb);
+    static void Set_break_cb(zekb_set_break_cb cb);
+    static void Can_break_cb(zekb_can_break_cb cb);
+    static void Disable_buf_cb(zekb_disable_buf_cb cb);
+    // The debugger buffer on display (null: none).
+    static const ZEKB_Debug* Current_buffer();
+    // The number of rules in the rule table (0 without a state).
+    static long Rule_count();
+    // How rules are activated (kb_activate_style): sets style and returns
+    // the previous one.
+    static long Activate_style(long style);
     static void Disable_buffer();
 
     // ---- Declaration interface (package libraries). Each returns the
@@ -168,19 +178,11 @@ public:
     // Push raises 8026 when the argument stack is full (the value, when a
     // temporary, is released first). Pop and Get need a non-empty stack.
     static void Push_arg(ZEKB_Var_c* value);
-    static void Put_arg(ZEKB_Var_c* value) { *m_arg_stack = value; }
-    static ZEKB_Var_c* Pop_arg()
-    {
-        assert(m_arg_stack >= m_base_stack && "Pop_arg on an empty argument stack");
-        return *m_arg_stack--;
-    }
-    static ZEKB_Var_c* Get_arg()
-    {
-        assert(m_arg_stack >= m_base_stack && "Get_arg on an empty argument stack");
-        return *m_arg_stack;
-    }
+    static void Put_arg(ZEKB_Var_c* value);
+    static ZEKB_Var_c* Pop_arg();
+    static ZEKB_Var_c* Get_arg();
     // Number of values on the argument stack.
-    static long Arg_count() { return static_cast<long>(m_arg_stack + 1 - m_base_stack); }
+    static long Arg_count();
     // The variable named name: under parent (its level, then global), or at
     // the current frame's level (the call's bound arguments first) and then
     // the global level; null when none.
@@ -285,7 +287,7 @@ public:
     // while it is on, SHELL, ADD_PACKAGE, SET OUTPUT, EXECUTE_FILE, @file,
     // #INCLUDE and COMPILE are refused (message 8122). Restricted(on) sets
     // it and returns the previous setting.
-    static long Restricted() { return m_restricted; }
+    static long Restricted();
     static long Restricted(long on);
     // Signals 8122 naming statement and throws it when restricted mode is
     // on; nothing otherwise.
@@ -303,7 +305,7 @@ public:
         ZEST_String library;
     };
     static std::vector<Allowed_package> Restricted_packages(std::vector<Allowed_package> allowed);
-    static const std::vector<Allowed_package>& Restricted_packages() { return m_restricted_packages; }
+    static const std::vector<Allowed_package>& Restricted_packages();
     // Whether a restricted script may call the external procedure of that
     // full name ("package::procedure"): its package is added from a listed
     // library. Refused calls fail with 8122 naming the procedure.
@@ -362,22 +364,6 @@ public:
     // inside v's block): v as it was positioned before; released with
     // Deallocate_tmp.
     static ZEKB_Var_c* Alias_at(ZEKB_Var_c* v, char* data);
-    // The name epochs of the variable table's levels: every level (-1 for
-    // GLOBAL and PERMANENT, else a call frame's index) has a counter that
-    // moves whenever a name at that level may resolve to another variable
-    // than before: a variable made or destroyed there, a call's arguments
-    // bound or unbound there, an entry dropped, a new state (level -1 moves
-    // for anything that touches the global level). The references the
-    // interpreter has resolved check them instead of looking names up.
-    // Levels beyond the last counter share it.
-    static constexpr long kEpochLevels = 4096;
-    static unsigned long m_level_epochs[kEpochLevels];
-    static unsigned long& Level_epoch(long level)
-    {
-        const unsigned long i = static_cast<unsigned long>(level + 1);
-        return m_level_epochs[i < static_cast<unsigned long>(kEpochLevels) ? i : kEpochLevels - 1];
-    }
-    static void Names_changed(long level) { ++Level_epoch(level); }
     // Hide_tmp and Restore_tmp of v, inline: the interpreter parks the
     // temporary bit of every operand it holds.
     static void Hide(ZEKB_Var_c* v)
@@ -388,64 +374,10 @@ public:
     {
         v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
     }
-    // Changes whenever a record enters or leaves the rule table; the rules
-    // the interpreter keeps for call sites check it.
-    static unsigned long m_rules_epoch;
     // The directory package libraries are loaded from: the setting
     // cvnqel_zelib made absolute, else the directory of this library; ends
     // in "/".
     static ZEST_String Package_directory();
-
-    // ---- State (process-wide; names as exported).
-    static long m_engine_running;
-    static ZEKB_Engine* m_engine;
-    static ZESB_Symbol* m_rules;
-    static ZESB_Symbol* m_variables;
-    static zekb_frame_s* m_call_frames;
-    static long m_frame_stack_size;
-    static short m_fp;
-    static ZEKB_Var_c** m_arg_stack;
-    static ZEKB_Var_c** m_base_stack;
-    static long m_arg_stack_size;
-    static ZEKB_Cache* m_int_cache;
-    static ZEKB_Cache* m_uint_cache;
-    static ZEKB_Cache* m_float_cache;
-    static ZEKB_Cache* m_string_cache;
-    static ZEKB_Var_c* m_proc_name;
-    static ZEKB_Var_c* m_success;
-    static ZEKB_Var_c* m_error;
-    static ZEKB_Var_c* m_end_of_data;
-    static ZEKB_Var_c* m_no_action;
-    static ZEKB_Var_c* m_not_found;
-    static ZEKB_Var_c* m_master_id;
-    static rule* m_rule_in_progress;
-    static long m_next_id;
-    static ZEFL_IO_Channel* m_channel;
-    static zepr_tree* m_exit;
-    static ZELI_List m_pk_names;
-    static ZELI_List m_parse_list;
-    static long m_activate_style;
-    static long m_rule_trace;
-    static long m_source_trace;
-    static long m_optimize_source;
-    static zekb_scope_t m_default_scope;
-    static volatile sig_atomic_t m_ctrl_c_pressed;
-    static long m_loop_in_progress;
-    static long m_debug_in_progress;
-    static long m_step_count;
-    static long m_step_in_progress;
-    static long m_step_over;
-    static long m_ignore_inline_debug;
-    static long m_cli_debug;
-    static ZEKB_Debug* m_current_buffer;
-    static ZEAR_Array* m_debug_buffers;
-    static zekb_set_buf_cb m_set_buf_cb;
-    static zekb_set_line_cb m_set_line_cb;
-    static zekb_set_break_cb m_set_break_cb;
-    static zekb_can_break_cb m_can_break_cb;
-    static zekb_disable_buf_cb m_disable_buf_cb;
-    static long m_restricted;
-    static std::vector<Allowed_package> m_restricted_packages;
 
 protected:
     // The lexical conventions of the rule language on a new rule parser.

@@ -38,13 +38,13 @@ public:
 class ZEKB_Gui_Engine : public ZEKB_Engine {
 public:
     // When this is the only live handle, the engine state gets a GUI
-    // channel without callbacks (m_channel).
+    // channel without callbacks.
     ZEKB_Gui_Engine();
     ~ZEKB_Gui_Engine() override = default;
 
     // The host's callbacks: the line reader (it may throw ZEFL_End_of_file
     // to end the input), the output and the error output. Stored for every
-    // GUI front end and given to m_channel when it exists.
+    // GUI front end and given to the state's channel when it exists.
     static void Read_text_cb(zefl_read_cb callback);
     static void Write_text_cb(zefl_write_cb callback);
     static void Write_error_cb(zefl_write_cb callback);
@@ -57,10 +57,6 @@ public:
     long Dump_messages() override { return 1; }
     long Allow_debug() override { return 1; }
     zekb_engine_type_t Engine_type() override { return ZEKB_ENGINE_GUI; }
-
-    static zefl_read_cb m_read_cb;
-    static zefl_write_cb m_write_cb;
-    static zefl_write_cb m_error_cb;
 };
 
 class ZEKB_File_Engine : public ZEKB_Engine {

@@ -2,7 +2,7 @@
 // package's name, the base name of its library and the library's entry
 // function (exported under the package's name), which ENABLE_PACKAGE calls
 // to register the package's procedures. The engine keeps the records, in the
-// order added, in ZEKB_Engine::m_pk_names; the libraries stay loaded for the
+// order added, in the engine's state; the libraries stay loaded for the
 // life of the process.
 #ifndef ZEKB_PACKAGE_H
 #define ZEKB_PACKAGE_H

@@ -343,33 +343,10 @@ public:
     char* Get_data_cache(long size);
 
     // The predefined true and false variables answered by comparisons.
-    static ZEKB_Var_c* True()
-    {
-        return m_true;
-    }
-    static ZEKB_Var_c* False()
-    {
-        return m_false;
-    }
-    static void True(ZEKB_Var_c* v)
-    {
-        m_true = v;
-    }
-    static void False(ZEKB_Var_c* v)
-    {
-        m_false = v;
-    }
-
-    static ZEKB_Var_c* m_true;
-    static ZEKB_Var_c* m_false;
-    static zekb_vcache_s* m_reg_cache_base;
-    static zekb_vcache_s* m_reg_cache_end;
-    static zekb_vcache_s* m_reg_cache_next;
-    static long m_reg_cache_free;
-    static zekb_dcache_s* m_data_cache_base;
-    static zekb_dcache_s* m_data_cache_end;
-    static zekb_dcache_s* m_data_cache_next;
-    static long m_data_cache_free;
+    static ZEKB_Var_c* True();
+    static ZEKB_Var_c* False();
+    static void True(ZEKB_Var_c* v);
+    static void False(ZEKB_Var_c* v);
 
 protected:
     // A temporary of one element of the given type and element length.

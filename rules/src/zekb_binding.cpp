@@ -40,7 +40,7 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
     const int argument = parent ? -1 : ZEKB_Engine::Argument_bound_as(text);
     ZEKB_Var_c* found = nullptr;
     if (argument >= 0)
-        found = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].arguments[argument].variable;
+        found = zekb::g_state.m_call_frames[zekb::g_state.m_fp].arguments[argument].variable;
     else
         found = ZEKB_Engine::Locate_variable(text, parent);
     if (!found)
@@ -51,15 +51,15 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
     b.found = found;
     b.argument = argument;
     if (argument >= 0) {
-        const rule* r = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record;
+        const rule* r = zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record;
         b.definition = r ? r->definition : nullptr;
-        b.rules_epoch = ZEKB_Engine::m_rules_epoch;
+        b.rules_epoch = zekb::g_state.m_rules_epoch;
         if (!b.definition)
             b.leaf = nullptr;  // a frame without a definition: not kept
     } else {
-        b.level = parent ? parent->Fp() : ZEKB_Engine::m_fp;
-        b.level_epoch = ZEKB_Engine::Level_epoch(b.level);
-        b.global_epoch = ZEKB_Engine::Level_epoch(-1);
+        b.level = parent ? parent->Fp() : zekb::g_state.m_fp;
+        b.level_epoch = zekb::Level_epoch(b.level);
+        b.global_epoch = zekb::Level_epoch(-1);
     }
     return found;
 }

@@ -7,7 +7,7 @@
 //     are bound (recursion keeps the binding);
 //   - any other variable: valid at the same frame level while the name
 //     epochs of that level and of the global level stay
-//     (ZEKB_Engine::Level_epoch; a field: the epoch of its structure's
+//     (zekb::Level_epoch; a field: the epoch of its structure's
 //     level).
 // The lookup order itself is the variable table's (locals and bound
 // arguments of the current frame, then globals; fields under their
@@ -17,6 +17,7 @@
 #define ZEKB_BINDING_H
 
 #include "zekb_engine.h"
+#include "zekb_state.h"
 #include "zekb_var.h"
 #include "zepr_tree.h"
 
@@ -49,17 +50,17 @@ inline ZEKB_Var_c* Bound_variable(const zepr_tree* name, ZEKB_Var_c* parent)
     const Binding& b = g_bindings[name->tag];
     if (b.leaf == name && b.parent == parent) {
         if (b.argument >= 0) {
-            if (ZEKB_Engine::m_fp >= 0) {
-                const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+            if (zekb::g_state.m_fp >= 0) {
+                const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
                 if (f.rule_record && f.rule_record->definition == b.definition &&
-                    b.rules_epoch == ZEKB_Engine::m_rules_epoch && b.argument < f.arg_count &&
+                    b.rules_epoch == zekb::g_state.m_rules_epoch && b.argument < f.arg_count &&
                     f.arguments[b.argument].bound)
                     return f.arguments[b.argument].variable;
             }
         } else {
-            const long level = parent ? parent->Fp() : ZEKB_Engine::m_fp;
-            if (b.level == level && b.level_epoch == ZEKB_Engine::Level_epoch(level) &&
-                b.global_epoch == ZEKB_Engine::Level_epoch(-1))
+            const long level = parent ? parent->Fp() : zekb::g_state.m_fp;
+            if (b.level == level && b.level_epoch == zekb::Level_epoch(level) &&
+                b.global_epoch == zekb::Level_epoch(-1))
                 return b.found;
         }
     }

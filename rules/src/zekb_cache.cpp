@@ -4,6 +4,7 @@
 
 #include "zedt_date.h"
 #include "zekb_engine.h"
+#include "zekb_state.h"
 #include "zest_string.h"
 
 namespace {
@@ -102,19 +103,19 @@ ZEKB_Var_c* ZEKB_Cache::Take_spare()
 
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int()
 {
-    return Take(m_int_cache, ZEKB_DT_INT);
+    return Take(zekb::g_state.m_int_cache, ZEKB_DT_INT);
 }
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_uint()
 {
-    return Take(m_uint_cache, ZEKB_DT_UINT);
+    return Take(zekb::g_state.m_uint_cache, ZEKB_DT_UINT);
 }
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_float()
 {
-    return Take(m_float_cache, ZEKB_DT_FLOAT);
+    return Take(zekb::g_state.m_float_cache, ZEKB_DT_FLOAT);
 }
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_string()
 {
-    return Take(m_string_cache, ZEKB_DT_STRING);
+    return Take(zekb::g_state.m_string_cache, ZEKB_DT_STRING);
 }
 
 ZEKB_Var_c* ZEKB_Engine::Alloc_tmp_int(long v)
@@ -206,10 +207,10 @@ namespace {
 ZEKB_Cache* Cache_of(zekb_dt_e type)
 {
     switch (type) {
-    case ZEKB_DT_INT: return ZEKB_Engine::m_int_cache;
-    case ZEKB_DT_UINT: return ZEKB_Engine::m_uint_cache;
-    case ZEKB_DT_FLOAT: return ZEKB_Engine::m_float_cache;
-    case ZEKB_DT_STRING: return ZEKB_Engine::m_string_cache;
+    case ZEKB_DT_INT: return zekb::g_state.m_int_cache;
+    case ZEKB_DT_UINT: return zekb::g_state.m_uint_cache;
+    case ZEKB_DT_FLOAT: return zekb::g_state.m_float_cache;
+    case ZEKB_DT_STRING: return zekb::g_state.m_string_cache;
     default: return nullptr;
     }
 }

@@ -70,9 +70,9 @@ private:
 void Name_current_frame()
 {
     static const ZEST_String kInteractive("interactive");
-    rule* r = ZEKB_Engine::m_fp >= 0 ? ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp].rule_record : nullptr;
-    ZEKB_Engine::m_rule_in_progress = r;
-    ZEKB_Engine::m_proc_name->Set(r && r->name ? *r->name : kInteractive);
+    rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
+    zekb::g_state.m_rule_in_progress = r;
+    zekb::g_state.m_proc_name->Set(r && r->name ? *r->name : kInteractive);
 }
 
 // Equal texts, compared inline (names are short).
@@ -89,7 +89,7 @@ bool Same(std::string_view a, std::string_view b)
 // Whether v is one of the locals of the current frame (it dies with it).
 bool Is_frame_local(ZEKB_Var_c* v)
 {
-    const zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+    const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     for (short i = 0; i < f.local_count; ++i)
         if (f.locals[i] == v)
             return true;
@@ -155,15 +155,15 @@ void ZEKB_Engine::Extract_rule_name(ZEST_String& name, zepr_tree* node)
 
 void ZEKB_Engine::Define_linkage(const ZEST_String& name, zekb_extern_fn function)
 {
-    if (m_rules->Find(0, 0, name))
+    if (zekb::g_state.m_rules->Find(0, 0, name))
         return;
     auto record = std::make_unique<rule>();
     record->kind = 7;
     record->external = 1;
     record->function = function;
-    record->name = m_rules->Insert(0, 0, name, record.get());
+    record->name = zekb::g_state.m_rules->Insert(0, 0, name, record.get());
     record.release();
-    ++m_rules_epoch;
+    ++zekb::g_state.m_rules_epoch;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +207,7 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
     // The variable takes the dummy's name (the definition's own text, which
     // lives while the call runs); lookups look at the frame's arguments
     // before the table.
-    zekb_frame_s& f = m_call_frames[m_fp];
+    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     for (short i = 0; i < f.arg_count && i < static_cast<short>(node->count); ++i) {
         zekb_frame_arg_s& a = f.arguments[i];
         ZEKB_Var_c* v = a.variable;
@@ -216,7 +216,7 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
         v->Name_ptr(a.dummy);
         a.bound = 2;
     }
-    Names_changed(m_fp);
+    zekb::Names_changed(zekb::g_state.m_fp);
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +264,7 @@ bool Names(const ZEST_String& full, const zepr_tree* callee)
 rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
 {
     const Callee_slot& s = Slot_of(callee);
-    if (s.callee == callee && s.epoch == m_rules_epoch && Names(*s.record->name, callee))
+    if (s.callee == callee && s.epoch == zekb::g_state.m_rules_epoch && Names(*s.record->name, callee))
         return s.record;
     return nullptr;
 }
@@ -276,7 +276,7 @@ void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
     Callee_slot& s = Slot_of(callee);
     s.callee = callee;
     s.record = record;
-    s.epoch = m_rules_epoch;
+    s.epoch = zekb::g_state.m_rules_epoch;
 }
 
 // Calls an external procedure with a link over the frame's arguments; its
@@ -289,7 +289,7 @@ void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
     link.Set_arguments(frame.arguments);
     // A restricted script reaches only the packages its caller allowed, also
     // when trusted rules enabled others before.
-    if (m_restricted && !Restricted_call_allowed(*r->name))
+    if (zekb::g_state.m_restricted && !Restricted_call_allowed(*r->name))
         zekb::Fail(ZEKB_MSG_RESTRICTED, *r->name);
     try {
         r->function(link);
@@ -320,18 +320,18 @@ void ZEKB_Engine::Call_rule(rule* r)
 void ZEKB_Engine::Subroutine(zepr_tree* node)
 {
     zeut_refresh();
-    const long step = m_step_in_progress;
-    if (m_step_over) {
-        m_step_in_progress = 0;
-        m_step_over = 0;
+    const long step = zekb::g_state.m_step_in_progress;
+    if (zekb::g_state.m_step_over) {
+        zekb::g_state.m_step_in_progress = 0;
+        zekb::g_state.m_step_over = 0;
     }
     zepr_tree* callee = node->Child(0);
-    const unsigned long rules_epoch = m_rules_epoch;
+    const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
     rule* r = Known_callee(callee);
     if (!r) {
         ZEST_String name;
         Extract_rule_name(name, callee);
-        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
         if (!r)
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
         Keep_callee(callee, r);
@@ -347,7 +347,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     if (args)
         Process_actual_args(actuals, args);
-    if (m_rules_epoch != rules_epoch) {
+    if (zekb::g_state.m_rules_epoch != rules_epoch) {
         // A call among the arguments changed the rule table (it may have
         // dropped this very rule): look the name up again.
         ZEST_String name;
@@ -357,20 +357,20 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             Release_arguments(args, count);
             throw;
         }
-        r = static_cast<rule*>(m_rules->Find(0, 0, name));
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
         if (!r) {
             Release_arguments(args, count);
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (m_fp + 1 >= m_frame_stack_size || zekb::Stack_low()) {
+    if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
         Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
 
-    ZEKB_Var_c** const mark = m_arg_stack;
+    ZEKB_Var_c** const mark = zekb::g_state.m_arg_stack;
     Push_frame(r);
-    zekb_frame_s& frame = m_call_frames[m_fp];
+    zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     frame.arguments = args;
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
@@ -394,9 +394,9 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         }
     } restricted_call(r);
     try {
-        m_rule_in_progress = r;
-        m_proc_name->Set(*r->name);
-        if (m_rule_trace)
+        zekb::g_state.m_rule_in_progress = r;
+        zekb::g_state.m_proc_name->Set(*r->name);
+        if (zekb::g_state.m_rule_trace)
             Trace(r, 1);
         bool returned = false;
         try {
@@ -410,16 +410,16 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             returned = true;
         }
         if (!returned) {
-            ZEKB_Var_c* result = frame.return_value ? frame.return_value : m_no_action;
+            ZEKB_Var_c* result = frame.return_value ? frame.return_value : zekb::g_state.m_no_action;
             frame.return_value = nullptr;  // taken out of the frame
             zekb::Push(result);
-            r->status = static_cast<int32_t>(result->Is_int() ? result->Int() : m_success->Int());
+            r->status = static_cast<int32_t>(result->Is_int() ? result->Int() : zekb::g_state.m_success->Int());
         }
         // else RETURN left the result on the operand stack.
         --r->active_calls;
         counted = false;
         if (r->on_return) {
-            ZEKB_Var_c** const result_mark = m_arg_stack;
+            ZEKB_Var_c** const result_mark = zekb::g_state.m_arg_stack;
             try {
                 Execute(r->on_return);
             } catch (const ZEKBFunctionExit&) {
@@ -446,8 +446,8 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         }
         if (frame.stop_on_return)
             Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
-        m_step_in_progress |= step;
-        if (m_rule_trace)
+        zekb::g_state.m_step_in_progress |= step;
+        if (zekb::g_state.m_rule_trace)
             Trace(r, 0);
     } catch (...) {
         zekb::g_transfer = zekb::Transfer::None;
@@ -456,7 +456,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             --r->active_calls;
         Pop_frame();
         Name_current_frame();
-        m_step_in_progress |= step;
+        zekb::g_state.m_step_in_progress |= step;
         throw;
     }
     Pop_frame();

@@ -92,7 +92,7 @@ void Reset_record(ZESB_Element_c& entry)
 void ZEKB_Engine::While_loop(zepr_tree* node)
 {
     zekb::Loop_depth depth;
-    ZEKB_Var_c** mark = m_arg_stack;
+    ZEKB_Var_c** mark = zekb::g_state.m_arg_stack;
     zepr_tree* condition = node->Child(0);
     zepr_tree* body = node->Child(1);
     for (;;) {
@@ -114,7 +114,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
     if (!Is_empty(start))
         Execute(start);
     zekb::Loop_depth depth;
-    ZEKB_Var_c** mark = m_arg_stack;
+    ZEKB_Var_c** mark = zekb::g_state.m_arg_stack;
     const bool endless = Is_empty(condition);
     const bool no_step = Is_empty(step);
     for (;;) {
@@ -137,7 +137,7 @@ void ZEKB_Engine::Switch(zepr_tree* node)
     Held selector(zekb::Operand(node->Child(0)));
     zekb::Steady keep(selector);
     zekb::Loop_depth depth;
-    ZEKB_Var_c** mark = m_arg_stack;
+    ZEKB_Var_c** mark = zekb::g_state.m_arg_stack;
     bool matched = false;
     zepr_tree* default_arm = nullptr;
     for (unsigned i = 1; i < node->count; ++i) {
@@ -176,5 +176,5 @@ double ZEKB_Engine::Float(zepr_tree* node)
 
 void ZEKB_Engine::Reset_rules()
 {
-    m_rules->Traverse(Reset_record, nullptr);
+    zekb::g_state.m_rules->Traverse(Reset_record, nullptr);
 }

@@ -39,12 +39,12 @@ long Setting(const char* name)
 
 ZEKB_Debug* Slot(int32_t i)
 {
-    return static_cast<ZEKB_Debug*>(ZEKB_Engine::m_debug_buffers->Element(i));
+    return static_cast<ZEKB_Debug*>(zekb::g_state.m_debug_buffers->Element(i));
 }
 
 int32_t Buffer_count()
 {
-    return ZEKB_Engine::m_debug_buffers ? ZEKB_Engine::m_debug_buffers->Count() : 0;
+    return zekb::g_state.m_debug_buffers ? zekb::g_state.m_debug_buffers->Count() : 0;
 }
 
 // The text of a buffer operand: a name with its extension (211), "*" (212),
@@ -124,7 +124,7 @@ bool Is_resume_command(const zepr_tree* statement)
 // display.
 void Show_at(ZEKB_Debug* b, unsigned long line)
 {
-    if (b != ZEKB_Engine::m_current_buffer)
+    if (b != zekb::g_state.m_current_buffer)
         b->Display_buffer();
     b->Current_line(line);
     b->Display_line_marker();
@@ -232,8 +232,8 @@ void ZEKB_Debug::Set_break(unsigned long line)
         zekb::Fail(ZEKB_MSG_DEBUG_BREAKS_FULL, m_max_breaks);
     m_break_lines[m_break_count++] = line;
     ++m_breaks_set;
-    if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_set_break_cb)
-        ZEKB_Engine::m_set_break_cb(static_cast<long>(line));
+    if (this == zekb::g_state.m_current_buffer && zekb::g_state.m_set_break_cb)
+        zekb::g_state.m_set_break_cb(static_cast<long>(line));
 }
 
 void ZEKB_Debug::Cancel_break(unsigned long line)
@@ -245,25 +245,25 @@ void ZEKB_Debug::Cancel_break(unsigned long line)
     std::copy(at + 1, end, at);
     --m_break_count;
     --m_breaks_set;
-    if (this == ZEKB_Engine::m_current_buffer && ZEKB_Engine::m_can_break_cb)
-        ZEKB_Engine::m_can_break_cb(static_cast<long>(line), 1);
+    if (this == zekb::g_state.m_current_buffer && zekb::g_state.m_can_break_cb)
+        zekb::g_state.m_can_break_cb(static_cast<long>(line), 1);
 }
 
 void ZEKB_Debug::Display_buffer()
 {
-    ZEKB_Engine::m_current_buffer = this;
-    if (!ZEKB_Engine::m_set_buf_cb)
+    zekb::g_state.m_current_buffer = this;
+    if (!zekb::g_state.m_set_buf_cb)
         return;
-    ZEKB_Engine::m_set_buf_cb(*this);
-    if (ZEKB_Engine::m_set_break_cb)
+    zekb::g_state.m_set_buf_cb(*this);
+    if (zekb::g_state.m_set_break_cb)
         for (long i = 0; i < m_break_count; ++i)
-            ZEKB_Engine::m_set_break_cb(static_cast<long>(m_break_lines[i]));
+            zekb::g_state.m_set_break_cb(static_cast<long>(m_break_lines[i]));
 }
 
 void ZEKB_Debug::Display_line_marker()
 {
-    if (ZEKB_Engine::m_set_line_cb)
-        ZEKB_Engine::m_set_line_cb(static_cast<long>(m_current_line));
+    if (zekb::g_state.m_set_line_cb)
+        zekb::g_state.m_set_line_cb(static_cast<long>(m_current_line));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,32 +271,33 @@ void ZEKB_Debug::Display_line_marker()
 
 void ZEKB_Engine::Set_debug_break()
 {
-    if (m_step_count == 0) {
-        m_step_count = 1;
-        m_step_in_progress = 1;
+    if (zekb::g_state.m_step_count == 0) {
+        zekb::g_state.m_step_count = 1;
+        zekb::g_state.m_step_in_progress = 1;
     }
 }
 
 void ZEKB_Engine::Check_debug(zepr_tree* statement)
 {
     Check_line_break(statement);
-    if (!m_source_trace)
+    if (!zekb::g_state.m_source_trace)
         return;
-    if (!g_top_reported || g_reported_top != m_arg_stack) {
+    if (!g_top_reported || g_reported_top != zekb::g_state.m_arg_stack) {
         g_top_reported = true;
-        g_reported_top = m_arg_stack;
-        zefl_printf(ZEKB_MSG_DEBUG_STACK_TOP, ZEST_Arg(static_cast<long>(m_arg_stack - m_base_stack), "%d"),
-                    ZEST_Arg(static_cast<long>(m_fp), "%d"));
+        g_reported_top = zekb::g_state.m_arg_stack;
+        zefl_printf(ZEKB_MSG_DEBUG_STACK_TOP,
+                    ZEST_Arg(static_cast<long>(zekb::g_state.m_arg_stack - zekb::g_state.m_base_stack), "%d"),
+                    ZEST_Arg(static_cast<long>(zekb::g_state.m_fp), "%d"));
     }
     Trace_line(statement);
 }
 
 void ZEKB_Engine::Check_line_break(zepr_tree* statement)
 {
-    if (m_step_in_progress) {
-        if (m_step_count != 0) {
-            --m_step_count;
-            if (m_step_count != 0)
+    if (zekb::g_state.m_step_in_progress) {
+        if (zekb::g_state.m_step_count != 0) {
+            --zekb::g_state.m_step_count;
+            if (zekb::g_state.m_step_count != 0)
                 return;
         }
         Debugger(statement);
@@ -315,11 +316,11 @@ void ZEKB_Engine::Check_line_break(zepr_tree* statement)
 
 void ZEKB_Engine::Debugger(zepr_tree* statement)
 {
-    if (m_debug_in_progress || !statement || Is_resume_command(statement))
+    if (zekb::g_state.m_debug_in_progress || !statement || Is_resume_command(statement))
         return;
     Trace_line(statement);
-    if (m_engine)
-        m_engine->Debug();
+    if (zekb::g_state.m_engine)
+        zekb::g_state.m_engine->Debug();
 }
 
 void ZEKB_Engine::Trace_line(zepr_tree* statement)
@@ -364,13 +365,13 @@ ZEKB_Debug* ZEKB_Engine::Load_buffer(const ZEST_String& name, const ZEST_String&
 
     if (Find_buffer(name))
         Drop_buffer(name);
-    if (m_debug_buffers->Count() == 0) {
+    if (zekb::g_state.m_debug_buffers->Count() == 0) {
         ZEKB_Debug placeholder;
         placeholder.Name(ZEST_String("No Active Source"));
-        m_debug_buffers->Insert(placeholder, ZEAR_CLONE);
+        zekb::g_state.m_debug_buffers->Insert(placeholder, ZEAR_CLONE);
     }
     ZEKB_Debug fresh;
-    auto* b = static_cast<ZEKB_Debug*>(m_debug_buffers->Insert(fresh, ZEAR_CLONE));
+    auto* b = static_cast<ZEKB_Debug*>(zekb::g_state.m_debug_buffers->Insert(fresh, ZEAR_CLONE));
     b->Filename(full);
     b->Name(name);
 
@@ -398,11 +399,11 @@ void ZEKB_Engine::Drop_buffer(const ZEST_String& name)
             continue;
         }
         matched = true;
-        const bool shown = b == m_current_buffer;
-        m_debug_buffers->Delete(i);
+        const bool shown = b == zekb::g_state.m_current_buffer;
+        zekb::g_state.m_debug_buffers->Delete(i);
         if (shown) {
             Slot(0)->Display_buffer();
-            m_current_buffer = nullptr;
+            zekb::g_state.m_current_buffer = nullptr;
         }
     }
     if (!matched)
@@ -426,9 +427,9 @@ void ZEKB_Engine::Show_buffers()
             zefl_printf(ZEKB_MSG_DEBUG_BUFFER_LINE, ZEST_Arg(b->Name()), ZEST_Arg(b->Filename()),
                         ZEST_Arg(b->Line_count(), "%lu"));
         }
-        if (m_current_buffer) {
+        if (zekb::g_state.m_current_buffer) {
             zefl_printf(ZEST_String("\n"));
-            zefl_printf(ZEKB_MSG_DEBUG_CURRENT_BUFFER, ZEST_Arg(m_current_buffer->Name()));
+            zefl_printf(ZEKB_MSG_DEBUG_CURRENT_BUFFER, ZEST_Arg(zekb::g_state.m_current_buffer->Name()));
         }
     } else {
         zefl_printf(ZEKB_MSG_DEBUG_NO_BUFFERS);
@@ -443,10 +444,10 @@ void ZEKB_Engine::Show_breaks()
         for (long k = 0; k < b->Break_count(); ++k)
             zefl_printf(ZEKB_MSG_DEBUG_BREAK_LINE, ZEST_Arg(b->Break_line(k), "%lu"));
     }
-    if (m_fp >= 0) {
+    if (zekb::g_state.m_fp >= 0) {
         zefl_printf(ZEKB_MSG_DEBUG_RETURN_HEADER);
-        for (long f = 0; f <= m_fp; ++f) {
-            if (!m_call_frames[f].stop_on_return)
+        for (long f = 0; f <= zekb::g_state.m_fp; ++f) {
+            if (!zekb::g_state.m_call_frames[f].stop_on_return)
                 continue;
             ZEST_String name;
             Get_procedure(f, name);
@@ -478,7 +479,7 @@ Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
             t.line = Number(statement->Child(1));
     } else {
         t.name = "current";
-        t.buffer = ZEKB_Engine::m_current_buffer;
+        t.buffer = zekb::g_state.m_current_buffer;
         t.line = Number(statement->Child(0));
     }
     if (!t.buffer && may_load && t.name.View() != "current")
@@ -522,44 +523,46 @@ void ZEKB_Engine::Cancel_all_breaks(zepr_tree* statement)
     for (int32_t i = 1; i < Buffer_count(); ++i)
         if (all || Slot(i)->Name().View() == name.View())
             Slot(i)->Cancel_all_breaks();
-    m_ignore_inline_debug = 1;
-    m_step_in_progress = 0;
+    zekb::g_state.m_ignore_inline_debug = 1;
+    zekb::g_state.m_step_in_progress = 0;
 }
 
 void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
 {
     switch (statement->opcode) {
     case ZEKB_OP_DEBUG:
-        if (!m_ignore_inline_debug)
+        if (!zekb::g_state.m_ignore_inline_debug)
             Debugger(statement);
         return;
-    case ZEKB_OP_GO: m_step_count = m_step_in_progress = m_step_over = 0; return;
+    case ZEKB_OP_GO:
+        zekb::g_state.m_step_count = zekb::g_state.m_step_in_progress = zekb::g_state.m_step_over = 0;
+        return;
     case ZEKB_OP_STEP_OVER:
-        m_step_over = 1;
-        if (m_debug_in_progress) {
+        zekb::g_state.m_step_over = 1;
+        if (zekb::g_state.m_debug_in_progress) {
             const long n = statement->count > 0 ? Number(statement->Child(0)) : 1;
-            m_step_count = n < 0 ? 1 : n;
-            m_step_in_progress = 1;
+            zekb::g_state.m_step_count = n < 0 ? 1 : n;
+            zekb::g_state.m_step_in_progress = 1;
         }
         return;
     case ZEKB_OP_STEP_INTO:
-        m_step_over = 0;
-        if (m_debug_in_progress) {
-            m_step_count = 1;
-            m_step_in_progress = 1;
+        zekb::g_state.m_step_over = 0;
+        if (zekb::g_state.m_debug_in_progress) {
+            zekb::g_state.m_step_count = 1;
+            zekb::g_state.m_step_in_progress = 1;
         }
         return;
     case ZEKB_OP_STEP_RETURN:
-        if (m_debug_in_progress) {
-            if (m_fp >= 0)
-                m_call_frames[m_fp].stop_on_return = 1;
-            m_step_count = m_step_in_progress = m_step_over = 0;
+        if (zekb::g_state.m_debug_in_progress) {
+            if (zekb::g_state.m_fp >= 0)
+                zekb::g_state.m_call_frames[zekb::g_state.m_fp].stop_on_return = 1;
+            zekb::g_state.m_step_count = zekb::g_state.m_step_in_progress = zekb::g_state.m_step_over = 0;
         }
         return;
     case ZEKB_OP_SET_BREAK_BUFFER_LINE:
     case ZEKB_OP_SET_BREAK_LINE: Set_break(statement); return;
-    case ZEKB_OP_SET_BREAK_INLINE: m_ignore_inline_debug = 0; return;
-    case ZEKB_OP_CANCEL_BREAKS_INLINE: m_ignore_inline_debug = 1; return;
+    case ZEKB_OP_SET_BREAK_INLINE: zekb::g_state.m_ignore_inline_debug = 0; return;
+    case ZEKB_OP_CANCEL_BREAKS_INLINE: zekb::g_state.m_ignore_inline_debug = 1; return;
     case ZEKB_OP_CANCEL_BREAKS_ALL: Cancel_all_breaks(statement); return;
     case ZEKB_OP_LOAD_BUFFER: {
         const ZEST_String name = Buffer_text(statement->Child(0));

@@ -34,8 +34,8 @@ Declared_type Resolve_type(zepr_tree* type)
         t.entry = ZEKB_Engine::Locate_typedef(name);
         if (!t.entry) {
             ZEST_String procedure;
-            if (ZEKB_Engine::m_proc_name)
-                procedure = ZEKB_Engine::m_proc_name->String();
+            if (zekb::g_state.m_proc_name)
+                procedure = zekb::g_state.m_proc_name->String();
             zekb::Fail(ZEKB_MSG_NO_TYPEDEF, name, procedure);
         }
         t.code = t.entry->Datatype();

@@ -118,16 +118,17 @@ void ZEKB_Engine::Dump_proc_cb(ZESB_Element_c& entry)
 void ZEKB_Engine::Dump_stack()
 {
     zefl_printf(ZEKB_MSG_SHOW_STACK_HEADER);
-    zefl_printf(ZEKB_MSG_SHOW_STACK_DEPTH, ZEST_Arg(static_cast<long>(m_arg_stack + 1 - m_base_stack), "%d"),
-                ZEST_Arg(static_cast<long>(m_fp), "%d"));
-    zefl_printf(ZEKB_MSG_SHOW_NEXT_ID, ZEST_Arg(m_next_id, "%d"));
-    Print_cache(ZEKB_MSG_SHOW_INT_CACHE, m_int_cache);
-    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 1, m_uint_cache);
-    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 2, m_float_cache);
-    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 3, m_string_cache);
+    zefl_printf(ZEKB_MSG_SHOW_STACK_DEPTH,
+                ZEST_Arg(static_cast<long>(zekb::g_state.m_arg_stack + 1 - zekb::g_state.m_base_stack), "%d"),
+                ZEST_Arg(static_cast<long>(zekb::g_state.m_fp), "%d"));
+    zefl_printf(ZEKB_MSG_SHOW_NEXT_ID, ZEST_Arg(zekb::g_state.m_next_id, "%d"));
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE, zekb::g_state.m_int_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 1, zekb::g_state.m_uint_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 2, zekb::g_state.m_float_cache);
+    Print_cache(ZEKB_MSG_SHOW_INT_CACHE + 3, zekb::g_state.m_string_cache);
     zefl_printf(ZEST_String("\n"));
-    for (long f = m_fp; f >= 0; --f) {
-        const rule* r = m_call_frames[f].rule_record;
+    for (long f = zekb::g_state.m_fp; f >= 0; --f) {
+        const rule* r = zekb::g_state.m_call_frames[f].rule_record;
         ZEST_String name;
         Get_procedure(f, name);
         zefl_printf(ZEKB_MSG_SHOW_FRAME_NAME, ZEST_Arg(name, "%-40s"));
@@ -143,9 +144,9 @@ void ZEKB_Engine::Dump_variables()
     ZEAR_Array entries;
     g_collect = &entries;
     zefl_printf(ZEKB_MSG_SHOW_VARIABLES_HEADER);
-    m_variables->Traverse(Dump_variable_cb, nullptr);
-    for (long fp = 0; fp <= m_fp; ++fp) {
-        const zekb_frame_s& f = m_call_frames[fp];
+    zekb::g_state.m_variables->Traverse(Dump_variable_cb, nullptr);
+    for (long fp = 0; fp <= zekb::g_state.m_fp; ++fp) {
+        const zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
         for (short i = 0; i < f.arg_count; ++i) {
             if (f.arguments[i].bound == 2) {
                 Entry e(f.arguments[i]);
@@ -202,7 +203,7 @@ void ZEKB_Engine::Dump_procs()
     ZEAR_Array entries;
     g_collect = &entries;
     zefl_printf(ZEKB_MSG_SHOW_RULES_HEADER);
-    m_rules->Traverse(Dump_proc_cb, nullptr);
+    zekb::g_state.m_rules->Traverse(Dump_proc_cb, nullptr);
     entries.Sort(Compare_names);
     for (int32_t i = 0; i < entries.Count(); ++i) {
         auto* e = static_cast<Entry*>(entries.Element(i));
@@ -282,7 +283,7 @@ void ZEKB_Engine::Examine(zepr_tree* expression)
 
 void ZEKB_Engine::Dump(FILE* file, long stack_only)
 {
-    if (m_engine_running <= 0)
+    if (zekb::g_state.m_engine_running <= 0)
         return;
     FILE* previous = zefl_set_dump(file);
     try {

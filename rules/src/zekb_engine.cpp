@@ -4,6 +4,7 @@
 // list, the cancel callback and gl_master_id.
 #include "zekb_engine.h"
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,53 +20,7 @@
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
-long ZEKB_Engine::m_engine_running = 0;
-ZEKB_Engine* ZEKB_Engine::m_engine = nullptr;
-ZESB_Symbol* ZEKB_Engine::m_rules = nullptr;
-ZESB_Symbol* ZEKB_Engine::m_variables = nullptr;
-zekb_frame_s* ZEKB_Engine::m_call_frames = nullptr;
-long ZEKB_Engine::m_frame_stack_size = 0;
-short ZEKB_Engine::m_fp = -1;
-ZEKB_Var_c** ZEKB_Engine::m_arg_stack = nullptr;
-ZEKB_Var_c** ZEKB_Engine::m_base_stack = nullptr;
-long ZEKB_Engine::m_arg_stack_size = 0;
-ZEKB_Cache* ZEKB_Engine::m_int_cache = nullptr;
-ZEKB_Cache* ZEKB_Engine::m_uint_cache = nullptr;
-ZEKB_Cache* ZEKB_Engine::m_float_cache = nullptr;
-ZEKB_Cache* ZEKB_Engine::m_string_cache = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_proc_name = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_success = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_error = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_end_of_data = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_no_action = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_not_found = nullptr;
-ZEKB_Var_c* ZEKB_Engine::m_master_id = nullptr;
-rule* ZEKB_Engine::m_rule_in_progress = nullptr;
-long ZEKB_Engine::m_next_id = 1;
-ZEFL_IO_Channel* ZEKB_Engine::m_channel = nullptr;
-zepr_tree* ZEKB_Engine::m_exit = nullptr;
-ZELI_List ZEKB_Engine::m_pk_names(ZELI_CLONE);
-ZELI_List ZEKB_Engine::m_parse_list(ZELI_REFERENCE);
-long ZEKB_Engine::m_activate_style = 2;
-long ZEKB_Engine::m_rule_trace = 0;
-long ZEKB_Engine::m_source_trace = 0;
-long ZEKB_Engine::m_optimize_source = 0;
-zekb_scope_t ZEKB_Engine::m_default_scope = ZEKB_SCOPE_LOCAL;
-volatile sig_atomic_t ZEKB_Engine::m_ctrl_c_pressed = 0;
-long ZEKB_Engine::m_loop_in_progress = 0;
-long ZEKB_Engine::m_debug_in_progress = 0;
-long ZEKB_Engine::m_step_count = 0;
-long ZEKB_Engine::m_step_in_progress = 0;
-long ZEKB_Engine::m_step_over = 0;
-long ZEKB_Engine::m_ignore_inline_debug = 0;
-long ZEKB_Engine::m_cli_debug = 0;
-ZEKB_Debug* ZEKB_Engine::m_current_buffer = nullptr;
-ZEAR_Array* ZEKB_Engine::m_debug_buffers = nullptr;
-zekb_set_buf_cb ZEKB_Engine::m_set_buf_cb = nullptr;
-zekb_set_line_cb ZEKB_Engine::m_set_line_cb = nullptr;
-zekb_set_break_cb ZEKB_Engine::m_set_break_cb = nullptr;
-zekb_can_break_cb ZEKB_Engine::m_can_break_cb = nullptr;
-zekb_disable_buf_cb ZEKB_Engine::m_disable_buf_cb = nullptr;
+zekb::Engine_state zekb::g_state;
 
 namespace {
 
@@ -141,18 +96,18 @@ void zekb::Spend_budget()
 
 ZEKB_Engine::ZEKB_Engine()
 {
-    if (m_engine_running == 0)
+    if (zekb::g_state.m_engine_running == 0)
         Build_state(this);
-    ++m_engine_running;
+    ++zekb::g_state.m_engine_running;
 }
 
 ZEKB_Engine::~ZEKB_Engine()
 {
-    if (m_engine_running == 1)
+    if (zekb::g_state.m_engine_running == 1)
         Release_state();
-    else if (m_engine == this)
-        m_engine = nullptr;  // the building handle died before a nested one
-    --m_engine_running;
+    else if (zekb::g_state.m_engine == this)
+        zekb::g_state.m_engine = nullptr;  // the building handle died before a nested one
+    --zekb::g_state.m_engine_running;
 }
 
 void ZEKB_Engine::Execute(const ZEST_String&) { }
@@ -165,21 +120,21 @@ void ZEKB_Engine::Debug() { }
 
 void ZEKB_Engine::Build_state(ZEKB_Engine* self)
 {
-    m_rule_in_progress = nullptr;
-    m_next_id = 1;
-    Names_changed(-1);
+    zekb::g_state.m_rule_in_progress = nullptr;
+    zekb::g_state.m_next_id = 1;
+    zekb::Names_changed(-1);
     g_exit_count = 0;
-    m_channel = nullptr;
-    m_exit = nullptr;
-    m_fp = -1;
+    zekb::g_state.m_channel = nullptr;
+    zekb::g_state.m_exit = nullptr;
+    zekb::g_state.m_fp = -1;
     try {
-        m_rule_trace = Setting("kb_rule_trace");
+        zekb::g_state.m_rule_trace = Setting("kb_rule_trace");
         ZEST_String style;
         zeut_getenv(ZEST_String("kb_activate_style"), style);
         style.DownCase();
-        m_activate_style = style.View() == "binary" ? 1 : 2;
-        m_source_trace = 0;
-        m_optimize_source = 0;
+        zekb::g_state.m_activate_style = style.View() == "binary" ? 1 : 2;
+        zekb::g_state.m_source_trace = 0;
+        zekb::g_state.m_optimize_source = 0;
 
         long frames = Clamped(Setting("kb_frame_stack_size"), kMaxFrames);
         if (frames < 1)
@@ -197,47 +152,47 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
         if (wip < 1)
             wip = 1;
 
-        m_call_frames = new zekb_frame_s[static_cast<std::size_t>(frames)]();
-        m_frame_stack_size = frames;
+        zekb::g_state.m_call_frames = new zekb_frame_s[static_cast<std::size_t>(frames)]();
+        zekb::g_state.m_frame_stack_size = frames;
         g_arg_array = new ZEKB_Var_c*[static_cast<std::size_t>(entries) + 1]();
-        m_base_stack = g_arg_array + 1;
-        m_arg_stack = g_arg_array;
-        m_arg_stack_size = entries;
+        zekb::g_state.m_base_stack = g_arg_array + 1;
+        zekb::g_state.m_arg_stack = g_arg_array;
+        zekb::g_state.m_arg_stack_size = entries;
 
-        m_ctrl_c_pressed = 0;
-        m_debug_in_progress = 0;
-        m_step_count = 0;
-        m_step_in_progress = 0;
-        m_step_over = 0;
-        m_ignore_inline_debug = 0;
-        m_loop_in_progress = 0;
+        zekb::g_state.m_ctrl_c_pressed = 0;
+        zekb::g_state.m_debug_in_progress = 0;
+        zekb::g_state.m_step_count = 0;
+        zekb::g_state.m_step_in_progress = 0;
+        zekb::g_state.m_step_over = 0;
+        zekb::g_state.m_ignore_inline_debug = 0;
+        zekb::g_state.m_loop_in_progress = 0;
 
-        m_variables = new ZESB_Symbol(ZEST_String("VARIABLES"), static_cast<int32_t>(variable_buckets));
-        m_rules = new ZESB_Symbol(ZEST_String("RULES"), static_cast<int32_t>(rule_buckets));
+        zekb::g_state.m_variables = new ZESB_Symbol(ZEST_String("VARIABLES"), static_cast<int32_t>(variable_buckets));
+        zekb::g_state.m_rules = new ZESB_Symbol(ZEST_String("RULES"), static_cast<int32_t>(rule_buckets));
 
         zeut_set_ctrlc_callback(Set_ctrl_c);
         g_ctrlc_installed = true;
 
         ZEKB_Var_c::Init_cache();
         ZEKB_Var_c::Hide_cache();
-        m_float_cache = new ZEKB_Float_Cache(float_cache);
-        m_int_cache = new ZEKB_Int_Cache(int_cache);
-        m_uint_cache = new ZEKB_Uint_Cache(uint_cache);
-        m_string_cache = new ZEKB_Str_Cache(string_cache);
+        zekb::g_state.m_float_cache = new ZEKB_Float_Cache(float_cache);
+        zekb::g_state.m_int_cache = new ZEKB_Int_Cache(int_cache);
+        zekb::g_state.m_uint_cache = new ZEKB_Uint_Cache(uint_cache);
+        zekb::g_state.m_string_cache = new ZEKB_Str_Cache(string_cache);
         Declare_predefined();
         Declare(ZEST_String("wip_interval"), wip, ZEKB_SCOPE_PERMANENT);
-        m_master_id = new ZEKB_Int_c(nullptr, ZEST_String("gl_master_id"), ZEKB_SCOPE_PERMANENT, 10, 0);
+        zekb::g_state.m_master_id = new ZEKB_Int_c(nullptr, ZEST_String("gl_master_id"), ZEKB_SCOPE_PERMANENT, 10, 0);
         ZEKB_Var_c::Restore_cache();
 
-        m_set_buf_cb = nullptr;
-        m_set_line_cb = nullptr;
-        m_set_break_cb = nullptr;
-        m_can_break_cb = nullptr;
-        m_disable_buf_cb = nullptr;
-        m_current_buffer = nullptr;
-        m_debug_buffers = new ZEAR_Array;
-        m_default_scope = ZEKB_SCOPE_LOCAL;
-        m_engine = self;
+        zekb::g_state.m_set_buf_cb = nullptr;
+        zekb::g_state.m_set_line_cb = nullptr;
+        zekb::g_state.m_set_break_cb = nullptr;
+        zekb::g_state.m_can_break_cb = nullptr;
+        zekb::g_state.m_disable_buf_cb = nullptr;
+        zekb::g_state.m_current_buffer = nullptr;
+        zekb::g_state.m_debug_buffers = new ZEAR_Array;
+        zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL;
+        zekb::g_state.m_engine = self;
     } catch (...) {
         Release_state();
         throw;
@@ -246,16 +201,17 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
 
 void ZEKB_Engine::Declare_predefined()
 {
-    m_proc_name = Declare(ZEST_String("procedure_name"), ZEST_String("interactive"), ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_proc_name =
+        Declare(ZEST_String("procedure_name"), ZEST_String("interactive"), ZEKB_SCOPE_PERMANENT);
     ZEKB_Var_c::True(Declare(ZEST_String("true"), 1L, ZEKB_SCOPE_PERMANENT));
     Declare(ZEST_String("TRUE"), 1L, ZEKB_SCOPE_PERMANENT);
     ZEKB_Var_c::False(Declare(ZEST_String("false"), 0L, ZEKB_SCOPE_PERMANENT));
     Declare(ZEST_String("FALSE"), 0L, ZEKB_SCOPE_PERMANENT);
-    m_success = Declare(ZEST_String("success"), 1L, ZEKB_SCOPE_PERMANENT);
-    m_error = Declare(ZEST_String("error"), 8L, ZEKB_SCOPE_PERMANENT);
-    m_end_of_data = Declare(ZEST_String("end_of_data"), 4L, ZEKB_SCOPE_PERMANENT);
-    m_no_action = Declare(ZEST_String("no_action"), 2L, ZEKB_SCOPE_PERMANENT);
-    m_not_found = Declare(ZEST_String("not_found"), 16L, ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_success = Declare(ZEST_String("success"), 1L, ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_error = Declare(ZEST_String("error"), 8L, ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_end_of_data = Declare(ZEST_String("end_of_data"), 4L, ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_no_action = Declare(ZEST_String("no_action"), 2L, ZEKB_SCOPE_PERMANENT);
+    zekb::g_state.m_not_found = Declare(ZEST_String("not_found"), 16L, ZEKB_SCOPE_PERMANENT);
     Declare(ZEST_String("missing"), -999L, ZEKB_SCOPE_PERMANENT);
 }
 
@@ -263,14 +219,14 @@ void ZEKB_Engine::Declare_predefined()
 // failed build.
 void ZEKB_Engine::Release_state()
 {
-    if (m_exit) {
-        zepr_tree* statement = m_exit;
-        m_exit = nullptr;
+    if (zekb::g_state.m_exit) {
+        zepr_tree* statement = zekb::g_state.m_exit;
+        zekb::g_state.m_exit = nullptr;
         // An error of the ON EXIT statement does not stop the release, and
         // its messages are dropped with it.
         const int saved = ZEMM_Message::Save();
         // A statement recorded by a restricted script runs restricted.
-        const long was_restricted = Restricted(zekb::g_exit_restricted ? 1 : m_restricted);
+        const long was_restricted = Restricted(zekb::g_exit_restricted ? 1 : zekb::g_state.m_restricted);
         zekb::g_exit_restricted = false;
         try {
             Execute(statement);
@@ -291,16 +247,16 @@ void ZEKB_Engine::Release_state()
         }
     }
     g_exit_count = 0;
-    if (m_debug_buffers) {
-        m_debug_buffers->Purge();
-        delete m_debug_buffers;
-        m_debug_buffers = nullptr;
+    if (zekb::g_state.m_debug_buffers) {
+        zekb::g_state.m_debug_buffers->Purge();
+        delete zekb::g_state.m_debug_buffers;
+        zekb::g_state.m_debug_buffers = nullptr;
     }
-    delete m_channel;
-    m_channel = nullptr;
-    m_current_buffer = nullptr;
+    delete zekb::g_state.m_channel;
+    zekb::g_state.m_channel = nullptr;
+    zekb::g_state.m_current_buffer = nullptr;
 
-    if (m_rules) {
+    if (zekb::g_state.m_rules) {
         try {
             Drop_rules(1, ZEST_String("*::*"));
         } catch (...) {
@@ -308,7 +264,7 @@ void ZEKB_Engine::Release_state()
             // drop signalled stays pending for the caller's next dump.
         }
     }
-    if (m_call_frames && m_variables) {
+    if (zekb::g_state.m_call_frames && zekb::g_state.m_variables) {
         try {
             Reset_stack();
             Drop_variables(1);
@@ -316,39 +272,41 @@ void ZEKB_Engine::Release_state()
             // As above: the frames and the table are freed below regardless.
         }
     }
-    for (long i = 0; m_call_frames && i < m_frame_stack_size; ++i)
-        delete[] m_call_frames[i].locals;
-    delete[] m_call_frames;
-    m_call_frames = nullptr;
-    m_frame_stack_size = 0;
-    m_fp = -1;
+    for (long i = 0; zekb::g_state.m_call_frames && i < zekb::g_state.m_frame_stack_size; ++i)
+        delete[] zekb::g_state.m_call_frames[i].locals;
+    delete[] zekb::g_state.m_call_frames;
+    zekb::g_state.m_call_frames = nullptr;
+    zekb::g_state.m_frame_stack_size = 0;
+    zekb::g_state.m_fp = -1;
     delete[] g_arg_array;
     g_arg_array = nullptr;
-    m_arg_stack = m_base_stack = nullptr;
-    m_arg_stack_size = 0;
-    delete m_float_cache;
-    delete m_int_cache;
-    delete m_uint_cache;
-    delete m_string_cache;
-    m_float_cache = m_int_cache = m_uint_cache = m_string_cache = nullptr;
+    zekb::g_state.m_arg_stack = zekb::g_state.m_base_stack = nullptr;
+    zekb::g_state.m_arg_stack_size = 0;
+    delete zekb::g_state.m_float_cache;
+    delete zekb::g_state.m_int_cache;
+    delete zekb::g_state.m_uint_cache;
+    delete zekb::g_state.m_string_cache;
+    zekb::g_state.m_float_cache = zekb::g_state.m_int_cache = zekb::g_state.m_uint_cache =
+        zekb::g_state.m_string_cache = nullptr;
 
     if (g_ctrlc_installed) {
         zeut_restore_ctrlc_callback();
         g_ctrlc_installed = false;
     }
-    delete m_variables;
-    delete m_rules;
-    m_variables = m_rules = nullptr;
+    delete zekb::g_state.m_variables;
+    delete zekb::g_state.m_rules;
+    zekb::g_state.m_variables = zekb::g_state.m_rules = nullptr;
     ZEKB_Var_c::Release_cache();
     ZEKB_Var_c::True(nullptr);
     ZEKB_Var_c::False(nullptr);
-    m_proc_name = m_success = m_error = m_end_of_data = m_no_action = m_not_found = nullptr;
-    m_master_id = nullptr;
-    m_rule_in_progress = nullptr;
+    zekb::g_state.m_proc_name = zekb::g_state.m_success = zekb::g_state.m_error = zekb::g_state.m_end_of_data =
+        zekb::g_state.m_no_action = zekb::g_state.m_not_found = nullptr;
+    zekb::g_state.m_master_id = nullptr;
+    zekb::g_state.m_rule_in_progress = nullptr;
 
-    m_parse_list.Purge();
-    m_pk_names.Purge();
-    m_engine = nullptr;
+    zekb::g_state.m_parse_list.Purge();
+    zekb::g_state.m_pk_names.Purge();
+    zekb::g_state.m_engine = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -358,17 +316,17 @@ long ZEKB_Engine::Id(long i)
 {
     if (i < 0 || i > 9)
         zekb::Fail(ZEKB_MSG_RANGE, 9L);
-    m_master_id->Element(i);
-    return m_master_id->Int();
+    zekb::g_state.m_master_id->Element(i);
+    return zekb::g_state.m_master_id->Int();
 }
 
 long ZEKB_Engine::Id(long i, long v)
 {
     if (i < 0 || i > 9)
         zekb::Fail(ZEKB_MSG_RANGE, 9L);
-    m_master_id->Element(i);
-    m_master_id->Set(v);
-    return m_master_id->Int();
+    zekb::g_state.m_master_id->Element(i);
+    zekb::g_state.m_master_id->Set(v);
+    return zekb::g_state.m_master_id->Int();
 }
 
 void ZEKB_Engine::Fatal_error(long status)
@@ -387,7 +345,7 @@ void ZEKB_Engine::Register_at_exit(zekb_exit_fn f)
 
 void ZEKB_Engine::Set_ctrl_c()
 {
-    m_ctrl_c_pressed = 1;
+    zekb::g_state.m_ctrl_c_pressed = 1;
 }
 
 long ZEKB_Engine::Log_file_error(long flag, const ZEST_String& file)
@@ -398,8 +356,154 @@ long ZEKB_Engine::Log_file_error(long flag, const ZEST_String& file)
     return status;
 }
 
+// ---- Accessors of the state.
+
+ZEKB_Engine* ZEKB_Engine::Engine()
+{
+    return zekb::g_state.m_engine;
+}
+
+long ZEKB_Engine::Is_running()
+{
+    return zekb::g_state.m_engine_running > 0 ? 1 : 0;
+}
+
+long ZEKB_Engine::Running_count()
+{
+    return zekb::g_state.m_engine_running;
+}
+
+ZEKB_Var_c* ZEKB_Engine::True()
+{
+    return zekb::g_state.m_true;
+}
+
+ZEKB_Var_c* ZEKB_Engine::False()
+{
+    return zekb::g_state.m_false;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Error()
+{
+    return zekb::g_state.m_error;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Success()
+{
+    return zekb::g_state.m_success;
+}
+
+ZEKB_Var_c* ZEKB_Engine::No_action()
+{
+    return zekb::g_state.m_no_action;
+}
+
+ZEKB_Var_c* ZEKB_Engine::End_of_data()
+{
+    return zekb::g_state.m_end_of_data;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Not_found()
+{
+    return zekb::g_state.m_not_found;
+}
+
+void ZEKB_Engine::Set_buf_cb(zekb_set_buf_cb cb)
+{
+    zekb::g_state.m_set_buf_cb = cb;
+}
+
+void ZEKB_Engine::Set_line_cb(zekb_set_line_cb cb)
+{
+    zekb::g_state.m_set_line_cb = cb;
+}
+
+void ZEKB_Engine::Set_break_cb(zekb_set_break_cb cb)
+{
+    zekb::g_state.m_set_break_cb = cb;
+}
+
+void ZEKB_Engine::Can_break_cb(zekb_can_break_cb cb)
+{
+    zekb::g_state.m_can_break_cb = cb;
+}
+
+void ZEKB_Engine::Disable_buf_cb(zekb_disable_buf_cb cb)
+{
+    zekb::g_state.m_disable_buf_cb = cb;
+}
+
+const ZEKB_Debug* ZEKB_Engine::Current_buffer()
+{
+    return zekb::g_state.m_current_buffer;
+}
+
+long ZEKB_Engine::Rule_count()
+{
+    return zekb::g_state.m_rules ? zekb::g_state.m_rules->Count() : 0;
+}
+
+long ZEKB_Engine::Activate_style(long style)
+{
+    const long previous = zekb::g_state.m_activate_style;
+    zekb::g_state.m_activate_style = style;
+    return previous;
+}
+
+void ZEKB_Engine::Put_arg(ZEKB_Var_c* value)
+{
+    *zekb::g_state.m_arg_stack = value;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Pop_arg()
+{
+    assert(zekb::g_state.m_arg_stack >= zekb::g_state.m_base_stack && "Pop_arg on an empty argument stack");
+    return *zekb::g_state.m_arg_stack--;
+}
+
+ZEKB_Var_c* ZEKB_Engine::Get_arg()
+{
+    assert(zekb::g_state.m_arg_stack >= zekb::g_state.m_base_stack && "Get_arg on an empty argument stack");
+    return *zekb::g_state.m_arg_stack;
+}
+
+long ZEKB_Engine::Arg_count()
+{
+    return static_cast<long>(zekb::g_state.m_arg_stack + 1 - zekb::g_state.m_base_stack);
+}
+
+long ZEKB_Engine::Restricted()
+{
+    return zekb::g_state.m_restricted;
+}
+
+const std::vector<ZEKB_Engine::Allowed_package>& ZEKB_Engine::Restricted_packages()
+{
+    return zekb::g_state.m_restricted_packages;
+}
+
+ZEKB_Var_c* ZEKB_Var_c::True()
+{
+    return zekb::g_state.m_true;
+}
+
+ZEKB_Var_c* ZEKB_Var_c::False()
+{
+    return zekb::g_state.m_false;
+}
+
+void ZEKB_Var_c::True(ZEKB_Var_c* v)
+{
+    zekb::g_state.m_true = v;
+}
+
+void ZEKB_Var_c::False(ZEKB_Var_c* v)
+{
+    zekb::g_state.m_false = v;
+}
+
 void ZEKB_Engine::Disable_buffer()
 {
-    if (m_disable_buf_cb)
-        m_disable_buf_cb();
+    if (zekb::g_state.m_disable_buf_cb)
+        zekb::g_state.m_disable_buf_cb();
 }

@@ -36,8 +36,6 @@
 using zekb::Eval;
 using zekb::Held;
 
-unsigned long ZEKB_Engine::m_level_epochs[ZEKB_Engine::kEpochLevels];
-unsigned long ZEKB_Engine::m_rules_epoch = 0;
 zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 // ---------------------------------------------------------------------------
@@ -45,7 +43,7 @@ zekb::Transfer zekb::g_transfer = zekb::Transfer::None;
 
 void zekb::Cut_stack(ZEKB_Var_c** mark)
 {
-    while (ZEKB_Engine::m_arg_stack > mark) {
+    while (zekb::g_state.m_arg_stack > mark) {
         ZEKB_Var_c* v = ZEKB_Engine::Pop_arg();
         if (v)
             v->Deallocate_tmp();
@@ -119,9 +117,9 @@ inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
 // Is_true() of v.
 inline long Truth_of(ZEKB_Var_c* v)
 {
-    if (v == ZEKB_Var_c::m_true)
+    if (v == zekb::g_state.m_true)
         return 1;
-    if (v == ZEKB_Var_c::m_false)
+    if (v == zekb::g_state.m_false)
         return 0;
     if (v->Datatype() == ZEKB_DT_INT)
         return As_int(v) != 0;
@@ -480,7 +478,7 @@ ZEKB_Var_c* Compare_ints(int32_t a, int32_t b, int32_t opcode)
     case ZEKB_OP_GREATER_EQUAL: holds = a >= b; break;
     default: holds = a <= b; break;
     }
-    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+    return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
 
 ZEKB_Var_c* Compare(zepr_tree* node)
@@ -828,10 +826,10 @@ void Run_text(zepr_tree* node, bool file)
 // them are refused while a call is running.
 void Refuse_while_running(const char* what)
 {
-    if (ZEKB_Engine::m_fp < 0)
+    if (zekb::g_state.m_fp < 0)
         return;
     ZEST_String running;
-    ZEKB_Engine::Get_procedure(ZEKB_Engine::m_fp, running);
+    ZEKB_Engine::Get_procedure(zekb::g_state.m_fp, running);
     zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, running);
 }
 
@@ -922,7 +920,7 @@ long ZEKB_Engine::Integer(zepr_tree* node)
 
 void ZEKB_Engine::Execute_statement(zepr_tree* tree)
 {
-    ZEKB_Var_c** mark = m_arg_stack;
+    ZEKB_Var_c** mark = zekb::g_state.m_arg_stack;
     try {
         Execute(tree);
         if (zekb::Transferring()) {
@@ -958,7 +956,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         // ---- Structure
         case 0: Push_leaf(tree); return;
         case ZEKB_OP_STATEMENT_LIST:
-            if (m_ctrl_c_pressed) {
+            if (zekb::g_state.m_ctrl_c_pressed) {
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
                 throw ZEEX_Warning(ZEEX_CANCELLED);
             }
@@ -968,7 +966,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         case ZEKB_OP_STATEMENT:
             // Nothing to check while nobody steps, traces or set a break.
-            if (m_step_in_progress || m_source_trace || ZEKB_Debug::Breaks_set())
+            if (zekb::g_state.m_step_in_progress || zekb::g_state.m_source_trace || ZEKB_Debug::Breaks_set())
                 Check_debug(tree);
             if (tree->count == 0)
                 return;
@@ -1029,21 +1027,21 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
 
         // ---- Control transfer
         case ZEKB_OP_BREAK:
-            if (m_loop_in_progress > 0)
+            if (zekb::g_state.m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Break;
             return;
         case ZEKB_OP_CONTINUE:
-            if (m_loop_in_progress > 0)
+            if (zekb::g_state.m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Continue;
             return;
         case ZEKB_OP_RETURN: {
-            if (m_fp < 0)
+            if (zekb::g_state.m_fp < 0)
                 return;
-            zekb_frame_s& frame = m_call_frames[m_fp];
+            zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
             if (tree->count > 0) {
                 Execute(tree->Child(0));
             } else {
-                Push_arg(frame.return_value ? frame.return_value : m_no_action);
+                Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
                 frame.return_value = nullptr;  // taken out of the frame
             }
             ZEKB_Var_c* value = Get_arg();
@@ -1053,10 +1051,10 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         }
         case ZEKB_OP_SET_RETURN: {
-            if (m_fp < 0)
+            if (zekb::g_state.m_fp < 0)
                 return;
             ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
-            zekb_frame_s& frame = m_call_frames[m_fp];
+            zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
             if (ZEKB_Var_c* previous = frame.return_value)
                 previous->Deallocate_tmp();
             frame.return_value = value;
@@ -1065,17 +1063,17 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         }
         case ZEKB_OP_EXIT:
-            m_step_count = 0;
-            m_step_in_progress = 0;
-            m_debug_in_progress = 0;
-            m_step_over = 0;
+            zekb::g_state.m_step_count = 0;
+            zekb::g_state.m_step_in_progress = 0;
+            zekb::g_state.m_debug_in_progress = 0;
+            zekb::g_state.m_step_over = 0;
             Fatal_error(ZEUT_MSG_END_OF_INPUT);
         case ZEKB_OP_ON_EXIT: {
             zepr_tree* copy = nullptr;
             ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
-            ZEPR_TreeOps::Release_tree(m_exit);
-            m_exit = copy;
-            zekb::g_exit_restricted = m_restricted != 0;
+            ZEPR_TreeOps::Release_tree(zekb::g_state.m_exit);
+            zekb::g_state.m_exit = copy;
+            zekb::g_exit_restricted = zekb::g_state.m_restricted != 0;
             return;
         }
         case ZEKB_OP_ABORT: {
@@ -1085,11 +1083,11 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
 
         // ---- Values
         case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return;
-        case ZEKB_OP_SUCCESS: Push_arg(m_success); return;
-        case ZEKB_OP_ERROR: Push_arg(m_error); return;
-        case ZEKB_OP_END_OF_DATA: Push_arg(m_end_of_data); return;
-        case ZEKB_OP_NO_ACTION: Push_arg(m_no_action); return;
-        case ZEKB_OP_OMITTED: Push_arg(m_success); return;
+        case ZEKB_OP_SUCCESS: Push_arg(zekb::g_state.m_success); return;
+        case ZEKB_OP_ERROR: Push_arg(zekb::g_state.m_error); return;
+        case ZEKB_OP_END_OF_DATA: Push_arg(zekb::g_state.m_end_of_data); return;
+        case ZEKB_OP_NO_ACTION: Push_arg(zekb::g_state.m_no_action); return;
+        case ZEKB_OP_OMITTED: Push_arg(zekb::g_state.m_success); return;
         case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return;
         case ZEKB_OP_CONDITIONAL: tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2); continue;
         case ZEKB_OP_LOGICAL_AND:
@@ -1154,7 +1152,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             // "*name" as a value: the variable's text runs as statements;
             // no value comes of it.
             Run_text(tree, false);
-            Push_arg(m_no_action);
+            Push_arg(zekb::g_state.m_no_action);
             return;
         }
 
@@ -1172,7 +1170,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_WHILE: While_loop(tree); return;
         case ZEKB_OP_FOR: For_loop(tree); return;
         case ZEKB_OP_SWITCH: Switch(tree); return;
-        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, m_default_scope); return;
+        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, zekb::g_state.m_default_scope); return;
         case ZEKB_OP_PERMANENT:
         case ZEKB_OP_GLOBAL:
         case ZEKB_OP_LOCAL: {
@@ -1195,9 +1193,9 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 continue;
             }
             if (declaration->opcode == ZEKB_OP_TYPEDEF)
-                Declare_typedef(declaration, nullptr, m_default_scope);
+                Declare_typedef(declaration, nullptr, zekb::g_state.m_default_scope);
             else
-                Declare_variable(declaration, nullptr, m_default_scope);
+                Declare_variable(declaration, nullptr, zekb::g_state.m_default_scope);
             return;
         }
         case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return;
@@ -1221,7 +1219,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             // Slot 0 is the placeholder buffer. With no buffer loaded DROP
             // ALL has nothing more to drop: it neither fails with 8009 nor
             // leaves the stacks uncleared.
-            if (m_debug_buffers && m_debug_buffers->Count() > 1)
+            if (zekb::g_state.m_debug_buffers && zekb::g_state.m_debug_buffers->Count() > 1)
                 Drop_buffer(ZEST_String("*"));
             Reset_stack();
             return;
@@ -1286,21 +1284,21 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             return;
         }
         case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return;
-        case ZEKB_OP_SET_OPTIMIZE: m_optimize_source = 1; return;
-        case ZEKB_OP_SET_NOOPTIMIZE: m_optimize_source = 0; return;
+        case ZEKB_OP_SET_OPTIMIZE: zekb::g_state.m_optimize_source = 1; return;
+        case ZEKB_OP_SET_NOOPTIMIZE: zekb::g_state.m_optimize_source = 0; return;
         case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return;
-        case ZEKB_OP_SET_TRACE: m_rule_trace = 1; return;
-        case ZEKB_OP_SET_NOTRACE: m_rule_trace = 0; return;
-        case ZEKB_OP_SET_SOURCE_TRACE: m_source_trace = 1; return;
-        case ZEKB_OP_SET_NOSOURCE_TRACE: m_source_trace = 0; return;
-        case ZEKB_OP_SCOPE_GLOBAL: m_default_scope = ZEKB_SCOPE_GLOBAL; return;
-        case ZEKB_OP_SCOPE_LOCAL: m_default_scope = ZEKB_SCOPE_LOCAL; return;
+        case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return;
+        case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return;
+        case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return;
+        case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return;
+        case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return;
+        case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return;
         case ZEKB_OP_ACTIVATE_BINARY:
             // Binary rule files are read from the library directory.
             Check_restricted("SET ACTIVATE BINARY");
-            m_activate_style = 1;
+            zekb::g_state.m_activate_style = 1;
             return;
-        case ZEKB_OP_ACTIVATE_SOURCE: m_activate_style = 2; return;
+        case ZEKB_OP_ACTIVATE_SOURCE: zekb::g_state.m_activate_style = 2; return;
         case ZEKB_OP_DEBUG:
         case ZEKB_OP_GO:
         case ZEKB_OP_STEP_OVER:

@@ -13,6 +13,7 @@
 
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
+#include "zekb_state.h"
 #include "zekb_var.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -107,8 +108,8 @@ private:
 // Pushes v on the operand stack (8026 when it is full).
 inline void Push(ZEKB_Var_c* v)
 {
-    if (ZEKB_Engine::m_arg_stack + 1 < ZEKB_Engine::m_base_stack + ZEKB_Engine::m_arg_stack_size)
-        *++ZEKB_Engine::m_arg_stack = v;
+    if (zekb::g_state.m_arg_stack + 1 < zekb::g_state.m_base_stack + zekb::g_state.m_arg_stack_size)
+        *++zekb::g_state.m_arg_stack = v;
     else
         ZEKB_Engine::Push_arg(v);
 }
@@ -158,8 +159,8 @@ void Cut_stack(ZEKB_Var_c** mark);
 // Raises the loop depth for the life of the object (WHILE, FOR, SWITCH).
 class Loop_depth {
 public:
-    Loop_depth() { ++ZEKB_Engine::m_loop_in_progress; }
-    ~Loop_depth() { --ZEKB_Engine::m_loop_in_progress; }
+    Loop_depth() { ++zekb::g_state.m_loop_in_progress; }
+    ~Loop_depth() { --zekb::g_state.m_loop_in_progress; }
     Loop_depth(const Loop_depth&) = delete;
     Loop_depth& operator=(const Loop_depth&) = delete;
 };
@@ -169,8 +170,8 @@ public:
 // in. The outer depth comes back however the sequence ends.
 class Loop_scope {
 public:
-    Loop_scope() : m_saved(ZEKB_Engine::m_loop_in_progress) { ZEKB_Engine::m_loop_in_progress = 0; }
-    ~Loop_scope() { ZEKB_Engine::m_loop_in_progress = m_saved; }
+    Loop_scope() : m_saved(zekb::g_state.m_loop_in_progress) { zekb::g_state.m_loop_in_progress = 0; }
+    ~Loop_scope() { zekb::g_state.m_loop_in_progress = m_saved; }
     Loop_scope(const Loop_scope&) = delete;
     Loop_scope& operator=(const Loop_scope&) = delete;
 

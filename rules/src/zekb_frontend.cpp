@@ -14,10 +14,6 @@
 #include "zest_string.h"
 #include "zeut_settings.h"
 
-zefl_read_cb ZEKB_Gui_Engine::m_read_cb = nullptr;
-zefl_write_cb ZEKB_Gui_Engine::m_write_cb = nullptr;
-zefl_write_cb ZEKB_Gui_Engine::m_error_cb = nullptr;
-
 namespace {
 
 enum class Mode { tty_execute, gui_execute, tty_debug, gui_debug, buffer, file };
@@ -36,23 +32,23 @@ long Interactive_error(long status, const ZEST_String&)
 // go on.
 long Batch_error(long status, const ZEST_String&)
 {
-    if (status == ZEUT_MSG_END_OF_INPUT || ZEKB_Engine::m_engine_running >= 2)
+    if (status == ZEUT_MSG_END_OF_INPUT || zekb::g_state.m_engine_running >= 2)
         return status;
-    if (ZEKB_Engine::m_engine && ZEKB_Engine::m_engine->Dump_messages() != 0) {
+    if (zekb::g_state.m_engine && zekb::g_state.m_engine->Dump_messages() != 0) {
         ZEMM_Message::DumpMessages();
         return ZEEX_SUCCESS;
     }
     return status;
 }
 
-// Keeps a parser on m_parse_list while it runs.
+// Keeps a parser on zekb::g_state.m_parse_list while it runs.
 class Listed {
 public:
     explicit Listed(ZEPR_Parser& parser) : m_parser(parser)
     {
-        ZEKB_Engine::m_parse_list.Append(&parser, ZELI_REFERENCE);
+        zekb::g_state.m_parse_list.Append(&parser, ZELI_REFERENCE);
     }
-    ~Listed() { ZEKB_Engine::m_parse_list.Delete(&m_parser); }
+    ~Listed() { zekb::g_state.m_parse_list.Delete(&m_parser); }
     Listed(const Listed&) = delete;
     Listed& operator=(const Listed&) = delete;
 
@@ -62,15 +58,15 @@ private:
 
 void Reset_stepping()
 {
-    ZEKB_Engine::m_step_count = 0;
-    ZEKB_Engine::m_step_in_progress = 0;
-    ZEKB_Engine::m_debug_in_progress = 0;
-    ZEKB_Engine::m_step_over = 0;
+    zekb::g_state.m_step_count = 0;
+    zekb::g_state.m_step_in_progress = 0;
+    zekb::g_state.m_debug_in_progress = 0;
+    zekb::g_state.m_step_over = 0;
 }
 
 void Clear_marker()
 {
-    if (ZEKB_Debug* b = ZEKB_Engine::m_current_buffer) {
+    if (ZEKB_Debug* b = zekb::g_state.m_current_buffer) {
         b->Current_line(0);
         b->Display_line_marker();
     }
@@ -115,9 +111,9 @@ public:
         parser.Data(&parser);
         parser.Error_cb(mode == Mode::file || mode == Mode::buffer ? Batch_error : Interactive_error);
         if (gui) {
-            parser.Read_text_cb(ZEKB_Gui_Engine::m_read_cb);
-            parser.Write_text_cb(ZEKB_Gui_Engine::m_write_cb);
-            parser.Write_error_cb(ZEKB_Gui_Engine::m_error_cb);
+            parser.Read_text_cb(zekb::g_state.m_gui_read_cb);
+            parser.Write_text_cb(zekb::g_state.m_gui_write_cb);
+            parser.Write_error_cb(zekb::g_state.m_gui_error_cb);
         }
         switch (mode) {
         case Mode::tty_execute: Reset_stepping(); break;
@@ -128,7 +124,7 @@ public:
             break;
         case Mode::tty_debug:
         case Mode::gui_debug:
-            m_cli_debug = 1;
+            zekb::g_state.m_cli_debug = 1;
             parser.Set_abbreviations();
             parser.Prompt(ZEST_String("kdebug> "));
             parser.Continuation_prompt(ZEST_String("kdebug> "));
@@ -146,11 +142,11 @@ public:
                     status = ZEEX_SUCCESS;
             } catch (...) {
                 if (debug)
-                    m_cli_debug = 0;
+                    zekb::g_state.m_cli_debug = 0;
                 throw;
             }
             if (debug)
-                m_cli_debug = 0;
+                zekb::g_state.m_cli_debug = 0;
         }
         if (status != ZEEX_SUCCESS)
             Fatal_error(status);
@@ -163,7 +159,7 @@ private:
     {
         ZEST_String dir;
         ZEST_String extension;
-        if (m_activate_style == 1) {
+        if (zekb::g_state.m_activate_style == 1) {
             zeut_getpath(ZEST_String("cvnqel_zelib"), dir);
             zeut_getenv(ZEST_String("kb_binary_extension"), extension);
         } else {
@@ -180,8 +176,8 @@ private:
 
 ZEKB_TTY_Engine::ZEKB_TTY_Engine()
 {
-    if (m_engine_running == 1 && !m_channel)
-        m_channel = new ZEFL_TTY_Channel;
+    if (zekb::g_state.m_engine_running == 1 && !zekb::g_state.m_channel)
+        zekb::g_state.m_channel = new ZEFL_TTY_Channel;
 }
 
 void ZEKB_TTY_Engine::Execute()
@@ -196,29 +192,29 @@ void ZEKB_TTY_Engine::Debug()
 
 ZEKB_Gui_Engine::ZEKB_Gui_Engine()
 {
-    if (m_engine_running == 1 && !m_channel)
-        m_channel = new ZEFL_Gui_Channel;
+    if (zekb::g_state.m_engine_running == 1 && !zekb::g_state.m_channel)
+        zekb::g_state.m_channel = new ZEFL_Gui_Channel;
 }
 
 void ZEKB_Gui_Engine::Read_text_cb(zefl_read_cb callback)
 {
-    m_read_cb = callback;
-    if (m_channel)
-        m_channel->Set_read(callback);
+    zekb::g_state.m_gui_read_cb = callback;
+    if (zekb::g_state.m_channel)
+        zekb::g_state.m_channel->Set_read(callback);
 }
 
 void ZEKB_Gui_Engine::Write_text_cb(zefl_write_cb callback)
 {
-    m_write_cb = callback;
-    if (m_channel)
-        m_channel->Set_write(callback);
+    zekb::g_state.m_gui_write_cb = callback;
+    if (zekb::g_state.m_channel)
+        zekb::g_state.m_channel->Set_write(callback);
 }
 
 void ZEKB_Gui_Engine::Write_error_cb(zefl_write_cb callback)
 {
-    m_error_cb = callback;
-    if (m_channel)
-        m_channel->Set_error(callback);
+    zekb::g_state.m_gui_error_cb = callback;
+    if (zekb::g_state.m_channel)
+        zekb::g_state.m_channel->Set_error(callback);
 }
 
 void ZEKB_Gui_Engine::Execute()
@@ -247,24 +243,24 @@ void ZEKB_Buffer_Engine::Execute(const ZEST_String& text)
 void ZEKB_Engine::Interp_callback(void*, zepr_tree* statement)
 {
     long status = ZEEX_SUCCESS;
-    m_ctrl_c_pressed = 0;
-    if (m_cli_debug) {
+    zekb::g_state.m_ctrl_c_pressed = 0;
+    if (zekb::g_state.m_cli_debug) {
         try {
-            m_debug_in_progress = 1;
+            zekb::g_state.m_debug_in_progress = 1;
             Execute_statement(statement);
-            m_debug_in_progress = 0;
+            zekb::g_state.m_debug_in_progress = 0;
             if (Ends_debug_loop(statement))
                 status = ZEUT_MSG_END_OF_INPUT;
         } catch (const ZEEX_Exception& e) {
             status = e.Status();
         }
-        m_debug_in_progress = 0;
+        zekb::g_state.m_debug_in_progress = 0;
         Clear_marker();
     } else {
-        m_step_count = 0;
-        m_step_in_progress = 0;
+        zekb::g_state.m_step_count = 0;
+        zekb::g_state.m_step_in_progress = 0;
         Clear_marker();
-        rule* previous = m_rule_in_progress;
+        rule* previous = zekb::g_state.m_rule_in_progress;
         static ZEST_String interactive("interactive");
         rule stand_in;
         stand_in.status = 0;
@@ -272,18 +268,18 @@ void ZEKB_Engine::Interp_callback(void*, zepr_tree* statement)
         stand_in.name = &interactive;
         stand_in.definition = statement;
         if (!previous)
-            m_rule_in_progress = &stand_in;
+            zekb::g_state.m_rule_in_progress = &stand_in;
         try {
             Execute_statement(statement);
         } catch (const ZEEX_Exception& e) {
             status = e.Status();
         } catch (...) {
-            m_rule_in_progress = previous;
+            zekb::g_state.m_rule_in_progress = previous;
             throw;
         }
-        m_rule_in_progress = previous;
+        zekb::g_state.m_rule_in_progress = previous;
     }
-    if (m_ctrl_c_pressed)
+    if (zekb::g_state.m_ctrl_c_pressed)
         status = ZEUT_MSG_CANCELLED;
     if (status == ZEUT_MSG_END_OF_INPUT)
         throw ZEPR_End_of_file();

@@ -8,11 +8,11 @@
 
 void ZEKB_Engine::Trace(rule* record, long entering)
 {
-    if (!m_rule_trace || !record)
+    if (!zekb::g_state.m_rule_trace || !record)
         return;
     const ZEST_String name = record->name ? *record->name : ZEST_String();
     ZEST_String level;
-    level.Set(static_cast<long>(m_fp), "%ld");
+    level.Set(static_cast<long>(zekb::g_state.m_fp), "%ld");
     if (entering) {
         if (record->kind == 6)
             zefl_printf(ZEKB_MSG_TRACE_RULE, ZEST_Arg(name), ZEST_Arg(level));

@@ -59,21 +59,25 @@ const zekb_depends_s* Depends_entry(const rule* record, const zepr_tree* stateme
 // Ends the running rule with the result no_action.
 void ZEKB_Engine::End_running_rule()
 {
-    Push_arg(m_no_action);
-    if (m_rule_in_progress)
-        m_rule_in_progress->status = 2;
+    Push_arg(zekb::g_state.m_no_action);
+    if (zekb::g_state.m_rule_in_progress)
+        zekb::g_state.m_rule_in_progress->status = 2;
     throw ZEKBFunctionExit();
 }
 
 void ZEKB_Engine::Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch)
 {
     if (match) {
-        zepr_tree* handler = on_match ? on_match : (m_rule_in_progress ? m_rule_in_progress->on_match : nullptr);
+        zepr_tree* handler = on_match
+            ? on_match
+            : (zekb::g_state.m_rule_in_progress ? zekb::g_state.m_rule_in_progress->on_match : nullptr);
         if (handler)
             Execute(handler);
         return;
     }
-    zepr_tree* handler = on_nomatch ? on_nomatch : (m_rule_in_progress ? m_rule_in_progress->on_nomatch : nullptr);
+    zepr_tree* handler = on_nomatch
+        ? on_nomatch
+        : (zekb::g_state.m_rule_in_progress ? zekb::g_state.m_rule_in_progress->on_nomatch : nullptr);
     if (handler)
         Execute(handler);
     else
@@ -89,7 +93,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     char mask = 0;
     zepr_tree* on_match = nullptr;
     zepr_tree* on_nomatch = nullptr;
-    if (const zekb_depends_s* entry = Depends_entry(m_rule_in_progress, statement)) {
+    if (const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement)) {
         mask = entry->status_mask;
         on_match = entry->on_match;
         on_nomatch = entry->on_nomatch;
@@ -100,7 +104,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         on_nomatch = Subclause(statement, 69, false);
     }
 
-    rule* r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    rule* r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
     if (!r)
         zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
     if (r->active_calls != 0)
@@ -114,7 +118,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         Execute_buffer(text);
     }
     // The call may have dropped the rule.
-    r = static_cast<rule*>(m_rules->Find(0, 0, name));
+    r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
     const long status = r ? r->status : 0;
 
     Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);

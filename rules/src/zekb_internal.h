@@ -7,6 +7,7 @@
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
 #include "zeex_signal.h"
+#include "zekb_state.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 

@@ -45,8 +45,8 @@ bool Is_engine_variable(const ZEKB_Var_c* v)
 // Nonzero when v is bound to an argument of a running call.
 bool Is_call_argument(const ZEKB_Var_c* v)
 {
-    for (long fp = ZEKB_Engine::m_fp; fp >= 0; --fp) {
-        const zekb_frame_s& frame = ZEKB_Engine::m_call_frames[fp];
+    for (long fp = zekb::g_state.m_fp; fp >= 0; --fp) {
+        const zekb_frame_s& frame = zekb::g_state.m_call_frames[fp];
         for (short i = 0; i < frame.arg_count; ++i)
             if (frame.arguments && frame.arguments[i].variable == v)
                 return true;
@@ -222,7 +222,7 @@ void ZEKB_Engine::Min_max(zepr_tree* node)
 
 void ZEKB_Engine::Variable_exists(zepr_tree* node)
 {
-    ZEKB_Var_c* answer = ZEKB_Var_c::m_false;
+    ZEKB_Var_c* answer = zekb::g_state.m_false;
     // The messages of a failed reference are dropped; those pending before
     // stay.
     const int saved = ZEMM_Message::Save();
@@ -230,7 +230,7 @@ void ZEKB_Engine::Variable_exists(zepr_tree* node)
     const long depth = Arg_count();
     try {
         zekb::Held value(zekb::Eval(node->Child(0)));
-        answer = ZEKB_Var_c::m_true;
+        answer = zekb::g_state.m_true;
     } catch (const ZEEX_Exception&) {
         // Whatever the failed reference left on the operand stack is
         // dropped (not released: a failed accessor has released it).
@@ -250,13 +250,13 @@ void ZEKB_Engine::Procedure_exists(zepr_tree* node)
 {
     ZEST_String name;
     Extract_rule_name(name, node->Child(0));
-    Push_arg(m_rules->Find(0, 0, name) ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false);
+    Push_arg(zekb::g_state.m_rules->Find(0, 0, name) ? zekb::g_state.m_true : zekb::g_state.m_false);
 }
 
 void ZEKB_Engine::Cli_verify(long on)
 {
-    for (int32_t i = 0; i < m_parse_list.Count(); ++i) {
-        auto* parser = static_cast<ZEPR_Parser*>(m_parse_list[i]);
+    for (int32_t i = 0; i < zekb::g_state.m_parse_list.Count(); ++i) {
+        auto* parser = static_cast<ZEPR_Parser*>(zekb::g_state.m_parse_list[i]);
         if (!parser)
             continue;
         if (on)

@@ -88,11 +88,9 @@ bool Allowed(const ZEST_String& package, const ZEST_String& library)
 
 }  // namespace
 
-std::vector<ZEKB_Engine::Allowed_package> ZEKB_Engine::m_restricted_packages;
-
 std::vector<ZEKB_Engine::Allowed_package> ZEKB_Engine::Restricted_packages(std::vector<Allowed_package> allowed)
 {
-    m_restricted_packages.swap(allowed);
+    zekb::g_state.m_restricted_packages.swap(allowed);
     return allowed;
 }
 
@@ -122,7 +120,7 @@ bool ZEKB_Engine::Restricted_call_allowed(const ZEST_String& procedure)
     if (colons == std::string_view::npos)
         return false;
     const std::string_view package = name.substr(0, colons);
-    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+    for (const ZELI_ListEntry* e = zekb::g_state.m_pk_names.Head(); e; e = e->Next()) {
         const ZEKB_Package* record = Record(e->Element());
         if (record->Package().View() == package)
             return Allowed(record->Package(), record->Library());
@@ -132,11 +130,11 @@ bool ZEKB_Engine::Restricted_call_allowed(const ZEST_String& procedure)
 
 void ZEKB_Engine::Setup_package(const ZEST_String& library, const ZEST_String& package, zekb_package_entry entry)
 {
-    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next())
+    for (const ZELI_ListEntry* e = zekb::g_state.m_pk_names.Head(); e; e = e->Next())
         if (Record(e->Element())->Package().View() == package.View())
             zekb::Fail(ZEKB_MSG_DUP_PACKAGE, package);
     const ZEKB_Package record(package, library, entry);
-    m_pk_names.Append(const_cast<ZEKB_Package*>(&record), ZELI_CLONE);
+    zekb::g_state.m_pk_names.Append(const_cast<ZEKB_Package*>(&record), ZELI_CLONE);
 }
 
 void ZEKB_Engine::Package_support(zepr_tree* node)
@@ -146,14 +144,14 @@ void ZEKB_Engine::Package_support(zepr_tree* node)
     const bool every = pattern.View() == "*";
     // A restricted script adds only the listed packages from their listed
     // library, and enables none but those.
-    if (m_restricted && op == 14 && !Allowed(pattern, zekb::Text_of_child(node, 1)))
+    if (zekb::g_state.m_restricted && op == 14 && !Allowed(pattern, zekb::Text_of_child(node, 1)))
         zekb::Fail(ZEKB_MSG_RESTRICTED, "ADD_PACKAGE");
     bool matched = false;
-    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+    for (const ZELI_ListEntry* e = zekb::g_state.m_pk_names.Head(); e; e = e->Next()) {
         ZEKB_Package* record = Record(e->Element());
         if (!every && record->Package().View() != pattern.View())
             continue;
-        if (m_restricted && op != 16 && !Allowed(record->Package(), record->Library())) {
+        if (zekb::g_state.m_restricted && op != 16 && !Allowed(record->Package(), record->Library())) {
             if (every)
                 continue;
             zekb::Fail(ZEKB_MSG_RESTRICTED, op == 14 ? "ADD_PACKAGE" : "ENABLE_PACKAGE");
@@ -196,7 +194,7 @@ void ZEKB_Engine::Dump_packages()
 {
     const ZEST_Arg none;
     zefl_printf(ZEKB_MSG_PACKAGE_HEADER, none, none, none, none, none);
-    for (const ZELI_ListEntry* e = m_pk_names.Head(); e; e = e->Next()) {
+    for (const ZELI_ListEntry* e = zekb::g_state.m_pk_names.Head(); e; e = e->Next()) {
         const ZEKB_Package* record = Record(e->Element());
         ZEST_String name(record->Package());
         for (unsigned long n = name.CharCount(); n < 30; ++n)

@@ -60,8 +60,8 @@ void ZEKB_Engine::Setup_grammar(ZEPR_Parser& parser)
     parser.Ifdef_cb(Ifdef_cb);
     // A parser started while another rule parser runs echoes its lines when
     // that one does.
-    if (m_parse_list.Count() > 0) {
-        auto* running = static_cast<ZEPR_Parser*>(m_parse_list.Last());
+    if (zekb::g_state.m_parse_list.Count() > 0) {
+        auto* running = static_cast<ZEPR_Parser*>(zekb::g_state.m_parse_list.Last());
         if (running && running != &parser && running->Verify())
             parser.Set_verify();
     }
@@ -122,7 +122,7 @@ zepr_tree* Checked_optimize(zepr_tree* tree)
 
 long ZEKB_Engine::Ifdef_cb(const ZEST_String& name)
 {
-    if (!m_variables)
+    if (!zekb::g_state.m_variables)
         return 0;
     return Locate_variable(name, nullptr) ? 1 : 0;
 }
@@ -184,7 +184,7 @@ long ZEKB_Engine::Check_nodes(zepr_tree* node)
 
 zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
 {
-    if (!m_optimize_source || !tree || tree->IsLeaf())
+    if (!zekb::g_state.m_optimize_source || !tree || tree->IsLeaf())
         return tree;
     switch (tree->opcode) {
     case ZEKB_OP_STATEMENT:

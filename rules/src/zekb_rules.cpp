@@ -31,8 +31,6 @@
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
-long ZEKB_Engine::m_restricted = 0;
-
 // The engine's protected operations, for the helpers below.
 class ZEKB_Engine_access : public ZEKB_Engine {
 public:
@@ -65,8 +63,8 @@ std::vector<Dropped> g_dropped;
 
 void Free_record(rule* r)
 {
-    if (r == ZEKB_Engine::m_rule_in_progress)
-        ZEKB_Engine::m_rule_in_progress = nullptr;
+    if (r == zekb::g_state.m_rule_in_progress)
+        zekb::g_state.m_rule_in_progress = nullptr;
     delete[] r->depends;
     zekb::Release_definition(r->definition);
     delete r;
@@ -75,7 +73,7 @@ void Free_record(rule* r)
 // Frees the dropped records once no rule runs (or always, with force).
 void Free_dropped(bool force)
 {
-    if (g_dropped.empty() || (!force && ZEKB_Engine::m_fp >= 0))
+    if (g_dropped.empty() || (!force && zekb::g_state.m_fp >= 0))
         return;
     std::vector<Dropped> dropped;
     dropped.swap(g_dropped);
@@ -211,7 +209,7 @@ long ZEKB_Engine::Match_rule_name(const ZEST_String& name, const ZEST_String& fi
 
 long ZEKB_Engine::Check_rule_name(const ZEST_String& name, long allow_existing)
 {
-    if (!m_rules->Find(0, 0, name))
+    if (!zekb::g_state.m_rules->Find(0, 0, name))
         return 0;
     if (!allow_existing)
         zekb::Fail(ZEKB_MSG_DUPLICATE_RULE, name);
@@ -259,10 +257,10 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
         record->argument_count = static_cast<int16_t>(arguments);
         record->kind = static_cast<uint8_t>(definition->opcode);
         record->external = 0;
-        record->restricted = m_restricted ? 1 : 0;
+        record->restricted = zekb::g_state.m_restricted ? 1 : 0;
         record->definition = definition;
-        record->name = m_rules->Insert(0, 0, name, record.get());
-        ++m_rules_epoch;
+        record->name = zekb::g_state.m_rules->Insert(0, 0, name, record.get());
+        ++zekb::g_state.m_rules_epoch;
         entries.r = nullptr;
         record.release();
     } catch (...) {
@@ -287,7 +285,7 @@ void ZEKB_Engine::Load_rules(const ZEST_String& file, const ZEST_String& pattern
 {
     Check_restricted("ACTIVATE");
     ZEKB_Engine handle;
-    if (m_activate_style == 1) {
+    if (zekb::g_state.m_activate_style == 1) {
         Load_binary(file, pattern);
         return;
     }
@@ -322,26 +320,26 @@ void ZEKB_Engine::Drop_rule_cb(ZESB_Element_c& entry)
             throw;
         }
         r->name = own;
-        m_rules->Delete(entry.Key1(), entry.Key2(), name);
-        ++m_rules_epoch;
+        zekb::g_state.m_rules->Delete(entry.Key1(), entry.Key2(), name);
+        ++zekb::g_state.m_rules_epoch;
         return;
     }
-    m_rules->Delete(entry.Key1(), entry.Key2(), name);
-    ++m_rules_epoch;
+    zekb::g_state.m_rules->Delete(entry.Key1(), entry.Key2(), name);
+    ++zekb::g_state.m_rules_epoch;
     Free_record(r);
 }
 
 void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
 {
-    if (!m_rules)
+    if (!zekb::g_state.m_rules)
         return;
     Drop_request request;
     request.all = all;
     Parse_rule_name(pattern, request.first, request.second);
-    m_rules->Traverse(Drop_rule_cb, &request);
+    zekb::g_state.m_rules->Traverse(Drop_rule_cb, &request);
     if (all) {
-        m_rules->Purge();
-        ++m_rules_epoch;
+        zekb::g_state.m_rules->Purge();
+        ++zekb::g_state.m_rules_epoch;
     }
     Free_dropped(all != 0);
 }
@@ -426,9 +424,9 @@ void ZEKB_Engine::Compile(const ZEST_String& source, const ZEST_String& binary)
     Check_restricted("COMPILE");
     const ZEST_String target = Rule_file(binary, "cvnqel_zelib", "kb_binary_extension");
     struct Optimizing {
-        long saved = m_optimize_source;
-        Optimizing() { m_optimize_source = saved + 1; }
-        ~Optimizing() { m_optimize_source = saved; }
+        long saved = zekb::g_state.m_optimize_source;
+        Optimizing() { zekb::g_state.m_optimize_source = saved + 1; }
+        ~Optimizing() { zekb::g_state.m_optimize_source = saved; }
     } optimizing;
     Temporary_binary temporary(target);
     zekb::Binary_attach(temporary.Stream(), target);
@@ -473,14 +471,14 @@ bool zekb::g_exit_restricted = false;
 
 long ZEKB_Engine::Restricted(long on)
 {
-    const long previous = m_restricted;
-    m_restricted = on ? 1 : 0;
-    ZEFL_IO_Channel::Include_check(m_restricted ? Refuse_include : nullptr);
+    const long previous = zekb::g_state.m_restricted;
+    zekb::g_state.m_restricted = on ? 1 : 0;
+    ZEFL_IO_Channel::Include_check(zekb::g_state.m_restricted ? Refuse_include : nullptr);
     return previous;
 }
 
 void ZEKB_Engine::Check_restricted(const char* statement)
 {
-    if (m_restricted)
+    if (zekb::g_state.m_restricted)
         zekb::Fail(ZEKB_MSG_RESTRICTED, statement);
 }

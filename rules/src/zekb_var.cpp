@@ -64,28 +64,25 @@ uint32_t To_uint32(double value)
 
 }  // namespace zekb
 
-ZEKB_Var_c* ZEKB_Var_c::m_true = nullptr;
-ZEKB_Var_c* ZEKB_Var_c::m_false = nullptr;
-
 // ---------------------------------------------------------------------------
 // Construction
 
 ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t scope, long length, long elements,
                        long is_typedef)
 {
-    ZESB_Symbol* table = ZEKB_Engine::m_variables;
+    ZESB_Symbol* table = zekb::g_state.m_variables;
     // Scope and level key.
     bool permanent = scope == ZEKB_SCOPE_PERMANENT;
     if (scope != ZEKB_SCOPE_LOCAL)
         scope = ZEKB_SCOPE_GLOBAL;
     short frame = -1;
     if (scope == ZEKB_SCOPE_LOCAL)
-        frame = parent ? parent->m_fp : ZEKB_Engine::m_fp;
+        frame = parent ? parent->m_fp : zekb::g_state.m_fp;
     const uint32_t key2 = Parent_key(is_typedef != 0, parent);
     // A call's arguments are bound under their dummy names without a table
     // entry: no variable of the frame may take one of those names either.
     if ((table && table->Find(Level_key(frame), key2, name)) ||
-        (!parent && !is_typedef && frame >= 0 && frame == ZEKB_Engine::m_fp &&
+        (!parent && !is_typedef && frame >= 0 && frame == zekb::g_state.m_fp &&
          ZEKB_Engine::Argument_bound_as(name) >= 0))
         zekb::Fail(is_typedef ? ZEKB_MSG_DUP_TYPEDEF : ZEKB_MSG_DUP_VARIABLE, name, zekb::Rule_name());
     if (elements < 1)
@@ -109,7 +106,7 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
     }
     m_data = m_permanent;
     m_fp = frame;
-    m_id = ZEKB_Engine::m_next_id++;
+    m_id = zekb::g_state.m_next_id++;
     m_scope = scope;
     m_parent = parent;
     m_array_elements = static_cast<unsigned short>(elements);
@@ -134,11 +131,11 @@ ZEKB_Var_c::ZEKB_Var_c(ZEKB_Var_c* parent, const ZEST_String& name, zekb_scope_t
         }
         if (table) {
             m_name = table->Insert(Level_key(frame), key2, name, this);
-            ZEKB_Engine::Names_changed(frame);
+            zekb::Names_changed(frame);
         }
         // A top-level variable made while a rule runs dies with that call.
-        if (!parent && !(m_flags & ZEKB_F_PERMANENT) && ZEKB_Engine::m_fp >= 0) {
-            zekb_frame_s& f = ZEKB_Engine::m_call_frames[ZEKB_Engine::m_fp];
+        if (!parent && !(m_flags & ZEKB_F_PERMANENT) && zekb::g_state.m_fp >= 0) {
+            zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
             if (f.local_count == f.local_capacity) {
                 const int capacity = f.local_capacity + 20;
                 auto** locals = new ZEKB_Var_c*[capacity];
@@ -186,11 +183,11 @@ ZEKB_Var_c::~ZEKB_Var_c()
         return;
     if (m_flags & ZEKB_F_FRAME_LOCAL)
         Unlist_local();
-    if (!(m_flags & (ZEKB_F_TEMP | ZEKB_F_HIDDEN_TMP)) && ZEKB_Engine::m_variables &&
+    if (!(m_flags & (ZEKB_F_TEMP | ZEKB_F_HIDDEN_TMP)) && zekb::g_state.m_variables &&
         m_name != zekb::Expression_name()) {
-        ZEKB_Engine::m_variables->Delete(Level_key(m_fp), Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
-                                         *m_name);
-        ZEKB_Engine::Names_changed(m_fp);
+        zekb::g_state.m_variables->Delete(Level_key(m_fp), Parent_key((m_flags & ZEKB_F_TYPEDEF) != 0, m_parent),
+                                          *m_name);
+        zekb::Names_changed(m_fp);
     }
     Free_data();
 }
@@ -198,8 +195,8 @@ ZEKB_Var_c::~ZEKB_Var_c()
 void ZEKB_Var_c::Unlist_local()
 {
     m_flags &= static_cast<unsigned char>(~ZEKB_F_FRAME_LOCAL);
-    for (long fp = ZEKB_Engine::m_fp; fp >= 0; --fp) {
-        zekb_frame_s& f = ZEKB_Engine::m_call_frames[fp];
+    for (long fp = zekb::g_state.m_fp; fp >= 0; --fp) {
+        zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
         for (int i = f.local_count - 1; i >= 0; --i) {
             if (f.locals[i] == this) {
                 for (int j = i + 1; j < f.local_count; ++j)
@@ -296,8 +293,8 @@ void ZEKB_Var_c::Bad_subscript()
     Full_name(name);
     const long last = static_cast<long>(m_array_elements) - 1;
     ZEST_String procedure;
-    if (ZEKB_Engine::m_proc_name && ZEKB_Engine::m_proc_name->Is_string())
-        procedure = ZEKB_Engine::m_proc_name->String();
+    if (zekb::g_state.m_proc_name && zekb::g_state.m_proc_name->Is_string())
+        procedure = zekb::g_state.m_proc_name->String();
     Deallocate_tmp();
     zekb::Fail(ZEKB_MSG_BAD_SUBSCRIPT, 0L, last, name, procedure);
 }

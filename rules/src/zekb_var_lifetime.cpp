@@ -15,21 +15,21 @@ constexpr uint32_t kGlobal = 0xFFFFFFFFu;
 template <typename T>
 ZEKB_Var_c* Make_global(const ZEST_String& name, zekb_scope_t scope)
 {
-    const short saved = ZEKB_Engine::m_fp;
-    ZEKB_Engine::m_fp = -1;
+    const short saved = zekb::g_state.m_fp;
+    zekb::g_state.m_fp = -1;
     try {
         ZEKB_Var_c* v = new T(nullptr, name, scope, 1, 0);
-        ZEKB_Engine::m_fp = saved;
+        zekb::g_state.m_fp = saved;
         return v;
     } catch (...) {
-        ZEKB_Engine::m_fp = saved;
+        zekb::g_state.m_fp = saved;
         throw;
     }
 }
 
 ZEKB_Var_c* Existing_global(const ZEST_String& name)
 {
-    return static_cast<ZEKB_Var_c*>(ZEKB_Engine::m_variables->Find(kGlobal, 0, name));
+    return static_cast<ZEKB_Var_c*>(zekb::g_state.m_variables->Find(kGlobal, 0, name));
 }
 
 // Removes the table entry itself (for entries that their variable does not
@@ -37,9 +37,9 @@ ZEKB_Var_c* Existing_global(const ZEST_String& name)
 void Remove_entry(ZESB_Element_c& entry)
 {
     const ZEST_String name(*entry.Name());
-    ZEKB_Engine::m_variables->Delete(entry.Key1(), entry.Key2(), name);
-    ZEKB_Engine::Names_changed(static_cast<int32_t>(entry.Key1()));
-    ZEKB_Engine::Names_changed(-1);
+    zekb::g_state.m_variables->Delete(entry.Key1(), entry.Key2(), name);
+    zekb::Names_changed(static_cast<int32_t>(entry.Key1()));
+    zekb::Names_changed(-1);
 }
 
 // Destroys the top-level variable of entry (fields go with their structure).
@@ -162,26 +162,26 @@ void ZEKB_Engine::Drop_var_alias(ZESB_Element_c& entry)
 
 void ZEKB_Engine::Drop_variables(long all)
 {
-    while (m_fp >= 0) {
+    while (zekb::g_state.m_fp >= 0) {
         Dealloc_domain();
-        --m_fp;
+        --zekb::g_state.m_fp;
     }
-    m_fp = -1;
-    Names_changed(-1);
-    m_variables->Traverse(Drop_var_alias, nullptr);
+    zekb::g_state.m_fp = -1;
+    zekb::Names_changed(-1);
+    zekb::g_state.m_variables->Traverse(Drop_var_alias, nullptr);
     if (all) {
-        m_variables->Traverse(Drop_var_all, nullptr);
-        m_variables->Purge();
+        zekb::g_state.m_variables->Traverse(Drop_var_all, nullptr);
+        zekb::g_state.m_variables->Purge();
     } else {
-        m_variables->Traverse(Drop_var_nonperm, nullptr);
+        zekb::g_state.m_variables->Traverse(Drop_var_nonperm, nullptr);
     }
 }
 
 void ZEKB_Engine::Dealloc_domain()
 {
-    if (m_fp < 0 || !m_call_frames)
+    if (zekb::g_state.m_fp < 0 || !zekb::g_state.m_call_frames)
         return;
-    zekb_frame_s& f = m_call_frames[m_fp];
+    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     // Last bound first: a variable passed twice carries the later dummy's
     // name, whose record saved the earlier one.
     for (short i = static_cast<short>(f.arg_count - 1); i >= 0; --i) {
@@ -191,10 +191,11 @@ void ZEKB_Engine::Dealloc_domain()
             continue;
         if (a.bound) {
             if (a.bound == 1)
-                m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(m_fp)), 0, *v->Name_ptr());
+                zekb::g_state.m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(zekb::g_state.m_fp)), 0,
+                                                  *v->Name_ptr());
             v->Name_ptr(a.saved_name);
             a.bound = 0;
-            Names_changed(m_fp);
+            zekb::Names_changed(zekb::g_state.m_fp);
         }
         if (a.copy) {
             v->Restore_tmp();

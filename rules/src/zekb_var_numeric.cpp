@@ -13,7 +13,7 @@ namespace {
 
 ZEKB_Var_c* Answer(bool holds)
 {
-    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+    return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
 
 int32_t Text_to_int(const ZEST_String& text)
@@ -155,7 +155,7 @@ void ZEKB_Int_c::Bit_negation()
 }
 void ZEKB_Int_c::Deallocate_tmp()
 {
-    Recycle(this, ZEKB_Engine::m_int_cache);
+    Recycle(this, zekb::g_state.m_int_cache);
 }
 
 void ZEKB_Int_c::Apply(Op op, int32_t b)
@@ -324,7 +324,7 @@ void ZEKB_Uint_c::Bit_negation()
 }
 void ZEKB_Uint_c::Deallocate_tmp()
 {
-    Recycle(this, ZEKB_Engine::m_uint_cache);
+    Recycle(this, zekb::g_state.m_uint_cache);
 }
 
 void ZEKB_Uint_c::Apply(Op op, uint32_t b)
@@ -483,7 +483,7 @@ void ZEKB_Float_c::Clear()
 }
 void ZEKB_Float_c::Deallocate_tmp()
 {
-    Recycle(this, ZEKB_Engine::m_float_cache);
+    Recycle(this, zekb::g_state.m_float_cache);
 }
 
 void ZEKB_Float_c::Multiply(const ZEST_String& value)

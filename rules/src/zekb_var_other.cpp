@@ -16,7 +16,7 @@ namespace {
 
 ZEKB_Var_c* Answer(bool holds)
 {
-    return holds ? ZEKB_Var_c::m_true : ZEKB_Var_c::m_false;
+    return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
 
 }  // namespace
@@ -235,8 +235,8 @@ void ZEKB_Str_c::Deallocate_tmp()
 {
     if (!(m_flags & ZEKB_F_TEMP))
         return;
-    if (ZEKB_Engine::m_string_cache && !(m_flags & ZEKB_F_ALIAS))
-        ZEKB_Engine::m_string_cache->Put(this);
+    if (zekb::g_state.m_string_cache && !(m_flags & ZEKB_F_ALIAS))
+        zekb::g_state.m_string_cache->Put(this);
     else
         delete this;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "zekb_state.h"
 #include "zekb_var.h"
 #include "zeut_settings.h"
 #include "zest_string.h"
@@ -83,15 +84,6 @@ static_assert(sizeof(ZEKB_Int_c) == sizeof(ZEKB_Var_c) && sizeof(ZEKB_Uint_c) ==
                   sizeof(ZEKB_Handle_c) == sizeof(ZEKB_Var_c) && sizeof(ZEKB_Struct_c) == sizeof(ZEKB_Var_c),
               "every class of the family fits one register block");
 
-zekb_vcache_s* ZEKB_Var_c::m_reg_cache_base = nullptr;
-zekb_vcache_s* ZEKB_Var_c::m_reg_cache_end = nullptr;
-zekb_vcache_s* ZEKB_Var_c::m_reg_cache_next = nullptr;
-long ZEKB_Var_c::m_reg_cache_free = 0;
-zekb_dcache_s* ZEKB_Var_c::m_data_cache_base = nullptr;
-zekb_dcache_s* ZEKB_Var_c::m_data_cache_end = nullptr;
-zekb_dcache_s* ZEKB_Var_c::m_data_cache_next = nullptr;
-long ZEKB_Var_c::m_data_cache_free = 0;
-
 void ZEKB_Var_c::Init_cache()
 {
     Release_cache();
@@ -109,42 +101,43 @@ void ZEKB_Var_c::Init_cache()
         reg[i].in_use = 0;
     for (long i = 0; i < m; ++i)
         data[i].in_use = 0;
-    m_reg_cache_base = m_reg_cache_next = reg;
-    m_reg_cache_end = reg + (n - 1);
-    m_reg_cache_free = n;
-    m_data_cache_base = m_data_cache_next = data;
-    m_data_cache_end = data + (m - 1);
-    m_data_cache_free = m;
+    zekb::g_state.m_reg_cache_base = zekb::g_state.m_reg_cache_next = reg;
+    zekb::g_state.m_reg_cache_end = reg + (n - 1);
+    zekb::g_state.m_reg_cache_free = n;
+    zekb::g_state.m_data_cache_base = zekb::g_state.m_data_cache_next = data;
+    zekb::g_state.m_data_cache_end = data + (m - 1);
+    zekb::g_state.m_data_cache_free = m;
 }
 
 void ZEKB_Var_c::Release_cache()
 {
-    delete[] m_reg_cache_base;
-    delete[] m_data_cache_base;
-    m_reg_cache_base = m_reg_cache_end = m_reg_cache_next = nullptr;
-    m_data_cache_base = m_data_cache_end = m_data_cache_next = nullptr;
-    m_reg_cache_free = m_data_cache_free = 0;
+    delete[] zekb::g_state.m_reg_cache_base;
+    delete[] zekb::g_state.m_data_cache_base;
+    zekb::g_state.m_reg_cache_base = zekb::g_state.m_reg_cache_end = zekb::g_state.m_reg_cache_next = nullptr;
+    zekb::g_state.m_data_cache_base = zekb::g_state.m_data_cache_end = zekb::g_state.m_data_cache_next = nullptr;
+    zekb::g_state.m_reg_cache_free = zekb::g_state.m_data_cache_free = 0;
     g_saved_reg_free = g_saved_data_free = 0;
 }
 
 void ZEKB_Var_c::Hide_cache()
 {
-    g_saved_reg_free = m_reg_cache_free;
-    g_saved_data_free = m_data_cache_free;
-    m_reg_cache_free = 0;
-    m_data_cache_free = 0;
+    g_saved_reg_free = zekb::g_state.m_reg_cache_free;
+    g_saved_data_free = zekb::g_state.m_data_cache_free;
+    zekb::g_state.m_reg_cache_free = 0;
+    zekb::g_state.m_data_cache_free = 0;
 }
 
 void ZEKB_Var_c::Restore_cache()
 {
-    m_reg_cache_free = g_saved_reg_free;
-    m_data_cache_free = g_saved_data_free;
+    zekb::g_state.m_reg_cache_free = g_saved_reg_free;
+    zekb::g_state.m_data_cache_free = g_saved_data_free;
 }
 
 void* ZEKB_Var_c::operator new(std::size_t size)
 {
     if (size <= kRoom) {
-        if (zekb_vcache_s* b = Take(m_reg_cache_next, m_reg_cache_end, m_reg_cache_free))
+        if (zekb_vcache_s* b =
+                Take(zekb::g_state.m_reg_cache_next, zekb::g_state.m_reg_cache_end, zekb::g_state.m_reg_cache_free))
             return b->room;
     }
     return ::operator new(size);
@@ -154,8 +147,8 @@ void ZEKB_Var_c::operator delete(void* p)
 {
     if (!p)
         return;
-    if (In_range(p, m_reg_cache_base, m_reg_cache_end)) {
-        Give_back(reinterpret_cast<zekb_vcache_s*>(p), m_reg_cache_next, m_reg_cache_free);
+    if (In_range(p, zekb::g_state.m_reg_cache_base, zekb::g_state.m_reg_cache_end)) {
+        Give_back(reinterpret_cast<zekb_vcache_s*>(p), zekb::g_state.m_reg_cache_next, zekb::g_state.m_reg_cache_free);
         return;
     }
     ::operator delete(p);
@@ -164,7 +157,8 @@ void ZEKB_Var_c::operator delete(void* p)
 char* ZEKB_Var_c::Get_data_cache(long size)
 {
     if (size <= ZEKB_DCACHE_BYTES) {
-        if (zekb_dcache_s* b = Take(m_data_cache_next, m_data_cache_end, m_data_cache_free)) {
+        if (zekb_dcache_s* b = Take(zekb::g_state.m_data_cache_next, zekb::g_state.m_data_cache_end,
+                                    zekb::g_state.m_data_cache_free)) {
             m_flags |= ZEKB_F_DCACHED;
             return reinterpret_cast<char*>(b->data);
         }
@@ -181,8 +175,9 @@ void ZEKB_Var_c::Free_data()
     if (m_flags & ZEKB_F_DCACHED) {
         m_flags &= static_cast<unsigned char>(~ZEKB_F_DCACHED);
         // A block of a pool that was released already is gone with it.
-        if (In_range(p, m_data_cache_base, m_data_cache_end))
-            Give_back(reinterpret_cast<zekb_dcache_s*>(p), m_data_cache_next, m_data_cache_free);
+        if (In_range(p, zekb::g_state.m_data_cache_base, zekb::g_state.m_data_cache_end))
+            Give_back(reinterpret_cast<zekb_dcache_s*>(p), zekb::g_state.m_data_cache_next,
+                      zekb::g_state.m_data_cache_free);
         return;
     }
     ::operator delete(p);

@@ -31,12 +31,12 @@ constexpr uint32_t kTypedef = 0xFFFFFFFFu;  // parent key -1
 
 void ZEKB_Engine::Push_arg(ZEKB_Var_c* value)
 {
-    if (m_arg_stack + 1 >= m_base_stack + m_arg_stack_size) {
+    if (zekb::g_state.m_arg_stack + 1 >= zekb::g_state.m_base_stack + zekb::g_state.m_arg_stack_size) {
         if (value)
             value->Deallocate_tmp();
-        zekb::Fail(ZEKB_MSG_STACK_FULL, m_arg_stack_size);
+        zekb::Fail(ZEKB_MSG_STACK_FULL, zekb::g_state.m_arg_stack_size);
     }
-    *++m_arg_stack = value;
+    *++zekb::g_state.m_arg_stack = value;
 }
 
 // ---------------------------------------------------------------------------
@@ -52,7 +52,7 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
     if (!parent) {
         const int argument = Argument_bound_as(name);
         if (argument >= 0)
-            return m_call_frames[m_fp].arguments[argument].variable;
+            return zekb::g_state.m_call_frames[zekb::g_state.m_fp].arguments[argument].variable;
     }
     uint32_t level;
     uint32_t key2;
@@ -60,20 +60,20 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
         level = Key(parent->Fp());
         key2 = static_cast<uint32_t>(parent->Id());
     } else {
-        level = Key(m_fp);
+        level = Key(zekb::g_state.m_fp);
         key2 = 0;
     }
-    void* found = m_variables->Find(level, key2, name, hash);
+    void* found = zekb::g_state.m_variables->Find(level, key2, name, hash);
     if (!found && level != kGlobal)
-        found = m_variables->Find(kGlobal, key2, name, hash);
+        found = zekb::g_state.m_variables->Find(kGlobal, key2, name, hash);
     return static_cast<ZEKB_Var_c*>(found);
 }
 
 int ZEKB_Engine::Argument_bound_as(const ZEST_String& name)
 {
-    if (m_fp < 0)
+    if (zekb::g_state.m_fp < 0)
         return -1;
-    const zekb_frame_s& f = m_call_frames[m_fp];
+    const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     const std::string_view text = name.View();
     for (short i = 0; i < f.arg_count; ++i) {
         const zekb_frame_arg_s& a = f.arguments[i];
@@ -85,9 +85,9 @@ int ZEKB_Engine::Argument_bound_as(const ZEST_String& name)
 
 ZEKB_Var_c* ZEKB_Engine::Locate_typedef(const ZEST_String& name)
 {
-    void* found = m_variables->Find(Key(m_fp), kTypedef, name);
-    if (!found && m_fp >= 0)
-        found = m_variables->Find(kGlobal, kTypedef, name);
+    void* found = zekb::g_state.m_variables->Find(Key(zekb::g_state.m_fp), kTypedef, name);
+    if (!found && zekb::g_state.m_fp >= 0)
+        found = zekb::g_state.m_variables->Find(kGlobal, kTypedef, name);
     return static_cast<ZEKB_Var_c*>(found);
 }
 
@@ -204,10 +204,10 @@ bool zekb::Stack_low()
 
 long ZEKB_Engine::Push_frame(rule* r)
 {
-    if (m_fp + 1 >= m_frame_stack_size || zekb::Stack_low())
+    if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low())
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
-    ++m_fp;
-    zekb_frame_s& f = m_call_frames[m_fp];
+    ++zekb::g_state.m_fp;
+    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     // The list of locals stays with the frame slot from call to call.
     ZEKB_Var_c** const locals = f.locals;
     const short capacity = f.local_capacity;
@@ -215,32 +215,32 @@ long ZEKB_Engine::Push_frame(rule* r)
     f.locals = locals;
     f.local_capacity = capacity;
     f.rule_record = r;
-    f.return_value = m_no_action;
-    return m_fp;
+    f.return_value = zekb::g_state.m_no_action;
+    return zekb::g_state.m_fp;
 }
 
 void ZEKB_Engine::Pop_frame()
 {
-    if (m_fp < 0)
+    if (zekb::g_state.m_fp < 0)
         return;
     Dealloc_domain();
-    --m_fp;
+    --zekb::g_state.m_fp;
 }
 
 void ZEKB_Engine::Reset_stack()
 {
     // Temporaries that an abandoned expression left on the stack.
-    while (m_arg_stack >= m_base_stack) {
-        ZEKB_Var_c* v = *m_arg_stack--;
+    while (zekb::g_state.m_arg_stack >= zekb::g_state.m_base_stack) {
+        ZEKB_Var_c* v = *zekb::g_state.m_arg_stack--;
         if (v)
             v->Deallocate_tmp();
     }
-    while (m_fp >= 0) {
+    while (zekb::g_state.m_fp >= 0) {
         Dealloc_domain();
-        --m_fp;
+        --zekb::g_state.m_fp;
     }
-    m_fp = -1;
-    m_arg_stack = m_base_stack - 1;
+    zekb::g_state.m_fp = -1;
+    zekb::g_state.m_arg_stack = zekb::g_state.m_base_stack - 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -259,19 +259,19 @@ void ZEKB_Engine::Reconstruct_variable(ZEKB_Var_c* variable, ZEST_String& out)
 void ZEKB_Engine::Get_procedure(long fp, ZEST_String& out)
 {
     out = "";
-    if (fp < 0 || fp >= m_frame_stack_size || !m_call_frames)
+    if (fp < 0 || fp >= zekb::g_state.m_frame_stack_size || !zekb::g_state.m_call_frames)
         return;
-    const rule* r = m_call_frames[fp].rule_record;
+    const rule* r = zekb::g_state.m_call_frames[fp].rule_record;
     if (r && r->name)
         out = *r->name;
 }
 
 void ZEKB_Engine::Running_rule_name(ZEST_String& out)
 {
-    if (m_rule_in_progress && m_rule_in_progress->name)
-        out = *m_rule_in_progress->name;
-    else if (m_proc_name && m_proc_name->Is_string())
-        out = m_proc_name->String();
+    if (zekb::g_state.m_rule_in_progress && zekb::g_state.m_rule_in_progress->name)
+        out = *zekb::g_state.m_rule_in_progress->name;
+    else if (zekb::g_state.m_proc_name && zekb::g_state.m_proc_name->Is_string())
+        out = zekb::g_state.m_proc_name->String();
     else
         out = "";
 }

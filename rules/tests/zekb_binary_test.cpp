@@ -10,6 +10,7 @@
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
 
@@ -111,7 +112,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ZEKB_Engine::m_activate_style = 2;
+        zekb::g_state.m_activate_style = 2;
     }
     std::string Compile(const std::string& source, const char* target = "kb.zkb")
     {
@@ -121,9 +122,9 @@ protected:
     }
     void Load_binary(const std::string& file, const char* pattern = "*::*")
     {
-        ZEKB_Engine::m_activate_style = 1;
+        zekb::g_state.m_activate_style = 1;
         ZEKB_Engine::Load_rules(ZEST_String(m_scratch.Path(file).c_str()), ZEST_String(pattern));
-        ZEKB_Engine::m_activate_style = 2;
+        zekb::g_state.m_activate_style = 2;
     }
     // Writes bytes as a binary file and loads it: the status it fails with
     // (0 when it loads).
@@ -131,7 +132,7 @@ protected:
     {
         m_scratch.Write("bad.zkb", bytes);
         const long status = zekb_test::Status_of([&] { Load_binary("bad.zkb"); });
-        ZEKB_Engine::m_activate_style = 2;
+        zekb::g_state.m_activate_style = 2;
         return status;
     }
 
@@ -245,7 +246,7 @@ TEST_F(BinaryTest, FileNamesAreCompletedFromTheSettings)
     const std::string src = m_scratch.Write("kb.krl", "RULE only() { }\n");
     Rules_access::Compile(ZEST_String(src.c_str()), ZEST_String("lib"));
     EXPECT_EQ(m_scratch.Names(), (Names{"kb.krl", "lib.zkb", "registry.ini"}));
-    ZEKB_Engine::m_activate_style = 1;
+    zekb::g_state.m_activate_style = 1;
     ZEKB_Engine::Load_rules(ZEST_String("lib"), ZEST_String("*::*"));
     EXPECT_EQ(Rule_names(), (Names{"only"}));
 }
@@ -308,7 +309,7 @@ TEST_F(BinaryTest, RestrictedModeRefusesCompile)
 
 TEST_F(BinaryTest, AMissingFileIsAFileError)
 {
-    ZEKB_Engine::m_activate_style = 1;
+    zekb::g_state.m_activate_style = 1;
     const std::string path = m_scratch.Path("none.zkb");
     zekb_test::Expect_error([&] { ZEKB_Engine::Load_rules(ZEST_String(path.c_str()), ZEST_String("*::*")); }, 8024,
                             {"No such file or directory", path.c_str()});
@@ -445,7 +446,7 @@ TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
         ASSERT_NE(bytes, good);
         m_scratch.Write("bad.zkb", bytes);
         zekb_test::Expect_error([&] { Load_binary("bad.zkb"); }, 8031, {m_scratch.Path("bad.zkb").c_str()});
-        ZEKB_Engine::m_activate_style = 2;
+        zekb::g_state.m_activate_style = 2;
         EXPECT_TRUE(Rule_names().empty());
     }
     // A hand-made file of the right form loads.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zekb_exec_support.h"
+#include "zekb_state.h"
 #include "zesb_symbol.h"
 
 using zekb_exec_test::Exec;
@@ -18,16 +19,16 @@ class CallTest : public zekb_test::EngineTest {
 protected:
     static rule* Record(const char* name)
     {
-        return static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)));
+        return static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String(name)));
     }
 
     // Nothing of a call is left behind.
     static void Expect_clean()
     {
-        EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+        EXPECT_EQ(zekb::g_state.m_fp, -1);
         EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
-        EXPECT_EQ(ZEKB_Engine::m_loop_in_progress, 0);
-        EXPECT_EQ(ZEKB_Engine::m_rule_in_progress, nullptr);
+        EXPECT_EQ(zekb::g_state.m_loop_in_progress, 0);
+        EXPECT_EQ(zekb::g_state.m_rule_in_progress, nullptr);
         EXPECT_EQ(Text("procedure_name"), "interactive");
     }
 };
@@ -134,12 +135,12 @@ TEST_F(CallTest, SixtyFailingCallsLeaveTheEngineUsable)
          "PROCEDURE inner_fail(x) { ze_int_t mine = x; ABORT('failed'); }\n"
          "PROCEDURE outer_fail(x) { ze_int_t also = 1; inner_fail(x + also); }\n"
          "PROCEDURE works() { ze_int_t local_var = 1; done = done + local_var; }\n");
-    const long variables = ZEKB_Engine::m_variables->Count();
+    const long variables = zekb::g_state.m_variables->Count();
     for (int i = 0; i < 60; ++i) {
         Expect_failure("outer_fail(" + std::to_string(i) + ");\n", 7031, {"failed"});
-        ASSERT_EQ(ZEKB_Engine::m_fp, -1) << "after failure " << i;
+        ASSERT_EQ(zekb::g_state.m_fp, -1) << "after failure " << i;
     }
-    EXPECT_EQ(ZEKB_Engine::m_variables->Count(), variables);
+    EXPECT_EQ(zekb::g_state.m_variables->Count(), variables);
     EXPECT_EQ(Record("outer_fail")->active_calls, 0);
     EXPECT_EQ(Record("inner_fail")->active_calls, 0);
     Expect_clean();

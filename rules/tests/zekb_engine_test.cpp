@@ -1,6 +1,7 @@
 // The engine's state: nested handles, the kb_* settings and their clamps, a
 // failed build rolled back, the predefined variables, gl_master_id, the exit
 // list, ON EXIT at release, the cancel callback and file errors.
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 
 #include <cerrno>
@@ -32,12 +33,12 @@ TEST(EngineState, NestedHandlesShareTheStateTheOutermostBuilt)
     auto outer = std::make_unique<ZEKB_Engine>();
     EXPECT_EQ(ZEKB_Engine::Engine(), outer.get());
     EXPECT_EQ(outer->Engine_type(), ZEKB_ENGINE_NONE);
-    ZESB_Symbol* variables = ZEKB_Engine::m_variables;
+    ZESB_Symbol* variables = zekb::g_state.m_variables;
     zekb_test::Global("kept", ZEKB_DT_INT)->Set(5L);
     {
         ZEKB_Engine inner;
         EXPECT_EQ(ZEKB_Engine::Running_count(), 2);
-        EXPECT_EQ(ZEKB_Engine::m_variables, variables);
+        EXPECT_EQ(zekb::g_state.m_variables, variables);
         EXPECT_EQ(ZEKB_Engine::Engine(), outer.get());
     }
     EXPECT_EQ(ZEKB_Engine::Running_count(), 1);
@@ -45,7 +46,7 @@ TEST(EngineState, NestedHandlesShareTheStateTheOutermostBuilt)
     EXPECT_EQ(Var("kept")->Int(), 5);
     outer.reset();
     EXPECT_EQ(ZEKB_Engine::Is_running(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_variables, nullptr);
+    EXPECT_EQ(zekb::g_state.m_variables, nullptr);
     EXPECT_EQ(ZEKB_Engine::Engine(), nullptr);
     EXPECT_EQ(ZEKB_Engine::True(), nullptr);
 }
@@ -57,10 +58,10 @@ TEST(EngineState, HandlesMayDieOutOfOrder)
     outer.reset();
     EXPECT_EQ(ZEKB_Engine::Running_count(), 1);
     EXPECT_EQ(ZEKB_Engine::Engine(), nullptr);
-    EXPECT_NE(ZEKB_Engine::m_variables, nullptr);
+    EXPECT_NE(zekb::g_state.m_variables, nullptr);
     inner.reset();
     EXPECT_EQ(ZEKB_Engine::Is_running(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_variables, nullptr);
+    EXPECT_EQ(zekb::g_state.m_variables, nullptr);
 }
 
 TEST(EngineState, SettingsAndTheirClamps)
@@ -72,27 +73,27 @@ TEST(EngineState, SettingsAndTheirClamps)
         long expected;
     };
     const Case cases[] = {
-        {"kb_frame_stack_size", nullptr, [] { return ZEKB_Engine::m_frame_stack_size; }, 50},
-        {"kb_frame_stack_size", "0", [] { return ZEKB_Engine::m_frame_stack_size; }, 50},
-        {"kb_frame_stack_size", "-3", [] { return ZEKB_Engine::m_frame_stack_size; }, 50},
-        {"kb_frame_stack_size", "7", [] { return ZEKB_Engine::m_frame_stack_size; }, 7},
-        {"kb_variable_stack_size", "-5", [] { return ZEKB_Engine::m_arg_stack_size; }, 100},
-        {"kb_variable_stack_size", "12", [] { return ZEKB_Engine::m_arg_stack_size; }, 12},
-        {"kb_int_cache", "-1", [] { return ZEKB_Engine::m_int_cache->Capacity(); }, 0},
-        {"kb_int_cache", "3", [] { return ZEKB_Engine::m_int_cache->Count(); }, 3},
-        {"kb_float_cache", "2", [] { return ZEKB_Engine::m_float_cache->Capacity(); }, 2},
-        {"kb_uint_cache", nullptr, [] { return ZEKB_Engine::m_uint_cache->Capacity(); }, 0},
-        {"kb_string_cache", "4", [] { return ZEKB_Engine::m_string_cache->Capacity(); }, 4},
-        {"kb_activate_style", nullptr, [] { return ZEKB_Engine::m_activate_style; }, 2},
-        {"kb_activate_style", "BINARY", [] { return ZEKB_Engine::m_activate_style; }, 1},
-        {"kb_activate_style", "Binary", [] { return ZEKB_Engine::m_activate_style; }, 1},
-        {"kb_activate_style", "bin", [] { return ZEKB_Engine::m_activate_style; }, 2},
-        {"kb_rule_trace", "1", [] { return ZEKB_Engine::m_rule_trace; }, 1},
-        {"kb_variable_hash_table_size", "17", [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); },
+        {"kb_frame_stack_size", nullptr, [] { return zekb::g_state.m_frame_stack_size; }, 50},
+        {"kb_frame_stack_size", "0", [] { return zekb::g_state.m_frame_stack_size; }, 50},
+        {"kb_frame_stack_size", "-3", [] { return zekb::g_state.m_frame_stack_size; }, 50},
+        {"kb_frame_stack_size", "7", [] { return zekb::g_state.m_frame_stack_size; }, 7},
+        {"kb_variable_stack_size", "-5", [] { return zekb::g_state.m_arg_stack_size; }, 100},
+        {"kb_variable_stack_size", "12", [] { return zekb::g_state.m_arg_stack_size; }, 12},
+        {"kb_int_cache", "-1", [] { return zekb::g_state.m_int_cache->Capacity(); }, 0},
+        {"kb_int_cache", "3", [] { return zekb::g_state.m_int_cache->Count(); }, 3},
+        {"kb_float_cache", "2", [] { return zekb::g_state.m_float_cache->Capacity(); }, 2},
+        {"kb_uint_cache", nullptr, [] { return zekb::g_state.m_uint_cache->Capacity(); }, 0},
+        {"kb_string_cache", "4", [] { return zekb::g_state.m_string_cache->Capacity(); }, 4},
+        {"kb_activate_style", nullptr, [] { return zekb::g_state.m_activate_style; }, 2},
+        {"kb_activate_style", "BINARY", [] { return zekb::g_state.m_activate_style; }, 1},
+        {"kb_activate_style", "Binary", [] { return zekb::g_state.m_activate_style; }, 1},
+        {"kb_activate_style", "bin", [] { return zekb::g_state.m_activate_style; }, 2},
+        {"kb_rule_trace", "1", [] { return zekb::g_state.m_rule_trace; }, 1},
+        {"kb_variable_hash_table_size", "17", [] { return static_cast<long>(zekb::g_state.m_variables->Buckets()); },
          17},
-        {"kb_variable_hash_table_size", "0", [] { return static_cast<long>(ZEKB_Engine::m_variables->Buckets()); },
+        {"kb_variable_hash_table_size", "0", [] { return static_cast<long>(zekb::g_state.m_variables->Buckets()); },
          200},
-        {"kb_rule_hash_table_size", "31", [] { return static_cast<long>(ZEKB_Engine::m_rules->Buckets()); }, 31},
+        {"kb_rule_hash_table_size", "31", [] { return static_cast<long>(zekb::g_state.m_rules->Buckets()); }, 31},
         {"work_in_progress_interval", nullptr, [] { return Var("wip_interval")->Int(); }, 1},
         {"work_in_progress_interval", "0", [] { return Var("wip_interval")->Int(); }, 1},
         {"work_in_progress_interval", "5", [] { return Var("wip_interval")->Int(); }, 5},
@@ -114,15 +115,15 @@ TEST(EngineState, ABadSettingRollsTheBuildBack)
         ZEMM_Message::Purge();
     }
     EXPECT_EQ(ZEKB_Engine::Running_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_variables, nullptr);
-    EXPECT_EQ(ZEKB_Engine::m_call_frames, nullptr);
-    EXPECT_EQ(ZEKB_Engine::m_int_cache, nullptr);
+    EXPECT_EQ(zekb::g_state.m_variables, nullptr);
+    EXPECT_EQ(zekb::g_state.m_call_frames, nullptr);
+    EXPECT_EQ(zekb::g_state.m_int_cache, nullptr);
     // The cancel callback was taken off again: a cancel does not reach the
     // engine.
-    ZEKB_Engine::m_ctrl_c_pressed = 0;
+    zekb::g_state.m_ctrl_c_pressed = 0;
     zeut_set_ctrl_c();
     zeut_clear_ctrl_c();
-    EXPECT_EQ(ZEKB_Engine::m_ctrl_c_pressed, 0);
+    EXPECT_EQ(zekb::g_state.m_ctrl_c_pressed, 0);
     // A later handle builds a whole state.
     ZEKB_Engine engine;
     EXPECT_EQ(ZEKB_Engine::Running_count(), 1);
@@ -163,15 +164,15 @@ TEST_F(PredefinedTest, PredefinedVariablesArePermanent)
     }
     ZEKB_Var_c* name = Var("procedure_name");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name, ZEKB_Engine::m_proc_name);
+    EXPECT_EQ(name, zekb::g_state.m_proc_name);
     EXPECT_STREQ(name->String().Text(), "interactive");
     ZEKB_Var_c* master = Var("gl_master_id");
     ASSERT_NE(master, nullptr);
-    EXPECT_EQ(master, ZEKB_Engine::m_master_id);
+    EXPECT_EQ(master, zekb::g_state.m_master_id);
     EXPECT_EQ(master->Array_elements(), 10);
     EXPECT_TRUE(master->Is_permanent());
-    EXPECT_EQ(ZEKB_Engine::m_default_scope, ZEKB_SCOPE_LOCAL);
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_default_scope, ZEKB_SCOPE_LOCAL);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
 }
 
 TEST_F(PredefinedTest, MasterIdsAreStoredFromOutside)
@@ -202,11 +203,11 @@ TEST_F(PredefinedTest, ErrorsAndFileErrors)
 
 TEST_F(PredefinedTest, CancelReachesTheEngineWhileItLives)
 {
-    ZEKB_Engine::m_ctrl_c_pressed = 0;
+    zekb::g_state.m_ctrl_c_pressed = 0;
     zeut_set_ctrl_c();
     zeut_clear_ctrl_c();
-    EXPECT_EQ(ZEKB_Engine::m_ctrl_c_pressed, 1);
-    ZEKB_Engine::m_ctrl_c_pressed = 0;
+    EXPECT_EQ(zekb::g_state.m_ctrl_c_pressed, 1);
+    zekb::g_state.m_ctrl_c_pressed = 0;
 }
 
 int g_calls[12];
@@ -259,11 +260,11 @@ TEST(EngineRelease, AFailingOnExitStatementDoesNotStopTheRelease)
         ZEKB_Engine engine;
         ZEKB_Engine::Register_at_exit(Exit_function<0>);
         zekb_test::Run("ON EXIT y = undeclared;");
-        ASSERT_NE(ZEKB_Engine::m_exit, nullptr);
+        ASSERT_NE(zekb::g_state.m_exit, nullptr);
     }
     EXPECT_EQ(g_calls[0], 1);
     EXPECT_EQ(ZEKB_Engine::Running_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_exit, nullptr);
+    EXPECT_EQ(zekb::g_state.m_exit, nullptr);
     EXPECT_EQ(ZEMM_Message::Count(), 0);
 }
 
@@ -286,7 +287,7 @@ TEST(EngineRelease, TextRunsWithoutAnOuterHandle)
     ASSERT_EQ(ZEKB_Engine::Running_count(), 0);
     zekb_test::Run("#DEFINE answer 42");
     EXPECT_EQ(ZEKB_Engine::Running_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_variables, nullptr);
+    EXPECT_EQ(zekb::g_state.m_variables, nullptr);
 }
 
 }  // namespace

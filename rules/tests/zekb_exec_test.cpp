@@ -7,6 +7,7 @@
 
 #include "zekb_control.h"
 #include "zekb_exec_support.h"
+#include "zekb_state.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Expect_failure;
@@ -321,9 +322,9 @@ TEST_F(InterpreterTest, RunTimeErrorsSignalTheirMessages)
 TEST_F(InterpreterTest, CancelStopsAtTheNextStatementList)
 {
     Exec("ze_int_t n = 0;\nRULE counted() { n++; }\n");
-    ZEKB_Engine::m_ctrl_c_pressed = 1;
+    zekb::g_state.m_ctrl_c_pressed = 1;
     const long status = zekb_exec_test::Status("counted();");
-    ZEKB_Engine::m_ctrl_c_pressed = 0;
+    zekb::g_state.m_ctrl_c_pressed = 0;
     EXPECT_EQ(status, ZEEX_CANCELLED);
     ASSERT_EQ(ZEMM_Message::Count(), 1);
     EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), ZEEX_CANCELLED);
@@ -336,7 +337,7 @@ TEST_F(InterpreterTest, CancelStopsAtTheNextStatementList)
 TEST_F(InterpreterTest, OnExitIsRecordedAndRunWhenTheLastHandleGoes)
 {
     Exec("ON EXIT x_at_exit = 1;\n");
-    ASSERT_NE(ZEKB_Engine::m_exit, nullptr);
+    ASSERT_NE(zekb::g_state.m_exit, nullptr);
     Exec("ON EXIT PRINT 'bye';\n");
     zekb_exec_test::Output out;
     delete m_engine;
@@ -347,15 +348,15 @@ TEST_F(InterpreterTest, OnExitIsRecordedAndRunWhenTheLastHandleGoes)
 TEST_F(InterpreterTest, EngineStatementsSetTheirSwitches)
 {
     Exec("SET SCOPE GLOBAL\nSET TRACE\nSET SOURCE_TRACE\nSET ACTIVATE BINARY\n");
-    EXPECT_EQ(ZEKB_Engine::m_default_scope, ZEKB_SCOPE_GLOBAL);
-    EXPECT_EQ(ZEKB_Engine::m_rule_trace, 1);
-    EXPECT_EQ(ZEKB_Engine::m_source_trace, 1);
-    EXPECT_EQ(ZEKB_Engine::m_activate_style, 1);
+    EXPECT_EQ(zekb::g_state.m_default_scope, ZEKB_SCOPE_GLOBAL);
+    EXPECT_EQ(zekb::g_state.m_rule_trace, 1);
+    EXPECT_EQ(zekb::g_state.m_source_trace, 1);
+    EXPECT_EQ(zekb::g_state.m_activate_style, 1);
     Exec("SET SCOPE LOCAL\nSET NOTRACE\nSET NOSOURCE_TRACE\nSET ACTIVATE SOURCE\n");
-    EXPECT_EQ(ZEKB_Engine::m_default_scope, ZEKB_SCOPE_LOCAL);
-    EXPECT_EQ(ZEKB_Engine::m_rule_trace, 0);
-    EXPECT_EQ(ZEKB_Engine::m_source_trace, 0);
-    EXPECT_EQ(ZEKB_Engine::m_activate_style, 2);
+    EXPECT_EQ(zekb::g_state.m_default_scope, ZEKB_SCOPE_LOCAL);
+    EXPECT_EQ(zekb::g_state.m_rule_trace, 0);
+    EXPECT_EQ(zekb::g_state.m_source_trace, 0);
+    EXPECT_EQ(zekb::g_state.m_activate_style, 2);
 
     // EXECUTE runs text; "*name" runs the text a variable holds.
     Exec("ze_char_t code = 'ze_int_t made = 3;';\nEXECUTE('ze_int_t run = 2;');\n*code;\n");

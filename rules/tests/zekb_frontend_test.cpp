@@ -12,6 +12,8 @@
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_frontend.h"
+#include "zekb_state.h"
+#include "ze_utf8_cases.h"
 #include "zemm_message.h"
 #include "zesb_symbol.h"
 
@@ -127,10 +129,10 @@ TEST_F(FrontTest, BuffersBreakpointsAndHostCallbacks)
     EXPECT_EQ(b->Break_count(), 10);
     Exec("CANCEL BREAKS / ALL *\n");
     EXPECT_EQ(b->Break_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_ignore_inline_debug, 1);
+    EXPECT_EQ(zekb::g_state.m_ignore_inline_debug, 1);
 
     Exec("UNLOAD_BUFFER *;\n");
-    EXPECT_EQ(ZEKB_Engine::m_current_buffer, nullptr);
+    EXPECT_EQ(zekb::g_state.m_current_buffer, nullptr);
     EXPECT_EQ(g_calls.back(), "buf No Active Source");
     Expect_error([] { Exec("DROP BUFFERS\n"); }, 8009, {"*"});
     // DROP ALL drops whatever is there, with or without buffers.
@@ -167,18 +169,18 @@ TEST_F(FrontTest, TheBreakpointCountFollowsBuffersAndTheirCopies)
 
 TEST_F(FrontTest, StepCountsAndGoAtTheDebugPrompt)
 {
-    ZEKB_Engine::m_debug_in_progress = 1;
+    zekb::g_state.m_debug_in_progress = 1;
     Exec("STEP 3\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 3);
+    EXPECT_EQ(zekb::g_state.m_step_count, 3);
     Exec("STEP 0\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
-    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 1);
+    EXPECT_EQ(zekb::g_state.m_step_count, 0);
+    EXPECT_EQ(zekb::g_state.m_step_in_progress, 1);
     Exec("GO\n");
-    EXPECT_EQ(ZEKB_Engine::m_step_in_progress, 0);
-    ZEKB_Engine::m_debug_in_progress = 0;
+    EXPECT_EQ(zekb::g_state.m_step_in_progress, 0);
+    zekb::g_state.m_debug_in_progress = 0;
     Exec("STEP 4\n");  // at the normal prompt: only step over
-    EXPECT_EQ(ZEKB_Engine::m_step_count, 0);
-    EXPECT_EQ(ZEKB_Engine::m_step_over, 1);
+    EXPECT_EQ(zekb::g_state.m_step_count, 0);
+    EXPECT_EQ(zekb::g_state.m_step_over, 1);
 }
 
 TEST_F(FrontTest, InferenceMatchesAndEndsTheRule)
@@ -202,7 +204,7 @@ TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
     Exec("ze_int_t hits = 0;\nRULE ok() { RETURN (success); }\n"
          "RULE top() { ON NOMATCH misses = misses + 1; DEPENDS ON RULE ok (SUCCESS); hits = hits + 1; }\n"
          "ze_int_t misses = 0;\n");
-    auto* top = static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("top")));
+    auto* top = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String("top")));
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->depends_count, 1);
     ASSERT_EQ(top->depends[0].used, 1);
@@ -248,6 +250,27 @@ TEST(ConsoleDriver, CommandLineTable)
     {
         Setting init("kb_init_file", "/no/such/init");
         EXPECT_EQ(engine.Main(ZEST_String("-C \"ze_int_t x6 = 1;\"")), 0);
+    }
+    ZEMM_Message::Purge();
+}
+
+TEST(ConsoleDriver, CommandLineWordsKeepOddUtf8Whole)
+{
+    // Words split at blanks between characters of the model: an odd input
+    // right before a blank or a closing quote keeps both, and its bytes
+    // reach the statement unchanged.
+    ZEKB_Engine engine;
+    int i = 0;
+    for (const Utf8_case& c : kUtf8Cases) {
+        const std::string odd = c.bytes;
+        const std::string name = "odd" + std::to_string(i++);
+        const std::string line = "-L " + odd + " -C \"{ ze_char_t " + name + " = '" + odd + "'; " + name +
+            " = CONCAT(" + name + ", '" + odd + "'); }\"";
+        ASSERT_EQ(engine.Main(ZEST_String(line.c_str())), 0) << odd;
+        ZEKB_Var_c* v = ZEKB_Engine::Locate_variable(ZEST_String(name.c_str()), nullptr);
+        ASSERT_NE(v, nullptr) << odd;
+        EXPECT_EQ(std::string(v->String().Text()), odd + odd);
+        EXPECT_EQ(v->String().CharCount(), 2 * c.chars) << odd;
     }
     ZEMM_Message::Purge();
 }

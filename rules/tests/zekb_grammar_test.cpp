@@ -1,6 +1,7 @@
 // The rule grammar on the parser engine: statement text to tree shape for
 // the node shapes of the language, the grouping of the operators, the
 // lexical conventions, syntax errors, and the optimizer.
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 
 #include "zepr_grammar.h"
@@ -309,9 +310,9 @@ TEST_F(GrammarTest, ConstantDivisionFoldsAsTheInterpreterDivides)
 TEST_F(GrammarTest, OptimizedStatementsRunWithTheirFoldedValues)
 {
     zekb_test::Global("i", ZEKB_DT_INT);
-    ZEKB_Engine::m_optimize_source = 1;
+    zekb::g_state.m_optimize_source = 1;
     zekb_test::Run("i = 7 - 4 + 1;");
-    ZEKB_Engine::m_optimize_source = 0;
+    zekb::g_state.m_optimize_source = 0;
     ZEKB_Var_c* i = ZEKB_Engine::Locate_variable(ZEST_String("i"), nullptr);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->Int(), 4);
@@ -350,7 +351,7 @@ TEST_F(GrammarTest, AParserStartedWhileAnotherEchoesTakesItsVerify)
 {
     ZEKB_RuleParser running(ZEPR_SRC_BUFFER);
     Engine_access::Setup_grammar(running);
-    ZEKB_Engine::m_parse_list.Append(&running, ZELI_REFERENCE);
+    zekb::g_state.m_parse_list.Append(&running, ZELI_REFERENCE);
     ZEKB_RuleParser quiet(ZEPR_SRC_BUFFER);
     Engine_access::Setup_grammar(quiet);
     EXPECT_EQ(quiet.Verify(), 0);
@@ -358,7 +359,7 @@ TEST_F(GrammarTest, AParserStartedWhileAnotherEchoesTakesItsVerify)
     ZEKB_RuleParser nested(ZEPR_SRC_BUFFER);
     Engine_access::Setup_grammar(nested);
     EXPECT_NE(nested.Verify(), 0);
-    ZEKB_Engine::m_parse_list.Delete(&running);
+    zekb::g_state.m_parse_list.Delete(&running);
 }
 
 TEST_F(GrammarTest, StatementsRunThroughTheInterpreter)

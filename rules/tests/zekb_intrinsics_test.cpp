@@ -12,6 +12,7 @@
 #include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
 #include "zekb_parser.h"
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
 #include "zeut_workbench.h"
@@ -77,7 +78,7 @@ TEST_F(IntrinsicsTest, SubstringCountsCharacters)
                        {"x = SUBSTR(s, 1, -1);", "bcdef", ZEKB_DT_STRING},
                    });
     Global("n", ZEKB_DT_INT);
-    ZEKB_Engine::m_proc_name->Set(ZEST_String("caller"));
+    zekb::g_state.m_proc_name->Set(ZEST_String("caller"));
     Expect_error([] { Run_intrinsic(Rules_access::Substring, "x = SUBSTR(n, 0, 1);", 173); }, 8012, {"n", "caller"});
     // The result pushed first stays behind after the failure.
     ZEKB_Engine::Reset_stack();
@@ -291,25 +292,25 @@ TEST_F(IntrinsicsTest, ReleaseInsideACallLeavesTheFrameConsistent)
     ZEST_String name("proc");
     r.name = &name;
     ZEKB_Engine::Push_frame(&r);
-    ZEKB_Engine::m_rule_in_progress = &r;
+    zekb::g_state.m_rule_in_progress = &r;
     ZEKB_Engine::Alloc_var(nullptr, ZEST_String("local"), ZEKB_SCOPE_LOCAL, ZEKB_DT_STRING, 1);
-    EXPECT_EQ(ZEKB_Engine::m_call_frames[0].local_count, 1);
+    EXPECT_EQ(zekb::g_state.m_call_frames[0].local_count, 1);
     Run_intrinsic(Rules_access::Release, "RELEASE VARIABLE local;", 56);
     EXPECT_EQ(Var("local"), nullptr);
-    EXPECT_EQ(ZEKB_Engine::m_call_frames[0].local_count, 0);
+    EXPECT_EQ(zekb::g_state.m_call_frames[0].local_count, 0);
 
     // A variable bound to an argument of the call stays.
     zekb_frame_arg_s bound[1];
     bound[0].variable = argument;
-    ZEKB_Engine::m_call_frames[0].arguments = bound;
-    ZEKB_Engine::m_call_frames[0].arg_count = 1;
+    zekb::g_state.m_call_frames[0].arguments = bound;
+    zekb::g_state.m_call_frames[0].arg_count = 1;
     Expect_error([] { Run_intrinsic(Rules_access::Release, "RELEASE VARIABLE argument;", 56); }, 8120,
                  {"argument", "proc"});
-    ZEKB_Engine::m_call_frames[0].arguments = nullptr;
-    ZEKB_Engine::m_call_frames[0].arg_count = 0;
+    zekb::g_state.m_call_frames[0].arguments = nullptr;
+    zekb::g_state.m_call_frames[0].arg_count = 0;
     // Ending the frame touches nothing released.
     ZEKB_Engine::Pop_frame();
-    ZEKB_Engine::m_rule_in_progress = nullptr;
+    zekb::g_state.m_rule_in_progress = nullptr;
     EXPECT_NE(Var("argument"), nullptr);
 }
 
@@ -444,7 +445,7 @@ TEST_F(IntrinsicsTest, ProcedureExistsLooksUpTheRuleTable)
     auto* external = new rule;
     external->kind = 7;
     external->external = 1;
-    external->name = ZEKB_Engine::m_rules->Insert(0, 0, ZEST_String("lib::call"), external);
+    external->name = zekb::g_state.m_rules->Insert(0, 0, ZEST_String("lib::call"), external);
     Expect_results(Rules_access::Procedure_exists, 160,
                    {
                        {"x = PROCEDURE_EXISTS(known);", "1", ZEKB_DT_INT},
@@ -458,12 +459,12 @@ TEST_F(IntrinsicsTest, ProcedureExistsLooksUpTheRuleTable)
 TEST_F(IntrinsicsTest, VerifySwitchesTheRunningParsers)
 {
     ZEKB_RuleParser parser(ZEPR_SRC_BUFFER);
-    ZEKB_Engine::m_parse_list.Append(&parser, ZELI_REFERENCE);
+    zekb::g_state.m_parse_list.Append(&parser, ZELI_REFERENCE);
     Rules_access::Cli_verify(1);
     EXPECT_NE(parser.Verify(), 0);
     Rules_access::Cli_verify(0);
     EXPECT_EQ(parser.Verify(), 0);
-    ZEKB_Engine::m_parse_list.Delete(&parser);
+    zekb::g_state.m_parse_list.Delete(&parser);
     // A parser started later is not affected.
     Rules_access::Cli_verify(1);
     ZEKB_RuleParser later(ZEPR_SRC_BUFFER);
@@ -480,7 +481,7 @@ TEST_F(IntrinsicsTest, TraceWritesEntryAndExitLines)
     ZEKB_Engine::Push_frame(&r);
     Rules_access::Trace(&r, 1);
     EXPECT_EQ(output.Text(), "");
-    ZEKB_Engine::m_rule_trace = 1;
+    zekb::g_state.m_rule_trace = 1;
     Rules_access::Trace(&r, 1);
     r.status = 1;
     Rules_access::Trace(&r, 0);
@@ -493,7 +494,7 @@ TEST_F(IntrinsicsTest, TraceWritesEntryAndExitLines)
               "Leaving main at level 0 with status success.\n"
               "Entering procedure main at level 0.\n"
               "Leaving main at level 0 with status 32.\n");
-    ZEKB_Engine::m_rule_trace = 0;
+    zekb::g_state.m_rule_trace = 0;
     ZEKB_Engine::Pop_frame();
 }
 

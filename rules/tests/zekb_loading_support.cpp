@@ -11,6 +11,7 @@
 
 #include "zefl_file.h"
 #include "zekb_parser.h"
+#include "zekb_state.h"
 #include "zesb_symbol.h"
 #include "zekb_test_support.h"
 
@@ -40,8 +41,8 @@ std::vector<Tree> Parse_all(const std::string& text, bool optimize)
 {
     std::vector<Tree> trees;
     Collected collected{&trees};
-    const long saved = ZEKB_Engine::m_optimize_source;
-    ZEKB_Engine::m_optimize_source = optimize ? 1 : 0;
+    const long saved = zekb::g_state.m_optimize_source;
+    zekb::g_state.m_optimize_source = optimize ? 1 : 0;
     try {
         ZEKB_RuleParser parser(ZEPR_SRC_BUFFER);
         Rules_access::Setup_grammar(parser);
@@ -50,10 +51,10 @@ std::vector<Tree> Parse_all(const std::string& text, bool optimize)
         parser.Data(&collected);
         parser.Parse();
     } catch (...) {
-        ZEKB_Engine::m_optimize_source = saved;
+        zekb::g_state.m_optimize_source = saved;
         throw;
     }
-    ZEKB_Engine::m_optimize_source = saved;
+    zekb::g_state.m_optimize_source = saved;
     return trees;
 }
 
@@ -149,14 +150,14 @@ std::string Run_intrinsic(void (*intrinsic)(zepr_tree*), const std::string& stat
 std::vector<std::string> Rule_names()
 {
     std::vector<std::string> names;
-    ZEKB_Engine::m_rules->Traverse(Name_of, &names);
+    zekb::g_state.m_rules->Traverse(Name_of, &names);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 rule* Record(const char* name)
 {
-    return static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)));
+    return static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String(name)));
 }
 
 }  // namespace zekb_test

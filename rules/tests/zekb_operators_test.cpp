@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zekb_exec_support.h"
+#include "zekb_state.h"
 #include "zesb_symbol.h"
 
 using zekb_exec_test::Exec;
@@ -172,7 +173,7 @@ TEST_F(ControlTest, LoopsRunTheirBodiesAndSteps)
     EXPECT_EQ(Int("n"), 4);
     Exec("WHILE (1) { n++; IF (n > 10) BREAK; }\n");
     EXPECT_EQ(Int("n"), 11);
-    EXPECT_EQ(ZEKB_Engine::m_loop_in_progress, 0);
+    EXPECT_EQ(zekb::g_state.m_loop_in_progress, 0);
 }
 
 TEST_F(ControlTest, SwitchRunsTheMatchingArmsAndFallsThrough)
@@ -191,7 +192,7 @@ TEST_F(ControlTest, SwitchRunsTheMatchingArmsAndFallsThrough)
     // An int selector converts a text label.
     EXPECT_EQ(Ran("7", "CASE '7': STRCAT(ran, 'n');"), "n");
     EXPECT_EQ(Ran("1", ""), "");
-    EXPECT_EQ(ZEKB_Engine::m_loop_in_progress, 0);
+    EXPECT_EQ(zekb::g_state.m_loop_in_progress, 0);
 }
 
 TEST_F(ControlTest, BreakInASwitchEndsTheSwitchContinueTheLoop)
@@ -208,7 +209,7 @@ TEST_F(ControlTest, ErrorsLeaveTheLoopDepthAsItWas)
     Expect_failure("WHILE (missing_var) n++;\n", 8007, {"missing_var", "interactive"});
     Expect_failure("FOR (n = 0; n < 3; n++) SWITCH (TODAY()) { CASE 1: ; }\n", 8015, {"<expression>"});
     Expect_failure("SWITCH ('x') { CASE 1: n++; }\n", 8012, {"<expression>", "interactive"});
-    EXPECT_EQ(ZEKB_Engine::m_loop_in_progress, 0);
+    EXPECT_EQ(zekb::g_state.m_loop_in_progress, 0);
     // So a later BREAK outside any loop still does nothing.
     Exec("BREAK;\nn = 42;\n");
     EXPECT_EQ(Int("n"), 42);
@@ -221,12 +222,12 @@ TEST_F(ControlTest, ResetClearsTheRuleRecordsAfterAFailedRun)
     EXPECT_NE(zekb_exec_test::Status("broken();\n"), 0);
     ZEMM_Message::Purge();
     Exec("RESET\n");
-    auto* r = static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("broken")));
+    auto* r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String("broken")));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->status, 0);
     EXPECT_EQ(r->line, 0);
     EXPECT_EQ(r->active_calls, 0);
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
 }
 
 }  // namespace

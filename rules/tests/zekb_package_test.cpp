@@ -11,6 +11,7 @@
 
 #include "zekb_exec_support.h"
 #include "zekb_link.h"
+#include "zekb_state.h"
 #include "zesb_symbol.h"
 
 using zekb_exec_test::Exec;
@@ -24,7 +25,7 @@ namespace {
 // build's settings store names as the package directory.
 class PackageTest : public zekb_test::EngineTest {
 protected:
-    static bool Registered(const char* name) { return ZEKB_Engine::m_rules->Find(0, 0, ZEST_String(name)) != nullptr; }
+    static bool Registered(const char* name) { return zekb::g_state.m_rules->Find(0, 0, ZEST_String(name)) != nullptr; }
 
     static void Add_and_enable() { Exec("ADD_PACKAGE('testpkg', 'zekbtestpkg');\nENABLE_PACKAGE('testpkg');\n"); }
 };
@@ -38,7 +39,7 @@ TEST_F(PackageTest, AddedPackagesRegisterTheirProceduresWhenEnabled)
     EXPECT_EQ(Int("testpkg_enabled"), 1);
     // Adding again does nothing; enabling again registers nothing new.
     Exec("ADD_PACKAGE('testpkg', 'zekbtestpkg');\nENABLE_PACKAGE('testpkg');\n");
-    EXPECT_EQ(ZEKB_Engine::m_pk_names.Count(), 1);
+    EXPECT_EQ(zekb::g_state.m_pk_names.Count(), 1);
     EXPECT_EQ(Int("testpkg_enabled"), 2);
     Exec("ze_int_t n = testpkg::count(1, 'two', 3.0);\n");
     EXPECT_EQ(Int("n"), 3);
@@ -59,7 +60,7 @@ TEST_F(PackageTest, ArgumentModesReachTheProcedure)
     // A procedure that sets no result returns no_action and its status is 2.
     Exec("t = testpkg::poke(&i);\n");
     EXPECT_EQ(Int("t"), 2);
-    EXPECT_EQ(static_cast<rule*>(ZEKB_Engine::m_rules->Find(0, 0, ZEST_String("testpkg::poke")))->status, 2);
+    EXPECT_EQ(static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, ZEST_String("testpkg::poke")))->status, 2);
     // An argument handed back as the result outlives the call.
     Exec("t = testpkg::sixth(1, 2, 3, 4, 5, 66);\n");
     EXPECT_EQ(Int("t"), 66);
@@ -82,7 +83,7 @@ TEST_F(PackageTest, TheProceduresCheckTheirArguments)
     Exec(sixty + ");\n");
     EXPECT_EQ(Int("r"), 60);
     Expect_failure("testpkg::fail('from the package');\n", 7031, {"from the package"});
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
     EXPECT_EQ(zekb_exec_test::Stack_depth(), 0);
     EXPECT_EQ(Text("procedure_name"), "interactive");
     // A package procedure may run rule text that calls rules.
@@ -136,7 +137,7 @@ TEST_F(PackageTest, NamesMustBePlainAndLibrariesComeFromTheDirectory)
     Expect_failure("ADD_PACKAGE('nosuchentry', 'zekbtestpkg');\n", 8008, {"nosuchentry"});
     // Upper-case library names load the lower-case file.
     Exec("ADD_PACKAGE('testpkg', 'ZEKBTESTPKG');\n");
-    EXPECT_EQ(ZEKB_Engine::m_pk_names.Count(), 1);
+    EXPECT_EQ(zekb::g_state.m_pk_names.Count(), 1);
     Expect_failure("ENABLE_PACKAGE('nopkg');\n", 8039, {"nopkg"});
     Expect_failure("DISABLE_PACKAGE('nopkg');\n", 8039, {"nopkg"});
     zekb_test::Expect_error(
@@ -198,7 +199,7 @@ TEST_F(PackageTest, RestrictedModeKeepsToTheAllowedPackages)
     Expect_failure("ADD_PACKAGE('other', 'zekbtestpkg');", 8122, {"ADD_PACKAGE"});
     Exec("ADD_PACKAGE('testpkg', 'ZEKBTESTPKG');\nENABLE_PACKAGE('*');\nze_int_t n = testpkg::count(1, 2);\n");
     EXPECT_EQ(Int("n"), 2);
-    EXPECT_EQ(ZEKB_Engine::m_pk_names.Count(), 1);
+    EXPECT_EQ(zekb::g_state.m_pk_names.Count(), 1);
 
     ZEKB_Engine::Restricted_packages(previous);
     ZEKB_Engine::Restricted(0);

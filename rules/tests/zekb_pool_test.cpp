@@ -1,6 +1,7 @@
 // The register and data pools of the variable family, and the caches of
 // temporaries: sizes from the settings, heap fallback, reuse of the lowest
 // blocks and slots, Hide_cache / Restore_cache.
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 
 #include <cstdint>
@@ -18,8 +19,8 @@ namespace {
 bool In_register_pool(const void* p)
 {
     const auto a = reinterpret_cast<uintptr_t>(p);
-    return ZEKB_Var_c::m_reg_cache_base && a >= reinterpret_cast<uintptr_t>(ZEKB_Var_c::m_reg_cache_base) &&
-        a <= reinterpret_cast<uintptr_t>(ZEKB_Var_c::m_reg_cache_end);
+    return zekb::g_state.m_reg_cache_base && a >= reinterpret_cast<uintptr_t>(zekb::g_state.m_reg_cache_base) &&
+        a <= reinterpret_cast<uintptr_t>(zekb::g_state.m_reg_cache_end);
 }
 
 std::string Name(int i)
@@ -34,18 +35,18 @@ TEST(Pools, RegisterPoolHasSixteenBlocksByDefaultThenTheHeap)
         Setting registers("kb_maximum_registers", value);
         ZEKB_Engine engine;
         // The predefined variables were made while the pools were hidden.
-        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, 16);
-        EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, 16);
+        EXPECT_EQ(zekb::g_state.m_reg_cache_free, 16);
+        EXPECT_EQ(zekb::g_state.m_data_cache_free, 16);
         std::vector<ZEKB_Var_c*> taken;
         for (int i = 0; i < 16; ++i) {
             taken.push_back(Global(Name(i).c_str(), ZEKB_DT_INT));
             EXPECT_TRUE(In_register_pool(taken.back()));
         }
-        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, 0);
+        EXPECT_EQ(zekb::g_state.m_reg_cache_free, 0);
         ZEKB_Var_c* extra = Global("extra", ZEKB_DT_INT);
         EXPECT_FALSE(In_register_pool(extra));
         delete extra;
-        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, 0);
+        EXPECT_EQ(zekb::g_state.m_reg_cache_free, 0);
     }
 }
 
@@ -54,8 +55,8 @@ TEST(Pools, PoolSizesComeFromTheSettings)
     Setting registers("kb_maximum_registers", "4");
     Setting data("kb_maximum_data_cache", "2");
     ZEKB_Engine engine;
-    EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, 4);
-    EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, 2);
+    EXPECT_EQ(zekb::g_state.m_reg_cache_free, 4);
+    EXPECT_EQ(zekb::g_state.m_data_cache_free, 2);
     std::vector<ZEKB_Var_c*> taken;
     for (int i = 0; i < 5; ++i)
         taken.push_back(Global(Name(i).c_str(), ZEKB_DT_INT));
@@ -76,7 +77,7 @@ TEST(Pools, TheLowestFreeBlockIsTakenFirst)
     const void* second = b;
     delete b;
     delete a;
-    EXPECT_EQ(static_cast<const void*>(ZEKB_Var_c::m_reg_cache_next), lowest);
+    EXPECT_EQ(static_cast<const void*>(zekb::g_state.m_reg_cache_next), lowest);
     EXPECT_EQ(static_cast<const void*>(Global("d", ZEKB_DT_INT)), lowest);
     EXPECT_EQ(static_cast<const void*>(Global("e", ZEKB_DT_INT)), second);
 }
@@ -86,35 +87,35 @@ TEST(Pools, DataBlocksOfAtMost64BytesComeFromTheDataPool)
     ZEKB_Engine engine;
     ZEKB_Var_c* eight = Global("eight", ZEKB_DT_FLOAT, 8);
     EXPECT_TRUE(eight->Is_dcached());
-    EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, 15);
+    EXPECT_EQ(zekb::g_state.m_data_cache_free, 15);
     ZEKB_Var_c* nine = Global("nine", ZEKB_DT_FLOAT, 9);
     EXPECT_FALSE(nine->Is_dcached());
     EXPECT_FALSE(Global("s", ZEKB_DT_STRUCT)->Is_dcached());  // no data at all
     delete eight;
-    EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, 16);
+    EXPECT_EQ(zekb::g_state.m_data_cache_free, 16);
     // A temporary's one element comes from the pool too.
     ZEKB_Var_c* t = ZEKB_Engine::Alloc_tmp_date();
     EXPECT_TRUE(t->Is_dcached());
     t->Deallocate_tmp();
-    EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, 16);
+    EXPECT_EQ(zekb::g_state.m_data_cache_free, 16);
 }
 
 TEST(Pools, HiddenPoolsServeNothingUntilRestored)
 {
     ZEKB_Engine engine;
     ZEKB_Var_c* before = Global("before", ZEKB_DT_INT);
-    const long registers = ZEKB_Var_c::m_reg_cache_free;
-    const long data = ZEKB_Var_c::m_data_cache_free;
+    const long registers = zekb::g_state.m_reg_cache_free;
+    const long data = zekb::g_state.m_data_cache_free;
     ZEKB_Var_c::Hide_cache();
     ZEKB_Var_c* hidden = Global("hidden", ZEKB_DT_INT);
     EXPECT_FALSE(In_register_pool(hidden));
     EXPECT_FALSE(hidden->Is_dcached());
     ZEKB_Var_c::Restore_cache();
-    EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, registers);
-    EXPECT_EQ(ZEKB_Var_c::m_data_cache_free, data);
+    EXPECT_EQ(zekb::g_state.m_reg_cache_free, registers);
+    EXPECT_EQ(zekb::g_state.m_data_cache_free, data);
     EXPECT_TRUE(In_register_pool(before));
     delete hidden;
-    EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, registers);
+    EXPECT_EQ(zekb::g_state.m_reg_cache_free, registers);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,23 +125,23 @@ TEST(TemporaryCaches, WithoutACacheEveryTemporaryIsBuiltAndDestroyed)
 {
     Setting cache("kb_int_cache", nullptr);
     ZEKB_Engine engine;
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Capacity(), 0);
+    EXPECT_EQ(zekb::g_state.m_int_cache->Capacity(), 0);
     ZEKB_Var_c* t = ZEKB_Engine::Alloc_tmp_int(7L);
     EXPECT_TRUE(t->Is_temp());
     EXPECT_EQ(t->Scope(), ZEKB_SCOPE_TEMP);
     EXPECT_STREQ(t->Name().Text(), "<expression>");
     EXPECT_EQ(t->Int(), 7);
-    const long free_blocks = ZEKB_Var_c::m_reg_cache_free;
+    const long free_blocks = zekb::g_state.m_reg_cache_free;
     t->Deallocate_tmp();
-    EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, free_blocks + 1);
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 0);
+    EXPECT_EQ(zekb::g_state.m_reg_cache_free, free_blocks + 1);
+    EXPECT_EQ(zekb::g_state.m_int_cache->Count(), 0);
 }
 
 TEST(TemporaryCaches, ACacheOfTwo)
 {
     Setting cache("kb_int_cache", "2");
     ZEKB_Engine engine;
-    ZEKB_Cache* ints = ZEKB_Engine::m_int_cache;
+    ZEKB_Cache* ints = zekb::g_state.m_int_cache;
     EXPECT_EQ(ints->Count(), 2);  // a cache starts full
     ZEKB_Var_c* held0 = ints->Slot(0);
     ZEKB_Var_c* a = ZEKB_Engine::Alloc_tmp_int(7L);
@@ -150,12 +151,12 @@ TEST(TemporaryCaches, ACacheOfTwo)
     ZEKB_Var_c* c = ZEKB_Engine::Alloc_tmp_int();  // built anew
     EXPECT_NE(c, a);
     EXPECT_NE(c, b);
-    const long free_blocks = ZEKB_Var_c::m_reg_cache_free;
+    const long free_blocks = zekb::g_state.m_reg_cache_free;
     a->Deallocate_tmp();
     b->Deallocate_tmp();
     c->Deallocate_tmp();  // the cache is full: destroyed
     EXPECT_EQ(ints->Count(), 2);
-    EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, free_blocks + 1);
+    EXPECT_EQ(zekb::g_state.m_reg_cache_free, free_blocks + 1);
     // A recycled temporary comes back cleared, from the lowest slot.
     ZEKB_Var_c* again = ZEKB_Engine::Alloc_tmp_int();
     EXPECT_EQ(again, a);
@@ -168,7 +169,7 @@ TEST(TemporaryCaches, WhatIsNeverCached)
     Setting ints("kb_int_cache", "4");
     Setting strings("kb_string_cache", "4");
     ZEKB_Engine engine;
-    ZEKB_Cache* cache = ZEKB_Engine::m_int_cache;
+    ZEKB_Cache* cache = zekb::g_state.m_int_cache;
     // An alias is destroyed even when the cache has room.
     ZEKB_Var_c* t = ZEKB_Engine::Alloc_tmp_int(3L);
     ZEKB_Var_c* alias = t->Alias();
@@ -179,7 +180,7 @@ TEST(TemporaryCaches, WhatIsNeverCached)
     EXPECT_EQ(cache->Count(), 4);
     // Date, handle and row id temporaries are built and destroyed.
     for (zekb_dt_e type : {ZEKB_DT_DATE, ZEKB_DT_HANDLE, ZEKB_DT_ROWID}) {
-        const long free_blocks = ZEKB_Var_c::m_reg_cache_free;
+        const long free_blocks = zekb::g_state.m_reg_cache_free;
         ZEKB_Var_c* v = ZEKB_Engine::Alloc_tmp_var(type);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->Datatype(), type);
@@ -187,7 +188,7 @@ TEST(TemporaryCaches, WhatIsNeverCached)
             EXPECT_EQ(v->Is_zero(), 1) << type;  // unset date, null handle
         }
         v->Deallocate_tmp();
-        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, free_blocks);
+        EXPECT_EQ(zekb::g_state.m_reg_cache_free, free_blocks);
     }
     EXPECT_EQ(ZEKB_Engine::Alloc_tmp_var(ZEKB_DT_STRUCT), nullptr);
     // Releasing a declared variable leaves it alone.
@@ -233,10 +234,10 @@ TEST(TemporaryCaches, AHiddenTemporaryIsNotReleased)
     EXPECT_FALSE(t->Is_temp());
     t->Deallocate_tmp();
     EXPECT_EQ(t->Int(), 9);
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 0);
+    EXPECT_EQ(zekb::g_state.m_int_cache->Count(), 0);
     t->Restore_tmp();
     t->Deallocate_tmp();
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 1);
+    EXPECT_EQ(zekb::g_state.m_int_cache->Count(), 1);
 }
 
 TEST(TemporaryCaches, TheInterpretersTemporariesAreKeptWhateverTheSetting)
@@ -245,16 +246,16 @@ TEST(TemporaryCaches, TheInterpretersTemporariesAreKeptWhateverTheSetting)
         SCOPED_TRACE(setting ? setting : "(unset)");
         Setting cache("kb_int_cache", setting);
         ZEKB_Engine engine;
-        ZEKB_Cache* ints = ZEKB_Engine::m_int_cache;
+        ZEKB_Cache* ints = zekb::g_state.m_int_cache;
         const long slots = ints->Capacity();
         // Taking and releasing more than the slots hold: the ones beyond
         // them are kept as spares, not destroyed.
         ZEKB_Var_c* a = ZEKB_Engine::Temp_int(1L);
         ZEKB_Var_c* b = ZEKB_Engine::Temp_int(2L);
-        const long free_blocks = ZEKB_Var_c::m_reg_cache_free;
+        const long free_blocks = zekb::g_state.m_reg_cache_free;
         b->Deallocate_tmp();
         a->Deallocate_tmp();
-        EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, free_blocks);
+        EXPECT_EQ(zekb::g_state.m_reg_cache_free, free_blocks);
         EXPECT_EQ(ints->Count(), slots);  // the setting still limits the slots
         // The next ones come back cleared, from the slots first.
         ZEKB_Var_c* c = ZEKB_Engine::Temp_var(ZEKB_DT_INT);
@@ -269,9 +270,9 @@ TEST(TemporaryCaches, TheInterpretersTemporariesAreKeptWhateverTheSetting)
             // A temporary of the public interface is still destroyed when
             // no slot takes it.
             ZEKB_Var_c* e = ZEKB_Engine::Alloc_tmp_int(3L);
-            const long before = ZEKB_Var_c::m_reg_cache_free;
+            const long before = zekb::g_state.m_reg_cache_free;
             e->Deallocate_tmp();
-            EXPECT_EQ(ZEKB_Var_c::m_reg_cache_free, before + 1);
+            EXPECT_EQ(zekb::g_state.m_reg_cache_free, before + 1);
         }
     }
 }

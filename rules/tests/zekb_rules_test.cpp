@@ -6,6 +6,7 @@
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
 #include "zekb_loading_support.h"
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 #include "zesb_symbol.h"
 
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ZEKB_Engine::m_activate_style = 2;
+        zekb::g_state.m_activate_style = 2;
     }
     std::string Write(const std::string& text, const char* name = "kb.krl") { return m_scratch.Write(name, text); }
     void Load(const std::string& file, const char* pattern)
@@ -277,7 +278,7 @@ TEST_F(RulesTest, ARuleDroppedWhileItRunsLivesUntilNoRuleRuns)
     // A call of it in progress.
     ZEKB_Engine::Push_frame(r);
     ++r->active_calls;
-    ZEKB_Engine::m_rule_in_progress = r;
+    zekb::g_state.m_rule_in_progress = r;
     zepr_tree* body = r->definition->Child(2);
 
     ZEKB_Engine::Drop_rules(0, ZEST_String("*::*"));
@@ -285,7 +286,7 @@ TEST_F(RulesTest, ARuleDroppedWhileItRunsLivesUntilNoRuleRuns)
     // The running call still walks its tree and reads its record.
     EXPECT_EQ(body->opcode, 1);
     EXPECT_STREQ(r->name->Text(), "running");
-    EXPECT_EQ(ZEKB_Engine::m_rule_in_progress, r);
+    EXPECT_EQ(zekb::g_state.m_rule_in_progress, r);
     // It may be loaded again meanwhile.
     zekb_test::Run("RULE running() { x = 2; }");
     ASSERT_NE(zekb_test::Record("running"), nullptr);
@@ -294,7 +295,7 @@ TEST_F(RulesTest, ARuleDroppedWhileItRunsLivesUntilNoRuleRuns)
     ZEKB_Engine::Pop_frame();
     // The next drop, with no rule running, frees the old record.
     ZEKB_Engine::Drop_rules(0, ZEST_String("*::*"));
-    EXPECT_EQ(ZEKB_Engine::m_rule_in_progress, nullptr);
+    EXPECT_EQ(zekb::g_state.m_rule_in_progress, nullptr);
     EXPECT_TRUE(Rule_names().empty());
 }
 

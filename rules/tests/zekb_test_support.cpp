@@ -1,4 +1,5 @@
 // Helpers of the rule engine's tests.
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 
 #include <cstdio>
@@ -112,8 +113,8 @@ void Collect(void* data, zepr_tree* tree)
 std::vector<std::string> Shapes(const char* text, bool optimize)
 {
     std::vector<std::string> shapes;
-    const long saved = ZEKB_Engine::m_optimize_source;
-    ZEKB_Engine::m_optimize_source = optimize ? 1 : 0;
+    const long saved = zekb::g_state.m_optimize_source;
+    zekb::g_state.m_optimize_source = optimize ? 1 : 0;
     try {
         ZEKB_RuleParser parser(ZEPR_SRC_BUFFER);
         Engine_access::Setup_grammar(parser);
@@ -122,10 +123,10 @@ std::vector<std::string> Shapes(const char* text, bool optimize)
         parser.Data(&shapes);
         parser.Parse();
     } catch (...) {
-        ZEKB_Engine::m_optimize_source = saved;
+        zekb::g_state.m_optimize_source = saved;
         throw;
     }
-    ZEKB_Engine::m_optimize_source = saved;
+    zekb::g_state.m_optimize_source = saved;
     return shapes;
 }
 

@@ -1,6 +1,7 @@
 // The variable table and the stacks: scopes and lookup, the status forms,
 // the declaration interface, duplication from a template, dropping
 // variables, call frames and their domains, and the argument stack.
+#include "zekb_state.h"
 #include "zekb_test_support.h"
 
 #include <cstring>
@@ -62,7 +63,7 @@ TEST_F(VarTableTest, InsideARuleLocalsHideGlobalsAndDieWithTheCall)
     EXPECT_EQ(Var("outer_only"), nullptr);
     EXPECT_EQ(Var("made_in_rule"), in_rule);  // a global is
     ZEST_String name;
-    ZEKB_Engine::Get_procedure(ZEKB_Engine::m_fp, name);
+    ZEKB_Engine::Get_procedure(zekb::g_state.m_fp, name);
     EXPECT_STREQ(name.Text(), "inner");
     ZEKB_Engine::Get_procedure(0, name);
     EXPECT_STREQ(name.Text(), "p::outer");
@@ -71,7 +72,7 @@ TEST_F(VarTableTest, InsideARuleLocalsHideGlobalsAndDieWithTheCall)
     ZEKB_Engine::Pop_frame();
 
     ZEKB_Engine::Pop_frame();
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
     EXPECT_EQ(Var("x"), global);
     EXPECT_EQ(global->Int(), 1);
     EXPECT_EQ(Var("made_in_rule"), nullptr);  // a GLOBAL made in a rule dies with it
@@ -173,7 +174,7 @@ TEST_F(VarTableTest, DeclareReturnsAnExistingGlobalUnchanged)
     Rule p("p");
     ZEKB_Engine::Push_frame(&p.record);
     ZEKB_Var_c* made = ZEKB_Engine::Declare(ZEST_String("from_package"), 3L, ZEKB_SCOPE_LOCAL);
-    EXPECT_EQ(ZEKB_Engine::m_fp, 0);
+    EXPECT_EQ(zekb::g_state.m_fp, 0);
     ZEKB_Engine::Pop_frame();
     EXPECT_EQ(Var("from_package"), made);
     EXPECT_EQ(made->Int(), 3);
@@ -231,7 +232,7 @@ TEST_F(VarTableTest, DropVariablesKeepsPermanentOnesUnlessAll)
     ZEKB_Engine::Push_frame(&r.record);
 
     ZEKB_Engine::Drop_variables(0);
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
     EXPECT_EQ(Var("plain"), nullptr);
     EXPECT_EQ(Var("s"), nullptr);
     EXPECT_EQ(ZEKB_Engine::Locate_typedef(ZEST_String("type")), nullptr);
@@ -239,9 +240,9 @@ TEST_F(VarTableTest, DropVariablesKeepsPermanentOnesUnlessAll)
     EXPECT_EQ(Var("true"), keep_alive);
     EXPECT_NE(Var("gl_master_id"), nullptr);
 
-    const long count = ZEKB_Engine::m_variables->Count();
+    const long count = zekb::g_state.m_variables->Count();
     Make("again", ZEKB_SCOPE_GLOBAL);
-    EXPECT_EQ(ZEKB_Engine::m_variables->Count(), count + 1);
+    EXPECT_EQ(zekb::g_state.m_variables->Count(), count + 1);
 }
 
 TEST_F(VarTableTest, DropAllLeavesTheTableEmpty)
@@ -249,7 +250,7 @@ TEST_F(VarTableTest, DropAllLeavesTheTableEmpty)
     Make("perm", ZEKB_SCOPE_PERMANENT, ZEKB_DT_STRING);
     Make("plain", ZEKB_SCOPE_GLOBAL, ZEKB_DT_STRUCT);
     ZEKB_Engine::Drop_variables(1);
-    EXPECT_EQ(ZEKB_Engine::m_variables->Count(), 0);
+    EXPECT_EQ(zekb::g_state.m_variables->Count(), 0);
     ZEKB_Var_c::True(nullptr);
     ZEKB_Var_c::False(nullptr);
 }
@@ -261,30 +262,30 @@ TEST(VarTableFrames, FrameDomainsReleaseArgumentsLocalsAndTheReturnValue)
     ZEKB_Engine engine;
     ZEKB_Var_c* caller = Make("caller_var", ZEKB_SCOPE_GLOBAL);
     ZEKB_Var_c* copy = ZEKB_Engine::Alloc_tmp_int(5L);
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 3);
+    EXPECT_EQ(zekb::g_state.m_int_cache->Count(), 3);
     Rule r("p::q");
     ZEKB_Engine::Push_frame(&r.record);
-    EXPECT_EQ(ZEKB_Engine::m_call_frames[0].return_value, ZEKB_Engine::No_action());
-    zekb_frame_s& f = ZEKB_Engine::m_call_frames[0];
+    EXPECT_EQ(zekb::g_state.m_call_frames[0].return_value, ZEKB_Engine::No_action());
+    zekb_frame_s& f = zekb::g_state.m_call_frames[0];
     f.arguments = new zekb_frame_arg_s[2];
     f.arg_count = 2;
     // By reference: the caller's variable bound under the dummy name.
     f.arguments[0].variable = caller;
     f.arguments[0].saved_name = caller->Name_ptr();
-    caller->Name_ptr(ZEKB_Engine::m_variables->Insert(0, 0, ZEST_String("dummy"), caller));
+    caller->Name_ptr(zekb::g_state.m_variables->Insert(0, 0, ZEST_String("dummy"), caller));
     f.arguments[0].bound = 1;
     // By value: a hidden temporary owned by the call.
     copy->Hide_tmp();
     f.arguments[1].variable = copy;
     f.arguments[1].saved_name = copy->Name_ptr();
-    copy->Name_ptr(ZEKB_Engine::m_variables->Insert(0, 0, ZEST_String("value"), copy));
+    copy->Name_ptr(zekb::g_state.m_variables->Insert(0, 0, ZEST_String("value"), copy));
     f.arguments[1].bound = 1;
     f.arguments[1].copy = 1;
     EXPECT_EQ(Var("dummy"), caller);
     EXPECT_EQ(Var("value")->Int(), 5);
     f.return_value = ZEKB_Engine::Alloc_tmp_string(ZEST_String("result"));
     Make("local", ZEKB_SCOPE_LOCAL);
-    EXPECT_EQ(ZEKB_Engine::m_string_cache->Count(), 3);
+    EXPECT_EQ(zekb::g_state.m_string_cache->Count(), 3);
 
     ZEKB_Engine::Pop_frame();
     EXPECT_EQ(Var("dummy"), nullptr);
@@ -292,8 +293,8 @@ TEST(VarTableFrames, FrameDomainsReleaseArgumentsLocalsAndTheReturnValue)
     EXPECT_EQ(Var("caller_var"), caller);
     EXPECT_STREQ(caller->Name().Text(), "caller_var");
     EXPECT_EQ(Var("local"), nullptr);
-    EXPECT_EQ(ZEKB_Engine::m_string_cache->Count(), 4);  // the return value is back
-    EXPECT_EQ(ZEKB_Engine::m_int_cache->Count(), 4);  // and the argument copy
+    EXPECT_EQ(zekb::g_state.m_string_cache->Count(), 4);  // the return value is back
+    EXPECT_EQ(zekb::g_state.m_int_cache->Count(), 4);  // and the argument copy
 }
 
 TEST_F(VarTableTest, AVariableDeletedBeforeItsFrameEndsIsNotDeletedTwice)
@@ -303,7 +304,7 @@ TEST_F(VarTableTest, AVariableDeletedBeforeItsFrameEndsIsNotDeletedTwice)
     ZEKB_Var_c* a = Make("a", ZEKB_SCOPE_LOCAL);
     Make("b", ZEKB_SCOPE_LOCAL);
     EXPECT_EQ(ZEKB_Engine::Dealloc_variable(a), 7083);
-    EXPECT_EQ(ZEKB_Engine::m_call_frames[0].local_count, 1);
+    EXPECT_EQ(zekb::g_state.m_call_frames[0].local_count, 1);
     ZEKB_Engine::Pop_frame();
     EXPECT_EQ(Var("b"), nullptr);
 }
@@ -316,9 +317,9 @@ TEST(VarTableFrames, TheFrameStackHasItsSize)
     ZEKB_Engine::Push_frame(&r.record);
     ZEKB_Engine::Push_frame(&r.record);
     Expect_error([&] { ZEKB_Engine::Push_frame(&r.record); }, 8021, {});
-    EXPECT_EQ(ZEKB_Engine::m_fp, 1);
+    EXPECT_EQ(zekb::g_state.m_fp, 1);
     ZEKB_Engine::Reset_stack();
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
 }
 
 TEST(VarTableStack, TheArgumentStackChecksItsBoundAndResetReleasesTemporaries)
@@ -326,7 +327,7 @@ TEST(VarTableStack, TheArgumentStackChecksItsBoundAndResetReleasesTemporaries)
     Setting entries("kb_variable_stack_size", "3");
     Setting cache("kb_int_cache", "8");
     ZEKB_Engine engine;
-    ZEKB_Cache* ints = ZEKB_Engine::m_int_cache;
+    ZEKB_Cache* ints = zekb::g_state.m_int_cache;
     EXPECT_EQ(ZEKB_Engine::Arg_count(), 0);
     ZEKB_Engine::Push_arg(ZEKB_Engine::Alloc_tmp_int(1L));
     ZEKB_Engine::Push_arg(ZEKB_Engine::True());
@@ -343,7 +344,7 @@ TEST(VarTableStack, TheArgumentStackChecksItsBoundAndResetReleasesTemporaries)
     ZEKB_Engine::Push_frame(&r.record);
     ZEKB_Engine::Reset_stack();
     EXPECT_EQ(ZEKB_Engine::Arg_count(), 0);
-    EXPECT_EQ(ZEKB_Engine::m_fp, -1);
+    EXPECT_EQ(zekb::g_state.m_fp, -1);
     EXPECT_EQ(ints->Count(), 8);
     EXPECT_EQ(ZEKB_Engine::True()->Int(), 1);
     ZEKB_Engine::Push_arg(ZEKB_Engine::False());

@@ -61,6 +61,13 @@ public:
     // Progress 13001 when flag is not 0, then the row and its user rules.
     void Delete(long flag) override;
     void UpdateFromUI() override { ZEOB_Base::Update(); }
+    // Header attributes, then total memory, the four utilisations (per
+    // cent, 0 to 100), the number of processors and the block size.
+    void AttributesOnEdit(long adding) override;
+    // The systems section of the session data report: every system of the
+    // parent session (this object's Parent and Type), one row each; this
+    // object holds the last row afterwards.
+    void HW_Report(ZEWR_Report_writer& writer);
     void AddFromUI() override { Insert(); }
     // Writes the system as a SYSTEM NAME option of the environment file: at
     // 4 blanks "SYSTEM NAME IS '<name>'" without a line end, then for each

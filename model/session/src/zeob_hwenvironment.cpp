@@ -10,6 +10,10 @@
 #include "zeob_session_file.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
+#include "zewr_style.h"
+#include "zetx_catalogue.h"
+#include "zess_msgids.h"
+#include "../../core/src/zeob_values.h"
 
 ZEOB_HWEnvironment::ZEOB_HWEnvironment()
 {
@@ -25,7 +29,14 @@ ZEOB_HWEnvironment::ZEOB_HWEnvironment()
     }
 }
 
-ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_Base(other), ZEEL_Element(other) { }
+// A copy is a new system (no id, parent or name) with the source's status
+// and figures; the utilisations are copied as held, in hundredths.
+ZEOB_HWEnvironment::ZEOB_HWEnvironment(const ZEOB_HWEnvironment& other) : ZEOB_HWEnvironment()
+{
+    Status(other.Status());
+    for (int n = 1; n <= 8; ++n)
+        NumAttr(n, other.NumAttr(n));
+}
 
 void ZEOB_HWEnvironment::Insert()
 {
@@ -39,6 +50,7 @@ void ZEOB_HWEnvironment::Delete(long flag)
 
 void ZEOB_HWEnvironment::Export(ZEWR_Report_writer& writer)
 {
+    zeut_wip_message(ZESS_MSG_SYSTEM_REPORT, Name());
     writer.Blank_line();
     writer.Blank_line();
     writer.Write(4, ZEST_String(("SYSTEM NAME IS " + zess_quote(Name())).c_str()), 0);
@@ -73,4 +85,126 @@ void ZEOB_HWEnvironment::Export(ZEWR_Report_writer& writer)
 void ZEOB_HWEnvironment::Purge_list(ZELI_List& list)
 {
     list.Purge([](ZEEL_Element* e) { delete static_cast<ZEOB_HWEnvironment*>(e); });
+}
+
+void ZEOB_HWEnvironment::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    constexpr long kFlags = 0x202;
+    AddAttribute(AddrTotalMemory(), ZESS_MSG_SYS_LABEL_MEMORY, kFlags, 0, -999);
+    AddAttribute(AddrAvgMemoryUtil(), ZESS_MSG_SYS_LABEL_AVG_MEM, kFlags, 0, 100);
+    AddAttribute(AddrMaxMemoryUtil(), ZESS_MSG_SYS_LABEL_MAX_MEM, kFlags, 0, 100);
+    AddAttribute(AddrAvgCpuUtil(), ZESS_MSG_SYS_LABEL_AVG_CPU, kFlags, 0, 100);
+    AddAttribute(AddrMaxCpuUtil(), ZESS_MSG_SYS_LABEL_MAX_CPU, kFlags, 0, 100);
+    AddAttribute(AddrNumberOfCpus(), ZESS_MSG_SYS_LABEL_CPUS, kFlags, 0, -999);
+    AddAttribute(AddrOsBlockSize(), ZESS_MSG_SYS_LABEL_BLOCK, kFlags, 0, -999);
+}
+
+namespace {
+
+ZEST_String Text(long id)
+{
+    const char* text = ZETX_Catalogue::Text(id);
+    return ZEST_String(text ? text : "");
+}
+
+}  // namespace
+
+void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEWR_Style* first_header = writer.Find_style(ZEWR_STYLE_FIRST_HEADER, 1);
+    for (zewr_field_name_t f = 8; f <= 11; ++f) {
+        if (first_header->Find_field(f, 0) != nullptr)
+            writer.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
+    }
+    const ZEST_String title = Text(ZESS_MSG_SYSTEMS_TITLE);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
+    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
+    writer.New_page();
+    writer.Set(7, 1, 0L);
+    writer.Set(7, 1, Text(ZESS_MSG_ENV_TITLE));
+    writer.Write(7);
+    writer.Set(7, 1, 1L);
+    writer.Set(7, 1, title);
+    writer.Reset_level(1);
+    writer.Write(7);
+    writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
+    writer.Define_style(2, ZEWR_DATA);
+    const struct {
+        long line, column, width;
+        zewr_field_attr_t attr;
+        long text;
+    } heads[] = {
+        {-2, 1, 31, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_NAME},
+        {-2, 33, 15, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_MEMORY},
+        {-1, 49, 20, ZEWR_ATTR_NONE, ZESS_MSG_SYS_COL_MEM_UTIL},
+        {-2, 49, 10, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_AVERAGE},
+        {-2, 60, 10, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_MAXIMUM},
+        {-1, 71, 20, ZEWR_ATTR_NONE, ZESS_MSG_SYS_COL_CPU_UTIL},
+        {-2, 71, 10, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_AVERAGE},
+        {-2, 82, 10, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_MAXIMUM},
+        {-2, 95, 11, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_CPUS},
+        {-2, 107, 20, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_SYS_COL_BLOCK},
+    };
+    for (int f = 3; f <= 12; ++f) {
+        const auto& h = heads[f - 3];
+        writer.Define_field(1, f, ZEWR_FT_STRING, h.line, h.column, h.width, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE,
+                            h.attr);
+        writer.Set(1, f, Text(h.text));
+    }
+    writer.Write(1);
+    const struct {
+        long column, width;
+        zewr_field_just_t just;
+    } cells[] = {{1, 31, ZEWR_JUST_LEFT},   {33, 15, ZEWR_JUST_RIGHT}, {49, 10, ZEWR_JUST_RIGHT},
+                 {60, 10, ZEWR_JUST_RIGHT}, {71, 10, ZEWR_JUST_RIGHT}, {82, 10, ZEWR_JUST_RIGHT},
+                 {95, 11, ZEWR_JUST_RIGHT}, {107, 20, ZEWR_JUST_RIGHT}};
+    const ZEST_String empty("");
+    for (int f = 1; f <= 8; ++f) {
+        writer.Define_field(2, f, ZEWR_FT_STRING, -1, cells[f - 1].column, cells[f - 1].width, 0, 0, cells[f - 1].just,
+                            ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        writer.Set(2, f, empty);
+    }
+    ZEOB_Values binds{AddrParent(), AddrType()};
+    ZEOB_Values results{AddrName()};
+    for (int n = 1; n <= 8; ++n)
+        results.Add(AddrNumAttr(n));
+    txn.OpenStream(ZEST_String("SELECT ZE_NAME, ZE_NUM_ATTR_01, ZE_NUM_ATTR_02, ZE_NUM_ATTR_03, ZE_NUM_ATTR_04, "
+                               "ZE_NUM_ATTR_05, ZE_NUM_ATTR_06, ZE_NUM_ATTR_07, ZE_NUM_ATTR_08 FROM ZE_OBJECT "
+                               "WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"),
+                   binds, results);
+    while (txn.Select() == 7083) {
+        zeut_wip_message(ZESS_MSG_SYSTEM_REPORT, Name());
+        writer.Set(2, 1, Name());
+        if (IsValid(TotalMemory())) {
+            ZEST_String t;
+            writer.Set(2, 2, t.Format(ZESS_MSG_SYS_MEGABYTES, ZEST_String(std::to_string(TotalMemory()).c_str())));
+        }
+        for (int n = 2; n <= 5; ++n) {
+            if (static_cast<long>(NumAttr(n) * 0.01) != -999) {
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, "%3.2f%%", NumAttr(n) * 0.01);
+                writer.Set(2, n + 1, ZEST_String(buffer));
+            }
+        }
+        if (IsValid(NumberOfCpus()))
+            writer.Set(2, 7, ZEST_String(std::to_string(NumberOfCpus()).c_str()));
+        if (IsValid(OsBlockSize())) {
+            ZEST_String t;
+            writer.Set(2, 8, t.Format(ZESS_MSG_SYS_BYTES, ZEST_String(std::to_string(OsBlockSize()).c_str())));
+        }
+        writer.Write(2);
+        for (int f = 1; f <= 8; ++f)
+            writer.Set(2, f, empty);
+    }
+    txn.CloseStream();
+    txn.Commit();
+    for (int f = 3; f <= 12; ++f)
+        writer.Delete_field(1, f);
+    for (int f = 1; f <= 8; ++f)
+        writer.Delete_field(2, f);
+    writer.Delete_style(1);
+    writer.Delete_style(2);
 }

@@ -164,29 +164,22 @@ void ZEOB_IP_Base::Display_empty(ZEVABaseType* value, ZEST_String& text)
         text = DefaultedText();
 }
 
-// The navigator's group nodes build group objects; the base's select reads
-// them by id.
+// The navigator's group nodes build group objects, read by id; the
+// statistics node reads its object with the newest sample.
 namespace {
 
-template <class G>
-zedm_object_hooks_t GroupHooks()
+zedm_object_hooks_t Stats_hooks()
 {
-    zedm_object_hooks_t hooks;
-    hooks.make = []() -> ZEOB_Base* { return new G; };
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEOB_InstanceStats>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEOB_InstanceStats*>(object)->SelectById(); };
     return hooks;
 }
 
-const bool kInstalled = [] {
-    ZEDM_DIR_Node::Install("ZEDM_DIR_IP_SGA", GroupHooks<ZEOB_IP_SGA>());
-    ZEDM_DIR_Node::Install("ZEDM_DIR_IP_Sort", GroupHooks<ZEOB_IP_Sort>());
-    ZEDM_DIR_Node::Install("ZEDM_DIR_IP_ParallelQuery", GroupHooks<ZEOB_IP_ParallelQuery>());
-    ZEDM_DIR_Node::Install("ZEDM_DIR_IP_IO", GroupHooks<ZEOB_IP_IO>());
-    ZEDM_DIR_Node::Install("ZEDM_DIR_IP_Other", GroupHooks<ZEOB_IP_Other>());
-    zedm_object_hooks_t stats;
-    stats.make = []() -> ZEOB_Base* { return new ZEOB_InstanceStats; };
-    stats.select = [](ZEOB_Base* o) { static_cast<ZEOB_InstanceStats*>(o)->SelectById(); };
-    ZEDM_DIR_Node::Install("ZEDM_DIR_InstanceStats", stats);
-    return true;
-}();
-
 }  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_IP_SGA, zedm_hooks_of<ZEOB_IP_SGA>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_IP_Sort, zedm_hooks_of<ZEOB_IP_Sort>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_IP_ParallelQuery, zedm_hooks_of<ZEOB_IP_ParallelQuery>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_IP_IO, zedm_hooks_of<ZEOB_IP_IO>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_IP_Other, zedm_hooks_of<ZEOB_IP_Other>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_InstanceStats, Stats_hooks());

@@ -7,6 +7,7 @@
 // database link.
 #include <cmath>
 
+#include "zedm_nodes.h"
 #include "zemm_message.h"
 #include "zess_msgids.h"
 #include "zeob_instancestats.h"
@@ -197,6 +198,22 @@ TEST_F(StatsStorageTest, DifferenceRowIsDatedAtTheBeginAndUsesIntervalCounters)
     again.InstanceStartTime(2);
     owner.InsertStats(begin, again);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS"), 1);
+}
+
+TEST_F(StatsStorageTest, NavigatorNodeLoadsTheNewestSampleOrANewObject)
+{
+    ZEOB_InstanceStats sample = Sample("12/14/2026 10:00:00", 77);
+    sample.InsertStats();
+    ZEDM_DIR_InstanceStats node;
+    node.Id(m_statsId);
+    auto* loaded = dynamic_cast<ZEOB_InstanceStats*>(node.LoadObject(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->ConsistentGets(), 77);
+    auto* fresh = dynamic_cast<ZEOB_InstanceStats*>(node.LoadObject(1));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Type(), ZE_K_OBJ_INSTANCE_STATS);
+    EXPECT_EQ(fresh->ConsistentGets(), -999);
+    node.UnloadObject();
 }
 
 class StatsCollectTest : public TargetTest {

@@ -14,6 +14,20 @@
 #include "zedb_connection.h"
 #include "zeob_instance.h"
 #include "zess_test_env.h"
+#include "zewr_field.h"
+#include "zewr_report_writer.h"
+
+// Opens a report writer as the session data report does for its sections:
+// the standard header with the session and database, and the section
+// heading style 7.
+inline void OpenSectionReport(ZEWR_Report_writer& writer)
+{
+    writer.Standard_header(7125, 0, ZEST_String(""), 7125, ZEST_String("S1"), 7126, ZEST_String("DEMO"), 0,
+                           ZEST_String(""));
+    writer.Define_style(7, ZEWR_DATA);
+    writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_NONE, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Open();
+}
 
 class TargetTest : public SessionTest {
 protected:

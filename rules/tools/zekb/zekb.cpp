@@ -28,7 +28,7 @@ void Show_buffer(ZEKB_Debug& buffer)
 // The source line under the marker of the buffer on display.
 void Show_line(long line)
 {
-    const ZEKB_Debug* b = ZEKB_Engine::m_current_buffer;
+    const ZEKB_Debug* b = ZEKB_Engine::Current_buffer();
     if (!b || line <= 0)
         return;
     const char* p = b->Buffer();

@@ -1,8 +1,8 @@
 // Odd UTF-8 inputs and what the suite's character model makes of them: a
 // well-formed sequence is one character, every other byte one of its own.
-// Shared by the tests of the model's users.
-#ifndef UTF8_CASES_H
-#define UTF8_CASES_H
+// Shared by the tests of every user of the model, in every library.
+#ifndef ZE_UTF8_CASES_H
+#define ZE_UTF8_CASES_H
 
 #include <cstddef>
 
