@@ -12,6 +12,7 @@
 #include "zeev_environment.h"
 #include "zeob_database.h"
 #include "zeob_hierarchy.h"
+#include "zeob_hwenvironment.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
 #include "zess_msgids.h"
@@ -39,6 +40,36 @@ ZEST_String DateOrNever(const ZEST_String& date)
 long YesNo(long flag)
 {
     return flag ? ZESS_MSG_ST_YES : ZESS_MSG_ST_NO;
+}
+
+// A focus group in focus: its heading and its items (label, flag).
+struct FocusGroup {
+    long heading;
+    std::vector<std::pair<long, long>> items;
+};
+
+// The groups in focus, in the order application, instance, structure; the
+// application group lists access methods first when access_first is set.
+std::vector<FocusGroup> FocusGroups(const ZEOB_Tunesession& s, bool access_first)
+{
+    std::vector<FocusGroup> groups;
+    if (s.ApplicationTuning()) {
+        std::vector<std::pair<long, long>> items = {{ZESS_MSG_ST_SQL, s.Focus_SQLTuning()},
+                                                    {ZESS_MSG_ST_ACCESS, s.Focus_AccessMethods()}};
+        if (access_first)
+            std::swap(items[0], items[1]);
+        groups.push_back({ZESS_MSG_ST_APPLICATION, items});
+    }
+    if (s.InstanceTuning())
+        groups.push_back({ZESS_MSG_ST_INSTANCE,
+                          {{ZESS_MSG_ST_SGA, s.Focus_SGA()},
+                           {ZESS_MSG_ST_IO, s.Focus_IO()},
+                           {ZESS_MSG_ST_PQ, s.Focus_ParallelQuery()},
+                           {ZESS_MSG_ST_SORT, s.Focus_Sort()}}});
+    if (s.StructureTuning())
+        groups.push_back({ZESS_MSG_ST_STRUCTURE,
+                          {{ZESS_MSG_ST_SIZING, s.Focus_Sizing()}, {ZESS_MSG_ST_PLACEMENT, s.Focus_Placement()}}});
+    return groups;
 }
 
 // The control parameters of the database, in the order shown.
@@ -106,7 +137,7 @@ void ZEOB_Tunesession::DisplayStatus(ZEWR_Report_writer* writer)
         w.Set(style, field, id);
         w.Write(style);
     };
-    auto group = [&](long heading, std::initializer_list<std::pair<long, long>> items) {
+    auto group = [&](long heading, const std::vector<std::pair<long, long>>& items) {
         line(3, 1, heading);
         w.Blank_line();
         for (const auto& [label, flag] : items) {
@@ -126,18 +157,8 @@ void ZEOB_Tunesession::DisplayStatus(ZEWR_Report_writer* writer)
         line(2, 1, ZESS_MSG_ST_INITIAL_DESIGN);
         w.Blank_line();
     }
-    if (ApplicationTuning())
-        group(ZESS_MSG_ST_APPLICATION,
-              {{ZESS_MSG_ST_ACCESS, Focus_AccessMethods()}, {ZESS_MSG_ST_SQL, Focus_SQLTuning()}});
-    if (InstanceTuning())
-        group(ZESS_MSG_ST_INSTANCE,
-              {{ZESS_MSG_ST_SGA, Focus_SGA()},
-               {ZESS_MSG_ST_IO, Focus_IO()},
-               {ZESS_MSG_ST_PQ, Focus_ParallelQuery()},
-               {ZESS_MSG_ST_SORT, Focus_Sort()}});
-    if (StructureTuning())
-        group(ZESS_MSG_ST_STRUCTURE,
-              {{ZESS_MSG_ST_SIZING, Focus_Sizing()}, {ZESS_MSG_ST_PLACEMENT, Focus_Placement()}});
+    for (const FocusGroup& g : FocusGroups(*this, true))
+        group(g.heading, g.items);
 
     line(1, 1, ZESS_MSG_ST_COLLECTIONS);
     w.Blank_line();
@@ -310,7 +331,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
     w.Set(1, 1, Text(ZESS_MSG_ST_FOCUS));
     w.Set(1, 2, Text(ZESS_MSG_TS_FOCUS_STATE));
     w.Write(1);
-    auto group = [&](long heading, std::initializer_list<std::pair<long, long>> items) {
+    auto group = [&](long heading, const std::vector<std::pair<long, long>>& items) {
         w.Set_column(2, 1, 10);
         w.Set(2, 1, Text(heading));
         w.Write(2);
@@ -325,18 +346,8 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         }
         w.Blank_line();
     };
-    if (ApplicationTuning())
-        group(ZESS_MSG_ST_APPLICATION,
-              {{ZESS_MSG_ST_SQL, Focus_SQLTuning()}, {ZESS_MSG_ST_ACCESS, Focus_AccessMethods()}});
-    if (InstanceTuning())
-        group(ZESS_MSG_ST_INSTANCE,
-              {{ZESS_MSG_ST_SGA, Focus_SGA()},
-               {ZESS_MSG_ST_IO, Focus_IO()},
-               {ZESS_MSG_ST_PQ, Focus_ParallelQuery()},
-               {ZESS_MSG_ST_SORT, Focus_Sort()}});
-    if (StructureTuning())
-        group(ZESS_MSG_ST_STRUCTURE,
-              {{ZESS_MSG_ST_SIZING, Focus_Sizing()}, {ZESS_MSG_ST_PLACEMENT, Focus_Placement()}});
+    for (const FocusGroup& g : FocusGroups(*this, false))
+        group(g.heading, g.items);
     w.Delete_style(1);
     w.Delete_style(2);
     for (int i = 0; i < 4; ++i)
@@ -373,6 +384,10 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
     if (mask & 0x40) {
         if (!Children(Id(), ZE_K_OBJ_HW_SYSTEM).empty()) {
             zeut_wip_message(ZESS_MSG_TS_REPORT_ENV);
+            // Every system of the session, then the disks.
+            ZEOB_HWEnvironment systems;
+            systems.Parent(Id());
+            systems.HW_Report(w);
             ZEEV_Environment environment;
             environment.Id(Id());
             environment.Disk_Summary(w);

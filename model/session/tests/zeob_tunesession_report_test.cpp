@@ -138,6 +138,13 @@ TEST_F(SessionReportTest, SessionDataReportSections)
     for (const char* secret : {"scottuser", "tigerpw", "sealed"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 
+    // The environment section lists every system, then the disks.
+    InsertRow(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTA");
+    InsertRow(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTB");
+    text = Report(s, 0x40);
+    EXPECT_NE(text.find("HOSTA"), std::string::npos) << text;
+    EXPECT_NE(text.find("HOSTB"), std::string::npos);
+
     // Without a database the report stops with 7053 after the control
     // parameters.
     ZEOB_Tunesession bare = LoadSession(NewSession("BARE"));
