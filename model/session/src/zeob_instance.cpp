@@ -10,6 +10,8 @@
 #include "../../core/src/zeob_values.h"
 #include "cvn_secret.h"
 #include "zedb_txn.h"
+#include "zedm_directory.h"
+#include "zedm_nodes.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeob_hierarchy.h"
@@ -340,3 +342,26 @@ void ZEOB_Instance::RulesCategories(long* list)
     }
     list[n] = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Navigator: the instance node loads a ZEOB_Instance with its system; a
+// loaded instance becomes the one whose system list the page offers, a new
+// one gets an empty system to choose.
+
+namespace {
+zedm_object_hooks_t Instance_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEOB_Instance>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEOB_Instance*>(object)->Select(); };
+    hooks.after = [](ZEOB_Base* object, ZEDM_Directory& node, long mode) {
+        auto* instance = static_cast<ZEOB_Instance*>(object);
+        if (mode == 0)
+            ZEOB_Instance::CurrentId(node.Id());
+        else
+            instance->System(new ZEOB_HWEnvironment());
+    };
+    return hooks;
+}
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Instance, Instance_hooks());

@@ -13,6 +13,8 @@
 
 #include "../../core/src/zeob_values.h"
 #include "zeau_audit.h"
+#include "zedm_directory.h"
+#include "zedm_nodes.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zedt_date.h"
@@ -585,3 +587,18 @@ void ZEOB_Tunesession::ZeroRejectCount()
     RejectedRecommendationCount(0);
     UpdateRejectCount();
 }
+
+// ---------------------------------------------------------------------------
+// Navigator: the session node loads a ZEOB_Tunesession and reads it with its
+// own SelectById (rows and focus rules).
+
+namespace {
+zedm_object_hooks_t Tunesession_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEOB_Tunesession>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEOB_Tunesession*>(object)->SelectById(); };
+    return hooks;
+}
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Tunesession, Tunesession_hooks());

@@ -3,6 +3,7 @@
 // system it runs on and its property-page rules.
 #include <string>
 
+#include "zedm_nodes.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession_env.h"
@@ -220,6 +221,37 @@ TEST_F(InstanceTest, PropertyPageRules)
     EXPECT_EQ(tail(direct, 0, 5), (std::vector<long>{12015, 12018, 12019, 12016, 12020}));
     EXPECT_EQ(tail(linked, 0, 3), (std::vector<long>{12015, 12017, 12020}));
     EXPECT_EQ(tail(linked, 1, 6), (std::vector<long>{12015, 12018, 12019, 12016, 12017, 12020}));
+}
+
+// The navigator's session and instance nodes load their own classes.
+TEST_F(InstanceTest, NavigatorNodesLoadSessionAndInstance)
+{
+    InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
+    ZEOB_Instance i = Make("I1");
+    i.SystemName(ZEST_String("HOST"));
+    i.Insert();
+    ZEDM_DIR_Instance node;
+    node.Id(i.Id());
+    auto* loaded = dynamic_cast<ZEOB_Instance*>(node.LoadObject(0));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->System(), nullptr);
+    EXPECT_EQ(S(loaded->System()->Name()), "HOST");
+    EXPECT_EQ(ZEOB_Instance::CurrentId(), i.Id());
+    auto* fresh = dynamic_cast<ZEOB_Instance*>(node.LoadObject(1));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->System(), nullptr);
+    node.UnloadObject();
+
+    const long session = NewSession("NAV");
+    ZEOB_Tunesession s = LoadSession(session);
+    s.Focus_Sort(0);
+    s.UpdateTuningFocus();
+    ZEDM_DIR_Tunesession snode;
+    snode.Id(session);
+    auto* ts = dynamic_cast<ZEOB_Tunesession*>(snode.LoadObject(0));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->Focus_Sort(), 0);
+    snode.UnloadObject();
 }
 
 }  // namespace
