@@ -150,6 +150,15 @@ public:
     void UpdateMtsEnabled();
     void UpdateSystemName();
 
+    // ---- Rejected recommendations. The finding names this instance
+    // (ObjectId), a parameter kind (ObjectType) and a parameter
+    // (AttributeName, at most 64 characters). Reject: the instance gets its
+    // own "override" rule of that kind holding the parameter's current
+    // value (a string rule its text; else its number, K, M or G honoured;
+    // another text: 12128), replacing an earlier one. Undo removes it.
+    void RejectRecom(ZEVD_Validate* finding) override;
+    void UndoRejectRecom(ZEVD_Validate* finding) override;
+
     // ---- Property pages and navigator.
     void AttributesOnEdit(long adding) override;
     void AttributesOnAdd() override { AttributesOnEdit(1); }

@@ -16,7 +16,10 @@
 #include "zeex_signal.h"
 #include "zeob_hierarchy.h"
 #include "zeob_hwenvironment.h"
+#include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
+#include "zeur_user_rule.h"
+#include "zevd_validate.h"
 #include "zeob_ip_groups.h"
 #include "zess_msgids.h"
 #include "zetx_catalogue.h"
@@ -261,6 +264,44 @@ void ZEOB_Instance::UpdateMtsEnabled()
 void ZEOB_Instance::UpdateSystemName()
 {
     UpdateOne(kUpdateSystemName, AddrId(), AddrStrAttr(6));
+}
+
+// ---------------------------------------------------------------------------
+// Rejected recommendations
+
+namespace {
+ZEUR_User_rule OverrideRule(long owner, ze_type_t type)
+{
+    ZEUR_User_rule rule;
+    rule.Owner_id(owner);
+    rule.Rule_type(type);
+    rule.Rule_name(ZEST_String("override"));
+    return rule;
+}
+}  // namespace
+
+void ZEOB_Instance::RejectRecom(ZEVD_Validate* finding)
+{
+    finding->SelectById(finding);
+    ZEOB_InstanceParams param;
+    param.Instance(finding->ObjectId());
+    param.Name(finding->AttributeName());
+    param.SelectByName();
+    ZEUR_User_rule rule = OverrideRule(0, finding->ObjectType());
+    rule.Select();
+    rule.Owner_id(finding->ObjectId());
+    if (rule.Datatype() == ZEUR_K_DT_STRING)
+        rule.String(param.Value());
+    else
+        rule.Int(ZEOB_InstanceParams::ValueAsNumber(param.Value()));
+    rule.Instantiate();
+}
+
+void ZEOB_Instance::UndoRejectRecom(ZEVD_Validate* finding)
+{
+    finding->SelectById(finding);
+    ZEUR_User_rule rule = OverrideRule(finding->ObjectId(), finding->ObjectType());
+    rule.Uninstantiate();
 }
 
 // ---------------------------------------------------------------------------
