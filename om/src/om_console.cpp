@@ -101,3 +101,10 @@ std::string backslashesToSlashes(const std::string& text)
     replaceAll(copy, "\\", "/");
     return copy;
 }
+
+std::string slashesToBackslashes(const std::string& text)
+{
+    std::string copy = text;
+    replaceAll(copy, "/", "\\");
+    return copy;
+}

@@ -3,10 +3,11 @@
 // disks, and the environment that groups them. Installed when the library
 // loads; a class without a line here loads a plain ZEOB_Base of its type.
 //
-// The families still to come install theirs with one ZEDM_NODE_HOOKS line
-// in their own source, with their extra steps as the `after` hook:
-//   - ZEDM_DIR_IP_SGA .. ZEDM_DIR_IP_Other: the parameter groups, by id;
-//   - ZEDM_DIR_InstanceStats: ZEOB_InstanceStats, select its SelectById;
+// The parameter groups and the instance statistics install theirs in
+// ../../session/src/zeob_ip_groups.cpp, the tuning session and the instance
+// in ../../session/src/zeob_tunesession.cpp and zeob_instance.cpp. The
+// families still to come install theirs with one ZEDM_NODE_HOOKS line in
+// their own source, with their extra steps as the `after` hook:
 //   - the schema, storage and workload classes, with the column lists of
 //     indexes, views and constraints (`columns`) and the database user's
 //     unlimited text (`after`).

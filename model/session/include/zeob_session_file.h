@@ -42,10 +42,18 @@ void zess_at_line(const zepr_tree* node, F f)
 
 // The user-rule file of a definition file: the writer gets the file name
 // and the owners whose rules go into it (the exported object first); the
-// reader runs a named user-rule file. The user-rule subsystem installs
-// both; without them no user-rule file is written or read.
+// reader runs a named user-rule file for the object being filled (its
+// lookups are bound to that object's tuning session; with owner 0 only base
+// rules can be made). The object model installs the user rules' export
+// script and import as both when the library is loaded
+// (zess_rule_files.cpp); a null writer or reader writes or reads no
+// user-rule file. Both run inside the caller's transaction, so a failing
+// rule import undoes the definition file's import with it.
 using zess_rules_writer_t = void (*)(const ZEST_String& file, const std::vector<long>& owners);
-using zess_rules_reader_t = void (*)(const ZEST_String& file);
+using zess_rules_reader_t = void (*)(const ZEST_String& file, long owner);
 void zess_install_rule_files(zess_rules_writer_t writer, zess_rules_reader_t reader);
 void zess_export_rules(const ZEST_String& file, const std::vector<long>& owners);
-void zess_import_rules(const ZEST_String& file);
+void zess_import_rules(const ZEST_String& file, long owner = 0);
+// The user rules' own writer and reader (what the library installs).
+void zess_write_rule_file(const ZEST_String& file, const std::vector<long>& owners);
+void zess_read_rule_file(const ZEST_String& file, long owner);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zedb_txn.h"
 #include "zefl_file.h"
 #include "zeev_environment.h"
 #include "zeev_environment_grammar.h"
@@ -286,7 +287,11 @@ void ZEEV_Environment::Import(const ZEST_String& file)
     parser.Data(this);
     g_state = WalkState();
     parser.Parse();
+    // The disks, systems and user rules are stored together: a failing
+    // user-rule file leaves the repository as it was.
+    ZEDB_ReadWriteRepositoryTxn txn;
     Insert();
     if (UDR_file().IsNotEmpty())
-        zess_import_rules(UDR_file());
+        zess_import_rules(UDR_file(), Id());
+    txn.Commit();
 }

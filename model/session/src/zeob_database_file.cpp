@@ -260,7 +260,7 @@ void ZEOB_Database::Import(const ZEST_String& file)
     g_registers = Registers();
     parser.Parse();
     if (working.UDR_file().IsNotEmpty())
-        zess_import_rules(working.UDR_file());
+        zess_import_rules(working.UDR_file(), working.Id());
     Id(working.Id());
     txn.Commit();
 }

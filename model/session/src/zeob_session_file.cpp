@@ -48,8 +48,8 @@ void zess_export_rules(const ZEST_String& file, const std::vector<long>& owners)
         g_writer(file, owners);
 }
 
-void zess_import_rules(const ZEST_String& file)
+void zess_import_rules(const ZEST_String& file, long owner)
 {
     if (g_reader != nullptr)
-        g_reader(file);
+        g_reader(file, owner);
 }

@@ -12,32 +12,13 @@
 
 namespace {
 
-class CollectTest : public SessionTest {
+class CollectTest : public DemoSessionTest {
 protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
-        std::string error;
-        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
-            << error;
-        ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-    }
-
-    void TearDown() override
-    {
-        if (ZEDB_ConnectionMgr::LinkUsedFlag())
-            Catch([] { ZEDB_ConnectionMgr::ClrLinkName(); });
-        if (ZEDB_ConnectionMgr::TargetConnected())
-            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
-        SessionTest::TearDown();
-    }
-
     static ZEOB_Instance Direct()
     {
         ZEOB_Instance i;
         i.Username(ZEST_String("SYSTEM"));
-        i.Password(ZEST_String("manager"));
+        i.Password(ZEST_String(DemoInstance::Password()));
         i.ServiceName(ZEST_String("demo"));
         return i;
     }
@@ -89,6 +70,19 @@ TEST_F(CollectTest, DatabaseIsCollectedDirectly)
 {
     ZEOB_Instance instance = Direct();
     ExpectDemoValues(CollectThrough(instance));
+}
+
+// The older server variant answers the same queries (its missing views are
+// not among them) under its own release.
+TEST_F(CollectTest, DatabaseIsCollectedFromTheOlderServer)
+{
+    ZEOB_Instance instance = Direct();
+    instance.ServiceName(ZEST_String("demo_older"));
+    const long id = CollectThrough(instance);
+    const std::string row = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id);
+    EXPECT_EQ(Text("SELECT ZE_NAME" + row), "DEMO");
+    EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + row), "7.1.6.2.0");
+    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "21.42");
 }
 
 // Link mode holds a long repository transaction: the link is used for the

@@ -1,8 +1,7 @@
 // Test environment of the tuning session's objects: the object model's
 // repository test environment with a prepared control row and a tuning
-// session row, helpers that write and read definition files, and the Corvan
-// demo instance (built once per test program) registered as service "demo"
-// beside the repository.
+// session row, helpers that write and read definition files, and a session
+// on the demo repository with the Corvan demo instance as its target.
 #pragma once
 
 #include <cstdlib>
@@ -11,7 +10,19 @@
 #include <string>
 
 #include "../../core/tests/zeob_test_env.h"
+#include "../../tests/shared/zeobj_demo_env.h"
 #include "zeob_base.h"
+
+// A plain row of the type under parent; returns its id.
+inline long zess_insert_row(long parent, ze_type_t type, const char* name)
+{
+    ZEOB_Base o;
+    o.Parent(parent);
+    o.Type(type);
+    o.Name(ZEST_String(name));
+    o.Insert();
+    return o.Id();
+}
 
 class SessionTest : public RepositoryTest {
 protected:
@@ -24,15 +35,7 @@ protected:
     }
 
     // A plain row of the type under parent; returns its id.
-    static long InsertRow(long parent, ze_type_t type, const char* name)
-    {
-        ZEOB_Base o;
-        o.Parent(parent);
-        o.Type(type);
-        o.Name(ZEST_String(name));
-        o.Insert();
-        return o.Id();
-    }
+    static long InsertRow(long parent, ze_type_t type, const char* name) { return zess_insert_row(parent, type, name); }
 
     static long Rows(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
 
@@ -47,34 +50,18 @@ protected:
     long m_session = -999;
 };
 
-// The demo instance, built once into a directory of its own.
-class DemoInstance {
-public:
-    static const std::string& Directory()
+// A tuning session "S1" on the demo repository, with the demo instance as
+// its target (see zeobj_demo_env.h).
+class DemoSessionTest : public DemoTest {
+protected:
+    void SetUp() override
     {
-        static const std::string dir = Build();
-        return dir;
+        DemoTest::SetUp();
+        m_session = zess_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        setenv("default_kwf", (m_dir + "/default.kwf").c_str(), 1);
     }
-    static bool Built() { return !Directory().empty(); }
 
-private:
-    static std::string Build()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zess_demo_XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr)
-            return "";
-        const std::string dir = tmpl + "/instance";
-        const std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" +
-            std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir + "' > '" + tmpl + "/build.log' 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            return "";
-        // The path is kept apart from Directory()'s string, which is destroyed
-        // before the exit handlers registered while it was being made run.
-        static const std::string* root = new std::string(tmpl);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*root, ec);
-        });
-        return dir;
-    }
+    static long InsertRow(long parent, ze_type_t type, const char* name) { return zess_insert_row(parent, type, name); }
+
+    long m_session = -999;
 };

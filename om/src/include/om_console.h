@@ -41,3 +41,6 @@ void GetObjectList(short type, const std::string& filter, long flag1, long flag2
 long replaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
 // A copy of `text` with every "\" turned into "/".
 std::string backslashesToSlashes(const std::string& text);
+// A copy of `text` with every "/" turned into "\" (paths written for the
+// agents' own systems).
+std::string slashesToBackslashes(const std::string& text);

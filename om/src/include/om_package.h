@@ -86,6 +86,19 @@ public:
     void setState(long state);
 };
 
+// The host program's package-volume callback, handed to omInitialize and
+// answered by omVolumeCallback() (om_start.h): produces a package volume for
+// a release from its description, part number, user remark and media type;
+// it may change `location`; `request` is the agent's request text. Non-zero
+// on success.
+class VolumeCallback {
+public:
+    virtual ~VolumeCallback() = default;
+    virtual long createPackageVolume(const std::string& description, const std::string& partNumber,
+                                     const std::string& userRemark, long mediaType, std::string& location,
+                                     const std::string& request) = 0;
+};
+
 // How a package learns the current state of its parallel job (5 when the
 // job has finished). The job classes install it; until then a package's job
 // cannot be asked, which counts like a package without a job.

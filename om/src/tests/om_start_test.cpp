@@ -290,6 +290,8 @@ TEST(ConsoleTexts, ReplaceEveryOccurrence)
     }
     EXPECT_EQ(backslashesToSlashes("C:\\console\\dir\\x\\y\\z\\1\\2\\3\\4\\5\\6\\7"),
               "C:/console/dir/x/y/z/1/2/3/4/5/6/7");
+    // Every occurrence, also past the eleventh.
+    EXPECT_EQ(slashesToBackslashes("/a/b/c/d/e/f/g/h/i/j/k/l/m"), "\\a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\k\\l\\m");
 }
 
 }  // namespace

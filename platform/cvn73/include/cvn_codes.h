@@ -17,6 +17,8 @@ enum CVN_ReturnCode : int {
     CVN_INVALID_IDENTIFIER = 904,  // unknown column
     CVN_NO_SUCH_TABLE = 942,  // table or view does not exist
     CVN_NAME_IN_USE = 955,  // name already used by an existing object
+    CVN_INCONSISTENT_TYPES = 932,  // e.g. a number minus a date
+    CVN_DATE_PLUS_DATE = 975,  // date + date
     CVN_FETCH_OUT_OF_SEQUENCE = 1002,
     CVN_NOT_IN_SELECT_LIST = 1007,  // describe or define past the last column
     CVN_NOT_ALL_BOUND = 1008,  // a placeholder of the statement has no bound value
@@ -29,6 +31,9 @@ enum CVN_ReturnCode : int {
     CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
     CVN_NULL_NOT_ALLOWED = 1400,
     CVN_NO_DATA = 1403,  // no (more) rows
+    CVN_MODIFY_NOT_EMPTY = 1439,  // ALTER TABLE MODIFY of a column's type: the column holds values
+    CVN_MODIFY_PRECISION = 1440,  // ALTER TABLE MODIFY to a smaller precision or scale: values there
+    CVN_MODIFY_LENGTH = 1441,  // ALTER TABLE MODIFY to a shorter length: a value is too long
     CVN_TRUNCATED = 1406,  // column value truncated into the define buffer
     CVN_INVALID_ROWID = 1410,
     CVN_CONNECT_BY_LOOP = 1436,

@@ -38,6 +38,26 @@ struct CVN_ConstraintDef {
     bool enabled = true;
 };
 
+// A column's new declared type and default (ALTER TABLE ... MODIFY), carried
+// out by the call interface on the table's definition after checking that
+// the stored values fit.
+struct CVN_ColumnChange {
+    std::string column;  // upper case
+    std::string type;  // declared type as the engine keeps it; empty: unchanged
+    std::string default_clause;  // "DEFAULT expr" in engine SQL; empty: unchanged
+};
+
+// A column compared with a placeholder in the (single) engine statement:
+// the text [begin, end) compares as the engine does (a text column against
+// a number compares texts); `numeric` is the same comparison made to
+// compare numbers, as the server does, for when a number is bound to the
+// placeholder `param` (1722 for a text of the column that is no number).
+struct CVN_NumericBind {
+    int param = 0;
+    std::size_t begin = 0, end = 0;
+    std::string numeric;
+};
+
 // What a CREATE or DROP did to a named object (kept in the object catalogue).
 enum class CVN_ObjectChange { kNone, kCreate, kDrop };
 
@@ -60,7 +80,17 @@ struct CVN_Translation {
     // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
     std::vector<CVN_ConstraintDef> constraints;
     std::string dropped_constraint;
+    // Columns whose type or default ALTER TABLE ... MODIFY changes, of the
+    // table `changed_table` (upper case).
+    std::vector<CVN_ColumnChange> column_changes;
+    std::string changed_table;
+    // The comparisons of columns with placeholders in statements[0].
+    std::vector<CVN_NumericBind> numeric_binds;
 };
+
+// statements[0] with the comparisons of `numeric_binds` whose indexes are
+// listed (ascending) made numeric.
+std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std::size_t>& which);
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
 // reason in *error (never containing literal values of the text). Pure

@@ -21,6 +21,8 @@ const char* CodeText(int code)
     case CVN_INVALID_IDENTIFIER: return "invalid column name";
     case CVN_NO_SUCH_TABLE: return "table or view does not exist";
     case CVN_NAME_IN_USE: return "name is already used by an existing object";
+    case CVN_INCONSISTENT_TYPES: return "inconsistent datatypes";
+    case CVN_DATE_PLUS_DATE: return "date + date not allowed";
     case CVN_FETCH_OUT_OF_SEQUENCE: return "fetch out of sequence";
     case CVN_NOT_IN_SELECT_LIST: return "variable not in select list";
     case CVN_NOT_ALL_BOUND: return "not all variables bound";
@@ -33,6 +35,9 @@ const char* CodeText(int code)
     case CVN_NO_SUCH_SAVEPOINT: return "savepoint never established";
     case CVN_NULL_NOT_ALLOWED: return "cannot insert NULL";
     case CVN_NO_DATA: return "no data found";
+    case CVN_MODIFY_NOT_EMPTY: return "column to be modified must be empty to change datatype";
+    case CVN_MODIFY_PRECISION: return "column to be modified must be empty to decrease precision or scale";
+    case CVN_MODIFY_LENGTH: return "cannot decrease column length because some value is too big";
     case CVN_TRUNCATED: return "fetched column value was truncated";
     case CVN_INVALID_ROWID: return "invalid ROWID";
     case CVN_CONNECT_BY_LOOP: return "CONNECT BY loop in user data";

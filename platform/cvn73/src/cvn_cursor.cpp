@@ -141,6 +141,7 @@ struct CVN_Cursor::Impl {
     bool open = false;
     CvnCachedStmt cur;
     bool parsed = false;
+    std::string base_sql;  // the parsed text (the cache key of its plain statement)
     std::vector<int> param_of;  // placeholder number -> engine parameter index
     std::vector<int> numbers;  // placeholder numbers of the statement
     std::vector<BindSlot> binds;
@@ -335,6 +336,52 @@ struct CVN_Cursor::Impl {
         store_pos = 0;
         if (on_row)
             LoadStoredRow();
+    }
+
+    // The statement to run for the types bound: a column compared with a
+    // placeholder bound to a number compares numbers, as on the server.
+    // Each combination is prepared once per session (cached under a key of
+    // its own).
+    int ChooseVariant()
+    {
+        const CVN_Translation& tr = *cur.translation;
+        if (tr.numeric_binds.empty() || !logon || !cur.stmt)
+            return CVN_OK;
+        std::vector<std::size_t> which;
+        for (std::size_t k = 0; k < tr.numeric_binds.size(); ++k) {
+            const auto n = static_cast<std::size_t>(tr.numeric_binds[k].param);
+            if (n < binds.size() && binds[n].set &&
+                (binds[n].type == CVN_EXT_INTEGER || binds[n].type == CVN_EXT_UNSIGNED ||
+                 binds[n].type == CVN_EXT_FLOAT))
+                which.push_back(k);
+        }
+        std::string key = base_sql;
+        if (!which.empty()) {
+            key = "\x01";
+            for (std::size_t k : which)
+                key += std::to_string(k) + ",";
+            key += "\x01" + base_sql;
+        }
+        if (key == cur.sql)
+            return CVN_OK;
+        CvnCachedStmt next = logon->TakeCached(key);
+        if (!next.stmt) {
+            const std::string text = which.empty() ? tr.statements[0] : CVN_NumericVariant(tr, which);
+            int rc = sqlite3_prepare_v3(logon->db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &next.stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(next.stmt);
+                return FailSqlite(rc);
+            }
+            if (sqlite3_bind_parameter_count(next.stmt) != sqlite3_bind_parameter_count(cur.stmt)) {
+                sqlite3_finalize(next.stmt);
+                return CVN_OK;
+            }
+            next.sql = key;
+            next.translation = cur.translation;
+        }
+        logon->GiveBackCached(std::move(cur));
+        cur = std::move(next);
+        return CVN_OK;
     }
 
     int BindAll()
@@ -684,7 +731,7 @@ int CVN_Cursor::Impl::RunDdl()
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
     const CVN_Translation& tr = *cur.translation;
-    bool several = tr.statements.size() > 1;
+    bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
             return Fail(code, L.last_detail);
@@ -717,6 +764,12 @@ int CVN_Cursor::Impl::RunDdl()
             return Fail(code, L.last_detail);
         }
     }
+    if (!tr.column_changes.empty())
+        if (int code = L.ModifyColumns(tr)) {
+            std::string detail = L.last_detail;
+            L.ExecInternal("ROLLBACK");
+            return Fail(code, detail);
+        }
     if (several)
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
@@ -809,6 +862,7 @@ int CVN_Cursor::Parse(std::string_view sql)
     }
     L.CountActivity("parse count (total)", 1);
     C.cur = std::move(entry);
+    C.base_sql.assign(sql);
     C.parsed = true;
     if (sqlite3_stmt* st = C.cur.stmt) {
         int count = sqlite3_bind_parameter_count(st);
@@ -999,6 +1053,8 @@ int CVN_Cursor::Execute()
     }
     if (tr.flags & CVN_TR_DDL)
         return C.RunDdl();
+    if (int code = C.ChooseVariant())
+        return code;
     sqlite3_stmt* st = C.cur.stmt;
     sqlite3_reset(st);
     if (int code = C.BindAll())

@@ -148,6 +148,37 @@ bool cvn_parse_stored_date(std::string_view t, CvnDateTime* dt)
     return true;
 }
 
+long long cvn_date_seconds(const CvnDateTime& dt)
+{
+    const long long days = DaysFromCivil(dt.year, dt.month, dt.day) - DaysFromCivil(1, 1, 1);
+    return days * 86400 + dt.hour * 3600LL + dt.minute * 60LL + dt.second;
+}
+
+CvnDateTime cvn_date_from_seconds(long long seconds)
+{
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // The civil date of a day count (the inverse of DaysFromCivil).
+    long long z = days + DaysFromCivil(1, 1, 1) + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    CvnDateTime dt;
+    dt.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    dt.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    dt.year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (dt.month <= 2));
+    dt.hour = static_cast<int>(rest / 3600);
+    dt.minute = static_cast<int>(rest / 60 % 60);
+    dt.second = static_cast<int>(rest % 60);
+    return dt;
+}
+
 void cvn_format_stored_date(const CvnDateTime& dt, char out[19])
 {
     char buf[32];

@@ -22,6 +22,11 @@ void cvn_format_stored_date(const CvnDateTime& dt, char out[19]);
 
 bool cvn_valid_date(const CvnDateTime& dt);
 
+// Seconds since 0001-01-01 00:00:00 and back (date arithmetic: a day is
+// 86400 seconds).
+long long cvn_date_seconds(const CvnDateTime& dt);
+CvnDateTime cvn_date_from_seconds(long long seconds);
+
 // 7-byte external date: century+100, year+100, month, day, hour+1, minute+1,
 // second+1.
 void cvn_date_to_bytes(const CvnDateTime& dt, unsigned char out[7]);

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -390,6 +391,119 @@ Toks CheckOf(const Toks& column)
     return out;
 }
 
+// The placeholder number of a ":n" token, 0 for another name.
+int PlaceholderNumber(const Tok& t)
+{
+    if (t.kind != T::kParam || t.text.size() < 2 || t.text.size() > 7)
+        return 0;
+    int n = 0;
+    for (std::size_t k = 1; k < t.text.size(); ++k) {
+        if (t.text[k] < '0' || t.text[k] > '9')
+            return 0;
+        n = n * 10 + (t.text[k] - '0');
+    }
+    return n;
+}
+
+bool Operator(const Tok& t)
+{
+    return IsArithmetic(t) || IsOp(t, "||") || IsOp(t, ".") || IsOp(t, "(") || IsOp(t, "(+)");
+}
+
+// "column op :n" or ":n op column" starting at t[b] (before: what precedes
+// it): appends "/*cvn{n*/ column /*op*/ op :n /*}*/" (the column first, the
+// operator turned round when it came second) to *out and returns the end;
+// npos when the tokens there are not such a comparison. The call
+// interface finds the marks (see CVN_ExtractNumericBinds).
+std::size_t MarkPlaceholderComparison(const Toks& t, std::size_t b, const Toks& before, Toks* out)
+{
+    if (!before.empty() && (IsArithmetic(before.back()) || IsOp(before.back(), "||")))
+        return std::string::npos;
+    Toks column;
+    Tok op, param;
+    std::size_t end = 0;
+    if (const std::size_t e = ColumnRefEnd(t, b); e != std::string::npos && e + 1 < t.size() && IsComparison(t[e]) &&
+        PlaceholderNumber(t[e + 1]) > 0 && !(e + 2 < t.size() && Operator(t[e + 2]))) {
+        column.assign(t.begin() + static_cast<std::ptrdiff_t>(b), t.begin() + static_cast<std::ptrdiff_t>(e));
+        op = t[e];
+        param = t[e + 1];
+        end = e + 2;
+    } else if (PlaceholderNumber(t[b]) > 0 && b + 2 < t.size() && IsComparison(t[b + 1])) {
+        const std::size_t ce = ColumnRefEnd(t, b + 2);
+        if (ce == std::string::npos || (ce < t.size() && Operator(t[ce])))
+            return std::string::npos;
+        column.assign(t.begin() + static_cast<std::ptrdiff_t>(b + 2), t.begin() + static_cast<std::ptrdiff_t>(ce));
+        static const struct {
+            const char* from;
+            const char* to;
+        } turned[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+        op = t[b + 1];
+        for (const auto& r : turned)
+            if (IsOp(op, r.from)) {
+                op = Op(r.to);
+                break;
+            }
+        param = t[b];
+        end = ce;
+    } else {
+        return std::string::npos;
+    }
+    for (const Tok& c : column)
+        if (c.text.find("*/") != std::string::npos || c.link)
+            return std::string::npos;
+    out->push_back(Raw("/*cvn{" + std::to_string(PlaceholderNumber(param)) + "*/"));
+    Append(out, column);
+    out->push_back(Raw("/*op*/"));
+    out->push_back(op);
+    out->push_back(param);
+    out->push_back(Raw("/*}*/"));
+    return end;
+}
+
+// "column [NOT] IN (n1, n2, ...)" with number literals only, starting at
+// t[b]: *out gets "([cvn_numchk(column) AND] [NOT] (column = CAST(n1 AS
+// NUMERIC) OR ...))" and the end of the list is returned; npos otherwise.
+std::size_t NumberListEnd(const Toks& t, std::size_t b, bool checks, Toks* out)
+{
+    const std::size_t e = ColumnRefEnd(t, b);
+    if (e == std::string::npos)
+        return e;
+    std::size_t k = e;
+    const bool negated = k < t.size() && Is(t[k], "NOT");
+    if (negated)
+        ++k;
+    if (k + 1 >= t.size() || !Is(t[k], "IN") || !IsOp(t[k + 1], "("))
+        return std::string::npos;
+    const Toks column(t.begin() + static_cast<std::ptrdiff_t>(b), t.begin() + static_cast<std::ptrdiff_t>(e));
+    Toks terms;
+    for (k += 2;; k += 2) {
+        std::string number;
+        if (k < t.size() && (IsOp(t[k], "-") || IsOp(t[k], "+")))
+            number = t[k++].text;
+        if (k >= t.size() || t[k].kind != T::kNumber)
+            return std::string::npos;
+        if (!terms.empty())
+            terms.push_back(Ident("OR"));
+        Append(&terms, column);
+        terms.push_back(Op("="));
+        terms.push_back(Raw("CAST(" + number + t[k].text + " AS NUMERIC)"));
+        if (k + 1 < t.size() && IsOp(t[k + 1], ")"))
+            break;
+        if (k + 1 >= t.size() || !IsOp(t[k + 1], ","))
+            return std::string::npos;
+    }
+    *out = Toks{Op("(")};
+    if (checks)
+        Append(out, CheckOf(column));
+    if (negated)
+        out->push_back(Ident("NOT"));
+    out->push_back(Op("("));
+    Append(out, terms);
+    out->push_back(Op(")"));
+    out->push_back(Op(")"));
+    return k + 2;
+}
+
 // A number literal compared with something becomes a value of numeric
 // affinity, so that the engine compares text operands as numbers (and a
 // numeric column keeps its index). In queries and data manipulation a plain
@@ -475,6 +589,28 @@ Toks NumericOperands(const Toks& in, bool checks)
                 continue;
             }
         }
+        // A column compared with a placeholder: marked, so that the call
+        // interface can compare numbers when a number is bound there.
+        if (checks && !(assignments && depth == 0)) {
+            const std::size_t end = MarkPlaceholderComparison(in, i, out, &out);
+            if (end != std::string::npos) {
+                i = end - 1;
+                continue;
+            }
+        }
+        // A column IN a list of numbers: one comparison with each number, so
+        // that a text column compares as numbers (the engine would compare
+        // the list as texts) and a numeric column keeps its index.
+        if (IsName(t) && !IsKeyword(t) &&
+            !(!out.empty() && (IsArithmetic(out.back()) || IsOp(out.back(), "||") || IsOp(out.back(), ".")))) {
+            Toks rewritten;
+            const std::size_t end = NumberListEnd(in, i, checks, &rewritten);
+            if (end != std::string::npos) {
+                Append(&out, rewritten);
+                i = end - 1;
+                continue;
+            }
+        }
         // A plain column next to a binary arithmetic operator must hold a number.
         if (checks && IsName(t) && !IsKeyword(t)) {
             std::size_t e = ColumnRefEnd(in, i);
@@ -496,6 +632,127 @@ Toks NumericOperands(const Toks& in, bool checks)
             }
         }
         out.push_back(t);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Additions and subtractions as the server computes them, dates included.
+
+// End of the primary that starts at t[b] (a literal, placeholder, column,
+// function call, parenthesised expression or CASE), or npos.
+std::size_t PrimaryEnd(const Toks& t, std::size_t b)
+{
+    if (b >= t.size())
+        return std::string::npos;
+    const Tok& x = t[b];
+    if (IsOp(x, "("))
+        return Match(t, b, t.size()) + 1;
+    if (Is(x, "CASE")) {
+        int d = 0;
+        for (std::size_t e = b; e < t.size(); ++e) {
+            if (Is(t[e], "CASE"))
+                ++d;
+            else if (Is(t[e], "END") && --d == 0)
+                return e + 1;
+        }
+        return std::string::npos;
+    }
+    if (x.kind == T::kNumber || x.kind == T::kString || x.kind == T::kParam || x.kind == T::kRaw || Is(x, "NULL"))
+        return b + 1;
+    if (!IsName(x) || IsKeyword(x))
+        return std::string::npos;
+    std::size_t e = b + 1;
+    while (e + 1 < t.size() && IsOp(t[e], ".") && IsName(t[e + 1]))
+        e += 2;
+    if (e < t.size() && IsOp(t[e], "("))
+        return Match(t, e, t.size()) + 1;
+    return e;
+}
+
+// End of the multiplicative term that starts at t[b] (signed primaries
+// joined by "*", "/" and the engine's "%"), or npos.
+std::size_t TermEnd(const Toks& t, std::size_t b)
+{
+    std::size_t e = b;
+    for (;;) {
+        while (e < t.size() && (IsOp(t[e], "-") || IsOp(t[e], "+")))
+            ++e;
+        e = PrimaryEnd(t, e);
+        if (e == std::string::npos)
+            return e;
+        if (e < t.size() && (IsOp(t[e], "*") || IsOp(t[e], "/") || IsOp(t[e], "%")))
+            ++e;
+        else
+            return e;
+    }
+}
+
+// True when the tokens may take part in the rewrite: something that can be
+// a date (a column, a function, SYSDATE), and none of the words other
+// rewrites look for.
+bool AdditiveOperands(const Toks& t, std::size_t b, std::size_t e)
+{
+    bool variable = false;
+    for (std::size_t k = b; k < e; ++k) {
+        if (IsOp(t[k], "(+)") || Is(t[k], "ROWNUM") || Is(t[k], "LEVEL") || Is(t[k], "ROWID") || Is(t[k], "PRIOR") ||
+            t[k].link)
+            return false;
+        variable = variable || t[k].kind == T::kRaw || (IsName(t[k]) && !IsKeyword(t[k]));
+    }
+    return variable;
+}
+
+// "a + b - c" (at any depth) becomes cvn_sub(cvn_add(a, b), c) when a
+// column, a function or SYSDATE takes part: the functions add days to
+// dates, give the days between two dates and otherwise compute numbers,
+// converting text as the server does.
+Toks Additions(const Toks& in)
+{
+    Toks out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const Tok* before = out.empty() ? nullptr : &out.back();
+        const bool operand_slot = !before ||
+            !(IsOp(*before, ")") || Is(*before, "END") || before->kind == T::kNumber || before->kind == T::kString ||
+              before->kind == T::kParam || before->kind == T::kRaw || before->kind == T::kQuoted ||
+              (IsName(*before) && !IsKeyword(*before)) || Is(*before, "NULL"));
+        std::vector<std::pair<std::size_t, std::size_t>> terms;
+        std::vector<bool> minus;
+        if (operand_slot) {
+            std::size_t e = TermEnd(in, i);
+            if (e != std::string::npos)
+                terms.emplace_back(i, e);
+            while (e != std::string::npos && e < in.size() && (IsOp(in[e], "+") || IsOp(in[e], "-"))) {
+                const std::size_t next = TermEnd(in, e + 1);
+                if (next == std::string::npos)
+                    break;
+                minus.push_back(IsOp(in[e], "-"));
+                terms.emplace_back(e + 1, next);
+                e = next;
+            }
+        }
+        if (terms.size() < 2 || !AdditiveOperands(in, terms.front().first, terms.back().second)) {
+            out.push_back(in[i]);
+            ++i;
+            continue;
+        }
+        auto term = [&](std::size_t k) {
+            return Additions(Toks(in.begin() + static_cast<std::ptrdiff_t>(terms[k].first),
+                                  in.begin() + static_cast<std::ptrdiff_t>(terms[k].second)));
+        };
+        Toks expr = term(0);
+        for (std::size_t k = 1; k < terms.size(); ++k) {
+            Toks call{Ident(minus[k - 1] ? "cvn_sub" : "cvn_add"), Op("(")};
+            Append(&call, expr);
+            call.push_back(Op(","));
+            Append(&call, term(k));
+            call.push_back(Op(")"));
+            expr = std::move(call);
+        }
+        Append(&out, expr);
+        i = terms.back().second;
     }
     return out;
 }
@@ -2225,7 +2482,8 @@ struct Translator {
                 i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
             }
         }
-        if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty())
+        if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty() &&
+            tr->column_changes.empty())
             tr->flags |= CVN_TR_NOOP;
     }
 
@@ -2252,8 +2510,9 @@ struct Translator {
     }
 
     // ALTER TABLE ... MODIFY: a column made NOT NULL (or given a named
-    // constraint) gets that constraint; types, sizes and defaults have no
-    // counterpart (the engine's columns take any value).
+    // constraint) gets that constraint; a new type, size or default is
+    // recorded as a column change, which the call interface carries out on
+    // the table's definition once the stored values are checked.
     void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr)
     {
         if (b < e && IsOp(t[b], "(")) {
@@ -2268,7 +2527,49 @@ struct Translator {
             for (std::size_t c = before; c < tr->constraints.size(); ++c)
                 if (tr->constraints[c].enabled)
                     Enforce(tr->constraints[c], table, tr);
+            ColumnChange(t, r.b, r.e, table, tr);
         }
+    }
+
+    // The type and default of a MODIFY element "column [type] [DEFAULT
+    // expr] [constraints]", translated as a column definition is.
+    void ColumnChange(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr)
+    {
+        std::size_t type_end = e, default_b = e, default_e = e;
+        int depth = 0;
+        for (std::size_t i = b + 1; i < e; ++i) {
+            if (IsOp(t[i], "("))
+                ++depth;
+            else if (IsOp(t[i], ")"))
+                --depth;
+            else if (depth == 0 &&
+                     (StartsConstraint(t, i, e) || Is(t[i], "DEFAULT") ||
+                      (Is(t[i], "NULL") && !Is(t[i - 1], "DEFAULT") && !Is(t[i - 1], "NOT")))) {
+                type_end = std::min(type_end, i);
+                if (Is(t[i], "DEFAULT"))
+                    default_b = i;
+                else if (default_b != e && default_e == e)
+                    default_e = i;
+            }
+        }
+        CVN_ColumnChange change;
+        change.column = NameOf(t[b]);
+        auto translated = [&](std::size_t from, std::size_t to) {
+            Toks element{t[b]};
+            element.insert(element.end(), t.begin() + static_cast<std::ptrdiff_t>(from),
+                           t.begin() + static_cast<std::ptrdiff_t>(to));
+            Toks out = TableElement(element, 0, element.size());
+            return Join(Toks(out.begin() + 1, out.end()));
+        };
+        if (type_end > b + 1)
+            change.type = translated(b + 1, type_end);
+        if (default_b != e)
+            change.default_clause = translated(default_b, default_e);
+        if (change.type.empty() && change.default_clause.empty())
+            return;
+        tr->flags |= CVN_TR_DDL;
+        tr->changed_table = cvn_upper(table);
+        tr->column_changes.push_back(std::move(change));
     }
 
     // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
@@ -2389,6 +2690,88 @@ struct Translator {
 
 }  // namespace
 
+namespace {
+
+// Takes the marks of placeholder comparisons out of `sql`, recording each
+// comparison's place and its numeric form.
+void ExtractNumericBinds(std::string* sql, std::vector<CVN_NumericBind>* binds)
+{
+    const std::string& in = *sql;
+    std::string out;
+    out.reserve(in.size());
+    CVN_NumericBind current;
+    std::size_t column_b = 0, column_e = 0, op_b = 0;
+    for (std::size_t i = 0; i < in.size();) {
+        const char c = in[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < in.size() && !(in[j] == c && !(j + 1 < in.size() && in[j + 1] == c)))
+                j += in[j] == c ? 2 : 1;
+            out.append(in, i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (in.compare(i, 6, "/*cvn{") == 0) {
+            const std::size_t close = in.find("*/", i);
+            current = CVN_NumericBind{};
+            current.param = std::atoi(in.c_str() + i + 6);
+            current.begin = out.size();
+            i = close + 2;
+            while (i < in.size() && in[i] == ' ')
+                ++i;
+            column_b = out.size();
+            continue;
+        }
+        if (in.compare(i, 6, "/*op*/") == 0) {
+            column_e = out.size();
+            while (column_e > column_b && out[column_e - 1] == ' ')
+                --column_e;
+            op_b = out.size();
+            i += 6;
+            continue;
+        }
+        if (in.compare(i, 5, "/*}*/") == 0) {
+            std::size_t end = out.size();
+            while (end > current.begin && out[end - 1] == ' ')
+                --end;
+            out.erase(end);
+            current.end = end;
+            const std::string column = out.substr(column_b, column_e - column_b);
+            std::string op = out.substr(op_b, end - op_b);
+            op = op.substr(0, op.rfind(':'));
+            while (!op.empty() && op.back() == ' ')
+                op.pop_back();
+            while (!op.empty() && op.front() == ' ')
+                op.erase(0, 1);
+            current.numeric = "(cvn_numchk(" + column + ") AND " + column + " " + op +
+                " CAST(:" + std::to_string(current.param) + " AS NUMERIC))";
+            binds->push_back(current);
+            i += 5;
+            continue;
+        }
+        out.push_back(c);
+        ++i;
+    }
+    *sql = std::move(out);
+}
+
+}  // namespace
+
+std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std::size_t>& which)
+{
+    const std::string& base = tr.statements.at(0);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t k : which) {
+        const CVN_NumericBind& b = tr.numeric_binds.at(k);
+        out.append(base, at, b.begin - at);
+        out += b.numeric;
+        at = b.end;
+    }
+    out.append(base, at, std::string::npos);
+    return out;
+}
+
 int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* error)
 {
     *out = CVN_Translation{};
@@ -2411,6 +2794,8 @@ int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* er
             for (std::size_t k = 1; k < toks.size() && k < 6; ++k)
                 table_ddl = table_ddl && !Is(toks[k], "VIEW");
         }
+        if (data)
+            toks = Additions(toks);
         if (!table_ddl)
             toks = NumericOperands(toks, data);
         Translator tr{ctx};
@@ -2419,6 +2804,11 @@ int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* er
             ctx.links.clear();  // e.g. a synonym for name@link
         out->flags |= ctx.flags;
         out->links = std::move(ctx.links);
+        std::vector<CVN_NumericBind> binds;
+        for (std::string& statement : out->statements)
+            ExtractNumericBinds(&statement, &binds);
+        if (out->statements.size() == 1)
+            out->numeric_binds = std::move(binds);
         return CVN_OK;
     } catch (const Failure& f) {
         *out = CVN_Translation{};

@@ -202,6 +202,109 @@ void ToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, d);
 }
 
+// An operand of date arithmetic: a date (text in the stored form), a number
+// (text converted as the server does: 1722 when it is none) or NULL.
+struct Operand {
+    enum Kind { kNull, kDate, kInt, kReal } kind = kNull;
+    long long seconds = 0;  // kDate
+    sqlite3_int64 whole = 0;  // kInt
+    double real = 0;  // kReal
+    double Number() const { return kind == kInt ? static_cast<double>(whole) : real; }
+};
+
+bool ReadOperand(sqlite3_context* ctx, sqlite3_value* v, Operand* out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: out->kind = Operand::kNull; return true;
+    case SQLITE_INTEGER:
+        out->kind = Operand::kInt;
+        out->whole = sqlite3_value_int64(v);
+        return true;
+    case SQLITE_FLOAT:
+        out->kind = Operand::kReal;
+        out->real = sqlite3_value_double(v);
+        return true;
+    default: break;
+    }
+    const std::string_view text = TextOf(v);
+    CvnDateTime dt;
+    if (cvn_parse_stored_date(text, &dt)) {
+        out->kind = Operand::kDate;
+        out->seconds = cvn_date_seconds(dt);
+        return true;
+    }
+    bool whole = false;
+    if (!ParseNumber(text, &out->whole, &out->real, &whole)) {
+        Error(ctx, CVN_INVALID_NUMBER, "text is not a number");
+        return false;
+    }
+    out->kind = whole ? Operand::kInt : Operand::kReal;
+    return true;
+}
+
+// A date moved by a number of days (fractions to the nearest second).
+void ResultDate(sqlite3_context* ctx, long long seconds, double days)
+{
+    const double moved = static_cast<double>(seconds) + std::round(days * 86400.0);
+    const CvnDateTime dt = cvn_date_from_seconds(static_cast<long long>(moved));
+    if (!cvn_valid_date(dt) || moved < 0)
+        return Error(ctx, CVN_BAD_DATE, "date out of range");
+    char out[19];
+    cvn_format_stored_date(dt, out);
+    sqlite3_result_text(ctx, out, 19, SQLITE_TRANSIENT);
+}
+
+// a + b or a - b of numbers: whole numbers stay whole unless they overflow.
+void ResultNumber(sqlite3_context* ctx, const Operand& a, const Operand& b, bool minus)
+{
+    if (a.kind == Operand::kInt && b.kind == Operand::kInt) {
+        sqlite3_int64 r = 0;
+        if (!(minus ? __builtin_sub_overflow(a.whole, b.whole, &r) : __builtin_add_overflow(a.whole, b.whole, &r)))
+            return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, minus ? a.Number() - b.Number() : a.Number() + b.Number());
+}
+
+// cvn_add(a, b), cvn_sub(a, b): additive arithmetic as the server computes
+// it: date + number and date - number give a date (the number in days),
+// date - date the days between them (with fractions), numbers their sum or
+// difference; date + date is 975, number - date 932.
+void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Operand a, b;
+    if (!ReadOperand(ctx, argv[0], &a) || !ReadOperand(ctx, argv[1], &b))
+        return;
+    if (a.kind == Operand::kNull || b.kind == Operand::kNull)
+        return sqlite3_result_null(ctx);
+    if (a.kind == Operand::kDate && b.kind == Operand::kDate)
+        return Error(ctx, CVN_DATE_PLUS_DATE, "date + date not allowed");
+    if (a.kind == Operand::kDate)
+        return ResultDate(ctx, a.seconds, b.Number());
+    if (b.kind == Operand::kDate)
+        return ResultDate(ctx, b.seconds, a.Number());
+    ResultNumber(ctx, a, b, false);
+}
+
+void DateSub(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Operand a, b;
+    if (!ReadOperand(ctx, argv[0], &a) || !ReadOperand(ctx, argv[1], &b))
+        return;
+    if (a.kind == Operand::kNull || b.kind == Operand::kNull)
+        return sqlite3_result_null(ctx);
+    if (a.kind == Operand::kDate && b.kind == Operand::kDate) {
+        const long long diff = a.seconds - b.seconds;
+        if (diff % 86400 == 0)
+            return sqlite3_result_int64(ctx, diff / 86400);
+        return sqlite3_result_double(ctx, static_cast<double>(diff) / 86400.0);
+    }
+    if (b.kind == Operand::kDate)
+        return Error(ctx, CVN_INCONSISTENT_TYPES, "inconsistent datatypes: a number minus a date");
+    if (a.kind == Operand::kDate)
+        return ResultDate(ctx, a.seconds, -b.Number());
+    ResultNumber(ctx, a, b, true);
+}
+
 // cvn_numchk(v): 1 when v is NULL, a number or text holding a number;
 // otherwise the invalid-number error (a text column compared with a number).
 void NumCheck(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -594,6 +697,8 @@ int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon)
         {"cvn_tree_level", 1, TreeLevel, true},
         {"cvn_num", 1, ToNumber, true},
         {"cvn_numchk", 1, NumCheck, true},
+        {"cvn_add", 2, DateAdd, true},
+        {"cvn_sub", 2, DateSub, true},
         {"cvn_concat", -1, Concat, true},
         {"cvn_raise", 2, Raise, false},
     };

@@ -82,6 +82,9 @@ struct CVN_Logon::Impl {
     int AttachFile(const std::string& link, const std::string& file);
     // Records the constraints a data definition statement declared or dropped.
     void RecordConstraints(const CVN_Translation& tr);
+    // Carries out ALTER TABLE ... MODIFY of column types and defaults inside
+    // the open write transaction (see cvn_modify.cpp).
+    int ModifyColumns(const CVN_Translation& tr);
     // Takes a prepared statement for `sql` from the cache (null when none).
     CvnCachedStmt TakeCached(std::string_view sql);
     void GiveBackCached(CvnCachedStmt entry);

@@ -1,8 +1,11 @@
 // Values and constraints as the server has them: text compared with and
-// computed with numbers, the invalid-number error, concatenation with NULL,
+// computed with numbers (also in lists and bound), date arithmetic, the invalid-number
+// error, concatenation with NULL,
 // disabled and added constraints, savepoints, synonyms through a link, and a
 // database link first used inside an open transaction.
 #include <sys/stat.h>
+
+#include <variant>
 
 #include "cvn_dialect.h"
 #include "cvn_secret.h"
@@ -37,6 +40,32 @@ const ValueCase kCases[] = {
      {"UPDATE TABS SET DEGREE = 3 WHERE N = 1"},
      "SELECT DEGREE + 0 FROM TABS WHERE N = 1",
      "3"},
+    // A text column IN a list of numbers compares numbers.
+    {"text_in_numbers", {}, "SELECT TABLE_NAME FROM TABS WHERE DEGREE IN (1, 4) ORDER BY 1", "DEPT;EMP;REGIONS"},
+    {"text_not_in_numbers", {}, "SELECT COUNT(*) FROM TABS WHERE DEGREE NOT IN (1, -4, +8)", "2"},
+    {"numeric_column_in_numbers", {}, "SELECT TABLE_NAME FROM TABS WHERE N IN (3, 20) ORDER BY N", "OBJ$;REGIONS"},
+    {"bad_text_in_numbers", {}, "SELECT COUNT(*) FROM BAD WHERE V IN (1, 2)", "ERROR 1722"},
+    {"text_in_texts_unchanged", {}, "SELECT COUNT(*) FROM TABS WHERE DEGREE IN ('1', '10')", "2"},
+    // Date arithmetic: days added and between dates.
+    {"date_plus_days", {}, "SELECT TO_CHAR(STARTED + 2, 'YYYY-MM-DD HH24:MI') FROM EVENTS", "2026-02-01 12:00"},
+    {"date_plus_fraction", {}, "SELECT TO_CHAR(STARTED + 0.25, 'YYYY-MM-DD HH24:MI') FROM EVENTS", "2026-01-30 18:00"},
+    {"days_plus_date", {}, "SELECT TO_CHAR(1 + STARTED, 'YYYY-MM-DD HH24:MI') FROM EVENTS", "2026-01-31 12:00"},
+    {"date_minus_days", {}, "SELECT TO_CHAR(ENDED - 1.5, 'YYYY-MM-DD HH24:MI') FROM EVENTS", "2026-01-31 06:00"},
+    {"date_minus_date", {}, "SELECT ENDED - STARTED, (ENDED - 0.25) - STARTED FROM EVENTS", "2.25|2"},
+    {"leap_day", {}, "SELECT TO_CHAR(TO_DATE('2028-02-28', 'YYYY-MM-DD') + 1, 'MM/DD') FROM DUAL", "02/29"},
+    {"date_difference_compared",
+     {},
+     "SELECT COUNT(*) FROM EVENTS WHERE ENDED - STARTED > 2 AND ENDED > STARTED + 1",
+     "1"},
+    {"sysdate_arithmetic", {}, "SELECT SYSDATE - SYSDATE, COUNT(*) FROM DUAL WHERE SYSDATE + 1 > SYSDATE", "0|1"},
+    {"date_update",
+     {"UPDATE EVENTS SET ENDED = ENDED + 1 WHERE ID = 1"},
+     "SELECT TO_CHAR(ENDED, 'YYYY-MM-DD HH24:MI') FROM EVENTS",
+     "2026-02-02 18:00"},
+    {"date_plus_null", {}, "SELECT COUNT(*) FROM EVENTS WHERE STARTED + NULL IS NULL", "1"},
+    {"date_plus_date", {}, "SELECT STARTED + ENDED FROM EVENTS", "ERROR 975"},
+    {"number_minus_date", {}, "SELECT 1 - STARTED FROM EVENTS", "ERROR 932"},
+    {"arithmetic_precedence", {}, "SELECT 1 + N * 2 - 3, (N + 1) * 2, N - -1 FROM TABS WHERE N = 2", "2|6|3"},
     // Text in arithmetic is computed as a number.
     {"text_times_number", {}, "SELECT DEGREE * 2 FROM TABS WHERE TABLE_NAME = 'DEPT'", "8"},
     {"text_plus_text", {}, "SELECT DEGREE + INSTANCES FROM TABS WHERE TABLE_NAME = 'REGIONS'", "3"},
@@ -81,13 +110,44 @@ const ValueCase kCases[] = {
      "INSERT INTO EMP VALUES (1, 'JONES', 100, 10)",
      "ERROR 1"},
     {"modify_not_null_enforced",
-     {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER(9,2))"},
+     {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(20) NOT NULL, SAL NUMBER)"},
      "INSERT INTO EMP VALUES (4, NULL, 100, 10)",
      "ERROR 1400"},
     {"modify_not_null_violated_by_rows",
      {"INSERT INTO EMP VALUES (4, NULL, 100, 10)"},
      "ALTER TABLE EMP MODIFY (ENAME NOT NULL)",
      "ERROR 2293"},
+    // ALTER TABLE ... MODIFY of types, sizes and defaults takes effect when
+    // the stored values fit.
+    {"modify_size",
+     {"ALTER TABLE EMP MODIFY (ENAME VARCHAR2(30))", "ALTER TABLE EMP MODIFY ENAME VARCHAR2(5)"},
+     "SELECT DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' AND COLUMN_NAME = 'ENAME'",
+     "VARCHAR2|5"},
+    {"modify_size_too_small", {}, "ALTER TABLE EMP MODIFY (ENAME VARCHAR2(4))", "ERROR 1441"},
+    {"modify_type_of_column_with_values", {}, "ALTER TABLE EMP MODIFY (ENAME NUMBER)", "ERROR 1439"},
+    {"modify_precision_with_values", {}, "ALTER TABLE EMP MODIFY (SAL NUMBER(5,2))", "ERROR 1440"},
+    {"modify_type_of_empty_column",
+     {"UPDATE EMP SET SAL = NULL", "ALTER TABLE EMP MODIFY (SAL VARCHAR2(12), DEPTNO NUMBER)"},
+     "SELECT DATA_TYPE, DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' AND COLUMN_NAME IN ('SAL', "
+     "'DEPTNO') ORDER BY COLUMN_ID",
+     "VARCHAR2|12;NUMBER|22"},
+    {"modify_precision_up_with_values",
+     {"UPDATE EMP SET SAL = NULL", "ALTER TABLE EMP MODIFY (SAL NUMBER(5,2))", "UPDATE EMP SET SAL = 1.5",
+      "ALTER TABLE EMP MODIFY (SAL NUMBER(7,2))"},
+     "SELECT DATA_PRECISION, DATA_SCALE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' AND COLUMN_NAME = 'SAL'",
+     "7|2"},
+    {"modify_default",
+     {"ALTER TABLE EMP MODIFY (SAL DEFAULT 1000)", "INSERT INTO EMP (EMPNO, ENAME) VALUES (3, 'X')"},
+     "SELECT SAL FROM EMP WHERE EMPNO = 3",
+     "1000"},
+    {"modify_default_sysdate",
+     {"ALTER TABLE EVENTS MODIFY (STARTED DATE DEFAULT SYSDATE)", "INSERT INTO EVENTS (ID) VALUES (2)"},
+     "SELECT COUNT(*) FROM EVENTS WHERE ID = 2 AND STARTED IS NOT NULL",
+     "1"},
+    {"modify_keeps_not_null",
+     {"ALTER TABLE EMP MODIFY (EMPNO NUMBER)"},
+     "INSERT INTO EMP (ENAME) VALUES ('Y')",
+     "ERROR 1400"},
     {"added_check_enforced",
      {"ALTER TABLE EMP ADD CONSTRAINT EMP_SAL_CK CHECK (SAL < 6000)"},
      "UPDATE EMP SET SAL = 7000 WHERE EMPNO = 1",
@@ -208,6 +268,108 @@ TEST(Values, NumericColumnsKeepTheirIndex)
     EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N > 1 AND N <= 5").find("USING INDEX TABS_N"),
               std::string::npos);
     EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE 10 = N").find("USING INDEX TABS_N"), std::string::npos);
+    EXPECT_NE(PlanOf(path, "SELECT OWNER FROM TABS WHERE N IN (1, 10)").find("USING INDEX TABS_N"), std::string::npos);
+}
+
+// Runs a query with binds of numbers (long long or double) and texts, in
+// the order given; returns its rows as Rows does.
+using Bound = std::variant<long long, double, std::string>;
+std::string BoundRows(CVN_Cursor& c, const std::string& sql, const std::vector<Bound>& binds)
+{
+    int code = c.Parse(sql);
+    for (std::size_t i = 0; code == CVN_OK && i < binds.size(); ++i) {
+        const int n = static_cast<int>(i + 1);
+        if (const auto* v = std::get_if<long long>(&binds[i]))
+            code = c.Bind(n, v, 8, CVN_EXT_INTEGER);
+        else if (const auto* d = std::get_if<double>(&binds[i]))
+            code = c.Bind(n, d, 8, CVN_EXT_FLOAT);
+        else
+            code = c.Bind(n, std::get<std::string>(binds[i]).c_str(),
+                          static_cast<int>(std::get<std::string>(binds[i]).size() + 1), CVN_EXT_STRING);
+    }
+    if (code == CVN_OK)
+        code = c.Execute();
+    std::string out;
+    while (code == CVN_OK && (code = c.Fetch()) == CVN_OK) {
+        std::string_view v;
+        c.ColumnText(1, &v);
+        out += (out.empty() ? "" : ";") + std::string(v);
+    }
+    return code != CVN_OK && code != CVN_NO_DATA ? "ERROR " + std::to_string(code) : out;
+}
+
+// A text column compared with a bound number compares numbers (1722 for a
+// text that is none); with a bound text it compares texts.
+TEST(Values, BoundNumbersCompareAsNumbers)
+{
+    CvnTestEnv env;
+    const std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+    const struct {
+        const char* sql;
+        std::vector<Bound> binds;
+        const char* rows;
+    } cases[] = {
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE = :1 ORDER BY 1", {1LL}, "EMP;REGIONS"},
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE > :1 ORDER BY 1", {4LL}, "JOBS;OBJ$"},
+        {"SELECT TABLE_NAME FROM TABS WHERE :1 <= DEGREE ORDER BY 1", {8.0}, "JOBS;OBJ$"},
+        {"SELECT T.TABLE_NAME FROM TABS T WHERE :1 <= T.DEGREE ORDER BY 1", {8.0}, "JOBS;OBJ$"},
+        {"SELECT TABLE_NAME FROM TABS WHERE DEGREE = :1", {std::string("1")}, "REGIONS"},
+        {"SELECT TABLE_NAME FROM TABS WHERE OWNER = :1 AND DEGREE >= :2", {std::string("SCOTT"), 2LL}, "DEPT"},
+        {"SELECT TABLE_NAME FROM TABS WHERE N = :1 OR DEGREE = :1 ORDER BY 1", {10LL}, "JOBS"},
+        {"SELECT COUNT(*) FROM BAD WHERE V = :1", {1LL}, "ERROR 1722"},
+        {"SELECT COUNT(*) FROM BAD WHERE V = :1", {std::string("abc")}, "1"},
+        {"SELECT COUNT(*) FROM TABS WHERE DEGREE + 0 = :1", {4LL}, "1"},
+    };
+    for (const auto& c : cases) {
+        CVN_Cursor cursor;
+        ASSERT_EQ(cursor.Open(logon), CVN_OK);
+        EXPECT_EQ(BoundRows(cursor, c.sql, c.binds), c.rows) << c.sql;
+    }
+    // One cursor, the same text bound as a number and then as a text.
+    CVN_Cursor cursor;
+    ASSERT_EQ(cursor.Open(logon), CVN_OK);
+    const std::string sql = "SELECT COUNT(*) FROM TABS WHERE DEGREE = :1";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(BoundRows(cursor, sql, {1LL}), "2");
+        EXPECT_EQ(BoundRows(cursor, sql, {std::string("1")}), "1");
+    }
+    // A numeric column compared with a bound number keeps its index.
+    CVN_Translation tr;
+    std::string error;
+    ASSERT_EQ(CVN_TranslateSql("SELECT OWNER FROM TABS WHERE N = :1", &tr, &error), CVN_OK) << error;
+    ASSERT_EQ(tr.numeric_binds.size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto one = [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); };
+    sqlite3_create_function(db, "cvn_numchk", 1, SQLITE_UTF8, nullptr, one, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + CVN_NumericVariant(tr, {0})).c_str(), -1, &st, nullptr),
+              SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_NE(plan.find("USING INDEX TABS_N"), std::string::npos) << plan;
+}
+
+// A MODIFY refused for one column changes none of them.
+TEST(Values, RefusedModifyChangesNothing)
+{
+    CvnTestEnv env;
+    env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+    EXPECT_EQ(Exec(logon, "ALTER TABLE EMP MODIFY (ENAME VARCHAR2(30) DEFAULT 'x', SAL NUMBER(5,2))"), 1440);
+    EXPECT_EQ(Rows(logon,
+                   "SELECT DATA_LENGTH FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' AND COLUMN_NAME = "
+                   "'ENAME'"),
+              "10");
+    EXPECT_EQ(Exec(logon, "ALTER TABLE EMP MODIFY (NOPE NUMBER)"), 904);
+    EXPECT_EQ(Exec(logon, "ALTER TABLE NOPE MODIFY (A NUMBER)"), 942);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM EMP"), "2");  // the session goes on
 }
 
 TEST(Values, RefusesMalformedSavepointsAndConstraintNames)

@@ -1,0 +1,60 @@
+// The demo setting: the tests' embedded default (a checked repository with
+// the demo instance behind its link) and the command that builds the demo
+// repository and the demo instance into a directory for a person to use.
+#include <cstdlib>
+#include <string>
+
+#include "zedb_connection.h"
+#include "zess_test_env.h"
+
+namespace {
+
+class DemoSettingTest : public DemoTest {
+protected:
+    // Rows of the view as the repository's log-on sees them through DEMOLINK.
+    static long ThroughLink(const std::string& view) { return Number("SELECT COUNT(*) FROM " + view + "@DEMOLINK"); }
+};
+
+TEST_F(DemoSettingTest, EmbeddedDefaultIsACheckedRepositoryWithTheInstanceBehindItsLink)
+{
+    EXPECT_EQ(Number("SELECT ZE_REPOS_VERSION FROM ZE_REP_CONTROL"), 409);
+    EXPECT_EQ(Number("SELECT ZE_RULES_LOADED FROM ZE_REP_CONTROL"), 1);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0"), 0);
+    EXPECT_GE(ThroughLink("SYS.DBA_TABLES"), 14);
+    EXPECT_EQ(ThroughLink("V$DATABASE"), 1);
+    // Both variants of the instance answer under their services.
+    for (const char* service : {"demo", "demo_older"}) {
+        ZEDB_Connection target;
+        target.Open(nullptr, ZEST_String(DemoConnect(service).c_str()));
+        ZEVA_Int n(-999);
+        ReadOnlyOn txn(target);
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM V$VERSION"), nullptr, Values{&n});
+        txn.Commit();
+        EXPECT_GT(n.Int(), 0) << service;
+    }
+}
+
+TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
+{
+    const std::string dir = m_dir + "/demo";
+    const std::string command = "CVNADM='" + std::string(CVNADM_PATH) + "' ZEOBJ_SCHEMA='" + ZEOBJ_SCHEMA +
+        "' ZE_DEMO_PASSWORD=secret '" + ZEOBJ_DEMO_SCRIPT + "' '" + dir + "' > '" + m_dir + "/demo.log' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(m_dir + "/demo.log");
+    // A second run leaves the directory as it is.
+    EXPECT_NE(std::system(command.c_str()), 0);
+
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
+    Connect("analyst/secret@repo");
+    ZERC_RepControl control;
+    control.Validate();
+    ZEVA_Int tables(-999), rules(-999);
+    ReadOnlyOn txn(ZEDB_ConnectionMgr::Repository());
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK"), nullptr, Values{&tables});
+    txn.Select(ZEST_String("SELECT ZE_RULES_LOADED FROM ZE_REP_CONTROL"), nullptr, Values{&rules});
+    txn.Commit();
+    EXPECT_GE(tables.Int(), 14);
+    EXPECT_EQ(rules.Int(), 1);
+}
+
+}  // namespace
