@@ -286,10 +286,7 @@ ZEOB_InstanceParser::ZEOB_InstanceParser(zepr_src_enum source) : ZEPR_Parser(sou
 
 void ZEOB_Instance::Export(const ZEST_String& file)
 {
-    ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 1);
+    const ZEST_String full = zess_file_name(file, 1);
     ZEOB_Instance i;
     i.Id(Id());
     i.Select();
@@ -350,9 +347,7 @@ void ZEOB_Instance::Import(const ZEST_String& file)
     state.templ = this;
     CurrentImport current(&state);
     ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 0);
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_INST_IMPORT, full, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
     parser.Default_file(default_kwf);
     parser.Goal(ZEST_String("goal"));
