@@ -15,6 +15,7 @@
 #include "zest_string.h"
 
 class ZEOB_Instance;
+class ZEWR_Report_writer;
 
 // Flags bit: collect database information / store an imported statement.
 constexpr long ZEOB_K_DB_INFO = 0x400;
@@ -141,6 +142,15 @@ public:
     // the import's transaction rolls back. This object gets the stored id
     // (-999 when nothing was stored).
     void Import(const ZEST_String& file);
+
+    // ---- Sections of the session data report (zeob_database_report.cpp).
+    // The database's name, version, size and installed options of the row
+    // of Id (7053 without one).
+    void Name_Version_Report(ZEWR_Report_writer& writer);
+    // The page header's database line, then the storage sections Flags
+    // asks for: 0x4000 tablespaces, 0x2000 public synonyms, 0x800 database
+    // users (each written by its own kind once that kind exists).
+    void Object_Report(ZEWR_Report_writer& writer);
 
 private:
     // Runs one single-row query on the target into value; guarded: a

@@ -150,6 +150,15 @@ public:
     void UpdateMtsEnabled();
     void UpdateSystemName();
 
+    // ---- Rejected recommendations. The finding names this instance
+    // (ObjectId), a parameter kind (ObjectType) and a parameter
+    // (AttributeName, at most 64 characters). Reject: the instance gets its
+    // own "override" rule of that kind holding the parameter's current
+    // value (a string rule its text; else its number, K, M or G honoured;
+    // another text: 12128), replacing an earlier one. Undo removes it.
+    void RejectRecom(ZEVD_Validate* finding) override;
+    void UndoRejectRecom(ZEVD_Validate* finding) override;
+
     // ---- Property pages and navigator.
     void AttributesOnEdit(long adding) override;
     void AttributesOnAdd() override { AttributesOnEdit(1); }
@@ -164,6 +173,24 @@ public:
     static long HasContainers() { return 1; }
     static void Containers(long* list);
     static void RulesCategories(long* list);
+
+    // ---- Definition file and report.
+    // Writes the file of the stored instance of Id (7053 without one): the
+    // INSTANCE statement (user name and password as the placeholder "xxx",
+    // never the password), then its parameters, samples and sort rows; Mod
+    // bit 0x80 also writes the user-rule file beside it.
+    void Export(const ZEST_String& file) override;
+    // Reads the file; this object is the template (parent database, Mod,
+    // Flags, UDR_file, Verify). Each INSTANCE statement replaces a
+    // same-named instance; parameters (Flags 0x1), samples (0x2) and sort
+    // rows (0x4) of the statements after it are stored for it. "xxx" for
+    // the user name or password means not given. All or nothing; EXIT ends
+    // the reading and keeps what came before. Id := the last instance.
+    void Import(const ZEST_String& file);
+    // The instance section of the session data report: name, service,
+    // link and system (never the user name or password), then the
+    // parameters and the statistics.
+    void Instance_Report(ZEWR_Report_writer& writer);
 
 private:
     // Seals a clear password held in the member (no-op when sealed/empty).

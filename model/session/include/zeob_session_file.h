@@ -19,6 +19,11 @@
 // scanner reads a doubled quote as one).
 std::string zess_quote(const ZEST_String& text);
 
+// The complete name of a definition file: file completed from the setting
+// default_kwf (writing: the file need not exist; reading: a missing file is
+// 7029). default_kwf, when given, receives the setting's value.
+ZEST_String zess_file_name(const ZEST_String& file, long writing, ZEST_String* default_kwf = nullptr);
+
 // Keywords in any case, "--" comments to the end of the line, both quote
 // characters delimit texts, a backslash is an ordinary character, the
 // prompts (first and continuation line), goal "goal".

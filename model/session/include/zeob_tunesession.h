@@ -271,14 +271,6 @@ private:
     long m_focusPlacement = 1;
 };
 
-// The name of this computer as the duration collector's record holds it (at
-// most 30 characters; the text of 7157 when it cannot be read).
-void zeob_computer_name(ZEST_String& name);
-// The start stamp of process pid (its start time since boot, in clock
-// ticks) split into low and high 32 bits; false when there is no such
-// process.
-bool zeob_process_start(long pid, long* low, long* high);
-
 // One entry of a session list: a session's (or schema's) id and name.
 class ZEOB_TuneSessionItem : public ZEEL_Element {
 public:

@@ -10,10 +10,17 @@
 #include "../../core/src/zeob_values.h"
 #include "cvn_secret.h"
 #include "zedb_txn.h"
+#include "zedm_directory.h"
+#include "zedm_nodes.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeob_hierarchy.h"
 #include "zeob_hwenvironment.h"
+#include "zeob_instanceparams.h"
+#include "zeob_instancestats.h"
+#include "zeur_user_rule.h"
+#include "zevd_validate.h"
+#include "zeob_ip_groups.h"
 #include "zess_msgids.h"
 #include "zetx_catalogue.h"
 #include "zeut_utility.h"
@@ -32,11 +39,6 @@ const char kUpdateConcUsers[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_
 const char kUpdateMts[] = "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_NUM_ATTR_11 = :2 WHERE ZE_ID = :1";
 const char kUpdateSystemName[] = "UPDATE ZE_OBJECT SET ZE_STR_ATTR_06 = :2 WHERE ZE_ID = :1";
 const char kSystemNames[] = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 601";
-
-// The children every instance gets, in the order they are created.
-const ze_type_t kChildTypes[] = {ZE_K_OBJ_INSTANCE_SGA, ZE_K_OBJ_INSTANCE_SORT,  ZE_K_OBJ_INSTANCE_PARALLEL_QUERY,
-                                 ZE_K_OBJ_INSTANCE_IO,  ZE_K_OBJ_INSTANCE_OTHER, ZE_K_OBJ_INSTANCE_STATS};
-constexpr long kChildStatus = 0x1800;
 
 // Runs one update of the row :1 with the value :2.
 void UpdateOne(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
@@ -86,7 +88,12 @@ const ZEST_String& ZEOB_Instance::UDR_file(const ZEST_String& t)
 
 const ZEST_String& ZEOB_Instance::Password(const ZEST_String& clear)
 {
-    clear.CheckCharCount(30);
+    // The length check names a masked text, never the password.
+    long characters = 0;
+    for (unsigned char c : clear.View())
+        characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    if (characters > 30)
+        zeex_signal_throw<ZEEX_Error>(7087, ZEST_String("********"), 30L);
     if (clear.IsEmpty())
         return AddrStrAttr(5)->Copy("");
     std::string sealed;
@@ -175,15 +182,17 @@ void ZEOB_Instance::Insert()
     zeut_wip_message(ZESS_MSG_INST_INSERT, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
     SealPassword();
     ZEOB_Base::Insert();
-    for (ze_type_t type : kChildTypes) {
-        ZEOB_Base child;
-        child.Type(type);
-        child.Parent(Id());
-        child.Status(kChildStatus);
-        ZEST_String name;
-        child.Name(zeut_symbol(static_cast<int32_t>(type), name));
-        child.ZEOB_Base::Insert();
+    // The parameter groups and the statistics object, in this order.
+    std::unique_ptr<ZEOB_Base> groups[] = {std::make_unique<ZEOB_IP_SGA>(), std::make_unique<ZEOB_IP_Sort>(),
+                                           std::make_unique<ZEOB_IP_ParallelQuery>(), std::make_unique<ZEOB_IP_IO>(),
+                                           std::make_unique<ZEOB_IP_Other>()};
+    for (auto& group : groups) {
+        group->Parent(Id());
+        group->ZEOB_Base::Insert();
     }
+    ZEOB_InstanceStats stats;
+    stats.Instance(Id());
+    stats.InsertBase();
     txn.Commit();
 }
 
@@ -255,6 +264,44 @@ void ZEOB_Instance::UpdateMtsEnabled()
 void ZEOB_Instance::UpdateSystemName()
 {
     UpdateOne(kUpdateSystemName, AddrId(), AddrStrAttr(6));
+}
+
+// ---------------------------------------------------------------------------
+// Rejected recommendations
+
+namespace {
+ZEUR_User_rule OverrideRule(long owner, ze_type_t type)
+{
+    ZEUR_User_rule rule;
+    rule.Owner_id(owner);
+    rule.Rule_type(type);
+    rule.Rule_name(ZEST_String("override"));
+    return rule;
+}
+}  // namespace
+
+void ZEOB_Instance::RejectRecom(ZEVD_Validate* finding)
+{
+    finding->SelectById(finding);
+    ZEOB_InstanceParams param;
+    param.Instance(finding->ObjectId());
+    param.Name(finding->AttributeName());
+    param.SelectByName();
+    ZEUR_User_rule rule = OverrideRule(0, finding->ObjectType());
+    rule.Select();
+    rule.Owner_id(finding->ObjectId());
+    if (rule.Datatype() == ZEUR_K_DT_STRING)
+        rule.String(param.Value());
+    else
+        rule.Int(ZEOB_InstanceParams::ValueAsNumber(param.Value()));
+    rule.Instantiate();
+}
+
+void ZEOB_Instance::UndoRejectRecom(ZEVD_Validate* finding)
+{
+    finding->SelectById(finding);
+    ZEUR_User_rule rule = OverrideRule(finding->ObjectId(), finding->ObjectType());
+    rule.Uninstantiate();
 }
 
 // ---------------------------------------------------------------------------
@@ -336,3 +383,26 @@ void ZEOB_Instance::RulesCategories(long* list)
     }
     list[n] = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Navigator: the instance node loads a ZEOB_Instance with its system; a
+// loaded instance becomes the one whose system list the page offers, a new
+// one gets an empty system to choose.
+
+namespace {
+zedm_object_hooks_t Instance_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEOB_Instance>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEOB_Instance*>(object)->Select(); };
+    hooks.after = [](ZEOB_Base* object, ZEDM_Directory& node, long mode) {
+        auto* instance = static_cast<ZEOB_Instance*>(object);
+        if (mode == 0)
+            ZEOB_Instance::CurrentId(node.Id());
+        else
+            instance->System(new ZEOB_HWEnvironment());
+    };
+    return hooks;
+}
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Instance, Instance_hooks());

@@ -1,6 +1,9 @@
 // Helpers shared by the definition files of the tuning session's objects.
 #include "zeob_session_file.h"
 
+#include "zefl_file.h"
+#include "zeut_settings.h"
+
 namespace {
 zess_rules_writer_t g_writer = nullptr;
 zess_rules_reader_t g_reader = nullptr;
@@ -16,6 +19,17 @@ std::string zess_quote(const ZEST_String& text)
     }
     out += '\'';
     return out;
+}
+
+ZEST_String zess_file_name(const ZEST_String& file, long writing, ZEST_String* default_kwf)
+{
+    ZEST_String setting;
+    zeut_getenv(ZEST_String("default_kwf"), setting);
+    ZEST_String full;
+    zefl_construct_filename(full, file, setting, writing ? 1 : 0);
+    if (default_kwf != nullptr)
+        default_kwf->Copy(setting);
+    return full;
 }
 
 void zess_setup_parser(ZEPR_Parser& parser, const char* prompt)

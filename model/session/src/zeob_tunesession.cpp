@@ -3,8 +3,6 @@
 // record and the interrupted schema collections.
 #include "zeob_tunesession.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -13,6 +11,9 @@
 
 #include "../../core/src/zeob_values.h"
 #include "zeau_audit.h"
+#include "zeco_process.h"
+#include "zedm_directory.h"
+#include "zedm_nodes.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zedt_date.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr long kRow = 7083;
+// Characters of the recorded computer name (the column's width).
+constexpr unsigned long kComputerLength = 30;
 constexpr long kRuleTypeFocus = ZE_K_OBJ_TUNE_SESSION;
 
 // The session row. Dates travel as 'DD-Mon-YYYY HH24:MI:SS' text.
@@ -436,46 +439,6 @@ void ZEOB_Tunesession::Delete(long progress)
 // ---------------------------------------------------------------------------
 // Duration collector
 
-void zeob_computer_name(ZEST_String& name)
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
-        std::string h(host);
-        // The recorded name has the column's 30 characters.
-        name.Copy(h.substr(0, 30).c_str());
-    } else {
-        name.Format(ZESS_MSG_UNKNOWN_COMPUTER);
-    }
-}
-
-bool zeob_process_start(long pid, long* low, long* high)
-{
-    if (pid <= 0)
-        return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line))
-        return false;
-    // The command name is in parentheses and may hold blanks: the fields
-    // after it start at the last ')'.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return false;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    unsigned long long start = 0;
-    // Fields 3 .. 22 (state .. starttime).
-    for (int n = 3; n <= 22 && fields >> field; ++n) {
-        if (n == 22)
-            start = std::stoull(field);
-    }
-    if (start == 0)
-        return false;
-    *low = static_cast<long>(static_cast<int32_t>(start & 0xffffffffULL));
-    *high = static_cast<long>(static_cast<int32_t>(start >> 32));
-    return true;
-}
-
 long ZEOB_Tunesession::InstDurationCollRunning()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
@@ -484,16 +447,16 @@ long ZEOB_Tunesession::InstDurationCollRunning()
         txn.Commit();
         return 0;
     }
-    ZEST_String computer;
-    zeob_computer_name(computer);
-    if (computer.View() != InstDurationComputer().View()) {
+    // Another computer's process cannot be examined from here.
+    if (zeco_computer_name(kComputerLength).View() != InstDurationComputer().View()) {
         txn.Commit();
         return 0;
     }
-    long low = 0;
-    long high = 0;
-    const bool running = zeob_process_start(InstDurationProcessId(), &low, &high) && low == InstDurationCrTimeLow() &&
-        high == InstDurationCrTimeHigh();
+    ZECO_StartTime start;
+    start.Low = static_cast<uint32_t>(InstDurationCrTimeLow());
+    start.High = static_cast<uint32_t>(InstDurationCrTimeHigh());
+    const bool running =
+        zeco_process_running(InstDurationProcessId(), start, InstDurationComputer(), kComputerLength) != 0;
     if (!running)
         ClearInstDurationInfo();
     txn.Commit();
@@ -585,3 +548,18 @@ void ZEOB_Tunesession::ZeroRejectCount()
     RejectedRecommendationCount(0);
     UpdateRejectCount();
 }
+
+// ---------------------------------------------------------------------------
+// Navigator: the session node loads a ZEOB_Tunesession and reads it with its
+// own SelectById (rows and focus rules).
+
+namespace {
+zedm_object_hooks_t Tunesession_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEOB_Tunesession>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEOB_Tunesession*>(object)->SelectById(); };
+    return hooks;
+}
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Tunesession, Tunesession_hooks());

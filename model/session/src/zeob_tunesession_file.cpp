@@ -209,10 +209,7 @@ ZEOB_TunesessionParser::ZEOB_TunesessionParser(zepr_src_enum source) : ZEPR_Pars
 
 void ZEOB_Tunesession::Export(const ZEST_String& file)
 {
-    ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 1);
+    const ZEST_String full = zess_file_name(file, 1);
     ZEOB_Tunesession s;
     s.Id(Id());
     s.SelectById();
@@ -292,9 +289,7 @@ void ZEOB_Tunesession::Import(const ZEST_String& file)
     state.mod = Mod();
     CurrentImport current(&state);
     ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 0);
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_TS_IMPORT, full);
     parser.Default_file(default_kwf);
     parser.Goal(ZEST_String("goal"));

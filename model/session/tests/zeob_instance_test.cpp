@@ -3,10 +3,13 @@
 // system it runs on and its property-page rules.
 #include <string>
 
+#include "zedm_nodes.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession_env.h"
+#include "zeob_instanceparams.h"
 #include "zeui_attribute.h"
+#include "zevd_validate.h"
 
 namespace {
 
@@ -220,6 +223,79 @@ TEST_F(InstanceTest, PropertyPageRules)
     EXPECT_EQ(tail(direct, 0, 5), (std::vector<long>{12015, 12018, 12019, 12016, 12020}));
     EXPECT_EQ(tail(linked, 0, 3), (std::vector<long>{12015, 12017, 12020}));
     EXPECT_EQ(tail(linked, 1, 6), (std::vector<long>{12015, 12018, 12019, 12016, 12017, 12020}));
+}
+
+// Rejecting a recommendation keeps the parameter's current value in an
+// "override" rule of the instance; undoing removes it.
+TEST_F(InstanceTest, RejectAndUndoARecommendation)
+{
+    BaseRule(ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "override", ZEUR_K_DT_INT, 0, "", "kept");
+    BaseRule(ZE_K_OBJ_IP_COMPATIBLE, "override", ZEUR_K_DT_STRING, 0, "", "kept");
+    ZEOB_Instance i = Make("I1");
+    i.Insert();
+    const struct {
+        ze_type_t type;
+        const char* name;
+        const char* value;
+        long integer;
+        const char* text;
+    } cases[] = {{ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "db_block_buffers", "300", 300, nullptr},
+                 {ZE_K_OBJ_IP_DB_BLOCK_BUFFERS, "db_block_buffers", "2M", 2097152, nullptr},
+                 {ZE_K_OBJ_IP_COMPATIBLE, "compatible", "7.3.0", 0, "7.3.0"}};
+    for (const auto& c : cases) {
+        ZEOB_InstanceParams p;
+        p.Instance(i.Id());
+        p.Name(ZEST_String(c.name));
+        p.Value(ZEST_String(c.value));
+        p.Type(ZE_K_OBJ_INSTANCE_SGA);
+        p.Load_ip_into_repos();
+        ZEVD_Validate finding;
+        finding.TuneSession(m_session);
+        finding.ObjectId(i.Id());
+        finding.ObjectType(c.type);
+        finding.AttributeName(ZEST_String(c.name));
+        i.RejectRecom(&finding);
+        const std::string where = " FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(i.Id()) +
+            " AND ZE_RULE_NAME = 'override' AND ZE_RULE_TYPE = " + std::to_string(c.type);
+        EXPECT_EQ(Number("SELECT COUNT(*)" + where), 1) << c.value;
+        if (c.text != nullptr)
+            EXPECT_EQ(Text("SELECT ZE_STRING" + where), c.text);
+        else
+            EXPECT_EQ(Number("SELECT ZE_INT" + where), c.integer) << c.value;
+        i.UndoRejectRecom(&finding);
+        EXPECT_EQ(Number("SELECT COUNT(*)" + where), 0) << c.value;
+    }
+}
+
+// The navigator's session and instance nodes load their own classes.
+TEST_F(InstanceTest, NavigatorNodesLoadSessionAndInstance)
+{
+    InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
+    ZEOB_Instance i = Make("I1");
+    i.SystemName(ZEST_String("HOST"));
+    i.Insert();
+    ZEDM_DIR_Instance node;
+    node.Id(i.Id());
+    auto* loaded = dynamic_cast<ZEOB_Instance*>(node.LoadObject(0));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->System(), nullptr);
+    EXPECT_EQ(S(loaded->System()->Name()), "HOST");
+    EXPECT_EQ(ZEOB_Instance::CurrentId(), i.Id());
+    auto* fresh = dynamic_cast<ZEOB_Instance*>(node.LoadObject(1));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->System(), nullptr);
+    node.UnloadObject();
+
+    const long session = NewSession("NAV");
+    ZEOB_Tunesession s = LoadSession(session);
+    s.Focus_Sort(0);
+    s.UpdateTuningFocus();
+    ZEDM_DIR_Tunesession snode;
+    snode.Id(session);
+    auto* ts = dynamic_cast<ZEOB_Tunesession*>(snode.LoadObject(0));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->Focus_Sort(), 0);
+    snode.UnloadObject();
 }
 
 }  // namespace

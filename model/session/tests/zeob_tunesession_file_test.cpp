@@ -198,7 +198,7 @@ TEST_F(SessionFileTest, ReplaceBitAndAllOrNothing)
 TEST_F(SessionFileTest, BadFilesChangeNothing)
 {
     const struct {
-        const char* text;
+        std::string text;
         long status;
         const char* line;  // in the last message, or null
     } cases[] = {
@@ -208,7 +208,7 @@ TEST_F(SessionFileTest, BadFilesChangeNothing)
         {"TUNING SESSION 'A' DATABASE 'DA';\n\nTUNING SESSION 'B'\n DATABASE 'DATABASE9';\n", 7087, "Line 4"},
         {"TUNING SESSION 'A' DATABASE_COLLECTIONS IS PERMITTED DATABASE 'DA';\n", 7064, nullptr},
         {"TUNING SESSION 'A' DATABASE_COLLECT_DATE 'not a date' DATABASE 'DA';\n", -1, nullptr},
-        {("TUNING SESSION 'A' DESCRIPTION '" + std::string(258, 'd') + "' DATABASE 'DA';\n").c_str(), -1, nullptr},
+        {("TUNING SESSION 'A' DESCRIPTION '" + std::string(258, 'd') + "' DATABASE 'DA';\n"), -1, nullptr},
         {"TUNING SESSION 'A' DATABASE 'DA' MODEL_TYPE 'x';\n", 7064, nullptr},
     };
     const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT");

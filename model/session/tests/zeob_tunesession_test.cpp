@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "zeco_process.h"
 #include "zedt_date.h"
 #include "zeli_list.h"
 #include "zeob_database.h"
@@ -309,8 +310,7 @@ TEST_F(SessionTree, IncompleteSchemasOfThisSessionOnly)
 TEST_F(Session, DurationCollectorRecord)
 {
     ZEOB_Tunesession s = LoadSession(NewSession("C"));
-    ZEST_String here;
-    zeob_computer_name(here);
+    const ZEST_String here = zeco_computer_name(30);
     auto record = [&](long pid, const char* computer, long low, long high) {
         s.InstDurationProcessId(pid);
         s.InstDurationComputer(ZEST_String(computer));
@@ -323,11 +323,12 @@ TEST_F(Session, DurationCollectorRecord)
 
     // This process, with its stamp: running; with another stamp (a reused
     // pid): not running, and the record is cleared.
-    long low = 0, high = 0;
-    ASSERT_TRUE(zeob_process_start(getpid(), &low, &high));
+    ZECO_StartTime stamp;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
+    const long low = static_cast<int32_t>(stamp.Low), high = static_cast<int32_t>(stamp.High);
     record(getpid(), std::string(here.View()).c_str(), low, high);
     EXPECT_EQ(s.InstDurationCollRunning(), 1);
-    record(getpid(), std::string(here.View()).c_str(), low + 1, high);
+    record(getpid(), std::string(here.View()).c_str(), static_cast<int32_t>(stamp.Low + 100000000u), high);
     EXPECT_EQ(s.InstDurationCollRunning(), 0);
     EXPECT_EQ(s.InstDurationProcessId(), 0);
     EXPECT_EQ(S(LoadSession(s.Id()).InstDurationComputer()), "-999");
@@ -342,7 +343,7 @@ TEST_F(Session, DurationCollectorRecord)
     if (child == 0)
         _exit(0);
     waitpid(child, nullptr, 0);
-    EXPECT_FALSE(zeob_process_start(child, &low, &high));
+    EXPECT_FALSE(zeco_process_start_time(child, &stamp));
     record(child, std::string(here.View()).c_str(), low, high);
     EXPECT_EQ(s.InstDurationCollRunning(), 0);
     EXPECT_EQ(LoadSession(s.Id()).InstDurationProcessId(), 0);

@@ -1,0 +1,368 @@
+// The instance definition file: ZEOB_Instance::Export writes a stored
+// instance (log-on data as placeholders, never the password) followed by its
+// parameter, statistics and sort statements; ZEOB_Instance::Import reads such
+// files with ZEOB_InstanceParser and stores the instances and, as the
+// template's Flags ask, their parameters and samples.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeex_signal.h"
+#include "zefl_file.h"
+#include "zeob_hierarchy.h"
+#include "zeob_instance.h"
+#include "zeob_instance_grammar.h"
+#include "zeob_instanceparams.h"
+#include "zeob_instancestats.h"
+#include "zeob_session_file.h"
+#include "zeob_tunesession_parser.h"
+#include "zess_msgids.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+// Node kinds of the grammar.
+enum : int32_t {
+    kExit = 1,
+    kStatement = 2,
+    kInstance = 3,
+    kDatabaseName = 4,
+    kName = 5,
+    kUsername = 6,
+    kPassword = 7,
+    kService = 8,
+    kLink = 9,
+    kUdrFile = 10,
+    kMts = 11,
+    kTrue = 12,
+    kFalse = 13,
+    kParameter = 20,
+    kParamName = 21,
+    kParamDate = 22,
+    kParamType = 23,
+    kParamValue = 24,
+    kDefault = 25,
+    kNotDefault = 26,
+    kStats = 30,
+    kStatsDate = 31,
+    kSort = 40,
+    kSortDate = 41,
+    kTablespace = 42,
+    kStatsFirst = 100,
+    kSortFirst = 200,
+};
+
+// The placeholder an export writes for the user name and the password; read
+// back, it means "not given".
+constexpr const char* kPlaceholder = "xxx";
+
+using StatsSetter = std::function<void(ZEOB_InstanceStats&, double)>;
+#define ZEOB_BIG(f) [](ZEOB_InstanceStats& s, double v) { s.f(static_cast<long>(v)); }
+#define ZEOB_DBL(f) [](ZEOB_InstanceStats& s, double v) { s.f(v); }
+// The statistics options in the order of their opcodes.
+const StatsSetter kStatsSetters[] = {
+    ZEOB_BIG(PqMessageMemory),         ZEOB_BIG(PqoServersBusy),          ZEOB_BIG(TotalSgaSize),
+    ZEOB_BIG(SharedPoolAllocFailSize), ZEOB_BIG(ReservedListLastMiss),    ZEOB_BIG(ReservedListMaxFree),
+    ZEOB_BIG(ReservedListUsedCount),   ZEOB_BIG(MaxPoolSegmentSize),      ZEOB_DBL(AvgPoolSegmentSize),
+    ZEOB_DBL(SdPoolSegmentSize),       ZEOB_DBL(AvgSqlRequestSize),       ZEOB_BIG(ConcurrentRequests),
+    ZEOB_BIG(ConcurrentUsers),         ZEOB_BIG(MaxConcurrentUsers),      ZEOB_BIG(MaxOpenCursors),
+    ZEOB_BIG(MaxTxnLogBufferSize),     ZEOB_DBL(BufferCacheHitRatio),     ZEOB_DBL(RedoLogAllocHitRatio),
+    ZEOB_DBL(InMemorySortRatio),       ZEOB_DBL(SharedPoolAllocHitRatio), ZEOB_DBL(ReservedListHitRatio),
+    ZEOB_DBL(CursorCacheHitRatio),     ZEOB_DBL(TableScanRowsRatio),      ZEOB_DBL(BlocksPerScanRatio),
+    ZEOB_DBL(FreeBufferWaitsRatio),    ZEOB_DBL(AvgBufferQueueLength),
+};
+#undef ZEOB_BIG
+#undef ZEOB_DBL
+
+using SortSetter = long (ZEOB_InstanceSort::*)(long);
+// The sort options after TABLESPACE in the order of their opcodes.
+const SortSetter kSortSetters[] = {
+    &ZEOB_InstanceSort::ExtentSize,    &ZEOB_InstanceSort::CurrentUsers, &ZEOB_InstanceSort::TotalExtents,
+    &ZEOB_InstanceSort::TotalBlocks,   &ZEOB_InstanceSort::UsedExtents,  &ZEOB_InstanceSort::UsedBlocks,
+    &ZEOB_InstanceSort::FreeExtents,   &ZEOB_InstanceSort::FreeBlocks,   &ZEOB_InstanceSort::AddedExtents,
+    &ZEOB_InstanceSort::ExtentHits,    &ZEOB_InstanceSort::FreeRequests, &ZEOB_InstanceSort::FreedExtents,
+    &ZEOB_InstanceSort::MaxSize,       &ZEOB_InstanceSort::MaxBlocks,    &ZEOB_InstanceSort::MaxUsedSize,
+    &ZEOB_InstanceSort::MaxUsedBlocks, &ZEOB_InstanceSort::MaxSortSize,  &ZEOB_InstanceSort::MaxSortBlocks,
+};
+
+// The state of one import; one instance import runs at a time.
+struct ImportState {
+    const ZEOB_Instance* templ = nullptr;
+    long last = -999;  // id of the instance of the last INSTANCE statement
+    std::unique_ptr<ZEOB_Instance> instance;
+    std::unique_ptr<ZEOB_InstanceParams> param;
+    std::unique_ptr<ZEOB_InstanceStats> stats;
+    std::unique_ptr<ZEOB_InstanceSort> sort;
+    double number = 0;
+    ZEST_String text;
+};
+ImportState* g_import = nullptr;
+
+void Walk(zepr_tree* node);
+
+void WalkChildren(zepr_tree* node)
+{
+    for (unsigned i = 0; i < node->count; ++i)
+        Walk(node->Child(i));
+}
+
+void Leaf(const zepr_tree* leaf)
+{
+    switch (leaf->count) {
+    // The scanner keeps whole numbers up to 2^32 - 1 in 32 bits; the file
+    // has no negative numbers.
+    case ZEPR_LEAF_INT: g_import->number = static_cast<double>(static_cast<uint32_t>(leaf->int_value)); break;
+    case ZEPR_LEAF_FLOAT: g_import->number = leaf->float_value; break;
+    case ZEPR_LEAF_STRING: g_import->text.Copy(*leaf->string_value); break;
+    default: break;
+    }
+}
+
+// The text of a log-on option, "not given" for the export's placeholder.
+bool GivenText()
+{
+    return g_import->text.View() != kPlaceholder;
+}
+
+// A statement that belongs to an instance needs one before it.
+long CurrentInstance()
+{
+    if (g_import->last == -999)
+        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_EMPTY_VALUE, ZEST_String("INSTANCE"));
+    return g_import->last;
+}
+
+void InstanceOption(zepr_tree* node)
+{
+    ZEOB_Instance& i = *g_import->instance;
+    WalkChildren(node);
+    ZEST_String& text = g_import->text;
+    switch (node->opcode) {
+    case kName: i.Name(text); break;
+    case kUsername:
+        if (GivenText())
+            i.Username(text);
+        break;
+    case kPassword:
+        if (GivenText())
+            i.Password(text);
+        // The clear text goes no further than the sealed member.
+        text.Copy(std::string(text.View().size(), ' ').c_str());
+        break;
+    case kService: i.ServiceName(text); break;
+    case kLink:
+        if (!ZECO_Collect::IsLinkName(text))
+            zeex_signal_throw<ZEEX_Error>(ZESS_MSG_BAD_LINK_NAME, text);
+        i.LinkName(text);
+        break;
+    case kUdrFile: i.UDR_file(text); break;
+    case kMts: i.MtsEnabled(static_cast<long>(g_import->number)); break;
+    default: break;
+    }
+}
+
+void SampleOption(zepr_tree* node)
+{
+    WalkChildren(node);
+    const double v = g_import->number;
+    const ZEST_String& text = g_import->text;
+    const int32_t op = node->opcode;
+    switch (op) {
+    case kParamName: g_import->param->Name(text); break;
+    case kParamDate: g_import->param->CollectDate(text); break;
+    case kParamType: g_import->param->Type(text); break;
+    case kParamValue: g_import->param->Value(text); break;
+    case kStatsDate: g_import->stats->CollectDate(text); break;
+    case kSortDate: g_import->sort->CollectDate(text); break;
+    case kTablespace: g_import->sort->TablespaceName(text); break;
+    default:
+        if (op >= kStatsFirst && op < kStatsFirst + static_cast<int32_t>(std::size(kStatsSetters)))
+            kStatsSetters[op - kStatsFirst](*g_import->stats, v);
+        else if (op >= kSortFirst && op < kSortFirst + static_cast<int32_t>(std::size(kSortSetters)))
+            (g_import->sort.get()->*kSortSetters[op - kSortFirst])(static_cast<long>(v));
+        break;
+    }
+}
+
+void Walk(zepr_tree* node)
+{
+    if (node == nullptr)
+        return;
+    if (node->IsLeaf()) {
+        Leaf(node);
+        return;
+    }
+    const ZEOB_Instance& templ = *g_import->templ;
+    switch (node->opcode) {
+    case kExit: throw ZEPR_End_of_file();
+    case kStatement: WalkChildren(node); break;
+    case kInstance:
+        // Every statement starts from the constructor's state.
+        g_import->instance = std::make_unique<ZEOB_Instance>();
+        g_import->instance->Mod(templ.Mod() | ZEOB_K_MOD_REPLACE);
+        g_import->instance->Parent(templ.Parent());
+        g_import->instance->Flags(templ.Flags());
+        WalkChildren(node);
+        zess_at_line(node, [] {
+            g_import->instance->Insert();
+            g_import->last = g_import->instance->Id();
+        });
+        break;
+    case kDatabaseName: break;  // the instance goes under the template's database
+    case kTrue: g_import->number = 1; break;
+    case kFalse: g_import->number = 0; break;
+    case kDefault: g_import->param->AddrIsDefault()->Set(static_cast<int32_t>(1)); break;
+    case kNotDefault: g_import->param->AddrIsDefault()->Set(static_cast<int32_t>(0)); break;
+    case kParameter:
+        g_import->param = std::make_unique<ZEOB_InstanceParams>();
+        WalkChildren(node);
+        if (templ.Flag_is_set(ZEOB_K_INST_PARAMS)) {
+            zess_at_line(node, [] {
+                g_import->param->Instance(CurrentInstance());
+                g_import->param->Insert();
+            });
+        }
+        break;
+    case kStats:
+        g_import->stats = std::make_unique<ZEOB_InstanceStats>();
+        WalkChildren(node);
+        if (templ.Flag_is_set(ZEOB_K_INST_STATS)) {
+            zess_at_line(node, [] {
+                g_import->stats->Instance(CurrentInstance());
+                g_import->stats->Database(g_import->templ->Parent());
+                g_import->stats->InsertStats();
+            });
+        }
+        break;
+    case kSort:
+        g_import->sort = std::make_unique<ZEOB_InstanceSort>();
+        WalkChildren(node);
+        if (templ.Flag_is_set(ZEOB_K_INST_SORT)) {
+            zess_at_line(node, [] {
+                g_import->sort->Instance(CurrentInstance());
+                g_import->sort->Database(g_import->templ->Parent());
+                g_import->sort->LoadSort();
+            });
+        }
+        break;
+    case kName:
+    case kUsername:
+    case kPassword:
+    case kService:
+    case kLink:
+    case kUdrFile:
+    case kMts: zess_at_line(node, [node] { InstanceOption(node); }); break;
+    default: zess_at_line(node, [node] { SampleOption(node); }); break;
+    }
+}
+
+void Interp(void*, zepr_tree* tree)
+{
+    Walk(tree);
+}
+
+// Clears the import state when the import ends.
+struct CurrentImport {
+    explicit CurrentImport(ImportState* state) { g_import = state; }
+    ~CurrentImport() { g_import = nullptr; }
+};
+
+bool Given(const ZEST_String& text)
+{
+    return text.IsNotEmpty() && text.View() != "-999";
+}
+
+}  // namespace
+
+ZEOB_InstanceParser::ZEOB_InstanceParser(zepr_src_enum source) : ZEPR_Parser(source)
+{
+    Grammar(zeob_instance_grammar);
+    zess_setup_parser(*this, "Instance> ");
+}
+
+void ZEOB_Instance::Export(const ZEST_String& file)
+{
+    const ZEST_String full = zess_file_name(file, 1);
+    ZEOB_Instance i;
+    i.Id(Id());
+    i.Select();
+    zeut_wip_message(ZESS_MSG_INST_EXPORT, i.Name(), full, ZEST_String(""), ZEST_String(""), ZEST_String(""));
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(i.Id(), &hierarchy);
+    ZEST_String rules_file;
+    const bool rules = Mod_is_set(ZEOB_K_MOD_EXPORT_RULES);
+    if (rules)
+        zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
+
+    ZEWR_Report_writer writer(full, 0, 80, 0, 2);
+    writer.Standard_header(ZESS_MSG_INST_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, hierarchy.names[0],
+                           ZESS_MSG_LABEL_DATABASE, hierarchy.names[1], 0, ZEST_String(""));
+    writer.Open();
+    writer.Blank_line();
+    writer.Blank_line();
+    writer.Write(0, ZEST_String(("INSTANCE FOR DATABASE " + zess_quote(hierarchy.names[1])).c_str()), 1);
+    writer.Blank_line();
+    writer.Write(4, ZEST_String(("NAME IS " + zess_quote(i.Name())).c_str()), 0);
+    auto option = [&](const std::string& text) {
+        writer.Write(0, ZEST_String(""), 1);
+        writer.Write(4, ZEST_String(text.c_str()), 0);
+    };
+    const ZEST_String placeholder(kPlaceholder);
+    if (Given(i.Username()))
+        option("USERNAME IS " + zess_quote(placeholder));
+    if (Given(i.Password()))
+        option("PASSWORD IS " + zess_quote(placeholder));
+    if (Given(i.ServiceName()))
+        option("SERVICE NAME IS " + zess_quote(i.ServiceName()));
+    if (Given(i.LinkName()))
+        option("LINK NAME IS " + zess_quote(i.LinkName()));
+    if (i.MtsEnabled() == 1)
+        option("MTS_ENABLED IS TRUE");
+    else if (IsValid(i.MtsEnabled()))
+        option("MTS_ENABLED IS FALSE");
+    if (rules) {
+        option("UDR FILE IS " + zess_quote(rules_file));
+        zess_export_rules(rules_file, {i.Id()});
+    }
+    writer.Write(0, ZEST_String(";"), 1);
+    writer.Blank_line();
+
+    ZEOB_InstanceParams params;
+    params.Instance(i.Id());
+    params.Export(writer);
+    ZEOB_InstanceStats stats;
+    stats.Instance(i.Id());
+    stats.Export(writer);
+    writer.Close();
+}
+
+void ZEOB_Instance::Import(const ZEST_String& file)
+{
+    ZEOB_InstanceParser parser(ZEPR_SRC_FILE);
+    ImportState state;
+    state.templ = this;
+    CurrentImport current(&state);
+    ZEST_String default_kwf;
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    zeut_wip_message(ZESS_MSG_INST_IMPORT, full, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
+    parser.Default_file(default_kwf);
+    parser.Goal(ZEST_String("goal"));
+    if (Verify())
+        parser.Set_verify();
+    parser.Input_file(full);
+    parser.Interp_cb(Interp);
+
+    ZEDB_ReadWriteRepositoryTxn txn;
+    parser.Parse();
+    // Only a user-rule file the caller names is run, never one the file
+    // names (that one is only stored with the instance).
+    if (Given(UDR_file()))
+        zess_import_rules(UDR_file());
+    if (state.last != -999)
+        Id(state.last);
+    txn.Commit();
+}
