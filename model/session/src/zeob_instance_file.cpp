@@ -360,9 +360,9 @@ void ZEOB_Instance::Import(const ZEST_String& file)
     parser.Parse();
     // Only a user-rule file the caller names is run, never one the file
     // names (that one is only stored with the instance).
-    if (Given(UDR_file()))
-        zess_import_rules(UDR_file());
     if (state.last != -999)
         Id(state.last);
+    if (Given(UDR_file()))
+        zess_import_rules(UDR_file(), state.last != -999 ? state.last : 0);
     txn.Commit();
 }

@@ -303,7 +303,7 @@ void ZEOB_Tunesession::Import(const ZEST_String& file)
     // Only a user-rule file the caller names is run, never one the file
     // names (that one is only stored with the session).
     if (UDR_file().IsNotEmpty() && IsValid(UDR_file()))
-        zess_import_rules(UDR_file());
+        zess_import_rules(UDR_file(), state.last != -999 ? state.last : 0);
     if (state.last != -999)
         SetCollectDate(ZE_K_OBJ_DATABASE);
     txn.Commit();
