@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "zeut_msgids.h"
+
 // The success status of the foundation and rule libraries: Traverse callbacks
 // return it to go on, database reads return it for a row.
-constexpr int32_t ZEEL_SUCCESS = 7083;
+constexpr int32_t ZEEL_SUCCESS = ZEUT_MSG_SUCCESS_TEXT;
 
 class ZEEL_Element {
 public:

@@ -8,14 +8,16 @@
 #ifndef ZEEX_EXCEPTION_H
 #define ZEEX_EXCEPTION_H
 
+#include "zeut_msgids.h"
+
 #include <cstdint>
 #include <memory>
 
 class ZEST_String;
 
 // Status of a command that ended well, and of one cancelled by the user.
-inline constexpr long ZEEX_SUCCESS = 7083;
-inline constexpr long ZEEX_CANCELLED = 7011;
+inline constexpr long ZEEX_SUCCESS = ZEUT_MSG_SUCCESS_TEXT;
+inline constexpr long ZEEX_CANCELLED = ZEUT_MSG_CANCELLED;
 
 class ZEEX_Exception {
 public:
@@ -123,13 +125,13 @@ public:
 // argument; built without one it signals nothing.
 class ZEEX_STDangerousOperation : public ZEEX_Exception {
 public:
-    ZEEX_STDangerousOperation() : ZEEX_Exception(7074) { }
+    ZEEX_STDangerousOperation() : ZEEX_Exception(ZEUT_MSG_DANGEROUS_TEXT) { }
     explicit ZEEX_STDangerousOperation(const ZEST_String& s);
 };
 // Status 7075; signals like ZEEX_STDangerousOperation.
 class ZEEX_STInvalidWhileLocked : public ZEEX_Exception {
 public:
-    ZEEX_STInvalidWhileLocked() : ZEEX_Exception(7075) { }
+    ZEEX_STInvalidWhileLocked() : ZEEX_Exception(ZEUT_MSG_TEXT_LOCKED) { }
     explicit ZEEX_STInvalidWhileLocked(const ZEST_String& s);
 };
 class ZEEX_STBoundsError : public ZEEX_Exception {

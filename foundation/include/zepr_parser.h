@@ -44,7 +44,7 @@ public:
 // abbreviation.
 class ZEPR_Syntax_error : public ZEEX_Exception {
 public:
-    ZEPR_Syntax_error() : ZEEX_Exception(7064) { }
+    ZEPR_Syntax_error() : ZEEX_Exception(ZEUT_MSG_SYNTAX_ERROR) { }
     explicit ZEPR_Syntax_error(long status) : ZEEX_Exception(status) { }
 };
 

@@ -5,6 +5,8 @@
 #ifndef ZEUT_SETTINGS_H
 #define ZEUT_SETTINGS_H
 
+#include "zeut_msgids.h"
+
 class ZEST_String;
 
 // The maker's key in the settings store.
@@ -12,7 +14,7 @@ inline constexpr char ZEUT_MAKER_KEY[] = "SOFTWARE\\CORVAN";
 // The text that stands for the maker key's value CORVAN_HOME inside a value.
 inline constexpr char ZEUT_HOME_MARKER[] = "%CORVAN_HOME%";
 // Status of a setting that should be an integer and is not.
-inline constexpr long ZEUT_SETTING_NOT_INTEGER = 7038;
+inline constexpr long ZEUT_SETTING_NOT_INTEGER = ZEUT_MSG_NOT_AN_INTEGER;
 
 // The text of setting `name` into value; empty when it is not set.
 // Lookup: the value named by the upper-cased name under the product key,

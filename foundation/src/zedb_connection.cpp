@@ -29,15 +29,6 @@ void zedb_detail::Fail(long id, const ZEST_String* arg)
 
 namespace {
 
-constexpr long kConnectionFailed = 7012;
-constexpr long kNotAvailable = 7014;
-constexpr long kLogonDenied = 7015;
-constexpr long kRepositoryConnected = 7068;
-constexpr long kRepositoryNotConnected = 7069;
-constexpr long kBadLinkName = 7071;
-constexpr long kTargetConnected = 7084;
-constexpr long kTargetNotConnected = 7085;
-
 // Idle cursors a connection keeps for the next statements.
 constexpr std::size_t kMaxIdleCursors = 8;
 // Longest database link name accepted.
@@ -127,7 +118,9 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
     if (code == 0)
         code = m_lda->LogOn(connect);
     if (Record(code) != 0)
-        Error(code == CVN_LOGON_DENIED ? kLogonDenied : code == CVN_NOT_AVAILABLE ? kNotAvailable : kConnectionFailed);
+        Error(code == CVN_LOGON_DENIED        ? ZEUT_MSG_LOGON_DENIED
+                  : code == CVN_NOT_AVAILABLE ? ZEUT_MSG_DB_NOT_AVAILABLE
+                                              : ZEUT_MSG_DB_CALL_FAILED);
     m_connected = 1;
     m_slot = slot;
 }
@@ -142,7 +135,7 @@ void ZEDB_Connection::Close()
         m_lda->LogOff();
     m_connected = 0;
     if (Record(code) != 0)
-        Error(kConnectionFailed);
+        Error(ZEUT_MSG_DB_CALL_FAILED);
 }
 
 void ZEDB_Connection::Commit()
@@ -151,7 +144,7 @@ void ZEDB_Connection::Commit()
     if (code == 0)
         code = m_lda->Commit();
     if (Record(code) != 0)
-        Error(kConnectionFailed);
+        Error(ZEUT_MSG_DB_CALL_FAILED);
 }
 
 void ZEDB_Connection::Rollback()
@@ -160,7 +153,7 @@ void ZEDB_Connection::Rollback()
     if (code == 0)
         code = m_lda->Rollback();
     if (Record(code) != 0)
-        Error(kConnectionFailed);
+        Error(ZEUT_MSG_DB_CALL_FAILED);
 }
 
 void ZEDB_Connection::StartReadOnlyTxn()
@@ -259,14 +252,14 @@ ZEST_String* ZEDB_ConnectionMgr::m_linkName = nullptr;
 ZEDB_Connection& ZEDB_ConnectionMgr::Repository()
 {
     if (!m_repository)
-        Fail(kRepositoryNotConnected);
+        Fail(ZEUT_MSG_REPOSITORY_NOT_CONNECTED);
     return *m_repository;
 }
 
 ZEDB_Connection& ZEDB_ConnectionMgr::Target()
 {
     if (!m_target)
-        Fail(kTargetNotConnected);
+        Fail(ZEUT_MSG_TARGET_NOT_CONNECTED);
     return *m_target;
 }
 
@@ -283,7 +276,7 @@ int32_t ZEDB_ConnectionMgr::TargetConnected()
 void ZEDB_ConnectionMgr::ConnectToRepository(ZEST_String& connect)
 {
     if (m_repository)
-        Fail(kRepositoryConnected);
+        Fail(ZEUT_MSG_REPOSITORY_CONNECTED);
     auto kept = std::make_unique<ZEDB_Secret>(connect.View());
     Connect(&m_repository, kept->View());
     m_repositoryConnectString = kept.release();
@@ -292,14 +285,14 @@ void ZEDB_ConnectionMgr::ConnectToRepository(ZEST_String& connect)
 void ZEDB_ConnectionMgr::ConnectToTarget(const ZEST_String& connect)
 {
     if (m_target)
-        Fail(kTargetConnected);
+        Fail(ZEUT_MSG_TARGET_CONNECTED);
     Connect(&m_target, connect.View());
 }
 
 void ZEDB_ConnectionMgr::DisconnectRepository()
 {
     if (!m_repository)
-        Fail(kRepositoryNotConnected);
+        Fail(ZEUT_MSG_REPOSITORY_NOT_CONNECTED);
     std::unique_ptr<ZEDB_Secret> kept(m_repositoryConnectString);
     m_repositoryConnectString = nullptr;
     Disconnect(&m_repository);
@@ -308,19 +301,19 @@ void ZEDB_ConnectionMgr::DisconnectRepository()
 void ZEDB_ConnectionMgr::DisconnectTarget()
 {
     if (!m_target)
-        Fail(kTargetNotConnected);
+        Fail(ZEUT_MSG_TARGET_NOT_CONNECTED);
     Disconnect(&m_target);
 }
 
 void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
 {
     if (m_linkName)
-        Fail(kRepositoryConnected);
+        Fail(ZEUT_MSG_REPOSITORY_CONNECTED);
     if (!IsLinkName(name.View()))
-        Fail(kBadLinkName, &name);
+        Fail(ZEUT_MSG_BAD_LINK_NAME, &name);
     Repository();
     if (m_target)
-        Fail(kTargetConnected);
+        Fail(ZEUT_MSG_TARGET_CONNECTED);
     Connect(&m_target, m_repositoryConnectString->View());
     m_linkName = new ZEST_String(name);
 }
@@ -328,7 +321,7 @@ void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
 void ZEDB_ConnectionMgr::ClrLinkName()
 {
     if (!m_linkName)
-        Fail(kTargetNotConnected);
+        Fail(ZEUT_MSG_TARGET_NOT_CONNECTED);
     delete m_linkName;
     m_linkName = nullptr;
     DisconnectTarget();

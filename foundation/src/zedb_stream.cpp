@@ -39,12 +39,6 @@ ZEDB_FaultHook zedb_set_fault_hook(ZEDB_FaultHook hook, void* user)
 
 namespace {
 
-constexpr long kSuccess = 7083;
-constexpr long kNoMoreRows = 7022;
-constexpr long kStatementFailed = 7016;
-constexpr long kColumnError = 7017;
-constexpr long kNoCursor = 7012;
-
 // Text buffers start at least this big and are grown to the longest value
 // seen; a declared size above the cap is left to the growth path.
 constexpr int32_t kMinTextBuffer = 64;
@@ -117,7 +111,7 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
     m_cursor = m_connection->TakeCursor();
     if (!m_cursor) {
         m_code = m_connection->ReturnCode();
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
     }
     m_cursorOpen = 1;
     m_firstFetch = 1;
@@ -125,7 +119,7 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
     if (code == 0)
         code = m_cursor->Parse(m_sql->View());
     if ((m_code = code) != 0)
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
     m_binds = binds;
     if (m_binds)
         Bind();
@@ -208,7 +202,7 @@ void ZEDB_Stream::Bind()
         if (code == 0)
             code = m_cursor->Bind(number, data, slot.length, slot.type, &slot.indicator);
         if ((m_code = code) != 0)
-            Error(kStatementFailed);
+            Error(ZEUT_MSG_STATEMENT_FAILED);
     }
 }
 
@@ -229,7 +223,7 @@ void ZEDB_Stream::Define()
         if (code == CVN_NOT_IN_SELECT_LIST)
             break;
         if ((m_code = code) != 0)
-            Error(kStatementFailed);
+            Error(ZEUT_MSG_STATEMENT_FAILED);
         std::size_t n = desc.name.size() < static_cast<std::size_t>(ZEDB_SelectItem::kNameLength)
             ? desc.name.size()
             : static_cast<std::size_t>(ZEDB_SelectItem::kNameLength);
@@ -240,7 +234,7 @@ void ZEDB_Stream::Define()
         item.m_displaySize = desc.display_size;
         item.m_dbType = static_cast<int16_t>(desc.db_type);
         if (!entry)
-            Mismatch(7019);
+            Mismatch(ZEUT_MSG_MORE_COLUMNS);
         auto* value = dynamic_cast<ZEVABaseType*>(entry->Element());
         if (!value)
             throw ZEEX_TypeMismatch();
@@ -250,12 +244,12 @@ void ZEDB_Stream::Define()
             code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
                                     &item.m_returnedLength, &item.m_columnCode);
         if ((m_code = code) != 0)
-            Error(kStatementFailed);
+            Error(ZEUT_MSG_STATEMENT_FAILED);
         ++m_itemCount;
         entry = entry->Next();
     }
     if (entry)
-        Mismatch(7018);
+        Mismatch(ZEUT_MSG_FEWER_COLUMNS);
 }
 
 void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
@@ -310,7 +304,7 @@ void ZEDB_Stream::Execute(long* rows)
     if (code == 0)
         code = m_cursor->Execute();
     if ((m_code = code) != 0)
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
     m_firstFetch = 0;
     if (rows)
         *rows = RowsProcessed();
@@ -333,11 +327,11 @@ long ZEDB_Stream::Fetch()
     }
     m_code = code;
     if (code == CVN_NO_DATA)
-        return kNoMoreRows;
+        return ZEUT_MSG_NO_MORE_ROWS;
     if (code != 0)
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
     Deliver();
-    return kSuccess;
+    return ZEUT_MSG_SUCCESS_TEXT;
 }
 
 // Converts the fetched row into the result values, in list order.
@@ -410,7 +404,7 @@ void ZEDB_Stream::DeliverText(ZEDB_SelectItem& item, int position)
     std::string_view whole;
     int code = m_cursor->ColumnText(position, &whole);
     if ((m_code = code) != 0)
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
     std::size_t need = whole.size() + 1;
     if (need > static_cast<std::size_t>(item.m_bufferLength)) {
         std::size_t size = static_cast<std::size_t>(item.m_bufferLength);
@@ -424,7 +418,7 @@ void ZEDB_Stream::DeliverText(ZEDB_SelectItem& item, int position)
             code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
                                     &item.m_returnedLength, &item.m_columnCode);
         if ((m_code = code) != 0)
-            Error(kStatementFailed);
+            Error(ZEUT_MSG_STATEMENT_FAILED);
     }
     std::memcpy(item.m_buffer.get(), whole.data(), whole.size());
     item.m_buffer[whole.size()] = '\0';
@@ -438,7 +432,7 @@ void ZEDB_Stream::Close()
     if (code != 0) {
         m_code = code;
         try {
-            Error(kStatementFailed);
+            Error(ZEUT_MSG_STATEMENT_FAILED);
         } catch (...) {
             m_connection->GiveBackCursor(m_cursor);
             m_cursor = nullptr;
@@ -450,7 +444,7 @@ void ZEDB_Stream::Close()
     m_cursor = nullptr;
     m_cursorOpen = 0;
     if ((m_code = code) != 0)
-        Error(kStatementFailed);
+        Error(ZEUT_MSG_STATEMENT_FAILED);
 }
 
 long ZEDB_Stream::RowsProcessed() const
@@ -461,7 +455,7 @@ long ZEDB_Stream::RowsProcessed() const
 void ZEDB_Stream::Error(long id)
 {
     if (!m_cursorOpen)
-        m_connection->Error(kNoCursor);
+        m_connection->Error(ZEUT_MSG_DB_CALL_FAILED);
     if (m_code == CVN_CANCELLED) {
         // An interrupt stopped the call: deliver it as the cancel (its
         // callbacks run once); a cancel from another thread sets the flag.
@@ -475,7 +469,7 @@ void ZEDB_Stream::Error(long id)
         const ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
         if (item.ReturnCode() == 0)
             continue;
-        ZEMM_Message* m = ZEMM_Message::NewMessage(kColumnError);
+        ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_COLUMN_ERROR);
         m->AddArg(item.ReturnName());
         m->AddArg(static_cast<long>(item.ReturnCode()));
         m->AddArg(lda.ErrorText(item.ReturnCode()).c_str());

@@ -5,15 +5,9 @@
 #include "zedb_stream.h"
 #include "zeex_exception.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 
-namespace {
-
-constexpr long kSuccess = 7083;
-constexpr long kNothingDeleted = 7013;
-constexpr long kNoStream = 7072;
-constexpr long kStreamOpen = 7086;
-
-}  // namespace
+namespace { }  // namespace
 
 using zedb_detail::Fail;
 
@@ -27,14 +21,14 @@ ZEDB_Txn::~ZEDB_Txn() = default;
 ZEDB_Stream& ZEDB_Txn::OpenedStream()
 {
     if (!m_stream)
-        Fail(kNoStream);
+        Fail(ZEUT_MSG_NO_STREAM);
     return *m_stream;
 }
 
 void ZEDB_Txn::OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
 {
     if (m_stream)
-        Fail(kStreamOpen, &m_stream->Sql());
+        Fail(ZEUT_MSG_STREAM_OPEN, &m_stream->Sql());
     auto stream = std::make_unique<ZEDB_Stream>(*m_connection, sql, true);
     stream->OpenParseBind(binds, results);
     m_stream = std::move(stream);
@@ -170,14 +164,14 @@ void ZEDB_ReadWriteTxn::Delete(const ZEST_String& sql, ZELI_List* binds)
     long rows = 0;
     ExecuteSql(sql, binds, &rows);
     if (rows == 0)
-        Fail(kNothingDeleted, &sql);
+        Fail(ZEUT_MSG_NOTHING_DELETED, &sql);
 }
 
 long ZEDB_ReadWriteTxn::DeleteIfExists(const ZEST_String& sql, ZELI_List* binds)
 {
     long rows = 0;
     ExecuteSql(sql, binds, &rows);
-    return rows > 0 ? kSuccess : kNothingDeleted;
+    return rows > 0 ? ZEUT_MSG_SUCCESS_TEXT : ZEUT_MSG_NOTHING_DELETED;
 }
 
 void ZEDB_ReadWriteTxn::CheckpointCommit()

@@ -10,6 +10,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 #include "zeut_settings.h"
 
 static_assert(sizeof(std::time_t) >= 8, "dates need a 64-bit time type");
@@ -162,8 +163,8 @@ ZEDT_Date::ZEDT_Date(int year, int month, int day, int hour, int minute, int sec
     if (!MakeLocal(year, month, day, hour, minute, second, m_time)) {
         char text[96];
         std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", month, day, year, hour, minute, second);
-        zemm_signal(7095, ZEST_String(text));
-        throw ZEEX_Error(7095);
+        zemm_signal(ZEUT_MSG_NOT_A_DATE, ZEST_String(text));
+        throw ZEEX_Error(ZEUT_MSG_NOT_A_DATE);
     }
 }
 
@@ -230,23 +231,23 @@ void ZEDT_Date::Set(const ZEDT_Date& value, const char*)
 void ZEDT_Date::Set(const ZEST_String& value, const char* fmt)
 {
     if (fmt != nullptr && std::strcmp(fmt, kCDateScanMask) != 0) {
-        zemm_signal(7094, ZEST_String(fmt));
-        throw ZEEX_Error(7094);
+        zemm_signal(ZEUT_MSG_NOT_THE_DATE_PATTERN, ZEST_String(fmt));
+        throw ZEEX_Error(ZEUT_MSG_NOT_THE_DATE_PATTERN);
     }
     long fields[6] = {0, 0, 0, 0, 0, 0};
     std::time_t t = 0;
     if (ScanDate(value.Text(), fields) < 5 ||
         !MakeLocal(fields[2], fields[0], fields[1], fields[3], fields[4], fields[5], t)) {
-        zemm_signal(7095, value);
-        throw ZEEX_Error(7095);
+        zemm_signal(ZEUT_MSG_NOT_A_DATE, value);
+        throw ZEEX_Error(ZEUT_MSG_NOT_A_DATE);
     }
     SetTime(t);
 }
 
 void ZEDT_Date::NotADate()
 {
-    zemm_signal(7020);
-    throw ZEEX_Error(7020);
+    zemm_signal(ZEUT_MSG_TYPE_MISMATCH);
+    throw ZEEX_Error(ZEUT_MSG_TYPE_MISMATCH);
 }
 
 std::size_t ZEDT_Date::BufferSize() const

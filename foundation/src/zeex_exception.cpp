@@ -75,12 +75,12 @@ ZEEX_BFInvalidWhileUnlocked::ZEEX_BFInvalidWhileUnlocked()
 ZEEX_BFTruncationError::ZEEX_BFTruncationError() : ZEEX_Exception(ZEMM_Message::InitSignal(ZEUT_MSG_BUFFER_TRUNCATED))
 { }
 
-ZEEX_STDangerousOperation::ZEEX_STDangerousOperation(const ZEST_String& s) : ZEEX_Exception(7074)
+ZEEX_STDangerousOperation::ZEEX_STDangerousOperation(const ZEST_String& s) : ZEEX_Exception(ZEUT_MSG_DANGEROUS_TEXT)
 {
     zemm_signal(ZEUT_MSG_DANGEROUS_TEXT, s);
 }
 
-ZEEX_STInvalidWhileLocked::ZEEX_STInvalidWhileLocked(const ZEST_String& s) : ZEEX_Exception(7075)
+ZEEX_STInvalidWhileLocked::ZEEX_STInvalidWhileLocked(const ZEST_String& s) : ZEEX_Exception(ZEUT_MSG_TEXT_LOCKED)
 {
     zemm_signal(ZEUT_MSG_TEXT_LOCKED, s);
 }
@@ -224,9 +224,7 @@ namespace {
 
 // The report texts, copied at installation so that the signal handler needs
 // neither the heap nor the catalogue.
-constexpr long kFirstFaultId = 7097;
-constexpr long kLastFaultId = 7118;
-char g_fault_texts[kLastFaultId - kFirstFaultId + 1][160];
+char g_fault_texts[ZEUT_MSG_FAULT_UNKNOWN - ZEUT_MSG_FAULT_FIRST + 1][160];
 char g_program[64];
 
 void CopyText(char* to, std::size_t size, const char* from)
@@ -275,7 +273,7 @@ void ZEEX_CException::Translator(int signal, void* info, void* context)
     const long id = e.MessageId();
     PutText(g_program[0] ? g_program : "program");
     PutText(": ");
-    const char* text = g_fault_texts[id - kFirstFaultId];
+    const char* text = g_fault_texts[id - ZEUT_MSG_FAULT_FIRST];
     if (!text[0])
         text = "Hardware fault %1.";
     const std::uintptr_t argument =
@@ -314,8 +312,8 @@ void ZEEX_CException::InstallTranslator(const char* program)
 {
     const char* name = program ? program : program_invocation_short_name;
     CopyText(g_program, sizeof g_program, name);
-    for (long id = kFirstFaultId; id <= kLastFaultId; ++id)
-        CopyText(g_fault_texts[id - kFirstFaultId], sizeof g_fault_texts[0], ZETX_Catalogue::Text(id));
+    for (long id = ZEUT_MSG_FAULT_FIRST; id <= ZEUT_MSG_FAULT_UNKNOWN; ++id)
+        CopyText(g_fault_texts[id - ZEUT_MSG_FAULT_FIRST], sizeof g_fault_texts[0], ZETX_Catalogue::Text(id));
 
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {

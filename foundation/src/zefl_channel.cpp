@@ -16,6 +16,7 @@
 #include "zeli_list.h"
 #include "zemm_message.h"
 #include "zest_utf8.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -308,11 +309,11 @@ void ZEFL_IO_Channel::Redirect(const ZEST_String& file, const char* mode)
 {
     Cancel_redirection();
     if (!is_output_mode(mode)) {
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7190);
+        ZEMM_Message* message = ZEMM_Message::NewMessage(ZEUT_MSG_BAD_OUTPUT_MODE);
         message->AddArg(file);
         message->AddArg(mode != nullptr ? mode : "");
         message->Signal();
-        throw ZEEX_FileError(7190);
+        throw ZEEX_FileError(ZEUT_MSG_BAD_OUTPUT_MODE);
     }
     FILE* stream = std::fopen(file.Text(), mode);
     if (stream == nullptr)
@@ -611,7 +612,7 @@ void ZEFL_File_Channel::Open()
             auto* file = static_cast<ZEFL_File_Channel*>(p);
             if (file->m_stream != nullptr && file->m_device == m_device && file->m_inode == m_inode) {
                 std::fclose(stream);
-                zefl_io_fail(7192, &m_full_name);
+                zefl_io_fail(ZEUT_MSG_ALREADY_INCLUDED, &m_full_name);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 #include "zeut_settings.h"
 
 extern char** environ;
@@ -29,12 +30,6 @@ extern char** environ;
 namespace {
 
 // Message ids of this module's own failures.
-constexpr long kNoSuchFile = 7029;
-constexpr long kNoWorkDirectory = 7004;
-constexpr long kTimerDepth = 7039;
-constexpr long kExpansionLoop = 7170;
-constexpr long kCannotRun = 7171;
-constexpr long kCopyOntoItself = 7172;
 
 // Passes of ${} expansion that may still replace something.
 constexpr int kMaxExpansionPasses = 10;
@@ -288,8 +283,8 @@ ZEST_String& zefl_expand_settings(ZEST_String& text)
         if (ExpandOnce(current, next) == 0)
             break;
         if (pass == kMaxExpansionPasses) {
-            zemm_signal(kExpansionLoop, text);
-            throw ZEEX_FileError(kExpansionLoop);
+            zemm_signal(ZEUT_MSG_EXPANSION_LOOP, text);
+            throw ZEEX_FileError(ZEUT_MSG_EXPANSION_LOOP);
         }
         current.swap(next);
     }
@@ -332,8 +327,8 @@ ZEST_String& zefl_construct_filename(ZEST_String& result, const ZEST_String& nam
     result = out.c_str();
     struct stat st;
     if (may_be_missing == 0 && ::stat(result.Text(), &st) != 0) {
-        zemm_signal(kNoSuchFile, result);
-        throw ZEEX_FileError(kNoSuchFile);
+        zemm_signal(ZEUT_MSG_NO_FILE, result);
+        throw ZEEX_FileError(ZEUT_MSG_NO_FILE);
     }
     return result;
 }
@@ -369,8 +364,8 @@ ZEST_String& zefl_work_directory(ZEST_String& dir)
         dir = "/tmp/";
         return dir;
     }
-    zemm_signal(kNoWorkDirectory);
-    throw ZEEX_FileError(kNoWorkDirectory);
+    zemm_signal(ZEUT_MSG_NO_WORK_DIRECTORY);
+    throw ZEEX_FileError(ZEUT_MSG_NO_WORK_DIRECTORY);
 }
 
 ZEST_String& zefl_mktemp(ZEST_String& result, const ZEST_String& default_spec)
@@ -438,8 +433,8 @@ ZEST_String& zefl_copy_file(ZEST_String& target, const ZEST_String& source, int3
     if (::fstat(fileno(in), &sst) == 0 && ::stat(target.Text(), &tst) == 0 && sst.st_dev == tst.st_dev &&
         sst.st_ino == tst.st_ino) {
         std::fclose(in);
-        zemm_signal(kCopyOntoItself, target);
-        throw ZEEX_FileError(kCopyOntoItself);
+        zemm_signal(ZEUT_MSG_COPY_ONTO_ITSELF, target);
+        throw ZEEX_FileError(ZEUT_MSG_COPY_ONTO_ITSELF);
     }
     FILE* out = std::fopen(target.Text(), append != 0 ? "a" : "w");
     if (out == nullptr) {
@@ -504,7 +499,7 @@ int32_t zefl_spawn(const std::vector<ZEST_String>& argv)
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
-        zemm_signal(kCannotRun, argv[0], ZEST_String(std::strerror(rc)));
+        zemm_signal(ZEUT_MSG_CANNOT_RUN, argv[0], ZEST_String(std::strerror(rc)));
         return 127;
     }
     int status = 0;
@@ -532,8 +527,8 @@ int32_t zefl_spawn(const ZEST_String& command)
 void zefl_start_stats(const ZEST_String& name)
 {
     if (g_timer_depth >= kMaxTimers) {
-        zemm_signal(kTimerDepth);
-        throw ZEEX_Error(kTimerDepth);
+        zemm_signal(ZEUT_MSG_TIMER_DEPTH);
+        throw ZEEX_Error(ZEUT_MSG_TIMER_DEPTH);
     }
     Timer& t = g_timers[g_timer_depth++];
     if (name.IsNotEmpty())
@@ -545,8 +540,8 @@ void zefl_start_stats(const ZEST_String& name)
 void zefl_show_stats(const ZEST_String& name)
 {
     if (g_timer_depth <= 0) {
-        zemm_signal(kTimerDepth);
-        throw ZEEX_Error(kTimerDepth);
+        zemm_signal(ZEUT_MSG_TIMER_DEPTH);
+        throw ZEEX_Error(ZEUT_MSG_TIMER_DEPTH);
     }
     const Timer& t = g_timers[--g_timer_depth];
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.wall).count();

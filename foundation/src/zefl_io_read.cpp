@@ -14,6 +14,7 @@
 #include "zefl_io_internal.h"
 #include "zefl_io_services.h"
 #include "zemm_message.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ long ZEFL_IO_Channel::End_of_input()
         if (where.IsEmpty())
             where = Is_buffer() ? "buffer" : (Is_tty() ? "terminal" : "input");
         ZEST_String text;
-        text.Format(7191, ZEST_Arg(open), ZEST_Arg(where));
+        text.Format(ZEUT_MSG_OPEN_CONDITIONALS, ZEST_Arg(open), ZEST_Arg(where));
         text += '\n';
         Error(text);
     }
@@ -190,11 +191,11 @@ ZEFL_IO_Channel* ZEFL_IO_Channel::Include(ZEFL_IO_Channel* c, const ZEST_String&
         ++depth;
     if (depth >= kMaxIncludeDepth) {
         Delete_children();
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7193);
+        ZEMM_Message* message = ZEMM_Message::NewMessage(ZEUT_MSG_INCLUDE_DEPTH);
         message->AddArg(name);
         message->AddArg(static_cast<long>(kMaxIncludeDepth));
         message->Signal();
-        throw ZEEX_FileError(7193);
+        throw ZEEX_FileError(ZEUT_MSG_INCLUDE_DEPTH);
     }
     auto* file = new ZEFL_File_Channel(c);
     file->Input_file(name);

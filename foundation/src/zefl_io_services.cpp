@@ -4,6 +4,7 @@
 
 #include "zefl_file.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
@@ -31,7 +32,8 @@ void zefl_io_clear_cancel()
 
 void zefl_io_progress(const ZEST_String& file, long line)
 {
-    zeut_wip_message(23074, ZEST_Arg(file), ZEST_Arg(line, "%ld"), ZEST_Arg(""), ZEST_Arg(""), ZEST_Arg(""));
+    zeut_wip_message(ZEUT_MSG_READING_LINE, ZEST_Arg(file), ZEST_Arg(line, "%ld"), ZEST_Arg(""), ZEST_Arg(""),
+                     ZEST_Arg(""));
 }
 
 void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec)

@@ -8,6 +8,7 @@
 
 #include "zeex_exception.h"
 #include "zetx_catalogue.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ const ZEST_String& ZEMM_Message::Message()
 ZEST_String ZEMM_Message::Line()
 {
     ZEST_String line;
-    line.Format(23024, ZEST_Arg("ZE"), ZEST_Arg(m_id, "%05ld"), ZEST_Arg(Message()));
+    line.Format(ZEUT_MSG_RANGE_LINE, ZEST_Arg("ZE"), ZEST_Arg(m_id, "%05ld"), ZEST_Arg(Message()));
     return line;
 }
 
@@ -305,7 +306,7 @@ void ZEMM_Message::DumpMessages(ZEST_String& out, long left, long right)
     if (g_pending.empty())
         return;
     if (g_services.progress)
-        g_services.progress(7804);
+        g_services.progress(ZEUT_MSG_COLLECTING);
     out.ExtendString(250 * g_pending.size(), 0);
     for (std::size_t i = 0; i < g_pending.size(); ++i) {
         Refresh();
@@ -340,12 +341,12 @@ long zemm_errno_to_message(int error_number)
 {
     const int n = error_number == 0 ? errno : error_number;
     switch (n) {
-    case ENOENT: return 7029;
+    case ENOENT: return ZEUT_MSG_NO_FILE;
     case ENXIO:
-    case ENODEV: return 7054;
-    case ENOMEM: return 7091;
-    case EACCES: return 7030;
-    case ENOSPC: return 7021;
-    default: return 7003;
+    case ENODEV: return ZEUT_MSG_NO_DEVICE;
+    case ENOMEM: return ZEUT_MSG_NO_MEMORY;
+    case EACCES: return ZEUT_MSG_PERMISSION;
+    case ENOSPC: return ZEUT_MSG_DEVICE_FULL;
+    default: return ZEUT_MSG_IO_ERROR;
     }
 }

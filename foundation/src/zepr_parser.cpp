@@ -15,6 +15,7 @@
 #include "zemm_message.h"
 #include "zepr_grammar.h"
 #include "zest_utf8.h"
+#include "zeut_msgids.h"
 
 const char ZEPR_Parser::m_quotes[] = "'\"";
 const char ZEPR_Parser::m_numbers[] = "0123456789";
@@ -85,7 +86,7 @@ ZEPR_Parser::ZEPR_Parser(zepr_src_enum source) : m_source(source)
 {
     set_table(m_is_terminator, kDefaultTerminators);
     set_table(m_is_operator, kDefaultOperators);
-    if (!m_cont_prompt.LoadMessage(7801))
+    if (!m_cont_prompt.LoadMessage(ZEUT_MSG_CONTINUATION_PROMPT))
         m_cont_prompt = "> ";
     m_stack.reserve(512);
     m_pending.reserve(512);
@@ -717,8 +718,8 @@ bool ZEPR_Parser::Scan_hint()
 void ZEPR_Parser::Push_operator(int32_t production)
 {
     if (m_operators.size() >= kMaxOperators) {
-        ZEMM_Message::InitSignal(7063);
-        throw ZEEX_Warning(7063);
+        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
+        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
     }
     int32_t base = static_cast<int32_t>(m_operands.size()) - static_cast<int32_t>(m_g->Preceding_operands[production]);
     if (base < 0)
@@ -814,7 +815,7 @@ void ZEPR_Parser::Expected_tokens()
 long ZEPR_Parser::Recoverable()
 {
     if (++m_repairs > kMaxRepairs)
-        return 7064;
+        return ZEUT_MSG_SYNTAX_ERROR;
     Expected_tokens();
     auto expected = [this](uint16_t t) { return t != 0 && m_expected_seen[t] != 0; };
 
@@ -852,10 +853,10 @@ long ZEPR_Parser::Recoverable()
                 return ZEEX_SUCCESS;
             }
             if (matches > 1)
-                return 7000;
+                return ZEUT_MSG_AMBIGUOUS_ABBREVIATION;
         }
     }
-    return 7064;
+    return ZEUT_MSG_SYNTAX_ERROR;
 }
 
 void ZEPR_Parser::Build_expected_list(long status)
@@ -866,7 +867,7 @@ void ZEPR_Parser::Build_expected_list(long status)
         c = upper_ascii(c);
     std::vector<const char*> names;
     for (const uint16_t t : m_expected)
-        if (status != 7000 || std::strncmp(m_g->V[t], upper.c_str(), upper.size()) == 0)
+        if (status != ZEUT_MSG_AMBIGUOUS_ABBREVIATION || std::strncmp(m_g->V[t], upper.c_str(), upper.size()) == 0)
             names.push_back(m_g->V[t]);
 
     std::string list;
@@ -917,7 +918,7 @@ void ZEPR_Parser::Report_syntax_error(long status)
     ZEFL_IO_Channel* current = m_channel != nullptr ? m_channel->Current() : nullptr;
     if (current != nullptr && current->Is_file()) {
         ZEST_String in_file;
-        in_file.Format(7129);
+        in_file.Format(ZEUT_MSG_OF_FILE);
         position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"), ZEST_Arg(in_file),
                         ZEST_Arg(current->Open_file()));
     } else {
@@ -1027,10 +1028,10 @@ void ZEPR_Parser::Parse_input()
 void ZEPR_Parser::Parse()
 {
     if (m_g == nullptr || m_goal == 0) {
-        ZEMM_Message* message = ZEMM_Message::NewMessage(7195);
+        ZEMM_Message* message = ZEMM_Message::NewMessage(ZEUT_MSG_NO_GOAL_SYMBOL);
         message->AddArg(m_goal_name.c_str());
         message->Signal();
-        throw ZEEX_Error(7195);
+        throw ZEEX_Error(ZEUT_MSG_NO_GOAL_SYMBOL);
     }
     m_text.clear();
     for (;;) {
@@ -1055,7 +1056,7 @@ void ZEPR_Parser::Parse()
             return;
         } catch (const ZEPR_Syntax_error& e) {
             status = e.Status();
-            if (status == 7064 || status == 7000)
+            if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
                 Report_syntax_error(status);
             Discard_tree();
         } catch (const ZEEX_FileError&) {

@@ -15,6 +15,7 @@
 #include "zeex_exception.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -103,10 +104,10 @@ double LeafTextToDouble(const ZEST_String& text)
     errno = 0;
     const double value = std::strtod(copy.Text(), &end);
     if (end == copy.Text() || *end != '\0' || errno == ERANGE) {
-        std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(7037));
+        std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(ZEUT_MSG_NOT_A_FLOAT));
         message->AddArg(text);
         message.release()->Signal();
-        throw ZEEX_Exception(7037);
+        throw ZEEX_Exception(ZEUT_MSG_NOT_A_FLOAT);
     }
     return value;
 }

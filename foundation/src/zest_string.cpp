@@ -15,6 +15,7 @@
 #include "zeme_blockcache.h"
 #include "zemm_message.h"
 #include "zest_utf8.h"
+#include "zeut_msgids.h"
 
 using namespace zest_utf8;
 
@@ -626,11 +627,11 @@ void ZEST_String::CheckCharCount(unsigned long n) const
 {
     if (CharCount() <= n)
         return;
-    ZEMM_Message* m = ZEMM_Message::NewMessage(7087);
+    ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_TEXT_TOO_LONG);
     m->AddArg(*this);
     m->AddArg(n);
     m->Signal();
-    throw ZEEX_Error(7087);
+    throw ZEEX_Error(ZEUT_MSG_TEXT_TOO_LONG);
 }
 
 uint32_t ZEST_String::ComputeHash() const
@@ -666,7 +667,7 @@ ZEST_String& ZEST_String::Display(ZEST_String& out)
     if (!IsMissing())
         out.Copy(*this);
     else
-        out.Format(UseDefaulted() ? 7130 : 7131);
+        out.Format(UseDefaulted() ? ZEUT_MSG_DEFAULT_TEXT : ZEUT_MSG_MISSING_TEXT);
     return out;
 }
 

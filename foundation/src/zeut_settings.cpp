@@ -12,6 +12,7 @@
 #include "zemm_message.h"
 #include "zereg_store.h"
 #include "zest_string.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void zeut_getenv_double(const ZEST_String& name, double* value)
     char* end = nullptr;
     *value = std::strtod(trimmed.c_str(), &end);
     if (end == trimmed.c_str() || errno == ERANGE || *end != '\0')
-        Fail(7037, text);
+        Fail(ZEUT_MSG_NOT_A_FLOAT, text);
     errno = saved;
 }
 

@@ -16,6 +16,7 @@
 #include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 
 using zeut_detail::ParseResult;
@@ -251,8 +252,8 @@ void zeut_atol(const ZEST_String& text, int32_t* value)
     *value = v;
     if (r == ParseResult::Ok || r == ParseResult::Empty)
         return;
-    zemm_signal(7038, text);
-    throw ZEEX_Exception(7038);
+    zemm_signal(ZEUT_MSG_NOT_AN_INTEGER, text);
+    throw ZEEX_Exception(ZEUT_MSG_NOT_AN_INTEGER);
 }
 
 void zeut_atol(const ZEST_String& text, long* value)
@@ -274,18 +275,18 @@ void zeut_atof(const ZEST_String& text, double* value)
     *value = v;
     if (r == ParseResult::Ok || r == ParseResult::Empty)
         return;
-    zemm_signal(7037, text);
-    throw ZEEX_Exception(7037);
+    zemm_signal(ZEUT_MSG_NOT_A_FLOAT, text);
+    throw ZEEX_Exception(ZEUT_MSG_NOT_A_FLOAT);
 }
 
 void zeut_atoed(const ZEST_String& text, int32_t* value)
 {
-    WordToFlag(text, value, 7132, 7133);
+    WordToFlag(text, value, ZEUT_MSG_ENABLED_WORD, ZEUT_MSG_DISABLED_WORD);
 }
 
 void zeut_atotf(const ZEST_String& text, int32_t* value)
 {
-    WordToFlag(text, value, 7134, 7135);
+    WordToFlag(text, value, ZEUT_MSG_TRUE_WORD, ZEUT_MSG_FALSE_WORD);
 }
 
 ZEST_String& zeut_format_integer(ZEST_String& text, int32_t value, int32_t)

@@ -22,29 +22,14 @@
 #include "zeli_list.h"
 #include "zenl_context.h"
 #include "zetx_catalogue.h"
+#include "zeut_msgids.h"
 #include "zeut_settings.h"
 
 namespace {
 
 // Start-log messages.
-constexpr long kLogCannotOpen = 7144;
-constexpr long kLogRule = 7145;
-constexpr long kLogTitle = 7146;
-constexpr long kLogComputer = 7147;
-constexpr long kLogStarting = 7148;
-constexpr long kLogDebugFlags = 7149;
-constexpr long kLogNoLibrary = 7150;
-constexpr long kLogLibrary = 7151;
-constexpr long kLogHandlers = 7152;
-constexpr long kLogFailed = 7153;
-constexpr long kLogFailedEnd = 7154;
-constexpr long kLogDone = 7155;
-constexpr long kUnknownComputer = 7157;
 // Start-up failed.
-constexpr long kStartupFailed = 7026;
 // Resource libraries.
-constexpr long kCannotLoadResource = 7096;
-constexpr long kUseDefaultLanguage = 7156;
 
 const char kDefaultLanguage[] = "US";
 
@@ -245,7 +230,7 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
     if (!log) {
         int e = errno;
         ZEST_String text;
-        text.Format(kLogCannotOpen, ZEST_Arg(logName));
+        text.Format(ZEUT_MSG_LOG_CANNOT_OPEN, ZEST_Arg(logName));
         text += ": ";
         text += std::strerror(e);
         text += "\n";
@@ -256,18 +241,18 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         std::exit(1);
     }
 
-    LogLine(log.get(), kLogRule);
-    LogLine(log.get(), kLogTitle);
-    LogLine(log.get(), kLogRule);
+    LogLine(log.get(), ZEUT_MSG_LOG_RULE);
+    LogLine(log.get(), ZEUT_MSG_LOG_TITLE);
+    LogLine(log.get(), ZEUT_MSG_LOG_RULE);
     std::fputc('\n', log.get());
     char host[256] = {};
     ZEST_String computer;
     if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
         computer = host;
     else
-        computer.Format(kUnknownComputer);
-    LogLine(log.get(), kLogComputer, ZEST_Arg(computer));
-    LogLine(log.get(), kLogStarting);
+        computer.Format(ZEUT_MSG_UNKNOWN_COMPUTER);
+    LogLine(log.get(), ZEUT_MSG_LOG_COMPUTER, ZEST_Arg(computer));
+    LogLine(log.get(), ZEUT_MSG_LOG_STARTING);
 
     try {
         env.reserved1 = 0;
@@ -281,15 +266,15 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         g_stop_statement = 0;
 
         zeut_getenv(ZEST_String("debug_flags"), env.debug_flags);
-        LogLine(log.get(), kLogDebugFlags);
+        LogLine(log.get(), ZEUT_MSG_LOG_DEBUG_FLAGS);
 
         ZEST_String& dir = LibraryDirectory();
         zeut_getpath(ZEST_String("cvnqel_zelib"), dir);
         if (dir.IsEmpty()) {
-            LogLine(log.get(), kLogNoLibrary);
-            throw ZEEX_Error(kStartupFailed);
+            LogLine(log.get(), ZEUT_MSG_LOG_NO_LIBRARY);
+            throw ZEEX_Error(ZEUT_MSG_STARTUP_FAILED);
         }
-        LogLine(log.get(), kLogLibrary, ZEST_Arg(dir));
+        LogLine(log.get(), ZEUT_MSG_LOG_LIBRARY, ZEST_Arg(dir));
 
         std::set_new_handler(OnOutOfMemory);
         if (!g_exit_registered) {
@@ -298,19 +283,19 @@ void zeut_init_workbench(const ZEST_String& name, zeut_error_fn error)
         }
         zeut_install_interrupt_handler();
         InstallMessageServices();
-        LogLine(log.get(), kLogHandlers);
+        LogLine(log.get(), ZEUT_MSG_LOG_HANDLERS);
 
         zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"), ZEST_String("ZE"));
-        LogLine(log.get(), kLogDone);
+        LogLine(log.get(), ZEUT_MSG_LOG_DONE);
     } catch (const ZEEX_Exception&) {
-        LogLine(log.get(), kLogFailed);
+        LogLine(log.get(), ZEUT_MSG_LOG_FAILED);
         for (long i = 0; i < ZEMM_Message::Count(); ++i) {
             const ZEST_String& text = ZEMM_Message::Pending(i)->Message();
             std::fwrite(text.Text(), 1, text.DataSize(), log.get());
             std::fputc('\n', log.get());
         }
-        LogLine(log.get(), kLogFailedEnd);
-        throw ZEEX_Error(kStartupFailed);
+        LogLine(log.get(), ZEUT_MSG_LOG_FAILED_END);
+        throw ZEEX_Error(ZEUT_MSG_STARTUP_FAILED);
     }
 }
 
@@ -565,10 +550,10 @@ void* zeut_load_resource_dll(const ZEST_String& base, ZEST_String language)
     }
 
     ZEST_String text;
-    if (ZEST_String().LoadMessage(kCannotLoadResource) != 0)
-        text.Format(kCannotLoadResource, ZEST_Arg(name));
+    if (ZEST_String().LoadMessage(ZEUT_MSG_CANNOT_LOAD_RESOURCE) != 0)
+        text.Format(ZEUT_MSG_CANNOT_LOAD_RESOURCE, ZEST_Arg(name));
     else
-        text.Format("ZE-%1: Unable to load resource dll : %2", ZEST_Arg(kCannotLoadResource), ZEST_Arg(name));
+        text.Format("ZE-%1: Unable to load resource dll : %2", ZEST_Arg(ZEUT_MSG_CANNOT_LOAD_RESOURCE), ZEST_Arg(name));
     text += "\n";
     text += reason.c_str();
     g_message_box(text, 0);
@@ -578,8 +563,8 @@ void* zeut_load_resource_dll(const ZEST_String& base, ZEST_String language)
     if (upper.View() == kDefaultLanguage)
         std::exit(1);
     ZEST_String question;
-    if (ZEST_String().LoadMessage(kUseDefaultLanguage) != 0)
-        question.Format(kUseDefaultLanguage, ZEST_Arg(kDefaultLanguage));
+    if (ZEST_String().LoadMessage(ZEUT_MSG_USE_DEFAULT_LANGUAGE) != 0)
+        question.Format(ZEUT_MSG_USE_DEFAULT_LANGUAGE, ZEST_Arg(kDefaultLanguage));
     else
         question.Format("Use the default language (%1) resource DLL?", ZEST_Arg(kDefaultLanguage));
     if (g_message_box(question, 1) == 0)

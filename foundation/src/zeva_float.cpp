@@ -5,6 +5,7 @@
 #include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 
 using zeut_detail::ParseResult;
 
@@ -45,7 +46,7 @@ int32_t ZEVAFloat::SetMissing()
 ZEST_String& ZEVAFloat::Display(ZEST_String& out)
 {
     if (m_value == ZEVA_MISSING)
-        return out.Format(UseDefaulted() ? 7130 : 7131);
+        return out.Format(UseDefaulted() ? ZEUT_MSG_DEFAULT_TEXT : ZEUT_MSG_MISSING_TEXT);
     return String(out, static_cast<uint32_t>(Precision()));
 }
 
@@ -53,15 +54,17 @@ void ZEVAFloat::ValidateRange(const ZEST_String& text, int32_t min, int32_t max)
 {
     double saved = m_value;
     Validate(text);
-    long id = min == ZEVA_MISSING ? 7062 : max == ZEVA_MISSING ? 7061 : 7060;
+    long id = min == ZEVA_MISSING ? ZEUT_MSG_ABOVE_MAXIMUM
+        : max == ZEVA_MISSING     ? ZEUT_MSG_BELOW_MINIMUM
+                                  : ZEUT_MSG_OUT_OF_RANGE;
     bool outside = (min != ZEVA_MISSING && m_value < min) || (max != ZEVA_MISSING && m_value > max);
     if (!outside)
         return;
     m_value = saved;
-    if (id == 7060)
+    if (id == ZEUT_MSG_OUT_OF_RANGE)
         zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zemm_signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == ZEUT_MSG_BELOW_MINIMUM ? min : max)));
     throw ZEEX_Exception(id);
 }
 
@@ -126,7 +129,7 @@ void ZEVAFloat::Set(const ZEST_String& value, const char*)
     double v = 0.0;
     switch (zeut_detail::ParseDouble(value.Text(), v)) {
     case ParseResult::Ok: m_value = v; return;
-    case ParseResult::Range: zemm_signal(7037, value); throw ZEEX_Exception(7037);
+    case ParseResult::Range: zemm_signal(ZEUT_MSG_NOT_A_FLOAT, value); throw ZEEX_Exception(ZEUT_MSG_NOT_A_FLOAT);
     case ParseResult::Empty:
     case ParseResult::Invalid: break;
     }

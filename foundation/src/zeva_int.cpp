@@ -8,6 +8,7 @@
 #include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 #include "zeut_utility.h"
 #include "zeva_float.h"
 
@@ -16,18 +17,8 @@ using zeut_detail::ParseResult;
 namespace {
 
 // The messages of the words and of the missing value.
-constexpr long kEnabledWord = 7132;
-constexpr long kDisabledWord = 7133;
-constexpr long kTrueWord = 7134;
-constexpr long kFalseWord = 7135;
-constexpr long kNoWord = 7137;
-constexpr long kDefaultedText = 7130;
-constexpr long kMissingText = 7131;
 
 // Message ids of a failed range check.
-constexpr long kOutOfRange = 7060;
-constexpr long kBelowMinimum = 7061;
-constexpr long kAboveMaximum = 7062;
 
 }  // namespace
 
@@ -69,9 +60,9 @@ int32_t ZEVA_Int::SetMissing()
 
 ZEST_String& ZEVA_Int::Display(ZEST_String& out)
 {
-    long missing = UseDefaulted() ? kDefaultedText : kMissingText;
+    long missing = UseDefaulted() ? ZEUT_MSG_DEFAULT_TEXT : ZEUT_MSG_MISSING_TEXT;
     if (IsTrueFalse())
-        return out.Format(m_value != 0 ? kTrueWord : kFalseWord);
+        return out.Format(m_value != 0 ? ZEUT_MSG_TRUE_WORD : ZEUT_MSG_FALSE_WORD);
     if (IsScale2()) {
         SetUnsafe();
         if (m_value == ZEVA_MISSING_SCALE2)
@@ -81,7 +72,7 @@ ZEST_String& ZEVA_Int::Display(ZEST_String& out)
     if (IsObjtype())
         return zeut_symbol(m_value, out);
     if (IsEnableDisable())
-        return out.Format(m_value != 0 ? kEnabledWord : kDisabledWord);
+        return out.Format(m_value != 0 ? ZEUT_MSG_ENABLED_WORD : ZEUT_MSG_DISABLED_WORD);
     if (m_value == ZEVA_MISSING)
         return out.Format(missing);
     if (DataType() & ZEVA_K_UNSIGNED)
@@ -96,7 +87,7 @@ void ZEVA_Int::Validate(const ZEST_String& text)
         input.TrimLeading();
         input.TrimTrailing();
         input.UpCase();
-        const long ids[] = {kFalseWord, kDisabledWord, kNoWord};
+        const long ids[] = {ZEUT_MSG_FALSE_WORD, ZEUT_MSG_DISABLED_WORD, ZEUT_MSG_NO_WORD};
         ZEST_String words[4];
         words[0] = "0";
         for (int i = 0; i < 3; ++i) {
@@ -129,16 +120,18 @@ void ZEVA_Int::ValidateRange(const ZEST_String& text, int32_t min, int32_t max)
 {
     int32_t saved = m_value;
     Validate(text);
-    long id = min == ZEVA_MISSING ? kAboveMaximum : max == ZEVA_MISSING ? kBelowMinimum : kOutOfRange;
+    long id = min == ZEVA_MISSING ? ZEUT_MSG_ABOVE_MAXIMUM
+        : max == ZEVA_MISSING     ? ZEUT_MSG_BELOW_MINIMUM
+                                  : ZEUT_MSG_OUT_OF_RANGE;
     int64_t scale = IsScale2() ? 100 : 1;
     bool outside = (min != ZEVA_MISSING && m_value < min * scale) || (max != ZEVA_MISSING && m_value > max * scale);
     if (!outside)
         return;
     m_value = saved;
-    if (id == kOutOfRange)
+    if (id == ZEUT_MSG_OUT_OF_RANGE)
         zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zemm_signal(id, ZEST_Arg(static_cast<long>(id == kBelowMinimum ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == ZEUT_MSG_BELOW_MINIMUM ? min : max)));
     throw ZEEX_Exception(id);
 }
 
@@ -203,7 +196,7 @@ void ZEVA_Int::Set(const ZEST_String& value, const char*)
     int32_t v = 0;
     switch (zeut_detail::ParseInt32(value.Text(), v)) {
     case ParseResult::Ok: m_value = v; return;
-    case ParseResult::Range: zemm_signal(7038, value); throw ZEEX_Exception(7038);
+    case ParseResult::Range: zemm_signal(ZEUT_MSG_NOT_AN_INTEGER, value); throw ZEEX_Exception(ZEUT_MSG_NOT_AN_INTEGER);
     case ParseResult::Empty:
     case ParseResult::Invalid: break;
     }

@@ -5,6 +5,7 @@
 #include "zeex_signal.h"
 #include "zest_string.h"
 #include "zeut_convert.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int32_t ZEVANumber::SetMissing()
 ZEST_String& ZEVANumber::Display(ZEST_String& out)
 {
     if (IsMissing())
-        return out.Format(UseDefaulted() ? 7130 : 7131);
+        return out.Format(UseDefaulted() ? ZEUT_MSG_DEFAULT_TEXT : ZEUT_MSG_MISSING_TEXT);
     return String(out);
 }
 
@@ -60,16 +61,18 @@ void ZEVANumber::ValidateRange(const ZEST_String& text, int32_t min, int32_t max
 {
     ze_number_t saved(m_value);
     Validate(text);
-    long id = min == ZEVA_MISSING ? 7062 : max == ZEVA_MISSING ? 7061 : 7060;
+    long id = min == ZEVA_MISSING ? ZEUT_MSG_ABOVE_MAXIMUM
+        : max == ZEVA_MISSING     ? ZEUT_MSG_BELOW_MINIMUM
+                                  : ZEUT_MSG_OUT_OF_RANGE;
     bool outside = (min != ZEVA_MISSING && m_value < static_cast<long>(min)) ||
         (max != ZEVA_MISSING && m_value > static_cast<long>(max));
     if (!outside)
         return;
     m_value = saved;
-    if (id == 7060)
+    if (id == ZEUT_MSG_OUT_OF_RANGE)
         zemm_signal(id, ZEST_Arg(static_cast<long>(min)), ZEST_Arg(static_cast<long>(max)));
     else
-        zemm_signal(id, ZEST_Arg(static_cast<long>(id == 7061 ? min : max)));
+        zemm_signal(id, ZEST_Arg(static_cast<long>(id == ZEUT_MSG_BELOW_MINIMUM ? min : max)));
     throw ZEEX_Exception(id);
 }
 

@@ -10,13 +10,13 @@
 #include <algorithm>
 
 #include "zefl_file.h"
+#include "zeut_msgids.h"
 #include "zewr_report_writer.h"
 #include "zewr_text.h"
 
 namespace {
 
 // Message 7802: the subtitle of the contents pages.
-constexpr long kContentsSubtitle = 7802;
 // Field 4 of styles 17 and 18 holds the subtitle.
 constexpr zewr_field_name_t kSubtitleField = 4;
 
@@ -121,7 +121,7 @@ void ZEWR_Report_writer::Write_contents()
     }
     m_page_number = 0;
     m_current_line = m_page_length + 1;
-    Set_subtitle(kContentsSubtitle);
+    Set_subtitle(ZEUT_MSG_CONTENTS_SUBTITLE);
     Blank_line();
     for (const Contents_entry& entry : m_contents) {
         const long level = entry.level;

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
+#include "zeut_msgids.h"
 #include "zewr_text.h"
 
 namespace {
 
 // Message 7803: the page-number label of the page headers.
-constexpr long kPageNumberLabel = 7803;
 
 // The digits of a number, or the field's width in "*" when they do not fit.
 void Numeric_text(ZEST_String& text, const char* digits, int length, long width)
@@ -234,7 +234,7 @@ ZEST_String& ZEWR_Pagenumber::String(long page, long roman)
     } else {
         std::snprintf(numeral, sizeof numeral, "%ld", page);
     }
-    m_text.Format(kPageNumberLabel, ZEST_Arg(numeral));
+    m_text.Format(ZEUT_MSG_PAGE_NUMBER_LABEL, ZEST_Arg(numeral));
     return m_text;
 }
 

@@ -7,10 +7,10 @@
 
 #include "zeex_exception.h"
 #include "zemm_message.h"
+#include "zeut_msgids.h"
 
 namespace {
 
-constexpr long kDefinitionError = 7058;
 constexpr long kFieldText = 7798;
 // How many entries the field array grows by when it is full.
 constexpr long kGrowth = 10;
@@ -21,11 +21,11 @@ void zewr_definition_error(long text_id, long number)
 {
     ZEST_String what;
     what.Format(text_id, ZEST_Arg(number, "%02d"));
-    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(kDefinitionError));
+    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(ZEUT_MSG_DEFINITION_ERROR));
     message->AddArg(what);
     message->Signal();
     message.release();  // the pending list owns it now
-    throw ZEEX_Exception(kDefinitionError);
+    throw ZEEX_Exception(ZEUT_MSG_DEFINITION_ERROR);
 }
 
 ZEWR_Style::ZEWR_Style(zewr_style_name_t name, zewr_style_type_t type) : m_type(type), m_name(name) { }

@@ -165,6 +165,11 @@ void omSetStartSteps(OMStartSteps steps)
 {
     state().steps = std::move(steps);
 }
+void omSetCreateBuiltIns(std::function<void()> step)
+{
+    state().steps.createBuiltIns = std::move(step);
+}
+
 void omSetFlushObjectChange(std::function<void()> flush)
 {
     state().flushObjectChange = std::move(flush);

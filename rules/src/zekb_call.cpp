@@ -66,15 +66,6 @@ private:
     zekb_frame_arg_s* m_records = nullptr;
 };
 
-// "procedure_name" and the rule in progress for the frame now current.
-void Name_current_frame()
-{
-    static const ZEST_String kInteractive("interactive");
-    rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
-    zekb::g_state.m_rule_in_progress = r;
-    zekb::g_state.m_proc_name->Set(r && r->name ? *r->name : kInteractive);
-}
-
 // Equal texts, compared inline (names are short).
 bool Same(std::string_view a, std::string_view b)
 {
@@ -84,6 +75,26 @@ bool Same(std::string_view a, std::string_view b)
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+// Sets "procedure_name" to name. A call and its return set it on every
+// call, mostly to the text it already holds (a procedure that calls itself,
+// a return into a caller of the same name): then nothing is copied.
+void Name_procedure(const ZEST_String& name)
+{
+    ZEKB_Var_c* v = zekb::g_state.m_proc_name;
+    if (v->Datatype() == ZEKB_DT_STRING && Same(v->String().View(), name.View()))
+        return;
+    v->Set(name);
+}
+
+// "procedure_name" and the rule in progress for the frame now current.
+void Name_current_frame()
+{
+    static const ZEST_String kInteractive("interactive");
+    rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
+    zekb::g_state.m_rule_in_progress = r;
+    Name_procedure(r && r->name ? *r->name : kInteractive);
 }
 
 // Whether v is one of the locals of the current frame (it dies with it).
@@ -395,7 +406,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     } restricted_call(r);
     try {
         zekb::g_state.m_rule_in_progress = r;
-        zekb::g_state.m_proc_name->Set(*r->name);
+        Name_procedure(*r->name);
         if (zekb::g_state.m_rule_trace)
             Trace(r, 1);
         bool returned = false;

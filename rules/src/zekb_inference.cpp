@@ -86,8 +86,13 @@ void ZEKB_Engine::Outcome(bool match, zepr_tree* on_match, zepr_tree* on_nomatch
 
 void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 {
+    // The rule this statement named when the rule table was last as it is
+    // now, kept as for calls; else its name, taken before the subclause runs.
+    zepr_tree* callee = statement->Child(0);
     ZEST_String name;
-    Extract_rule_name(name, statement->Child(0));
+    rule* r = Known_callee(callee);
+    if (!r)
+        Extract_rule_name(name, callee);
     Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
 
     char mask = 0;
@@ -104,12 +109,21 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         on_nomatch = Subclause(statement, 69, false);
     }
 
-    rule* r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
-    if (!r)
-        zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
+    if (r && !Known_callee(callee)) {
+        // The subclause changed the rule table: a kept name is a plain one.
+        r = nullptr;
+        Extract_rule_name(name, callee);
+    }
+    if (!r) {
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
+        if (!r)
+            zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
+        Keep_callee(callee, r);
+    }
     if (r->active_calls != 0)
-        zekb::Fail(ZEKB_MSG_INFER_RUNNING, name);
+        zekb::Fail(ZEKB_MSG_INFER_RUNNING, *r->name);
     r->status = 2;
+    const unsigned long rules_epoch = zekb::g_state.m_rules_epoch;
     if (r->definition) {
         Subroutine(r->definition);
     } else {
@@ -118,7 +132,11 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         Execute_buffer(text);
     }
     // The call may have dropped the rule.
-    r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
+    if (zekb::g_state.m_rules_epoch != rules_epoch) {
+        if (name.IsEmpty())
+            Extract_rule_name(name, callee);
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
+    }
     const long status = r ? r->status : 0;
 
     Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);

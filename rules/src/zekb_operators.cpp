@@ -167,13 +167,20 @@ ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
     ZEST_String& text = result->String();
     ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf() && child->count == ZEPR_LEAF_STRING) {
+            // A string literal: its text as it stands, without a constant.
+            text += *child->string_value;
+            continue;
+        }
         Held part(zekb::Operand(node->Child(i)));
         ZEKB_Var_c* p = part.Get();
-        if (p->Is_int() || p->Is_uint()) {
+        const zekb_dt_e type = p->Datatype();
+        if (type == ZEKB_DT_INT || type == ZEKB_DT_UINT) {
             // "%ld" / "%lu", without the detour over printf.
             char digits[24];
-            const auto end = p->Is_int() ? std::to_chars(digits, digits + sizeof(digits), p->Int()).ptr
-                                         : std::to_chars(digits, digits + sizeof(digits), p->Uint()).ptr;
+            const auto end = type == ZEKB_DT_INT ? std::to_chars(digits, digits + sizeof(digits), p->Int()).ptr
+                                                 : std::to_chars(digits, digits + sizeof(digits), p->Uint()).ptr;
             text.Concatenate(digits, static_cast<unsigned>(end - digits));
         } else {
             text += p->String(scratch);

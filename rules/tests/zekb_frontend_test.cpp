@@ -229,6 +229,26 @@ TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
     ZEMM_Message::Purge();
 }
 
+TEST_F(FrontTest, InferenceFollowsTheRuleTableBetweenAndWithinRuns)
+{
+    // The statement keeps the rule it found; a redefinition, a drop and a
+    // rule defined by the BEFORE INFERENCE clause itself must be seen.
+    Exec("ze_int_t seen = 0;\nRULE dep() { seen = seen + 1; RETURN (success); }\n"
+         "RULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH seen = seen + 10; } }\n"
+         "top();\ntop();\n");
+    EXPECT_EQ(zekb_exec_test::Int("seen"), 22);
+    ZEKB_Engine::Drop_rules(0, ZEST_String("dep"));
+    Exec("RULE dep() { seen = seen + 100; RETURN (error); }\ntop();\n");
+    EXPECT_EQ(zekb_exec_test::Int("seen"), 122);  // no match: top ended
+    ZEKB_Engine::Drop_rules(0, ZEST_String("dep"));
+    Expect_error([] { Exec("top();\n"); }, 8001, {"dep", "top"});
+    ZEMM_Message::Purge();
+    Exec("RULE dep() { seen = seen + 1000; RETURN (success); }\n"
+         "RULE again() { DEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE EXECUTE('RULE late() { }'); } }\n"
+         "again();\n");
+    EXPECT_EQ(zekb_exec_test::Int("seen"), 1122);
+}
+
 TEST(ConsoleDriver, CommandLineTable)
 {
     ZEKB_Engine engine;

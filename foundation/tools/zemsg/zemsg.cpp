@@ -9,6 +9,7 @@
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zetx_catalogue.h"
+#include "zeut_msgids.h"
 
 namespace {
 
@@ -32,23 +33,23 @@ bool ParseId(const char* text, long& id)
 
 int main(int argc, char** argv)
 {
-    if (ZETX_Catalogue::Text(7161) == nullptr) {
+    if (ZETX_Catalogue::Text(ZEUT_MSG_ZEMSG_USAGE) == nullptr) {
         std::fprintf(stderr, "zemsg: cannot read the message catalogue %s\n", ZETX_Catalogue::Path());
         return 1;
     }
     if (argc < 2 || argc > 2 + ZEMM_Message::kMaxArgs) {
-        ZEMM_Message::InitSignal(7161);
+        ZEMM_Message::InitSignal(ZEUT_MSG_ZEMSG_USAGE);
         return Fail(2);
     }
     long id = 0;
     if (!ParseId(argv[1], id)) {
-        ZEMM_Message* m = ZEMM_Message::NewMessage(7160);
+        ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_NOT_A_MESSAGE_ID);
         m->AddArg(argv[1]);
         m->Signal();
         return Fail(2);
     }
     if (ZETX_Catalogue::Text(id) == nullptr) {
-        ZEMM_Message* m = ZEMM_Message::NewMessage(7162);
+        ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_NO_TEXT);
         m->AddArg(id);
         m->AddArg(ZETX_Catalogue::Path());
         m->Signal();

@@ -3,14 +3,14 @@
 // disks, and the environment that groups them. Installed when the library
 // loads; a class without a line here loads a plain ZEOB_Base of its type.
 //
-// The families still to come install theirs with one ZEDM_NODE_HOOKS line
-// in their own source, with their extra steps as the `after` hook:
+// The parameter groups and the instance statistics install theirs in
+// ../../session/src/zeob_ip_groups.cpp. The families still to come install
+// theirs with one ZEDM_NODE_HOOKS line in their own source, with their
+// extra steps as the `after` hook:
 //   - ZEDM_DIR_Tunesession: ZEOB_Tunesession, select its SelectById;
 //   - ZEDM_DIR_Instance: ZEOB_Instance, select its Select; after mode 0 the
 //     instance's current id becomes the node's id, after any other mode the
 //     new instance gets a new, empty system;
-//   - ZEDM_DIR_IP_SGA .. ZEDM_DIR_IP_Other: the parameter groups, by id;
-//   - ZEDM_DIR_InstanceStats: ZEOB_InstanceStats, select its SelectById;
 //   - the schema, storage and workload classes, with the column lists of
 //     indexes, views and constraints (`columns`) and the database user's
 //     unlimited text (`after`).

@@ -93,8 +93,10 @@ TEST_F(AnalysisTest, RuleWritesAuditAndFindingThatTheTreeListsAndTheReportShows)
 
     ZEAU_Audit detail;
     detail.Id(m_session);
-    detail.Report(finding->DetailsStart() + 1, finding->DetailsEnd());
-    EXPECT_NE(std::string(detail.ReportText().View()).find("The hit ratio is 71 percent."), std::string::npos);
+    detail.Report(finding->DetailsStart(), finding->DetailsEnd());  // as the detail dialog asks
+    const std::string details(detail.ReportText().View());
+    EXPECT_NE(details.find("The hit ratio is 71 percent."), std::string::npos) << details;
+    EXPECT_EQ(details.find("Memory"), std::string::npos) << details;  // headings stay out of the details
 
     ZEAU_Audit full;
     full.Id(m_session);

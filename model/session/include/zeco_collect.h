@@ -1,37 +1,217 @@
-// ZECO_Collect: the collection driver's record, here its target connection:
-// at most one connection to the target database at a time, opened for one
-// instance of the session, either a log-on of its own with the instance's
-// connect string or a second log-on with the repository's connect string
-// that reads the target's dictionary through the database link the instance
-// names. Dictionary and dynamic view names of every target query are
-// completed through GetTargetTablename.
+// ZECO_Collect: the collection driver's record. The GUI's collection page
+// fills one record (switches of the five steps, ids, flag words, file names,
+// the items the user chose in its choice lists), registers its status and
+// log-on callbacks and calls Collect inside a read-write repository
+// transaction of its own. Collect brings the session's instances, database,
+// chosen schemas, environment and workload into the repository, each from
+// the target database or from definition files, and can start the separate
+// instance-duration collector zecoin (zeco_process.h starts processes).
 //
-// The connection manager keeps one process-wide target connection and link
-// name, so one record at a time holds the target. GUI thread only.
+// The record also holds the target connection: at most one connection to
+// the target database at a time, opened for one instance of the session,
+// either a log-on of its own with the instance's connect string or a second
+// log-on with the repository's connect string that reads the target's
+// dictionary through the database link the instance names. Dictionary and
+// dynamic view names of every target query are completed through
+// GetTargetTablename.
+//
+// The steps call the classes that collect each kind; the kinds built in
+// other parts of the object model are reached through the services of
+// zeco_services.h. The connection manager keeps one process-wide target
+// connection and link name, so one record at a time holds the target. GUI
+// thread only.
 #pragma once
 
+#include <memory>
+
+#include "zedm_directory.h"
+#include "zeli_list.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
 class ZEOB_Instance;
+class ZEOB_Database;
+struct ZECO_SchemaRequest;
+
+// Bits of the collect flags (Flags).
+constexpr long ZECO_F_DB_SQL_FILE = 0x2;
+constexpr long ZECO_F_DB_KWF_FILE = 0x4;
+constexpr long ZECO_F_DB_INFO = 0x8;
+constexpr long ZECO_F_DB_TABLESPACES = 0x10;
+constexpr long ZECO_F_DB_USERS = 0x40;
+constexpr long ZECO_F_DB_PUBLIC_SYNONYMS = 0x80;
+constexpr long ZECO_F_DB_REPLACE = 0x100;
+constexpr long ZECO_F_INST_FILE = 0x400;
+constexpr long ZECO_F_INST_PARAMS = 0x800;
+constexpr long ZECO_F_INST_STATS = 0x1000;
+constexpr long ZECO_F_INST_REPLACE = 0x2000;
+constexpr long ZECO_F_DURATION = 0x4000;
+constexpr long ZECO_F_ENV_REPLACE = 0x800000;
+constexpr long ZECO_F_ENV_SYSTEMS = 0x1000000;
+constexpr long ZECO_F_ENV_DISKS = 0x2000000;
+
+// Bits of the schema flags (SchemaFlags) the driver itself reads.
+constexpr long ZECO_S_SHARE_CONNECTION = 0x1;
+constexpr long ZECO_S_VOLUME_FILE = 0x2;
+constexpr long ZECO_S_SQL_FILE = 0x4;
+
+// Bits of the workload flags (WorkloadFlags) that choose the import.
+constexpr long ZECO_W_KWF_FILE = 0x2;
+constexpr long ZECO_W_SHARED_SQL = 0x4;
+
+// Class codes handed to the status callback.
+constexpr long ZECO_K_STEP_INSTANCE = 200;
+constexpr long ZECO_K_STEP_DATABASE = 100;
+constexpr long ZECO_K_STEP_SCHEMAS = 400;
+constexpr long ZECO_K_STEP_ENVIRONMENT = 600;
+constexpr long ZECO_K_STEP_WORKLOAD = 700;
+
+using zeco_status_fn = void (*)(long class_code, long started);
+using zeco_logon_fn = void (*)(ZEST_String& logon);
+
+// One choosable object of a choice list: a directory node (Id, Name, Type,
+// CollectFlag = chosen at an earlier collection, UserFlag = chosen now,
+// Loaded = its children were listed, Children = its choosable children) plus
+// the number of chosen children, which the caller keeps.
+class ZECO_CollectItem : public ZEDM_Directory {
+public:
+    // Directory defaults, child count 0.
+    ZECO_CollectItem() = default;
+    // The name copied, child count 0.
+    explicit ZECO_CollectItem(const ZEST_String& name);
+    // Id, name, CollectFlag and UserFlag of other; no children, count 0.
+    explicit ZECO_CollectItem(const ZECO_CollectItem* other);
+    // Every field, clones of the children and the child count.
+    ZECO_CollectItem(const ZECO_CollectItem& other);
+    ZECO_CollectItem& operator=(const ZECO_CollectItem& other);
+    ~ZECO_CollectItem() override = default;
+    // A new ZECO_CollectItem copied as above; the caller owns it.
+    ZEEL_Element* Clone() const override;
+
+    long ChildCount() const { return m_childCount; }
+    long ChildCount(long n) { return m_childCount = n; }
+
+private:
+    void CopyFrom(const ZECO_CollectItem& other);
+
+    long m_childCount = 0;
+};
 
 class ZECO_Collect {
 public:
-    ZECO_Collect() = default;
-    ZECO_Collect(const ZECO_Collect&) = delete;
-    ZECO_Collect& operator=(const ZECO_Collect&) = delete;
-    // Closes a target connection this record still holds.
+    // Switches 0, ids -999, flag words 0, lists and file names empty,
+    // statistics values 0, no callbacks, not connected.
+    ZECO_Collect();
+    // Ids, switches, flag words, file names, statistics values,
+    // CollSchemaCount and both callbacks; the lists hold clones of other's
+    // items. Neither the target connection nor the current schema passes:
+    // a copy starts unconnected without a schema, an assigned record keeps
+    // its own.
+    ZECO_Collect(const ZECO_Collect& other);
+    ZECO_Collect& operator=(const ZECO_Collect& other);
+    // Purges the five lists, closes a target connection this record still
+    // holds, deletes a schema left by an interrupted schema step.
     ~ZECO_Collect();
 
+    // ---- Switches and ids (reader; writer stores and returns the value).
     long InstanceId() const { return m_instanceId.Int(); }
-    long InstanceId(long id)
-    {
-        m_instanceId = ZEVA_Int(id);
-        return id;
-    }
+    long InstanceId(long id) { return Store(m_instanceId, id); }
+    long CollectDatabase() const { return m_collectDatabase.Int(); }
+    long CollectDatabase(long v) { return Store(m_collectDatabase, v); }
+    long CollectInstance() const { return m_collectInstance.Int(); }
+    long CollectInstance(long v) { return Store(m_collectInstance, v); }
+    long CollectSchemas() const { return m_collectSchemas.Int(); }
+    long CollectSchemas(long v) { return Store(m_collectSchemas, v); }
+    long CollectEnvironment() const { return m_collectEnvironment.Int(); }
+    long CollectEnvironment(long v) { return Store(m_collectEnvironment, v); }
+    long CollectWorkload() const { return m_collectWorkload.Int(); }
+    long CollectWorkload(long v) { return Store(m_collectWorkload, v); }
+    long DatabaseId() const { return m_databaseId.Int(); }
+    long DatabaseId(long v) { return Store(m_databaseId, v); }
+    long SessionId() const { return m_sessionId.Int(); }
+    long SessionId(long v) { return Store(m_sessionId, v); }
+    void CollDbInstanceId(int v) { m_collDbInstanceId = ZEVA_Int(v); }
+    void CollSchemaInstanceId(int v) { m_collSchemaInstanceId = ZEVA_Int(v); }
+    void CollInstStatDuration(int v) { m_collInstStatDuration = ZEVA_Int(v); }
+    void CollInstStatFrequency(int v) { m_collInstStatFrequency = ZEVA_Int(v); }
+    void CollInstStatInterval(int v) { m_collInstStatInterval = ZEVA_Int(v); }
+    void CollSchemaCardLimit(int v) { m_collSchemaCardLimit = ZEVA_Int(v); }
+    long CollSchemaCount() const { return m_collSchemaCount; }
+    long CollSchemaCount(long n) { return m_collSchemaCount = n; }
+
+    // ---- File names and texts (copied in; CollCurrentSchema copies out).
+    void CollDbKwfFilename(const ZEST_String& s) { m_collDbKwfFilename.Copy(s); }
+    void CollDbSqlFilename(const ZEST_String& s) { m_collDbSqlFilename.Copy(s); }
+    void CollInstKwfFilename(const ZEST_String& s) { m_collInstKwfFilename.Copy(s); }
+    void CollSchemaKwfFilename(const ZEST_String& s) { m_collSchemaKwfFilename.Copy(s); }
+    void CollSchemaSqlFilename(const ZEST_String& s) { m_collSchemaSqlFilename.Copy(s); }
+    void CollSchemaImportName(const ZEST_String& s) { m_collSchemaImportName.Copy(s); }
+    void CollEnvKwfFilename(const ZEST_String& s) { m_collEnvKwfFilename.Copy(s); }
+    void CollWkldKwfFilename(const ZEST_String& s) { m_collWkldKwfFilename.Copy(s); }
+    void CollWkldIKwfFilename(const ZEST_String& s) { m_collWkldIKwfFilename.Copy(s); }
+    void CollWkldTraceConnect(const ZEST_String& s) { m_collWkldTraceConnect.Copy(s); }
+    void CollCurrentSchema(ZEST_String& out) const { out.Copy(m_collCurrentSchema); }
+
+    // ---- Flag words: reader, OR, AND NOT (both return the new word), and
+    // the word ANDed with a mask.
+    long Flags() const { return m_flags; }
+    long SetFlag(long bits) { return m_flags |= bits; }
+    long UnsetFlag(long bits) { return m_flags &= ~bits; }
+    long IsFlag(long mask) const { return m_flags & mask; }
+    long SchemaFlags() const { return m_schemaFlags; }
+    long SetSchemaFlag(long bits) { return m_schemaFlags |= bits; }
+    long UnsetSchemaFlag(long bits) { return m_schemaFlags &= ~bits; }
+    long IsSchemaFlag(long mask) const { return m_schemaFlags & mask; }
+    long WorkloadFlags() const { return m_workloadFlags; }
+    long SetWorkloadFlag(long bits) { return m_workloadFlags |= bits; }
+    long UnsetWorkloadFlag(long bits) { return m_workloadFlags &= ~bits; }
+    long IsWorkloadFlag(long mask) const { return m_workloadFlags & mask; }
+
+    // ---- The choice lists (the record owns their items).
+    ZELI_List* RepositorySchemas() { return &m_repositorySchemas; }
+    ZELI_List* TargetSchemas() { return &m_targetSchemas; }
+    ZELI_List* Instances() { return &m_instances; }
+    ZELI_List* RepositoryApplications() { return &m_repositoryApplications; }
+    ZELI_List* TargetApplications() { return &m_targetApplications; }
+
+    // The status callback is told (class code, 1) when a step starts and
+    // (class code, 0) when it ends; the log-on callback fills in the
+    // repository log-on handed to the duration collector.
+    void RegisterCallback(zeco_status_fn callback) { m_statusCallback = callback; }
+    void RegisterGetLogonCallback(zeco_logon_fn callback) { m_logonCallback = callback; }
+
+    // Purges Instances, then fills it with the instances (type 200) under
+    // DatabaseId.
+    void GetCollectInstances();
+    // Connects through InstanceId; refills RepositorySchemas with the
+    // session's schemas (type 400 under DatabaseId) and TargetSchemas with
+    // the owners of the target; disconnects.
+    void GetCollectSchemas();
+    // Nothing when the node's children are loaded. Else connects, lists the
+    // tables and views of the target schema named by the node as its
+    // children, marks it loaded and disconnects.
+    void GetCollectTables(ZEDM_Directory* node);
+    // Purges both application lists; applications are not chosen item by
+    // item, so nothing is listed.
+    void GetCollectApplications();
+    void GetRepositoryApplications() { }
+
+    // ---- The run.
+    // Runs the switched-on steps in the order instance, database, schemas,
+    // environment, workload, then starts the duration collector when Flags
+    // has 0x4000. Each step tells the status callback its class code with 1
+    // and 0 around its work and then sends progress message 23040. The
+    // first exception ends the run (later steps do not run; the failing
+    // step's end call and 23040 do not happen).
+    void Collect();
+    // Starts zecoin for SessionId with the chosen duration and frequency
+    // and records its process id, start time and computer in the session
+    // (zeco_duration.cpp). Throws on failure.
+    void StartInstDurationCollection();
+
+    // ---- The target connection.
     // 1 while this record holds the target connection.
     long Connected() const { return m_connected; }
-
     // Nothing when connected. Else reads the instance with InstanceId (not
     // found: warning 7053 before any log-on) and connects through it.
     void ConnectTarget();
@@ -52,7 +232,91 @@ public:
     // 1 when name is a database link name this record accepts.
     static long IsLinkName(const ZEST_String& name);
 
+    // Sets the schema's collect flag word and modification mask from
+    // SchemaFlags and stores the row-limit rules of the estimated
+    // statistics chosen (zeco_schema.cpp). Public so that the set-up pages
+    // can show what a choice means.
+    void SetSchemaCollectFlags(ZECO_SchemaRequest* schema);
+
 private:
+    static long Store(ZEVA_Int& value, long v)
+    {
+        value = ZEVA_Int(static_cast<int32_t>(v));
+        return v;
+    }
+    void CopyValues(const ZECO_Collect& other);
+    static void PurgeList(ZELI_List& list);
+    static void CloneList(ZELI_List& to, const ZELI_List& from);
+    void GetCollectionItems(ZELI_List& list, const ZEVA_Int& parent, ze_type_t type);
+    void GetRepositorySchemas();
+    static long IsValid(long value) { return value != -999; }
+    static long IsValid(const ZEST_String& s) { return !s.IsMissing(); }
+    void CollectStatus(long class_code, long started)
+    {
+        if (m_statusCallback)
+            m_statusCallback(class_code, started);
+    }
+    void GetLogonInfo(ZEST_String& logon)
+    {
+        if (m_logonCallback)
+            m_logonCallback(logon);
+    }
+    // Marks the chosen instances (status 0x4000) as the user chose them now.
+    void MarkChosenInstances();
+
+    // The steps (zeco_run.cpp, zeco_schema.cpp).
+    void PerformInstanceCollection();
+    void CollectInstViaFile();
+    void CollectInstViaInstance();
+    void PerformDatabaseCollection();
+    void CollectDbViaFiles(ZEOB_Database* database);
+    void CollectDbViaInstance(ZEOB_Database* database);
+    void PerformSchemaCollection();
+    void CollectSchemaViaFiles();
+    void CollectSchemaViaInstance();
+    void ProcessSchemaChild(ZEDM_Directory* child);
+    void PerformEnvironmentCollection();
+    void PerformWorkloadCollection();
+    void CollectWkldViaFile() { }
+    void CollectWkldViaTrace() { }
+    void EndStep(long class_code);
+
     long m_connected = 0;
+    std::unique_ptr<ZECO_SchemaRequest> m_currentSchema;
+    long m_collSchemaCount = 0;
     ZEVA_Int m_instanceId{-999};
+    ZEVA_Int m_collDbInstanceId{-999};
+    ZEVA_Int m_collSchemaInstanceId{-999};
+    ZEVA_Int m_collectDatabase{0};
+    ZEVA_Int m_collectInstance{0};
+    ZEVA_Int m_collectSchemas{0};
+    ZEVA_Int m_collectEnvironment{0};
+    ZEVA_Int m_collectWorkload{0};
+    ZEVA_Int m_databaseId{-999};
+    ZEVA_Int m_sessionId{-999};
+    long m_flags = 0;
+    long m_schemaFlags = 0;
+    long m_workloadFlags = 0;
+    ZELI_List m_repositorySchemas;
+    ZELI_List m_instances;
+    ZELI_List m_repositoryApplications;
+    ZELI_List m_targetSchemas;
+    ZELI_List m_targetApplications;
+    ZEST_String m_collDbKwfFilename{""};
+    ZEST_String m_collDbSqlFilename{""};
+    ZEST_String m_collInstKwfFilename{""};
+    ZEVA_Int m_collInstStatDuration{0};
+    ZEVA_Int m_collInstStatFrequency{0};
+    ZEVA_Int m_collInstStatInterval{0};
+    ZEST_String m_collSchemaKwfFilename{""};
+    ZEST_String m_collSchemaSqlFilename{""};
+    ZEST_String m_collSchemaImportName{""};
+    ZEVA_Int m_collSchemaCardLimit{0};
+    ZEST_String m_collCurrentSchema{""};
+    ZEST_String m_collEnvKwfFilename{""};
+    ZEST_String m_collWkldKwfFilename{""};
+    ZEST_String m_collWkldIKwfFilename{""};
+    ZEST_String m_collWkldTraceConnect{""};
+    zeco_status_fn m_statusCallback = nullptr;
+    zeco_logon_fn m_logonCallback = nullptr;
 };

@@ -59,6 +59,24 @@ enum : long {
     ZESS_MSG_LIST_WRITE_ONCE = 13038,  // Write-once
     ZESS_MSG_NAME_PERCENT = 13047,  // percent available
     ZESS_MSG_NAME_RATING = 13048,  // performance rating
+    // Collection driver and duration collector (text/us/collect.txt; 7011,
+    // 7029, 7053, 7087, 7157 and 23040 are the foundation's and the core's).
+    ZESS_MSG_CANCELLED = 7011,  // Operation cancelled by the user.
+    ZESS_MSG_SCHEMA_IMPORT_STOPPED = 7010,  // The schema import was stopped; ...
+    ZESS_MSG_FILE_MISSING = 7029,  // File %1 does not exist.
+    ZESS_MSG_SPAWN_FAILED = 7093,  // The instance duration collector could not be started (system error %1).
+    ZESS_MSG_COLLECT_PARAMS = 12004,  // Collecting the initialisation parameters of instance %1 ...
+    ZESS_MSG_COLLECT_STATS = 12005,  // Collecting the statistics of instance %1 ...
+    ZESS_MSG_DURATION_START = 12006,  // Starting the instance duration collector ...
+    ZESS_MSG_DURATION_STARTED = 12007,  // The instance duration collector has started.
+    ZESS_MSG_COLLECT_UNAVAILABLE = 12180,  // The %1 cannot be collected: the %2 part ... is not installed.
+    ZESS_MSG_COLLECTOR_UNSAFE = 12181,  // The duration collector %1 is not a regular executable file, ...
+    ZESS_MSG_ZECOIN_USAGE = 12182,  // Usage: zecoin DURATION FREQUENCY SESSION; ...
+    ZESS_MSG_ZECOIN_NO_LOGON = 12183,  // The duration collector found no repository log-on ...
+    ZESS_MSG_ZECOIN_STOPPED = 12184,  // The duration collector of session %1 stopped after %2 samples.
+    ZESS_MSG_ZECOIN_DONE = 12185,  // The duration collector of session %1 finished after %2 samples.
+    ZESS_MSG_ZECOIN_NO_INSTANCE = 12186,  // Session %1 has no instance chosen for duration collection.
+    ZESS_MSG_STEP_DONE = 23040,  // Done.
     // Tuning session and instance (tunesession.txt).
     ZESS_MSG_INST_LINK_AND_LOGON = 7120,  // A database link and a direct log-on cannot both be given.
     ZESS_MSG_UNKNOWN_COMPUTER = 7157,  // (unknown computer) (the foundation's)

@@ -59,6 +59,9 @@ struct OMStartSteps {
     std::function<void()> shutdownTcl;
 };
 void omSetStartSteps(OMStartSteps steps);
+// Installs only the step that creates the built-in operations, leaving the
+// other steps as they are.
+void omSetCreateBuiltIns(std::function<void()> step);
 
 // Counted start. The first call: keeps the console mode and the console user
 // (the hosting console's own user name), reads the settings, takes the

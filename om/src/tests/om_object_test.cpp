@@ -161,7 +161,7 @@ TEST_F(Objects, CheckedConversionAndTheFactory)
     ObjectCache::instance().clear();
     NamedObject loaded{weekly.objectID()};
     EXPECT_NE(dynamic_cast<TestWeeklyScheduleRep*>(loaded.rep()), nullptr);  // read from KTSchedule_s
-    for (long abstract : {0L, 1L, 2L, 7L, 15L, 20L, 38L, 21L, 99L})
+    for (long abstract : {0L, 1L, 2L, 7L, 15L, 20L, 38L, 99L})
         ExpectMessage(94, [&] { NamedObjectRep::createBlank(ObjectID(abstract, 1)); });
     ExpectMessage(87, [] { NamedObject missing{ObjectID(11, 12345)}; });
 }

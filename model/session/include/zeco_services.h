@@ -1,0 +1,108 @@
+// The collection services: how the collection driver (ZECO_Collect) reaches
+// the collection and import operations of object kinds that live in other
+// parts of the object model (instance file import, initialisation
+// parameters, instance statistics, the tuning focus of the session, schema
+// collection and import, volume files, target schema and table listings,
+// workload import). Each part installs its operations here when it is
+// loaded into the library; until one is installed, the step that needs it
+// fails with message 12180 naming what is missing, before it changes
+// anything, and the steps that do not need it run normally.
+//
+// The driver hands each operation a plain request of the values it chose
+// (the schema's collect flag word and modification mask, the statistics
+// sample mode, the workload's import kind), so that the mapping from the
+// record's flag words to those values is the driver's and can be seen here.
+//
+// Process-wide, GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zest_string.h"
+
+class ZELI_List;
+class ZEDM_Directory;
+
+// One object chosen under a schema: its type code (401 table or view, 408,
+// 413, 414, 416, 504) and name.
+struct ZECO_SchemaObject {
+    long Type = 0;
+    ZEST_String Name{""};
+};
+
+// A schema to collect or import: the schema object's identity (Lschema, the
+// id of its repository row, -999 for a new one; Name; Database, its
+// parent), its collect flag word and modification mask, and the objects the
+// user chose under it (in the order chosen: tables and views, indexes,
+// clusters, sequences, stored functions, synonyms).
+struct ZECO_SchemaRequest {
+    long Lschema = -999;
+    ZEST_String Name{""};
+    long Database = -999;
+    long Flags = 0;
+    unsigned long Mod = 0;
+    std::vector<ZECO_SchemaObject> Objects;
+};
+
+// One statistics sample of an instance: InstanceStatSamples 1 (a single
+// sample), 2 (a sample of a duration run; the first becomes the begin row)
+// or 999 (the last sample of a run); the interval is stored with it.
+struct ZECO_StatsRequest {
+    long Instance = -999;
+    long Database = -999;
+    long InstanceStatSamples = 1;
+    long CollectInterval = 0;
+    long InstanceStatInterval = 0;
+};
+
+// A workload import: the session (the workload's id and parent), its
+// modification mask, the import kind (1 KWF file, 2 trace collection, 3
+// shared SQL area) and the names it reads or writes.
+struct ZECO_WorkloadRequest {
+    long Session = -999;
+    unsigned long Mod = 0;
+    long Import_type = 0;
+    ZEST_String KwfFile{""};
+    ZEST_String OutputFile{""};
+    ZEST_String TraceConnect{""};
+};
+
+struct ZECO_Services {
+    // Imports an instance definition file under the database with the
+    // instance's modification mask (0x1 replace, 0x40) and flag word (0x1
+    // parameters, 0x2 | 0x4 statistics).
+    void (*InstanceImport)(long database, unsigned long mod, long flags, const ZEST_String& file) = nullptr;
+    // Collects the initialisation parameters of the instance from the
+    // connected target.
+    void (*ParamsCollect)(long instance) = nullptr;
+    // Takes one statistics sample of the connected target.
+    void (*StatsCollect)(const ZECO_StatsRequest& request) = nullptr;
+    // Reads the session's sizing and placement focus.
+    void (*TuningFocus)(long session, long* sizing, long* placement) = nullptr;
+    // Collects the schema from the connected target / imports it from a SQL
+    // DDL file. Throws ZEEX_CollectionAborted when the import is stopped.
+    void (*SchemaCollect)(ZECO_SchemaRequest& schema) = nullptr;
+    void (*SchemaImport)(ZECO_SchemaRequest& schema, const ZEST_String& file) = nullptr;
+    // Reads a volume file: table and column cardinalities of one schema.
+    void (*VolumeImport)(long database, const ZEST_String& schema, const ZEST_String& file) = nullptr;
+    // Appends one ZECO_CollectItem per owner of the connected target.
+    void (*TargetSchemas)(ZELI_List& items) = nullptr;
+    // Lists the tables and views of the target schema named by the node as
+    // its children (type 1 table, 2 view).
+    void (*TargetTables)(ZEDM_Directory* node) = nullptr;
+    // Imports a workload.
+    void (*WorkloadImport)(const ZECO_WorkloadRequest& request) = nullptr;
+};
+
+// Installs the operations that are not null in services; the others stay
+// as they are. Returns the services in force before.
+ZECO_Services zeco_install_services(const ZECO_Services& services);
+// Replaces all services at once (null entries uninstall); returns the
+// services in force before. For a part unloading and for tests.
+ZECO_Services zeco_replace_services(const ZECO_Services& services);
+// The services in force.
+const ZECO_Services& zeco_services();
+// Signals 12180 (what, the part that provides it) and throws ZEEX_Error
+// 12180 when installed is false.
+void zeco_require_service(bool installed, const char* what, const char* part);

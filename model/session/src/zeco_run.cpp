@@ -1,0 +1,229 @@
+// ZECO_Collect::Collect: the order of the steps and the instance, database,
+// environment and workload steps. The schema step is in zeco_schema.cpp,
+// the start of the duration collector in zeco_duration.cpp.
+#include "zeco_collect.h"
+#include "zeco_services.h"
+#include "zeev_environment.h"
+#include "zeob_database.h"
+#include "zeob_instance.h"
+#include "zess_msgids.h"
+#include "zeut_workbench.h"
+
+void ZECO_Collect::Collect()
+{
+    if (CollectInstance()) {
+        CollectInstance(0);
+        PerformInstanceCollection();
+    }
+    if (CollectDatabase()) {
+        CollectDatabase(0);
+        PerformDatabaseCollection();
+    }
+    if (CollectSchemas())
+        PerformSchemaCollection();
+    if (CollectEnvironment()) {
+        CollectEnvironment(0);
+        PerformEnvironmentCollection();
+    }
+    if (CollectWorkload()) {
+        CollectWorkload(0);
+        PerformWorkloadCollection();
+    }
+    if (IsFlag(ZECO_F_DURATION))
+        StartInstDurationCollection();
+}
+
+void ZECO_Collect::EndStep(long class_code)
+{
+    CollectStatus(class_code, 0);
+    zeut_wip_message(ZESS_MSG_STEP_DONE);
+}
+
+// ---- Instance step.
+
+void ZECO_Collect::PerformInstanceCollection()
+{
+    CollectStatus(ZECO_K_STEP_INSTANCE, 1);
+    if (IsFlag(ZECO_F_INST_FILE))
+        CollectInstViaFile();
+    else
+        CollectInstViaInstance();
+    EndStep(ZECO_K_STEP_INSTANCE);
+}
+
+void ZECO_Collect::CollectInstViaFile()
+{
+    zeco_require_service(zeco_services().InstanceImport != nullptr, "instance definition file", "instance");
+    unsigned long mod = ZEOB_K_MOD_ADDED;
+    if (IsFlag(ZECO_F_INST_REPLACE))
+        mod |= ZEOB_K_MOD_REPLACE;
+    long flags = 0;
+    if (IsFlag(ZECO_F_INST_PARAMS))
+        flags |= 0x1;
+    if (IsFlag(ZECO_F_INST_STATS))
+        flags |= 0x2 | 0x4;
+    zeco_services().InstanceImport(DatabaseId(), mod, flags, m_collInstKwfFilename);
+}
+
+// The sample mode of the statistics from the chosen duration: 0 a single
+// sample, 999 the closing sample of a run, anything else the first sample
+// of a run (it becomes the begin row).
+static long SampleMode(long duration)
+{
+    if (duration == 0)
+        return 1;
+    if (duration == 999)
+        return 999;
+    return 2;
+}
+
+void ZECO_Collect::CollectInstViaInstance()
+{
+    if (IsFlag(ZECO_F_INST_PARAMS))
+        zeco_require_service(zeco_services().ParamsCollect != nullptr, "initialisation parameters",
+                             "instance parameters");
+    if (IsFlag(ZECO_F_INST_STATS))
+        zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
+    ZEOB_Instance instance;
+    for (const ZELI_ListEntry* e = m_instances.Head(); e; e = e->Next()) {
+        auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+        instance.Id(item->Id());
+        if (item->UserFlag()) {
+            InstanceId(item->Id());
+            ConnectTarget();
+            if (IsFlag(ZECO_F_INST_PARAMS)) {
+                zeut_wip_message(ZESS_MSG_COLLECT_PARAMS, item->Name());
+                zeco_services().ParamsCollect(item->Id());
+            }
+            if (IsFlag(ZECO_F_INST_STATS)) {
+                zeut_wip_message(ZESS_MSG_COLLECT_STATS, item->Name());
+                instance.SelectParent();
+                ZECO_StatsRequest stats;
+                stats.Instance = item->Id();
+                stats.Database = instance.Parent();
+                stats.InstanceStatSamples = SampleMode(m_collInstStatDuration.Int());
+                stats.CollectInterval = m_collInstStatInterval.Int();
+                stats.InstanceStatInterval = m_collInstStatInterval.Int();
+                zeco_services().StatsCollect(stats);
+            }
+            DisconnectTarget();
+        }
+        if (!item->CollectFlag() && item->UserFlag())
+            instance.Set_status(ZEOB_K_STATUS_COLLECT);
+        else if (item->CollectFlag() && !item->UserFlag())
+            instance.Clear_status(ZEOB_K_STATUS_COLLECT);
+    }
+}
+
+// ---- Database step.
+
+void ZECO_Collect::PerformDatabaseCollection()
+{
+    CollectStatus(ZECO_K_STEP_DATABASE, 1);
+    ZEOB_Database database;
+    database.Id(DatabaseId());
+    database.Parent(SessionId());
+    if (IsFlag(ZECO_F_DB_REPLACE))
+        database.ModOr(ZEOB_K_MOD_REPLACE);
+    database.ModOr(ZEOB_K_MOD_ADDED);
+    long f = 0xfc00;
+    if (!IsFlag(ZECO_F_DB_INFO))
+        f = 0xf800;
+    if (IsFlag(ZECO_F_DB_TABLESPACES)) {
+        zeco_require_service(zeco_services().TuningFocus != nullptr, "tuning focus", "tuning session");
+        long sizing = 1;
+        long placement = 1;
+        zeco_services().TuningFocus(SessionId(), &sizing, &placement);
+        if (!sizing && !placement)
+            f &= ~0x8000L;
+    } else {
+        f &= ~(0x4000L | 0x8000L);
+    }
+    if (!IsFlag(ZECO_F_DB_USERS))
+        f &= ~0x800L;
+    if (!IsFlag(ZECO_F_DB_PUBLIC_SYNONYMS))
+        f &= ~(0x100L | 0x2000L);
+    database.Flags(f);
+    if (IsFlag(ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE))
+        CollectDbViaFiles(&database);
+    else
+        CollectDbViaInstance(&database);
+    EndStep(ZECO_K_STEP_DATABASE);
+}
+
+void ZECO_Collect::CollectDbViaFiles(ZEOB_Database* database)
+{
+    if (IsFlag(ZECO_F_DB_SQL_FILE))
+        zeco_require_service(zeco_services().SchemaImport != nullptr, "database SQL file", "schema");
+    if (IsFlag(ZECO_F_DB_KWF_FILE))
+        database->Import(m_collDbKwfFilename);
+    if (IsFlag(ZECO_F_DB_SQL_FILE)) {
+        ZECO_SchemaRequest schema;
+        schema.Database = DatabaseId();
+        schema.Flags = database->Flags();
+        schema.Mod = database->Mod();
+        zeco_services().SchemaImport(schema, m_collDbSqlFilename);
+    }
+}
+
+void ZECO_Collect::CollectDbViaInstance(ZEOB_Database* database)
+{
+    InstanceId(m_collDbInstanceId.Int());
+    ConnectTarget();
+    database->Collect(0);
+    const bool shared = CollectSchemas() && IsSchemaFlag(ZECO_S_SHARE_CONNECTION) &&
+        m_collSchemaInstanceId.Int() == m_collDbInstanceId.Int();
+    if (!shared)
+        DisconnectTarget();
+}
+
+// ---- Environment step.
+
+void ZECO_Collect::PerformEnvironmentCollection()
+{
+    CollectStatus(ZECO_K_STEP_ENVIRONMENT, 1);
+    ZEEV_Environment environment;
+    environment.Id(SessionId());
+    environment.Database(SessionId());
+    if (IsFlag(ZECO_F_ENV_REPLACE))
+        environment.ModOr(ZEOB_K_MOD_REPLACE);
+    environment.ModOr(ZEOB_K_MOD_ADDED);
+    if (IsFlag(ZECO_F_ENV_SYSTEMS))
+        environment.FlagsOr(0x2);
+    if (IsFlag(ZECO_F_ENV_DISKS))
+        environment.FlagsOr(0x1);
+    environment.Import(m_collEnvKwfFilename);
+    EndStep(ZECO_K_STEP_ENVIRONMENT);
+}
+
+// ---- Workload step.
+
+void ZECO_Collect::PerformWorkloadCollection()
+{
+    CollectStatus(ZECO_K_STEP_WORKLOAD, 1);
+    zeco_require_service(zeco_services().WorkloadImport != nullptr, "workload", "workload");
+    ZECO_WorkloadRequest w;
+    w.Session = SessionId();
+    const long wf = m_workloadFlags;
+    w.Mod |= (wf & 0x8) ? 0x8 : 0x1;
+    if (wf & 0x20)
+        w.Mod |= 0x8000;
+    if (wf & 0x80)
+        w.Mod |= 0x10000000 | 0x4000000;
+    w.Mod |= (wf & 0x40) ? 0x40000000 : 0x20000000;
+    if (wf & 0x10)
+        w.Mod |= 0x800000;
+    if (wf & ZECO_W_KWF_FILE) {
+        w.Import_type = 1;
+        w.KwfFile.Copy(m_collWkldKwfFilename);
+    } else if (wf & ZECO_W_SHARED_SQL) {
+        w.Import_type = 3;
+        w.OutputFile.Copy(m_collWkldIKwfFilename);
+    } else {
+        w.Import_type = 2;
+        w.OutputFile.Copy(m_collWkldIKwfFilename);
+        w.TraceConnect.Copy(m_collWkldTraceConnect);
+    }
+    zeco_services().WorkloadImport(w);
+    EndStep(ZECO_K_STEP_WORKLOAD);
+}

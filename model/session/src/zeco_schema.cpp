@@ -1,0 +1,187 @@
+// ZECO_Collect's schema step: chosen schemas of the target, or one schema
+// from a SQL DDL file and a volume file; the mapping of the schema flags to
+// each schema's collect flag word and modification mask, and the row-limit
+// rules of estimated statistics.
+#include "zeco_collect.h"
+#include "zeco_services.h"
+#include "zeex_signal.h"
+#include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeur_user_rule.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+// Name length of schema objects (owners and the objects below them).
+constexpr unsigned long kSchemaNameLength = 30;
+
+// One schema flag and the bits it gives the schema's collect flag word.
+struct FlagMap {
+    long schema_flag;
+    long collect_flag;
+};
+
+// The kinds to collect.
+constexpr FlagMap kKinds[] = {
+    {0x10000, 0x10}, {0x20000, 0x8}, {0x40000, 0x2}, {0x80000, 0x100}, {0x100000, 0x40}, {0x200000, 0x80},
+};
+
+// Stores the row limit of estimated statistics for one object kind as the
+// database's instance of the rule analysis_row_limit.
+void StoreRowLimit(long database, long rule_type, long limit)
+{
+    ZEUR_User_rule rule;
+    rule.Owner_id(database);
+    rule.AddrOwner_type()->Set(static_cast<int32_t>(ZE_K_OBJ_DATABASE));
+    rule.Rule_type(rule_type);
+    rule.Rule_name(ZEST_String("analysis_row_limit"));
+    rule.Int(limit);
+    rule.Instantiate();
+}
+
+ZEST_String SchemaName(ZEST_String& name)
+{
+    name.CheckCharCount(kSchemaNameLength);
+    return name;
+}
+
+}  // namespace
+
+void ZECO_Collect::SetSchemaCollectFlags(ZECO_SchemaRequest* schema)
+{
+    const long s = m_schemaFlags;
+    const long limit = m_collSchemaCardLimit.Int();
+    long f = 0;
+    for (const FlagMap& k : kKinds)
+        if (s & k.schema_flag)
+            f |= k.collect_flag;
+    unsigned long m = schema->Mod;
+    if (s & 0x8)
+        m |= ZEOB_K_MOD_REPLACE;
+    if (s & 0x10)
+        m |= 0x200000;
+    m |= ZEOB_K_MOD_ADDED;
+    if (s & 0x40)
+        f |= 0x40000;
+    else if (s & 0x20)
+        f |= 0x20000;
+    if (s & 0x80) {
+        f |= 0x100000;
+        StoreRowLimit(schema->Database, ZE_K_OBJ_TABLE, limit);
+    } else if (s & 0x100) {
+        f |= 0x80000;
+    }
+    if (s & 0x200)
+        f |= 0x200000;
+    if (s & 0x400)
+        f |= 0x400000;
+    if (s & 0x1000) {
+        f |= 0x1000000;
+        StoreRowLimit(schema->Database, ZE_K_OBJ_INDEX, limit);
+    } else if (s & 0x800) {
+        f |= 0x800000;
+    }
+    if (s & 0x4000) {
+        f |= 0x4000000;
+        StoreRowLimit(schema->Database, ZE_K_OBJ_CLUSTER, limit);
+    } else if (s & 0x2000) {
+        f |= 0x2000000;
+    }
+    if (s & 0x8000)
+        f |= 0x8000000;
+    schema->Flags = f;
+    schema->Mod = m;
+}
+
+void ZECO_Collect::PerformSchemaCollection()
+{
+    CollectStatus(ZECO_K_STEP_SCHEMAS, 1);
+    if (IsSchemaFlag(ZECO_S_VOLUME_FILE | ZECO_S_SQL_FILE))
+        CollectSchemaViaFiles();
+    else
+        CollectSchemaViaInstance();
+    EndStep(ZECO_K_STEP_SCHEMAS);
+}
+
+void ZECO_Collect::CollectSchemaViaFiles()
+{
+    CollectSchemas(0);
+    const ZECO_Services& services = zeco_services();
+    if (IsSchemaFlag(ZECO_S_SQL_FILE))
+        zeco_require_service(services.SchemaImport != nullptr, "schema SQL file", "schema");
+    if (IsSchemaFlag(ZECO_S_VOLUME_FILE))
+        zeco_require_service(services.VolumeImport != nullptr, "volume file", "workload");
+    try {
+        if (IsSchemaFlag(ZECO_S_SQL_FILE)) {
+            ZECO_SchemaRequest schema;
+            schema.Name = SchemaName(m_collSchemaImportName);
+            schema.Database = DatabaseId();
+            SetSchemaCollectFlags(&schema);
+            services.SchemaImport(schema, m_collSchemaSqlFilename);
+        }
+        if (IsSchemaFlag(ZECO_S_VOLUME_FILE))
+            services.VolumeImport(DatabaseId(), m_collSchemaImportName, m_collSchemaKwfFilename);
+    } catch (const ZEEX_CollectionAborted&) {
+        zemm_signal(ZESS_MSG_SCHEMA_IMPORT_STOPPED);
+        throw ZEEX_Exception(ZESS_MSG_SCHEMA_IMPORT_STOPPED);
+    }
+}
+
+void ZECO_Collect::CollectSchemaViaInstance()
+{
+    const ZECO_Services& services = zeco_services();
+    zeco_require_service(services.SchemaCollect != nullptr, "schemas", "schema");
+    InstanceId(m_collSchemaInstanceId.Int());
+    ConnectTarget();
+    ZEOB_Base marker;
+    for (const ZELI_ListEntry* e = m_repositorySchemas.Head(); e; e = e->Next()) {
+        auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+        if (item->CollectFlag() && !item->UserFlag()) {
+            marker.Clear_status(item->Id(), ZEOB_K_STATUS_COLLECT);
+            continue;
+        }
+        if (!item->UserFlag())
+            continue;
+        m_currentSchema = std::make_unique<ZECO_SchemaRequest>();
+        m_currentSchema->Lschema = item->Id();
+        m_currentSchema->Name = SchemaName(item->Name());
+        m_currentSchema->Database = DatabaseId();
+        item->UserFlag(0);
+        --m_collSchemaCount;
+        m_collCurrentSchema.Copy(item->Name());
+        if (!item->CollectFlag())
+            marker.Set_status(item->Id(), ZEOB_K_STATUS_COLLECT);
+        SetSchemaCollectFlags(m_currentSchema.get());
+        for (const ZELI_ListEntry* c = item->Children()->Head(); c; c = c->Next()) {
+            auto* child = static_cast<ZEDM_Directory*>(c->Element());
+            if (child->UserFlag()) {
+                child->UserFlag(0);
+                ProcessSchemaChild(child);
+            } else if (child->CollectFlag()) {
+                marker.Clear_status(child->Id(), ZEOB_K_STATUS_COLLECT);
+            }
+        }
+        services.SchemaCollect(*m_currentSchema);
+        m_currentSchema.reset();
+    }
+    CollectSchemas(0);
+    m_collCurrentSchema.Copy("");
+    DisconnectTarget();
+}
+
+void ZECO_Collect::ProcessSchemaChild(ZEDM_Directory* child)
+{
+    switch (child->Type()) {
+    case ZE_K_OBJ_TABLE:
+    case ZE_K_OBJ_INDEX:
+    case ZE_K_OBJ_CLUSTER:
+    case ZE_K_OBJ_SEQUENCE:
+    case ZE_K_OBJ_STORED_FUNCTION:
+    case ZE_K_OBJ_SYNONYM: break;
+    default: return;
+    }
+    ZECO_SchemaObject object;
+    object.Type = child->Type();
+    object.Name = SchemaName(child->Name());
+    m_currentSchema->Objects.push_back(object);
+}

@@ -1,0 +1,650 @@
+// The collection driver: copying the record and its items, the choice
+// lists, the order of the steps with their callbacks and progress messages,
+// the flag words each step hands on (instance statistics mode, database
+// flag word, schema flags, workload modification bits), the schema step's
+// item processing and file imports, and failures that stop the run. The
+// operations of other parts are recorded through the collection services;
+// the target is the demo instance.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zeco_collect.h"
+#include "zeco_services.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeob_instance.h"
+#include "zess_msgids.h"
+#include "zess_test_env.h"
+#include "zeur_user_rule.h"
+
+namespace {
+
+// What the recorders saw, in order.
+std::vector<std::string> g_log;
+ZECO_StatsRequest g_stats;
+ZECO_SchemaRequest g_schema;
+std::vector<ZECO_SchemaRequest> g_schemas;
+ZECO_WorkloadRequest g_workload;
+long g_sizing = 1;
+long g_placement = 1;
+ZECO_Collect* g_running = nullptr;
+bool g_abort = false;
+
+void StatusCb(long code, long started)
+{
+    g_log.push_back("status " + std::to_string(code) + " " + std::to_string(started));
+}
+
+void Wip(const ZEST_String& text)
+{
+    g_log.push_back("wip " + std::string(text.View()));
+}
+
+ZECO_Services Recorders()
+{
+    ZECO_Services s;
+    s.InstanceImport = [](long db, unsigned long mod, long flags, const ZEST_String& file) {
+        g_log.push_back("instance import " + std::to_string(db) + " " + std::to_string(mod) + " " +
+                        std::to_string(flags) + " " + std::string(file.View()));
+    };
+    s.ParamsCollect = [](long instance) { g_log.push_back("params " + std::to_string(instance)); };
+    s.StatsCollect = [](const ZECO_StatsRequest& r) {
+        g_stats = r;
+        g_log.push_back("stats " + std::to_string(r.InstanceStatSamples));
+    };
+    s.TuningFocus = [](long, long* sizing, long* placement) {
+        *sizing = g_sizing;
+        *placement = g_placement;
+    };
+    s.SchemaCollect = [](ZECO_SchemaRequest& r) {
+        if (g_running) {
+            ZEST_String current;
+            g_running->CollCurrentSchema(current);
+            g_log.push_back("collect " + std::string(r.Name.View()) + " current " + std::string(current.View()) +
+                            " count " + std::to_string(g_running->CollSchemaCount()));
+        }
+        g_schemas.push_back(r);
+    };
+    s.SchemaImport = [](ZECO_SchemaRequest& r, const ZEST_String& file) {
+        g_schema = r;
+        g_log.push_back("schema import " + std::string(file.View()));
+        if (g_abort)
+            throw ZEEX_CollectionAborted(7000);
+    };
+    s.VolumeImport = [](long, const ZEST_String& schema, const ZEST_String& file) {
+        g_log.push_back("volume " + std::string(schema.View()) + " " + std::string(file.View()));
+    };
+    s.TargetSchemas = [](ZELI_List& items) {
+        items.Append(new ZECO_CollectItem(ZEST_String("SCOTT")), ZELI_REFERENCE);
+    };
+    s.TargetTables = [](ZEDM_Directory* node) { g_log.push_back("tables " + std::string(node->Name().View())); };
+    s.WorkloadImport = [](const ZECO_WorkloadRequest& r) { g_workload = r; };
+    return s;
+}
+
+class DriverTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        g_log.clear();
+        g_schemas.clear();
+        g_sizing = g_placement = 1;
+        g_running = nullptr;
+        g_abort = false;
+        m_saved = zeco_replace_services(Recorders());
+        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+    }
+
+    void TearDown() override
+    {
+        zeco_replace_services(m_saved);
+        zeut_set_wip(nullptr);
+        zeut_save_wip();
+        if (ZEDB_ConnectionMgr::TargetConnected())
+            Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
+        SessionTest::TearDown();
+    }
+
+    // An instance of the database that logs on to the demo instance.
+    long DemoInstance(const char* name)
+    {
+        std::string error;
+        if (!m_demo) {
+            EXPECT_TRUE(::DemoInstance::Built());
+            EXPECT_EQ(CVN_RegisterService(m_services, "demo", ::DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
+                << error;
+            m_demo = true;
+        }
+        ZEOB_Instance i;
+        i.Parent(m_db);
+        i.Name(ZEST_String(name));
+        i.Username(ZEST_String("SYSTEM"));
+        i.Password(ZEST_String("manager"));
+        i.ServiceName(ZEST_String("demo"));
+        i.Insert();
+        return i.Id();
+    }
+
+    static ZECO_CollectItem* Item(long id, const char* name, long collect, long user)
+    {
+        auto* item = new ZECO_CollectItem(ZEST_String(name));
+        item->Id(id);
+        item->CollectFlag(collect);
+        item->UserFlag(user);
+        return item;
+    }
+
+    long Status(long id) { return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)); }
+
+    void Prepare(ZECO_Collect& c)
+    {
+        c.SessionId(m_session);
+        c.DatabaseId(m_db);
+        c.RegisterCallback(StatusCb);
+        zeut_set_wip(Wip);
+    }
+
+    ZECO_Services m_saved;
+    long m_db = -999;
+    bool m_demo = false;
+};
+
+TEST_F(DriverTest, CopyHoldsClonesOfTheItemsButNeitherConnectionNorSchema)
+{
+    const long inst = DemoInstance("I1");
+    ZECO_Collect a;
+    a.DatabaseId(m_db);
+    a.SetFlag(0x1800);
+    a.CollSchemaCount(3);
+    ZECO_CollectItem* schema = Item(7, "SCOTT", 1, 0);
+    schema->Children()->Append(Item(8, "EMP", 0, 1), ZELI_REFERENCE);
+    schema->ChildCount(1);
+    a.RepositorySchemas()->Append(schema, ZELI_REFERENCE);
+    a.InstanceId(inst);
+    a.ConnectTarget();
+
+    ZECO_Collect b(a);
+    EXPECT_EQ(b.Connected(), 0);
+    EXPECT_EQ(b.Flags(), 0x1800);
+    EXPECT_EQ(b.CollSchemaCount(), 3);
+    ASSERT_EQ(b.RepositorySchemas()->Count(), 1);
+    auto* copy = static_cast<ZECO_CollectItem*>((*b.RepositorySchemas())[0]);
+    EXPECT_NE(copy, schema);
+    EXPECT_EQ(copy->Id(), 7);
+    EXPECT_EQ(copy->CollectFlag(), 1);
+    EXPECT_EQ(copy->ChildCount(), 1);
+    ASSERT_EQ(copy->Children()->Count(), 1);
+    EXPECT_NE((*copy->Children())[0], (*schema->Children())[0]);
+
+    // Assignment replaces the items and keeps the target's own connection.
+    ZECO_Collect c;
+    c.Instances()->Append(Item(1, "OLD", 0, 0), ZELI_REFERENCE);
+    c = a;
+    EXPECT_EQ(c.Instances()->Count(), 0);
+    EXPECT_EQ(c.RepositorySchemas()->Count(), 1);
+    EXPECT_EQ(c.Connected(), 0);
+    // Only the record that connected closes the target.
+    c.DisconnectTarget();
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 1);
+    a.DisconnectTarget();
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+}
+
+TEST_F(DriverTest, ChoiceListsAppendRepositoryItemsWithTheirEarlierChoice)
+{
+    const long i1 = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "I1");
+    const long i2 = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "I2");
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16384 WHERE ZE_ID = " + std::to_string(i2));
+    ZECO_Collect c;
+    c.DatabaseId(m_db);
+    c.Instances()->Append(Item(99, "STALE", 0, 0), ZELI_REFERENCE);
+    c.GetCollectInstances();
+    ASSERT_EQ(c.Instances()->Count(), 2);
+    auto* a = static_cast<ZECO_CollectItem*>((*c.Instances())[0]);
+    auto* b = static_cast<ZECO_CollectItem*>((*c.Instances())[1]);
+    EXPECT_EQ(a->Id(), i1);
+    EXPECT_EQ(a->CollectFlag(), 0);
+    EXPECT_EQ(b->Id(), i2);
+    EXPECT_NE(b->CollectFlag(), 0);
+    EXPECT_EQ(b->UserFlag(), 0);
+
+    // Schemas: the repository's and the target's owners; the record ends
+    // disconnected.
+    InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "HR");
+    c.InstanceId(DemoInstance("I3"));
+    c.GetCollectSchemas();
+    ASSERT_EQ(c.RepositorySchemas()->Count(), 1);
+    EXPECT_EQ(static_cast<ZECO_CollectItem*>((*c.RepositorySchemas())[0])->Name().View(), "HR");
+    EXPECT_EQ(c.TargetSchemas()->Count(), 1);
+    EXPECT_EQ(c.Connected(), 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+}
+
+TEST_F(DriverTest, TablesOfALoadedNodeAreNeitherListedNorConnected)
+{
+    ZECO_Collect c;
+    c.InstanceId(123456);  // no such instance: connecting would fail
+    ZECO_CollectItem node(ZEST_String("SCOTT"));
+    node.Loaded(1);
+    c.GetCollectTables(&node);
+    EXPECT_TRUE(g_log.empty());
+    node.Loaded(0);
+    EXPECT_EQ(Catch([&] { c.GetCollectTables(&node); }).status, 7053);
+    EXPECT_TRUE(g_log.empty());
+    c.InstanceId(DemoInstance("I1"));
+    c.GetCollectTables(&node);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"tables SCOTT"}));
+    EXPECT_EQ(node.Loaded(), 1);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+}
+
+TEST_F(DriverTest, AllSwitchesOffDoesNothing)
+{
+    ZECO_Collect c;
+    Prepare(c);
+    c.SetFlag(0x3ffffff & ~ZECO_F_DURATION);
+    c.Collect();
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+}
+
+TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
+{
+    const std::string env = WriteFile("env.kwf",
+                                      "ENVIRONMENT FOR TUNING SESSION S1\n  SYSTEM NAME IS 'box'\n"
+                                      "  LOGICAL_LOCATION D1 PHYSICAL_LOCATION '/dev/sda';\n");
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectInstance(1);
+    c.CollectDatabase(1);
+    c.CollectSchemas(1);
+    c.CollectEnvironment(1);
+    c.CollectWorkload(1);
+    c.SetFlag(ZECO_F_INST_FILE | ZECO_F_INST_PARAMS | ZECO_F_DB_SQL_FILE | ZECO_F_ENV_SYSTEMS | ZECO_F_ENV_DISKS);
+    c.SetSchemaFlag(ZECO_S_VOLUME_FILE);
+    c.SetWorkloadFlag(ZECO_W_KWF_FILE);
+    c.CollInstKwfFilename(ZEST_String("inst.kwf"));
+    c.CollDbSqlFilename(ZEST_String("db.sql"));
+    c.CollSchemaImportName(ZEST_String("HR"));
+    c.CollSchemaKwfFilename(ZEST_String("hr.vol"));
+    c.CollEnvKwfFilename(ZEST_String(env.c_str()));
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        c.Collect();
+        txn.Commit();
+    }
+    const std::vector<std::string> expected = {
+        "status 200 1", "instance import " + std::to_string(m_db) + " 64 1 inst.kwf",
+        "status 200 0", "wip Done.",
+        "status 100 1", "schema import db.sql",
+        "status 100 0", "wip Done.",
+        "status 400 1", "volume HR hr.vol",
+        "status 400 0", "wip Done.",
+        "status 600 1"};
+    ASSERT_GE(g_log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
+    // The environment's own progress messages come between its calls.
+    const auto env_end = std::find(g_log.begin(), g_log.end(), "status 600 0");
+    ASSERT_NE(env_end, g_log.end());
+    EXPECT_EQ(std::vector<std::string>(env_end, g_log.end()),
+              (std::vector<std::string>{"status 600 0", "wip Done.", "status 700 1", "status 700 0", "wip Done."}));
+    EXPECT_EQ(g_workload.Import_type, 1);
+    // The environment was imported for real: its system and disk.
+    EXPECT_EQ(Rows("ZE_TYPE = 601 AND ZE_PARENT = " + std::to_string(m_session)), 1);
+    EXPECT_EQ(Rows("ZE_TYPE = 602 AND ZE_PARENT = " + std::to_string(m_session)), 1);
+    EXPECT_EQ(c.CollectInstance() + c.CollectDatabase() + c.CollectSchemas() + c.CollectEnvironment() +
+                  c.CollectWorkload(),
+              0);
+}
+
+TEST_F(DriverTest, AFailingStepEndsTheRunWithoutItsEndCall)
+{
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectDatabase(1);
+    c.CollectEnvironment(1);
+    c.SetFlag(ZECO_F_DB_KWF_FILE);
+    c.CollDbKwfFilename(ZEST_String((m_dir + "/missing.kwf").c_str()));
+    EXPECT_NE(Catch([&] { c.Collect(); }).status, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"status 100 1"}));
+    EXPECT_EQ(c.CollectDatabase(), 0);
+    EXPECT_EQ(c.CollectEnvironment(), 1);
+}
+
+TEST_F(DriverTest, AMissingServiceIsNamedBeforeTheStepChangesAnything)
+{
+    zeco_replace_services(ZECO_Services{});
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectWorkload(1);
+    EXPECT_EQ(Catch([&] { c.Collect(); }).status, ZESS_MSG_COLLECT_UNAVAILABLE);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_NE(PendingText(0).find("workload"), std::string::npos);
+}
+
+TEST_F(DriverTest, InstanceStepWithoutChosenItemsOnlyClearsEarlierMarks)
+{
+    // No logon: the instances have no target at all.
+    const long kept = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "KEPT");
+    const long dropped = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "DROPPED");
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16385 WHERE ZE_ID IN (" + std::to_string(kept) + "," +
+        std::to_string(dropped) + ")");
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectInstance(1);
+    c.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    c.Instances()->Append(Item(kept, "KEPT", 0, 0), ZELI_REFERENCE);
+    c.Instances()->Append(Item(dropped, "DROPPED", 1, 0), ZELI_REFERENCE);
+    c.Collect();
+    EXPECT_EQ(Status(kept), 16385);
+    EXPECT_EQ(Status(dropped), 1);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+}
+
+TEST_F(DriverTest, ChosenInstanceGetsParametersAndTheStatisticsModeOfTheDuration)
+{
+    const long inst = DemoInstance("I1");
+    const struct {
+        int duration;
+        long samples;
+    } cases[] = {{0, 1}, {999, 999}, {30, 2}, {1, 2}};
+    for (const auto& k : cases) {
+        g_log.clear();
+        ZECO_Collect c;
+        Prepare(c);
+        c.CollectInstance(1);
+        c.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+        c.CollInstStatDuration(k.duration);
+        c.CollInstStatInterval(15);
+        c.Instances()->Append(Item(inst, "I1", 0, 1), ZELI_REFERENCE);
+        c.Collect();
+        EXPECT_EQ(g_stats.InstanceStatSamples, k.samples) << k.duration;
+        EXPECT_EQ(g_stats.Instance, inst);
+        EXPECT_EQ(g_stats.Database, m_db);
+        EXPECT_EQ(g_stats.CollectInterval, 15);
+        EXPECT_EQ(g_stats.InstanceStatInterval, 15);
+        EXPECT_EQ(g_log[1], "wip Collecting the initialisation parameters of instance I1 ...");
+        EXPECT_EQ(g_log[2], "params " + std::to_string(inst));
+        EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    }
+    EXPECT_EQ(Status(inst) & 0x4000, 0x4000);
+}
+
+// Without recorders: the instance step stores the target's parameters and
+// a single statistics sample through the instance classes themselves.
+TEST_F(DriverTest, InstanceStepStoresParametersAndASampleOfTheTarget)
+{
+    zeco_replace_services(m_saved);
+    const long inst = DemoInstance("I1");
+    ZECO_Collect c;
+    Prepare(c);
+    c.CollectInstance(1);
+    c.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    c.Instances()->Append(Item(inst, "I1", 0, 1), ZELI_REFERENCE);
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        c.Collect();
+        txn.Commit();
+    }
+    const std::string of = " WHERE ZE_INSTANCE = " + std::to_string(inst);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS" + of), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS" + of + " AND ZE_DATABASE = " + std::to_string(m_db)), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN" + of), 0);
+}
+
+// The database step's flag word, seen through the schema import of a
+// database SQL file, which receives the database's flag word and mask.
+TEST_F(DriverTest, DatabaseFlagWordFollowsTheCollectFlagsAndTheFocus)
+{
+    const struct {
+        long flags;
+        long sizing, placement;
+        long word;
+        unsigned long mod;
+    } cases[] = {
+        {0, 1, 1, 0x1000, 0x40},
+        {0x8, 1, 1, 0x1400, 0x40},
+        {0x10, 0, 0, 0x5000, 0x40},
+        {0x10, 0, 1, 0xd000, 0x40},
+        {0x10 | 0x40 | 0x80 | 0x8 | 0x100, 1, 0, 0xfc00, 0x41},
+        {0x40, 1, 1, 0x1800, 0x40},
+        {0x80, 1, 1, 0x3000, 0x40},
+    };
+    for (const auto& k : cases) {
+        g_sizing = k.sizing;
+        g_placement = k.placement;
+        ZECO_Collect c;
+        Prepare(c);
+        c.CollectDatabase(1);
+        c.SetFlag(k.flags | ZECO_F_DB_SQL_FILE);
+        c.Collect();
+        EXPECT_EQ(g_schema.Flags, k.word) << std::hex << k.flags;
+        EXPECT_EQ(g_schema.Mod, k.mod) << std::hex << k.flags;
+        EXPECT_EQ(g_schema.Database, m_db);
+    }
+}
+
+TEST_F(DriverTest, DatabaseFromTheTargetKeepsItsLogonOnlyForTheSameSchemaInstance)
+{
+    const long i1 = DemoInstance("I1");
+    const long i2 = DemoInstance("I2");
+    const struct {
+        long schema_flags;
+        long schema_instance;
+        bool kept;
+    } cases[] = {{0x1, i1, true}, {0x1, i2, false}, {0x0, i1, false}};
+    for (const auto& k : cases) {
+        ZECO_Collect c;
+        Prepare(c);
+        c.CollectDatabase(1);
+        c.CollectSchemas(1);
+        c.CollDbInstanceId(static_cast<int>(i1));
+        c.CollSchemaInstanceId(static_cast<int>(k.schema_instance));
+        c.SetSchemaFlag(k.schema_flags | ZECO_S_VOLUME_FILE);
+        c.SetFlag(ZECO_F_DB_INFO);
+        c.Collect();
+        // The schema step imported files, so a kept logon is still open.
+        EXPECT_EQ(c.Connected(), k.kept ? 1 : 0);
+        c.DisconnectTarget();
+        EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_db)), "DEMO");
+    }
+}
+
+TEST_F(DriverTest, WorkloadFlagsChooseTheImportAndTheModificationBits)
+{
+    const struct {
+        long flags;
+        long type;
+        unsigned long mod;
+    } cases[] = {
+        {0x2 | 0x4, 1, 0x1 | 0x20000000},
+        {0x4 | 0x8, 3, 0x8 | 0x20000000},
+        {0x20 | 0x40, 2, 0x1 | 0x8000 | 0x40000000},
+        {0x80 | 0x10, 2, 0x1 | 0x10000000 | 0x4000000 | 0x20000000 | 0x800000},
+    };
+    for (const auto& k : cases) {
+        ZECO_Collect c;
+        Prepare(c);
+        c.CollectWorkload(1);
+        c.SetWorkloadFlag(k.flags);
+        c.CollWkldKwfFilename(ZEST_String("w.kwf"));
+        c.CollWkldIKwfFilename(ZEST_String("out.kwf"));
+        c.CollWkldTraceConnect(ZEST_String("t/t@trace"));
+        c.Collect();
+        EXPECT_EQ(g_workload.Import_type, k.type) << std::hex << k.flags;
+        EXPECT_EQ(g_workload.Mod, k.mod) << std::hex << k.flags;
+        EXPECT_EQ(g_workload.Session, m_session);
+    }
+    EXPECT_EQ(g_workload.TraceConnect.View(), "t/t@trace");
+    EXPECT_EQ(g_workload.OutputFile.View(), "out.kwf");
+}
+
+class SchemaFlagsTest : public DriverTest {
+protected:
+    void SetUp() override
+    {
+        DriverTest::SetUp();
+        ZEUR_User_rule::Clear_cache();
+        for (long type : {ZE_K_OBJ_TABLE, ZE_K_OBJ_INDEX, ZE_K_OBJ_CLUSTER}) {
+            ZEUR_User_rule r;
+            r.Rule_type(type);
+            r.Rule_name(ZEST_String("analysis_row_limit"));
+            r.Datatype(ZEUR_K_DT_INT);
+            r.Int(1000);
+            r.Insert();
+        }
+    }
+    void TearDown() override
+    {
+        ZEUR_User_rule::Clear_cache();
+        DriverTest::TearDown();
+    }
+
+    long RowLimit(long type)
+    {
+        return Number("SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(m_db) +
+                      " AND ZE_RULE_TYPE = " + std::to_string(type));
+    }
+};
+
+TEST_F(SchemaFlagsTest, SchemaFlagsMapToCollectFlagsMaskAndRowLimits)
+{
+    // rules: the row-limit rules written (1 tables, 2 indexes, 4 clusters).
+    const struct {
+        long s;
+        long f;
+        unsigned long m;
+        int rules;
+    } cases[] = {
+        {0, 0, 0x40, 0},
+        {0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000, 0x10 | 0x8 | 0x2 | 0x100 | 0x40 | 0x80, 0x40, 0},
+        {0x8 | 0x10, 0, 0x1 | 0x200000 | 0x40, 0},
+        {0x60, 0x40000, 0x40, 0},
+        {0x20, 0x20000, 0x40, 0},
+        {0x80 | 0x100, 0x100000, 0x40, 1},
+        {0x100 | 0x200 | 0x400, 0x80000 | 0x200000 | 0x400000, 0x40, 0},
+        {0x800 | 0x1000, 0x1000000, 0x40, 2},
+        {0x800, 0x800000, 0x40, 0},
+        {0x2000 | 0x4000 | 0x8000, 0x4000000 | 0x8000000, 0x40, 4},
+        {0x2000, 0x2000000, 0x40, 0},
+    };
+    int limit = 100;
+    for (const auto& k : cases) {
+        ++limit;
+        ZECO_Collect c;
+        c.DatabaseId(m_db);
+        c.SetSchemaFlag(k.s);
+        c.CollSchemaCardLimit(limit);
+        ZECO_SchemaRequest schema;
+        schema.Database = m_db;
+        c.SetSchemaCollectFlags(&schema);
+        EXPECT_EQ(schema.Flags, k.f) << std::hex << k.s;
+        EXPECT_EQ(schema.Mod, k.m) << std::hex << k.s;
+        const long types[] = {ZE_K_OBJ_TABLE, ZE_K_OBJ_INDEX, ZE_K_OBJ_CLUSTER};
+        for (int bit = 0; bit < 3; ++bit) {
+            if (k.rules & (1 << bit)) {
+                EXPECT_EQ(RowLimit(types[bit]), limit) << std::hex << k.s;
+            }
+        }
+    }
+}
+
+TEST_F(DriverTest, SchemaFilesAreImportedSqlFirstAndAnAbortBecomes7010)
+{
+    const struct {
+        long flags;
+        std::vector<std::string> log;
+    } cases[] = {
+        {0x2, {"volume HR hr.vol"}},
+        {0x6, {"schema import hr.sql", "volume HR hr.vol"}},
+    };
+    for (const auto& k : cases) {
+        g_log.clear();
+        ZECO_Collect c;
+        c.DatabaseId(m_db);
+        c.CollectSchemas(1);
+        c.SetSchemaFlag(k.flags);
+        c.CollSchemaImportName(ZEST_String("HR"));
+        c.CollSchemaSqlFilename(ZEST_String("hr.sql"));
+        c.CollSchemaKwfFilename(ZEST_String("hr.vol"));
+        c.Collect();
+        EXPECT_EQ(g_log, k.log);
+        EXPECT_EQ(c.CollectSchemas(), 0);
+    }
+    EXPECT_EQ(g_schema.Name.View(), "HR");
+    EXPECT_EQ(g_schema.Database, m_db);
+
+    g_abort = true;
+    ZECO_Collect c;
+    c.CollectSchemas(1);
+    c.SetSchemaFlag(0x6);
+    const Thrown t = Catch([&] { c.Collect(); });
+    EXPECT_EQ(t.status, ZESS_MSG_SCHEMA_IMPORT_STOPPED);
+    EXPECT_FALSE(t.warning);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SCHEMA_IMPORT_STOPPED});
+}
+
+TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
+{
+    const long hr = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "HR");
+    const long scott = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "SCOTT");
+    const long old = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "OLD");
+    const long emp = InsertRow(scott, ZE_K_OBJ_TABLE, "EMP");
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16384 WHERE ZE_ID IN (" + std::to_string(old) + "," + std::to_string(emp) +
+        "," + std::to_string(scott) + ")");
+    ZECO_Collect c;
+    c.DatabaseId(m_db);
+    c.CollectSchemas(1);
+    c.CollSchemaCount(2);
+    c.CollSchemaInstanceId(static_cast<int>(DemoInstance("I1")));
+    c.SetSchemaFlag(0x10000);
+    c.RepositorySchemas()->Append(Item(hr, "HR", 0, 1), ZELI_REFERENCE);
+    ZECO_CollectItem* s = Item(scott, "SCOTT", 1, 1);
+    const struct {
+        long type;
+        const char* name;
+        long user;
+        long id;
+    } children[] = {{401, "DEPT", 1, 0},   {402, "DNAME", 1, 0}, {403, "PK", 1, 0},
+                    {408, "EMP_IX", 1, 0}, {401, "EMP", 0, emp}, {413, "C1", 1, 0},
+                    {414, "SQ", 1, 0},     {416, "F", 1, 0},     {504, "SYN", 1, 0}};
+    for (const auto& ch : children) {
+        ZECO_CollectItem* item = Item(ch.id, ch.name, ch.id ? 1 : 0, ch.user);
+        item->Type(ch.type);
+        s->Children()->Append(item, ZELI_REFERENCE);
+    }
+    c.RepositorySchemas()->Append(s, ZELI_REFERENCE);
+    ZECO_CollectItem* o = Item(old, "OLD", 1, 0);
+    o->Children()->Append(Item(emp, "EMP", 0, 1), ZELI_REFERENCE);
+    c.RepositorySchemas()->Append(o, ZELI_REFERENCE);
+    g_running = &c;
+    c.Collect();
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"collect HR current HR count 1", "collect SCOTT current SCOTT count 0"}));
+    ASSERT_EQ(g_schemas.size(), 2u);
+    EXPECT_EQ(g_schemas[0].Lschema, hr);
+    EXPECT_TRUE(g_schemas[0].Objects.empty());
+    EXPECT_EQ(g_schemas[0].Flags, 0x10);
+    std::vector<std::string> objects;
+    for (const ZECO_SchemaObject& x : g_schemas[1].Objects)
+        objects.push_back(std::to_string(x.Type) + " " + std::string(x.Name.View()));
+    EXPECT_EQ(objects, (std::vector<std::string>{"401 DEPT", "408 EMP_IX", "413 C1", "414 SQ", "416 F", "504 SYN"}));
+    // Chosen now: marked; chosen before and not now: unmarked (its children
+    // untouched); a child chosen before and not now: unmarked.
+    EXPECT_EQ(Status(hr) & 0x4000, 0x4000);
+    EXPECT_EQ(Status(scott) & 0x4000, 0x4000);
+    EXPECT_EQ(Status(old) & 0x4000, 0);
+    EXPECT_EQ(Status(emp) & 0x4000, 0);
+    EXPECT_EQ(static_cast<ZECO_CollectItem*>((*c.RepositorySchemas())[0])->UserFlag(), 0);
+    EXPECT_EQ(c.CollectSchemas(), 0);
+    ZEST_String current;
+    c.CollCurrentSchema(current);
+    EXPECT_TRUE(current.IsEmpty());
+    EXPECT_EQ(c.Connected(), 0);
+}
+
+}  // namespace

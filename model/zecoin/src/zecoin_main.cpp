@@ -1,0 +1,120 @@
+// zecoin DURATION FREQUENCY SESSION: the instance-duration collector. The
+// collection driver starts it detached after a collection; it reads the
+// repository log-on from its standard input (one line; it never takes one
+// from its command line, where every local user could read it), logs on,
+// and takes the later samples of the session's duration collection
+// (ZECO_DurationRun). SIGTERM stops it cleanly: the sample in progress is
+// rolled back, those committed stay.
+//
+// Exit status: 0 when the run ended or was stopped, 1 when the repository
+// or the target failed (the messages go to the standard error stream), 2
+// for wrong arguments or a missing log-on.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "zecoin_run.h"
+#include "zedb_connection.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zess_msgids.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+extern "C" void OnTerminate(int)
+{
+    ZECO_DurationRun::RequestStop();
+    // The interrupt also stops a statement that is running.
+    raise(SIGINT);
+}
+
+// Writes the pending messages and then the message id to the standard
+// error stream, and empties the pending list.
+void Report(long id = 0, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg())
+{
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        std::fprintf(stderr, "zecoin: %s\n", std::string(ZEMM_Message::Pending(i)->Message().View()).c_str());
+    ZEMM_Message::Purge();
+    if (id != 0) {
+        ZEST_String text;
+        text.Format(id, a1, a2);
+        std::fprintf(stderr, "zecoin: %s\n", std::string(text.View()).c_str());
+    }
+}
+
+// A whole decimal number of at most nine digits; -1 otherwise.
+long Number(const char* text)
+{
+    const std::string s(text);
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atol(text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ZEEX_CException::InstallTranslator("zecoin");
+    zeut_apply_settings();
+    const long duration = argc == 4 ? Number(argv[1]) : -1;
+    const long frequency = argc == 4 ? Number(argv[2]) : -1;
+    const long session = argc == 4 ? Number(argv[3]) : -1;
+    if (duration < 0 || frequency < 0 || session <= 0) {
+        Report(ZESS_MSG_ZECOIN_USAGE);
+        return 2;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty()) {
+        Report(ZESS_MSG_ZECOIN_NO_LOGON);
+        return 2;
+    }
+
+    zeut_install_interrupt_handler();
+    struct sigaction sa { };
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+
+    ZECO_DurationRun run(duration, frequency, session);
+    int status = 0;
+    try {
+        ZEST_String logon(line.c_str());
+        line.assign(line.size(), ' ');
+        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        logon.Copy(std::string(logon.View().size(), ' ').c_str());
+        // The run counts its samples itself; a failure loses only the one
+        // in progress.
+        run.Run();
+    } catch (const ZEEX_Exception&) {
+        // A stop request ends the sample in progress with the cancel
+        // message, which is no failure.
+        if (ZECO_DurationRun::StopRequested()) {
+            ZEMM_Message::Purge();
+        } else {
+            Report();
+            status = 1;
+        }
+    }
+    if (ZEDB_ConnectionMgr::RepositoryConnected()) {
+        try {
+            ZEDB_ConnectionMgr::DisconnectRepository();
+        } catch (const ZEEX_Exception&) {
+            ZEMM_Message::Purge();
+        }
+    }
+    if (status == 0)
+        Report(ZECO_DurationRun::StopRequested() ? ZESS_MSG_ZECOIN_STOPPED : ZESS_MSG_ZECOIN_DONE, session,
+               run.Taken());
+    return status;
+}

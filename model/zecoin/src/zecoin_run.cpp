@@ -1,0 +1,142 @@
+// ZECO_DurationRun: the sampling loop of zecoin and one sample.
+#include "zecoin_run.h"
+
+#include <time.h>
+
+#include <vector>
+
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+volatile sig_atomic_t ZECO_DurationRun::s_stop = 0;
+
+namespace {
+
+constexpr long kRow = 7083;
+
+struct Chosen {
+    long instance;
+    long database;
+};
+
+// The instances of the session's database chosen for duration collection.
+std::vector<Chosen> ChosenInstances(long session)
+{
+    ZEVA_Int s(static_cast<int32_t>(session));
+    ZEVA_Int id;
+    ZEVA_Int parent;
+    ZEVA_Int status;
+    ZELI_List binds;
+    binds.Append(&s);
+    ZELI_List results;
+    results.Append(&id);
+    results.Append(&parent);
+    results.Append(&status);
+    std::vector<Chosen> chosen;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_PARENT, ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT IN "
+                               "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100) ORDER BY ZE_ID"),
+                   &binds, &results);
+    while (txn.Select() == kRow)
+        if (status.Int() & ZEOB_K_STATUS_COLLECT)
+            chosen.push_back({id.Int(), parent.Int()});
+    txn.CloseStream();
+    txn.Commit();
+    return chosen;
+}
+
+// Throws the cancel warning when a stop was requested.
+void CheckStop()
+{
+    if (ZECO_DurationRun::StopRequested() || zeut_poll_ctrl_c())
+        throw ZEEX_Warning(ZESS_MSG_CANCELLED);
+}
+
+}  // namespace
+
+ZECO_DurationRun::ZECO_DurationRun(long duration, long frequency, long session)
+    : m_session(session), m_frequency(frequency)
+{
+    long unit = 60;
+    zeut_getenv(ZEST_String("zecoin_time_unit"), &unit);
+    if (unit < 1)
+        unit = 1;
+    m_samples = frequency > 0 ? duration / frequency : 1;
+    if (m_samples < 1)
+        m_samples = 1;
+    m_period = (frequency > 0 ? frequency : duration) * unit;
+    if (m_period < 0)
+        m_period = 0;
+}
+
+void ZECO_DurationRun::RequestStop()
+{
+    s_stop = 1;
+}
+
+bool ZECO_DurationRun::Wait() const
+{
+    // Short sleeps, so that a stop request ends the wait at once.
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += m_period;
+    for (;;) {
+        if (s_stop)
+            return false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > end.tv_sec || (now.tv_sec == end.tv_sec && now.tv_nsec >= end.tv_nsec))
+            return true;
+        timespec step{0, 50 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+}
+
+long ZECO_DurationRun::Run()
+{
+    for (long k = 1; k <= m_samples; ++k) {
+        if (!Wait())
+            break;
+        if (TakeSample(k == m_samples ? 999 : 2) == 0) {
+            // Nothing to sample (the marks were taken away): the run ends.
+            zemm_signal(ZESS_MSG_ZECOIN_NO_INSTANCE, m_session);
+            break;
+        }
+        ++m_taken;
+    }
+    return m_taken;
+}
+
+long ZECO_DurationRun::TakeSample(long mode)
+{
+    const std::vector<Chosen> chosen = ChosenInstances(m_session);
+    for (const Chosen& c : chosen) {
+        ZECO_StatsRequest request;
+        request.Instance = c.instance;
+        request.Database = c.database;
+        request.InstanceStatSamples = mode;
+        request.CollectInterval = m_frequency;
+        request.InstanceStatInterval = m_frequency;
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZECO_Collect target;
+        target.InstanceId(c.instance);
+        target.ConnectTarget();
+        SampleInstance(request);
+        target.DisconnectTarget();
+        CheckStop();
+        txn.Commit();
+    }
+    return static_cast<long>(chosen.size());
+}
+
+void ZECO_DurationRun::SampleInstance(const ZECO_StatsRequest& request)
+{
+    zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
+    zeco_services().StatsCollect(request);
+}

@@ -1,0 +1,374 @@
+// The duration collector: how the collection driver starts it (arguments on
+// the command line, the repository log-on on its standard input, failures
+// before and at the start, the session's record of the process), the
+// running check by process id, start time and computer, and the collector
+// zecoin itself against the demo instance: its samples while the tool's own
+// connection writes the same repository, and its end by running out, by
+// SIGTERM and by SIGKILL.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zeco_collect.h"
+#include "zeco_process.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeob_instance.h"
+#include "zess_msgids.h"
+#include "../../session/tests/zess_test_env.h"
+
+namespace {
+
+void RepositoryLogon(ZEST_String& logon)
+{
+    logon.Copy("scott/tiger@repo");
+}
+
+std::vector<std::string> g_calls;
+
+void StatusCb(long code, long started)
+{
+    g_calls.push_back(std::to_string(code) + " " + std::to_string(started));
+}
+
+class DurationTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        g_calls.clear();
+        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
+        std::string error;
+        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
+            << error;
+        setenv("corvan_home", ZE_BUILD_DIR, 1);
+        setenv("zecoin_time_unit", "1", 1);
+        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+        ZEOB_Instance i;
+        i.Parent(m_db);
+        i.Name(ZEST_String("I1"));
+        i.Username(ZEST_String("SYSTEM"));
+        i.Password(ZEST_String("manager"));
+        i.ServiceName(ZEST_String("demo"));
+        i.Insert();
+        m_instance = i.Id();
+    }
+
+    void TearDown() override
+    {
+        // A collector a failed test left running.
+        const long pid = Recorded(3);
+        if (pid > 0 && Running())
+            kill(static_cast<pid_t>(pid), SIGKILL);
+        unsetenv("corvan_home");
+        unsetenv("zecoin_time_unit");
+        SessionTest::TearDown();
+    }
+
+    // A record that starts the collector for the session and marks the
+    // instance chosen. With stats, the instance step takes the first sample
+    // of the run first (it leaves the begin row).
+    void Start(int duration, int frequency, bool logon = true, bool stats = false)
+    {
+        ZECO_Collect c;
+        c.SessionId(m_session);
+        c.DatabaseId(m_db);
+        c.SetFlag(ZECO_F_DURATION);
+        if (stats) {
+            c.CollectInstance(1);
+            c.SetFlag(ZECO_F_INST_STATS);
+            c.CollInstStatInterval(frequency);
+        }
+        c.CollInstStatDuration(duration);
+        c.CollInstStatFrequency(frequency);
+        c.RegisterCallback(StatusCb);
+        if (logon)
+            c.RegisterGetLogonCallback(RepositoryLogon);
+        auto* item = new ZECO_CollectItem(ZEST_String("I1"));
+        item->Id(m_instance);
+        item->UserFlag(1);
+        c.Instances()->Append(item, ZELI_REFERENCE);
+        ZEDB_ReadWriteRepositoryTxn txn;
+        c.Collect();
+        txn.Commit();
+    }
+
+    long BeginRows()
+    {
+        return Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " + std::to_string(m_instance));
+    }
+
+    // ZE_NUM_ATTR_0n of the session's row.
+    long Recorded(int n)
+    {
+        return Number("SELECT ZE_NUM_ATTR_0" + std::to_string(n) +
+                      " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_session));
+    }
+
+    // The running check on what the session recorded.
+    long Running()
+    {
+        ZECO_StartTime start;
+        start.Low = static_cast<uint32_t>(Recorded(4));
+        start.High = static_cast<uint32_t>(Recorded(5));
+        const std::string computer =
+            Text("SELECT ZE_STR_ATTR_04 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_session));
+        return zeco_process_running(Recorded(3), start, ZEST_String(computer.c_str()), 30);
+    }
+
+    long Samples()
+    {
+        return Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = " + std::to_string(m_instance) +
+                      " AND ZE_DATABASE = " + std::to_string(m_db) + " AND ZE_COLLECT_DATE IS NOT NULL");
+    }
+
+    // Waits up to seconds for the condition.
+    template <class F>
+    static bool WaitFor(F&& condition, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return condition();
+    }
+
+    // A program of our own in place of the collector, under a home of its
+    // own; returns the home.
+    std::string StubHome(const std::string& text, mode_t mode)
+    {
+        const std::string home = m_dir + "/home/";
+        std::filesystem::create_directories(home + "bin");
+        const std::string program = home + "bin/zecoin";
+        std::ofstream(program) << text;
+        chmod(program.c_str(), mode);
+        setenv("corvan_home", home.c_str(), 1);
+        return home;
+    }
+
+    long m_db = -999;
+    long m_instance = -999;
+};
+
+TEST_F(DurationTest, ArgumentsGoOnTheCommandLineAndTheLogonOnStandardInput)
+{
+    const std::string home = StubHome("#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.input\"\n", 0755);
+    const std::string base = home + "bin/zecoin";
+    const struct {
+        bool logon;
+        const char* input;
+    } cases[] = {{true, "scott/tiger@repo\n"}, {false, "\n"}};
+    for (const auto& k : cases) {
+        std::filesystem::remove(base + ".args");
+        Start(60, 5, k.logon);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(base + ".args") && !Running(); }, 10));
+        EXPECT_EQ(ReadFile(base + ".args"), "60 5 " + std::to_string(m_session) + "\n");
+        EXPECT_EQ(ReadFile(base + ".input"), k.input);
+    }
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"200 1", "200 0", "200 1", "200 0"}));
+    EXPECT_GT(Recorded(3), 0);
+    EXPECT_EQ(Text("SELECT ZE_STR_ATTR_04 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_session)),
+              std::string(zeco_computer_name(30).View()));
+    // The instance chosen now is marked for the collector.
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0x4000);
+}
+
+// A caller that did not run the instance step (its switch still set) has
+// the instances' marks left as they are.
+TEST_F(DurationTest, StartOutsideARunLeavesTheInstanceMarksWhenTheInstanceSwitchIsOn)
+{
+    StubHome("#!/bin/sh\n", 0755);
+    ZECO_Collect c;
+    c.SessionId(m_session);
+    c.CollectInstance(1);
+    auto* item = new ZECO_CollectItem(ZEST_String("I1"));
+    item->Id(m_instance);
+    item->UserFlag(1);
+    c.Instances()->Append(item, ZELI_REFERENCE);
+    c.StartInstDurationCollection();
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
+    EXPECT_GT(Recorded(3), 0);
+}
+
+TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
+{
+    const struct {
+        const char* text;
+        mode_t mode;
+        long status;
+    } cases[] = {
+        {nullptr, 0, ZESS_MSG_FILE_MISSING},
+        {"#!/bin/sh\n", 0777, ZESS_MSG_COLLECTOR_UNSAFE},
+        {"#!/bin/sh\n", 0644, ZESS_MSG_COLLECTOR_UNSAFE},
+        {"\x7f"
+         "ELF not a program",
+         0755, ZESS_MSG_SPAWN_FAILED},
+    };
+    for (const auto& k : cases) {
+        ClearMessages();
+        g_calls.clear();
+        if (k.text)
+            StubHome(k.text, k.mode);
+        else
+            setenv("corvan_home", (m_dir + "/nowhere/").c_str(), 1);
+        EXPECT_EQ(Catch([&] { Start(60, 5); }).status, k.status);
+        EXPECT_EQ(g_calls, std::vector<std::string>{"200 1"});
+        EXPECT_EQ(Recorded(3), 0);
+        EXPECT_EQ(Samples(), 0);
+    }
+    // The system's error code is named: the program's format is not one
+    // the system runs.
+    ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
+    EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
+}
+
+TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
+{
+    ZECO_StartTime self;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &self));
+    const ZEST_String here = zeco_computer_name(30);
+    ZECO_StartTime later = self;
+    ++later.High;  // about seven minutes later
+    // One second later: a boot time read after a clock adjustment.
+    const uint64_t self_units = (static_cast<uint64_t>(self.High) << 32) | self.Low;
+    const uint64_t near_units = self_units + 10000000ULL;
+    const ZECO_StartTime near{static_cast<uint32_t>(near_units), static_cast<uint32_t>(near_units >> 32)};
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const struct {
+        long pid;
+        ZECO_StartTime start;
+        const char* computer;
+        long running;
+    } cases[] = {
+        {getpid(), self, nullptr, 1},     {getpid(), near, nullptr, 1}, {getpid(), later, nullptr, 0},
+        {getpid(), self, "elsewhere", 0}, {ended, self, nullptr, 0},    {0, self, nullptr, 0},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(zeco_process_running(k.pid, k.start, k.computer ? ZEST_String(k.computer) : here, 30), k.running)
+            << k.pid;
+    EXPECT_LE(here.CharCount(), 30u);
+    EXPECT_EQ(here.View().find('.'), std::string_view::npos);
+    EXPECT_LE(zeco_computer_name(2).CharCount(), 2u);
+}
+
+TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
+{
+    Start(3, 1, true, true);
+    EXPECT_EQ(BeginRows(), 1);
+    EXPECT_EQ(Samples(), 0);
+    const long pid = Recorded(3);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Running(), 1);
+    // Its command line holds the program and its three numbers only.
+    std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 3 1 " + std::to_string(m_session) + " ");
+    EXPECT_EQ(cmdline.find("tiger"), std::string::npos);
+
+    // The tool goes on reading and writing the same repository meanwhile.
+    int writes = 0;
+    while (Running() && writes < 200) {
+        const Thrown t = Catch([&] {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, ("W" + std::to_string(writes)).c_str());
+            txn.Commit();
+        });
+        ASSERT_EQ(t.status, 0) << PendingText(0);
+        ++writes;
+        Samples();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Running() == 0; }, 20));
+    EXPECT_GT(writes, 5);
+    // Three differences against the driver's first sample; the last one
+    // closed the run.
+    EXPECT_EQ(Samples(), 3);
+    EXPECT_EQ(BeginRows(), 0);
+    EXPECT_EQ(Rows("ZE_TYPE = 2"), writes);
+    EXPECT_EQ(Number("SELECT MIN(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 1);
+}
+
+TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
+{
+    Start(60, 1);
+    const long pid = Recorded(3);
+    ASSERT_TRUE(WaitFor([&] { return Samples() >= 2; }, 30));
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Running() == 0; }, 5));
+    const long n = Samples();
+    EXPECT_GE(n, 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS"), n);
+    // No lock is left behind: the tool writes at once.
+    EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
+}
+
+// Started directly (not detached), so that its end can be seen: SIGTERM
+// ends it with status 0 and its samples stay.
+TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
+{
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16384 WHERE ZE_ID = " + std::to_string(m_instance));
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    const std::string session = std::to_string(m_session);
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        execl(program.c_str(), program.c_str(), "60", "1", session.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    ASSERT_EQ(write(in[1], "scott/tiger@repo\n", 17), 17);
+    close(in[1]);
+    ASSERT_TRUE(WaitFor([&] { return Samples() >= 1; }, 30));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(Samples(), 1);
+    EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
+}
+
+TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
+{
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    const struct {
+        std::string args;
+        const char* input;
+        int status;
+    } cases[] = {
+        {"", "x\n", 2},
+        {"3 1", "x\n", 2},
+        {"3 one 5", "x\n", 2},
+        {"3 1 0", "x\n", 2},
+        {"3 1 " + std::to_string(m_session), "", 2},
+        {"0 0 " + std::to_string(m_session), "scott/wrong@repo\n", 1},
+    };
+    for (const auto& k : cases) {
+        const std::string cmd =
+            "printf '" + std::string(k.input) + "' | '" + program + "' " + k.args + " > /dev/null 2>&1";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << k.args;
+        EXPECT_EQ(WEXITSTATUS(rc), k.status) << k.args;
+    }
+}
+
+}  // namespace
