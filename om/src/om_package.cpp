@@ -29,9 +29,11 @@ std::function<long(const ObjectID&)>& jobStateReader()
 
 }  // namespace
 
-void omSetParallelJobStateReader(std::function<long(const ObjectID& job)> reader)
+std::function<long(const ObjectID& job)> omSetParallelJobStateReader(std::function<long(const ObjectID& job)> reader)
 {
+    std::function<long(const ObjectID&)> previous = std::move(jobStateReader());
     jobStateReader() = std::move(reader);
+    return previous;
 }
 
 PackageRep::PackageRep()

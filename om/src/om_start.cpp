@@ -24,7 +24,7 @@ struct StartState {
     std::string consoleUser;
     std::unique_ptr<Repository> repository;
     VolumeCallback* volumes = nullptr;
-    OMStartSteps steps = omDefaultStartSteps();
+    OMStartSteps steps;
     std::function<void()> flushObjectChange;
 };
 
@@ -281,4 +281,9 @@ int omRegisterTransactionCommands(Tcl_Interp* interp)
     Tcl_CreateObjCommand(interp, "xa_OMAbortTransaction", transactionCommand, reinterpret_cast<ClientData>(&omAbort),
                          nullptr);
     return TCL_OK;
+}
+
+void omSetSynchronizeHosts(std::function<void()> step)
+{
+    state().steps.synchronizeHosts = std::move(step);
 }

@@ -1,10 +1,13 @@
-// The default start steps of the object model's higher layers.
+// Installs the hosts' synchronisation as a start step when the library loads,
+// so that every start of the object model creates the discovered hosts.
 #include "om_host.h"
 #include "om_start.h"
 
-OMStartSteps omDefaultStartSteps()
-{
-    OMStartSteps steps;
-    steps.synchronizeHosts = [] { Host::synchronizeWithConsole(); };
-    return steps;
-}
+namespace {
+
+[[maybe_unused]] const bool installed = [] {
+    omSetSynchronizeHosts([] { Host::synchronizeWithConsole(); });
+    return true;
+}();
+
+}  // namespace

@@ -102,4 +102,5 @@ public:
 // How a package learns the current state of its parallel job (5 when the
 // job has finished). The job classes install it; until then a package's job
 // cannot be asked, which counts like a package without a job.
-void omSetParallelJobStateReader(std::function<long(const ObjectID& job)> reader);
+// Answers the reader it replaces.
+std::function<long(const ObjectID& job)> omSetParallelJobStateReader(std::function<long(const ObjectID& job)> reader);

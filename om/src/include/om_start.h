@@ -126,7 +126,7 @@ private:
 // xa_OMAbortTransaction in `interp` (TCL_OK).
 int omRegisterTransactionCommands(Tcl_Interp* interp);
 
-// The steps a start runs until omSetStartSteps replaces them: the hosts'
-// synchronisation with the console's discovery (and the other layers' steps
-// as they come).
-OMStartSteps omDefaultStartSteps();
+// Installs only the step that synchronises the hosts with the console's
+// discovery, leaving the other steps as they are. The host classes install
+// Host::synchronizeWithConsole when the library loads.
+void omSetSynchronizeHosts(std::function<void()> step);

@@ -2,6 +2,8 @@
 // lists, cascades and the database commands in Tcl.
 #include "om_model_test_env.h"
 
+#include <map>
+
 namespace {
 
 class Databases : public ModelTest {
@@ -12,6 +14,15 @@ protected:
         host.addDatabase(d);
         return d;
     }
+    // Rows of `table` beyond those the start wrote (the built-in operations'
+    // texts and links).
+    long Added(const std::string& table) { return std::stol(Count(table)) - base[table]; }
+    void Baseline()
+    {
+        for (const char* table : {"KTOMString_s", "KTOwnerLinks"})
+            base[table] = std::stol(Count(table));
+    }
+    std::map<std::string, long> base;
     std::string Texts(const Tablespace& t)
     {
         std::string out;
@@ -40,6 +51,7 @@ TEST_F(Databases, SidAndIdentifierSplitAtTheFirstColon)
 TEST_F(Databases, NewDatabaseIsStoredUnknownAndItsCliqueGoesWithIt)
 {
     Begin("", {"h1"});
+    Baseline();
     Host host("h1");
     Database db = NewDatabase(host, "PROD:1");
     EXPECT_EQ(Raw("select Database_name_, Database_connectString_, Database_state_, Database_archiveLM_ "
@@ -53,15 +65,18 @@ TEST_F(Databases, NewDatabaseIsStoredUnknownAndItsCliqueGoesWithIt)
     Commit();
     EXPECT_EQ(Raw("select Tablespace_freeSpace_, Tablespace_totalSpace_, Tablespace_largestFExt_ from KTTablespace_s"),
               "10|20|5");
-    EXPECT_EQ(Count("KTOMString_s"), "2");
+    EXPECT_EQ(Added("KTOMString_s"), 2);
     host.removeDatabase(db);
-    for (const char* table : {"KTDatabase_s", "KTTablespace_s", "KTOMString_s", "KTDBAuth_s", "KTOwnerLinks"})
+    for (const char* table : {"KTDatabase_s", "KTTablespace_s", "KTDBAuth_s"})
         EXPECT_EQ(Count(table), "0") << table;
+    EXPECT_EQ(Added("KTOMString_s"), 0);
+    EXPECT_EQ(Added("KTOwnerLinks"), 0);
 }
 
 TEST_F(Databases, TextListKeepsListedObjects)
 {
     Begin("", {"h1"});
+    Baseline();
     Host host("h1");
     Database db = NewDatabase(host, "A:1");
     Tablespace ts(0, new TablespaceRep(nullptr, "T", 0, 0, 0));
@@ -74,9 +89,9 @@ TEST_F(Databases, TextListKeepsListedObjects)
     EXPECT_EQ(Raw("select count(*) from KTOMString_s where OMString_value_ = 'c'"), "0");
     ts.setOMStrings({"b", "b"});  // one b matches one position: a second b is made
     EXPECT_EQ(Texts(ts), "b;b;");
-    EXPECT_EQ(Count("KTOMString_s"), "2");
+    EXPECT_EQ(Added("KTOMString_s"), 2);
     ts.setOMStrings({});
-    EXPECT_EQ(Count("KTOMString_s"), "0");
+    EXPECT_EQ(Added("KTOMString_s"), 0);
 }
 
 TEST_F(Databases, CredentialCommandsResolveAndCreateTheUsersSet)

@@ -29,7 +29,7 @@ protected:
         // Other test programs' stand-in classes may hold these types.
         NamedObjectRep::registerBlank(kHostType, []() -> NamedObjectRep* { return new HostRep; });
         NamedObjectRep::registerBlank(kTablespaceType, []() -> NamedObjectRep* { return new TablespaceRep; });
-        omSetStartSteps(omDefaultStartSteps());
+        omSetSynchronizeHosts([] { Host::synchronizeWithConsole(); });
         console.RepositoryCtrl().SetLogonInfo("kitvane", "s/e@cret", "kt");
         interp = Tcl_CreateInterp();
         omRegisterCoreCommands(interp);
@@ -50,7 +50,6 @@ protected:
             omTerminate();
             omCommit();
         }
-        omSetStartSteps({});
         OmTest::TearDown();
     }
     // Starts the object model for `user` with the discovery listing `hosts`,

@@ -115,7 +115,7 @@ TEST_F(Software, PackageCurrentStateTable)
 {
     Begin("", {"h1"});
     std::map<std::int32_t, long> jobStates;
-    omSetParallelJobStateReader([&](const ObjectID& job) { return jobStates.at(job.sequenceID_); });
+    auto jobs = omSetParallelJobStateReader([&](const ObjectID& job) { return jobStates.at(job.sequenceID_); });
     struct Case {
         long stored;
         long jobState;  // -1: no job link
@@ -134,7 +134,7 @@ TEST_F(Software, PackageCurrentStateTable)
         }
         EXPECT_EQ(p.currentState(), c.shown) << c.stored << " " << c.jobState;
     }
-    omSetParallelJobStateReader({});
+    omSetParallelJobStateReader(jobs);
 }
 
 TEST_F(Software, PackagesFoundListedAndDistributed)

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         OmTest::SetUp();
-        omSetStartSteps({});  // the start alone, without the higher layers' steps
+        omSetSynchronizeHosts({});  // the start alone: the scripted console lists no hosts
         RegisterTestClasses();
         Connect();  // the fixture's own connection: sees only what was committed
         console.RepositoryCtrl().SetLogonInfo("kitvane", "s/e@cret", "kt");
