@@ -25,32 +25,70 @@
 
 class ZEWR_Report_writer;
 
+// clang-format off
 // 32-bit integer fields of a statistics sample.
-#define ZEOB_STATS_INTS(X)                                                                                             \
-    X(Instance)                                                                                                        \
-    X(Database)                                                                                                        \
-    X(CollectInterval)                                                                                                 \
-    X(InstanceStartTime) X(MtsEnabled) X(ConcurrentRequests) X(ConcurrentUsers) X(MaxConcurrentUsers)                  \
-        X(MaxOpenCursors) X(PqoServersBusy) X(ReservedListUsedCount) X(InstanceStatSamples) X(InstanceStatInterval)
+#define ZEOB_STATS_INTS(X) \
+    X(Instance) \
+    X(Database) \
+    X(CollectInterval) \
+    X(InstanceStartTime) \
+    X(MtsEnabled) \
+    X(ConcurrentRequests) \
+    X(ConcurrentUsers) \
+    X(MaxConcurrentUsers) \
+    X(MaxOpenCursors) \
+    X(PqoServersBusy) \
+    X(ReservedListUsedCount) \
+    X(InstanceStatSamples) \
+    X(InstanceStatInterval)
 // 64-bit fields: cumulative counters and byte sizes.
-#define ZEOB_STATS_BIGS(X)                                                                                             \
-    X(MaxTxnLogBufferSize)                                                                                             \
-    X(MaxPoolSegmentSize)                                                                                              \
-    X(PqMessageMemory)                                                                                                 \
-    X(PhysicalReads) X(DbBlockGets) X(ConsistentGets) X(RedoLogAllocFail) X(RedoLogRequests) X(MemorySorts)            \
-        X(DiskSorts) X(WriteRequests) X(DirtyQueueLength) X(FreeBufferWaits) X(TableScanRows) X(TableScanBlocks)       \
-            X(TableFetchRowid) X(LongTableScans) X(ShortTableScans) X(ReservedListUsedSpace) X(ReservedListFreeSpace)  \
-                X(ReservedListLastMiss) X(ReservedListMaxFree) X(ReservedListMiss) X(ReservedListRequests)             \
-                    X(SharedPoolRequests) X(SharedPoolAllocFail) X(SharedPoolAllocFailSize) X(SharedPoolReloads)       \
-                        X(TotalSgaSize)
+#define ZEOB_STATS_BIGS(X) \
+    X(MaxTxnLogBufferSize) \
+    X(MaxPoolSegmentSize) \
+    X(PqMessageMemory) \
+    X(PhysicalReads) \
+    X(DbBlockGets) \
+    X(ConsistentGets) \
+    X(RedoLogAllocFail) \
+    X(RedoLogRequests) \
+    X(MemorySorts) \
+    X(DiskSorts) \
+    X(WriteRequests) \
+    X(DirtyQueueLength) \
+    X(FreeBufferWaits) \
+    X(TableScanRows) \
+    X(TableScanBlocks) \
+    X(TableFetchRowid) \
+    X(LongTableScans) \
+    X(ShortTableScans) \
+    X(ReservedListUsedSpace) \
+    X(ReservedListFreeSpace) \
+    X(ReservedListLastMiss) \
+    X(ReservedListMaxFree) \
+    X(ReservedListMiss) \
+    X(ReservedListRequests) \
+    X(SharedPoolRequests) \
+    X(SharedPoolAllocFail) \
+    X(SharedPoolAllocFailSize) \
+    X(SharedPoolReloads) \
+    X(TotalSgaSize)
 // Floating fields: averages and the ratios.
-#define ZEOB_STATS_FLOATS(X)                                                                                           \
-    X(AvgSqlRequestSize)                                                                                               \
-    X(AvgPoolSegmentSize)                                                                                              \
-    X(AvgDegreeOfParallelism)                                                                                          \
-    X(SdPoolSegmentSize) X(BufferCacheHitRatio) X(CursorCacheHitRatio) X(RedoLogAllocHitRatio) X(InMemorySortRatio)    \
-        X(SharedPoolAllocHitRatio) X(ReservedListHitRatio) X(TableScanRowsRatio) X(BlocksPerScanRatio)                 \
-            X(AvgBufferQueueLength) X(FreeBufferWaitsRatio)
+#define ZEOB_STATS_FLOATS(X) \
+    X(AvgSqlRequestSize) \
+    X(AvgPoolSegmentSize) \
+    X(AvgDegreeOfParallelism) \
+    X(SdPoolSegmentSize) \
+    X(BufferCacheHitRatio) \
+    X(CursorCacheHitRatio) \
+    X(RedoLogAllocHitRatio) \
+    X(InMemorySortRatio) \
+    X(SharedPoolAllocHitRatio) \
+    X(ReservedListHitRatio) \
+    X(TableScanRowsRatio) \
+    X(BlocksPerScanRatio) \
+    X(AvgBufferQueueLength) \
+    X(FreeBufferWaitsRatio)
+// clang-format on
 
 // The date mask of every statistics and parameter date of the repository.
 inline constexpr const char* ZESS_DATE_MASK = "MM/DD/YYYY HH24:MI:SS";
@@ -245,13 +283,27 @@ private:
 };
 
 // The value fields of a sort-segment row.
-#define ZEOB_SORT_BIGS(X)                                                                                              \
-    X(ExtentSize)                                                                                                      \
-    X(CurrentUsers)                                                                                                    \
-    X(TotalExtents)                                                                                                    \
-    X(TotalBlocks) X(UsedExtents) X(UsedBlocks) X(FreeExtents) X(FreeBlocks) X(AddedExtents) X(FreedExtents)           \
-        X(ExtentHits) X(FreeRequests) X(MaxSize) X(MaxBlocks) X(MaxUsedSize) X(MaxUsedBlocks) X(MaxSortSize)           \
-            X(MaxSortBlocks)
+// clang-format off
+#define ZEOB_SORT_BIGS(X) \
+    X(ExtentSize) \
+    X(CurrentUsers) \
+    X(TotalExtents) \
+    X(TotalBlocks) \
+    X(UsedExtents) \
+    X(UsedBlocks) \
+    X(FreeExtents) \
+    X(FreeBlocks) \
+    X(AddedExtents) \
+    X(FreedExtents) \
+    X(ExtentHits) \
+    X(FreeRequests) \
+    X(MaxSize) \
+    X(MaxBlocks) \
+    X(MaxUsedSize) \
+    X(MaxUsedBlocks) \
+    X(MaxSortSize) \
+    X(MaxSortBlocks)
+// clang-format on
 
 class ZEOB_InstanceSort : public ZEOB_Base {
 public:

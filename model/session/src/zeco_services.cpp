@@ -4,6 +4,7 @@
 
 #include "zeex_signal.h"
 #include "zeob_base.h"
+#include "zeob_instance.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zeob_tunesession.h"
@@ -31,6 +32,18 @@ void CollectStats(const ZECO_StatsRequest& r)
     stats.CollectByInstance();
 }
 
+// Reads an instance definition file into the database: the template
+// instance carries the parent, the modification bits and the flags that
+// choose parameters, samples and sort rows.
+void ImportInstance(long database, unsigned long mod, long flags, const ZEST_String& file)
+{
+    ZEOB_Instance templ;
+    templ.Parent(database);
+    templ.Mod(mod);
+    templ.Flags(flags);
+    templ.Import(file);
+}
+
 void TuningFocus(long session, long* sizing, long* placement)
 {
     ZEOB_Tunesession s;
@@ -44,6 +57,7 @@ ZECO_Services Defaults()
 {
     ZECO_Services s;
     s.TuningFocus = TuningFocus;
+    s.InstanceImport = ImportInstance;
     s.ParamsCollect = CollectParams;
     s.StatsCollect = CollectStats;
     return s;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "zeco_services.h"
 #include "zeob_instance.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
@@ -93,6 +94,38 @@ TEST_F(InstanceFileTest, ExportLayoutNeverHoldsThePassword)
     ZEOB_Instance none;
     none.Id(id + 1000);
     EXPECT_EQ(Catch([&] { none.Export(ZEST_String(file.c_str())); }).status, 7053);
+}
+
+// The collection run's instance step reads a definition file through the
+// default service: the instance and its parameters come back under the
+// chosen database.
+TEST_F(InstanceFileTest, CollectionServiceImportsTheFile)
+{
+    const long id = Stored("PROD");
+    ZEOB_Instance i;
+    i.Id(id);
+    const std::string file = m_dir + "/collect.kwf";
+    i.Export(ZEST_String(file.c_str()));
+    const long other = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB2");
+    ASSERT_NE(zeco_services().InstanceImport, nullptr);
+    ASSERT_EQ(Catch([&] {
+                  ZEDB_ReadWriteRepositoryTxn txn;
+                  zeco_services().InstanceImport(other, ZEOB_K_MOD_ADDED, ZEOB_K_INST_PARAMS,
+                                                 ZEST_String(file.c_str()));
+                  txn.Commit();
+              }).status,
+              0)
+        << PendingText(0);
+    const std::string parent = std::to_string(other);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT = " + parent), 1);
+    EXPECT_EQ(Text("SELECT p.ZE_VALUE FROM ZE_INSTANCE_PARAMS p, ZE_OBJECT o WHERE p.ZE_INSTANCE = o.ZE_ID AND "
+                   "o.ZE_TYPE = 200 AND o.ZE_PARENT = " +
+                   parent),
+              "it's 200");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS s, ZE_OBJECT o WHERE s.ZE_INSTANCE = o.ZE_ID AND "
+                     "o.ZE_PARENT = " +
+                     parent),
+              0);
 }
 
 // Export, then import under another database with every flag: the same
