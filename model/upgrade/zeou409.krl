@@ -4,7 +4,9 @@
 **  - ZE_OBJECT's index on (ZE_PARENT, ZE_TYPE, ZE_NAME) is unique, so that two
 **    writers cannot create the same object;
 **  - the control row keeps the versions it had before the upgrade in
-**    ZE_OLD_PROD_VERSION and ZE_OLD_REPOS_VERSION.
+**    ZE_OLD_PROD_VERSION and ZE_OLD_REPOS_VERSION;
+**  - ZE_OBJECT's ZE_STR_ATTR_03 (a user-rule file's path) and ZE_STR_ATTR_05
+**    (an instance's sealed password) take 255 characters.
 **
 ** The repository version control loads this module and calls upg::upgrade()
 ** when the control row says 408, and when the control table is still empty
@@ -24,6 +26,7 @@ RULE upg::upgrade ()
     }
     upgdb::execute ('DROP INDEX ZE_OBJECT_PARENT');
     upgdb::execute ('CREATE UNIQUE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME)');
+    upgdb::execute ('ALTER TABLE ZE_OBJECT MODIFY (ZE_STR_ATTR_03 VARCHAR2(255), ZE_STR_ATTR_05 VARCHAR2(255))');
     upgdb::execute ("UPDATE ZE_REP_CONTROL SET ZE_OLD_PROD_VERSION = ZE_PROD_VERSION, ZE_OLD_REPOS_VERSION = ZE_REPOS_VERSION, ZE_PROD_VERSION = '1.2.0', ZE_REPOS_VERSION = 409");
   }
   DISABLE_PACKAGE ('upgdb');

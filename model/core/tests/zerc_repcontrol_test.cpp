@@ -65,9 +65,11 @@ protected:
         return std::count_if(g_progress.begin(), g_progress.end(),
                              [](const std::string& t) { return t.find("Upgrading") != std::string::npos; });
     }
-    // The repository as version 408 had it: ZE_OBJECT's index not unique.
+    // The repository as version 408 had it: ZE_OBJECT's index not unique,
+    // its rule-file path and password columns 30 characters wide.
     static void MakeVersion408()
     {
+        Sql("ALTER TABLE ZE_OBJECT MODIFY (ZE_STR_ATTR_03 VARCHAR2(30), ZE_STR_ATTR_05 VARCHAR2(30))");
         Sql("DROP INDEX ZE_OBJECT_PARENT");
         Sql("CREATE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME)");
         ControlRow(408, 1, "4.0.8");
@@ -128,11 +130,16 @@ TEST_F(RepControlTest, LogOnStates)
 }
 
 // After the upgrade two objects of the same parent, type and name cannot be
-// stored, whoever writes them.
+// stored, whoever writes them, and the rule-file path and the sealed
+// password columns are wide enough.
 TEST_F(RepControlTest, UpgradeMakesObjectsUnique)
 {
     MakeVersion408();
+    const std::string widths = "SELECT MIN(DATA_LENGTH) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ZE_OBJECT' AND "
+                               "COLUMN_NAME IN ('ZE_STR_ATTR_03', 'ZE_STR_ATTR_05')";
+    EXPECT_EQ(Text(widths), "30");
     ZERC_RepControl().Validate();
+    EXPECT_EQ(Text(widths), "255");
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
     EXPECT_NE(
         Catch([] { Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (2, 0, 10, 'S')"); }).status,
