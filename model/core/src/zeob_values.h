@@ -1,5 +1,7 @@
 // A statement's bind or result list made of the caller's typed values (the
 // list refers to them and owns none), for the object model's statements.
+// A temporary list serves a one-shot statement only: a stream opened with
+// OpenStream keeps its lists until CloseStream, so give it named lists.
 #pragma once
 
 #include <initializer_list>

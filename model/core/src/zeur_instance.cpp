@@ -271,9 +271,9 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
 
     // The rows first: each entry runs statements of its own.
     std::vector<ZEUR_User_rule> rows;
-    txn.OpenStream(
-        kReportRows, nullptr,
-        ZEOB_Values{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id});
+    // The stream keeps the result list until it is closed.
+    ZEOB_Values results{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id};
+    txn.OpenStream(kReportRows, nullptr, results);
     while (txn.Select() == ZEEX_SUCCESS) {
         ZEUR_User_rule row;
         row.Copy_from(*this);

@@ -206,7 +206,8 @@ void ZEOB_Instance::Delete(long flag)
     // owns.
     ZEVA_Int child;
     ZEOB_Values binds{AddrId()};
-    txn.OpenStream(ZEST_String(kChildren), binds, ZEOB_Values{&child});
+    ZEOB_Values results{&child};  // the stream keeps the list until it is closed
+    txn.OpenStream(ZEST_String(kChildren), binds, results);
     std::vector<long> children;
     while (txn.Select() == 7083)
         children.push_back(child.Int());
@@ -360,7 +361,9 @@ void ZEOB_Instance::LoadSystemList(ZEUI_Attribute* attribute)
     ZEVA_Int session(static_cast<int32_t>(hierarchy.ids[0]));
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String(kSystemNames), ZEOB_Values{&session}, ZEOB_Values{&name});
+    ZEOB_Values binds{&session};
+    ZEOB_Values results{&name};  // the stream keeps both lists until it is closed
+    txn.OpenStream(ZEST_String(kSystemNames), binds, results);
     while (txn.Select() == 7083)
         attribute->AddListValue(name);
     txn.CloseStream();

@@ -325,9 +325,13 @@ void ZEOB_Tunesession::ListofTuningSessions(ZELI_List& list)
     ZEVA_Int id;
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String(kListSessions), nullptr, ZEOB_Values{&id, &name});
-    while (txn.Select() == kRow)
-        list.Append(new ZEOB_TuneSessionItem(id.Int(), name), ZELI_DEFAULT_ACTION);
+    ZEOB_Values results{&id, &name};  // the stream keeps the list until it is closed
+    txn.OpenStream(ZEST_String(kListSessions), nullptr, results);
+    while (txn.Select() == kRow) {
+        // The list owns a clone of each item, whatever its own default.
+        ZEOB_TuneSessionItem item(id.Int(), name);
+        list.Append(&item, ZELI_CLONE);
+    }
     txn.CloseStream();
     txn.Commit();
 }
@@ -484,10 +488,14 @@ long ZEOB_Tunesession::IsIncomplete(ZELI_List* list)
         ZEVA_Int id;
         ZEST_String name;
         ZEVA_Int status;
-        txn.OpenStream(ZEST_String(kIncompleteSchemas), ZEOB_Values{AddrId()}, ZEOB_Values{&id, &name, &status});
+        ZEOB_Values binds{AddrId()};
+        ZEOB_Values results{&id, &name, &status};  // kept by the stream until it is closed
+        txn.OpenStream(ZEST_String(kIncompleteSchemas), binds, results);
         while (txn.Select() == kRow) {
-            if (status.Int() & ZEOB_K_STATUS_INCOMPLETE)
-                list->Append(new ZEOB_TuneSessionItem(id.Int(), name), ZELI_DEFAULT_ACTION);
+            if (status.Int() & ZEOB_K_STATUS_INCOMPLETE) {
+                ZEOB_TuneSessionItem item(id.Int(), name);
+                list->Append(&item, ZELI_CLONE);  // the list owns the clone
+            }
         }
         txn.CloseStream();
     }

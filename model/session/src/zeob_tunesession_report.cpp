@@ -262,8 +262,10 @@ std::vector<long> Children(long parent, ze_type_t type)
     ZEVA_Int id;
     std::vector<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_Values binds{&p, &t};
+    ZEOB_Values results{&id};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID"),
-                   ZEOB_Values{&p, &t}, ZEOB_Values{&id});
+                   binds, results);
     while (txn.Select() == 7083)
         ids.push_back(id.Int());
     txn.CloseStream();
