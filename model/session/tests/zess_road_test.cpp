@@ -11,9 +11,12 @@
 // takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "zeco_collect.h"
+#include "zeco_process.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zeob_hwenvironment.h"
@@ -25,6 +28,11 @@
 #include "zewr_report_writer.h"
 
 namespace {
+
+void RoadRepositoryLogon(ZEST_String& logon)
+{
+    logon.Copy("scott/tiger@repo");
+}
 
 class RoadTest : public TargetTest {
 protected:
@@ -151,6 +159,41 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS" + of), 1);
     }
     EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 9);
+
+    // The duration collector for a few seconds on the direct instance: its
+    // samples land beside the tool's own, and it ends by itself.
+    setenv("corvan_home", ZE_BUILD_DIR, 1);
+    setenv("zecoin_time_unit", "1", 1);
+    {
+        ZECO_Collect c;
+        c.SessionId(m_road);
+        c.DatabaseId(database);
+        c.SetFlag(ZECO_F_DURATION);
+        c.CollInstStatDuration(2);
+        c.CollInstStatFrequency(1);
+        c.RegisterGetLogonCallback(RoadRepositoryLogon);
+        auto* item = new ZECO_CollectItem(ZEST_String("direct"));
+        item->Id(m_direct);
+        item->UserFlag(1);
+        c.Instances()->Append(item, ZELI_REFERENCE);
+        ZEDB_ReadWriteRepositoryTxn txn;
+        c.Collect();
+        txn.Commit();
+    }
+    const std::string session = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road);
+    ZECO_StartTime start;
+    start.Low = static_cast<uint32_t>(Number("SELECT ZE_NUM_ATTR_04" + session));
+    start.High = static_cast<uint32_t>(Number("SELECT ZE_NUM_ATTR_05" + session));
+    const long pid = Number("SELECT ZE_NUM_ATTR_03" + session);
+    const ZEST_String computer(Text("SELECT ZE_STR_ATTR_04" + session).c_str());
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (zeco_process_running(pid, start, computer, 30) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    unsetenv("corvan_home");
+    unsetenv("zecoin_time_unit");
+    EXPECT_EQ(zeco_process_running(pid, start, computer, 30), 0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = " + std::to_string(m_direct)), 1);
 
     // The group pages see the collected parameters; the statistics object
     // loads its sample.
