@@ -757,6 +757,23 @@ Toks Additions(const Toks& in)
     return out;
 }
 
+// Walks back from t[b], which closes a nesting, to the token that opens it
+// (closes and opens counted by the two tests); fails with `error` when the
+// start is reached first.
+template <class Closes, class Opens>
+std::size_t OpeningBefore(const Toks& t, std::size_t b, Closes closes, Opens opens, const char* error)
+{
+    int d = 0;
+    for (;; --b) {
+        if (closes(t[b]))
+            ++d;
+        else if (opens(t[b]) && --d == 0)
+            return b;
+        if (b == 0)
+            Fail(error);
+    }
+}
+
 // Start of the operand of "||" that ends at t[end - 1].
 std::size_t OperandBefore(const Toks& t, std::size_t end)
 {
@@ -764,28 +781,15 @@ std::size_t OperandBefore(const Toks& t, std::size_t end)
         Fail("operand expected before ||");
     std::size_t b = end - 1;
     if (IsOp(t[b], ")")) {
-        int d = 0;
-        for (;; --b) {
-            if (IsOp(t[b], ")"))
-                ++d;
-            else if (IsOp(t[b], "(") && --d == 0)
-                break;
-            if (b == 0)
-                Fail("unbalanced parentheses");
-        }
+        b = OpeningBefore(
+            t, b, [](const auto& k) { return IsOp(k, ")"); }, [](const auto& k) { return IsOp(k, "("); },
+            "unbalanced parentheses");
         if (b > 0 && (IsName(t[b - 1]) || t[b - 1].kind == T::kRaw) && !IsKeyword(t[b - 1]))
             --b;  // a function call
     } else if (Is(t[b], "END")) {
-        int d = 0;
-        for (;; --b) {
-            if (Is(t[b], "END"))
-                ++d;
-            else if (Is(t[b], "CASE") && --d == 0)
-                break;
-            if (b == 0)
-                Fail("END without CASE");
-        }
-        return b;
+        return OpeningBefore(
+            t, b, [](const auto& k) { return Is(k, "END"); }, [](const auto& k) { return Is(k, "CASE"); },
+            "END without CASE");
     }
     while (b >= 2 && IsOp(t[b - 1], ".") && IsName(t[b - 2]))
         b -= 2;
