@@ -88,6 +88,7 @@ const ValueCase kCases[] = {
      {},
      "SELECT LOWER(OWNER) || SUBSTR(W, 1, 2) || CASE WHEN N > 1 THEN 'x' END FROM TABS, BAD WHERE N = 1",
      "scott"},
+    {"concat_after_case_and_call", {}, "SELECT CASE WHEN 1 = 1 THEN 'c' END || UPPER('d') || 'e' FROM DUAL", "cDe"},
     // Constraints declared DISABLE are recorded but not enforced.
     {"disabled_constraints_not_enforced",
      {"CREATE TABLE C1 (A NUMBER CONSTRAINT C1_CK CHECK (A > 0) DISABLE, B NUMBER NOT NULL DISABLE, "
