@@ -95,6 +95,16 @@ inline int32_t Truncated(double d)
     return zekb::To_int32(d);
 }
 
+// Int() of v.
+inline long Int_of(ZEKB_Var_c* v)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return As_int(v);
+    case ZEKB_DT_FLOAT: return Truncated(As_float(v));
+    default: return v->Int();
+    }
+}
+
 // target->Set(value).
 inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
 {
@@ -1046,7 +1056,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             ZEKB_Var_c* value = Get_arg();
             if (frame.rule_record)
-                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? Int_of(value) : 0);
             zekb::g_transfer = zekb::Transfer::Return;
             return;
         }
