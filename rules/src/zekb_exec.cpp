@@ -888,6 +888,7 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_LESS:
     case ZEKB_OP_GREATER_EQUAL:
     case ZEKB_OP_LESS_EQUAL: return Compare(node);
+    case ZEKB_OP_CONCAT: return Concatenation(node, 0);
     default: return Eval(node);
     }
 }
