@@ -194,9 +194,32 @@ void Summary(const ZETU_Road& road, const std::string& dir, const std::string& n
         std::printf("%s\n", Text(ZETU_MSG_REPORT, f.c_str()).c_str());
 }
 
+// Logs off when a failure leaves the repository connected; what that
+// log-off signals is dropped, the failure's own messages stay pending.
+class LogoffOnFailure {
+public:
+    LogoffOnFailure() = default;
+    LogoffOnFailure(const LogoffOnFailure&) = delete;
+    LogoffOnFailure& operator=(const LogoffOnFailure&) = delete;
+    ~LogoffOnFailure()
+    {
+        if (!ZEDB_ConnectionMgr::RepositoryConnected())
+            return;
+        const int saved = ZEMM_Message::Save();
+        try {
+            ZEDB_ConnectionMgr::DisconnectRepository();
+        } catch (const ZEEX_Exception&) {
+            // The connection is discarded all the same.
+        }
+        if (saved)
+            ZEMM_Message::Restore();
+    }
+};
+
 void Run(const std::string& argument)
 {
     const std::string dir = PrepareDemo(argument);
+    LogoffOnFailure logoff;
     Logon(dir);
     const std::string name = FreeSessionName();
     ZETU_Road road;
@@ -216,6 +239,7 @@ void Run(const std::string& argument)
     const std::vector<std::string> instances{"direct", "linked"};
     const std::vector<std::string> files = WriteReports(road, dir, name, instances);
     Summary(road, dir, name, instances, files);
+    ZEDB_ConnectionMgr::DisconnectRepository();
     // Warnings of the run (a parameter skipped, a value not read).
     if (ZEMM_Message::Count() > 0)
         ZEMM_Message::DumpMessages(stderr);
@@ -239,13 +263,6 @@ int main(int argc, char** argv)
         ZEMM_Message::InitSignal(ZETU_MSG_STOPPED);
         ZEMM_Message::DumpMessages(stderr);
         status = 1;
-    }
-    if (ZEDB_ConnectionMgr::RepositoryConnected()) {
-        try {
-            ZEDB_ConnectionMgr::DisconnectRepository();
-        } catch (const ZEEX_Exception&) {
-            ZEMM_Message::Purge();
-        }
     }
     return status;
 }
