@@ -241,7 +241,7 @@ inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
-        ZEKB_Var_c* found = zekb::Bound_variable(node->Child(0), nullptr);
+        ZEKB_Var_c* found = zekb::Bound_variable(node, node->Child(0), nullptr);
         if (found->Element() != 0 || found->Parent())
             found->Element(0);
         return found;
@@ -259,7 +259,7 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
         zepr_tree* name = node->Child(i++);
         if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
             continue;
-        ZEKB_Var_c* found = zekb::Bound_variable(name, var);
+        ZEKB_Var_c* found = zekb::Bound_variable(name, name, var);
         if (i < n && node->Child(i)->opcode == ZEKB_OP_SUBSCRIPT) {
             const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
             found->Element(index);
