@@ -323,7 +323,8 @@ void Assign(zepr_tree* node, bool push)
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
-        if (value.Is_temp() && !v->Is_alias() && v->Is_string() && target->Is_string() && !target->Is_typedef()) {
+        if (value.Is_temp() && !v->Is_alias() && v->Datatype() == ZEKB_DT_STRING &&
+            target->Datatype() == ZEKB_DT_STRING && !target->Is_typedef()) {
             // A text computed for this assignment: the target takes it over
             // and the temporary keeps the old text (cleared when reused).
             std::swap(*reinterpret_cast<ZEST_String**>(target->Data()), *reinterpret_cast<ZEST_String**>(v->Data()));
@@ -405,6 +406,22 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
         });
     } else {
         left->Invalid();
+    }
+}
+
+// ++ and -- as statements (INCREMENT, DECREMENT).
+[[gnu::noinline]] void Step(zepr_tree* node)
+{
+    ZEKB_Var_c* v = Reference(node->Child(0));
+    const bool up = node->opcode == ZEKB_OP_INCREMENT;
+    if (v->Datatype() == ZEKB_DT_INT) {
+        // What Inc and Dec do: 32-bit arithmetic that wraps.
+        auto* value = reinterpret_cast<int32_t*>(v->Data());
+        *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
+    } else if (up) {
+        v->Inc();
+    } else {
+        v->Dec();
     }
 }
 
@@ -1026,6 +1043,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             return;
         case ZEKB_OP_ASSIGN: Assign(tree, false); return;
+        case ZEKB_OP_INCREMENT:
+        case ZEKB_OP_DECREMENT: Step(tree); return;
+        case ZEKB_OP_ADD_ASSIGN:
+        case ZEKB_OP_SUBTRACT_ASSIGN:
+        case ZEKB_OP_MULTIPLY_ASSIGN:
+        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return;
         case ZEKB_OP_RETURN: Return_statement(tree); return;
         case ZEKB_OP_RULE:
         case ZEKB_OP_PROCEDURE:
@@ -1200,12 +1223,6 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
         }
 
         // ---- Assignments
-        case ZEKB_OP_INCREMENT: Reference(tree->Child(0))->Inc(); return nullptr;
-        case ZEKB_OP_DECREMENT: Reference(tree->Child(0))->Dec(); return nullptr;
-        case ZEKB_OP_ADD_ASSIGN:
-        case ZEKB_OP_SUBTRACT_ASSIGN:
-        case ZEKB_OP_MULTIPLY_ASSIGN:
-        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return nullptr;
         case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return nullptr;
 
         // ---- Loops, declarations

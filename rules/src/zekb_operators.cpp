@@ -170,7 +170,6 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
 {
     Held result(ZEKB_Engine::Temp_string());
     ZEST_String& text = result->String();
-    ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf() && child->count == ZEPR_LEAF_STRING) {
@@ -191,6 +190,7 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
         } else if (type == ZEKB_DT_STRING) {
             text += p->String();
         } else {
+            ZEST_String scratch;
             text += p->String(scratch);
         }
     }
