@@ -458,6 +458,8 @@ double Float_operand(zepr_tree* node, bool guarded)
 {
     if (Is_arithmetic(node))
         return Arithmetic_value(node);
+    if (node->opcode == ZEKB_OP_MODULO)
+        return zekb::Remainder_float(node);
     if (node->opcode == 0) {
         // A number literal needs no constant object.
         if (node->count == ZEPR_LEAF_INT)

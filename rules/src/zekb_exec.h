@@ -138,6 +138,8 @@ ZEKB_Var_c* Concatenation(zepr_tree* node, long first);
 // uint only, else 8015 on the left one; any failure of the division or of
 // a conversion is 8011): a temporary of the left operand's type.
 ZEKB_Var_c* Remainder_value(zepr_tree* node);
+// The same as a double (no temporary when both operands are ints).
+double Remainder_float(zepr_tree* node);
 
 // Keeps a held variable where it was positioned while later operands are
 // evaluated: when evaluating them moved it (another element of the same
