@@ -346,6 +346,15 @@ void Assign(zepr_tree* node, bool push)
 // target op= v.
 void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
+    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN) {
+        // Two ints in place, with the 32-bit arithmetic that wraps of the
+        // int operations.
+        auto* t = reinterpret_cast<int32_t*>(target->Data());
+        const auto a = static_cast<uint32_t>(*t);
+        const auto b = static_cast<uint32_t>(As_int(v));
+        *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN ? a + b : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b : a * b);
+        return;
+    }
     switch (opcode) {
     case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
     case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
@@ -972,8 +981,10 @@ long ZEKB_Engine::Boolean(zepr_tree* node)
 
 long ZEKB_Engine::Integer(zepr_tree* node)
 {
+    if (node->opcode == 0 && node->count == ZEPR_LEAF_INT)
+        return node->int_value;
     Held value(zekb::Operand(node));
-    return value->Int();
+    return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
 }
 
 void ZEKB_Engine::Execute_statement(zepr_tree* tree)
