@@ -233,9 +233,10 @@ void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
                 by_reference = actual->opcode == ZEKB_OP_BY_REFERENCE;
                 expression = actual->Child(0);
             }
-            // A literal is evaluated into a temporary of its own (the call
-            // may write to it); anything else is read as an operand.
-            Held value(expression->IsLeaf() ? Eval(expression) : zekb::Operand(expression));
+            // A literal is a temporary of its own (the call may write to
+            // it); anything else is read as an operand.
+            ZEKB_Var_c* literal = expression->IsLeaf() ? zekb::Leaf_temporary(expression) : nullptr;
+            Held value(literal ? literal : expression->IsLeaf() ? Eval(expression) : zekb::Operand(expression));
             const zekb_dt_e type = value->Datatype();
             if (type == ZEKB_DT_STRING || type == ZEKB_DT_STRUCT)
                 by_reference = true;

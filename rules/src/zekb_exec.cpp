@@ -188,6 +188,16 @@ bool Holds(const Constant_slot& s, const zepr_tree* leaf)
 
 }  // namespace
 
+ZEKB_Var_c* zekb::Leaf_temporary(const zepr_tree* leaf)
+{
+    switch (leaf->count) {
+    case ZEPR_LEAF_INT: return ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value));
+    case ZEPR_LEAF_FLOAT: return ZEKB_Engine::Temp_float(leaf->float_value);
+    case ZEPR_LEAF_STRING: return ZEKB_Engine::Temp_string(*leaf->string_value);
+    default: return nullptr;
+    }
+}
+
 ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
 {
     Constant_slot& s = g_constants[Slot_of(leaf, kConstantSlots)];
@@ -224,12 +234,8 @@ namespace {
 
 void Push_leaf(zepr_tree* leaf)
 {
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT: zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value))); break;
-    case ZEPR_LEAF_FLOAT: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value)); break;
-    case ZEPR_LEAF_STRING: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value)); break;
-    default: break;
-    }
+    if (ZEKB_Var_c* value = zekb::Leaf_temporary(leaf))
+        zekb::Push(value);
 }
 
 // The variable a reference node (opcode 89) names, positioned on the
@@ -364,7 +370,7 @@ void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 }
 
 // += -= *= /= (102, 104, 105, 106).
-void Compound(zepr_tree* node)
+[[gnu::noinline]] void Compound(zepr_tree* node)
 {
     if (Is_arithmetic(node->Child(1))) {
         // The float result goes straight into an int or float target (what
@@ -882,13 +888,18 @@ void Refuse_while_running(const char* what)
 
 // RETURN [(value)] (216): the value stays on the operand stack for the call;
 // the rule's status follows it.
-void Return_statement(zepr_tree* tree)
+[[gnu::noinline]] void Return_statement(zepr_tree* tree)
 {
     if (zekb::g_state.m_fp < 0)
         return;
     zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     if (tree->count > 0) {
-        ZEKB_Engine::Execute(tree->Child(0));
+        // The value as an operand (a literal as a temporary of its own).
+        zepr_tree* value = tree->Child(0);
+        if (value->IsLeaf())
+            ZEKB_Engine::Execute(value);
+        else
+            zekb::Push(zekb::Operand(value));
     } else {
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame

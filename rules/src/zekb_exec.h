@@ -121,6 +121,10 @@ inline ZEKB_Var_c* Eval(zepr_tree* node)
     return ZEKB_Engine::Pop_arg();
 }
 
+// The value of a literal leaf as a new temporary (what the leaf pushes when
+// executed); null for a leaf of no value type.
+ZEKB_Var_c* Leaf_temporary(const zepr_tree* leaf);
+
 // The value of a literal leaf as a read-only variable that belongs to the
 // interpreter (not a temporary; never put on the operand stack).
 ZEKB_Var_c* Constant(const zepr_tree* leaf);
