@@ -277,6 +277,13 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
     return var;
 }
 
+// zekb::Operand with a variable reference, the most frequent operand, taken
+// without the call.
+inline ZEKB_Var_c* Operand_of(zepr_tree* node)
+{
+    return node->opcode == ZEKB_OP_VARIABLE ? Reference(node) : zekb::Operand(node);
+}
+
 ZEKB_Var_c* Arithmetic(zepr_tree* node);
 ZEKB_Var_c* Compare(zepr_tree* node);
 bool Is_arithmetic(const zepr_tree* node);
@@ -325,7 +332,7 @@ void Assign(zepr_tree* node, bool push)
         }
         return;
     }
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
@@ -391,7 +398,7 @@ void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
         return;
     }
     // The value keeps its element while the target is evaluated.
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
     keep.Check();
@@ -443,7 +450,7 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
     keep.Check();
@@ -482,7 +489,7 @@ double Float_operand(zepr_tree* node, bool guarded)
         if (node->count == ZEPR_LEAF_FLOAT)
             return node->float_value;
     }
-    Held value(zekb::Operand(node));
+    Held value(Operand_of(node));
     if (!guarded)
         return Float_of(value.Get());
     double d = 0;
@@ -529,7 +536,7 @@ ZEKB_Var_c* Compare_values(T a, T b, int32_t opcode)
 
 ZEKB_Var_c* Compare(zepr_tree* node)
 {
-    Held left(zekb::Operand(node->Child(0)));
+    Held left(Operand_of(node->Child(0)));
     zepr_tree* right_node = node->Child(1);
     if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT) {
         if (left->Datatype() == ZEKB_DT_INT)
@@ -538,7 +545,7 @@ ZEKB_Var_c* Compare(zepr_tree* node)
             return Compare_values<double>(As_float(left.Get()), right_node->int_value, node->opcode);
     }
     zekb::Steady keep(left);
-    Held right(zekb::Operand(right_node));
+    Held right(Operand_of(right_node));
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
@@ -899,7 +906,7 @@ void Refuse_while_running(const char* what)
         if (value->IsLeaf())
             ZEKB_Engine::Execute(value);
         else
-            zekb::Push(zekb::Operand(value));
+            zekb::Push(Operand_of(value));
     } else {
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
@@ -934,7 +941,7 @@ void Split_rule_name(const ZEST_String& name, std::string_view& first, std::stri
 
 ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 {
-    Held value(zekb::Operand(node->Child(i)));
+    Held value(Operand_of(node->Child(i)));
     ZEST_String buffer;
     return ZEST_String(Text_of(value.Get(), buffer));
 }
@@ -986,7 +993,7 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
-    Held value(zekb::Operand(node));
+    Held value(Operand_of(node));
     return Truth_of(value.Get());
 }
 
@@ -994,7 +1001,7 @@ long ZEKB_Engine::Integer(zepr_tree* node)
 {
     if (node->opcode == 0 && node->count == ZEPR_LEAF_INT)
         return node->int_value;
-    Held value(zekb::Operand(node));
+    Held value(Operand_of(node));
     return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
 }
 
