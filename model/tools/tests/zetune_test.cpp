@@ -238,6 +238,7 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
         {"'" + m_dir + "'", 1, "ZE-12192"},
         {"a b", 2, "Usage: zetune [DIRECTORY]"},
         {"''", 2, "Usage: zetune [DIRECTORY]"},
+        {"--help", 2, "Usage: zetune [DIRECTORY]"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.arguments);
