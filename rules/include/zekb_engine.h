@@ -529,6 +529,10 @@ protected:
     static void Declare_typedef(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
     // A rule or procedure call (opcodes 6, 7, 98, 218).
     static void Subroutine(zepr_tree* node);
+    // Carries out the nodes Execute leaves to it; returns the node to carry
+    // out next when this one only selects it (IF arms, ?:, a declaration's
+    // inner node), else null.
+    static zepr_tree* Execute_node(zepr_tree* tree);
     static void Call_external(rule* r, zekb_frame_s& frame);
     static void Call_rule(rule* r);
     // The rule a call site's callee node named when the rule table was last

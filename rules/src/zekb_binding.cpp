@@ -26,13 +26,18 @@ zekb::Binding& Record_of(const zepr_tree* name)
     zekb::Binding& b = zekb::g_bindings[name->tag];
     if (name->tag != 0 && b.leaf == name)
         return b;
-    const unsigned tag = g_next_tag;
-    g_next_tag = g_next_tag + 1 < zekb::kBindings ? g_next_tag + 1 : 1;
-    const_cast<zepr_tree*>(name)->tag = static_cast<uint16_t>(tag);
-    return zekb::g_bindings[tag];
+    return zekb::g_bindings[zekb::New_tag(name)];
 }
 
 }  // namespace
+
+unsigned zekb::New_tag(const zepr_tree* node)
+{
+    const unsigned tag = g_next_tag;
+    g_next_tag = g_next_tag + 1 < kBindings ? g_next_tag + 1 : 1;
+    const_cast<zepr_tree*>(node)->tag = static_cast<uint16_t>(tag);
+    return tag;
+}
 
 ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
 {

@@ -39,6 +39,12 @@ struct Binding {
 constexpr unsigned kBindings = 65536;
 extern Binding g_bindings[kBindings];
 
+// Gives node the next tag and returns it. Whoever keeps a record under a
+// tag keeps the node's address with it: a tag handed out again belongs to
+// the new node, and a node made at a released node's address starts with
+// tag 0 (no record), so an address and a tag together name one node.
+unsigned New_tag(const zepr_tree* node);
+
 // The variable name (a string leaf) names under parent, resolved again and
 // bound to the leaf; 8010 when there is none.
 ZEKB_Var_c* Resolve(const zepr_tree* name, ZEKB_Var_c* parent);

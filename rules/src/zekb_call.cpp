@@ -13,6 +13,7 @@
 #include <new>
 #include <type_traits>
 
+#include "zekb_binding.h"
 #include "zekb_control.h"
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
@@ -83,9 +84,19 @@ bool Same(std::string_view a, std::string_view b)
 void Name_procedure(const ZEST_String& name)
 {
     ZEKB_Var_c* v = zekb::g_state.m_proc_name;
-    if (v->Datatype() == ZEKB_DT_STRING && Same(v->String().View(), name.View()))
+    if (v->Datatype() != ZEKB_DT_STRING) {
+        v->Set(name);
         return;
-    v->Set(name);
+    }
+    ZEST_String& text = v->String();
+    if (Same(text.View(), name.View()))
+        return;
+    // What Set does, without measuring the name again: a rule name is plain
+    // text (no formatting, no zero byte).
+    if (text.IsFormatting())
+        v->Set(name);
+    else
+        text.Copy(name);
 }
 
 // "procedure_name" and the rule in progress for the frame now current.
@@ -192,7 +203,9 @@ void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
                 by_reference = actual->opcode == ZEKB_OP_BY_REFERENCE;
                 expression = actual->Child(0);
             }
-            Held value(Eval(expression));
+            // A literal is evaluated into a temporary of its own (the call
+            // may write to it); anything else is read as an operand.
+            Held value(expression->IsLeaf() ? Eval(expression) : zekb::Operand(expression));
             const zekb_dt_e type = value->Datatype();
             if (type == ZEKB_DT_STRING || type == ZEKB_DT_STRUCT)
                 by_reference = true;
@@ -235,48 +248,24 @@ void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
 
 namespace {
 
-// The rule a call site named lately, kept while the rule table did not
-// change. A site made later at a released site's address is told apart by
-// the name.
-struct Callee_slot {
+// The rule a call site's callee node named, under the node's tag (shared
+// with the resolved references, zekb_binding.h), kept while the rule table
+// did not change: no name is compared on a call.
+struct Callee_binding {
     const zepr_tree* callee = nullptr;
     rule* record = nullptr;
     unsigned long epoch = 0;
 };
 
-constexpr std::size_t kCalleeSlots = 256;
-Callee_slot g_callees[kCalleeSlots];
-
-Callee_slot& Slot_of(const zepr_tree* callee)
-{
-    const auto a = reinterpret_cast<uintptr_t>(callee);
-    return g_callees[((a >> 4) ^ (a >> 12)) & (kCalleeSlots - 1)];
-}
-
-// Whether the full name is what the callee node names (a name leaf, or
-// "package::name").
-bool Names(const ZEST_String& full, const zepr_tree* callee)
-{
-    const std::string_view text = full.View();
-    if (callee->IsLeaf())
-        return callee->count == ZEPR_LEAF_STRING && Same(text, callee->string_value->View());
-    if (callee->opcode != ZEKB_OP_QUALIFIED_NAME)
-        return false;
-    const std::string_view first = callee->Child(0)->string_value->View();
-    if (callee->count == 1)
-        return Same(text, first);
-    const std::string_view second = callee->Child(1)->string_value->View();
-    return text.size() == first.size() + 2 + second.size() && Same(text.substr(0, first.size()), first) &&
-        text[first.size()] == ':' && text[first.size() + 1] == ':' && Same(text.substr(first.size() + 2), second);
-}
+Callee_binding g_callees[zekb::kBindings];
 
 }  // namespace
 
 rule* ZEKB_Engine::Known_callee(const zepr_tree* callee)
 {
-    const Callee_slot& s = Slot_of(callee);
-    if (s.callee == callee && s.epoch == zekb::g_state.m_rules_epoch && Names(*s.record->name, callee))
-        return s.record;
+    const Callee_binding& c = g_callees[callee->tag];
+    if (c.callee == callee && c.epoch == zekb::g_state.m_rules_epoch)
+        return c.record;
     return nullptr;
 }
 
@@ -284,10 +273,13 @@ void ZEKB_Engine::Keep_callee(const zepr_tree* callee, rule* record)
 {
     if (!callee->IsLeaf() && callee->opcode != ZEKB_OP_QUALIFIED_NAME)
         return;  // "*name": the variable's text may change
-    Callee_slot& s = Slot_of(callee);
-    s.callee = callee;
-    s.record = record;
-    s.epoch = zekb::g_state.m_rules_epoch;
+    unsigned tag = callee->tag;
+    if (tag == 0 || g_callees[tag].callee != callee)
+        tag = zekb::New_tag(callee);
+    Callee_binding& c = g_callees[tag];
+    c.callee = callee;
+    c.record = record;
+    c.epoch = zekb::g_state.m_rules_epoch;
 }
 
 // Calls an external procedure with a link over the frame's arguments; its
@@ -380,7 +372,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     }
 
     ZEKB_Var_c** const mark = zekb::g_state.m_arg_stack;
-    Push_frame(r);
+    zekb::Enter_frame(r);  // checked above
     zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     frame.arguments = args;
     frame.arguments_lent = 1;

@@ -95,6 +95,16 @@ inline int32_t Truncated(double d)
     return zekb::To_int32(d);
 }
 
+// Int() of v.
+inline long Int_of(ZEKB_Var_c* v)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return As_int(v);
+    case ZEKB_DT_FLOAT: return Truncated(As_float(v));
+    default: return v->Int();
+    }
+}
+
 // target->Set(value).
 inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
 {
@@ -466,8 +476,10 @@ ZEKB_Var_c* Arithmetic(zepr_tree* node)
 }
 
 // == != > < >= <= (116-121): the predefined true or false.
-// An int compared with an int.
-ZEKB_Var_c* Compare_ints(int32_t a, int32_t b, int32_t opcode)
+// Two ints, or two doubles (a float compared with a number: what the float's
+// comparisons do with the other's Float()).
+template <typename T>
+ZEKB_Var_c* Compare_values(T a, T b, int32_t opcode)
 {
     bool holds = false;
     switch (opcode) {
@@ -485,15 +497,22 @@ ZEKB_Var_c* Compare(zepr_tree* node)
 {
     Held left(zekb::Operand(node->Child(0)));
     zepr_tree* right_node = node->Child(1);
-    if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT && left->Datatype() == ZEKB_DT_INT)
-        return Compare_ints(As_int(left.Get()), right_node->int_value, node->opcode);
+    if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT) {
+        if (left->Datatype() == ZEKB_DT_INT)
+            return Compare_values<int32_t>(As_int(left.Get()), right_node->int_value, node->opcode);
+        if (left->Datatype() == ZEKB_DT_FLOAT)
+            return Compare_values<double>(As_float(left.Get()), right_node->int_value, node->opcode);
+    }
     zekb::Steady keep(left);
     Held right(zekb::Operand(right_node));
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
-    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
-        return Compare_ints(As_int(l), As_int(r), node->opcode);
+    const zekb_dt_e rt = r->Datatype();
+    if (l->Datatype() == ZEKB_DT_INT && rt == ZEKB_DT_INT)
+        return Compare_values<int32_t>(As_int(l), As_int(r), node->opcode);
+    if (l->Datatype() == ZEKB_DT_FLOAT && (rt == ZEKB_DT_INT || rt == ZEKB_DT_UINT || rt == ZEKB_DT_FLOAT))
+        return Compare_values<double>(As_float(l), Float_of(r), node->opcode);
     switch (node->opcode) {
     case ZEKB_OP_EQUAL: return l->Equ(r);
     case ZEKB_OP_NOT_EQUAL: return l->Neq(r);
@@ -833,6 +852,25 @@ void Refuse_while_running(const char* what)
     zekb::Fail(ZEKB_MSG_RULE_RUNNING, what, running);
 }
 
+// RETURN [(value)] (216): the value stays on the operand stack for the call;
+// the rule's status follows it.
+void Return_statement(zepr_tree* tree)
+{
+    if (zekb::g_state.m_fp < 0)
+        return;
+    zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
+    if (tree->count > 0) {
+        ZEKB_Engine::Execute(tree->Child(0));
+    } else {
+        ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
+        frame.return_value = nullptr;  // taken out of the frame
+    }
+    ZEKB_Var_c* value = ZEKB_Engine::Get_arg();
+    if (frame.rule_record)
+        frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? Int_of(value) : 0);
+    zekb::g_transfer = zekb::Transfer::Return;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -878,6 +916,7 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_LESS:
     case ZEKB_OP_GREATER_EQUAL:
     case ZEKB_OP_LESS_EQUAL: return Compare(node);
+    case ZEKB_OP_CONCAT: return Concatenation(node, 0);
     default: return Eval(node);
     }
 }
@@ -950,11 +989,11 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
 
 void ZEKB_Engine::Execute(zepr_tree* tree)
 {
+    // The frequent structure nodes, assignments and loops are carried out
+    // here with a small frame; the rest by Execute_node, which hands back
+    // the node to go on with when one node only selects another.
     for (;;) {
-        const int32_t op = tree->opcode;
-        switch (op) {
-        // ---- Structure
-        case 0: Push_leaf(tree); return;
+        switch (tree->opcode) {
         case ZEKB_OP_STATEMENT_LIST:
             if (zekb::g_state.m_ctrl_c_pressed) {
                 ZEMM_Message::InitSignal(ZEEX_CANCELLED);
@@ -976,14 +1015,6 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
                 Execute(tree->Child(i));
             return;
-        case ZEKB_OP_DEFINITION: {
-            if (tree->count == 0)
-                return;
-            zepr_tree* definition = tree->Child(0);
-            tree->count = 0;  // the rule table keeps the definition
-            Load_rule(definition, ZEST_String("*::*"));
-            return;
-        }
         case ZEKB_OP_IF:
             if (Boolean(tree->Child(0))) {
                 tree = tree->Child(1);
@@ -994,6 +1025,41 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 continue;
             }
             return;
+        case ZEKB_OP_ASSIGN: Assign(tree, false); return;
+        case ZEKB_OP_RETURN: Return_statement(tree); return;
+        case ZEKB_OP_RULE:
+        case ZEKB_OP_PROCEDURE:
+        case ZEKB_OP_CALL_STATEMENT:
+        case ZEKB_OP_CALL:
+            zekb::Tick();
+            Subroutine(tree);
+            return;
+        case ZEKB_OP_WHILE: While_loop(tree); return;
+        case ZEKB_OP_FOR: For_loop(tree); return;
+        default:
+            tree = Execute_node(tree);
+            if (!tree)
+                return;
+            continue;
+        }
+    }
+}
+
+zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
+{
+    {
+        const int32_t op = tree->opcode;
+        switch (op) {
+        // ---- Structure
+        case 0: Push_leaf(tree); return nullptr;
+        case ZEKB_OP_DEFINITION: {
+            if (tree->count == 0)
+                return nullptr;
+            zepr_tree* definition = tree->Child(0);
+            tree->count = 0;  // the rule table keeps the definition
+            Load_rule(definition, ZEST_String("*::*"));
+            return nullptr;
+        }
         case ZEKB_OP_NULL_STATEMENT:
         case ZEKB_OP_QUALIFIED_NAME:
         case ZEKB_OP_PARAMETERS:
@@ -1023,36 +1089,20 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_SUBSCRIPT:
         case ZEKB_OP_ARGUMENTS:
         case ZEKB_OP_BY_REFERENCE:
-        case ZEKB_OP_BY_VALUE: return;
+        case ZEKB_OP_BY_VALUE: return nullptr;
 
         // ---- Control transfer
         case ZEKB_OP_BREAK:
             if (zekb::g_state.m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Break;
-            return;
+            return nullptr;
         case ZEKB_OP_CONTINUE:
             if (zekb::g_state.m_loop_in_progress > 0)
                 zekb::g_transfer = zekb::Transfer::Continue;
-            return;
-        case ZEKB_OP_RETURN: {
-            if (zekb::g_state.m_fp < 0)
-                return;
-            zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-            if (tree->count > 0) {
-                Execute(tree->Child(0));
-            } else {
-                Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
-                frame.return_value = nullptr;  // taken out of the frame
-            }
-            ZEKB_Var_c* value = Get_arg();
-            if (frame.rule_record)
-                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
-            zekb::g_transfer = zekb::Transfer::Return;
-            return;
-        }
+            return nullptr;
         case ZEKB_OP_SET_RETURN: {
             if (zekb::g_state.m_fp < 0)
-                return;
+                return nullptr;
             ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
             zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
             if (ZEKB_Var_c* previous = frame.return_value)
@@ -1060,7 +1110,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             frame.return_value = value;
             if (frame.rule_record)
                 frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
-            return;
+            return nullptr;
         }
         case ZEKB_OP_EXIT:
             zekb::g_state.m_step_count = 0;
@@ -1074,7 +1124,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             ZEPR_TreeOps::Release_tree(zekb::g_state.m_exit);
             zekb::g_state.m_exit = copy;
             zekb::g_exit_restricted = zekb::g_state.m_restricted != 0;
-            return;
+            return nullptr;
         }
         case ZEKB_OP_ABORT: {
             const ZEST_String text = zekb::Text_of_child(tree, 0);
@@ -1082,32 +1132,32 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         }
 
         // ---- Values
-        case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return;
-        case ZEKB_OP_SUCCESS: Push_arg(zekb::g_state.m_success); return;
-        case ZEKB_OP_ERROR: Push_arg(zekb::g_state.m_error); return;
-        case ZEKB_OP_END_OF_DATA: Push_arg(zekb::g_state.m_end_of_data); return;
-        case ZEKB_OP_NO_ACTION: Push_arg(zekb::g_state.m_no_action); return;
-        case ZEKB_OP_OMITTED: Push_arg(zekb::g_state.m_success); return;
-        case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return;
-        case ZEKB_OP_CONDITIONAL: tree = Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2); continue;
+        case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return nullptr;
+        case ZEKB_OP_SUCCESS: Push_arg(zekb::g_state.m_success); return nullptr;
+        case ZEKB_OP_ERROR: Push_arg(zekb::g_state.m_error); return nullptr;
+        case ZEKB_OP_END_OF_DATA: Push_arg(zekb::g_state.m_end_of_data); return nullptr;
+        case ZEKB_OP_NO_ACTION: Push_arg(zekb::g_state.m_no_action); return nullptr;
+        case ZEKB_OP_OMITTED: Push_arg(zekb::g_state.m_success); return nullptr;
+        case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return nullptr;
+        case ZEKB_OP_CONDITIONAL: return Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
         case ZEKB_OP_LOGICAL_AND:
-        case ZEKB_OP_LOGICAL_OR: Logic(tree); return;
+        case ZEKB_OP_LOGICAL_OR: Logic(tree); return nullptr;
         case ZEKB_OP_EQUAL:
         case ZEKB_OP_NOT_EQUAL:
         case ZEKB_OP_GREATER:
         case ZEKB_OP_LESS:
         case ZEKB_OP_GREATER_EQUAL:
-        case ZEKB_OP_LESS_EQUAL: zekb::Push(Compare(tree)); return;
+        case ZEKB_OP_LESS_EQUAL: zekb::Push(Compare(tree)); return nullptr;
         case ZEKB_OP_ADD:
         case ZEKB_OP_SUBTRACT:
         case ZEKB_OP_MULTIPLY:
-        case ZEKB_OP_DIVIDE: zekb::Push(Arithmetic(tree)); return;
-        case ZEKB_OP_ASSIGN_EXPRESSION: Assign(tree, true); return;
-        case ZEKB_OP_NEGATE: Negate(tree); return;
-        case ZEKB_OP_COMPLEMENT: Complement(tree); return;
-        case ZEKB_OP_NOT: Not(tree); return;
+        case ZEKB_OP_DIVIDE: zekb::Push(Arithmetic(tree)); return nullptr;
+        case ZEKB_OP_ASSIGN_EXPRESSION: Assign(tree, true); return nullptr;
+        case ZEKB_OP_NEGATE: Negate(tree); return nullptr;
+        case ZEKB_OP_COMPLEMENT: Complement(tree); return nullptr;
+        case ZEKB_OP_NOT: Not(tree); return nullptr;
         case ZEKB_OP_POST_INCREMENT:
-        case ZEKB_OP_POST_DECREMENT: Postfix(tree); return;
+        case ZEKB_OP_POST_DECREMENT: Postfix(tree); return nullptr;
         case ZEKB_OP_PRE_INCREMENT:
         case ZEKB_OP_PRE_DECREMENT: {
             ZEKB_Var_c* v = Reference(tree->Child(0));
@@ -1116,61 +1166,51 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             else
                 v->Dec();
             Push_arg(v);
-            return;
+            return nullptr;
         }
         case ZEKB_OP_CAST_HANDLE:
         case ZEKB_OP_CAST_FLOAT:
         case ZEKB_OP_CAST_INT:
         case ZEKB_OP_CAST_UINT:
-        case ZEKB_OP_CAST_CHAR: Cast(tree); return;
-        case ZEKB_OP_IN: In_clause(tree); return;
-        case ZEKB_OP_SHIFT_LEFT: Shift_left(tree); return;
-        case ZEKB_OP_SHIFT_RIGHT: Shift_right(tree); return;
-        case ZEKB_OP_MODULO: Mod(tree); return;
-        case ZEKB_OP_POW: Power(tree); return;
+        case ZEKB_OP_CAST_CHAR: Cast(tree); return nullptr;
+        case ZEKB_OP_IN: In_clause(tree); return nullptr;
+        case ZEKB_OP_SHIFT_LEFT: Shift_left(tree); return nullptr;
+        case ZEKB_OP_SHIFT_RIGHT: Shift_right(tree); return nullptr;
+        case ZEKB_OP_MODULO: Mod(tree); return nullptr;
+        case ZEKB_OP_POW: Power(tree); return nullptr;
         case ZEKB_OP_ABS:
         case ZEKB_OP_LOG:
         case ZEKB_OP_LN:
         case ZEKB_OP_EXP:
-        case ZEKB_OP_SQRT: Math_operations(tree); return;
-        case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return;
-        case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return;
-        case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return;
-        case ZEKB_OP_IS_STRUCT: Is_statement(tree, ZEKB_DT_STRUCT); return;
-        case ZEKB_OP_IS_INT: Is_statement(tree, ZEKB_DT_INT); return;
-        case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return;
-        case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return;
-        case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return;
-        case ZEKB_OP_RULE:
-        case ZEKB_OP_PROCEDURE:
-        case ZEKB_OP_CALL_STATEMENT:
-        case ZEKB_OP_CALL:
-            zekb::Tick();
-            Subroutine(tree);
-            return;
+        case ZEKB_OP_SQRT: Math_operations(tree); return nullptr;
+        case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return nullptr;
+        case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return nullptr;
+        case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return nullptr;
+        case ZEKB_OP_IS_STRUCT: Is_statement(tree, ZEKB_DT_STRUCT); return nullptr;
+        case ZEKB_OP_IS_INT: Is_statement(tree, ZEKB_DT_INT); return nullptr;
+        case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return nullptr;
+        case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return nullptr;
+        case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return nullptr;
         case ZEKB_OP_INDIRECT: {
             // "*name" as a value: the variable's text runs as statements;
             // no value comes of it.
             Run_text(tree, false);
             Push_arg(zekb::g_state.m_no_action);
-            return;
+            return nullptr;
         }
 
         // ---- Assignments
-        case ZEKB_OP_ASSIGN: Assign(tree, false); return;
-        case ZEKB_OP_INCREMENT: Reference(tree->Child(0))->Inc(); return;
-        case ZEKB_OP_DECREMENT: Reference(tree->Child(0))->Dec(); return;
+        case ZEKB_OP_INCREMENT: Reference(tree->Child(0))->Inc(); return nullptr;
+        case ZEKB_OP_DECREMENT: Reference(tree->Child(0))->Dec(); return nullptr;
         case ZEKB_OP_ADD_ASSIGN:
         case ZEKB_OP_SUBTRACT_ASSIGN:
         case ZEKB_OP_MULTIPLY_ASSIGN:
-        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return;
-        case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return;
+        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return nullptr;
+        case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return nullptr;
 
         // ---- Loops, declarations
-        case ZEKB_OP_WHILE: While_loop(tree); return;
-        case ZEKB_OP_FOR: For_loop(tree); return;
-        case ZEKB_OP_SWITCH: Switch(tree); return;
-        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, zekb::g_state.m_default_scope); return;
+        case ZEKB_OP_SWITCH: Switch(tree); return nullptr;
+        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, zekb::g_state.m_default_scope); return nullptr;
         case ZEKB_OP_PERMANENT:
         case ZEKB_OP_GLOBAL:
         case ZEKB_OP_LOCAL: {
@@ -1184,34 +1224,32 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
                 Execute(declaration);
             else
                 Declare_variable(declaration, nullptr, scope);
-            return;
+            return nullptr;
         }
         case ZEKB_OP_DECLARE: {
             zepr_tree* declaration = tree->Child(0);
-            if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM) {
-                tree = declaration;
-                continue;
-            }
+            if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
+                return declaration;
             if (declaration->opcode == ZEKB_OP_TYPEDEF)
                 Declare_typedef(declaration, nullptr, zekb::g_state.m_default_scope);
             else
                 Declare_variable(declaration, nullptr, zekb::g_state.m_default_scope);
-            return;
+            return nullptr;
         }
-        case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return;
-        case ZEKB_OP_TYPEDEF_ENUM: zekb::Define_enumeration(tree); return;
+        case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return nullptr;
+        case ZEKB_OP_TYPEDEF_ENUM: zekb::Define_enumeration(tree); return nullptr;
 
         // ---- Engine statements
-        case ZEKB_OP_DROP_BUFFERS: Drop_buffer(ZEST_String("*")); return;
+        case ZEKB_OP_DROP_BUFFERS: Drop_buffer(ZEST_String("*")); return nullptr;
         case ZEKB_OP_DROP_PROCEDURES:
             Refuse_while_running("DROP RULES");
             Drop_rules(0, ZEST_String("*::*"));
             Reset_stack();
-            return;
+            return nullptr;
         case ZEKB_OP_DROP_VARIABLES:
             Refuse_while_running("DROP VARIABLES");
             Drop_variables(0);
-            return;
+            return nullptr;
         case ZEKB_OP_DROP_ALL:
             Refuse_while_running("DROP ALL");
             Drop_variables(0);
@@ -1222,56 +1260,56 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             if (zekb::g_state.m_debug_buffers && zekb::g_state.m_debug_buffers->Count() > 1)
                 Drop_buffer(ZEST_String("*"));
             Reset_stack();
-            return;
+            return nullptr;
         case ZEKB_OP_RESET:
             Refuse_while_running("RESET");
             Drop_variables(0);
             Reset_rules();
             Reset_stack();
-            return;
+            return nullptr;
         case ZEKB_OP_ADD_PACKAGE:
         case ZEKB_OP_ENABLE_PACKAGE:
-        case ZEKB_OP_DISABLE_PACKAGE: Package_support(tree); return;
+        case ZEKB_OP_DISABLE_PACKAGE: Package_support(tree); return nullptr;
         case ZEKB_OP_ACTIVATE: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
             const ZEST_String file = zekb::Text_of_child(tree, 1);
             Load_rules(file, pattern);
-            return;
+            return nullptr;
         }
         case ZEKB_OP_DEACTIVATE: {
             const ZEST_String pattern = zekb::Text_of_child(tree, 0);
             Drop_rules(0, pattern);
-            return;
+            return nullptr;
         }
-        case ZEKB_OP_SHOW_PACKAGES: Dump_packages(); return;
-        case ZEKB_OP_SHOW_BUFFERS: Show_buffers(); return;
-        case ZEKB_OP_SHOW_BREAKS: Show_breaks(); return;
-        case ZEKB_OP_SHOW_VARIABLES: Dump_variables(); return;
-        case ZEKB_OP_SHOW_PROCEDURES: Dump_procs(); return;
-        case ZEKB_OP_SHOW_STACK: Dump_stack(); return;
+        case ZEKB_OP_SHOW_PACKAGES: Dump_packages(); return nullptr;
+        case ZEKB_OP_SHOW_BUFFERS: Show_buffers(); return nullptr;
+        case ZEKB_OP_SHOW_BREAKS: Show_breaks(); return nullptr;
+        case ZEKB_OP_SHOW_VARIABLES: Dump_variables(); return nullptr;
+        case ZEKB_OP_SHOW_PROCEDURES: Dump_procs(); return nullptr;
+        case ZEKB_OP_SHOW_STACK: Dump_stack(); return nullptr;
         case ZEKB_OP_SHOW_ALL:
             Dump_stack();
             Dump_packages();
             Dump_procs();
             Dump_variables();
-            return;
-        case ZEKB_OP_PRINT: Examine(tree->Child(0)); return;
-        case ZEKB_OP_DEPENDS_ON_RULE: Depends_on_rule(tree); return;
-        case ZEKB_OP_INFER_DATA: Depends_on_data(tree); return;
-        case ZEKB_OP_START_STATS: zefl_start_stats(ZEST_String()); return;
-        case ZEKB_OP_STOP_STATS: zefl_show_stats(ZEST_String()); return;
-        case ZEKB_OP_REFRESH: zeut_refresh(); return;
-        case ZEKB_OP_ENABLE_CANCEL: zeut_enable_ctrl_c(); return;
-        case ZEKB_OP_DISABLE_CANCEL: zeut_disable_ctrl_c(); return;
-        case ZEKB_OP_EXECUTE: Run_text(tree, false); return;
+            return nullptr;
+        case ZEKB_OP_PRINT: Examine(tree->Child(0)); return nullptr;
+        case ZEKB_OP_DEPENDS_ON_RULE: Depends_on_rule(tree); return nullptr;
+        case ZEKB_OP_INFER_DATA: Depends_on_data(tree); return nullptr;
+        case ZEKB_OP_START_STATS: zefl_start_stats(ZEST_String()); return nullptr;
+        case ZEKB_OP_STOP_STATS: zefl_show_stats(ZEST_String()); return nullptr;
+        case ZEKB_OP_REFRESH: zeut_refresh(); return nullptr;
+        case ZEKB_OP_ENABLE_CANCEL: zeut_enable_ctrl_c(); return nullptr;
+        case ZEKB_OP_DISABLE_CANCEL: zeut_disable_ctrl_c(); return nullptr;
+        case ZEKB_OP_EXECUTE: Run_text(tree, false); return nullptr;
         case ZEKB_OP_EXECUTE_FILE:
             Check_restricted("EXECUTE_FILE");
             Run_text(tree, true);
-            return;
+            return nullptr;
         case ZEKB_OP_INDIRECT_STATEMENT:
         case ZEKB_OP_DUAL_INTRINSIC: {
             Held value(Eval(tree->Child(0)));
-            return;
+            return nullptr;
         }
         case ZEKB_OP_SET_OUTPUT: {
             Check_restricted("SET OUTPUT");
@@ -1281,24 +1319,24 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             if (mode.View() != "w" && mode.View() != "a")
                 zekb::Fail(ZEKB_MSG_OUTPUT_MODE, mode);
             ZEFL_IO_Channel::Redirect(file, mode.Text());
-            return;
+            return nullptr;
         }
-        case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return;
-        case ZEKB_OP_SET_OPTIMIZE: zekb::g_state.m_optimize_source = 1; return;
-        case ZEKB_OP_SET_NOOPTIMIZE: zekb::g_state.m_optimize_source = 0; return;
-        case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return;
-        case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return;
-        case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return;
-        case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return;
-        case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return;
-        case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return;
-        case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return;
+        case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return nullptr;
+        case ZEKB_OP_SET_OPTIMIZE: zekb::g_state.m_optimize_source = 1; return nullptr;
+        case ZEKB_OP_SET_NOOPTIMIZE: zekb::g_state.m_optimize_source = 0; return nullptr;
+        case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return nullptr;
+        case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return nullptr;
+        case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return nullptr;
+        case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return nullptr;
+        case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return nullptr;
+        case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return nullptr;
+        case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return nullptr;
         case ZEKB_OP_ACTIVATE_BINARY:
             // Binary rule files are read from the library directory.
             Check_restricted("SET ACTIVATE BINARY");
             zekb::g_state.m_activate_style = 1;
-            return;
-        case ZEKB_OP_ACTIVATE_SOURCE: zekb::g_state.m_activate_style = 2; return;
+            return nullptr;
+        case ZEKB_OP_ACTIVATE_SOURCE: zekb::g_state.m_activate_style = 2; return nullptr;
         case ZEKB_OP_DEBUG:
         case ZEKB_OP_GO:
         case ZEKB_OP_STEP_OVER:
@@ -1316,39 +1354,39 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
         case ZEKB_OP_GOTO_BUFFER:
         case ZEKB_OP_GOTO_LINE:
         case ZEKB_OP_BUFFER_NAME:
-        case ZEKB_OP_CURRENT_BUFFER: Debugger_statement(tree); return;
+        case ZEKB_OP_CURRENT_BUFFER: Debugger_statement(tree); return nullptr;
 
         // ---- Intrinsics of the interpreter
         case ZEKB_OP_MAKEUPPER:
         case ZEKB_OP_MAKELOWER:
         case ZEKB_OP_TRIMLEFT:
-        case ZEKB_OP_TRIMRIGHT: Edit_text(tree); return;
+        case ZEKB_OP_TRIMRIGHT: Edit_text(tree); return nullptr;
         case ZEKB_OP_STRCPY:
-        case ZEKB_OP_STRCAT: Copy_text(tree); return;
-        case ZEKB_OP_FORMAT: Format(tree); return;
-        case ZEKB_OP_MEMSET: Memset(tree); return;
-        case ZEKB_OP_COPY: Copy_elements(tree); return;
-        case ZEKB_OP_CLEAR: Clear_elements(tree); return;
-        case ZEKB_OP_COMPARE_VERSION: Compare_version(tree); return;
-        case ZEKB_OP_TODAY: Push_arg(Alloc_tmp_date(ZEDT_Date())); return;
+        case ZEKB_OP_STRCAT: Copy_text(tree); return nullptr;
+        case ZEKB_OP_FORMAT: Format(tree); return nullptr;
+        case ZEKB_OP_MEMSET: Memset(tree); return nullptr;
+        case ZEKB_OP_COPY: Copy_elements(tree); return nullptr;
+        case ZEKB_OP_CLEAR: Clear_elements(tree); return nullptr;
+        case ZEKB_OP_COMPARE_VERSION: Compare_version(tree); return nullptr;
+        case ZEKB_OP_TODAY: Push_arg(Alloc_tmp_date(ZEDT_Date())); return nullptr;
         case ZEKB_OP_STRING:
         case ZEKB_OP_CHR:
         case ZEKB_OP_VALUE:
-        case ZEKB_OP_STRLEN: Unary_intrinsic(tree); return;
+        case ZEKB_OP_STRLEN: Unary_intrinsic(tree); return nullptr;
         case ZEKB_OP_PRODUCT_NAME: {
             ZEST_String name;
             Push_text(zeut_get_product_name(name));
-            return;
+            return nullptr;
         }
-        case ZEKB_OP_COPYRIGHT: Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved.")); return;
-        case ZEKB_OP_OS_PLATFORM: Push_text(ZEST_String("LINUX")); return;
-        case ZEKB_OP_USER_INTERFACE: User_interface(); return;
+        case ZEKB_OP_COPYRIGHT: Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved.")); return nullptr;
+        case ZEKB_OP_OS_PLATFORM: Push_text(ZEST_String("LINUX")); return nullptr;
+        case ZEKB_OP_USER_INTERFACE: User_interface(); return nullptr;
 
         default:
             if (op > 223)
-                return;
+                return nullptr;
             Intrinsic(tree);
-            return;
+            return nullptr;
         }
     }
 }

@@ -130,6 +130,10 @@ ZEKB_Var_c* Constant(const zepr_tree* leaf);
 // (without the detour over the operand stack for the frequent kinds).
 ZEKB_Var_c* Operand(zepr_tree* node);
 
+// CONCAT of node's children from index first on (ZEKB_Engine::Concat): a
+// string temporary.
+ZEKB_Var_c* Concatenation(zepr_tree* node, long first);
+
 // The remainder of node's operands as the % operator computes it (int and
 // uint only, else 8015 on the left one; any failure of the division or of
 // a conversion is 8011): a temporary of the left operand's type.

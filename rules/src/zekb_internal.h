@@ -32,6 +32,10 @@ template <typename... Args>
 // a call or a nested text run must not start then.
 bool Stack_low();
 
+// Takes the next call frame for r without checking that one is left (the
+// caller checked, see ZEKB_Engine::Push_frame); returns its index.
+long Enter_frame(rule* r);
+
 // The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
 // step that spends one statement of it (signals 8126 and throws when it is
 // used up). Tick is what loops, calls and text runs call.

@@ -163,7 +163,12 @@ void ZEKB_Engine::In_clause(zepr_tree* node)
 
 ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
 {
-    Held result(Temp_string());
+    return zekb::Concatenation(node, first);
+}
+
+ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
+{
+    Held result(ZEKB_Engine::Temp_string());
     ZEST_String& text = result->String();
     ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
@@ -179,9 +184,12 @@ ZEKB_Var_c* ZEKB_Engine::Concat(zepr_tree* node, long first)
         if (type == ZEKB_DT_INT || type == ZEKB_DT_UINT) {
             // "%ld" / "%lu", without the detour over printf.
             char digits[24];
-            const auto end = type == ZEKB_DT_INT ? std::to_chars(digits, digits + sizeof(digits), p->Int()).ptr
-                                                 : std::to_chars(digits, digits + sizeof(digits), p->Uint()).ptr;
-            text.Concatenate(digits, static_cast<unsigned>(end - digits));
+            char* const end = type == ZEKB_DT_INT ? std::to_chars(digits, digits + sizeof(digits) - 1, p->Int()).ptr
+                                                  : std::to_chars(digits, digits + sizeof(digits) - 1, p->Uint()).ptr;
+            *end = '\0';
+            text += digits;
+        } else if (type == ZEKB_DT_STRING) {
+            text += p->String();
         } else {
             text += p->String(scratch);
         }

@@ -175,7 +175,8 @@ constexpr std::uintptr_t kStackReserve = 256u << 10;
 
 // The lowest address the calling thread may reach before a call is refused
 // (0: not known yet; 1: the stack's bounds are unknown).
-thread_local std::uintptr_t t_stack_floor = 0;
+// (initial-exec: read straight from the thread pointer on every call.)
+__attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t t_stack_floor = 0;
 
 std::uintptr_t Stack_floor()
 {
@@ -206,6 +207,11 @@ long ZEKB_Engine::Push_frame(rule* r)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low())
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
+    return zekb::Enter_frame(r);
+}
+
+long zekb::Enter_frame(rule* r)
+{
     ++zekb::g_state.m_fp;
     zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     // The list of locals stays with the frame slot from call to call.
