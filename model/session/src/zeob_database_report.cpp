@@ -10,6 +10,7 @@
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -34,16 +35,6 @@ void SectionHeader(ZEWR_Report_writer& w, long id)
     w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
 }
 
-void Heading(ZEWR_Report_writer& w, const ZEST_String& subtitle, const ZEST_String& heading)
-{
-    w.Set(ZEWR_STYLE_FIRST_HEADER, 4, subtitle);
-    w.Set(ZEWR_STYLE_NEXT_HEADER, 4, subtitle);
-    w.New_page();
-    w.Set(7, 1, 0L);
-    w.Set(7, 1, heading);
-    w.Write(7);
-}
-
 struct Column {
     long line, column, width;
     zewr_field_just_t just;
@@ -56,13 +47,6 @@ void DefineColumns(ZEWR_Report_writer& w, long style, const Column* columns, lon
         const Column& c = columns[f - 1];
         w.Define_field(style, f, ZEWR_FT_STRING, c.line, c.column, c.width, 0, 0, c.just, ZEWR_JUST_NONE, c.attr);
     }
-}
-
-void DeleteColumns(ZEWR_Report_writer& w, long style, long count)
-{
-    for (long f = 1; f <= count; ++f)
-        w.Delete_field(style, f);
-    w.Delete_style(style);
 }
 
 ZEST_String Hundredths(const ZEVA_Int& value)
@@ -80,7 +64,7 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
                      ZEST_String(""));
     SelectById();
     SectionHeader(w, Id());
-    Heading(w, Text(ZESS_MSG_DB_NV_TITLE), Text(ZESS_MSG_DB_NV_TITLE));
+    zess_begin_section(w, Text(ZESS_MSG_DB_NV_TITLE), Text(ZESS_MSG_DB_NV_TITLE), 0);
     const Column heads[] = {
         {-2, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},  {-2, 35, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
         {-2, 46, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-1, 57, 23, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE},
@@ -118,8 +102,8 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
             w.Set(2, 6 + f, *options[f]);
     }
     w.Write(2);
-    DeleteColumns(w, 1, 11);
-    DeleteColumns(w, 2, 9);
+    zess_delete_style(w, 1, 11);
+    zess_delete_style(w, 2, 9);
 }
 
 void ZEOB_Database::Object_Report(ZEWR_Report_writer& w)
@@ -139,7 +123,7 @@ void ZEOB_Instance::Instance_Report(ZEWR_Report_writer& w)
     SectionHeader(w, i.Id());
     ZEST_String heading;
     heading.Format(ZESS_MSG_INST_HEADING, i.Name());
-    Heading(w, Text(ZESS_MSG_INST_REPORT_TITLE), heading);
+    zess_begin_section(w, Text(ZESS_MSG_INST_REPORT_TITLE), heading, 0);
     const Column heads[] = {{-1, 1, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
                             {-1, 22, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
                             {-1, 43, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
@@ -163,8 +147,8 @@ void ZEOB_Instance::Instance_Report(ZEWR_Report_writer& w)
     }
     w.Write(2);
     w.Blank_line();
-    DeleteColumns(w, 1, 4);
-    DeleteColumns(w, 2, 4);
+    zess_delete_style(w, 1, 4);
+    zess_delete_style(w, 2, 4);
     ZEOB_InstanceParams params;
     params.Instance(i.Id());
     params.InstancePara_Report(w);
