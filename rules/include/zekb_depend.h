@@ -22,6 +22,10 @@ struct zekb_depends_s {
     // subclauses (the last of each); null when it has none.
     zepr_tree* on_nomatch = nullptr;
     zepr_tree* on_match = nullptr;
+    // The statement's BEFORE / AFTER INFERENCE subclause nodes, as a search
+    // of the statement's tree finds them first; null when it has none.
+    zepr_tree* before = nullptr;
+    zepr_tree* after = nullptr;
 };
 
 #endif

@@ -21,12 +21,12 @@ unsigned g_next_tag = 1;
     zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
 }
 
-zekb::Binding& Record_of(const zepr_tree* name)
+zekb::Binding& Record_of(const zepr_tree* key)
 {
-    zekb::Binding& b = zekb::g_bindings[name->tag];
-    if (name->tag != 0 && b.leaf == name)
+    zekb::Binding& b = zekb::g_bindings[key->tag];
+    if (key->tag != 0 && b.key == key)
         return b;
-    return zekb::g_bindings[zekb::New_tag(name)];
+    return zekb::g_bindings[zekb::New_tag(key)];
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ unsigned zekb::New_tag(const zepr_tree* node)
     return tag;
 }
 
-ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
+ZEKB_Var_c* zekb::Resolve(const zepr_tree* key, const zepr_tree* name, ZEKB_Var_c* parent)
 {
     const ZEST_String& text = *name->string_value;
     const int argument = parent ? -1 : ZEKB_Engine::Argument_bound_as(text);
@@ -50,8 +50,8 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
         found = ZEKB_Engine::Locate_variable(text, parent);
     if (!found)
         Undeclared(parent, text);
-    Binding& b = Record_of(name);
-    b.leaf = name;
+    Binding& b = Record_of(key);
+    b.key = key;
     b.parent = parent;
     b.found = found;
     b.argument = argument;
@@ -60,9 +60,9 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* name, ZEKB_Var_c* parent)
         b.definition = r ? r->definition : nullptr;
         b.rules_epoch = zekb::g_state.m_rules_epoch;
         if (!b.definition)
-            b.leaf = nullptr;  // a frame without a definition: not kept
+            b.key = nullptr;  // a frame without a definition: not kept
     } else {
-        b.level = parent ? parent->Fp() : zekb::g_state.m_fp;
+        b.level = static_cast<int32_t>(parent ? parent->Fp() : zekb::g_state.m_fp);
         b.level_epoch = zekb::Level_epoch(b.level);
         b.global_epoch = zekb::Level_epoch(-1);
     }

@@ -1,7 +1,7 @@
 // Resolved variable references (not exported). A name leaf of a reference
-// is resolved once: the first lookup binds the leaf (through the index in
-// its tag) to what it found, and later runs check that binding instead of
-// looking the name up:
+// is resolved once: the first lookup binds the leaf (a plain name: its
+// reference node, one load nearer) through the index in its tag to what it
+// found, and later runs check that binding instead of looking the name up:
 //   - an argument of the running call: the call frame's argument with that
 //     index, valid in every call of the same definition once its arguments
 //     are bound (recursion keeps the binding);
@@ -23,17 +23,19 @@
 
 namespace zekb {
 
-struct Binding {
-    const zepr_tree* leaf = nullptr;  // the leaf this record serves (its tag names it)
+// One record fills one cache line.
+struct alignas(64) Binding {
+    const zepr_tree* key = nullptr;  // the node this record serves (its tag names it)
     ZEKB_Var_c* parent = nullptr;  // the structure looked in; null for a top-level name
     ZEKB_Var_c* found = nullptr;  // the variable (not for an argument)
-    const zepr_tree* definition = nullptr;  // argument: the called definition
-    unsigned long rules_epoch = 0;  // argument: the rule table's epoch
     unsigned long level_epoch = 0;  // the epoch of the level looked at
     unsigned long global_epoch = 0;
-    long level = 0;  // that level (the frame level, or the structure's)
-    int argument = -1;  // >= 0: the index of the frame's argument
+    int32_t level = 0;  // that level (the frame level, or the structure's)
+    int32_t argument = -1;  // >= 0: the index of the frame's argument
+    const zepr_tree* definition = nullptr;  // argument: the called definition
+    unsigned long rules_epoch = 0;  // argument: the rule table's epoch
 };
+static_assert(sizeof(Binding) == 64);
 
 // Index 0 is no binding; tags 1 .. kBindings-1 are handed out in turn.
 constexpr unsigned kBindings = 65536;
@@ -46,15 +48,16 @@ extern Binding g_bindings[kBindings];
 unsigned New_tag(const zepr_tree* node);
 
 // The variable name (a string leaf) names under parent, resolved again and
-// bound to the leaf; 8010 when there is none.
-ZEKB_Var_c* Resolve(const zepr_tree* name, ZEKB_Var_c* parent);
+// bound to key (the name leaf, or the reference node of a plain name: the
+// node whose tag the interpreter reads first); 8010 when there is none.
+ZEKB_Var_c* Resolve(const zepr_tree* key, const zepr_tree* name, ZEKB_Var_c* parent);
 
-// The variable name names under parent: its binding when that still holds,
-// else resolved anew.
-inline ZEKB_Var_c* Bound_variable(const zepr_tree* name, ZEKB_Var_c* parent)
+// The variable name names under parent: the binding of key when that still
+// holds, else resolved anew.
+inline ZEKB_Var_c* Bound_variable(const zepr_tree* key, const zepr_tree* name, ZEKB_Var_c* parent)
 {
-    const Binding& b = g_bindings[name->tag];
-    if (b.leaf == name && b.parent == parent) {
+    const Binding& b = g_bindings[key->tag];
+    if (b.key == key && b.parent == parent) {
         if (b.argument >= 0) {
             if (zekb::g_state.m_fp >= 0) {
                 const zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
@@ -70,7 +73,7 @@ inline ZEKB_Var_c* Bound_variable(const zepr_tree* name, ZEKB_Var_c* parent)
                 return b.found;
         }
     }
-    return Resolve(name, parent);
+    return Resolve(key, name, parent);
 }
 
 }  // namespace zekb

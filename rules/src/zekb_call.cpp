@@ -99,13 +99,27 @@ void Name_procedure(const ZEST_String& name)
         text.Copy(name);
 }
 
-// "procedure_name" and the rule in progress for the frame now current.
-void Name_current_frame()
+// procedure_name for the rule r (null: "interactive").
+void Name_procedure(const rule* r)
 {
     static const ZEST_String kInteractive("interactive");
+    Name_procedure(r && r->name ? *r->name : kInteractive);
+}
+
+// "procedure_name" and the rule in progress for the frame now current. While
+// nobody has looked at procedure_name its text is only noted as due: a loop
+// of calls then keeps the callee's name in it instead of copying the two
+// names back and forth on every call.
+void Name_current_frame()
+{
     rule* r = zekb::g_state.m_fp >= 0 ? zekb::g_state.m_call_frames[zekb::g_state.m_fp].rule_record : nullptr;
     zekb::g_state.m_rule_in_progress = r;
-    Name_procedure(r && r->name ? *r->name : kInteractive);
+    if (zekb::g_state.m_proc_name_seen) {
+        Name_procedure(r);
+    } else {
+        zekb::g_state.m_proc_name_rule = r;
+        zekb::g_state.m_proc_name_due = true;
+    }
 }
 
 // Whether v is one of the locals of the current frame (it dies with it).
@@ -119,6 +133,22 @@ bool Is_frame_local(ZEKB_Var_c* v)
 }
 
 }  // namespace
+
+void zekb::Settle_procedure_name()
+{
+    if (!zekb::g_state.m_proc_name_due)
+        return;
+    zekb::g_state.m_proc_name_due = false;
+    Name_procedure(zekb::g_state.m_proc_name_rule);
+    zekb::g_state.m_proc_name_rule = nullptr;
+}
+
+ZEKB_Var_c* zekb::Procedure_name()
+{
+    zekb::g_state.m_proc_name_seen = true;
+    Settle_procedure_name();
+    return zekb::g_state.m_proc_name;
+}
 
 // ---------------------------------------------------------------------------
 // ZEKB_Link
@@ -203,9 +233,10 @@ void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
                 by_reference = actual->opcode == ZEKB_OP_BY_REFERENCE;
                 expression = actual->Child(0);
             }
-            // A literal is evaluated into a temporary of its own (the call
-            // may write to it); anything else is read as an operand.
-            Held value(expression->IsLeaf() ? Eval(expression) : zekb::Operand(expression));
+            // A literal is a temporary of its own (the call may write to
+            // it); anything else is read as an operand.
+            ZEKB_Var_c* literal = expression->IsLeaf() ? zekb::Leaf_temporary(expression) : nullptr;
+            Held value(literal ? literal : expression->IsLeaf() ? Eval(expression) : zekb::Operand(expression));
             const zekb_dt_e type = value->Datatype();
             if (type == ZEKB_DT_STRING || type == ZEKB_DT_STRUCT)
                 by_reference = true;
@@ -398,6 +429,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     } restricted_call(r);
     try {
         zekb::g_state.m_rule_in_progress = r;
+        zekb::g_state.m_proc_name_due = false;
         Name_procedure(*r->name);
         if (zekb::g_state.m_rule_trace)
             Trace(r, 1);

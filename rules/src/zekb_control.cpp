@@ -8,6 +8,7 @@
 // own (zekb::Loop_scope), so BREAK and CONTINUE never leave a called rule.
 #include "zekb_control.h"
 
+#include "zekb_debug.h"
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
@@ -62,6 +63,13 @@ bool Run_arm(zepr_tree* statements, ZEKB_Var_c** mark)
     return true;
 }
 
+// Whether a loop's line can stop the debugger: only while somebody steps or
+// has set a break (Check_line_break does nothing else).
+bool Debug_watching()
+{
+    return zekb::g_state.m_step_in_progress || ZEKB_Debug::Breaks_set();
+}
+
 bool Is_empty(const zepr_tree* node)
 {
     return node->opcode == ZEKB_OP_OMITTED;
@@ -97,7 +105,8 @@ void ZEKB_Engine::While_loop(zepr_tree* node)
     zepr_tree* body = node->Child(1);
     for (;;) {
         zekb::Tick();
-        Check_line_break(node);
+        if (Debug_watching())
+            Check_line_break(node);
         if (!Boolean(condition))
             return;
         if (Run_body(body, mark) == Body_end::Leave)
@@ -120,7 +129,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
     for (;;) {
         zekb::Tick();
         if (endless) {
-            if (no_step)
+            if (no_step && Debug_watching())
                 Check_line_break(node);
         } else if (!Boolean(condition)) {
             return;

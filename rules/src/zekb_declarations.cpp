@@ -35,7 +35,7 @@ Declared_type Resolve_type(zepr_tree* type)
         if (!t.entry) {
             ZEST_String procedure;
             if (zekb::g_state.m_proc_name)
-                procedure = zekb::g_state.m_proc_name->String();
+                procedure = zekb::Procedure_name()->String();
             zekb::Fail(ZEKB_MSG_NO_TYPEDEF, name, procedure);
         }
         t.code = t.entry->Datatype();

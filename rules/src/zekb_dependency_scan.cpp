@@ -33,6 +33,14 @@ long ZEKB_Engine_count(zepr_tree* tree)
     return ZEKB_Depend_access::Count(tree);
 }
 
+// The entry's BEFORE / AFTER INFERENCE subclauses, found once here instead
+// of by a search of the statement every time it runs.
+void Find_subclauses(zekb_depends_s& entry)
+{
+    entry.before = ZEPR_TreeOps::Find_opcode(entry.statement, ZEKB_OP_BEFORE_INFERENCE);
+    entry.after = ZEPR_TreeOps::Find_opcode(entry.statement, ZEKB_OP_AFTER_INFERENCE);
+}
+
 }  // namespace
 
 char ZEKB_Engine::Status(long opcode)
@@ -95,6 +103,7 @@ long ZEKB_Engine::Examine_tree(zepr_tree* tree, rule* record, long n)
             zekb_depends_s& entry = record->depends[n++];
             entry.used = 1;
             entry.statement = child;
+            Find_subclauses(entry);
             for (unsigned k = 0; k < child->count; ++k) {
                 zepr_tree* part = child->Child(k);
                 if (part->IsLeaf())
@@ -150,6 +159,7 @@ void Analyse(zepr_tree* tree, Analysis& a)
             a.entries->emplace_back();
             (*a.entries)[index].used = 1;
             (*a.entries)[index].statement = child;
+            Find_subclauses((*a.entries)[index]);
             for (unsigned k = 0; k < child->count; ++k) {
                 zepr_tree* part = child->Child(k);
                 if (part->IsLeaf())

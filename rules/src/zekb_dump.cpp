@@ -144,6 +144,7 @@ void ZEKB_Engine::Dump_variables()
     ZEAR_Array entries;
     g_collect = &entries;
     zefl_printf(ZEKB_MSG_SHOW_VARIABLES_HEADER);
+    zekb::Settle_procedure_name();
     zekb::g_state.m_variables->Traverse(Dump_variable_cb, nullptr);
     for (long fp = 0; fp <= zekb::g_state.m_fp; ++fp) {
         const zekb_frame_s& f = zekb::g_state.m_call_frames[fp];

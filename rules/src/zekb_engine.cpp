@@ -201,6 +201,9 @@ void ZEKB_Engine::Build_state(ZEKB_Engine* self)
 
 void ZEKB_Engine::Declare_predefined()
 {
+    zekb::g_state.m_proc_name_seen = false;
+    zekb::g_state.m_proc_name_due = false;
+    zekb::g_state.m_proc_name_rule = nullptr;
     zekb::g_state.m_proc_name =
         Declare(ZEST_String("procedure_name"), ZEST_String("interactive"), ZEKB_SCOPE_PERMANENT);
     ZEKB_Var_c::True(Declare(ZEST_String("true"), 1L, ZEKB_SCOPE_PERMANENT));
@@ -303,6 +306,8 @@ void ZEKB_Engine::Release_state()
         zekb::g_state.m_no_action = zekb::g_state.m_not_found = nullptr;
     zekb::g_state.m_master_id = nullptr;
     zekb::g_state.m_rule_in_progress = nullptr;
+    zekb::g_state.m_proc_name_due = false;
+    zekb::g_state.m_proc_name_rule = nullptr;
 
     zekb::g_state.m_parse_list.Purge();
     zekb::g_state.m_pk_names.Purge();

@@ -188,6 +188,16 @@ bool Holds(const Constant_slot& s, const zepr_tree* leaf)
 
 }  // namespace
 
+ZEKB_Var_c* zekb::Leaf_temporary(const zepr_tree* leaf)
+{
+    switch (leaf->count) {
+    case ZEPR_LEAF_INT: return ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value));
+    case ZEPR_LEAF_FLOAT: return ZEKB_Engine::Temp_float(leaf->float_value);
+    case ZEPR_LEAF_STRING: return ZEKB_Engine::Temp_string(*leaf->string_value);
+    default: return nullptr;
+    }
+}
+
 ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
 {
     Constant_slot& s = g_constants[Slot_of(leaf, kConstantSlots)];
@@ -224,12 +234,8 @@ namespace {
 
 void Push_leaf(zepr_tree* leaf)
 {
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT: zekb::Push(ZEKB_Engine::Temp_int(static_cast<long>(leaf->int_value))); break;
-    case ZEPR_LEAF_FLOAT: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_float(leaf->float_value)); break;
-    case ZEPR_LEAF_STRING: ZEKB_Engine::Push_arg(ZEKB_Engine::Temp_string(*leaf->string_value)); break;
-    default: break;
-    }
+    if (ZEKB_Var_c* value = zekb::Leaf_temporary(leaf))
+        zekb::Push(value);
 }
 
 // The variable a reference node (opcode 89) names, positioned on the
@@ -241,7 +247,7 @@ inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
-        ZEKB_Var_c* found = zekb::Bound_variable(node->Child(0), nullptr);
+        ZEKB_Var_c* found = zekb::Bound_variable(node, node->Child(0), nullptr);
         if (found->Element() != 0 || found->Parent())
             found->Element(0);
         return found;
@@ -259,7 +265,7 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
         zepr_tree* name = node->Child(i++);
         if (!name->IsLeaf() || name->count != ZEPR_LEAF_STRING)
             continue;
-        ZEKB_Var_c* found = zekb::Bound_variable(name, var);
+        ZEKB_Var_c* found = zekb::Bound_variable(name, name, var);
         if (i < n && node->Child(i)->opcode == ZEKB_OP_SUBSCRIPT) {
             const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
             found->Element(index);
@@ -269,6 +275,13 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
         var = found;
     }
     return var;
+}
+
+// zekb::Operand with a variable reference, the most frequent operand, taken
+// without the call.
+inline ZEKB_Var_c* Operand_of(zepr_tree* node)
+{
+    return node->opcode == ZEKB_OP_VARIABLE ? Reference(node) : zekb::Operand(node);
 }
 
 ZEKB_Var_c* Arithmetic(zepr_tree* node);
@@ -319,11 +332,12 @@ void Assign(zepr_tree* node, bool push)
         }
         return;
     }
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
-        if (value.Is_temp() && !v->Is_alias() && v->Is_string() && target->Is_string() && !target->Is_typedef()) {
+        if (value.Is_temp() && !v->Is_alias() && v->Datatype() == ZEKB_DT_STRING &&
+            target->Datatype() == ZEKB_DT_STRING && !target->Is_typedef()) {
             // A text computed for this assignment: the target takes it over
             // and the temporary keeps the old text (cleared when reused).
             std::swap(*reinterpret_cast<ZEST_String**>(target->Data()), *reinterpret_cast<ZEST_String**>(v->Data()));
@@ -345,6 +359,15 @@ void Assign(zepr_tree* node, bool push)
 // target op= v.
 void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
+    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN) {
+        // Two ints in place, with the 32-bit arithmetic that wraps of the
+        // int operations.
+        auto* t = reinterpret_cast<int32_t*>(target->Data());
+        const auto a = static_cast<uint32_t>(*t);
+        const auto b = static_cast<uint32_t>(As_int(v));
+        *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN ? a + b : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b : a * b);
+        return;
+    }
     switch (opcode) {
     case ZEKB_OP_ADD_ASSIGN: target->Add(v); break;
     case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(v); break;
@@ -354,7 +377,7 @@ void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 }
 
 // += -= *= /= (102, 104, 105, 106).
-void Compound(zepr_tree* node)
+[[gnu::noinline]] void Compound(zepr_tree* node)
 {
     if (Is_arithmetic(node->Child(1))) {
         // The float result goes straight into an int or float target (what
@@ -375,7 +398,7 @@ void Compound(zepr_tree* node)
         return;
     }
     // The value keeps its element while the target is evaluated.
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
     keep.Check();
@@ -408,10 +431,26 @@ void Remainder(ZEKB_Var_c* left, ZEKB_Var_c* right, ZEKB_Var_c* result)
     }
 }
 
+// ++ and -- as statements (INCREMENT, DECREMENT).
+[[gnu::noinline]] void Step(zepr_tree* node)
+{
+    ZEKB_Var_c* v = Reference(node->Child(0));
+    const bool up = node->opcode == ZEKB_OP_INCREMENT;
+    if (v->Datatype() == ZEKB_DT_INT) {
+        // What Inc and Dec do: 32-bit arithmetic that wraps.
+        auto* value = reinterpret_cast<int32_t*>(v->Data());
+        *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
+    } else if (up) {
+        v->Inc();
+    } else {
+        v->Dec();
+    }
+}
+
 // %= (107): the target takes the remainder of itself by the value.
 void Remainder_assign(zepr_tree* node)
 {
-    Held value(zekb::Operand(node->Child(1)));
+    Held value(Operand_of(node->Child(1)));
     zekb::Steady keep(value);
     ZEKB_Var_c* target = Reference(node->Child(0));
     keep.Check();
@@ -441,6 +480,8 @@ double Float_operand(zepr_tree* node, bool guarded)
 {
     if (Is_arithmetic(node))
         return Arithmetic_value(node);
+    if (node->opcode == ZEKB_OP_MODULO)
+        return zekb::Remainder_float(node);
     if (node->opcode == 0) {
         // A number literal needs no constant object.
         if (node->count == ZEPR_LEAF_INT)
@@ -448,7 +489,7 @@ double Float_operand(zepr_tree* node, bool guarded)
         if (node->count == ZEPR_LEAF_FLOAT)
             return node->float_value;
     }
-    Held value(zekb::Operand(node));
+    Held value(Operand_of(node));
     if (!guarded)
         return Float_of(value.Get());
     double d = 0;
@@ -495,7 +536,7 @@ ZEKB_Var_c* Compare_values(T a, T b, int32_t opcode)
 
 ZEKB_Var_c* Compare(zepr_tree* node)
 {
-    Held left(zekb::Operand(node->Child(0)));
+    Held left(Operand_of(node->Child(0)));
     zepr_tree* right_node = node->Child(1);
     if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT) {
         if (left->Datatype() == ZEKB_DT_INT)
@@ -504,7 +545,7 @@ ZEKB_Var_c* Compare(zepr_tree* node)
             return Compare_values<double>(As_float(left.Get()), right_node->int_value, node->opcode);
     }
     zekb::Steady keep(left);
-    Held right(zekb::Operand(right_node));
+    Held right(Operand_of(right_node));
     keep.Check();
     ZEKB_Var_c* l = left.Get();
     ZEKB_Var_c* r = right.Get();
@@ -854,13 +895,18 @@ void Refuse_while_running(const char* what)
 
 // RETURN [(value)] (216): the value stays on the operand stack for the call;
 // the rule's status follows it.
-void Return_statement(zepr_tree* tree)
+[[gnu::noinline]] void Return_statement(zepr_tree* tree)
 {
     if (zekb::g_state.m_fp < 0)
         return;
     zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     if (tree->count > 0) {
-        ZEKB_Engine::Execute(tree->Child(0));
+        // The value as an operand (a literal as a temporary of its own).
+        zepr_tree* value = tree->Child(0);
+        if (value->IsLeaf())
+            ZEKB_Engine::Execute(value);
+        else
+            zekb::Push(Operand_of(value));
     } else {
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
@@ -895,7 +941,7 @@ void Split_rule_name(const ZEST_String& name, std::string_view& first, std::stri
 
 ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 {
-    Held value(zekb::Operand(node->Child(i)));
+    Held value(Operand_of(node->Child(i)));
     ZEST_String buffer;
     return ZEST_String(Text_of(value.Get(), buffer));
 }
@@ -947,14 +993,16 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
-    Held value(zekb::Operand(node));
+    Held value(Operand_of(node));
     return Truth_of(value.Get());
 }
 
 long ZEKB_Engine::Integer(zepr_tree* node)
 {
-    Held value(zekb::Operand(node));
-    return value->Int();
+    if (node->opcode == 0 && node->count == ZEPR_LEAF_INT)
+        return node->int_value;
+    Held value(Operand_of(node));
+    return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
 }
 
 void ZEKB_Engine::Execute_statement(zepr_tree* tree)
@@ -1026,6 +1074,12 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             return;
         case ZEKB_OP_ASSIGN: Assign(tree, false); return;
+        case ZEKB_OP_INCREMENT:
+        case ZEKB_OP_DECREMENT: Step(tree); return;
+        case ZEKB_OP_ADD_ASSIGN:
+        case ZEKB_OP_SUBTRACT_ASSIGN:
+        case ZEKB_OP_MULTIPLY_ASSIGN:
+        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return;
         case ZEKB_OP_RETURN: Return_statement(tree); return;
         case ZEKB_OP_RULE:
         case ZEKB_OP_PROCEDURE:
@@ -1200,12 +1254,6 @@ zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
         }
 
         // ---- Assignments
-        case ZEKB_OP_INCREMENT: Reference(tree->Child(0))->Inc(); return nullptr;
-        case ZEKB_OP_DECREMENT: Reference(tree->Child(0))->Dec(); return nullptr;
-        case ZEKB_OP_ADD_ASSIGN:
-        case ZEKB_OP_SUBTRACT_ASSIGN:
-        case ZEKB_OP_MULTIPLY_ASSIGN:
-        case ZEKB_OP_DIVIDE_ASSIGN: Compound(tree); return nullptr;
         case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return nullptr;
 
         // ---- Loops, declarations

@@ -121,6 +121,10 @@ inline ZEKB_Var_c* Eval(zepr_tree* node)
     return ZEKB_Engine::Pop_arg();
 }
 
+// The value of a literal leaf as a new temporary (what the leaf pushes when
+// executed); null for a leaf of no value type.
+ZEKB_Var_c* Leaf_temporary(const zepr_tree* leaf);
+
 // The value of a literal leaf as a read-only variable that belongs to the
 // interpreter (not a temporary; never put on the operand stack).
 ZEKB_Var_c* Constant(const zepr_tree* leaf);
@@ -138,6 +142,8 @@ ZEKB_Var_c* Concatenation(zepr_tree* node, long first);
 // uint only, else 8015 on the left one; any failure of the division or of
 // a conversion is 8011): a temporary of the left operand's type.
 ZEKB_Var_c* Remainder_value(zepr_tree* node);
+// The same as a double (no temporary when both operands are ints).
+double Remainder_float(zepr_tree* node);
 
 // Keeps a held variable where it was positioned while later operands are
 // evaluated: when evaluating them moved it (another element of the same

@@ -20,11 +20,17 @@
 
 namespace {
 
+// Runs the statement of a BEFORE / AFTER INFERENCE subclause node (null:
+// none).
+void Run_clause(zepr_tree* clause)
+{
+    if (clause && clause->count > 0)
+        ZEKB_Engine::Execute(clause->Child(0));
+}
+
 void Run_subclause(zepr_tree* statement, int32_t opcode)
 {
-    if (zepr_tree* clause = ZEPR_TreeOps::Find_opcode(statement, opcode))
-        if (clause->count > 0)
-            ZEKB_Engine::Execute(clause->Child(0));
+    Run_clause(ZEPR_TreeOps::Find_opcode(statement, opcode));
 }
 
 // The statement of the first (first_wins) or last subclause of opcode among
@@ -93,20 +99,27 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     rule* r = Known_callee(callee);
     if (!r)
         Extract_rule_name(name, callee);
-    Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
+    if (const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement))
+        Run_clause(entry->before);
+    else
+        Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
 
     char mask = 0;
     zepr_tree* on_match = nullptr;
     zepr_tree* on_nomatch = nullptr;
-    if (const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement)) {
+    zepr_tree* after = nullptr;
+    const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement);
+    if (entry) {
         mask = entry->status_mask;
         on_match = entry->on_match;
         on_nomatch = entry->on_nomatch;
+        after = entry->after;
     } else {
         for (unsigned i = 1; i < statement->count; ++i)
             mask = static_cast<char>(mask | Status(statement->Child(i)->opcode));
         on_match = Subclause(statement, 68, false);
         on_nomatch = Subclause(statement, 69, false);
+        after = ZEPR_TreeOps::Find_opcode(statement, ZEKB_OP_AFTER_INFERENCE);
     }
 
     if (r && !Known_callee(callee)) {
@@ -139,7 +152,7 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
     }
     const long status = r ? r->status : 0;
 
-    Run_subclause(statement, ZEKB_OP_AFTER_INFERENCE);
+    Run_clause(after);
     Outcome((mask & status) != 0, on_match, on_nomatch);
 }
 

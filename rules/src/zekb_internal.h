@@ -32,6 +32,13 @@ template <typename... Args>
 // a call or a nested text run must not start then.
 bool Stack_low();
 
+// The variable procedure_name with the text it must have now; from then on
+// every call and return sets it at once. Everything that reads the
+// variable or hands it out (lookups, listings, messages) goes through this.
+ZEKB_Var_c* Procedure_name();
+// Gives procedure_name the text still due (before the rule it names may go).
+void Settle_procedure_name();
+
 // Takes the next call frame for r without checking that one is left (the
 // caller checked, see ZEKB_Engine::Push_frame); returns its index.
 long Enter_frame(rule* r);

@@ -62,32 +62,36 @@ void ZEKB_Engine::Mod(zepr_tree* node)
     zekb::Push(zekb::Remainder_value(node));
 }
 
-ZEKB_Var_c* zekb::Remainder_value(zepr_tree* node)
+namespace {
+
+// a % b of two ints: 8011 for a zero divisor and for INT_MIN % -1.
+int32_t Int_remainder(int32_t a, int32_t b)
 {
-    Operands o(node);
-    ZEKB_Var_c* l = o.left.Get();
-    ZEKB_Var_c* r = o.right.Get();
-    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT) {
-        // Both read in place.
-        const int32_t a = *reinterpret_cast<const int32_t*>(l->Data());
-        const int32_t b = *reinterpret_cast<const int32_t*>(r->Data());
-        if (b == 0 || (a == INT32_MIN && b == -1))
-            zekb::Fail(ZEKB_MSG_DIVISION);
-        return ZEKB_Engine::Temp_int(static_cast<long>(a % b));
-    }
+    if (b == 0 || (a == INT32_MIN && b == -1))
+        zekb::Fail(ZEKB_MSG_DIVISION);
+    return a % b;
+}
+
+int32_t As_int(const ZEKB_Var_c* v)
+{
+    return *reinterpret_cast<const int32_t*>(v->Data());
+}
+
+// l % r as a temporary of l's type for any other pair than two ints (int
+// and uint only, else 8015 on l; any failure of a conversion is 8011).
+ZEKB_Var_c* Remainder_temp(ZEKB_Var_c* l, ZEKB_Var_c* r)
+{
     if (!l->Is_int() && !l->Is_uint())
         l->Invalid();
     Held result(ZEKB_Engine::Temp_var(l->Datatype()));
     try {
         if (l->Is_int()) {
             const auto a = static_cast<int32_t>(l->Int());
-            const auto b = static_cast<int32_t>(o.right->Int());
-            if (b == 0 || (a == INT32_MIN && b == -1))
-                zekb::Fail(ZEKB_MSG_DIVISION);
-            result->Set(static_cast<long>(a % b));
+            const auto b = static_cast<int32_t>(r->Int());
+            result->Set(static_cast<long>(Int_remainder(a, b)));
         } else {
             const auto a = static_cast<uint32_t>(l->Uint());
-            const auto b = static_cast<uint32_t>(o.right->Uint());
+            const auto b = static_cast<uint32_t>(r->Uint());
             if (b == 0)
                 zekb::Fail(ZEKB_MSG_DIVISION);
             result->Set(static_cast<unsigned long>(a % b));
@@ -97,9 +101,50 @@ ZEKB_Var_c* zekb::Remainder_value(zepr_tree* node)
             zekb::Fail(ZEKB_MSG_DIVISION);
         throw;
     }
+    return result.Give();
+}
+
+bool Is_int_literal(const zepr_tree* node)
+{
+    return node->opcode == 0 && node->count == ZEPR_LEAF_INT;
+}
+
+}  // namespace
+
+ZEKB_Var_c* zekb::Remainder_value(zepr_tree* node)
+{
+    Operands o(node);
+    ZEKB_Var_c* l = o.left.Get();
+    ZEKB_Var_c* r = o.right.Get();
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
+        return ZEKB_Engine::Temp_int(static_cast<long>(Int_remainder(As_int(l), As_int(r))));  // read in place
+    ZEKB_Var_c* result = Remainder_temp(l, r);
     o.left.Drop();
     o.right.Drop();
-    return result.Give();
+    return result;
+}
+
+double zekb::Remainder_float(zepr_tree* node)
+{
+    zepr_tree* right = node->Child(1);
+    if (Is_int_literal(right)) {
+        // A literal divisor needs neither its constant nor a steady left.
+        Held left(zekb::Operand(node->Child(0)));
+        if (left->Datatype() == ZEKB_DT_INT)
+            return Int_remainder(As_int(left.Get()), right->int_value);
+        Held result(Remainder_temp(left.Get(), zekb::Constant(right)));
+        left.Drop();
+        return result->Float();
+    }
+    Operands o(node);
+    ZEKB_Var_c* l = o.left.Get();
+    ZEKB_Var_c* r = o.right.Get();
+    if (l->Datatype() == ZEKB_DT_INT && r->Datatype() == ZEKB_DT_INT)
+        return Int_remainder(As_int(l), As_int(r));
+    Held result(Remainder_temp(l, r));
+    o.left.Drop();
+    o.right.Drop();
+    return result->Float();
 }
 
 void ZEKB_Engine::Shift_left(zepr_tree* node)
@@ -170,7 +215,6 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
 {
     Held result(ZEKB_Engine::Temp_string());
     ZEST_String& text = result->String();
-    ZEST_String scratch;
     for (unsigned i = static_cast<unsigned>(first); i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf() && child->count == ZEPR_LEAF_STRING) {
@@ -191,6 +235,7 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
         } else if (type == ZEKB_DT_STRING) {
             text += p->String();
         } else {
+            ZEST_String scratch;
             text += p->String(scratch);
         }
     }

@@ -75,6 +75,7 @@ void Free_dropped(bool force)
 {
     if (g_dropped.empty() || (!force && zekb::g_state.m_fp >= 0))
         return;
+    zekb::Settle_procedure_name();
     std::vector<Dropped> dropped;
     dropped.swap(g_dropped);
     for (const Dropped& d : dropped) {
@@ -333,6 +334,7 @@ void ZEKB_Engine::Drop_rules(long all, const ZEST_String& pattern)
 {
     if (!zekb::g_state.m_rules)
         return;
+    zekb::Settle_procedure_name();
     Drop_request request;
     request.all = all;
     Parse_rule_name(pattern, request.first, request.second);

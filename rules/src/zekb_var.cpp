@@ -293,7 +293,7 @@ void ZEKB_Var_c::Bad_subscript()
     Full_name(name);
     const long last = static_cast<long>(m_array_elements) - 1;
     ZEST_String procedure;
-    if (zekb::g_state.m_proc_name && zekb::g_state.m_proc_name->Is_string())
+    if (zekb::g_state.m_proc_name && zekb::Procedure_name()->Is_string())
         procedure = zekb::g_state.m_proc_name->String();
     Deallocate_tmp();
     zekb::Fail(ZEKB_MSG_BAD_SUBSCRIPT, 0L, last, name, procedure);

@@ -29,7 +29,10 @@ ZEKB_Var_c* Make_global(const ZEST_String& name, zekb_scope_t scope)
 
 ZEKB_Var_c* Existing_global(const ZEST_String& name)
 {
-    return static_cast<ZEKB_Var_c*>(zekb::g_state.m_variables->Find(kGlobal, 0, name));
+    auto* found = static_cast<ZEKB_Var_c*>(zekb::g_state.m_variables->Find(kGlobal, 0, name));
+    if (found && found == zekb::g_state.m_proc_name)
+        return zekb::Procedure_name();
+    return found;
 }
 
 // Removes the table entry itself (for entries that their variable does not

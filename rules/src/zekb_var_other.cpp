@@ -228,7 +228,11 @@ ZEKB_Var_c* ZEKB_Str_c::Leq(ZEKB_Var_c* other)
 }
 void ZEKB_Str_c::Clear()
 {
-    Text().Copy("");
+    ZEST_String& text = Text();
+    if (text.IsFormatting())
+        text.Copy("");
+    else if (text.IsNotEmpty())
+        text.Copy('\0');  // the empty text, without measuring ""
 }
 
 void ZEKB_Str_c::Deallocate_tmp()

@@ -66,6 +66,8 @@ ZEKB_Var_c* ZEKB_Engine::Locate_variable(const ZEST_String& name, ZEKB_Var_c* pa
     void* found = zekb::g_state.m_variables->Find(level, key2, name, hash);
     if (!found && level != kGlobal)
         found = zekb::g_state.m_variables->Find(kGlobal, key2, name, hash);
+    if (found && found == zekb::g_state.m_proc_name)
+        return zekb::Procedure_name();
     return static_cast<ZEKB_Var_c*>(found);
 }
 
@@ -276,7 +278,7 @@ void ZEKB_Engine::Running_rule_name(ZEST_String& out)
 {
     if (zekb::g_state.m_rule_in_progress && zekb::g_state.m_rule_in_progress->name)
         out = *zekb::g_state.m_rule_in_progress->name;
-    else if (zekb::g_state.m_proc_name && zekb::g_state.m_proc_name->Is_string())
+    else if (zekb::g_state.m_proc_name && zekb::Procedure_name()->Is_string())
         out = zekb::g_state.m_proc_name->String();
     else
         out = "";

@@ -102,6 +102,43 @@ TEST_F(CallTest, ProcedureNameAndHandlers)
     Expect_clean();
 }
 
+// A return leaves procedure_name to be set back until somebody looks at it:
+// whoever looks first, in whatever way, sees the name of the running rule.
+// Each case starts from a fresh engine, so that its way of looking is the
+// first.
+TEST_F(CallTest, ProcedureNameIsRightForWhoeverLooksFirstAfterCalls)
+{
+    const char* const kRules = "ze_char_t got = '';\n"
+                               "PROCEDURE inner() { RETURN(1); }\n"
+                               "PROCEDURE named() { inner(); RETURN('outer'); }\n";
+    struct Case {
+        const char* what;
+        const char* outer;  // the body of outer(), run by "outer();"
+        const char* got;  // what outer() leaves in got
+    };
+    const Case cases[] = {
+        {"read by the caller", "inner(); inner(); got = procedure_name;", "outer"},
+        {"held across a call", "inner(); IF (procedure_name == named()) got = procedure_name;", "outer"},
+        {"passed to a call", "inner(); got = CONCAT(named(), '/', procedure_name);", "outer/outer"},
+        {"after the rule dropped itself", "inner(); DEACTIVATE('outer'); inner(); got = procedure_name;", "outer"},
+        {"not read inside", "inner();", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete m_engine;
+        m_engine = new ZEKB_Engine;
+        Exec(std::string(kRules) + "PROCEDURE outer() { " + c.outer + " }\nouter();\n");
+        EXPECT_EQ(Text("got"), c.got);
+        Expect_clean();
+    }
+    // A message is the first to look.
+    delete m_engine;
+    m_engine = new ZEKB_Engine;
+    Exec(std::string(kRules) + "PROCEDURE outer() { ze_int_t a[2]; inner(); a[2] = 1; }\n");
+    Expect_failure("outer();", 8006, {"0", "1", "a", "outer"});
+    Expect_clean();
+}
+
 TEST_F(CallTest, TraceWritesEntryAndExit)
 {
     Exec("RULE traced() { }\nPROCEDURE traced_proc() { traced(); RETURN(8); }\nSET TRACE\n");

@@ -219,6 +219,24 @@ TEST_F(FrontTest, InferenceReadsTheLoadedDependencyEntry)
     EXPECT_EQ(zekb_exec_test::Int("hits"), 2);
 }
 
+// BEFORE and AFTER INFERENCE run around the dependency on every run, from
+// the loaded entry as from a statement typed at the front end; a subclause
+// nested in an ON MATCH statement is the one the search finds first.
+TEST_F(FrontTest, InferenceRunsItsSubclausesOnEveryRun)
+{
+    Exec("ze_char_t log = '';\nRULE dep() { STRCAT(log, 'd'); RETURN (success); }\n"
+         "RULE top() { DEPENDS ON RULE dep (SUCCESS) {"
+         " AFTER INFERENCE STRCAT(log, 'a'); BEFORE INFERENCE STRCAT(log, 'b'); } }\n"
+         "RULE nested() { DEPENDS ON RULE dep (SUCCESS) {"
+         " ON MATCH { DEPENDS ON RULE dep (ERROR) { BEFORE INFERENCE STRCAT(log, 'n'); ON NOMATCH STRCAT(log, '-'); } } } }\n"
+         "top();\ntop();\n");
+    EXPECT_EQ(zekb_exec_test::Text("log"), "bdabda");
+    Exec("log = '';\nDEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, 'a'); }\n");
+    EXPECT_EQ(zekb_exec_test::Text("log"), "bda");
+    Exec("log = '';\nnested();\n");
+    EXPECT_EQ(zekb_exec_test::Text("log"), "ndnd-");
+}
+
 TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
 {
     // A buffer run while another handle lives ends at the failure.

@@ -95,6 +95,30 @@ TEST_F(OperatorTest, RemainderShiftsAndPower)
     });
 }
 
+// A remainder inside arithmetic is read as a number (no temporary for two
+// ints): the same values and the same failures as on its own.
+TEST_F(OperatorTest, RemainderInsideArithmetic)
+{
+    Values({
+        {"1 + -7 % 3", "float 0"},
+        {"1 + most_negative % 7", "float -1"},
+        {"3 * (u % 4)", "float 9"},
+        {"0.5 + big % 10", "float 8.5"},
+        {"1 + big % u", "float 4"},
+        {"1 + 7 % 2.9", "float 2"},
+        {"1 + (r = 9) % r", "float 1"},
+    });
+    Failures({
+        {"r = 1 + 7 % 0;", 8011, {}},
+        {"r = 1 + u % 0;", 8011, {}},
+        {"r = 1 + 7 % (u - u);", 8011, {}},
+        {"r = 1 + most_negative % -1;", 8011, {}},
+        {"r = 1 + 7.5 % 2;", 8015, {"<expression>"}},
+        {"r = 1 + s % 2;", 8015, {"s"}},
+        {"r = 1 + 7 % TODAY();", 8011, {}},
+    });
+}
+
 TEST_F(OperatorTest, MathematicalFunctionsGiveIeeeValues)
 {
     Values({

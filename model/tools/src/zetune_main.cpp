@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -251,7 +252,8 @@ int main(int argc, char** argv)
 {
     ZEEX_CException::InstallTranslator("zetune");
     zeut_apply_settings();
-    if (argc > 2 || (argc == 2 && *argv[1] == '\0')) {
+    // A directory whose name begins with "-" is given as "./-name".
+    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
         std::fprintf(stderr, "%s\n", Text(ZETU_MSG_USAGE).c_str());
         return 2;
     }

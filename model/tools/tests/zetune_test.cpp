@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,32 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The section headings of a report ("3  Instance direct", "3.1  Instance
+// parameters", as in its table of contents) count up from 1 below each
+// heading: two instances each get their subsections N.1 and N.2.
+void ExpectHeadingsNumberedInTurn(const std::string& report)
+{
+    static const std::regex heading(R"(^\s*(\d+)(?:\.(\d+))?\s{2,}\S)");
+    long section = 0, subsection = 0;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, heading) || line.find("...") == std::string::npos)
+            continue;  // only the table of contents' entries, which carry dot leaders
+        const long number = std::stol(m[1]);
+        if (!m[2].matched) {
+            EXPECT_EQ(number, section + 1) << line;
+            section = number;
+            subsection = 0;
+        } else {
+            EXPECT_EQ(number, section) << line;
+            EXPECT_EQ(std::stol(m[2]), subsection + 1) << line;
+            subsection = std::stol(m[2]);
+        }
+    }
+    EXPECT_GE(section, 4) << "no table of contents found";
+}
 
 const char kSystemPassword[] = "Sys-Pw-731";
 const char kAnalystPassword[] = "Ana-Pw-409";
@@ -149,6 +176,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(report.find(database), std::string::npos);
     for (const std::string& name : parameters)
         EXPECT_NE(report.find(name), std::string::npos) << name;
+    ExpectHeadingsNumberedInTurn(report);
     for (const char* instance : {"direct", "linked"}) {
         const std::string file = m_dir + "/ROAD_1_" + instance + ".ora";
         EXPECT_NE(r.out.find("Report: " + file + "\n"), std::string::npos);
@@ -210,6 +238,7 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
         {"'" + m_dir + "'", 1, "ZE-12192"},
         {"a b", 2, "Usage: zetune [DIRECTORY]"},
         {"''", 2, "Usage: zetune [DIRECTORY]"},
+        {"--help", 2, "Usage: zetune [DIRECTORY]"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.arguments);
