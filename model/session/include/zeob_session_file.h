@@ -42,6 +42,12 @@ std::vector<std::string> zess_installed_options(const ZEOB_Database& db);
 // 7029). default_kwf, when given, receives the setting's value.
 ZEST_String zess_file_name(const ZEST_String& file, long writing, ZEST_String* default_kwf = nullptr);
 
+// The input of a definition file's parser: completes file as
+// zess_file_name does for reading (a missing file is 7029), makes it the
+// parser's input file with default_kwf as the default for the files it
+// names, and returns the complete name.
+ZEST_String zess_input_file(ZEPR_Parser& parser, const ZEST_String& file);
+
 // Keywords in any case, "--" comments to the end of the line, both quote
 // characters delimit texts, a backslash is an ordinary character, the
 // prompts (first and continuation line), goal "goal".

@@ -11,6 +11,7 @@
 #include "zeob_hwenvironment.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zetx_catalogue.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -19,16 +20,10 @@
 
 namespace {
 
-ZEST_String MessageText(long id)
-{
-    const char* text = ZETX_Catalogue::Text(id);
-    return ZEST_String(text ? text : "");
-}
-
 // 7059 with the value, the bounds and the attribute's name; ZEEX_Error.
 [[noreturn]] void RangeError(long value, const char* low, const char* high, long name_id)
 {
-    zeex_signal_throw(ZESS_MSG_RANGE, value, ZEST_String(low), ZEST_String(high), MessageText(name_id));
+    zeex_signal_throw(ZESS_MSG_RANGE, value, ZEST_String(low), ZEST_String(high), zess_text(name_id));
 }
 
 const char kChildren[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2";
@@ -110,8 +105,8 @@ void ZEEV_Disk::AttributesOnEdit(long adding)
 
 void ZEEV_Disk::LoadDiskTypes(ZEUI_Attribute* attribute)
 {
-    attribute->AddListValue(MessageText(ZESS_MSG_LIST_READ_WRITE), 1);
-    attribute->AddListValue(MessageText(ZESS_MSG_LIST_WRITE_ONCE), 2);
+    attribute->AddListValue(zess_text(ZESS_MSG_LIST_READ_WRITE), 1);
+    attribute->AddListValue(zess_text(ZESS_MSG_LIST_WRITE_ONCE), 2);
 }
 
 void ZEEV_Disk::Containers(long* list)
@@ -268,20 +263,9 @@ void ZEEV_Environment::RulesCategories(long* list)
 void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const ZEST_String title = MessageText(ZESS_MSG_DISKS_TITLE);
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
-    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
-    // The second and third labelled lines of the report's header, where
-    // the header has them.
-    ZEWR_Style* first_header = writer.Find_style(ZEWR_STYLE_FIRST_HEADER, 1);
-    for (zewr_field_name_t f = 8; f <= 11; ++f) {
-        if (first_header->Find_field(f, 0) != nullptr)
-            writer.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
-    }
-    writer.New_page();
-    writer.Set(7, 1, 1L);
-    writer.Set(7, 1, title);
-    writer.Write(7);
+    const ZEST_String title = zess_text(ZESS_MSG_DISKS_TITLE);
+    zess_clear_header_lines(writer);
+    zess_begin_section(writer, title, title, 1);
 
     const struct {
         long column, width, heading;
@@ -295,7 +279,7 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
         const auto& c = columns[f - 1];
         writer.Define_field(1, f, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE,
                             ZEWR_ATTR_UNDERSCORE);
-        writer.Set(1, f, MessageText(c.heading));
+        writer.Set(1, f, zess_text(c.heading));
         writer.Define_field(2, f, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, c.just, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     }
     writer.Write(1);
@@ -309,16 +293,12 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
         writer.Set(2, 3, ZEST_String(std::to_string(disk->Rating()).c_str()));
         writer.Set(2, 4, ZEST_String(std::to_string(disk->Size()).c_str()));
         writer.Set(2, 5, ZEST_String(std::to_string(disk->Percent()).c_str()));
-        writer.Set(2, 6,
-                   MessageText(disk->Disk_type() == ZEEV_WRITE_ONCE ? ZESS_MSG_REPORT_WRITE_ONCE
-                                                                    : ZESS_MSG_REPORT_READ_WRITE));
+        writer.Set(
+            2, 6,
+            zess_text(disk->Disk_type() == ZEEV_WRITE_ONCE ? ZESS_MSG_REPORT_WRITE_ONCE : ZESS_MSG_REPORT_READ_WRITE));
         writer.Write(2);
     }
-    for (int f = 1; f <= 6; ++f) {
-        writer.Delete_field(1, f);
-        writer.Delete_field(2, f);
-    }
-    writer.Delete_style(1);
-    writer.Delete_style(2);
+    zess_delete_style(writer, 1, 6);
+    zess_delete_style(writer, 2, 6);
     txn.Commit();
 }

@@ -246,11 +246,8 @@ void ZEEV_Environment::Export(const ZEST_String& file)
 void ZEEV_Environment::Import(const ZEST_String& file)
 {
     ZEEV_EnvironmentParser parser(ZEPR_SRC_FILE);
-    ZEST_String default_kwf;
-    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    const ZEST_String full = zess_input_file(parser, file);
     zeut_wip_message(ZESS_MSG_ENV_IMPORT, full);
-    parser.Input_file(full);
-    parser.Default_file(default_kwf);
     parser.Interp_cb(zeev_env_interp);
     parser.Data(this);
     g_registers = ZESS_Registers();

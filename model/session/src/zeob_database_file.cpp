@@ -167,14 +167,10 @@ void ZEOB_Database::Import(const ZEST_String& file)
     working.Flags(Flags());
     working.Parent(Parent());
     DatabaseWalk walk(working);
-    ZEST_String default_kwf;
-    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    const ZEST_String full = zess_input_file(parser, file);
     zeut_wip_message(ZESS_MSG_DB_IMPORT, full);
-    parser.Default_file(default_kwf);
-    parser.Goal(ZEST_String("goal"));
     if (Verify())
         parser.Set_verify();
-    parser.Input_file(full);
     walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;

@@ -10,6 +10,7 @@
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -34,14 +35,11 @@ void SectionHeader(ZEWR_Report_writer& w, long id)
     w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
 }
 
+// A section of its own at level 0, below which the subsection numbers
+// start again.
 void Heading(ZEWR_Report_writer& w, const ZEST_String& subtitle, const ZEST_String& heading)
 {
-    w.Set(ZEWR_STYLE_FIRST_HEADER, 4, subtitle);
-    w.Set(ZEWR_STYLE_NEXT_HEADER, 4, subtitle);
-    w.New_page();
-    w.Set(7, 1, 0L);
-    w.Set(7, 1, heading);
-    w.Write(7);
+    zess_begin_section(w, subtitle, heading, 0);
     // The writer never resets deeper counters by itself: without this the
     // second instance's subsections would go on from the first's (4.3, 4.4).
     w.Reset_level(1);
@@ -59,13 +57,6 @@ void DefineColumns(ZEWR_Report_writer& w, long style, const Column* columns, lon
         const Column& c = columns[f - 1];
         w.Define_field(style, f, ZEWR_FT_STRING, c.line, c.column, c.width, 0, 0, c.just, ZEWR_JUST_NONE, c.attr);
     }
-}
-
-void DeleteColumns(ZEWR_Report_writer& w, long style, long count)
-{
-    for (long f = 1; f <= count; ++f)
-        w.Delete_field(style, f);
-    w.Delete_style(style);
 }
 
 ZEST_String Hundredths(const ZEVA_Int& value)
@@ -121,8 +112,8 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
             w.Set(2, 6 + f, *options[f]);
     }
     w.Write(2);
-    DeleteColumns(w, 1, 11);
-    DeleteColumns(w, 2, 9);
+    zess_delete_style(w, 1, 11);
+    zess_delete_style(w, 2, 9);
 }
 
 void ZEOB_Database::Object_Report(ZEWR_Report_writer& w)
@@ -166,8 +157,8 @@ void ZEOB_Instance::Instance_Report(ZEWR_Report_writer& w)
     }
     w.Write(2);
     w.Blank_line();
-    DeleteColumns(w, 1, 4);
-    DeleteColumns(w, 2, 4);
+    zess_delete_style(w, 1, 4);
+    zess_delete_style(w, 2, 4);
     ZEOB_InstanceParams params;
     params.Instance(i.Id());
     params.InstancePara_Report(w);

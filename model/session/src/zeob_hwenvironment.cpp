@@ -13,6 +13,7 @@
 #include "zewr_style.h"
 #include "zetx_catalogue.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "../../core/src/zeob_values.h"
 
 ZEOB_HWEnvironment::ZEOB_HWEnvironment()
@@ -101,31 +102,12 @@ void ZEOB_HWEnvironment::AttributesOnEdit(long adding)
     AddAttribute(AddrOsBlockSize(), ZESS_MSG_SYS_LABEL_BLOCK, kFlags, 0, -999);
 }
 
-namespace {
-
-ZEST_String Text(long id)
-{
-    const char* text = ZETX_Catalogue::Text(id);
-    return ZEST_String(text ? text : "");
-}
-
-}  // namespace
-
 void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEWR_Style* first_header = writer.Find_style(ZEWR_STYLE_FIRST_HEADER, 1);
-    for (zewr_field_name_t f = 8; f <= 11; ++f) {
-        if (first_header->Find_field(f, 0) != nullptr)
-            writer.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
-    }
-    const ZEST_String title = Text(ZESS_MSG_SYSTEMS_TITLE);
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
-    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
-    writer.New_page();
-    writer.Set(7, 1, 0L);
-    writer.Set(7, 1, Text(ZESS_MSG_ENV_TITLE));
-    writer.Write(7);
+    zess_clear_header_lines(writer);
+    const ZEST_String title = zess_text(ZESS_MSG_SYSTEMS_TITLE);
+    zess_begin_section(writer, title, zess_text(ZESS_MSG_ENV_TITLE), 0);
     writer.Set(7, 1, 1L);
     writer.Set(7, 1, title);
     writer.Reset_level(1);
@@ -152,7 +134,7 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
         const auto& h = heads[f - 3];
         writer.Define_field(1, f, ZEWR_FT_STRING, h.line, h.column, h.width, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE,
                             h.attr);
-        writer.Set(1, f, Text(h.text));
+        writer.Set(1, f, zess_text(h.text));
     }
     writer.Write(1);
     const struct {
@@ -203,8 +185,6 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
     txn.Commit();
     for (int f = 3; f <= 12; ++f)
         writer.Delete_field(1, f);
-    for (int f = 1; f <= 8; ++f)
-        writer.Delete_field(2, f);
     writer.Delete_style(1);
-    writer.Delete_style(2);
+    zess_delete_style(writer, 2, 8);
 }

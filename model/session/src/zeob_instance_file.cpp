@@ -315,14 +315,10 @@ void ZEOB_Instance::Import(const ZEST_String& file)
 {
     ZEOB_InstanceParser parser(ZEPR_SRC_FILE);
     InstanceWalk walk(*this);
-    ZEST_String default_kwf;
-    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    const ZEST_String full = zess_input_file(parser, file);
     zeut_wip_message(ZESS_MSG_INST_IMPORT, full, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
-    parser.Default_file(default_kwf);
-    parser.Goal(ZEST_String("goal"));
     if (Verify())
         parser.Set_verify();
-    parser.Input_file(full);
     walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;

@@ -12,6 +12,7 @@
 #include "zeob_instancestats.h"
 #include "zeob_session_file.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 #include "zewr_field.h"
@@ -143,12 +144,7 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
     instance.SelectName();
     zeut_wip_message(ZESS_MSG_PARAM_REPORT);
     const ZEST_String title(Text(ZESS_MSG_PARAM_TITLE).c_str());
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
-    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
-    writer.New_page();
-    writer.Set(7, 1, 1L);
-    writer.Set(7, 1, title);
-    writer.Write(7);
+    zess_begin_section(writer, title, title, 1);
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
     const struct {
@@ -201,10 +197,6 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
     }
     txn.CloseStream();
     txn.Commit();
-    for (int f = 1; f <= 7; ++f)
-        writer.Delete_field(1, f);
-    for (int f = 1; f <= 5; ++f)
-        writer.Delete_field(2, f);
-    writer.Delete_style(1);
-    writer.Delete_style(2);
+    zess_delete_style(writer, 1, 7);
+    zess_delete_style(writer, 2, 5);
 }

@@ -9,6 +9,7 @@
 #include "zeob_instancestats.h"
 #include "zeob_session_file.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zess_stats_columns.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
@@ -16,12 +17,6 @@
 #include "zewr_report_writer.h"
 
 namespace {
-
-ZEST_String Text(long id)
-{
-    const char* text = ZETX_Catalogue::Text(id);
-    return ZEST_String(text ? text : "");
-}
 
 std::string Printf(const char* format, double v)
 {
@@ -142,13 +137,8 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
     instance.Id(Instance());
     instance.SelectName();
     zeut_wip_message(ZESS_MSG_STATS_REPORT);
-    const ZEST_String title = Text(ZESS_MSG_STATS_TITLE);
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
-    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
-    writer.New_page();
-    writer.Set(7, 1, 1L);
-    writer.Set(7, 1, title);
-    writer.Write(7);
+    const ZEST_String title = zess_text(ZESS_MSG_STATS_TITLE);
+    zess_begin_section(writer, title, title, 1);
 
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
@@ -163,7 +153,7 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
                             static_cast<zewr_field_just_t>(h.just), ZEWR_JUST_NONE,
                             static_cast<zewr_field_attr_t>(h.attr));
         if (h.text != 0)
-            writer.Set(1, f, Text(h.text));
+            writer.Set(1, f, zess_text(h.text));
     }
     const struct {
         long column, width;
@@ -193,8 +183,8 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
         for (const auto& line : kLines) {
             writer.Set(2, 2, empty);
             writer.Set(2, 5, empty);
-            writer.Set(2, 1, Text(line[0].label));
-            writer.Set(2, 4, Text(line[1].label));
+            writer.Set(2, 1, zess_text(line[0].label));
+            writer.Set(2, 4, zess_text(line[1].label));
             for (int side = 0; side < 2; ++side) {
                 const Cell& cell = line[side];
                 const std::string value = Shown(cell.field(*this), cell.format);
@@ -213,12 +203,8 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
     }
     txn.CloseStream();
     txn.Commit();
-    for (int f = 1; f <= 6; ++f)
-        writer.Delete_field(1, f);
-    for (int f = 1; f <= 5; ++f)
-        writer.Delete_field(2, f);
-    writer.Delete_style(1);
-    writer.Delete_style(2);
+    zess_delete_style(writer, 1, 6);
+    zess_delete_style(writer, 2, 5);
 }
 
 void ZEOB_InstanceStats::Export(ZEWR_Report_writer& writer)

@@ -89,6 +89,15 @@ ZEST_String zess_file_name(const ZEST_String& file, long writing, ZEST_String* d
     return full;
 }
 
+ZEST_String zess_input_file(ZEPR_Parser& parser, const ZEST_String& file)
+{
+    ZEST_String default_kwf;
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    parser.Default_file(default_kwf);
+    parser.Input_file(full);
+    return full;
+}
+
 void zess_setup_parser(ZEPR_Parser& parser, const char* prompt)
 {
     parser.Set_noabbreviations();

@@ -232,12 +232,8 @@ void ZEOB_Tunesession::Import(const ZEST_String& file)
 {
     ZEOB_TunesessionParser parser(ZEPR_SRC_FILE);
     TunesessionWalk walk(Mod());
-    ZEST_String default_kwf;
-    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
+    const ZEST_String full = zess_input_file(parser, file);
     zeut_wip_message(ZESS_MSG_TS_IMPORT, full);
-    parser.Default_file(default_kwf);
-    parser.Goal(ZEST_String("goal"));
-    parser.Input_file(full);
     walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;
