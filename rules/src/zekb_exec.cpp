@@ -482,6 +482,21 @@ double Float_operand(zepr_tree* node, bool guarded)
         return Arithmetic_value(node);
     if (node->opcode == ZEKB_OP_MODULO)
         return zekb::Remainder_float(node);
+    if (node->opcode == ZEKB_OP_VARIABLE) {
+        // A variable (never a temporary) read in place when it is a number.
+        ZEKB_Var_c* v = Reference(node);
+        switch (v->Datatype()) {
+        case ZEKB_DT_INT: return As_int(v);
+        case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
+        case ZEKB_DT_FLOAT: return As_float(v);
+        default: break;
+        }
+        if (!guarded)
+            return v->Float();
+        double d = 0;
+        Guarded_division([&] { d = v->Float(); });
+        return d;
+    }
     if (node->opcode == 0) {
         // A number literal needs no constant object.
         if (node->count == ZEPR_LEAF_INT)
