@@ -243,7 +243,7 @@ void Push_leaf(zepr_tree* leaf)
 // it (a field of that structure); a subscript selects an element.
 ZEKB_Var_c* Reference_path(zepr_tree* node);
 
-inline ZEKB_Var_c* Reference(zepr_tree* node)
+[[gnu::always_inline]] inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
