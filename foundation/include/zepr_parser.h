@@ -190,7 +190,10 @@ public:
     // single_line is set). For each statement's tree: the optimize callback,
     // the interpret callback, then the tree is released unless norelease is
     // set. A syntax error signals 7064 (or 7000) with the token, the
-    // position and the expected list. A failed statement goes to the error
+    // position and the expected list. Input that ends inside a statement
+    // (anything still expected that may not be empty, or an unclosed
+    // string) is a syntax error at "_|_"; input that ends between
+    // statements ends the parse quietly. A failed statement goes to the error
     // callback; unless it answers ZEEX_SUCCESS, ZEEX_Warning with the status
     // is thrown (without a callback: always). ZEEX_FileError passes through.
     void Parse();
@@ -239,6 +242,9 @@ private:
         int32_t base;
     };
 
+    // Scan() inside a statement: the end of the input leaves the token at
+    // Eofile instead of ending the parse.
+    void Scan_in_statement();
     void Scan_quoted_string();
     void Scan_control();
     bool Scan_numeric_string();

@@ -539,6 +539,12 @@ void ZEPR_Parser::Scan_quoted_string()
             m_in_comment = true;
             try {
                 Get_line();
+            } catch (const ZEPR_End_of_file&) {
+                // An unclosed string has begun a statement even when it is
+                // its first token: that is a syntax error at "_|_", not the
+                // quiet end of the input.
+                m_in_comment = false;
+                throw ZEPR_Syntax_error();
             } catch (...) {
                 m_in_comment = false;
                 throw;
@@ -933,6 +939,18 @@ void ZEPR_Parser::Report_syntax_error(long status)
 
 // ---- The parse
 
+void ZEPR_Parser::Scan_in_statement()
+{
+    try {
+        Scan();
+    } catch (const ZEPR_End_of_file&) {
+        // The input ended inside a statement: the token stays the end of
+        // input, so what the statement still expects decides. Unless all of
+        // it may be empty, that is a syntax error at "_|_"; the statement is
+        // never dropped quietly.
+    }
+}
+
 void ZEPR_Parser::Parse_input()
 {
     m_continue = true;
@@ -962,7 +980,7 @@ void ZEPR_Parser::Parse_input()
                 m_stack.pop_back();
                 m_pending.pop_back();
                 m_repairs = 0;
-                Scan();
+                Scan_in_statement();
                 continue;
             }
             const long status = Recoverable();
@@ -1005,12 +1023,7 @@ void ZEPR_Parser::Parse_input()
         }
         if (g.Terminal[l]) {
             m_repairs = 0;
-            try {
-                Scan();
-            } catch (const ZEPR_End_of_file&) {
-                // The token stays the end of input: what follows the
-                // keyword decides whether that is an error.
-            }
+            Scan_in_statement();
         }
     }
 

@@ -266,10 +266,10 @@ TEST_F(ParserTest, IncompleteStatementsContinueWithTheContinuationPrompt)
 
 TEST_F(ParserTest, EndOfInputInsideAStatement)
 {
-    // Input that ends after a terminal in the middle of a production ends
-    // the parse quietly; input that ends while the token after the terminal
-    // that began a production is scanned goes on with the end-of-input
-    // token: an error unless all that is still expected may be empty.
+    // Input that ends where the statement still expects something is a
+    // syntax error at the end-of-input token, whatever the last token was;
+    // input that ends where all that is still expected may be empty
+    // finishes the statement.
     auto comments = [](ZEPR_Parser& p) {
         p.Start_comment(ZEST_String("/*"));
         p.End_comment(ZEST_String("*/"));
@@ -280,9 +280,28 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         long status;
     };
     const Case cases[] = {
-        {"LET x =", {}, 0},  {"LET x = 'open", {}, 0},          {"BEGIN\nPRINT 1;", {}, 0},
-        {"DONE", {}, 0},     {"PRINT 1 /* open", {"10(1)"}, 0}, {"PRINT 1 +", {}, 7064},
-        {"LIMIT", {}, 7064}, {"PRINT 'open", {}, 7064},
+        // After a keyword, an operator, a quoted text, a number, a name.
+        {"LIMIT", {}, 7064},
+        {"BEGIN", {}, 7064},
+        {"LET x =", {}, 7064},
+        {"PRINT 1 +", {}, 7064},
+        {"TEST 'a'", {}, 7064},
+        {"BEGIN\nSAY 'x'", {}, 7064},
+        {"BEGIN\nPRINT 1", {}, 7064},
+        {"BEGIN\nPRINT 1;", {}, 7064},
+        {"TEST a", {}, 7064},
+        {"LET x", {}, 7064},
+        // Inside an unclosed string or comment.
+        {"PRINT 'open", {}, 7064},
+        {"LET x = 'open", {}, 7064},
+        {"'open", {}, 7064},
+        {"TEST a /* open", {}, 7064},
+        // Nothing more expected: the statement stands.
+        {"DONE", {}, 0},
+        {"SAY 'x'", {"25('x')"}, 0},
+        {"PRINT 1 /* open", {"10(1)"}, 0},
+        {"PRINT 1\n/* open", {"10(1)"}, 0},
+        {"PRINT 1\n/* a\ncomment */", {"10(1)"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

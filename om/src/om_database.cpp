@@ -23,6 +23,20 @@ constexpr long kDatabaseTablespaces = 24;
 constexpr long kTablespaceTexts = 25;
 constexpr long kDatabaseAuthentications = 46;
 
+// True when a connect string "user/password@service" has a password: the
+// text after the first "/" up to the last "@" after it (all of it without
+// one) is not empty. "/@service", "user@service" and listener forms have
+// none. A sealed text may answer true; sealing leaves it as it is.
+bool connectStringHasPassword(const std::string& text)
+{
+    std::size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return false;
+    std::size_t at = text.rfind('@');
+    std::size_t end = (at == std::string::npos || at < slash) ? text.size() : at;
+    return end > slash + 1;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- databases
@@ -38,7 +52,9 @@ void DatabaseRep::describeColumns(ColumnVisitor& visitor)
     NamedObjectRep::describeColumns(visitor);
     visitor.stringColumn(name_, "Database_name_");
     visitor.stringColumn(description_, "Database_description_");
-    visitor.stringColumn(connectString_, "Database_connectString_");
+    if (connectStringHasPassword(connectString_.column()))
+        connectString_.sealIfClear();
+    visitor.stringColumn(connectString_.column(), "Database_connectString_");
     visitor.intColumn(state_, "Database_state_");
     visitor.intColumn(archiveLM_, "Database_archiveLM_");
 }
@@ -47,6 +63,14 @@ void DatabaseRep::setupLinks()
 {
     tablespaces_.init(kOwnerLink, kDatabaseTablespaces, id_, 0);
     authentications_.init(kOwnerLink, kDatabaseAuthentications, id_, 0);
+}
+
+void DatabaseRep::setConnectString(const std::string& text)
+{
+    if (connectStringHasPassword(text))
+        connectString_.setClear(text);
+    else
+        connectString_.column() = text;
 }
 
 std::string DatabaseRep::sid() const
@@ -127,7 +151,7 @@ void Database::setState(long state)
 
 void Database::setConnectString(const std::string& text)
 {
-    changeAndMark(*this, [&] { repOf<DatabaseRep>(*this)->connectString_ = text; });
+    changeAndMark(*this, [&] { repOf<DatabaseRep>(*this)->setConnectString(text); });
 }
 
 void Database::setArchiveLM(long mode)

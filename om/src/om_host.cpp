@@ -10,6 +10,7 @@
 #include "om_console.h"
 #include "om_descriptor.h"
 #include "om_domain.h"
+#include "om_job.h"
 #include "om_message.h"
 #include "om_script.h"
 #include "om_settings.h"
@@ -249,9 +250,11 @@ HostConfiguration Host::configuration() const
     return HostConfiguration(NamedObject(repOf<HostRep>(*this)->configuration_.first()));
 }
 
-void Host::agentJobIDs(ObjectIDList& out) const
+void Host::agentJobs(AgentJobList& out) const
 {
-    LinkObjectIDCollection::queryLinks(objectID(), kDependentLink, kHostAgentJobs, out, 1);
+    ObjectIDList ids;
+    LinkObjectIDCollection::queryLinks(objectID(), kDependentLink, kHostAgentJobs, ids, 1);
+    appendHandles(ids, out);
 }
 
 ConsoleUserHostAuthentication Host::hostAuthentication() const

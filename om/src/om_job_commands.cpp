@@ -146,11 +146,11 @@ int unfinishedAgentJobsForHost(ClientData, Tcl_Interp* interp, int argc, const c
     return reportFrame<Host>(
         interp, [&] { return Host(std::string(argv[1])); },
         [&](Host& host) {
-            ObjectIDList ids;
-            host.agentJobIDs(ids);
-            for (const ObjectID& id : ids)
-                if (AgentJob(NamedObject(id)).state() != 4)
-                    Tcl_AppendElement(interp, std::to_string(id.sequenceID_).c_str());
+            AgentJobList jobs;
+            host.agentJobs(jobs);
+            for (const AgentJob& job : jobs)
+                if (job.state() != 4)
+                    Tcl_AppendElement(interp, std::to_string(job.objectID().sequenceID_).c_str());
         });
 }
 

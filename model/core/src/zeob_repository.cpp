@@ -296,36 +296,49 @@ void ZEOB_Base::DeleteByParent(long flag)
 // ---------------------------------------------------------------------------
 // Status in the repository
 
-void ZEOB_Base::Set_status(long bits)
+namespace {
+
+using StatusChange = long (ZEOB_Base::*)(long bits);
+
+// Reads the status of object's row, applies change with bits in memory and
+// writes the status back, in one read-write transaction.
+void RewriteStatus(ZEOB_Base& object, StatusChange change, long bits)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    SelectStatus();
-    StatusOr(bits);
-    UpdateStatus();
+    object.SelectStatus();
+    (object.*change)(bits);
+    object.UpdateStatus();
     txn.Commit();
+}
+
+// The same on a scratch object with the given id.
+void RewriteStatus(long id, StatusChange change, long bits)
+{
+    ZEOB_Base scratch;
+    scratch.Id(id);
+    RewriteStatus(scratch, change, bits);
+}
+
+}  // namespace
+
+void ZEOB_Base::Set_status(long bits)
+{
+    RewriteStatus(*this, &ZEOB_Base::StatusOr, bits);
 }
 
 void ZEOB_Base::Set_status(long id, long bits)
 {
-    ZEOB_Base scratch;
-    scratch.Id(id);
-    scratch.Set_status(bits);
+    RewriteStatus(id, &ZEOB_Base::StatusOr, bits);
 }
 
 void ZEOB_Base::Clear_status(long bits)
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    SelectStatus();
-    StatusClear(bits);
-    UpdateStatus();
-    txn.Commit();
+    RewriteStatus(*this, &ZEOB_Base::StatusClear, bits);
 }
 
 void ZEOB_Base::Clear_status(long id, long bits)
 {
-    ZEOB_Base scratch;
-    scratch.Id(id);
-    scratch.Clear_status(bits);
+    RewriteStatus(id, &ZEOB_Base::StatusClear, bits);
 }
 
 void zeob_purge_user_rules(long owner)

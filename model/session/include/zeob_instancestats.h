@@ -104,6 +104,36 @@ long zess_big(const ZEVANumber& value);
 // Stores v into the decimal number value; returns v.
 long zess_big(ZEVANumber& value, long v);
 
+// Reader, writer and Addr accessor of the text member m (ZEST_String).
+#define ZEOB_TEXT_ACCESSORS(n, m)                                                                                      \
+    const ZEST_String& n() const                                                                                       \
+    {                                                                                                                  \
+        return m;                                                                                                      \
+    }                                                                                                                  \
+    const ZEST_String& n(const ZEST_String& t)                                                                         \
+    {                                                                                                                  \
+        return m.Copy(t);                                                                                              \
+    }                                                                                                                  \
+    ZEST_String* Addr##n()                                                                                             \
+    {                                                                                                                  \
+        return &m;                                                                                                     \
+    }
+// Reader, writer and Addr accessor of the 64-bit field n, kept in m_big[k##n]
+// (zess_big: -999 when missing).
+#define ZEOB_BIG_ACCESSORS(n)                                                                                          \
+    long n() const                                                                                                     \
+    {                                                                                                                  \
+        return zess_big(m_big[k##n]);                                                                                  \
+    }                                                                                                                  \
+    long n(long v)                                                                                                     \
+    {                                                                                                                  \
+        return zess_big(m_big[k##n], v);                                                                               \
+    }                                                                                                                  \
+    ZEVANumber* Addr##n()                                                                                              \
+    {                                                                                                                  \
+        return &m_big[k##n];                                                                                           \
+    }
+
 class ZEOB_InstanceStats : public ZEOB_Base {
 public:
 #define ZEOB_X(n) k##n,
@@ -119,18 +149,7 @@ public:
     ZEOB_InstanceStats(const ZEOB_InstanceStats& other);
     ~ZEOB_InstanceStats() override;
 
-    const ZEST_String& CollectDate() const
-    {
-        return m_collectDate;
-    }
-    const ZEST_String& CollectDate(const ZEST_String& date)
-    {
-        return m_collectDate.Copy(date);
-    }
-    ZEST_String* AddrCollectDate()
-    {
-        return &m_collectDate;
-    }
+    ZEOB_TEXT_ACCESSORS(CollectDate, m_collectDate)
 
     // Reader, writer and Addr accessor per field.
 #define ZEOB_X(n)                                                                                                      \
@@ -148,21 +167,7 @@ public:
     }
     ZEOB_STATS_INTS(ZEOB_X)
 #undef ZEOB_X
-#define ZEOB_X(n)                                                                                                      \
-    long n() const                                                                                                     \
-    {                                                                                                                  \
-        return zess_big(m_big[k##n]);                                                                                  \
-    }                                                                                                                  \
-    long n(long v)                                                                                                     \
-    {                                                                                                                  \
-        return zess_big(m_big[k##n], v);                                                                               \
-    }                                                                                                                  \
-    ZEVANumber* Addr##n()                                                                                              \
-    {                                                                                                                  \
-        return &m_big[k##n];                                                                                           \
-    }
-    ZEOB_STATS_BIGS(ZEOB_X)
-#undef ZEOB_X
+    ZEOB_STATS_BIGS(ZEOB_BIG_ACCESSORS)
 #define ZEOB_X(n)                                                                                                      \
     double n() const                                                                                                   \
     {                                                                                                                  \
@@ -316,30 +321,8 @@ public:
     ZEOB_InstanceSort(const ZEOB_InstanceSort& other);
     ~ZEOB_InstanceSort() override;
 
-    const ZEST_String& CollectDate() const
-    {
-        return m_collectDate;
-    }
-    const ZEST_String& CollectDate(const ZEST_String& t)
-    {
-        return m_collectDate.Copy(t);
-    }
-    ZEST_String* AddrCollectDate()
-    {
-        return &m_collectDate;
-    }
-    const ZEST_String& TablespaceName() const
-    {
-        return m_tablespace;
-    }
-    const ZEST_String& TablespaceName(const ZEST_String& t)
-    {
-        return m_tablespace.Copy(t);
-    }
-    ZEST_String* AddrTablespaceName()
-    {
-        return &m_tablespace;
-    }
+    ZEOB_TEXT_ACCESSORS(CollectDate, m_collectDate)
+    ZEOB_TEXT_ACCESSORS(TablespaceName, m_tablespace)
     long Instance() const
     {
         return m_instance.Int();
@@ -358,21 +341,7 @@ public:
     {
         return &m_database;
     }
-#define ZEOB_X(n)                                                                                                      \
-    long n() const                                                                                                     \
-    {                                                                                                                  \
-        return zess_big(m_big[k##n]);                                                                                  \
-    }                                                                                                                  \
-    long n(long v)                                                                                                     \
-    {                                                                                                                  \
-        return zess_big(m_big[k##n], v);                                                                               \
-    }                                                                                                                  \
-    ZEVANumber* Addr##n()                                                                                              \
-    {                                                                                                                  \
-        return &m_big[k##n];                                                                                           \
-    }
-    ZEOB_SORT_BIGS(ZEOB_X)
-#undef ZEOB_X
+    ZEOB_SORT_BIGS(ZEOB_BIG_ACCESSORS)
 
     // One ZE_INSTANCE_SORT_STATS row per row of the target's sort-segment
     // view, with this object's Instance and Database. A target without the
@@ -393,3 +362,6 @@ private:
     ZEVA_Int m_database{-999};
     ZEVANumber m_big[kBigCount];
 };
+
+#undef ZEOB_TEXT_ACCESSORS
+#undef ZEOB_BIG_ACCESSORS

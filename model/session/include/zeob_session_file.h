@@ -1,8 +1,9 @@
 // Helpers shared by the definition files of the tuning session's objects
-// (database, environment): quoting of texts, the parser engine's lexical
-// settings, the message that names the line of a statement that was not
-// read, and the seam through which the user-rule subsystem writes and reads
-// the user-rule file (".kr") that a definition file names.
+// (tuning session, database, instance, environment): quoting of texts, the
+// start of a file and the database options two statements write, the parser
+// engine's lexical settings, the message that names the line of a statement
+// that was not read, and the seam through which the user-rule subsystem
+// writes and reads the user-rule file (".kr") that a definition file names.
 #pragma once
 
 #include <string>
@@ -18,6 +19,23 @@
 // text between single quotes, each embedded single quote doubled (the
 // scanner reads a doubled quote as one).
 std::string zess_quote(const ZEST_String& text);
+
+class ZEOB_Database;
+class ZEWR_Report_writer;
+
+// Starts a definition file on writer: the standard header as "--" comments
+// (message title, the session and, when database is not null, the
+// database), then opens it and writes two blank lines.
+void zess_begin_file(ZEWR_Report_writer& writer, long title, const ZEST_String& session,
+                     const ZEST_String* database = nullptr);
+
+// The options of db's model that are set, as "<KEY> IS <value>" texts in
+// the order MODEL_TYPE, MODEL_VERSION (quoted), TOTAL_DATAFILES.
+std::vector<std::string> zess_model_options(const ZEOB_Database& db);
+// The options PQO_INSTALLED, RGS_INSTALLED, DISTRIBUTED_INSTALLED and
+// PROCEDURAL_INSTALLED of db that are set, as "<KEY> IS <value>" texts:
+// TRUE and FALSE as keywords, any other value quoted so that it reads back.
+std::vector<std::string> zess_installed_options(const ZEOB_Database& db);
 
 // The complete name of a definition file: file completed from the setting
 // default_kwf (writing: the file need not exist; reading: a missing file is

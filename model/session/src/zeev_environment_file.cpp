@@ -17,6 +17,7 @@
 #include "zeob_session_file.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
+#include "zess_tree_walk.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -45,94 +46,123 @@ enum : int32_t {
     kBlockSize = 21,
 };
 
-// The walk's state, shared by the statements of one file.
-struct WalkState {
-    double number = 0;
-    ZEST_String text;
-    long integer = 0;
+// The values of the leaves read last, shared by the statements of one file.
+ZESS_Registers g_registers;
+
+// The walk below one node with the current disk and system (null outside
+// them); a DISK or SYSTEM statement walks its options with a walk of its own.
+class EnvironmentWalk : public ZESS_TreeWalker<EnvironmentWalk> {
+public:
+    EnvironmentWalk(ZEEV_Environment* env, ZEEV_Disk* disk, ZEOB_HWEnvironment* system)
+        : m_env(env), m_disk(disk), m_system(system)
+    { }
+
+    void Leaf(const zepr_tree* leaf)
+    {
+        // A text leaves the number 0; the grammar has no sign, so a number
+        // never goes below 0.
+        g_registers.Take(leaf);
+        if (leaf->count == ZEPR_LEAF_STRING || g_registers.real < 0)
+            g_registers.real = 0;
+        g_registers.integer = static_cast<long>(g_registers.real);
+    }
+
+    void Node(zepr_tree* n)
+    {
+        switch (n->opcode) {
+        case kExit:
+            // Ends the import without storing anything of the file.
+            zeex_signal_throw(ZESS_MSG_END_OF_INPUT);
+        case kSystem: {
+            auto system = std::make_unique<ZEOB_HWEnvironment>();
+            EnvironmentWalk(m_env, m_disk, system.get()).WalkChildren(n);
+            m_env->Systems().Append(system.release(), ZELI_REFERENCE);
+            break;
+        }
+        case kDisk: {
+            auto disk = std::make_unique<ZEEV_Disk>();
+            EnvironmentWalk in_disk(m_env, disk.get(), m_system);
+            zess_at_line(n, [&] {
+                in_disk.WalkFirst(n);
+                disk->Name(g_registers.text);
+            });
+            in_disk.WalkChildren(n, 1);
+            m_env->Disks().Append(disk.release(), ZELI_REFERENCE);
+            break;
+        }
+        case kWriteOnce:
+            if (m_disk)
+                m_disk->Disk_type(ZEEV_WRITE_ONCE);
+            break;
+        case kReadWrite:
+            if (m_disk)
+                m_disk->Disk_type(ZEEV_READ_WRITE);
+            break;
+        case kUdrFile:
+        case kPhysical:
+        case kPercent:
+        case kRating:
+        case kSize:
+        case kSystemName:
+        case kTotalMemory:
+        case kAvgMemory:
+        case kMaxMemory:
+        case kAvgCpu:
+        case kMaxCpu:
+        case kCpuCount:
+        case kBlockSize: zess_at_line(n, [&] { Option(n); }); break;
+        default: WalkChildren(n); break;
+        }
+    }
+
+private:
+    // Applies an option whose value the first child holds: the user-rule
+    // file to the environment, a disk's option to the current disk, a
+    // system's to the current system (none outside them).
+    void Option(zepr_tree* n)
+    {
+        WalkFirst(n);
+        if (n->opcode == kUdrFile)
+            m_env->UDR_file(g_registers.text);
+        if (m_disk)
+            DiskOption(*m_disk, n->opcode);
+        if (m_system)
+            SystemOption(*m_system, n->opcode);
+    }
+
+    static void DiskOption(ZEEV_Disk& d, int32_t opcode)
+    {
+        const long integer = g_registers.integer;
+        switch (opcode) {
+        case kPhysical: d.Physical_location(g_registers.text); break;
+        case kPercent: d.Percent(integer); break;
+        case kRating: d.Rating(integer); break;
+        case kSize: d.Size(integer); break;
+        default: break;
+        }
+    }
+
+    static void SystemOption(ZEOB_HWEnvironment& s, int32_t opcode)
+    {
+        const long integer = g_registers.integer;
+        const int32_t hundredths = static_cast<int32_t>(static_cast<long>(g_registers.real * 100));
+        switch (opcode) {
+        case kSystemName: s.Name(g_registers.text); break;
+        case kTotalMemory: s.TotalMemory(integer); break;
+        case kAvgMemory: s.AddrAvgMemoryUtil()->Set(hundredths); break;
+        case kMaxMemory: s.AddrMaxMemoryUtil()->Set(hundredths); break;
+        case kAvgCpu: s.AddrAvgCpuUtil()->Set(hundredths); break;
+        case kMaxCpu: s.AddrMaxCpuUtil()->Set(hundredths); break;
+        case kCpuCount: s.NumberOfCpus(integer); break;
+        case kBlockSize: s.OsBlockSize(integer); break;
+        default: break;
+        }
+    }
+
+    ZEEV_Environment* m_env;
+    ZEEV_Disk* m_disk;
+    ZEOB_HWEnvironment* m_system;
 };
-WalkState g_state;
-
-void Leaf(const zepr_tree* leaf)
-{
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT: g_state.number = leaf->int_value; break;
-    case ZEPR_LEAF_FLOAT: g_state.number = leaf->float_value; break;
-    case ZEPR_LEAF_STRING:
-        g_state.text.Copy(*leaf->string_value);
-        g_state.number = 0;
-        break;
-    default: break;
-    }
-    if (g_state.number < 0)
-        g_state.number = 0;
-    g_state.integer = static_cast<long>(g_state.number);
-}
-
-void WalkFirst(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnvironment* s)
-{
-    if (n->count > 0)
-        zeev_env_walk(n->Child(0), env, d, s);
-}
-
-// Applies a disk or system option whose value the first child holds.
-void Option(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnvironment* s)
-{
-    WalkFirst(n, env, d, s);
-    const long hundredths = static_cast<long>(g_state.number * 100);
-    switch (n->opcode) {
-    case kUdrFile: env->UDR_file(g_state.text); break;
-    case kPhysical:
-        if (d)
-            d->Physical_location(g_state.text);
-        break;
-    case kPercent:
-        if (d)
-            d->Percent(g_state.integer);
-        break;
-    case kRating:
-        if (d)
-            d->Rating(g_state.integer);
-        break;
-    case kSize:
-        if (d)
-            d->Size(g_state.integer);
-        break;
-    case kSystemName:
-        if (s)
-            s->Name(g_state.text);
-        break;
-    case kTotalMemory:
-        if (s)
-            s->TotalMemory(g_state.integer);
-        break;
-    case kAvgMemory:
-        if (s)
-            s->AddrAvgMemoryUtil()->Set(static_cast<int32_t>(hundredths));
-        break;
-    case kMaxMemory:
-        if (s)
-            s->AddrMaxMemoryUtil()->Set(static_cast<int32_t>(hundredths));
-        break;
-    case kAvgCpu:
-        if (s)
-            s->AddrAvgCpuUtil()->Set(static_cast<int32_t>(hundredths));
-        break;
-    case kMaxCpu:
-        if (s)
-            s->AddrMaxCpuUtil()->Set(static_cast<int32_t>(hundredths));
-        break;
-    case kCpuCount:
-        if (s)
-            s->NumberOfCpus(g_state.integer);
-        break;
-    case kBlockSize:
-        if (s)
-            s->OsBlockSize(g_state.integer);
-        break;
-    default: break;
-    }
-}
 
 std::string Number(long v)
 {
@@ -156,60 +186,7 @@ void zeev_env_interp(void* data, zepr_tree* tree)
 
 void zeev_env_walk(zepr_tree* n, ZEEV_Environment* env, ZEEV_Disk* d, ZEOB_HWEnvironment* s)
 {
-    if (n == nullptr)
-        return;
-    if (n->IsLeaf()) {
-        Leaf(n);
-        return;
-    }
-    switch (n->opcode) {
-    case kExit:
-        // Ends the import without storing anything of the file.
-        zeex_signal_throw(ZESS_MSG_END_OF_INPUT);
-    case kSystem: {
-        auto system = std::make_unique<ZEOB_HWEnvironment>();
-        for (unsigned i = 0; i < n->count; ++i)
-            zeev_env_walk(n->Child(i), env, d, system.get());
-        env->Systems().Append(system.release(), ZELI_REFERENCE);
-        break;
-    }
-    case kDisk: {
-        auto disk = std::make_unique<ZEEV_Disk>();
-        zess_at_line(n, [&] {
-            WalkFirst(n, env, disk.get(), s);
-            disk->Name(g_state.text);
-        });
-        for (unsigned i = 1; i < n->count; ++i)
-            zeev_env_walk(n->Child(i), env, disk.get(), s);
-        env->Disks().Append(disk.release(), ZELI_REFERENCE);
-        break;
-    }
-    case kWriteOnce:
-        if (d)
-            d->Disk_type(ZEEV_WRITE_ONCE);
-        break;
-    case kReadWrite:
-        if (d)
-            d->Disk_type(ZEEV_READ_WRITE);
-        break;
-    case kUdrFile:
-    case kPhysical:
-    case kPercent:
-    case kRating:
-    case kSize:
-    case kSystemName:
-    case kTotalMemory:
-    case kAvgMemory:
-    case kMaxMemory:
-    case kAvgCpu:
-    case kMaxCpu:
-    case kCpuCount:
-    case kBlockSize: zess_at_line(n, [&] { Option(n, env, d, s); }); break;
-    default:
-        for (unsigned i = 0; i < n->count; ++i)
-            zeev_env_walk(n->Child(i), env, d, s);
-        break;
-    }
+    EnvironmentWalk(env, d, s).Walk(n);
 }
 
 void ZEEV_Environment::Export(const ZEST_String& file)
@@ -218,10 +195,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     stored.Id(Id());
     stored.Mod(ZEOB_K_MOD_DEPENDENTS);
     stored.Select();
-    ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 1);
+    const ZEST_String full = zess_file_name(file, 1);
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
     zeut_wip_message(ZESS_MSG_ENV_EXPORT, full);
     const bool rules = Mod_is_set(ZEOB_K_MOD_EXPORT_RULES) != 0;
@@ -233,11 +207,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     const ZEST_String& session = hierarchy.names[0];
-    writer.Standard_header(ZESS_MSG_ENV_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, session, 0,
-                           ZEST_String(""), 0, ZEST_String(""));
-    writer.Open();
-    writer.Blank_line();
-    writer.Blank_line();
+    zess_begin_file(writer, ZESS_MSG_ENV_FILE_TITLE, session);
     writer.Write(0, ZEST_String(("ENVIRONMENT FOR TUNING SESSION " + zess_quote(session)).c_str()), 0);
     if (rules) {
         writer.Blank_line();
@@ -277,15 +247,13 @@ void ZEEV_Environment::Import(const ZEST_String& file)
 {
     ZEEV_EnvironmentParser parser(ZEPR_SRC_FILE);
     ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 0);
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_ENV_IMPORT, full);
     parser.Input_file(full);
     parser.Default_file(default_kwf);
     parser.Interp_cb(zeev_env_interp);
     parser.Data(this);
-    g_state = WalkState();
+    g_registers = ZESS_Registers();
     parser.Parse();
     // The disks, systems and user rules are stored together: a failing
     // user-rule file leaves the repository as it was.

@@ -3,7 +3,6 @@
 // such statements with ZEOB_DatabaseParser and stores them through Update.
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "zedb_txn.h"
 #include "zefl_file.h"
@@ -15,6 +14,7 @@
 #include "zess_msgids.h"
 #include "zeob_session_file.h"
 #include "zeut_settings.h"
+#include "zess_tree_walk.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -42,111 +42,58 @@ enum : int32_t {
     kText = 18,
 };
 
-// The import's working object; one database import runs at a time.
-ZEOB_Database* g_current = nullptr;
+// The walk of one import: fills the working database and updates its row
+// after each DATABASE statement (when the caller's flags ask for it).
+class DatabaseWalk : public ZESS_TreeWalker<DatabaseWalk> {
+public:
+    explicit DatabaseWalk(ZEOB_Database& db) : m_db(db) { }
 
-struct Registers {
-    long integer = 0;
-    double real = 0;
-    ZEST_String text;
-};
-Registers g_registers;
+    void Leaf(const zepr_tree* leaf) { m_registers.Take(leaf); }
 
-void Walk(zepr_tree* node);
-
-void WalkChildren(zepr_tree* node)
-{
-    for (unsigned i = 0; i < node->count; ++i)
-        Walk(node->Child(i));
-}
-
-void WalkFirst(zepr_tree* node)
-{
-    if (node->count > 0)
-        Walk(node->Child(0));
-}
-
-// Hundredths of the current real, truncated toward zero.
-long Hundredths()
-{
-    return static_cast<long>(g_registers.real * 100);
-}
-
-void Leaf(const zepr_tree* leaf)
-{
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT:
-        g_registers.integer = leaf->int_value;
-        g_registers.real = leaf->int_value;
-        break;
-    case ZEPR_LEAF_FLOAT:
-        g_registers.real = leaf->float_value;
-        g_registers.integer = static_cast<long>(leaf->float_value);
-        break;
-    case ZEPR_LEAF_STRING: g_registers.text.Copy(*leaf->string_value); break;
-    default: break;
+    void Node(zepr_tree* node)
+    {
+        switch (node->opcode) {
+        case kExit: throw ZEPR_End_of_file();
+        case kStatement: WalkChildren(node); break;
+        case kDatabase:
+            WalkChildren(node);
+            if (m_db.Flag_is_set(ZEOB_K_DB_INFO))
+                zess_at_line(node, [this] { m_db.Update(); });
+            break;
+        case kSessionName: break;
+        case kText: WalkChildren(node); break;
+        case kTrue: m_registers.Truth(true); break;
+        case kFalse: m_registers.Truth(false); break;
+        default: zess_at_line(node, [this, node] { Option(node); }); break;
+        }
     }
-}
 
-void Option(zepr_tree* node)
-{
-    ZEOB_Database& db = *g_current;
-    WalkFirst(node);
-    switch (node->opcode) {
-    case kDatabaseName: db.Name(g_registers.text); break;
-    case kModelType: db.ModelType(g_registers.integer); break;
-    case kTotalDatafiles: db.TotalDatafiles(g_registers.integer); break;
-    case kDegree: db.AddrDegreeOfParallelism()->Set(static_cast<int32_t>(Hundredths())); break;
-    case kPercentage: db.AddrParallelPercentage()->Set(static_cast<int32_t>(Hundredths())); break;
-    case kPqo: db.PqoInstalled(g_registers.text); break;
-    case kRgs: db.RgsInstalled(g_registers.text); break;
-    case kDistributed: db.DistributedInstalled(g_registers.text); break;
-    case kProcedural: db.ProceduralInstalled(g_registers.text); break;
-    case kModelVersion: db.ModelVersion(g_registers.text); break;
-    case kUdrFile: db.UDR_file(g_registers.text); break;
-    default: break;
+private:
+    // Hundredths of the current real, truncated toward zero.
+    int32_t Hundredths() const { return static_cast<int32_t>(static_cast<long>(m_registers.real * 100)); }
+
+    void Option(zepr_tree* node)
+    {
+        WalkFirst(node);
+        const ZEST_String& text = m_registers.text;
+        switch (node->opcode) {
+        case kDatabaseName: m_db.Name(text); break;
+        case kModelType: m_db.ModelType(m_registers.integer); break;
+        case kTotalDatafiles: m_db.TotalDatafiles(m_registers.integer); break;
+        case kDegree: m_db.AddrDegreeOfParallelism()->Set(Hundredths()); break;
+        case kPercentage: m_db.AddrParallelPercentage()->Set(Hundredths()); break;
+        case kPqo: m_db.PqoInstalled(text); break;
+        case kRgs: m_db.RgsInstalled(text); break;
+        case kDistributed: m_db.DistributedInstalled(text); break;
+        case kProcedural: m_db.ProceduralInstalled(text); break;
+        case kModelVersion: m_db.ModelVersion(text); break;
+        case kUdrFile: m_db.UDR_file(text); break;
+        default: break;
+        }
     }
-}
 
-void Walk(zepr_tree* node)
-{
-    if (node == nullptr)
-        return;
-    if (node->IsLeaf()) {
-        Leaf(node);
-        return;
-    }
-    switch (node->opcode) {
-    case kExit: throw ZEPR_End_of_file();
-    case kStatement: WalkChildren(node); break;
-    case kDatabase:
-        WalkChildren(node);
-        if (g_current->Flag_is_set(ZEOB_K_DB_INFO))
-            zess_at_line(node, [] { g_current->Update(); });
-        break;
-    case kSessionName: break;
-    case kText: WalkChildren(node); break;
-    case kTrue:
-        g_registers.text.Copy("TRUE");
-        g_registers.integer = 1;
-        break;
-    case kFalse:
-        g_registers.text.Copy("FALSE");
-        g_registers.integer = 0;
-        break;
-    default: zess_at_line(node, [node] { Option(node); }); break;
-    }
-}
-
-void Interp(void*, zepr_tree* tree)
-{
-    Walk(tree);
-}
-
-// Clears the current-database pointer when the import ends.
-struct CurrentDatabase {
-    explicit CurrentDatabase(ZEOB_Database* db) { g_current = db; }
-    ~CurrentDatabase() { g_current = nullptr; }
+    ZEOB_Database& m_db;
+    ZESS_Registers m_registers;
 };
 
 std::string Fixed(double value, bool percent)
@@ -167,10 +114,7 @@ ZEOB_DatabaseParser::ZEOB_DatabaseParser(zepr_src_enum source) : ZEPR_Parser(sou
 void ZEOB_Database::Export(const ZEST_String& file)
 {
     ZEOB_Database db;
-    ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 1);
+    const ZEST_String full = zess_file_name(file, 1);
     db.Id(Id());
     db.SelectById();
     ZEST_String sql_name;
@@ -184,11 +128,7 @@ void ZEOB_Database::Export(const ZEST_String& file)
     const ZEST_String& session = hierarchy.names[0];
 
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    writer.Standard_header(ZESS_MSG_DB_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, session,
-                           ZESS_MSG_LABEL_DATABASE, db.Name(), 0, ZEST_String(""));
-    writer.Open();
-    writer.Blank_line();
-    writer.Blank_line();
+    zess_begin_file(writer, ZESS_MSG_DB_FILE_TITLE, session, &db.Name());
     writer.Write(0, ZEST_String(("DATABASE FOR TUNING_SESSION " + zess_quote(session)).c_str()), 1);
     writer.Blank_line();
     writer.Write(4, ZEST_String(("NAME IS " + zess_quote(db.Name())).c_str()), 1);
@@ -201,31 +141,14 @@ void ZEOB_Database::Export(const ZEST_String& file)
         first = false;
         writer.Write(4, ZEST_String(text.c_str()), 0);
     };
-    if (IsValid(db.ModelType()))
-        line("MODEL_TYPE IS " + std::to_string(db.ModelType()));
-    if (IsValid(db.ModelVersion()))
-        line("MODEL_VERSION IS " + zess_quote(db.ModelVersion()));
-    if (IsValid(db.TotalDatafiles()))
-        line("TOTAL_DATAFILES IS " + std::to_string(db.TotalDatafiles()));
+    for (const std::string& option : zess_model_options(db))
+        line(option);
     if (!db.AddrDegreeOfParallelism()->IsMissing())
         line("DEGREE_OF_PARALLELISM IS " + Fixed(db.DegreeOfParallelism(), false));
     if (!db.AddrParallelPercentage()->IsMissing())
         line("PARALLEL_PERCENTAGE IS " + Fixed(db.ParallelPercentage(), true));
-    const struct {
-        const char* keyword;
-        const ZEST_String& value;
-    } options[] = {{"PQO_INSTALLED IS ", db.PqoInstalled()},
-                   {"RGS_INSTALLED IS ", db.RgsInstalled()},
-                   {"DISTRIBUTED_INSTALLED IS ", db.DistributedInstalled()},
-                   {"PROCEDURAL_INSTALLED IS ", db.ProceduralInstalled()}};
-    for (const auto& o : options) {
-        if (!IsValid(o.value))
-            continue;
-        // TRUE and FALSE are keywords; any other value is written as a text
-        // so that it reads back.
-        const std::string_view v = o.value.View();
-        line(o.keyword + (v == "TRUE" || v == "FALSE" ? std::string(v) : zess_quote(o.value)));
-    }
+    for (const std::string& option : zess_installed_options(db))
+        line(option);
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES)) {
         writer.Write(0, ZEST_String(""), 1);
         writer.Write(0, ZEST_String(""), 1);
@@ -243,21 +166,18 @@ void ZEOB_Database::Import(const ZEST_String& file)
     working.Mod(Mod());
     working.Flags(Flags());
     working.Parent(Parent());
-    CurrentDatabase current(&working);
+    DatabaseWalk walk(working);
     ZEST_String default_kwf;
-    zeut_getenv(ZEST_String("default_kwf"), default_kwf);
-    ZEST_String full;
-    zefl_construct_filename(full, file, default_kwf, 0);
+    const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_DB_IMPORT, full);
     parser.Default_file(default_kwf);
     parser.Goal(ZEST_String("goal"));
     if (Verify())
         parser.Set_verify();
     parser.Input_file(full);
-    parser.Interp_cb(Interp);
+    walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;
-    g_registers = Registers();
     parser.Parse();
     if (working.UDR_file().IsNotEmpty())
         zess_import_rules(working.UDR_file(), working.Id());

@@ -42,6 +42,9 @@ void Heading(ZEWR_Report_writer& w, const ZEST_String& subtitle, const ZEST_Stri
     w.Set(7, 1, 0L);
     w.Set(7, 1, heading);
     w.Write(7);
+    // The writer never resets deeper counters by itself: without this the
+    // second instance's subsections would go on from the first's (4.3, 4.4).
+    w.Reset_level(1);
 }
 
 struct Column {

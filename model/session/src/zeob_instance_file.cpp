@@ -19,6 +19,7 @@
 #include "zeob_session_file.h"
 #include "zeob_tunesession_parser.h"
 #include "zess_msgids.h"
+#include "zess_tree_walk.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -89,186 +90,160 @@ const SortSetter kSortSetters[] = {
     &ZEOB_InstanceSort::MaxUsedBlocks, &ZEOB_InstanceSort::MaxSortSize,  &ZEOB_InstanceSort::MaxSortBlocks,
 };
 
-// The state of one import; one instance import runs at a time.
-struct ImportState {
-    const ZEOB_Instance* templ = nullptr;
-    long last = -999;  // id of the instance of the last INSTANCE statement
-    std::unique_ptr<ZEOB_Instance> instance;
-    std::unique_ptr<ZEOB_InstanceParams> param;
-    std::unique_ptr<ZEOB_InstanceStats> stats;
-    std::unique_ptr<ZEOB_InstanceSort> sort;
-    double number = 0;
-    ZEST_String text;
-};
-ImportState* g_import = nullptr;
+// The walk of one import: stores each INSTANCE statement's instance under
+// the template's database and, as the template's flags ask, the parameter,
+// statistics and sort statements that follow it.
+class InstanceWalk : public ZESS_TreeWalker<InstanceWalk> {
+public:
+    explicit InstanceWalk(const ZEOB_Instance& templ) : m_templ(templ) { }
 
-void Walk(zepr_tree* node);
+    // Id of the instance of the last INSTANCE statement; -999 before one.
+    long Last() const { return m_last; }
 
-void WalkChildren(zepr_tree* node)
-{
-    for (unsigned i = 0; i < node->count; ++i)
-        Walk(node->Child(i));
-}
-
-void Leaf(const zepr_tree* leaf)
-{
-    switch (leaf->count) {
-    // The scanner keeps whole numbers up to 2^32 - 1 in 32 bits; the file
-    // has no negative numbers.
-    case ZEPR_LEAF_INT: g_import->number = static_cast<double>(static_cast<uint32_t>(leaf->int_value)); break;
-    case ZEPR_LEAF_FLOAT: g_import->number = leaf->float_value; break;
-    case ZEPR_LEAF_STRING: g_import->text.Copy(*leaf->string_value); break;
-    default: break;
+    void Leaf(const zepr_tree* leaf)
+    {
+        m_registers.Take(leaf);
+        // The scanner keeps whole numbers up to 2^32 - 1 in 32 bits; the file
+        // has no negative numbers.
+        if (leaf->count == ZEPR_LEAF_INT)
+            m_registers.real = static_cast<double>(static_cast<uint32_t>(leaf->int_value));
     }
-}
 
-// The text of a log-on option, "not given" for the export's placeholder.
-bool GivenText()
-{
-    return g_import->text.View() != kPlaceholder;
-}
-
-// A statement that belongs to an instance needs one before it.
-long CurrentInstance()
-{
-    if (g_import->last == -999)
-        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_EMPTY_VALUE, ZEST_String("INSTANCE"));
-    return g_import->last;
-}
-
-void InstanceOption(zepr_tree* node)
-{
-    ZEOB_Instance& i = *g_import->instance;
-    WalkChildren(node);
-    ZEST_String& text = g_import->text;
-    switch (node->opcode) {
-    case kName: i.Name(text); break;
-    case kUsername:
-        if (GivenText())
-            i.Username(text);
-        break;
-    case kPassword:
-        if (GivenText())
-            i.Password(text);
-        // The clear text goes no further than the sealed member.
-        text.Copy(std::string(text.View().size(), ' ').c_str());
-        break;
-    case kService: i.ServiceName(text); break;
-    case kLink:
-        if (!ZECO_Collect::IsLinkName(text))
-            zeex_signal_throw<ZEEX_Error>(ZESS_MSG_BAD_LINK_NAME, text);
-        i.LinkName(text);
-        break;
-    case kUdrFile: i.UDR_file(text); break;
-    case kMts: i.MtsEnabled(static_cast<long>(g_import->number)); break;
-    default: break;
+    void Node(zepr_tree* node)
+    {
+        switch (node->opcode) {
+        case kExit: throw ZEPR_End_of_file();
+        case kStatement: WalkChildren(node); break;
+        case kInstance:
+            // Every statement starts from the constructor's state.
+            m_instance = std::make_unique<ZEOB_Instance>();
+            m_instance->Mod(m_templ.Mod() | ZEOB_K_MOD_REPLACE);
+            m_instance->Parent(m_templ.Parent());
+            m_instance->Flags(m_templ.Flags());
+            WalkChildren(node);
+            zess_at_line(node, [this] {
+                m_instance->Insert();
+                m_last = m_instance->Id();
+            });
+            break;
+        case kDatabaseName: break;  // the instance goes under the template's database
+        case kTrue: m_registers.real = 1; break;
+        case kFalse: m_registers.real = 0; break;
+        case kDefault: m_param->AddrIsDefault()->Set(static_cast<int32_t>(1)); break;
+        case kNotDefault: m_param->AddrIsDefault()->Set(static_cast<int32_t>(0)); break;
+        case kParameter:
+            Sample(node, m_param, ZEOB_K_INST_PARAMS, [](ZEOB_InstanceParams& p, long) { p.Insert(); });
+            break;
+        case kStats:
+            Sample(node, m_stats, ZEOB_K_INST_STATS, [](ZEOB_InstanceStats& s, long database) {
+                s.Database(database);
+                s.InsertStats();
+            });
+            break;
+        case kSort:
+            Sample(node, m_sort, ZEOB_K_INST_SORT, [](ZEOB_InstanceSort& s, long database) {
+                s.Database(database);
+                s.LoadSort();
+            });
+            break;
+        case kName:
+        case kUsername:
+        case kPassword:
+        case kService:
+        case kLink:
+        case kUdrFile:
+        case kMts: zess_at_line(node, [this, node] { InstanceOption(node); }); break;
+        default: zess_at_line(node, [this, node] { SampleOption(node); }); break;
+        }
     }
-}
 
-void SampleOption(zepr_tree* node)
-{
-    WalkChildren(node);
-    const double v = g_import->number;
-    const ZEST_String& text = g_import->text;
-    const int32_t op = node->opcode;
-    switch (op) {
-    case kParamName: g_import->param->Name(text); break;
-    case kParamDate: g_import->param->CollectDate(text); break;
-    case kParamType: g_import->param->Type(text); break;
-    case kParamValue: g_import->param->Value(text); break;
-    case kStatsDate: g_import->stats->CollectDate(text); break;
-    case kSortDate: g_import->sort->CollectDate(text); break;
-    case kTablespace: g_import->sort->TablespaceName(text); break;
-    default:
-        if (op >= kStatsFirst && op < kStatsFirst + static_cast<int32_t>(std::size(kStatsSetters)))
-            kStatsSetters[op - kStatsFirst](*g_import->stats, v);
-        else if (op >= kSortFirst && op < kSortFirst + static_cast<int32_t>(std::size(kSortSetters)))
-            (g_import->sort.get()->*kSortSetters[op - kSortFirst])(static_cast<long>(v));
-        break;
-    }
-}
+private:
+    // The text of a log-on option, "not given" for the export's placeholder.
+    bool GivenText() const { return m_registers.text.View() != kPlaceholder; }
 
-void Walk(zepr_tree* node)
-{
-    if (node == nullptr)
-        return;
-    if (node->IsLeaf()) {
-        Leaf(node);
-        return;
+    // A statement that belongs to an instance needs one before it.
+    long CurrentInstance() const
+    {
+        if (m_last == -999)
+            zeex_signal_throw<ZEEX_Error>(ZESS_MSG_EMPTY_VALUE, ZEST_String("INSTANCE"));
+        return m_last;
     }
-    const ZEOB_Instance& templ = *g_import->templ;
-    switch (node->opcode) {
-    case kExit: throw ZEPR_End_of_file();
-    case kStatement: WalkChildren(node); break;
-    case kInstance:
-        // Every statement starts from the constructor's state.
-        g_import->instance = std::make_unique<ZEOB_Instance>();
-        g_import->instance->Mod(templ.Mod() | ZEOB_K_MOD_REPLACE);
-        g_import->instance->Parent(templ.Parent());
-        g_import->instance->Flags(templ.Flags());
+
+    // A parameter, statistics or sort statement: a new sample filled from
+    // its options and, when the template's flags have flag, stored by
+    // store(sample, database) for the instance before it.
+    template <class Sample_t, class Store>
+    void Sample(zepr_tree* node, std::unique_ptr<Sample_t>& sample, long flag, Store store)
+    {
+        sample = std::make_unique<Sample_t>();
         WalkChildren(node);
-        zess_at_line(node, [] {
-            g_import->instance->Insert();
-            g_import->last = g_import->instance->Id();
-        });
-        break;
-    case kDatabaseName: break;  // the instance goes under the template's database
-    case kTrue: g_import->number = 1; break;
-    case kFalse: g_import->number = 0; break;
-    case kDefault: g_import->param->AddrIsDefault()->Set(static_cast<int32_t>(1)); break;
-    case kNotDefault: g_import->param->AddrIsDefault()->Set(static_cast<int32_t>(0)); break;
-    case kParameter:
-        g_import->param = std::make_unique<ZEOB_InstanceParams>();
-        WalkChildren(node);
-        if (templ.Flag_is_set(ZEOB_K_INST_PARAMS)) {
-            zess_at_line(node, [] {
-                g_import->param->Instance(CurrentInstance());
-                g_import->param->Insert();
+        if (m_templ.Flag_is_set(flag)) {
+            zess_at_line(node, [&] {
+                sample->Instance(CurrentInstance());
+                store(*sample, m_templ.Parent());
             });
         }
-        break;
-    case kStats:
-        g_import->stats = std::make_unique<ZEOB_InstanceStats>();
-        WalkChildren(node);
-        if (templ.Flag_is_set(ZEOB_K_INST_STATS)) {
-            zess_at_line(node, [] {
-                g_import->stats->Instance(CurrentInstance());
-                g_import->stats->Database(g_import->templ->Parent());
-                g_import->stats->InsertStats();
-            });
-        }
-        break;
-    case kSort:
-        g_import->sort = std::make_unique<ZEOB_InstanceSort>();
-        WalkChildren(node);
-        if (templ.Flag_is_set(ZEOB_K_INST_SORT)) {
-            zess_at_line(node, [] {
-                g_import->sort->Instance(CurrentInstance());
-                g_import->sort->Database(g_import->templ->Parent());
-                g_import->sort->LoadSort();
-            });
-        }
-        break;
-    case kName:
-    case kUsername:
-    case kPassword:
-    case kService:
-    case kLink:
-    case kUdrFile:
-    case kMts: zess_at_line(node, [node] { InstanceOption(node); }); break;
-    default: zess_at_line(node, [node] { SampleOption(node); }); break;
     }
-}
 
-void Interp(void*, zepr_tree* tree)
-{
-    Walk(tree);
-}
+    void InstanceOption(zepr_tree* node)
+    {
+        ZEOB_Instance& i = *m_instance;
+        WalkChildren(node);
+        ZEST_String& text = m_registers.text;
+        switch (node->opcode) {
+        case kName: i.Name(text); break;
+        case kUsername:
+            if (GivenText())
+                i.Username(text);
+            break;
+        case kPassword:
+            if (GivenText())
+                i.Password(text);
+            // The clear text goes no further than the sealed member.
+            text.Copy(std::string(text.View().size(), ' ').c_str());
+            break;
+        case kService: i.ServiceName(text); break;
+        case kLink:
+            if (!ZECO_Collect::IsLinkName(text))
+                zeex_signal_throw<ZEEX_Error>(ZESS_MSG_BAD_LINK_NAME, text);
+            i.LinkName(text);
+            break;
+        case kUdrFile: i.UDR_file(text); break;
+        case kMts: i.MtsEnabled(static_cast<long>(m_registers.real)); break;
+        default: break;
+        }
+    }
 
-// Clears the import state when the import ends.
-struct CurrentImport {
-    explicit CurrentImport(ImportState* state) { g_import = state; }
-    ~CurrentImport() { g_import = nullptr; }
+    void SampleOption(zepr_tree* node)
+    {
+        WalkChildren(node);
+        const double v = m_registers.real;
+        const ZEST_String& text = m_registers.text;
+        const int32_t op = node->opcode;
+        switch (op) {
+        case kParamName: m_param->Name(text); break;
+        case kParamDate: m_param->CollectDate(text); break;
+        case kParamType: m_param->Type(text); break;
+        case kParamValue: m_param->Value(text); break;
+        case kStatsDate: m_stats->CollectDate(text); break;
+        case kSortDate: m_sort->CollectDate(text); break;
+        case kTablespace: m_sort->TablespaceName(text); break;
+        default:
+            if (op >= kStatsFirst && op < kStatsFirst + static_cast<int32_t>(std::size(kStatsSetters)))
+                kStatsSetters[op - kStatsFirst](*m_stats, v);
+            else if (op >= kSortFirst && op < kSortFirst + static_cast<int32_t>(std::size(kSortSetters)))
+                (m_sort.get()->*kSortSetters[op - kSortFirst])(static_cast<long>(v));
+            break;
+        }
+    }
+
+    const ZEOB_Instance& m_templ;
+    long m_last = -999;
+    std::unique_ptr<ZEOB_Instance> m_instance;
+    std::unique_ptr<ZEOB_InstanceParams> m_param;
+    std::unique_ptr<ZEOB_InstanceStats> m_stats;
+    std::unique_ptr<ZEOB_InstanceSort> m_sort;
+    ZESS_Registers m_registers;
 };
 
 bool Given(const ZEST_String& text)
@@ -299,11 +274,7 @@ void ZEOB_Instance::Export(const ZEST_String& file)
         zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
 
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    writer.Standard_header(ZESS_MSG_INST_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, hierarchy.names[0],
-                           ZESS_MSG_LABEL_DATABASE, hierarchy.names[1], 0, ZEST_String(""));
-    writer.Open();
-    writer.Blank_line();
-    writer.Blank_line();
+    zess_begin_file(writer, ZESS_MSG_INST_FILE_TITLE, hierarchy.names[0], &hierarchy.names[1]);
     writer.Write(0, ZEST_String(("INSTANCE FOR DATABASE " + zess_quote(hierarchy.names[1])).c_str()), 1);
     writer.Blank_line();
     writer.Write(4, ZEST_String(("NAME IS " + zess_quote(i.Name())).c_str()), 0);
@@ -343,9 +314,7 @@ void ZEOB_Instance::Export(const ZEST_String& file)
 void ZEOB_Instance::Import(const ZEST_String& file)
 {
     ZEOB_InstanceParser parser(ZEPR_SRC_FILE);
-    ImportState state;
-    state.templ = this;
-    CurrentImport current(&state);
+    InstanceWalk walk(*this);
     ZEST_String default_kwf;
     const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_INST_IMPORT, full, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""));
@@ -354,15 +323,16 @@ void ZEOB_Instance::Import(const ZEST_String& file)
     if (Verify())
         parser.Set_verify();
     parser.Input_file(full);
-    parser.Interp_cb(Interp);
+    walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;
     parser.Parse();
     // Only a user-rule file the caller names is run, never one the file
     // names (that one is only stored with the instance).
-    if (state.last != -999)
-        Id(state.last);
+    const long last = walk.Last();
+    if (last != -999)
+        Id(last);
     if (Given(UDR_file()))
-        zess_import_rules(UDR_file(), state.last != -999 ? state.last : 0);
+        zess_import_rules(UDR_file(), last != -999 ? last : 0);
     txn.Commit();
 }

@@ -1,12 +1,27 @@
 // Helpers shared by the definition files of the tuning session's objects.
 #include "zeob_session_file.h"
 
+#include <string_view>
+
 #include "zefl_file.h"
+#include "zeob_database.h"
 #include "zeut_settings.h"
+#include "zewr_report_writer.h"
 
 namespace {
 zess_rules_writer_t g_writer = nullptr;
 zess_rules_reader_t g_reader = nullptr;
+
+// -999 marks a repository value that is not set.
+bool IsSet(long value)
+{
+    return value != -999;
+}
+
+bool IsSet(const ZEST_String& text)
+{
+    return text.View() != "-999";
+}
 }  // namespace
 
 std::string zess_quote(const ZEST_String& text)
@@ -19,6 +34,48 @@ std::string zess_quote(const ZEST_String& text)
     }
     out += '\'';
     return out;
+}
+
+void zess_begin_file(ZEWR_Report_writer& writer, long title, const ZEST_String& session, const ZEST_String* database)
+{
+    const ZEST_String none("");
+    const long database_label = database != nullptr ? static_cast<long>(ZESS_MSG_LABEL_DATABASE) : 0;
+    writer.Standard_header(title, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, session, database_label,
+                           database != nullptr ? *database : none, 0, none);
+    writer.Open();
+    writer.Blank_line();
+    writer.Blank_line();
+}
+
+std::vector<std::string> zess_model_options(const ZEOB_Database& db)
+{
+    std::vector<std::string> options;
+    if (IsSet(db.ModelType()))
+        options.push_back("MODEL_TYPE IS " + std::to_string(db.ModelType()));
+    if (IsSet(db.ModelVersion()))
+        options.push_back("MODEL_VERSION IS " + zess_quote(db.ModelVersion()));
+    if (IsSet(db.TotalDatafiles()))
+        options.push_back("TOTAL_DATAFILES IS " + std::to_string(db.TotalDatafiles()));
+    return options;
+}
+
+std::vector<std::string> zess_installed_options(const ZEOB_Database& db)
+{
+    const struct {
+        const char* keyword;
+        const ZEST_String& value;
+    } installed[] = {{"PQO_INSTALLED IS ", db.PqoInstalled()},
+                     {"RGS_INSTALLED IS ", db.RgsInstalled()},
+                     {"DISTRIBUTED_INSTALLED IS ", db.DistributedInstalled()},
+                     {"PROCEDURAL_INSTALLED IS ", db.ProceduralInstalled()}};
+    std::vector<std::string> options;
+    for (const auto& o : installed) {
+        if (!IsSet(o.value))
+            continue;
+        const std::string_view v = o.value.View();
+        options.push_back(o.keyword + (v == "TRUE" || v == "FALSE" ? std::string(v) : zess_quote(o.value)));
+    }
+    return options;
 }
 
 ZEST_String zess_file_name(const ZEST_String& file, long writing, ZEST_String* default_kwf)

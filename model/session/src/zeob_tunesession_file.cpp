@@ -4,7 +4,6 @@
 // and stores a new session and database for each.
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "zedb_txn.h"
 #include "zedt_date.h"
@@ -16,6 +15,7 @@
 #include "zeob_tunesession_grammar.h"
 #include "zeob_tunesession_parser.h"
 #include "zess_msgids.h"
+#include "zess_tree_walk.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -58,127 +58,94 @@ enum : int32_t {
     kNever = 32,
 };
 
-// The state of one import; one session import runs at a time.
-struct ImportState {
-    unsigned long mod = 0;
-    long last = -999;  // id of the last session stored
-    std::unique_ptr<ZEOB_Tunesession> session;
-    std::unique_ptr<ZEOB_Database> database;
-    long integer = 0;
-    ZEST_String text;
-};
-ImportState* g_import = nullptr;
+// The walk of one import: stores a new session and its database for each
+// TUNING SESSION statement.
+class TunesessionWalk : public ZESS_TreeWalker<TunesessionWalk> {
+public:
+    // mod: the caller's modification mask, given to every object stored.
+    explicit TunesessionWalk(unsigned long mod) : m_mod(mod) { }
 
-void Walk(zepr_tree* node);
+    // Id of the last session stored; -999 before one.
+    long Last() const { return m_last; }
 
-void WalkChildren(zepr_tree* node)
-{
-    for (unsigned i = 0; i < node->count; ++i)
-        Walk(node->Child(i));
-}
+    void Leaf(const zepr_tree* leaf) { m_registers.Take(leaf); }
 
-void Leaf(const zepr_tree* leaf)
-{
-    switch (leaf->count) {
-    case ZEPR_LEAF_INT: g_import->integer = leaf->int_value; break;
-    case ZEPR_LEAF_FLOAT: g_import->integer = static_cast<long>(leaf->float_value); break;
-    case ZEPR_LEAF_STRING: g_import->text.Copy(*leaf->string_value); break;
-    default: break;
+    void Node(zepr_tree* node)
+    {
+        switch (node->opcode) {
+        case kExit: throw ZEPR_End_of_file();
+        case kStatement: WalkChildren(node); break;
+        case kSession:
+            FreshObjects();
+            WalkChildren(node);
+            zess_at_line(node, [this] {
+                m_session->Insert();
+                m_database->Parent(m_session->Id());
+                m_database->Insert();
+                m_last = m_session->Id();
+            });
+            break;
+        case kText: WalkChildren(node); break;
+        case kTrue: m_registers.Truth(true); break;
+        case kFalse: m_registers.Truth(false); break;
+        case kPermitted: m_registers.integer = 1; break;
+        case kNotPermitted: m_registers.integer = 0; break;
+        case kDate: WalkChildren(node); break;
+        case kNever: m_registers.text.Copy(ZEDT_Date::MissingDateText()); break;
+        default: zess_at_line(node, [this, node] { Option(node); }); break;
+        }
     }
-}
 
-// Every statement starts from the constructors' state with the caller's
-// modification mask: nothing carries over from the statement before.
-void FreshObjects()
-{
-    g_import->session = std::make_unique<ZEOB_Tunesession>();
-    g_import->session->Mod(g_import->mod);
-    g_import->database = std::make_unique<ZEOB_Database>();
-    g_import->database->Mod(g_import->mod);
-}
-
-void Option(zepr_tree* node)
-{
-    ZEOB_Tunesession& s = *g_import->session;
-    ZEOB_Database& db = *g_import->database;
-    WalkChildren(node);
-    const ZEST_String& text = g_import->text;
-    const long n = g_import->integer;
-    switch (node->opcode) {
-    case kSessionName: s.Name(text); break;
-    case kDescription: s.SessionDesc(text); break;
-    case kLastAnalysis: s.LastAnalysisDate(text); break;
-    case kDatabaseDate: s.DatabaseCollDate(text); break;
-    case kDatabasePermit: s.DatabaseCollStatus(n); break;
-    case kInstanceDate: s.InstanceCollDate(text); break;
-    case kInstancePermit: s.InstanceCollStatus(n); break;
-    case kSchemaDate: s.SchemaCollDate(text); break;
-    case kSchemaPermit: s.SchemaCollStatus(n); break;
-    case kEnvironmentDate: s.EnvironmentCollDate(text); break;
-    case kEnvironmentPermit: s.EnvironmentCollStatus(n); break;
-    case kWorkloadDate: s.WorkloadCollDate(text); break;
-    case kWorkloadPermit: s.WorkloadCollStatus(n); break;
-    case kUdrFile: s.UDR_file(text); break;
-    case kDatabaseName: db.Name(text); break;
-    case kModelType: db.ModelType(n); break;
-    case kTotalDatafiles: db.TotalDatafiles(n); break;
-    case kModelVersion: db.ModelVersion(text); break;
-    case kPqo: db.PqoInstalled(text); break;
-    case kRgs: db.RgsInstalled(text); break;
-    case kDistributed: db.DistributedInstalled(text); break;
-    case kProcedural: db.ProceduralInstalled(text); break;
-    default: break;
+private:
+    // Every statement starts from the constructors' state with the caller's
+    // modification mask: nothing carries over from the statement before.
+    void FreshObjects()
+    {
+        m_session = std::make_unique<ZEOB_Tunesession>();
+        m_session->Mod(m_mod);
+        m_database = std::make_unique<ZEOB_Database>();
+        m_database->Mod(m_mod);
     }
-}
 
-void Walk(zepr_tree* node)
-{
-    if (node == nullptr)
-        return;
-    if (node->IsLeaf()) {
-        Leaf(node);
-        return;
-    }
-    switch (node->opcode) {
-    case kExit: throw ZEPR_End_of_file();
-    case kStatement: WalkChildren(node); break;
-    case kSession:
-        FreshObjects();
+    void Option(zepr_tree* node)
+    {
+        ZEOB_Tunesession& s = *m_session;
+        ZEOB_Database& db = *m_database;
         WalkChildren(node);
-        zess_at_line(node, [] {
-            ZEOB_Tunesession& s = *g_import->session;
-            s.Insert();
-            g_import->database->Parent(s.Id());
-            g_import->database->Insert();
-            g_import->last = s.Id();
-        });
-        break;
-    case kText: WalkChildren(node); break;
-    case kTrue:
-        g_import->text.Copy("TRUE");
-        g_import->integer = 1;
-        break;
-    case kFalse:
-        g_import->text.Copy("FALSE");
-        g_import->integer = 0;
-        break;
-    case kPermitted: g_import->integer = 1; break;
-    case kNotPermitted: g_import->integer = 0; break;
-    case kDate: WalkChildren(node); break;
-    case kNever: g_import->text.Copy(ZEDT_Date::MissingDateText()); break;
-    default: zess_at_line(node, [node] { Option(node); }); break;
+        const ZEST_String& text = m_registers.text;
+        const long n = m_registers.integer;
+        switch (node->opcode) {
+        case kSessionName: s.Name(text); break;
+        case kDescription: s.SessionDesc(text); break;
+        case kLastAnalysis: s.LastAnalysisDate(text); break;
+        case kDatabaseDate: s.DatabaseCollDate(text); break;
+        case kDatabasePermit: s.DatabaseCollStatus(n); break;
+        case kInstanceDate: s.InstanceCollDate(text); break;
+        case kInstancePermit: s.InstanceCollStatus(n); break;
+        case kSchemaDate: s.SchemaCollDate(text); break;
+        case kSchemaPermit: s.SchemaCollStatus(n); break;
+        case kEnvironmentDate: s.EnvironmentCollDate(text); break;
+        case kEnvironmentPermit: s.EnvironmentCollStatus(n); break;
+        case kWorkloadDate: s.WorkloadCollDate(text); break;
+        case kWorkloadPermit: s.WorkloadCollStatus(n); break;
+        case kUdrFile: s.UDR_file(text); break;
+        case kDatabaseName: db.Name(text); break;
+        case kModelType: db.ModelType(n); break;
+        case kTotalDatafiles: db.TotalDatafiles(n); break;
+        case kModelVersion: db.ModelVersion(text); break;
+        case kPqo: db.PqoInstalled(text); break;
+        case kRgs: db.RgsInstalled(text); break;
+        case kDistributed: db.DistributedInstalled(text); break;
+        case kProcedural: db.ProceduralInstalled(text); break;
+        default: break;
+        }
     }
-}
 
-void Interp(void*, zepr_tree* tree)
-{
-    Walk(tree);
-}
-
-// Clears the import state when the import ends.
-struct CurrentImport {
-    explicit CurrentImport(ImportState* state) { g_import = state; }
-    ~CurrentImport() { g_import = nullptr; }
+    const unsigned long m_mod;
+    long m_last = -999;
+    std::unique_ptr<ZEOB_Tunesession> m_session;
+    std::unique_ptr<ZEOB_Database> m_database;
+    ZESS_Registers m_registers;
 };
 
 std::string Line(const char* keyword, const ZEST_String& value)
@@ -225,11 +192,7 @@ void ZEOB_Tunesession::Export(const ZEST_String& file)
         zefl_copy_filespec(rules_file, full, ZEST_String(".kr"));
 
     ZEWR_Report_writer writer(full, 0, 80, 0, 2);
-    writer.Standard_header(ZESS_MSG_TS_FILE_TITLE, 0, ZEST_String("--"), ZESS_MSG_LABEL_SESSION, hierarchy.names[0],
-                           ZESS_MSG_LABEL_DATABASE, hierarchy.names[1], 0, ZEST_String(""));
-    writer.Open();
-    writer.Blank_line();
-    writer.Blank_line();
+    zess_begin_file(writer, ZESS_MSG_TS_FILE_TITLE, hierarchy.names[0], &hierarchy.names[1]);
     auto line = [&](long indent, const std::string& text) { writer.Write(indent, ZEST_String(text.c_str()), 1); };
     line(0, Line("TUNING SESSION IS ", s.Name()));
     writer.Blank_line();
@@ -257,27 +220,10 @@ void ZEOB_Tunesession::Export(const ZEST_String& file)
         writer.Write(0, ZEST_String(""), 1);
         writer.Write(8, ZEST_String(text.c_str()), 0);
     };
-    if (IsValid(db.ModelType()))
-        option("MODEL_TYPE IS " + std::to_string(db.ModelType()));
-    if (IsValid(db.ModelVersion()))
-        option(Line("MODEL_VERSION IS ", db.ModelVersion()));
-    if (IsValid(db.TotalDatafiles()))
-        option("TOTAL_DATAFILES IS " + std::to_string(db.TotalDatafiles()));
-    const struct {
-        const char* keyword;
-        const ZEST_String& value;
-    } options[] = {{"PQO_INSTALLED IS ", db.PqoInstalled()},
-                   {"RGS_INSTALLED IS ", db.RgsInstalled()},
-                   {"DISTRIBUTED_INSTALLED IS ", db.DistributedInstalled()},
-                   {"PROCEDURAL_INSTALLED IS ", db.ProceduralInstalled()}};
-    for (const auto& o : options) {
-        if (!IsValid(o.value))
-            continue;
-        // TRUE and FALSE are keywords; any other value is written as a text
-        // so that it reads back.
-        const std::string_view v = o.value.View();
-        option(o.keyword + (v == "TRUE" || v == "FALSE" ? std::string(v) : zess_quote(o.value)));
-    }
+    for (const std::string& text : zess_model_options(db))
+        option(text);
+    for (const std::string& text : zess_installed_options(db))
+        option(text);
     writer.Write(0, ZEST_String(";"), 1);
     writer.Close();
 }
@@ -285,26 +231,25 @@ void ZEOB_Tunesession::Export(const ZEST_String& file)
 void ZEOB_Tunesession::Import(const ZEST_String& file)
 {
     ZEOB_TunesessionParser parser(ZEPR_SRC_FILE);
-    ImportState state;
-    state.mod = Mod();
-    CurrentImport current(&state);
+    TunesessionWalk walk(Mod());
     ZEST_String default_kwf;
     const ZEST_String full = zess_file_name(file, 0, &default_kwf);
     zeut_wip_message(ZESS_MSG_TS_IMPORT, full);
     parser.Default_file(default_kwf);
     parser.Goal(ZEST_String("goal"));
     parser.Input_file(full);
-    parser.Interp_cb(Interp);
+    walk.Attach(parser);
 
     ZEDB_ReadWriteRepositoryTxn txn;
     parser.Parse();
-    if (state.last != -999)
-        Id(state.last);
+    const long last = walk.Last();
+    if (last != -999)
+        Id(last);
     // Only a user-rule file the caller names is run, never one the file
     // names (that one is only stored with the session).
     if (UDR_file().IsNotEmpty() && IsValid(UDR_file()))
-        zess_import_rules(UDR_file(), state.last != -999 ? state.last : 0);
-    if (state.last != -999)
+        zess_import_rules(UDR_file(), last != -999 ? last : 0);
+    if (last != -999)
         SetCollectDate(ZE_K_OBJ_DATABASE);
     txn.Commit();
 }

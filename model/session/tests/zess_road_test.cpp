@@ -4,8 +4,9 @@
 // transaction (the session with its focus rules, the database named and
 // versioned from the target, instances that make their parameter groups
 // and statistics object, the local computer as a system), the collection
-// of the database and, through the collection driver, of the parameters
-// and statistics directly and through a database link, the reports, and a
+// run of the collection driver (parameters and statistics directly and
+// through a database link, then the database's figures), as the console
+// program zetune takes them (ZETU_Road, model/tools), the reports, and a
 // target that fails in the middle of a collection step, which leaves the
 // repository as it was before the step. The duration collector zecoin
 // takes its samples through the same statistics (model/zecoin/tests).
@@ -24,6 +25,7 @@
 #include "zeob_instancestats.h"
 #include "zeob_ip_groups.h"
 #include "zess_target_env.h"
+#include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
 
@@ -36,42 +38,17 @@ void RoadRepositoryLogon(ZEST_String& logon)
 
 class RoadTest : public TargetTest {
 protected:
-    // The new session's objects, inserted together: the database read from
-    // the target, an instance reaching it by log-on and one through the
-    // link, each with its five groups and its statistics object, and the
-    // local computer. Returns the database id.
+    // The new session's objects, inserted together (the road zetune
+    // takes): the database read from the target, an instance reaching it by
+    // log-on and one through the link, each with its five groups and its
+    // statistics object, and the local computer. Returns the database id.
     long NewSession(const char* service)
     {
-        ZEDB_ReadWriteRepositoryTxn txn;
-        ZEOB_Tunesession session;
-        session.Name(ZEST_String("ROAD"));
-        session.Insert();
-        m_road = session.Id();
-        ZEOB_Database db;
-        db.Parent(m_road);
-        ZEOB_Instance direct = Target(service);
-        db.GetHeaderInfo(direct);
-        db.Insert();
-        m_direct = NewInstance(db.Id(), Target(service), "direct");
-        m_linked = NewInstance(db.Id(), Target("", "DEMOLINK"), "linked");
-        char host[256] = "";
-        gethostname(host, sizeof host - 1);
-        ZEOB_HWEnvironment system;
-        system.Parent(m_road);
-        system.Name(ZEST_String(host));
-        system.Insert();
-        txn.Commit();
-        return db.Id();
-    }
-
-    // The instance's own insert makes its five groups and its statistics
-    // object.
-    static long NewInstance(long database, ZEOB_Instance instance, const char* name)
-    {
-        instance.Parent(database);
-        instance.Name(ZEST_String(name));
-        instance.Insert();
-        return instance.Id();
+        m_road.NewSession("ROAD", {{"direct", Target(service)}, {"linked", Target("", "DEMOLINK")}});
+        m_session = m_road.Session();
+        m_direct = m_road.Instances().at(0);
+        m_linked = m_road.Instances().at(1);
+        return m_road.Database();
     }
 
     // The collection step of an instance: parameters and one statistics
@@ -102,7 +79,8 @@ protected:
         return s + Text("SELECT MAX(ZE_MOD_DATE) FROM ZE_OBJECT");
     }
 
-    long m_road = -999;
+    ZETU_Road m_road;
+    long m_session = -999;
     long m_direct = -999;
     long m_linked = -999;
 };
@@ -116,40 +94,22 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     const std::string db = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(database);
     EXPECT_EQ(Text("SELECT ZE_NAME" + db), "DEMO");
     EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0"), 0);
-    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(m_road)), 0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(m_session)), 0);
     EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + db), "7.3.2.1.0");
     for (long instance : {m_direct, m_linked}) {
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(instance) +
                          " AND ZE_TYPE IN (300, 301, 302, 303, 320, 399)"),
                   6);
     }
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 601 AND ZE_PARENT = " + std::to_string(m_road)),
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 601 AND ZE_PARENT = " + std::to_string(m_session)),
               1);
 
-    // Collection: the database, then each instance's parameters and a
-    // statistics sample through the collection driver, directly and
-    // through the link, inside one repository transaction.
+    // Collection through the collection driver: each instance's
+    // parameters and a statistics sample, directly and through the link,
+    // then the database's figures, inside one repository transaction.
     {
         ZEDB_ReadWriteRepositoryTxn txn;
-        WithTarget(Target("demo"), [&] {
-            ZEOB_Database d;
-            d.Id(database);
-            d.SelectById();
-            d.Flags(0xfc00);
-            d.Collect();
-        });
-        ZECO_Collect driver;
-        driver.SessionId(m_road);
-        driver.DatabaseId(database);
-        driver.CollectInstance(1);
-        driver.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
-        for (auto [id, name] : {std::pair{m_direct, "direct"}, std::pair{m_linked, "linked"}}) {
-            auto* item = new ZECO_CollectItem(ZEST_String(name));
-            item->Id(id);
-            item->UserFlag(1);
-            driver.Instances()->Append(item, ZELI_REFERENCE);
-        }
-        driver.Collect();
+        m_road.Collect();
         txn.Commit();
     }
     for (long instance : {m_direct, m_linked}) {
@@ -166,7 +126,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     setenv("zecoin_time_unit", "1", 1);
     {
         ZECO_Collect c;
-        c.SessionId(m_road);
+        c.SessionId(m_session);
         c.DatabaseId(database);
         c.SetFlag(ZECO_F_DURATION);
         c.CollInstStatDuration(2);
@@ -180,7 +140,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         c.Collect();
         txn.Commit();
     }
-    const std::string session = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road);
+    const std::string session = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_session);
     ZECO_StartTime start;
     start.Low = static_cast<uint32_t>(Number("SELECT ZE_NUM_ATTR_04" + session));
     start.High = static_cast<uint32_t>(Number("SELECT ZE_NUM_ATTR_05" + session));
@@ -212,7 +172,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         ZEWR_Report_writer writer(ZEST_String(path.c_str()), 66, 132, 0, 0);
         OpenSectionReport(writer);
         ZEOB_HWEnvironment h;
-        h.Parent(m_road);
+        h.Parent(m_session);
         h.HW_Report(writer);
         for (long instance : {m_direct, m_linked}) {
             ZEOB_InstanceParams p;

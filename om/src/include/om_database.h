@@ -45,7 +45,12 @@ public:
     void setupLinks() override;
 
     std::string name() const { return name_; }
-    std::string connectString() const { return connectString_; }
+    // The clear connect string; OMMessage 291 when a sealed one cannot be
+    // opened.
+    std::string connectString() const { return connectString_.clear(); }
+    // Keeps `text`: sealed when it holds a password, else as it is.
+    // OMMessage 290 when sealing is impossible.
+    void setConnectString(const std::string& text);
     // The name's part before its first ":" (the whole name when it has none).
     std::string sid() const;
     // The part after the first ":"; empty when there is none.
@@ -57,7 +62,10 @@ public:
 
     std::string name_;
     std::string description_;
-    std::string connectString_;
+    // "user/password@service" (or a listener form without a password). At
+    // rest a value with a password is sealed whole; a clear legacy value is
+    // read as it is and sealed when the row is next written.
+    SealedText connectString_;
     std::int32_t state_ = kDatabaseUnknown;
     std::int32_t archiveLM_ = 0;
     LinkObjectIDCollection tablespaces_;

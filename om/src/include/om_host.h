@@ -26,6 +26,8 @@
 inline constexpr long kHostType = 11;
 
 using DatabaseList = std::vector<Database>;
+class AgentJob;  // om_job.h
+using AgentJobList = std::vector<AgentJob>;
 
 class HostRep : public NamedObjectRep {
 public:
@@ -96,8 +98,9 @@ public:
     void packages(PackageList& out) const;
     // The first configuration; OMMessage 87 (link, line 78) when none.
     HostConfiguration configuration() const;
-    // The agent jobs depending on the host (association 28), read anew.
-    void agentJobIDs(ObjectIDList& out) const;
+    // Appends the agent jobs depending on the host (association 28, read
+    // anew) in link order.
+    void agentJobs(AgentJobList& out) const;
     // The console user's OS credential set on this host, created and linked
     // (rows written at once) when there is none.
     ConsoleUserHostAuthentication hostAuthentication() const;

@@ -135,9 +135,62 @@ TEST_F(Databases, ConnectStringGoesToTheFirstExactSid)
     ASSERT_EQ(Eval("wg_setConnectString nohost PROD nothing"), TCL_OK);  // an unknown host changes nothing
     EXPECT_EQ(Result(), "");
     Commit();
-    EXPECT_EQ(Raw("select Database_connectString_ from KTDatabase_s order by NamedObject_ID_sequenceID_"),
-              "u/p@svc x;-999;-999");
+    EXPECT_EQ(first.connectString(), "u/p@svc x");
+    EXPECT_EQ(second.connectString(), "");
+    EXPECT_EQ(Raw("select Database_connectString_ from KTDatabase_s where Database_name_ <> 'PROD:1'"), "-999;-999");
     EXPECT_EQ(Eval("wg_setConnectString h1 PROD"), TCL_ERROR);
+}
+
+// A connect string with a password is sealed whole at rest; one without is
+// stored as it is. A clear value written by an older console is read as it
+// is and sealed when the row is next written.
+TEST_F(Databases, ConnectStringPasswordsAreSealedAtRest)
+{
+    Begin("", {"h1"});
+    Host host("h1");
+    Database db = NewDatabase(host, "PROD:1");
+    Commit();
+    const struct {
+        const char* text;
+        const char* password;  // null: none, stored clear
+    } cases[] = {
+        {"scott/tiger@prod", "tiger"},
+        {"u/p@ss/x@svc", "p@ss/x"},  // the service follows the last "@"
+        {"u/secret", "secret"},  // no service
+        {"u/@x@svc", "@x"},
+        {"/@svc", nullptr},  // the operating system's log-on
+        {"u/@svc", nullptr},
+        {"scott@prod", nullptr},
+        {"t:host1:1521:PROD", nullptr},  // a listener form
+        {"", nullptr},
+    };
+    const std::string column = "select Database_connectString_ from KTDatabase_s";
+    for (const auto& c : cases) {
+        ASSERT_EQ(Eval(std::string("wg_setConnectString h1 PROD {") + c.text + "}"), TCL_OK) << Result();
+        Commit();
+        const std::string stored = Raw(column);
+        if (c.password != nullptr) {
+            EXPECT_EQ(stored.rfind("sealed:1:", 0), 0u) << c.text << ": " << stored;
+            EXPECT_EQ(stored.find(c.password), std::string::npos) << c.text << ": " << stored;
+        } else {
+            EXPECT_EQ(stored, *c.text ? c.text : "-999");
+        }
+        EXPECT_EQ(db.connectString(), c.text);
+    }
+
+    Raw("update KTDatabase_s set Database_connectString_ = 'old/clear@svc'");
+    Commit();
+    EXPECT_EQ(db.connectString(), "old/clear@svc");
+    db.setState(kDatabaseOpen);
+    Commit();
+    const std::string resealed = Raw(column);
+    EXPECT_EQ(resealed.rfind("sealed:1:", 0), 0u) << resealed;
+    EXPECT_EQ(db.connectString(), "old/clear@svc");
+
+    // Another user's key cannot open it: a numbered message without the value.
+    setenv("XDG_CONFIG_HOME", (dir + "/other").c_str(), 1);
+    OMMessage m = ExpectMessage(291, [&] { db.connectString(); });
+    EXPECT_EQ(m.text().find("old/clear"), std::string::npos) << m.text();
 }
 
 }  // namespace

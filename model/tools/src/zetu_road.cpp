@@ -1,0 +1,72 @@
+// The tuning road of one new session: the inserts of the session and the
+// collection run (see zetu_road.h).
+#include "zetu_road.h"
+
+#include <unistd.h>
+
+#include <cassert>
+
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeob_database.h"
+#include "zeob_hwenvironment.h"
+#include "zeob_tunesession.h"
+
+void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instances)
+{
+    assert(!instances.empty());
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEOB_Tunesession session;
+    session.Name(ZEST_String(name.c_str()));
+    session.Insert();
+    m_session = session.Id();
+
+    ZEOB_Database database;
+    database.Parent(m_session);
+    database.GetHeaderInfo(instances.front().target);
+    database.Insert();
+    m_database = database.Id();
+
+    // The instance's own insert makes its five parameter groups and its
+    // statistics object.
+    m_instances.clear();
+    m_names.clear();
+    for (Instance& i : instances) {
+        i.target.Parent(m_database);
+        i.target.Name(ZEST_String(i.name.c_str()));
+        i.target.Insert();
+        m_instances.push_back(i.target.Id());
+        m_names.push_back(i.name);
+    }
+
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    ZEOB_HWEnvironment system;
+    system.Parent(m_session);
+    system.Name(ZEST_String(host));
+    system.Insert();
+    txn.Commit();
+}
+
+void ZETU_Road::Collect()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZECO_Collect driver;
+    driver.SessionId(m_session);
+    driver.DatabaseId(m_database);
+    driver.CollectInstance(1);
+    driver.SetFlag(ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    for (std::size_t i = 0; i < m_instances.size(); ++i) {
+        auto* item = new ZECO_CollectItem(ZEST_String(m_names[i].c_str()));
+        item->Id(m_instances[i]);
+        item->UserFlag(1);
+        driver.Instances()->Append(item, ZELI_REFERENCE);
+    }
+    // The database's own figures; tablespaces, users and public synonyms
+    // belong to kinds the object model does not have yet.
+    driver.CollectDatabase(1);
+    driver.CollDbInstanceId(static_cast<int>(m_instances.front()));
+    driver.SetFlag(ZECO_F_DB_INFO);
+    driver.Collect();
+    txn.Commit();
+}

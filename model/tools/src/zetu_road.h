@@ -1,0 +1,55 @@
+// ZETU_Road: the tuning road of one new session through the object model,
+// shared by the console program zetune and the road test of the session
+// folder: the inserts of a new session (the session with its focus rules,
+// the database named and versioned from the target, one instance per way of
+// reaching the target, each making its parameter groups and statistics
+// object, the local computer as a system) and one collection run of the
+// collection driver over the session's instances and database.
+//
+// Every operation runs in its own read-write repository transaction, nested
+// in the caller's: the caller's outermost transaction decides whether the
+// session and its collection are kept. GUI thread only (the connection
+// manager holds one target connection per process).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zeob_instance.h"
+
+class ZETU_Road {
+public:
+    // One instance of the new session: its name and how it reaches the
+    // target (a log-on of its own or a database link).
+    struct Instance {
+        std::string name;
+        ZEOB_Instance target;
+    };
+
+    // Inserts the session name under the repository root, its database
+    // with the name and version read from the target through the first
+    // instance, the instances in order, and the local computer (its host
+    // name) as the session's system. instances must not be empty. A session
+    // of that name: 7058 and ZEEX_DatabaseException; a target that cannot be
+    // read: its failure.
+    void NewSession(const std::string& name, std::vector<Instance> instances);
+
+    // Runs the collection driver once on the session: the instance step
+    // with the parameters and one statistics sample of every instance, then
+    // the database step through the first instance. The steps whose kinds
+    // are not part of the object model yet (schemas, workload) and the
+    // duration collector stay switched off. The first failure ends the run
+    // and is rethrown.
+    void Collect();
+
+    long Session() const { return m_session; }
+    long Database() const { return m_database; }
+    // The instance ids in the order given to NewSession.
+    const std::vector<long>& Instances() const { return m_instances; }
+
+private:
+    long m_session = -999;
+    long m_database = -999;
+    std::vector<long> m_instances;
+    std::vector<std::string> m_names;
+};
