@@ -104,6 +104,19 @@ void Name_procedure(const rule* r)
 {
     static const ZEST_String kInteractive("interactive");
     Name_procedure(r && r->name ? *r->name : kInteractive);
+    zekb::g_state.m_proc_name_holds = r;
+    zekb::g_state.m_proc_name_epoch = zekb::g_state.m_rules_epoch;
+}
+
+// procedure_name for the rule a call enters; nothing to do when the
+// variable, unseen, still holds that rule's name (a loop of calls).
+void Name_callee(const rule* r)
+{
+    zekb::g_state.m_proc_name_due = false;
+    if (!zekb::g_state.m_proc_name_seen && zekb::g_state.m_proc_name_holds == r &&
+        zekb::g_state.m_proc_name_epoch == zekb::g_state.m_rules_epoch)
+        return;
+    Name_procedure(r);
 }
 
 // "procedure_name" and the rule in progress for the frame now current. While
@@ -429,8 +442,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     } restricted_call(r);
     try {
         zekb::g_state.m_rule_in_progress = r;
-        zekb::g_state.m_proc_name_due = false;
-        Name_procedure(*r->name);
+        Name_callee(r);
         if (zekb::g_state.m_rule_trace)
             Trace(r, 1);
         bool returned = false;

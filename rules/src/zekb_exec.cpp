@@ -243,7 +243,7 @@ void Push_leaf(zepr_tree* leaf)
 // it (a field of that structure); a subscript selects an element.
 ZEKB_Var_c* Reference_path(zepr_tree* node);
 
-inline ZEKB_Var_c* Reference(zepr_tree* node)
+[[gnu::always_inline]] inline ZEKB_Var_c* Reference(zepr_tree* node)
 {
     if (node->count == 1) {
         // A plain name, the most frequent reference.
@@ -365,7 +365,9 @@ void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
         auto* t = reinterpret_cast<int32_t*>(target->Data());
         const auto a = static_cast<uint32_t>(*t);
         const auto b = static_cast<uint32_t>(As_int(v));
-        *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN ? a + b : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b : a * b);
+        *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN            ? a + b
+                                      : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b
+                                                                          : a * b);
         return;
     }
     switch (opcode) {
@@ -482,6 +484,21 @@ double Float_operand(zepr_tree* node, bool guarded)
         return Arithmetic_value(node);
     if (node->opcode == ZEKB_OP_MODULO)
         return zekb::Remainder_float(node);
+    if (node->opcode == ZEKB_OP_VARIABLE) {
+        // A variable (never a temporary) read in place when it is a number.
+        ZEKB_Var_c* v = Reference(node);
+        switch (v->Datatype()) {
+        case ZEKB_DT_INT: return As_int(v);
+        case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
+        case ZEKB_DT_FLOAT: return As_float(v);
+        default: break;
+        }
+        if (!guarded)
+            return v->Float();
+        double d = 0;
+        Guarded_division([&] { d = v->Float(); });
+        return d;
+    }
     if (node->opcode == 0) {
         // A number literal needs no constant object.
         if (node->count == ZEPR_LEAF_INT)
@@ -1101,340 +1118,336 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
 
 zepr_tree* ZEKB_Engine::Execute_node(zepr_tree* tree)
 {
-    {
-        const int32_t op = tree->opcode;
-        switch (op) {
-        // ---- Structure
-        case 0: Push_leaf(tree); return nullptr;
-        case ZEKB_OP_DEFINITION: {
-            if (tree->count == 0)
-                return nullptr;
-            zepr_tree* definition = tree->Child(0);
-            tree->count = 0;  // the rule table keeps the definition
-            Load_rule(definition, ZEST_String("*::*"));
+    const int32_t op = tree->opcode;
+    switch (op) {
+    // ---- Structure
+    case 0: Push_leaf(tree); return nullptr;
+    case ZEKB_OP_DEFINITION: {
+        if (tree->count == 0)
             return nullptr;
-        }
-        case ZEKB_OP_NULL_STATEMENT:
-        case ZEKB_OP_QUALIFIED_NAME:
-        case ZEKB_OP_PARAMETERS:
-        case ZEKB_OP_END_OF_DEFINITION:
-        case ZEKB_OP_ON_NOMATCH:
-        case ZEKB_OP_ON_MATCH:
-        case ZEKB_OP_ON_ENTRY:
-        case ZEKB_OP_ON_RETURN:
-        case ZEKB_OP_BEFORE_INFERENCE:
-        case ZEKB_OP_AFTER_INFERENCE:
-        case ZEKB_OP_ON_MATCH_CLAUSE:
-        case ZEKB_OP_ON_NOMATCH_CLAUSE:
-        case ZEKB_OP_TYPEDEF:
-        case ZEKB_OP_DECLARATOR:
-        case ZEKB_OP_INITIAL_VALUE:
-        case ZEKB_OP_STRUCT:
-        case ZEKB_OP_INT_TYPE:
-        case ZEKB_OP_UINT_TYPE:
-        case ZEKB_OP_HANDLE_TYPE:
-        case ZEKB_OP_FLOAT_TYPE:
-        case ZEKB_OP_STRING_TYPE:
-        case ZEKB_OP_DATE_TYPE:
-        case ZEKB_OP_ROWID_TYPE:
-        case ZEKB_OP_UNNAMED_STRUCT:
-        case ZEKB_OP_CASE:
-        case ZEKB_OP_DEFAULT:
-        case ZEKB_OP_SUBSCRIPT:
-        case ZEKB_OP_ARGUMENTS:
-        case ZEKB_OP_BY_REFERENCE:
-        case ZEKB_OP_BY_VALUE: return nullptr;
+        zepr_tree* definition = tree->Child(0);
+        tree->count = 0;  // the rule table keeps the definition
+        Load_rule(definition, ZEST_String("*::*"));
+        return nullptr;
+    }
+    case ZEKB_OP_NULL_STATEMENT:
+    case ZEKB_OP_QUALIFIED_NAME:
+    case ZEKB_OP_PARAMETERS:
+    case ZEKB_OP_END_OF_DEFINITION:
+    case ZEKB_OP_ON_NOMATCH:
+    case ZEKB_OP_ON_MATCH:
+    case ZEKB_OP_ON_ENTRY:
+    case ZEKB_OP_ON_RETURN:
+    case ZEKB_OP_BEFORE_INFERENCE:
+    case ZEKB_OP_AFTER_INFERENCE:
+    case ZEKB_OP_ON_MATCH_CLAUSE:
+    case ZEKB_OP_ON_NOMATCH_CLAUSE:
+    case ZEKB_OP_TYPEDEF:
+    case ZEKB_OP_DECLARATOR:
+    case ZEKB_OP_INITIAL_VALUE:
+    case ZEKB_OP_STRUCT:
+    case ZEKB_OP_INT_TYPE:
+    case ZEKB_OP_UINT_TYPE:
+    case ZEKB_OP_HANDLE_TYPE:
+    case ZEKB_OP_FLOAT_TYPE:
+    case ZEKB_OP_STRING_TYPE:
+    case ZEKB_OP_DATE_TYPE:
+    case ZEKB_OP_ROWID_TYPE:
+    case ZEKB_OP_UNNAMED_STRUCT:
+    case ZEKB_OP_CASE:
+    case ZEKB_OP_DEFAULT:
+    case ZEKB_OP_SUBSCRIPT:
+    case ZEKB_OP_ARGUMENTS:
+    case ZEKB_OP_BY_REFERENCE:
+    case ZEKB_OP_BY_VALUE: return nullptr;
 
-        // ---- Control transfer
-        case ZEKB_OP_BREAK:
-            if (zekb::g_state.m_loop_in_progress > 0)
-                zekb::g_transfer = zekb::Transfer::Break;
+    // ---- Control transfer
+    case ZEKB_OP_BREAK:
+        if (zekb::g_state.m_loop_in_progress > 0)
+            zekb::g_transfer = zekb::Transfer::Break;
+        return nullptr;
+    case ZEKB_OP_CONTINUE:
+        if (zekb::g_state.m_loop_in_progress > 0)
+            zekb::g_transfer = zekb::Transfer::Continue;
+        return nullptr;
+    case ZEKB_OP_SET_RETURN: {
+        if (zekb::g_state.m_fp < 0)
             return nullptr;
-        case ZEKB_OP_CONTINUE:
-            if (zekb::g_state.m_loop_in_progress > 0)
-                zekb::g_transfer = zekb::Transfer::Continue;
-            return nullptr;
-        case ZEKB_OP_SET_RETURN: {
-            if (zekb::g_state.m_fp < 0)
-                return nullptr;
-            ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
-            zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-            if (ZEKB_Var_c* previous = frame.return_value)
-                previous->Deallocate_tmp();
-            frame.return_value = value;
-            if (frame.rule_record)
-                frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
-            return nullptr;
-        }
-        case ZEKB_OP_EXIT:
-            zekb::g_state.m_step_count = 0;
-            zekb::g_state.m_step_in_progress = 0;
-            zekb::g_state.m_debug_in_progress = 0;
-            zekb::g_state.m_step_over = 0;
-            Fatal_error(ZEUT_MSG_END_OF_INPUT);
-        case ZEKB_OP_ON_EXIT: {
-            zepr_tree* copy = nullptr;
-            ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
-            ZEPR_TreeOps::Release_tree(zekb::g_state.m_exit);
-            zekb::g_state.m_exit = copy;
-            zekb::g_exit_restricted = zekb::g_state.m_restricted != 0;
-            return nullptr;
-        }
-        case ZEKB_OP_ABORT: {
-            const ZEST_String text = zekb::Text_of_child(tree, 0);
-            zekb::Fail(ZEKB_MSG_ABORT, text);
-        }
+        ZEKB_Var_c* value = Evaluate_expression(tree->Child(0));
+        zekb_frame_s& frame = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
+        if (ZEKB_Var_c* previous = frame.return_value)
+            previous->Deallocate_tmp();
+        frame.return_value = value;
+        if (frame.rule_record)
+            frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? value->Int() : 0);
+        return nullptr;
+    }
+    case ZEKB_OP_EXIT:
+        zekb::g_state.m_step_count = 0;
+        zekb::g_state.m_step_in_progress = 0;
+        zekb::g_state.m_debug_in_progress = 0;
+        zekb::g_state.m_step_over = 0;
+        Fatal_error(ZEUT_MSG_END_OF_INPUT);
+    case ZEKB_OP_ON_EXIT: {
+        zepr_tree* copy = nullptr;
+        ZEPR_TreeOps::Copy_tree(&copy, tree->Child(0));
+        ZEPR_TreeOps::Release_tree(zekb::g_state.m_exit);
+        zekb::g_state.m_exit = copy;
+        zekb::g_exit_restricted = zekb::g_state.m_restricted != 0;
+        return nullptr;
+    }
+    case ZEKB_OP_ABORT: {
+        const ZEST_String text = zekb::Text_of_child(tree, 0);
+        zekb::Fail(ZEKB_MSG_ABORT, text);
+    }
 
-        // ---- Values
-        case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return nullptr;
-        case ZEKB_OP_SUCCESS: Push_arg(zekb::g_state.m_success); return nullptr;
-        case ZEKB_OP_ERROR: Push_arg(zekb::g_state.m_error); return nullptr;
-        case ZEKB_OP_END_OF_DATA: Push_arg(zekb::g_state.m_end_of_data); return nullptr;
-        case ZEKB_OP_NO_ACTION: Push_arg(zekb::g_state.m_no_action); return nullptr;
-        case ZEKB_OP_OMITTED: Push_arg(zekb::g_state.m_success); return nullptr;
-        case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return nullptr;
-        case ZEKB_OP_CONDITIONAL: return Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
-        case ZEKB_OP_LOGICAL_AND:
-        case ZEKB_OP_LOGICAL_OR: Logic(tree); return nullptr;
-        case ZEKB_OP_EQUAL:
-        case ZEKB_OP_NOT_EQUAL:
-        case ZEKB_OP_GREATER:
-        case ZEKB_OP_LESS:
-        case ZEKB_OP_GREATER_EQUAL:
-        case ZEKB_OP_LESS_EQUAL: zekb::Push(Compare(tree)); return nullptr;
-        case ZEKB_OP_ADD:
-        case ZEKB_OP_SUBTRACT:
-        case ZEKB_OP_MULTIPLY:
-        case ZEKB_OP_DIVIDE: zekb::Push(Arithmetic(tree)); return nullptr;
-        case ZEKB_OP_ASSIGN_EXPRESSION: Assign(tree, true); return nullptr;
-        case ZEKB_OP_NEGATE: Negate(tree); return nullptr;
-        case ZEKB_OP_COMPLEMENT: Complement(tree); return nullptr;
-        case ZEKB_OP_NOT: Not(tree); return nullptr;
-        case ZEKB_OP_POST_INCREMENT:
-        case ZEKB_OP_POST_DECREMENT: Postfix(tree); return nullptr;
-        case ZEKB_OP_PRE_INCREMENT:
-        case ZEKB_OP_PRE_DECREMENT: {
-            ZEKB_Var_c* v = Reference(tree->Child(0));
-            if (op == 137)
-                v->Inc();
-            else
-                v->Dec();
-            Push_arg(v);
-            return nullptr;
-        }
-        case ZEKB_OP_CAST_HANDLE:
-        case ZEKB_OP_CAST_FLOAT:
-        case ZEKB_OP_CAST_INT:
-        case ZEKB_OP_CAST_UINT:
-        case ZEKB_OP_CAST_CHAR: Cast(tree); return nullptr;
-        case ZEKB_OP_IN: In_clause(tree); return nullptr;
-        case ZEKB_OP_SHIFT_LEFT: Shift_left(tree); return nullptr;
-        case ZEKB_OP_SHIFT_RIGHT: Shift_right(tree); return nullptr;
-        case ZEKB_OP_MODULO: Mod(tree); return nullptr;
-        case ZEKB_OP_POW: Power(tree); return nullptr;
-        case ZEKB_OP_ABS:
-        case ZEKB_OP_LOG:
-        case ZEKB_OP_LN:
-        case ZEKB_OP_EXP:
-        case ZEKB_OP_SQRT: Math_operations(tree); return nullptr;
-        case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return nullptr;
-        case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return nullptr;
-        case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return nullptr;
-        case ZEKB_OP_IS_STRUCT: Is_statement(tree, ZEKB_DT_STRUCT); return nullptr;
-        case ZEKB_OP_IS_INT: Is_statement(tree, ZEKB_DT_INT); return nullptr;
-        case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return nullptr;
-        case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return nullptr;
-        case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return nullptr;
-        case ZEKB_OP_INDIRECT: {
-            // "*name" as a value: the variable's text runs as statements;
-            // no value comes of it.
-            Run_text(tree, false);
-            Push_arg(zekb::g_state.m_no_action);
-            return nullptr;
-        }
+    // ---- Values
+    case ZEKB_OP_VARIABLE: zekb::Push(Reference(tree)); return nullptr;
+    case ZEKB_OP_SUCCESS: Push_arg(zekb::g_state.m_success); return nullptr;
+    case ZEKB_OP_ERROR: Push_arg(zekb::g_state.m_error); return nullptr;
+    case ZEKB_OP_END_OF_DATA: Push_arg(zekb::g_state.m_end_of_data); return nullptr;
+    case ZEKB_OP_NO_ACTION: Push_arg(zekb::g_state.m_no_action); return nullptr;
+    case ZEKB_OP_OMITTED: Push_arg(zekb::g_state.m_success); return nullptr;
+    case ZEKB_OP_CONCAT: Push_arg(Concat(tree, 0)); return nullptr;
+    case ZEKB_OP_CONDITIONAL: return Boolean(tree->Child(0)) ? tree->Child(1) : tree->Child(2);
+    case ZEKB_OP_LOGICAL_AND:
+    case ZEKB_OP_LOGICAL_OR: Logic(tree); return nullptr;
+    case ZEKB_OP_EQUAL:
+    case ZEKB_OP_NOT_EQUAL:
+    case ZEKB_OP_GREATER:
+    case ZEKB_OP_LESS:
+    case ZEKB_OP_GREATER_EQUAL:
+    case ZEKB_OP_LESS_EQUAL: zekb::Push(Compare(tree)); return nullptr;
+    case ZEKB_OP_ADD:
+    case ZEKB_OP_SUBTRACT:
+    case ZEKB_OP_MULTIPLY:
+    case ZEKB_OP_DIVIDE: zekb::Push(Arithmetic(tree)); return nullptr;
+    case ZEKB_OP_ASSIGN_EXPRESSION: Assign(tree, true); return nullptr;
+    case ZEKB_OP_NEGATE: Negate(tree); return nullptr;
+    case ZEKB_OP_COMPLEMENT: Complement(tree); return nullptr;
+    case ZEKB_OP_NOT: Not(tree); return nullptr;
+    case ZEKB_OP_POST_INCREMENT:
+    case ZEKB_OP_POST_DECREMENT: Postfix(tree); return nullptr;
+    case ZEKB_OP_PRE_INCREMENT:
+    case ZEKB_OP_PRE_DECREMENT: {
+        ZEKB_Var_c* v = Reference(tree->Child(0));
+        if (op == 137)
+            v->Inc();
+        else
+            v->Dec();
+        Push_arg(v);
+        return nullptr;
+    }
+    case ZEKB_OP_CAST_HANDLE:
+    case ZEKB_OP_CAST_FLOAT:
+    case ZEKB_OP_CAST_INT:
+    case ZEKB_OP_CAST_UINT:
+    case ZEKB_OP_CAST_CHAR: Cast(tree); return nullptr;
+    case ZEKB_OP_IN: In_clause(tree); return nullptr;
+    case ZEKB_OP_SHIFT_LEFT: Shift_left(tree); return nullptr;
+    case ZEKB_OP_SHIFT_RIGHT: Shift_right(tree); return nullptr;
+    case ZEKB_OP_MODULO: Mod(tree); return nullptr;
+    case ZEKB_OP_POW: Power(tree); return nullptr;
+    case ZEKB_OP_ABS:
+    case ZEKB_OP_LOG:
+    case ZEKB_OP_LN:
+    case ZEKB_OP_EXP:
+    case ZEKB_OP_SQRT: Math_operations(tree); return nullptr;
+    case ZEKB_OP_IS_HANDLE: Is_statement(tree, ZEKB_DT_HANDLE); return nullptr;
+    case ZEKB_OP_IS_ROWID: Is_statement(tree, ZEKB_DT_ROWID); return nullptr;
+    case ZEKB_OP_IS_DATE: Is_statement(tree, ZEKB_DT_DATE); return nullptr;
+    case ZEKB_OP_IS_STRUCT: Is_statement(tree, ZEKB_DT_STRUCT); return nullptr;
+    case ZEKB_OP_IS_INT: Is_statement(tree, ZEKB_DT_INT); return nullptr;
+    case ZEKB_OP_IS_STRING: Is_statement(tree, ZEKB_DT_STRING); return nullptr;
+    case ZEKB_OP_IS_UINT: Is_statement(tree, ZEKB_DT_UINT); return nullptr;
+    case ZEKB_OP_IS_FLOAT: Is_statement(tree, ZEKB_DT_FLOAT); return nullptr;
+    case ZEKB_OP_INDIRECT: {
+        // "*name" as a value: the variable's text runs as statements;
+        // no value comes of it.
+        Run_text(tree, false);
+        Push_arg(zekb::g_state.m_no_action);
+        return nullptr;
+    }
 
-        // ---- Assignments
-        case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return nullptr;
+    // ---- Assignments
+    case ZEKB_OP_MODULO_ASSIGN: Remainder_assign(tree); return nullptr;
 
-        // ---- Loops, declarations
-        case ZEKB_OP_SWITCH: Switch(tree); return nullptr;
-        case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, zekb::g_state.m_default_scope); return nullptr;
-        case ZEKB_OP_PERMANENT:
-        case ZEKB_OP_GLOBAL:
-        case ZEKB_OP_LOCAL: {
-            const zekb_scope_t scope = op == 94 ? ZEKB_SCOPE_PERMANENT
-                : op == 95                      ? ZEKB_SCOPE_GLOBAL
-                                                : ZEKB_SCOPE_LOCAL;
-            zepr_tree* declaration = tree->Child(0);
-            if (declaration->opcode == ZEKB_OP_TYPEDEF)
-                Declare_typedef(declaration, nullptr, scope);
-            else if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
-                Execute(declaration);
-            else
-                Declare_variable(declaration, nullptr, scope);
-            return nullptr;
-        }
-        case ZEKB_OP_DECLARE: {
-            zepr_tree* declaration = tree->Child(0);
-            if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
-                return declaration;
-            if (declaration->opcode == ZEKB_OP_TYPEDEF)
-                Declare_typedef(declaration, nullptr, zekb::g_state.m_default_scope);
-            else
-                Declare_variable(declaration, nullptr, zekb::g_state.m_default_scope);
-            return nullptr;
-        }
-        case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return nullptr;
-        case ZEKB_OP_TYPEDEF_ENUM: zekb::Define_enumeration(tree); return nullptr;
+    // ---- Loops, declarations
+    case ZEKB_OP_SWITCH: Switch(tree); return nullptr;
+    case ZEKB_OP_DECLARATION: Declare_variable(tree, nullptr, zekb::g_state.m_default_scope); return nullptr;
+    case ZEKB_OP_PERMANENT:
+    case ZEKB_OP_GLOBAL:
+    case ZEKB_OP_LOCAL: {
+        const zekb_scope_t scope = op == 94 ? ZEKB_SCOPE_PERMANENT : op == 95 ? ZEKB_SCOPE_GLOBAL : ZEKB_SCOPE_LOCAL;
+        zepr_tree* declaration = tree->Child(0);
+        if (declaration->opcode == ZEKB_OP_TYPEDEF)
+            Declare_typedef(declaration, nullptr, scope);
+        else if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
+            Execute(declaration);
+        else
+            Declare_variable(declaration, nullptr, scope);
+        return nullptr;
+    }
+    case ZEKB_OP_DECLARE: {
+        zepr_tree* declaration = tree->Child(0);
+        if (declaration->opcode == ZEKB_OP_TYPEDEF_ENUM)
+            return declaration;
+        if (declaration->opcode == ZEKB_OP_TYPEDEF)
+            Declare_typedef(declaration, nullptr, zekb::g_state.m_default_scope);
+        else
+            Declare_variable(declaration, nullptr, zekb::g_state.m_default_scope);
+        return nullptr;
+    }
+    case ZEKB_OP_DEFINE_CONSTANT: zekb::Define_constant(tree); return nullptr;
+    case ZEKB_OP_TYPEDEF_ENUM: zekb::Define_enumeration(tree); return nullptr;
 
-        // ---- Engine statements
-        case ZEKB_OP_DROP_BUFFERS: Drop_buffer(ZEST_String("*")); return nullptr;
-        case ZEKB_OP_DROP_PROCEDURES:
-            Refuse_while_running("DROP RULES");
-            Drop_rules(0, ZEST_String("*::*"));
-            Reset_stack();
-            return nullptr;
-        case ZEKB_OP_DROP_VARIABLES:
-            Refuse_while_running("DROP VARIABLES");
-            Drop_variables(0);
-            return nullptr;
-        case ZEKB_OP_DROP_ALL:
-            Refuse_while_running("DROP ALL");
-            Drop_variables(0);
-            Drop_rules(0, ZEST_String("*::*"));
-            // Slot 0 is the placeholder buffer. With no buffer loaded DROP
-            // ALL has nothing more to drop: it neither fails with 8009 nor
-            // leaves the stacks uncleared.
-            if (zekb::g_state.m_debug_buffers && zekb::g_state.m_debug_buffers->Count() > 1)
-                Drop_buffer(ZEST_String("*"));
-            Reset_stack();
-            return nullptr;
-        case ZEKB_OP_RESET:
-            Refuse_while_running("RESET");
-            Drop_variables(0);
-            Reset_rules();
-            Reset_stack();
-            return nullptr;
-        case ZEKB_OP_ADD_PACKAGE:
-        case ZEKB_OP_ENABLE_PACKAGE:
-        case ZEKB_OP_DISABLE_PACKAGE: Package_support(tree); return nullptr;
-        case ZEKB_OP_ACTIVATE: {
-            const ZEST_String pattern = zekb::Text_of_child(tree, 0);
-            const ZEST_String file = zekb::Text_of_child(tree, 1);
-            Load_rules(file, pattern);
-            return nullptr;
-        }
-        case ZEKB_OP_DEACTIVATE: {
-            const ZEST_String pattern = zekb::Text_of_child(tree, 0);
-            Drop_rules(0, pattern);
-            return nullptr;
-        }
-        case ZEKB_OP_SHOW_PACKAGES: Dump_packages(); return nullptr;
-        case ZEKB_OP_SHOW_BUFFERS: Show_buffers(); return nullptr;
-        case ZEKB_OP_SHOW_BREAKS: Show_breaks(); return nullptr;
-        case ZEKB_OP_SHOW_VARIABLES: Dump_variables(); return nullptr;
-        case ZEKB_OP_SHOW_PROCEDURES: Dump_procs(); return nullptr;
-        case ZEKB_OP_SHOW_STACK: Dump_stack(); return nullptr;
-        case ZEKB_OP_SHOW_ALL:
-            Dump_stack();
-            Dump_packages();
-            Dump_procs();
-            Dump_variables();
-            return nullptr;
-        case ZEKB_OP_PRINT: Examine(tree->Child(0)); return nullptr;
-        case ZEKB_OP_DEPENDS_ON_RULE: Depends_on_rule(tree); return nullptr;
-        case ZEKB_OP_INFER_DATA: Depends_on_data(tree); return nullptr;
-        case ZEKB_OP_START_STATS: zefl_start_stats(ZEST_String()); return nullptr;
-        case ZEKB_OP_STOP_STATS: zefl_show_stats(ZEST_String()); return nullptr;
-        case ZEKB_OP_REFRESH: zeut_refresh(); return nullptr;
-        case ZEKB_OP_ENABLE_CANCEL: zeut_enable_ctrl_c(); return nullptr;
-        case ZEKB_OP_DISABLE_CANCEL: zeut_disable_ctrl_c(); return nullptr;
-        case ZEKB_OP_EXECUTE: Run_text(tree, false); return nullptr;
-        case ZEKB_OP_EXECUTE_FILE:
-            Check_restricted("EXECUTE_FILE");
-            Run_text(tree, true);
-            return nullptr;
-        case ZEKB_OP_INDIRECT_STATEMENT:
-        case ZEKB_OP_DUAL_INTRINSIC: {
-            Held value(Eval(tree->Child(0)));
-            return nullptr;
-        }
-        case ZEKB_OP_SET_OUTPUT: {
-            Check_restricted("SET OUTPUT");
-            const ZEST_String file = zekb::Text_of_child(tree, 0);
-            const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
-            // A new file or an appended one: no other mode of the C library.
-            if (mode.View() != "w" && mode.View() != "a")
-                zekb::Fail(ZEKB_MSG_OUTPUT_MODE, mode);
-            ZEFL_IO_Channel::Redirect(file, mode.Text());
-            return nullptr;
-        }
-        case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return nullptr;
-        case ZEKB_OP_SET_OPTIMIZE: zekb::g_state.m_optimize_source = 1; return nullptr;
-        case ZEKB_OP_SET_NOOPTIMIZE: zekb::g_state.m_optimize_source = 0; return nullptr;
-        case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return nullptr;
-        case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return nullptr;
-        case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return nullptr;
-        case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return nullptr;
-        case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return nullptr;
-        case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return nullptr;
-        case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return nullptr;
-        case ZEKB_OP_ACTIVATE_BINARY:
-            // Binary rule files are read from the library directory.
-            Check_restricted("SET ACTIVATE BINARY");
-            zekb::g_state.m_activate_style = 1;
-            return nullptr;
-        case ZEKB_OP_ACTIVATE_SOURCE: zekb::g_state.m_activate_style = 2; return nullptr;
-        case ZEKB_OP_DEBUG:
-        case ZEKB_OP_GO:
-        case ZEKB_OP_STEP_OVER:
-        case ZEKB_OP_STEP_INTO:
-        case ZEKB_OP_STEP_RETURN:
-        case ZEKB_OP_SET_BREAK_BUFFER_LINE:
-        case ZEKB_OP_SET_BREAK_LINE:
-        case ZEKB_OP_SET_BREAK_INLINE:
-        case ZEKB_OP_CANCEL_BREAKS_INLINE:
-        case ZEKB_OP_CANCEL_BREAKS_ALL:
-        case ZEKB_OP_LOAD_BUFFER:
-        case ZEKB_OP_UNLOAD_BUFFER:
-        case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE:
-        case ZEKB_OP_CANCEL_BREAK_LINE:
-        case ZEKB_OP_GOTO_BUFFER:
-        case ZEKB_OP_GOTO_LINE:
-        case ZEKB_OP_BUFFER_NAME:
-        case ZEKB_OP_CURRENT_BUFFER: Debugger_statement(tree); return nullptr;
+    // ---- Engine statements
+    case ZEKB_OP_DROP_BUFFERS: Drop_buffer(ZEST_String("*")); return nullptr;
+    case ZEKB_OP_DROP_PROCEDURES:
+        Refuse_while_running("DROP RULES");
+        Drop_rules(0, ZEST_String("*::*"));
+        Reset_stack();
+        return nullptr;
+    case ZEKB_OP_DROP_VARIABLES:
+        Refuse_while_running("DROP VARIABLES");
+        Drop_variables(0);
+        return nullptr;
+    case ZEKB_OP_DROP_ALL:
+        Refuse_while_running("DROP ALL");
+        Drop_variables(0);
+        Drop_rules(0, ZEST_String("*::*"));
+        // Slot 0 is the placeholder buffer. With no buffer loaded DROP
+        // ALL has nothing more to drop: it neither fails with 8009 nor
+        // leaves the stacks uncleared.
+        if (zekb::g_state.m_debug_buffers && zekb::g_state.m_debug_buffers->Count() > 1)
+            Drop_buffer(ZEST_String("*"));
+        Reset_stack();
+        return nullptr;
+    case ZEKB_OP_RESET:
+        Refuse_while_running("RESET");
+        Drop_variables(0);
+        Reset_rules();
+        Reset_stack();
+        return nullptr;
+    case ZEKB_OP_ADD_PACKAGE:
+    case ZEKB_OP_ENABLE_PACKAGE:
+    case ZEKB_OP_DISABLE_PACKAGE: Package_support(tree); return nullptr;
+    case ZEKB_OP_ACTIVATE: {
+        const ZEST_String pattern = zekb::Text_of_child(tree, 0);
+        const ZEST_String file = zekb::Text_of_child(tree, 1);
+        Load_rules(file, pattern);
+        return nullptr;
+    }
+    case ZEKB_OP_DEACTIVATE: {
+        const ZEST_String pattern = zekb::Text_of_child(tree, 0);
+        Drop_rules(0, pattern);
+        return nullptr;
+    }
+    case ZEKB_OP_SHOW_PACKAGES: Dump_packages(); return nullptr;
+    case ZEKB_OP_SHOW_BUFFERS: Show_buffers(); return nullptr;
+    case ZEKB_OP_SHOW_BREAKS: Show_breaks(); return nullptr;
+    case ZEKB_OP_SHOW_VARIABLES: Dump_variables(); return nullptr;
+    case ZEKB_OP_SHOW_PROCEDURES: Dump_procs(); return nullptr;
+    case ZEKB_OP_SHOW_STACK: Dump_stack(); return nullptr;
+    case ZEKB_OP_SHOW_ALL:
+        Dump_stack();
+        Dump_packages();
+        Dump_procs();
+        Dump_variables();
+        return nullptr;
+    case ZEKB_OP_PRINT: Examine(tree->Child(0)); return nullptr;
+    case ZEKB_OP_DEPENDS_ON_RULE: Depends_on_rule(tree); return nullptr;
+    case ZEKB_OP_INFER_DATA: Depends_on_data(tree); return nullptr;
+    case ZEKB_OP_START_STATS: zefl_start_stats(ZEST_String()); return nullptr;
+    case ZEKB_OP_STOP_STATS: zefl_show_stats(ZEST_String()); return nullptr;
+    case ZEKB_OP_REFRESH: zeut_refresh(); return nullptr;
+    case ZEKB_OP_ENABLE_CANCEL: zeut_enable_ctrl_c(); return nullptr;
+    case ZEKB_OP_DISABLE_CANCEL: zeut_disable_ctrl_c(); return nullptr;
+    case ZEKB_OP_EXECUTE: Run_text(tree, false); return nullptr;
+    case ZEKB_OP_EXECUTE_FILE:
+        Check_restricted("EXECUTE_FILE");
+        Run_text(tree, true);
+        return nullptr;
+    case ZEKB_OP_INDIRECT_STATEMENT:
+    case ZEKB_OP_DUAL_INTRINSIC: {
+        Held value(Eval(tree->Child(0)));
+        return nullptr;
+    }
+    case ZEKB_OP_SET_OUTPUT: {
+        Check_restricted("SET OUTPUT");
+        const ZEST_String file = zekb::Text_of_child(tree, 0);
+        const ZEST_String mode = tree->count > 1 ? zekb::Text_of_child(tree, 1) : ZEST_String("w");
+        // A new file or an appended one: no other mode of the C library.
+        if (mode.View() != "w" && mode.View() != "a")
+            zekb::Fail(ZEKB_MSG_OUTPUT_MODE, mode);
+        ZEFL_IO_Channel::Redirect(file, mode.Text());
+        return nullptr;
+    }
+    case ZEKB_OP_SET_NOOUTPUT: ZEFL_IO_Channel::Cancel_redirection(); return nullptr;
+    case ZEKB_OP_SET_OPTIMIZE: zekb::g_state.m_optimize_source = 1; return nullptr;
+    case ZEKB_OP_SET_NOOPTIMIZE: zekb::g_state.m_optimize_source = 0; return nullptr;
+    case ZEKB_OP_SET_DEBUG_FLAGS: zeut_set_debug_flags(zekb::Text_of_child(tree, 0)); return nullptr;
+    case ZEKB_OP_SET_TRACE: zekb::g_state.m_rule_trace = 1; return nullptr;
+    case ZEKB_OP_SET_NOTRACE: zekb::g_state.m_rule_trace = 0; return nullptr;
+    case ZEKB_OP_SET_SOURCE_TRACE: zekb::g_state.m_source_trace = 1; return nullptr;
+    case ZEKB_OP_SET_NOSOURCE_TRACE: zekb::g_state.m_source_trace = 0; return nullptr;
+    case ZEKB_OP_SCOPE_GLOBAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_GLOBAL; return nullptr;
+    case ZEKB_OP_SCOPE_LOCAL: zekb::g_state.m_default_scope = ZEKB_SCOPE_LOCAL; return nullptr;
+    case ZEKB_OP_ACTIVATE_BINARY:
+        // Binary rule files are read from the library directory.
+        Check_restricted("SET ACTIVATE BINARY");
+        zekb::g_state.m_activate_style = 1;
+        return nullptr;
+    case ZEKB_OP_ACTIVATE_SOURCE: zekb::g_state.m_activate_style = 2; return nullptr;
+    case ZEKB_OP_DEBUG:
+    case ZEKB_OP_GO:
+    case ZEKB_OP_STEP_OVER:
+    case ZEKB_OP_STEP_INTO:
+    case ZEKB_OP_STEP_RETURN:
+    case ZEKB_OP_SET_BREAK_BUFFER_LINE:
+    case ZEKB_OP_SET_BREAK_LINE:
+    case ZEKB_OP_SET_BREAK_INLINE:
+    case ZEKB_OP_CANCEL_BREAKS_INLINE:
+    case ZEKB_OP_CANCEL_BREAKS_ALL:
+    case ZEKB_OP_LOAD_BUFFER:
+    case ZEKB_OP_UNLOAD_BUFFER:
+    case ZEKB_OP_CANCEL_BREAK_BUFFER_LINE:
+    case ZEKB_OP_CANCEL_BREAK_LINE:
+    case ZEKB_OP_GOTO_BUFFER:
+    case ZEKB_OP_GOTO_LINE:
+    case ZEKB_OP_BUFFER_NAME:
+    case ZEKB_OP_CURRENT_BUFFER: Debugger_statement(tree); return nullptr;
 
-        // ---- Intrinsics of the interpreter
-        case ZEKB_OP_MAKEUPPER:
-        case ZEKB_OP_MAKELOWER:
-        case ZEKB_OP_TRIMLEFT:
-        case ZEKB_OP_TRIMRIGHT: Edit_text(tree); return nullptr;
-        case ZEKB_OP_STRCPY:
-        case ZEKB_OP_STRCAT: Copy_text(tree); return nullptr;
-        case ZEKB_OP_FORMAT: Format(tree); return nullptr;
-        case ZEKB_OP_MEMSET: Memset(tree); return nullptr;
-        case ZEKB_OP_COPY: Copy_elements(tree); return nullptr;
-        case ZEKB_OP_CLEAR: Clear_elements(tree); return nullptr;
-        case ZEKB_OP_COMPARE_VERSION: Compare_version(tree); return nullptr;
-        case ZEKB_OP_TODAY: Push_arg(Alloc_tmp_date(ZEDT_Date())); return nullptr;
-        case ZEKB_OP_STRING:
-        case ZEKB_OP_CHR:
-        case ZEKB_OP_VALUE:
-        case ZEKB_OP_STRLEN: Unary_intrinsic(tree); return nullptr;
-        case ZEKB_OP_PRODUCT_NAME: {
-            ZEST_String name;
-            Push_text(zeut_get_product_name(name));
-            return nullptr;
-        }
-        case ZEKB_OP_COPYRIGHT: Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved.")); return nullptr;
-        case ZEKB_OP_OS_PLATFORM: Push_text(ZEST_String("LINUX")); return nullptr;
-        case ZEKB_OP_USER_INTERFACE: User_interface(); return nullptr;
+    // ---- Intrinsics of the interpreter
+    case ZEKB_OP_MAKEUPPER:
+    case ZEKB_OP_MAKELOWER:
+    case ZEKB_OP_TRIMLEFT:
+    case ZEKB_OP_TRIMRIGHT: Edit_text(tree); return nullptr;
+    case ZEKB_OP_STRCPY:
+    case ZEKB_OP_STRCAT: Copy_text(tree); return nullptr;
+    case ZEKB_OP_FORMAT: Format(tree); return nullptr;
+    case ZEKB_OP_MEMSET: Memset(tree); return nullptr;
+    case ZEKB_OP_COPY: Copy_elements(tree); return nullptr;
+    case ZEKB_OP_CLEAR: Clear_elements(tree); return nullptr;
+    case ZEKB_OP_COMPARE_VERSION: Compare_version(tree); return nullptr;
+    case ZEKB_OP_TODAY: Push_arg(Alloc_tmp_date(ZEDT_Date())); return nullptr;
+    case ZEKB_OP_STRING:
+    case ZEKB_OP_CHR:
+    case ZEKB_OP_VALUE:
+    case ZEKB_OP_STRLEN: Unary_intrinsic(tree); return nullptr;
+    case ZEKB_OP_PRODUCT_NAME: {
+        ZEST_String name;
+        Push_text(zeut_get_product_name(name));
+        return nullptr;
+    }
+    case ZEKB_OP_COPYRIGHT: Push_text(ZEST_String("Copyright (C) Corvan. All rights reserved.")); return nullptr;
+    case ZEKB_OP_OS_PLATFORM: Push_text(ZEST_String("LINUX")); return nullptr;
+    case ZEKB_OP_USER_INTERFACE: User_interface(); return nullptr;
 
-        default:
-            if (op > 223)
-                return nullptr;
-            Intrinsic(tree);
+    default:
+        if (op > 223)
             return nullptr;
-        }
+        Intrinsic(tree);
+        return nullptr;
     }
 }

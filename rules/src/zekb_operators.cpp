@@ -228,8 +228,9 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
         if (type == ZEKB_DT_INT || type == ZEKB_DT_UINT) {
             // "%ld" / "%lu", without the detour over printf.
             char digits[24];
-            char* const end = type == ZEKB_DT_INT ? std::to_chars(digits, digits + sizeof(digits) - 1, p->Int()).ptr
-                                                  : std::to_chars(digits, digits + sizeof(digits) - 1, p->Uint()).ptr;
+            char* const end = type == ZEKB_DT_INT
+                ? std::to_chars(digits, digits + sizeof(digits) - 1, As_int(p)).ptr
+                : std::to_chars(digits, digits + sizeof(digits) - 1, *reinterpret_cast<const uint32_t*>(p->Data())).ptr;
             *end = '\0';
             text += digits;
         } else if (type == ZEKB_DT_STRING) {

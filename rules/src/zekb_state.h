@@ -56,6 +56,11 @@ struct Engine_state {
     bool m_proc_name_seen = false;
     bool m_proc_name_due = false;
     rule* m_proc_name_rule = nullptr;
+    // The rule whose name the call machinery last gave procedure_name, and
+    // the rule table's epoch then: while nobody has looked at the variable,
+    // nothing else changes its text.
+    const rule* m_proc_name_holds = nullptr;
+    unsigned long m_proc_name_epoch = 0;
     ZEKB_Var_c* m_success = nullptr;
     ZEKB_Var_c* m_error = nullptr;
     ZEKB_Var_c* m_end_of_data = nullptr;

@@ -122,6 +122,10 @@ TEST_F(CallTest, ProcedureNameIsRightForWhoeverLooksFirstAfterCalls)
         {"passed to a call", "inner(); got = CONCAT(named(), '/', procedure_name);", "outer/outer"},
         {"after the rule dropped itself", "inner(); DEACTIVATE('outer'); inner(); got = procedure_name;", "outer"},
         {"not read inside", "inner();", ""},
+        // The call sets it again although the new record may sit where the
+        // dropped one was.
+        {"entered by a rule loaded where a dropped one was",
+         "inner(); DEACTIVATE('inner'); EXECUTE('PROCEDURE other() { got = procedure_name; }'); other();", "other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -228,10 +228,12 @@ TEST_F(FrontTest, InferenceRunsItsSubclausesOnEveryRun)
          "RULE top() { DEPENDS ON RULE dep (SUCCESS) {"
          " AFTER INFERENCE STRCAT(log, 'a'); BEFORE INFERENCE STRCAT(log, 'b'); } }\n"
          "RULE nested() { DEPENDS ON RULE dep (SUCCESS) {"
-         " ON MATCH { DEPENDS ON RULE dep (ERROR) { BEFORE INFERENCE STRCAT(log, 'n'); ON NOMATCH STRCAT(log, '-'); } } } }\n"
+         " ON MATCH { DEPENDS ON RULE dep (ERROR) { BEFORE INFERENCE STRCAT(log, 'n'); ON NOMATCH STRCAT(log, '-'); } "
+         "} } }\n"
          "top();\ntop();\n");
     EXPECT_EQ(zekb_exec_test::Text("log"), "bdabda");
-    Exec("log = '';\nDEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, 'a'); }\n");
+    Exec("log = '';\nDEPENDS ON RULE dep (SUCCESS) { BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, "
+         "'a'); }\n");
     EXPECT_EQ(zekb_exec_test::Text("log"), "bda");
     Exec("log = '';\nnested();\n");
     EXPECT_EQ(zekb_exec_test::Text("log"), "ndnd-");
