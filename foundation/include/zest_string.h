@@ -264,6 +264,8 @@ public:
     ZEST_String& Concatenate(const char* text, unsigned n);
     ZEST_String& Concatenate(const unsigned short* utf16);
     ZEST_String& Concatenate(char c);
+    // The bytes of text, whose length is known (no measuring of the text).
+    ZEST_String& Concatenate(std::string_view text);
     ZEST_String& operator+=(const ZEST_String& other) { return Concatenate(other); }
     ZEST_String& operator+=(const char* text) { return Concatenate(text); }
     ZEST_String& operator+=(const unsigned char* text) { return Concatenate(text); }

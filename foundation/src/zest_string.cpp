@@ -435,6 +435,15 @@ ZEST_String& ZEST_String::Concatenate(const char* text)
     return *this;
 }
 
+ZEST_String& ZEST_String::Concatenate(std::string_view text)
+{
+    if (!m_formatting)
+        AppendBytes(text.data(), text.size());
+    else
+        AppendText(text.data(), text.size(), QuoteKeep, QuoteBalanced);
+    return *this;
+}
+
 ZEST_String& ZEST_String::Concatenate(const unsigned char* text)
 {
     return Concatenate(reinterpret_cast<const char*>(text));

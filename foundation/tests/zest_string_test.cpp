@@ -429,6 +429,12 @@ TEST_F(Strings, ConstructorsAndAppends)
     s.NewLine(1);
     s.NewLine(0);
     EXPECT_EQ(S(s), "\xC3\xA9\xE2\x82\xACxyq\r\n\n");
+    // Bytes of a known length: only those, also from the string itself
+    // while it grows.
+    ZEST_String known("ab");
+    known.Concatenate(std::string_view("12345", 3));
+    known.Concatenate(known.View());
+    EXPECT_EQ(S(known), "ab123ab123");
     // A long text, appended many times, moves to the heap and back.
     ZEST_String big;
     for (int i = 0; i < 100; ++i)

@@ -229,10 +229,9 @@ ZEKB_Var_c* zekb::Concatenation(zepr_tree* node, long first)
             // "%ld" / "%lu", without the detour over printf.
             char digits[24];
             char* const end = type == ZEKB_DT_INT
-                ? std::to_chars(digits, digits + sizeof(digits) - 1, As_int(p)).ptr
-                : std::to_chars(digits, digits + sizeof(digits) - 1, *reinterpret_cast<const uint32_t*>(p->Data())).ptr;
-            *end = '\0';
-            text += digits;
+                ? std::to_chars(digits, digits + sizeof(digits), As_int(p)).ptr
+                : std::to_chars(digits, digits + sizeof(digits), *reinterpret_cast<const uint32_t*>(p->Data())).ptr;
+            text.Concatenate(std::string_view(digits, static_cast<std::size_t>(end - digits)));
         } else if (type == ZEKB_DT_STRING) {
             text += p->String();
         } else {
