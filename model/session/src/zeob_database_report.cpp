@@ -35,16 +35,6 @@ void SectionHeader(ZEWR_Report_writer& w, long id)
     w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
 }
 
-// A section of its own at level 0, below which the subsection numbers
-// start again.
-void Heading(ZEWR_Report_writer& w, const ZEST_String& subtitle, const ZEST_String& heading)
-{
-    zess_begin_section(w, subtitle, heading, 0);
-    // The writer never resets deeper counters by itself: without this the
-    // second instance's subsections would go on from the first's (4.3, 4.4).
-    w.Reset_level(1);
-}
-
 struct Column {
     long line, column, width;
     zewr_field_just_t just;
@@ -74,7 +64,7 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
                      ZEST_String(""));
     SelectById();
     SectionHeader(w, Id());
-    Heading(w, Text(ZESS_MSG_DB_NV_TITLE), Text(ZESS_MSG_DB_NV_TITLE));
+    zess_begin_section(w, Text(ZESS_MSG_DB_NV_TITLE), Text(ZESS_MSG_DB_NV_TITLE), 0);
     const Column heads[] = {
         {-2, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},  {-2, 35, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
         {-2, 46, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-1, 57, 23, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE},
@@ -133,7 +123,7 @@ void ZEOB_Instance::Instance_Report(ZEWR_Report_writer& w)
     SectionHeader(w, i.Id());
     ZEST_String heading;
     heading.Format(ZESS_MSG_INST_HEADING, i.Name());
-    Heading(w, Text(ZESS_MSG_INST_REPORT_TITLE), heading);
+    zess_begin_section(w, Text(ZESS_MSG_INST_REPORT_TITLE), heading, 0);
     const Column heads[] = {{-1, 1, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
                             {-1, 22, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
                             {-1, 43, 20, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},

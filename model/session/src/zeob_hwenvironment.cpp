@@ -110,7 +110,6 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
     zess_begin_section(writer, title, zess_text(ZESS_MSG_ENV_TITLE), 0);
     writer.Set(7, 1, 1L);
     writer.Set(7, 1, title);
-    writer.Reset_level(1);
     writer.Write(7);
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);

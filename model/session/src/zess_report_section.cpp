@@ -28,6 +28,10 @@ void zess_begin_section(ZEWR_Report_writer& writer, const ZEST_String& subtitle,
     writer.Set(7, 1, level);
     writer.Set(7, 1, heading);
     writer.Write(7);
+    // The writer never resets deeper counters by itself: without this a
+    // section's subsections would go on from the previous section's (a
+    // second instance's parameters numbered 4.3 instead of 4.1).
+    writer.Reset_level(level + 1);
 }
 
 void zess_delete_style(ZEWR_Report_writer& writer, long style, long count)

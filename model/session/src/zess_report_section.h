@@ -17,7 +17,8 @@ ZEST_String zess_text(long id);
 void zess_clear_header_lines(ZEWR_Report_writer& writer);
 
 // Puts subtitle into field 4 of the first-page and next-page headers, starts
-// a new page and writes heading as a heading of level (style 7).
+// a new page and writes heading as a heading of level (style 7); the
+// numbering of the level below starts again.
 void zess_begin_section(ZEWR_Report_writer& writer, const ZEST_String& subtitle, const ZEST_String& heading,
                         long level);
 
