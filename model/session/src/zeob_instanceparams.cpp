@@ -276,7 +276,8 @@ void ZEOB_InstanceParams::CollectByInstance()
 {
     ZEDB_ReadWriteRepositoryTxn repository;
     ZEDB_ReadOnlyTargetTxn target;
-    const ZEST_String sql(("SELECT NAME, VALUE, ISDEFAULT FROM " + ZECO_TargetSession::TargetView("V$PARAMETER")).c_str());
+    const ZEST_String sql(
+        ("SELECT NAME, VALUE, ISDEFAULT FROM " + ZECO_TargetSession::TargetView("V$PARAMETER")).c_str());
     ZEOB_Values results{AddrName(), AddrValue(), &m_isdefaultText};
     target.OpenStream(sql, nullptr, results);
     Status(0x1800);

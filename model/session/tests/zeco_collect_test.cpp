@@ -245,11 +245,12 @@ TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
                                       "ENVIRONMENT FOR TUNING SESSION S1\n  SYSTEM NAME IS 'box'\n"
                                       "  LOGICAL_LOCATION D1 PHYSICAL_LOCATION '/dev/sda';\n");
     // Parameters are chosen, statistics are not.
-    const std::string inst = WriteFile("inst.kwf",
-                                       "INSTANCE FOR DATABASE 'DB' NAME IS 'FILED';\n"
-                                       "INSTANCE_PARAMETER IS 'db_block_buffers' LAST COLLECTED ON '01/02/2024 00:00:00'\n"
-                                       "  TYPE IS 'SGA' VALUE IS '200' CURRENT_VALUE IS NOT DEFAULT;\n"
-                                       "INSTANCE_STATISTICS COLLECTED ON '01/02/2024 00:00:00' TOTAL_SGA_SIZE 100 BYTES;\n");
+    const std::string inst =
+        WriteFile("inst.kwf",
+                  "INSTANCE FOR DATABASE 'DB' NAME IS 'FILED';\n"
+                  "INSTANCE_PARAMETER IS 'db_block_buffers' LAST COLLECTED ON '01/02/2024 00:00:00'\n"
+                  "  TYPE IS 'SGA' VALUE IS '200' CURRENT_VALUE IS NOT DEFAULT;\n"
+                  "INSTANCE_STATISTICS COLLECTED ON '01/02/2024 00:00:00' TOTAL_SGA_SIZE 100 BYTES;\n");
     ZECO_Collect c;
     Prepare(c);
     c.CollectInstance(1);
@@ -282,13 +283,9 @@ TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
             continue;
         events.push_back(e);
     }
-    const std::vector<std::string> expected = {
-        "status 200 1", "status 200 0", "wip Done.",
-        "status 100 1", "schema import db.sql",
-        "status 100 0", "wip Done.",
-        "status 400 1", "volume HR hr.vol",
-        "status 400 0", "wip Done.",
-        "status 600 1"};
+    const std::vector<std::string> expected = {"status 200 1",         "status 200 0", "wip Done.", "status 100 1",
+                                               "schema import db.sql", "status 100 0", "wip Done.", "status 400 1",
+                                               "volume HR hr.vol",     "status 400 0", "wip Done.", "status 600 1"};
     ASSERT_GE(events.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + expected.size()), expected);
     // The instance came from the file under the database, with its
