@@ -58,9 +58,9 @@ public:
     //   product version, product name, "1.2.0"), before anything is written;
     // - version 408 or no row: the upgrade module runs and is committed at
     //   once;
-    // - every table and index of the installed schema script that the
-    //   repository's dictionary (USER_TABLES, USER_IND_COLUMNS) does not
-    //   list is created, each committed at once
+    // - every table, index and sequence of the installed schema script that
+    //   the repository's dictionary (USER_TABLES, USER_IND_COLUMNS,
+    //   USER_SEQUENCES) does not list is created, each committed at once
     //   (progress message 26503 with its name); nothing that exists is
     //   touched. A script that is not there: 7029; a statement that fails
     //   ends the log-on with its message, what it created before kept, so

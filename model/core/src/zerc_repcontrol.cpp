@@ -84,8 +84,7 @@ std::pair<std::string, std::string> CreatedObject(const std::string& sql)
     return {kind, Upper(name.substr(0, name.find('(')))};
 }
 
-// The dictionary views that list what the repository holds, by kind. A
-// kind without a view here is never created by the completion.
+// The dictionary views that list what the repository holds, by kind.
 struct DictionaryView {
     const char* kind;
     const char* sql;
@@ -93,15 +92,8 @@ struct DictionaryView {
 const DictionaryView kDictionary[] = {
     {"TABLE", "SELECT TABLE_NAME FROM USER_TABLES"},
     {"INDEX", "SELECT DISTINCT INDEX_NAME FROM USER_IND_COLUMNS"},
+    {"SEQUENCE", "SELECT SEQUENCE_NAME FROM USER_SEQUENCES"},
 };
-
-bool Listed(const std::string& kind)
-{
-    for (const DictionaryView& view : kDictionary)
-        if (kind == view.kind)
-            return true;
-    return false;
-}
 
 // "KIND NAME" of every table, index and sequence the repository holds.
 std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
@@ -189,7 +181,7 @@ void ZERC_RepControl::Complete()
     ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
     for (const std::string& sql : statements) {
         const auto [kind, name] = CreatedObject(sql);
-        if (!Listed(kind) || existing.count(kind + " " + name) != 0)
+        if (kind.empty() || existing.count(kind + " " + name) != 0)
             continue;
         zeut_wip_message(ZEOB_MSG_COMPLETING, ZEST_Arg(ZEST_String(name.c_str())));
         txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);

@@ -91,8 +91,9 @@ protected:
         Connect();
     }
 
-    // "TABLE name" and "INDEX name" of the repository's ZE_ objects (the
-    // stand-in's dictionary also lists its own names for primary keys).
+    // "TABLE name", "INDEX name" and "SEQUENCE name" of the repository's ZE_
+    // objects (the stand-in's dictionary also lists its own names for
+    // primary keys).
     static std::set<std::string> Dictionary()
     {
         std::set<std::string> objects;
@@ -100,9 +101,11 @@ protected:
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
         ZEST_String name;
         ReadOnlyOn txn(other);
-        txn.OpenStream(ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
-                                   "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%'"),
-                       nullptr, Values{&name});
+        txn.OpenStream(
+            ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
+                        "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%' UNION "
+                        "SELECT 'SEQUENCE ' || SEQUENCE_NAME FROM USER_SEQUENCES"),
+            nullptr, Values{&name});
         while (txn.Select() == 7083)
             objects.emplace(name.View());
         txn.CloseStream();
@@ -110,10 +113,11 @@ protected:
         return objects;
     }
 
-    // "TABLE name" and "INDEX name" of what the installed schema script makes.
+    // "TABLE name", "INDEX name" and "SEQUENCE name" of what the installed
+    // schema script makes.
     static std::set<std::string> ScriptObjects()
     {
-        static const std::regex create(R"(^CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX)\s+(\w+))");
+        static const std::regex create(R"(^CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX|SEQUENCE)\s+(\w+))");
         std::set<std::string> objects;
         std::istringstream lines(ReadFile(ZEOBJ_SCHEMA));
         for (std::string line; std::getline(lines, line);) {
@@ -185,8 +189,8 @@ TEST_F(RepControlTest, LogOnStates)
 }
 
 // A repository made by the schema script of an older build and holding a
-// session gets, at its next log-on, every table and index that the
-// installed script makes and it lacks, each announced once; its rows stay.
+// session gets, at its next log-on, every table, index and sequence that
+// the installed script makes and it lacks, each announced once; its rows stay.
 // A second log-on finds nothing to do.
 TEST_F(RepControlTest, LogOnCompletesARepositoryOfAnOlderScript)
 {
@@ -211,8 +215,10 @@ TEST_F(RepControlTest, LogOnCompletesARepositoryOfAnOlderScript)
     EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10"), "Older session");
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION"), 3);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);
-    // The new tables are usable at once.
-    Sql("INSERT INTO ZE_SQL (ZE_SQL_ID, ZE_ID, ZE_STATEMENT) VALUES (1, " + std::to_string(session.Id()) + ", 'X')");
+    // The new tables and sequences are usable at once.
+    Sql("INSERT INTO ZE_SQL (ZE_SQL_ID, ZE_ID, ZE_STATEMENT) SELECT ZE_SQL_ID_SEQUENCE.NEXTVAL, " +
+        std::to_string(session.Id()) + ", 'X' FROM ZE_REP_CONTROL");
+    EXPECT_EQ(Number("SELECT ZE_SQL_ID FROM ZE_SQL"), 1);
 
     g_progress.clear();
     ZERC_RepControl().Validate();
