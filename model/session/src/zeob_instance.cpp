@@ -220,7 +220,7 @@ void ZEOB_Instance::Delete(long flag)
     ZEOB_Values results{&child};  // the stream keeps the list until it is closed
     txn.OpenStream(ZEST_String(kChildren), binds, results);
     std::vector<long> children;
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         children.push_back(child.Int());
     txn.CloseStream();
     for (long id : children) {
@@ -248,7 +248,7 @@ void ZEOB_Instance::Select()
     auto system = std::make_unique<ZEOB_HWEnvironment>();
     system->Parent(hierarchy.ids[0]);
     system->Name(SystemName());
-    if (Given(SystemName()) && system->SelectChildByName(0) != 7083) {
+    if (Given(SystemName()) && system->SelectChildByName(0) != ZEDB_K_ROW) {
         system->Id(-999);
         system->Name(ZEST_String("-999"));
         SystemName(ZEST_String("-999"));
@@ -375,7 +375,7 @@ void ZEOB_Instance::LoadSystemList(ZEUI_Attribute* attribute)
     ZEOB_Values binds{&session};
     ZEOB_Values results{&name};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String(kSystemNames), binds, results);
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         attribute->AddListValue(name);
     txn.CloseStream();
     txn.Commit();
