@@ -90,10 +90,7 @@ const ZEST_String& ZEOB_Instance::UDR_file(const ZEST_String& t)
 const ZEST_String& ZEOB_Instance::Password(const ZEST_String& clear)
 {
     // The length check names a masked text, never the password.
-    long characters = 0;
-    for (unsigned char c : clear.View())
-        characters += (c & 0xC0) != 0x80 ? 1 : 0;
-    if (characters > 30)
+    if (clear.CharCount() > 30)
         zeex_signal_throw<ZEEX_Error>(7087, ZEST_String("********"), 30L);
     if (clear.IsEmpty())
         return AddrStrAttr(5)->Copy("");
