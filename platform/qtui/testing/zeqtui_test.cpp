@@ -2,6 +2,10 @@
 #include "zeqtui_test.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -59,7 +63,7 @@ ModalScript::Step& ModalScript::Step::click(int id)
 {
     actions_.push_back([id](QDialog& d) {
         if (auto* button = qobject_cast<QAbstractButton*>(control(d, id)))
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            clickButton(button);
         else
             ADD_FAILURE() << "control " << id << " is no button";
     });
@@ -75,7 +79,7 @@ ModalScript::Step& ModalScript::Step::check(int id, bool on)
             return;
         }
         if (button->isChecked() != on)
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            clickButton(button);
     });
     return *this;
 }
@@ -186,6 +190,19 @@ int ModalScript::run(QDialog& dialog)
     dialog.hide();
     results_.push_back(dialog.result());
     return dialog.result();
+}
+
+void clickButton(QAbstractButton* button)
+{
+    QPoint at = button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (qobject_cast<QCheckBox*>(button) != nullptr)
+        at = button->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, button).center();
+    else if (qobject_cast<QRadioButton*>(button) != nullptr)
+        at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 
 QString grabArtefact(QWidget& widget, const QString& name)

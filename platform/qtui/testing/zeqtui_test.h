@@ -25,6 +25,7 @@
 #include "zeqtui_modal.h"
 #include "zeqtui_window.h"
 
+class QAbstractButton;
 class QDialog;
 
 namespace zeqtui::test {
@@ -79,6 +80,10 @@ private:
     std::vector<int> results_;
     std::unique_ptr<ModalRunner> runner_;
 };
+
+// Clicks a button with the mouse where it reacts (a check box or radio
+// button: on its box and text; others: in the middle).
+void clickButton(QAbstractButton* button);
 
 // Saves a picture of `widget` as build/artefacts/<name>.png (showing it
 // first when it is not shown) and answers the file's path.
