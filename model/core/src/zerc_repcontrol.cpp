@@ -3,9 +3,10 @@
 #include "zerc_repcontrol.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <vector>
 
+#include "cvn_dialect.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zekb_engine.h"
@@ -31,35 +32,6 @@ const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
 // The statements that run the upgrade module in the rule engine.
 const ZEST_String kActivate("activate('*::*','zeou409');");
 const ZEST_String kUpgrade("upg::upgrade();");
-
-// The statements of a schema script: "REM" and "--" lines are comments, a
-// statement ends with ";" at the end of a line (the ";" is dropped).
-std::vector<std::string> Statements(std::istream& in)
-{
-    std::vector<std::string> statements;
-    std::string line;
-    std::string statement;
-    while (std::getline(in, line)) {
-        const std::size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos)
-            continue;
-        const bool remark = line.size() >= first + 3 &&
-            (line.compare(first, 3, "REM") == 0 || line.compare(first, 3, "rem") == 0) &&
-            (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t');
-        if (remark || line.compare(first, 2, "--") == 0)
-            continue;
-        const std::size_t last = line.find_last_not_of(" \t\r");
-        statement += line.substr(0, last + 1);
-        if (statement.back() == ';') {
-            statement.pop_back();
-            statements.push_back(statement);
-            statement.clear();
-        } else {
-            statement += '\n';
-        }
-    }
-    return statements;
-}
 
 }  // namespace
 
@@ -123,9 +95,12 @@ void ZERC_RepControl::Create()
     std::ifstream in{std::string(path.View())};
     if (!in)
         zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
-    for (const std::string& sql : Statements(in)) {
+    std::ostringstream script;
+    script << in.rdbuf();
+    // Split as cvnadm splits it, so that both make the same repository.
+    for (const CVN_ScriptStatement& statement : CVN_SplitScript(script.str())) {
         ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String(sql), nullptr);
+        txn.ExecuteSql(ZEST_String(statement.text), nullptr);
         txn.Commit();
     }
     Validate();

@@ -330,4 +330,40 @@ TEST_F(RepControlTest, CreateMakesAFreshRepository)
     EXPECT_EQ(PendingIds(), std::vector<long>{7029});
 }
 
+// The schema script is read as cvnadm reads scripts: a comment after a
+// statement's ";", a statement ended by a line holding only "/", a ";" at
+// the end of a line inside a text, a REMARK line and a last statement
+// without ";" all run as written.
+TEST_F(RepControlTest, CreateReadsTheScriptAsCvnadmDoes)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string lib = m_dir + "/lib";
+    std::filesystem::create_directory(lib);
+    for (const auto& entry : std::filesystem::directory_iterator(ZE_LIB_DIR))
+        if (entry.path().filename() != ZERC_SCHEMA_SCRIPT)
+            std::filesystem::create_symlink(entry.path(), lib / entry.path().filename());
+    std::ofstream(lib + "/" + ZERC_SCHEMA_SCRIPT) << ReadFile(ZEOBJ_SCHEMA)
+                                                  << "CREATE TABLE ZE_SCRIPT_FORMS (A VARCHAR2(20)); -- after it\n"
+                                                     "INSERT INTO ZE_SCRIPT_FORMS VALUES ('ends;\nhere')\n"
+                                                     "/\n"
+                                                     "REMARK the last statement has no end mark\n"
+                                                     "INSERT INTO ZE_SCRIPT_FORMS VALUES ('last')\n";
+    setenv("cvnqel_zelib", lib.c_str(), 1);
+    const std::string db = m_dir + "/forms.db";
+    std::string error;
+    ASSERT_EQ(CVN_CreateDatabase(db, "", "SCOTT", &error), CVN_OK) << error;
+    AddFastUser(db, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_RegisterService(m_services, "forms", db, &error), CVN_OK) << error;
+    Connect("scott/tiger@forms");
+    ZERC_RepControl control;
+    control.Create();
+    EXPECT_EQ(control.ReposVersion(), 409);
+    ZEST_String forms;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(ZEST_String("SELECT COUNT(*) || '|' || MIN(A) || '|' || MAX(A) FROM ZE_SCRIPT_FORMS"), nullptr,
+               Values{&forms});
+    txn.Commit();
+    EXPECT_EQ(std::string(forms.View()), "2|ends;\nhere|last");
+}
+
 }  // namespace
