@@ -144,8 +144,12 @@ void ControlMap::replace(int id, QWidget* widget)
     QWidget* old = e->widget;
     QWidget* parent = old->parentWidget();
     bool placed = false;
-    if (parent != nullptr && parent->layout() != nullptr)
-        placed = parent->layout()->replaceWidget(old, widget, Qt::FindChildrenRecursively) != nullptr;
+    if (parent != nullptr && parent->layout() != nullptr) {
+        // The layout hands back the old control's item: ours to delete.
+        QLayoutItem* item = parent->layout()->replaceWidget(old, widget, Qt::FindChildrenRecursively);
+        placed = item != nullptr;
+        delete item;
+    }
     if (!placed)
         widget->setParent(parent);
     if (!old->isHidden())
