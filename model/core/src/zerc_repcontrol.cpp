@@ -2,9 +2,13 @@
 // and the log-on check that verifies, upgrades and initialises a repository.
 #include "zerc_repcontrol.h"
 
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cvn_dialect.h"
 #include "zedb_connection.h"
@@ -32,6 +36,78 @@ const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
 // The statements that run the upgrade module in the rule engine.
 const ZEST_String kActivate("activate('*::*','zeou409');");
 const ZEST_String kUpgrade("upg::upgrade();");
+
+// The statements of the installed schema script (ZERC_SCHEMA_SCRIPT in the
+// library directory); 7029 when it is not there.
+std::vector<std::string> ScriptStatements()
+{
+    ZEST_String path;
+    zeut_getpath(ZEST_String("cvnqel_zelib"), path);
+    path += ZERC_SCHEMA_SCRIPT;
+    std::ifstream in{std::string(path.View())};
+    if (!in)
+        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
+    std::ostringstream script;
+    script << in.rdbuf();
+    // Split as cvnadm splits it, so that both make the same repository.
+    std::vector<std::string> statements;
+    for (CVN_ScriptStatement& statement : CVN_SplitScript(script.str()))
+        statements.push_back(std::move(statement.text));
+    return statements;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What a statement of the script creates: its kind (TABLE, INDEX, SEQUENCE)
+// and name, upper-cased; an empty kind for any other statement.
+std::pair<std::string, std::string> CreatedObject(const std::string& sql)
+{
+    std::istringstream words(sql);
+    std::string word;
+    words >> word;
+    if (Upper(word) != "CREATE")
+        return {};
+    std::string kind;
+    words >> kind;
+    kind = Upper(kind);
+    if (kind == "UNIQUE")
+        words >> kind, kind = Upper(kind);
+    if (kind != "TABLE" && kind != "INDEX" && kind != "SEQUENCE")
+        return {};
+    std::string name;
+    words >> name;
+    return {kind, Upper(name.substr(0, name.find('(')))};
+}
+
+// The dictionary views that list what the repository holds, by kind.
+struct DictionaryView {
+    const char* kind;
+    const char* sql;
+};
+const DictionaryView kDictionary[] = {
+    {"TABLE", "SELECT TABLE_NAME FROM USER_TABLES"},
+    {"INDEX", "SELECT DISTINCT INDEX_NAME FROM USER_IND_COLUMNS"},
+    {"SEQUENCE", "SELECT SEQUENCE_NAME FROM USER_SEQUENCES"},
+};
+
+// "KIND NAME" of every table, index and sequence the repository holds.
+std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
+{
+    std::set<std::string> existing;
+    for (const DictionaryView& view : kDictionary) {
+        ZEST_String name;
+        txn.OpenStream(ZEST_String(view.sql), nullptr, ZEOB_Values{&name});
+        while (txn.Select() == 7083)
+            existing.insert(std::string(view.kind) + " " + Upper(std::string(name.View())));
+        txn.CloseStream();
+    }
+    return existing;
+}
 
 }  // namespace
 
@@ -89,21 +165,29 @@ void ZERC_RepControl::Update()
 
 void ZERC_RepControl::Create()
 {
-    ZEST_String path;
-    zeut_getpath(ZEST_String("cvnqel_zelib"), path);
-    path += ZERC_SCHEMA_SCRIPT;
-    std::ifstream in{std::string(path.View())};
-    if (!in)
-        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
-    std::ostringstream script;
-    script << in.rdbuf();
-    // Split as cvnadm splits it, so that both make the same repository.
-    for (const CVN_ScriptStatement& statement : CVN_SplitScript(script.str())) {
+    for (const std::string& sql : ScriptStatements()) {
         ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String(statement.text), nullptr);
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
         txn.Commit();
     }
     Validate();
+}
+
+void ZERC_RepControl::Complete()
+{
+    const std::vector<std::string> statements = ScriptStatements();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    const std::set<std::string> existing = ExistingObjects(txn);
+    ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
+    for (const std::string& sql : statements) {
+        const auto [kind, name] = CreatedObject(sql);
+        if (kind.empty() || existing.count(kind + " " + name) != 0)
+            continue;
+        zeut_wip_message(ZEOB_MSG_COMPLETING, ZEST_Arg(ZEST_String(name.c_str())));
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        connection.Commit();
+    }
+    txn.Commit();
 }
 
 void ZERC_RepControl::Validate()
@@ -135,6 +219,7 @@ void ZERC_RepControl::Validate()
         Update();
         connection.Commit();
     }
+    Complete();
     if (count.Int() != 0) {
         Select();
     } else {
