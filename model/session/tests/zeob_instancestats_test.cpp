@@ -151,6 +151,14 @@ TEST_F(StatsStorageTest, UpdateKeepsTheDateAndReportsAMissingRow)
     s.CollectDate(ZEST_String("01/01/2020 00:00:00"));
     const Thrown t = Catch([&] { s.Update(); });
     EXPECT_EQ(t.status, ZESS_MSG_STATS_NOT_FOUND);
+    // A sample never loaded has no date to name its row by.
+    ZEOB_InstanceStats never;
+    never.Instance(s.Instance());
+    ClearMessages();
+    const Thrown unloaded = Catch([&] { never.Update(); });
+    EXPECT_EQ(unloaded.status, ZESS_MSG_STATS_NOT_FOUND);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_STATS_NOT_FOUND});
+    EXPECT_EQ(Number("SELECT ZE_TOTAL_SGA_SIZE FROM ZE_INSTANCE_STATS"), 456);
 }
 
 TEST_F(StatsStorageTest, BeginRowIsReplacedInPlace)
