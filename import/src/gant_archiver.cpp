@@ -3,6 +3,8 @@
 // reads it in full and counts the progress when it reaches its end.
 #include "gant_archiver.h"
 
+#include "gant_paths.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,37 +64,6 @@ struct Item {
 
 ArchiverResult refusal(int code, std::string subject, int sysError = 0) {
     return ArchiverResult{code, std::move(subject), sysError};
-}
-
-// An absolute path without "." and ".." components, repeated or trailing
-// slashes; empty when `path` is not absolute. ".." above "/" stays at "/".
-std::string normalAbsolute(const std::string& path) {
-    if (path.empty() || path[0] != '/') {
-        return {};
-    }
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        std::size_t next = path.find('/', pos);
-        if (next == std::string::npos) {
-            next = path.size();
-        }
-        std::string part = path.substr(pos, next - pos);
-        if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = next + 1;
-    }
-    std::string out;
-    for (const std::string& part : parts) {
-        out += '/';
-        out += part;
-    }
-    return out.empty() ? "/" : out;
 }
 
 // `path` itself or something below it (both absolute and normal).
@@ -511,7 +482,7 @@ ArchiverResult deleteEntries(const std::string& archivePath, std::string directo
     while (!directory.empty() && directory.front() == '/') {
         directory.erase(0, 1);
     }
-    const std::string normal = normalAbsolute("/" + directory);
+    const std::string normal = normalPath("/" + directory);
     if (normal != "/" + directory && !(directory.empty() && normal == "/")) {
         return refusal(kArchiverArguments, directory);  // "..", "." or doubled slashes
     }
@@ -569,14 +540,14 @@ ArchiverResult archiverEntry(const std::vector<std::string>& words, const Archiv
     if (words.size() != first + 2) {
         return refusal(kArchiverArguments, {});
     }
-    const std::string archive = normalAbsolute(words[first]);
+    const std::string archive = normalPath(words[first]);
     if (archive.empty() || archive == "/" || words[first].back() == '/') {
         return refusal(kArchiverArguments, words[first]);
     }
     if (form == Form::Delete) {
         return deleteEntries(archive, words[first + 1]);
     }
-    const std::string directory = normalAbsolute(words[first + 1]);
+    const std::string directory = normalPath(words[first + 1]);
     if (directory.empty()) {
         return refusal(kArchiverArguments, words[first + 1]);
     }
