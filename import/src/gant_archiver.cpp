@@ -19,7 +19,8 @@
 
 namespace gant {
 
-int ProgressCounter::add(std::uint64_t bytes) {
+int ProgressCounter::add(std::uint64_t bytes)
+{
     if (total_ == 0) {
         return 0;
     }
@@ -39,11 +40,13 @@ std::atomic<bool> g_running{false};
 // Clears the one-run flag when a run ends.
 struct RunGuard {
     bool owned = false;
-    RunGuard() {
+    RunGuard()
+    {
         bool expected = false;
         owned = g_running.compare_exchange_strong(expected, true);
     }
-    ~RunGuard() {
+    ~RunGuard()
+    {
         if (owned) {
             g_running.store(false);
         }
@@ -52,7 +55,7 @@ struct RunGuard {
 
 // One thing to put into the archive.
 struct Item {
-    std::string entry;     // the entry name (no leading "/"; a directory's without its "/")
+    std::string entry;  // the entry name (no leading "/"; a directory's without its "/")
     std::string openPath;  // where its bytes are read (a link's resolved target)
     std::uint64_t size = 0;
     time_t mtime = 0;
@@ -62,22 +65,25 @@ struct Item {
     bool directory = false;
 };
 
-ArchiverResult refusal(int code, std::string subject, int sysError = 0) {
+ArchiverResult refusal(int code, std::string subject, int sysError = 0)
+{
     return ArchiverResult{code, std::move(subject), sysError};
 }
 
 // `path` itself or something below it (both absolute and normal).
-bool within(const std::string& path, const std::string& root) {
+bool within(const std::string& path, const std::string& root)
+{
     if (root == "/") {
         return true;
     }
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 // The resolved form of an absolute path (all links followed), or empty with
 // errno set.
-std::string resolved(const std::string& path) {
+std::string resolved(const std::string& path)
+{
     std::unique_ptr<char, decltype(&std::free)> buffer(realpath(path.c_str(), nullptr), &std::free);
     return buffer ? std::string(buffer.get()) : std::string();
 }
@@ -87,7 +93,8 @@ std::string resolved(const std::string& path) {
 class TreeReader {
 public:
     TreeReader(std::string root, std::string resolvedRoot, bool recursive, const struct stat* skip)
-        : root_(std::move(root)), resolvedRoot_(std::move(resolvedRoot)), recursive_(recursive) {
+        : root_(std::move(root)), resolvedRoot_(std::move(resolvedRoot)), recursive_(recursive)
+    {
         if (skip != nullptr) {
             skipDev_ = skip->st_dev;
             skipIno_ = skip->st_ino;
@@ -95,9 +102,10 @@ public:
         }
     }
 
-    ArchiverResult read(std::vector<Item>& items) {
+    ArchiverResult read(std::vector<Item>& items)
+    {
         if (recursive_) {
-            struct stat st {};
+            struct stat st { };
             if (lstat(root_.c_str(), &st) != 0) {
                 return refusal(kArchiverUnreadable, root_, errno);
             }
@@ -109,7 +117,8 @@ public:
 private:
     static std::string entryOf(const std::string& path) { return path == "/" ? std::string() : path.substr(1); }
 
-    static Item directoryItem(const std::string& path, const struct stat& st) {
+    static Item directoryItem(const std::string& path, const struct stat& st)
+    {
         Item item;
         item.entry = entryOf(path);
         item.mtime = st.st_mtime;
@@ -118,7 +127,8 @@ private:
         return item;
     }
 
-    ArchiverResult readDirectory(const std::string& dir, std::vector<Item>& items) {
+    ArchiverResult readDirectory(const std::string& dir, std::vector<Item>& items)
+    {
         std::vector<std::string> names;
         {
             struct Closer {
@@ -143,7 +153,7 @@ private:
         const std::string base = dir == "/" ? std::string() : dir;
         for (const std::string& name : names) {
             const std::string path = base + "/" + name;
-            struct stat st {};
+            struct stat st { };
             if (lstat(path.c_str(), &st) != 0) {
                 return refusal(kArchiverUnreadable, path, errno);
             }
@@ -169,7 +179,8 @@ private:
 
     // A link inside the archived directory is stored as the file it leads
     // to; one to a directory is not descended; any other is refused.
-    ArchiverResult readLink(const std::string& path, std::vector<Item>& items) {
+    ArchiverResult readLink(const std::string& path, std::vector<Item>& items)
+    {
         errno = 0;
         const std::string target = resolved(path);
         if (target.empty()) {
@@ -178,7 +189,7 @@ private:
         if (!within(target, resolvedRoot_)) {
             return refusal(kArchiverLinkOutside, path);
         }
-        struct stat st {};
+        struct stat st { };
         if (lstat(target.c_str(), &st) != 0) {
             return refusal(kArchiverLinkBroken, path, errno);
         }
@@ -192,8 +203,8 @@ private:
         return {};
     }
 
-    void addFile(const std::string& path, const std::string& openPath, const struct stat& st,
-                 std::vector<Item>& items) {
+    void addFile(const std::string& path, const std::string& openPath, const struct stat& st, std::vector<Item>& items)
+    {
         if (skipSet_ && st.st_dev == skipDev_ && st.st_ino == skipIno_) {
             return;  // the archive itself lies in the tree
         }
@@ -224,7 +235,8 @@ struct RunState {
     ArchiverResult failure;  // the first failure a source met, with its path
 
     bool cancelled() const { return cancel != nullptr && cancel->load(); }
-    void fail(int code, const std::string& subject, int sysError) {
+    void fail(int code, const std::string& subject, int sysError)
+    {
         if (failure.ok()) {
             failure = ArchiverResult{code, subject, sysError};
         }
@@ -237,25 +249,24 @@ struct RunState {
 class FileSource {
 public:
     FileSource(RunState& run, const Item& item) : run_(run), item_(item) { zip_error_init(&error_); }
-    ~FileSource() {
+    ~FileSource()
+    {
         closeFile();
         zip_error_fini(&error_);
     }
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
         return static_cast<FileSource*>(state)->handle(data, length, command);
     }
 
 private:
-    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
         switch (command) {
-        case ZIP_SOURCE_OPEN:
-            return open();
-        case ZIP_SOURCE_READ:
-            return read(data, length);
-        case ZIP_SOURCE_CLOSE:
-            closeFile();
-            return 0;
+        case ZIP_SOURCE_OPEN: return open();
+        case ZIP_SOURCE_READ: return read(data, length);
+        case ZIP_SOURCE_CLOSE: closeFile(); return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
             if (st == nullptr) {
@@ -267,41 +278,39 @@ private:
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             return sizeof(*st);
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error_, data, length);
-        case ZIP_SOURCE_FREE:
-            delete this;
-            return 0;
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE: delete this; return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
         }
     }
 
-    zip_int64_t fail(int zipCode, int archiverCode, int sysError) {
+    zip_int64_t fail(int zipCode, int archiverCode, int sysError)
+    {
         zip_error_set(&error_, zipCode, sysError);
         run_.fail(archiverCode, item_.entry.empty() ? item_.openPath : "/" + item_.entry, sysError);
         return -1;
     }
 
-    zip_int64_t open() {
+    zip_int64_t open()
+    {
         closeFile();
         read_ = 0;
         fd_ = ::open(item_.openPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
             return fail(ZIP_ER_OPEN, kArchiverUnreadable, errno);
         }
-        struct stat st {};
+        struct stat st { };
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != item_.dev || st.st_ino != item_.ino) {
             return fail(ZIP_ER_CHANGED, ZIP_ER_CHANGED, 0);
         }
         return 0;
     }
 
-    zip_int64_t read(void* data, zip_uint64_t length) {
+    zip_int64_t read(void* data, zip_uint64_t length)
+    {
         if (run_.cancelled()) {
             return fail(ZIP_ER_CANCELLED, kArchiverCancelled, 0);
         }
@@ -333,7 +342,8 @@ private:
         return static_cast<zip_int64_t>(got);
     }
 
-    void closeFile() {
+    void closeFile()
+    {
         if (fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
@@ -348,18 +358,21 @@ private:
     bool counted_ = false;
 };
 
-int cancelCallback(zip_t*, void* state) {
+int cancelCallback(zip_t*, void* state)
+{
     return static_cast<RunState*>(state)->cancelled() ? 1 : 0;
 }
 
 // The libzip error of an archive as a result.
-ArchiverResult zipFailure(zip_t* archive, const std::string& subject) {
+ArchiverResult zipFailure(zip_t* archive, const std::string& subject)
+{
     zip_error_t* error = zip_get_error(archive);
     return ArchiverResult{zip_error_code_zip(error), subject, zip_error_code_system(error)};
 }
 
 // Adds one item; false with the archive's error set on failure.
-bool addItem(zip_t* archive, RunState& run, const Item& item) {
+bool addItem(zip_t* archive, RunState& run, const Item& item)
+{
     zip_int64_t index;
     if (item.directory) {
         if (item.entry.empty()) {
@@ -381,8 +394,7 @@ bool addItem(zip_t* archive, RunState& run, const Item& item) {
             zip_source_free(source);
             return false;
         }
-        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                     kArchiverLevel) != 0) {
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kArchiverLevel) != 0) {
             return false;
         }
     }
@@ -392,12 +404,13 @@ bool addItem(zip_t* archive, RunState& run, const Item& item) {
     const auto at = static_cast<zip_uint64_t>(index);
     const zip_uint32_t attributes = static_cast<zip_uint32_t>(item.mode & 0xFFFF) << 16;
     return zip_file_set_mtime(archive, at, item.mtime, 0) == 0 &&
-           zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, attributes) == 0;
+        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, attributes) == 0;
 }
 
 // Writes the archive (libzip: temporary file renamed into place) or, on a
 // failure or cancel, discards every change.
-ArchiverResult finish(zip_t* archive, RunState& run, const std::string& archivePath) {
+ArchiverResult finish(zip_t* archive, RunState& run, const std::string& archivePath)
+{
     if (zip_close(archive) == 0) {
         return {};
     }
@@ -414,7 +427,8 @@ ArchiverResult finish(zip_t* archive, RunState& run, const std::string& archiveP
 
 // Opens the archive for the adding forms. A link at the archive's name is
 // never followed: the archive is then made afresh and replaces the link.
-zip_t* openForAdding(const std::string& path, ArchiverResult& result, struct stat& existing, bool& exists) {
+zip_t* openForAdding(const std::string& path, ArchiverResult& result, struct stat& existing, bool& exists)
+{
     int flags = ZIP_CREATE;
     exists = false;
     if (lstat(path.c_str(), &existing) == 0) {
@@ -436,13 +450,14 @@ zip_t* openForAdding(const std::string& path, ArchiverResult& result, struct sta
 }
 
 ArchiverResult addTree(const std::string& archivePath, const std::string& directory, bool recursive,
-                       const ArchiverProgress& progress, const std::atomic<bool>* cancel) {
-    struct stat existing {};
+                       const ArchiverProgress& progress, const std::atomic<bool>* cancel)
+{
+    struct stat existing { };
     bool exists = false;
     ArchiverResult result;
     errno = 0;
     const std::string resolvedRoot = resolved(directory);
-    struct stat rootStat {};
+    struct stat rootStat { };
     if (resolvedRoot.empty() || stat(resolvedRoot.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
         return refusal(kArchiverUnreadable, directory, errno);
     }
@@ -478,7 +493,8 @@ ArchiverResult addTree(const std::string& archivePath, const std::string& direct
     return finish(archive, run, archivePath);
 }
 
-ArchiverResult deleteEntries(const std::string& archivePath, std::string directory) {
+ArchiverResult deleteEntries(const std::string& archivePath, std::string directory)
+{
     while (!directory.empty() && directory.front() == '/') {
         directory.erase(0, 1);
     }
@@ -486,7 +502,7 @@ ArchiverResult deleteEntries(const std::string& archivePath, std::string directo
     if (normal != "/" + directory && !(directory.empty() && normal == "/")) {
         return refusal(kArchiverArguments, directory);  // "..", "." or doubled slashes
     }
-    struct stat st {};
+    struct stat st { };
     if (lstat(archivePath.c_str(), &st) != 0) {
         return ArchiverResult{ZIP_ER_NOENT, archivePath, errno};
     }
@@ -523,7 +539,8 @@ ArchiverResult deleteEntries(const std::string& archivePath, std::string directo
 }  // namespace
 
 ArchiverResult archiverEntry(const std::vector<std::string>& words, const ArchiverProgress& progress,
-                             const std::atomic<bool>* cancel) {
+                             const std::atomic<bool>* cancel)
+{
     RunGuard guard;
     if (!guard.owned) {
         return refusal(kArchiverBusy, {});

@@ -26,13 +26,13 @@ namespace gant {
 enum ArchiverCode : int {
     kArchiverOk = 0,
     kArchiverThreadFailed = -1,  // the worker thread could not be started
-    kArchiverArguments = 101,    // words that are not one of the three forms
+    kArchiverArguments = 101,  // words that are not one of the three forms
     kArchiverLinkOutside = 102,  // a link leading outside the archived directory
-    kArchiverLinkBroken = 103,   // a link that leads nowhere (dangling or a loop)
+    kArchiverLinkBroken = 103,  // a link that leads nowhere (dangling or a loop)
     kArchiverSpecialFile = 104,  // a FIFO, device or socket
-    kArchiverCancelled = 105,    // the run was cancelled
-    kArchiverBusy = 106,         // another run is in progress in this process
-    kArchiverUnreadable = 107,   // a directory or file of the tree cannot be read
+    kArchiverCancelled = 105,  // the run was cancelled
+    kArchiverBusy = 106,  // another run is in progress in this process
+    kArchiverUnreadable = 107,  // a directory or file of the tree cannot be read
 };
 
 // The outcome of one run: the code, and for a refusal the path it names and
@@ -55,7 +55,7 @@ using ArchiverProgress = std::function<void(int steps)>;
 // (9 in all); two equal files give 4, then 5. A total of 0 counts nothing.
 class ProgressCounter {
 public:
-    explicit ProgressCounter(std::uint64_t totalBytes) : total_(totalBytes) {}
+    explicit ProgressCounter(std::uint64_t totalBytes) : total_(totalBytes) { }
     // The steps counted for one more file of `bytes` length.
     int add(std::uint64_t bytes);
 

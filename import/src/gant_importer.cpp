@@ -15,7 +15,8 @@
 
 namespace gant {
 
-Message archiverMessage(const ArchiverResult& result) {
+Message archiverMessage(const ArchiverResult& result)
+{
     if (result.code == kArchiverThreadFailed) {
         return Message{kStrArchiverThread, {std::to_string(result.sysError)}, Icon::Stop};
     }
@@ -30,14 +31,16 @@ Message archiverMessage(const ArchiverResult& result) {
     return Message{kStrArchiverText, {text, result.subject}, Icon::Stop};
 }
 
-Message catalogueMessage(int code) {
+Message catalogueMessage(int code)
+{
     return Message{kStrCatalogueText, {CCorvanRelease::GetErrorString(code)}, Icon::None};
 }
 
 namespace {
 
 // The operating-system names a stand-alone import accepts.
-bool properOs(const std::string& os) {
+bool properOs(const std::string& os)
+{
     static const char* const names[] = {"WIN", "OS2", "WIN_NT", "WIN_95", "NETWARE", "MAC", "POWERMAC", "LINUX"};
     for (const char* name : names) {
         if (os == name) {
@@ -49,9 +52,10 @@ bool properOs(const std::string& os) {
 
 // The name check made before anything exists on disk: 1 to 8 characters, no
 // "/", no leading ".", and the catalogue's own rule.
-bool safeProductName(const std::string& name) {
+bool safeProductName(const std::string& name)
+{
     return !name.empty() && name.size() <= 8 && name.find('/') == std::string::npos && name[0] != '.' &&
-           CCorvanProduct::ValidProductName(name) == 0;
+        CCorvanProduct::ValidProductName(name) == 0;
 }
 
 struct FileObject {
@@ -67,26 +71,26 @@ using namespace gant;
 
 CCorvanGANTImporter::CCorvanGANTImporter(ImportUi& ui, CCorvanRelease& release, CCorvanPackage& package,
                                          std::string kitDirectory, std::function<void()> completion)
-    : ui_(ui),
-      release_(&release),
-      package_(&package),
-      completion_(std::move(completion)),
+    : ui_(ui), release_(&release), package_(&package), completion_(std::move(completion)),
       productDirectory_(gant::directoryPart(gant::directoryPart(package.FormPRDName()))),
-      kitDirectory_(std::move(kitDirectory)),
-      mode_(0) {}
+      kitDirectory_(std::move(kitDirectory)), mode_(0)
+{ }
 
 CCorvanGANTImporter::CCorvanGANTImporter(ImportUi& ui, std::string prdPath, std::string osName,
                                          std::string kitDirectory)
     : ui_(ui), kitDirectory_(std::move(kitDirectory)), prdPath_(std::move(prdPath)), osName_(std::move(osName)),
-      mode_(1) {}
+      mode_(1)
+{ }
 
 CCorvanGANTImporter::~CCorvanGANTImporter() = default;
 
-void CCorvanGANTImporter::say(int id, std::vector<std::string> args, Icon icon) {
+void CCorvanGANTImporter::say(int id, std::vector<std::string> args, Icon icon)
+{
     ui_.message(Message{id, std::move(args), icon});
 }
 
-bool CCorvanGANTImporter::sayCode(int code) {
+bool CCorvanGANTImporter::sayCode(int code)
+{
     if (code == 0) {
         return false;
     }
@@ -94,11 +98,13 @@ bool CCorvanGANTImporter::sayCode(int code) {
     return true;
 }
 
-std::string CCorvanGANTImporter::packageDirectory() const {
+std::string CCorvanGANTImporter::packageDirectory() const
+{
     return gant::directoryPart(gant::directoryPart(package_->FormPRDName()));
 }
 
-int CCorvanGANTImporter::Initialize() {
+int CCorvanGANTImporter::Initialize()
+{
     if (!properOs(osName_)) {
         say(kStrImproperOs);
         mode_ = 0;
@@ -144,7 +150,8 @@ int CCorvanGANTImporter::Initialize() {
     return 1;
 }
 
-int CCorvanGANTImporter::Import() {
+int CCorvanGANTImporter::Import()
+{
     if (package_ == nullptr) {
         return 0;
     }
@@ -185,7 +192,8 @@ int CCorvanGANTImporter::Import() {
     return 1;
 }
 
-void CCorvanGANTImporter::undo() {
+void CCorvanGANTImporter::undo()
+{
     if (CCorvanProduct* product = package_->GetProduct(productName)) {
         package_->DeleteProduct(product, 1, 0);
     }
@@ -193,7 +201,8 @@ void CCorvanGANTImporter::undo() {
     RemoveProductDirectory();
 }
 
-void CCorvanGANTImporter::CheckPaths() {
+void CCorvanGANTImporter::CheckPaths()
+{
     const std::string base = normalPath(productPath);
     const std::string installer = normalPath(installProgram);
     if (!startsWithDirectory(installer, base)) {
@@ -208,7 +217,8 @@ void CCorvanGANTImporter::CheckPaths() {
     }
 }
 
-int CCorvanGANTImporter::RegisterProduct() {
+int CCorvanGANTImporter::RegisterProduct()
+{
     if (CCorvanProduct::ValidProductName(productName) != 0) {
         say(kStrInvalidProductName);
         return 0;
@@ -275,14 +285,10 @@ int CCorvanGANTImporter::RegisterProduct() {
     const std::string corvanHome = "%CORVAN_HOME%/";
     const std::string installerHome = "%INSTALLER_HOME%/";
     std::vector<FileObject> files = {
-        {"", corvanHome + productName},
-        {"unzip.exe", installerHome},
-        {productName + ".vrf", installerHome},
-        {"recdirdl.vrf", installerHome},
-        {productName + ".map", installerHome},
-        {productName + ".ins", installerHome},
-        {productName + ".dei", installerHome},
-        {productName + ".zip", corvanHome + productName + "/"},
+        {"", corvanHome + productName},        {"unzip.exe", installerHome},
+        {productName + ".vrf", installerHome}, {"recdirdl.vrf", installerHome},
+        {productName + ".map", installerHome}, {productName + ".ins", installerHome},
+        {productName + ".dei", installerHome}, {productName + ".zip", corvanHome + productName + "/"},
     };
     if (!responseFile.empty()) {
         files.push_back({responseName, corvanHome + productName + "/"});
@@ -301,7 +307,8 @@ int CCorvanGANTImporter::RegisterProduct() {
     return 1;
 }
 
-int CCorvanGANTImporter::CopyResponseFile() {
+int CCorvanGANTImporter::CopyResponseFile()
+{
     if (!copyFile(responseFile, productDirectory_ + "/" + gant::lastPathComponent(responseFile), false)) {
         say(kStrCannotCopyResponseFile, {}, Icon::Stop);
         return 0;
@@ -309,7 +316,8 @@ int CCorvanGANTImporter::CopyResponseFile() {
     return 1;
 }
 
-int CCorvanGANTImporter::CopyUnzip() {
+int CCorvanGANTImporter::CopyUnzip()
+{
     if (!copyFile(kitDirectory_ + "/unzip.exe", productDirectory_ + "/unzip.exe", true)) {
         say(kStrNoUnzip, {}, Icon::Stop);
         return 0;
@@ -317,7 +325,8 @@ int CCorvanGANTImporter::CopyUnzip() {
     return 1;
 }
 
-int CCorvanGANTImporter::ZipProduct() {
+int CCorvanGANTImporter::ZipProduct()
+{
     const std::string archive = productDirectory_ + "/" + productName + ".zip";
     std::vector<std::vector<std::string>> runs = {{"-r", archive, productPath}};
     if (installerOutside == 1) {
@@ -339,7 +348,8 @@ int CCorvanGANTImporter::ZipProduct() {
     return 1;
 }
 
-int CCorvanGANTImporter::WriteInstallKit() {
+int CCorvanGANTImporter::WriteInstallKit()
+{
     CCorvanProduct* product = package_->GetProduct(productName);
     CCorvanScript script(package_->FormPRDName(), product->FormMapFileName(), osName_, 1);
     if (sayCode(script.GenerateScript())) {
@@ -360,7 +370,8 @@ int CCorvanGANTImporter::WriteInstallKit() {
     return 1;
 }
 
-int CCorvanGANTImporter::UpdateFileSizes() {
+int CCorvanGANTImporter::UpdateFileSizes()
+{
     CCorvanProduct* product = package_->GetProduct(productName);
     const std::string directory = gant::directoryPart(product->FormMapFileName());
     std::uint64_t total = 0;
@@ -369,7 +380,7 @@ int CCorvanGANTImporter::UpdateFileSizes() {
         if (file->GetFileName().empty()) {
             continue;
         }
-        struct stat st {};
+        struct stat st { };
         const std::string path = directory + "/" + file->GetFileName();
         if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             file->SetFileSize(static_cast<std::uint64_t>(st.st_size));
@@ -382,7 +393,8 @@ int CCorvanGANTImporter::UpdateFileSizes() {
     return 1;
 }
 
-void CCorvanGANTImporter::RemoveProductDirectory() {
+void CCorvanGANTImporter::RemoveProductDirectory()
+{
     const std::string packageDir = packageDirectory();
     const std::string directory = packageDir + "/" + productName;
     productDirectory_ = packageDir;

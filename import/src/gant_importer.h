@@ -48,8 +48,8 @@ public:
     // Catalogue mode: imports into `package` of `release` (both the caller's);
     // calls `completion` after a successful import instead of writing the
     // install kit.
-    CCorvanGANTImporter(gant::ImportUi& ui, CCorvanRelease& release, CCorvanPackage& package,
-                        std::string kitDirectory, std::function<void()> completion);
+    CCorvanGANTImporter(gant::ImportUi& ui, CCorvanRelease& release, CCorvanPackage& package, std::string kitDirectory,
+                        std::function<void()> completion);
     // Stand-alone mode: Initialize opens the release and package of the
     // product-definition path `<release>/<package>/<file>` itself, and the
     // import writes the install kit.

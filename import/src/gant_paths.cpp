@@ -10,7 +10,8 @@
 
 namespace gant {
 
-std::string normalPath(const std::string& path) {
+std::string normalPath(const std::string& path)
+{
     if (path.empty() || path[0] != '/') {
         return {};
     }
@@ -39,7 +40,8 @@ std::string normalPath(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
-std::string directoryPart(const std::string& path) {
+std::string directoryPart(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return path;
@@ -47,17 +49,20 @@ std::string directoryPart(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string lastPathComponent(const std::string& path) {
+std::string lastPathComponent(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool startsWithDirectory(const std::string& path, const std::string& directory) {
+bool startsWithDirectory(const std::string& path, const std::string& directory)
+{
     const std::string prefix = directory == "/" ? std::string("/") : directory + "/";
     return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string nextAbsolutePath(std::string& text) {
+std::string nextAbsolutePath(std::string& text)
+{
     const std::size_t start = text.find('/');
     if (start == std::string::npos) {
         return {};
@@ -75,7 +80,8 @@ std::string nextAbsolutePath(std::string& text) {
     return path;
 }
 
-std::vector<std::string> responseFileCandidates(const std::string& parameters) {
+std::vector<std::string> responseFileCandidates(const std::string& parameters)
+{
     std::vector<std::string> candidates;
     std::string text = parameters;
     for (std::string path = nextAbsolutePath(text); !path.empty(); path = nextAbsolutePath(text)) {
@@ -89,8 +95,9 @@ std::vector<std::string> responseFileCandidates(const std::string& parameters) {
 namespace {
 
 // Opens a regular file for reading without blocking on a FIFO; -1 otherwise.
-int openRegular(const std::string& path) {
-    struct stat st {};
+int openRegular(const std::string& path)
+{
+    struct stat st { };
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return -1;
     }
@@ -105,7 +112,8 @@ int openRegular(const std::string& path) {
     return fd;
 }
 
-bool copyData(int from, int to) {
+bool copyData(int from, int to)
+{
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -133,7 +141,8 @@ bool copyData(int from, int to) {
 
 }  // namespace
 
-bool canOpenForReading(const std::string& path) {
+bool canOpenForReading(const std::string& path)
+{
     const int fd = openRegular(path);
     if (fd < 0) {
         return false;
@@ -142,12 +151,13 @@ bool canOpenForReading(const std::string& path) {
     return true;
 }
 
-bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+bool copyFile(const std::string& from, const std::string& to, bool overwrite)
+{
     const int in = openRegular(from);
     if (in < 0) {
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     fstat(in, &st);
     const mode_t mode = st.st_mode & 0777;
     std::string target = to;

@@ -41,9 +41,9 @@ enum StringId : int {
     kStrArchiverThread = 1028,  // %1: the system's error number
     // Texts of ours.
     kStrCannotRemoveProductDirectory = 1101,  // %1: the directory
-    kStrCatalogueText = 1102,                 // %1: the catalogue's text of its code
-    kStrArchiverText = 1103,                  // %1: libzip's text of its code, %2: the path
-    kStrImportUndone = 1104,                  // after a cancel: the import is undone
+    kStrCatalogueText = 1102,  // %1: the catalogue's text of its code
+    kStrArchiverText = 1103,  // %1: libzip's text of its code, %2: the path
+    kStrImportUndone = 1104,  // after a cancel: the import is undone
 };
 
 enum class Icon { None, Stop, Exclamation, Information };

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 class ArchiverTest : public ::testing::Test {
 protected:
     // A product tree with blanks in its paths and nested subdirectories.
-    void makeTree() {
+    void makeTree()
+    {
         writeFile(root_ / "setup.sh", "install");
         writeFile(root_ / "read me.txt", "text with blanks");
         writeFile(root_ / "sub dir" / "a.dat", std::string(1000, 'a'));
@@ -35,7 +36,8 @@ protected:
     }
 
     ArchiverResult run(const std::vector<std::string>& words, std::vector<int>* steps = nullptr,
-                       const std::function<void()>& afterFile = {}) {
+                       const std::function<void()>& afterFile = {})
+    {
         ArchiverProgress progress = [&](int n) {
             if (steps != nullptr) {
                 steps->push_back(n);
@@ -55,7 +57,8 @@ protected:
     void SetUp() override { fs::create_directories(dir_.path() / "out dir"); }
 };
 
-TEST_F(ArchiverTest, TreeFormStoresEveryFileAndDirectoryUnderItsPathWithoutTheLeadingSlash) {
+TEST_F(ArchiverTest, TreeFormStoresEveryFileAndDirectoryUnderItsPathWithoutTheLeadingSlash)
+{
     makeTree();
     ASSERT_EQ(run({"-r", archive_, root_.string()}).code, kArchiverOk);
     const std::string r = entryName(root_);
@@ -72,7 +75,8 @@ TEST_F(ArchiverTest, TreeFormStoresEveryFileAndDirectoryUnderItsPathWithoutTheLe
     EXPECT_EQ(zipEntries(archive_), expected);
 }
 
-TEST_F(ArchiverTest, DirectoryFormAddsOrReplacesOnlyThatDirectorysFiles) {
+TEST_F(ArchiverTest, DirectoryFormAddsOrReplacesOnlyThatDirectorysFiles)
+{
     makeTree();
     ASSERT_TRUE(run({"-r", archive_, root_.string()}).ok());
     writeFile(root_ / "setup.sh", "changed");
@@ -94,7 +98,8 @@ TEST_F(ArchiverTest, DirectoryFormAddsOrReplacesOnlyThatDirectorysFiles) {
     EXPECT_EQ(entries.count(entryName(tools) + "/"), 0u);
 }
 
-TEST_F(ArchiverTest, DeleteFormRemovesTheFilesDirectlyInTheDirectoryOnly) {
+TEST_F(ArchiverTest, DeleteFormRemovesTheFilesDirectlyInTheDirectoryOnly)
+{
     // The installer's directory holds the product tree: deleting the
     // installer's entries must keep the product's.
     root_ = dir_.path() / "kit";
@@ -113,7 +118,8 @@ TEST_F(ArchiverTest, DeleteFormRemovesTheFilesDirectlyInTheDirectoryOnly) {
     EXPECT_TRUE(run({"-d", archive_, "/nothing/here"}).ok());
 }
 
-TEST_F(ArchiverTest, RefusesWordsOutsideTheThreeForms) {
+TEST_F(ArchiverTest, RefusesWordsOutsideTheThreeForms)
+{
     makeTree();
     const std::string d = root_.string();
     const std::vector<std::vector<std::string>> cases = {
@@ -134,7 +140,8 @@ TEST_F(ArchiverTest, RefusesWordsOutsideTheThreeForms) {
     EXPECT_FALSE(fs::exists(archive_));
 }
 
-TEST(ArchiverProgress, CountsTenStepsForTheWholeRunWithTheStrictComparison) {
+TEST(ArchiverProgress, CountsTenStepsForTheWholeRunWithTheStrictComparison)
+{
     struct Case {
         std::vector<std::uint64_t> sizes;
         std::vector<int> steps;
@@ -160,7 +167,8 @@ TEST(ArchiverProgress, CountsTenStepsForTheWholeRunWithTheStrictComparison) {
     }
 }
 
-TEST_F(ArchiverTest, ReportsProgressPerFileAsItIsRead) {
+TEST_F(ArchiverTest, ReportsProgressPerFileAsItIsRead)
+{
     for (int i = 0; i < 10; ++i) {
         writeFile(root_ / ("f" + std::to_string(i)), std::string(4096, char('a' + i)));
     }
@@ -178,38 +186,49 @@ TEST_F(ArchiverTest, ReportsProgressPerFileAsItIsRead) {
 
 // What each hostile tree gives: the code and the path it names (relative to
 // the tree), or success with the entries that stand for the links.
-TEST_F(ArchiverTest, HostileTrees) {
+TEST_F(ArchiverTest, HostileTrees)
+{
     struct Case {
         const char* what;
         std::function<void(const fs::path& root, const fs::path& outside)> make;
         int code;
-        std::string subject;                 // relative to the root, for a refusal
+        std::string subject;  // relative to the root, for a refusal
         std::map<std::string, std::string> links;  // link entry -> content, for success
     };
     const std::vector<Case> cases = {
         {"a link to a file outside",
-         [](const fs::path& root, const fs::path& outside) {
-             fs::create_symlink(outside / "secret", root / "leak");
-         },
-         kArchiverLinkOutside, "leak", {}},
+         [](const fs::path& root, const fs::path& outside) { fs::create_symlink(outside / "secret", root / "leak"); },
+         kArchiverLinkOutside,
+         "leak",
+         {}},
         {"a link to a directory outside, not descended yet refused",
          [](const fs::path& root, const fs::path& outside) { fs::create_directory_symlink(outside, root / "out"); },
-         kArchiverLinkOutside, "out", {}},
+         kArchiverLinkOutside,
+         "out",
+         {}},
         {"a relative link climbing out",
          [](const fs::path& root, const fs::path&) { fs::create_symlink("../../outside/secret", root / "sub" / "up"); },
-         kArchiverLinkOutside, "sub/up", {}},
+         kArchiverLinkOutside,
+         "sub/up",
+         {}},
         {"a link loop",
          [](const fs::path& root, const fs::path&) {
              fs::create_symlink("loop b", root / "loop a");
              fs::create_symlink("loop a", root / "loop b");
          },
-         kArchiverLinkBroken, "loop a", {}},
+         kArchiverLinkBroken,
+         "loop a",
+         {}},
         {"a dangling link",
          [](const fs::path& root, const fs::path&) { fs::create_symlink("missing", root / "gone"); },
-         kArchiverLinkBroken, "gone", {}},
+         kArchiverLinkBroken,
+         "gone",
+         {}},
         {"a FIFO, refused without opening it",
          [](const fs::path& root, const fs::path&) { ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0); },
-         kArchiverSpecialFile, "pipe", {}},
+         kArchiverSpecialFile,
+         "pipe",
+         {}},
         {"a socket",
          [](const fs::path& root, const fs::path&) {
              int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -221,14 +240,18 @@ TEST_F(ArchiverTest, HostileTrees) {
              close(s);
              fs::rename(name, root / "sock");
          },
-         kArchiverSpecialFile, "sock", {}},
+         kArchiverSpecialFile,
+         "sock",
+         {}},
         {"inner links: a file link is stored as its file, a directory link (even to the root) is skipped",
          [](const fs::path& root, const fs::path&) {
              fs::create_symlink("sub/inner.txt", root / "alias");
              fs::create_directory_symlink("..", root / "sub" / "parent");
              fs::create_directory_symlink(root / "sub", root / "sub again");
          },
-         kArchiverOk, "", {{"alias", "inner"}}},
+         kArchiverOk,
+         "",
+         {{"alias", "inner"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +279,8 @@ TEST_F(ArchiverTest, HostileTrees) {
     }
 }
 
-TEST_F(ArchiverTest, RefusesASpecialFileInTheDirectoryFormToo) {
+TEST_F(ArchiverTest, RefusesASpecialFileInTheDirectoryFormToo)
+{
     makeTree();
     ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0600), 0);
     const ArchiverResult result = run({archive_, root_.string()});
@@ -264,7 +288,8 @@ TEST_F(ArchiverTest, RefusesASpecialFileInTheDirectoryFormToo) {
     EXPECT_EQ(result.subject, (root_ / "pipe").string());
 }
 
-TEST_F(ArchiverTest, FailureOrCancelMidRunLeavesNoNewFileAndTheOldArchiveAsItWas) {
+TEST_F(ArchiverTest, FailureOrCancelMidRunLeavesNoNewFileAndTheOldArchiveAsItWas)
+{
     for (int i = 0; i < 4; ++i) {
         writeFile(root_ / ("f" + std::to_string(i)), std::string(10000, char('a' + i)));
     }
@@ -290,7 +315,8 @@ TEST_F(ArchiverTest, FailureOrCancelMidRunLeavesNoNewFileAndTheOldArchiveAsItWas
     EXPECT_EQ(listing(out), std::vector<std::string>{"prod.zip"});
 }
 
-TEST_F(ArchiverTest, ASecondRunDuringARunIsRefused) {
+TEST_F(ArchiverTest, ASecondRunDuringARunIsRefused)
+{
     makeTree();
     ArchiverResult inner;
     ASSERT_TRUE(run({"-r", archive_, root_.string()}, nullptr, [&] {
@@ -302,7 +328,8 @@ TEST_F(ArchiverTest, ASecondRunDuringARunIsRefused) {
     EXPECT_TRUE(run({"-r", archive_ + "3", root_.string()}).ok());  // free again afterwards
 }
 
-TEST_F(ArchiverTest, ALinkAtTheArchivesNameIsReplacedNotFollowed) {
+TEST_F(ArchiverTest, ALinkAtTheArchivesNameIsReplacedNotFollowed)
+{
     makeTree();
     const fs::path victim = dir_.path() / "victim.txt";
     writeFile(victim, "keep me");
@@ -313,7 +340,8 @@ TEST_F(ArchiverTest, ALinkAtTheArchivesNameIsReplacedNotFollowed) {
     EXPECT_EQ(zipEntries(archive_).size(), 8u);
 }
 
-TEST_F(ArchiverTest, TheArchiveInsideTheTreeIsNotArchivedIntoItself) {
+TEST_F(ArchiverTest, TheArchiveInsideTheTreeIsNotArchivedIntoItself)
+{
     makeTree();
     const std::string inside = (root_ / "prod.zip").string();
     ASSERT_TRUE(run({"-r", inside, root_.string()}).ok());
@@ -321,7 +349,8 @@ TEST_F(ArchiverTest, TheArchiveInsideTheTreeIsNotArchivedIntoItself) {
     EXPECT_EQ(zipEntries(inside).count(entryName(root_ / "prod.zip")), 0u);
 }
 
-TEST_F(ArchiverTest, KeepsTheFilesModeForTheInstaller) {
+TEST_F(ArchiverTest, KeepsTheFilesModeForTheInstaller)
+{
     makeTree();
     fs::permissions(root_ / "setup.sh", fs::perms(0755));
     ASSERT_TRUE(run({"-r", archive_, root_.string()}).ok());
@@ -340,7 +369,8 @@ TEST_F(ArchiverTest, KeepsTheFilesModeForTheInstaller) {
 
 #if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 // Deflating 4 GiB takes a while: only the optimised, unsanitised build runs it.
-TEST_F(ArchiverTest, SizesASparseFileOverFourGibibytesExactly) {
+TEST_F(ArchiverTest, SizesASparseFileOverFourGibibytesExactly)
+{
     const std::uint64_t size = (std::uint64_t{1} << 32) + 1;
     fs::create_directories(root_);
     {

@@ -29,14 +29,16 @@ struct RecordingUi : ImportUi {
     ArchiverResult failWith;
 
     void message(const Message& m) override { messages.push_back(m); }
-    ArchiverResult archive(const std::vector<std::string>& words) override {
+    ArchiverResult archive(const std::vector<std::string>& words) override
+    {
         runs.push_back(words);
         if (runs.size() - 1 == failRun) {
             return failWith;
         }
         return archiverEntry(words, {}, nullptr);
     }
-    std::vector<int> ids() const {
+    std::vector<int> ids() const
+    {
         std::vector<int> out;
         for (const Message& m : messages) {
             out.push_back(m.id);
@@ -45,14 +47,16 @@ struct RecordingUi : ImportUi {
     }
 };
 
-std::string cwd() {
+std::string cwd()
+{
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
 }
 
 class ImporterTest : public ::testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
             writeFile(kit_ / file, std::string("kit ") + file);
         }
@@ -65,13 +69,15 @@ public:
     }
     void TearDown() override { catlib::clearFaults(); }
 
-    std::unique_ptr<CCorvanGANTImporter> standAlone(const std::string& os = "LINUX") {
-        auto importer = std::make_unique<CCorvanGANTImporter>(ui_, (release_ / "pkg" / "pkg.prd").string(), os,
-                                                              kit_.string());
+    std::unique_ptr<CCorvanGANTImporter> standAlone(const std::string& os = "LINUX")
+    {
+        auto importer =
+            std::make_unique<CCorvanGANTImporter>(ui_, (release_ / "pkg" / "pkg.prd").string(), os, kit_.string());
         fill(*importer);
         return importer;
     }
-    void fill(CCorvanGANTImporter& importer) {
+    void fill(CCorvanGANTImporter& importer)
+    {
         importer.productName = "prod";
         importer.version = "1.0";
         importer.volume = "prod";
@@ -80,7 +86,8 @@ public:
         importer.installProgram = (product_ / "setup.sh").string();
     }
     // The package as saved on disk.
-    std::unique_ptr<CCorvanPackage> savedPackage() {
+    std::unique_ptr<CCorvanPackage> savedPackage()
+    {
         auto package = std::make_unique<CCorvanPackage>(release_.string(), "pkg", "LINUX");
         EXPECT_EQ(package->Restore(), 0);
         return package;
@@ -96,7 +103,8 @@ public:
     RecordingUi ui_;
 };
 
-TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage) {
+TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage)
+{
     struct Case {
         std::string prd;
         std::string os;
@@ -112,7 +120,7 @@ TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage) {
         {r + "/missing/pkg/pkg.prd", "WIN_NT", 0, {kStrPrdPathMissing}},
         {r + "/.pkg/pkg.prd", "WIN_NT", 0, {kStrCatalogueText}},
         {r + "/pkg/pkg.prd", "WIN_NT", 1, {}},  // no release file yet (60012): the package is added
-        {r + "/pkg/pkg.prd", "LINUX", 1, {}},   // found this time: its own OS stays
+        {r + "/pkg/pkg.prd", "LINUX", 1, {}},  // found this time: its own OS stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prd + " " + c.os);
@@ -133,7 +141,8 @@ TEST_F(ImporterTest, InitializeChecksTheOsThePathAndOpensOrAddsThePackage) {
     EXPECT_EQ(ui_.messages[0], catalogueMessage(catlib::kMalformed));
 }
 
-TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit) {
+TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit)
+{
     auto importer = standAlone();
     ASSERT_EQ(importer->Initialize(), 1);
     importer->installProgram = (tools_ / "inst.sh").string();
@@ -151,11 +160,10 @@ TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit) {
     // Two archiver runs: the tree, then the installer's directory (the
     // deinstaller shares it).
     const std::string archive = (productDir() / "prod.zip").string();
-    EXPECT_EQ(ui_.runs, (std::vector<std::vector<std::string>>{{"-r", archive, product_.string()},
-                                                               {archive, tools_.string()}}));
+    EXPECT_EQ(ui_.runs,
+              (std::vector<std::vector<std::string>>{{"-r", archive, product_.string()}, {archive, tools_.string()}}));
     const auto names = test::zipNames(archive);
-    EXPECT_NE(std::find(names.begin(), names.end(), entryName(product_ / "lib" / "nested" / "data.bin")),
-              names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), entryName(product_ / "lib" / "nested" / "data.bin")), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), entryName(tools_ / "inst.sh")), names.end());
 
     auto package = savedPackage();
@@ -174,9 +182,10 @@ TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit) {
     // entry never.
     const std::string ch = "%CORVAN_HOME%/", ih = "%INSTALLER_HOME%/";
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"", ch + "prod"},          {"unzip.exe", ih},          {"prod.vrf", ih},           {"recdirdl.vrf", ih},
-        {"prod.map", ih},           {"prod.ins", ih},           {"prod.dei", ih},           {"prod.zip", ch + "prod/"},
-        {"setup.iss", ch + "prod/"}, {"nls.pkx", ih},           {"chkvars.pkx", ih},        {"insvars.pkx", ih},
+        {"", ch + "prod"},    {"unzip.exe", ih},          {"prod.vrf", ih},
+        {"recdirdl.vrf", ih}, {"prod.map", ih},           {"prod.ins", ih},
+        {"prod.dei", ih},     {"prod.zip", ch + "prod/"}, {"setup.iss", ch + "prod/"},
+        {"nls.pkx", ih},      {"chkvars.pkx", ih},        {"insvars.pkx", ih},
     };
     ASSERT_EQ(p->GetFilesCount(), static_cast<int>(expected.size()));
     std::uint64_t total = 0;
@@ -196,7 +205,8 @@ TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit) {
     EXPECT_EQ(test::readFile(productDir() / "nls.pkx"), "kit nls.pkx");
 }
 
-TEST_F(ImporterTest, ArchiverRunsFollowWhereTheProgramsLie) {
+TEST_F(ImporterTest, ArchiverRunsFollowWhereTheProgramsLie)
+{
     struct Case {
         const char* what;
         fs::path installer, deinstaller;
@@ -223,7 +233,8 @@ TEST_F(ImporterTest, ArchiverRunsFollowWhereTheProgramsLie) {
     }
 }
 
-TEST_F(ImporterTest, UnsafeOrTakenNamesAreRefusedBeforeAnythingExists) {
+TEST_F(ImporterTest, UnsafeOrTakenNamesAreRefusedBeforeAnythingExists)
+{
     auto importer = standAlone();
     ASSERT_EQ(importer->Initialize(), 1);
     const auto before = test::listing(release_ / "pkg");
@@ -234,7 +245,8 @@ TEST_F(ImporterTest, UnsafeOrTakenNamesAreRefusedBeforeAnythingExists) {
         EXPECT_EQ(importer->Import(), 0);
         EXPECT_EQ(ui_.ids(), std::vector<int>{kStrInvalidProductName});
         EXPECT_EQ(test::listing(release_ / "pkg"), before);
-        EXPECT_EQ(test::listing(dir_.path()), (std::vector<std::string>{"kit", "media", "my product", "release", "tools"}));
+        EXPECT_EQ(test::listing(dir_.path()),
+                  (std::vector<std::string>{"kit", "media", "my product", "release", "tools"}));
     }
     importer->productName = "prod";
     ASSERT_EQ(importer->Import(), 1);
@@ -247,7 +259,8 @@ TEST_F(ImporterTest, UnsafeOrTakenNamesAreRefusedBeforeAnythingExists) {
 
 // Every failure of an import: its messages, then nothing of the product left
 // in the saved package or on disk, and a second attempt succeeds.
-TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds) {
+TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds)
+{
     struct Case {
         const char* what;
         std::function<void(ImporterTest&, CCorvanGANTImporter&)> arrange;
@@ -258,21 +271,24 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds) {
         {"invalid version", [](ImporterTest&, CCorvanGANTImporter& i) { i.version = "1 0"; }, {kStrInvalidVersion}},
         {"invalid volume", [](ImporterTest&, CCorvanGANTImporter& i) { i.volume = ""; }, {kStrInvalidVolume}},
         {"invalid label", [](ImporterTest&, CCorvanGANTImporter& i) { i.label = "a\nb"; }, {kStrInvalidLabel}},
-        {"a setter", [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetLocation", 60901); },
-         {text}},
+        {"a setter", [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetLocation", 60901); }, {text}},
         {"a third-party setter",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetThirdParty", 60901); }, {text}},
-        {"a file object", [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("AddFileObject", 60902, 5); },
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("SetThirdParty", 60901); },
+         {text}},
+        {"a file object",
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("AddFileObject", 60902, 5); },
          {text}},
         {"the package save of the registration",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60903); }, {text}},
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60903); },
+         {text}},
         {"the response file copy",
          [](ImporterTest& t, CCorvanGANTImporter& i) {
              i.installParameters = "-f1" + (t.media_ / "gone.iss").string();
              i.responseFile = (t.media_ / "gone.iss").string();
          },
          {kStrCannotCopyResponseFile}},
-        {"the unzip program", [](ImporterTest& t, CCorvanGANTImporter&) { fs::remove(t.kit_ / "unzip.exe"); },
+        {"the unzip program",
+         [](ImporterTest& t, CCorvanGANTImporter&) { fs::remove(t.kit_ / "unzip.exe"); },
          {kStrNoUnzip}},
         {"the archiver",
          [](ImporterTest& t, CCorvanGANTImporter& i) {
@@ -288,18 +304,20 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds) {
          },
          {kArchiverCancelled, kStrImportUndone}},
         {"a hostile tree",
-         [](ImporterTest& t, CCorvanGANTImporter&) {
-             fs::create_symlink(t.tools_ / "inst.sh", t.product_ / "leak");
-         },
+         [](ImporterTest& t, CCorvanGANTImporter&) { fs::create_symlink(t.tools_ / "inst.sh", t.product_ / "leak"); },
          {kArchiverLinkOutside}},
         {"the script generation",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("GenerateScript", 60904); }, {text}},
-        {"a kit file", [](ImporterTest& t, CCorvanGANTImporter&) { fs::remove(t.kit_ / "insvars.pkx"); },
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("GenerateScript", 60904); },
+         {text}},
+        {"a kit file",
+         [](ImporterTest& t, CCorvanGANTImporter&) { fs::remove(t.kit_ / "insvars.pkx"); },
          {kStrCannotCopyInsvars}},
         {"the product save of the sizes",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Product::Save", 60905); }, {text}},
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Product::Save", 60905); },
+         {text}},
         {"the final package save",
-         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60906, 2); }, {text}},
+         [](ImporterTest&, CCorvanGANTImporter&) { catlib::injectFault("Package::Save", 60906, 2); },
+         {text}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,7 +348,8 @@ TEST_F(ImporterTest, EveryFailureIsUndoneAndTheNextAttemptSucceeds) {
     }
 }
 
-TEST_F(ImporterTest, CatalogueModeCallsTheCallerInsteadOfWritingTheKit) {
+TEST_F(ImporterTest, CatalogueModeCallsTheCallerInsteadOfWritingTheKit)
+{
     CCorvanRelease release((release_ / "gant.rel").string());
     ASSERT_EQ(release.Restore(), catlib::kNoReleaseFile);
     ASSERT_EQ(release.AddPackage("pkg", "LINUX"), 0);
@@ -346,7 +365,8 @@ TEST_F(ImporterTest, CatalogueModeCallsTheCallerInsteadOfWritingTheKit) {
     EXPECT_EQ(savedPackage()->FindProduct("prod"), 0);
 }
 
-TEST(ImporterMessages, ArchiverResultsBecomeTheirTexts) {
+TEST(ImporterMessages, ArchiverResultsBecomeTheirTexts)
+{
     EXPECT_EQ(archiverMessage(ArchiverResult{kArchiverLinkOutside, "/p/leak", 0}),
               (Message{kArchiverLinkOutside, {"/p/leak"}, Icon::Stop}));
     EXPECT_EQ(archiverMessage(ArchiverResult{kArchiverThreadFailed, "", 11}),

@@ -20,14 +20,16 @@ namespace fs = std::filesystem;
 // a blank; removed with everything in it when the object goes.
 class TempDir {
 public:
-    TempDir() {
+    TempDir()
+    {
         std::string pattern = (fs::temp_directory_path() / "gant test XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
         path_ = pattern;
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ignored;
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(path_, ignored);
@@ -36,7 +38,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const fs::path& path() const { return path_; }
-    std::string str(const std::string& relative = {}) const {
+    std::string str(const std::string& relative = {}) const
+    {
         return relative.empty() ? path_.string() : (path_ / relative).string();
     }
 
@@ -45,7 +48,8 @@ private:
 };
 
 // Writes `content` to `path`, creating its directories.
-inline void writeFile(const fs::path& path, const std::string& content) {
+inline void writeFile(const fs::path& path, const std::string& content)
+{
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
@@ -54,7 +58,8 @@ inline void writeFile(const fs::path& path, const std::string& content) {
     }
 }
 
-inline std::string readFile(const fs::path& path) {
+inline std::string readFile(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -62,7 +67,8 @@ inline std::string readFile(const fs::path& path) {
 }
 
 // The entries of an archive, name -> content ("/" ending names map to "").
-inline std::map<std::string, std::string> zipEntries(const std::string& archivePath) {
+inline std::map<std::string, std::string> zipEntries(const std::string& archivePath)
+{
     int error = 0;
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) {
@@ -89,7 +95,8 @@ inline std::map<std::string, std::string> zipEntries(const std::string& archiveP
 }
 
 // The names of the entries of an archive, in name order.
-inline std::vector<std::string> zipNames(const std::string& archivePath) {
+inline std::vector<std::string> zipNames(const std::string& archivePath)
+{
     std::vector<std::string> names;
     for (const auto& [name, content] : zipEntries(archivePath)) {
         names.push_back(name);
@@ -98,12 +105,14 @@ inline std::vector<std::string> zipNames(const std::string& archivePath) {
 }
 
 // An absolute path as its entry name (without the leading "/").
-inline std::string entryName(const fs::path& path) {
+inline std::string entryName(const fs::path& path)
+{
     return path.string().substr(1);
 }
 
 // The names in a directory, sorted (to see that nothing was left behind).
-inline std::vector<std::string> listing(const fs::path& dir) {
+inline std::vector<std::string> listing(const fs::path& dir)
+{
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         names.push_back(entry.path().filename().string());

@@ -29,7 +29,8 @@ class CCorvanPackage;
 class CCorvanFile {
 public:
     CCorvanFile(std::string name, std::string destination, int kind)
-        : name_(std::move(name)), destination_(std::move(destination)), kind_(kind) {}
+        : name_(std::move(name)), destination_(std::move(destination)), kind_(kind)
+    { }
     const std::string& GetFileName() const { return name_; }
     const std::string& GetDestination() const { return destination_; }
     int GetKind() const { return kind_; }

@@ -18,20 +18,23 @@ namespace {
 constexpr const char* kReleaseFormat = "gant-release 1";
 constexpr const char* kPackageFormat = "gant-package 1";
 
-bool allOf(const std::string& text, const char* extra) {
+bool allOf(const std::string& text, const char* extra)
+{
     return std::all_of(text.begin(), text.end(), [extra](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string(extra).find(c) != std::string::npos;
+            std::string(extra).find(c) != std::string::npos;
     });
 }
 
 // Characters (UTF-8 code points) of a valid text.
-std::size_t characters(const std::string& text) {
+std::size_t characters(const std::string& text)
+{
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-bool hasControl(const std::string& text) {
+bool hasControl(const std::string& text)
+{
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u == 0x7F;
@@ -40,7 +43,8 @@ bool hasControl(const std::string& text) {
 
 // A field of a parsed file, with the catalogue's checks of its type.
 template <typename T>
-T field(const json& object, const char* name) {
+T field(const json& object, const char* name)
+{
     return object.at(name).get<T>();
 }
 
@@ -49,40 +53,44 @@ T field(const json& object, const char* name) {
 // ---- CCorvanProduct ----
 
 CCorvanProduct::CCorvanProduct(CCorvanPackage& package, std::string name)
-    : package_(package), name_(std::move(name)) {}
+    : package_(package), name_(std::move(name)) { }
 
-int CCorvanProduct::ValidProductName(const std::string& name) {
+int CCorvanProduct::ValidProductName(const std::string& name)
+{
     if (int fault = catlib::takeFault("ValidProductName")) {
         return fault;
     }
     return !name.empty() && name.size() <= 8 && allOf(name, "_-") ? catlib::kOk : catlib::kBadProductName;
 }
 
-int CCorvanProduct::ValidVersion(const std::string& version) {
+int CCorvanProduct::ValidVersion(const std::string& version)
+{
     if (int fault = catlib::takeFault("ValidVersion")) {
         return fault;
     }
     return !version.empty() && version.size() <= 16 && allOf(version, "._-") ? catlib::kOk : catlib::kBadVersion;
 }
 
-int CCorvanProduct::ValidVolume(const std::string& volume) {
+int CCorvanProduct::ValidVolume(const std::string& volume)
+{
     if (int fault = catlib::takeFault("ValidVolume")) {
         return fault;
     }
     return catlib::validText(volume) && !volume.empty() && characters(volume) <= 32 && !hasControl(volume)
-               ? catlib::kOk
-               : catlib::kBadVolume;
+        ? catlib::kOk
+        : catlib::kBadVolume;
 }
 
-int CCorvanProduct::ValidLabel(const std::string& label) {
+int CCorvanProduct::ValidLabel(const std::string& label)
+{
     if (int fault = catlib::takeFault("ValidLabel")) {
         return fault;
     }
-    return catlib::validText(label) && characters(label) <= 64 && !hasControl(label) ? catlib::kOk
-                                                                                     : catlib::kBadLabel;
+    return catlib::validText(label) && characters(label) <= 64 && !hasControl(label) ? catlib::kOk : catlib::kBadLabel;
 }
 
-int CCorvanProduct::setText(std::string& field, const std::string& value, const char* operation) {
+int CCorvanProduct::setText(std::string& field, const std::string& value, const char* operation)
+{
     if (int fault = catlib::takeFault(operation)) {
         return fault;
     }
@@ -93,7 +101,8 @@ int CCorvanProduct::setText(std::string& field, const std::string& value, const 
     return catlib::kOk;
 }
 
-int CCorvanProduct::SetProductNumber(long number) {
+int CCorvanProduct::SetProductNumber(long number)
+{
     if (int fault = catlib::takeFault("SetProductNumber")) {
         return fault;
     }
@@ -104,7 +113,8 @@ int CCorvanProduct::SetProductNumber(long number) {
     return catlib::kOk;
 }
 
-int CCorvanProduct::SetParent(const std::string& os) {
+int CCorvanProduct::SetParent(const std::string& os)
+{
     if (int fault = catlib::takeFault("SetParent")) {
         return fault;
     }
@@ -115,42 +125,54 @@ int CCorvanProduct::SetParent(const std::string& os) {
     return catlib::kOk;
 }
 
-int CCorvanProduct::SetVersion(const std::string& version) {
+int CCorvanProduct::SetVersion(const std::string& version)
+{
     return setText(version_, version, "SetVersion");
 }
-int CCorvanProduct::SetLabel(const std::string& label) {
+int CCorvanProduct::SetLabel(const std::string& label)
+{
     return setText(label_, label, "SetLabel");
 }
-int CCorvanProduct::SetLocation(const std::string& location) {
+int CCorvanProduct::SetLocation(const std::string& location)
+{
     return setText(location_, location, "SetLocation");
 }
-int CCorvanProduct::SetDescription(const std::string& description) {
+int CCorvanProduct::SetDescription(const std::string& description)
+{
     return setText(description_, description, "SetDescription");
 }
-int CCorvanProduct::SetVolume(const std::string& volume) {
+int CCorvanProduct::SetVolume(const std::string& volume)
+{
     return setText(volume_, volume, "SetVolume");
 }
-int CCorvanProduct::SetThirdPartyProductPath(const std::string& path) {
+int CCorvanProduct::SetThirdPartyProductPath(const std::string& path)
+{
     return setText(tpProductPath_, path, "SetThirdPartyProductPath");
 }
-int CCorvanProduct::SetThirdPartyInstaller(const std::string& program) {
+int CCorvanProduct::SetThirdPartyInstaller(const std::string& program)
+{
     return setText(tpInstaller_, program, "SetThirdPartyInstaller");
 }
-int CCorvanProduct::SetThirdPartyResponseName(const std::string& name) {
+int CCorvanProduct::SetThirdPartyResponseName(const std::string& name)
+{
     return setText(tpResponseName_, name, "SetThirdPartyResponseName");
 }
-int CCorvanProduct::SetThirdPartyInsParameters(const std::string& parameters) {
+int CCorvanProduct::SetThirdPartyInsParameters(const std::string& parameters)
+{
     return setText(tpInsParameters_, parameters, "SetThirdPartyInsParameters");
 }
-int CCorvanProduct::SetThirdPartyDeinstaller(const std::string& program) {
+int CCorvanProduct::SetThirdPartyDeinstaller(const std::string& program)
+{
     return setText(tpDeinstaller_, program, "SetThirdPartyDeinstaller");
 }
-int CCorvanProduct::SetThirdPartyDeinsParameters(const std::string& parameters) {
+int CCorvanProduct::SetThirdPartyDeinsParameters(const std::string& parameters)
+{
     return setText(tpDeinsParameters_, parameters, "SetThirdPartyDeinsParameters");
 }
 
 namespace {
-int setFlag(int& field, int value, const char* operation) {
+int setFlag(int& field, int value, const char* operation)
+{
     if (int fault = catlib::takeFault(operation)) {
         return fault;
     }
@@ -162,27 +184,33 @@ int setFlag(int& field, int value, const char* operation) {
 }
 }  // namespace
 
-int CCorvanProduct::SetSize(std::uint64_t size) {
+int CCorvanProduct::SetSize(std::uint64_t size)
+{
     if (int fault = catlib::takeFault("SetSize")) {
         return fault;
     }
     size_ = size;
     return catlib::kOk;
 }
-int CCorvanProduct::SetVisible(int visible) {
+int CCorvanProduct::SetVisible(int visible)
+{
     return setFlag(visible_, visible, "SetVisible");
 }
-int CCorvanProduct::SetSelected(int selected) {
+int CCorvanProduct::SetSelected(int selected)
+{
     return setFlag(selected_, selected, "SetSelected");
 }
-int CCorvanProduct::SetOpen(int open) {
+int CCorvanProduct::SetOpen(int open)
+{
     return setFlag(open_, open, "SetOpen");
 }
-int CCorvanProduct::SetThirdParty(int thirdParty) {
+int CCorvanProduct::SetThirdParty(int thirdParty)
+{
     return setFlag(thirdParty_, thirdParty, "SetThirdParty");
 }
 
-int CCorvanProduct::AddFileObject(const std::string& name, const std::string& destination, int kind) {
+int CCorvanProduct::AddFileObject(const std::string& name, const std::string& destination, int kind)
+{
     if (int fault = catlib::takeFault("AddFileObject")) {
         return fault;
     }
@@ -198,7 +226,8 @@ int CCorvanProduct::AddFileObject(const std::string& name, const std::string& de
     return catlib::kOk;
 }
 
-int CCorvanProduct::DeleteFileObject(const std::string& name, const std::string& destination, int) {
+int CCorvanProduct::DeleteFileObject(const std::string& name, const std::string& destination, int)
+{
     if (int fault = catlib::takeFault("DeleteFileObject")) {
         return fault;
     }
@@ -211,18 +240,21 @@ int CCorvanProduct::DeleteFileObject(const std::string& name, const std::string&
     return catlib::kOk;
 }
 
-std::string CCorvanProduct::FormMapFileName() const {
+std::string CCorvanProduct::FormMapFileName() const
+{
     return package_.PackageDirectory() + "/" + name_ + "/" + name_ + ".map";
 }
 
-CCorvanFile* CCorvanProduct::GetFileObject(int index) {
+CCorvanFile* CCorvanProduct::GetFileObject(int index)
+{
     if (index < 0 || index >= GetFilesCount()) {
         return nullptr;
     }
     return files_[static_cast<std::size_t>(index)].get();
 }
 
-int CCorvanProduct::Save() {
+int CCorvanProduct::Save()
+{
     if (int fault = catlib::takeFault("Product::Save")) {
         return fault;
     }
@@ -232,25 +264,30 @@ int CCorvanProduct::Save() {
 // ---- CCorvanPackage ----
 
 CCorvanPackage::CCorvanPackage(std::string releaseDirectory, std::string name, std::string os)
-    : releaseDirectory_(std::move(releaseDirectory)), name_(std::move(name)), os_(std::move(os)) {}
+    : releaseDirectory_(std::move(releaseDirectory)), name_(std::move(name)), os_(std::move(os))
+{ }
 
-int CCorvanPackage::ValidPackageName(const std::string& name) {
+int CCorvanPackage::ValidPackageName(const std::string& name)
+{
     if (int fault = catlib::takeFault("ValidPackageName")) {
         return fault;
     }
     return !name.empty() && name.size() <= 30 && name[0] != '.' && allOf(name, "_-.") ? catlib::kOk
-                                                                                        : catlib::kBadPackageName;
+                                                                                      : catlib::kBadPackageName;
 }
 
-std::string CCorvanPackage::PackageDirectory() const {
+std::string CCorvanPackage::PackageDirectory() const
+{
     return (releaseDirectory_ == "/" ? std::string() : releaseDirectory_) + "/" + name_;
 }
 
-std::string CCorvanPackage::FormPRDName() const {
+std::string CCorvanPackage::FormPRDName() const
+{
     return PackageDirectory() + "/prd/" + name_ + ".prd";
 }
 
-int CCorvanPackage::FindProduct(const std::string& name) const {
+int CCorvanPackage::FindProduct(const std::string& name) const
+{
     for (std::size_t i = 0; i < products_.size(); ++i) {
         if (products_[i]->GetName() == name) {
             return static_cast<int>(i);
@@ -259,7 +296,8 @@ int CCorvanPackage::FindProduct(const std::string& name) const {
     return -1;
 }
 
-int CCorvanPackage::AddProduct(const std::string& name) {
+int CCorvanPackage::AddProduct(const std::string& name)
+{
     if (int fault = catlib::takeFault("AddProduct")) {
         return fault;
     }
@@ -273,19 +311,22 @@ int CCorvanPackage::AddProduct(const std::string& name) {
     return catlib::kOk;
 }
 
-CCorvanProduct* CCorvanPackage::GetProduct(const std::string& name) {
+CCorvanProduct* CCorvanPackage::GetProduct(const std::string& name)
+{
     const int index = FindProduct(name);
     return index < 0 ? nullptr : products_[static_cast<std::size_t>(index)].get();
 }
 
-void CCorvanPackage::DeleteProduct(CCorvanProduct* product, int, int) {
+void CCorvanPackage::DeleteProduct(CCorvanProduct* product, int, int)
+{
     auto it = std::find_if(products_.begin(), products_.end(), [&](const auto& p) { return p.get() == product; });
     if (it != products_.end()) {
         products_.erase(it);
     }
 }
 
-int CCorvanPackage::Save() {
+int CCorvanPackage::Save()
+{
     if (int fault = catlib::takeFault("Package::Save")) {
         return fault;
     }
@@ -323,7 +364,8 @@ int CCorvanPackage::Save() {
     return catlib::writeWhole(FormPRDName(), document.dump(2) + "\n");
 }
 
-int CCorvanPackage::Restore() {
+int CCorvanPackage::Restore()
+{
     if (int fault = catlib::takeFault("Package::Restore")) {
         return fault;
     }
@@ -380,7 +422,8 @@ int CCorvanPackage::Restore() {
 
 // ---- CCorvanReleaseTable and CCorvanRelease ----
 
-int CCorvanReleaseTable::FindPackage(const std::string& name) const {
+int CCorvanReleaseTable::FindPackage(const std::string& name) const
+{
     for (std::size_t i = 0; i < packages_.size(); ++i) {
         if (packages_[i]->GetName() == name) {
             return static_cast<int>(i);
@@ -389,24 +432,28 @@ int CCorvanReleaseTable::FindPackage(const std::string& name) const {
     return -1;
 }
 
-CCorvanPackage* CCorvanReleaseTable::GetPackage(const std::string& name) {
+CCorvanPackage* CCorvanReleaseTable::GetPackage(const std::string& name)
+{
     const int index = FindPackage(name);
     return index < 0 ? nullptr : packages_[static_cast<std::size_t>(index)].get();
 }
 
-CCorvanRelease::CCorvanRelease(std::string path) : path_(std::move(path)) {}
+CCorvanRelease::CCorvanRelease(std::string path) : path_(std::move(path)) { }
 
-std::string CCorvanRelease::ReleaseDirectory() const {
+std::string CCorvanRelease::ReleaseDirectory() const
+{
     return catlib::directoryPart(path_);
 }
 
-int CCorvanRelease::ValidOsName(const std::string& os) {
+int CCorvanRelease::ValidOsName(const std::string& os)
+{
     static const char* const names[] = {"WIN", "OS2", "WIN_NT", "WIN_95", "NETWARE", "MAC", "POWERMAC", "LINUX"};
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return os == n; }) ? catlib::kOk
                                                                                                    : catlib::kBadOs;
 }
 
-int CCorvanRelease::Restore() {
+int CCorvanRelease::Restore()
+{
     if (int fault = catlib::takeFault("Release::Restore")) {
         return fault;
     }
@@ -439,7 +486,8 @@ int CCorvanRelease::Restore() {
     return catlib::kOk;
 }
 
-int CCorvanRelease::Save() {
+int CCorvanRelease::Save()
+{
     if (int fault = catlib::takeFault("Release::Save")) {
         return fault;
     }
@@ -451,7 +499,8 @@ int CCorvanRelease::Save() {
     return catlib::writeWhole(path_, document.dump(2) + "\n");
 }
 
-int CCorvanRelease::AddPackage(const std::string& name, const std::string& os) {
+int CCorvanRelease::AddPackage(const std::string& name, const std::string& os)
+{
     if (int fault = catlib::takeFault("AddPackage")) {
         return fault;
     }
@@ -478,7 +527,8 @@ int CCorvanRelease::AddPackage(const std::string& name, const std::string& os) {
     return catlib::kOk;
 }
 
-std::string CCorvanRelease::GetErrorString(int code) {
+std::string CCorvanRelease::GetErrorString(int code)
+{
     static const std::map<int, std::string> texts = {
         {catlib::kOk, "No error"},
         {catlib::kBadPackageName,

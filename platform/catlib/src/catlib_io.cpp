@@ -22,12 +22,14 @@ struct Fault {
     int code;
     int skip;
 };
-std::map<std::string, Fault>& faults() {
+std::map<std::string, Fault>& faults()
+{
     static std::map<std::string, Fault> table;
     return table;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size)
+{
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) {
@@ -44,15 +46,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-void injectFault(const std::string& operation, int code, int skip) {
+void injectFault(const std::string& operation, int code, int skip)
+{
     faults()[operation] = Fault{code, skip};
 }
 
-void clearFaults() {
+void clearFaults()
+{
     faults().clear();
 }
 
-int takeFault(const std::string& operation) {
+int takeFault(const std::string& operation)
+{
     auto it = faults().find(operation);
     if (it == faults().end()) {
         return 0;
@@ -66,14 +71,15 @@ int takeFault(const std::string& operation) {
     return code;
 }
 
-bool readWhole(const std::string& path, std::string& text, bool& missing) {
+bool readWhole(const std::string& path, std::string& text, bool& missing)
+{
     missing = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         missing = errno == ENOENT;
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -98,7 +104,8 @@ bool readWhole(const std::string& path, std::string& text, bool& missing) {
     return true;
 }
 
-int writeWhole(const std::string& path, const std::string& text, unsigned mode) {
+int writeWhole(const std::string& path, const std::string& text, unsigned mode)
+{
     std::error_code ignored;
     std::filesystem::create_directories(directoryPart(path), ignored);
     std::string temporary = path + ".tmpXXXXXX";
@@ -121,7 +128,8 @@ int writeWhole(const std::string& path, const std::string& text, unsigned mode) 
     return kUnwritable;
 }
 
-bool validText(const std::string& text) {
+bool validText(const std::string& text)
+{
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
@@ -164,7 +172,8 @@ bool validText(const std::string& text) {
     return true;
 }
 
-std::string directoryPart(const std::string& path) {
+std::string directoryPart(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return path;

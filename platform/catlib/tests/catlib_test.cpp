@@ -16,17 +16,20 @@ namespace fs = std::filesystem;
 
 class CatlibTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "catlib XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         catlib::clearFaults();
         fs::remove_all(dir_);
     }
     std::string releaseFile() const { return (dir_ / "gant.rel").string(); }
-    std::vector<std::string> leftovers() const {
+    std::vector<std::string> leftovers() const
+    {
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir_)) {
             if (e.path().string().find(".tmp") != std::string::npos) {
@@ -39,7 +42,8 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(CatlibTest, AReleaseWithoutItsFileIsEmptyAndAddingAPackageWritesIt) {
+TEST_F(CatlibTest, AReleaseWithoutItsFileIsEmptyAndAddingAPackageWritesIt)
+{
     CCorvanRelease release(releaseFile());
     EXPECT_EQ(release.Restore(), catlib::kNoReleaseFile);
     EXPECT_EQ(release.FindPackage("pkg"), -1);
@@ -62,7 +66,8 @@ TEST_F(CatlibTest, AReleaseWithoutItsFileIsEmptyAndAddingAPackageWritesIt) {
     EXPECT_EQ(again.GetPackage("none"), nullptr);
 }
 
-TEST_F(CatlibTest, APackageRoundTripsEveryFieldAndTextExactly) {
+TEST_F(CatlibTest, APackageRoundTripsEveryFieldAndTextExactly)
+{
     const std::string hostile = "it's \"quoted\" $HOME `date` \\ back\nnew line \xc3\xa9\xe2\x82\xac";
     const std::uint64_t big = (std::uint64_t{5} << 30) + 7;
     {
@@ -119,7 +124,8 @@ TEST_F(CatlibTest, APackageRoundTripsEveryFieldAndTextExactly) {
     EXPECT_EQ(p->FormMapFileName(), (dir_ / "pkg" / "prod" / "prod.map").string());
 }
 
-TEST_F(CatlibTest, ValidationsAndTexts) {
+TEST_F(CatlibTest, ValidationsAndTexts)
+{
     struct Case {
         std::string value;
         int name, version, volume, label;
@@ -157,7 +163,8 @@ TEST_F(CatlibTest, ValidationsAndTexts) {
     EXPECT_EQ(CCorvanRelease::GetErrorString(4711), "Catalogue error 4711");
 }
 
-TEST_F(CatlibTest, FileObjectsKeepTheirOrderAndProductsLeaveThePackage) {
+TEST_F(CatlibTest, FileObjectsKeepTheirOrderAndProductsLeaveThePackage)
+{
     CCorvanPackage package(dir_.string(), "pkg", "WIN");
     ASSERT_EQ(package.AddProduct("p"), 0);
     CCorvanProduct* p = package.GetProduct("p");
@@ -177,7 +184,8 @@ TEST_F(CatlibTest, FileObjectsKeepTheirOrderAndProductsLeaveThePackage) {
     EXPECT_EQ(package.FindProduct("p"), -1);
 }
 
-TEST_F(CatlibTest, AnInterruptedSaveKeepsTheOldFileAndABadFileChangesNothing) {
+TEST_F(CatlibTest, AnInterruptedSaveKeepsTheOldFileAndABadFileChangesNothing)
+{
     CCorvanPackage package(dir_.string(), "pkg", "WIN");
     ASSERT_EQ(package.AddProduct("old"), 0);
     ASSERT_EQ(package.Save(), 0);
@@ -200,7 +208,8 @@ TEST_F(CatlibTest, AnInterruptedSaveKeepsTheOldFileAndABadFileChangesNothing) {
     EXPECT_EQ(release.Restore(), catlib::kMalformed);
 }
 
-TEST_F(CatlibTest, AnInjectedFaultFiresOnTheChosenCallOnlyAndChangesNothing) {
+TEST_F(CatlibTest, AnInjectedFaultFiresOnTheChosenCallOnlyAndChangesNothing)
+{
     CCorvanPackage package(dir_.string(), "pkg", "WIN");
     ASSERT_EQ(package.AddProduct("p"), 0);
     CCorvanProduct* p = package.GetProduct("p");

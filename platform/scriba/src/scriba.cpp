@@ -12,18 +12,21 @@ using nlohmann::json;
 
 namespace {
 
-std::string lastComponent(const std::string& path) {
+std::string lastComponent(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A program as the script runs it: a name without "/" is the product
 // directory's, never looked up in PATH.
-std::string programWord(const std::string& program) {
+std::string programWord(const std::string& program)
+{
     return program.find('/') == std::string::npos ? "./" + program : program;
 }
 
-std::string commandLine(const std::string& program, const std::string& parameters) {
+std::string commandLine(const std::string& program, const std::string& parameters)
+{
     std::string line = CCorvanScript::Quote(programWord(program));
     for (const std::string& word : CCorvanScript::SplitParameters(parameters)) {
         line += ' ';
@@ -33,30 +36,31 @@ std::string commandLine(const std::string& program, const std::string& parameter
 }
 
 // The line that makes the product's directory current.
-std::string enterProductDirectory(const std::string& product) {
+std::string enterProductDirectory(const std::string& product)
+{
     return "cd -- \"${CORVAN_HOME:?}/\"" + CCorvanScript::Quote(product) + " || exit 1\n";
 }
 
-std::string installScript(CCorvanProduct& product, bool thirdParty) {
+std::string installScript(CCorvanProduct& product, bool thirdParty)
+{
     const std::string& name = product.GetName();
-    std::string text =
-        "#!/bin/sh\n"
-        "# Install script: unpacks the product's archive at the root and runs its\n"
-        "# installer in the product's directory.\n";
+    std::string text = "#!/bin/sh\n"
+                       "# Install script: unpacks the product's archive at the root and runs its\n"
+                       "# installer in the product's directory.\n";
     text += enterProductDirectory(name);
     text += "\"${INSTALLER_HOME:?}/\"" + CCorvanScript::Quote("unzip.exe") + " -o -q " +
-            CCorvanScript::Quote(name + ".zip") + " -d / || exit 1\n";
+        CCorvanScript::Quote(name + ".zip") + " -d / || exit 1\n";
     if (thirdParty) {
         text += "exec " + commandLine(product.GetThirdPartyInstaller(), product.GetThirdPartyInsParameters()) + "\n";
     }
     return text;
 }
 
-std::string deinstallScript(CCorvanProduct& product, bool thirdParty) {
-    std::string text =
-        "#!/bin/sh\n"
-        "# Deinstall script: runs the product's deinstall program in the product's\n"
-        "# directory, when it has one.\n";
+std::string deinstallScript(CCorvanProduct& product, bool thirdParty)
+{
+    std::string text = "#!/bin/sh\n"
+                       "# Deinstall script: runs the product's deinstall program in the product's\n"
+                       "# directory, when it has one.\n";
     if (!thirdParty || product.GetThirdPartyDeinstaller().empty()) {
         return text + "exit 0\n";
     }
@@ -68,9 +72,11 @@ std::string deinstallScript(CCorvanProduct& product, bool thirdParty) {
 }  // namespace
 
 CCorvanScript::CCorvanScript(std::string prdPath, std::string mapPath, std::string os, int thirdParty)
-    : prdPath_(std::move(prdPath)), mapPath_(std::move(mapPath)), os_(std::move(os)), thirdParty_(thirdParty) {}
+    : prdPath_(std::move(prdPath)), mapPath_(std::move(mapPath)), os_(std::move(os)), thirdParty_(thirdParty)
+{ }
 
-std::string CCorvanScript::Quote(const std::string& word) {
+std::string CCorvanScript::Quote(const std::string& word)
+{
     std::string quoted = "'";
     for (char c : word) {
         if (c == '\'') {
@@ -82,7 +88,8 @@ std::string CCorvanScript::Quote(const std::string& word) {
     return quoted + "'";
 }
 
-std::vector<std::string> CCorvanScript::SplitParameters(const std::string& parameters) {
+std::vector<std::string> CCorvanScript::SplitParameters(const std::string& parameters)
+{
     std::vector<std::string> words;
     std::string word;
     bool inWord = false;
@@ -108,7 +115,8 @@ std::vector<std::string> CCorvanScript::SplitParameters(const std::string& param
     return words;
 }
 
-int CCorvanScript::GenerateScript() {
+int CCorvanScript::GenerateScript()
+{
     if (int fault = catlib::takeFault("GenerateScript")) {
         return fault;
     }
@@ -135,21 +143,16 @@ int CCorvanScript::GenerateScript() {
     json verify = json::array();
     for (int i = 0; i < product->GetFilesCount(); ++i) {
         const CCorvanFile* file = product->GetFileObject(i);
-        files.push_back({{"name", file->GetFileName()},
-                         {"destination", file->GetDestination()},
-                         {"size", file->GetFileSize()}});
+        files.push_back(
+            {{"name", file->GetFileName()}, {"destination", file->GetDestination()}, {"size", file->GetFileSize()}});
         if (!file->GetFileName().empty()) {
             verify.push_back({{"name", file->GetFileName()}, {"destination", file->GetDestination()}});
         }
     }
-    json map = {{"format", "gant-map 1"},
-                {"product", productName},
-                {"package", package.GetName()},
-                {"os", os_},
-                {"version", product->GetVersion()},
-                {"volume", product->GetVolume()},
-                {"label", product->GetLabel()},
-                {"files", files}};
+    json map = {{"format", "gant-map 1"},           {"product", productName},
+                {"package", package.GetName()},     {"os", os_},
+                {"version", product->GetVersion()}, {"volume", product->GetVolume()},
+                {"label", product->GetLabel()},     {"files", files}};
     if (thirdParty) {
         map["installer"] = product->GetThirdPartyInstaller();
         map["installWords"] = SplitParameters(product->GetThirdPartyInsParameters());

@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
+std::string slurp(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -25,14 +26,16 @@ std::string slurp(const fs::path& path) {
 }
 
 // A program that writes its arguments, each followed by a NUL, to `record`.
-void recorder(const fs::path& program, const fs::path& record) {
+void recorder(const fs::path& program, const fs::path& record)
+{
     fs::create_directories(program.parent_path());
     std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > "
                            << CCorvanScript::Quote(record.string()) << "\n";
     fs::permissions(program, fs::perms(0755));
 }
 
-std::vector<std::string> recorded(const fs::path& record) {
+std::vector<std::string> recorded(const fs::path& record)
+{
     std::vector<std::string> words;
     std::string text = slurp(record);
     std::size_t start = 0;
@@ -44,7 +47,8 @@ std::vector<std::string> recorded(const fs::path& record) {
 
 class ScribaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "scriba XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
@@ -57,20 +61,23 @@ protected:
         ASSERT_EQ(product_->AddFileObject("prod.zip", "%CORVAN_HOME%/prod/", 0), 0);
         fs::create_directories(productDir());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         catlib::clearFaults();
         fs::remove_all(dir_);
     }
     fs::path productDir() const { return dir_ / "release" / "pkg" / "prod"; }
-    int generate() {
+    int generate()
+    {
         EXPECT_EQ(package_->Save(), 0);
         return CCorvanScript(package_->FormPRDName(), product_->FormMapFileName(), "LINUX", 1).GenerateScript();
     }
     // Runs a script with sh, the two homes set; its exit status.
-    int runScript(const fs::path& script) {
+    int runScript(const fs::path& script)
+    {
         const std::string command = "CORVAN_HOME=" + CCorvanScript::Quote((dir_ / "release" / "pkg").string()) +
-                                    " INSTALLER_HOME=" + CCorvanScript::Quote((dir_ / "installer home").string()) +
-                                    " sh " + CCorvanScript::Quote(script.string());
+            " INSTALLER_HOME=" + CCorvanScript::Quote((dir_ / "installer home").string()) + " sh " +
+            CCorvanScript::Quote(script.string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -80,7 +87,8 @@ protected:
     CCorvanProduct* product_ = nullptr;
 };
 
-TEST(ScribaWords, SplitsAtBlanksKeepingDoubleQuotedStretches) {
+TEST(ScribaWords, SplitsAtBlanksKeepingDoubleQuotedStretches)
+{
     struct Case {
         std::string parameters;
         std::vector<std::string> words;
@@ -100,7 +108,8 @@ TEST(ScribaWords, SplitsAtBlanksKeepingDoubleQuotedStretches) {
     EXPECT_EQ(CCorvanScript::Quote("it's"), "'it'\\''s'");
 }
 
-TEST_F(ScribaTest, HostileValuesReachTheProgramsAsSingleArgumentsAndNothingElseRuns) {
+TEST_F(ScribaTest, HostileValuesReachTheProgramsAsSingleArgumentsAndNothingElseRuns)
+{
     const fs::path installer = dir_ / "in st'all $x" / "set up.sh";
     const fs::path deinstaller = dir_ / "un`inst`" / "remove.sh";
     recorder(installer, dir_ / "installer.rec");
@@ -126,7 +135,8 @@ TEST_F(ScribaTest, HostileValuesReachTheProgramsAsSingleArgumentsAndNothingElseR
     }
 }
 
-TEST_F(ScribaTest, WritesTheMapAndVerificationListAndANoOpDeinstallWithoutADeinstaller) {
+TEST_F(ScribaTest, WritesTheMapAndVerificationListAndANoOpDeinstallWithoutADeinstaller)
+{
     ASSERT_EQ(product_->SetThirdPartyInstaller("setup.sh"), 0);
     ASSERT_EQ(product_->SetThirdPartyResponseName("setup.iss"), 0);
     product_->GetFileObject(1)->SetFileSize(42);
@@ -145,9 +155,9 @@ TEST_F(ScribaTest, WritesTheMapAndVerificationListAndANoOpDeinstallWithoutADeins
     EXPECT_EQ(fs::status(productDir() / "prod.ins").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
-TEST_F(ScribaTest, AnswersCatalogueCodes) {
-    EXPECT_EQ(CCorvanScript(package_->FormPRDName(), (productDir() / "none.map").string(), "LINUX", 1)
-                  .GenerateScript(),
+TEST_F(ScribaTest, AnswersCatalogueCodes)
+{
+    EXPECT_EQ(CCorvanScript(package_->FormPRDName(), (productDir() / "none.map").string(), "LINUX", 1).GenerateScript(),
               catlib::kNoProduct);
     ASSERT_EQ(product_->SetThirdParty(0), 0);
     EXPECT_EQ(generate(), catlib::kNotThirdParty);
