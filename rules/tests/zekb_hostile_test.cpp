@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "zekb_exec_support.h"
+#include "zepr_parser.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Status;
@@ -134,6 +135,27 @@ TEST(HostileNesting, RecursionEndsInANumberedError)
     // The engine is usable afterwards.
     EXPECT_EQ(Status("ze_int_t after = 2;"), 0);
     EXPECT_EQ(zekb_exec_test::Int("after"), 2);
+}
+
+// Expressions as deep as the parser takes run (also in the sanitizer
+// build, whose frames are larger); deeper ones, 100,000 ORs in a recorded ON
+// EXIT statement among them, are refused when parsed.
+TEST(HostileNesting, DeepExpressionsRunOrAreRefusedWhenParsed)
+{
+    auto chain = [](const char* head, std::size_t operators) {
+        std::string text = head;
+        for (std::size_t i = 0; i < operators; ++i)
+            text += " ||\n a";
+        return text + ";";
+    };
+    ZEKB_Engine engine;
+    Exec("ze_int_t a = 0;\nze_int_t y = 5;\n");
+    Expect_statuses({
+        {chain("y = a", ZEPR_Parser::kMaxDepth - 10).c_str(), 0},  // the statement takes a few levels
+        {chain("y = a", ZEPR_Parser::kMaxDepth).c_str(), 7063},
+        {chain("ON EXIT PRINT a", 100000).c_str(), 7063},
+    });
+    EXPECT_EQ(zekb_exec_test::Int("y"), 0);
 }
 
 // Sizes: the element limit holds for the product of the dimensions, a size
