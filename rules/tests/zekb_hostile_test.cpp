@@ -6,13 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "zekb_exec_support.h"
 #include "zepr_parser.h"
@@ -202,24 +200,34 @@ TEST(HostileConsole, ACrashOfTheConsoleProgramIsReported)
 {
     const std::string err = std::string(::testing::TempDir()) + "zekb_crash.err";
     int input[2];
+    int output[2];
     ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(input[0], 0);
+        dup2(output[1], 1);
         close(input[1]);
-        if (!std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+        close(output[0]);
+        if (!std::freopen(err.c_str(), "w", stderr))
             _exit(126);
         const std::string program = std::string(ZE_LIB_DIR) + "/../bin/zekb";
         execl(program.c_str(), "zekb", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(input[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    close(output[1]);
+    // The program installs its fault reporter before anything else and then
+    // shows its prompt: once the prompt is there, the reporter is too.
+    char prompt[64];
+    const ssize_t got = read(output[0], prompt, sizeof prompt);
+    EXPECT_GT(got, 0) << "the program ended before its prompt";
     kill(child, SIGSEGV);
     int status = 0;
     waitpid(child, &status, 0);
     close(input[1]);
+    close(output[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);  // the reporter writes, then aborts
     std::ifstream in(err);
