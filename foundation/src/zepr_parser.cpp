@@ -740,8 +740,9 @@ void ZEPR_Parser::Push_operator(int32_t production)
 void ZEPR_Parser::Build_leaf_from_token()
 {
     zepr_tree* leaf = nullptr;
-    m_operand_depth.reserve(m_operands.size() + 1);
-    m_operands.push_back(nullptr);  // room first: a failed push leaks nothing
+    // Room first: a failed push leaks nothing (a failure between the two
+    // pushes ends the statement, which releases and clears both).
+    m_operands.push_back(nullptr);
     m_operand_depth.push_back(1);
     Build_leaf(&leaf, static_cast<uint16_t>(m_leaf_type));
     m_operands.back() = leaf;
