@@ -255,6 +255,9 @@ void ZEOB_InstanceStats::Update()
         return "UPDATE ZE_INSTANCE_STATS SET " + Join(sets, ", ") +
             " WHERE ZE_INSTANCE = :1 AND ZE_COLLECT_DATE = " + DateIn(2);
     }();
+    // A sample never loaded has no date that could name its row.
+    if (CollectDate().IsMissing() || CollectDate().IsEmpty())
+        zeex_signal_throw(ZESS_MSG_STATS_NOT_FOUND, CollectDate());
     ZEST_String date = zess_full_date(CollectDate());
     ZEOB_Values binds{AddrInstance(), &date};
     AddValues(binds, *this, zess::StatsEditColumns());
@@ -300,14 +303,15 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
         // Another process may insert the row in between: the key then
         // refuses this insert, and its values are replaced instead.
         bool inserted = true;
-        ZEMM_Message::Save();
-        try {
-            txn.Insert(ZEST_String(insert.c_str()), binds);
-        } catch (const ZEEX_DatabaseException&) {
-            ZEMM_Message::Purge();
-            inserted = false;
+        {
+            ZEMM_OptionalScope scope;
+            try {
+                txn.Insert(ZEST_String(insert.c_str()), binds);
+            } catch (const ZEEX_DatabaseException&) {
+                scope.DropFailure();
+                inserted = false;
+            }
         }
-        ZEMM_Message::Merge();
         if (!inserted) {
             txn.ExecuteSql(ZEST_String(update.c_str()), binds, &rows);
             if (rows == 0)
