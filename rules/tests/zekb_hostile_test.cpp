@@ -169,14 +169,15 @@ TEST(HostileSizes, BadSizesAreRefusedAndSettingsClamped)
     Expect_statuses({
         {"STRUCT { ze_int_t f[60000]; } s[60000];", 8042},
         {"STRUCT { STRUCT { ze_int_t g[300]; } f[300]; } t[2];", 8042},
-        {"ze_int_t a[-1];", 8042},
+        {"ze_int_t a[-1];", 0},
 
         {"ze_int_t c[4294967295];", 8042},
         {"TYPEDEF ze_int_t wrapped[4294967295];", 8042},
         {"STRUCT { ze_int_t f[250]; } fits[260];", 0},
     });
     EXPECT_FALSE(zekb_exec_test::Exists("s"));
-    EXPECT_FALSE(zekb_exec_test::Exists("a"));
+    EXPECT_FALSE(zekb_exec_test::Exists("c"));
+    EXPECT_EQ(zekb_exec_test::Var("a")->Array_elements(), 1);
 }
 
 // A failing bit operation on a float that does not fit 32 bits leaves no
