@@ -167,10 +167,7 @@ public:
     long Total_size() const { return NumAttr(12); }
     long Total_size(long v) { return NumAttr(12, v); }
     unsigned long Cardinality() const { return static_cast<uint32_t>(NumAttr(13)); }
-    unsigned long Cardinality(unsigned long v)
-    {
-        return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v)));
-    }
+    unsigned long Cardinality(unsigned long v) { return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v))); }
     long Original_id() const { return NumAttr(14); }
     long Original_id(long v) { return NumAttr(14, v); }
     long Database() const { return NumAttr(15); }

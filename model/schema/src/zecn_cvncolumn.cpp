@@ -33,16 +33,28 @@ const struct {
     const char* name;
     zecn_datatype_t code;
 } kDatatypeNames[] = {
-    {"NUMBER", ZECN_NUMBER},     {"SMALLINT", ZECN_NUMBER},     {"INTEGER", ZECN_NUMBER},
-    {"DECIMAL", ZECN_NUMBER},    {"NUMERIC", ZECN_NUMBER},      {"REAL", ZECN_NUMBER},
-    {"DOUBLE_PRECISION", ZECN_NUMBER}, {"FLOAT", ZECN_NUMBER},  {"CHAR", ZECN_CHAR},
-    {"VARCHAR2", ZECN_VARCHAR2}, {"VARCHAR", ZECN_VARCHAR},     {"DATE", ZECN_DATE},
-    {"LONG", ZECN_LONG},         {"LONGVARCHAR", ZECN_LONG_VARCHAR}, {"RAW", ZECN_RAW},
-    {"LONGRAW", ZECN_LONG_RAW},  {"ROWID", ZECN_ROWID},         {"MLSLABEL", ZECN_MLSLABEL},
+    {"NUMBER", ZECN_NUMBER},
+    {"SMALLINT", ZECN_NUMBER},
+    {"INTEGER", ZECN_NUMBER},
+    {"DECIMAL", ZECN_NUMBER},
+    {"NUMERIC", ZECN_NUMBER},
+    {"REAL", ZECN_NUMBER},
+    {"DOUBLE_PRECISION", ZECN_NUMBER},
+    {"FLOAT", ZECN_NUMBER},
+    {"CHAR", ZECN_CHAR},
+    {"VARCHAR2", ZECN_VARCHAR2},
+    {"VARCHAR", ZECN_VARCHAR},
+    {"DATE", ZECN_DATE},
+    {"LONG", ZECN_LONG},
+    {"LONGVARCHAR", ZECN_LONG_VARCHAR},
+    {"RAW", ZECN_RAW},
+    {"LONGRAW", ZECN_LONG_RAW},
+    {"ROWID", ZECN_ROWID},
+    {"MLSLABEL", ZECN_MLSLABEL},
 };
 
-const char* const kDatatypeTexts[] = {"UNDEFINED", "VARCHAR", "VARCHAR2", "NUMBER", "LONG",  "LONG VARCHAR",
-                                      "LONG RAW",  "DATE",    "RAW",      "ROWID",  "CHAR",  "MLSLABEL"};
+const char* const kDatatypeTexts[] = {"UNDEFINED", "VARCHAR", "VARCHAR2", "NUMBER", "LONG", "LONG VARCHAR",
+                                      "LONG RAW",  "DATE",    "RAW",      "ROWID",  "CHAR", "MLSLABEL"};
 
 const char* DatatypeText(zecn_datatype_t type)
 {
@@ -53,8 +65,7 @@ const char* DatatypeText(zecn_datatype_t type)
 
 ZECN_CvnColumn::ZECN_CvnColumn(const ZECN_CvnColumn& other)
     : ZECN_Column(other), m_collectedDatatype(other.m_collectedDatatype)
-{
-}
+{ }
 
 zecn_datatype_t ZECN_CvnColumn::Get_datatype(const ZEST_String& name)
 {
@@ -96,8 +107,7 @@ void ZECN_CvnColumn::Format_datatype(ZEST_String& text, zecn_datatype_t type, lo
             text += (s + ")").c_str();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -145,9 +155,9 @@ void ZECN_CvnColumn::CollectANAStats()
 {
     Cardinality(0.0);
     ZEDB_ReadOnlyTargetTxn txn;
-    const ZEST_String sql(("SELECT NUM_DISTINCT FROM " + ColumnsView() +
-                           " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
-                              .c_str());
+    const ZEST_String sql(
+        ("SELECT NUM_DISTINCT FROM " + ColumnsView() + " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
+            .c_str());
     txn.Select(sql, ZEDB_Values{AddrLschema_name(), AddrTable_name(), AddrName()}, ZEDB_Values{AddrCardinality()});
     // A column never analysed has NULL there: its cardinality stays 0.
     if (AddrCardinality()->IsMissing())

@@ -167,8 +167,8 @@ void ZECT_Constraint::Insert()
         Store_lookup();
     Type(ZE_K_OBJ_CONSTRAINT);
     ZEOB_Base::Insert();
-    ZEDB_Values binds{&m_database, AddrNumAttr(1), AddrId(), AddrName(), AddrNumAttr(2), AddrParent(),
-                      AddrStrAttr(1), AddrNumAttr(3), AddrStrAttr(3), AddrStrAttr(4)};
+    ZEDB_Values binds{&m_database,  AddrNumAttr(1), AddrId(),       AddrName(),     AddrNumAttr(2),
+                      AddrParent(), AddrStrAttr(1), AddrNumAttr(3), AddrStrAttr(3), AddrStrAttr(4)};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     binds.Add(&m_str01);
@@ -192,7 +192,7 @@ void ZECT_Constraint::Update()
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{&m_str01, &m_database, AddrNumAttr(1), AddrName(),
-                                                               AddrParent(), AddrNumAttr(2), AddrStrAttr(1), AddrId()})
+                                                                AddrParent(), AddrNumAttr(2), AddrStrAttr(1), AddrId()})
         binds.Add(v);
     txn.Update(ZEST_String(kConstraintUpdate), binds);
     for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {
@@ -237,8 +237,7 @@ void ZECT_Constraint::Delete(long flag)
     ZEDB_ReadWriteRepositoryTxn txn;
     Select();
     txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT = :1"), ZEDB_Values{AddrId()});
-    txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT = :1"),
-                       ZEDB_Values{AddrId()});
+    txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT = :1"), ZEDB_Values{AddrId()});
     if (Constraint_type() == ZECT_FOREIGN && Sql_id() != 0) {
         ZESM_Sql sql;
         sql.Id(Sql_id());
@@ -309,12 +308,9 @@ ZECT_CvnConstraint::ZECT_CvnConstraint()
 // A copy starts without the supporting index object and the display text:
 // each is owned by exactly one constraint.
 ZECT_CvnConstraint::ZECT_CvnConstraint(const ZECT_CvnConstraint& other)
-    : ZECT_Constraint(other),
-      m_collectedType(other.m_collectedType),
-      m_collectedStatus(other.m_collectedStatus),
+    : ZECT_Constraint(other), m_collectedType(other.m_collectedType), m_collectedStatus(other.m_collectedStatus),
       m_collectedRef(other.m_collectedRef)
-{
-}
+{ }
 
 ZECT_CvnConstraint::~ZECT_CvnConstraint() = default;
 

@@ -44,17 +44,29 @@ const char* const kTableIndexes =
 
 // The 46 columns of ZE_INDEX in insert order; the first and third are not
 // updated (ZE_DATABASE, and the key ZE_INDEX, bound last).
-const char* const kIndexColumns[] = {
-    "ZE_DATABASE",   "ZE_LSCHEMA",      "ZE_INDEX",       "ZE_NAME",         "ZE_TABLE",
-    "ZE_TABLE_LSCHEMA_NAME", "ZE_TABLE_NAME", "ZE_ANALYSIS_STATUS", "ZE_FLAGS", "ZE_PLACED",
-    "ZE_TYPE",       "ZE_RECORD_SIZE",  "ZE_NODE_SIZE",   "ZE_KEYS_PER_NODE", "ZE_DUP_NODES",
-    "ZE_DUP_NODES_PAGE", "ZE_NODES_PAGE", "ZE_OVERHEAD",  "ZE_TOTAL_SIZE",   "ZE_CARDINALITY",
-    "ZE_IMP",        "ZE_MAX_IMP",      "ZE_ABS_IMP",     "ZE_REQUEST_CNT",  "ZE_DIRECT_CNT",
-    "ZE_RANGE_CNT",  "ZE_DUPLICATES",   "ZE_CLUSTER_GROUP", "ZE_NUM_01",     "ZE_NUM_02",
-    "ZE_NUM_03",     "ZE_NUM_04",       "ZE_NUM_05",      "ZE_NUM_06",       "ZE_NUM_07",
-    "ZE_NUM_08",     "ZE_NUM_09",       "ZE_NUM_10",      "ZE_NUM_11",       "ZE_NUM_12",
-    "ZE_NUM_13",     "ZE_NUM_14",       "ZE_NUM_15",      "ZE_STR_01",       "ZE_STR_02",
-    "ZE_STR_03"};
+const char* const kIndexColumns[] = {"ZE_DATABASE",   "ZE_LSCHEMA",
+                                     "ZE_INDEX",      "ZE_NAME",
+                                     "ZE_TABLE",      "ZE_TABLE_LSCHEMA_NAME",
+                                     "ZE_TABLE_NAME", "ZE_ANALYSIS_STATUS",
+                                     "ZE_FLAGS",      "ZE_PLACED",
+                                     "ZE_TYPE",       "ZE_RECORD_SIZE",
+                                     "ZE_NODE_SIZE",  "ZE_KEYS_PER_NODE",
+                                     "ZE_DUP_NODES",  "ZE_DUP_NODES_PAGE",
+                                     "ZE_NODES_PAGE", "ZE_OVERHEAD",
+                                     "ZE_TOTAL_SIZE", "ZE_CARDINALITY",
+                                     "ZE_IMP",        "ZE_MAX_IMP",
+                                     "ZE_ABS_IMP",    "ZE_REQUEST_CNT",
+                                     "ZE_DIRECT_CNT", "ZE_RANGE_CNT",
+                                     "ZE_DUPLICATES", "ZE_CLUSTER_GROUP",
+                                     "ZE_NUM_01",     "ZE_NUM_02",
+                                     "ZE_NUM_03",     "ZE_NUM_04",
+                                     "ZE_NUM_05",     "ZE_NUM_06",
+                                     "ZE_NUM_07",     "ZE_NUM_08",
+                                     "ZE_NUM_09",     "ZE_NUM_10",
+                                     "ZE_NUM_11",     "ZE_NUM_12",
+                                     "ZE_NUM_13",     "ZE_NUM_14",
+                                     "ZE_NUM_15",     "ZE_STR_01",
+                                     "ZE_STR_02",     "ZE_STR_03"};
 constexpr int kIndexColumnCount = sizeof kIndexColumns / sizeof kIndexColumns[0];
 static_assert(kIndexColumnCount == 46);
 
@@ -98,9 +110,9 @@ void ZEID_Index_column::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String(kIndexColumnInsert),
-               ZEDB_Values{&m_lschema, &m_index, &m_column, &m_position, &m_directCount, &m_rangeCount,
-                           &m_columnName, &m_size, &m_descending, &m_datatype, &m_num[0], &m_num[1], &m_num[2],
-                           &m_num[3], &m_num[4], &m_flags});
+               ZEDB_Values{&m_lschema, &m_index, &m_column, &m_position, &m_directCount, &m_rangeCount, &m_columnName,
+                           &m_size, &m_descending, &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4],
+                           &m_flags});
     txn.Commit();
 }
 
@@ -108,9 +120,9 @@ void ZEID_Index_column::Update()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String(kIndexColumnUpdate),
-               ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size,
-                           &m_descending, &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4],
-                           &m_flags, &m_index, &m_position});
+               ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size, &m_descending,
+                           &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4], &m_flags, &m_index,
+                           &m_position});
     txn.Commit();
 }
 
@@ -118,9 +130,8 @@ void ZEID_Index_column::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(ZEST_String(kIndexColumnSelect), ZEDB_Values{&m_index, &m_position},
-               ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size,
-                           &m_descending, &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4],
-                           &m_flags});
+               ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size, &m_descending,
+                           &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4], &m_flags});
     txn.Commit();
 }
 
@@ -148,17 +159,10 @@ ZEID_Index::ZEID_Index()
 }
 
 ZEID_Index::ZEID_Index(const ZEID_Index& other)
-    : ZEOB_Base(other),
-      ZEEL_Element(other),
-      m_analysisStatus(other.m_analysisStatus),
-      m_requestCount(other.m_requestCount),
-      m_directCount(other.m_directCount),
-      m_rangeCount(other.m_rangeCount),
-      m_duplicates(other.m_duplicates),
-      m_clusterGroup(other.m_clusterGroup),
-      m_importance(other.m_importance),
-      m_maxImportance(other.m_maxImportance),
-      m_absImportance(other.m_absImportance)
+    : ZEOB_Base(other), ZEEL_Element(other), m_analysisStatus(other.m_analysisStatus),
+      m_requestCount(other.m_requestCount), m_directCount(other.m_directCount), m_rangeCount(other.m_rangeCount),
+      m_duplicates(other.m_duplicates), m_clusterGroup(other.m_clusterGroup), m_importance(other.m_importance),
+      m_maxImportance(other.m_maxImportance), m_absImportance(other.m_absImportance)
 {
     for (int i = 0; i < 15; ++i)
         m_num[i] = other.m_num[i];
@@ -203,13 +207,13 @@ void ZEID_Index::Purge()
 void ZEID_Index::InsertRow()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEDB_Values binds{AddrNumAttr(15), AddrParent(), AddrId(), AddrName(), AddrNumAttr(1), AddrStrAttr(3),
-                      AddrStrAttr(2), &m_analysisStatus};
+    ZEDB_Values binds{AddrNumAttr(15), AddrParent(),   AddrId(),       AddrName(),
+                      AddrNumAttr(1),  AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus};
     for (int n = 2; n <= 13; ++n)
         binds.Add(AddrNumAttr(n));
-    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance,
-                                                               &m_requestCount, &m_directCount, &m_rangeCount,
-                                                               &m_duplicates, &m_clusterGroup})
+    for (ZEEL_Element* v :
+         std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
+                                              &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})
         binds.Add(v);
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
@@ -226,9 +230,9 @@ void ZEID_Index::UpdateRow()
     ZEDB_Values binds{AddrParent(), AddrName(), AddrNumAttr(1), AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus};
     for (int n = 2; n <= 13; ++n)
         binds.Add(AddrNumAttr(n));
-    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance,
-                                                               &m_requestCount, &m_directCount, &m_rangeCount,
-                                                               &m_duplicates, &m_clusterGroup})
+    for (ZEEL_Element* v :
+         std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
+                                              &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})
         binds.Add(v);
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
@@ -312,7 +316,7 @@ void ZEID_Index::Select()
     ZEDB_ReadOnlyRepositoryTxn txn;
     SelectById();
     ZEDB_Values results{AddrNumAttr(15), &m_analysisStatus, &m_importance, &m_maxImportance, &m_absImportance,
-                        &m_requestCount, &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup};
+                        &m_requestCount, &m_directCount,    &m_rangeCount, &m_duplicates,    &m_clusterGroup};
     for (ZEVA_Int& n : m_num)
         results.Add(&n);
     for (ZEST_String& s : m_str)

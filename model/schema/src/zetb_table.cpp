@@ -16,10 +16,7 @@ ZETB_Table::ZETB_Table()
 }
 
 ZETB_Table::ZETB_Table(const ZETB_Table& other)
-    : ZEOB_Base(other),
-      ZEEL_Element(other),
-      m_flags(other.m_flags),
-      m_analysisStatus(other.m_analysisStatus),
+    : ZEOB_Base(other), ZEEL_Element(other), m_flags(other.m_flags), m_analysisStatus(other.m_analysisStatus),
       m_view(other.m_view)
 {
     for (int i = 0; i < 10; ++i)
@@ -70,8 +67,7 @@ ZETB_CvnTable::ZETB_CvnTable()
 
 ZETB_CvnTable::ZETB_CvnTable(const ZETB_CvnTable& other)
     : ZETB_Table(other), m_collectedTableType(other.m_collectedTableType)
-{
-}
+{ }
 
 void ZETB_CvnTable::Containers(long* list)
 {

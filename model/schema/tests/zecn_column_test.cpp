@@ -15,12 +15,23 @@ TEST(ColumnDatatype, NamesMapToCodes)
         const char* name;
         zecn_datatype_t code;
     } cases[] = {
-        {"long raw", ZECN_LONG_RAW},   {"  Varchar2 ", ZECN_VARCHAR2}, {"NUMBER", ZECN_NUMBER},
-        {"DOUBLE PRECISION", ZECN_UNDEFINED}, {"NUMBER(10)", ZECN_UNDEFINED}, {"", ZECN_UNDEFINED},
-        {"double_precision", ZECN_NUMBER}, {"LONG VARCHAR", ZECN_LONG_VARCHAR}, {"char", ZECN_CHAR},
-        {"VARCHAR", ZECN_VARCHAR},     {"date", ZECN_DATE},           {"MLSLABEL", ZECN_MLSLABEL},
-        {"rowid", ZECN_ROWID},         {"RAW", ZECN_RAW},             {"LONG", ZECN_LONG},
-        {"integer", ZECN_NUMBER},      {"CLOB", ZECN_UNDEFINED},
+        {"long raw", ZECN_LONG_RAW},
+        {"  Varchar2 ", ZECN_VARCHAR2},
+        {"NUMBER", ZECN_NUMBER},
+        {"DOUBLE PRECISION", ZECN_UNDEFINED},
+        {"NUMBER(10)", ZECN_UNDEFINED},
+        {"", ZECN_UNDEFINED},
+        {"double_precision", ZECN_NUMBER},
+        {"LONG VARCHAR", ZECN_LONG_VARCHAR},
+        {"char", ZECN_CHAR},
+        {"VARCHAR", ZECN_VARCHAR},
+        {"date", ZECN_DATE},
+        {"MLSLABEL", ZECN_MLSLABEL},
+        {"rowid", ZECN_ROWID},
+        {"RAW", ZECN_RAW},
+        {"LONG", ZECN_LONG},
+        {"integer", ZECN_NUMBER},
+        {"CLOB", ZECN_UNDEFINED},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZECN_CvnColumn::Get_datatype(ZEST_String(c.name)), c.code) << "'" << c.name << "'";
@@ -33,13 +44,20 @@ TEST(ColumnDatatype, TextsCarrySizePrecisionAndScale)
         long size, precision, scale;
         const char* text;
     } cases[] = {
-        {ZECN_NUMBER, 0, 10, 2, "NUMBER(10,2)"}, {ZECN_NUMBER, 0, 10, 0, "NUMBER(10)"},
-        {ZECN_NUMBER, 0, 0, 2, "NUMBER"},        {ZECN_NUMBER, -999, -999, -999, "NUMBER"},
-        {ZECN_CHAR, 1, 0, 0, "CHAR"},            {ZECN_CHAR, 5, 0, 0, "CHAR(5)"},
-        {ZECN_VARCHAR, 0, 0, 0, "VARCHAR"},      {ZECN_VARCHAR2, 30, 0, 0, "VARCHAR2(30)"},
-        {ZECN_RAW, 16, 0, 0, "RAW(16)"},         {ZECN_LONG_RAW, 16, 0, 0, "LONG RAW"},
-        {ZECN_DATE, 7, 0, 0, "DATE"},            {static_cast<zecn_datatype_t>(12), 5, 1, 1, "UNDEFINED"},
-        {ZECN_UNDEFINED, 5, 1, 1, "UNDEFINED"},  {ZECN_LONG_VARCHAR, 8, 0, 0, "LONG VARCHAR(8)"},
+        {ZECN_NUMBER, 0, 10, 2, "NUMBER(10,2)"},
+        {ZECN_NUMBER, 0, 10, 0, "NUMBER(10)"},
+        {ZECN_NUMBER, 0, 0, 2, "NUMBER"},
+        {ZECN_NUMBER, -999, -999, -999, "NUMBER"},
+        {ZECN_CHAR, 1, 0, 0, "CHAR"},
+        {ZECN_CHAR, 5, 0, 0, "CHAR(5)"},
+        {ZECN_VARCHAR, 0, 0, 0, "VARCHAR"},
+        {ZECN_VARCHAR2, 30, 0, 0, "VARCHAR2(30)"},
+        {ZECN_RAW, 16, 0, 0, "RAW(16)"},
+        {ZECN_LONG_RAW, 16, 0, 0, "LONG RAW"},
+        {ZECN_DATE, 7, 0, 0, "DATE"},
+        {static_cast<zecn_datatype_t>(12), 5, 1, 1, "UNDEFINED"},
+        {ZECN_UNDEFINED, 5, 1, 1, "UNDEFINED"},
+        {ZECN_LONG_VARCHAR, 8, 0, 0, "LONG VARCHAR(8)"},
     };
     for (const auto& c : cases) {
         ZEST_String text("x ");
@@ -262,7 +280,9 @@ TEST(ColumnText, DdlAndVolumeLines)
     const struct {
         double cardinality;
         const char* tail;
-    } volumes[] = {{1234.6, "CARDINALITY (1235)"}, {-1, "CARDINALITY (TABLE)"}, {-999, "CARDINALITY (-999)"},
+    } volumes[] = {{1234.6, "CARDINALITY (1235)"},
+                   {-1, "CARDINALITY (TABLE)"},
+                   {-999, "CARDINALITY (-999)"},
                    {0, "CARDINALITY (0)"}};
     for (const auto& v : volumes) {
         column.Cardinality(v.cardinality);
@@ -279,8 +299,8 @@ TEST_F(ColumnTest, CardinalityAttributeAcceptsTheKeywordAndAValidRange)
         const char* typed;
         bool ok;
         double stored;
-    } cases[] = {{"table", true, -1}, {"TaBlE", true, -1}, {"0", true, 0}, {"2000000000", true, 2000000000},
-                 {"2000000001", false, 12}, {"-5", false, 12}, {"tables", false, 12}};
+    } cases[] = {{"table", true, -1},       {"TaBlE", true, -1}, {"0", true, 0},       {"2000000000", true, 2000000000},
+                 {"2000000001", false, 12}, {"-5", false, 12},   {"tables", false, 12}};
     for (const auto& c : cases) {
         value.Set(12.0);
         ZEST_String text(c.typed);

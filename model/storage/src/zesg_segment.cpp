@@ -120,7 +120,7 @@ void ZESG_CvnSegment::Format_storage_clause(ZEST_String& text, long default_form
     const struct {
         int n;
         const char* clause;
-    } values[] = {{6, "INITIAL "},      {7, "NEXT "},      {8, "MINEXTENTS "},      {9, "MAXEXTENTS "},
+    } values[] = {{6, "INITIAL "},      {7, "NEXT "},       {8, "MINEXTENTS "},       {9, "MAXEXTENTS "},
                   {10, "PCTINCREASE "}, {11, "FREELISTS "}, {12, "FREELIST GROUPS "}, {15, "OPTIMAL "}};
     for (const auto& v : values) {
         const long value = NumAttr(v.n);
