@@ -2,6 +2,7 @@
 // binding by placeholder number, defining outputs by position, executing,
 // fetching with conversion to the external types, and keeping a query's
 // remaining rows in memory when its session writes or ends a transaction.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +70,14 @@ ColumnInfo ColumnFromDecl(const char* decl)
         c.db_type = CVN_DB_DATE;
         c.db_size = 7;
         c.display_size = 19;
+    } else if (starts("RAW MLSLABEL")) {
+        c.db_type = CVN_DB_RAW_MLSLABEL;
+        c.db_size = 255;
+        c.display_size = 255;
+    } else if (starts("MLSLABEL")) {
+        c.db_type = CVN_DB_MLSLABEL;
+        c.db_size = 255;
+        c.display_size = 255;
     } else if (starts("LONG RAW")) {
         c.db_type = CVN_DB_LONG_RAW;
     } else if (starts("LONG")) {
@@ -94,6 +103,72 @@ ColumnInfo ColumnFromDecl(const char* decl)
         c.scale = b;
         c.display_size = a > 0 ? a + 2 : 40;
     }
+    return c;
+}
+
+// Display size of an expression of unknown type: room for any text a
+// column of this layer holds.
+constexpr int kExpressionDisplay = 2000;
+
+// The trailing name of a select-list item as written (an alias, or the last
+// name of a column reference), quotes removed; empty when it ends otherwise.
+std::string TrailingName(std::string_view item)
+{
+    if (!item.empty() && item.back() == '"') {
+        std::size_t open = item.rfind('"', item.size() - 2);
+        return open == std::string_view::npos ? std::string() : std::string(item.substr(open + 1, item.size() - open - 2));
+    }
+    std::size_t b = item.size();
+    while (b > 0 && (std::isalnum(static_cast<unsigned char>(item[b - 1])) || item[b - 1] == '_' ||
+                     item[b - 1] == '$' || item[b - 1] == '#'))
+        --b;
+    return std::string(item.substr(b));
+}
+
+// `item` without its trailing alias `alias` (and an AS before it); the item
+// itself when the name ends a column reference ("t.c") or is all of it.
+std::string_view WithoutAlias(std::string_view item, const std::string& alias)
+{
+    std::size_t end = item.size() - alias.size() - (item.back() == '"' ? 2 : 0);
+    std::string_view rest = item.substr(0, end);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+    if (rest.empty() || rest.size() == end)
+        return item;  // no blank before the name: part of the expression
+    if (rest.size() > 3 && cvn_upper(rest.substr(rest.size() - 2)) == "AS" &&
+        std::isspace(static_cast<unsigned char>(rest[rest.size() - 3])))
+        rest.remove_suffix(2);
+    return rest;
+}
+
+// What Describe says of an item without declared type: its kind from the
+// text as written (cvn_item_kind), a column's function taking the column's
+// declared type from the tables of the FROM clause.
+ColumnInfo ExpressionInfo(sqlite3* db, std::string_view item, const std::vector<std::string>& tables)
+{
+    ColumnInfo c;
+    std::string column;
+    switch (cvn_item_kind(item, &column)) {
+    case 'N': return ColumnFromDecl("NUMBER");
+    case 'D': return ColumnFromDecl("DATE");
+    case 'R': return ColumnFromDecl("ROWID");
+    case 'C':
+        for (const std::string& table : tables) {
+            const char* decl = nullptr;
+            if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &decl, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK &&
+                decl) {
+                c = ColumnFromDecl(decl);
+                if (c.display_size > 0)
+                    return c;
+                break;
+            }
+        }
+        break;
+    default: break;
+    }
+    c = ColumnInfo{};
+    c.display_size = kExpressionDisplay;
     return c;
 }
 
@@ -164,6 +239,9 @@ struct CVN_Cursor::Impl {
     std::vector<std::string> column_text;
     int row_index = 0;  // element of the array defines the next delivered row goes to
     char number[64];
+    std::vector<std::string> col_names;  // Describe's names where the engine's differ (empty: the engine's)
+    int sql_function = CVN_SQL_NONE;
+    int last_call = CVN_CALL_NONE;
 
     int Fail(int code, std::string detail)
     {
@@ -223,6 +301,8 @@ struct CVN_Cursor::Impl {
         binds.clear();
         defines.clear();
         cols.clear();
+        col_names.clear();
+        sql_function = CVN_SQL_NONE;
     }
 
     void GetValue(int col, Value* v) const
@@ -513,6 +593,7 @@ struct CVN_Cursor::Impl {
             std::uint32_t rlen = 0;
             if (v.type == SQLITE_NULL) {
                 ind = -1;
+                code = CVN_NULL_FETCHED;
                 switch (d.type) {
                 case CVN_EXT_INTEGER:
                 case CVN_EXT_UNSIGNED:
@@ -616,7 +697,7 @@ struct CVN_Cursor::Impl {
                 *d.returned_length = rlen;
             if (d.column_code)
                 *d.column_code = code;
-            if (code != CVN_OK && code != CVN_TRUNCATED && result == CVN_OK)
+            if (code != CVN_OK && code != CVN_TRUNCATED && code != CVN_NULL_FETCHED && result == CVN_OK)
                 result = code;
         }
         return result;
@@ -701,6 +782,39 @@ struct CVN_Cursor::Impl {
     }
 
     int RunDdl();
+
+    // Names and kinds of the select-list items the engine gives no declared
+    // type for, from the statement as written.
+    void DescribeExpressions(std::string_view sql)
+    {
+        sqlite3_stmt* st = cur.stmt;
+        std::vector<std::string> items, tables;
+        bool read = false;
+        for (int c = 0; c < ncols; ++c) {
+            if (sqlite3_column_decltype(st, c))
+                continue;
+            if (!read) {
+                items = cvn_select_items(sql);
+                tables = cvn_from_tables(sql);
+                col_names.resize(static_cast<std::size_t>(ncols));
+                read = true;
+            }
+            ColumnInfo& info = cols[static_cast<std::size_t>(c)];
+            if (items.size() != static_cast<std::size_t>(ncols)) {
+                info.display_size = kExpressionDisplay;
+                continue;
+            }
+            const std::string& item = items[static_cast<std::size_t>(c)];
+            const char* engine = sqlite3_column_name(st, c);
+            const std::string alias = TrailingName(item);
+            if (cvn_upper(alias) != cvn_upper(engine ? engine : "")) {
+                col_names[static_cast<std::size_t>(c)] = item;
+                info = ExpressionInfo(logon->db, item, tables);
+            } else {
+                info = ExpressionInfo(logon->db, WithoutAlias(item, alias), tables);
+            }
+        }
+    }
 };
 
 bool CVN_Cursor::Impl::Cancelled() const
@@ -795,6 +909,7 @@ CVN_Cursor::~CVN_Cursor()
 int CVN_Cursor::Open(CVN_Logon& logon)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_OPEN;
     if (C.open)
         Close();
     CVN_Logon::Impl* L = logon.m_impl.get();
@@ -812,6 +927,7 @@ int CVN_Cursor::Open(CVN_Logon& logon)
 int CVN_Cursor::Close()
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_CLOSE;
     if (!C.open)
         return CVN_OK;
     C.ReleaseStatement();
@@ -833,6 +949,7 @@ int CVN_Cursor::Close()
 int CVN_Cursor::Parse(std::string_view sql)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_PARSE;
     if (int code = C.Usable())
         return code;
     C.ReleaseStatement();
@@ -890,10 +1007,12 @@ int CVN_Cursor::Parse(std::string_view sql)
             C.cols.resize(static_cast<std::size_t>(C.ncols));
             for (int c = 0; c < C.ncols; ++c)
                 C.cols[static_cast<std::size_t>(c)] = ColumnFromDecl(sqlite3_column_decltype(st, c));
+            C.DescribeExpressions(sql);
             C.defines.resize(static_cast<std::size_t>(C.ncols));
             C.column_text.resize(static_cast<std::size_t>(C.ncols));
         }
     }
+    C.sql_function = cvn_sql_function(sql);
     C.rows = 0;
     return C.Ok();
 }
@@ -901,6 +1020,7 @@ int CVN_Cursor::Parse(std::string_view sql)
 int CVN_Cursor::Bind(int number, const void* data, int length, int type, const std::int16_t* indicator)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_BIND;
     if (int code = C.Usable())
         return code;
     if (!C.parsed)
@@ -930,6 +1050,7 @@ int CVN_Cursor::Bind(int number, const void* data, int length, int type, const s
 int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_DESCRIBE;
     if (int code = C.Usable())
         return code;
     if (!C.parsed)
@@ -937,8 +1058,11 @@ int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc)
     if (position < 1 || position > C.ncols)
         return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
     const ColumnInfo& c = C.cols[static_cast<std::size_t>(position - 1)];
+    const std::size_t k = static_cast<std::size_t>(position - 1);
     const char* name = sqlite3_column_name(C.cur.stmt, position - 1);
-    desc->name = name ? std::string_view(name) : std::string_view();
+    desc->name = k < C.col_names.size() && !C.col_names[k].empty() ? std::string_view(C.col_names[k])
+        : name                                                    ? std::string_view(name)
+                                                                  : std::string_view();
     desc->db_type = c.db_type;
     desc->db_size = c.db_size;
     desc->display_size = c.display_size;
@@ -956,6 +1080,7 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
                        std::uint32_t* returned_length, std::uint16_t* column_code)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_DEFINE;
     if (int code = C.Usable())
         return code;
     if (!C.parsed)
@@ -1019,16 +1144,17 @@ int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered)
 {
     if (delivered)
         *delivered = 0;
-    if (int code = Execute())
-        return code;
-    if (m_impl->ncols == 0)
-        return CVN_OK;
-    return FetchArray(rows, delivered);
+    int code = Execute();
+    if (code == CVN_OK && m_impl->ncols > 0)
+        code = FetchArray(rows, delivered);
+    m_impl->last_call = CVN_CALL_EXECUTE_FETCH;
+    return code;
 }
 
 int CVN_Cursor::Execute()
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_EXECUTE;
     if (int code = C.Usable())
         return code;
     if (!C.parsed)
@@ -1062,6 +1188,7 @@ int CVN_Cursor::Execute()
     // A savepoint marks a place in the write transaction (opened here if
     // none is open); rolling back to it keeps the transaction.
     bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
+    const bool work_was_open = !sqlite3_get_autocommit(L.db);
     if (writes)
         if (int code = L.BeginWrite(&C))
             return C.Fail(code, L.last_detail);
@@ -1074,25 +1201,33 @@ int CVN_Cursor::Execute()
     if (rc != SQLITE_DONE) {
         int code = C.FailSqlite(rc);
         sqlite3_reset(st);
+        // Autocommit: the engine undid the failing statement; a transaction
+        // opened only for it ends, open work stays open.
+        if (writes && L.autocommit && !work_was_open)
+            L.EndTransaction(false);
         return code;
     }
     C.rows = sqlite3_changes64(L.db);
     sqlite3_reset(st);
+    if (writes && L.autocommit && !(tr.flags & CVN_TR_SAVEPOINT))
+        if (int code = L.EndTransaction(true))
+            return C.Fail(code, L.last_detail);
     return C.Ok();
 }
 
 int CVN_Cursor::ExecuteAndFetch()
 {
-    if (int code = Execute())
-        return code;
-    if (m_impl->ncols == 0)
-        return CVN_OK;
-    return Fetch();
+    int code = Execute();
+    if (code == CVN_OK && m_impl->ncols > 0)
+        code = Fetch();
+    m_impl->last_call = CVN_CALL_EXECUTE_FETCH;
+    return code;
 }
 
 int CVN_Cursor::Fetch()
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_FETCH;
     if (int code = C.Usable())
         return code;
     if (C.state == State::kNone)
@@ -1129,6 +1264,7 @@ int CVN_Cursor::Fetch()
 int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_COLUMN;
     *text = {};
     if (is_null)
         *is_null = false;
@@ -1149,6 +1285,26 @@ int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null)
     }
     *text = t;
     return C.Ok();
+}
+
+int CVN_Cursor::Cancel()
+{
+    Impl& C = *m_impl;
+    C.last_call = CVN_CALL_CANCEL;
+    if (int code = C.Usable())
+        return code;
+    if (C.state != State::kNone)
+        C.ResetQuery();
+    return C.Ok();
+}
+
+int CVN_Cursor::SqlFunction() const
+{
+    return m_impl->sql_function;
+}
+int CVN_Cursor::LastCall() const
+{
+    return m_impl->last_call;
 }
 
 long long CVN_Cursor::RowsProcessed() const
