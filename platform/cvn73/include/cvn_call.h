@@ -153,17 +153,35 @@ public:
     // Ends the statement and releases the cursor. Closing a closed cursor is 0.
     int Close();
 
-    // Parses a statement (Corvan dialect, one statement, no terminating ";").
-    // Earlier binds and defines are dropped. Errors: CVN_INVALID_SQL,
-    // CVN_NO_SUCH_TABLE, CVN_INVALID_IDENTIFIER, CVN_NO_SUCH_LINK, ...
+    // Parses a statement (Corvan dialect, one statement, no terminating ";"),
+    // or a block "BEGIN statement; ... END;" (INSERT, UPDATE, DELETE,
+    // SELECT ... INTO :v, ..., :v := expression, NULL; it runs as one
+    // statement: a failing one undoes the whole block and its code is
+    // returned; SELECT ... INTO finding no row gives CVN_NO_DATA, more than
+    // one CVN_TOO_MANY_ROWS). Earlier binds and defines are dropped. Errors:
+    // CVN_INVALID_SQL (also what a block may not hold), CVN_NO_SUCH_TABLE,
+    // CVN_INVALID_IDENTIFIER, CVN_NO_SUCH_LINK, ...
     int Parse(std::string_view sql);
 
     // Binds placeholder ":number" to the value at `data` of `length` bytes and
-    // external type `type` (CVN_EXT_*). The value is read at each Execute, so
+    // external type `type` (CVN_EXT_*; LONG, LONG RAW and RAW bytes pass as
+    // they are, any length). The value is read at each Execute, so
     // the caller keeps it alive and may change it between executions. A NULL
     // value: `indicator` pointing at -1, or an empty text (Corvan treats empty
     // text as NULL). A number the statement does not use: CVN_BAD_VARIABLE.
     int Bind(int number, const void* data, int length, int type, const std::int16_t* indicator = nullptr);
+
+    // Binds the placeholder `name` (":name" or "name", any case; every
+    // occurrence of it) as Bind does. In a block the bind is in and out:
+    // after a successful Execute the variable's value is written back to
+    // `data` as a define of `length` bytes and type `type` would get it, with
+    // `indicator` (-1 for NULL), `returned_length` and `column_code`
+    // (CVN_NULL_FETCHED, CVN_TRUNCATED). A statement's placeholders are all
+    // numbers or all names (else Parse gives CVN_BAD_VARIABLE); a name the
+    // statement lacks: CVN_BAD_VARIABLE; one left unbound: CVN_NOT_ALL_BOUND
+    // at Execute.
+    int BindByName(std::string_view name, void* data, int length, int type, std::int16_t* indicator = nullptr,
+                   std::uint32_t* returned_length = nullptr, std::uint16_t* column_code = nullptr);
 
     // Describes select-list column `position` (from 1); past the last column:
     // CVN_NOT_IN_SELECT_LIST. An expression is named by its text as written
@@ -221,6 +239,10 @@ public:
     // and sets *is_null. Valid until the next fetch, execute, parse or close.
     // Outside a row or past the last column: a non-zero code and an empty view.
     int ColumnText(int position, std::string_view* text, bool* is_null = nullptr);
+    // After a fetched row: the full length in bytes of column `position` as
+    // a text or LONG define gets it (0 for NULL), also when the define was
+    // shorter, so that a define of that size takes the value whole.
+    int ColumnLength(int position, std::uint32_t* length);
 
     // Ends the cursor's query: its unread rows are dropped, the parsed
     // statement, binds and defines stay, and Fetch gives

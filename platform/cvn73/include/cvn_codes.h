@@ -37,6 +37,7 @@ enum CVN_ReturnCode : int {
     CVN_MODIFY_LENGTH = 1441,  // ALTER TABLE MODIFY to a shorter length: a value is too long
     CVN_TRUNCATED = 1406,  // column value truncated into the define buffer
     CVN_INVALID_ROWID = 1410,
+    CVN_TOO_MANY_ROWS = 1422,  // SELECT ... INTO of a block found more than one row
     CVN_CONNECT_BY_LOOP = 1436,
     CVN_OVERFLOW = 1455,  // value does not fit the define's integer type
     CVN_INVALID_NUMBER = 1722,
@@ -59,8 +60,10 @@ enum CVN_ExternalType : int {
     CVN_EXT_LONG = 8,  // bytes of a LONG value, exactly the given length (no terminator, no conversion)
     CVN_EXT_ROWID = 11,  // 16-byte row id record
     CVN_EXT_DATE = 12,  // 7-byte date
+    CVN_EXT_RAW = 23,  // bytes of the given length, as CVN_EXT_LONG_RAW
     CVN_EXT_LONG_RAW = 24,  // bytes of a LONG RAW value, exactly the given length
     CVN_EXT_UNSIGNED = 68,  // unsigned integer of 1, 2, 4 or 8 bytes
+    CVN_EXT_FIXED_CHAR = 96,  // text of exactly the given length, as CVN_EXT_CHAR
 };
 
 // Database types reported by CVN_Cursor::Describe.

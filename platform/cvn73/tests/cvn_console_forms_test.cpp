@@ -1,9 +1,12 @@
 // The call-interface forms the distribution console's database commands
 // use: the NULL column code, statement and call function codes, describe of
 // every type and of expressions, autocommit per log-on, the cursor cancel,
-// a cancelled commit.
+// a cancelled commit, binds by name, blocks with in/out variables, LONG and
+// LONG RAW values byte for byte.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "cvn_test_env.h"
 
@@ -12,7 +15,9 @@ namespace {
 const char* kScript =
     "CREATE TABLE T (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER, D DATE);\n"
     "CREATE TABLE TYPES (V VARCHAR2(12), N NUMBER(6,2), L LONG, D DATE, R RAW(8), LR LONG RAW, C CHAR(3),"
-    " M MLSLABEL, RM RAW MLSLABEL);\n";
+    " M MLSLABEL, RM RAW MLSLABEL);\n"
+    "CREATE TABLE DOC (ID NUMBER, BODY LONG);\n"
+    "CREATE TABLE IMG (ID NUMBER, PIC LONG RAW);\n";
 
 class ConsoleForms : public ::testing::Test {
 protected:
@@ -28,9 +33,9 @@ protected:
         for (int i = 1; i <= n; ++i) {
             std::string name = i % 3 == 0 ? "NULL" : "'n" + std::to_string(i) + "'";
             std::string amount = i % 4 == 0 ? "NULL" : std::to_string(i * 10);
-            ASSERT_EQ(Exec(logon, "INSERT INTO T VALUES (" + std::to_string(i) + ", " + name + ", " + amount +
-                                      ", SYSDATE)"),
-                      CVN_OK);
+            ASSERT_EQ(
+                Exec(logon, "INSERT INTO T VALUES (" + std::to_string(i) + ", " + name + ", " + amount + ", SYSDATE)"),
+                CVN_OK);
         }
     }
     CvnTestEnv env;
@@ -269,6 +274,240 @@ TEST_F(ConsoleForms, ACancelledCommitKeepsTheTransactionOpen)
     ASSERT_EQ(logon.Commit(), CVN_OK);
     EXPECT_EQ(Rows(other, "SELECT COUNT(*) FROM T"), "1");
     CVN_SetCancelFlag(nullptr);
+}
+
+// A variable of a block or a named bind: a text buffer of the console's
+// size with its cells.
+struct Variable {
+    explicit Variable(const std::string& value = "")
+    {
+        std::memset(buffer, 0, sizeof buffer);
+        std::memcpy(buffer, value.data(), std::min(value.size(), sizeof buffer - 1));
+    }
+    int Bind(CVN_Cursor& c, const char* name)
+    {
+        return c.BindByName(name, buffer, sizeof buffer, CVN_EXT_STRING, &indicator, &length, &code);
+    }
+    std::string Text() const { return buffer; }
+    char buffer[4096];
+    std::int16_t indicator = 0;
+    std::uint32_t length = 0;
+    std::uint16_t code = 0;
+};
+
+TEST_F(ConsoleForms, BindsByName)
+{
+    Fill(4);
+    CVN_Cursor c;
+    ASSERT_EQ(c.Open(logon), CVN_OK);
+    // One name repeated, in any case, bound with or without ":".
+    const char* const forms[] = {":ID", "id", ":Id"};
+    for (const char* form : forms) {
+        ASSERT_EQ(c.Parse("SELECT COUNT(*) FROM T WHERE ID = :id OR ID = :ID + 1 OR NAME = :who"), CVN_OK);
+        Variable id("1"), who("n4");
+        EXPECT_EQ(id.Bind(c, form), CVN_OK) << form;
+        EXPECT_EQ(c.LastCall(), CVN_CALL_BIND_NAME);
+        EXPECT_EQ(who.Bind(c, "WHO"), CVN_OK);
+        char count[41];
+        ASSERT_EQ(c.Define(1, count, sizeof count, CVN_EXT_STRING), CVN_OK);
+        ASSERT_EQ(c.ExecuteAndFetch(), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+        EXPECT_STREQ(count, "3") << form;
+    }
+    // A statement's binds are by name, and its values go in only.
+    ASSERT_EQ(c.Parse("UPDATE T SET NAME = :name WHERE ID = :id"), CVN_OK);
+    Variable name("renamed"), id("2");
+    ASSERT_EQ(name.Bind(c, ":name"), CVN_OK);
+    std::int32_t number = 2;
+    EXPECT_EQ(c.Bind(1, &number, 4, CVN_EXT_INTEGER), CVN_BAD_VARIABLE);  // no numbers here
+    EXPECT_EQ(c.Execute(), CVN_NOT_ALL_BOUND);  // :id left unbound
+    EXPECT_EQ(c.BindByName(":nope", id.buffer, 4096, CVN_EXT_STRING), CVN_BAD_VARIABLE);
+    EXPECT_EQ(c.BindByName(":", id.buffer, 4096, CVN_EXT_STRING), CVN_BAD_VARIABLE);
+    ASSERT_EQ(id.Bind(c, "id"), CVN_OK);
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    EXPECT_EQ(c.RowsProcessed(), 1);
+    EXPECT_EQ(name.Text(), "renamed");
+    EXPECT_EQ(Rows(logon, "SELECT NAME FROM T WHERE ID = 2"), "renamed");
+    // Names and numbers do not mix; a numbered statement has no names.
+    EXPECT_EQ(c.Parse("SELECT ID FROM T WHERE ID = :1 AND NAME = :name"), CVN_BAD_VARIABLE);
+    ASSERT_EQ(c.Parse("SELECT ID FROM T WHERE ID = :1"), CVN_OK);
+    EXPECT_EQ(c.BindByName(":1", id.buffer, 4096, CVN_EXT_STRING), CVN_BAD_VARIABLE);
+    EXPECT_EQ(c.Bind(1, &number, 4, CVN_EXT_INTEGER), CVN_OK);
+}
+
+// Blocks: each row runs a block with the variables bound by name (in and
+// out) and gives its code and the variables' values afterwards.
+TEST_F(ConsoleForms, BlocksRunAsOneStatement)
+{
+    Fill(4);  // names n1 n2 NULL n4; amounts 10 20 30 NULL
+    const struct {
+        const char* block;
+        int code;
+        const char* a_after;  // value of :a afterwards ("<null>": indicator -1 and 1405)
+        const char* b_after;
+        const char* table;  // IDs and names of T afterwards
+    } cases[] = {
+        {"BEGIN INSERT INTO T (ID, NAME) VALUES (:a, :b); END;", CVN_OK, "7", "x", "1n1 2n2 3 4n4 7x"},
+        {"begin select name, amount into :a, :b from t where id = 2; end", CVN_OK, "n2", "20", "1n1 2n2 3 4n4"},
+        {"BEGIN SELECT NAME INTO :a FROM T WHERE ID = 3; :b := NVL(:a, 'none') || ';'; END;", CVN_OK, "<null>", "none;",
+         "1n1 2n2 3 4n4"},
+        {"BEGIN UPDATE T SET NAME = :b WHERE ID = :a; :a := :a * 10; NULL; END;", CVN_OK, "70", "x", "1n1 2n2 3 4n4"},
+        {"BEGIN UPDATE T SET NAME = :b WHERE ID = 1; SELECT ID INTO :a FROM T WHERE ID > 100; END;", CVN_NO_DATA, "7",
+         "x", "1n1 2n2 3 4n4"},
+        {"BEGIN DELETE FROM T WHERE ID = 4; :a := 1; SELECT ID INTO :b FROM T; END;", CVN_TOO_MANY_ROWS, "7", "x",
+         "1n1 2n2 3 4n4"},
+        {"BEGIN :a := 5; INSERT INTO T (ID, NAME) VALUES (1, :b); END;", CVN_UNIQUE_VIOLATED, "7", "x",
+         "1n1 2n2 3 4n4"},
+        {"BEGIN :b := 'a;b''c'; /* ; */ UPDATE T SET NAME = :b WHERE ID = 4 AND :a = :a; END", CVN_OK, "7", "a;b'c",
+         "1n1 2n2 3 4a;b'c"},
+    };
+    for (const auto& k : cases) {
+        if (Exec(logon, "DELETE FROM T WHERE ID > 4") != CVN_OK ||
+            Exec(logon, "UPDATE T SET NAME = 'n4' WHERE ID = 4") != CVN_OK)
+            FAIL();
+        CVN_Cursor c;
+        ASSERT_EQ(c.Open(logon), CVN_OK);
+        ASSERT_EQ(c.Parse(k.block), CVN_OK) << k.block << ": " << logon.ErrorText(logon.ReturnCode());
+        EXPECT_EQ(c.SqlFunction(), CVN_SQL_BLOCK);
+        Variable a("7"), b("x");
+        ASSERT_EQ(a.Bind(c, ":A"), CVN_OK) << k.block;
+        ASSERT_EQ(b.Bind(c, ":b"), CVN_OK) << k.block;
+        EXPECT_EQ(c.Execute(), k.code) << k.block << ": " << logon.ErrorText(logon.ReturnCode());
+        if (std::string(k.a_after) == "<null>") {
+            EXPECT_EQ(a.indicator, -1) << k.block;
+            EXPECT_EQ(a.code, CVN_NULL_FETCHED) << k.block;
+        } else {
+            EXPECT_EQ(a.Text(), k.a_after) << k.block;
+        }
+        EXPECT_EQ(b.Text(), k.b_after) << k.block;
+        if (k.code == CVN_OK) {
+            EXPECT_EQ(b.length, std::strlen(k.b_after)) << k.block;
+        }
+        std::string table;
+        CVN_Cursor q;
+        ASSERT_EQ(q.Open(logon), CVN_OK);
+        ASSERT_EQ(q.Parse("SELECT ID, NAME FROM T ORDER BY ID"), CVN_OK);
+        char id[12], name[31];
+        std::int16_t ind = 0;
+        ASSERT_EQ(q.Define(1, id, sizeof id, CVN_EXT_STRING), CVN_OK);
+        ASSERT_EQ(q.Define(2, name, sizeof name, CVN_EXT_STRING, &ind), CVN_OK);
+        for (int rc = q.ExecuteAndFetch(); rc == CVN_OK; rc = q.Fetch())
+            table += (table.empty() ? "" : " ") + std::string(id) + (ind == -1 ? "" : name);
+        EXPECT_EQ(table, k.table) << k.block;
+    }
+
+    // A failing block leaves work open before it as it was.
+    ASSERT_EQ(Exec(logon, "INSERT INTO T (ID) VALUES (50)"), CVN_OK);
+    EXPECT_EQ(Exec(logon, "BEGIN INSERT INTO T (ID) VALUES (51); INSERT INTO T (ID) VALUES (50); END;"),
+              CVN_UNIQUE_VIOLATED);
+    EXPECT_EQ(Rows(logon, "SELECT ID FROM T WHERE ID >= 50"), "50");
+    ASSERT_EQ(logon.Rollback(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T WHERE ID >= 50"), "0");
+}
+
+TEST_F(ConsoleForms, BlocksRefuseWhatTheyDoNotHold)
+{
+    const struct {
+        const char* block;
+        const char* reason;  // a piece of the refusal's text
+    } cases[] = {
+        {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+        {"BEGIN IF :a = 1 THEN NULL; END IF; END;", "IF"},
+        {"BEGIN LOOP NULL; END LOOP; END;", "LOOP"},
+        {"BEGIN WHILE 1 = 1 LOOP NULL; END LOOP; END;", "WHILE"},
+        {"BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "FOR"},
+        {"BEGIN BEGIN NULL; END; END;", "BEGIN"},
+        {"BEGIN do_it(:a); END;", "procedures (DO_IT)"},
+        {"BEGIN pkg.run; END;", "procedures (PKG.RUN)"},
+        {"BEGIN INSERT INTO T (ID) VALUES (1); COMMIT; END;", "COMMIT"},
+        {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;", "EXCEPTION"},
+        {"BEGIN x := 1; END;", "bind variables only (X)"},
+        {"BEGIN SELECT ID INTO x FROM T; END;", "bind variables only"},
+        {"BEGIN SELECT ID FROM T; END;", "needs INTO"},
+        {"BEGIN SELECT ID, NAME INTO :a FROM T; END;", "INTO names 1 variables for 2 columns"},
+        {"BEGIN CREATE TABLE X (A NUMBER); END;", "CREATE"},
+        {"BEGIN NULL; END; NULL;", "follow the END"},
+        {"BEGIN NULL END;", "procedures (NULL)"},
+        {"BEGIN NULL;", "no END"},
+        {"BEGIN END;", "at least one statement"},
+        {"BEGIN :a := ; END;", "needs an expression"},
+        {"BEGIN UPDATE T SET NAME = :a WHERE ID = :1; END;", "numbered and named"},
+    };
+    CVN_Cursor c;
+    ASSERT_EQ(c.Open(logon), CVN_OK);
+    for (const auto& k : cases) {
+        const int code = c.Parse(k.block);
+        const int expected = std::string(k.reason) == "numbered and named" ? CVN_BAD_VARIABLE : CVN_INVALID_SQL;
+        EXPECT_EQ(code, expected) << k.block;
+        EXPECT_NE(logon.ErrorText(code).find(k.reason), std::string::npos) << k.block << ": " << logon.ErrorText(code);
+        EXPECT_EQ(c.Execute(), CVN_FETCH_OUT_OF_SEQUENCE) << k.block;  // nothing parsed
+    }
+}
+
+// LONG and LONG RAW values travel byte for byte (NUL, CR LF, any length):
+// written through a bind of the column's own type into the row a bound row
+// id text names, read back through a one-byte define that reports the full
+// length, then through a define of that length.
+TEST_F(ConsoleForms, LongValuesRoundTripByteForByte)
+{
+    ASSERT_EQ(Exec(logon, "INSERT INTO DOC VALUES (1, 'old')"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO IMG VALUES (1, NULL)"), CVN_OK);
+    const struct {
+        const char* table;
+        const char* column;
+        int type;
+    } columns[] = {{"DOC", "BODY", CVN_DB_LONG}, {"IMG", "PIC", CVN_DB_LONG_RAW}};
+    for (const auto& col : columns) {
+        const std::string select = std::string("SELECT ") + col.column + " FROM " + col.table + " WHERE ROWID = :1";
+        const std::string update = std::string("UPDATE ") + col.table + " SET " + col.column + " = :1 WHERE ROWID = :2";
+        CVN_Cursor c;
+        ASSERT_EQ(c.Open(logon), CVN_OK);
+        char rowid[35];
+        ASSERT_EQ(c.Parse(std::string("SELECT ROWID FROM ") + col.table), CVN_OK);
+        ASSERT_EQ(c.Define(1, rowid, sizeof rowid, CVN_EXT_STRING), CVN_OK);
+        ASSERT_EQ(c.ExecuteAndFetch(), CVN_OK);
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{1000000}, std::size_t{0}}) {
+            std::string bytes(size, '\0');
+            for (std::size_t i = 0; i < size; ++i)
+                bytes[i] = "ab\0\r\n\xff"[i % 6];
+            // The column's own type, as describe gives it.
+            CVN_ColumnDesc desc;
+            ASSERT_EQ(c.Parse(select), CVN_OK);
+            ASSERT_EQ(c.Describe(1, &desc), CVN_OK);
+            ASSERT_EQ(desc.db_type, col.type);
+            ASSERT_EQ(c.Parse(update), CVN_OK);
+            ASSERT_EQ(c.Bind(1, bytes.data(), static_cast<int>(size), desc.db_type), CVN_OK);
+            ASSERT_EQ(c.Bind(2, rowid, sizeof rowid, CVN_EXT_STRING), CVN_OK);
+            ASSERT_EQ(c.Execute(), CVN_OK) << logon.ErrorText(logon.ReturnCode());
+            ASSERT_EQ(c.RowsProcessed(), 1);
+
+            char one = 0;
+            std::int16_t ind = 0;
+            std::uint32_t got = 99;
+            std::uint16_t code = 0;
+            ASSERT_EQ(c.Parse(select), CVN_OK);
+            ASSERT_EQ(c.Bind(1, rowid, sizeof rowid, CVN_EXT_STRING), CVN_OK);
+            ASSERT_EQ(c.Define(1, &one, 1, desc.db_type, &ind, &got, &code), CVN_OK);
+            ASSERT_EQ(c.ExecuteAndFetch(), CVN_OK) << size;
+            std::uint32_t full = 0;
+            ASSERT_EQ(c.ColumnLength(1, &full), CVN_OK);
+            EXPECT_EQ(full, size);
+            if (size == 0) {  // an empty value is NULL
+                EXPECT_EQ(got, 0u);
+                EXPECT_EQ(code, CVN_NULL_FETCHED);
+                continue;
+            }
+            EXPECT_EQ(code, size > 1 ? CVN_TRUNCATED : 0) << size;
+            EXPECT_EQ(got, 1u);
+            EXPECT_EQ(one, 'a');
+            std::vector<char> whole(full);
+            ASSERT_EQ(c.Define(1, whole.data(), static_cast<int>(full), desc.db_type, &ind, &got, &code), CVN_OK);
+            ASSERT_EQ(c.ExecuteAndFetch(), CVN_OK);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(got, size);
+            EXPECT_TRUE(std::string(whole.data(), whole.size()) == bytes) << col.column << " " << size;
+        }
+    }
 }
 
 }  // namespace
