@@ -1,6 +1,7 @@
-// The exported classes of libgant.so: the import dialog CCorvanGANTDialog. A catalogue
-// manager that links the library uses these; the host program in platform/
-// loads the library at run time and uses the C entries of gant_entries.h
+// The exported classes of libgant.so: the import dialog CCorvanGANTDialog and
+// the properties page CCorvanProp. A catalogue manager that links the library
+// uses these; the host program in platform/ loads the library at run time and
+// calls its C entries (src/gant_entries.cpp, listed in import/README.md)
 // instead.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 class CCorvanRelease;
 class CCorvanPackage;
+class CCorvanProduct;
 class CCorvanGANTImporter;
 
 namespace gant {
@@ -74,6 +76,60 @@ private:
     std::unique_ptr<CCorvanGANTImporter> importer_;
     QString productName_;
     QString dataName_;
+    int modified_ = 0;
+};
+
+// The properties page "Third Party Properties" (template 10004) of a
+// third-party product already in a package: edits its installer commands and
+// on OK writes them into the product and brings the product's archive in line
+// with where the programs now lie. The caller saves the package.
+class GANT_EXPORT CCorvanProp : public zeqtui::Page {
+public:
+    // An empty page: shows nothing and changes nothing.
+    explicit CCorvanProp(QWidget* parent = nullptr);
+    // The page of product `productName` of `package` (the caller's);
+    // `directory` is kept, unused.
+    CCorvanProp(CCorvanPackage& package, const std::string& productName, const std::string& directory,
+                QWidget* parent = nullptr);
+    ~CCorvanProp() override;
+
+    // Fills the fields from the product (done once by the constructor).
+    bool OnInitDialog();
+    // Applies the edits (nothing when no field changed).
+    void onOk() override;
+    // Whether a field changed since the page was filled.
+    int modified() const { return modified_; }
+
+    // The steps of OK (public for the tests).
+    int ValidatePaths();
+    int SetTPParameters();
+    void CheckPathsBefore();
+    void CheckPathsAfter();
+    void ResolvePathDiffers();
+    void DeleteFromZipFile();
+    int ZipDirectory(const std::string& directory, int add);
+
+    int oldInstallerOutside = 0, oldDeinstallerOutside = 0;
+    int newInstallerOutside = 0, newDeinstallerOutside = 0;
+
+private:
+    void connectHandlers();
+    void OnInstallBrowse();
+    void OnDeinstallBrowse();
+    // Puts back the product's installer texts and file objects as they were
+    // before SetTPParameters began.
+    struct Saved;
+    void restore(CCorvanProduct& product, const Saved& saved);
+
+    std::unique_ptr<gant::QtImportUi> ui_;
+    CCorvanPackage* package_ = nullptr;
+    std::string productName_;
+    std::string productPath_;
+    std::string oldInstaller_, oldDeinstaller_;
+    std::string newInstaller_, newDeinstaller_;
+    std::string productDirectory_;
+    std::string directory_;
+    QString installProgram_, installParameters_, deinstallProgram_, deinstallParameters_;
     int modified_ = 0;
 };
 

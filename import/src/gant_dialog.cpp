@@ -8,8 +8,6 @@
 #include "zeqtui_modal.h"
 
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -23,38 +21,17 @@ constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kEditFields[] = {12001, 12002, 12003, 12004, 12005, 12006, 12007, 12009, 12010};
 
-std::string trimmed(const QString& text) {
+std::string trimmed(const QString& text)
+{
     return text.trimmed().toStdString();
-}
-
-// A program name completed against the product path: a relative name N
-// becomes P/N (normalised); an absolute one is normalised.
-std::string completed(const std::string& base, const std::string& name) {
-    return gant::normalPath(name.front() == '/' ? name : base + "/" + name);
-}
-
-// A file chooser for a program; the chosen path, or empty.
-QString choose(QWidget* parent, int titleId, const QString& start) {
-    QFileDialog chooser(parent, gant::catalogue().string(titleId));
-    chooser.setOption(QFileDialog::DontUseNativeDialog, true);
-    chooser.setFileMode(QFileDialog::ExistingFile);
-    chooser.setOption(QFileDialog::ReadOnly, true);
-    chooser.setNameFilter(gant::catalogue().string(gant::kStrExecutablesFilter));
-    const QFileInfo info(start);
-    if (!start.isEmpty()) {
-        chooser.setDirectory(info.isDir() ? start : info.absolutePath());
-    }
-    if (zeqtui::runModal(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return chooser.selectedFiles().front();
 }
 
 }  // namespace
 
 // ---- the response-file search and chooser ----
 
-std::string gant::FindResponseFile(const std::string& parameters) {
+std::string gant::FindResponseFile(const std::string& parameters)
+{
     const std::vector<std::string> candidates = responseFileCandidates(parameters);
     if (candidates.empty()) {
         return {};
@@ -64,16 +41,19 @@ std::string gant::FindResponseFile(const std::string& parameters) {
 }
 
 CResponseFileDialog::CResponseFileDialog(const std::vector<std::string>& candidates, QWidget* parent)
-    : Dialog(gant::catalogue(), 10005, parent), candidates_(candidates) {}
+    : Dialog(gant::catalogue(), 10005, parent), candidates_(candidates)
+{ }
 
-void CResponseFileDialog::onInitDialog() {
+void CResponseFileDialog::onInitDialog()
+{
     auto* list = itemAs<QListWidget>(12022);
     for (const std::string& candidate : candidates_) {
         zeqtui::addString(list, QString::fromStdString(candidate));
     }
 }
 
-void CResponseFileDialog::onOk() {
+void CResponseFileDialog::onOk()
+{
     QListWidgetItem* current = itemAs<QListWidget>(12022)->currentItem();
     selected_ = current != nullptr && current->isSelected() ? current->text().toStdString() : std::string();
     done(kIdOk);
@@ -81,9 +61,10 @@ void CResponseFileDialog::onOk() {
 
 // ---- CCorvanGANTDialog ----
 
-CCorvanGANTDialog::CCorvanGANTDialog(CCorvanRelease& release, CCorvanPackage& package,
-                                     const std::string& kitDirectory, void (*completion)(), QWidget* parent)
-    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this)) {
+CCorvanGANTDialog::CCorvanGANTDialog(CCorvanRelease& release, CCorvanPackage& package, const std::string& kitDirectory,
+                                     void (*completion)(), QWidget* parent)
+    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+{
     std::function<void()> callback;
     if (completion != nullptr) {
         callback = completion;
@@ -94,14 +75,16 @@ CCorvanGANTDialog::CCorvanGANTDialog(CCorvanRelease& release, CCorvanPackage& pa
 
 CCorvanGANTDialog::CCorvanGANTDialog(const std::string& prdPath, const std::string& osName,
                                      const std::string& kitDirectory, QWidget* parent)
-    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this)) {
+    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+{
     importer_ = std::make_unique<CCorvanGANTImporter>(*ui_, prdPath, osName, kitDirectory);
     connectHandlers();
 }
 
 CCorvanGANTDialog::~CCorvanGANTDialog() = default;
 
-void CCorvanGANTDialog::connectHandlers() {
+void CCorvanGANTDialog::connectHandlers()
+{
     using zeqtui::Notify;
     on(12012, Notify::Clicked, [this](const zeqtui::Event&) { OnFinish(); });
     on(12013, Notify::Clicked, [this](const zeqtui::Event&) { onCancel(); });
@@ -117,42 +100,50 @@ void CCorvanGANTDialog::connectHandlers() {
     itemAs<QLineEdit>(12006)->installEventFilter(this);
 }
 
-bool CCorvanGANTDialog::eventFilter(QObject* watched, QEvent* event) {
+bool CCorvanGANTDialog::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::FocusOut && watched == item(12006)) {
         OnKillfocusInstprog();
     }
     return Dialog::eventFilter(watched, event);
 }
 
-int CCorvanGANTDialog::Initialize() {
+int CCorvanGANTDialog::Initialize()
+{
     return importer_->Initialize();
 }
 
-int CCorvanGANTDialog::DoModal() {
+int CCorvanGANTDialog::DoModal()
+{
     return zeqtui::runModal(*this);
 }
 
-void CCorvanGANTDialog::ClearAllEditFields() {
+void CCorvanGANTDialog::ClearAllEditFields()
+{
     for (int id : kEditFields) {
         itemAs<QLineEdit>(id)->clear();
     }
     modified_ = 0;
 }
 
-void CCorvanGANTDialog::doDataExchange(zeqtui::DataExchange& dx) {
+void CCorvanGANTDialog::doDataExchange(zeqtui::DataExchange& dx)
+{
     dx.text(12001, dataName_);
     dx.maxChars(12001, dataName_, 8);
 }
 
-void CCorvanGANTDialog::onOk() {
+void CCorvanGANTDialog::onOk()
+{
     OnFinish();
 }
 
-void CCorvanGANTDialog::onCancel() {
+void CCorvanGANTDialog::onCancel()
+{
     done(kIdCancel);
 }
 
-void CCorvanGANTDialog::OnFinish() {
+void CCorvanGANTDialog::OnFinish()
+{
     if (modified_ == 0) {
         if (updateData(true)) {
             done(kIdOk);
@@ -168,13 +159,15 @@ void CCorvanGANTDialog::OnFinish() {
     }
 }
 
-void CCorvanGANTDialog::OnUpdateProductName() {
+void CCorvanGANTDialog::OnUpdateProductName()
+{
     const QString name = itemAs<QLineEdit>(12001)->text();
     itemAs<QLineEdit>(12003)->setText(name);
     itemAs<QLineEdit>(12004)->setText(name);
 }
 
-void CCorvanGANTDialog::OnKillfocusInstprog() {
+void CCorvanGANTDialog::OnKillfocusInstprog()
+{
     auto* install = itemAs<QLineEdit>(12006);
     auto* deinstall = itemAs<QLineEdit>(12009);
     if (!install->text().isEmpty() && deinstall->text().isEmpty()) {
@@ -182,8 +175,9 @@ void CCorvanGANTDialog::OnKillfocusInstprog() {
     }
 }
 
-void CCorvanGANTDialog::OnInstallBrowse() {
-    const QString path = choose(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
+void CCorvanGANTDialog::OnInstallBrowse()
+{
+    const QString path = gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
     if (path.isEmpty()) {
         return;
     }
@@ -193,16 +187,18 @@ void CCorvanGANTDialog::OnInstallBrowse() {
     }
 }
 
-void CCorvanGANTDialog::OnDeinstallBrowse() {
-    const QString path = choose(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
+void CCorvanGANTDialog::OnDeinstallBrowse()
+{
+    const QString path = gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
     if (!path.isEmpty()) {
         itemAs<QLineEdit>(12009)->setText(path);
     }
 }
 
-void CCorvanGANTDialog::OnPathBrowse() {
-    CDirPickDialog picker(gant::catalogue().string(gant::kStrProductDirectoryTitle),
-                          itemAs<QLineEdit>(12005)->text(), 1, this);
+void CCorvanGANTDialog::OnPathBrowse()
+{
+    CDirPickDialog picker(gant::catalogue().string(gant::kStrProductDirectoryTitle), itemAs<QLineEdit>(12005)->text(),
+                          1, this);
     if (picker.DoModal() == kIdOk) {
         itemAs<QLineEdit>(12005)->setText(picker.GetPathname());
     }
@@ -210,31 +206,15 @@ void CCorvanGANTDialog::OnPathBrowse() {
 
 namespace {
 
-// Checks one program field and completes its name against the product
-// path, writing the completed name back; 0 after a message.
-int checkProgram(QWidget* owner, QLineEdit* edit, const std::string& base, int missingId, int unreadableId) {
-    const std::string name = completed(base, trimmed(edit->text()));
-    edit->setText(QString::fromStdString(name));
-    struct stat st {};
-    if (stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        gant::showMessage(owner, missingId);
-        return 0;
-    }
-    if (!gant::canOpenForReading(name)) {
-        gant::showMessage(owner, unreadableId);
-        return 0;
-    }
-    return 1;
-}
-
 // The product path: an existing absolute directory, not "/", without a
 // trailing "/"; empty when it is not one.
-std::string productPathOf(const QString& text) {
+std::string productPathOf(const QString& text)
+{
     const std::string path = text.trimmed().toStdString();
     if (path.empty() || path.front() != '/' || path.back() == '/') {
         return {};
     }
-    struct stat st {};
+    struct stat st { };
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return {};
     }
@@ -243,7 +223,8 @@ std::string productPathOf(const QString& text) {
 
 }  // namespace
 
-int CCorvanGANTDialog::ValidatePaths() {
+int CCorvanGANTDialog::ValidatePaths()
+{
     const QString name = itemAs<QLineEdit>(12001)->text();
     if (name.isEmpty()) {
         gant::showMessage(this, gant::kStrProductNameRequired);
@@ -267,17 +248,18 @@ int CCorvanGANTDialog::ValidatePaths() {
         gant::showMessage(this, gant::kStrInstallProgramRequired);
         return 0;
     }
-    if (checkProgram(this, install, base, gant::kStrInstallProgramMissing, gant::kStrInstallFileMissing) == 0) {
+    if (gant::checkProgram(this, install, base, gant::kStrInstallProgramMissing, gant::kStrInstallFileMissing) == 0) {
         return 0;
     }
     auto* deinstall = itemAs<QLineEdit>(12009);
     if (deinstall->text().trimmed().isEmpty()) {
         return 1;
     }
-    return checkProgram(this, deinstall, base, gant::kStrDeinstallProgramMissing, gant::kStrDeinstallFileMissing);
+    return gant::checkProgram(this, deinstall, base, gant::kStrDeinstallProgramMissing, gant::kStrDeinstallFileMissing);
 }
 
-void CCorvanGANTDialog::GetImportParam() {
+void CCorvanGANTDialog::GetImportParam()
+{
     CCorvanGANTImporter& i = *importer_;
     productName_ = itemAs<QLineEdit>(12001)->text().trimmed().toLower();
     i.productName = productName_.toStdString();

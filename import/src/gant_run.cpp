@@ -27,23 +27,27 @@ std::atomic<bool> g_cancel{false};
 
 }  // namespace
 
-void cancelArchiver() {
+void cancelArchiver()
+{
     if (g_running.load()) {
         g_cancel.store(true);
     }
 }
 
-bool archiverRunning() {
+bool archiverRunning()
+{
     return g_running.load();
 }
 
-ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* parent) {
+ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* parent)
+{
     bool expected = false;
     if (!g_running.compare_exchange_strong(expected, true)) {
         return ArchiverResult{kArchiverBusy, {}, 0};
     }
     struct Running {
-        ~Running() {
+        ~Running()
+        {
             g_cancel.store(false);
             g_running.store(false);
         }
@@ -99,7 +103,8 @@ ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* paren
                     }
                 },
                 &g_cancel);
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error& error) {
         return ArchiverResult{kArchiverThreadFailed, {}, error.code().value()};

@@ -27,7 +27,8 @@ using zeqtui::test::ModalScript;
 namespace fs = std::filesystem;
 
 // The progress dialog while a run lasts, or null.
-zeqtui::Window* progressDialog() {
+zeqtui::Window* progressDialog()
+{
     for (QWidget* w : QApplication::topLevelWidgets()) {
         zeqtui::Window* window = zeqtui::Window::of(w);
         if (window != nullptr && window->templateId() == 10001 && w->isVisible()) {
@@ -39,7 +40,8 @@ zeqtui::Window* progressDialog() {
 
 class RunArchiverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int i = 0; i < 10; ++i) {
             writeFile(root_ / ("f" + std::to_string(i)), std::string(20000, char('a' + i)));
         }
@@ -49,7 +51,8 @@ protected:
     std::string archive_ = dir_.str("out.zip");
 };
 
-TEST_F(RunArchiverTest, TheBarMovesTenPerStepWhileTheGuiKeepsRunning) {
+TEST_F(RunArchiverTest, TheBarMovesTenPerStepWhileTheGuiKeepsRunning)
+{
     std::vector<int> values;
     bool timerFiredDuringRun = false;
     ArchiverResult second;
@@ -72,7 +75,8 @@ TEST_F(RunArchiverTest, TheBarMovesTenPerStepWhileTheGuiKeepsRunning) {
     EXPECT_FALSE(fs::exists(archive_ + "2"));
 }
 
-TEST_F(RunArchiverTest, CancelOnTheProgressDialogLeavesNoArchive) {
+TEST_F(RunArchiverTest, CancelOnTheProgressDialogLeavesNoArchive)
+{
     QTimer::singleShot(0, [&] {
         zeqtui::Window* dialog = progressDialog();
         ASSERT_NE(dialog, nullptr);
@@ -86,7 +90,8 @@ TEST_F(RunArchiverTest, CancelOnTheProgressDialogLeavesNoArchive) {
     EXPECT_FALSE(archiverRunning());
 }
 
-TEST(GantTexts, MessagesAreTheStringTableWithTheirArguments) {
+TEST(GantTexts, MessagesAreTheStringTableWithTheirArguments)
+{
     EXPECT_EQ(messageText(Message{kStrPrdPathMissing, {}, Icon::None}), "PRD Path non-existant");
     EXPECT_EQ(messageText(Message{kArchiverLinkOutside, {"/p/%2 leak"}, Icon::Stop}),
               "The link /p/%2 leak leads outside the archived directory");
@@ -97,7 +102,8 @@ TEST(GantTexts, MessagesAreTheStringTableWithTheirArguments) {
 // The import dialog on a fresh catalogue and product tree.
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
             writeFile(kit_ / file, file);
         }
@@ -108,17 +114,20 @@ protected:
         writeFile(media_ / "other.iss", "more responses");
         fs::create_directories(release_);
     }
-    std::unique_ptr<CCorvanGANTDialog> standAlone() {
-        auto dialog = std::make_unique<CCorvanGANTDialog>((release_ / "pkg" / "pkg.prd").string(), "LINUX",
-                                                          kit_.string());
+    std::unique_ptr<CCorvanGANTDialog> standAlone()
+    {
+        auto dialog =
+            std::make_unique<CCorvanGANTDialog>((release_ / "pkg" / "pkg.prd").string(), "LINUX", kit_.string());
         EXPECT_EQ(dialog->Initialize(), 1);
         return dialog;
     }
-    static void set(CCorvanGANTDialog& d, int id, const std::string& text) {
+    static void set(CCorvanGANTDialog& d, int id, const std::string& text)
+    {
         d.itemAs<QLineEdit>(id)->setText(QString::fromStdString(text));
     }
     static std::string get(CCorvanGANTDialog& d, int id) { return d.itemAs<QLineEdit>(id)->text().toStdString(); }
-    static void expectBox(ModalScript& script, const QString& text) {
+    static void expectBox(ModalScript& script, const QString& text)
+    {
         script.step(0, text).expectText(zeqtui::kMessageTextId, text).click(zeqtui::AnswerOk);
     }
 
@@ -129,7 +138,8 @@ protected:
     fs::path media_ = dir_.path() / "media kit";
 };
 
-TEST_F(DialogTest, OkOnAnUntouchedDialogClosesWithoutImporting) {
+TEST_F(DialogTest, OkOnAnUntouchedDialogClosesWithoutImporting)
+{
     auto dialog = standAlone();
     ModalScript script;
     script.step(10002, "untouched").click(12012);
@@ -138,7 +148,8 @@ TEST_F(DialogTest, OkOnAnUntouchedDialogClosesWithoutImporting) {
     EXPECT_FALSE(fs::exists(release_ / "pkg" / "prd"));
 }
 
-TEST_F(DialogTest, TheNameFillsVolumeAndLabelAndTheInstallerFillsAnEmptyDeinstaller) {
+TEST_F(DialogTest, TheNameFillsVolumeAndLabelAndTheInstallerFillsAnEmptyDeinstaller)
+{
     auto dialog = standAlone();
     ModalScript script;
     script.step(10002, "typing")
@@ -160,7 +171,8 @@ TEST_F(DialogTest, TheNameFillsVolumeAndLabelAndTheInstallerFillsAnEmptyDeinstal
     EXPECT_EQ(dialog->DoModal(), 1);
 }
 
-TEST_F(DialogTest, ValidatePathsChecksInOrderAndCompletesProgramNames) {
+TEST_F(DialogTest, ValidatePathsChecksInOrderAndCompletesProgramNames)
+{
     const std::string p = product_.string();
     mkfifo((product_ / "pipe").c_str(), 0600);
     struct Case {
@@ -207,7 +219,8 @@ TEST_F(DialogTest, ValidatePathsChecksInOrderAndCompletesProgramNames) {
     }
 }
 
-TEST_F(DialogTest, TheResponseFileChooserOffersEveryExistingFileNamed) {
+TEST_F(DialogTest, TheResponseFileChooserOffersEveryExistingFileNamed)
+{
     const std::string a = (media_ / "setup.iss").string();
     const std::string b = (media_ / "other.iss").string();
     EXPECT_EQ(FindResponseFile("-s -x"), "");  // no path: no chooser
@@ -243,7 +256,8 @@ TEST_F(DialogTest, TheResponseFileChooserOffersEveryExistingFileNamed) {
     }
 }
 
-TEST_F(DialogTest, AnImportThroughTheDialogAndAFailedOneThatStaysOpen) {
+TEST_F(DialogTest, AnImportThroughTheDialogAndAFailedOneThatStaysOpen)
+{
     auto dialog = standAlone();
     const std::string iss = (media_ / "setup.iss").string();
     ModalScript script;
@@ -256,17 +270,13 @@ TEST_F(DialogTest, AnImportThroughTheDialogAndAFailedOneThatStaysOpen) {
     // A version the catalogue refuses first: the dialog stays open.
     step.type(12002, "2 1").click(12012);
     script.step(10005, "response file for the first attempt")
-        .call([](QDialog& d) {
-            static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0);
-        })
+        .call([](QDialog& d) { static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0); })
         .click(1);
     expectBox(script, "Invalid Version Number");
     // The second OK belongs to the same modal run: the script types again.
     step.type(12002, "2.1").click(12012);
     script.step(10005, "response file again")
-        .call([](QDialog& d) {
-            static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0);
-        })
+        .call([](QDialog& d) { static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0); })
         .click(1);
     EXPECT_EQ(dialog->DoModal(), 1);
     EXPECT_EQ(dialog->GetProductName(), "prod");

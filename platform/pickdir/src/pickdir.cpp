@@ -7,7 +7,8 @@
 #include <QFileDialog>
 
 CDirPickDialog::CDirPickDialog(const QString& title, const QString& startDirectory, int flags, QWidget* parent)
-    : dialog_(std::make_unique<QFileDialog>(parent, title)) {
+    : dialog_(std::make_unique<QFileDialog>(parent, title))
+{
     dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog_->setFileMode(QFileDialog::Directory);
     dialog_->setOption(QFileDialog::ShowDirsOnly, flags == 1);
@@ -19,7 +20,8 @@ CDirPickDialog::CDirPickDialog(const QString& title, const QString& startDirecto
 
 CDirPickDialog::~CDirPickDialog() = default;
 
-int CDirPickDialog::DoModal() {
+int CDirPickDialog::DoModal()
+{
     if (zeqtui::runModal(*dialog_) != QDialog::Accepted) {
         return 2;
     }

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(PickDir, AnswersTheChosenDirectoryOrNothingOnCancel) {
+TEST(PickDir, AnswersTheChosenDirectoryOrNothingOnCancel)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("my product"));
     const QString chosen = dir.path() + "/my product";
