@@ -15,16 +15,19 @@ namespace {
 
 constexpr int kProgramFields[] = {12006, 12007, 12009, 12010};
 
-std::string text(const QString& value) {
+std::string text(const QString& value)
+{
     return value.trimmed().toStdString();
 }
 
 // Whether `program` lies outside `base` (both normalised).
-bool outside(const std::string& program, const std::string& base) {
+bool outside(const std::string& program, const std::string& base)
+{
     return !gant::startsWithDirectory(gant::normalPath(program), gant::normalPath(base));
 }
 
-std::string directoryOf(const std::string& program) {
+std::string directoryOf(const std::string& program)
+{
     return program.empty() ? std::string() : gant::directoryPart(gant::normalPath(program));
 }
 
@@ -36,14 +39,16 @@ struct CCorvanProp::Saved {
 };
 
 CCorvanProp::CCorvanProp(QWidget* parent)
-    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this)) {
+    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+{
     connectHandlers();
 }
 
 CCorvanProp::CCorvanProp(CCorvanPackage& package, const std::string& productName, const std::string& directory,
                          QWidget* parent)
     : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this)), package_(&package),
-      productName_(productName), directory_(directory) {
+      productName_(productName), directory_(directory)
+{
     if (CCorvanProduct* product = package.GetProduct(productName)) {
         productPath_ = product->GetThirdPartyProductPath();
         oldInstaller_ = product->GetThirdPartyInstaller();
@@ -58,7 +63,8 @@ CCorvanProp::CCorvanProp(CCorvanPackage& package, const std::string& productName
 
 CCorvanProp::~CCorvanProp() = default;
 
-void CCorvanProp::connectHandlers() {
+void CCorvanProp::connectHandlers()
+{
     using zeqtui::Notify;
     on(12014, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
     on(12015, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
@@ -67,7 +73,8 @@ void CCorvanProp::connectHandlers() {
     }
 }
 
-bool CCorvanProp::OnInitDialog() {
+bool CCorvanProp::OnInitDialog()
+{
     if (productName_.empty()) {
         return true;
     }
@@ -89,22 +96,24 @@ bool CCorvanProp::OnInitDialog() {
     return true;
 }
 
-void CCorvanProp::OnInstallBrowse() {
+void CCorvanProp::OnInstallBrowse()
+{
     const QString path = gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
     if (!path.isEmpty()) {
         itemAs<QLineEdit>(12006)->setText(path);
     }
 }
 
-void CCorvanProp::OnDeinstallBrowse() {
-    const QString path =
-        gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
+void CCorvanProp::OnDeinstallBrowse()
+{
+    const QString path = gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
     if (!path.isEmpty()) {
         itemAs<QLineEdit>(12009)->setText(path);
     }
 }
 
-void CCorvanProp::CheckPathsBefore() {
+void CCorvanProp::CheckPathsBefore()
+{
     if (outside(oldInstaller_, productPath_)) {
         oldInstallerOutside = 1;
     }
@@ -113,7 +122,8 @@ void CCorvanProp::CheckPathsBefore() {
     }
 }
 
-void CCorvanProp::CheckPathsAfter() {
+void CCorvanProp::CheckPathsAfter()
+{
     // Computed afresh on every OK: the page may be applied more than once.
     newInstallerOutside = outside(newInstaller_, productPath_) ? 1 : 0;
     newDeinstallerOutside = 0;
@@ -122,7 +132,8 @@ void CCorvanProp::CheckPathsAfter() {
     }
 }
 
-void CCorvanProp::onOk() {
+void CCorvanProp::onOk()
+{
     if (modified_ == 0 || productName_.empty()) {
         return;
     }
@@ -146,7 +157,8 @@ void CCorvanProp::onOk() {
     modified_ = 0;
 }
 
-int CCorvanProp::ValidatePaths() {
+int CCorvanProp::ValidatePaths()
+{
     auto* install = itemAs<QLineEdit>(12006);
     if (install->text().trimmed().isEmpty()) {
         gant::showMessage(this, gant::kStrInstallProgramRequired);
@@ -164,7 +176,8 @@ int CCorvanProp::ValidatePaths() {
                               gant::kStrDeinstallFileMissing);
 }
 
-void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved) {
+void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved)
+{
     product.SetThirdPartyInstaller(saved.installer);
     product.SetThirdPartyInsParameters(saved.insParameters);
     product.SetThirdPartyDeinstaller(saved.deinstaller);
@@ -180,7 +193,8 @@ void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved) {
     }
 }
 
-int CCorvanProp::SetTPParameters() {
+int CCorvanProp::SetTPParameters()
+{
     installProgram_ = itemAs<QLineEdit>(12006)->text().trimmed();
     installParameters_ = itemAs<QLineEdit>(12007)->text().trimmed();
     deinstallProgram_ = itemAs<QLineEdit>(12009)->text().trimmed();
@@ -189,8 +203,8 @@ int CCorvanProp::SetTPParameters() {
     if (product == nullptr) {
         return 0;
     }
-    Saved saved{product->GetThirdPartyInstaller(),  product->GetThirdPartyInsParameters(),
-                product->GetThirdPartyDeinstaller(), product->GetThirdPartyDeinsParameters(),
+    Saved saved{product->GetThirdPartyInstaller(),    product->GetThirdPartyInsParameters(),
+                product->GetThirdPartyDeinstaller(),  product->GetThirdPartyDeinsParameters(),
                 product->GetThirdPartyResponseName(), {}};
     for (int i = 0; i < product->GetFilesCount(); ++i) {
         saved.files.push_back(*product->GetFileObject(i));
@@ -236,9 +250,9 @@ int CCorvanProp::SetTPParameters() {
     newInstaller_ = installProgram_.toStdString();
     newDeinstaller_ = deinstallProgram_.toStdString();
     const std::string deinsParameters = newDeinstaller_.empty() ? std::string() : text(deinstallParameters_);
-    for (int code : {product->SetThirdPartyInstaller(newInstaller_), product->SetThirdPartyInsParameters(parameters),
-                     product->SetThirdPartyDeinstaller(newDeinstaller_),
-                     product->SetThirdPartyDeinsParameters(deinsParameters)}) {
+    for (int code :
+         {product->SetThirdPartyInstaller(newInstaller_), product->SetThirdPartyInsParameters(parameters),
+          product->SetThirdPartyDeinstaller(newDeinstaller_), product->SetThirdPartyDeinsParameters(deinsParameters)}) {
         if (code != 0) {
             return fail(0);
         }
@@ -246,7 +260,8 @@ int CCorvanProp::SetTPParameters() {
     return 1;
 }
 
-void CCorvanProp::ResolvePathDiffers() {
+void CCorvanProp::ResolvePathDiffers()
+{
     newInstaller_ = text(itemAs<QLineEdit>(12006)->text());
     newDeinstaller_ = text(itemAs<QLineEdit>(12009)->text());
     if (newInstaller_ == oldInstaller_ && newDeinstaller_ == oldDeinstaller_) {
@@ -286,7 +301,8 @@ void CCorvanProp::ResolvePathDiffers() {
     }
 }
 
-void CCorvanProp::DeleteFromZipFile() {
+void CCorvanProp::DeleteFromZipFile()
+{
     const std::string a = directoryOf(oldInstaller_);
     const std::string b = directoryOf(oldDeinstaller_);
     const std::string c = directoryOf(newInstaller_);
@@ -304,7 +320,8 @@ void CCorvanProp::DeleteFromZipFile() {
     }
 }
 
-int CCorvanProp::ZipDirectory(const std::string& directory, int add) {
+int CCorvanProp::ZipDirectory(const std::string& directory, int add)
+{
     const std::string archive = productDirectory_ + "/" + productName_ + ".zip";
     std::vector<std::string> words = {archive, directory};
     if (add == 0) {

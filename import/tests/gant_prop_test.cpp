@@ -25,14 +25,13 @@ namespace fs = std::filesystem;
 
 struct QuietUi : ImportUi {
     void message(const Message& m) override { ADD_FAILURE() << "message " << m.id; }
-    ArchiverResult archive(const std::vector<std::string>& words) override {
-        return archiverEntry(words, {}, nullptr);
-    }
+    ArchiverResult archive(const std::vector<std::string>& words) override { return archiverEntry(words, {}, nullptr); }
 };
 
 class PropTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
             writeFile(kit_ / file, file);
         }
@@ -47,7 +46,8 @@ protected:
     }
     // Imports product `name` (installer inside, response file in the media
     // kit) and reads the package back.
-    void importAs(const std::string& name) {
+    void importAs(const std::string& name)
+    {
         QuietUi ui;
         CCorvanGANTImporter importer(ui, (release_ / "pkg" / "pkg.prd").string(), "LINUX", kit_.string());
         ASSERT_EQ(importer.Initialize(), 1);
@@ -65,28 +65,33 @@ protected:
     }
     std::string iss() const { return (media_ / "setup.iss").string(); }
     CCorvanProduct& product() { return *package_.GetProduct(name_); }
-    std::vector<std::string> fileObjects() {
+    std::vector<std::string> fileObjects()
+    {
         std::vector<std::string> out;
         for (int i = 0; i < product().GetFilesCount(); ++i) {
             out.push_back(product().GetFileObject(i)->GetFileName());
         }
         return out;
     }
-    bool archived(const fs::path& file) {
+    bool archived(const fs::path& file)
+    {
         const auto names = test::zipNames((pdir_ / (name_ + ".zip")).string());
         return std::find(names.begin(), names.end(), test::entryName(file)) != names.end();
     }
-    static void set(CCorvanProp& page, int id, const std::string& text) {
+    static void set(CCorvanProp& page, int id, const std::string& text)
+    {
         page.itemAs<QLineEdit>(id)->setText(QString::fromStdString(text));
     }
-    static void chooseRow(ModalScript& script, int row) {
+    static void chooseRow(ModalScript& script, int row)
+    {
         script.step(10005, "response file")
             .call([row](QDialog& d) {
                 static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(row);
             })
             .click(row < 0 ? 2 : 1);
     }
-    static void expectBox(ModalScript& script, const QString& text) {
+    static void expectBox(ModalScript& script, const QString& text)
+    {
         script.step(0, text).expectText(zeqtui::kMessageTextId, text).click(zeqtui::AnswerOk);
     }
 
@@ -101,7 +106,8 @@ protected:
     CCorvanPackage package_{release_.string(), "pkg", "LINUX"};
 };
 
-TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoesNothing) {
+TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoesNothing)
+{
     CCorvanProp page(package_, "prod", "");
     EXPECT_EQ(page.itemAs<QLineEdit>(12006)->text().toStdString(), (product_ / "setup.sh").string());
     EXPECT_EQ(page.itemAs<QLineEdit>(12007)->text().toStdString(), "-s -f1" + (pdir_ / "setup.iss").string());
@@ -118,7 +124,8 @@ TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoe
     empty.onOk();
 }
 
-TEST_F(PropTest, TheResponseFileOnOk) {
+TEST_F(PropTest, TheResponseFileOnOk)
+{
     const std::string other = (media_ / "other.iss").string();
     struct Case {
         const char* what;
@@ -163,7 +170,8 @@ TEST_F(PropTest, TheResponseFileOnOk) {
     }
 }
 
-TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemovesIt) {
+TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemovesIt)
+{
     CCorvanProp page(package_, "prod", "");
     ModalScript script;
     set(page, 12006, (tools_ / "setup.sh").string());
@@ -191,7 +199,8 @@ TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemoves
     EXPECT_TRUE(archived(product_ / "setup.sh"));
 }
 
-TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere) {
+TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere)
+{
     const auto files = fileObjects();
     const auto archive = test::zipNames((pdir_ / "prod.zip").string());
     {
