@@ -3,7 +3,9 @@
 #   ze_add_library(name SOURCES ... [LINKS ...])   shared library lib<name>.so
 #   ze_add_program(name SOURCES ... [LINKS ...])   program in build/bin
 #   ze_add_gtest(name [QT] SOURCES ... [LINKS ...]) GoogleTest executable under CTest
-#                                                  (QT: Qt widgets, offscreen)
+#                                                  (QT: Qt widgets, offscreen, with
+#                                                  the dialog layer's test fixture
+#                                                  zeqtui_test as its main)
 #   ze_add_messages(lang file ...)                 message-text fragments for the
 #                                                  catalogue build/lib/zetxt_<lang>.txt
 #   ze_library_part(lib FOLDER dir [TEST_LINKS ...])
@@ -83,7 +85,14 @@ function(ze_add_gtest name)
     set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # A widget test's main is the dialog layer's fixture (one QApplication,
+  # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE zeqtui_test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   # Test helpers shared by the libraries' tests.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
   target_compile_definitions(${name} PRIVATE
@@ -136,6 +145,7 @@ function(ze_library_part lib)
 endfunction()
 
 set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/ZeQtUi.cmake)
 add_custom_target(ze_catalogues ALL)
 
 function(ze_add_messages lang)
