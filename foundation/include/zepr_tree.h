@@ -32,6 +32,11 @@ struct zepr_tree {
     uint16_t count;  // interior: number of children; leaf: ZEPR_LEAF_*
     uint16_t tag;  // free for the tree's user (the rule interpreter keeps the
         // index of a name leaf's binding there); 0 in a new or copied node
+    uint16_t expression;  // free for the tree's user (the statement analysis
+        // keeps the statement part there); 0 in a new or copied node
+    uint32_t reference;  // free for the tree's user (the statement analysis
+        // keeps a repository id or a bound occurrence there); 0 in a new or
+        // copied node
     union {
         int32_t int_value;  // ZEPR_LEAF_INT
         double float_value;  // ZEPR_LEAF_FLOAT
@@ -68,17 +73,20 @@ public:
 
     // A new interior node with every field 0 and count n; the caller sets
     // opcode, line, source hash and the n children. Stored in *out and
-    // returned. Throws std::bad_alloc when memory is exhausted.
+    // returned. Throws std::bad_alloc when memory is exhausted; more than
+    // 65535 children signals 7063 and throws ZEEX_Warning 7063.
     static zepr_tree* Build_node(zepr_tree** out, unsigned n);
     // A new leaf with every field 0 and the given type; a string leaf gets a
     // new empty string. Stored in *out and returned.
     static zepr_tree* Build_leaf(zepr_tree** out, uint16_t type);
-    // Releases a tree (null allowed) bottom-up: children first, a string
-    // leaf's string deleted, pool nodes returned to the pool, heap nodes freed.
+    // Releases a tree (null allowed; any depth, no recursion): children
+    // first, a string leaf's string deleted, pool nodes returned to the pool,
+    // heap nodes freed.
     static void Release_tree(zepr_tree* tree);
-    // Deep copy of tree into *out (null for a null tree). Every copied node
-    // comes from the heap; strings are copied. On failure *out stays null and
-    // nothing leaks.
+    // Deep copy of tree into *out (null for a null tree; any depth, no
+    // recursion). Every copied node comes from the heap; strings are copied;
+    // the user words (tag, expression, reference) are 0 in the copy. On
+    // failure *out stays null and nothing leaks.
     static void Copy_tree(zepr_tree** out, const zepr_tree* tree);
     // First node, in depth-first pre-order from the root itself, whose opcode
     // equals opcode (0: the first leaf); null when none.

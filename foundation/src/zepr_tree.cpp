@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "zeex_exception.h"
 #include "zemm_message.h"
@@ -127,7 +128,12 @@ int32_t TruncateToInt(double value)
 
 zepr_tree* ZEPR_TreeOps::Build_node(zepr_tree** out, unsigned n)
 {
-    assert(n <= UINT16_MAX && "a node holds at most 65535 children");
+    if (n > UINT16_MAX) {
+        // The count is 16 bits wide: a longer list is refused as a
+        // statement too large to hold.
+        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
+        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
+    }
     zepr_tree* node = TakeNode(n);
     node->count = static_cast<uint16_t>(n);
     if (out)
@@ -154,50 +160,53 @@ zepr_tree* ZEPR_TreeOps::Build_leaf(zepr_tree** out, uint16_t type)
 
 void ZEPR_TreeOps::Release_tree(zepr_tree* tree)
 {
+    // Without recursion, so that a tree of any depth (a chain of a hundred
+    // thousand ORs nests as deep) is released. A node's children are taken
+    // over before the node goes back; the stack holds the nodes still to
+    // release.
     if (!tree)
         return;
-    if (tree->IsLeaf()) {
-        if (tree->count == ZEPR_LEAF_STRING)
-            delete tree->string_value;
-    } else {
-        for (unsigned i = 0; i < tree->count; ++i)
-            Release_tree(tree->Child(i));
+    std::vector<zepr_tree*> stack;
+    stack.push_back(tree);
+    while (!stack.empty()) {
+        zepr_tree* node = stack.back();
+        stack.pop_back();
+        if (node->IsLeaf()) {
+            if (node->count == ZEPR_LEAF_STRING)
+                delete node->string_value;
+        } else {
+            for (unsigned i = node->count; i > 0; --i)
+                stack.push_back(node->Child(i - 1));
+        }
+        GiveBack(node);
     }
-    GiveBack(tree);
 }
 
 namespace {
 
-// Copies one node and, for an interior node, its children; a partly built
-// copy is released again when something fails.
-zepr_tree* CopyNode(const zepr_tree* tree)
+// A heap copy of one node: a leaf with its value (a string copied), an
+// interior node with room for its children and a count of 0 (the children
+// are filled in and counted by the caller).
+zepr_tree* CopyOne(const zepr_tree* tree)
 {
     const unsigned children = tree->IsLeaf() ? 0 : tree->count;
     zepr_tree* copy = TakeHeapNode(children);
     copy->line = tree->line;
     copy->source_hash = tree->source_hash;
     copy->opcode = tree->opcode;
-    copy->count = tree->count;
-    try {
-        if (!tree->IsLeaf()) {
-            // Children not copied yet stay null; Release_tree must not see
-            // them, so the count follows the copies made.
-            copy->count = 0;
-            for (unsigned i = 0; i < children; ++i) {
-                copy->Child(i) = CopyNode(tree->Child(i));
-                copy->count = static_cast<uint16_t>(i + 1);
-            }
-        } else if (tree->count == ZEPR_LEAF_STRING) {
-            copy->count = 0;  // no string yet
+    if (!tree->IsLeaf())
+        return copy;
+    if (tree->count == ZEPR_LEAF_STRING) {
+        try {
             copy->string_value = new ZEST_String(*tree->string_value);
-            copy->count = ZEPR_LEAF_STRING;
-        } else {
-            std::memcpy(&copy->first_child, &tree->first_child, sizeof(double));
+        } catch (...) {
+            GiveBack(copy);
+            throw;
         }
-    } catch (...) {
-        ZEPR_TreeOps::Release_tree(copy);
-        throw;
+    } else {
+        std::memcpy(&copy->first_child, &tree->first_child, sizeof(double));
     }
+    copy->count = tree->count;
     return copy;
 }
 
@@ -205,22 +214,57 @@ zepr_tree* CopyNode(const zepr_tree* tree)
 
 void ZEPR_TreeOps::Copy_tree(zepr_tree** out, const zepr_tree* tree)
 {
+    // Without recursion (see Release_tree). Each interior copy counts only
+    // the children copied so far, so a copy that fails half-way is released
+    // whole and nothing leaks.
     *out = nullptr;
-    if (tree)
-        *out = CopyNode(tree);
+    if (!tree)
+        return;
+    struct Frame {
+        const zepr_tree* from;
+        zepr_tree* to;
+    };
+    zepr_tree* root = CopyOne(tree);
+    try {
+        std::vector<Frame> stack;
+        if (!tree->IsLeaf())
+            stack.push_back({tree, root});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const unsigned i = f.to->count;
+            if (i == f.from->count) {
+                stack.pop_back();
+                continue;
+            }
+            const zepr_tree* child = f.from->Child(i);
+            zepr_tree* copy = CopyOne(child);
+            f.to->Child(i) = copy;
+            f.to->count = static_cast<uint16_t>(i + 1);
+            if (!child->IsLeaf())
+                stack.push_back({child, copy});
+        }
+    } catch (...) {
+        Release_tree(root);
+        throw;
+    }
+    *out = root;
 }
 
 zepr_tree* ZEPR_TreeOps::Find_opcode(zepr_tree* tree, int32_t opcode)
 {
-    if (!tree)
-        return nullptr;
-    if (tree->opcode == opcode)
-        return tree;
-    if (tree->IsLeaf())
-        return nullptr;
-    for (unsigned i = 0; i < tree->count; ++i)
-        if (zepr_tree* hit = Find_opcode(tree->Child(i), opcode))
-            return hit;
+    // Pre-order without recursion: children are stacked last first.
+    std::vector<zepr_tree*> stack;
+    if (tree)
+        stack.push_back(tree);
+    while (!stack.empty()) {
+        zepr_tree* node = stack.back();
+        stack.pop_back();
+        if (node->opcode == opcode)
+            return node;
+        if (!node->IsLeaf())
+            for (unsigned i = node->count; i > 0; --i)
+                stack.push_back(node->Child(i - 1));
+    }
     return nullptr;
 }
 

@@ -140,6 +140,60 @@ TEST_F(TreeTest, CopiesAreIndependentHeapTrees)
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(TreeTest, UserWordsStartAtZeroAndAreNotCopied)
+{
+    zepr_tree* original = Node(1, {IntLeaf(3)});
+    original->tag = 5;
+    original->expression = 6;
+    original->reference = 4000000000u;
+    original->Child(0)->reference = 7;
+    zepr_tree* copy = nullptr;
+    Ops::Copy_tree(&copy, original);
+    for (const zepr_tree* node : {copy, copy->Child(0)}) {
+        EXPECT_EQ(node->tag, 0);
+        EXPECT_EQ(node->expression, 0);
+        EXPECT_EQ(node->reference, 0u);
+    }
+    Ops::Release_tree(original);
+    Ops::Release_tree(copy);
+}
+
+TEST_F(TreeTest, ChainsOfAnyDepthAreCopiedSearchedAndReleased)
+{
+    // A million nested nodes: far beyond what recursion on the stack of a
+    // sanitizer build survives.
+    zepr_tree* chain = IntLeaf(42);
+    for (int i = 0; i < 1000000; ++i)
+        chain = Node(9, {chain, IntLeaf(i)});
+    zepr_tree* copy = nullptr;
+    Ops::Copy_tree(&copy, chain);
+    zepr_tree* leaf = Ops::Find_opcode(copy, 0);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->int_value, 42);
+    Ops::Release_tree(chain);
+    Ops::Release_tree(copy);
+}
+
+TEST_F(TreeTest, MoreThan65535ChildrenAreRefusedWith7063)
+{
+    zepr_tree* wide = Ops::Build_node(nullptr, 65535);
+    EXPECT_EQ(wide->count, 65535);
+    for (unsigned i = 0; i < wide->count; ++i)
+        wide->Child(i) = IntLeaf(1);
+    wide->opcode = 1;
+    Ops::Release_tree(wide);
+    zepr_tree* none = nullptr;
+    try {
+        Ops::Build_node(&none, 65536);
+        FAIL() << "no exception";
+    } catch (const ZEEX_Warning& w) {
+        EXPECT_EQ(w.Status(), 7063);
+    }
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 7063);
+}
+
 TEST_F(TreeTest, FindOpcodeSearchesPreOrderFromTheRoot)
 {
     zepr_tree* first_two = Node(2, {IntLeaf(1)});
