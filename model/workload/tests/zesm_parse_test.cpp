@@ -52,7 +52,7 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
 
     // Terminals by name length: the first of each length 1 to 20, then the
     // first nonterminal.
-    const uint16_t first[] = {1, 29, 42, 76, 126, 165, 215, 267, 297, 326, 351,
+    const uint16_t first[] = {1,   29,  42,  76,  126, 165, 215, 267, 297, 326, 351,
                               364, 370, 379, 387, 394, 395, 395, 396, 396, 397};
     for (int k = 1; k <= 21; ++k)
         EXPECT_EQ(G.V_index[k - 1], first[k - 1]) << "length " << k;
@@ -123,8 +123,7 @@ TEST_F(ParseTest, TreesOfCharacteristicTexts)
         // Words fold to upper case; a quoted name keeps its case.
         {"select * from t", "kwf_req_goal", select_t},
         {"SELECT * FROM T;", "kwf_req_goal", select_t},
-        {"SELECT \"t\" FROM T", "kwf_req_goal",
-         "167(229(238(239(242(204(\"t\"))) 224(199(199(14(\"T\")))))))"},
+        {"SELECT \"t\" FROM T", "kwf_req_goal", "167(229(238(239(242(204(\"t\"))) 224(199(199(14(\"T\")))))))"},
         // Keywords where only a name fits are names.
         {"select date, k, m from t", "kwf_req_goal",
          "167(229(238(239(242(204(\"DATE\")) 242(204(\"K\")) 242(204(\"M\"))) 224(199(199(14(\"T\")))))))"},
@@ -199,9 +198,9 @@ TEST_F(ParseTest, FilesHandEachStatementToTheCallback)
     sql.Callback(Collect);
     // The name without its extension finds the file.
     sql.Parse(ZEST_String("goal"), ZEST_String((m_dir + "/three").c_str()));
-    EXPECT_EQ(g_trees, std::vector<std::string>({"167(229(238(239(242(204(\"A\"))) 224(199(199(14(\"T\")))))))",
-                                                 "138(199(14(\"U\")))",
-                                                 "177(199(14(\"V\")) 178(179(21(\"B\") 242(2))))"}));
+    EXPECT_EQ(g_trees,
+              std::vector<std::string>({"167(229(238(239(242(204(\"A\"))) 224(199(199(14(\"T\")))))))",
+                                        "138(199(14(\"U\")))", "177(199(14(\"V\")) 178(179(21(\"B\") 242(2))))"}));
     EXPECT_EQ(sql.Tree(), nullptr);
 
     // The default callback stores into Data; the tree is gone afterwards.
@@ -272,8 +271,10 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
         ClearMessages();
     }
     // Valid UTF-8 in a quoted name is kept byte for byte.
-    EXPECT_EQ(Parsed("SELECT \"Grö\xC3\x9F" "e\" FROM T"),
-              "167(229(238(239(242(204(\"Grö\xC3\x9F" "e\"))) 224(199(199(14(\"T\")))))))");
+    EXPECT_EQ(Parsed("SELECT \"Grö\xC3\x9F"
+                     "e\" FROM T"),
+              "167(229(238(239(242(204(\"Grö\xC3\x9F"
+              "e\"))) 224(199(199(14(\"T\")))))))");
     // A file with a NUL byte (text strings end at one) hands nothing over.
     const std::string path = Write("nul.sql", std::string("SELECT A FROM T;\nSELECT B\0 FROM U;\n", 35));
     ZESM_Sql sql;
