@@ -2,7 +2,6 @@
 // build, copy, release, search and read trees.
 #include "zepr_tree.h"
 
-#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,9 +10,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zeut_msgids.h"
@@ -128,12 +129,8 @@ int32_t TruncateToInt(double value)
 
 zepr_tree* ZEPR_TreeOps::Build_node(zepr_tree** out, unsigned n)
 {
-    if (n > UINT16_MAX) {
-        // The count is 16 bits wide: a longer list is refused as a
-        // statement too large to hold.
-        ZEMM_Message::InitSignal(ZEUT_MSG_NESTED_TOO_DEEP);
-        throw ZEEX_Warning(ZEUT_MSG_NESTED_TOO_DEEP);
-    }
+    if (n > kMaxChildren)
+        zeex_signal_throw(ZEUT_MSG_LIST_TOO_LONG, static_cast<unsigned long>(n), "?");
     zepr_tree* node = TakeNode(n);
     node->count = static_cast<uint16_t>(n);
     if (out)
@@ -158,36 +155,60 @@ zepr_tree* ZEPR_TreeOps::Build_leaf(zepr_tree** out, uint16_t type)
     return leaf;
 }
 
+// Releasing needs no memory and no recursion, so that any tree can be
+// released, also while memory is exhausted: the nodes still to finish form a
+// stack linked through their line and source hash fields (8 bytes, aligned
+// as a pointer), which a node being released no longer needs. An interior
+// node stays on the stack while its children go, its count telling how many
+// are left.
+namespace {
+
+zepr_tree* Link_of(const zepr_tree* node)
+{
+    zepr_tree* link;
+    std::memcpy(&link, &node->line, sizeof link);
+    return link;
+}
+
+void Set_link(zepr_tree* node, zepr_tree* link)
+{
+    static_assert(offsetof(zepr_tree, line) == 0 && offsetof(zepr_tree, source_hash) == 4 && sizeof(zepr_tree*) <= 8 &&
+                  alignof(zepr_tree) >= alignof(zepr_tree*));
+    std::memcpy(&node->line, &link, sizeof link);
+}
+
+}  // namespace
+
 void ZEPR_TreeOps::Release_tree(zepr_tree* tree)
 {
-    // Without recursion, so that a tree of any depth (a chain of a hundred
-    // thousand ORs nests as deep) is released. A node's children are taken
-    // over before the node goes back; the stack holds the nodes still to
-    // release.
     if (!tree)
         return;
-    std::vector<zepr_tree*> stack;
-    stack.push_back(tree);
-    while (!stack.empty()) {
-        zepr_tree* node = stack.back();
-        stack.pop_back();
-        if (node->IsLeaf()) {
-            if (node->count == ZEPR_LEAF_STRING)
-                delete node->string_value;
-        } else {
-            for (unsigned i = node->count; i > 0; --i)
-                stack.push_back(node->Child(i - 1));
+    Set_link(tree, nullptr);
+    zepr_tree* top = tree;
+    while (top) {
+        if (!top->IsLeaf() && top->count > 0) {
+            zepr_tree* child = top->Child(--top->count);
+            if (child) {
+                Set_link(child, top);
+                top = child;
+            }
+            continue;
         }
+        zepr_tree* node = top;
+        top = Link_of(node);
+        if (node->IsLeaf() && node->count == ZEPR_LEAF_STRING)
+            delete node->string_value;
         GiveBack(node);
     }
 }
 
 namespace {
 
-// A heap copy of one node: a leaf with its value (a string copied), an
-// interior node with room for its children and a count of 0 (the children
-// are filled in and counted by the caller).
-zepr_tree* CopyOne(const zepr_tree* tree)
+// A heap copy of one node: its fields and, for a leaf, its value (a string
+// leaf gets a copy of its string). An interior copy starts with count 0 and
+// no children: the count follows the children as they are filled in, so
+// that Release_tree may see a partly made copy at any time.
+zepr_tree* CopyOneNode(const zepr_tree* tree)
 {
     const unsigned children = tree->IsLeaf() ? 0 : tree->count;
     zepr_tree* copy = TakeHeapNode(children);
@@ -214,34 +235,28 @@ zepr_tree* CopyOne(const zepr_tree* tree)
 
 void ZEPR_TreeOps::Copy_tree(zepr_tree** out, const zepr_tree* tree)
 {
-    // Without recursion (see Release_tree). Each interior copy counts only
-    // the children copied so far, so a copy that fails half-way is released
-    // whole and nothing leaks.
     *out = nullptr;
     if (!tree)
         return;
-    struct Frame {
-        const zepr_tree* from;
-        zepr_tree* to;
-    };
-    zepr_tree* root = CopyOne(tree);
+    // Interior nodes whose children are still to copy, each with its copy:
+    // an explicit stack instead of recursion, so that the depth of a tree
+    // never matters.
+    std::vector<std::pair<const zepr_tree*, zepr_tree*>> pending;
+    zepr_tree* root = CopyOneNode(tree);
     try {
-        std::vector<Frame> stack;
         if (!tree->IsLeaf())
-            stack.push_back({tree, root});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            const unsigned i = f.to->count;
-            if (i == f.from->count) {
-                stack.pop_back();
-                continue;
+            pending.emplace_back(tree, root);
+        while (!pending.empty()) {
+            const auto [from, to] = pending.back();
+            pending.pop_back();
+            for (unsigned i = 0; i < from->count; ++i) {
+                const zepr_tree* child = from->Child(i);
+                zepr_tree* copy = CopyOneNode(child);
+                to->Child(i) = copy;
+                to->count = static_cast<uint16_t>(i + 1);
+                if (!child->IsLeaf())
+                    pending.emplace_back(child, copy);
             }
-            const zepr_tree* child = f.from->Child(i);
-            zepr_tree* copy = CopyOne(child);
-            f.to->Child(i) = copy;
-            f.to->count = static_cast<uint16_t>(i + 1);
-            if (!child->IsLeaf())
-                stack.push_back({child, copy});
         }
     } catch (...) {
         Release_tree(root);
@@ -252,18 +267,19 @@ void ZEPR_TreeOps::Copy_tree(zepr_tree** out, const zepr_tree* tree)
 
 zepr_tree* ZEPR_TreeOps::Find_opcode(zepr_tree* tree, int32_t opcode)
 {
-    // Pre-order without recursion: children are stacked last first.
-    std::vector<zepr_tree*> stack;
+    // Pre-order with an explicit stack (children pushed last first).
+    std::vector<zepr_tree*> pending;
     if (tree)
-        stack.push_back(tree);
-    while (!stack.empty()) {
-        zepr_tree* node = stack.back();
-        stack.pop_back();
+        pending.push_back(tree);
+    while (!pending.empty()) {
+        zepr_tree* node = pending.back();
+        pending.pop_back();
         if (node->opcode == opcode)
             return node;
-        if (!node->IsLeaf())
-            for (unsigned i = node->count; i > 0; --i)
-                stack.push_back(node->Child(i - 1));
+        if (node->IsLeaf())
+            continue;
+        for (unsigned i = node->count; i-- > 0;)
+            pending.push_back(node->Child(i));
     }
     return nullptr;
 }

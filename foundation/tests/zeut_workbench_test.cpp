@@ -285,6 +285,9 @@ int RecordingBox(const ZEST_String& text, int ask)
 TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
 {
     Store(std::string("CVNQEL_ZELIB = ") + ZE_LIB_DIR + "\nLANGUAGE = ut\n");
+    // The language context reads the stored language anew (another test may
+    // have opened it under another language).
+    ZENLSContext::Reset();
     zeut_message_box_fn previous = zeut_set_message_box(RecordingBox);
     g_boxes.clear();
     // libzeut.so itself stands in for a resource library: base "ZE" + "UT".
@@ -293,6 +296,7 @@ TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
         << "empty language: the language context's symbol";
     EXPECT_TRUE(g_boxes.empty());
     zeut_set_message_box(previous);
+    ZENLSContext::Reset();
 }
 
 // A library directory where libzeut.so also stands in for the US resource

@@ -134,10 +134,10 @@ public:
     // Parses Statement (trailing blanks removed) from the start symbol named
     // goal and leaves its tree in Tree, owned by the statement. The old tree
     // is freed first when owned. Length 0: nothing is parsed, Tree null. A
-    // ";" is appended when the text does not end in one. A syntax error
-    // (7064), a statement too deep or too wide (7063), a NUL byte or bytes
-    // that are not UTF-8 (7064 on their line): the message is signalled,
-    // ZEEX_Warning with its status thrown, Tree null.
+    // ";" is appended when the text does not end in one. A syntax error or
+    // bytes that are not UTF-8 (7064), a list of more than 65,535 items
+    // (7196), a tree deeper than the parser's bound (7063): the message is
+    // signalled, ZEEX_Warning with its status thrown, Tree null.
     void Parse(const ZEST_String& goal);
     // Parses every statement of file (".sql" added when it has no
     // extension; a missing file: 7029, ZEEX_FileError) from goal and hands
@@ -145,8 +145,10 @@ public:
     // each tree when the callback returns: a callback that keeps one copies
     // it (ZEPR_TreeOps::Copy_tree). Tree is null before and after, unless the
     // callback copied a tree into it; the statement does not own that copy.
-    // A syntax error ends the parse as Parse(goal) does, after the trees of
-    // the statements before it were handed over.
+    // The file is checked first: a zero byte (7197, ZEEX_FileError) or bytes
+    // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
+    // parse as Parse(goal) does, after the trees of the statements before it
+    // were handed over.
     void Parse(const ZEST_String& goal, const ZEST_String& file);
 
     // ---- Formatting (zesm_format.cpp).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zefl_file.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
@@ -27,6 +28,7 @@ namespace {
 struct Bad_byte {
     bool found = false;
     unsigned long line = 1;
+    unsigned long character = 1;  // on its line, counted in characters
     unsigned char byte = 0;
 };
 
@@ -70,25 +72,29 @@ Bad_byte Find_bad_byte(const char* text, std::size_t n)
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     std::size_t i = 0;
     while (i < n) {
-        if (p[i] == '\n')
-            ++bad.line;
         const std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
         if (len == 0) {
             bad.found = true;
             bad.byte = p[i];
             return bad;
         }
+        if (p[i] == '\n') {
+            ++bad.line;
+            bad.character = 1;
+        } else {
+            ++bad.character;
+        }
         i += len;
     }
     return bad;
 }
 
-// Signals 7064 at the bad byte (written as its hexadecimal value) on its
-// line, in file when one is given, and throws ZEEX_Warning 7064.
+// Refuses a text at its bad byte: a zero byte as the line reader does
+// (7197 with the line and the character, ZEEX_FileError), other bytes as a
+// syntax error at the byte, written as its hexadecimal value (7064,
+// ZEEX_Warning). The line names file when one is given.
 [[noreturn]] void Refuse_bytes(const Bad_byte& bad, const ZEST_String* file)
 {
-    char token[8];
-    std::snprintf(token, sizeof token, "\\x%02X", bad.byte);
     ZEST_String position;
     position.Set(bad.line, "%lu");
     if (file != nullptr) {
@@ -97,45 +103,11 @@ Bad_byte Find_bad_byte(const char* text, std::size_t n)
         position += in_file;
         position += *file;
     }
-    ZEMM_Message* message = ZEMM_Message::NewMessage(ZESM_MSG_SYNTAX);
-    message->AddArg(ZEST_String(token));
-    message->AddArg(position);
-    message->AddArg(ZEST_String("UTF-8 text"));
-    message->Signal();
-    throw ZEEX_Warning(ZESM_MSG_SYNTAX);
-}
-
-// A tree deeper than this is refused (7063): the formatter and the
-// statement analysis walk trees recursively, and a chain of ANDs or ORs
-// nests one level per term. Real statements stay far below it.
-constexpr std::size_t kMaxDepth = 5000;
-
-// True when tree is deeper than kMaxDepth (counted without recursion).
-bool Too_deep(const zepr_tree* tree)
-{
-    struct Frame {
-        const zepr_tree* node;
-        std::size_t depth;
-    };
-    std::vector<Frame> stack;
-    if (tree != nullptr)
-        stack.push_back({tree, 1});
-    while (!stack.empty()) {
-        const Frame f = stack.back();
-        stack.pop_back();
-        if (f.depth > kMaxDepth)
-            return true;
-        if (!f.node->IsLeaf())
-            for (unsigned i = 0; i < f.node->count; ++i)
-                stack.push_back({f.node->Child(i), f.depth + 1});
-    }
-    return false;
-}
-
-[[noreturn]] void Refuse_depth()
-{
-    ZEMM_Message::InitSignal(ZESM_MSG_TOO_DEEP);
-    throw ZEEX_Warning(ZESM_MSG_TOO_DEEP);
+    if (bad.byte == 0)
+        zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, position, bad.character);
+    char token[8];
+    std::snprintf(token, sizeof token, "\\x%02X", bad.byte);
+    zeex_signal_throw<ZEEX_Warning>(ZESM_MSG_SYNTAX, ZEST_String(token), position, ZEST_String("UTF-8 text"));
 }
 
 // The tree the parse of one text hands over: the last statement's (a text
@@ -145,11 +117,6 @@ void Keep_tree(void* data, zepr_tree* tree)
     auto** slot = static_cast<zepr_tree**>(data);
     if (*slot != nullptr && *slot != tree)
         ZEPR_TreeOps::Release_tree(*slot);
-    *slot = nullptr;
-    if (Too_deep(tree)) {
-        ZEPR_TreeOps::Release_tree(tree);
-        Refuse_depth();
-    }
     *slot = tree;
 }
 
@@ -200,8 +167,6 @@ struct File_parse {
 void File_statement(void* data, zepr_tree* tree)
 {
     auto* parse = static_cast<File_parse*>(data);
-    if (Too_deep(tree))
-        Refuse_depth();  // the parser releases the tree
     if (parse->callback != nullptr)
         parse->callback(parse->data, tree);
     else

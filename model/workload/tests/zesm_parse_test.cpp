@@ -250,7 +250,7 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
     } cases[] = {
         {"bad UTF-8", "SELECT A FROM \"T\xE9\"", 7064, "\\xE9"},
         {"overlong UTF-8", "SELECT \xC0\xAF FROM T", 7064, "\\xC0"},
-        {"70,000 IN values", in_list, 7063, nullptr},
+        {"70,000 IN values", in_list, 7196, nullptr},
         {"100,000 parentheses", nested, 7063, nullptr},
         {"100,000 ORs", deep_or, 7063, nullptr},
     };
@@ -280,10 +280,11 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
     ZESM_Sql sql;
     g_trees.clear();
     sql.Callback(Collect);
-    EXPECT_THROW(sql.Parse(ZEST_String("goal"), ZEST_String(path.c_str())), ZEEX_Warning);
+    EXPECT_THROW(sql.Parse(ZEST_String("goal"), ZEST_String(path.c_str())), ZEEX_FileError);
     EXPECT_TRUE(g_trees.empty());
-    ASSERT_EQ(PendingIds(), std::vector<long>({7064}));
-    EXPECT_NE(PendingText(0).find("on line 2 of file " + path), std::string::npos) << PendingText(0);
+    ASSERT_EQ(PendingIds(), std::vector<long>({7197}));
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).View()), "2 of file " + path);
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).View()), "9");
 }
 
 TEST_F(ParseTest, TheAnalysisTreeReadsTheObjectsItsLeavesName)
