@@ -287,6 +287,53 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
     EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).View()), "9");
 }
 
+TEST_F(ParseTest, AWorkloadFileParsesStatementByStatement)
+{
+    ZESM_Sql sql;
+    g_trees.clear();
+    sql.Callback(Collect);
+    sql.Parse(ZEST_String("kwf_goal"), ZEST_String(ZE_TEST_DATA "/workload.kwf"));
+    // Workload, application, program, transaction, two requests, update
+    // and delete, by their opcodes; the request carries its statement. EXIT
+    // ends the input (the line reader's end of file).
+    std::vector<std::string> roots;
+    for (const std::string& tree : g_trees)
+        roots.push_back(tree.substr(0, tree.find('(')));
+    EXPECT_EQ(roots, std::vector<std::string>({"452", "456", "461", "475", "484", "484", "455", "482"}));
+    ASSERT_GE(g_trees.size(), 5u);
+    EXPECT_NE(g_trees[4].find("494(4294967295)"), std::string::npos) << g_trees[4];
+    EXPECT_NE(g_trees[4].find("500(167(229(238("), std::string::npos) << g_trees[4];
+    EXPECT_NE(g_trees[3].find("514(12.5f)"), std::string::npos) << g_trees[3];
+}
+
+TEST_F(ParseTest, TheDemoWorkloadParsesButForItsRemainders)
+{
+    // The demo instance's workload: eleven statements, two of which use
+    // "%" as the remainder operator, which the statement language lacks.
+    std::ifstream in(std::string(ZE_TEST_DATA) + "/../../../../platform/cvn73/instance/workload.sql");
+    std::string line, text;
+    int parsed = 0;
+    std::vector<long> failures;
+    while (std::getline(in, line)) {
+        if (line.rfind("REM", 0) == 0 || line.empty())
+            continue;
+        text += line + "\n";
+        if (line.back() != ';')
+            continue;
+        ZESM_Sql sql;
+        sql.Statement(ZEST_String(text.c_str()));
+        try {
+            sql.Parse(ZEST_String("goal"));
+            ++parsed;
+        } catch (const ZEEX_Warning& w) {
+            failures.push_back(w.Status());
+        }
+        text.clear();
+    }
+    EXPECT_EQ(parsed, 9);
+    EXPECT_EQ(failures, std::vector<long>({7064, 7064}));
+}
+
 TEST_F(ParseTest, TheAnalysisTreeReadsTheObjectsItsLeavesName)
 {
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (501, 1, 401, 'T')");
