@@ -176,6 +176,9 @@ public:
 
     // ---- Channel pass-throughs (nothing when the channel is of another
     // kind).
+    // A new text for a buffer parser, read from its start with line numbers
+    // from 1; the scanner forgets the previous text (a comment left open in
+    // it included), so one parser serves any number of texts.
     void Input_buffer(const ZEST_String& text);
     void Input_file(const ZEST_String& name);
     void Default_file(const ZEST_String& spec);

@@ -260,8 +260,15 @@ long ZEPR_Parser::Allow_nesting() const
 
 void ZEPR_Parser::Input_buffer(const ZEST_String& text)
 {
-    if (m_channel != nullptr)
-        m_channel->Buffer(text);
+    if (m_channel == nullptr)
+        return;
+    m_channel->Buffer(text);
+    // A new text: nothing of the previous one (an unclosed comment, the rest
+    // of its last line) carries over.
+    m_in_comment = false;
+    m_lp = "";
+    m_len = 0;
+    m_cursor = 0;
 }
 
 void ZEPR_Parser::Input_file(const ZEST_String& name)

@@ -467,6 +467,26 @@ TEST_F(ParserTest, CallbacksOptionsAndUserData)
         ZEPR_TreeOps::Release_tree(t);
 }
 
+TEST_F(ParserTest, OneParserServesTextAfterText)
+{
+    // A comment left open by one text and its line count do not carry over
+    // into the next text given to the same parser.
+    g_trees.clear();
+    ZEPR_Parser p(ZEPR_SRC_BUFFER);
+    Setup(p);
+    p.Start_comment(ZEST_String("/*"));
+    p.End_comment(ZEST_String("*/"));
+    p.Input_buffer(ZEST_String("PRINT 1\n/* open"));
+    p.Parse();
+    p.Input_buffer(ZEST_String("PRINT 2"));
+    p.Parse();
+    EXPECT_EQ(g_trees, Strings({"10(1)", "10(2)"}));
+    p.Input_buffer(ZEST_String("PRINT"));
+    EXPECT_THROW(p.Parse(), ZEEX_Warning);
+    EXPECT_EQ(p.Error_line(), 1);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEUT_MSG_SYNTAX_ERROR}));
+}
+
 TEST_F(ParserTest, NestingBeyondTheOperatorStackIsRefused)
 {
     std::string deep = "PRINT ";
