@@ -984,7 +984,7 @@ bool ZEPR_Parser::Is_keyword(uint16_t t) const
 long ZEPR_Parser::Syntax_status(long status) const
 {
     return status == ZEUT_MSG_SYNTAX_ERROR && m_token == m_eofile && m_ended_inside ? ZEUT_MSG_ENDS_INSIDE_STATEMENT
-                                                                                     : status;
+                                                                                    : status;
 }
 
 void ZEPR_Parser::Parse_input()

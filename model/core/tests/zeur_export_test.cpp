@@ -342,7 +342,7 @@ TEST_F(ExportTest, AnImportReachesOnlyItsOwnerAndWhatLiesBelow)
     // it found (0 when it found nothing).
     auto give_database = [&](const std::string& name, const std::string& parent) {
         return prologue + "id = db::integer (exec, '" + name + "', ZE_K_OBJ_DATABASE, " + parent +
-               ");\nuser_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 0);\n";
+            ");\nuser_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 0);\n";
     };
     const std::string session = std::to_string(m_session);
     const struct Case {
@@ -353,11 +353,13 @@ TEST_F(ExportTest, AnImportReachesOnlyItsOwnerAndWhatLiesBelow)
         long refused;  // the object named by 14815
     } cases[] = {
         {"a base rule, for a session", m_session,
-         prologue + "user_rule::create (ZE_K_OBJ_DATABASE, 'archive', ZEUR_K_DT_ED, 0, 'x', '', 0, 0, 0, -999, -999, "
-                    "2);\n",
+         prologue +
+             "user_rule::create (ZE_K_OBJ_DATABASE, 'archive', ZEUR_K_DT_ED, 0, 'x', '', 0, 0, 0, -999, -999, "
+             "2);\n",
          ZEUR_MSG_BASE_RULE_IN_IMPORT, 0},
         {"a base rule, for an instance", m_instance,
-         prologue + "user_rule::create (ZE_K_OBJ_INSTANCE, 'new', ZEUR_K_DT_INT, 1, 'x', '', 0, 0, 0, -999, -999, 2);\n",
+         prologue +
+             "user_rule::create (ZE_K_OBJ_INSTANCE, 'new', ZEUR_K_DT_INT, 1, 'x', '', 0, 0, 0, -999, -999, 2);\n",
          ZEUR_MSG_BASE_RULE_IN_IMPORT, 0},
         // The lookup of the root gives the session filled, whatever its name;
         // the database above the owner is found, but takes no rule.
