@@ -285,7 +285,9 @@ public:
     static void Drop_rule_cb(ZESB_Element_c& entry);
     // Restricted mode, for scripts that come from outside the installation:
     // while it is on, SHELL, ADD_PACKAGE, SET OUTPUT, EXECUTE_FILE, @file,
-    // #INCLUDE and COMPILE are refused (message 8122). Restricted(on) sets
+    // #INCLUDE, COMPILE, GETENV, GET_STRING, LOAD_BUFFER and the debugger
+    // statements that would load a file (GOTO, SET BREAK naming a buffer not
+    // loaded) are refused (message 8122). Restricted(on) sets
     // it and returns the previous setting.
     static long Restricted();
     static long Restricted(long on);

@@ -122,8 +122,11 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     left->Set(result.Get());
 }
 
+// The settings and the environment are the process's own: a restricted
+// script (text from outside) reads none of them.
 void ZEKB_Engine::Getenv(zepr_tree* node)
 {
+    Check_restricted("GETENV");
     zekb::Held name(zekb::Eval(node->Child(0)));
     ZEST_String setting;
     setting = name->String();

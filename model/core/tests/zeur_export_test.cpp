@@ -312,6 +312,10 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         {"a finding", prologue + "common::finding_end ();\n", ZEUR_MSG_NOT_IN_IMPORT},
         {"a journal entry", prologue + "id = common::journal (1, 2, 3, 'x');\n", ZEUR_MSG_NOT_IN_IMPORT},
         {"an include", "#INCLUDE '" + Path("other.kr") + "'\n", 8122},
+        {"the environment",
+         prologue + "user_rule::instantiate (" + std::to_string(other) +
+             ", ZE_K_OBJ_DATABASE, 'note', GETENV ('ZE_DEMO_PASSWORD'));\n",
+         8122},
     };
     const std::string before = Rows();
     for (const Case& c : cases) {
