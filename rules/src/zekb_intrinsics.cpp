@@ -81,8 +81,7 @@ void ZEKB_Engine::Sleep(zepr_tree* node)
 {
     // Held: a conversion that fails on the value leaves it to the holder.
     zekb::Held value(zekb::Eval(node->Child(0)));
-    const long seconds = value->Int();
-    zeut_sleep(static_cast<int32_t>(seconds));
+    zekb::Sleep(value->Int());
     // The argument itself is the result.
     value.Push();
 }

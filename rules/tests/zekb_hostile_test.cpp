@@ -108,6 +108,39 @@ TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
     std::remove(include.c_str());
 }
 
+// A restricted run has a budget of its own unless the host set one: an
+// endless loop or a long SLEEP ends with 8126; the budget goes with
+// restricted mode, and a host's budget is left as it is.
+TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
+{
+    setenv("kb_restricted_statements", "20000", 1);
+    setenv("kb_restricted_milliseconds", "50", 1);
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("SLEEP (1000000);"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        // Unrestricted, no budget holds.
+        Exec("ze_int_t i;\n");
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        // The host's budget stays the one in force.
+        ZEKB_Engine::Run_budget(100000, 0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        ZEKB_Engine::Restricted(0);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Run_budget(0, 0);
+    }
+    unsetenv("kb_restricted_statements");
+    unsetenv("kb_restricted_milliseconds");
+}
+
 // A restricted script reads no outside state: neither the settings and the
 // environment, nor the process's input, nor a file through the debugger's
 // buffers (a private file, a FIFO or /dev/zero would be read or hang).
