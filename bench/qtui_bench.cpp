@@ -20,11 +20,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "qt_bench_main.h"
 #include "zeqtui_catalogue.h"
 #include "zeqtui_window.h"
 
@@ -178,13 +178,5 @@ BENCHMARK(BM_ParseSampleSet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QStyleFactory>
 
+#include "qt_bench_main.h"
 #include "zeqtui_catalogue.h"
 #include "zeqtui_window.h"
 #include "zeres_ids.h"
@@ -106,13 +106,5 @@ BENCHMARK(BM_SchemaPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

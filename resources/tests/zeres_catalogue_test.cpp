@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
-#include <QSet>
 
 #include "zeqtui_error.h"
 #include "zeqtui_test.h"
@@ -167,15 +166,6 @@ TEST(ResourceCatalogue, TheStringTableCarriesTheEntriesThatHaveText)
         EXPECT_EQ(cat.string(id), QString::fromUtf8(text)) << id;
 }
 
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 // The 93 bitmap ids by their sizes.
 std::vector<std::pair<int, QSize>> bitmapSizes()
 {
@@ -200,10 +190,10 @@ TEST(ResourceCatalogue, EveryBitmapHasItsSizeAndSixteenColours)
     for (const auto& [id, size] : sizes) {
         const QPixmap one = cat.pixmap(id);
         EXPECT_EQ(one.size(), size) << id;
-        EXPECT_LE(distinctColours(one.toImage()), 16) << id;
+        EXPECT_LE(zeqtui::test::distinctColours(one.toImage()), 16) << id;
         const QPixmap two = cat.pixmap(id, 2.0);
         EXPECT_EQ(two.size(), size * 2) << id;
-        EXPECT_LE(distinctColours(two.toImage()), 16) << id;
+        EXPECT_LE(zeqtui::test::distinctColours(two.toImage()), 16) << id;
     }
     EXPECT_EQ(cat.strip(bmp::kMainToolbar).size(), 15);
     EXPECT_EQ(cat.strip(bmp::kInPlaceToolbar).size(), 3);

@@ -87,6 +87,7 @@ public:
 
 private:
     const ResourceSet* setWithBitmap(int id) const;
+    const ResourceSet* setWithIcon(int id) const;  // null when no set has it
     std::vector<std::shared_ptr<const ResourceSet>> sets_;
 };
 

@@ -209,35 +209,36 @@ QList<QPixmap> Catalogue::imageList(const std::vector<int>& ids, qreal dpr) cons
     return images;
 }
 
+const ResourceSet* Catalogue::setWithIcon(int id) const
+{
+    for (const auto& set : sets_)
+        if (set->icons.count(id) != 0)
+            return set.get();
+    return nullptr;
+}
+
 const IconDef* Catalogue::findIcon(int id) const
 {
-    for (const auto& set : sets_) {
-        const auto it = set->icons.find(id);
-        if (it != set->icons.end())
-            return &it->second;
-    }
-    return nullptr;
+    const ResourceSet* set = setWithIcon(id);
+    return set != nullptr ? &set->icons.at(id) : nullptr;
 }
 
 QIcon Catalogue::icon(int id) const
 {
-    for (const auto& set : sets_) {
-        const auto it = set->icons.find(id);
-        if (it == set->icons.end())
-            continue;
-        QIcon icon;
-        for (const QSize& size : it->second.sizes) {
-            const QString file =
-                set->prefix + QStringLiteral("/icons/%1-%2x%3.bmp").arg(id).arg(size.width()).arg(size.height());
-            QPixmap picture;
-            if (!picture.load(file))
-                throw Error(msg::kBitmapFile, {file});
-            picture.setMask(picture.createMaskFromColor(colourNamed(QStringLiteral("silver")), Qt::MaskInColor));
-            icon.addPixmap(picture);
-        }
-        return icon;
+    const ResourceSet* set = setWithIcon(id);
+    if (set == nullptr)
+        throw Error(msg::kIconMissing, {QString::number(id), prefixes().join(QStringLiteral(", "))});
+    QIcon icon;
+    for (const QSize& size : set->icons.at(id).sizes) {
+        const QString file =
+            set->prefix + QStringLiteral("/icons/%1-%2x%3.bmp").arg(id).arg(size.width()).arg(size.height());
+        QPixmap picture;
+        if (!picture.load(file))
+            throw Error(msg::kBitmapFile, {file});
+        picture.setMask(picture.createMaskFromColor(colourNamed(QStringLiteral("silver")), Qt::MaskInColor));
+        icon.addPixmap(picture);
     }
-    throw Error(msg::kIconMissing, {QString::number(id), prefixes().join(QStringLiteral(", "))});
+    return icon;
 }
 
 }  // namespace zeqtui

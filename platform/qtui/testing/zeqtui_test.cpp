@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -203,6 +204,15 @@ void clickButton(QAbstractButton* button)
     else if (qobject_cast<QRadioButton*>(button) != nullptr)
         at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 QString grabArtefact(QWidget& widget, const QString& name)

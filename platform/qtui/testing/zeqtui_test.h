@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QString>
 
 #include "zeqtui_modal.h"
@@ -84,6 +85,9 @@ private:
 // Clicks a button with the mouse where it reacts (a check box or radio
 // button: on its box and text; others: in the middle).
 void clickButton(QAbstractButton* button);
+
+// The number of different colours in `image`.
+int distinctColours(const QImage& image);
 
 // Saves a picture of `widget` as build/artefacts/<name>.png (showing it
 // first when it is not shown) and answers the file's path.

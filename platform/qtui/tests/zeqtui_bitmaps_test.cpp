@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QSet>
 
 #include "zeqtui_catalogue.h"
 #include "zeqtui_pictures.h"
@@ -22,15 +21,6 @@ QByteArray resourceBytes(const QString& name)
     return file.readAll();
 }
 
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 TEST(QtUiBitmaps, EveryBitmapHasItsSizeSixteenColoursAndATwiceAsLargePicture)
 {
     Catalogue cat(kSamples);
@@ -46,8 +36,8 @@ TEST(QtUiBitmaps, EveryBitmapHasItsSizeSixteenColoursAndATwiceAsLargePicture)
         ASSERT_GT(bmp.size(), 30);
         EXPECT_EQ(bmp.left(2), "BM");
         EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(bmp[28])), 4) << id << ": 4 bits a pixel";
-        EXPECT_LE(distinctColours(one.toImage()), 16) << id;
-        EXPECT_LE(distinctColours(two.toImage()), 16) << id;
+        EXPECT_LE(test::distinctColours(one.toImage()), 16) << id;
+        EXPECT_LE(test::distinctColours(two.toImage()), 16) << id;
     }
 }
 
