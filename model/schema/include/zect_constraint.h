@@ -21,6 +21,7 @@
 #include "zest_string.h"
 #include "zeva_int.h"
 
+class ZEDB_Txn;
 class ZEID_CvnIndex;
 
 // The constraint kinds (Constraint_type).
@@ -222,6 +223,24 @@ public:
     // commits the repository connection at once.
     void Update_index();
 
+    // ---- Collection from the target's dictionary (view names through the
+    // target session).
+    // On a template whose Lschema_name and Table_name name the table (and
+    // whatever the new constraints should carry): appends one collected
+    // constraint per primary, unique and foreign key of the table (check
+    // constraints are never collected). The caller frees them.
+    void CollectTargetConstraints(ZELI_List& list);
+    // Completes the constraint named by Lschema_name, Table_name and the
+    // name; with read_first its kind, status and reference are read first
+    // (no row: ZEEX_Error 7022), else the listing set them. Kind from "P",
+    // "U", "R" exactly (other: 0, nothing more); "DISABLED" exactly sets
+    // Disable; the key columns in POSITION order; an enabled primary or
+    // unique key gets its supporting index read without storing it (named
+    // like the key: flags 0x62; else the index with the key's columns:
+    // 0x22; none: no index); a foreign key gets its referenced table and
+    // columns (extra referenced columns append columns of their own).
+    void Collect(long read_first);
+
     // An enabled key whose supporting index is flagged 0x20 gets its index
     // row first; then ZECT_Constraint::Insert.
     void Insert() override;
@@ -245,6 +264,8 @@ protected:
 
 private:
     void Create_index(long flags, bool add_columns);
+    void CollectIndex();
+    void CollectReference(ZEDB_Txn& txn);
 
     ZEST_String m_collectedType;
     ZEST_String m_collectedStatus;

@@ -21,6 +21,8 @@
 #include "zeva_float.h"
 #include "zeva_int.h"
 
+class ZEDB_Values;
+
 // Index flag bits (Flags).
 enum : long {
     ZEID_K_HIDDEN = 0x1,
@@ -297,9 +299,9 @@ private:
         value.Set(static_cast<int32_t>(v));
         return value.Int();
     }
-    // The ZE_INDEX row's columns and the values bound to them, in insert
-    // order.
-    struct Row;
+    // Appends the values of the ZE_INDEX row in the update's order: from
+    // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key.
+    void AddRowValues(ZEDB_Values& values);
     void InsertRow();
     void UpdateRow();
 
@@ -392,10 +394,16 @@ public:
     void CollectZEStats() { }
     void CollectANAStats() { }
     void PerformAnalyze() { }
+    // The index of the owner's table Table_name whose key columns are, in
+    // order, those named in this object's column list: it becomes this
+    // index (its name, statistics and definition read) and 7083 is
+    // returned; none: 7022, nothing changes. The constraint collection
+    // uses it for a key whose index is not named like the key.
+    long CollectExplicit();
     // On a template carrying the table (Lschema_name, Table_name), the
     // names, ids, status and Mod to give: collects, in name order, every
-    // index of the table whose name is not that of a constraint of the
-    // owner (a cluster's index as type 4), committing the repository every
+    // index of the table but those named like a constraint of that table
+    // (a cluster's index as type 4), committing the repository every
     // commit_interval indexes.
     void CollectTargetIndexes();
 
