@@ -13,6 +13,7 @@
 #include "zeex_exception.h"
 #include "zeid_index.h"
 #include "zesc_list.h"
+#include "zesc_validate.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
 
@@ -282,15 +283,8 @@ void ZECT_CvnConstraint::LoadRepositoryConstraints(ZELI_List& list, long mask)
 
 void ZECT_Constraint::Validate()
 {
-    try {
-        if (Status_is_set(ZEOB_K_STATUS_INVALID))
-            StatusClear(ZEOB_K_STATUS_INVALID);
-    } catch (const ZEEX_Exception&) {
-        StatusOr(ZEOB_K_STATUS_INVALID);
-        Set_status(Parent(), ZEOB_K_STATUS_INVALID);
-        if (!Mod_is_set(ZEOB_K_MOD_ADDED))
-            throw;
-    }
+    // No checks of its own beyond the frame.
+    zesc_validate(*this, [] {});
 }
 
 void ZECT_Constraint::Purge_list(ZELI_List& list)
