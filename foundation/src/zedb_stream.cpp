@@ -472,7 +472,8 @@ void ZEDB_Stream::Error(long id)
     CVN_Logon& lda = *m_connection->Lda();
     for (int i = 0; i < m_itemCount; ++i) {
         const ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
-        if (item.ReturnCode() == 0)
+        // A NULL's code (1405) is no failure of the column.
+        if (item.ReturnCode() == 0 || item.ReturnCode() == CVN_NULL_FETCHED)
             continue;
         ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_COLUMN_ERROR);
         m->AddArg(item.ReturnName());

@@ -288,7 +288,8 @@ const char* const kDemoCases[][2] = {
      "ORDER BY 1",
      "RBS04|INVALID;RBS05|PARTLY AVAILABLE;RBS06|NEEDS RECOVERY"},
     {"SELECT COUNT(*) FROM SYS.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' AND "
-     "SEGMENT_NAME IN ('RBS04', 'RBS05', 'RBS06')", "2"},
+     "SEGMENT_NAME IN ('RBS04', 'RBS05', 'RBS06')",
+     "2"},
     // A segment type collection does not know.
     {"SELECT SEGMENT_NAME, TABLESPACE_NAME FROM SYS.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'SPACE HEADER'", "1.417|SYSTEM"},
     // ONLINE, OFFLINE and READ ONLY tablespaces of both kinds (the status only: CONTENTS is optional).
@@ -345,8 +346,9 @@ TEST_F(DemoInstance, TheDemoCasesShowInTheViewsDirectlyAndThroughALink)
         }
     }
     // The older variant has no CONTENTS; the current one completes the grid.
-    EXPECT_EQ(Rows(direct, "SELECT STATUS, CONTENTS, COUNT(*) FROM SYS.DBA_TABLESPACES GROUP BY STATUS, CONTENTS "
-                           "ORDER BY 1, 2"),
+    EXPECT_EQ(Rows(direct,
+                   "SELECT STATUS, CONTENTS, COUNT(*) FROM SYS.DBA_TABLESPACES GROUP BY STATUS, CONTENTS "
+                   "ORDER BY 1, 2"),
               "OFFLINE|PERMANENT|1;OFFLINE|TEMPORARY|1;ONLINE|PERMANENT|6;ONLINE|TEMPORARY|1;READ ONLY|PERMANENT|1;"
               "READ ONLY|TEMPORARY|1");
     EXPECT_EQ(Rows(older, "SELECT CONTENTS FROM SYS.DBA_TABLESPACES"), "ERROR 904");
