@@ -22,6 +22,7 @@
 #include "zeva_int.h"
 
 class ZEDB_Values;
+class ZEWR_Report_writer;
 
 // Index flag bits (Flags).
 enum : long {
@@ -394,6 +395,23 @@ public:
     void CollectZEStats() { }
     void CollectANAStats() { }
     void PerformAnalyze() { }
+    // ---- DDL.
+    // Appends the index's statement as zesm_status of Mod and Status asks:
+    // nothing (action 64; a constraint's implicit index, flags 0x20 and
+    // 0x40; Mod 0x40000 with flag 0x1 or 0x10), "DROP INDEX owner.name;", a
+    // change as the drop, an empty line and the create, or "CREATE [UNIQUE]
+    // INDEX owner.name ON owner.table (columns)" / "ON CLUSTER owner.cluster"
+    // with the TABLESPACE, PCTFREE, NOSORT, INITRANS, MAXTRANS lines of the
+    // values that are set and the segment's STORAGE clause, ending in ";".
+    // The text starts with a line break; the left margin is as on entry.
+    // Progress 10190 with the qualified name for each index that writes.
+    void Format(ZEST_String& text);
+    // Nothing for a constraint's implicit index (flags 0x20 and 0x40), not
+    // even its user rules; else the formatted text within margins 0 and 76
+    // when there is one, then the user rules with Mod 0x80.
+    void Export(ZEWR_Report_writer& writer);
+    using ZEOB_Base::Export;
+
     // The index of the owner's table Table_name whose key columns are, in
     // order, those named in this object's column list: it becomes this
     // index (its name, statistics and definition read) and 7083 is

@@ -185,8 +185,8 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         // like the key), which the key's collection brings.
         txn.OpenStream(
             ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + View("SYS.DBA_INDEXES") +
-                         " WHERE OWNER = :1 AND TABLE_NAME = :2 AND INDEX_NAME NOT IN (SELECT "
-                         "CONSTRAINT_NAME FROM " +
+                         " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
+                         "IN (SELECT CONSTRAINT_NAME FROM " +
                          View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
                             .c_str()),
             binds, results);
@@ -202,9 +202,11 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         index.Name(f.name);
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
+        index.Position(count);  // the row number in the table, from 0
         index.Collect();
         if (++count % interval == 0)
             zeob_checkpoint_commit();
     }
+    zeob_checkpoint_commit();
     txn.Commit();
 }
