@@ -85,7 +85,7 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         on.Format(ZEST_String(" ON CLUSTER %1"), ZEST_Arg(SqlName(Cluster_lschema_name(), Cluster_name())));
         text += on;
     }
-    if (Tablespace_name().IsNotEmpty())
+    if (Tablespace_name().IsNotEmpty() && IsValid(Tablespace_name()))
         Line(text, "TABLESPACE %1", SqlName(Tablespace_name()));
     if (Pctfree() != -999)
         Line(text, "PCTFREE %1", ZEST_String(std::to_string(Pctfree()).c_str()));
