@@ -13,7 +13,6 @@
 #include "zeex_exception.h"
 #include "zeid_index.h"
 #include "zesc_list.h"
-#include "zesc_validate.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
 
@@ -281,12 +280,6 @@ void ZECT_CvnConstraint::LoadRepositoryConstraints(ZELI_List& list, long mask)
     ZECT_Constraint::LoadRepositoryConstraints(list, mask);
 }
 
-void ZECT_Constraint::Validate()
-{
-    // No checks of its own beyond the frame.
-    zesc_validate(*this, [] {});
-}
-
 void ZECT_Constraint::Purge_list(ZELI_List& list)
 {
     zesc_purge<ZECT_Constraint>(list);
@@ -366,6 +359,9 @@ void ZECT_CvnConstraint::Update_index()
 
 void ZECT_CvnConstraint::Insert()
 {
+    // Validated before the transaction opens: a failure's marks on the
+    // constraint and its table are not rolled back with it.
+    Validate();
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Use_index()) {
         ZEID_CvnIndex* index = Get_cindex();
