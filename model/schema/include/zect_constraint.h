@@ -21,6 +21,9 @@
 #include "zest_string.h"
 #include "zeva_int.h"
 
+class ZEDB_Txn;
+class ZEUI_Attribute;
+class ZEVABaseType;
 class ZEID_CvnIndex;
 
 // The constraint kinds (Constraint_type).
@@ -159,9 +162,16 @@ public:
     // each selected with the template's Mod; with a mask only those whose
     // status shares a bit with it. The caller frees them (Purge_list).
     virtual void LoadRepositoryConstraints(ZELI_List& list, long mask);
-    // Clears status bit 0x1; a failure sets it again here and on the table
-    // and is rethrown unless Mod has 0x40.
+    // Acts only when status bit 0x1 is set: clears it, names an unnamed
+    // constraint "ZE$CONSTRAINT_<new id>" and binds each key column to the
+    // column object of the table with its name (none: 7073 with the two
+    // paths). A failure sets bit 0x1 again here and on the table and is
+    // rethrown unless Mod has 0x40.
     void Validate() override;
+    // Appends "(A,B)" of the key columns' names (referenced != 0: of the
+    // referenced columns, each after the first on a line of its own lined
+    // up under the first); empty names are left out, no names: nothing.
+    void Print_columns(ZEST_String& text, long referenced);
     // Frees the key columns and empties the list.
     void Purge();
 
@@ -222,6 +232,47 @@ public:
     // commits the repository connection at once.
     void Update_index();
 
+    // ---- Collection from the target's dictionary (view names through the
+    // target session).
+    // On a template whose Lschema_name and Table_name name the table (and
+    // whatever the new constraints should carry): appends one collected
+    // constraint per primary, unique and foreign key of the table (check
+    // constraints are never collected). The caller frees them.
+    void CollectTargetConstraints(ZELI_List& list);
+    // Completes the constraint named by Lschema_name, Table_name and the
+    // name; with read_first its kind, status and reference are read first
+    // (no row: ZEEX_Error 7022), else the listing set them. Kind from "P",
+    // "U", "R" exactly (other: 0, nothing more); "DISABLED" exactly sets
+    // Disable; the key columns in POSITION order; an enabled primary or
+    // unique key gets its supporting index read without storing it (named
+    // like the key: flags 0x62; else the index with the key's columns:
+    // 0x22; none: no index); a foreign key gets its referenced table and
+    // columns (extra referenced columns append columns of their own).
+    void Collect(long read_first);
+
+    // ---- DDL, property page, analysis set-up.
+    // Appends the constraint clause of CREATE/ALTER TABLE ("CONSTRAINT
+    // name", then on the next line PRIMARY KEY / UNIQUE with the columns and
+    // for an implicit supporting index USING INDEX with its values that are
+    // set, or FOREIGN KEY with the columns and REFERENCES owner.table with
+    // the referenced columns; DISABLE on a line of its own). No terminator;
+    // the left margin is as on entry.
+    void Format(ZEST_String& text);
+    void AttributesOnEdit(long adding) override;
+    void AttributesOnAdd() override { AttributesOnEdit(1); }
+    // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, else
+    // Insert.
+    void AddFromUI() override;
+    // The kind's display text (messages 10147-10152).
+    static void Display_type(ZEVABaseType* value, ZEST_String& text);
+    // The named columns of ColumnList as the column attribute's choices.
+    static void LoadColumnList(ZEUI_Attribute* attribute);
+    // An enabled key without Index_id: links the first index of the table
+    // whose key columns are its own in the same order (flags | 0x22, stored
+    // with its column rows kept), else creates its implicit index; then
+    // Update_index. Anything else: no change.
+    void Analysis_setup();
+
     // An enabled key whose supporting index is flagged 0x20 gets its index
     // row first; then ZECT_Constraint::Insert.
     void Insert() override;
@@ -245,6 +296,9 @@ protected:
 
 private:
     void Create_index(long flags, bool add_columns);
+    void CollectIndex();
+    void FormatUsingIndex(ZEST_String& text);
+    void CollectReference(ZEDB_Txn& txn);
 
     ZEST_String m_collectedType;
     ZEST_String m_collectedStatus;

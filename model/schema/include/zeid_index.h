@@ -21,6 +21,9 @@
 #include "zeva_float.h"
 #include "zeva_int.h"
 
+class ZEDB_Values;
+class ZEWR_Report_writer;
+
 // Index flag bits (Flags).
 enum : long {
     ZEID_K_HIDDEN = 0x1,
@@ -284,6 +287,26 @@ public:
     // Frees the key columns and empties the list.
     void Purge();
 
+    // The index's DDL and its export: nothing for a plain index (the target
+    // database's index, ZEID_CvnIndex, writes its statement).
+    virtual void Format(ZEST_String& /*text*/) { }
+    virtual void Export(ZEWR_Report_writer& /*writer*/) { }
+    using ZEOB_Base::Export;
+
+    // ---- Walks over the indexes of the schema Lschema; this object is the
+    // cursor (its Mod governs each select) and holds the last index.
+    // Selects, marks (status 0x1) and stores again through Update (which
+    // validates) every index whose status shares a bit with mask (0: all),
+    // in name order, committing the repository before every
+    // commit_interval-th one (zeob_checkpoint_commit: not under a
+    // ZEOB_CommitHold). Progress 10191 per index.
+    void ValidateRepositoryIndexes(long mask);
+    // Writes through Export the indexes of the committed design (status
+    // 0x800) in name order (definition not 0), or the others in
+    // Original_name order, a renamed one (flag 0x80) under its original
+    // name without its create mark (definition 0).
+    void ExportRepositoryIndexes(ZEWR_Report_writer& writer, long definition);
+
 protected:
     // A new, empty index of the loader's class.
     virtual ZEID_Index* MakeEmpty() const { return new ZEID_Index; }
@@ -297,9 +320,9 @@ private:
         value.Set(static_cast<int32_t>(v));
         return value.Int();
     }
-    // The ZE_INDEX row's columns and the values bound to them, in insert
-    // order.
-    struct Row;
+    // Appends the values of the ZE_INDEX row in the update's order: from
+    // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key.
+    void AddRowValues(ZEDB_Values& values);
     void InsertRow();
     void UpdateRow();
 
@@ -392,10 +415,40 @@ public:
     void CollectZEStats() { }
     void CollectANAStats() { }
     void PerformAnalyze() { }
+    // ---- DDL.
+    // Appends the index's statement as zesm_status of Mod and Status asks:
+    // nothing (action 64; a constraint's implicit index, flags 0x20 and
+    // 0x40; Mod 0x40000 with flag 0x1 or 0x10), "DROP INDEX owner.name;", a
+    // change as the drop, an empty line and the create, or "CREATE [UNIQUE]
+    // INDEX owner.name ON owner.table (columns)" / "ON CLUSTER owner.cluster"
+    // with the TABLESPACE, PCTFREE, NOSORT, INITRANS, MAXTRANS lines of the
+    // values that are set and the segment's STORAGE clause, ending in ";".
+    // The text starts with a line break; the left margin is as on entry.
+    // Progress 10190 with the qualified name for each index that writes.
+    void Format(ZEST_String& text) override;
+    // Nothing for a constraint's implicit index (flags 0x20 and 0x40), not
+    // even its user rules; else the formatted text within margins 0 and 76
+    // when there is one, then the user rules with Mod 0x80.
+    void Export(ZEWR_Report_writer& writer) override;
+    using ZEOB_Base::Export;
+    // The index script of the database Database on a writer not yet open:
+    // the standard header (title 10198, "--", the session, the database and
+    // the first schema), then per schema in name order its indexes not yet
+    // in the committed design (the implementation export), each later
+    // schema after a blank line and "-- Schema    <name>". A database
+    // without schemas gives the header alone. Closes the writer.
+    void Implement(ZEWR_Report_writer& writer);
+
+    // The index of the owner's table Table_name whose key columns are, in
+    // order, those named in this object's column list: it becomes this
+    // index (its name, statistics and definition read) and 7083 is
+    // returned; none: 7022, nothing changes. The constraint collection
+    // uses it for a key whose index is not named like the key.
+    long CollectExplicit();
     // On a template carrying the table (Lschema_name, Table_name), the
     // names, ids, status and Mod to give: collects, in name order, every
-    // index of the table whose name is not that of a constraint of the
-    // owner (a cluster's index as type 4), committing the repository every
+    // index of the table but those named like a constraint of that table
+    // (a cluster's index as type 4), committing the repository every
     // commit_interval indexes.
     void CollectTargetIndexes();
 

@@ -12,10 +12,17 @@ enum : long {
     ZESC_MSG_RANGE = 7060,  // The value must lie between %1 and %2.
     ZESC_MSG_OWNER_MISMATCH = 7070,  // The owner %1 differs from the owner %2 of the table.
     ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
+    ZESC_MSG_LABEL_SCHEMA = 7127,  // Schema  // The text %1 is longer than %2 characters.
     // Columns.
     ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)
     ZESC_MSG_LABEL_DATATYPE = 10130,  // Datatype
     ZESC_MSG_LABEL_CARDINALITY = 10131,  // Cardinality
+    // Constraints.
+    ZESC_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
+    ZESC_MSG_LABEL_KIND = 10143,  // Kind
+    ZESC_MSG_LABEL_COLUMN = 10144,  // Column
+    ZESC_MSG_LABEL_INDEX = 10145,  // Index
+    ZESC_MSG_NO_INDEX = 10146,  // (none)
     // Constraint kinds as displayed.
     ZESC_MSG_KIND_UNIQUE = 10147,  // Unique key
     ZESC_MSG_KIND_PRIMARY = 10148,  // Primary key
@@ -27,5 +34,8 @@ enum : long {
     ZESC_MSG_INDEX_LOAD = 10187,  // Loading index %1 ...
     ZESC_MSG_INDEX_COLLECT = 10188,  // Collecting index %1 ...
     ZESC_MSG_INDEX_DELETE = 10189,  // Deleting index %1 ...
+    ZESC_MSG_INDEX_FORMAT = 10190,  // Writing the statement of index %1 ...
+    ZESC_MSG_INDEX_VALIDATE = 10191,  // Validating index %1 ...
     ZESC_MSG_INDEX_STATS = 10193,  // Collecting the statistics of index %1 ...
+    ZESC_MSG_INDEX_FILE_TITLE = 10198,  // Index implementation file
 };

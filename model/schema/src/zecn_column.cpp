@@ -7,6 +7,7 @@
 #include "zeex_exception.h"
 #include "zeut_workbench.h"
 #include "zesc_list.h"
+#include "zesc_validate.h"
 
 namespace {
 
@@ -166,15 +167,8 @@ void ZECN_CvnColumn::LoadRepositoryColumns(ZELI_List& list, long mask)
 
 void ZECN_Column::Validate()
 {
-    try {
-        if (Status_is_set(ZEOB_K_STATUS_INVALID))
-            StatusClear(ZEOB_K_STATUS_INVALID);
-    } catch (const ZEEX_Exception&) {
-        StatusOr(ZEOB_K_STATUS_INVALID);
-        Set_status(Parent(), ZEOB_K_STATUS_INVALID);
-        if (!Mod_is_set(ZEOB_K_MOD_ADDED))
-            throw;
-    }
+    // No checks of its own beyond the frame.
+    zesc_validate(*this, [] {});
 }
 
 void ZECN_Column::Purge_list(ZELI_List& list)

@@ -280,19 +280,6 @@ void ZECT_CvnConstraint::LoadRepositoryConstraints(ZELI_List& list, long mask)
     ZECT_Constraint::LoadRepositoryConstraints(list, mask);
 }
 
-void ZECT_Constraint::Validate()
-{
-    try {
-        if (Status_is_set(ZEOB_K_STATUS_INVALID))
-            StatusClear(ZEOB_K_STATUS_INVALID);
-    } catch (const ZEEX_Exception&) {
-        StatusOr(ZEOB_K_STATUS_INVALID);
-        Set_status(Parent(), ZEOB_K_STATUS_INVALID);
-        if (!Mod_is_set(ZEOB_K_MOD_ADDED))
-            throw;
-    }
-}
-
 void ZECT_Constraint::Purge_list(ZELI_List& list)
 {
     zesc_purge<ZECT_Constraint>(list);
@@ -372,6 +359,9 @@ void ZECT_CvnConstraint::Update_index()
 
 void ZECT_CvnConstraint::Insert()
 {
+    // Validated before the transaction opens: a failure's marks on the
+    // constraint and its table are not rolled back with it.
+    Validate();
     ZEDB_ReadWriteRepositoryTxn txn;
     if (Use_index()) {
         ZEID_CvnIndex* index = Get_cindex();

@@ -181,12 +181,15 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         ZEST_String name, type;
         ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
         ZEDB_Values results{&name, &type};
-        txn.OpenStream(ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + View("SYS.DBA_INDEXES") +
-                                    " WHERE OWNER = :1 AND TABLE_NAME = :2 AND INDEX_NAME NOT IN (SELECT "
-                                    "CONSTRAINT_NAME FROM " +
-                                    View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER = :1) ORDER BY INDEX_NAME ASC")
-                                       .c_str()),
-                       binds, results);
+        // Left out: the indexes that back a key of this very table (named
+        // like the key), which the key's collection brings.
+        txn.OpenStream(
+            ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + View("SYS.DBA_INDEXES") +
+                         " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
+                         "IN (SELECT CONSTRAINT_NAME FROM " +
+                         View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
+                            .c_str()),
+            binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             found.push_back({name, type});
         txn.CloseStream();
@@ -199,9 +202,11 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         index.Name(f.name);
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
+        index.Position(count);  // the row number in the table, from 0
         index.Collect();
         if (++count % interval == 0)
             zeob_checkpoint_commit();
     }
+    zeob_checkpoint_commit();
     txn.Commit();
 }

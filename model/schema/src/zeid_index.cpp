@@ -204,21 +204,32 @@ void ZEID_Index::Purge()
     ZEID_Index_column::Purge_list(m_columns);
 }
 
-void ZEID_Index::InsertRow()
+void ZEID_Index::AddRowValues(ZEDB_Values& values)
 {
-    ZEDB_ReadWriteRepositoryTxn txn;
-    ZEDB_Values binds{AddrNumAttr(15), AddrParent(),   AddrId(),       AddrName(),
-                      AddrNumAttr(1),  AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus};
+    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{AddrParent(), AddrName(), AddrNumAttr(1),
+                                                                AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus})
+        values.Add(v);
     for (int n = 2; n <= 13; ++n)
-        binds.Add(AddrNumAttr(n));
+        values.Add(AddrNumAttr(n));
     for (ZEEL_Element* v :
          std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
                                               &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})
-        binds.Add(v);
+        values.Add(v);
     for (ZEVA_Int& n : m_num)
-        binds.Add(&n);
+        values.Add(&n);
     for (ZEST_String& s : m_str)
-        binds.Add(&s);
+        values.Add(&s);
+}
+
+void ZEID_Index::InsertRow()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEDB_Values row{};
+    AddRowValues(row);
+    // Insert order: ZE_DATABASE, ZE_LSCHEMA, ZE_INDEX, then the rest.
+    ZEDB_Values binds{AddrNumAttr(15), row.List().Select(1), AddrId()};
+    for (int i = 2; i <= row.List().Count(); ++i)
+        binds.Add(row.List().Select(i));
     static const std::string sql = IndexInsertSql();
     txn.Insert(ZEST_String(sql.c_str()), binds);
     txn.Commit();
@@ -227,17 +238,8 @@ void ZEID_Index::InsertRow()
 void ZEID_Index::UpdateRow()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEDB_Values binds{AddrParent(), AddrName(), AddrNumAttr(1), AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus};
-    for (int n = 2; n <= 13; ++n)
-        binds.Add(AddrNumAttr(n));
-    for (ZEEL_Element* v :
-         std::initializer_list<ZEEL_Element*>{&m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
-                                              &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})
-        binds.Add(v);
-    for (ZEVA_Int& n : m_num)
-        binds.Add(&n);
-    for (ZEST_String& s : m_str)
-        binds.Add(&s);
+    ZEDB_Values binds{};
+    AddRowValues(binds);
     binds.Add(AddrId());
     static const std::string sql = IndexUpdateSql();
     txn.Update(ZEST_String(sql.c_str()), binds);

@@ -65,6 +65,9 @@ TEST_F(IndexCollectTest, ATablesIndexesDirectAndThroughTheLink)
         t.CollectTargetIndexes();
         direct = Stored();
     }
+    // The row number of each index within its table, from 0.
+    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'ORDERS_DATE_IX'"), 0);
+    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'ORDERS_STATUS_DATE_IX'"), 1);
     Sql("DELETE FROM ZE_INDEX_COLUMN");
     Sql("DELETE FROM ZE_INDEX");
     Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 408");
