@@ -75,6 +75,8 @@ public:
 
 private:
     void Purge_list() { m_rows.Purge(); }
+    // With kLoadText in Mod: Statement = the text of stored statement Sql_id.
+    void Load_text();
     // Drops the reference of Sql_id and deletes the row by delete_sql.
     void Delete_selected(const ZEST_String& delete_sql, ZEVABaseType* key);
 

@@ -389,6 +389,19 @@ private:
     void Arguments(const zepr_tree* t);
     void Arguments_inline(const zepr_tree* t);
     void Dotted_name(const zepr_tree* t) { Unsplit(Dotted(t)); }
+    // keyword, then the node's first child as a name (when it has one).
+    void Keyword_name(const char* keyword, const zepr_tree* t)
+    {
+        Emit(keyword);
+        if (t->count > 0)
+            Emit(Name(t->Child(0)));
+    }
+    // keyword, then the node's children in order.
+    void Keyword_children(const char* keyword, const zepr_tree* t)
+    {
+        Emit(keyword);
+        Children(t);
+    }
     void Node_switch(const zepr_tree* t);
     void Hints(const zepr_tree* t);
     void Insert(const zepr_tree* t);
@@ -1013,18 +1026,12 @@ void Formatter::Node_switch(const zepr_tree* t)
         return;
     case 62: Emit("K"); return;
     case 63: Emit("M"); return;
-    case 60:
-        Emit("SIZE ");
-        Children(t);
-        return;
+    case 60: Keyword_children("SIZE ", t); return;
     case 61:
         Blank_if_needed();
         Emit("REUSE");
         return;
-    case 121:
-        Emit("CLOSE ");
-        Children(t);
-        return;
+    case 121: Keyword_children("CLOSE ", t); return;
     case kCommit:
     case 164: {
         const bool saved = m_nowrap;
@@ -1035,24 +1042,13 @@ void Formatter::Node_switch(const zepr_tree* t)
         return;
     }
     case 123: Emit(" RELEASE"); return;
-    case 124:
-        Emit(" COMMENT ");
-        Children(t);
-        return;
+    case 124: Keyword_children(" COMMENT ", t); return;
     case 125:
         Emit(" FORCE ");
         Joined(t);
         return;
-    case 165:
-        Emit(" TO SAVEPOINT ");
-        if (n > 0)
-            Emit(Name(child(0)));
-        return;
-    case 166:
-        Emit("SAVEPOINT ");
-        if (n > 0)
-            Emit(Name(child(0)));
-        return;
+    case 165: Keyword_name(" TO SAVEPOINT ", t); return;
+    case 166: Keyword_name("SAVEPOINT ", t); return;
     case kSelectStatement: Children(t); return;
     case 137: {
         const long base = m_left;
@@ -1134,15 +1130,8 @@ void Formatter::Node_switch(const zepr_tree* t)
             }
         }
         return;
-    case 172:
-        Emit("SET TRANSACTION ");
-        Children(t);
-        return;
-    case 173:
-        Emit("USE ROLLBACK SEGMENT ");
-        if (n > 0)
-            Emit(Name(child(0)));
-        return;
+    case 172: Keyword_children("SET TRANSACTION ", t); return;
+    case 173: Keyword_name("USE ROLLBACK SEGMENT ", t); return;
     case kTableRef:
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
@@ -1262,11 +1251,7 @@ void Formatter::Node_switch(const zepr_tree* t)
     case 227: Clause(t, "HAVING ", false); return;
     case kOrderBy: Clause(t, "ORDER BY ", true); return;
     case 234: Clause(t, "WHERE ", false); return;
-    case 235:
-        Emit("CURRENT OF ");
-        if (n > 0)
-            Emit(Name(child(0)));
-        return;
+    case 235: Keyword_name("CURRENT OF ", t); return;
     case 236: {
         const long base = m_left;
         for (unsigned i = 0; i < n; ++i) {
@@ -1430,10 +1415,7 @@ void Formatter::Node_switch(const zepr_tree* t)
         return;
     case 312: Create(t); return;
     case 315:
-    case 316:
-        Emit(op == 315 ? "TRUNCATE TABLE " : "TRUNCATE CLUSTER ");
-        Children(t);
-        return;
+    case 316: Keyword_children(op == 315 ? "TRUNCATE TABLE " : "TRUNCATE CLUSTER ", t); return;
     case 317: Emit(" DROP STORAGE"); return;
     case 318: Emit(" REUSE STORAGE"); return;
     case 322:
@@ -1509,10 +1491,7 @@ void Formatter::Node_switch(const zepr_tree* t)
         for (unsigned i = 0; i < n; ++i)
             Node(child(i));
         return;
-    case 378:
-        Emit("MAXEXTENTS ");
-        Children(t);
-        return;
+    case 378: Keyword_children("MAXEXTENTS ", t); return;
     case 120: Children(t); return;
     default: Children(t); return;
     }
@@ -1632,8 +1611,7 @@ void Formatter::Block(const zepr_tree* t)
     }
     case 188:
         Statement_break(0);
-        Emit("WHILE ");
-        Children(t);
+        Keyword_children("WHILE ", t);
         return;
     case 189:
         Statement_break(0);
@@ -1701,9 +1679,7 @@ void Formatter::Block(const zepr_tree* t)
         return;
     case 195:
         Statement_break(0);
-        Emit("GOTO ");
-        if (n > 0)
-            Emit(Name(child(0)));
+        Keyword_name("GOTO ", t);
         return;
     case 196:
         Statement_break(0);

@@ -58,34 +58,40 @@ ZESS_Statement::~ZESS_Statement()
     Purge_list();
 }
 
+namespace {
+
+// Sets an integer value from a long and returns what it holds.
+long Set_int(ZEVA_Int& value, long x)
+{
+    value.Set(static_cast<int32_t>(x));
+    return value.Int();
+}
+
+}  // namespace
+
 long ZESS_Statement::Tune(long id)
 {
-    m_tune.Set(static_cast<int32_t>(id));
-    return Tune();
+    return Set_int(m_tune, id);
 }
 
 long ZESS_Statement::Parent(long id)
 {
-    m_parent.Set(static_cast<int32_t>(id));
-    return Parent();
+    return Set_int(m_parent, id);
 }
 
 long ZESS_Statement::Type(long type)
 {
-    m_type.Set(static_cast<int32_t>(type));
-    return Type();
+    return Set_int(m_type, type);
 }
 
 long ZESS_Statement::Id(long id)
 {
-    m_id.Set(static_cast<int32_t>(id));
-    return Id();
+    return Set_int(m_id, id);
 }
 
 long ZESS_Statement::Sql_id(long id)
 {
-    m_sqlId.Set(static_cast<int32_t>(id));
-    return Sql_id();
+    return Set_int(m_sqlId, id);
 }
 
 double ZESS_Statement::Imp(double imp)
@@ -116,17 +122,22 @@ void ZESS_Statement::Insert()
     txn.Commit();
 }
 
+void ZESS_Statement::Load_text()
+{
+    if (!Mod_is_set(kLoadText))
+        return;
+    ZESM_Sql sql;
+    sql.Id(Sql_id());
+    sql.Select();
+    m_statement.Copy(sql.Statement());
+}
+
 void ZESS_Statement::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     if (txn.Select(kSelect, ZEDB_Values{&m_id}, ZEDB_Values{&m_tune, &m_sqlId, &m_imp, &m_parent, &m_type}) != 7083)
         Link_missing();
-    if (Mod_is_set(kLoadText)) {
-        ZESM_Sql sql;
-        sql.Id(Sql_id());
-        sql.Select();
-        m_statement.Copy(sql.Statement());
-    }
+    Load_text();
     txn.Commit();
 }
 
@@ -136,12 +147,7 @@ void ZESS_Statement::Select(ZEVA_RowId& rowid)
     if (txn.Select(kSelectRow, ZEDB_Values{&rowid},
                    ZEDB_Values{&m_id, &m_tune, &m_sqlId, &m_imp, &m_parent, &m_type}) != 7083)
         Link_missing();
-    if (Mod_is_set(kLoadText)) {
-        ZESM_Sql sql;
-        sql.Id(Sql_id());
-        sql.Select();
-        m_statement.Copy(sql.Statement());
-    }
+    Load_text();
     txn.Commit();
 }
 
