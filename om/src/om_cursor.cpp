@@ -208,6 +208,35 @@ void Repository::rollback()
     needsCommit_ = false;
 }
 
+namespace {
+
+// Runs a savepoint statement for `name` on `logon`: OMMessage 91 for a name
+// that is not plain (it goes into the statement text) or a failure.
+void RunSavepointStatement(CVN_Logon& logon, const char* verb, const std::string& name)
+{
+    bool plain = !name.empty() && name.size() <= 30 && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (char c : name)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!plain)
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, "a savepoint name is letters, digits and _");
+    CVN_Cursor c;
+    if (c.Open(logon) != CVN_OK || c.Parse(verb + name) != CVN_OK || c.Execute() != CVN_OK)
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, logon.ErrorText(logon.ReturnCode()));
+}
+
+}  // namespace
+
+void Repository::savepoint(const std::string& name)
+{
+    RunSavepointStatement(logon_, "SAVEPOINT ", name);
+    needsCommit_ = true;
+}
+
+void Repository::rollbackToSavepoint(const std::string& name)
+{
+    RunSavepointStatement(logon_, "ROLLBACK TO SAVEPOINT ", name);
+}
+
 void Repository::commitIfNeeded()
 {
     if (!logon_.LoggedOn())
