@@ -135,14 +135,15 @@ void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // cvn_segment_bytes(name, schema): the bytes of the engine's pages that
 // table or index `name` of `schema` takes (the engine's page statistics
-// cannot be read inside a view).
+// cannot be read inside a view). The statistics' aggregate form walks that
+// one b-tree; the per-page form would walk every page of the file.
 void SegmentBytes(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::string name = TextArg(argv[0]), schema = TextArg(argv[1]);
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* st = nullptr;
     long long bytes = 0;
-    if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat(?2) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT pgsize FROM dbstat(?2, 1) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
