@@ -984,6 +984,7 @@ void cvn_cursor_orphan(CVN_Cursor::Impl* cursor)
     if (cursor->cur.stmt)
         sqlite3_finalize(cursor->cur.stmt);
     cursor->cur = CvnCachedStmt{};
+    cursor->block.reset();
     cursor->parsed = false;
     cursor->logon = nullptr;
 }

@@ -395,6 +395,19 @@ TEST_F(ConsoleForms, BlocksRunAsOneStatement)
         EXPECT_EQ(table, k.table) << k.block;
     }
 
+    // A block's cursor outlives its log-on cleanly.
+    {
+        CVN_Logon other;
+        ASSERT_EQ(other.LogOn("scott/tiger@repo"), CVN_OK);
+        CVN_Cursor c;
+        ASSERT_EQ(c.Open(other), CVN_OK);
+        ASSERT_EQ(c.Parse("BEGIN :a := 1; END;"), CVN_OK);
+        ASSERT_EQ(other.LogOff(), CVN_OK);
+        Variable a;
+        EXPECT_EQ(a.Bind(c, ":a"), CVN_NOT_LOGGED_ON);
+        EXPECT_EQ(c.Execute(), CVN_NOT_LOGGED_ON);
+    }
+
     // A failing block leaves work open before it as it was.
     ASSERT_EQ(Exec(logon, "INSERT INTO T (ID) VALUES (50)"), CVN_OK);
     EXPECT_EQ(Exec(logon, "BEGIN INSERT INTO T (ID) VALUES (51); INSERT INTO T (ID) VALUES (50); END;"),
