@@ -149,8 +149,8 @@ TEST_F(SchemaTest, CvnadmMakesEveryTableAndColumn)
     for (const char* seq : {"ZE_REP_CONTROL_SEQUENCE", "ZE_JOURNAL_SEQ"}) {
         ZEVA_Int a, b;
         const std::string sql = std::string("SELECT ") + seq + ".NEXTVAL FROM ZE_REP_CONTROL";
-        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&a}), 7083) << seq;
-        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&b}), 7083) << seq;
+        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&a}), 7083) << seq;
+        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&b}), 7083) << seq;
         EXPECT_EQ(b.Int(), a.Int() + 1) << seq;
     }
     txn.Commit();
