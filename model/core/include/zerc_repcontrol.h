@@ -6,7 +6,9 @@
 // At log-on Validate accepts repository versions 408 and 409: a 408
 // repository (or one whose control table is empty) is brought to 409 by the
 // upgrade rule module zeou409 run in the rule engine, a missing control row
-// is created, and the default user rules are loaded once.
+// is created, and the default user rules are loaded once. Every log-on
+// also creates what the installed schema script makes and an older
+// repository lacks.
 #pragma once
 
 #include "zest_string.h"
@@ -55,7 +57,15 @@ public:
     // - version below 408: 7032, above 409: 7124 (product name, stored
     //   product version, product name, "1.2.0"), before anything is written;
     // - version 408 or no row: the upgrade module runs and is committed at
-    //   once; no row: the row ("1.2.0", 409, 0, "-999", -999) is inserted and
+    //   once;
+    // - every table, index and sequence of the installed schema script that
+    //   the repository's dictionary (USER_TABLES, USER_IND_COLUMNS,
+    //   USER_SEQUENCES) does not list is created, each committed at once
+    //   (progress message 26503 with its name); nothing that exists is
+    //   touched. A script that is not there: 7029; a statement that fails
+    //   ends the log-on with its message, what it created before kept, so
+    //   the next log-on goes on from there;
+    // - no row: the row ("1.2.0", 409, 0, "-999", -999) is inserted and
     //   committed at once; else the row is read again;
     // - rules not loaded: the installed rules loader runs, then
     //   ZE_RULES_LOADED = 1. Without a loader the flag stays 0, so that a
@@ -81,6 +91,9 @@ private:
     void Insert();
     // Runs the upgrade module (progress message 26500 first).
     void Update();
+    // Creates what the installed schema script makes and the repository
+    // lacks (see Validate).
+    void Complete();
     static long IsValid(long v) { return v != -999; }
     static long IsValid(const ZEST_String& v) { return v.View() != "-999"; }
 

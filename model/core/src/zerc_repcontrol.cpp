@@ -2,10 +2,15 @@
 // and the log-on check that verifies, upgrades and initialises a repository.
 #include "zerc_repcontrol.h"
 
+#include <cctype>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cvn_dialect.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zekb_engine.h"
@@ -32,33 +37,76 @@ const ZEST_String kRulesLoaded("UPDATE ZE_REP_CONTROL SET ZE_RULES_LOADED = 1");
 const ZEST_String kActivate("activate('*::*','zeou409');");
 const ZEST_String kUpgrade("upg::upgrade();");
 
-// The statements of a schema script: "REM" and "--" lines are comments, a
-// statement ends with ";" at the end of a line (the ";" is dropped).
-std::vector<std::string> Statements(std::istream& in)
+// The statements of the installed schema script (ZERC_SCHEMA_SCRIPT in the
+// library directory); 7029 when it is not there.
+std::vector<std::string> ScriptStatements()
 {
+    ZEST_String path;
+    zeut_getpath(ZEST_String("cvnqel_zelib"), path);
+    path += ZERC_SCHEMA_SCRIPT;
+    std::ifstream in{std::string(path.View())};
+    if (!in)
+        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
+    std::ostringstream script;
+    script << in.rdbuf();
+    // Split as cvnadm splits it, so that both make the same repository.
     std::vector<std::string> statements;
-    std::string line;
-    std::string statement;
-    while (std::getline(in, line)) {
-        const std::size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos)
-            continue;
-        const bool remark = line.size() >= first + 3 &&
-            (line.compare(first, 3, "REM") == 0 || line.compare(first, 3, "rem") == 0) &&
-            (line.size() == first + 3 || line[first + 3] == ' ' || line[first + 3] == '\t');
-        if (remark || line.compare(first, 2, "--") == 0)
-            continue;
-        const std::size_t last = line.find_last_not_of(" \t\r");
-        statement += line.substr(0, last + 1);
-        if (statement.back() == ';') {
-            statement.pop_back();
-            statements.push_back(statement);
-            statement.clear();
-        } else {
-            statement += '\n';
-        }
-    }
+    for (CVN_ScriptStatement& statement : CVN_SplitScript(script.str()))
+        statements.push_back(std::move(statement.text));
     return statements;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What a statement of the script creates: its kind (TABLE, INDEX, SEQUENCE)
+// and name, upper-cased; an empty kind for any other statement.
+std::pair<std::string, std::string> CreatedObject(const std::string& sql)
+{
+    std::istringstream words(sql);
+    std::string word;
+    words >> word;
+    if (Upper(word) != "CREATE")
+        return {};
+    std::string kind;
+    words >> kind;
+    kind = Upper(kind);
+    if (kind == "UNIQUE")
+        words >> kind, kind = Upper(kind);
+    if (kind != "TABLE" && kind != "INDEX" && kind != "SEQUENCE")
+        return {};
+    std::string name;
+    words >> name;
+    return {kind, Upper(name.substr(0, name.find('(')))};
+}
+
+// The dictionary views that list what the repository holds, by kind.
+struct DictionaryView {
+    const char* kind;
+    const char* sql;
+};
+const DictionaryView kDictionary[] = {
+    {"TABLE", "SELECT TABLE_NAME FROM USER_TABLES"},
+    {"INDEX", "SELECT DISTINCT INDEX_NAME FROM USER_IND_COLUMNS"},
+    {"SEQUENCE", "SELECT SEQUENCE_NAME FROM USER_SEQUENCES"},
+};
+
+// "KIND NAME" of every table, index and sequence the repository holds.
+std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
+{
+    std::set<std::string> existing;
+    for (const DictionaryView& view : kDictionary) {
+        ZEST_String name;
+        txn.OpenStream(ZEST_String(view.sql), nullptr, ZEDB_Values{&name});
+        while (txn.Select() == 7083)
+            existing.insert(std::string(view.kind) + " " + Upper(std::string(name.View())));
+        txn.CloseStream();
+    }
+    return existing;
 }
 
 }  // namespace
@@ -117,18 +165,29 @@ void ZERC_RepControl::Update()
 
 void ZERC_RepControl::Create()
 {
-    ZEST_String path;
-    zeut_getpath(ZEST_String("cvnqel_zelib"), path);
-    path += ZERC_SCHEMA_SCRIPT;
-    std::ifstream in{std::string(path.View())};
-    if (!in)
-        zeex_signal_throw<ZEEX_FileError>(ZEOB_MSG_FILE_MISSING, path);
-    for (const std::string& sql : Statements(in)) {
+    for (const std::string& sql : ScriptStatements()) {
         ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String(sql), nullptr);
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
         txn.Commit();
     }
     Validate();
+}
+
+void ZERC_RepControl::Complete()
+{
+    const std::vector<std::string> statements = ScriptStatements();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    const std::set<std::string> existing = ExistingObjects(txn);
+    ZEDB_Connection& connection = ZEDB_ConnectionMgr::Repository();
+    for (const std::string& sql : statements) {
+        const auto [kind, name] = CreatedObject(sql);
+        if (kind.empty() || existing.count(kind + " " + name) != 0)
+            continue;
+        zeut_wip_message(ZEOB_MSG_COMPLETING, ZEST_Arg(ZEST_String(name.c_str())));
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        connection.Commit();
+    }
+    txn.Commit();
 }
 
 void ZERC_RepControl::Validate()
@@ -160,6 +219,7 @@ void ZERC_RepControl::Validate()
         Update();
         connection.Commit();
     }
+    Complete();
     if (count.Int() != 0) {
         Select();
     } else {

@@ -87,12 +87,13 @@ protected:
     // Text of pending message i (its formatted message line).
     static std::string PendingText(long i) { return std::string(ZEMM_Message::Pending(i)->Message().View()); }
 
-    // <service>.db from the schema script, registered, with user scott/tiger.
-    std::string MakeRepository(const std::string& service)
+    // <service>.db from the schema script (or another script), registered,
+    // with user scott/tiger.
+    std::string MakeRepository(const std::string& service, const std::string& script = ZEOBJ_SCHEMA)
     {
         std::string path = m_dir + "/" + service + ".db";
         std::string error;
-        EXPECT_EQ(CVN_CreateDatabase(path, ReadFile(ZEOBJ_SCHEMA), "SCOTT", &error), CVN_OK) << error;
+        EXPECT_EQ(CVN_CreateDatabase(path, ReadFile(script), "SCOTT", &error), CVN_OK) << error;
         EXPECT_EQ(CVN_RegisterService(m_services, service, path, &error), CVN_OK) << error;
         AddFastUser(path, "SCOTT", "tiger");
         return path;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,62 @@ protected:
         ControlRow(408, 1, "4.0.8");
     }
 
+    // The repository "repo" made anew from the schema script of an older
+    // build (test data), connected.
+    void MakeOlder()
+    {
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        std::filesystem::remove(m_repo);
+        std::string error;
+        ASSERT_EQ(CVN_CreateDatabase(m_repo, ReadFile(ZE_TEST_DATA "/repository_older.sql"), "SCOTT", &error), CVN_OK)
+            << error;
+        AddFastUser(m_repo, "SCOTT", "tiger");
+        Connect();
+    }
+
+    // "TABLE name", "INDEX name" and "SEQUENCE name" of the repository's ZE_
+    // objects (the stand-in's dictionary also lists its own names for
+    // primary keys).
+    static std::set<std::string> Dictionary()
+    {
+        std::set<std::string> objects;
+        ZEDB_Connection other;
+        other.Open(nullptr, ZEST_String("scott/tiger@repo"));
+        ZEST_String name;
+        ReadOnlyOn txn(other);
+        txn.OpenStream(
+            ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
+                        "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%' UNION "
+                        "SELECT 'SEQUENCE ' || SEQUENCE_NAME FROM USER_SEQUENCES"),
+            nullptr, ZEDB_Values{&name});
+        while (txn.Select() == 7083)
+            objects.emplace(name.View());
+        txn.CloseStream();
+        txn.Commit();
+        return objects;
+    }
+
+    // "TABLE name", "INDEX name" and "SEQUENCE name" of what the installed
+    // schema script makes.
+    static std::set<std::string> ScriptObjects()
+    {
+        static const std::regex create(R"(^CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX|SEQUENCE)\s+(\w+))");
+        std::set<std::string> objects;
+        std::istringstream lines(ReadFile(ZEOBJ_SCHEMA));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, create))
+                objects.insert(m[1].str() + " " + m[2].str());
+        }
+        return objects;
+    }
+
+    static long Completions()
+    {
+        return std::count_if(g_progress.begin(), g_progress.end(),
+                             [](const std::string& t) { return t.find("Completing") != std::string::npos; });
+    }
+
     std::string m_service;
 };
 
@@ -127,6 +186,80 @@ TEST_F(RepControlTest, LogOnStates)
             EXPECT_EQ(g_loader_calls, 0) << c.what;
         }
     }
+}
+
+// A repository made by the schema script of an older build and holding a
+// session gets, at its next log-on, every table, index and sequence that
+// the installed script makes and it lacks, each announced once; its rows stay.
+// A second log-on finds nothing to do.
+TEST_F(RepControlTest, LogOnCompletesARepositoryOfAnOlderScript)
+{
+    MakeOlder();
+    ControlRow(409, 1);
+    ZEOB_Base session;
+    session.Parent(0);
+    session.Type(ZE_K_OBJ_TUNE_SESSION);
+    session.Name(ZEST_String("Older session"));
+    session.Insert();
+    Sql("INSERT INTO ZE_TUNING_SESSION (ZE_TUNING_SESSION, ZE_ANALYSIS_STATUS) VALUES (" +
+        std::to_string(session.Id()) + ", 3)");
+    const std::set<std::string> before = Dictionary();
+    const std::set<std::string> wanted = ScriptObjects();
+    ASSERT_GT(wanted.size(), before.size() + 20);
+    ASSERT_TRUE(std::includes(wanted.begin(), wanted.end(), before.begin(), before.end()));
+
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Dictionary(), wanted);
+    EXPECT_EQ(Completions(), static_cast<long>(wanted.size() - before.size()));
+    EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
+    EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10"), "Older session");
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION"), 3);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);
+    // The new tables and sequences are usable at once.
+    Sql("INSERT INTO ZE_SQL (ZE_SQL_ID, ZE_ID, ZE_STATEMENT) SELECT ZE_SQL_ID_SEQUENCE.NEXTVAL, " +
+        std::to_string(session.Id()) + ", 'X' FROM ZE_REP_CONTROL");
+    EXPECT_EQ(Number("SELECT ZE_SQL_ID FROM ZE_SQL"), 1);
+
+    g_progress.clear();
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_EQ(Dictionary(), wanted);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL"), 1);
+}
+
+// A statement of the completion that fails ends the log-on with its message;
+// what was created before it stays, no row is lost, and the next log-on
+// goes on from there.
+TEST_F(RepControlTest, FailedCompletionKeepsWhatItMadeAndGoesOnLater)
+{
+    MakeOlder();
+    ControlRow(409, 1);
+    Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
+    // A table that holds the name of an index the script makes.
+    Sql("CREATE TABLE ZE_SQL_HASH (X NUMBER)");
+    Thrown t = Catch([] { ZERC_RepControl().Validate(); });
+    EXPECT_NE(t.status, 0);
+    EXPECT_FALSE(PendingIds().empty());
+    std::set<std::string> now = Dictionary();
+    EXPECT_EQ(now.count("TABLE ZE_SQL"), 1u);
+    EXPECT_EQ(now.count("TABLE ZE_TABLE"), 1u);
+    EXPECT_EQ(now.count("TABLE ZE_SQL_SEG"), 0u);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);
+    EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
+
+    ClearMessages();
+    Sql("DROP TABLE ZE_SQL_HASH");
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Dictionary(), ScriptObjects());
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);
+}
+
+// A fresh repository has everything: its log-ons create nothing.
+TEST_F(RepControlTest, FreshRepositoryNeedsNoCompletion)
+{
+    ZERC_RepControl().Validate();
+    EXPECT_EQ(Completions(), 0);
+    EXPECT_EQ(Dictionary(), ScriptObjects());
 }
 
 // After the upgrade two objects of the same parent, type and name cannot be
@@ -328,6 +461,42 @@ TEST_F(RepControlTest, CreateMakesAFreshRepository)
     Thrown t = Catch([] { ZERC_RepControl().Create(); });
     EXPECT_EQ(t.status, 7029);
     EXPECT_EQ(PendingIds(), std::vector<long>{7029});
+}
+
+// The schema script is read as cvnadm reads scripts: a comment after a
+// statement's ";", a statement ended by a line holding only "/", a ";" at
+// the end of a line inside a text, a REMARK line and a last statement
+// without ";" all run as written.
+TEST_F(RepControlTest, CreateReadsTheScriptAsCvnadmDoes)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string lib = m_dir + "/lib";
+    std::filesystem::create_directory(lib);
+    for (const auto& entry : std::filesystem::directory_iterator(ZE_LIB_DIR))
+        if (entry.path().filename() != ZERC_SCHEMA_SCRIPT)
+            std::filesystem::create_symlink(entry.path(), lib / entry.path().filename());
+    std::ofstream(lib + "/" + ZERC_SCHEMA_SCRIPT) << ReadFile(ZEOBJ_SCHEMA)
+                                                  << "CREATE TABLE ZE_SCRIPT_FORMS (A VARCHAR2(20)); -- after it\n"
+                                                     "INSERT INTO ZE_SCRIPT_FORMS VALUES ('ends;\nhere')\n"
+                                                     "/\n"
+                                                     "REMARK the last statement has no end mark\n"
+                                                     "INSERT INTO ZE_SCRIPT_FORMS VALUES ('last')\n";
+    setenv("cvnqel_zelib", lib.c_str(), 1);
+    const std::string db = m_dir + "/forms.db";
+    std::string error;
+    ASSERT_EQ(CVN_CreateDatabase(db, "", "SCOTT", &error), CVN_OK) << error;
+    AddFastUser(db, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_RegisterService(m_services, "forms", db, &error), CVN_OK) << error;
+    Connect("scott/tiger@forms");
+    ZERC_RepControl control;
+    control.Create();
+    EXPECT_EQ(control.ReposVersion(), 409);
+    ZEST_String forms;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(ZEST_String("SELECT COUNT(*) || '|' || MIN(A) || '|' || MAX(A) FROM ZE_SCRIPT_FORMS"), nullptr,
+               ZEDB_Values{&forms});
+    txn.Commit();
+    EXPECT_EQ(std::string(forms.View()), "2|ends;\nhere|last");
 }
 
 }  // namespace

@@ -7,23 +7,23 @@
 // the target database or from definition files, and can start the separate
 // instance-duration collector zecoin (zeco_process.h starts processes).
 //
-// The record also holds the target connection: at most one connection to
-// the target database at a time, opened for one instance of the session,
-// either a log-on of its own with the instance's connect string or a second
-// log-on with the repository's connect string that reads the target's
-// dictionary through the database link the instance names. Dictionary and
-// dynamic view names of every target query are completed through
-// GetTargetTablename.
+// The record also holds the target connection (zeco_target.h): at most one
+// connection to the target database at a time, opened for one instance of
+// the session, either a log-on of its own with the instance's connect string
+// or a second log-on with the repository's connect string that reads the
+// target's dictionary through the database link the instance names.
 //
-// The steps call the classes that collect each kind; the kinds built in
-// other parts of the object model are reached through the services of
-// zeco_services.h. The connection manager keeps one process-wide target
-// connection and link name, so one record at a time holds the target. GUI
-// thread only.
+// The steps call the classes of this folder that collect each kind (the
+// instance's file import, its parameters and statistics, the database, the
+// environment, the session's focus) directly; the kinds not built in this
+// folder are reached through the services of zeco_services.h. The
+// connection manager keeps one process-wide target connection and link
+// name, so one record at a time holds the target. GUI thread only.
 #pragma once
 
 #include <memory>
 
+#include "zeco_target.h"
 #include "zedm_directory.h"
 #include "zeli_list.h"
 #include "zest_string.h"
@@ -211,26 +211,22 @@ public:
 
     // ---- The target connection.
     // 1 while this record holds the target connection.
-    long Connected() const { return m_connected; }
+    long Connected() const { return m_target.IsOpen(); }
     // Nothing when connected. Else reads the instance with InstanceId (not
     // found: warning 7053 before any log-on) and connects through it.
     void ConnectTarget();
-    // Nothing when connected. An instance without a link name: log-on with
-    // its connect string. With one: the name must be a plain identifier
-    // (letters, digits, "_", "$", "#", parts joined by ".", beginning with a
-    // letter, at most 30 characters), else 7071 and ZEEX_DatabaseException
-    // before any session is opened; then the connection manager opens the
-    // target with the repository's connect string and keeps the link name.
-    // Connection failures are the connection manager's (7084, 7068, log-on).
+    // Nothing when connected. Else opens the target through the instance
+    // (ZEOB_Instance::OpenTarget: its link name or its own log-on).
     void ConnectTarget(ZEOB_Instance& instance);
     // Nothing when this record is not connected. Else drops the link name
     // (which closes the target) or closes the target; the flag becomes 0.
     void DisconnectTarget();
     // Appends "@" and the link name to the view name when the target is
-    // reached through a link; otherwise leaves it unchanged.
+    // reached through a link; otherwise leaves it unchanged
+    // (ZECO_TargetSession::TargetView).
     static void GetTargetTablename(ZEST_String& name);
-    // 1 when name is a database link name this record accepts.
-    static long IsLinkName(const ZEST_String& name);
+    // ZECO_TargetSession::IsLinkName.
+    static long IsLinkName(const ZEST_String& name) { return ZECO_TargetSession::IsLinkName(name); }
 
     // Sets the schema's collect flag word and modification mask from
     // SchemaFlags and stores the row-limit rules of the estimated
@@ -281,7 +277,7 @@ private:
     void CollectWkldViaTrace() { }
     void EndStep(long class_code);
 
-    long m_connected = 0;
+    ZECO_TargetSession m_target;
     std::unique_ptr<ZECO_SchemaRequest> m_currentSchema;
     long m_collSchemaCount = 0;
     ZEVA_Int m_instanceId{-999};

@@ -1,9 +1,9 @@
 // The collection services: how the collection driver (ZECO_Collect) reaches
 // the collection and import operations of object kinds that live in other
-// parts of the object model (instance file import, initialisation
-// parameters, instance statistics, the tuning focus of the session, schema
-// collection and import, volume files, target schema and table listings,
-// workload import). Each part installs its operations here when it is
+// parts of the object model (schema collection and import, volume files,
+// target schema and table listings, workload import). The kinds of the
+// driver's own folder (instances, parameters, statistics, the database, the
+// environment, the session's focus) are called directly. Each part installs its operations here when it is
 // loaded into the library; until one is installed, the step that needs it
 // fails with message 12180 naming what is missing, before it changes
 // anything, and the steps that do not need it run normally.
@@ -45,17 +45,6 @@ struct ZECO_SchemaRequest {
     std::vector<ZECO_SchemaObject> Objects;
 };
 
-// One statistics sample of an instance: InstanceStatSamples 1 (a single
-// sample), 2 (a sample of a duration run; the first becomes the begin row)
-// or 999 (the last sample of a run); the interval is stored with it.
-struct ZECO_StatsRequest {
-    long Instance = -999;
-    long Database = -999;
-    long InstanceStatSamples = 1;
-    long CollectInterval = 0;
-    long InstanceStatInterval = 0;
-};
-
 // A workload import: the session (the workload's id and parent), its
 // modification mask, the import kind (1 KWF file, 2 trace collection, 3
 // shared SQL area) and the names it reads or writes.
@@ -69,17 +58,6 @@ struct ZECO_WorkloadRequest {
 };
 
 struct ZECO_Services {
-    // Imports an instance definition file under the database with the
-    // instance's modification mask (0x1 replace, 0x40) and flag word (0x1
-    // parameters, 0x2 | 0x4 statistics).
-    void (*InstanceImport)(long database, unsigned long mod, long flags, const ZEST_String& file) = nullptr;
-    // Collects the initialisation parameters of the instance from the
-    // connected target.
-    void (*ParamsCollect)(long instance) = nullptr;
-    // Takes one statistics sample of the connected target.
-    void (*StatsCollect)(const ZECO_StatsRequest& request) = nullptr;
-    // Reads the session's sizing and placement focus.
-    void (*TuningFocus)(long session, long* sizing, long* placement) = nullptr;
     // Collects the schema from the connected target / imports it from a SQL
     // DDL file. Throws ZEEX_CollectionAborted when the import is stopped.
     void (*SchemaCollect)(ZECO_SchemaRequest& schema) = nullptr;

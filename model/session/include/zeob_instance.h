@@ -27,6 +27,7 @@
 #include "zeob_base.h"
 #include "zest_string.h"
 
+class ZECO_TargetSession;
 class ZEOB_HWEnvironment;
 class ZEWR_Report_writer;
 
@@ -142,6 +143,11 @@ public:
     // service when there is one; in the instance's buffer (wiped when the
     // instance goes).
     const ZEST_String& ConnectString();
+    // Opens target on this instance (nothing when it is open): through its
+    // link when LinkName is given (ZECO_TargetSession::OpenLink: 7071 for a
+    // name that is not a link name), else a log-on of its own with
+    // ConnectString.
+    void OpenTarget(ZECO_TargetSession& target);
     // A name that is empty or missing becomes the service name, "<DEFAULT>"
     // without one, or "<link> (DBlink)" when a link is named (7087 when
     // longer than the name limit).

@@ -6,6 +6,9 @@
 #include "zeev_environment.h"
 #include "zeob_database.h"
 #include "zeob_instance.h"
+#include "zeob_instanceparams.h"
+#include "zeob_instancestats.h"
+#include "zeob_tunesession.h"
 #include "zess_msgids.h"
 #include "zeut_workbench.h"
 
@@ -51,18 +54,23 @@ void ZECO_Collect::PerformInstanceCollection()
     EndStep(ZECO_K_STEP_INSTANCE);
 }
 
+// The file's instances come under the database; the template instance
+// carries the modification bits and what is stored besides the instance.
 void ZECO_Collect::CollectInstViaFile()
 {
-    zeco_require_service(zeco_services().InstanceImport != nullptr, "instance definition file", "instance");
     unsigned long mod = ZEOB_K_MOD_ADDED;
     if (IsFlag(ZECO_F_INST_REPLACE))
         mod |= ZEOB_K_MOD_REPLACE;
     long flags = 0;
     if (IsFlag(ZECO_F_INST_PARAMS))
-        flags |= 0x1;
+        flags |= ZEOB_K_INST_PARAMS;
     if (IsFlag(ZECO_F_INST_STATS))
-        flags |= 0x2 | 0x4;
-    zeco_services().InstanceImport(DatabaseId(), mod, flags, m_collInstKwfFilename);
+        flags |= ZEOB_K_INST_STATS | ZEOB_K_INST_SORT;
+    ZEOB_Instance templ;
+    templ.Parent(DatabaseId());
+    templ.Mod(mod);
+    templ.Flags(flags);
+    templ.Import(m_collInstKwfFilename);
 }
 
 // The sample mode of the statistics from the chosen duration: 0 a single
@@ -79,11 +87,6 @@ static long SampleMode(long duration)
 
 void ZECO_Collect::CollectInstViaInstance()
 {
-    if (IsFlag(ZECO_F_INST_PARAMS))
-        zeco_require_service(zeco_services().ParamsCollect != nullptr, "initialisation parameters",
-                             "instance parameters");
-    if (IsFlag(ZECO_F_INST_STATS))
-        zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
     ZEOB_Instance instance;
     for (const ZELI_ListEntry* e = m_instances.Head(); e; e = e->Next()) {
         auto* item = static_cast<ZECO_CollectItem*>(e->Element());
@@ -93,18 +96,21 @@ void ZECO_Collect::CollectInstViaInstance()
             ConnectTarget();
             if (IsFlag(ZECO_F_INST_PARAMS)) {
                 zeut_wip_message(ZESS_MSG_COLLECT_PARAMS, item->Name());
-                zeco_services().ParamsCollect(item->Id());
+                ZEOB_InstanceParams params;
+                params.Instance(item->Id());
+                params.Status(params.Status() | ZEOB_K_STATUS_COLLECT);
+                params.CollectByInstance();
             }
             if (IsFlag(ZECO_F_INST_STATS)) {
                 zeut_wip_message(ZESS_MSG_COLLECT_STATS, item->Name());
                 instance.SelectParent();
-                ZECO_StatsRequest stats;
-                stats.Instance = item->Id();
-                stats.Database = instance.Parent();
-                stats.InstanceStatSamples = SampleMode(m_collInstStatDuration.Int());
-                stats.CollectInterval = m_collInstStatInterval.Int();
-                stats.InstanceStatInterval = m_collInstStatInterval.Int();
-                zeco_services().StatsCollect(stats);
+                ZEOB_InstanceStats stats;
+                stats.Instance(item->Id());
+                stats.Database(instance.Parent());
+                stats.InstanceStatSamples(SampleMode(m_collInstStatDuration.Int()));
+                stats.CollectInterval(m_collInstStatInterval.Int());
+                stats.InstanceStatInterval(m_collInstStatInterval.Int());
+                stats.CollectByInstance();
             }
             DisconnectTarget();
         }
@@ -130,11 +136,10 @@ void ZECO_Collect::PerformDatabaseCollection()
     if (!IsFlag(ZECO_F_DB_INFO))
         f = 0xf800;
     if (IsFlag(ZECO_F_DB_TABLESPACES)) {
-        zeco_require_service(zeco_services().TuningFocus != nullptr, "tuning focus", "tuning session");
-        long sizing = 1;
-        long placement = 1;
-        zeco_services().TuningFocus(SessionId(), &sizing, &placement);
-        if (!sizing && !placement)
+        ZEOB_Tunesession session;
+        session.Id(SessionId());
+        session.SelectTuningFocus();
+        if (!session.Focus_Sizing() && !session.Focus_Placement())
             f &= ~0x8000L;
     } else {
         f &= ~(0x4000L | 0x8000L);

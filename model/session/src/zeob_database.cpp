@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "zedb_values.h"
-#include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeob_hierarchy.h"
@@ -193,11 +193,7 @@ void ZEOB_Database::UpdateVstats()
 
 void ZEOB_Database::TargetValue(const char* head, const char* view, const char* tail, ZEEL_Element* value, bool guarded)
 {
-    ZEST_String table(view);
-    ZECO_Collect::GetTargetTablename(table);
-    ZEST_String sql(head);
-    sql += table;
-    sql += tail;
+    const ZEST_String sql((head + ZECO_TargetSession::TargetView(view) + tail).c_str());
     auto* typed = static_cast<ZEVABaseType*>(value);
     if (!guarded) {
         ZEDB_ReadOnlyTargetTxn txn;
@@ -287,10 +283,10 @@ void ZEOB_Database::GetHeaderInfo()
 
 void ZEOB_Database::GetHeaderInfo(ZEOB_Instance& instance)
 {
-    ZECO_Collect collect;
-    collect.ConnectTarget(instance);
+    ZECO_TargetSession target;
+    instance.OpenTarget(target);
     GetHeaderInfo();
-    collect.DisconnectTarget();
+    target.Close();
 }
 
 void ZEOB_Database::BannerToModelVersion()

@@ -9,6 +9,7 @@
 
 #include "zedb_values.h"
 #include "cvn_secret.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedm_directory.h"
 #include "zedm_nodes.h"
@@ -152,6 +153,16 @@ const ZEST_String& ZEOB_Instance::ConnectString()
     m_connect.Copy(s.c_str());
     CVN_Wipe(s);
     return m_connect;
+}
+
+void ZEOB_Instance::OpenTarget(ZECO_TargetSession& target)
+{
+    if (target.IsOpen())
+        return;
+    if (Given(LinkName()))
+        target.OpenLink(LinkName());
+    else
+        target.Open(ConnectString());
 }
 
 void ZEOB_Instance::BuildName()

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
@@ -204,7 +204,7 @@ private:
             break;
         case kService: i.ServiceName(text); break;
         case kLink:
-            if (!ZECO_Collect::IsLinkName(text))
+            if (!ZECO_TargetSession::IsLinkName(text))
                 zeex_signal_throw<ZEEX_Error>(ZESS_MSG_BAD_LINK_NAME, text);
             i.LinkName(text);
             break;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "zedb_values.h"
-#include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zeob_instancestats.h"
@@ -276,10 +276,8 @@ void ZEOB_InstanceParams::CollectByInstance()
 {
     ZEDB_ReadWriteRepositoryTxn repository;
     ZEDB_ReadOnlyTargetTxn target;
-    ZEST_String view("V$PARAMETER");
-    ZECO_Collect::GetTargetTablename(view);
-    ZEST_String sql("SELECT NAME, VALUE, ISDEFAULT FROM ");
-    sql += view;
+    const ZEST_String sql(
+        ("SELECT NAME, VALUE, ISDEFAULT FROM " + ZECO_TargetSession::TargetView("V$PARAMETER")).c_str());
     ZEDB_Values results{AddrName(), AddrValue(), &m_isdefaultText};
     target.OpenStream(sql, nullptr, results);
     Status(0x1800);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "zedb_values.h"
-#include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zemm_message.h"
@@ -19,9 +19,7 @@ namespace {
 // The view name completed for the target (a link suffix when linked).
 std::string View(const char* name)
 {
-    ZEST_String v(name);
-    ZECO_Collect::GetTargetTablename(v);
-    return std::string(v.View());
+    return ZECO_TargetSession::TargetView(name);
 }
 
 // One query of a sample: a one-shot select into the values; no row sets

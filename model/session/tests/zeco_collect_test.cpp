@@ -3,8 +3,9 @@
 // the flag words each step hands on (instance statistics mode, database
 // flag word, schema flags, workload modification bits), the schema step's
 // item processing and file imports, and failures that stop the run. The
-// operations of other parts are recorded through the collection services;
-// the target is the demo instance.
+// kinds of this folder are collected for real; the operations of other
+// parts are recorded through the collection services; the target is the
+// demo instance.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeob_instance.h"
+#include "zeob_tunesession.h"
 #include "zess_msgids.h"
+#include "zeob_tunesession_env.h"
 #include "zess_test_env.h"
 #include "zeur_user_rule.h"
 
@@ -24,12 +27,9 @@ namespace {
 
 // What the recorders saw, in order.
 std::vector<std::string> g_log;
-ZECO_StatsRequest g_stats;
 ZECO_SchemaRequest g_schema;
 std::vector<ZECO_SchemaRequest> g_schemas;
 ZECO_WorkloadRequest g_workload;
-long g_sizing = 1;
-long g_placement = 1;
 ZECO_Collect* g_running = nullptr;
 bool g_abort = false;
 
@@ -46,19 +46,6 @@ void Wip(const ZEST_String& text)
 ZECO_Services Recorders()
 {
     ZECO_Services s;
-    s.InstanceImport = [](long db, unsigned long mod, long flags, const ZEST_String& file) {
-        g_log.push_back("instance import " + std::to_string(db) + " " + std::to_string(mod) + " " +
-                        std::to_string(flags) + " " + std::string(file.View()));
-    };
-    s.ParamsCollect = [](long instance) { g_log.push_back("params " + std::to_string(instance)); };
-    s.StatsCollect = [](const ZECO_StatsRequest& r) {
-        g_stats = r;
-        g_log.push_back("stats " + std::to_string(r.InstanceStatSamples));
-    };
-    s.TuningFocus = [](long, long* sizing, long* placement) {
-        *sizing = g_sizing;
-        *placement = g_placement;
-    };
     s.SchemaCollect = [](ZECO_SchemaRequest& r) {
         if (g_running) {
             ZEST_String current;
@@ -85,14 +72,14 @@ ZECO_Services Recorders()
     return s;
 }
 
-class DriverTest : public SessionTest {
+// The session reads its focus from the base rules of the tuning session.
+class DriverTest : public TunesessionTest {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
+        TunesessionTest::SetUp();
         g_log.clear();
         g_schemas.clear();
-        g_sizing = g_placement = 1;
         g_running = nullptr;
         g_abort = false;
         m_saved = zeco_replace_services(Recorders());
@@ -106,7 +93,7 @@ protected:
         zeut_save_wip();
         if (ZEDB_ConnectionMgr::TargetConnected())
             Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
-        SessionTest::TearDown();
+        TunesessionTest::TearDown();
     }
 
     // An instance of the database that logs on to the demo instance.
@@ -257,6 +244,13 @@ TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
     const std::string env = WriteFile("env.kwf",
                                       "ENVIRONMENT FOR TUNING SESSION S1\n  SYSTEM NAME IS 'box'\n"
                                       "  LOGICAL_LOCATION D1 PHYSICAL_LOCATION '/dev/sda';\n");
+    // Parameters are chosen, statistics are not.
+    const std::string inst =
+        WriteFile("inst.kwf",
+                  "INSTANCE FOR DATABASE 'DB' NAME IS 'FILED';\n"
+                  "INSTANCE_PARAMETER IS 'db_block_buffers' LAST COLLECTED ON '01/02/2024 00:00:00'\n"
+                  "  TYPE IS 'SGA' VALUE IS '200' CURRENT_VALUE IS NOT DEFAULT;\n"
+                  "INSTANCE_STATISTICS COLLECTED ON '01/02/2024 00:00:00' TOTAL_SGA_SIZE 100 BYTES;\n");
     ZECO_Collect c;
     Prepare(c);
     c.CollectInstance(1);
@@ -267,26 +261,39 @@ TEST_F(DriverTest, StepsRunInOrderWithTheirCallbacksAndClearTheirSwitches)
     c.SetFlag(ZECO_F_INST_FILE | ZECO_F_INST_PARAMS | ZECO_F_DB_SQL_FILE | ZECO_F_ENV_SYSTEMS | ZECO_F_ENV_DISKS);
     c.SetSchemaFlag(ZECO_S_VOLUME_FILE);
     c.SetWorkloadFlag(ZECO_W_KWF_FILE);
-    c.CollInstKwfFilename(ZEST_String("inst.kwf"));
+    c.CollInstKwfFilename(ZEST_String(inst.c_str()));
     c.CollDbSqlFilename(ZEST_String("db.sql"));
     c.CollSchemaImportName(ZEST_String("HR"));
     c.CollSchemaKwfFilename(ZEST_String("hr.vol"));
     c.CollEnvKwfFilename(ZEST_String(env.c_str()));
-    {
-        ZEDB_ReadWriteRepositoryTxn txn;
-        c.Collect();
-        txn.Commit();
+    ASSERT_EQ(Catch([&] {
+                  ZEDB_ReadWriteRepositoryTxn txn;
+                  c.Collect();
+                  txn.Commit();
+              }).status,
+              0)
+        << PendingText(0);
+    // The instance import's own progress messages are left out.
+    std::vector<std::string> events;
+    bool in_instance = false;
+    for (const std::string& e : g_log) {
+        if (e == "status 200 1" || e == "status 200 0")
+            in_instance = e == "status 200 1";
+        else if (in_instance && e.rfind("wip ", 0) == 0)
+            continue;
+        events.push_back(e);
     }
-    const std::vector<std::string> expected = {
-        "status 200 1", "instance import " + std::to_string(m_db) + " 64 1 inst.kwf",
-        "status 200 0", "wip Done.",
-        "status 100 1", "schema import db.sql",
-        "status 100 0", "wip Done.",
-        "status 400 1", "volume HR hr.vol",
-        "status 400 0", "wip Done.",
-        "status 600 1"};
-    ASSERT_GE(g_log.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
+    const std::vector<std::string> expected = {"status 200 1",         "status 200 0", "wip Done.", "status 100 1",
+                                               "schema import db.sql", "status 100 0", "wip Done.", "status 400 1",
+                                               "volume HR hr.vol",     "status 400 0", "wip Done.", "status 600 1"};
+    ASSERT_GE(events.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + expected.size()), expected);
+    // The instance came from the file under the database, with its
+    // parameter and without its sample.
+    const long filed = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_NAME = 'FILED' AND ZE_PARENT = " +
+                              std::to_string(m_db));
+    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + std::to_string(filed)), "200");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = " + std::to_string(filed)), 0);
     // The environment's own progress messages come between its calls.
     const auto env_end = std::find(g_log.begin(), g_log.end(), "status 600 0");
     ASSERT_NE(env_end, g_log.end());
@@ -345,13 +352,19 @@ TEST_F(DriverTest, InstanceStepWithoutChosenItemsOnlyClearsEarlierMarks)
     EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
 }
 
+// The statistics mode of the duration, seen in the rows it leaves: a single
+// sample (1) stores a sample; the closing sample (999) without a begin row
+// stores none and leaves none; the first sample of a run (2) leaves the
+// begin row, the next one stores the difference against it.
 TEST_F(DriverTest, ChosenInstanceGetsParametersAndTheStatisticsModeOfTheDuration)
 {
     const long inst = DemoInstance("I1");
     const struct {
         int duration;
         long samples;
-    } cases[] = {{0, 1}, {999, 999}, {30, 2}, {1, 2}};
+        long begin;
+    } cases[] = {{0, 1, 0}, {999, 1, 0}, {30, 1, 1}, {1, 2, 1}};
+    const std::string of = " WHERE ZE_INSTANCE = " + std::to_string(inst);
     for (const auto& k : cases) {
         g_log.clear();
         ZECO_Collect c;
@@ -361,14 +374,17 @@ TEST_F(DriverTest, ChosenInstanceGetsParametersAndTheStatisticsModeOfTheDuration
         c.CollInstStatDuration(k.duration);
         c.CollInstStatInterval(15);
         c.Instances()->Append(Item(inst, "I1", 0, 1), ZELI_REFERENCE);
-        c.Collect();
-        EXPECT_EQ(g_stats.InstanceStatSamples, k.samples) << k.duration;
-        EXPECT_EQ(g_stats.Instance, inst);
-        EXPECT_EQ(g_stats.Database, m_db);
-        EXPECT_EQ(g_stats.CollectInterval, 15);
-        EXPECT_EQ(g_stats.InstanceStatInterval, 15);
+        {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            c.Collect();
+            txn.Commit();
+        }
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS" + of + " AND ZE_DATABASE = " + std::to_string(m_db)),
+                  k.samples)
+            << k.duration;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN" + of), k.begin) << k.duration;
         EXPECT_EQ(g_log[1], "wip Collecting the initialisation parameters of instance I1 ...");
-        EXPECT_EQ(g_log[2], "params " + std::to_string(inst));
+        EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS" + of), 0);
         EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
     }
     EXPECT_EQ(Status(inst) & 0x4000, 0x4000);
@@ -415,13 +431,16 @@ TEST_F(DriverTest, DatabaseFlagWordFollowsTheCollectFlagsAndTheFocus)
         {0x80, 1, 1, 0x3000, 0x40},
     };
     for (const auto& k : cases) {
-        g_sizing = k.sizing;
-        g_placement = k.placement;
+        ZEOB_Tunesession session;
+        session.Id(m_session);
+        session.Focus_Sizing(k.sizing);
+        session.Focus_Placement(k.placement);
+        ASSERT_EQ(Catch([&] { session.UpdateTuningFocus(); }).status, 0) << PendingText(0);
         ZECO_Collect c;
         Prepare(c);
         c.CollectDatabase(1);
         c.SetFlag(k.flags | ZECO_F_DB_SQL_FILE);
-        c.Collect();
+        ASSERT_EQ(Catch([&] { c.Collect(); }).status, 0) << PendingText(0);
         EXPECT_EQ(g_schema.Flags, k.word) << std::hex << k.flags;
         EXPECT_EQ(g_schema.Mod, k.mod) << std::hex << k.flags;
         EXPECT_EQ(g_schema.Database, m_db);

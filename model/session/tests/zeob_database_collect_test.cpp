@@ -1,10 +1,12 @@
 // The database object collected from the Corvan demo instance, by a log-on
 // of its own and through a database link of the repository opened inside a
 // repository transaction; hostile link names are refused before any
-// session; the connection record's no-op and not-found paths.
+// session; the connection record's no-op and not-found paths; the target
+// session logs off when it goes.
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_connection.h"
 #include "zeob_database.h"
 #include "zeob_instance.h"
@@ -106,6 +108,35 @@ TEST_F(CollectTest, DatabaseIsCollectedThroughALinkInsideARepositoryTransaction)
         outer.Commit();
     }
     ExpectDemoValues(id);
+}
+
+TEST_F(CollectTest, TargetSessionLogsOffWhenItGoesAlsoOnAFailure)
+{
+    {
+        ZEOB_Instance linked = Linked("DEMOLINK");
+        ZECO_TargetSession target;
+        linked.OpenTarget(target);
+        EXPECT_EQ(ZECO_TargetSession::TargetView("V$SYSSTAT"), "V$SYSSTAT@DEMOLINK");
+        // A second session cannot take the target while the first holds it.
+        ZEOB_Instance direct = Direct();
+        ZECO_TargetSession second;
+        EXPECT_EQ(Catch([&] { direct.OpenTarget(second); }).status, 7084);
+        EXPECT_EQ(second.IsOpen(), 0);
+        EXPECT_EQ(target.IsOpen(), 1);
+    }
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::LinkName(), nullptr);
+    EXPECT_EQ(ZECO_TargetSession::TargetView("V$SYSSTAT"), "V$SYSSTAT");
+    const Thrown t = Catch([&] {
+        ZEOB_Instance direct = Direct();
+        ZECO_TargetSession target;
+        direct.OpenTarget(target);
+        ZEOB_Database db;
+        db.Id(123456);
+        db.SelectById();  // not there: thrown with the target open
+    });
+    EXPECT_EQ(t.status, 7053);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
 }
 
 TEST_F(CollectTest, HostileLinkNamesAreRefusedBeforeAnySession)

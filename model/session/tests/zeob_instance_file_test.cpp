@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "zeco_services.h"
+#include "zeco_collect.h"
 #include "zeob_instance.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
@@ -96,10 +96,9 @@ TEST_F(InstanceFileTest, ExportLayoutNeverHoldsThePassword)
     EXPECT_EQ(Catch([&] { none.Export(ZEST_String(file.c_str())); }).status, 7053);
 }
 
-// The collection run's instance step reads a definition file through the
-// default service: the instance and its parameters come back under the
-// chosen database.
-TEST_F(InstanceFileTest, CollectionServiceImportsTheFile)
+// The collection run's instance step reads a definition file: the instance
+// and its parameters come back under the chosen database.
+TEST_F(InstanceFileTest, CollectionRunImportsTheFile)
 {
     const long id = Stored("PROD");
     ZEOB_Instance i;
@@ -107,11 +106,14 @@ TEST_F(InstanceFileTest, CollectionServiceImportsTheFile)
     const std::string file = m_dir + "/collect.kwf";
     i.Export(ZEST_String(file.c_str()));
     const long other = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB2");
-    ASSERT_NE(zeco_services().InstanceImport, nullptr);
+    ZECO_Collect run;
+    run.DatabaseId(other);
+    run.CollectInstance(1);
+    run.SetFlag(ZECO_F_INST_FILE | ZECO_F_INST_PARAMS);
+    run.CollInstKwfFilename(ZEST_String(file.c_str()));
     ASSERT_EQ(Catch([&] {
                   ZEDB_ReadWriteRepositoryTxn txn;
-                  zeco_services().InstanceImport(other, ZEOB_K_MOD_ADDED, ZEOB_K_INST_PARAMS,
-                                                 ZEST_String(file.c_str()));
+                  run.Collect();
                   txn.Commit();
               }).status,
               0)

@@ -70,7 +70,7 @@ protected:
 
     static std::string Masked(const std::string& text)
     {
-        static const std::regex stamp(R"(\d\d/\d\d/\d{4}|\d{1,2}-[A-Za-z]{3}-\d{2,4}|\d\d:\d\d(:\d\d)?)");
+        static const std::regex stamp(R"(\d\d/\d\d/\d\d(\d\d)?|\d{1,2}-[A-Za-z]{3}-\d{2,4}|\d\d:\d\d(:\d\d)?)");
         return std::regex_replace(text, stamp, "<t>");
     }
 

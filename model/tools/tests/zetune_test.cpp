@@ -195,6 +195,43 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 }
 
+// A demo directory that an older build made and used (its repository from
+// that build's schema script, with its control row and a session; the
+// default rules are left to this build's log-on, which loads them) keeps
+// working: the next run completes the repository at its log-on and adds
+// its session beside the old one.
+TEST_F(ZetuneTest, DemoDirectoryOfAnOlderBuildIsCompletedAndReused)
+{
+    const std::string build = "CVNADM='" + std::string(ZETUNE_CVNADM) + "' ZEOBJ_SCHEMA='" + ZETUNE_OLDER_SCHEMA +
+        "' '" + ZETUNE_BUILD_DEMO + "' '" + m_dir + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    const std::string analyst = "analyst/" + std::string(kAnalystPassword) + "@repo";
+    {
+        setenv("CVN_SERVICES", (m_dir + "/services").c_str(), 1);
+        ZEDB_Connection repo;
+        repo.Open(nullptr, ZEST_String(analyst.c_str()));
+        ReadWriteOn txn(repo);
+        txn.ExecuteSql(ZEST_String("INSERT INTO ZE_REP_CONTROL VALUES ('1.2.0', 409, 0, '-999', -999)"), nullptr);
+        txn.ExecuteSql(ZEST_String("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) "
+                                   "SELECT ZE_REP_CONTROL_SEQUENCE.NEXTVAL, 0, 10, 'OLDER_1' FROM ZE_REP_CONTROL"),
+                       nullptr);
+        txn.Commit();
+    }
+    EXPECT_TRUE(Rows(analyst, "SELECT TABLE_NAME, TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'ZE_SQL'").empty());
+
+    const Result r = Run("'" + m_dir + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Tuning session ROAD_1 "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Completing the repository: creating ZE_SQL "), std::string::npos) << r.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"OLDER_1", "ROAD_1"}));
+    EXPECT_EQ(Rows(analyst, "SELECT TABLE_NAME, TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'ZE_SQL'").size(), 1u);
+
+    const Result again = Run("'" + m_dir + "'");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("Completing"), std::string::npos) << again.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"OLDER_1", "ROAD_1", "ROAD_2"}));
+}
+
 TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
 {
     ASSERT_EQ(Run("'" + m_dir + "'").status, 0);

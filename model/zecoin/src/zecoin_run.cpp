@@ -5,11 +5,13 @@
 
 #include <vector>
 
-#include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeob_base.h"
+#include "zeob_instance.h"
+#include "zeob_instancestats.h"
 #include "zess_msgids.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -117,26 +119,27 @@ long ZECO_DurationRun::TakeSample(long mode)
 {
     const std::vector<Chosen> chosen = ChosenInstances(m_session);
     for (const Chosen& c : chosen) {
-        ZECO_StatsRequest request;
-        request.Instance = c.instance;
-        request.Database = c.database;
-        request.InstanceStatSamples = mode;
-        request.CollectInterval = m_frequency;
-        request.InstanceStatInterval = m_frequency;
         ZEDB_ReadWriteRepositoryTxn txn;
-        ZECO_Collect target;
-        target.InstanceId(c.instance);
-        target.ConnectTarget();
-        SampleInstance(request);
-        target.DisconnectTarget();
+        SampleInstance(c.instance, c.database, mode);
         CheckStop();
         txn.Commit();
     }
     return static_cast<long>(chosen.size());
 }
 
-void ZECO_DurationRun::SampleInstance(const ZECO_StatsRequest& request)
+void ZECO_DurationRun::SampleInstance(long instance, long database, long mode)
 {
-    zeco_require_service(zeco_services().StatsCollect != nullptr, "instance statistics", "instance statistics");
-    zeco_services().StatsCollect(request);
+    ZEOB_Instance row;
+    row.Id(instance);
+    row.SelectById();
+    ZECO_TargetSession target;
+    row.OpenTarget(target);
+    ZEOB_InstanceStats stats;
+    stats.Instance(instance);
+    stats.Database(database);
+    stats.InstanceStatSamples(mode);
+    stats.CollectInterval(m_frequency);
+    stats.InstanceStatInterval(m_frequency);
+    stats.CollectByInstance();
+    target.Close();
 }

@@ -17,8 +17,6 @@
 
 #include <csignal>
 
-#include "zeco_services.h"
-
 class ZECO_DurationRun {
 public:
     ZECO_DurationRun(long duration, long frequency, long session);
@@ -46,9 +44,10 @@ public:
 private:
     // Sleeps one period; false when a stop was requested meanwhile.
     bool Wait() const;
-    // Takes one instance's sample into the repository through the
-    // instance statistics' collection (its transaction is the caller's).
-    void SampleInstance(const ZECO_StatsRequest& request);
+    // Takes one sample (mode 2 or 999) of the instance into the repository
+    // through the instance statistics' collection, with the target open for
+    // the instance (its transaction is the caller's).
+    void SampleInstance(long instance, long database, long mode);
 
     long m_session;
     long m_frequency;

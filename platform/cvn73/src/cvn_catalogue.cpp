@@ -2,7 +2,7 @@
 // (the schema a database is attached under, the server's type name, length,
 // precision and scale of a declared column type, segment sizes, the
 // session's own activity),
-// the USER_TABLES / USER_TAB_COLUMNS / USER_IND_COLUMNS views every session
+// the USER_TABLES / USER_TAB_COLUMNS / USER_IND_COLUMNS / USER_SEQUENCES views every session
 // gets, optimizer statistics recorded by ANALYZE, and the activity counters a
 // database with a CVN_SYSSTAT table keeps (statements parsed and executed,
 // rows scanned, sorts, pages read and written, commits).
@@ -187,7 +187,17 @@ const char* const kCvnUserViews =
     " CASE WHEN k.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND"
     " FROM temp.USER_TABLES t CROSS JOIN pragma_index_list(t.TABLE_NAME, 'main') i"
     " CROSS JOIN pragma_index_xinfo(i.name, 'main') k"
-    " WHERE k.key = 1;";
+    " WHERE k.key = 1;"
+    // A limit left open shows as the server's: an ascending sequence ends at
+    // 1E27, a descending one at -1E26. The layer draws without a cache, so
+    // LAST_NUMBER is the value the next NEXTVAL gives.
+    "CREATE TEMP VIEW IF NOT EXISTS USER_SEQUENCES AS"
+    " SELECT s.NAME AS SEQUENCE_NAME,"
+    " coalesce(s.MIN_VALUE, CASE WHEN s.INCREMENT_BY > 0 THEN 1 ELSE -1E26 END) AS MIN_VALUE,"
+    " coalesce(s.MAX_VALUE, CASE WHEN s.INCREMENT_BY > 0 THEN 1E27 ELSE -1 END) AS MAX_VALUE,"
+    " s.INCREMENT_BY, CASE WHEN s.CYCLE_FLAG THEN 'Y' ELSE 'N' END AS CYCLE_FLAG, 'N' AS ORDER_FLAG,"
+    " 0 AS CACHE_SIZE, CASE WHEN s.CALLED THEN s.LAST_VALUE + s.INCREMENT_BY ELSE s.LAST_VALUE END AS LAST_NUMBER"
+    " FROM main.CVN_SEQUENCE s;";
 
 int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
 {

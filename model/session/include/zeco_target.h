@@ -1,0 +1,62 @@
+// ZECO_TargetSession: the log-on to the target database that collection
+// reads, as an object that logs off when it goes, and the names of the
+// target's dictionary and dynamic views. The target is either a log-on of
+// its own ("user/password@service") or a second log-on with the
+// repository's connect string that reads the target's dictionary through a
+// database link; every query on the target writes its view names through
+// TargetView so that they carry the link in that case.
+//
+// It sits below the object families: instances, parameters, statistics and
+// the database use it to reach the target, and the collection driver above
+// them holds one for its run. It keeps no instance: ZEOB_Instance::OpenTarget
+// opens one from an instance's row.
+//
+// The connection manager (zedb_connection.h) keeps one process-wide target
+// connection and link name, so one open session at a time holds the
+// target. GUI thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ZEST_String;
+
+class ZECO_TargetSession {
+public:
+    // Not open.
+    ZECO_TargetSession() = default;
+    // Closes an open session. A failing log-off is not thrown from here:
+    // the target is gone either way and its messages stay pending.
+    ~ZECO_TargetSession();
+    ZECO_TargetSession(const ZECO_TargetSession&) = delete;
+    ZECO_TargetSession& operator=(const ZECO_TargetSession&) = delete;
+
+    // Nothing when open. Else logs on to the target with connect
+    // ("user/password@service"). Failures are the connection manager's
+    // (7084 a target is connected already, the log-on's own); the session
+    // then stays closed.
+    void Open(const ZEST_String& connect);
+    // Nothing when open. Else link must be a link name (IsLinkName), or
+    // message 7071 and ZEEX_DatabaseException before any log-on; then the
+    // connection manager opens the target with the repository's connect
+    // string and keeps the link name (7069 without a repository, 7068 a
+    // link name set already, 7084).
+    void OpenLink(const ZEST_String& link);
+    // Nothing when not open. Else drops the link name (which closes the
+    // target) or closes the target. The session is closed afterwards even
+    // when the log-off fails; that failure is then thrown.
+    void Close();
+    // 1 while this session holds the target.
+    long IsOpen() const { return m_open; }
+
+    // The view name as the target's queries write it: name, followed by
+    // "@" and the link name while the target is reached through a link.
+    static std::string TargetView(std::string_view name);
+    // 1 when name is a plain identifier a link may have: letters, digits,
+    // "_", "$", "#", parts joined by "." each beginning with a letter, at
+    // most 30 characters; else 0.
+    static long IsLinkName(const ZEST_String& name);
+
+private:
+    long m_open = 0;
+};

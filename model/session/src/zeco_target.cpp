@@ -1,0 +1,80 @@
+// ZECO_TargetSession: opening and closing the target through the
+// connection manager and the target's view names.
+#include "zeco_target.h"
+
+#include <cctype>
+
+#include "zedb_connection.h"
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zess_msgids.h"
+#include "zest_string.h"
+
+ZECO_TargetSession::~ZECO_TargetSession()
+{
+    try {
+        Close();
+    } catch (const ZEEX_Exception&) {
+        // The target is gone either way; the messages stay pending.
+    }
+}
+
+void ZECO_TargetSession::Open(const ZEST_String& connect)
+{
+    if (m_open)
+        return;
+    ZEDB_ConnectionMgr::ConnectToTarget(connect);
+    m_open = 1;
+}
+
+void ZECO_TargetSession::OpenLink(const ZEST_String& link)
+{
+    if (m_open)
+        return;
+    if (!IsLinkName(link))
+        zeex_signal_throw<ZEEX_DatabaseException>(ZESS_MSG_BAD_LINK_NAME, link);
+    ZEDB_ConnectionMgr::SetLinkName(link);
+    m_open = 1;
+}
+
+void ZECO_TargetSession::Close()
+{
+    if (!m_open)
+        return;
+    m_open = 0;
+    if (ZEDB_ConnectionMgr::LinkUsedFlag())
+        ZEDB_ConnectionMgr::ClrLinkName();
+    else
+        ZEDB_ConnectionMgr::DisconnectTarget();
+}
+
+std::string ZECO_TargetSession::TargetView(std::string_view name)
+{
+    std::string view(name);
+    if (const ZEST_String* link = ZEDB_ConnectionMgr::LinkName()) {
+        view += '@';
+        view += link->View();
+    }
+    return view;
+}
+
+long ZECO_TargetSession::IsLinkName(const ZEST_String& name)
+{
+    const std::string_view v = name.View();
+    if (v.empty() || v.size() > 30)
+        return 0;
+    bool part_start = true;
+    for (char c : v) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (part_start) {
+            if (!std::isalpha(u) || u >= 0x80)
+                return 0;
+            part_start = false;
+        } else if (c == '.') {
+            part_start = true;
+        } else if (!(std::isalnum(u) && u < 0x80) && c != '_' && c != '$' && c != '#') {
+            return 0;
+        }
+    }
+    return part_start ? 0 : 1;
+}

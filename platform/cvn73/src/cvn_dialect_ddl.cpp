@@ -1,0 +1,497 @@
+// Translation of data definition: CREATE and DROP of tables, views, indexes
+// and sequences, ALTER TABLE (columns, constraints, types and defaults),
+// ALTER SEQUENCE and ALTER SESSION, ANALYZE, TRUNCATE; the statements of
+// storage administration the engine has no counterpart for are accepted
+// without effect.
+#include <algorithm>
+
+#include "cvn_dialect_tokens.h"
+#include "cvn_internal.h"
+
+namespace cvn_dialect {
+
+namespace {
+
+// Reads a signed integer option value at t[*i]; returns its text.
+std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
+{
+    std::string s;
+    if (*i < e && IsOp(t[*i], "-")) {
+        s = "-";
+        ++*i;
+    }
+    if (*i >= e || t[*i].kind != T::kNumber || t[*i].text.find_first_not_of("0123456789") != std::string::npos)
+        Fail("whole number expected in sequence options");
+    s += t[(*i)++].text;
+    if (s.size() > 19)
+        Fail("sequence option value too large");
+    return s;
+}
+
+// `name` as a text literal of the layer's catalogue statements.
+std::string Quote(const std::string& name)
+{
+    if (name.find('\'') != std::string::npos)
+        Fail("bad object name");
+    return "'" + name + "'";
+}
+
+// True for the kinds of object that only storage administration knows.
+bool IsStorageObject(const Tok& kind)
+{
+    return Is(kind, "SYNONYM") || Is(kind, "TABLESPACE") || Is(kind, "USER") || Is(kind, "ROLLBACK") ||
+        Is(kind, "CLUSTER") || Is(kind, "ROLE") || Is(kind, "PROFILE");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sequences: rows of the layer's table CVN_SEQUENCE.
+
+DdlTranslator::SeqOptions DdlTranslator::SequenceOptions(const Toks& t, std::size_t i, std::size_t e)
+{
+    SeqOptions o;
+    while (i < e) {
+        const Tok& w = t[i++];
+        if (Is(w, "INCREMENT")) {
+            i += (i < e && Is(t[i], "BY")) ? 1 : 0;
+            o.inc = IntegerAt(t, &i, e);
+        } else if (Is(w, "START")) {
+            i += (i < e && Is(t[i], "WITH")) ? 1 : 0;
+            o.start = IntegerAt(t, &i, e);
+        } else if (Is(w, "MINVALUE")) {
+            o.min = IntegerAt(t, &i, e);
+        } else if (Is(w, "MAXVALUE")) {
+            o.max = IntegerAt(t, &i, e);
+        } else if (Is(w, "NOMINVALUE")) {
+            o.no_min = true;
+        } else if (Is(w, "NOMAXVALUE")) {
+            o.no_max = true;
+        } else if (Is(w, "CYCLE") || Is(w, "NOCYCLE")) {
+            o.cycle = Is(w, "CYCLE") ? 1 : 0;
+        } else if (Is(w, "CACHE")) {
+            IntegerAt(t, &i, e);
+        } else if (!(Is(w, "NOCACHE") || Is(w, "ORDER") || Is(w, "NOORDER"))) {
+            Fail("unknown sequence option " + w.text);
+        }
+    }
+    return o;
+}
+
+void DdlTranslator::CreateSequence(const Toks& t, std::size_t i, CVN_Translation* tr)
+{
+    Toks ignored;
+    std::string owner, name;
+    i = TableRef(t, i, t.size(), &ignored, &owner, &name);
+    SeqOptions o = SequenceOptions(t, i, t.size());
+    long long inc = o.inc.empty() ? 1 : std::stoll(o.inc);
+    if (inc == 0)
+        Fail("INCREMENT BY must not be 0");
+    std::string min = o.min.empty() ? (inc > 0 && !o.no_min ? "1" : "NULL") : o.min;
+    std::string max = o.max.empty() ? (inc < 0 && !o.no_max ? "-1" : "NULL") : o.max;
+    std::string start = !o.start.empty() ? o.start
+        : inc > 0                        ? (min == "NULL" ? "1" : min)
+                                         : (max == "NULL" ? "-1" : max);
+    tr->statements.push_back(
+        "INSERT INTO main.CVN_SEQUENCE (NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, LAST_VALUE, CALLED) "
+        "VALUES (" +
+        Quote(name) + ", " + min + ", " + max + ", " + std::to_string(inc) + ", " + (o.cycle == 1 ? "1" : "0") + ", " +
+        start + ", 0)");
+    tr->object_change = CVN_ObjectChange::kCreate;
+    tr->object_kind = "SEQUENCE";
+    tr->object_owner = owner;
+    tr->object_name = name;
+}
+
+void DdlTranslator::AlterSequence(const Toks& t, std::size_t i, CVN_Translation* tr)
+{
+    Toks ignored;
+    std::string owner, name;
+    i = TableRef(t, i, t.size(), &ignored, &owner, &name);
+    SeqOptions o = SequenceOptions(t, i, t.size());
+    std::string set;
+    auto add = [&](const char* col, const std::string& v) {
+        set += (set.empty() ? "" : ", ") + std::string(col) + " = " + v;
+    };
+    if (!o.inc.empty()) {
+        if (std::stoll(o.inc) == 0)
+            Fail("INCREMENT BY must not be 0");
+        add("INCREMENT_BY", o.inc);
+    }
+    if (!o.min.empty())
+        add("MIN_VALUE", o.min);
+    if (o.no_min)
+        add("MIN_VALUE", "NULL");
+    if (!o.max.empty())
+        add("MAX_VALUE", o.max);
+    if (o.no_max)
+        add("MAX_VALUE", "NULL");
+    if (o.cycle >= 0)
+        add("CYCLE_FLAG", o.cycle ? "1" : "0");
+    if (!o.start.empty())
+        Fail("the start of an existing sequence cannot change");
+    if (set.empty()) {
+        tr->flags |= CVN_TR_NOOP;
+        return;
+    }
+    tr->statements.push_back("UPDATE main.CVN_SEQUENCE SET " + set + " WHERE NAME = " + Quote(name));
+}
+
+// ---------------------------------------------------------------------------
+// CREATE.
+
+Toks DdlTranslator::CreateTable(const Toks& t, std::size_t i, bool temporary, std::string* owner, std::string* name,
+                                CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    Toks out{Ident("CREATE")};
+    if (temporary)
+        out.push_back(Ident("TEMP"));
+    out.push_back(Ident("TABLE"));
+    i = TableRef(t, i, e, &out, owner, name);
+    if (i < e && IsOp(t[i], "(")) {
+        std::size_t m = Match(t, i, e);
+        out.push_back(t[i]);
+        Append(&out, ColumnList(t, i + 1, m, *name, tr));
+        out.push_back(t[m]);
+        i = m + 1;
+    }
+    // Storage, cluster and other physical clauses have no counterpart.
+    while (i < e && !Is(t[i], "AS")) {
+        if (IsOp(t[i], "("))
+            i = Match(t, i, e);
+        ++i;
+    }
+    if (i < e) {
+        out.push_back(t[i]);
+        Append(&out, m_query.Query(t, i + 1, e, false));
+    }
+    tr->object_kind = "TABLE";
+    return out;
+}
+
+Toks DdlTranslator::CreateView(const Toks& t, std::size_t i, bool replace, std::string* owner, std::string* name,
+                               CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    Toks out{Ident("CREATE"), Ident("VIEW")};
+    Toks view;
+    i = TableRef(t, i, e, &view, owner, name);
+    Append(&out, view);
+    if (i < e && IsOp(t[i], "(")) {
+        std::size_t m = Match(t, i, e);
+        Append(&out, Slice(t, i, m + 1));
+        i = m + 1;
+    }
+    if (i >= e || !Is(t[i], "AS"))
+        Fail("CREATE VIEW ... AS query expected");
+    out.push_back(t[i]);
+    std::size_t qe = e;
+    for (std::size_t k = i + 1; k + 1 < e; ++k)
+        if (Is(t[k], "WITH") && (Is(t[k + 1], "READ") || Is(t[k + 1], "CHECK")))
+            qe = k;
+    Append(&out, m_query.Query(t, i + 1, qe, true));
+    if (replace)
+        tr->statements.push_back("DROP VIEW IF EXISTS " + Join(view));
+    tr->object_kind = "VIEW";
+    return out;
+}
+
+// Empty for an index on a cluster (no effect: clusters do not exist here).
+Toks DdlTranslator::CreateIndex(const Toks& t, std::size_t i, bool unique, std::string* owner, std::string* name,
+                                CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    Toks out{Ident("CREATE")};
+    if (unique)
+        out.push_back(Ident("UNIQUE"));
+    out.push_back(Ident("INDEX"));
+    i = TableRef(t, i, e, &out, owner, name);
+    if (i >= e || !Is(t[i], "ON"))
+        Fail("CREATE INDEX ... ON expected");
+    out.push_back(t[i++]);
+    if (i < e && Is(t[i], "CLUSTER")) {
+        tr->flags |= CVN_TR_NOOP;
+        return {};
+    }
+    i = TableRef(t, i, e, &out);
+    if (i >= e || !IsOp(t[i], "("))
+        Fail("CREATE INDEX needs a column list");
+    std::size_t m = Match(t, i, e);
+    out.push_back(t[i]);
+    Append(&out, m_query.Expr(t, i + 1, m, false, false));
+    out.push_back(t[m]);
+    tr->object_kind = "INDEX";
+    return out;
+}
+
+void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
+{
+    std::size_t i = 1, e = t.size();
+    bool replace = false, unique = false, temporary = false;
+    if (i + 1 < e && Is(t[i], "OR") && Is(t[i + 1], "REPLACE")) {
+        replace = true;
+        i += 2;
+    }
+    while (i < e &&
+           (Is(t[i], "FORCE") || Is(t[i], "NOFORCE") || Is(t[i], "UNIQUE") || Is(t[i], "BITMAP") ||
+            Is(t[i], "PUBLIC") || Is(t[i], "GLOBAL") || Is(t[i], "TEMPORARY"))) {
+        unique = unique || Is(t[i], "UNIQUE");
+        temporary = temporary || Is(t[i], "TEMPORARY");
+        ++i;
+    }
+    if (i >= e)
+        Fail("CREATE what?");
+    tr->flags |= CVN_TR_DDL;
+    const Tok& kind = t[i++];
+    if (IsStorageObject(kind) || Is(kind, "DIRECTORY")) {
+        tr->flags |= CVN_TR_NOOP;
+        return;
+    }
+    if (Is(kind, "SEQUENCE"))
+        return CreateSequence(t, i, tr);
+    std::string owner, name;
+    Toks out;
+    if (Is(kind, "TABLE"))
+        out = CreateTable(t, i, temporary, &owner, &name, tr);
+    else if (Is(kind, "VIEW"))
+        out = CreateView(t, i, replace, &owner, &name, tr);
+    else if (Is(kind, "INDEX"))
+        out = CreateIndex(t, i, unique, &owner, &name, tr);
+    else
+        Fail("CREATE " + kind.text + " is not supported");
+    if (out.empty())
+        return;
+    tr->statements.push_back(Join(out));
+    tr->object_change = CVN_ObjectChange::kCreate;
+    tr->object_owner = owner;
+    tr->object_name = name;
+}
+
+// ---------------------------------------------------------------------------
+// DROP.
+
+void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
+{
+    std::size_t i = 1, e = t.size();
+    tr->flags |= CVN_TR_DDL;
+    if (i < e && Is(t[i], "PUBLIC"))
+        ++i;
+    if (i >= e)
+        Fail("DROP what?");
+    const Tok& kind = t[i++];
+    std::string owner, name;
+    Toks out{Ident("DROP")};
+    if (Is(kind, "TABLE") || Is(kind, "VIEW") || Is(kind, "INDEX")) {
+        out.push_back(kind);
+        TableRef(t, i, e, &out, &owner, &name);  // CASCADE CONSTRAINTS and PURGE have no counterpart
+        tr->statements.push_back(Join(out));
+        tr->object_kind = cvn_upper(kind.text);
+    } else if (Is(kind, "SEQUENCE")) {
+        Toks ignored;
+        TableRef(t, i, e, &ignored, &owner, &name);
+        tr->statements.push_back("DELETE FROM main.CVN_SEQUENCE WHERE NAME = " + Quote(name));
+        tr->object_kind = "SEQUENCE";
+    } else if (IsStorageObject(kind)) {
+        tr->flags |= CVN_TR_NOOP;
+        return;
+    } else {
+        Fail("DROP " + kind.text + " is not supported");
+    }
+    tr->object_change = CVN_ObjectChange::kDrop;
+    tr->object_owner = owner;
+    tr->object_name = name;
+}
+
+// ---------------------------------------------------------------------------
+// ALTER.
+
+void DdlTranslator::Alter(const Toks& t, CVN_Translation* tr)
+{
+    std::size_t i = 1, e = t.size();
+    if (i >= e)
+        Fail("ALTER what?");
+    if (Is(t[i], "SESSION")) {
+        if (i + 4 < e && Is(t[i + 1], "SET") && Is(t[i + 2], "CURRENT_SCHEMA") && IsOp(t[i + 3], "=") &&
+            IsName(t[i + 4])) {
+            tr->flags |= CVN_TR_SET_SCHEMA;
+            tr->object_name = NameOf(t[i + 4]);
+        } else {
+            tr->flags |= CVN_TR_NOOP;  // session settings and tracing
+        }
+        return;
+    }
+    tr->flags |= CVN_TR_DDL;
+    if (Is(t[i], "SEQUENCE"))
+        return AlterSequence(t, i + 1, tr);
+    if (!Is(t[i], "TABLE")) {
+        tr->flags |= CVN_TR_NOOP;  // indexes, tablespaces, users, clusters, the system
+        return;
+    }
+    AlterTable(t, i + 1, tr);
+}
+
+// ALTER TABLE name clause ...: the clauses one after the other (ADD,
+// MODIFY, DROP, RENAME, storage).
+void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    Toks table;
+    std::string owner, name;
+    i = TableRef(t, i, e, &table, &owner, &name);
+    tr->object_owner = owner;
+    std::string head = "ALTER TABLE " + Join(table) + " ";
+    auto clause_end = [&](std::size_t from) {
+        return FindTopLevel(t, from, e,
+                            [&](std::size_t k) { return Is(t[k], "ADD") || Is(t[k], "MODIFY") || Is(t[k], "DROP"); });
+    };
+    while (i < e) {
+        if (Is(t[i], "ADD")) {
+            std::size_t ce = clause_end(i + 1);
+            AlterAdd(t, i + 1, ce, head, name, tr);
+            i = ce;
+        } else if (i + 1 < e && Is(t[i], "DROP") && Is(t[i + 1], "COLUMN")) {
+            tr->statements.push_back(head + Join(Slice(t, i, e)));
+            i = e;
+        } else if (i + 2 < e && Is(t[i], "DROP") && Is(t[i + 1], "CONSTRAINT") && IsName(t[i + 2])) {
+            DropConstraint(NameOf(t[i + 2]), tr);
+            i = clause_end(i + 3);
+        } else if (Is(t[i], "RENAME")) {
+            Toks rest = Slice(t, i, e);
+            if (rest.size() >= 3 && Is(rest[1], "TO")) {
+                Toks renamed;
+                TableRef(rest, 2, rest.size(), &renamed);
+                tr->statements.push_back(head + "RENAME TO " + Join(renamed));
+            } else {
+                tr->statements.push_back(head + Join(rest));
+            }
+            i = e;
+        } else if (Is(t[i], "MODIFY")) {
+            std::size_t ce = clause_end(i + 1);
+            AlterModify(t, i + 1, ce, name, tr);
+            i = ce;
+        } else {
+            i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
+        }
+    }
+    if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty() &&
+        tr->column_changes.empty())
+        tr->flags |= CVN_TR_NOOP;
+}
+
+// ALTER TABLE ... MODIFY: a column made NOT NULL (or given a named
+// constraint) gets that constraint; a new type, size or default is
+// recorded as a column change, which the call interface carries out on the
+// table's definition once the stored values are checked.
+void DdlTranslator::AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
+                                CVN_Translation* tr)
+{
+    if (b < e && IsOp(t[b], "(")) {
+        e = Match(t, b, e);
+        ++b;
+    }
+    for (Range r : ListElements(t, b, e, "empty column definition")) {
+        if (!IsName(t[r.b]))
+            continue;
+        std::size_t before = tr->constraints.size();
+        ColumnElement(t, r.b, r.e, table, tr);  // records the column's constraints
+        for (std::size_t c = before; c < tr->constraints.size(); ++c)
+            if (tr->constraints[c].enabled)
+                Enforce(tr->constraints[c], table, tr);
+        ColumnChange(t, r.b, r.e, table, tr);
+    }
+}
+
+// The type and default of a MODIFY element "column [type] [DEFAULT expr]
+// [constraints]", translated as a column definition is.
+void DdlTranslator::ColumnChange(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
+                                 CVN_Translation* tr)
+{
+    std::size_t type_end = e, default_b = e, default_e = e;
+    auto part = [&](std::size_t k) {
+        return StartsConstraint(t, k, e) || Is(t[k], "DEFAULT") ||
+            (Is(t[k], "NULL") && !Is(t[k - 1], "DEFAULT") && !Is(t[k - 1], "NOT"));
+    };
+    for (std::size_t k = FindTopLevel(t, b + 1, e, part); k < e; k = FindTopLevel(t, k + 1, e, part)) {
+        type_end = std::min(type_end, k);
+        if (Is(t[k], "DEFAULT"))
+            default_b = k;
+        else if (default_b != e && default_e == e)
+            default_e = k;
+    }
+    CVN_ColumnChange change;
+    change.column = NameOf(t[b]);
+    auto translated = [&](std::size_t from, std::size_t to) {
+        Toks element{t[b]};
+        Append(&element, Slice(t, from, to));
+        Toks out = TableElement(element, 0, element.size());
+        return Join(Slice(out, 1, out.size()));
+    };
+    if (type_end > b + 1)
+        change.type = translated(b + 1, type_end);
+    if (default_b != e)
+        change.default_clause = translated(default_b, default_e);
+    if (change.type.empty() && change.default_clause.empty())
+        return;
+    tr->flags |= CVN_TR_DDL;
+    tr->changed_table = cvn_upper(table);
+    tr->column_changes.push_back(std::move(change));
+}
+
+// ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
+void DdlTranslator::AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head,
+                             const std::string& table, CVN_Translation* tr)
+{
+    if (b >= e)
+        Fail("ADD what?");
+    if (StartsConstraint(t, b, e))
+        return AddConstraints(t, b, e, table, tr);
+    std::size_t en = e;
+    if (IsOp(t[b], "(")) {
+        en = Match(t, b, e);
+        ++b;
+    }
+    for (Range r : ListElements(t, b, en, "empty column definition")) {
+        if (StartsConstraint(t, r.b, r.e))
+            AddConstraints(t, r.b, r.e, table, tr);
+        else
+            tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, table, tr)));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ANALYZE, TRUNCATE.
+
+void DdlTranslator::Analyze(const Toks& t, CVN_Translation* tr)
+{
+    std::size_t i = 1, e = t.size();
+    tr->flags |= CVN_TR_DDL;
+    if (i >= e || !(Is(t[i], "TABLE") || Is(t[i], "INDEX") || Is(t[i], "CLUSTER")))
+        Fail("ANALYZE TABLE or INDEX expected");
+    bool cluster = Is(t[i], "CLUSTER");
+    Toks name;
+    i = TableRef(t, i + 1, e, &name);
+    bool stats = false;
+    for (std::size_t k = i; k < e; ++k)
+        if (Is(t[k], "COMPUTE") || Is(t[k], "ESTIMATE"))
+            stats = true;
+    if (cluster || !stats) {
+        tr->flags |= CVN_TR_NOOP;  // DELETE STATISTICS, VALIDATE STRUCTURE, clusters
+        return;
+    }
+    tr->statements.push_back("ANALYZE " + Join(name));
+    tr->object_kind = "ANALYZE";  // the layer then records the server's statistics
+    tr->object_name = NameOf(name.back());
+}
+
+void DdlTranslator::Truncate(const Toks& t, CVN_Translation* tr)
+{
+    if (t.size() < 3 || !Is(t[1], "TABLE"))
+        Fail("TRUNCATE TABLE name expected");
+    Toks name;
+    TableRef(t, 2, t.size(), &name);
+    tr->statements.push_back("DELETE FROM " + Join(name));
+    tr->flags |= CVN_TR_DDL;
+}
+
+}  // namespace cvn_dialect
