@@ -52,14 +52,6 @@ private:
     ZELI_List m_list{ZELI_REFERENCE};
 };
 
-void Run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::abort();
-    }
-}
-
 // A repository (service "bench", user bench/pw) with a session, database
 // and instance row, and the demo instance (service "target") extended to
 // 5,000 parameters, the target connected.
@@ -68,11 +60,11 @@ struct Fixture {
     {
         char tmpl[] = "/tmp/zess_bench_XXXXXX";
         dir = mkdtemp(tmpl);
-        Run("CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" + CVN_INSTANCE_DIR +
-            "/build-demo' '" + dir + "/demo' > '" + dir + "/build.log' 2>&1");
+        // A copy of the demo instance the build made.
+        std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/demo.db", dir + "/demo.db");
         const std::string repo = dir + "/bench.db";
         std::string services = dir + "/services";
-        std::ofstream(services) << "bench = " << repo << "\ntarget = " << dir << "/demo/demo.db\n";
+        std::ofstream(services) << "bench = " << repo << "\ntarget = " << dir << "/demo.db\n";
         setenv("CVN_SERVICES", services.c_str(), 1);
         std::ifstream in(ZEOBJ_SCHEMA);
         std::stringstream script;

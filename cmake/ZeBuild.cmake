@@ -49,6 +49,8 @@ endif()
 add_compile_options(-Wall -Wextra)
 
 set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
+# The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).
+set(ZE_DEMO_DIR ${CMAKE_BINARY_DIR}/demo-instance)
 set(ZE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZE_LIB_DIR})

@@ -137,6 +137,44 @@ RULE ze_load_default_rules ()
                      'Peak write load',
                      'One of low, medium or high.',
                      false, false, false, missing, missing, 2);
+  /* The levels a "current" control parameter names by its value: the
+  ** status display shows the description of the level chosen. */
+  user_rule::create (ZE_K_OBJ_CTRL_WORKLOAD, 'low', ZEUR_K_DT_STRING, 'low',
+                     'Low',
+                     'A low workload.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_WORKLOAD, 'medium', ZEUR_K_DT_STRING, 'medium',
+                     'Medium',
+                     'A medium workload.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_WORKLOAD, 'high', ZEUR_K_DT_STRING, 'high',
+                     'High',
+                     'A high workload.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_UNSDOWNTIME, 'low', ZEUR_K_DT_STRING, 'low',
+                     'Low',
+                     'Little unscheduled downtime is allowed.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_UNSDOWNTIME, 'medium', ZEUR_K_DT_STRING, 'medium',
+                     'Medium',
+                     'Some unscheduled downtime is allowed.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_UNSDOWNTIME, 'high', ZEUR_K_DT_STRING, 'high',
+                     'High',
+                     'Much unscheduled downtime is allowed.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_PEAKWRITE, 'low', ZEUR_K_DT_STRING, 'low',
+                     'Low',
+                     'A low peak write load.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_PEAKWRITE, 'medium', ZEUR_K_DT_STRING, 'medium',
+                     'Medium',
+                     'A medium peak write load.',
+                     true, true, false, missing, missing, 2);
+  user_rule::create (ZE_K_OBJ_CTRL_PEAKWRITE, 'high', ZEUR_K_DT_STRING, 'high',
+                     'High',
+                     'A high peak write load.',
+                     true, true, false, missing, missing, 2);
   user_rule::create (ZE_K_OBJ_CTRL_VORDAPP, 'present', ZEUR_K_DT_TF, 0,
                      'Packaged applications present',
                      'Set when packaged applications run against the database.',

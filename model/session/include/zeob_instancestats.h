@@ -207,8 +207,8 @@ public:
     // sample of the instance, if any.
     void SelectById();
     // Rewrites the editable values of the sample of Instance dated
-    // CollectDate; the date stays. No such row: message 12125 and
-    // ZEEX_Error 12125.
+    // CollectDate; the date stays. No such row (a sample never loaded has
+    // none): message 12125 and ZEEX_Error 12125.
     void Update();
     void UpdateFromUI() override
     {

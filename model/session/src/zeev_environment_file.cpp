@@ -223,7 +223,8 @@ void ZEEV_Environment::Export(const ZEST_String& file)
         writer.Blank_line();
         writer.Blank_line();
         writer.Write(4, ZEST_String(("LOGICAL_LOCATION " + zess_quote(disk->Name())).c_str()), 1);
-        if (disk->Physical_location().IsNotEmpty())
+        // A disk without a location reads back from its row as missing.
+        if (disk->Physical_location().IsNotEmpty() && !disk->Physical_location().IsMissing())
             writer.Write(8, ZEST_String(("PHYSICAL_LOCATION " + zess_quote(disk->Physical_location())).c_str()), 1);
         writer.Write(8, ZEST_String(("PERFORMANCE_RATING IS " + Number(disk->Rating())).c_str()), 1);
         writer.Write(8, ZEST_String(("SIZE IS " + Number(disk->Size()) + "mb").c_str()), 1);

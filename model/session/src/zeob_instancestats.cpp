@@ -255,6 +255,9 @@ void ZEOB_InstanceStats::Update()
         return "UPDATE ZE_INSTANCE_STATS SET " + Join(sets, ", ") +
             " WHERE ZE_INSTANCE = :1 AND ZE_COLLECT_DATE = " + DateIn(2);
     }();
+    // A sample never loaded has no date that could name its row.
+    if (CollectDate().IsMissing() || CollectDate().IsEmpty())
+        zeex_signal_throw(ZESS_MSG_STATS_NOT_FOUND, CollectDate());
     ZEST_String date = zess_full_date(CollectDate());
     ZEDB_Values binds{AddrInstance(), &date};
     AddValues(binds, *this, zess::StatsEditColumns());

@@ -99,11 +99,8 @@ protected:
     // An instance of the database that logs on to the demo instance.
     long DemoInstance(const char* name)
     {
-        std::string error;
         if (!m_demo) {
-            EXPECT_TRUE(::DemoInstance::Built());
-            EXPECT_EQ(CVN_RegisterService(m_services, "demo", ::DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
-                << error;
+            EXPECT_FALSE(::DemoInstance::RegisterCopy(m_dir, m_services, "demo").empty());
             m_demo = true;
         }
         ZEOB_Instance i;

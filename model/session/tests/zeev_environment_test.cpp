@@ -161,6 +161,9 @@ TEST_F(EnvironmentTest, ExportedFilesReadBackToTheSameEnvironment)
     exporter.Id(m_session);
     exporter.Export(ZEST_String(file.c_str()));
 
+    // A disk without a physical location has no PHYSICAL_LOCATION line (its
+    // missing value is never written as a location).
+    EXPECT_EQ(ReadFile(file).find("-999"), std::string::npos) << ReadFile(file);
     const long other = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S2");
     Thrown t = Import(ReadFile(file), other);
     ASSERT_EQ(t.status, 0) << ReadFile(file) << (PendingIds().empty() ? "" : PendingText(0));

@@ -151,6 +151,14 @@ TEST_F(StatsStorageTest, UpdateKeepsTheDateAndReportsAMissingRow)
     s.CollectDate(ZEST_String("01/01/2020 00:00:00"));
     const Thrown t = Catch([&] { s.Update(); });
     EXPECT_EQ(t.status, ZESS_MSG_STATS_NOT_FOUND);
+    // A sample never loaded has no date to name its row by.
+    ZEOB_InstanceStats never;
+    never.Instance(s.Instance());
+    ClearMessages();
+    const Thrown unloaded = Catch([&] { never.Update(); });
+    EXPECT_EQ(unloaded.status, ZESS_MSG_STATS_NOT_FOUND);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_STATS_NOT_FOUND});
+    EXPECT_EQ(Number("SELECT ZE_TOTAL_SGA_SIZE FROM ZE_INSTANCE_STATS"), 456);
 }
 
 TEST_F(StatsStorageTest, BeginRowIsReplacedInPlace)
@@ -276,9 +284,9 @@ TEST_F(StatsCollectTest, DurationCollectionStoresOneRowPerIntervalAndEndsWithout
     EXPECT_EQ(Count("ZE_INSTANCE_STATS"), 2);
     EXPECT_EQ(Count("ZE_INSTANCE_STATS_BEGIN"), 0);
     EXPECT_EQ(Count("ZE_INSTANCE_SORT_STATS"), 3);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_COLLECT_DATE = TO_DATE('" + first +
-                     "', 'MM/DD/YYYY HH24:MI:SS')"),
-              1);
+    // The first interval's row has the begin row's date (the second one's
+    // may fall in the same second).
+    EXPECT_EQ(Text("SELECT TO_CHAR(MIN(ZE_COLLECT_DATE), 'MM/DD/YYYY HH24:MI:SS') FROM ZE_INSTANCE_STATS"), first);
     EXPECT_EQ(Number("SELECT MAX(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 10);
     // The memory sorts of the first interval are the 50 added (or more,
     // the reading sessions' own sorts included).

@@ -1,8 +1,9 @@
 // The demo setting: the tests' embedded default (a checked repository with
 // the demo instance behind its link) and the command that builds the demo
 // repository and the demo instance into a directory for a person to use.
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "zedb_connection.h"
 #include "zess_test_env.h"
@@ -37,11 +38,14 @@ TEST_F(DemoSettingTest, EmbeddedDefaultIsACheckedRepositoryWithTheInstanceBehind
 TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
 {
     const std::string dir = m_dir + "/demo";
-    const std::string command = "CVNADM='" + std::string(CVNADM_PATH) + "' ZEOBJ_SCHEMA='" + ZEOBJ_SCHEMA +
-        "' ZE_DEMO_PASSWORD=secret '" + ZEOBJ_DEMO_SCRIPT + "' '" + dir + "' > '" + m_dir + "/demo.log' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(m_dir + "/demo.log");
+    const std::string log = m_dir + "/demo.log";
+    const std::vector<std::string> env = {std::string("CVNADM=") + CVNADM_PATH,
+                                          std::string("ZEOBJ_SCHEMA=") + ZEOBJ_SCHEMA, "ZE_DEMO_PASSWORD=secret"};
+    ASSERT_EQ(RunProgram({ZEOBJ_DEMO_SCRIPT, dir}, env, log), 0) << ReadFile(log);
+    // The older variant only when asked.
+    EXPECT_FALSE(std::filesystem::exists(dir + "/demo-older.db"));
     // A second run leaves the directory as it is.
-    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(RunProgram({ZEOBJ_DEMO_SCRIPT, dir}, env, log), 0);
 
     ZEDB_ConnectionMgr::DisconnectRepository();
     setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);

@@ -1,10 +1,10 @@
 // Test environment with the Corvan demo instance as the target, on the
 // embedded demo setting (zeobj_demo_env.h: services "demo" and
-// "demo_older", the older release without the optional views, and the
+// "demo_older", private copies of the instance and of the older release
+// without the optional views, more copies through CopyDemo, and the
 // repository's link DEMOLINK): a database and an instance row of the
-// session, instances that reach the target, a helper that connects the
-// target for the length of a call, and private copies of the instance for
-// tests that change it.
+// session, instances that reach the target and a helper that connects the
+// target for the length of a call.
 #pragma once
 
 #include <functional>
@@ -61,16 +61,6 @@ protected:
         collect.ConnectTarget(instance);
         f();
         collect.DisconnectTarget();
-    }
-
-    // A private copy of the demo instance registered as service name, for
-    // tests that change the target.
-    void CopyDemo(const std::string& name)
-    {
-        const std::string path = m_dir + "/" + name + ".db";
-        std::filesystem::copy_file(DemoInstance::Directory() + "/demo.db", path);
-        std::string error;
-        ASSERT_EQ(CVN_RegisterService(m_services, name, path, &error), CVN_OK) << error;
     }
 
     // Runs a statement on the target database of the service (a log-on of

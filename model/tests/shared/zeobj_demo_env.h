@@ -1,73 +1,121 @@
 // The embedded default of the object model's end-to-end tests: the Corvan
-// demo instance (platform/cvn73/instance, built once per test program with
-// build-demo) and, for each test, a demo repository made from the schema
-// script in a private directory, registered beside the instance's services,
-// with the database link DEMOLINK to the instance, logged on and passed
+// demo instance (platform/cvn73/instance), built once per build by the build
+// step cvn_demo_instance into ZE_DEMO_DIR, and, for each test, private copies
+// of its databases and a demo repository made from the schema script in the
+// test's own directory, registered in the test's services file, with the
+// database link DEMOLINK to the copy of the instance, logged on and passed
 // through the version control's log-on check (control row, default user
-// rules). Every folder's test program can include it (the build gives each
-// one CVNADM_PATH, CVN_INSTANCE_DIR and ZEOBJ_SCHEMA).
+// rules). The built files are never changed: whatever a test does stays on
+// its copies. Every folder's test program can include it (the build gives
+// each one CVNADM_PATH, ZE_DEMO_DIR and ZEOBJ_SCHEMA).
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../../core/tests/zeob_test_env.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "cvn_secret.h"
 #include "zedb_connection.h"
 #include "zerc_repcontrol.h"
 
-// The demo instance, built once into a directory of its own (removed when
-// the program ends); empty when it did not build.
+extern char** environ;
+
+// The demo instance as the build made it: the current release demo.db and
+// the "older server" variant demo-older.db, user SYSTEM.
 class DemoInstance {
 public:
-    static const std::string& Directory()
+    // The built database of the variant (read it through a copy only).
+    static std::string Database(bool older = false)
     {
-        static const std::string dir = Build();
-        return dir;
+        return std::string(ZE_DEMO_DIR) + (older ? "/demo-older.db" : "/demo.db");
     }
-    static bool Built() { return !Directory().empty(); }
 
-    // The password of the instance's user SYSTEM.
+    // True when the build step made both variants.
+    static bool Built()
+    {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(Database(false), ec) &&
+            std::filesystem::is_regular_file(Database(true), ec);
+    }
+
+    // The password of the instance's user SYSTEM (build-demo's default).
     static const char* Password() { return "manager"; }
 
-private:
-    static std::string Build()
+    // Copies the variant's database to dir/<service>.db and registers it as
+    // `service` in the services file; SYSTEM's password is hashed again at
+    // the least cost there, so that the test's many log-ons stay fast.
+    // Returns the copy's path (empty after a failed expectation).
+    static std::string RegisterCopy(const std::string& dir, const std::string& services, const std::string& service,
+                                    bool older = false)
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zeobj_demo_XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr)
+        const std::string path = dir + "/" + service + ".db";
+        std::error_code ec;
+        if (!std::filesystem::copy_file(Database(older), path, ec)) {
+            ADD_FAILURE() << "the demo instance is not built (" << Database(older) << "): " << ec.message();
             return "";
-        const std::string dir = tmpl + "/instance";
-        const std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=" + Password() + " '" +
-            std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir + "' > '" + tmpl + "/build.log' 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            return "";
-        // The path is kept apart from Directory()'s string, which is destroyed
-        // before the exit handlers registered while it was being made run.
-        static const std::string* root = new std::string(tmpl);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*root, ec);
-        });
-        return dir;
+        }
+        std::string error;
+        CVN_SetCheapPasswordHashing(true);
+        const int code = CVN_SetPassword(path, "SYSTEM", Password(), &error);
+        CVN_SetCheapPasswordHashing(false);
+        EXPECT_EQ(code, CVN_OK) << error;
+        EXPECT_EQ(CVN_RegisterService(services, service, path, &error), CVN_OK) << error;
+        return path;
     }
 };
 
+// Runs `argv` (no shell) with `env` ("NAME=value") added to the child's
+// environment only, its standard output and error into the file `log`.
+// Returns the exit status, 128 + the signal of a killed child, -1 when it
+// could not start. Passwords go this way, never on a command line.
+inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> vars;
+    for (char** e = environ; *e != nullptr; ++e)
+        vars.push_back(*e);
+    for (const std::string& e : env)
+        vars.push_back(const_cast<char*>(e.c_str()));
+    vars.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    int status = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0)
+        return -1;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // A test on the demo repository and the demo instance: services "repo",
-// "demo" and "demo_older" in the test's services file, the repository's
-// link DEMOLINK to "demo" as SYSTEM, the repository connection open and
-// checked. The target connection and the link name are cleared at the end.
+// "demo" and "demo_older" (private copies of the built instance) in the
+// test's services file, the repository's link DEMOLINK to "demo" as
+// SYSTEM, the repository connection open and checked. The target connection
+// and the link name are cleared at the end.
 class DemoTest : public RepositoryTest {
 protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
-        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
+        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance is not built in " << ZE_DEMO_DIR;
+        ASSERT_FALSE(CopyDemo("demo").empty());
+        ASSERT_FALSE(CopyDemo("demo_older", true).empty());
         std::string error;
-        for (const auto& [service, file] : {std::pair{"demo", "demo.db"}, std::pair{"demo_older", "demo-older.db"}})
-            ASSERT_EQ(CVN_RegisterService(m_services, service, DemoInstance::Directory() + "/" + file, &error), CVN_OK)
-                << error;
         ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", DemoInstance::Password(), &error), CVN_OK)
             << error;
         ZERC_RepControl control;
@@ -81,6 +129,14 @@ protected:
         if (ZEDB_ConnectionMgr::TargetConnected())
             Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
         RepositoryTest::TearDown();
+    }
+
+    // A private copy of the demo instance (or of its older variant)
+    // registered as service `name`, for tests that want a target of their
+    // own beside "demo"; returns its path.
+    std::string CopyDemo(const std::string& name, bool older = false)
+    {
+        return DemoInstance::RegisterCopy(m_dir, m_services, name, older);
     }
 
     // The connect string of the demo instance's user SYSTEM (service "demo"

@@ -12,6 +12,26 @@
 #include "zeob_hwenvironment.h"
 #include "zeob_tunesession.h"
 
+namespace {
+
+// The session whose collection dates the driver's status calls record while
+// ZETU_Road::Collect runs (the driver's callback carries no context of its
+// own; GUI thread only).
+long g_recording = -999;
+
+// The end of a collection step (started 0) records the step's class date, as
+// the collection set-up of the tool does.
+void RecordCollectDate(long class_code, long started)
+{
+    if (started != 0 || g_recording == -999)
+        return;
+    ZEOB_Tunesession session;
+    session.Id(g_recording);
+    session.SetCollectDate(class_code);
+}
+
+}  // namespace
+
 void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instances)
 {
     assert(!instances.empty());
@@ -27,6 +47,14 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
     database.Insert();
     m_database = database.Id();
 
+    // The local computer is the session's system; every instance runs on it.
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    ZEOB_HWEnvironment system;
+    system.Parent(m_session);
+    system.Name(ZEST_String(host));
+    system.Insert();
+
     // The instance's own insert makes its five parameter groups and its
     // statistics object.
     m_instances.clear();
@@ -34,24 +62,23 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
     for (Instance& i : instances) {
         i.target.Parent(m_database);
         i.target.Name(ZEST_String(i.name.c_str()));
+        i.target.SystemName(system.Name());
         i.target.Insert();
         m_instances.push_back(i.target.Id());
         m_names.push_back(i.name);
     }
-
-    char host[256] = "";
-    gethostname(host, sizeof host - 1);
-    ZEOB_HWEnvironment system;
-    system.Parent(m_session);
-    system.Name(ZEST_String(host));
-    system.Insert();
     txn.Commit();
 }
 
 void ZETU_Road::Collect()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
+    struct Recording {
+        explicit Recording(long session) { g_recording = session; }
+        ~Recording() { g_recording = -999; }
+    } recording(m_session);
     ZECO_Collect driver;
+    driver.RegisterCallback(RecordCollectDate);
     driver.SessionId(m_session);
     driver.DatabaseId(m_database);
     driver.CollectInstance(1);

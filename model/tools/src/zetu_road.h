@@ -3,7 +3,7 @@
 // folder: the inserts of a new session (the session with its focus rules,
 // the database named and versioned from the target, one instance per way of
 // reaching the target, each making its parameter groups and statistics
-// object, the local computer as a system) and one collection run of the
+// object, the local computer as their system) and one collection run of the
 // collection driver over the session's instances and database.
 //
 // Every operation runs in its own read-write repository transaction, nested
@@ -28,8 +28,9 @@ public:
 
     // Inserts the session name under the repository root, its database
     // with the name and version read from the target through the first
-    // instance, the instances in order, and the local computer (its host
-    // name) as the session's system. instances must not be empty. A session
+    // instance, the local computer (its host name) as the session's system,
+    // and the instances in order, each on that system. instances must not
+    // be empty. A session
     // of that name: 7058 and ZEEX_DatabaseException; a target that cannot be
     // read: its failure.
     void NewSession(const std::string& name, std::vector<Instance> instances);
@@ -38,8 +39,9 @@ public:
     // with the parameters and one statistics sample of every instance, then
     // the database step through the first instance. The steps whose kinds
     // are not part of the object model yet (schemas, workload) and the
-    // duration collector stay switched off. The first failure ends the run
-    // and is rethrown.
+    // duration collector stay switched off. The end of each step records
+    // the session's collection date of its class (instance, database). The
+    // first failure ends the run and is rethrown.
     void Collect();
 
     long Session() const { return m_session; }

@@ -12,6 +12,7 @@
 // takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "zeob_instancestats.h"
 #include "zeob_ip_groups.h"
 #include "../../session/tests/zess_target_env.h"
+#include "zedt_date.h"
 #include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
@@ -87,6 +89,11 @@ protected:
 
 TEST_F(RoadTest, NewSessionIsCollectedAndReported)
 {
+    // The link leads to the older release of the instance, so that what the
+    // linked instance collects shows that it went through the link.
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo_older", "system", DemoInstance::Password(), &error), CVN_OK)
+        << error;
     long database = -999;
     const Thrown t = Catch([&] { database = NewSession("demo"); });
     ASSERT_EQ(t.status, 0) << PendingText(0);
@@ -103,6 +110,11 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     }
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 601 AND ZE_PARENT = " + std::to_string(m_session)),
               1);
+    // Both instances run on the session's system, the local computer.
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    for (long instance : {m_direct, m_linked})
+        EXPECT_EQ(Text("SELECT ZE_STR_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(instance)), host);
 
     // Collection through the collection driver: each instance's
     // parameters and a statistics sample, directly and through the link,
@@ -116,9 +128,49 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         const std::string of = " WHERE ZE_INSTANCE = " + std::to_string(instance);
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS" + of), 25);
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS" + of), 1);
-        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS" + of), 1);
+        // The parameters the demo instance sets on purpose: a small buffer
+        // cache and a small sort area.
+        const std::string param = "SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS" + of + " AND ZE_NAME = ";
+        EXPECT_EQ(Text(param + "'db_block_buffers' AND ZE_ISDEFAULT = 0"), "60");
+        EXPECT_EQ(Text(param + "'sort_area_size' AND ZE_ISDEFAULT = 0"), "16384");
+        // The planted ratios: a low buffer cache hit ratio, many sorts on
+        // disk, a poor cursor cache.
+        ZEOB_InstanceStats sample;
+        sample.Id(
+            Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 399 AND ZE_PARENT = " + std::to_string(instance)));
+        sample.SelectById();
+        EXPECT_NEAR(sample.BufferCacheHitRatio(), 52.50, 0.05);
+        EXPECT_NEAR(sample.InMemorySortRatio(), 84.29, 0.05);
+        EXPECT_NEAR(sample.CursorCacheHitRatio(), 65.50, 0.05);
     }
+    // The direct instance is the current release; the linked one answers as
+    // the older release behind the link, which has no sort segments to show.
+    const std::string compatible =
+        "SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'compatible' AND ZE_INSTANCE = ";
+    EXPECT_EQ(Text(compatible + std::to_string(m_direct)), "7.3.0.0");
+    EXPECT_EQ(Text(compatible + std::to_string(m_linked)), "7.1.0.0");
+    const std::string sorts = "SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS WHERE ZE_INSTANCE = ";
+    EXPECT_EQ(Number(sorts + std::to_string(m_direct)), 1);
+    EXPECT_EQ(Number(sorts + std::to_string(m_linked)), 0);
     EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 9);
+
+    // The run recorded the dates of the classes it collected; the status
+    // display of the new session, on the default rules alone, shows them
+    // and the control parameters' levels by their descriptions.
+    ZEOB_Tunesession collected;
+    collected.Id(m_session);
+    collected.SelectById();
+    const std::string never(ZEDT_Date::MissingDateText().View());
+    EXPECT_NE(std::string(collected.DatabaseCollDate().View()), never);
+    EXPECT_NE(std::string(collected.InstanceCollDate().View()), never);
+    EXPECT_EQ(std::string(collected.SchemaCollDate().View()), never);
+    const Thrown shown = Catch([&] { collected.DisplayStatus(); });
+    ASSERT_EQ(shown.status, 0) << PendingText(0);
+    const std::string display(collected.Displaybuffer().View());
+    for (const char* line : {"Current workload", "Unscheduled downtime allowed", "Peak write load"})
+        EXPECT_TRUE(std::regex_search(display, std::regex(std::string(line) + " +Medium\\n"))) << display;
+    EXPECT_EQ(std::regex_search(display, std::regex(R"(Database +\d\d-\w{3}-\d{4} )")), true) << display;
+    EXPECT_EQ(std::regex_search(display, std::regex(R"(Instance +\d\d-\w{3}-\d{4} )")), true) << display;
 
     // The duration collector for a few seconds on the direct instance: its
     // samples land beside the tool's own, and it ends by itself.

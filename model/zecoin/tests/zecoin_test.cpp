@@ -47,10 +47,7 @@ protected:
     {
         SessionTest::SetUp();
         g_calls.clear();
-        ASSERT_TRUE(DemoInstance::Built()) << "the demo instance did not build";
-        std::string error;
-        ASSERT_EQ(CVN_RegisterService(m_services, "demo", DemoInstance::Directory() + "/demo.db", &error), CVN_OK)
-            << error;
+        ASSERT_FALSE(DemoInstance::RegisterCopy(m_dir, m_services, "demo").empty());
         setenv("corvan_home", ZE_BUILD_DIR, 1);
         setenv("zecoin_time_unit", "1", 1);
         m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");

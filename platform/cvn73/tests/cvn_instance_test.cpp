@@ -1,45 +1,42 @@
-// The demo instance: built with build-demo (cvnadm) into a fresh directory,
-// every dictionary and dynamic view that collection reads answers with the
-// collection's own statements; DDL and ANALYZE show in the views at once;
-// activity moves V$SYSSTAT; the views answer through a database link; the
-// older variant lacks the optional views and columns.
+// The demo instance as the build made it (build-demo --older, once per
+// build), on private copies: every dictionary and dynamic view that
+// collection reads answers with the collection's own statements; DDL and
+// ANALYZE show in the views at once; activity moves V$SYSSTAT; the views
+// answer through a database link; the older variant lacks the optional
+// views and columns.
 #include <cstdlib>
 
+#include "cvn_secret.h"
 #include "cvn_test_env.h"
 
 namespace {
 
 class DemoInstance : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        env_ = new CvnTestEnv;
-        dir_ = env_->dir + "/instance";
-        std::string cmd = "CVNADM='" + std::string(CVNADM_PATH) + "' CVN_DEMO_PASSWORD=manager '" +
-            std::string(CVN_INSTANCE_DIR) + "/build-demo' '" + dir_ + "' > '" + env_->dir + "/build.log' 2>&1";
-        built_ = std::system(cmd.c_str()) == 0;
-    }
-    static void TearDownTestSuite()
-    {
-        delete env_;
-        env_ = nullptr;
-    }
+    // Copies of both variants in the test's directory, services "demo" and
+    // "demo_older"; SYSTEM's password hashed again at the least cost.
     void SetUp() override
     {
-        ASSERT_TRUE(built_) << ReadFile(env_->dir + "/build.log");
-        setenv("CVN_SERVICES", (dir_ + "/services").c_str(), 1);
+        for (const auto& [service, file] : {std::pair{"demo", "demo.db"}, std::pair{"demo_older", "demo-older.db"}}) {
+            const std::string copy = env_.dir + "/" + file;
+            std::error_code ec;
+            ASSERT_TRUE(std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/" + file, copy, ec))
+                << "the demo instance is not built in " << ZE_DEMO_DIR << ": " << ec.message();
+            std::string error;
+            CVN_SetCheapPasswordHashing(true);
+            ASSERT_EQ(CVN_SetPassword(copy, "SYSTEM", "manager", &error), CVN_OK) << error;
+            CVN_SetCheapPasswordHashing(false);
+            ASSERT_EQ(CVN_RegisterService(env_.services, service, copy, &error), CVN_OK) << error;
+        }
+        dir_ = env_.dir;
     }
     void LogOn(CVN_Logon& logon, const char* service = "demo")
     {
         ASSERT_EQ(logon.LogOn(std::string("system/manager@") + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
     }
-    static CvnTestEnv* env_;
-    static std::string dir_;
-    static bool built_;
+    CvnTestEnv env_;
+    std::string dir_;
 };
-CvnTestEnv* DemoInstance::env_ = nullptr;
-std::string DemoInstance::dir_;
-bool DemoInstance::built_ = false;
 
 struct ViewQuery {
     const char* sql;
@@ -326,8 +323,8 @@ TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload)
 
 TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
 {
-    std::string services = dir_ + "/services";
-    std::string repo = env_->dir + "/repo.db", error;
+    std::string services = env_.services;
+    std::string repo = dir_ + "/repo.db", error;
     ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER, ZE_NAME VARCHAR2(70));", "SCOTT", &error),
               CVN_OK)
         << error;
