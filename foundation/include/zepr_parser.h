@@ -10,8 +10,7 @@
 // abbreviation, 7063 statement nested too deeply, 7011 cancelled.
 //
 // One parser is used from one thread; parsers are never copied.
-#ifndef ZEPR_PARSER_H
-#define ZEPR_PARSER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -342,5 +341,3 @@ private:
     bool m_input_available = false;
     bool m_continue = false;
 };
-
-#endif
