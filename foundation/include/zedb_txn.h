@@ -27,8 +27,8 @@
 // | row id               | 16-byte row id                    | 16-byte row id (NULL: zeros) |
 // | decimal number       | its exact text                    | its exact text            |
 //
-// Results: Select returns 7083 for a row and 7022 when there is none (the
-// values are then left as they were). Failures are numbered messages with
+// Results: Select returns ZEDB_K_ROW (7083) for a row and ZEDB_K_NO_ROW
+// (7022) when there is none (the values are then left as they were). Failures are numbered messages with
 // the SQL text (never a bound value) and ZEEX_DatabaseException; a failing
 // statement leaves the counts alone, and the destructors of the caller's
 // transactions roll back.
@@ -42,6 +42,10 @@
 class ZELI_List;
 class ZEST_String;
 class ZEDB_Stream;
+
+// What Select returns: a row was fetched / there is none.
+constexpr long ZEDB_K_ROW = 7083;
+constexpr long ZEDB_K_NO_ROW = 7022;
 
 class ZEDB_Txn {
 public:
@@ -59,11 +63,11 @@ public:
     // columns; the stream is then not kept.
     void OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
     // Fetches the next row of the open stream into its result values (the
-    // first call executes the query): 7083, or 7022 when there are no more
-    // rows. No open stream: message 7072, ZEEX_DatabaseException 7072.
+    // first call executes the query): ZEDB_K_ROW, or ZEDB_K_NO_ROW when
+    // there are no more rows. No open stream: message 7072, ZEEX_DatabaseException 7072.
     long Select();
     // One-shot query: executes sql and fetches its first row into results;
-    // 7083 or 7022 (the values are then unchanged).
+    // ZEDB_K_ROW, or ZEDB_K_NO_ROW (the values are then unchanged).
     long Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
     // Closes the open stream (nothing when none is open). A close failure
     // (7016) is thrown after the stream is forgotten.

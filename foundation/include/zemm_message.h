@@ -3,7 +3,8 @@
 // more messages on the list, then throws an exception with the id of the main
 // one (zeex_exception.h); whoever reports the failure shows the pending
 // messages and purges the list. Operations whose failures must not matter save
-// the list before and restore (or merge) it after; saves nest 50 deep.
+// the list before and restore (or merge) it after; saves nest 50 deep. A
+// statement whose failure is allowed runs inside a ZEMM_OptionalScope.
 // Also the translation of C run-time error numbers into message ids.
 //
 // The list is process-wide and used from one thread.
@@ -138,6 +139,33 @@ private:
     ZEST_String m_args[kMaxArgs];
     int m_arg_count = 0;
     int m_on_list = 0;
+};
+
+// The scope of a statement whose failure is allowed. It saves the pending
+// messages when it opens; when it closes, also when an exception leaves it
+// (a cancel, a failure that is not allowed), they are pending again followed
+// by what was signalled inside, so nothing signalled before the statement is
+// lost. The caller that catches the failure it allows calls DropFailure to
+// forget that failure's messages. With 50 lists saved already nothing is
+// saved and the scope keeps the count of the pending messages instead, with
+// the same result.
+//
+//     ZEMM_OptionalScope scope;
+//     try { ... } catch (const ZEEX_DatabaseException&) { scope.DropFailure(); }
+class ZEMM_OptionalScope {
+public:
+    ZEMM_OptionalScope();
+    ~ZEMM_OptionalScope();
+    ZEMM_OptionalScope(const ZEMM_OptionalScope&) = delete;
+    ZEMM_OptionalScope& operator=(const ZEMM_OptionalScope&) = delete;
+
+    // Deletes the messages signalled inside the scope so far; those pending
+    // before it are kept.
+    void DropFailure();
+
+private:
+    int m_saved;
+    long m_base;
 };
 
 // The message id for a C run-time error number (0: the current errno):

@@ -240,6 +240,21 @@ int ZEMM_Message::Merge()
     return 1;
 }
 
+ZEMM_OptionalScope::ZEMM_OptionalScope()
+    : m_saved(ZEMM_Message::Save()), m_base(m_saved ? 0 : ZEMM_Message::Count()) { }
+
+ZEMM_OptionalScope::~ZEMM_OptionalScope()
+{
+    if (m_saved)
+        ZEMM_Message::Merge();
+}
+
+void ZEMM_OptionalScope::DropFailure()
+{
+    while (ZEMM_Message::Count() > m_base)
+        ZEMM_Message::DeleteLast();
+}
+
 void ZEMM_Message::DeleteLast()
 {
     if (g_pending.empty())

@@ -1,5 +1,6 @@
 // The message stack: arguments, signalling, save/restore/merge (nesting, the
-// 51st save, a save with nothing pending), deletion, the three dumps (margin
+// 51st save, a save with nothing pending), the optional statement's scope
+// (an exception passing through, a dropped failure, beyond 50 saves), deletion, the three dumps (margin
 // check before purging, cancel, reflow of the collected text) and the
 // error-number translation.
 #include "zemm_message.h"
@@ -143,6 +144,47 @@ TEST_F(Messages, SavesNestFiftyDeep)
     EXPECT_EQ(PendingIds(), std::vector<long>{7049});  // the most recent save first
     EXPECT_EQ(ZEMM_Message::Merge(), 1);
     EXPECT_EQ(PendingIds(), (std::vector<long>{7048, 7049}));
+}
+
+// A cancel leaving an optional statement keeps what was signalled before it
+// and its own message; no saved list is left behind.
+TEST_F(Messages, OptionalScopeKeepsEarlierMessagesWhenAnExceptionLeavesIt)
+{
+    Signal(7029);
+    EXPECT_THROW(
+        {
+            ZEMM_OptionalScope scope;
+            Signal(7011);
+            throw ZEEX_Warning(7011);
+        },
+        ZEEX_Warning);
+    EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
+    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+}
+
+// The allowed failure's messages go; those before and after it stay, also
+// when the scope could not save (50 lists saved already).
+TEST_F(Messages, OptionalScopeDropsOnlyTheAllowedFailure)
+{
+    for (int full = 0; full < 2; ++full) {
+        if (full) {
+            for (int i = 0; i < ZEMM_Message::kMaxSaved; ++i)
+                ASSERT_EQ(ZEMM_Message::Save(), 1);
+        }
+        Signal(7029);
+        {
+            ZEMM_OptionalScope scope;
+            Signal(7016);
+            Signal(7012);
+            scope.DropFailure();
+            Signal(7021);
+        }
+        EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7021})) << full;
+        ZEMM_Message::Purge();
+    }
+    for (int i = 0; i < ZEMM_Message::kMaxSaved; ++i)
+        EXPECT_EQ(ZEMM_Message::Restore(), 1);
+    EXPECT_EQ(ZEMM_Message::Restore(), 0);
 }
 
 TEST_F(Messages, ASaveWithNothingPendingPairsWithItsOwnRestore)

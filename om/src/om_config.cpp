@@ -479,12 +479,6 @@ Host hostOrNull(const std::string& name)
     return Host();
 }
 
-// A size written by an agent: its leading decimal digits, 0 when none.
-long sizeFromText(const std::string& text)
-{
-    return std::strtol(text.c_str(), nullptr, 10);
-}
-
 int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     std::vector<std::string> client, products;
@@ -503,6 +497,9 @@ int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
         Host host = hostOrNull(argv[1]);
         if (host.isNull())
             return;
+        std::vector<long> sizes;  // all read before anything is made
+        for (const std::vector<std::string>& q : productFields)
+            sizes.push_back(productSizeFromText(q[3]));
         SharedCorvanClient created(0L);
         created.setName(client[0]);
         created.setOS(osTypeFromString(client[1]));
@@ -515,9 +512,10 @@ int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
             return;
         Installation installation(0, new InstallationRep(nullptr, "", "", created.os(), created.osver()));
         created.setInstallations({installation});
-        for (const std::vector<std::string>& q : productFields)
-            installation.addProduct(
-                Product::findOrCreate(q[0], q[1], q[2], osTypeFromString(q[4]), sizeFromText(q[3])));
+        for (std::size_t i = 0; i < productFields.size(); ++i) {
+            const std::vector<std::string>& q = productFields[i];
+            installation.addProduct(Product::findOrCreate(q[0], q[1], q[2], osTypeFromString(q[4]), sizes[i]));
+        }
     });
 }
 

@@ -128,8 +128,9 @@ void omCommit()
     if (lock.depth() == 0)
         throwOMMessage(OMMessage(254L), OMMessage::where("omcommit", __LINE__));
     StartState& s = state();
+    bool outermost = lock.depth() == 1;
     try {
-        if (lock.depth() == 1 && s.count != 0) {
+        if (outermost && s.count != 0) {
             run(s.flushObjectChange);
             if (!s.consoleMode)
                 ObjectCache::instance().clear();
@@ -137,9 +138,13 @@ void omCommit()
                 s.repository->commitIfNeeded();
         }
     } catch (...) {
+        if (outermost)
+            ObjectCache::instance().dropFailed();
         lock.leave();
         throw;
     }
+    if (outermost)
+        ObjectCache::instance().dropFailed();
     lock.leave();
 }
 

@@ -145,7 +145,7 @@ public:
     // Every column of Id; Id 0 (without a query) or not found: 7053.
     void SelectById();
     // The first child of Parent with Type / with Name / with Type and Name
-    // (only Id and Status read by the last): 7083 when a row was read;
+    // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.
     long SelectChildByType(ze_bool_t must_exist);
     long SelectChildByName(ze_bool_t must_exist);

@@ -85,7 +85,7 @@ public:
     static zerc_rules_loader_t RulesLoader() { return m_rulesLoader; }
 
 private:
-    // First row into ProdVersion, ReposVersion, Rules_loaded; 7083 or 7022.
+    // First row into ProdVersion, ReposVersion, Rules_loaded; ZEDB_K_ROW or ZEDB_K_NO_ROW.
     long Select();
     // Rules_loaded 0, then inserts the row.
     void Insert();

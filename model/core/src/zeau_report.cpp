@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
-
 const ZEST_String& SqlFullReport()
 {
     static const ZEST_String sql(
@@ -130,7 +128,7 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
     txn.OpenStream(full ? SqlFullReport() : SqlDetailReport(), binds, results);
     for (;;) {
         zeut_refresh();
-        if (txn.Select() != kRow)
+        if (txn.Select() != ZEDB_K_ROW)
             break;
         long margin = Margin() == 0 ? 4 : Margin();
         long style = Style();

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
-
 // The visible objects of one parent: neither hidden nor still being added.
 constexpr const char* kVisible = " AND ZE_HIDDEN = 0 AND ZE_NEW_OBJECT = 0";
 
@@ -192,7 +190,7 @@ void ZEDM_Directory::LoadRows(const ZEST_String& sql, ZELI_List* binds, ZELI_Lis
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(sql, binds, results);
-    while (txn.Select() == kRow)
+    while (txn.Select() == ZEDB_K_ROW)
         AddLoadedChild(type.Int(), id.Int(), name, status.Int());
     txn.CloseStream();
     txn.Commit();
@@ -226,7 +224,7 @@ void ZEDM_Directory::GetChildrenByType(long type)
     ZEDB_Values binds{&parent, &kind};
     ZEDB_Values results{&id, &row_type, &name, &status};
     txn.OpenStream(sql, binds, results);
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         auto* child = new ZEDM_Directory;
         child->m_id = id.Int();
         child->m_type = row_type.Int();

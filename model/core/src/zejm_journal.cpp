@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
-
 const ZEST_String& SqlNextId()
 {
     static const ZEST_String sql("SELECT ZE_JOURNAL_SEQ.NEXTVAL FROM ZE_REP_CONTROL");
@@ -114,7 +112,7 @@ void ZEJM_Journal::Select()
     ZEDB_Values results{&tune, &id, &reason, &number, &piece};
     txn.OpenStream(SqlSelect(), binds, results);
     m_data = "";
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         m_tune = tune;
         m_id = id;
         m_reason = reason;

@@ -51,7 +51,7 @@ void zeob_load_hierarchy(long id, zeob_hier_t* record)
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
     for (;;) {
-        if (txn.Select(kSelectParent, ZEDB_Values{&current}, ZEDB_Values{&parent, &type, &name}) != 7083) {
+        if (txn.Select(kSelectParent, ZEDB_Values{&current}, ZEDB_Values{&parent, &type, &name}) != ZEDB_K_ROW) {
             ZEST_String phrase;
             zeut_get_name(ZE_K_OBJ_NO_KIND, ZEST_String(""), phrase);
             zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
-constexpr long kNoRow = 7022;
-
 // The columns every select-all reads after its identifying ones.
 constexpr const char* kTailColumns =
     "TO_CHAR(ZE_CRE_DATE,'MM/DD/YY HH24:MI:SS'),TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS'),ZE_POSITION,"
@@ -115,13 +112,13 @@ void ZEOB_Base::AppendColumnsFrom(ZELI_List& results)
 
 void ZEOB_Base::SelectName()
 {
-    if (SelectOne(kSelectName, ZEDB_Values{&m_id}, ZEDB_Values{&m_name}) != kRow)
+    if (SelectOne(kSelectName, ZEDB_Values{&m_id}, ZEDB_Values{&m_name}) != ZEDB_K_ROW)
         NotFound();
 }
 
 void ZEOB_Base::SelectParent()
 {
-    if (SelectOne(kSelectParent, ZEDB_Values{&m_id}, ZEDB_Values{&m_parent, &m_type, &m_name}) != kRow)
+    if (SelectOne(kSelectParent, ZEDB_Values{&m_id}, ZEDB_Values{&m_parent, &m_type, &m_name}) != ZEDB_K_ROW)
         NotFound();
 }
 
@@ -131,7 +128,7 @@ void ZEOB_Base::SelectById()
         NotFound();
     ZEDB_Values results{&m_parent, &m_type, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectById(), ZEDB_Values{&m_id}, results) != kRow)
+    if (SelectOne(SqlSelectById(), ZEDB_Values{&m_id}, results) != ZEDB_K_ROW)
         NotFound();
 }
 
@@ -139,8 +136,8 @@ long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
 {
     ZEDB_Values results{&m_id, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByType(), ZEDB_Values{&m_parent, &m_type}, results) == kRow)
-        return kRow;
+    if (SelectOne(SqlSelectChildByType(), ZEDB_Values{&m_parent, &m_type}, results) == ZEDB_K_ROW)
+        return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
     return ZEOB_MSG_NOT_FOUND;
@@ -150,8 +147,8 @@ long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
 {
     ZEDB_Values results{&m_id, &m_type};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByName(), ZEDB_Values{&m_parent, &m_name}, results) == kRow)
-        return kRow;
+    if (SelectOne(SqlSelectChildByName(), ZEDB_Values{&m_parent, &m_name}, results) == ZEDB_K_ROW)
+        return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
     return ZEOB_MSG_NOT_FOUND;
@@ -160,8 +157,8 @@ long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
 long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
 {
     if (SelectOne(kSelectChildByNameType, ZEDB_Values{&m_parent, &m_type, &m_name}, ZEDB_Values{&m_id, &m_status}) ==
-        kRow)
-        return kRow;
+        ZEDB_K_ROW)
+        return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
     return ZEOB_MSG_NOT_FOUND;
@@ -171,7 +168,7 @@ long ZEOB_Base::Exists(long by_id)
 {
     const long status = by_id ? SelectOne(kExistsById, ZEDB_Values{&m_id}, ZEDB_Values{&m_id})
                               : SelectOne(kExistsByName, ZEDB_Values{&m_parent, &m_type, &m_name}, ZEDB_Values{&m_id});
-    return status == kRow ? 1 : 0;
+    return status == ZEDB_K_ROW ? 1 : 0;
 }
 
 void ZEOB_Base::Insert()
@@ -282,7 +279,7 @@ void ZEOB_Base::DeleteByParent(long flag)
     ZEDB_Values results{&m_id, &m_name};
     txn.OpenStream(kDeleteByParent, binds, results);
     long count = 0;
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         zeut_refresh();
         Delete(flag);
         if (++count % interval == 0)

@@ -128,7 +128,7 @@ long ZERC_RepControl::OldReposVersion(long v)
 long ZERC_RepControl::GetNextId()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    if (txn.Select(kNextId, nullptr, ZEDB_Values{&m_nextId}) != 7083)
+    if (txn.Select(kNextId, nullptr, ZEDB_Values{&m_nextId}) != ZEDB_K_ROW)
         zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     txn.Commit();
     return m_nextId.Int();

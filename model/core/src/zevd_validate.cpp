@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
-
 const ZEST_String& SqlInsert()
 {
     static const ZEST_String sql(
@@ -156,7 +154,7 @@ void ZEVD_Validate::LoadRecommendationList()
     ZEDB_Values results{&row.m_detailsStart,   &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
                         &row.m_recommendation, &row.m_attributeName, &row.m_status,   &row.m_level};
     txn.OpenStream(SqlLoad(), binds, results);
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         row.Parent_container(ObjectId());
         row.Child_count(row.ObjectType() == ZE_K_OBJ_CONTAINER ? row.CountChildren(row.ObjectId()) : 0);
         children->Append(&row, ZELI_CLONE);
@@ -244,7 +242,7 @@ void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
 
     long indent = 0;
     bool group_has_finding = false;
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         if (type.Int() == ZE_K_OBJ_CONTAINER) {
             indent = level.Int() * 2 + 4;
             writer.Set_column(kHeadingStyle, 1, indent);

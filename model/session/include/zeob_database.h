@@ -19,6 +19,12 @@ class ZEWR_Report_writer;
 
 // Flags bit: collect database information / store an imported statement.
 constexpr long ZEOB_K_DB_INFO = 0x400;
+// Flags bits of the database's storage kinds (what is collected and which
+// sections Object_Report writes): database users, public synonyms,
+// tablespaces.
+constexpr long ZEOB_K_DB_USERS = 0x800;
+constexpr long ZEOB_K_DB_PUBLIC_SYNONYMS = 0x2000;
+constexpr long ZEOB_K_DB_TABLESPACES = 0x4000;
 
 class ZEOB_Database : public ZEOB_Base {
 public:
@@ -148,8 +154,8 @@ public:
     // of Id (7053 without one).
     void Name_Version_Report(ZEWR_Report_writer& writer);
     // The page header's database line, then the storage sections Flags
-    // asks for: 0x4000 tablespaces, 0x2000 public synonyms, 0x800 database
-    // users (each written by its own kind once that kind exists).
+    // asks for: ZEOB_K_DB_TABLESPACES, ZEOB_K_DB_PUBLIC_SYNONYMS,
+    // ZEOB_K_DB_USERS (each written by its own kind once that kind exists).
     void Object_Report(ZEWR_Report_writer& writer);
 
 private:

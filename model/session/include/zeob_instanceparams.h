@@ -79,7 +79,7 @@ public:
     ze_type_t GetGroupParamType(int kind) const;
 
     // ---- Repository.
-    // The row of other's Instance and Name into other: 7083, or 7022 (other
+    // The row of other's Instance and Name into other: ZEDB_K_ROW, or ZEDB_K_NO_ROW (other
     // unchanged).
     long SelectByName(ZEOB_InstanceParams* other);
     long SelectByName() { return SelectByName(this); }

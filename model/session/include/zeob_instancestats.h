@@ -243,7 +243,7 @@ public:
     // current - begin; -999 when either is -999 or negative or current is
     // below begin.
     static long StatDifference(long begin, long current);
-    // The begin row of s's instance into s: 7083, or 7022 when none.
+    // The begin row of s's instance into s: ZEDB_K_ROW, or ZEDB_K_NO_ROW when none.
     long SelectBstat(ZEOB_InstanceStats& s);
     // s becomes the begin row of its instance (update or insert).
     void InsertBstat(ZEOB_InstanceStats& s);

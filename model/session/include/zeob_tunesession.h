@@ -38,6 +38,18 @@ enum zeobts_status_t : int32_t {
 // Character limit of UDR_file of the session and the instance: a path.
 constexpr unsigned long ZEOB_K_UDR_FILE_LIMIT = 255;
 
+// Sections of the session data report (Session_Data_Report's mask; the bits
+// are those the report dialog hands on).
+constexpr long ZEOB_K_REPORT_DATABASE = 0x001;
+constexpr long ZEOB_K_REPORT_INSTANCES = 0x002;
+constexpr long ZEOB_K_REPORT_SCHEMAS = 0x004;
+constexpr long ZEOB_K_REPORT_TABLESPACES = 0x008;
+constexpr long ZEOB_K_REPORT_PUBLIC_SYNONYMS = 0x010;
+constexpr long ZEOB_K_REPORT_USERS = 0x020;
+constexpr long ZEOB_K_REPORT_ENVIRONMENT = 0x040;
+constexpr long ZEOB_K_REPORT_WORKLOAD = 0x080;
+constexpr long ZEOB_K_REPORT_RULES = 0x100;
+
 class ZEOB_Tunesession : public ZEOB_Base {
 public:
     // ZEOB_Base defaults, then type 10, parent 0, status 0x800, hidden 1,
@@ -238,7 +250,8 @@ public:
     void DisplayStatus(ZEWR_Report_writer* writer);
     // Into memory; the text replaces Displaybuffer (kept on failure).
     void DisplayStatus();
-    // The session data report into file; mask selects the sections.
+    // The session data report into file; mask selects the sections
+    // (ZEOB_K_REPORT_...).
     void Session_Data_Report(const ZEST_String& file, long mask);
     void Control_Parameters_Report(ZEWR_Report_writer& writer);
 

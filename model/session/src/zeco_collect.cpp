@@ -10,10 +10,6 @@
 #include "zeob_instance.h"
 #include "zess_msgids.h"
 
-namespace {
-constexpr long kRow = 7083;
-}
-
 // ---- ZECO_CollectItem.
 
 ZECO_CollectItem::ZECO_CollectItem(const ZEST_String& name)
@@ -172,7 +168,7 @@ void ZECO_Collect::GetCollectionItems(ZELI_List& list, const ZEVA_Int& parent, z
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String("SELECT ZE_ID,ZE_NAME,ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"),
                    &binds, &results);
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         auto* item = new ZECO_CollectItem(name);
         item->Id(id.Int());
         item->CollectFlag(status.Int() & 0x4000);

@@ -39,7 +39,7 @@ std::vector<long> ChildIds(long parent, ze_type_t type)
     ZEDB_Values binds{&p, &t};
     ZEDB_Values results{&id};
     txn.OpenStream(ZEST_String(kChildren), binds, results);
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         ids.push_back(id.Int());
     txn.CloseStream();
     txn.Commit();

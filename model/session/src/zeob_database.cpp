@@ -117,7 +117,7 @@ long ZEOB_Database::TypeExists()
     ZEDB_ReadOnlyRepositoryTxn txn;
     const long status = txn.Select(ZEST_String(kTypeExists), ZEDB_Values{AddrParent(), &type}, ZEDB_Values{&id});
     txn.Commit();
-    if (status != 7083)
+    if (status != ZEDB_K_ROW)
         return 0;
     Id(id.Int());
     return 1;
@@ -197,22 +197,21 @@ void ZEOB_Database::TargetValue(const char* head, const char* view, const char* 
     auto* typed = static_cast<ZEVABaseType*>(value);
     if (!guarded) {
         ZEDB_ReadOnlyTargetTxn txn;
-        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != 7083)
+        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != ZEDB_K_ROW)
             typed->SetMissing();
         txn.Commit();
         return;
     }
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
         ZEDB_ReadOnlyTargetTxn txn;
-        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != 7083)
+        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != ZEDB_K_ROW)
             typed->SetMissing();
         txn.Commit();
     } catch (const ZEEX_DatabaseException&) {
-        ZEMM_Message::Purge();
+        scope.DropFailure();
         typed->SetMissing();
     }
-    ZEMM_Message::Merge();
 }
 
 void ZEOB_Database::Collect(ze_bool_t)

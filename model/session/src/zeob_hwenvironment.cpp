@@ -108,9 +108,9 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
     zess_clear_header_lines(writer);
     const ZEST_String title = zess_text(ZESS_MSG_SYSTEMS_TITLE);
     zess_begin_section(writer, title, zess_text(ZESS_MSG_ENV_TITLE), 0);
-    writer.Set(7, 1, 1L);
-    writer.Set(7, 1, title);
-    writer.Write(7);
+    writer.Set(ZESS_STYLE_SECTION, 1, 1L);
+    writer.Set(ZESS_STYLE_SECTION, 1, title);
+    writer.Write(ZESS_STYLE_SECTION);
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
     const struct {
@@ -156,7 +156,7 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
                                "ZE_NUM_ATTR_05, ZE_NUM_ATTR_06, ZE_NUM_ATTR_07, ZE_NUM_ATTR_08 FROM ZE_OBJECT "
                                "WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"),
                    binds, results);
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         zeut_wip_message(ZESS_MSG_SYSTEM_REPORT, Name());
         writer.Set(2, 1, Name());
         if (IsValid(TotalMemory())) {

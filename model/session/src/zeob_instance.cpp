@@ -90,10 +90,7 @@ const ZEST_String& ZEOB_Instance::UDR_file(const ZEST_String& t)
 const ZEST_String& ZEOB_Instance::Password(const ZEST_String& clear)
 {
     // The length check names a masked text, never the password.
-    long characters = 0;
-    for (unsigned char c : clear.View())
-        characters += (c & 0xC0) != 0x80 ? 1 : 0;
-    if (characters > 30)
+    if (clear.CharCount() > 30)
         zeex_signal_throw<ZEEX_Error>(7087, ZEST_String("********"), 30L);
     if (clear.IsEmpty())
         return AddrStrAttr(5)->Copy("");
@@ -220,7 +217,7 @@ void ZEOB_Instance::Delete(long flag)
     ZEDB_Values results{&child};  // the stream keeps the list until it is closed
     txn.OpenStream(ZEST_String(kChildren), binds, results);
     std::vector<long> children;
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         children.push_back(child.Int());
     txn.CloseStream();
     for (long id : children) {
@@ -248,7 +245,7 @@ void ZEOB_Instance::Select()
     auto system = std::make_unique<ZEOB_HWEnvironment>();
     system->Parent(hierarchy.ids[0]);
     system->Name(SystemName());
-    if (Given(SystemName()) && system->SelectChildByName(0) != 7083) {
+    if (Given(SystemName()) && system->SelectChildByName(0) != ZEDB_K_ROW) {
         system->Id(-999);
         system->Name(ZEST_String("-999"));
         SystemName(ZEST_String("-999"));
@@ -375,7 +372,7 @@ void ZEOB_Instance::LoadSystemList(ZEUI_Attribute* attribute)
     ZEDB_Values binds{&session};
     ZEDB_Values results{&name};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String(kSystemNames), binds, results);
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         attribute->AddListValue(name);
     txn.CloseStream();
     txn.Commit();

@@ -261,7 +261,7 @@ void ZEOB_InstanceParams::GetByInstanceType(ZELI_List* list)
     ZEDB_Values results{AddrCollectDate(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         list->Append(new ZEOB_InstanceParams(*this), ZELI_REFERENCE);
     txn.CloseStream();
     txn.Commit();
@@ -284,7 +284,7 @@ void ZEOB_InstanceParams::CollectByInstance()
     m_valueRecom = "-999";
     while (true) {
         zeut_refresh();
-        if (target.Select() != 7083)
+        if (target.Select() != ZEDB_K_ROW)
             break;
         Convert_isdefault();
         if (m_name.CharCount() > kNameLength) {

@@ -83,7 +83,7 @@ void ZEOB_InstanceParams::Implement(ZEWR_Report_writer& writer, long mode)
     // A parameter with several recommendations is written once, commented
     // out only when every one of them was rejected.
     FileLine p;
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         const std::string name(Name().View());
         if (p.any && name != p.name) {
             WriteLine(writer, p, mode);
@@ -113,7 +113,7 @@ void ZEOB_InstanceParams::Export(ZEWR_Report_writer& writer)
     ZEDB_Values results{AddrName(), AddrCollectDate(), AddrType(), AddrValue(), AddrIsDefault()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         const char* word = "UNKNOWN";
         switch (Type()) {
         case ZE_K_OBJ_INSTANCE_SGA: word = "SGA"; break;
@@ -186,7 +186,7 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
                                "ORDER BY ZE_NAME"),
                    binds, results);
     const ZEST_String empty("");
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         writer.Set(2, 1, Name());
         writer.Set(2, 2, CollectDate());
         const bool noValue = Value().View().empty() || Value().View() == "-999";

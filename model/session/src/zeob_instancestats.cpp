@@ -303,14 +303,15 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
         // Another process may insert the row in between: the key then
         // refuses this insert, and its values are replaced instead.
         bool inserted = true;
-        ZEMM_Message::Save();
-        try {
-            txn.Insert(ZEST_String(insert.c_str()), binds);
-        } catch (const ZEEX_DatabaseException&) {
-            ZEMM_Message::Purge();
-            inserted = false;
+        {
+            ZEMM_OptionalScope scope;
+            try {
+                txn.Insert(ZEST_String(insert.c_str()), binds);
+            } catch (const ZEEX_DatabaseException&) {
+                scope.DropFailure();
+                inserted = false;
+            }
         }
-        ZEMM_Message::Merge();
         if (!inserted) {
             txn.ExecuteSql(ZEST_String(update.c_str()), binds, &rows);
             if (rows == 0)

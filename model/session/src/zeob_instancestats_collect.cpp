@@ -34,19 +34,18 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
             static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
     };
     if (!optional) {
-        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != 7083)
+        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != ZEDB_K_ROW)
             missing();
         return;
     }
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
-        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != 7083)
+        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != ZEDB_K_ROW)
             missing();
     } catch (const ZEEX_DatabaseException&) {
-        ZEMM_Message::Purge();
+        scope.DropFailure();
         missing();
     }
-    ZEMM_Message::Merge();
 }
 
 std::string SysStat(const char* name)
@@ -95,7 +94,7 @@ void ZEOB_InstanceStats::CollectDuration()
     FillStats(current);
     // The raw sample becomes the next begin row before it is differenced.
     InsertBstat(current);
-    if (found == 7083)
+    if (found == ZEDB_K_ROW)
         InsertStats(begin, current);
     sort.Instance(Instance());
     sort.Database(Database());
@@ -143,17 +142,18 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
                                 "MAX_FREE_SIZE, USED_COUNT, FREE_SPACE, USED_SPACE FROM " +
             View("V$SHARED_POOL_RESERVED");
         zeut_refresh();
-        ZEMM_Message::Save();
-        try {
-            if (txn.Select(ZEST_String(sql.c_str()), nullptr, all) != 7083)
+        {
+            ZEMM_OptionalScope scope;
+            try {
+                if (txn.Select(ZEST_String(sql.c_str()), nullptr, all) != ZEDB_K_ROW)
+                    for (int32_t i = 0; i < first.List().Count(); ++i)
+                        static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
+            } catch (const ZEEX_DatabaseException&) {
+                scope.DropFailure();
                 for (int32_t i = 0; i < first.List().Count(); ++i)
                     static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
-        } catch (const ZEEX_DatabaseException&) {
-            ZEMM_Message::Purge();
-            for (int32_t i = 0; i < first.List().Count(); ++i)
-                static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
+            }
         }
-        ZEMM_Message::Merge();
         // No reserved list at all: its figures mean nothing.
         if (s.ReservedListFreeSpace() == 0 && s.ReservedListUsedSpace() == 0) {
             s.ReservedListRequests(-999);
@@ -212,19 +212,20 @@ void ZEOB_InstanceSort::CollectSort()
                         AddrAddedExtents(), AddrFreedExtents(),   AddrMaxSize(),     AddrMaxBlocks(),
                         AddrMaxUsedSize(),  AddrMaxUsedBlocks(),  AddrMaxSortSize(), AddrMaxSortBlocks()};
     bool open = true;
-    ZEMM_Message::Save();
-    try {
-        target.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
-    } catch (const ZEEX_DatabaseException&) {
-        // A target without the view: no sort rows.
-        ZEMM_Message::Purge();
-        open = false;
+    {
+        ZEMM_OptionalScope scope;
+        try {
+            target.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
+        } catch (const ZEEX_DatabaseException&) {
+            // A target without the view: no sort rows.
+            scope.DropFailure();
+            open = false;
+        }
     }
-    ZEMM_Message::Merge();
     if (open) {
         while (true) {
             zeut_refresh();
-            if (target.Select() != 7083)
+            if (target.Select() != ZEDB_K_ROW)
                 break;
             LoadSort();
         }

@@ -175,7 +175,7 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
     const ZEST_String empty("");
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         ZEST_String heading;
         heading.Format(ZESS_MSG_STATS_HEADING, instance.Name(), CollectDate());
         writer.Set(1, 2, heading);
@@ -223,7 +223,7 @@ void ZEOB_InstanceStats::Export(ZEWR_Report_writer& writer)
             results.Add(c.value(*this));
         ZEDB_ReadOnlyRepositoryTxn txn;
         txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
-        while (txn.Select() == 7083) {
+        while (txn.Select() == ZEDB_K_ROW) {
             writer.Write(4, ZEST_String(("INSTANCE_STATISTICS COLLECTED ON " + zess_quote(CollectDate())).c_str()), 0);
             for (const auto& o : kOptions) {
                 const std::string value = Shown(o.field(*this), o.format);
@@ -272,7 +272,7 @@ void ZEOB_InstanceSort::Export(ZEWR_Report_writer& writer)
         results.Add(c.value(*this));
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
-    while (txn.Select() == 7083) {
+    while (txn.Select() == ZEDB_K_ROW) {
         writer.Write(4, ZEST_String(("INSTANCE_SORT_STATISTICS COLLECTED ON " + zess_quote(CollectDate())).c_str()), 0);
         if (TablespaceName().View() != "-999")
             OptionLine(writer, "TABLESPACE IS " + zess_quote(TablespaceName()) + " ");

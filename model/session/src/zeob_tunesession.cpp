@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr long kRow = 7083;
 // Characters of the recorded computer name (the column's width).
 constexpr unsigned long kComputerLength = 30;
 constexpr long kRuleTypeFocus = ZE_K_OBJ_TUNE_SESSION;
@@ -296,7 +295,7 @@ void ZEOB_Tunesession::SelectExtendedAttributes()
                                    ZEDB_Values{&dates[0], &dates[1], &dates[2], &dates[3], &dates[4], &values[0],
                                                &values[1], &values[2], &values[3], &values[4], &dates[5], &values[5]});
     txn.Commit();
-    if (status != kRow)
+    if (status != ZEDB_K_ROW)
         return;
     ZEST_String* const targets[] = {&m_dbColl, &m_instColl, &m_schemaColl, &m_envColl, &m_workColl, &m_lastAnalysis};
     for (int i = 0; i < 6; ++i) {
@@ -327,7 +326,7 @@ void ZEOB_Tunesession::ListofTuningSessions(ZELI_List& list)
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEDB_Values results{&id, &name};  // the stream keeps the list until it is closed
     txn.OpenStream(ZEST_String(kListSessions), nullptr, results);
-    while (txn.Select() == kRow) {
+    while (txn.Select() == ZEDB_K_ROW) {
         // The list owns a clone of each item, whatever its own default.
         ZEOB_TuneSessionItem item(id.Int(), name);
         list.Append(&item, ZELI_CLONE);
@@ -491,7 +490,7 @@ long ZEOB_Tunesession::IsIncomplete(ZELI_List* list)
         ZEDB_Values binds{AddrId()};
         ZEDB_Values results{&id, &name, &status};  // kept by the stream until it is closed
         txn.OpenStream(ZEST_String(kIncompleteSchemas), binds, results);
-        while (txn.Select() == kRow) {
+        while (txn.Select() == ZEDB_K_ROW) {
             if (status.Int() & ZEOB_K_STATUS_INCOMPLETE) {
                 ZEOB_TuneSessionItem item(id.Int(), name);
                 list->Append(&item, ZELI_CLONE);  // the list owns the clone

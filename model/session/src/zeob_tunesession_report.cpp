@@ -16,6 +16,7 @@
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
 #include "zess_msgids.h"
+#include "zess_report_section.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -224,10 +225,10 @@ void ZEOB_Tunesession::DisplayStatus()
 
 void ZEOB_Tunesession::Control_Parameters_Report(ZEWR_Report_writer& w)
 {
-    w.Define_style(1, ZEWR_DATA);
-    w.Define_style(2, ZEWR_DATA);
-    for (long style : {1L, 2L}) {
-        const bool heading = style == 1;
+    w.Define_style(ZESS_STYLE_HEADING, ZEWR_DATA);
+    w.Define_style(ZESS_STYLE_ROW, ZEWR_DATA);
+    for (long style : {ZESS_STYLE_HEADING, ZESS_STYLE_ROW}) {
+        const bool heading = style == ZESS_STYLE_HEADING;
         const zewr_field_just_t just = heading ? ZEWR_JUST_CENTRE : ZEWR_JUST_LEFT;
         const zewr_field_attr_t attr = heading ? ZEWR_ATTR_UNDERSCORE : ZEWR_ATTR_NONE;
         Field(w, style, 1, ZEWR_FT_STRING, 10, 40, just, ZEWR_JUST_NONE, attr);
@@ -235,22 +236,22 @@ void ZEOB_Tunesession::Control_Parameters_Report(ZEWR_Report_writer& w)
     }
     w.Write(4, Text(ZESS_MSG_TS_CTRL_TITLE), 1);
     w.Blank_line();
-    w.Set(1, 1, Text(ZESS_MSG_TS_COL_PARAM));
-    w.Set(1, 2, Text(ZESS_MSG_TS_COL_VALUE));
-    w.Write(1);
+    w.Set(ZESS_STYLE_HEADING, 1, Text(ZESS_MSG_TS_COL_PARAM));
+    w.Set(ZESS_STYLE_HEADING, 2, Text(ZESS_MSG_TS_COL_VALUE));
+    w.Write(ZESS_STYLE_HEADING);
     // A session without a database shows the rules found from the session.
     const long database = IsValid(GetDatabaseId()) ? GetDatabaseId() : Id();
     for (const Control& c : kControls) {
         ZEUR_User_rule rule = ControlRule(database, c);
-        w.Set(2, 1, rule.Description());
+        w.Set(ZESS_STYLE_ROW, 1, rule.Description());
         // The raw text of a "current" rule (the status display shows the
         // description of the rule it names).
-        w.Set(2, 2, c.flag ? Text(rule.Int() ? ZESS_MSG_ST_TRUE : ZESS_MSG_ST_FALSE) : rule.String());
-        w.Write(2);
+        w.Set(ZESS_STYLE_ROW, 2, c.flag ? Text(rule.Int() ? ZESS_MSG_ST_TRUE : ZESS_MSG_ST_FALSE) : rule.String());
+        w.Write(ZESS_STYLE_ROW);
     }
     w.Blank_line();
-    w.Delete_style(1);
-    w.Delete_style(2);
+    w.Delete_style(ZESS_STYLE_HEADING);
+    w.Delete_style(ZESS_STYLE_ROW);
 }
 
 namespace {
@@ -266,7 +267,7 @@ std::vector<long> Children(long parent, ze_type_t type)
     ZEDB_Values results{&id};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID"),
                    binds, results);
-    while (txn.Select() == 7083)
+    while (txn.Select() == ZEDB_K_ROW)
         ids.push_back(id.Int());
     txn.CloseStream();
     txn.Commit();
@@ -278,9 +279,9 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEWR_Report_writer w(file, 0, 132, 0, 0x35);
-    // Style 7: the numbered section headings.
-    w.Define_style(7, ZEWR_DATA);
-    w.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
+    w.Define_style(ZESS_STYLE_SECTION, ZEWR_DATA);
+    w.Define_field(ZESS_STYLE_SECTION, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
+                   ZEWR_ATTR_SILENT);
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     zeut_wip_message(ZESS_MSG_TS_REPORT, hierarchy.names[0]);
@@ -292,31 +293,31 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
     for (long f = 8; f <= 11; ++f)
         w.Set(ZEWR_STYLE_FIRST_HEADER, f, ZEST_String(""));
     w.New_page();
-    w.Set(7, 1, 0L);
-    w.Set(7, 1, Text(ZESS_MSG_TS_REPORT_SUBTITLE));
-    w.Write(7);
+    w.Set(ZESS_STYLE_SECTION, 1, 0L);
+    w.Set(ZESS_STYLE_SECTION, 1, Text(ZESS_MSG_TS_REPORT_SUBTITLE));
+    w.Write(ZESS_STYLE_SECTION);
 
     // Summary: collections, last analysis, focus.
-    w.Define_style(1, ZEWR_DATA);
-    w.Define_style(2, ZEWR_DATA);
-    Field(w, 1, 1, ZEWR_FT_STRING, 10, 40, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_UNDERSCORE);
-    Field(w, 1, 2, ZEWR_FT_STRING, 51, 20, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_UNDERSCORE);
-    Field(w, 2, 1, ZEWR_FT_STRING, 10, 40, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
-    Field(w, 2, 2, ZEWR_FT_STRING, 51, 20, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
+    w.Define_style(ZESS_STYLE_HEADING, ZEWR_DATA);
+    w.Define_style(ZESS_STYLE_ROW, ZEWR_DATA);
+    Field(w, ZESS_STYLE_HEADING, 1, ZEWR_FT_STRING, 10, 40, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_UNDERSCORE);
+    Field(w, ZESS_STYLE_HEADING, 2, ZEWR_FT_STRING, 51, 20, ZEWR_JUST_CENTRE, ZEWR_JUST_NONE, ZEWR_ATTR_UNDERSCORE);
+    Field(w, ZESS_STYLE_ROW, 1, ZEWR_FT_STRING, 10, 40, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
+    Field(w, ZESS_STYLE_ROW, 2, ZEWR_FT_STRING, 51, 20, ZEWR_JUST_LEFT, ZEWR_JUST_NONE);
     w.Write(4, Text(ZESS_MSG_TS_SUMMARY), 1);
     w.Blank_line();
-    w.Set(1, 1, Text(ZESS_MSG_ST_COL_CLASS));
-    w.Set(1, 2, Text(ZESS_MSG_ST_COL_DATE));
-    w.Write(1);
+    w.Set(ZESS_STYLE_HEADING, 1, Text(ZESS_MSG_ST_COL_CLASS));
+    w.Set(ZESS_STYLE_HEADING, 2, Text(ZESS_MSG_ST_COL_DATE));
+    w.Write(ZESS_STYLE_HEADING);
     const std::pair<long, const ZEST_String*> dates[] = {{ZESS_MSG_ST_DATABASE, &DatabaseCollDate()},
                                                          {ZESS_MSG_ST_SCHEMA, &SchemaCollDate()},
                                                          {ZESS_MSG_ST_INSTANCE_CLASS, &InstanceCollDate()},
                                                          {ZESS_MSG_ST_WORKLOAD, &WorkloadCollDate()},
                                                          {ZESS_MSG_ST_ENVIRONMENT, &EnvironmentCollDate()}};
     for (const auto& [label, date] : dates) {
-        w.Set(2, 1, Text(label));
-        w.Set(2, 2, DateOrNever(*date));
-        w.Write(2);
+        w.Set(ZESS_STYLE_ROW, 1, Text(label));
+        w.Set(ZESS_STYLE_ROW, 2, DateOrNever(*date));
+        w.Write(ZESS_STYLE_ROW);
     }
     w.Blank_line();
     w.Blank_line();
@@ -328,30 +329,30 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         last.Format(ZESS_MSG_TS_NEVER_ANALYSED);
     w.Write(4, last, 1);
     w.Blank_line();
-    w.Set(2, 1, ZEST_String(""));
-    w.Set(2, 2, ZEST_String(""));
-    w.Set(1, 1, Text(ZESS_MSG_ST_FOCUS));
-    w.Set(1, 2, Text(ZESS_MSG_TS_FOCUS_STATE));
-    w.Write(1);
+    w.Set(ZESS_STYLE_ROW, 1, ZEST_String(""));
+    w.Set(ZESS_STYLE_ROW, 2, ZEST_String(""));
+    w.Set(ZESS_STYLE_HEADING, 1, Text(ZESS_MSG_ST_FOCUS));
+    w.Set(ZESS_STYLE_HEADING, 2, Text(ZESS_MSG_TS_FOCUS_STATE));
+    w.Write(ZESS_STYLE_HEADING);
     auto group = [&](long heading, const std::vector<std::pair<long, long>>& items) {
-        w.Set_column(2, 1, 10);
-        w.Set(2, 1, Text(heading));
-        w.Write(2);
+        w.Set_column(ZESS_STYLE_ROW, 1, 10);
+        w.Set(ZESS_STYLE_ROW, 1, Text(heading));
+        w.Write(ZESS_STYLE_ROW);
         w.Blank_line();
-        w.Set_column(2, 1, 12);
+        w.Set_column(ZESS_STYLE_ROW, 1, 12);
         for (const auto& [label, flag] : items) {
-            w.Set(2, 1, Text(label));
-            w.Set(2, 2, Text(YesNo(flag)));
-            w.Write(2);
-            w.Set(2, 1, ZEST_String(""));
-            w.Set(2, 2, ZEST_String(""));
+            w.Set(ZESS_STYLE_ROW, 1, Text(label));
+            w.Set(ZESS_STYLE_ROW, 2, Text(YesNo(flag)));
+            w.Write(ZESS_STYLE_ROW);
+            w.Set(ZESS_STYLE_ROW, 1, ZEST_String(""));
+            w.Set(ZESS_STYLE_ROW, 2, ZEST_String(""));
         }
         w.Blank_line();
     };
     for (const FocusGroup& g : FocusGroups(*this, false))
         group(g.heading, g.items);
-    w.Delete_style(1);
-    w.Delete_style(2);
+    w.Delete_style(ZESS_STYLE_HEADING);
+    w.Delete_style(ZESS_STYLE_ROW);
     for (int i = 0; i < 4; ++i)
         w.Blank_line();
 
@@ -366,16 +367,16 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         missing.SelectById();  // the not-found warning of the database kind
     }
     database.Flags(0);
-    if (mask & 0x1)
+    if (mask & ZEOB_K_REPORT_DATABASE)
         database.Name_Version_Report(w);
-    if (mask & 0x8)
-        database.FlagsOr(0x4000);
-    if (mask & 0x10)
-        database.FlagsOr(0x2000);
-    if (mask & 0x20)
-        database.FlagsOr(0x800);
+    if (mask & ZEOB_K_REPORT_TABLESPACES)
+        database.FlagsOr(ZEOB_K_DB_TABLESPACES);
+    if (mask & ZEOB_K_REPORT_PUBLIC_SYNONYMS)
+        database.FlagsOr(ZEOB_K_DB_PUBLIC_SYNONYMS);
+    if (mask & ZEOB_K_REPORT_USERS)
+        database.FlagsOr(ZEOB_K_DB_USERS);
     database.Object_Report(w);
-    if (mask & 0x2) {
+    if (mask & ZEOB_K_REPORT_INSTANCES) {
         for (long id : Children(database.Id(), ZE_K_OBJ_INSTANCE)) {
             zeut_wip_message(ZESS_MSG_TS_REPORT_INSTANCE);
             ZEOB_Instance instance;
@@ -383,7 +384,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
             instance.Instance_Report(w);
         }
     }
-    if (mask & 0x40) {
+    if (mask & ZEOB_K_REPORT_ENVIRONMENT) {
         if (!Children(Id(), ZE_K_OBJ_HW_SYSTEM).empty()) {
             zeut_wip_message(ZESS_MSG_TS_REPORT_ENV);
             // Every system of the session, then the disks.
@@ -395,7 +396,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
             environment.Disk_Summary(w);
         }
     }
-    if (mask & 0x80) {
+    if (mask & ZEOB_K_REPORT_WORKLOAD) {
         w.Set_subtitle(ZESS_MSG_TS_WORKLOAD_SUBTITLE);
         ZEST_String label;
         label.Format(ZESS_MSG_TS_LAST_ANALYSIS, ZEST_String(""));
@@ -406,7 +407,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         w.New_page();
         zeut_wip_message(ZESS_MSG_TS_REPORT_WORKLOAD);
     }
-    if (mask & 0x100) {
+    if (mask & ZEOB_K_REPORT_RULES) {
         zeut_wip_message(ZESS_MSG_TS_REPORT_RULES);
         ZEUR_User_rule rules;
         rules.Udr_Report(w, Id());

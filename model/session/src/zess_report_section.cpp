@@ -25,9 +25,9 @@ void zess_begin_section(ZEWR_Report_writer& writer, const ZEST_String& subtitle,
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, subtitle);
     writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, subtitle);
     writer.New_page();
-    writer.Set(7, 1, level);
-    writer.Set(7, 1, heading);
-    writer.Write(7);
+    writer.Set(ZESS_STYLE_SECTION, 1, level);
+    writer.Set(ZESS_STYLE_SECTION, 1, heading);
+    writer.Write(ZESS_STYLE_SECTION);
     // The writer never resets deeper counters by itself: without this a
     // section's subsections would go on from the previous section's (a
     // second instance's parameters numbered 4.3 instead of 4.1).

@@ -8,6 +8,14 @@
 class ZEST_String;
 class ZEWR_Report_writer;
 
+// Styles of the report's sections: the column headings and the rows of a
+// table (each section defines and deletes its own), and the numbered
+// section heading the session data report defines for the whole report
+// (field 1 the title).
+constexpr long ZESS_STYLE_HEADING = 1;
+constexpr long ZESS_STYLE_ROW = 2;
+constexpr long ZESS_STYLE_SECTION = 7;
+
 // The catalogue text of message id as it stands (no arguments filled in);
 // empty when the catalogue has none.
 ZEST_String zess_text(long id);
@@ -17,7 +25,7 @@ ZEST_String zess_text(long id);
 void zess_clear_header_lines(ZEWR_Report_writer& writer);
 
 // Puts subtitle into field 4 of the first-page and next-page headers, starts
-// a new page and writes heading as a heading of level (style 7); the
+// a new page and writes heading as a heading of level (ZESS_STYLE_SECTION); the
 // numbering of the level below starts again.
 void zess_begin_section(ZEWR_Report_writer& writer, const ZEST_String& subtitle, const ZEST_String& heading,
                         long level);

@@ -90,6 +90,31 @@ TEST_F(InstanceTest, NamesConnectStringsAndLimits)
     EXPECT_NE(i.System(), nullptr);
 }
 
+// The password's limit of 30 counts characters as every text does: a
+// two-byte letter is one, a byte outside any UTF-8 sequence is one. The
+// refusal names a masked text, never the password.
+TEST_F(InstanceTest, PasswordLengthCountsCharacters)
+{
+    std::string e_acute;
+    for (int i = 0; i < 31; ++i)
+        e_acute += "\xc3\xa9";
+    const struct {
+        std::string password;
+        long status;
+    } cases[] = {
+        {e_acute.substr(0, 60), 0},      {e_acute, 7087}, {std::string(30, '\x80'), 0}, {std::string(31, '\x80'), 7087},
+        {std::string(31, '\xff'), 7087},
+    };
+    for (const auto& k : cases) {
+        ClearMessages();
+        ZEOB_Instance i;
+        EXPECT_EQ(Catch([&] { i.Password(ZEST_String(k.password.c_str())); }).status, k.status) << k.password.size();
+        if (k.status != 0) {
+            EXPECT_EQ(PendingText(0).find(k.password), std::string::npos);
+        }
+    }
+}
+
 TEST_F(InstanceTest, PasswordIsSealedAtRestAndLegacyClearValuesAreResealed)
 {
     ZEOB_Instance i = Make("I1", "scott", "tiger");

@@ -3,15 +3,18 @@
 // loaded, an update that keeps the date and reports a missing row, the
 // begin row as an upsert) and the collection from the demo instance: a
 // single sample, a duration collection, a restart between samples, the
-// older release without the optional views and a target read through a
-// database link.
+// older release without the optional views, a cancel inside an optional
+// query and a target read through a database link.
 #include <cmath>
 
+#include "zedb_fault.h"
 #include "zedm_nodes.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zess_msgids.h"
 #include "zeob_instancestats.h"
 #include "zess_target_env.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -315,6 +318,30 @@ TEST_F(StatsCollectTest, OlderReleaseWithoutOptionalViewsLeavesNoMessage)
     EXPECT_EQ(Number("SELECT ZE_RESERVED_LIST_MAX_FREE FROM ZE_INSTANCE_STATS"), -999);
     EXPECT_EQ(Number("SELECT ZE_PQO_SERVERS_BUSY FROM ZE_INSTANCE_STATS"), -999);
     EXPECT_EQ(Count("ZE_INSTANCE_SORT_STATS"), 0);
+}
+
+// The user cancels while the second query of the sample (an optional one)
+// runs: the sample ends with the cancel, and the message pending before it
+// is still there.
+TEST_F(StatsCollectTest, CancelInAnOptionalQueryKeepsTheMessagesSignalledBefore)
+{
+    ZEMM_Message::Purge();
+    zemm_signal(ZESS_MSG_PARAM_NAME_SKIPPED, "a_long_name", 64L);
+    int executes = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            return call == ZEDB_Call::Execute && ++*static_cast<int*>(user) == 2 ? 1013 : 0;
+        },
+        &executes);
+    const Thrown t = Catch([&] { Collect(Target("demo"), 1); });
+    zedb_set_fault_hook(nullptr);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(executes, 2);
+    EXPECT_EQ(t.status, 7011);
+    EXPECT_TRUE(t.warning);
+    EXPECT_EQ(PendingIds(), (std::vector<long>{ZESS_MSG_PARAM_NAME_SKIPPED, 7011}));
+    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    EXPECT_EQ(Count("ZE_INSTANCE_STATS"), 0);
 }
 
 TEST_F(StatsCollectTest, ReservedListWithoutSpaceKeepsOnlyTheFailureSize)

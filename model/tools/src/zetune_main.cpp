@@ -53,7 +53,8 @@ namespace {
 // Sections of the session data report: database name and version, the
 // instances with their parameters and statistics, the systems, the user
 // rules.
-constexpr long kReportSections = 0x1 | 0x2 | 0x40 | 0x100;
+constexpr long kReportSections =
+    ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_ENVIRONMENT | ZEOB_K_REPORT_RULES;
 
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                  const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg())

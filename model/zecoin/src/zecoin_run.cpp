@@ -20,8 +20,6 @@ volatile sig_atomic_t ZECO_DurationRun::s_stop = 0;
 
 namespace {
 
-constexpr long kRow = 7083;
-
 struct Chosen {
     long instance;
     long database;
@@ -45,7 +43,7 @@ std::vector<Chosen> ChosenInstances(long session)
     txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_PARENT, ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT IN "
                                "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100) ORDER BY ZE_ID"),
                    &binds, &results);
-    while (txn.Select() == kRow)
+    while (txn.Select() == ZEDB_K_ROW)
         if (status.Int() & ZEOB_K_STATUS_COLLECT)
             chosen.push_back({id.Int(), parent.Int()});
     txn.CloseStream();
