@@ -4,7 +4,9 @@
 #   ze_add_program(name SOURCES ... [LINKS ...])   program in build/bin
 #   ze_add_gtest(name [QT] [NO_TUNING_HELPERS] SOURCES ... [LINKS ...])
 #                                                  GoogleTest executable under CTest
-#                                                  (QT: Qt widgets, offscreen;
+#                                                  (QT: Qt widgets, offscreen, with
+#                                                  the dialog layer's test fixture
+#                                                  zeqtui_test as its main;
 #                                                  NO_TUNING_HELPERS: a test beside
 #                                                  the tuning tool)
 #   ze_add_messages(lang file ...)                 message-text fragments for the
@@ -84,10 +86,15 @@ endfunction()
 # test of widgets: it runs with QT_QPA_PLATFORM=offscreen, so it needs no
 # display (CI has none). NO_TUNING_HELPERS leaves out what only the tuning
 # tool's tests use (the shared test helpers of foundation/tests/shared and
-# the tuning tool's message catalogues): the tests of platform/, om/,
-# gui/dpkocx/ and import/, which may not use the tuning tool.
+# the tuning tool's message catalogues); the tests of platform/, om/,
+# gui/dpkocx/ and import/, which may not use the tuning tool, always go
+# without them (tools/check_layering refuses the include path there).
 function(ze_add_gtest name)
   cmake_parse_arguments(ARG "QT;NO_TUNING_HELPERS" "DATA;INCLUDE" "SOURCES;LINKS" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform|om|import|gui/dpkocx)(/|$)")
+    set(ARG_NO_TUNING_HELPERS TRUE)
+  endif()
   if(NOT ARG_DATA)
     set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
@@ -95,7 +102,14 @@ function(ze_add_gtest name)
     set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # A widget test's main is the dialog layer's fixture (one QApplication,
+  # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE zeqtui_test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
     ZE_INCLUDE_DIR="${ARG_INCLUDE}"
@@ -149,6 +163,7 @@ function(ze_library_part lib)
   endif()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZeQtUi.cmake)
 add_custom_target(ze_catalogues ALL)
 
 function(ze_add_messages lang)

@@ -7,7 +7,8 @@
 //
 // Errors are numbered messages on the pending list (zemm_message.h) and
 // exceptions of the ZEEX_Exception tree: 7064 syntax error, 7000 ambiguous
-// abbreviation, 7063 statement nested too deeply, 7011 cancelled.
+// abbreviation, 7063 statement nested too deeply, 7196 a list longer than a
+// node holds, 7011 cancelled.
 //
 // One parser is used from one thread; parsers are never copied.
 #pragma once
@@ -74,6 +75,10 @@ public:
     // with 7063), and most entries of the expected-token list.
     static constexpr std::size_t kMaxOperators = 1000;
     static constexpr std::size_t kMaxExpected = 500;
+    // Most nodes on one path from a statement's root to a leaf (the leaf
+    // included); a deeper statement fails with 7063. The binary rule files
+    // take trees of this depth.
+    static constexpr uint32_t kMaxDepth = 1500;
 
     // A parser reading from a new channel of the given kind (none for any
     // other value); the parser owns the channel. The continuation prompt is
@@ -192,7 +197,9 @@ public:
     // position and the expected list. Input that ends inside a statement
     // (anything still expected that may not be empty, or an unclosed
     // string) is a syntax error at "_|_"; input that ends between
-    // statements ends the parse quietly. A failed statement goes to the error
+    // statements ends the parse quietly. A list of more than kMaxChildren
+    // items is 7196 (naming the line), a statement deeper than kMaxDepth
+    // 7063. A failed statement goes to the error
     // callback; unless it answers ZEEX_SUCCESS, ZEEX_Warning with the status
     // is thrown (without a callback: always). ZEEX_FileError passes through.
     void Parse();
@@ -266,6 +273,8 @@ private:
     void Expected_tokens();
     void Build_expected_list(long status);
     void Report_syntax_error(long status);
+    // A line number as messages give it: "n of file name" for a file.
+    ZEST_String Position(uint32_t line) const;
     ZEST_String Current_line() const;
 
     // Grammar.
@@ -313,6 +322,8 @@ private:
     std::vector<int32_t> m_pending;
     std::vector<Operator_entry> m_operators;
     std::vector<zepr_tree*> m_operands;
+    // The depth of each operand's tree, in step with m_operands.
+    std::vector<uint32_t> m_operand_depth;
     std::vector<uint16_t> m_expected;
     std::vector<uint8_t> m_expected_seen;
     // Keyword lookup: an open-addressing table of the terminals whose names

@@ -7,12 +7,14 @@
 #include "zepr_parser.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "zefl_io_services.h"
 #include "zemm_message.h"
+#include "zeex_signal.h"
 #include "zepr_grammar.h"
 #include "zest_utf8.h"
 #include "zeut_msgids.h"
@@ -92,6 +94,7 @@ ZEPR_Parser::ZEPR_Parser(zepr_src_enum source) : m_source(source)
     m_pending.reserve(512);
     m_operators.reserve(kMaxOperators);
     m_operands.reserve(300);
+    m_operand_depth.reserve(300);
     m_expected.reserve(kMaxExpected);
     switch (source) {
     case ZEPR_SRC_BUFFER: m_channel = new ZEFL_Buffer_Channel(); break;
@@ -737,7 +740,10 @@ void ZEPR_Parser::Push_operator(int32_t production)
 void ZEPR_Parser::Build_leaf_from_token()
 {
     zepr_tree* leaf = nullptr;
-    m_operands.push_back(nullptr);  // room first: a failed push leaks nothing
+    // Room first: a failed push leaks nothing (a failure between the two
+    // pushes ends the statement, which releases and clears both).
+    m_operands.push_back(nullptr);
+    m_operand_depth.push_back(1);
     Build_leaf(&leaf, static_cast<uint16_t>(m_leaf_type));
     m_operands.back() = leaf;
     leaf->line = m_line_no;
@@ -757,6 +763,17 @@ void ZEPR_Parser::Build_operator_node()
     if (base > m_operands.size())
         base = m_operands.size();
     const std::size_t n = m_operands.size() - base;
+    if (n > kMaxChildren)
+        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_LIST_TOO_LONG, static_cast<unsigned long>(n), Position(entry.line));
+    // Operator entries bound the nesting to the right; the depth bound also
+    // holds the tails that nest to the left, so that whoever walks the tree
+    // (copies, the interpreter, the binary rule writer) stays within its
+    // stack.
+    uint32_t depth = 0;
+    for (std::size_t i = base; i < m_operand_depth.size(); ++i)
+        depth = std::max(depth, m_operand_depth[i]);
+    if (++depth > kMaxDepth)
+        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP);
     zepr_tree* node = nullptr;
     Build_node(&node, static_cast<unsigned>(n));
     node->opcode = entry.opcode;
@@ -765,7 +782,9 @@ void ZEPR_Parser::Build_operator_node()
     for (std::size_t i = 0; i < n; ++i)
         node->Child(static_cast<unsigned>(i)) = m_operands[base + i];
     m_operands.resize(base);
-    m_operands.push_back(node);
+    m_operand_depth.resize(base);
+    m_operands.push_back(node);  // cannot fail: the children's room is free
+    m_operand_depth.push_back(depth);
 }
 
 void ZEPR_Parser::Build_pending(std::size_t level)
@@ -781,6 +800,7 @@ void ZEPR_Parser::Release_operands()
     for (zepr_tree* t : m_operands)
         Release_tree(t);
     m_operands.clear();
+    m_operand_depth.clear();
     m_operators.clear();
 }
 
@@ -919,22 +939,22 @@ void ZEPR_Parser::Report_syntax_error(long status)
     m_error_line = m_line_no;
     m_error_token = ZEST_String(std::string_view(m_text));
     Build_expected_list(status);
+    zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
+}
 
+ZEST_String ZEPR_Parser::Position(uint32_t line) const
+{
     ZEST_String position;
     ZEFL_IO_Channel* current = m_channel != nullptr ? m_channel->Current() : nullptr;
     if (current != nullptr && current->Is_file()) {
         ZEST_String in_file;
         in_file.Format(ZEUT_MSG_OF_FILE);
-        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"), ZEST_Arg(in_file),
+        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(line), "%lu"), ZEST_Arg(in_file),
                         ZEST_Arg(current->Open_file()));
     } else {
-        position.Set(static_cast<unsigned long>(m_line_no), "%lu");
+        position.Set(static_cast<unsigned long>(line), "%lu");
     }
-    ZEMM_Message* message = ZEMM_Message::NewMessage(status);
-    message->AddArg(m_error_token);
-    message->AddArg(position);
-    message->AddArg(m_expected_list);
-    message->Signal();
+    return position;
 }
 
 // ---- The parse
@@ -1034,6 +1054,7 @@ void ZEPR_Parser::Parse_input()
         for (std::size_t i = 1; i < m_operands.size(); ++i)
             Release_tree(m_operands[i]);
         m_operands.clear();
+        m_operand_depth.clear();
     }
     m_lines_parsed = m_line_no;
 }

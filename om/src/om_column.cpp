@@ -114,7 +114,7 @@ void ReadObjectCursor::read(NamedObjectRep& rep)
     pass_ = 1;
     rep.describeColumns(*this);
     if (cursor_.executeAndFetch(1) == 0)
-        throwOMMessage(OMMessage(87L), OMMessage::where("readobjectcursor", 20));
+        omRaise(OM_MSG_NO_OBJECT, "readobjectcursor", 20);
 }
 
 UpdateObjectCursor::UpdateObjectCursor(const std::string& table, std::int32_t sequence)
@@ -179,11 +179,8 @@ private:
     {
         if (bytes <= kMaxColumnTextBytes)
             return;
-        OMMessage m(257L);
-        m.addArgument(column);
-        m.addArgument(static_cast<long>(bytes));
-        m.addArgument(static_cast<long>(kMaxColumnTextBytes));
-        throwOMMessage(m, OMMessage::where("columnvisitor", __LINE__));
+        omRaise(OM_MSG_VALUE_TOO_LONG, "columnvisitor", __LINE__, column, static_cast<long>(bytes),
+                static_cast<long>(kMaxColumnTextBytes));
     }
 };
 

@@ -118,7 +118,7 @@ Host SharedCorvanClient::host() const
     ObjectIDList ids;
     LinkObjectIDCollection::queryLinks(objectID(), kOwnerLink, kHostClients, ids, 1);
     if (ids.isEmpty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("link", 78));
+        omRaise(OM_MSG_NO_OBJECT, "link", 78);
     return Host(NamedObject(ids.first()));
 }
 
@@ -340,7 +340,7 @@ ConsoleConfiguration::ConsoleConfiguration(int, const std::string& name)
         try {
             lookup(unique, 0);
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             break;
         }
@@ -360,7 +360,7 @@ ConsoleConfiguration ConsoleConfiguration::lookup(const std::string& name, int c
     try {
         return ConsoleConfiguration(NamedObject(findByText(kConsoleConfigurationType, "CConfig_name_", name)));
     } catch (const OMMessage& m) {
-        if (m.id() != 87 || !create)
+        if (m.id() != OM_MSG_NO_OBJECT || !create)
             throw;
     }
     return ConsoleConfiguration(0, name);
@@ -473,7 +473,7 @@ Host hostOrNull(const std::string& name)
     try {
         return Host(name);
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     return Host();

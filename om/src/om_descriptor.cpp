@@ -63,7 +63,7 @@ void TclDescriptor::build(Tcl_Interp* interp, std::string&& text)
     // only its siblings still to build; the piece being built is released
     // once it is split, so the memory held stays a few times the text.
     if (depth_ > kMaxDepth)
-        omRaise(256, __FILE__, __LINE__, {std::to_string(kMaxDepth)});
+        omRaise(OM_MSG_SNAPSHOT_TOO_DEEP, __FILE__, __LINE__, std::to_string(kMaxDepth));
     std::vector<std::string> elements = splitList(interp, text);
     std::string().swap(text);
     for (std::string& element : elements) {
@@ -84,7 +84,7 @@ const TclDescriptor& TclDescriptor::find(const char* name) const
     for (const auto& child : children_)
         if (child->key_ == name)
             return *child;
-    omRaise(224, __FILE__, __LINE__, {name});
+    omRaise(OM_MSG_NO_DESCRIPTOR_ENTRY, __FILE__, __LINE__, name);
 }
 
 std::string TclDescriptor::value(const char* name) const
@@ -181,7 +181,7 @@ int rfDeleteProcessedSnapshot(ClientData, Tcl_Interp* interp, int argc, const ch
     return omTclGuard(interp, [&] {
         std::uint64_t handle = descriptorFromString(argv[1]);
         if (handle != 0 && !TclDescriptorTable::remove(handle))
-            omRaise(255, __FILE__, __LINE__, {argv[1]});
+            omRaise(OM_MSG_NO_SNAPSHOT, __FILE__, __LINE__, argv[1]);
         Tcl_ResetResult(interp);
     });
 }

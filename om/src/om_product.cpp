@@ -142,13 +142,13 @@ Product Product::findOrCreate(const std::string& name, const std::string& label,
                               long size)
 {
     if (size < 0 || size > kMaxProductSize)
-        omRaise(258, "product", __LINE__, {std::to_string(size)});
+        omRaise(OM_MSG_PRODUCT_SIZE, "product", __LINE__, std::to_string(size));
     if (ProductRep* pending = pendingProduct(name, version))
         return Product(0, pending);
     try {
         return Product(name, version);
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     auto* rep = new ProductRep(nullptr, name, label, version, os, static_cast<unsigned long>(size));
@@ -177,7 +177,7 @@ long productSizeFromText(const std::string& text)
     for (std::size_t i = first; !negative && i < end && size <= kMaxProductSize; ++i)
         size = size * 10 + (text[i] - '0');
     if (negative || size > kMaxProductSize)
-        omRaise(258, "product", __LINE__, {text});
+        omRaise(OM_MSG_PRODUCT_SIZE, "product", __LINE__, text);
     return size;
 }
 

@@ -235,8 +235,9 @@ TEST_F(RepControlTest, FailedCompletionKeepsWhatItMadeAndGoesOnLater)
     MakeOlder();
     ControlRow(409, 1);
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
-    // A table that holds the name of an index the script makes.
-    Sql("CREATE TABLE ZE_SQL_HASH (X NUMBER)");
+    // A view that holds the name of a table the script makes (a table and an
+    // index may share a name: they are in name spaces of their own).
+    Sql("CREATE VIEW ZE_SQL_SEG AS SELECT 1 AS X FROM DUAL");
     Thrown t = Catch([] { ZERC_RepControl().Validate(); });
     EXPECT_NE(t.status, 0);
     EXPECT_FALSE(PendingIds().empty());
@@ -248,7 +249,7 @@ TEST_F(RepControlTest, FailedCompletionKeepsWhatItMadeAndGoesOnLater)
     EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
 
     ClearMessages();
-    Sql("DROP TABLE ZE_SQL_HASH");
+    Sql("DROP VIEW ZE_SQL_SEG");
     ZERC_RepControl().Validate();
     EXPECT_EQ(Dictionary(), ScriptObjects());
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);

@@ -156,10 +156,10 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
         {-1, 1, 16, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE, ZESS_MSG_PARAM_INSTANCE},
         {-1, 16, 32, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE, 0},
         {-2, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_NAME},
-        {-2, 35, 17, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_DATE},
-        {-2, 53, 35, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_VALUE},
-        {-2, 89, 30, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_RECOM},
-        {-2, 120, 7, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_DEFAULT},
+        {-2, 35, 19, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_DATE},
+        {-2, 55, 35, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_VALUE},
+        {-2, 91, 30, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_RECOM},
+        {-2, 122, 7, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_DEFAULT},
     };
     for (int f = 1; f <= 7; ++f) {
         const auto& h = heads[f - 1];
@@ -171,17 +171,17 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
         long column, width;
         zewr_field_just_t just;
     } cells[] = {{1, 33, ZEWR_JUST_LEFT},
-                 {35, 17, ZEWR_JUST_RIGHT},
-                 {53, 35, ZEWR_JUST_RIGHT},
-                 {89, 30, ZEWR_JUST_RIGHT},
-                 {120, 7, ZEWR_JUST_RIGHT}};
+                 {35, 19, ZEWR_JUST_RIGHT},
+                 {55, 35, ZEWR_JUST_RIGHT},
+                 {91, 30, ZEWR_JUST_RIGHT},
+                 {122, 7, ZEWR_JUST_RIGHT}};
     for (int f = 1; f <= 5; ++f)
         writer.Define_field(2, f, ZEWR_FT_STRING, -1, cells[f - 1].column, cells[f - 1].width, 0, 0, cells[f - 1].just,
                             ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     // The report's column holds a two-digit year.
     ZEDB_Values binds{AddrInstance()};
     ZEDB_Values results{AddrCollectDate(), AddrName(), AddrType(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
-    txn.OpenStream(ZEST_String("SELECT TO_CHAR(ZE_COLLECT_DATE, 'MM/DD/YY HH24:MI:SS'), ZE_NAME, ZE_TYPE, "
+    txn.OpenStream(ZEST_String("SELECT TO_CHAR(ZE_COLLECT_DATE, 'MM/DD/YYYY HH24:MI:SS'), ZE_NAME, ZE_TYPE, "
                                "ZE_ISDEFAULT, ZE_VALUE, ZE_VALUE_RECOM FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 "
                                "ORDER BY ZE_NAME"),
                    binds, results);

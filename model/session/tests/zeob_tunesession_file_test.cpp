@@ -193,6 +193,14 @@ TEST_F(SessionFileTest, ReplaceBitAndAllOrNothing)
     unsetenv("commit_interval");
 }
 
+std::string Repeat(const std::string& text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // Malformed, truncated and hostile files: a numbered message naming the
 // line, and the repository as it was.
 TEST_F(SessionFileTest, BadFilesChangeNothing)
@@ -211,6 +219,13 @@ TEST_F(SessionFileTest, BadFilesChangeNothing)
         {"TUNING SESSION 'A' DATABASE_COLLECT_DATE 'not a date' DATABASE 'DA';\n", -1, nullptr},
         {("TUNING SESSION 'A' DESCRIPTION '" + std::string(258, 'd') + "' DATABASE 'DA';\n"), -1, nullptr},
         {"TUNING SESSION 'A' DATABASE 'DA' MODEL_TYPE 'x';\n", 7064, nullptr},
+        // More options than one statement's list holds, and a zero byte.
+        {"TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B'\n" + Repeat(" DESCRIPTION 'd'\n", 70000) +
+             " DATABASE 'DB';\n",
+         7196, "line 2"},
+        {std::string("TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B' DES") + '\0' +
+             "CRIPTION 'd' DATABASE 'DB';\n",
+         7197, "Line 2"},
     };
     const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT");
     for (const auto& c : cases) {

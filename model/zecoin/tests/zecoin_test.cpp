@@ -368,4 +368,27 @@ TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
     }
 }
 
+// A log-on line that is not user/password@service may hold the password
+// anywhere: it is refused as malformed and never shown.
+TEST_F(DurationTest, MalformedLogonIsRefusedWithoutShowingIt)
+{
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    for (const char* line : {"scott@repo/Pw-8317", "scott Pw-8317", "Pw-8317", "scott/Pw-8317@repo extra",
+                             "scott:Pw-8317@repo", "scott/@repo/Pw-8317"}) {
+        const std::string cmd =
+            "printf '%s\\n' '" + std::string(line) + "' | '" + program + "' 0 0 " + std::to_string(m_session) + " 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        const int rc = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(rc)) << line;
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << line;
+        EXPECT_EQ(out.find("Pw-8317"), std::string::npos) << out;
+        EXPECT_NE(out.find("malformed"), std::string::npos) << out;
+    }
+}
+
 }  // namespace

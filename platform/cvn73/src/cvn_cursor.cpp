@@ -366,7 +366,7 @@ struct CVN_Cursor::Impl {
             return CVN_OK;
         CvnCachedStmt next = logon->TakeCached(key);
         if (!next.stmt) {
-            const std::string text = which.empty() ? tr.statements[0] : CVN_NumericVariant(tr, which);
+            const std::string text = CVN_StatementText(tr, 0, which, cur.engine_names);
             int rc = sqlite3_prepare_v3(logon->db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &next.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(next.stmt);
@@ -378,6 +378,7 @@ struct CVN_Cursor::Impl {
             }
             next.sql = key;
             next.translation = cur.translation;
+            next.engine_names = cur.engine_names;
         }
         logon->GiveBackCached(std::move(cur));
         cur = std::move(next);
@@ -731,6 +732,12 @@ int CVN_Cursor::Impl::RunDdl()
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
     const CVN_Translation& tr = *cur.translation;
+    // The names are resolved now, in the catalogue as it is (the object a
+    // CREATE makes gets its engine name here).
+    std::vector<CvnResolved> resolved;
+    std::vector<std::string> engine;
+    if (int code = L.ResolveNames(tr, &resolved, &engine))
+        return Fail(code, L.last_detail);
     bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
@@ -740,12 +747,12 @@ int CVN_Cursor::Impl::RunDdl()
         sqlite3_stmt* st = nullptr;
         bool own = true;
         int rc = SQLITE_OK;
-        if (!several && cur.stmt) {
+        if (!several && cur.stmt && engine.empty()) {
             st = cur.stmt;
             own = false;
             sqlite3_reset(st);
         } else {
-            rc = sqlite3_prepare_v2(L.db, tr.statements[k].c_str(), -1, &st, nullptr);
+            rc = sqlite3_prepare_v2(L.db, CVN_StatementText(tr, k, {}, engine).c_str(), -1, &st, nullptr);
         }
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
@@ -765,7 +772,7 @@ int CVN_Cursor::Impl::RunDdl()
         }
     }
     if (!tr.column_changes.empty())
-        if (int code = L.ModifyColumns(tr)) {
+        if (int code = L.ModifyColumns(tr, L.SubjectEngine(tr, resolved))) {
             std::string detail = L.last_detail;
             L.ExecInternal("ROLLBACK");
             return Fail(code, detail);
@@ -775,10 +782,10 @@ int CVN_Cursor::Impl::RunDdl()
             return Fail(code, L.last_detail);
     if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
         return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
-    L.RecordObject(tr);
-    L.RecordConstraints(tr);
+    L.RecordObject(tr, resolved);
+    L.RecordConstraints(tr, resolved);
     if (tr.object_kind == "ANALYZE")
-        L.RecordStatistics(tr.object_name);
+        L.RecordStatistics(L.SubjectEngine(tr, resolved));
     rows = 0;
     return Ok();
 }
@@ -849,9 +856,17 @@ int CVN_Cursor::Parse(std::string_view sql)
         if (!tr.links.empty())
             if (int code2 = L.AttachLinks(tr.links))
                 return C.Fail(code2, L.last_detail);
-        if (tr.statements.size() == 1) {
-            int rc =
-                sqlite3_prepare_v3(L.db, tr.statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
+        // A statement that creates an object gets its engine name when it
+        // runs (then it is prepared).
+        bool creates = false;
+        for (const CVN_NameRef& n : tr.names)
+            creates = creates || (n.use >= 'A' && n.use <= 'Z') || n.use == CVN_NAME_OLD_VIEW;
+        if (tr.statements.size() == 1 && !creates) {
+            std::vector<CvnResolved> resolved;
+            if (int code2 = L.ResolveNames(tr, &resolved, &entry.engine_names))
+                return C.Fail(code2, L.last_detail);
+            const std::string text = CVN_StatementText(tr, 0, {}, entry.engine_names);
+            int rc = sqlite3_prepare_v3(L.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(entry.stmt);
                 return C.FailSqlite(rc);
