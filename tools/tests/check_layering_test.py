@@ -2,9 +2,9 @@
 """Tests of tools/check_layering on scratch trees.
 
 A small tree in the suite's shape (platform stand-ins, foundation, rules,
-the two model folders of libzeobj.so, om, gui/dpkocx, gui/shell, a stand-in
-for Qt outside the tree) is configured with the suite's own
-cmake/ZeBuild.cmake; each case edits it, configures it again and runs the
+the two model folders of libzeobj.so, om, gui/dpkocx, gui/shell; Qt as
+installed, found by the suite's cmake files) is configured with the suite's
+own cmake/ZeBuild.cmake; each case edits it, configures it again and runs the
 check on the build. A refused case must give exactly its lines, each naming
 the file and line, the part and the rule; the untouched tree passes.
 
@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.realpath(__file__))
 SUITE = os.path.realpath(os.path.join(HERE, "..", ".."))
 CHECK = os.path.join(SUITE, "tools", "check_layering")
 
-# The scratch tree: path -> text. "@QT@" is the stand-in for Qt.
+# The scratch tree: path -> text.
 BASE = {
     "CMakeLists.txt": """\
 cmake_minimum_required(VERSION 3.25)
@@ -32,9 +32,6 @@ include(cmake/ZeBuild.cmake)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
-add_library(Qt6::Widgets SHARED IMPORTED)
-set_target_properties(Qt6::Widgets PROPERTIES IMPORTED_LOCATION @QT@/lib/libQt6Widgets.so
-                      INTERFACE_INCLUDE_DIRECTORIES @QT@/include/qt6/QtWidgets)
 set(DIRS platform foundation rules model om gui)
 foreach(dir IN LISTS DIRS)
   add_subdirectory(${dir})
@@ -106,9 +103,9 @@ MAY_USE = {
     "foundation": "foundation may use only platform/basis35, platform/cvn73, platform/ole, platform/registry",
     "model/core": "model/core may use only foundation, platform/basis35, platform/cvn73, platform/ole, "
                   "platform/registry, rules",
-    "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/console, "
-                  "platform/cvn73, platform/ole, platform/pickdir, platform/qtui, platform/registry, "
-                  "platform/scriba",
+    "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catman, "
+                  "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
+                  "platform/registry, platform/scriba",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "
                  "model/storage, model/workload, platform/basis35, platform/console, platform/cvn73, "
                  "platform/ole, platform/qtui, platform/registry, resources, rules",
@@ -209,10 +206,15 @@ CASES = {
         [replace("om/CMakeLists.txt", "PRIVATE zeconsole)", "PRIVATE zeconsole zeqtui)")],
         [at("om/CMakeLists.txt", "target_link_libraries(dpk",
             "dpk (om) links zeqtui (platform/qtui): " + MAY_USE["om"])]),
-    "om's tests with the tuning tool's test helpers": (
-        [replace("om/CMakeLists.txt", "dpk_tests NO_TUNING_HELPERS", "dpk_tests")],
-        [at("om/CMakeLists.txt", "ze_add_gtest(dpk_tests",
+    "om's tests given the tuning tool's test helpers": (
+        [add_line("om/CMakeLists.txt",
+                  "target_include_directories(dpk_tests PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)")],
+        [at("om/CMakeLists.txt", "target_include_directories(dpk_tests",
             "dpk_tests (om) has the include path foundation/tests/shared of foundation: " + MAY_USE["om"])]),
+    # ze_add_gtest leaves the helpers out below om/, platform/, import/ and
+    # gui/dpkocx/ even when the test does not ask.
+    "om's tests without NO_TUNING_HELPERS pass": (
+        [replace("om/CMakeLists.txt", "dpk_tests NO_TUNING_HELPERS", "dpk_tests")], []),
     "an unknown platform folder": (
         [new_file("platform/newpart/src/newpart.cpp", "int newpart() { return 0; }\n")],
         [("platform/newpart/src/newpart.cpp", None,
@@ -228,10 +230,6 @@ class ScratchTree:
         self.work = work
         self.source = os.path.join(work, "tree")
         self.build = os.path.join(work, "build")
-        self.qt = os.path.join(work, "qt")
-        os.makedirs(os.path.join(self.qt, "include", "qt6", "QtWidgets"), exist_ok=True)
-        with open(os.path.join(self.qt, "include", "qt6", "QtWidgets", "QWidget"), "w") as f:
-            f.write("#pragma once\n")
 
     def write(self, files):
         if os.path.isdir(self.source):
@@ -241,7 +239,7 @@ class ScratchTree:
             full = os.path.join(self.source, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w") as f:
-                f.write(text.replace("@QT@", self.qt))
+                f.write(text)
 
     def configure(self):
         # The codemodel query before the first run, as ./setup writes it.
