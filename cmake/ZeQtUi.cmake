@@ -2,7 +2,7 @@
 #
 #   zeqtui_add_resources(target PREFIX :/name DIR dir)
 #       checks the resource folder `dir` (dialogs.json, menus.json,
-#       accelerators.json, strings.tsv, bitmaps.tsv) with the layer's tool
+#       accelerators.json, strings.tsv, bitmaps.tsv, icons.tsv) with the layer's tool
 #       zeqtui_rc, draws its bitmaps and compiles everything with rcc under
 #       the prefix. An existing target gets the data among its sources; a
 #       new name makes a data-only shared library lib<target>.so whose only
@@ -30,7 +30,7 @@ function(zeqtui_add_resources target)
   string(MAKE_C_IDENTIFIER "${target}_${bare}" name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/zeqtui_resources/${name})
   set(inputs)
-  foreach(f dialogs.json menus.json accelerators.json strings.tsv bitmaps.tsv)
+  foreach(f dialogs.json menus.json accelerators.json strings.tsv bitmaps.tsv icons.tsv)
     if(EXISTS ${dir}/${f})
       list(APPEND inputs ${dir}/${f})
     endif()

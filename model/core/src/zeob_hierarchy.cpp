@@ -95,6 +95,11 @@ void zeob_sql_name(ZEST_String& output, const ZEST_String& name)
     output.Copy(ZEST_String(quoted));
 }
 
+int zeob_is_plain_name(const ZEST_String& name)
+{
+    return Plain_identifier(name.View()) ? 1 : 0;
+}
+
 void zeob_format_name(ZEST_String& output, long id, long first_level, long quote)
 {
     zeob_hier_t record;

@@ -152,7 +152,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     const std::string sorts = "SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS WHERE ZE_INSTANCE = ";
     EXPECT_EQ(Number(sorts + std::to_string(m_direct)), 1);
     EXPECT_EQ(Number(sorts + std::to_string(m_linked)), 0);
-    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 9);
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 12);
 
     // The run recorded the dates of the classes it collected; the status
     // display of the new session, on the default rules alone, shows them

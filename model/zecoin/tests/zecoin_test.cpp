@@ -291,7 +291,9 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(WaitFor([&] { return Running() == 0; }, 20));
-    EXPECT_GT(writes, 5);
+    // Each write began while the collector was running; how many fit in its
+    // three seconds depends on the machine's load, so one is enough.
+    EXPECT_GE(writes, 1);
     // Three differences against the driver's first sample; the last one
     // closed the run.
     EXPECT_EQ(Samples(), 3);

@@ -365,6 +365,9 @@ Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, c
     for (std::size_t k = FindTopLevel(t, b + 1, e, starts_part); k < e; k = FindTopLevel(t, k + 1, e, starts_part))
         starts.push_back(k);
     Toks kept = Slice(t, b, starts.empty() ? e : starts[0]);
+    // An unquoted name is the upper-case name, as the dictionary shows it.
+    if (kept[0].kind == T::kIdent)
+        kept[0].text = column;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         std::size_t sb = starts[k], se = k + 1 < starts.size() ? starts[k + 1] : e;
         bool keep = true;

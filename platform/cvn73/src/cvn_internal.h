@@ -43,6 +43,7 @@ struct CVN_Logon::Impl {
     std::string schema;  // current schema for objects created without owner
     int last_code = 0;
     std::string last_detail;
+    bool autocommit = false;  // every statement that changes data commits at its end
     bool catalogue = false;  // CVN_OBJECT exists
     bool owners = false;  // ... with one name space per owner (ENGINE_NAME column)
     bool trusted = false;  // internal statements being prepared: authorizer lets them through
@@ -137,6 +138,19 @@ struct CVN_Logon::Impl {
     // Sequence access for the NEXTVAL / CURRVAL functions.
     int NextVal(const std::string& name, long long* value, std::string* error);
 };
+
+// The select-list items of the query `sql` as written (trimmed, comments
+// kept), up to its top-level FROM or INTO; empty when `sql` is no query.
+std::vector<std::string> cvn_select_items(std::string_view sql);
+// The tables of the top-level FROM clause of `sql` (upper case, owner left
+// out), in order.
+std::vector<std::string> cvn_from_tables(std::string_view sql);
+// The kind of a select-list item as written: 'N' number, 'D' date, 'R' the
+// ROWID pseudo-column, 'C' a column reference (its name, upper case, in
+// *column: its table's declared type decides), '?' unknown.
+char cvn_item_kind(std::string_view item, std::string* column);
+// The SQL function code of a statement text (CVN_SQL_*).
+int cvn_sql_function(std::string_view sql);
 
 // Reads the rest of a running query into memory (nothing when not running).
 void cvn_cursor_detach(CVN_Cursor::Impl* cursor);

@@ -807,6 +807,8 @@ int CVN_Logon::Commit()
     Impl& L = *m_impl;
     if (!L.db)
         return L.Fail(CVN_NOT_LOGGED_ON, "");
+    if (cvn_cancel_requested())
+        return L.Fail(CVN_CANCELLED, "the commit was cancelled; the transaction stays open");
     if (int code = L.EndTransaction(true))
         return code;
     return L.Fail(CVN_OK, "");
@@ -820,6 +822,20 @@ int CVN_Logon::Rollback()
     if (int code = L.EndTransaction(false))
         return code;
     return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::SetAutoCommit(bool on)
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    L.autocommit = on;
+    return L.Fail(CVN_OK, "");
+}
+
+bool CVN_Logon::AutoCommit() const
+{
+    return m_impl->autocommit;
 }
 
 void CVN_Logon::Cancel()

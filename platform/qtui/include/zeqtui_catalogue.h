@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -77,6 +78,12 @@ public:
     // An image list: the images of the bitmaps in order (strips split), with
     // each bitmap's mask colour made transparent (silver for "none").
     QList<QPixmap> imageList(const std::vector<int>& ids, qreal dpr = 1.0) const;
+
+    // Icon `id` (its own name space) with a picture at each of its sizes,
+    // silver transparent; null when no set has it.
+    const IconDef* findIcon(int id) const;
+    // The icon; throws Error 1212 when no set has it, 1211.
+    QIcon icon(int id) const;
 
 private:
     const ResourceSet* setWithBitmap(int id) const;

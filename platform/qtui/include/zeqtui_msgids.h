@@ -33,6 +33,7 @@ inline constexpr int kNotPopup = 1208;  // %1 template
 inline constexpr int kNotChild = 1209;  // %1 template
 inline constexpr int kIdInUse = 1210;  // %1 id, %2 template
 inline constexpr int kBitmapFile = 1211;  // %1 file
+inline constexpr int kIconMissing = 1212;  // %1 id, %2 prefixes
 
 // Help, control sites and pictures.
 inline constexpr int kNoHelp = 1301;  // %1 context

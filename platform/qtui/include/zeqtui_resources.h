@@ -1,6 +1,6 @@
 // The resource set of one prefix (":/zeres", ":/dpkview", ...), parsed from
-// its five files: dialogs.json, menus.json, accelerators.json, strings.tsv
-// and bitmaps.tsv (platform/qtui/README.md describes their form).
+// its files: dialogs.json, menus.json, accelerators.json, strings.tsv,
+// bitmaps.tsv and icons.tsv (platform/qtui/README.md describes their form).
 //
 // Parsing checks everything a window build relies on (kinds, notes, unique
 // ids, every control placed once in the layout), so a set that parses builds
@@ -133,10 +133,22 @@ struct BitmapDef {
     QColor maskColour() const;
 };
 
+// One row of icons.tsv: one pictogram drawn at each of the icon's sizes;
+// the mask colour silver is transparent.
+struct IconDef {
+    int id = 0;
+    std::vector<QSize> sizes;  // in the row's order
+    QString pictogram;
+    QString colours;  // "fill/line"
+    QString overlay;  // as for bitmaps
+    // The picture at `size` as a bitmap row of one image.
+    BitmapDef bitmapAt(const QSize& size) const;
+};
+
 class ResourceSet {
 public:
     // The shared, parsed set of `prefix` (":/zeres" or a directory path);
-    // parsed on first use. Throws Error: 1001 when none of the five files is
+    // parsed on first use. Throws Error: 1001 when none of the six files is
     // there, 1002-1005 and 1101-1108 for a bad file.
     static std::shared_ptr<const ResourceSet> load(const QString& prefix);
     // Parses the set without the cache (the build-time tool, benchmarks).
@@ -148,6 +160,7 @@ public:
     std::map<int, std::vector<Accelerator>> accelerators;
     std::map<int, QString> strings;
     std::map<int, BitmapDef> bitmaps;
+    std::map<int, IconDef> icons;  // a name space of its own: icon 128 is not bitmap 128
 };
 
 // The 16 colours by name ("black", "maroon", "green", "olive", "navy",

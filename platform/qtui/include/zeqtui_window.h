@@ -20,6 +20,7 @@
 #include "zeqtui_resources.h"
 
 class QComboBox;
+class QFileDialog;
 class QListWidget;
 
 namespace zeqtui {
@@ -113,13 +114,15 @@ private:
         int id;
         QWidget* widget;
         const ControlDef* def;  // into the shared template; null when added by code
+        std::function<QWidget*()> find;  // a control its owner remakes: found anew on each lookup
     };
     [[noreturn]] void missing(int id) const;
     [[noreturn]] void wrongKind(int id, QWidget* w, const char* wanted) const;
     Entry* find(int id);
     const Entry* find(int id) const;
+    void refresh() const;
 
-    std::vector<Entry> entries_;  // template order
+    mutable std::vector<Entry> entries_;  // template order
     int templateId_ = 0;
     Window* window_ = nullptr;
 };
@@ -174,6 +177,14 @@ public:
     // control): addressable by `id`, last in tab order. Throws 1210.
     void addControl(int id, QWidget* control);
 
+    // The window's file chooser (a template's "file chooser"), or null. Its
+    // standard parts are controls of the window under the platform's ids
+    // (1152 file name, 1120 files, 1088 current folder, 1121 folders, 1136
+    // file types, 1090 and 1089 their labels, 1 OK, 2 Cancel, 1038 Help);
+    // its OK and Cancel act as the window's buttons 1 and 2 once the chooser
+    // has accepted or refused the choice.
+    QFileDialog* fileChooser() const { return chooser_; }
+
 protected:
     explicit Window(QWidget* self);
     // Makes the controls and layout of template `id`; `popup` says which
@@ -188,6 +199,7 @@ private:
     friend class ControlMap;
     struct Connections;
     void attach(QWidget* control);
+    void attachChooser(QFileDialog* chooser);
     void connectNotify(QWidget* control, Notify what);
     void fire(QWidget* control, Notify what, Event event);
     void buttonClicked(QWidget* button);
@@ -197,6 +209,7 @@ private:
     ControlMap map_;
     std::shared_ptr<const ResourceSet> keepAlive_;
     int helpContext_ = 0;
+    QFileDialog* chooser_ = nullptr;
     std::unique_ptr<Connections> connections_;
 };
 

@@ -209,4 +209,35 @@ QList<QPixmap> Catalogue::imageList(const std::vector<int>& ids, qreal dpr) cons
     return images;
 }
 
+const IconDef* Catalogue::findIcon(int id) const
+{
+    for (const auto& set : sets_) {
+        const auto it = set->icons.find(id);
+        if (it != set->icons.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+QIcon Catalogue::icon(int id) const
+{
+    for (const auto& set : sets_) {
+        const auto it = set->icons.find(id);
+        if (it == set->icons.end())
+            continue;
+        QIcon icon;
+        for (const QSize& size : it->second.sizes) {
+            const QString file =
+                set->prefix + QStringLiteral("/icons/%1-%2x%3.bmp").arg(id).arg(size.width()).arg(size.height());
+            QPixmap picture;
+            if (!picture.load(file))
+                throw Error(msg::kBitmapFile, {file});
+            picture.setMask(picture.createMaskFromColor(colourNamed(QStringLiteral("silver")), Qt::MaskInColor));
+            icon.addPixmap(picture);
+        }
+        return icon;
+    }
+    throw Error(msg::kIconMissing, {QString::number(id), prefixes().join(QStringLiteral(", "))});
+}
+
 }  // namespace zeqtui

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -176,10 +177,18 @@ QWidget* makeLabel(const ControlDef& def, const Catalogue& catalogue, QWidget* p
 {
     auto* label = new QLabel(parent);
     if (def.kind == Kind::Icon && def.text.startsWith(QLatin1Char('#'))) {
-        label->setPixmap(catalogue.pixmap(def.text.mid(1).toInt()));
+        // "#id": the icon of that id at its first size, else the bitmap.
+        const int id = def.text.mid(1).toInt();
+        if (const IconDef* icon = catalogue.findIcon(id))
+            label->setPixmap(catalogue.icon(id).pixmap(icon->sizes.front()));
+        else
+            label->setPixmap(catalogue.pixmap(id));
     } else {
         label->setText(def.text);
         label->setTextFormat(Qt::PlainText);
+        // A static text wraps at word boundaries, as the templates' statics
+        // do: a long text grows downwards, not the window sideways.
+        label->setWordWrap(true);
     }
     if (def.kind == Kind::CentredLabel)
         label->setAlignment(Qt::AlignCenter);
@@ -192,6 +201,9 @@ QWidget* makeFileChooser(QWidget* parent)
 {
     auto* chooser = new QFileDialog(parent);
     chooser->setOption(QFileDialog::DontUseNativeDialog, true);
+    // The chooser's own overwrite question would run outside runModal: the
+    // program asks through its message box when it wants to.
+    chooser->setOption(QFileDialog::DontConfirmOverwrite, true);
     chooser->setWindowFlags(Qt::Widget);
     chooser->setSizeGripEnabled(false);
     return chooser;
@@ -247,7 +259,81 @@ QWidget* makeWidget(const ControlDef& def, const Catalogue& catalogue, QWidget* 
     return new QWidget(parent);
 }
 
+ControlDef partDef(int id, Kind kind, const char* word, unsigned notes = 0)
+{
+    ControlDef def;
+    def.id = id;
+    def.kind = kind;
+    def.kindWord = QString::fromLatin1(word);
+    def.notes = notes;
+    return def;
+}
+
+// The parts by id, with the object names Qt gives the widgets.
+struct PartName {
+    ControlDef def;
+    const char* objectName;
+};
+
+const std::vector<PartName>& partNames()
+{
+    static const std::vector<PartName> names{
+        {partDef(1090, Kind::Label, "label"), "fileNameLabel"},
+        {partDef(1152, Kind::Edit, "edit"), "fileNameEdit"},
+        {partDef(1120, Kind::ListView, "list view"), "listView"},
+        {partDef(1088, Kind::DropDownList, "drop-down list"), "lookInCombo"},
+        {partDef(1121, Kind::ListView, "list view"), "sidebar"},
+        {partDef(1089, Kind::Label, "label"), "fileTypeLabel"},
+        {partDef(1136, Kind::DropDownList, "drop-down list"), "fileTypeCombo"},
+    };
+    return names;
+}
+
 }  // namespace
+
+const std::vector<int>& fileChooserPartIds()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> out;
+        for (const PartName& part : partNames())
+            out.push_back(part.def.id);
+        out.insert(out.end(), {1, 2, 1038});
+        return out;
+    }();
+    return ids;
+}
+
+std::vector<ChooserPart> fileChooserParts(QFileDialog* chooser)
+{
+    static const ControlDef ok = partDef(1, Kind::DefaultPushButton, "default push button");
+    static const ControlDef cancel = partDef(2, Kind::PushButton, "push button");
+    static const ControlDef help = partDef(1038, Kind::PushButton, "push button", NoteHelp);
+    std::vector<ChooserPart> parts;
+    for (const PartName& part : partNames())
+        if (auto* w = chooser->findChild<QWidget*>(QLatin1String(part.objectName)))
+            parts.push_back({&part.def, w, {}});
+    auto* box = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (box == nullptr)
+        return parts;
+    auto withRole = [box](QDialogButtonBox::ButtonRole role) {
+        return [box, role]() -> QWidget* {
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == role)
+                    return button;
+            return nullptr;
+        };
+    };
+    parts.push_back({&ok, withRole(QDialogButtonBox::AcceptRole)(), withRole(QDialogButtonBox::AcceptRole)});
+    parts.push_back({&cancel, withRole(QDialogButtonBox::RejectRole)(), withRole(QDialogButtonBox::RejectRole)});
+    // A button of our own: the chooser keeps it when it remakes its own.
+    // (its text as Qt gives a standard Help button, in Qt's language)
+    const QDialogButtonBox standard(QDialogButtonBox::Help);
+    auto* helpButton = new QPushButton(standard.button(QDialogButtonBox::Help)->text(), box);
+    helpButton->setAutoDefault(false);
+    box->addButton(helpButton, QDialogButtonBox::HelpRole);
+    parts.push_back({&help, helpButton, {}});
+    return parts;
+}
 
 std::optional<Kind> kindOfWord(const QString& word)
 {

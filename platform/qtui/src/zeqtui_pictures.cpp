@@ -222,6 +222,69 @@ const std::map<QString, Draw>& pictograms()
                                  {0.12, 0.4},
                                  {0.4, 0.4}}));
          }},
+        {QStringLiteral("sliders"),
+         [](QPainter& p) {
+             lines(p, {{0.25, 0.1, 0.25, 0.9}, {0.5, 0.1, 0.5, 0.9}, {0.75, 0.1, 0.75, 0.9}});
+             p.drawRect(QRectF(0.15, 0.25, 0.2, 0.15));
+             p.drawRect(QRectF(0.4, 0.6, 0.2, 0.15));
+             p.drawRect(QRectF(0.65, 0.35, 0.2, 0.15));
+         }},
+        {QStringLiteral("stack"),
+         [](QPainter& p) {
+             p.drawRect(QRectF(0.38, 0.08, 0.5, 0.38));
+             p.drawRect(QRectF(0.25, 0.3, 0.5, 0.38));
+             p.drawRect(QRectF(0.12, 0.52, 0.5, 0.38));
+         }},
+        {QStringLiteral("column"),
+         [](QPainter& p) {
+             p.drawRect(QRectF(0.3, 0.08, 0.4, 0.84));
+             lines(p, {{0.3, 0.3, 0.7, 0.3}, {0.3, 0.5, 0.7, 0.5}, {0.3, 0.7, 0.7, 0.7}});
+         }},
+        {QStringLiteral("bolt"),
+         [](QPainter& p) {
+             p.drawPath(polygon({{0.55, 0.05}, {0.2, 0.55}, {0.45, 0.55}, {0.35, 0.95}, {0.8, 0.4}, {0.55, 0.4}}));
+         }},
+        {QStringLiteral("eye"),
+         [](QPainter& p) {
+             p.drawPath(polygon({{0.05, 0.5}, {0.3, 0.25}, {0.7, 0.25}, {0.95, 0.5}, {0.7, 0.75}, {0.3, 0.75}}));
+             p.drawEllipse(QRectF(0.38, 0.35, 0.24, 0.3));
+         }},
+        {QStringLiteral("cluster"),
+         [](QPainter& p) {
+             p.drawRect(QRectF(0.08, 0.1, 0.38, 0.35));
+             p.drawRect(QRectF(0.54, 0.1, 0.38, 0.35));
+             p.drawRect(QRectF(0.31, 0.55, 0.38, 0.35));
+             lines(p, {{0.27, 0.45, 0.4, 0.55}, {0.73, 0.45, 0.6, 0.55}});
+         }},
+        {QStringLiteral("layers"),
+         [](QPainter& p) {
+             p.drawRect(QRectF(0.1, 0.12, 0.8, 0.2));
+             p.drawRect(QRectF(0.1, 0.4, 0.8, 0.2));
+             p.drawRect(QRectF(0.1, 0.68, 0.8, 0.2));
+         }},
+        {QStringLiteral("pie"),
+         [](QPainter& p) {
+             p.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+             p.drawPath(polygon({{0.5, 0.5}, {0.5, 0.1}, {0.78, 0.22}, {0.9, 0.5}}));
+         }},
+        {QStringLiteral("globe"),
+         [](QPainter& p) {
+             p.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+             p.drawEllipse(QRectF(0.32, 0.1, 0.36, 0.8));
+             lines(p, {{0.1, 0.5, 0.9, 0.5}});
+         }},
+        {QStringLiteral("network"),
+         [](QPainter& p) {
+             lines(p, {{0.5, 0.25, 0.2, 0.75}, {0.5, 0.25, 0.8, 0.75}, {0.2, 0.75, 0.8, 0.75}});
+             p.drawRect(QRectF(0.35, 0.08, 0.3, 0.3));
+             p.drawRect(QRectF(0.05, 0.62, 0.3, 0.3));
+             p.drawRect(QRectF(0.65, 0.62, 0.3, 0.3));
+         }},
+        {QStringLiteral("window"),
+         [](QPainter& p) {
+             p.drawRect(QRectF(0.08, 0.12, 0.84, 0.76));
+             p.drawRect(QRectF(0.08, 0.12, 0.84, 0.18));
+         }},
         {QStringLiteral("blank"), [](QPainter&) {}},
     };
     return table;

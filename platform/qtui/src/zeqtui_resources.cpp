@@ -1,6 +1,6 @@
-// Parsing of a resource set's five files into templates, menus,
-// accelerators, strings and bitmap rows, with every check a window build
-// relies on. Errors name the file and the place inside it.
+// Parsing of a resource set's files into templates, menus, accelerators,
+// strings, bitmap and icon rows, with every check a window build relies on.
+// Errors name the file and the place inside it.
 #include "zeqtui_resources.h"
 
 #include <mutex>
@@ -315,6 +315,15 @@ Template parseTemplate(const QJsonValue& v, const QString& file)
             shapeError(place, QStringLiteral("the key \"%1\" is given to two controls").arg(c.key));
         t.controls.push_back(std::move(c));
     }
+    // A file chooser brings its standard parts with their ids (one chooser
+    // a template).
+    for (const ControlDef& c : t.controls) {
+        if (c.kind != Kind::FileChooser)
+            continue;
+        for (int id : fileChooserPartIds())
+            if (!ids.insert(id).second)
+                throw Error(msg::kDuplicateControl, {QString::number(t.id), QString::number(id)});
+    }
     LayoutParser lp{t, place, std::vector<int>(t.controls.size(), 0)};
     const QJsonValue layout = o.value(QLatin1String("layout"));
     if (layout.isUndefined()) {
@@ -505,6 +514,27 @@ QStringList perImage(const QString& text, int images, const QString& place, cons
     return list;
 }
 
+void checkPictogram(const QString& name, const QString& place)
+{
+    if (!pictogramNames().contains(name))
+        throw Error(msg::kUnknownPictogram, {place, name});
+}
+
+void checkColours(const QString& pair, const QString& place)
+{
+    for (const QString& name : pair.split(QLatin1Char('/')))
+        if (!colourNamed(name).isValid())
+            throw Error(msg::kUnknownColour, {place, name});
+}
+
+QString overlayField(const QString& text, const QString& place)
+{
+    const QString overlay = text.trimmed();
+    if (overlay != QLatin1String("none") && overlay != QLatin1String("rules") && overlay != QLatin1String("invalid"))
+        throw Error(msg::kTsvField, {place, QStringLiteral("the overlay is none, rules or invalid")});
+    return overlay;
+}
+
 void parseBitmaps(ResourceSet& set, const Source& s)
 {
     const QString file = set.prefix + QStringLiteral("/bitmaps.tsv");
@@ -524,17 +554,11 @@ void parseBitmaps(ResourceSet& set, const Source& s)
                         {place, QStringLiteral("the width does not split into %1 images").arg(fields[2])});
         b.pictograms = perImage(fields[3], b.images, place, "pictograms");
         for (const QString& name : b.pictograms)
-            if (!pictogramNames().contains(name))
-                throw Error(msg::kUnknownPictogram, {place, name});
+            checkPictogram(name, place);
         b.colours = perImage(fields[4], b.images, place, "colours");
         for (const QString& pair : b.colours)
-            for (const QString& name : pair.split(QLatin1Char('/')))
-                if (!colourNamed(name).isValid())
-                    throw Error(msg::kUnknownColour, {place, name});
-        b.overlay = fields[5].trimmed();
-        if (b.overlay != QLatin1String("none") && b.overlay != QLatin1String("rules") &&
-            b.overlay != QLatin1String("invalid"))
-            throw Error(msg::kTsvField, {place, QStringLiteral("the overlay is none, rules or invalid")});
+            checkColours(pair, place);
+        b.overlay = overlayField(fields[5], place);
         b.mask = fields[6].trimmed();
         if (b.mask != QLatin1String("none") && !colourNamed(b.mask).isValid())
             throw Error(msg::kUnknownColour, {place, b.mask});
@@ -543,7 +567,40 @@ void parseBitmaps(ResourceSet& set, const Source& s)
     }
 }
 
+void parseIcons(ResourceSet& set, const Source& s)
+{
+    const QString file = set.prefix + QStringLiteral("/icons.tsv");
+    for (const auto& [line, fields] : tsvRows(s)) {
+        const QString place = file + QStringLiteral(":%1").arg(line);
+        if (fields.size() != 5)
+            throw Error(msg::kTsvField, {place, QStringLiteral("a row is id, sizes, pictogram, colours and overlay")});
+        IconDef icon;
+        icon.id = idField(fields[0], place);
+        for (const QString& size : fields[1].split(QLatin1Char(',')))
+            icon.sizes.push_back(sizeField(size.trimmed(), place));
+        icon.pictogram = fields[2].trimmed();
+        checkPictogram(icon.pictogram, place);
+        icon.colours = fields[3].trimmed();
+        checkColours(icon.colours, place);
+        icon.overlay = overlayField(fields[4], place);
+        if (!set.icons.emplace(icon.id, icon).second)
+            throw Error(msg::kDuplicateResource, {place, QStringLiteral("icon"), QString::number(icon.id)});
+    }
+}
+
 }  // namespace
+
+BitmapDef IconDef::bitmapAt(const QSize& size) const
+{
+    BitmapDef b;
+    b.id = id;
+    b.size = size;
+    b.pictograms = QStringList{pictogram};
+    b.colours = QStringList{colours};
+    b.overlay = overlay;
+    b.mask = QStringLiteral("none");
+    return b;
+}
 
 int Template::indexOf(int id) const
 {
@@ -586,7 +643,9 @@ std::shared_ptr<const ResourceSet> ResourceSet::parse(const QString& prefix)
     const Source accelerators = readFile(prefix, "accelerators.json");
     const Source strings = readFile(prefix, "strings.tsv");
     const Source bitmaps = readFile(prefix, "bitmaps.tsv");
-    if (!dialogs.present && !menus.present && !accelerators.present && !strings.present && !bitmaps.present)
+    const Source icons = readFile(prefix, "icons.tsv");
+    if (!dialogs.present && !menus.present && !accelerators.present && !strings.present && !bitmaps.present &&
+        !icons.present)
         throw Error(msg::kPrefixUnknown, {prefix});
     if (dialogs.present)
         parseDialogs(*set, dialogs);
@@ -598,6 +657,8 @@ std::shared_ptr<const ResourceSet> ResourceSet::parse(const QString& prefix)
         parseStrings(*set, strings);
     if (bitmaps.present)
         parseBitmaps(*set, bitmaps);
+    if (icons.present)
+        parseIcons(*set, icons);
     return set;
 }
 

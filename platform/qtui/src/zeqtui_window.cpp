@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -31,13 +32,24 @@ ChangeOwner::~ChangeOwner() = default;
 
 // ---- ControlMap ------------------------------------------------------------
 
+void ControlMap::refresh() const
+{
+    for (Entry& e : entries_)
+        if (e.find)
+            e.widget = e.find();
+}
+
 ControlMap::Entry* ControlMap::find(int id)
 {
     if (id == -1)
         return nullptr;
-    for (Entry& e : entries_)
-        if (e.id == id)
-            return &e;
+    for (Entry& e : entries_) {
+        if (e.id != id)
+            continue;
+        if (e.find)
+            e.widget = e.find();
+        return &e;
+    }
     return nullptr;
 }
 
@@ -56,6 +68,7 @@ int ControlMap::idOf(const QWidget* control) const
 {
     if (control == nullptr)
         return -1;
+    refresh();
     for (const Entry& e : entries_)
         if (e.widget == control)
             return e.id;
@@ -427,7 +440,7 @@ void Window::buildFrom(const Catalogue& catalogue, int id, bool popup)
     self_->setWindowTitle(t.caption);
     self_->setProperty("zeqtui_template_size", t.size);
     for (std::size_t i = 0; i < t.controls.size(); ++i)
-        map_.entries_.push_back({t.controls[i].id, widgets[i], &t.controls[i]});
+        map_.entries_.push_back({t.controls[i].id, widgets[i], &t.controls[i], {}});
 
     // Radio buttons: a run of automatic ones in template order is one
     // exclusive group, up to a button noted "group".
@@ -473,7 +486,27 @@ void Window::buildFrom(const Catalogue& catalogue, int id, bool popup)
     applyTabOrder(widgets);
     for (QWidget* w : widgets)
         attach(w);
+    for (QWidget* w : widgets)
+        if (auto* chooser = qobject_cast<QFileDialog*>(w))
+            attachChooser(chooser);
     applySize(self_, t, du);
+}
+
+void Window::attachChooser(QFileDialog* chooser)
+{
+    chooser_ = chooser;
+    for (const ChooserPart& part : fileChooserParts(chooser)) {
+        map_.entries_.push_back({part.def->id, part.widget, part.def, part.find});
+        if (part.def->id != 1 && part.def->id != 2)
+            attach(part.widget);
+    }
+    // OK and Cancel first go to the chooser, which checks the choice and
+    // then finishes (hiding itself); only then do they act as the window's
+    // buttons.
+    connections_->links.push_back(QObject::connect(chooser, &QDialog::finished, self_, [this, chooser](int result) {
+        chooser->show();
+        buttonClicked(map_.item(result == QDialog::Accepted ? 1 : 2));
+    }));
 }
 
 void Window::addControl(int id, QWidget* control)
@@ -482,7 +515,7 @@ void Window::addControl(int id, QWidget* control)
         throw Error(msg::kIdInUse, {QString::number(id), QString::number(map_.templateId_)});
     if (control->parentWidget() == nullptr)
         control->setParent(self_);
-    map_.entries_.push_back({id, control, nullptr});
+    map_.entries_.push_back({id, control, nullptr, {}});
     attach(control);
 }
 

@@ -95,5 +95,18 @@ TEST(QtUiBitmaps, StripsSplitAndImageListsMakeTheMaskColourTransparent)
     EXPECT_EQ(cat.pixmap(305).toImage().pixel(8, 7), qRgb(255, 0, 0));
 }
 
+TEST(QtUiBitmaps, AnIconHasAPictureAtEachOfItsSizesWithSilverTransparent)
+{
+    Catalogue cat(kSamples);
+    const QIcon icon = cat.icon(7);
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {16, 16}}));
+    for (const int side : {32, 16}) {
+        const QImage image = icon.pixmap(side, side).toImage();
+        EXPECT_EQ(image.size(), QSize(side, side));
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << side;
+        EXPECT_EQ(image.pixel(side / 2, side / 2), qRgb(255, 255, 0)) << side << ": the star's fill";
+    }
+}
+
 }  // namespace
 }  // namespace zeqtui

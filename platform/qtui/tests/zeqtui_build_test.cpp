@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -210,14 +211,55 @@ TEST(QtUiBuild, DialogUnitsOfTheSuiteFont)
     EXPECT_NEAR(du.y, 1.75, 0.01);
 }
 
-TEST(QtUiBuild, FileChooserIsAWidgetOfTheDialog)
+TEST(QtUiBuild, FileChooserIsAWidgetOfTheDialogWithItsPartsById)
 {
     Catalogue cat(kSamples);
     Dialog dialog(cat, 505);
-    auto* chooser = dialog.itemAs<QFileDialog>(1152);
+    QFileDialog* chooser = dialog.fileChooser();
+    ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(chooser->isWindow());
     EXPECT_TRUE(test::withinTemplate(dialog));
+    struct Part {
+        int id;
+        const char* cls;
+    };
+    const Part parts[] = {{1090, "QLabel"},    {1152, "QLineEdit"},  {1120, "QListView"}, {1088, "QComboBox"},
+                          {1121, "QListView"}, {1089, "QLabel"},     {1136, "QComboBox"}, {1, "QPushButton"},
+                          {2, "QPushButton"},  {1038, "QPushButton"}};
+    for (const Part& p : parts) {
+        QWidget* w = dialog.item(p.id);
+        ASSERT_NE(w, nullptr) << p.id;
+        EXPECT_TRUE(w->inherits(p.cls)) << p.id << " is a " << w->metaObject()->className();
+        EXPECT_TRUE(chooser->isAncestorOf(w)) << p.id;
+    }
+    EXPECT_EQ(dialog.itemAs<QCheckBox>(5022)->text(), "Save Tunivar Data (.KWF)");
+}
+
+TEST(QtUiBuild, TheChoosersOkAndCancelEndTheDialogAfterTheChooserAccepts)
+{
+    Catalogue cat(kSamples);
+    QTemporaryDir dir;
+    int helpContext = 0;
+    const HelpHandler previous = setHelpHandler([&](int context, QWidget*) { helpContext = context; });
+    {
+        Dialog dialog(cat, 505);
+        dialog.fileChooser()->setAcceptMode(QFileDialog::AcceptSave);
+        dialog.fileChooser()->setDirectory(dir.path());
+        test::ModalScript script;
+        script.step(505, "save").click(1038).type(1152, QStringLiteral("report.txt")).click(1);
+        EXPECT_EQ(runModal(dialog), 1) << "ended by OK once the chooser accepted";
+        EXPECT_EQ(helpContext, 0x20000 + 505) << "1038 asks for the window's help";
+        EXPECT_EQ(dialog.fileChooser()->selectedFiles(), QStringList{dir.filePath(QStringLiteral("report.txt"))});
+        EXPECT_TRUE(dialog.fileChooser()->isVisibleTo(&dialog)) << "the chooser shows again";
+    }
+    {
+        Dialog dialog(cat, 505);
+        test::ModalScript script;
+        script.step(505, "cancel").click(2);
+        EXPECT_EQ(runModal(dialog), 2);
+    }
+    setHelpHandler(previous);
 }
 
 TEST(QtUiBuild, MissingResourcesAndBadFilesAreNumberedErrors)
@@ -236,6 +278,8 @@ TEST(QtUiBuild, MissingResourcesAndBadFilesAreNumberedErrors)
         {"bad-twice", 1105, "control 1 is placed twice"},
         {"bad-missing", 1106, "names 99"},
         {"bad-bitmap", 1303, "\"unicorn\""},
+        {"bad-icon", 1004, "icons.tsv:1"},
+        {"bad-chooser", 1103, "the id 1152 is given to two controls"},
         {"no-such-folder", 1001, "no-such-folder"},
     };
     for (const Case& c : cases) {
@@ -259,6 +303,7 @@ TEST(QtUiBuild, MissingResourcesAndBadFilesAreNumberedErrors)
     EXPECT_THROW(cat.menu(129), Error);
     EXPECT_THROW(cat.string(4711), Error);
     EXPECT_THROW(cat.shortcuts(160), Error);
+    EXPECT_THROW(cat.icon(300), Error);  // bitmaps and icons are apart
     EXPECT_THROW(Dialog(cat, 503), Error);  // a child template is no pop-up
     EXPECT_THROW(Page(cat, 501), Error);
 }

@@ -5,10 +5,11 @@
 //   zeqtui_rc PREFIX SOURCE-DIR OUTPUT-DIR
 //
 // PREFIX is the resource prefix (":/zeres"). SOURCE-DIR holds dialogs.json,
-// menus.json, accelerators.json, strings.tsv and bitmaps.tsv (any of
-// them). OUTPUT-DIR receives bitmaps/<id>.bmp (16 colours, 4 bits a pixel),
-// bitmaps/<id>@2x.png and resources.qrc. A bad file stops the tool with a
-// numbered message naming the file and the place in it, and exit status 1.
+// menus.json, accelerators.json, strings.tsv, bitmaps.tsv and icons.tsv
+// (any of them). OUTPUT-DIR receives bitmaps/<id>.bmp (16 colours, 4 bits a
+// pixel), bitmaps/<id>@2x.png, icons/<id>-<w>x<h>.bmp and resources.qrc. A
+// bad file stops the tool with a numbered message naming the file and the
+// place in it, and exit status 1.
 #include <cstdio>
 
 #include <QBuffer>
@@ -33,6 +34,7 @@ QString escaped(QString text)
 // times when nothing changed).
 bool writeIfChanged(const QString& path, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(path).path());
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
         return true;
@@ -44,29 +46,36 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes)
 int run(const QString& prefix, const QString& source, const QString& output)
 {
     const auto set = zeqtui::ResourceSet::parse(source);
-    QDir().mkpath(output + QStringLiteral("/bitmaps"));
     QStringList entries;
-    for (const char* name : {"dialogs.json", "menus.json", "accelerators.json", "strings.tsv", "bitmaps.tsv"}) {
+    for (const char* name :
+         {"dialogs.json", "menus.json", "accelerators.json", "strings.tsv", "bitmaps.tsv", "icons.tsv"}) {
         const QString path = source + QLatin1Char('/') + QLatin1String(name);
         if (QFile::exists(path))
             entries << QStringLiteral("<file alias=\"%1\">%2</file>").arg(QLatin1String(name), escaped(path));
     }
-    for (const auto& [id, def] : set->bitmaps) {
-        const QString base = output + QStringLiteral("/bitmaps/%1").arg(id);
-        for (const int scale : {1, 2}) {
-            const QImage image = zeqtui::drawBitmap(def, scale);
-            const QString path = base + (scale == 1 ? QStringLiteral(".bmp") : QStringLiteral("@2x.png"));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image.save(&buffer, scale == 1 ? "BMP" : "PNG") || !writeIfChanged(path, bytes)) {
-                std::fprintf(stderr, "zeqtui_rc: cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            entries << QStringLiteral("<file alias=\"bitmaps/%1\">%2</file>")
-                           .arg(QFileInfo(path).fileName(), escaped(path));
+    // Draws one picture into output/<alias> and lists it.
+    auto picture = [&](const zeqtui::BitmapDef& def, int scale, const QString& alias) {
+        const QString path = output + QLatin1Char('/') + alias;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const bool bmp = alias.endsWith(QLatin1String(".bmp"));
+        if (!zeqtui::drawBitmap(def, scale).save(&buffer, bmp ? "BMP" : "PNG") || !writeIfChanged(path, bytes)) {
+            std::fprintf(stderr, "zeqtui_rc: cannot write %s\n", qPrintable(path));
+            return false;
         }
-    }
+        entries << QStringLiteral("<file alias=\"%1\">%2</file>").arg(alias, escaped(path));
+        return true;
+    };
+    for (const auto& [id, def] : set->bitmaps)
+        if (!picture(def, 1, QStringLiteral("bitmaps/%1.bmp").arg(id)) ||
+            !picture(def, 2, QStringLiteral("bitmaps/%1@2x.png").arg(id)))
+            return 1;
+    for (const auto& [id, icon] : set->icons)
+        for (const QSize& size : icon.sizes)
+            if (!picture(icon.bitmapAt(size), 1,
+                         QStringLiteral("icons/%1-%2x%3.bmp").arg(id).arg(size.width()).arg(size.height())))
+                return 1;
     QString qrc;
     QTextStream out(&qrc);
     QString bare = prefix;

@@ -1,0 +1,29 @@
+// The message ids that the schema objects (columns, indexes, constraints,
+// tables) name. The texts are in model/schema/text/us/schema.txt (7042,
+// 7053, 7058, 7060 and 7087 are the foundation's and the core's); the test
+// zesc_msgids_test.cpp reads this header and checks that every id listed
+// here has a text.
+#pragma once
+
+enum : long {
+    ZESC_MSG_NOT_VALID = 7042,  // The %1 is not valid.
+    ZESC_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
+    ZESC_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
+    ZESC_MSG_RANGE = 7060,  // The value must lie between %1 and %2.
+    ZESC_MSG_OWNER_MISMATCH = 7070,  // The owner %1 differs from the owner %2 of the table.
+    ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
+    // Columns.
+    ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)
+    ZESC_MSG_LABEL_DATATYPE = 10130,  // Datatype
+    ZESC_MSG_LABEL_CARDINALITY = 10131,  // Cardinality
+    // Constraint kinds as displayed.
+    ZESC_MSG_KIND_UNIQUE = 10147,  // Unique key
+    ZESC_MSG_KIND_PRIMARY = 10148,  // Primary key
+    ZESC_MSG_KIND_CHECK = 10149,  // Check
+    ZESC_MSG_KIND_VIEW_CHECK = 10150,  // View check option
+    ZESC_MSG_KIND_FOREIGN = 10151,  // Foreign key
+    ZESC_MSG_KIND_NONE = 10152,  // Other
+    // Indexes.
+    ZESC_MSG_INDEX_LOAD = 10187,  // Loading index %1 ...
+    ZESC_MSG_INDEX_DELETE = 10189,  // Deleting index %1 ...
+};
