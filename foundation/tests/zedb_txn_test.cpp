@@ -376,14 +376,14 @@ TEST_F(DbTest, RowIdsAndLongTextsAndOutOfRangeNumbers)
     // read back as its bits; a signed value cannot take that column.
     ZEVA_Int hash(-23);
     hash.DataType(ZEVA_K_UNSIGNED);
-    txn.ExecuteSql(ZEST_String("UPDATE T SET N = :1"), Values{&hash});
+    txn.ExecuteSql(ZEST_String("UPDATE T SET N = :1"), ZEDB_Values{&hash});
     ZEVA_Int read_back(0);
     read_back.DataType(ZEVA_K_UNSIGNED);
     ZEST_String stored;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT N, N FROM T"), nullptr, Values{&read_back, &stored}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT N, N FROM T"), nullptr, ZEDB_Values{&read_back, &stored}), 7083);
     EXPECT_EQ(read_back.Int(), -23);
     EXPECT_EQ(std::string(stored.View()), "4294967273");
-    EXPECT_EQ(Catch([&] { txn.Select(ZEST_String("SELECT N FROM T"), nullptr, Values{&got}); }).status, 7034);
+    EXPECT_EQ(Catch([&] { txn.Select(ZEST_String("SELECT N FROM T"), nullptr, ZEDB_Values{&got}); }).status, 7034);
     // A real fetched into an integer is truncated toward zero; a huge float reads as missing.
     ZEVAFloat huge;
     ASSERT_EQ(txn.Select(ZEST_String("SELECT -2.7, 1e300 FROM T"), nullptr, ZEDB_Values{&got, &huge}), 7083);
