@@ -269,7 +269,8 @@ public:
 
     ZEEL_Element* Clone() const override;
     long Is_buffer() const override { return 1; }
-    // Copies text and reads it from the start again.
+    // Copies text and reads it from the start again (line numbers from 1
+    // again).
     void Buffer(const ZEST_String& text) override;
     // The text and the read position (in bytes).
     const ZEST_String& Text() const { return m_text; }

@@ -32,6 +32,11 @@ struct zepr_tree {
     uint16_t count;  // interior: number of children; leaf: ZEPR_LEAF_*
     uint16_t tag;  // free for the tree's user (the rule interpreter keeps the
         // index of a name leaf's binding there); 0 in a new or copied node
+    uint16_t expression;  // free for the tree's user (the statement analysis
+        // keeps the statement part there); 0 in a new or copied node
+    uint32_t reference;  // free for the tree's user (the statement analysis
+        // keeps a repository id or a bound occurrence there); 0 in a new or
+        // copied node
     union {
         int32_t int_value;  // ZEPR_LEAF_INT
         double float_value;  // ZEPR_LEAF_FLOAT

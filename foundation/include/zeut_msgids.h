@@ -41,6 +41,7 @@ enum : long {
     ZEUT_MSG_ABOVE_MAXIMUM = 7062,  // The value must be at most %1.
     ZEUT_MSG_NESTED_TOO_DEEP = 7063,  // The statement is nested too deeply.
     ZEUT_MSG_SYNTAX_ERROR = 7064,  // Syntax error at "%1" on line %2. Expected:\n%3
+    ZEUT_MSG_ENDS_INSIDE_STATEMENT = 7066,  // The input ends inside a statement on line %1. Expected:\n%2
     ZEUT_MSG_REPOSITORY_CONNECTED = 7068,  // The repository is already connected, or a database link is already set.
     ZEUT_MSG_REPOSITORY_NOT_CONNECTED = 7069,  // The repository is not connected.
     ZEUT_MSG_BAD_LINK_NAME = 7071,  // "%1" is not a valid database link name.

@@ -488,6 +488,7 @@ void ZEFL_Buffer_Channel::Buffer(const ZEST_String& text)
 {
     m_text = text;
     m_position = 0;
+    Line_number(0);
 }
 
 void ZEFL_Buffer_Channel::Read_next(const ZEST_String&, ZEST_String& line)

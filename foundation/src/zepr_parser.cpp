@@ -260,8 +260,15 @@ long ZEPR_Parser::Allow_nesting() const
 
 void ZEPR_Parser::Input_buffer(const ZEST_String& text)
 {
-    if (m_channel != nullptr)
-        m_channel->Buffer(text);
+    if (m_channel == nullptr)
+        return;
+    m_channel->Buffer(text);
+    // A new text: nothing of the previous one (an unclosed comment, the rest
+    // of its last line) carries over.
+    m_in_comment = false;
+    m_lp = "";
+    m_len = 0;
+    m_cursor = 0;
 }
 
 void ZEPR_Parser::Input_file(const ZEST_String& name)
@@ -544,10 +551,11 @@ void ZEPR_Parser::Scan_quoted_string()
                 Get_line();
             } catch (const ZEPR_End_of_file&) {
                 // An unclosed string has begun a statement even when it is
-                // its first token: that is a syntax error at "_|_", not the
-                // quiet end of the input.
+                // its first token: the input ends inside it, not between
+                // statements.
                 m_in_comment = false;
-                throw ZEPR_Syntax_error();
+                m_text = kEofText;
+                throw ZEPR_Syntax_error(ZEUT_MSG_ENDS_INSIDE_STATEMENT);
             } catch (...) {
                 m_in_comment = false;
                 throw;
@@ -852,8 +860,7 @@ long ZEPR_Parser::Recoverable()
         m_token = m_integer;
         return ZEEX_SUCCESS;
     }
-    const char* name = m_g->V[m_token];
-    const bool keyword = m_token >= 1 && m_token <= m_nt && name[0] >= 'A' && name[0] <= 'Z';
+    const bool keyword = Is_keyword(m_token);
     if (keyword || m_token == m_ident || m_token == m_strings) {
         if ((keyword || m_token == m_strings) && expected(m_ident)) {
             // A keyword (or a string) where only a name fits is a name.
@@ -939,7 +946,10 @@ void ZEPR_Parser::Report_syntax_error(long status)
     m_error_line = m_line_no;
     m_error_token = ZEST_String(std::string_view(m_text));
     Build_expected_list(status);
-    zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
+    if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
+        zemm_signal(status, Position(m_line_no), m_expected_list);
+    else
+        zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
 }
 
 ZEST_String ZEPR_Parser::Position(uint32_t line) const
@@ -959,16 +969,29 @@ ZEST_String ZEPR_Parser::Position(uint32_t line) const
 
 // ---- The parse
 
-void ZEPR_Parser::Scan_in_statement()
+void ZEPR_Parser::Scan_in_statement(bool after_keyword)
 {
     try {
         Scan();
     } catch (const ZEPR_End_of_file&) {
         // The input ended inside a statement: the token stays the end of
         // input, so what the statement still expects decides. Unless all of
-        // it may be empty, that is a syntax error at "_|_"; the statement is
-        // never dropped quietly.
+        // it may be empty, that is an error; the statement is never dropped
+        // quietly.
+        if (!after_keyword)
+            m_ended_inside = true;
     }
+}
+
+bool ZEPR_Parser::Is_keyword(uint16_t t) const
+{
+    return t >= 1 && t <= m_nt && m_g->V[t][0] >= 'A' && m_g->V[t][0] <= 'Z';
+}
+
+long ZEPR_Parser::Syntax_status(long status) const
+{
+    return status == ZEUT_MSG_SYNTAX_ERROR && m_token == m_eofile && m_ended_inside ? ZEUT_MSG_ENDS_INSIDE_STATEMENT
+                                                                                    : status;
 }
 
 void ZEPR_Parser::Parse_input()
@@ -981,6 +1004,7 @@ void ZEPR_Parser::Parse_input()
     m_stack.assign({m_eofile, m_goal});
     m_pending.assign({0, 0});
     m_repairs = 0;
+    m_ended_inside = false;
     m_prompt = m_primary_prompt;
 
     Get_line();
@@ -1000,12 +1024,12 @@ void ZEPR_Parser::Parse_input()
                 m_stack.pop_back();
                 m_pending.pop_back();
                 m_repairs = 0;
-                Scan_in_statement();
+                Scan_in_statement(false);
                 continue;
             }
             const long status = Recoverable();
             if (status != ZEEX_SUCCESS)
-                throw ZEPR_Syntax_error(status);
+                throw ZEPR_Syntax_error(Syntax_status(status));
             continue;
         }
 
@@ -1013,7 +1037,7 @@ void ZEPR_Parser::Parse_input()
         if (l == 0) {
             const long status = Recoverable();
             if (status != ZEEX_SUCCESS)
-                throw ZEPR_Syntax_error(status);
+                throw ZEPR_Syntax_error(Syntax_status(status));
             continue;
         }
         if (g.Operator_token[l] != 0)
@@ -1043,7 +1067,7 @@ void ZEPR_Parser::Parse_input()
         }
         if (g.Terminal[l]) {
             m_repairs = 0;
-            Scan_in_statement();
+            Scan_in_statement(Is_keyword(m_token));
         }
     }
 
@@ -1090,7 +1114,8 @@ void ZEPR_Parser::Parse()
             return;
         } catch (const ZEPR_Syntax_error& e) {
             status = e.Status();
-            if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
+            if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION ||
+                status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
                 Report_syntax_error(status);
             Discard_tree();
         } catch (const ZEEX_FileError&) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -267,9 +268,10 @@ TEST_F(ParserTest, IncompleteStatementsContinueWithTheContinuationPrompt)
 
 TEST_F(ParserTest, EndOfInputInsideAStatement)
 {
-    // Input that ends where the statement still expects something is a
-    // syntax error at the end-of-input token, whatever the last token was;
-    // input that ends where all that is still expected may be empty
+    // Input that ends right after the keyword that begins a production,
+    // where more must follow, is a syntax error at the end-of-input token;
+    // input that ends anywhere else inside a statement is 7066 naming the
+    // line; input that ends where all that is still expected may be empty
     // finishes the statement.
     auto comments = [](ZEPR_Parser& p) {
         p.Start_comment(ZEST_String("/*"));
@@ -281,22 +283,28 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         long status;
     };
     const Case cases[] = {
-        // After a keyword, an operator, a quoted text, a number, a name.
+        // After the keyword that begins a production.
         {"LIMIT", {}, 7064},
         {"BEGIN", {}, 7064},
-        {"LET x =", {}, 7064},
-        {"PRINT 1 +", {}, 7064},
-        {"TEST 'a'", {}, 7064},
-        {"BEGIN\nSAY 'x'", {}, 7064},
-        {"BEGIN\nPRINT 1", {}, 7064},
-        {"BEGIN\nPRINT 1;", {}, 7064},
-        {"TEST a", {}, 7064},
-        {"LET x", {}, 7064},
+        {"PRINT 1\nSAY", {"10(1)"}, 7064},
+        {"PRINT 1\nBEGIN\nDONE", {"10(1)"}, 7064},
+        // After an operator (also one that begins a production), a quoted
+        // text, a number, a name.
+        {"LET x =", {}, 7066},
+        {"PRINT 1 +", {}, 7066},
+        {"TEST 'a'", {}, 7066},
+        {"BEGIN\nSAY 'x'", {}, 7066},
+        {"BEGIN\nPRINT 1", {}, 7066},
+        {"BEGIN\nPRINT 1;", {}, 7066},
+        {"TEST a", {}, 7066},
+        {"LET x", {}, 7066},
+        {"TEST a <", {}, 7066},
+        {"PRINT 1\nLET x =", {"10(1)"}, 7066},
         // Inside an unclosed string or comment.
-        {"PRINT 'open", {}, 7064},
-        {"LET x = 'open", {}, 7064},
-        {"'open", {}, 7064},
-        {"TEST a /* open", {}, 7064},
+        {"PRINT 'open", {}, 7066},
+        {"LET x = 'open", {}, 7066},
+        {"'open", {}, 7066},
+        {"TEST a /* open", {}, 7066},
         // Nothing more expected: the statement stands.
         {"DONE", {}, 0},
         {"SAY 'x'", {"25('x')"}, 0},
@@ -312,9 +320,16 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         EXPECT_EQ(g_trees, c.trees);
         if (c.status == 0) {
             EXPECT_EQ(ZEMM_Message::Count(), 0);
-        } else {
-            ASSERT_EQ(ZEMM_Message::Count(), 1);
+            continue;
+        }
+        ASSERT_EQ(PendingIds(), std::vector<long>({c.status}));
+        const std::string last_line = std::to_string(std::count(c.text, c.text + std::strlen(c.text), '\n') + 1);
+        if (c.status == 7064) {
             EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), "_|_");
+            EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(1).Text(), last_line);
+        } else {
+            EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(0).Text(), last_line);
+            EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()), "");
         }
     }
 }
@@ -465,6 +480,26 @@ TEST_F(ParserTest, CallbacksOptionsAndUserData)
     EXPECT_EQ(Dump(g_kept[1]), "10(2)");
     for (zepr_tree* t : g_kept)
         ZEPR_TreeOps::Release_tree(t);
+}
+
+TEST_F(ParserTest, OneParserServesTextAfterText)
+{
+    // A comment left open by one text and its line count do not carry over
+    // into the next text given to the same parser.
+    g_trees.clear();
+    ZEPR_Parser p(ZEPR_SRC_BUFFER);
+    Setup(p);
+    p.Start_comment(ZEST_String("/*"));
+    p.End_comment(ZEST_String("*/"));
+    p.Input_buffer(ZEST_String("PRINT 1\n/* open"));
+    p.Parse();
+    p.Input_buffer(ZEST_String("PRINT 2"));
+    p.Parse();
+    EXPECT_EQ(g_trees, Strings({"10(1)", "10(2)"}));
+    p.Input_buffer(ZEST_String("PRINT"));
+    EXPECT_THROW(p.Parse(), ZEEX_Warning);
+    EXPECT_EQ(p.Error_line(), 1);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEUT_MSG_SYNTAX_ERROR}));
 }
 
 TEST_F(ParserTest, NestingBeyondTheOperatorStackIsRefused)

@@ -140,6 +140,24 @@ TEST_F(TreeTest, CopiesAreIndependentHeapTrees)
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(TreeTest, UserWordsStartAtZeroAndAreNotCopied)
+{
+    zepr_tree* original = Node(1, {IntLeaf(3)});
+    original->tag = 5;
+    original->expression = 6;
+    original->reference = 4000000000u;
+    original->Child(0)->reference = 7;
+    zepr_tree* copy = nullptr;
+    Ops::Copy_tree(&copy, original);
+    for (const zepr_tree* node : {copy, copy->Child(0)}) {
+        EXPECT_EQ(node->tag, 0);
+        EXPECT_EQ(node->expression, 0);
+        EXPECT_EQ(node->reference, 0u);
+    }
+    Ops::Release_tree(original);
+    Ops::Release_tree(copy);
+}
+
 TEST_F(TreeTest, FindOpcodeSearchesPreOrderFromTheRoot)
 {
     zepr_tree* first_two = Node(2, {IntLeaf(1)});

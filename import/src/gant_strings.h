@@ -44,6 +44,12 @@ enum StringId : int {
     kStrCatalogueText = 1102,  // %1: the catalogue's text of its code
     kStrArchiverText = 1103,  // %1: libzip's text of its code, %2: the path
     kStrImportUndone = 1104,  // after a cancel: the import is undone
+    kStrTitle = 1105,  // the caption of GANT's message boxes
+    kStrInstallProgramTitle = 1106,  // the choosers' titles
+    kStrDeinstallProgramTitle = 1107,
+    kStrResponseFileTitle = 1108,
+    kStrProductDirectoryTitle = 1109,
+    kStrExecutablesFilter = 1110,
 };
 
 enum class Icon { None, Stop, Exclamation, Information };

@@ -108,6 +108,74 @@ TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
     std::remove(include.c_str());
 }
 
+// A restricted run has a budget of its own unless the host set one: an
+// endless loop or a long SLEEP ends with 8126; the budget goes with
+// restricted mode, and a host's budget is left as it is.
+TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
+{
+    setenv("kb_restricted_statements", "20000", 1);
+    setenv("kb_restricted_milliseconds", "50", 1);
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("SLEEP (1000000);"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        // Unrestricted, no budget holds.
+        Exec("ze_int_t i;\n");
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        // The host's budget stays the one in force.
+        ZEKB_Engine::Run_budget(100000, 0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        ZEKB_Engine::Restricted(0);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Run_budget(0, 0);
+    }
+    unsetenv("kb_restricted_statements");
+    unsetenv("kb_restricted_milliseconds");
+}
+
+// A restricted script reads no outside state: neither the settings and the
+// environment, nor the process's input, nor a file through the debugger's
+// buffers (a private file, a FIFO or /dev/zero would be read or hang).
+TEST(HostileRestricted, NoEnvironmentInputOrFileThroughTheDebugger)
+{
+    const std::string file = ::testing::TempDir() + "hostile_private.krl";
+    std::ofstream(file) << "secret line\n";
+    chmod(file.c_str(), 0600);
+    setenv("ZE_HOSTILE_SECRET", "s3cret", 1);
+    {
+        ZEKB_Engine engine;
+        EXPECT_EQ(zekb_exec_test::Value("GETENV('ZE_HOSTILE_SECRET')"), "string 's3cret'");
+        Exec("ze_char_t *taken = '';\n");
+        ZEKB_Engine::Restricted(1);
+        Expect_statuses({
+            {"taken = GETENV('ZE_HOSTILE_SECRET');", 8122},
+            {"taken = GETENV('kb_source_library');", 8122},
+            {"taken = GET_STRING('password: ');", 8122},
+            {("LOAD_BUFFER b '" + file + "';\n").c_str(), 8122},
+            {"LOAD_BUFFER z '/dev/zero';\n", 8122},
+            {("GOTO '" + file + "' 1;\n").c_str(), 8122},
+            {("SET BREAK '" + file + "' 1;\n").c_str(), 8122},
+        });
+        EXPECT_EQ(zekb_exec_test::Text("taken"), "");
+        EXPECT_EQ(ZEKB_Engine::Find_buffer(ZEST_String("b")), nullptr);
+        EXPECT_EQ(ZEKB_Engine::Find_buffer(ZEST_String(file.c_str())), nullptr);
+        ZEKB_Engine::Restricted(0);
+        // Unrestricted, the debugger loads the file.
+        Exec("LOAD_BUFFER b '" + file + "';\n");
+        EXPECT_NE(ZEKB_Engine::Find_buffer(ZEST_String("b")), nullptr);
+    }
+    unsetenv("ZE_HOSTILE_SECRET");
+    std::remove(file.c_str());
+}
+
 // Text that runs itself, and rules that call themselves beyond what the C
 // stack holds, end in a numbered error instead of a stack overflow.
 TEST(HostileNesting, RecursionEndsInANumberedError)

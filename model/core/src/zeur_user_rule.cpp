@@ -94,6 +94,7 @@ void Missing_to_empty(ZEST_String& text)
 
 long ZEUR_User_rule::m_cache_loaded = 0;
 long ZEUR_User_rule::m_import_root = -1;
+long ZEUR_User_rule::m_import_owner = -1;
 ZEWR_Report_writer* ZEUR_User_rule::m_export_writer = nullptr;
 
 int32_t zeur_rule_id(long rule_type, const ZEST_String& name)

@@ -371,6 +371,34 @@ public:
     // Insert.
     void AddFromUI() override;
 
+    // ---- Collection from the target's dictionary (view names through the
+    // target session, so a link is followed).
+    // Collects the index named by Lschema_name and the name, in a target
+    // transaction: an index without a row here is new (flag and Mod 0x4000)
+    // and gets its definition read, a stored one is reloaded; progress
+    // 10193 for a stored index with flag 0x1000 or 0x2000, else 10188; then
+    // Insert (new) or Update, unless flag 0x8000 asks to store nothing.
+    void Collect();
+    // A new index only: its DBA_INDEXES row (without the free-list columns
+    // on an older dictionary; no row: ZEEX_Error 7022), the segment's size
+    // and extents from DBA_SEGMENTS (a missing row keeps them), the table or
+    // cluster it is on, the uniqueness, and with Mod 0x4000 its key columns
+    // in the key's order.
+    void CollectSchema();
+    // CollectANAStats with flag 0x800, else CollectZEStats with 0x400.
+    void CollectStats();
+    // An index issues no statement of its own for statistics: its
+    // cardinality is DISTINCT_KEYS, read by CollectSchema.
+    void CollectZEStats() { }
+    void CollectANAStats() { }
+    void PerformAnalyze() { }
+    // On a template carrying the table (Lschema_name, Table_name), the
+    // names, ids, status and Mod to give: collects, in name order, every
+    // index of the table whose name is not that of a constraint of the
+    // owner (a cluster's index as type 4), committing the repository every
+    // commit_interval indexes.
+    void CollectTargetIndexes();
+
     static long HasContainers() { return 0; }
     static void Containers(long* list) { list[0] = 0; }
     static void RulesCategories(long* list);
@@ -385,6 +413,9 @@ protected:
     ZEID_Index* MakeEmpty() const override { return new ZEID_CvnIndex; }
 
 private:
+    // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS.
+    void CollectKeyColumns();
+
     ZESG_CvnSegment m_segment;
     static ZELI_List* s_columnList;
 };

@@ -246,7 +246,7 @@ TEST_F(EnvironmentTest, StatementForms)
         {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' AVERAGE_CPU_UTILIZATION IS 45.678% CPU_COUNT 2 "
          "OPERATING_SYSTEM_BLOCK_SIZE 512 BYTES;",
          0, 0, 1, "ZE_NUM_ATTR_04 = 45.67 AND ZE_NUM_ATTR_06 = 2 AND ZE_NUM_ATTR_08 = 512"},
-        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D", 7064, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D", 7066, 0, 0, nullptr},
         // A line that begins with EXIT ends the input: what came before is
         // stored, nothing after it is read.
         {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D;\nENVIRONMENT FOR TUNE SESSION y SYSTEM NAME 'h';\nEXIT\n"

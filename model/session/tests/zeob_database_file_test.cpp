@@ -131,7 +131,7 @@ TEST_F(DatabaseFileTest, StatementForms)
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NINECHARS';", 7087, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION S1 NAME 'P';", 7064, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION 'S1' 'P';", 7064, nullptr, 0, 0, 0, nullptr},
-        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P'", 7064, nullptr, 0, 0, 0, nullptr},
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P'", 7066, nullptr, 0, 0, 0, nullptr},
     };
     long n = 0;
     for (const auto& c : cases) {

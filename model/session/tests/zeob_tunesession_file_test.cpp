@@ -211,8 +211,8 @@ TEST_F(SessionFileTest, BadFilesChangeNothing)
         const char* line;  // in the last message, or null
     } cases[] = {
         {"TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B' BOGUS 1 DATABASE 'DB';\n", 7064, "line 2"},
-        {"TUNING SESSION 'A' DATABASE 'DA'", 7064, nullptr},
-        {"TUNING SESSION 'A' DESCRIPTION 'd'", 7064, nullptr},
+        {"TUNING SESSION 'A' DATABASE 'DA'", 7066, nullptr},
+        {"TUNING SESSION 'A' DESCRIPTION 'd'", 7066, nullptr},
         {"TUNING SESSION 'A' DESCRIPTION 'unterminated DATABASE 'DA';\n", 7064, nullptr},
         {"TUNING SESSION 'A' DATABASE 'DA';\n\nTUNING SESSION 'B'\n DATABASE 'DATABASE9';\n", 7087, "Line 4"},
         {"TUNING SESSION 'A' DATABASE_COLLECTIONS IS PERMITTED DATABASE 'DA';\n", 7064, nullptr},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zeev_environment.h"
+#include "zekb_engine.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
 #include "zess_msgids.h"
@@ -212,6 +213,48 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
     EXPECT_EQ(RuleRows(), rules_before);
     EXPECT_EQ(Rows("1 = 1"), objects_before);
     EXPECT_EQ(ZEUR_User_rule::Cache_count(), 0);
+}
+
+// A user-rule file that never ends is ended by the run budget of restricted
+// mode: the import fails with 8126, nothing of it is kept, and the
+// repository takes the next write at once.
+TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
+{
+    Base(ZE_K_OBJ_DATABASE, "archive");
+    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    const long rules_before = RuleRows();
+    const long objects_before = Rows("1 = 1");
+    setenv("kb_restricted_statements", "100000", 1);
+    for (const char* endless : {"while (1) { }\n", "for (id = 0; 1; id = id + 1) { }\n", "sleep (1000000);\n"}) {
+        ClearMessages();
+        // The time budget ends SLEEP; the statement budget the loops.
+        if (std::string(endless).rfind("sleep", 0) == 0)
+            setenv("kb_restricted_milliseconds", "50", 1);
+        std::ofstream(m_dir + "/endless.kr")
+            << "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\n"
+               "add_package ('db', 'zeglue');\nenable_package ('*');\ncommon::init();\n"
+               "user_rule::init();\ndb::init();\nze_int_t id;\n"
+               "ze_char_t *exec = 'SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 AND ZE_TYPE = :2 AND ZE_PARENT = "
+               ":3';\n"
+               "id = db::integer (exec, 'S9', ZE_K_OBJ_TUNE_SESSION, 0);\n"
+               "id = db::integer (exec, 'PROD', ZE_K_OBJ_DATABASE, id);\n"
+               "user_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 7);\n"
+            << endless;
+        const std::string db_file = WriteFile("endless.kwf",
+                                              "DATABASE FOR TUNING_SESSION 'S9'\n    NAME IS 'PROD'\n"
+                                              "    UDR FILE IS 'endless.kr';\n");
+        ZEOB_Database db;
+        db.Parent(session);
+        db.Flags(ZEOB_K_DB_INFO);
+        EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, 8126) << endless;
+        EXPECT_EQ(RuleRows(), rules_before) << endless;
+        EXPECT_EQ(Rows("1 = 1"), objects_before) << endless;
+        EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+    }
+    unsetenv("kb_restricted_statements");
+    unsetenv("kb_restricted_milliseconds");
+    InsertRow(session, ZE_K_OBJ_DATABASE, "NEXT");
+    EXPECT_EQ(Rows("1 = 1"), objects_before + 1);
 }
 
 // A definition file names its rule file only inside its own directory: an

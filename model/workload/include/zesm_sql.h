@@ -17,6 +17,8 @@
 #include "zest_string.h"
 #include "zeva_int.h"
 
+class ZEPR_Parser;
+
 // The exception of the statement model; handlers of ZEEX_Warning and
 // ZEEX_Exception catch it. Its status is a message id, 7031 when made
 // without one.
@@ -36,6 +38,10 @@ public:
 // The statement callback of a file parse: its data pointer and the tree of
 // one statement.
 using zesm_callback_t = void (*)(void* data, zepr_tree* tree);
+
+// The default statement callback: stores tree through data (a zepr_tree**;
+// nothing when data is null).
+void zesm_store_tree(void** data, zepr_tree* tree);
 
 class ZESM_Sql {
 public:
@@ -117,6 +123,43 @@ public:
     zesm_callback_t Callback() const { return m_callback; }
     void Data(void* data) { m_data = data; }
     void* Data() const { return m_data; }
+
+    // ---- Parsing (zesm_parse.cpp).
+    // Applies the lexical settings of the statement grammar to a parser
+    // loaded with it: default file ".sql", prompt "sql> ", comments "/*" "*/"
+    // and "--", words upper-cased, double-quoted names, optimizer hints, the
+    // separators "(),[]{}\\`;?@." and the operator characters
+    // "!%&*+-/<=>~^|:".
+    static void Setup_grammar(ZEPR_Parser& parser);
+    // Parses Statement (trailing blanks removed) from the start symbol named
+    // goal and leaves its tree in Tree, owned by the statement. The old tree
+    // is freed first when owned. Length 0: nothing is parsed, Tree null. A
+    // ";" is appended when the text does not end in one. A syntax error or
+    // bytes that are not UTF-8 (7064), a list of more than 65,535 items
+    // (7196), a tree deeper than the parser's bound (7063): the message is
+    // signalled, ZEEX_Warning with its status thrown, Tree null.
+    void Parse(const ZEST_String& goal);
+    // Parses every statement of file (".sql" added when it has no
+    // extension; a missing file: 7029, ZEEX_FileError) from goal and hands
+    // each tree to Callback (or zesm_store_tree) with Data. The parser frees
+    // each tree when the callback returns: a callback that keeps one copies
+    // it (ZEPR_TreeOps::Copy_tree). Tree is null before and after, unless the
+    // callback copied a tree into it; the statement does not own that copy.
+    // The file is checked first: a zero byte (7197, ZEEX_FileError) or bytes
+    // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
+    // parse as Parse(goal) does, after the trees of the statements before it
+    // were handed over.
+    void Parse(const ZEST_String& goal, const ZEST_String& file);
+
+    // ---- Formatting (zesm_format.cpp).
+    // Rebuilds Statement from Tree as laid-out SQL text: new lines start at
+    // column left, text that would pass column right (0: no limit) wraps,
+    // lines end in "\r\n" when crlf is non-zero, else "\n". No tree: Statement
+    // empty.
+    void Format(long left, long right, long crlf);
+    // Formats the caller's tree with margins 0 and 76 and "\n" (the tree is
+    // neither kept nor freed).
+    void Format(zepr_tree* tree);
 
     // Sql_hash_id = the hash of Statement's bytes: h starts at 0; for each
     // byte h = rotl(h, 5) ^ (the byte as a signed char widened to 32 bits).

@@ -306,6 +306,17 @@ struct CVN_Cursor::Impl {
         return CVN_OK;
     }
     bool Cancelled() const;
+    // The start of a call that needs a parsed statement: records the call
+    // and checks the cursor is open and has parsed.
+    int Enter(int call)
+    {
+        last_call = call;
+        if (int code = Usable())
+            return code;
+        if (!parsed)
+            return Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+        return CVN_OK;
+    }
 
     void ResetQuery()
     {
@@ -1259,11 +1270,8 @@ int CVN_Cursor::Parse(std::string_view sql)
 int CVN_Cursor::Bind(int number, const void* data, int length, int type, const std::int16_t* indicator)
 {
     Impl& C = *m_impl;
-    C.last_call = CVN_CALL_BIND;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_BIND))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (C.placeholders != Placeholders::kNumbers || number <= 0 ||
         static_cast<std::size_t>(number) >= C.slot_used.size() || !C.slot_used[static_cast<std::size_t>(number)])
         return C.Fail(CVN_BAD_VARIABLE, "the statement has no placeholder :" + std::to_string(number));
@@ -1277,11 +1285,8 @@ int CVN_Cursor::BindByName(std::string_view name, void* data, int length, int ty
                            std::uint32_t* returned_length, std::uint16_t* column_code)
 {
     Impl& C = *m_impl;
-    C.last_call = CVN_CALL_BIND_NAME;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_BIND_NAME))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (!name.empty() && name[0] == ':')
         name.remove_prefix(1);
     const std::string upper = cvn_upper(name);
@@ -1298,11 +1303,8 @@ int CVN_Cursor::BindByName(std::string_view name, void* data, int length, int ty
 int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc)
 {
     Impl& C = *m_impl;
-    C.last_call = CVN_CALL_DESCRIBE;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_DESCRIBE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (position < 1 || position > C.ncols)
         return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
     const ColumnInfo& c = C.cols[static_cast<std::size_t>(position - 1)];
@@ -1328,11 +1330,8 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
                        std::uint32_t* returned_length, std::uint16_t* column_code)
 {
     Impl& C = *m_impl;
-    C.last_call = CVN_CALL_DEFINE;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_DEFINE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (position < 1 || position > C.ncols)
         return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
     bool ok = buffer != nullptr && length > 0;
@@ -1406,11 +1405,8 @@ int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered)
 int CVN_Cursor::Execute()
 {
     Impl& C = *m_impl;
-    C.last_call = CVN_CALL_EXECUTE;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_EXECUTE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (C.Cancelled())
         return C.Fail(CVN_CANCELLED, "");
     CVN_Logon::Impl& L = *C.logon;
