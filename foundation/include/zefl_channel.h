@@ -13,8 +13,7 @@
 // DEFINE, INCLUDE, @file, EXIT), is implemented in zefl_io_read.cpp.
 //
 // Channels and their process-wide state are used from one thread.
-#ifndef ZEFL_CHANNEL_H
-#define ZEFL_CHANNEL_H
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -372,5 +371,3 @@ private:
 // preprocessing); 0 when no interactive channel is registered or its input
 // has ended.
 long zefl_get_line(const ZEST_String& prompt, ZEST_String& line);
-
-#endif

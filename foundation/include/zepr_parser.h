@@ -12,8 +12,7 @@
 // node holds, 7011 cancelled.
 //
 // One parser is used from one thread; parsers are never copied.
-#ifndef ZEPR_PARSER_H
-#define ZEPR_PARSER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -368,5 +367,3 @@ private:
     bool m_continue = false;
     bool m_ended_inside = false;
 };
-
-#endif

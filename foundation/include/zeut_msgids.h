@@ -5,8 +5,7 @@
 // ZEUT_MSG_FAULT_UNKNOWN, chosen by fault code in zeex_exception.cpp) and the
 // display names of the object kinds (7700-7791, the kind table of
 // zeut_utility.cpp).
-#ifndef ZEUT_MSGIDS_H
-#define ZEUT_MSGIDS_H
+#pragma once
 
 enum : long {
     ZEUT_MSG_AMBIGUOUS_ABBREVIATION = 7000,  // Ambiguous abbreviation "%1" on line %2. It may stand for:\n%3
@@ -110,5 +109,3 @@ enum : long {
     ZEUT_MSG_RANGE_LINE = 23024,  // %1-%2: %3
     ZEUT_MSG_READING_LINE = 23074,  // Reading %1: line %2
 };
-
-#endif

@@ -1,7 +1,6 @@
 // Helpers shared by the channel kinds, the preprocessor and the parser
 // engine. Private to the library.
-#ifndef ZEFL_IO_INTERNAL_H
-#define ZEFL_IO_INTERNAL_H
+#pragma once
 
 #include <cstddef>
 #include <cstdio>
@@ -42,5 +41,3 @@ enum zefl_line_kind {
 // Classifies line (trailing white space already removed) into a kind, a
 // name and, for DEFINE, a value. The line itself is not changed.
 zefl_line_kind zefl_classify_line(const ZEST_String& line, ZEST_String& name, ZEST_String& value);
-
-#endif

@@ -11,8 +11,7 @@
 //
 // The engine runs on its caller's thread and is not locked; the only entry
 // from elsewhere is the cancel callback Set_ctrl_c.
-#ifndef ZEKB_ENGINE_H
-#define ZEKB_ENGINE_H
+#pragma once
 
 #include <cassert>
 #include <csignal>
@@ -575,5 +574,3 @@ private:
 
     friend class ZEKB_RuleParser;
 };
-
-#endif

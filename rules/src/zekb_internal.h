@@ -1,8 +1,7 @@
 // Helpers shared by the sources of the rule engine (not exported): signalling
 // a numbered message with its arguments and raising the engine's run-time
 // error, the shared name of temporaries, and the message ids of the engine.
-#ifndef ZEKB_INTERNAL_H
-#define ZEKB_INTERNAL_H
+#pragma once
 
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
@@ -76,5 +75,3 @@ int32_t To_int32(double value);
 uint32_t To_uint32(double value);
 
 }  // namespace zekb
-
-#endif

@@ -3,8 +3,7 @@
 // foundation's for 7131-7135); the test UserRuleMessageIds reads this header
 // and checks that every id listed here has a text. Failures are reported
 // with zeex_signal_throw (zeex_signal.h).
-#ifndef ZEUR_MSGIDS_H
-#define ZEUR_MSGIDS_H
+#pragma once
 
 enum : long {
     ZEUR_MSG_BELOW_MIN = 7001,  // The value is below the minimum of %1.
@@ -44,5 +43,3 @@ enum : long {
     ZEUR_MSG_BASE_RULE_IN_IMPORT = 14819,  // An imported user-rule script for an object may not create or ...
     ZEUR_MSG_DEFAULTS_LOADED = 23040,  // The default user rules are loaded.
 };
-
-#endif

@@ -16,7 +16,7 @@
 #include "zeob_hierarchy.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zerc_repcontrol.h"
 #include "zeur_user_rule.h"
 #include "zete_template.h"
@@ -277,7 +277,7 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
     // The rows first: each entry runs statements of its own.
     std::vector<ZEUR_User_rule> rows;
     // The stream keeps the result list until it is closed.
-    ZEOB_Values results{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id};
+    ZEDB_Values results{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id};
     txn.OpenStream(kReportRows, nullptr, results);
     while (txn.Select() == ZEEX_SUCCESS) {
         ZEUR_User_rule row;
@@ -293,7 +293,7 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
             continue;
         ZEST_String owner_name;
         ZEVA_Int owner_type(0);
-        txn.Select(kOwnerRow, ZEOB_Values{&rule.m_owner_id}, ZEOB_Values{&owner_name, &owner_type});
+        txn.Select(kOwnerRow, ZEDB_Values{&rule.m_owner_id}, ZEDB_Values{&owner_name, &owner_type});
         ZEST_String kind;
         zeut_symbol(owner_type.Int(), kind);
         writer.Set(2, 1, rule.Rule_type_name());

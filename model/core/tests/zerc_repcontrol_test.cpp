@@ -105,7 +105,7 @@ protected:
             ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
                         "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%' UNION "
                         "SELECT 'SEQUENCE ' || SEQUENCE_NAME FROM USER_SEQUENCES"),
-            nullptr, Values{&name});
+            nullptr, ZEDB_Values{&name});
         while (txn.Select() == 7083)
             objects.emplace(name.View());
         txn.CloseStream();
@@ -495,7 +495,7 @@ TEST_F(RepControlTest, CreateReadsTheScriptAsCvnadmDoes)
     ZEST_String forms;
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(ZEST_String("SELECT COUNT(*) || '|' || MIN(A) || '|' || MAX(A) FROM ZE_SCRIPT_FORMS"), nullptr,
-               Values{&forms});
+               ZEDB_Values{&forms});
     txn.Commit();
     EXPECT_EQ(std::string(forms.View()), "2|ends;\nhere|last");
 }

@@ -4,8 +4,7 @@
 // the test zess_msgids_test.cpp reads this header and checks that every id
 // listed here has a text. Failures are reported with zeex_signal_throw
 // (zeex_signal.h).
-#ifndef ZESS_MSGIDS_H
-#define ZESS_MSGIDS_H
+#pragma once
 
 enum : long {
     ZESS_MSG_END_OF_INPUT = 7023,  // End of input.
@@ -226,5 +225,3 @@ enum : long {
     ZESS_MSG_SYS_LABEL_CPUS = 13044,  // Number of CPUs
     ZESS_MSG_SYS_LABEL_BLOCK = 13045,  // Operating system block size (bytes)
 };
-
-#endif

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zedt_date.h"
 #include "zeev_environment.h"
@@ -295,8 +295,8 @@ std::vector<long> Children(long parent, ze_type_t type)
     ZEVA_Int id;
     std::vector<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&p, &t};
-    ZEOB_Values results{&id};  // the stream keeps both lists until it is closed
+    ZEDB_Values binds{&p, &t};
+    ZEDB_Values results{&id};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID"),
                    binds, results);
     while (txn.Select() == ZEDB_K_ROW)

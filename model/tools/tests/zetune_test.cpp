@@ -144,7 +144,7 @@ protected:
         c.Open(nullptr, ZEST_String(logon.c_str()));
         ZEST_String a, b;
         std::vector<std::string> rows;
-        Values results{&a, &b};
+        ZEDB_Values results{&a, &b};
         ReadOnlyOn txn(c);
         txn.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
         while (txn.Select() == 7083) {

@@ -3,8 +3,7 @@
 // 7063, 7064 and 7087, the core's for 7041 and 7053); the test zesm_msgids_test.cpp
 // reads this header and checks that every id listed here has a text.
 // Failures are reported with zeex_signal_throw (zeex_signal.h).
-#ifndef ZESM_MSGIDS_H
-#define ZESM_MSGIDS_H
+#pragma once
 
 enum : long {
     ZESM_MSG_FILE_MISSING = 7029,  // File %1 does not exist.
@@ -17,5 +16,3 @@ enum : long {
     ZESM_MSG_STATEMENT = 7776,  // SQL statement
     ZESM_MSG_SESSION_STATEMENT = 7792,  // session statement
 };
-
-#endif

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zesm_msgids.h"
@@ -49,8 +49,8 @@ ZEST_String& Stored_text(Txn& txn, ZEVA_Int& id, long length, const ZEST_String&
     out.Copy(length == 0 ? ZEST_String() : first);
     if (length > kPiece) {
         ZEST_String piece;
-        ZEOB_Values binds{&id};
-        ZEOB_Values results{&piece};
+        ZEDB_Values binds{&id};
+        ZEDB_Values results{&piece};
         txn.OpenStream(kPieces, binds, results);
         while (txn.Select() == 7083)
             out += piece;
@@ -185,8 +185,8 @@ void ZESM_Sql::Insert()
     std::vector<std::pair<int32_t, long>> candidates;
     {
         ZEVA_Int id(0), length(0);
-        ZEOB_Values binds{&m_sqlHashId, &m_tune};
-        ZEOB_Values results{&id, &length};
+        ZEDB_Values binds{&m_sqlHashId, &m_tune};
+        ZEDB_Values results{&id, &length};
         txn.OpenStream(kFindHash, binds, results);
         while (txn.Select() == 7083)
             candidates.emplace_back(id.Int(), length.Int());
@@ -197,10 +197,10 @@ void ZESM_Sql::Insert()
             continue;
         ZEVA_Int id(candidate);
         ZEST_String first, stored;
-        txn.Select(kSelectText, ZEOB_Values{&id}, ZEOB_Values{&first});
+        txn.Select(kSelectText, ZEDB_Values{&id}, ZEDB_Values{&first});
         if (Stored_text(txn, id, length, first, stored).View() != m_statement.View())
             continue;
-        txn.ExecuteSql(kAddReference, ZEOB_Values{&id});
+        txn.ExecuteSql(kAddReference, ZEDB_Values{&id});
         m_id.Set(candidate);
         txn.Commit();
         return;
@@ -210,13 +210,13 @@ void ZESM_Sql::Insert()
     m_refCount.Set(1);
     {
         ZEDB_ReadOnlyRepositoryTxn read;
-        if (read.Select(kNextId, nullptr, ZEOB_Values{&m_id}) != 7083)
+        if (read.Select(kNextId, nullptr, ZEDB_Values{&m_id}) != 7083)
             zeex_signal_throw(ZESM_MSG_REPOSITORY_INVALID);
         read.Commit();
     }
     ZEST_String first = n > kPiece ? m_statement.Left(kPiece) : m_statement;
     txn.ExecuteSql(kInsert,
-                   ZEOB_Values{&m_id, &m_length, &m_refCount, &m_parsed, &m_cacheAddress, &m_sqlHashId, &first, &m_tune,
+                   ZEDB_Values{&m_id, &m_length, &m_refCount, &m_parsed, &m_cacheAddress, &m_sqlHashId, &first, &m_tune,
                                &m_originalHashId});
     ZEVA_Int segment(0), length(0);
     ZEST_String piece;
@@ -224,7 +224,7 @@ void ZESM_Sql::Insert()
         piece = m_statement.Mid(static_cast<int>(offset), static_cast<int>(kPiece));
         segment.Set(segment.Int() + 1);
         length.Set(static_cast<int32_t>(piece.CharCount()));
-        txn.ExecuteSql(kInsertPiece, ZEOB_Values{&m_id, &segment, &length, &piece});
+        txn.ExecuteSql(kInsertPiece, ZEDB_Values{&m_id, &segment, &length, &piece});
     }
     txn.Commit();
 }
@@ -233,8 +233,8 @@ void ZESM_Sql::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEST_String first;
-    if (txn.Select(kSelect, ZEOB_Values{&m_id},
-                   ZEOB_Values{&m_refCount, &m_length, &m_parsed, &first, &m_cacheAddress, &m_originalHashId}) != 7083)
+    if (txn.Select(kSelect, ZEDB_Values{&m_id},
+                   ZEDB_Values{&m_refCount, &m_length, &m_parsed, &first, &m_cacheAddress, &m_originalHashId}) != 7083)
         Statement_missing();
     Stored_text(txn, m_id, m_length.Int(), first, m_statement);
     m_length.Set(static_cast<int32_t>(m_statement.CharCount()));
@@ -245,14 +245,14 @@ void ZESM_Sql::Delete()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEVA_Int references(0);
-    if (txn.Select(kReferences, ZEOB_Values{&m_id}, ZEOB_Values{&references}) != 7083)
+    if (txn.Select(kReferences, ZEDB_Values{&m_id}, ZEDB_Values{&references}) != 7083)
         return;
     if (references.Int() == 1) {
-        txn.Delete(kDelete, ZEOB_Values{&m_id});
-        txn.DeleteIfExists(kDeletePieces, ZEOB_Values{&m_id});
+        txn.Delete(kDelete, ZEDB_Values{&m_id});
+        txn.DeleteIfExists(kDeletePieces, ZEDB_Values{&m_id});
         Delete_all_parsed();
     } else {
-        txn.ExecuteSql(kDropReference, ZEOB_Values{&m_id});
+        txn.ExecuteSql(kDropReference, ZEDB_Values{&m_id});
     }
     txn.Commit();
 }
@@ -260,7 +260,7 @@ void ZESM_Sql::Delete()
 void ZESM_Sql::Select_parsed()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    if (txn.Select(kSelectParsed, ZEOB_Values{&m_id}, ZEOB_Values{&m_parsed}) != 7083)
+    if (txn.Select(kSelectParsed, ZEDB_Values{&m_id}, ZEDB_Values{&m_parsed}) != 7083)
         Statement_missing();
     txn.Commit();
 }
@@ -268,7 +268,7 @@ void ZESM_Sql::Select_parsed()
 void ZESM_Sql::Update_parsed()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(kUpdateParsed, ZEOB_Values{&m_parsed, &m_id});
+    txn.ExecuteSql(kUpdateParsed, ZEDB_Values{&m_parsed, &m_id});
     txn.Commit();
 }
 
@@ -283,6 +283,6 @@ void ZESM_Sql::Delete_parsed(const char* table)
     // The table name comes from the fixed list above, never from outside.
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.DeleteIfExists(ZEST_String((std::string("DELETE FROM ") + table + " WHERE ZE_SQL_ID = :1").c_str()),
-                       ZEOB_Values{&m_id});
+                       ZEDB_Values{&m_id});
     txn.Commit();
 }

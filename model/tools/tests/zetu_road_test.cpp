@@ -6,7 +6,7 @@
 // and statistics object, the local computer as a system), the collection
 // run of the collection driver (parameters and statistics directly and
 // through a database link, then the database's figures), as the console
-// program zetune takes them (ZETU_Road, model/tools), the reports, and a
+// program zetune takes them (ZETU_Road, src/zetu_road.h), the reports, and a
 // target that fails in the middle of a collection step, which leaves the
 // repository as it was before the step. The duration collector zecoin
 // takes its samples through the same statistics (model/zecoin/tests).
@@ -25,8 +25,8 @@
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zeob_ip_groups.h"
+#include "../../session/tests/zess_target_env.h"
 #include "zedt_date.h"
-#include "zess_target_env.h"
 #include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
