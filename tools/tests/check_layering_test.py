@@ -103,7 +103,7 @@ MAY_USE = {
     "foundation": "foundation may use only platform/basis35, platform/cvn73, platform/ole, platform/registry",
     "model/core": "model/core may use only foundation, platform/basis35, platform/cvn73, platform/ole, "
                   "platform/registry, rules",
-    "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catman, "
+    "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catmgr, "
                   "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
                   "platform/registry, platform/scriba",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "
