@@ -101,7 +101,8 @@ std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
     std::set<std::string> existing;
     for (const DictionaryView& view : kDictionary) {
         ZEST_String name;
-        txn.OpenStream(ZEST_String(view.sql), nullptr, ZEDB_Values{&name});
+        ZEDB_Values out{&name};  // the stream keeps it until it is closed
+        txn.OpenStream(ZEST_String(view.sql), nullptr, out);
         while (txn.Select() == 7083)
             existing.insert(std::string(view.kind) + " " + Upper(std::string(name.View())));
         txn.CloseStream();

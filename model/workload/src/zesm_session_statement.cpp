@@ -183,7 +183,10 @@ void ZESS_Statement::Purge()
     ZELI_List rows(ZELI_CLONE);
     {
         ZEVA_RowId rowid;
-        txn.OpenStream(kRows, ZEDB_Values{&m_tune}, ZEDB_Values{&rowid});
+        // The stream keeps the two lists until it is closed.
+        ZEDB_Values in{&m_tune};
+        ZEDB_Values out{&rowid};
+        txn.OpenStream(kRows, in, out);
         while (txn.Select() == 7083)
             rows.Append(&rowid, ZELI_CLONE);
         txn.CloseStream();
@@ -199,7 +202,9 @@ void ZESS_Statement::Load()
     ZEDB_ReadWriteRepositoryTxn txn;
     Purge_list();
     ZEVA_RowId rowid;
-    txn.OpenStream(kRows, ZEDB_Values{&m_tune}, ZEDB_Values{&rowid});
+    ZEDB_Values in{&m_tune};
+    ZEDB_Values out{&rowid};
+    txn.OpenStream(kRows, in, out);
     while (txn.Select() == 7083)
         m_rows.Append(&rowid, ZELI_CLONE);
     txn.CloseStream();
