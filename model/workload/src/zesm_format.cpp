@@ -437,6 +437,22 @@ private:
         else
             Node(c);
     }
+    // keyword (after a blank), then the node's children as items.
+    void Keyword_items(const char* keyword, const zepr_tree* t)
+    {
+        Blank_if_needed();
+        Emit(keyword);
+        Items(t);
+    }
+    // The node's children as items, glue between them.
+    void Items_joined(const zepr_tree* t, const char* glue)
+    {
+        for (unsigned i = 0; i < t->count; ++i) {
+            if (i > 0)
+                Emit(glue, false);
+            Item(t->Child(i));
+        }
+    }
     // The node's children from "from" on as items, each after a blank.
     void Items(const zepr_tree* t, unsigned from = 0)
     {
@@ -2112,29 +2128,11 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
     case 410:
         Blank_if_needed();
         Emit("MEMBER");
-        for (unsigned i = 0; i < n; ++i) {
-            if (i > 0)
-                Emit(",", false);
-            Item(t->Child(i));
-        }
+        Items_joined(t, ",");
         return true;
-    case 411:
-        for (unsigned i = 0; i < n; ++i) {
-            if (i > 0)
-                Emit(" TO", false);
-            Item(t->Child(i));
-        }
-        return true;
-    case 412:
-        Blank_if_needed();
-        Emit(n == 0 ? "USING BACKUP CONTROLFILE" : "BACKUP CONTROLFILE TO");
-        Items(t);
-        return true;
-    case 414:
-        Blank_if_needed();
-        Emit("CREATE DATAFILE");
-        Items(t);
-        return true;
+    case 411: Items_joined(t, " TO"); return true;
+    case 412: Keyword_items(n == 0 ? "USING BACKUP CONTROLFILE" : "BACKUP CONTROLFILE TO", t); return true;
+    case 414: Keyword_items("CREATE DATAFILE", t); return true;
     case 64:
         // Log files, each after its group when it has one.
         for (unsigned i = 0; i < n; ++i) {
@@ -2158,11 +2156,7 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
         return true;
     case 429:
         Emit(" FILE", false);
-        for (unsigned i = 0; i < n; ++i) {
-            if (i > 0)
-                Emit(" TO", false);
-            Item(t->Child(i));
-        }
+        Items_joined(t, " TO");
         return true;
     default: return false;
     }
@@ -2202,9 +2196,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
                 Emit(Literal(t->Child(0)));
             return true;
         }
-        Blank_if_needed();
-        Emit("SET");
-        Items(t);
+        Keyword_items("SET", t);
         return true;
     case 224:
         if (parent != 420)
@@ -2239,11 +2231,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             Children(t);
         }
         return true;
-    case 126:
-        Blank_if_needed();
-        Emit(parent == 321 ? "CONNECT TO" : "CONNECT");
-        Items(t);
-        return true;
+    case 126: Keyword_items(parent == 321 ? "CONNECT TO" : "CONNECT", t); return true;
     case 127:
         // A user and its password (a text, a host variable or a name).
         if (n == 0)
@@ -2266,22 +2254,10 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         for (unsigned i = 0; i < n; ++i)
             Text_or_node(t->Child(i));
         return true;
-    case 368:
-        Blank_if_needed();
-        Emit(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY");
-        Items(t);
-        return true;
-    case 440:
-        Blank_if_needed();
-        Emit("REFERENCING");
-        Items(t);
-        return true;
+    case 368: Keyword_items(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY", t); return true;
+    case 440: Keyword_items("REFERENCING", t); return true;
     case 441:
-    case 442:
-        Blank_if_needed();
-        Emit(op == 441 ? "OLD AS " : "NEW AS ");
-        Items(t);
-        return true;
+    case 442: Keyword_items(op == 441 ? "OLD AS " : "NEW AS ", t); return true;
     case 443:
         Blank_if_needed();
         Emit("WHEN (", false);
@@ -2327,9 +2303,7 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
     default: break;
     }
     if (const char* keyword = Keyword_of_clause(op)) {
-        Blank_if_needed();
-        Emit(keyword);
-        Items(t);
+        Keyword_items(keyword, t);
         return true;
     }
     return false;
@@ -2385,9 +2359,7 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
     case 142:
         if (parent != 139 && parent != 147)
             return false;
-        Blank_if_needed();
-        Emit("INTO");
-        Items(t);
+        Keyword_items("INTO", t);
         return true;
     case 144:
         Emit("EXECUTE");
