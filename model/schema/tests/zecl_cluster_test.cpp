@@ -7,10 +7,13 @@
 // stored.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zecl_cluster.h"
+#include "zedb_txn.h"
 #include "zeid_index.h"
 #include "zesc_test_env.h"
 #include "zesg_segment.h"
@@ -294,4 +297,38 @@ TEST_F(ClusterTest, TheSchemaLoaderAndTheValidationWalk)
     walk.Lschema(m_rows.schema);
     walk.ValidateRepositoryClusters(0x1);
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 413 AND ZE_STATUS <> 0"), 0);
+}
+
+TEST_F(ClusterTest, ValidationCommitsEveryIntervalButNotUnderAHold)
+{
+    std::vector<long> ids;
+    for (int i = 0; i < 7; ++i) {
+        ZECL_CvnCluster cluster = Cluster(("C" + std::to_string(i)).c_str(), {"K"});
+        cluster.Insert();
+        ids.push_back(cluster.Cluster());
+    }
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_TYPE = 413");
+    auto status = [&](long id) { return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + Id(id)); };
+    const struct {
+        const char* interval;
+        bool hold;
+        int validated;  // committed before the failure's rollback
+    } cases[] = {{"3", false, 5}, {"1", false, 6}, {"", false, 6}, {"3", true, 0}};
+    for (const auto& c : cases) {
+        setenv("commit_interval", c.interval, 1);
+        {
+            ZEDB_ReadWriteRepositoryTxn outer;
+            std::unique_ptr<ZEOB_CommitHold> hold(c.hold ? new ZEOB_CommitHold : nullptr);
+            ZECL_CvnCluster cursor;
+            cursor.Lschema(m_rows.schema);
+            cursor.ValidateRepositoryClusters(1);
+            outer.Rollback();
+        }
+        int validated = 0;
+        for (long id : ids)
+            validated += status(id) == 0 ? 1 : 0;
+        EXPECT_EQ(validated, c.validated) << c.interval << " " << c.hold;
+        Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_TYPE = 413");
+    }
+    unsetenv("commit_interval");
 }
