@@ -176,15 +176,21 @@ TEST_F(InterpTest, InterpretersOnTwoThreadsKeepTheirOwnVariables)
     ConsoleDirectory("console", "set counter 0\n");
     std::string first, second;
     std::thread a([&] {
-        TclInterpreter t;
-        t.eval("incr counter; incr counter");
-        first = Tcl_GetStringResult(t.interp());
+        {
+            TclInterpreter t;
+            t.eval("incr counter; incr counter");
+            first = Tcl_GetStringResult(t.interp());
+        }
+        Tcl_FinalizeThread();
     });
     a.join();
     std::thread b([&] {
-        TclInterpreter t;
-        t.eval("incr counter");
-        second = Tcl_GetStringResult(t.interp());
+        {
+            TclInterpreter t;
+            t.eval("incr counter");
+            second = Tcl_GetStringResult(t.interp());
+        }
+        Tcl_FinalizeThread();
     });
     b.join();
     EXPECT_EQ(first, "2");
