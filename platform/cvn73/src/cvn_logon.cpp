@@ -730,6 +730,14 @@ bool CVN_Logon::LoggedOn() const
 {
     return m_impl->db != nullptr;
 }
+bool CVN_Logon::LinkAttached(std::string_view name) const
+{
+    const std::string upper = cvn_upper(name);
+    for (const std::string& link : m_impl->links)
+        if (link == upper)
+            return m_impl->db != nullptr;
+    return false;
+}
 int CVN_Logon::ReturnCode() const
 {
     return m_impl->last_code;
