@@ -1,6 +1,8 @@
 // Throughput of the CVN73 stand-in: fetching rows through a cursor with
 // defines against a raw engine loop over the same table in the same run,
-// and translating statements of the Corvan dialect (uncached and cached).
+// translating statements of the Corvan dialect (uncached and cached),
+// inserting with named against numbered binds, and a 16 MB LONG RAW written
+// and read back against a raw engine loop on the same table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cvn_admin.h"
 #include "cvn_call.h"
@@ -19,22 +22,47 @@ namespace {
 
 constexpr int kRows = 1000000;
 
+// The private directory of the benchmark databases and their services file,
+// removed at exit.
+struct Directory {
+    Directory()
+    {
+        char tmpl[] = "/tmp/cvn73_bench_XXXXXX";
+        path = mkdtemp(tmpl);
+        services = path + "/services";
+        setenv("CVN_SERVICES", services.c_str(), 1);
+    }
+    ~Directory()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    // Creates database `name`.db from `script` with user bench/pw and
+    // registers it as service `name`; gives its path.
+    std::string AddDatabase(const std::string& name, const char* script)
+    {
+        const std::string db = path + "/" + name + ".db";
+        std::ofstream(services, std::ios::app) << name << " = " << db << "\n";
+        std::string error;
+        if (CVN_CreateDatabase(db, script, "BENCH", &error) != CVN_OK ||
+            CVN_AddUser(db, "bench", "pw", &error) != CVN_OK)
+            std::abort();
+        return db;
+    }
+    std::string path, services;
+};
+
+Directory& Dir()
+{
+    static Directory d;
+    return d;
+}
+
 // A database with kRows rows of (id, name, amount), made once per process.
 struct Fixture {
     Fixture()
     {
-        char tmpl[] = "/tmp/cvn73_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/bench.db";
-        std::string services = dir + "/services";
-        std::ofstream(services) << "bench = " << path << "\n";
-        setenv("CVN_SERVICES", services.c_str(), 1);
-        std::string error;
-        if (CVN_CreateDatabase(path, "CREATE TABLE T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER)",
-                               "BENCH", &error) != CVN_OK)
-            std::abort();
-        if (CVN_AddUser(path, "bench", "pw", &error) != CVN_OK)
-            std::abort();
+        path = Dir().AddDatabase("bench", "CREATE TABLE T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER)");
         // The rows go in through the call interface: one statement re-executed
         // with binds by address, one transaction.
         CVN_Logon logon;
@@ -57,12 +85,7 @@ struct Fixture {
         }
         logon.Commit();
     }
-    ~Fixture()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir, path;
+    std::string path;
 };
 
 Fixture& Data()
@@ -181,6 +204,146 @@ void BM_TranslateCached(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TranslateCached)->Arg(0)->Arg(2);
+
+std::vector<char> LongValue();
+
+// The database of the console's forms: an empty table for inserts, a row
+// with a LONG RAW column that holds a 16 MB value once already (so that
+// neither side of the comparison pays for growing the file).
+std::string MakeFormsDatabase()
+{
+    const std::string path =
+        Dir().AddDatabase("forms",
+                          "CREATE TABLE N (A NUMBER, B VARCHAR2(30), C NUMBER);\n"
+                          "CREATE TABLE L (ID NUMBER PRIMARY KEY, PIC LONG RAW);\nINSERT INTO L VALUES (1, NULL);\n");
+    CVN_Logon logon;
+    CVN_Cursor c;
+    const std::vector<char> bytes = LongValue();
+    if (logon.LogOn("bench/pw@forms") != CVN_OK || c.Open(logon) != CVN_OK ||
+        c.Parse("UPDATE L SET PIC = :1 WHERE ID = 1") != CVN_OK ||
+        c.Bind(1, bytes.data(), static_cast<int>(bytes.size()), CVN_EXT_LONG_RAW) != CVN_OK || c.Execute() != CVN_OK ||
+        logon.Commit() != CVN_OK)
+        std::abort();
+    return path;
+}
+
+const std::string& FormsDatabase()
+{
+    static const std::string path = MakeFormsDatabase();
+    return path;
+}
+
+constexpr int kInserts = 100000;
+
+// 100,000 inserts of one statement re-executed with three binds, in one
+// transaction (rolled back, so the table stays empty): by number (arg 0)
+// against by name (arg 1). Names are resolved at parse, so the two match.
+void BM_InsertBinds(benchmark::State& state)
+{
+    FormsDatabase();
+    const bool named = state.range(0) == 1;
+    CVN_Logon logon;
+    if (logon.LogOn("bench/pw@forms") != CVN_OK)
+        std::abort();
+    CVN_Cursor c;
+    c.Open(logon);
+    std::int64_t a = 0;
+    char b[32];
+    double amount = 0;
+    if (named) {
+        c.Parse("INSERT INTO N (A, B, C) VALUES (:a, :b, :c)");
+        c.BindByName(":a", &a, 8, CVN_EXT_INTEGER);
+        c.BindByName(":b", b, sizeof b, CVN_EXT_STRING);
+        c.BindByName(":c", &amount, 8, CVN_EXT_FLOAT);
+    } else {
+        c.Parse("INSERT INTO N (A, B, C) VALUES (:1, :2, :3)");
+        c.Bind(1, &a, 8, CVN_EXT_INTEGER);
+        c.Bind(2, b, sizeof b, CVN_EXT_STRING);
+        c.Bind(3, &amount, 8, CVN_EXT_FLOAT);
+    }
+    for (auto _ : state) {
+        for (a = 1; a <= kInserts; ++a) {
+            std::snprintf(b, sizeof b, "row %lld", static_cast<long long>(a));
+            amount = static_cast<double>(a) * 0.5;
+            if (c.Execute() != CVN_OK)
+                std::abort();
+        }
+        logon.Rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * kInserts);
+    state.SetLabel(named ? "named" : "numbered");
+}
+BENCHMARK(BM_InsertBinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kLongBytes = 16u << 20;
+
+std::vector<char> LongValue()
+{
+    std::vector<char> bytes(kLongBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+    return bytes;
+}
+
+// A 16 MB value written into the LONG RAW column, committed, and read back,
+// through the raw engine: bind_blob, column_blob and a copy to the buffer.
+void BM_LongRawRawEngine(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(FormsDatabase().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 30000);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE L SET PIC = ?1 WHERE ID = 1", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "SELECT PIC FROM L WHERE ID = 1", -1, &select, nullptr);
+    const std::vector<char> bytes = LongValue();
+    std::vector<char> back(kLongBytes);
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_blob64(update, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
+        if (sqlite3_step(update) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(update);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (sqlite3_step(select) != SQLITE_ROW ||
+            static_cast<std::size_t>(sqlite3_column_bytes(select, 0)) != kLongBytes)
+            std::abort();
+        std::memcpy(back.data(), sqlite3_column_blob(select, 0), kLongBytes);
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(update);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLongBytes) * 2);
+}
+BENCHMARK(BM_LongRawRawEngine)->Unit(benchmark::kMillisecond);
+
+// The same through the call interface: bind and define of type 24.
+void BM_LongRawCursor(benchmark::State& state)
+{
+    FormsDatabase();
+    CVN_Logon logon;
+    if (logon.LogOn("bench/pw@forms") != CVN_OK)
+        std::abort();
+    CVN_Cursor update, select;
+    update.Open(logon);
+    select.Open(logon);
+    const std::vector<char> bytes = LongValue();
+    std::vector<char> back(kLongBytes);
+    update.Parse("UPDATE L SET PIC = :1 WHERE ID = 1");
+    update.Bind(1, bytes.data(), static_cast<int>(bytes.size()), CVN_EXT_LONG_RAW);
+    select.Parse("SELECT PIC FROM L WHERE ID = 1");
+    std::uint32_t got = 0;
+    select.Define(1, back.data(), static_cast<int>(back.size()), CVN_EXT_LONG_RAW, nullptr, &got);
+    for (auto _ : state) {
+        if (update.Execute() != CVN_OK || logon.Commit() != CVN_OK)
+            std::abort();
+        if (select.ExecuteAndFetch() != CVN_OK || got != kLongBytes)
+            std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLongBytes) * 2);
+}
+BENCHMARK(BM_LongRawCursor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

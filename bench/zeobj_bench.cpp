@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_repository.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zedb_connection.h"
@@ -33,45 +34,10 @@ namespace {
 
 constexpr int kObjects = 100000;
 
-// A repository made from the schema script, registered as service "bench"
-// with user bench/pw, connected as the repository, with its control row.
-struct Fixture {
-    Fixture()
-    {
-        char tmpl[] = "/tmp/zeobj_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/bench.db";
-        std::string services = dir + "/services";
-        std::ofstream(services) << "bench = " << path << "\n";
-        setenv("CVN_SERVICES", services.c_str(), 1);
-        std::ifstream in(ZEOBJ_SCHEMA);
-        std::stringstream script;
-        script << in.rdbuf();
-        std::string error;
-        if (CVN_CreateDatabase(path, script.str(), "BENCH", &error) != CVN_OK ||
-            CVN_AddUser(path, "bench", "pw", &error) != CVN_OK) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        ZEST_String connect("bench/pw@bench");
-        ZEDB_ConnectionMgr::ConnectToRepository(connect);
-        ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String("INSERT INTO ZE_REP_CONTROL VALUES ('1.2.0', 409, 1, '-999', -999)"), nullptr);
-        txn.Commit();
-    }
-    ~Fixture()
-    {
-        ZEDB_ConnectionMgr::DisconnectRepository();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir, path;
-};
-
-Fixture& Data()
+BenchRepository& Data()
 {
-    static Fixture f;
-    return f;
+    static BenchRepository repository("zeobj_bench_");
+    return repository;
 }
 
 // A new root object whose children the run inserts; its id.

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_repository.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zeco_collect.h"
@@ -58,30 +59,15 @@ private:
 struct Fixture {
     Fixture()
     {
-        char tmpl[] = "/tmp/zess_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = BenchTempDir("zess_bench_");
         // A copy of the demo instance the build made.
         std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/demo.db", dir + "/demo.db");
         const std::string repo = dir + "/bench.db";
         std::string services = dir + "/services";
         std::ofstream(services) << "bench = " << repo << "\ntarget = " << dir << "/demo.db\n";
         setenv("CVN_SERVICES", services.c_str(), 1);
-        std::ifstream in(ZEOBJ_SCHEMA);
-        std::stringstream script;
-        script << in.rdbuf();
-        std::string error;
-        if (CVN_CreateDatabase(repo, script.str(), "BENCH", &error) != CVN_OK ||
-            CVN_AddUser(repo, "bench", "pw", &error) != CVN_OK) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        {
-            ZEST_String connect("bench/pw@bench");
-            ZEDB_ConnectionMgr::ConnectToRepository(connect);
-            ZEDB_ReadWriteRepositoryTxn txn;
-            txn.ExecuteSql(ZEST_String("INSERT INTO ZE_REP_CONTROL VALUES ('1.2.0', 409, 1, '-999', -999)"), nullptr);
-            txn.Commit();
-        }
+        BenchCreateRepository(repo);
+        BenchConnectRepository();
         // 5,000 parameters in the target: its own 25 and synthetic ones.
         {
             ZEDB_Connection target;

@@ -2,8 +2,13 @@
 #
 #   ze_add_library(name SOURCES ... [LINKS ...])   shared library lib<name>.so
 #   ze_add_program(name SOURCES ... [LINKS ...])   program in build/bin
-#   ze_add_gtest(name [QT] SOURCES ... [LINKS ...]) GoogleTest executable under CTest
-#                                                  (QT: Qt widgets, offscreen)
+#   ze_add_gtest(name [QT] [NO_TUNING_HELPERS] SOURCES ... [LINKS ...])
+#                                                  GoogleTest executable under CTest
+#                                                  (QT: Qt widgets, offscreen, with
+#                                                  the dialog layer's test fixture
+#                                                  zeqtui_test as its main;
+#                                                  NO_TUNING_HELPERS: a test beside
+#                                                  the tuning tool)
 #   ze_add_messages(lang file ...)                 message-text fragments for the
 #                                                  catalogue build/lib/zetxt_<lang>.txt
 #   ze_library_part(lib FOLDER dir [TEST_LINKS ...])
@@ -15,6 +20,11 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+# The layering check (tools/check_layering) reads the build's targets, links
+# and include paths from CMake's file API. CMake answers the queries present
+# when it generates, so ./setup writes this one before the first run; this
+# keeps it for builds configured otherwise (their next run answers it).
+file(WRITE ${CMAKE_BINARY_DIR}/.cmake/api/v1/query/client-tunivar/codemodel-v2 "")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
@@ -44,6 +54,7 @@ set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 # The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).
 set(ZE_DEMO_DIR ${CMAKE_BINARY_DIR}/demo-instance)
 set(ZE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZE_LIB_DIR})
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZE_BIN_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
@@ -73,9 +84,17 @@ endfunction()
 # DATA and INCLUDE name other folders for ZE_TEST_DATA and ZE_INCLUDE_DIR
 # (default: tests/data and include of the current source folder). QT marks a
 # test of widgets: it runs with QT_QPA_PLATFORM=offscreen, so it needs no
-# display (CI has none).
+# display (CI has none). NO_TUNING_HELPERS leaves out what only the tuning
+# tool's tests use (the shared test helpers of foundation/tests/shared and
+# the tuning tool's message catalogues); the tests of platform/, om/,
+# gui/dpkocx/ and import/, which may not use the tuning tool, always go
+# without them (tools/check_layering refuses the include path there).
 function(ze_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "DATA;INCLUDE" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;NO_TUNING_HELPERS" "DATA;INCLUDE" "SOURCES;LINKS" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform|om|import|gui/dpkocx)(/|$)")
+    set(ARG_NO_TUNING_HELPERS TRUE)
+  endif()
   if(NOT ARG_DATA)
     set(ARG_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
@@ -83,14 +102,23 @@ function(ze_add_gtest name)
     set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Test helpers shared by the libraries' tests.
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # A widget test's main is the dialog layer's fixture (one QApplication,
+  # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE zeqtui_test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZE_TEST_DATA="${ARG_DATA}"
     ZE_INCLUDE_DIR="${ARG_INCLUDE}"
     ZE_LIB_DIR="${ZE_LIB_DIR}")
-  add_dependencies(${name} ze_catalogues)
+  if(NOT ARG_NO_TUNING_HELPERS)
+    # Test helpers shared by the tuning tool's tests, and its catalogues.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)
+    add_dependencies(${name} ze_catalogues)
+  endif()
   # One value per property: discovery does not pass lists through.
   set(qt_env)
   if(ARG_QT)
@@ -135,7 +163,7 @@ function(ze_library_part lib)
   endif()
 endfunction()
 
-set(ZE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/ZeQtUi.cmake)
 add_custom_target(ze_catalogues ALL)
 
 function(ze_add_messages lang)

@@ -11,8 +11,7 @@
 // ZEEX_IntegerOverflow (7034); unreadable text, NaN, division by zero and a
 // logarithm of a number <= 0 (or to a base <= 0 or 1) ZEEX_NumberConversion
 // (7056). The number is unchanged after a failure.
-#ifndef ZE_NUMBER_H
-#define ZE_NUMBER_H
+#pragma once
 
 #include <memory>
 
@@ -135,5 +134,3 @@ private:
 
     std::unique_ptr<Record> m_rec;
 };
-
-#endif

@@ -20,6 +20,7 @@
 // | kind                 | bound as                          | fetched from              |
 // |----------------------|-----------------------------------|---------------------------|
 // | integer              | 32-bit integer                    | integer (reals truncated toward zero); outside 32 bits: ZEEX_IntegerOverflow |
+// | integer, unsigned    | 32-bit unsigned integer           | 0 .. 4294967295 as its bits; else as integer |
 // | integer, hundredths  | number with two decimals (-999 when missing) | number x 100, rounded |
 // | floating             | double                            | double; above 3.4028235e38 missing |
 // | text                 | text (empty text is NULL)         | text of any length        |

@@ -5,8 +5,7 @@
 // describes a hardware fault (bad memory access, arithmetic fault) for the
 // report that is written before the process aborts: faults are never resumed.
 // zeas_assert is the interactive assertion report.
-#ifndef ZEEX_EXCEPTION_H
-#define ZEEX_EXCEPTION_H
+#pragma once
 
 #include "zeut_msgids.h"
 
@@ -253,5 +252,3 @@ zeas_prompt_fn zeas_set_prompt(zeas_prompt_fn prompt);
 // with exit status 1, yes returns. `file` may be null. The text has no length
 // limit.
 void zeas_assert(const char* assertion, const char* program, unsigned long line, const char* file);
-
-#endif

@@ -2,8 +2,7 @@
 // arguments on the pending list (zemm_message.h), then throw an exception
 // carrying the message id (zeex_exception.h). Whoever reports the failure
 // shows the pending messages.
-#ifndef ZEEX_SIGNAL_H
-#define ZEEX_SIGNAL_H
+#pragma once
 
 #include <type_traits>
 
@@ -31,5 +30,3 @@ template <class E = ZEEX_Error, class... Args>
     zemm_signal(id, args...);
     throw E(id);
 }
-
-#endif

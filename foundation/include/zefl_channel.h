@@ -13,8 +13,7 @@
 // DEFINE, INCLUDE, @file, EXIT), is implemented in zefl_io_read.cpp.
 //
 // Channels and their process-wide state are used from one thread.
-#ifndef ZEFL_CHANNEL_H
-#define ZEFL_CHANNEL_H
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -270,7 +269,8 @@ public:
 
     ZEEL_Element* Clone() const override;
     long Is_buffer() const override { return 1; }
-    // Copies text and reads it from the start again.
+    // Copies text and reads it from the start again (line numbers from 1
+    // again).
     void Buffer(const ZEST_String& text) override;
     // The text and the read position (in bytes).
     const ZEST_String& Text() const { return m_text; }
@@ -371,5 +371,3 @@ private:
 // preprocessing); 0 when no interactive channel is registered or its input
 // has ended.
 long zefl_get_line(const ZEST_String& prompt, ZEST_String& line);
-
-#endif

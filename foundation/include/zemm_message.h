@@ -8,8 +8,7 @@
 // Also the translation of C run-time error numbers into message ids.
 //
 // The list is process-wide and used from one thread.
-#ifndef ZEMM_MESSAGE_H
-#define ZEMM_MESSAGE_H
+#pragma once
 
 #include <cstdio>
 
@@ -173,5 +172,3 @@ private:
 // 2 -> 7029, 6 or 19 -> 7054, 12 -> 7091, 13 -> 7030, 28 -> 7021, any other
 // -> 7003.
 long zemm_errno_to_message(int error_number);
-
-#endif

@@ -2,8 +2,7 @@
 // symbol (the setting `language`, "us" when unset) names the language's
 // message catalogue and resource library; its language id is a small integer
 // for the conversions between numbers and text. One context per process.
-#ifndef ZENL_CONTEXT_H
-#define ZENL_CONTEXT_H
+#pragma once
 
 #include <memory>
 
@@ -79,5 +78,3 @@ private:
     static int IsInitialized();
     static void Cleanup();
 };
-
-#endif

@@ -6,12 +6,13 @@
 // tree to the caller's callbacks. The engine knows no grammar of its own.
 //
 // Errors are numbered messages on the pending list (zemm_message.h) and
-// exceptions of the ZEEX_Exception tree: 7064 syntax error, 7000 ambiguous
-// abbreviation, 7063 statement nested too deeply, 7011 cancelled.
+// exceptions of the ZEEX_Exception tree: 7064 syntax error, 7066 input that
+// ends inside a statement, 7000 ambiguous
+// abbreviation, 7063 statement nested too deeply, 7196 a list longer than a
+// node holds, 7011 cancelled.
 //
 // One parser is used from one thread; parsers are never copied.
-#ifndef ZEPR_PARSER_H
-#define ZEPR_PARSER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -75,6 +76,10 @@ public:
     // with 7063), and most entries of the expected-token list.
     static constexpr std::size_t kMaxOperators = 1000;
     static constexpr std::size_t kMaxExpected = 500;
+    // Most nodes on one path from a statement's root to a leaf (the leaf
+    // included); a deeper statement fails with 7063. The binary rule files
+    // take trees of this depth.
+    static constexpr uint32_t kMaxDepth = 1500;
 
     // A parser reading from a new channel of the given kind (none for any
     // other value); the parser owns the channel. The continuation prompt is
@@ -171,6 +176,9 @@ public:
 
     // ---- Channel pass-throughs (nothing when the channel is of another
     // kind).
+    // A new text for a buffer parser, read from its start with line numbers
+    // from 1; the scanner forgets the previous text (a comment left open in
+    // it included), so one parser serves any number of texts.
     void Input_buffer(const ZEST_String& text);
     void Input_file(const ZEST_String& name);
     void Default_file(const ZEST_String& spec);
@@ -190,10 +198,14 @@ public:
     // single_line is set). For each statement's tree: the optimize callback,
     // the interpret callback, then the tree is released unless norelease is
     // set. A syntax error signals 7064 (or 7000) with the token, the
-    // position and the expected list. Input that ends inside a statement
-    // (anything still expected that may not be empty, or an unclosed
-    // string) is a syntax error at "_|_"; input that ends between
-    // statements ends the parse quietly. A failed statement goes to the error
+    // position and the expected list. Input that ends right after the
+    // keyword that begins a production, where more must follow, is that
+    // syntax error at "_|_"; input that ends anywhere else inside a statement
+    // (after a quoted text, a number, a name or an operator, or inside a
+    // string) signals 7066 with the position and the expected list; input
+    // that ends between statements ends the parse quietly. A list of more than kMaxChildren
+    // items is 7196 (naming the line), a statement deeper than kMaxDepth
+    // 7063. A failed statement goes to the error
     // callback; unless it answers ZEEX_SUCCESS, ZEEX_Warning with the status
     // is thrown (without a callback: always). ZEEX_FileError passes through.
     void Parse();
@@ -243,8 +255,16 @@ private:
     };
 
     // Scan() inside a statement: the end of the input leaves the token at
-    // Eofile instead of ending the parse.
-    void Scan_in_statement();
+    // Eofile instead of ending the parse. after_keyword: the token before is
+    // the keyword that began a production (an end there is a plain syntax
+    // error).
+    void Scan_in_statement(bool after_keyword);
+    // The status of a failed match: 7066 instead of 7064 when the input
+    // ended inside the statement anywhere but after a production's first
+    // keyword.
+    long Syntax_status(long status) const;
+    // Whether terminal t is a keyword (its name begins with a capital).
+    bool Is_keyword(uint16_t t) const;
     void Scan_quoted_string();
     void Scan_control();
     bool Scan_numeric_string();
@@ -267,6 +287,8 @@ private:
     void Expected_tokens();
     void Build_expected_list(long status);
     void Report_syntax_error(long status);
+    // A line number as messages give it: "n of file name" for a file.
+    ZEST_String Position(uint32_t line) const;
     ZEST_String Current_line() const;
 
     // Grammar.
@@ -314,6 +336,8 @@ private:
     std::vector<int32_t> m_pending;
     std::vector<Operator_entry> m_operators;
     std::vector<zepr_tree*> m_operands;
+    // The depth of each operand's tree, in step with m_operands.
+    std::vector<uint32_t> m_operand_depth;
     std::vector<uint16_t> m_expected;
     std::vector<uint8_t> m_expected_seen;
     // Keyword lookup: an open-addressing table of the terminals whose names
@@ -341,6 +365,5 @@ private:
     bool m_in_comment = false;
     bool m_input_available = false;
     bool m_continue = false;
+    bool m_ended_inside = false;
 };
-
-#endif

@@ -32,6 +32,11 @@ struct zepr_tree {
     uint16_t count;  // interior: number of children; leaf: ZEPR_LEAF_*
     uint16_t tag;  // free for the tree's user (the rule interpreter keeps the
         // index of a name leaf's binding there); 0 in a new or copied node
+    uint16_t expression;  // free for the tree's user (the statement analysis
+        // keeps the statement part there); 0 in a new or copied node
+    uint32_t reference;  // free for the tree's user (the statement analysis
+        // keeps a repository id or a bound occurrence there); 0 in a new or
+        // copied node
     union {
         int32_t int_value;  // ZEPR_LEAF_INT
         double float_value;  // ZEPR_LEAF_FLOAT
@@ -65,23 +70,30 @@ public:
     // Number of slots in the node pool, and the children a pool slot holds.
     static constexpr int kPoolSlots = 500;
     static constexpr unsigned kPoolChildren = 5;
+    // Most children of one node (the width of the count field).
+    static constexpr unsigned kMaxChildren = UINT16_MAX;
 
     // A new interior node with every field 0 and count n; the caller sets
     // opcode, line, source hash and the n children. Stored in *out and
-    // returned. Throws std::bad_alloc when memory is exhausted.
+    // returned. More than kMaxChildren children signal 7196 and throw
+    // ZEEX_Error 7196 (the parser checks first, naming the line); throws
+    // std::bad_alloc when memory is exhausted.
     static zepr_tree* Build_node(zepr_tree** out, unsigned n);
     // A new leaf with every field 0 and the given type; a string leaf gets a
     // new empty string. Stored in *out and returned.
     static zepr_tree* Build_leaf(zepr_tree** out, uint16_t type);
     // Releases a tree (null allowed) bottom-up: children first, a string
     // leaf's string deleted, pool nodes returned to the pool, heap nodes freed.
+    // Takes no memory and no recursion: a tree of any depth is released, and
+    // it never throws.
     static void Release_tree(zepr_tree* tree);
     // Deep copy of tree into *out (null for a null tree). Every copied node
-    // comes from the heap; strings are copied. On failure *out stays null and
+    // comes from the heap; strings are copied. A tree of any depth is copied
+    // without recursion. On failure (std::bad_alloc) *out stays null and
     // nothing leaks.
     static void Copy_tree(zepr_tree** out, const zepr_tree* tree);
     // First node, in depth-first pre-order from the root itself, whose opcode
-    // equals opcode (0: the first leaf); null when none.
+    // equals opcode (0: the first leaf); null when none. No recursion.
     static zepr_tree* Find_opcode(zepr_tree* tree, int32_t opcode);
     // A leaf's value as text: integer "%d", float "%.2f", string as it is;
     // "" for an interior node (or a null tree).

@@ -17,8 +17,7 @@
 //
 // Case mapping and classification cover ASCII, Latin-1, Latin Extended-A,
 // Greek and Cyrillic; see foundation/README.md.
-#ifndef ZEST_STRING_H
-#define ZEST_STRING_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -614,5 +613,3 @@ public:
     }
     ~ZEST_Arg() override;
 };
-
-#endif

@@ -11,8 +11,7 @@
 // back. Decode(p) needs text that ends with a zero byte (never part of a
 // sequence); Decode(p, end) and the counting functions read no byte at or
 // after their end.
-#ifndef ZEST_UTF8_H
-#define ZEST_UTF8_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -180,5 +179,3 @@ bool IsPrintable(uint32_t code);
 bool IsPunctuation(uint32_t code);
 
 }  // namespace zest_utf8
-
-#endif

@@ -8,8 +8,7 @@
 // (zeut_apply_settings); the catalogue reads no setting itself. When nothing
 // was loaded, the first lookup loads the shipped "us" one. Not thread-safe while (re)loading; lookups after the
 // load only read.
-#ifndef ZETX_CATALOGUE_H
-#define ZETX_CATALOGUE_H
+#pragma once
 
 class ZEST_String;
 
@@ -40,5 +39,3 @@ public:
     // or -1 when the file cannot be read.
     static long Check(const char* path, ZEST_String& report);
 };
-
-#endif

@@ -5,8 +5,7 @@
 // ZEUT_MSG_FAULT_UNKNOWN, chosen by fault code in zeex_exception.cpp) and the
 // display names of the object kinds (7700-7791, the kind table of
 // zeut_utility.cpp).
-#ifndef ZEUT_MSGIDS_H
-#define ZEUT_MSGIDS_H
+#pragma once
 
 enum : long {
     ZEUT_MSG_AMBIGUOUS_ABBREVIATION = 7000,  // Ambiguous abbreviation "%1" on line %2. It may stand for:\n%3
@@ -42,6 +41,7 @@ enum : long {
     ZEUT_MSG_ABOVE_MAXIMUM = 7062,  // The value must be at most %1.
     ZEUT_MSG_NESTED_TOO_DEEP = 7063,  // The statement is nested too deeply.
     ZEUT_MSG_SYNTAX_ERROR = 7064,  // Syntax error at "%1" on line %2. Expected:\n%3
+    ZEUT_MSG_ENDS_INSIDE_STATEMENT = 7066,  // The input ends inside a statement on line %1. Expected:\n%2
     ZEUT_MSG_REPOSITORY_CONNECTED = 7068,  // The repository is already connected, or a database link is already set.
     ZEUT_MSG_REPOSITORY_NOT_CONNECTED = 7069,  // The repository is not connected.
     ZEUT_MSG_BAD_LINK_NAME = 7071,  // "%1" is not a valid database link name.
@@ -100,6 +100,8 @@ enum : long {
     ZEUT_MSG_ALREADY_INCLUDED = 7192,  // Cannot include %1: the file is already being read.
     ZEUT_MSG_INCLUDE_DEPTH = 7193,  // Cannot include %1: files may be included at most %2 deep.
     ZEUT_MSG_NO_GOAL_SYMBOL = 7195,  // The grammar has no goal symbol %1.
+    ZEUT_MSG_LIST_TOO_LONG = 7196,  // A list of %1 items on line %2 is longer than a statement can hold ...
+    ZEUT_MSG_ZERO_BYTE = 7197,  // Line %1 holds a zero byte at character %2: the input must be text.
     ZEUT_MSG_CONTINUATION_PROMPT = 7801,  // more>
     ZEUT_MSG_CONTENTS_SUBTITLE = 7802,  // Table of Contents
     ZEUT_MSG_PAGE_NUMBER_LABEL = 7803,  // Page %1
@@ -107,5 +109,3 @@ enum : long {
     ZEUT_MSG_RANGE_LINE = 23024,  // %1-%2: %3
     ZEUT_MSG_READING_LINE = 23074,  // Reading %1: line %2
 };
-
-#endif

@@ -2,8 +2,7 @@
 // when needed from the settings store (the product's key, then the maker's
 // key SOFTWARE\CORVAN) and else from the process environment. The store is
 // the platform registry layer (platform/registry). Nothing is cached here.
-#ifndef ZEUT_SETTINGS_H
-#define ZEUT_SETTINGS_H
+#pragma once
 
 #include "zeut_msgids.h"
 
@@ -48,5 +47,3 @@ void zeut_getenv_double(const ZEST_String& name, double* value);
 // maker key itself. The workbench start-up sets it.
 void zeut_set_product_subkey(const ZEST_String& subkey);
 const ZEST_String& zeut_product_subkey();
-
-#endif

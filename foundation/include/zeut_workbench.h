@@ -167,9 +167,11 @@ using zeut_message_box_fn = int (*)(const ZEST_String& text, int ask);
 zeut_message_box_fn zeut_set_message_box(zeut_message_box_fn box);
 // Loads the language resource library base + language (empty language: the
 // language symbol of the national-language context) from the library
-// directory (the setting cvnqel_zelib, else the directory of this library)
-// as lib<base+language in lower case>.so; only letters, digits
-// and "_" are accepted in the name. Returns the library's handle. When it
+// directory (the setting cvnqel_zelib, which must be an absolute path, else
+// the real directory of this library) as lib<base+language in lower
+// case>.so. The language must be two ASCII letters (either case) and the
+// base only letters, digits and "_"; anything else is refused before any
+// library is opened. Returns the library's handle. When it
 // cannot be loaded the reason is shown (message 7096); for a language other
 // than US the user is asked (message 7156) whether to load the US library
 // instead; a refusal, or a missing US library, ends the process with exit

@@ -8,8 +8,7 @@
 //
 // Fields are made and clamped by ZEWR_Report_writer::Define_field; the kinds'
 // constructors store what they are given without checking it.
-#ifndef ZEWR_FIELD_H
-#define ZEWR_FIELD_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -332,5 +331,3 @@ private:
 
 #undef ZEWR_FIELD_ARGS
 #undef ZEWR_FIELD_PASS
-
-#endif

@@ -21,8 +21,7 @@
 // the error (zemm_errno_to_message) and the file name signalled.
 //
 // A writer is used by one thread and never copied.
-#ifndef ZEWR_REPORT_WRITER_H
-#define ZEWR_REPORT_WRITER_H
+#pragma once
 
 #include <cstdio>
 #include <memory>
@@ -259,5 +258,3 @@ private:
     std::vector<std::unique_ptr<Row_set>> m_row_sets;
     std::size_t m_layout_depth = 0;
 };
-
-#endif

@@ -1,8 +1,7 @@
 // ZEWR_Style: a named group of report fields that the writer lays out and
 // writes together (zewr_report_writer.h). The style owns its fields and keeps
 // them in order of definition; the writer finds, adds and deletes them.
-#ifndef ZEWR_STYLE_H
-#define ZEWR_STYLE_H
+#pragma once
 
 #include <vector>
 
@@ -50,5 +49,3 @@ private:
 // 7799 for a style) formatted with the number as "%02d", and throws
 // ZEEX_Exception 7058.
 [[noreturn]] void zewr_definition_error(long text_id, long number);
-
-#endif

@@ -159,7 +159,9 @@ void ZEDB_Stream::Bind()
                 slot.length = sizeof(double);
                 slot.u.d = value->IsMissing() ? ZEVA_MISSING : value->Int() / 100.0;
             } else {
-                slot.type = CVN_EXT_INTEGER;
+                // An unsigned value binds its bits as unsigned (a hash of
+                // 4294967273 is stored as that, not as -23).
+                slot.type = (value->DataType() & ZEVA_K_UNSIGNED) ? CVN_EXT_UNSIGNED : CVN_EXT_INTEGER;
                 slot.length = sizeof(int32_t);
                 slot.u.i = value->Int();
             }
@@ -348,6 +350,9 @@ void ZEDB_Stream::Deliver()
         case ZEDB_Conversion::Integer: {
             int64_t x;
             std::memcpy(&x, item.m_data, sizeof x);
+            // An unsigned value takes 0 .. 4294967295 as its bit pattern.
+            if ((value->DataType() & ZEVA_K_UNSIGNED) && x > INT32_MAX && x <= UINT32_MAX)
+                x = static_cast<int32_t>(static_cast<uint32_t>(x));
             if (x < INT32_MIN || x > INT32_MAX)
                 throw ZEEX_IntegerOverflow();
             value->Set(static_cast<int32_t>(x));
@@ -467,7 +472,8 @@ void ZEDB_Stream::Error(long id)
     CVN_Logon& lda = *m_connection->Lda();
     for (int i = 0; i < m_itemCount; ++i) {
         const ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(i)];
-        if (item.ReturnCode() == 0)
+        // A NULL's code (1405) is no failure of the column.
+        if (item.ReturnCode() == 0 || item.ReturnCode() == CVN_NULL_FETCHED)
             continue;
         ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_COLUMN_ERROR);
         m->AddArg(item.ReturnName());

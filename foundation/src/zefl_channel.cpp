@@ -14,6 +14,7 @@
 #include "zefl_io_internal.h"
 #include "zefl_io_services.h"
 #include "zeli_list.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_utf8.h"
 #include "zeut_msgids.h"
@@ -83,7 +84,8 @@ std::size_t piece_length(const std::string& text, std::size_t from)
     zefl_io_fail(zemm_errno_to_message(error_number), arg);
 }
 
-bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number)
+bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number,
+                        long line_number, const ZEST_String* file)
 {
     error_number = 0;
     if (position >= rest.size()) {
@@ -104,8 +106,24 @@ bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, 
         }
     }
     std::size_t n = piece_length(rest, position);
-    line = ZEST_String(rest.data() + position, static_cast<int>(n));
+    const char* piece = rest.data() + position;
     position += n;
+    if (const void* zero = std::memchr(piece, '\0', n)) {
+        // A text cannot hold a zero byte, and cutting the line there would
+        // lose the rest of it without a word: the input is refused.
+        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
+        ZEST_String where;
+        where.Set(static_cast<unsigned long>(line_number), "%lu");
+        if (file != nullptr) {
+            ZEST_String of_file;
+            of_file.Format(ZEUT_MSG_OF_FILE);
+            where += of_file;
+            where += *file;
+        }
+        zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, where,
+                                          static_cast<unsigned long>(zest_utf8::Count(piece, before)) + 1);
+    }
+    line = ZEST_String(std::string_view(piece, n));
     return true;
 }
 
@@ -416,7 +434,7 @@ void ZEFL_TTY_Channel::Read_next(const ZEST_String& prompt, ZEST_String& line)
         std::fflush(m_out);
     }
     int error_number = 0;
-    if (!zefl_io_read_piece(m_in, m_rest, m_position, line, error_number)) {
+    if (!zefl_io_read_piece(m_in, m_rest, m_position, line, error_number, Line() + 1, nullptr)) {
         if (error_number != 0)
             zefl_io_fail_errno(error_number, nullptr);
         clearerr(m_in);  // a terminal may be read again after an end of file
@@ -470,6 +488,7 @@ void ZEFL_Buffer_Channel::Buffer(const ZEST_String& text)
 {
     m_text = text;
     m_position = 0;
+    Line_number(0);
 }
 
 void ZEFL_Buffer_Channel::Read_next(const ZEST_String&, ZEST_String& line)
@@ -624,7 +643,7 @@ void ZEFL_File_Channel::Read_next(const ZEST_String&, ZEST_String& line)
     if (m_stream == nullptr)
         Open();
     int error_number = 0;
-    if (!zefl_io_read_piece(m_stream, m_rest, m_position, line, error_number)) {
+    if (!zefl_io_read_piece(m_stream, m_rest, m_position, line, error_number, Line() + 1, &m_full_name)) {
         if (error_number != 0)
             zefl_io_fail_errno(error_number, &m_input_name);
         throw ZEFL_End_of_file();

@@ -1,7 +1,6 @@
 // Helpers shared by the channel kinds, the preprocessor and the parser
 // engine. Private to the library.
-#ifndef ZEFL_IO_INTERNAL_H
-#define ZEFL_IO_INTERNAL_H
+#pragma once
 
 #include <cstddef>
 #include <cstdio>
@@ -19,8 +18,11 @@ class ZEST_String;
 // kept) when its text is at most 1023 bytes, else pieces of at most 1023
 // bytes cut between characters. rest and position keep the unread part of
 // the line between calls. Returns false at the end of the stream, with
-// error_number set (nonzero) when the stream failed.
-bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number);
+// error_number set (nonzero) when the stream failed. A piece holding a zero
+// byte signals 7197 naming line_number (and file, when given) and the
+// character, and throws ZEEX_FileError 7197; the piece is consumed.
+bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number,
+                        long line_number, const ZEST_String* file);
 
 // Kinds of input lines (the preprocessor's line classifier).
 enum zefl_line_kind {
@@ -39,5 +41,3 @@ enum zefl_line_kind {
 // Classifies line (trailing white space already removed) into a kind, a
 // name and, for DEFINE, a value. The line itself is not changed.
 zefl_line_kind zefl_classify_line(const ZEST_String& line, ZEST_String& name, ZEST_String& value);
-
-#endif

@@ -2,8 +2,7 @@
 // engine use: settings, debug letters, the cancel flag, progress messages and
 // file-name construction. One seam, so that the I/O code names each service
 // once. Private to the library.
-#ifndef ZEFL_IO_SERVICES_H
-#define ZEFL_IO_SERVICES_H
+#pragma once
 
 class ZEST_String;
 
@@ -22,5 +21,3 @@ void zefl_io_progress(const ZEST_String& file, long line);
 // references expanded); the file must exist, else 7029 is signalled with
 // the name and ZEEX_FileError 7029 thrown.
 void zefl_io_construct_filename(ZEST_String& result, const ZEST_String& name, const ZEST_String& default_spec);
-
-#endif

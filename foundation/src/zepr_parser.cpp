@@ -7,12 +7,14 @@
 #include "zepr_parser.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "zefl_io_services.h"
 #include "zemm_message.h"
+#include "zeex_signal.h"
 #include "zepr_grammar.h"
 #include "zest_utf8.h"
 #include "zeut_msgids.h"
@@ -92,6 +94,7 @@ ZEPR_Parser::ZEPR_Parser(zepr_src_enum source) : m_source(source)
     m_pending.reserve(512);
     m_operators.reserve(kMaxOperators);
     m_operands.reserve(300);
+    m_operand_depth.reserve(300);
     m_expected.reserve(kMaxExpected);
     switch (source) {
     case ZEPR_SRC_BUFFER: m_channel = new ZEFL_Buffer_Channel(); break;
@@ -257,8 +260,15 @@ long ZEPR_Parser::Allow_nesting() const
 
 void ZEPR_Parser::Input_buffer(const ZEST_String& text)
 {
-    if (m_channel != nullptr)
-        m_channel->Buffer(text);
+    if (m_channel == nullptr)
+        return;
+    m_channel->Buffer(text);
+    // A new text: nothing of the previous one (an unclosed comment, the rest
+    // of its last line) carries over.
+    m_in_comment = false;
+    m_lp = "";
+    m_len = 0;
+    m_cursor = 0;
 }
 
 void ZEPR_Parser::Input_file(const ZEST_String& name)
@@ -541,10 +551,11 @@ void ZEPR_Parser::Scan_quoted_string()
                 Get_line();
             } catch (const ZEPR_End_of_file&) {
                 // An unclosed string has begun a statement even when it is
-                // its first token: that is a syntax error at "_|_", not the
-                // quiet end of the input.
+                // its first token: the input ends inside it, not between
+                // statements.
                 m_in_comment = false;
-                throw ZEPR_Syntax_error();
+                m_text = kEofText;
+                throw ZEPR_Syntax_error(ZEUT_MSG_ENDS_INSIDE_STATEMENT);
             } catch (...) {
                 m_in_comment = false;
                 throw;
@@ -737,7 +748,10 @@ void ZEPR_Parser::Push_operator(int32_t production)
 void ZEPR_Parser::Build_leaf_from_token()
 {
     zepr_tree* leaf = nullptr;
-    m_operands.push_back(nullptr);  // room first: a failed push leaks nothing
+    // Room first: a failed push leaks nothing (a failure between the two
+    // pushes ends the statement, which releases and clears both).
+    m_operands.push_back(nullptr);
+    m_operand_depth.push_back(1);
     Build_leaf(&leaf, static_cast<uint16_t>(m_leaf_type));
     m_operands.back() = leaf;
     leaf->line = m_line_no;
@@ -757,6 +771,17 @@ void ZEPR_Parser::Build_operator_node()
     if (base > m_operands.size())
         base = m_operands.size();
     const std::size_t n = m_operands.size() - base;
+    if (n > kMaxChildren)
+        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_LIST_TOO_LONG, static_cast<unsigned long>(n), Position(entry.line));
+    // Operator entries bound the nesting to the right; the depth bound also
+    // holds the tails that nest to the left, so that whoever walks the tree
+    // (copies, the interpreter, the binary rule writer) stays within its
+    // stack.
+    uint32_t depth = 0;
+    for (std::size_t i = base; i < m_operand_depth.size(); ++i)
+        depth = std::max(depth, m_operand_depth[i]);
+    if (++depth > kMaxDepth)
+        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_NESTED_TOO_DEEP);
     zepr_tree* node = nullptr;
     Build_node(&node, static_cast<unsigned>(n));
     node->opcode = entry.opcode;
@@ -765,7 +790,9 @@ void ZEPR_Parser::Build_operator_node()
     for (std::size_t i = 0; i < n; ++i)
         node->Child(static_cast<unsigned>(i)) = m_operands[base + i];
     m_operands.resize(base);
-    m_operands.push_back(node);
+    m_operand_depth.resize(base);
+    m_operands.push_back(node);  // cannot fail: the children's room is free
+    m_operand_depth.push_back(depth);
 }
 
 void ZEPR_Parser::Build_pending(std::size_t level)
@@ -781,6 +808,7 @@ void ZEPR_Parser::Release_operands()
     for (zepr_tree* t : m_operands)
         Release_tree(t);
     m_operands.clear();
+    m_operand_depth.clear();
     m_operators.clear();
 }
 
@@ -832,8 +860,7 @@ long ZEPR_Parser::Recoverable()
         m_token = m_integer;
         return ZEEX_SUCCESS;
     }
-    const char* name = m_g->V[m_token];
-    const bool keyword = m_token >= 1 && m_token <= m_nt && name[0] >= 'A' && name[0] <= 'Z';
+    const bool keyword = Is_keyword(m_token);
     if (keyword || m_token == m_ident || m_token == m_strings) {
         if ((keyword || m_token == m_strings) && expected(m_ident)) {
             // A keyword (or a string) where only a name fits is a name.
@@ -919,36 +946,52 @@ void ZEPR_Parser::Report_syntax_error(long status)
     m_error_line = m_line_no;
     m_error_token = ZEST_String(std::string_view(m_text));
     Build_expected_list(status);
+    if (status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
+        zemm_signal(status, Position(m_line_no), m_expected_list);
+    else
+        zemm_signal(status, m_error_token, Position(m_line_no), m_expected_list);
+}
 
+ZEST_String ZEPR_Parser::Position(uint32_t line) const
+{
     ZEST_String position;
     ZEFL_IO_Channel* current = m_channel != nullptr ? m_channel->Current() : nullptr;
     if (current != nullptr && current->Is_file()) {
         ZEST_String in_file;
         in_file.Format(ZEUT_MSG_OF_FILE);
-        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(m_line_no), "%lu"), ZEST_Arg(in_file),
+        position.Format("%1%2%3", ZEST_Arg(static_cast<unsigned long>(line), "%lu"), ZEST_Arg(in_file),
                         ZEST_Arg(current->Open_file()));
     } else {
-        position.Set(static_cast<unsigned long>(m_line_no), "%lu");
+        position.Set(static_cast<unsigned long>(line), "%lu");
     }
-    ZEMM_Message* message = ZEMM_Message::NewMessage(status);
-    message->AddArg(m_error_token);
-    message->AddArg(position);
-    message->AddArg(m_expected_list);
-    message->Signal();
+    return position;
 }
 
 // ---- The parse
 
-void ZEPR_Parser::Scan_in_statement()
+void ZEPR_Parser::Scan_in_statement(bool after_keyword)
 {
     try {
         Scan();
     } catch (const ZEPR_End_of_file&) {
         // The input ended inside a statement: the token stays the end of
         // input, so what the statement still expects decides. Unless all of
-        // it may be empty, that is a syntax error at "_|_"; the statement is
-        // never dropped quietly.
+        // it may be empty, that is an error; the statement is never dropped
+        // quietly.
+        if (!after_keyword)
+            m_ended_inside = true;
     }
+}
+
+bool ZEPR_Parser::Is_keyword(uint16_t t) const
+{
+    return t >= 1 && t <= m_nt && m_g->V[t][0] >= 'A' && m_g->V[t][0] <= 'Z';
+}
+
+long ZEPR_Parser::Syntax_status(long status) const
+{
+    return status == ZEUT_MSG_SYNTAX_ERROR && m_token == m_eofile && m_ended_inside ? ZEUT_MSG_ENDS_INSIDE_STATEMENT
+                                                                                    : status;
 }
 
 void ZEPR_Parser::Parse_input()
@@ -961,6 +1004,7 @@ void ZEPR_Parser::Parse_input()
     m_stack.assign({m_eofile, m_goal});
     m_pending.assign({0, 0});
     m_repairs = 0;
+    m_ended_inside = false;
     m_prompt = m_primary_prompt;
 
     Get_line();
@@ -980,12 +1024,12 @@ void ZEPR_Parser::Parse_input()
                 m_stack.pop_back();
                 m_pending.pop_back();
                 m_repairs = 0;
-                Scan_in_statement();
+                Scan_in_statement(false);
                 continue;
             }
             const long status = Recoverable();
             if (status != ZEEX_SUCCESS)
-                throw ZEPR_Syntax_error(status);
+                throw ZEPR_Syntax_error(Syntax_status(status));
             continue;
         }
 
@@ -993,7 +1037,7 @@ void ZEPR_Parser::Parse_input()
         if (l == 0) {
             const long status = Recoverable();
             if (status != ZEEX_SUCCESS)
-                throw ZEPR_Syntax_error(status);
+                throw ZEPR_Syntax_error(Syntax_status(status));
             continue;
         }
         if (g.Operator_token[l] != 0)
@@ -1023,7 +1067,7 @@ void ZEPR_Parser::Parse_input()
         }
         if (g.Terminal[l]) {
             m_repairs = 0;
-            Scan_in_statement();
+            Scan_in_statement(Is_keyword(m_token));
         }
     }
 
@@ -1034,6 +1078,7 @@ void ZEPR_Parser::Parse_input()
         for (std::size_t i = 1; i < m_operands.size(); ++i)
             Release_tree(m_operands[i]);
         m_operands.clear();
+        m_operand_depth.clear();
     }
     m_lines_parsed = m_line_no;
 }
@@ -1069,7 +1114,8 @@ void ZEPR_Parser::Parse()
             return;
         } catch (const ZEPR_Syntax_error& e) {
             status = e.Status();
-            if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION)
+            if (status == ZEUT_MSG_SYNTAX_ERROR || status == ZEUT_MSG_AMBIGUOUS_ABBREVIATION ||
+                status == ZEUT_MSG_ENDS_INSIDE_STATEMENT)
                 Report_syntax_error(status);
             Discard_tree();
         } catch (const ZEEX_FileError&) {

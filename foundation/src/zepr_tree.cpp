@@ -2,7 +2,6 @@
 // build, copy, release, search and read trees.
 #include "zepr_tree.h"
 
-#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +10,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zeut_msgids.h"
@@ -127,7 +129,8 @@ int32_t TruncateToInt(double value)
 
 zepr_tree* ZEPR_TreeOps::Build_node(zepr_tree** out, unsigned n)
 {
-    assert(n <= UINT16_MAX && "a node holds at most 65535 children");
+    if (n > kMaxChildren)
+        zeex_signal_throw(ZEUT_MSG_LIST_TOO_LONG, static_cast<unsigned long>(n), "?");
     zepr_tree* node = TakeNode(n);
     node->count = static_cast<uint16_t>(n);
     if (out)
@@ -152,52 +155,79 @@ zepr_tree* ZEPR_TreeOps::Build_leaf(zepr_tree** out, uint16_t type)
     return leaf;
 }
 
+// Releasing needs no memory and no recursion, so that any tree can be
+// released, also while memory is exhausted: the nodes still to finish form a
+// stack linked through their line and source hash fields (8 bytes, aligned
+// as a pointer), which a node being released no longer needs. An interior
+// node stays on the stack while its children go, its count telling how many
+// are left.
+namespace {
+
+zepr_tree* Link_of(const zepr_tree* node)
+{
+    zepr_tree* link;
+    std::memcpy(&link, &node->line, sizeof link);
+    return link;
+}
+
+void Set_link(zepr_tree* node, zepr_tree* link)
+{
+    static_assert(offsetof(zepr_tree, line) == 0 && offsetof(zepr_tree, source_hash) == 4 && sizeof(zepr_tree*) <= 8 &&
+                  alignof(zepr_tree) >= alignof(zepr_tree*));
+    std::memcpy(&node->line, &link, sizeof link);
+}
+
+}  // namespace
+
 void ZEPR_TreeOps::Release_tree(zepr_tree* tree)
 {
     if (!tree)
         return;
-    if (tree->IsLeaf()) {
-        if (tree->count == ZEPR_LEAF_STRING)
-            delete tree->string_value;
-    } else {
-        for (unsigned i = 0; i < tree->count; ++i)
-            Release_tree(tree->Child(i));
+    Set_link(tree, nullptr);
+    zepr_tree* top = tree;
+    while (top) {
+        if (!top->IsLeaf() && top->count > 0) {
+            zepr_tree* child = top->Child(--top->count);
+            if (child) {
+                Set_link(child, top);
+                top = child;
+            }
+            continue;
+        }
+        zepr_tree* node = top;
+        top = Link_of(node);
+        if (node->IsLeaf() && node->count == ZEPR_LEAF_STRING)
+            delete node->string_value;
+        GiveBack(node);
     }
-    GiveBack(tree);
 }
 
 namespace {
 
-// Copies one node and, for an interior node, its children; a partly built
-// copy is released again when something fails.
-zepr_tree* CopyNode(const zepr_tree* tree)
+// A heap copy of one node: its fields and, for a leaf, its value (a string
+// leaf gets a copy of its string). An interior copy starts with count 0 and
+// no children: the count follows the children as they are filled in, so
+// that Release_tree may see a partly made copy at any time.
+zepr_tree* CopyOneNode(const zepr_tree* tree)
 {
     const unsigned children = tree->IsLeaf() ? 0 : tree->count;
     zepr_tree* copy = TakeHeapNode(children);
     copy->line = tree->line;
     copy->source_hash = tree->source_hash;
     copy->opcode = tree->opcode;
-    copy->count = tree->count;
-    try {
-        if (!tree->IsLeaf()) {
-            // Children not copied yet stay null; Release_tree must not see
-            // them, so the count follows the copies made.
-            copy->count = 0;
-            for (unsigned i = 0; i < children; ++i) {
-                copy->Child(i) = CopyNode(tree->Child(i));
-                copy->count = static_cast<uint16_t>(i + 1);
-            }
-        } else if (tree->count == ZEPR_LEAF_STRING) {
-            copy->count = 0;  // no string yet
+    if (!tree->IsLeaf())
+        return copy;
+    if (tree->count == ZEPR_LEAF_STRING) {
+        try {
             copy->string_value = new ZEST_String(*tree->string_value);
-            copy->count = ZEPR_LEAF_STRING;
-        } else {
-            std::memcpy(&copy->first_child, &tree->first_child, sizeof(double));
+        } catch (...) {
+            GiveBack(copy);
+            throw;
         }
-    } catch (...) {
-        ZEPR_TreeOps::Release_tree(copy);
-        throw;
+    } else {
+        std::memcpy(&copy->first_child, &tree->first_child, sizeof(double));
     }
+    copy->count = tree->count;
     return copy;
 }
 
@@ -206,21 +236,51 @@ zepr_tree* CopyNode(const zepr_tree* tree)
 void ZEPR_TreeOps::Copy_tree(zepr_tree** out, const zepr_tree* tree)
 {
     *out = nullptr;
-    if (tree)
-        *out = CopyNode(tree);
+    if (!tree)
+        return;
+    // Interior nodes whose children are still to copy, each with its copy:
+    // an explicit stack instead of recursion, so that the depth of a tree
+    // never matters.
+    std::vector<std::pair<const zepr_tree*, zepr_tree*>> pending;
+    zepr_tree* root = CopyOneNode(tree);
+    try {
+        if (!tree->IsLeaf())
+            pending.emplace_back(tree, root);
+        while (!pending.empty()) {
+            const auto [from, to] = pending.back();
+            pending.pop_back();
+            for (unsigned i = 0; i < from->count; ++i) {
+                const zepr_tree* child = from->Child(i);
+                zepr_tree* copy = CopyOneNode(child);
+                to->Child(i) = copy;
+                to->count = static_cast<uint16_t>(i + 1);
+                if (!child->IsLeaf())
+                    pending.emplace_back(child, copy);
+            }
+        }
+    } catch (...) {
+        Release_tree(root);
+        throw;
+    }
+    *out = root;
 }
 
 zepr_tree* ZEPR_TreeOps::Find_opcode(zepr_tree* tree, int32_t opcode)
 {
-    if (!tree)
-        return nullptr;
-    if (tree->opcode == opcode)
-        return tree;
-    if (tree->IsLeaf())
-        return nullptr;
-    for (unsigned i = 0; i < tree->count; ++i)
-        if (zepr_tree* hit = Find_opcode(tree->Child(i), opcode))
-            return hit;
+    // Pre-order with an explicit stack (children pushed last first).
+    std::vector<zepr_tree*> pending;
+    if (tree)
+        pending.push_back(tree);
+    while (!pending.empty()) {
+        zepr_tree* node = pending.back();
+        pending.pop_back();
+        if (node->opcode == opcode)
+            return node;
+        if (node->IsLeaf())
+            continue;
+        for (unsigned i = node->count; i-- > 0;)
+            pending.push_back(node->Child(i));
+    }
     return nullptr;
 }
 

@@ -163,9 +163,22 @@ std::string OwnDirectory()
     Dl_info info;
     if (::dladdr(reinterpret_cast<void*>(&zeut_load_resource_dll), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
-    std::string path(info.dli_fname);
+    // The real directory: a library found through a relative or linked path
+    // still names an absolute directory.
+    char* real = ::realpath(info.dli_fname, nullptr);
+    if (real == nullptr)
+        return std::string();
+    std::string path(real);
+    std::free(real);
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A resource library's language: two ASCII letters, either case.
+bool ResourceLanguage(std::string_view symbol)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return symbol.size() == 2 && letter(symbol[0]) && letter(symbol[1]);
 }
 
 bool PlainLibraryName(std::string_view name)
@@ -531,22 +544,29 @@ void* zeut_load_resource_dll(const ZEST_String& base, ZEST_String language)
     name += language;
 
     std::string reason;
-    if (PlainLibraryName(name.View())) {
+    if (!ResourceLanguage(language.View())) {
+        reason = "the language symbol \"" + std::string(language.View()) + "\" is not two letters";
+    } else if (!PlainLibraryName(name.View())) {
+        reason = "not a library name";
+    } else {
         ZEST_String setting;
         zeut_getpath(ZEST_String("cvnqel_zelib"), setting);
         std::string dir(setting.View());
         if (dir.empty())
             dir = OwnDirectory();
-        std::string file = "lib" + std::string(name.View()) + ".so";
-        for (char& c : file)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string path = dir + file;
-        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-            return handle;
-        const char* e = ::dlerror();
-        reason = e != nullptr ? e : path;
-    } else {
-        reason = "not a library name";
+        if (dir.empty() || dir.front() != '/') {
+            // A relative directory would load whatever the working directory holds.
+            reason = "the library directory \"" + dir + "\" is not an absolute path";
+        } else {
+            std::string file = "lib" + std::string(name.View()) + ".so";
+            for (char& c : file)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string path = dir + file;
+            if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+                return handle;
+            const char* e = ::dlerror();
+            reason = e != nullptr ? e : path;
+        }
     }
 
     ZEST_String text;

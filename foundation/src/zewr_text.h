@@ -2,8 +2,7 @@
 // by characters on plain byte views, with the suite's character model
 // (zest_utf8.h), so lengths agree with the string class. ASCII text, the
 // common case of reports, takes the short paths.
-#ifndef ZEWR_TEXT_H
-#define ZEWR_TEXT_H
+#pragma once
 
 #include <cstddef>
 #include <string_view>
@@ -42,5 +41,3 @@ inline std::size_t Byte_offset(std::string_view s, std::size_t n)
 }
 
 }  // namespace zewr_text
-
-#endif

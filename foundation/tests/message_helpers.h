@@ -1,7 +1,6 @@
 // Helpers for tests that look at the pending-message list: a fixture that
 // starts and ends each test with an empty list, and the ids now pending.
-#ifndef MESSAGE_HELPERS_H
-#define MESSAGE_HELPERS_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -29,5 +28,3 @@ protected:
         return ids;
     }
 };
-
-#endif

@@ -103,7 +103,7 @@ protected:
         ZEDB_Connection other;
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
         ZEVA_Int n;
-        Values results{&n};
+        ZEDB_Values results{&n};
         ReadOnlyOn txn(other);
         txn.Select(ZEST_String((std::string("SELECT COUNT(*) FROM ") + table).c_str()), nullptr, results);
         txn.Commit();
@@ -113,7 +113,7 @@ protected:
     static void InsertId(ZEDB_ReadWriteTxn& txn, int32_t id)
     {
         ZEVA_Int v(id);
-        Values binds{&v};
+        ZEDB_Values binds{&v};
         txn.Insert(ZEST_String("INSERT INTO T (ID) VALUES (:1)"), binds);
     }
 

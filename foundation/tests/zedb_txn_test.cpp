@@ -187,7 +187,7 @@ TEST_F(DbTest, ResultValuesMustMatchTheColumns)
     ZEVA_Int a, b, c;
     const char* three = "SELECT ID, F, N FROM T";
     const char* two = "SELECT ID, F FROM T";
-    Thrown t = Catch([&] { txn.Select(ZEST_String(three), nullptr, Values{&a, &b}); });
+    Thrown t = Catch([&] { txn.Select(ZEST_String(three), nullptr, ZEDB_Values{&a, &b}); });
     EXPECT_EQ(t.status, 7019);
     EXPECT_TRUE(t.database);
     EXPECT_FALSE(t.has_code);
@@ -195,12 +195,12 @@ TEST_F(DbTest, ResultValuesMustMatchTheColumns)
     EXPECT_NE(PendingTexts()[0].find(three), std::string::npos);
     ZEMM_Message::Purge();
 
-    t = Catch([&] { txn.OpenStream(ZEST_String(two), nullptr, Values{&a, &b, &c}); });
+    t = Catch([&] { txn.OpenStream(ZEST_String(two), nullptr, ZEDB_Values{&a, &b, &c}); });
     EXPECT_EQ(t.status, 7018);
     EXPECT_EQ(PendingIds(), std::vector<long>{7018});
     // The failed stream is not kept: another one can be opened.
     ZEMM_Message::Purge();
-    Values results{&a, &b};
+    ZEDB_Values results{&a, &b};
     txn.OpenStream(ZEST_String(two), nullptr, results);
     EXPECT_EQ(txn.Select(), 7022);
 }
@@ -212,20 +212,20 @@ TEST_F(DbTest, DeleteOfNothingThrows7013WithTheStatementAndDeleteIfExistsStaysQu
     InsertId(txn, 5);
     ZEVA_Int id(4);
     const char* sql = "DELETE FROM T WHERE ID = :1";
-    Thrown t = Catch([&] { txn.Delete(ZEST_String(sql), Values{&id}); });
+    Thrown t = Catch([&] { txn.Delete(ZEST_String(sql), ZEDB_Values{&id}); });
     EXPECT_EQ(t.status, 7013);
     EXPECT_FALSE(t.has_code);
     ASSERT_EQ(PendingIds(), std::vector<long>{7013});
     EXPECT_NE(PendingTexts()[0].find(sql), std::string::npos);
     ZEMM_Message::Purge();
 
-    EXPECT_EQ(txn.DeleteIfExists(ZEST_String(sql), Values{&id}), 7013);
+    EXPECT_EQ(txn.DeleteIfExists(ZEST_String(sql), ZEDB_Values{&id}), 7013);
     EXPECT_EQ(ZEMM_Message::Count(), 0);
     id.Set(int32_t(5));
-    EXPECT_EQ(txn.DeleteIfExists(ZEST_String(sql), Values{&id}), 7083);
+    EXPECT_EQ(txn.DeleteIfExists(ZEST_String(sql), ZEDB_Values{&id}), 7083);
     InsertId(txn, 6);
     id.Set(int32_t(6));
-    txn.Delete(ZEST_String(sql), Values{&id});
+    txn.Delete(ZEST_String(sql), ZEDB_Values{&id});
     long rows = -1;
     txn.ExecuteSql(ZEST_String("DELETE FROM T"), nullptr, &rows);
     EXPECT_EQ(rows, 0);
@@ -246,7 +246,7 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     ZEVANumber n = Number("12.5");
     ZEVANumber s = Number("123456789012345678901234567890.123456");
     txn.Insert(ZEST_String("INSERT INTO T (ID, NAME, F, D, H, N, S) VALUES (:1, :2, :3, :4, :5, :6, :7)"),
-               Values{&id, &name, &f, &d, &h, &n, &s});
+               ZEDB_Values{&id, &name, &f, &d, &h, &n, &s});
 
     ZEVA_Int id2;
     ZEST_String name2;
@@ -256,9 +256,10 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     h2.DataType(ZEVA_K_SCALE2);
     ZEVANumber n2, s2;
     ZEVAFloat h_plain;
-    Values results{&id2, &name2, &f2, &d2, &h2, &n2, &s2, &h_plain};
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT ID, NAME, F, D, H, N, S, H FROM T WHERE ID = :1"), Values{&id}, results),
-              7083);
+    ZEDB_Values results{&id2, &name2, &f2, &d2, &h2, &n2, &s2, &h_plain};
+    ASSERT_EQ(
+        txn.Select(ZEST_String("SELECT ID, NAME, F, D, H, N, S, H FROM T WHERE ID = :1"), ZEDB_Values{&id}, results),
+        7083);
     EXPECT_EQ(id2.Int(), 42);
     EXPECT_STREQ(name2.Text(), "Grüße");
     EXPECT_DOUBLE_EQ(f2.Float(), 2.5e-3);
@@ -273,15 +274,16 @@ TEST_F(DbTest, ValuesOfEveryKindTravelBothWays)
     ZEVA_Int count;
     ASSERT_EQ(
         txn.Select(ZEST_String("SELECT COUNT(*) FROM T WHERE D > :1 AND D = TO_DATE(:2, 'MM/DD/YYYY HH24:MI:SS')"),
-                   Values{&before, &d}, Values{&count}),
+                   ZEDB_Values{&before, &d}, ZEDB_Values{&count}),
         7083);
     EXPECT_EQ(count.Int(), 1);
     ZEDT_Date from_text(2000, 1, 1);
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT TO_CHAR(D, 'MM/DD/YYYY HH24:MI:SS') FROM T"), nullptr, Values{&from_text}),
-              7083);
+    ASSERT_EQ(
+        txn.Select(ZEST_String("SELECT TO_CHAR(D, 'MM/DD/YYYY HH24:MI:SS') FROM T"), nullptr, ZEDB_Values{&from_text}),
+        7083);
     EXPECT_EQ(from_text.Time(), d.Time());
     ZEDT_Date now(2000, 1, 1);
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT SYSDATE FROM T"), nullptr, Values{&now}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT SYSDATE FROM T"), nullptr, ZEDB_Values{&now}), 7083);
     EXPECT_LE(std::abs(ZEDT_Date::DiffTime(ZEDT_Date(), now)), 5);
     txn.Commit();
 }
@@ -301,10 +303,11 @@ TEST_F(DbTest, NullColumnsAndMissingValues)
     ZEDT_Date d;
     d.SetMissing();
     txn.Insert(ZEST_String("INSERT INTO T (ID, NAME, F, H, D) VALUES (:1, :2, :3, :4, :5)"),
-               Values{&id, &name, &f, &h, &d});
+               ZEDB_Values{&id, &name, &f, &h, &d});
     ZEVA_Int stored_h, null_d;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT H, NVL(TO_CHAR(D), 'null') FROM T"), nullptr, Values{&stored_h, &name}),
-              7083);
+    ASSERT_EQ(
+        txn.Select(ZEST_String("SELECT H, NVL(TO_CHAR(D), 'null') FROM T"), nullptr, ZEDB_Values{&stored_h, &name}),
+        7083);
     EXPECT_EQ(stored_h.Int(), -999);
     EXPECT_STREQ(name.Text(), "null");
     (void)null_d;
@@ -320,7 +323,7 @@ TEST_F(DbTest, NullColumnsAndMissingValues)
     ZEVAFloat rf;
     ZEDT_Date rd;
     ZEVANumber rn;
-    Values results{&rid, &rname, &rf, &rd, &rh, &rn};
+    ZEDB_Values results{&rid, &rname, &rf, &rd, &rh, &rn};
     txn.OpenStream(ZEST_String("SELECT ID, NAME, F, D, H, N FROM T ORDER BY ID"), nullptr, results);
     ASSERT_EQ(txn.Select(), 7083);
     EXPECT_STREQ(rname.Text(), "x");
@@ -348,28 +351,42 @@ TEST_F(DbTest, RowIdsAndLongTextsAndOutOfRangeNumbers)
     big += "end";
     ZEST_String text(big.c_str());
     ZEVA_Int id(7);
-    txn.Insert(ZEST_String("INSERT INTO T (ID, L) VALUES (:1, :2)"), Values{&id, &text});
+    txn.Insert(ZEST_String("INSERT INTO T (ID, L) VALUES (:1, :2)"), ZEDB_Values{&id, &text});
 
     ZEVA_RowId rowid;
     ZEST_String whole;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT ROWID, L FROM T WHERE ID = 7"), nullptr, Values{&rowid, &whole}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT ROWID, L FROM T WHERE ID = 7"), nullptr, ZEDB_Values{&rowid, &whole}),
+              7083);
     EXPECT_NE(rowid.Is_empty(), 0);
     EXPECT_EQ(whole.DataSize(), big.size());
     EXPECT_EQ(std::string(whole.Text()), big);
 
     ZEVA_Int newid(8);
-    txn.Update(ZEST_String("UPDATE T SET ID = :1 WHERE ROWID = :2"), Values{&newid, &rowid});
+    txn.Update(ZEST_String("UPDATE T SET ID = :1 WHERE ROWID = :2"), ZEDB_Values{&newid, &rowid});
     ZEVA_Int got;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT ID FROM T WHERE ROWID = :1"), Values{&rowid}, Values{&got}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT ID FROM T WHERE ROWID = :1"), ZEDB_Values{&rowid}, ZEDB_Values{&got}),
+              7083);
     EXPECT_EQ(got.Int(), 8);
 
     // An integer column beyond 32 bits does not fit an integer value.
     txn.ExecuteSql(ZEST_String("UPDATE T SET N = 4294967296"), nullptr);
-    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT N FROM T"), nullptr, Values{&got}); });
+    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT N FROM T"), nullptr, ZEDB_Values{&got}); });
     EXPECT_EQ(t.status, 7034);
+    // An unsigned integer value travels as unsigned: stored as 4294967273,
+    // read back as its bits; a signed value cannot take that column.
+    ZEVA_Int hash(-23);
+    hash.DataType(ZEVA_K_UNSIGNED);
+    txn.ExecuteSql(ZEST_String("UPDATE T SET N = :1"), ZEDB_Values{&hash});
+    ZEVA_Int read_back(0);
+    read_back.DataType(ZEVA_K_UNSIGNED);
+    ZEST_String stored;
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT N, N FROM T"), nullptr, ZEDB_Values{&read_back, &stored}), 7083);
+    EXPECT_EQ(read_back.Int(), -23);
+    EXPECT_EQ(std::string(stored.View()), "4294967273");
+    EXPECT_EQ(Catch([&] { txn.Select(ZEST_String("SELECT N FROM T"), nullptr, ZEDB_Values{&got}); }).status, 7034);
     // A real fetched into an integer is truncated toward zero; a huge float reads as missing.
     ZEVAFloat huge;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT -2.7, 1e300 FROM T"), nullptr, Values{&got, &huge}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT -2.7, 1e300 FROM T"), nullptr, ZEDB_Values{&got, &huge}), 7083);
     EXPECT_EQ(got.Int(), -2);
     EXPECT_TRUE(huge.IsMissing());
 }
@@ -388,7 +405,7 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     {
         ZEVA_Int id(1);
         ZEST_String name("one");
-        Values binds{&id, &name};
+        ZEDB_Values binds{&id, &name};
         txn.OpenStream(ZEST_String("INSERT INTO T (ID, NAME) VALUES (:1, :2)"), binds, nullptr);
         txn.Insert(binds);
         id.Set(int32_t(2));
@@ -401,9 +418,9 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     txn.ExecuteSql(nullptr, nullptr);
     // A shorter list leaves the value last bound to the placeholder it misses.
     ZEVA_Int three(3);
-    txn.ExecuteSql(Values{&three}, nullptr);
+    txn.ExecuteSql(ZEDB_Values{&three}, nullptr);
     ZEST_String third;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM T WHERE ID = 3"), nullptr, Values{&third}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM T WHERE ID = 3"), nullptr, ZEDB_Values{&third}), 7083);
     EXPECT_STREQ(third.Text(), "two");
     t = Catch([&] { txn.OpenStream(ZEST_String("SELECT ID FROM T"), nullptr, nullptr); });
     EXPECT_EQ(t.status, 7086);
@@ -415,8 +432,8 @@ TEST_F(DbTest, StreamsReExecuteWithNewBindsAndNeedToBeOpen)
     // re-executed with a new bind starts again.
     ZEVA_Int wanted(1), count;
     ZEST_String name;
-    Values binds{&wanted};
-    Values results{&count, &name};
+    ZEDB_Values binds{&wanted};
+    ZEDB_Values results{&count, &name};
     txn.OpenStream(ZEST_String("SELECT COUNT(*), MAX(NAME) FROM T WHERE ID = :1"), binds, results);
     wanted.Set(int32_t(2));
     ASSERT_EQ(txn.Select(), 7083);
@@ -443,7 +460,7 @@ TEST_F(DbTest, AReadLoopSurvivesCheckpointsAndWritesToItsTable)
     }
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEVA_Int id;
-    Values results{&id};
+    ZEDB_Values results{&id};
     txn.OpenStream(ZEST_String("SELECT ID FROM T ORDER BY ID"), nullptr, results);
     int seen = 0;
     while (txn.Select() == 7083) {
@@ -466,7 +483,7 @@ TEST_F(DbTest, AFailingStatementReportsTheWholeCodeAndLeavesTheConnectionUsable)
     InsertId(txn, 1);
     ZEVA_Int v;
     const char* sql = "SELECT NO_SUCH_COLUMN FROM T";
-    Thrown t = Catch([&] { txn.Select(ZEST_String(sql), nullptr, Values{&v}); });
+    Thrown t = Catch([&] { txn.Select(ZEST_String(sql), nullptr, ZEDB_Values{&v}); });
     EXPECT_EQ(t.status, 7016);
     EXPECT_EQ(t.code, static_cast<unsigned long>(CVN_INVALID_IDENTIFIER));
     ASSERT_EQ(PendingIds(), std::vector<long>{7016});
@@ -475,20 +492,20 @@ TEST_F(DbTest, AFailingStatementReportsTheWholeCodeAndLeavesTheConnectionUsable)
     EXPECT_NE(text.find("904"), std::string::npos);
     ZEMM_Message::Purge();
 
-    t = Catch([&] { txn.Select(ZEST_String("SELECT ID FROM NO_SUCH_TABLE"), nullptr, Values{&v}); });
+    t = Catch([&] { txn.Select(ZEST_String("SELECT ID FROM NO_SUCH_TABLE"), nullptr, ZEDB_Values{&v}); });
     EXPECT_EQ(t.code, static_cast<unsigned long>(CVN_NO_SUCH_TABLE));  // 942, not its low eight bits
     ZEMM_Message::Purge();
 
     // A column that cannot become its value reports the column (7017) first.
     txn.ExecuteSql(ZEST_String("UPDATE T SET NAME = 'abc'"), nullptr);
-    t = Catch([&] { txn.Select(ZEST_String("SELECT ID, NAME FROM T"), nullptr, Values{&v, &v}); });
+    t = Catch([&] { txn.Select(ZEST_String("SELECT ID, NAME FROM T"), nullptr, ZEDB_Values{&v, &v}); });
     EXPECT_EQ(t.status, 7016);
     ASSERT_EQ(PendingIds(), (std::vector<long>{7017, 7016}));
     EXPECT_NE(PendingTexts()[0].find("NAME"), std::string::npos);
     EXPECT_NE(PendingTexts()[0].find("1722"), std::string::npos);
     ZEMM_Message::Purge();
 
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&v}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, ZEDB_Values{&v}), 7083);
     EXPECT_EQ(v.Int(), 1);
     txn.Commit();
     EXPECT_EQ(CommittedRows(), 1);
@@ -629,7 +646,7 @@ TEST_F(DbTest, TargetObjectsAreReadThroughTheLink)
     sql += *Mgr::LinkName();
     ZEST_String name;
     ZEDB_ReadOnlyTargetTxn txn;
-    ASSERT_EQ(txn.Select(sql, nullptr, Values{&name}), 7083);
+    ASSERT_EQ(txn.Select(sql, nullptr, ZEDB_Values{&name}), 7083);
     EXPECT_STREQ(name.Text(), "PROD");
     txn.Commit();
 }
@@ -737,7 +754,8 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
         repo->Cancel();
     });
     ZEDB_ReadOnlyRepositoryTxn txn;
-    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n}); });
+    Thrown t =
+        Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, ZEDB_Values{&n}); });
     canceller.join();
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);
@@ -746,7 +764,7 @@ TEST_F(DbTest, ACancelledCallIsAWarningWithTheCancelFlagSet)
 
     // The connection stays usable: the handler of the cancel can still record
     // it in the database before it clears the flag.
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&n}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, ZEDB_Values{&n}), 7083);
     EXPECT_EQ(n.Int(), 200);
 }
 
@@ -768,7 +786,8 @@ TEST_F(DbTest, AnInterruptStopsTheRunningStatement)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(getpid(), SIGINT);
     });
-    Thrown t = Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, Values{&n}); });
+    Thrown t =
+        Catch([&] { txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b, T c, T d"), nullptr, ZEDB_Values{&n}); });
     interrupter.join();
     EXPECT_EQ(t.status, 7011);
     EXPECT_TRUE(t.warning);
@@ -781,7 +800,7 @@ TEST_F(DbTest, AnInterruptStopsTheRunningStatement)
     zeut_disable_ctrl_c();
     kill(getpid(), SIGINT);
     EXPECT_EQ(*zeut_statement_stop_flag(), 0);
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b"), nullptr, Values{&n}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T a, T b"), nullptr, ZEDB_Values{&n}), 7083);
     EXPECT_EQ(n.Int(), 40000);
     zeut_enable_ctrl_c();
     EXPECT_EQ(zeut_poll_ctrl_c(), 1) << "the kept interrupt arrives once cancel is enabled";
@@ -806,7 +825,7 @@ TEST_F(DbTest, InjectedCursorFailures)
         return call == plan.call && (plan.position == 0 || position == plan.position) ? plan.code : 0;
     });
     ZEVA_Int a, b;
-    auto select = [&] { txn.Select(ZEST_String("SELECT ID, ID FROM T"), nullptr, Values{&a, &b}); };
+    auto select = [&] { txn.Select(ZEST_String("SELECT ID, ID FROM T"), nullptr, ZEDB_Values{&a, &b}); };
 
     // A describe failure other than "past the last column" is a statement failure.
     plan = {ZEDB_Call::Describe, 2, CVN_INTERNAL};
@@ -825,7 +844,7 @@ TEST_F(DbTest, InjectedCursorFailures)
     ZEMM_Message::Purge();
 
     // A stream whose cursor cannot be closed is forgotten all the same.
-    Values results{&a, &b};
+    ZEDB_Values results{&a, &b};
     plan = {};
     txn.OpenStream(ZEST_String("SELECT ID, ID FROM T"), nullptr, results);
     plan = {ZEDB_Call::CloseCursor, 0, CVN_INTERNAL};
@@ -879,7 +898,7 @@ TEST(DbChild, CommitRows)
         ZEDB_ReadWriteRepositoryTxn txn;
         for (int i = 100; i < 150; ++i) {
             ZEVA_Int v(i);
-            Values binds{&v};
+            ZEDB_Values binds{&v};
             txn.Insert(ZEST_String("INSERT INTO T (ID) VALUES (:1)"), binds);
         }
         txn.Commit();
@@ -897,7 +916,7 @@ TEST_F(DbTest, AnotherProcessCommitsWhileATransactionIsOpen)
     }
     ZEDB_ReadWriteRepositoryTxn txn;  // open, no write yet
     ZEVA_Int id;
-    Values results{&id};
+    ZEDB_Values results{&id};
     txn.OpenStream(ZEST_String("SELECT ID FROM T"), nullptr, results);
     ASSERT_EQ(txn.Select(), 7083);
     pid_t child = SpawnWriter(m_services, m_dir + "/config");
@@ -936,7 +955,8 @@ TEST_F(DbTest, CvnadmMadeDatabaseIsUsedThroughTheLayer)
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEVA_Int id(2);
     ZEST_String name;
-    ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM ITEM WHERE ID = :1"), Values{&id}, Values{&name}), 7083);
+    ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM ITEM WHERE ID = :1"), ZEDB_Values{&id}, ZEDB_Values{&name}),
+              7083);
     EXPECT_STREQ(name.Text(), "second");
     txn.Commit();
 }

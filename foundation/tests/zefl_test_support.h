@@ -1,8 +1,7 @@
 // Helpers for the tests of channels, the preprocessor and the parser engine:
 // a private temporary directory, settings set for one scope, and reading
 // whole streams, files and channels.
-#ifndef ZEFL_TEST_SUPPORT_H
-#define ZEFL_TEST_SUPPORT_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -115,5 +114,3 @@ inline std::vector<std::string> ReadLines(ZEFL_IO_Channel& channel, const char* 
         lines.emplace_back(line.Text());
     return lines;
 }
-
-#endif

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,9 +268,10 @@ TEST_F(ParserTest, IncompleteStatementsContinueWithTheContinuationPrompt)
 
 TEST_F(ParserTest, EndOfInputInsideAStatement)
 {
-    // Input that ends where the statement still expects something is a
-    // syntax error at the end-of-input token, whatever the last token was;
-    // input that ends where all that is still expected may be empty
+    // Input that ends right after the keyword that begins a production,
+    // where more must follow, is a syntax error at the end-of-input token;
+    // input that ends anywhere else inside a statement is 7066 naming the
+    // line; input that ends where all that is still expected may be empty
     // finishes the statement.
     auto comments = [](ZEPR_Parser& p) {
         p.Start_comment(ZEST_String("/*"));
@@ -280,22 +283,28 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         long status;
     };
     const Case cases[] = {
-        // After a keyword, an operator, a quoted text, a number, a name.
+        // After the keyword that begins a production.
         {"LIMIT", {}, 7064},
         {"BEGIN", {}, 7064},
-        {"LET x =", {}, 7064},
-        {"PRINT 1 +", {}, 7064},
-        {"TEST 'a'", {}, 7064},
-        {"BEGIN\nSAY 'x'", {}, 7064},
-        {"BEGIN\nPRINT 1", {}, 7064},
-        {"BEGIN\nPRINT 1;", {}, 7064},
-        {"TEST a", {}, 7064},
-        {"LET x", {}, 7064},
+        {"PRINT 1\nSAY", {"10(1)"}, 7064},
+        {"PRINT 1\nBEGIN\nDONE", {"10(1)"}, 7064},
+        // After an operator (also one that begins a production), a quoted
+        // text, a number, a name.
+        {"LET x =", {}, 7066},
+        {"PRINT 1 +", {}, 7066},
+        {"TEST 'a'", {}, 7066},
+        {"BEGIN\nSAY 'x'", {}, 7066},
+        {"BEGIN\nPRINT 1", {}, 7066},
+        {"BEGIN\nPRINT 1;", {}, 7066},
+        {"TEST a", {}, 7066},
+        {"LET x", {}, 7066},
+        {"TEST a <", {}, 7066},
+        {"PRINT 1\nLET x =", {"10(1)"}, 7066},
         // Inside an unclosed string or comment.
-        {"PRINT 'open", {}, 7064},
-        {"LET x = 'open", {}, 7064},
-        {"'open", {}, 7064},
-        {"TEST a /* open", {}, 7064},
+        {"PRINT 'open", {}, 7066},
+        {"LET x = 'open", {}, 7066},
+        {"'open", {}, 7066},
+        {"TEST a /* open", {}, 7066},
         // Nothing more expected: the statement stands.
         {"DONE", {}, 0},
         {"SAY 'x'", {"25('x')"}, 0},
@@ -311,9 +320,16 @@ TEST_F(ParserTest, EndOfInputInsideAStatement)
         EXPECT_EQ(g_trees, c.trees);
         if (c.status == 0) {
             EXPECT_EQ(ZEMM_Message::Count(), 0);
-        } else {
-            ASSERT_EQ(ZEMM_Message::Count(), 1);
+            continue;
+        }
+        ASSERT_EQ(PendingIds(), std::vector<long>({c.status}));
+        const std::string last_line = std::to_string(std::count(c.text, c.text + std::strlen(c.text), '\n') + 1);
+        if (c.status == 7064) {
             EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), "_|_");
+            EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(1).Text(), last_line);
+        } else {
+            EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(0).Text(), last_line);
+            EXPECT_NE(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()), "");
         }
     }
 }
@@ -466,6 +482,26 @@ TEST_F(ParserTest, CallbacksOptionsAndUserData)
         ZEPR_TreeOps::Release_tree(t);
 }
 
+TEST_F(ParserTest, OneParserServesTextAfterText)
+{
+    // A comment left open by one text and its line count do not carry over
+    // into the next text given to the same parser.
+    g_trees.clear();
+    ZEPR_Parser p(ZEPR_SRC_BUFFER);
+    Setup(p);
+    p.Start_comment(ZEST_String("/*"));
+    p.End_comment(ZEST_String("*/"));
+    p.Input_buffer(ZEST_String("PRINT 1\n/* open"));
+    p.Parse();
+    p.Input_buffer(ZEST_String("PRINT 2"));
+    p.Parse();
+    EXPECT_EQ(g_trees, Strings({"10(1)", "10(2)"}));
+    p.Input_buffer(ZEST_String("PRINT"));
+    EXPECT_THROW(p.Parse(), ZEEX_Warning);
+    EXPECT_EQ(p.Error_line(), 1);
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEUT_MSG_SYNTAX_ERROR}));
+}
+
 TEST_F(ParserTest, NestingBeyondTheOperatorStackIsRefused)
 {
     std::string deep = "PRINT ";
@@ -476,6 +512,102 @@ TEST_F(ParserTest, NestingBeyondTheOperatorStackIsRefused)
     ZEMM_Message::Purge();
     deep.erase(deep.size() - 2);  // one level less fits (PRINT itself is one)
     EXPECT_EQ(Trees(deep + "x").size(), 1u);
+}
+
+TEST_F(ParserTest, ListsAndDepthsBeyondWhatATreeHoldsAreRefusedWithTheirLine)
+{
+    struct Case {
+        std::string text;
+        long status;
+    };
+    auto list = [](std::size_t items) {
+        std::string text = "PRINT 1\nPRINT 0";
+        for (std::size_t i = 1; i < items; ++i)
+            text += ",1";
+        return text + "\nPRINT 2";
+    };
+    auto chain = [](std::size_t operators) {
+        std::string text = "PRINT 1\nPRINT a";
+        for (std::size_t i = 0; i < operators; ++i)
+            text += "-a";
+        return text + "\nPRINT 2";
+    };
+    const Case cases[] = {
+        // The widest node is one list; one item more is 7196.
+        {list(ZEPR_TreeOps::kMaxChildren), 0},
+        {list(ZEPR_TreeOps::kMaxChildren + 1), 7196},
+        {list(70000), 7196},
+        // A tail that nests to the left grows one level per operator: PRINT,
+        // the operators and the leaf make the path.
+        {chain(ZEPR_Parser::kMaxDepth - 2), 0},
+        {chain(ZEPR_Parser::kMaxDepth - 1), 7063},
+        {chain(100000), 7063},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        ZEMM_Message::Purge();
+        g_failures.clear();
+        const Strings trees = Trees(c.text, [](ZEPR_Parser& p) { p.Error_cb(on_error); });
+        // The statement before and the one after stand either way.
+        ASSERT_EQ(trees.size(), c.status == 0 ? 3u : 2u);
+        EXPECT_EQ(trees.front(), "10(1)");
+        EXPECT_EQ(trees.back(), "10(2)");
+        if (c.status == 0) {
+            EXPECT_TRUE(g_failures.empty());
+            continue;
+        }
+        ASSERT_EQ(g_failures.size(), 1u);
+        EXPECT_EQ(g_failures[0].first, c.status);
+        ASSERT_EQ(PendingIds(), std::vector<long>({c.status}));
+        if (c.status == 7196) {
+            EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(1).Text(), "2");
+            EXPECT_EQ(ZEMM_Message::Pending(0)->Arg(0).Text(),
+                      std::to_string(std::count(c.text.begin(), c.text.end(), ',') + 1));
+        }
+    }
+}
+
+TEST_F(ParserTest, AZeroByteInAFileIsRefusedWithItsPosition)
+{
+    // Anywhere on a line, inside a string or a comment too: the file is
+    // refused (nothing after the byte is dropped quietly), naming the line,
+    // the file and the character.
+    struct Case {
+        std::string text;
+        const char* line;
+        const char* character;
+        Strings trees;  // the statements before it
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"PRINT 1\nPRINT 'ab\0cd'\nPRINT 2\n"s, "2", "10", {"10(1)"}},
+        {"PRINT 1\n  PRINT 'é' \0 1\n"s, "2", "13", {"10(1)"}},
+        {"PRINT 3 /* a\n\0 */\nPRINT 2\n"s, "2", "1", {}},
+    };
+    ZEST_String of_file;
+    of_file.Format(7129);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + std::string(":") + c.character);
+        ZEMM_Message::Purge();
+        g_trees.clear();
+        const std::string file = dir.Write("zero.txt", c.text);
+        ZEPR_Parser p(ZEPR_SRC_FILE);
+        Setup(p);
+        p.Start_comment(ZEST_String("/*"));
+        p.End_comment(ZEST_String("*/"));
+        p.Error_cb(on_error);
+        p.Input_file(ZEST_String(file.c_str()));
+        try {
+            p.Parse();
+            ADD_FAILURE() << "the zero byte was accepted";
+        } catch (const ZEEX_FileError& e) {
+            EXPECT_EQ(e.Status(), 7197);
+        }
+        EXPECT_EQ(g_trees, c.trees);
+        ASSERT_EQ(PendingIds(), std::vector<long>({7197}));
+        EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).Text()), c.line + std::string(of_file.Text()) + file);
+        EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(1).Text(), c.character);
+    }
 }
 
 TEST_F(ParserTest, ACancelRequestEndsTheParse)

@@ -140,6 +140,24 @@ TEST_F(TreeTest, CopiesAreIndependentHeapTrees)
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(TreeTest, UserWordsStartAtZeroAndAreNotCopied)
+{
+    zepr_tree* original = Node(1, {IntLeaf(3)});
+    original->tag = 5;
+    original->expression = 6;
+    original->reference = 4000000000u;
+    original->Child(0)->reference = 7;
+    zepr_tree* copy = nullptr;
+    Ops::Copy_tree(&copy, original);
+    for (const zepr_tree* node : {copy, copy->Child(0)}) {
+        EXPECT_EQ(node->tag, 0);
+        EXPECT_EQ(node->expression, 0);
+        EXPECT_EQ(node->reference, 0u);
+    }
+    Ops::Release_tree(original);
+    Ops::Release_tree(copy);
+}
+
 TEST_F(TreeTest, FindOpcodeSearchesPreOrderFromTheRoot)
 {
     zepr_tree* first_two = Node(2, {IntLeaf(1)});
@@ -153,6 +171,64 @@ TEST_F(TreeTest, FindOpcodeSearchesPreOrderFromTheRoot)
     EXPECT_EQ(Ops::Find_opcode(root, 99), nullptr);
     EXPECT_EQ(Ops::Find_opcode(nullptr, 1), nullptr);
     Ops::Release_tree(root);
+}
+
+TEST_F(TreeTest, TreesOfAnyDepthAreCopiedSearchedAndReleasedWithoutRecursion)
+{
+    // A chain of 100,000 binary nodes (a long run of ORs nests this way) and
+    // a copy of it: recursion of that depth overflows the stack, most
+    // surely in the sanitizer build.
+    constexpr int kDepth = 100000;
+    zepr_tree* chain = StringLeaf("first");
+    for (int i = 1; i <= kDepth; ++i) {
+        zepr_tree* node = Ops::Build_node(nullptr, 2);
+        node->opcode = 133;
+        node->line = static_cast<uint32_t>(i);
+        node->Child(0) = chain;
+        node->Child(1) = IntLeaf(i);
+        chain = node;
+    }
+    zepr_tree* copy = nullptr;
+    Ops::Copy_tree(&copy, chain);
+    ASSERT_NE(copy, nullptr);
+    Ops::Release_tree(chain);
+
+    // The copy has the original's shape, lines and leaves.
+    const zepr_tree* at = copy;
+    for (int i = kDepth; i >= 1; --i) {
+        ASSERT_EQ(at->opcode, 133);
+        ASSERT_EQ(at->count, 2);
+        ASSERT_EQ(at->line, static_cast<uint32_t>(i));
+        ASSERT_EQ(at->Child(1)->int_value, i);
+        at = at->Child(0);
+    }
+    ASSERT_TRUE(at->IsLeaf());
+    EXPECT_STREQ(at->string_value->Text(), "first");
+    EXPECT_EQ(Ops::Find_opcode(copy, 0), at);
+    EXPECT_EQ(Ops::Find_opcode(copy, 7), nullptr);
+    Ops::Release_tree(copy);
+}
+
+TEST_F(TreeTest, ANodeOfMoreChildrenThanItsCountHoldsIsRefused)
+{
+    zepr_tree* node = reinterpret_cast<zepr_tree*>(1);
+    try {
+        Ops::Build_node(&node, Ops::kMaxChildren + 1);
+        FAIL() << "built a node of 65536 children";
+    } catch (const ZEEX_Error& e) {
+        EXPECT_EQ(e.Status(), 7196);
+    }
+    EXPECT_EQ(node, reinterpret_cast<zepr_tree*>(1));
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), 7196);
+    EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), "65536");
+
+    zepr_tree* widest = Ops::Build_node(nullptr, Ops::kMaxChildren);
+    EXPECT_EQ(widest->count, 65535);
+    widest->opcode = 1;
+    for (unsigned i = 0; i < Ops::kMaxChildren; ++i)
+        widest->Child(i) = IntLeaf(static_cast<int32_t>(i));
+    Ops::Release_tree(widest);
 }
 
 TEST_F(TreeTest, LeafValuesReadAsTextIntegerAndFloat)

@@ -10,6 +10,7 @@
 
 #include "scratch_settings.h"
 #include "zeex_exception.h"
+#include "zenl_context.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -284,6 +285,9 @@ int RecordingBox(const ZEST_String& text, int ask)
 TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
 {
     Store(std::string("CVNQEL_ZELIB = ") + ZE_LIB_DIR + "\nLANGUAGE = ut\n");
+    // The language context reads the stored language anew (another test may
+    // have opened it under another language).
+    ZENLSContext::Reset();
     zeut_message_box_fn previous = zeut_set_message_box(RecordingBox);
     g_boxes.clear();
     // libzeut.so itself stands in for a resource library: base "ZE" + "UT".
@@ -292,6 +296,66 @@ TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
         << "empty language: the language context's symbol";
     EXPECT_TRUE(g_boxes.empty());
     zeut_set_message_box(previous);
+    ZENLSContext::Reset();
+}
+
+// A library directory where libzeut.so also stands in for the US resource
+// library "ZE" + "US" (libzeus.so), so that the US fallback can load.
+std::string StandInLibraryDirectory()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/zeut-reslib-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern), nullptr);
+        dir = std::string(pattern) + "/";
+        const std::string zeut = std::string(ZE_LIB_DIR) + "/libzeut.so";
+        EXPECT_EQ(symlink(zeut.c_str(), (dir + "libzeut.so").c_str()), 0);
+        EXPECT_EQ(symlink(zeut.c_str(), (dir + "libzeus.so").c_str()), 0);
+    }
+    return dir;
+}
+
+TEST_F(Workbench, ResourceLanguagesAreTwoLettersAndOthersAreRefusedBeforeLoading)
+{
+    struct Case {
+        const char* language;  // given; nullptr: empty, the context's symbol "american"
+        bool loads;  // as given, without a question
+    };
+    const Case cases[] = {{"us", true},  {"US", true},  {"uS", true},  {"ut", true},  {"u", false},  {"usa", false},
+                          {"u1", false}, {"u_", false}, {"..", false}, {"u/", false}, {" u", false}, {nullptr, false}};
+    zeut_message_box_fn previous = zeut_set_message_box(RecordingBox);
+    for (const Case& c : cases) {
+        Store("CVNQEL_ZELIB = " + StandInLibraryDirectory() + "\nLANGUAGE = american\n");
+        ZENLSContext::Reset();
+        g_boxes.clear();
+        void* handle = zeut_load_resource_dll(ZEST_String("ZE"), ZEST_String(c.language ? c.language : ""));
+        const std::string label = c.language ? c.language : "(context)";
+        EXPECT_NE(handle, nullptr) << label;
+        if (c.loads) {
+            EXPECT_TRUE(g_boxes.empty()) << label;
+            continue;
+        }
+        // Refused with 7096 and the reason, then offered the US library.
+        ASSERT_EQ(g_boxes.size(), 2u) << label;
+        EXPECT_NE(g_boxes[0].find("is not two letters"), std::string::npos) << g_boxes[0];
+        EXPECT_EQ(g_boxes[1].rfind("ask: ", 0), 0u) << g_boxes[1];
+    }
+    ZENLSContext::Reset();
+    zeut_set_message_box(previous);
+}
+
+TEST_F(WorkbenchDeathTest, ARelativeLibraryDirectoryIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Store("CVNQEL_ZELIB = lib/\n");
+    zeut_set_message_box([](const ZEST_String& text, int ask) {
+        std::fprintf(stderr, "[%s%s]", ask ? "ask " : "", text.Text());
+        return 1;
+    });
+    // Refused for its own language, asked about US, refused again: the end.
+    EXPECT_EXIT(zeut_load_resource_dll(ZEST_String("ZE"), ZEST_String("ut")), ::testing::ExitedWithCode(1),
+                "is not an absolute path.*\\[ask .*is not an absolute path");
+    zeut_set_message_box(nullptr);
 }
 
 TEST_F(WorkbenchDeathTest, AMissingResourceLibraryEndsTheProcessWithAFailureStatus)

@@ -41,7 +41,7 @@ std::string SealedText::clear() const
     std::size_t length = 0;
     std::string error;
     if (CVN_Unseal(stored_, buffer.data(), buffer.size(), &length, &error) != 0)
-        secretFailure(291, error, __LINE__);
+        secretFailure(OM_MSG_UNSEAL_FAILED, error, __LINE__);
     std::string value(buffer.data(), length);
     CVN_Wipe(buffer.data(), buffer.size());
     return value;
@@ -55,7 +55,7 @@ void SealedText::setClear(const std::string& clear)
     }
     std::string sealed, error;
     if (CVN_Seal(clear, &sealed, &error) != 0)
-        secretFailure(290, error, __LINE__);
+        secretFailure(OM_MSG_SEAL_FAILED, error, __LINE__);
     stored_ = sealed;
 }
 
@@ -210,7 +210,7 @@ ConsoleUserDefaultAuthentication consoleUserDefaultAuthentication()
     try {
         return ConsoleUserDefaultAuthentication(user);
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     return ConsoleUserDefaultAuthentication(0, user);

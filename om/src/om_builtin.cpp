@@ -133,7 +133,7 @@ BuiltInOperation::BuiltInOperation(long builtInID)
             attach(kBuiltInOperationType, op);
             return;
         }
-    throwOMMessage(OMMessage(87L), OMMessage::where("builtinoperation", 75));
+    omRaise(OM_MSG_NO_OBJECT, "builtinoperation", 75);
 }
 
 long BuiltInOperation::builtInID() const

@@ -1,6 +1,8 @@
 // The object cache and its modified queue.
 #include "om_cache.h"
 
+#include <algorithm>
+
 #include "om_handle.h"
 
 ObjectCache& ObjectCache::instance()
@@ -35,6 +37,7 @@ void ObjectCache::remove(NamedObjectRep* rep)
     }
     for (auto it = queue_.begin(); it != queue_.end();)
         it = *it == rep ? queue_.erase(it) : it + 1;
+    std::erase(failed_, rep);
     delete rep;
 }
 
@@ -58,10 +61,23 @@ void ObjectCache::writeModified()
 {
     while (!queue_.empty()) {
         NamedObjectRep* rep = queue_.front();
-        rep->updateRow();
         queue_.pop_front();
         rep->setState(NamedObjectRep::kStored);
+        try {
+            rep->updateRow();
+        } catch (...) {
+            if (std::find(failed_.begin(), failed_.end(), rep) == failed_.end())
+                failed_.push_back(rep);
+            throw;
+        }
     }
+}
+
+void ObjectCache::dropFailed()
+{
+    // remove() takes each one out of failed_ as well.
+    while (!failed_.empty())
+        remove(failed_.back());
 }
 
 void ObjectCache::clear()
@@ -73,6 +89,7 @@ void ObjectCache::clear()
 void ObjectCache::discard()
 {
     queue_.clear();
+    failed_.clear();
     for (auto& bucket : buckets_) {
         for (Entry& e : bucket)
             delete e.rep;

@@ -46,7 +46,7 @@ Clique::Clique(long rootSequenceNumber, long rootType) : root_(rootType, rootSeq
     cursor.parse("select KTTemporarySequence.nextval from dual");
     cursor.defineInt(1, &cliqueID_);
     if (cursor.executeAndFetch(1) != 1)
-        omRaise(91, "clique", __LINE__, {"KTTemporarySequence gave no number"});
+        omRaise(OM_MSG_DATABASE_ERROR, "clique", __LINE__, "KTTemporarySequence gave no number");
     leftBehind().insert(cliqueID_);
 
     cursor.parse("insert into KTClique select " + std::to_string(cliqueID_) +
@@ -60,7 +60,8 @@ Clique::Clique(long rootSequenceNumber, long rootType) : root_(rootType, rootSeq
         if (cursor.lastErrorCode() != CVN_CONNECT_BY_LOOP)
             throw;
         // An owner-link cycle: reported, never followed round.
-        omRaise(253, "clique", __LINE__, {std::to_string(rootSequenceNumber), std::to_string(rootType)});
+        omRaise(OM_MSG_OWNERSHIP_CYCLE, "clique", __LINE__, std::to_string(rootSequenceNumber),
+                std::to_string(rootType));
     }
 
     cursor.parse("insert into KTClique values (:1, :2, :3)");

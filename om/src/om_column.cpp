@@ -1,6 +1,8 @@
 // The row statements built from a representation's column description.
 #include "om_column.h"
 
+#include <type_traits>
+
 #include "om_handle.h"
 #include "om_message.h"
 
@@ -112,7 +114,7 @@ void ReadObjectCursor::read(NamedObjectRep& rep)
     pass_ = 1;
     rep.describeColumns(*this);
     if (cursor_.executeAndFetch(1) == 0)
-        throwOMMessage(OMMessage(87L), OMMessage::where("readobjectcursor", 20));
+        omRaise(OM_MSG_NO_OBJECT, "readobjectcursor", 20);
 }
 
 UpdateObjectCursor::UpdateObjectCursor(const std::string& table, std::int32_t sequence)
@@ -152,4 +154,77 @@ void InsertObjectCursor::write(NamedObjectRep& rep)
     pass_ = 1;
     rep.describeColumns(*this);
     cursor_.execute();
+}
+
+// ------------------------------------------------------- size check, image
+
+namespace {
+
+class StorableCheck : public ColumnVisitor {
+public:
+    void integerListColumn(LongList& field, const std::string& column) override
+    {
+        check(omListToText(field).size(), column);
+    }
+    void dateColumn(OMDate&, const std::string&) override { }
+    void timeColumn(OMTime&, const std::string&) override { }
+    void stringColumn(std::string& field, const std::string& column) override { check(field.size(), column); }
+    void unsignedLongColumn(std::uint32_t&, const std::string&) override { }
+    void longColumn(std::int32_t&, const std::string&) override { }
+    void unsignedColumn(std::uint32_t&, const std::string&) override { }
+    void intColumn(std::int32_t&, const std::string&) override { }
+
+private:
+    static void check(std::size_t bytes, const std::string& column)
+    {
+        if (bytes <= kMaxColumnTextBytes)
+            return;
+        omRaise(OM_MSG_VALUE_TOO_LONG, "columnvisitor", __LINE__, column, static_cast<long>(bytes),
+                static_cast<long>(kMaxColumnTextBytes));
+    }
+};
+
+// Visits every column with one operation for all kinds.
+template <class Each>
+class EveryColumn : public ColumnVisitor {
+public:
+    explicit EveryColumn(Each each) : each_(each) { }
+    void integerListColumn(LongList& field, const std::string&) override { each_(field); }
+    void dateColumn(OMDate& field, const std::string&) override { each_(field); }
+    void timeColumn(OMTime& field, const std::string&) override { each_(field); }
+    void stringColumn(std::string& field, const std::string&) override { each_(field); }
+    void unsignedLongColumn(std::uint32_t& field, const std::string&) override { each_(field); }
+    void longColumn(std::int32_t& field, const std::string&) override { each_(field); }
+    void unsignedColumn(std::uint32_t& field, const std::string&) override { each_(field); }
+    void intColumn(std::int32_t& field, const std::string&) override { each_(field); }
+
+private:
+    Each each_;
+};
+
+}  // namespace
+
+void checkStorable(NamedObjectRep& rep)
+{
+    StorableCheck check;
+    rep.describeColumns(check);
+}
+
+RowImage::RowImage(NamedObjectRep& rep)
+{
+    EveryColumn copy([this](auto& field) { values_.emplace_back(field); });
+    rep.describeColumns(copy);
+}
+
+void RowImage::restore(NamedObjectRep& rep) const
+{
+    std::size_t next = 0;
+    EveryColumn put([&](auto& field) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        if (next < values_.size())
+            if (const Field* value = std::get_if<Field>(&values_[next]))
+                field = *value;
+        ++next;
+    });
+    rep.describeColumns(put);
 }

@@ -118,7 +118,7 @@ Host SharedCorvanClient::host() const
     ObjectIDList ids;
     LinkObjectIDCollection::queryLinks(objectID(), kOwnerLink, kHostClients, ids, 1);
     if (ids.isEmpty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("link", 78));
+        omRaise(OM_MSG_NO_OBJECT, "link", 78);
     return Host(NamedObject(ids.first()));
 }
 
@@ -340,7 +340,7 @@ ConsoleConfiguration::ConsoleConfiguration(int, const std::string& name)
         try {
             lookup(unique, 0);
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             break;
         }
@@ -360,7 +360,7 @@ ConsoleConfiguration ConsoleConfiguration::lookup(const std::string& name, int c
     try {
         return ConsoleConfiguration(NamedObject(findByText(kConsoleConfigurationType, "CConfig_name_", name)));
     } catch (const OMMessage& m) {
-        if (m.id() != 87 || !create)
+        if (m.id() != OM_MSG_NO_OBJECT || !create)
             throw;
     }
     return ConsoleConfiguration(0, name);
@@ -473,16 +473,10 @@ Host hostOrNull(const std::string& name)
     try {
         return Host(name);
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     return Host();
-}
-
-// A size written by an agent: its leading decimal digits, 0 when none.
-long sizeFromText(const std::string& text)
-{
-    return std::strtol(text.c_str(), nullptr, 10);
 }
 
 int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
@@ -503,6 +497,9 @@ int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
         Host host = hostOrNull(argv[1]);
         if (host.isNull())
             return;
+        std::vector<long> sizes;  // all read before anything is made
+        for (const std::vector<std::string>& q : productFields)
+            sizes.push_back(productSizeFromText(q[3]));
         SharedCorvanClient created(0L);
         created.setName(client[0]);
         created.setOS(osTypeFromString(client[1]));
@@ -515,9 +512,10 @@ int clAddClient(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
             return;
         Installation installation(0, new InstallationRep(nullptr, "", "", created.os(), created.osver()));
         created.setInstallations({installation});
-        for (const std::vector<std::string>& q : productFields)
-            installation.addProduct(
-                Product::findOrCreate(q[0], q[1], q[2], osTypeFromString(q[4]), sizeFromText(q[3])));
+        for (std::size_t i = 0; i < productFields.size(); ++i) {
+            const std::vector<std::string>& q = productFields[i];
+            installation.addProduct(Product::findOrCreate(q[0], q[1], q[2], osTypeFromString(q[4]), sizes[i]));
+        }
     });
 }
 

@@ -25,14 +25,12 @@ void attachActiveObject(zeole::DispatchDriver& driver, std::string_view progId)
             return;
         }
         OMPrompt box;
-        box.text = nlsString(245);
+        box.text = nlsString(OM_MSG_CONSOLE_NOT_RUNNING_RETRY);
         box.buttons = OMPromptButtons::RetryCancel;
         box.icon = OMPromptIcon::Question;
         box.defaultAnswer = OMPromptAnswer::Cancel;
         if (omPrompt(box) != OMPromptAnswer::Retry) {
-            OMMessage m(226L);
-            m.addArgument(nlsString(246));
-            throwOMMessage(m, OMMessage::where("console", __LINE__));
+            omRaise(OM_MSG_CONSOLE_UNREACHABLE, "console", __LINE__, nlsString(OM_MSG_CONSOLE_NOT_RUNNING));
         }
     }
 }
@@ -47,9 +45,7 @@ void throwConsoleError(zeole::DispatchDriver& driver)
     std::vector<zeole::Variant> none;
     zeole::Variant info = driver.InvokeMethod(dispatchID(driver, "GetErrorInfo"), none);
     zeconsole::UlmErrorUnpacker unpacker(info);
-    OMMessage m(226L);
-    m.addArgument(unpacker.GetErrorText());
-    throwOMMessage(m, OMMessage::where("console", __LINE__));
+    omRaise(OM_MSG_CONSOLE_UNREACHABLE, "console", __LINE__, unpacker.GetErrorText());
 }
 
 void GetRepLogonInfo(std::string& user, std::string& password, std::string& service)

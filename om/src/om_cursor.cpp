@@ -163,7 +163,7 @@ std::string RepositoryLogon::connectString() const
 Repository::Repository(const RepositoryLogon& logon)
 {
     if (logon_.LogOn(logon.user, logon.password, logon.service) != CVN_OK)
-        omRaise(91, "repository", 57, {logon_.ErrorText(logon_.ReturnCode())});
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", 57, logon_.ErrorText(logon_.ReturnCode()));
     autoCommit_ = omSettings().autoCommit != 0;
     if (omSettings().profileSQL) {
         CorvanCursor c(0, this);
@@ -191,21 +191,50 @@ void Repository::logOff()
     if (!logon_.LoggedOn())
         return;
     if (logon_.LogOff() != CVN_OK)
-        omRaise(91, "repository", 33, {logon_.ErrorText(logon_.ReturnCode())});
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", 33, logon_.ErrorText(logon_.ReturnCode()));
 }
 
 void Repository::commit()
 {
     if (logon_.Commit() != CVN_OK)
-        omRaise(91, "repository", __LINE__, {logon_.ErrorText(logon_.ReturnCode())});
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, logon_.ErrorText(logon_.ReturnCode()));
     needsCommit_ = false;
 }
 
 void Repository::rollback()
 {
     if (logon_.Rollback() != CVN_OK)
-        omRaise(91, "repository", __LINE__, {logon_.ErrorText(logon_.ReturnCode())});
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, logon_.ErrorText(logon_.ReturnCode()));
     needsCommit_ = false;
+}
+
+namespace {
+
+// Runs a savepoint statement for `name` on `logon`: OMMessage 91 for a name
+// that is not plain (it goes into the statement text) or a failure.
+void RunSavepointStatement(CVN_Logon& logon, const char* verb, const std::string& name)
+{
+    bool plain = !name.empty() && name.size() <= 30 && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (char c : name)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!plain)
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, "a savepoint name is letters, digits and _");
+    CVN_Cursor c;
+    if (c.Open(logon) != CVN_OK || c.Parse(verb + name) != CVN_OK || c.Execute() != CVN_OK)
+        omRaise(OM_MSG_DATABASE_ERROR, "repository", __LINE__, logon.ErrorText(logon.ReturnCode()));
+}
+
+}  // namespace
+
+void Repository::savepoint(const std::string& name)
+{
+    RunSavepointStatement(logon_, "SAVEPOINT ", name);
+    needsCommit_ = true;
+}
+
+void Repository::rollbackToSavepoint(const std::string& name)
+{
+    RunSavepointStatement(logon_, "ROLLBACK TO SAVEPOINT ", name);
 }
 
 void Repository::commitIfNeeded()
@@ -258,7 +287,7 @@ CorvanCursor::CorvanCursor(int writeFirst, Repository* repository)
     : repository_(repository ? repository : Repository::current())
 {
     if (!repository_ || !repository_->loggedOn())
-        omRaise(91, "corvancursor", __LINE__, {"the object model is not logged on to its repository"});
+        omRaise(OM_MSG_DATABASE_ERROR, "corvancursor", __LINE__, "the object model is not logged on to its repository");
     checkError(cursor_.Open(repository_->logon()));
     if (writeFirst)
         ObjectCache::instance().writeModified();
@@ -295,7 +324,7 @@ void CorvanCursor::checkError(int code, bool noDataIsOk)
     lastErrorCode_ = code;
     char text[2000];
     repository_->logon().ErrorText(code, text, sizeof text);
-    omRaise(91, "corvancursor", 481, {text});
+    omRaise(OM_MSG_DATABASE_ERROR, "corvancursor", 481, text);
 }
 
 void CorvanCursor::bindInt(int n, const std::int32_t* field)
@@ -310,13 +339,9 @@ void CorvanCursor::bindInt(int n, const std::uint32_t* field)
 void CorvanCursor::bindText(int n, const std::string& text, std::size_t maxLength)
 {
     if (text.size() + 1 > maxLength) {
-        OMMessage cut(251L);
-        cut.addArgument(static_cast<long>(n));
-        cut.addArgument(static_cast<long>(text.size()));
-        cut.addArgument(static_cast<long>(maxLength - 1));
-        OMMessage m(91L);
-        m.addArgument(OMMessageArgument::nested(cut));
-        throwOMMessage(m, OMMessage::where("corvancursor", __LINE__));
+        OMMessage cut =
+            omMessage(OM_MSG_BIND_TOO_LONG, n, static_cast<long>(text.size()), static_cast<long>(maxLength - 1));
+        omRaise(OM_MSG_DATABASE_ERROR, "corvancursor", __LINE__, OMMessageArgument::nested(cut));
     }
     const std::string& kept = textBinds_.emplace_back(text);
     checkError(cursor_.Bind(n, kept.c_str(), static_cast<int>(kept.size() + 1), CVN_EXT_STRING));
@@ -431,13 +456,9 @@ void CorvanCursor::convertFetched()
 {
     for (Define& d : defines_) {
         if (d.code == CVN_TRUNCATED) {
-            OMMessage cut(252L);
-            cut.addArgument(static_cast<long>(d.position));
-            cut.addArgument(static_cast<long>(d.indicator > 0 ? d.indicator : 0));
-            cut.addArgument(static_cast<long>(kTextBuffer - 1));
-            OMMessage m(91L);
-            m.addArgument(OMMessageArgument::nested(cut));
-            throwOMMessage(m, OMMessage::where("corvancursor", __LINE__));
+            OMMessage cut =
+                omMessage(OM_MSG_FETCH_TOO_LONG, d.position, d.indicator > 0 ? d.indicator : 0, kTextBuffer - 1);
+            omRaise(OM_MSG_DATABASE_ERROR, "corvancursor", __LINE__, OMMessageArgument::nested(cut));
         }
         bool isNull = d.indicator == -1;
         const char* text = reinterpret_cast<const char*>(d.buffer.data());

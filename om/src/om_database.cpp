@@ -94,7 +94,7 @@ ConsoleUserDatabaseAuthentication DatabaseRep::authentication() const
         if (a.consoleUser() == user)
             return a;
     }
-    throwOMMessage(OMMessage(87L), OMMessage::where("databaserep", 130));
+    omRaise(OM_MSG_NO_OBJECT, "databaserep", 130);
 }
 
 Database::Database(long sequence)
@@ -174,7 +174,7 @@ ConsoleUserDatabaseAuthentication Database::consoleUserAuthentication() const
     try {
         return repOf<DatabaseRep>(*this)->authentication();
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     ConsoleUserDatabaseAuthentication created(0, consoleUser());
@@ -308,7 +308,7 @@ int wgSetConnectString(ClientData, Tcl_Interp* interp, int argc, const char* arg
         try {
             host = Host(std::string(argv[1]));
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             return;  // an unknown host changes nothing
         }

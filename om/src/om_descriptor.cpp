@@ -43,18 +43,37 @@ std::uint64_t lastHandle = 0;
 
 TclDescriptor::TclDescriptor(Tcl_Interp* interp, const std::string& key, const std::string& text, long kind,
                              const TclDescriptor* parent)
-    : key_(key), kind_(kind), parent_(parent)
+    : TclDescriptor(interp, std::string(key), std::string(text), kind, parent, Child{})
+{ }
+
+TclDescriptor::TclDescriptor(Tcl_Interp* interp, std::string&& key, std::string&& text, long kind,
+                             const TclDescriptor* parent, Child)
+    : key_(std::move(key)), kind_(kind), parent_(parent), depth_(parent ? parent->depth_ + 1 : 1)
 {
-    if (kind == kString) {
-        value_ = text;
-        return;
-    }
-    for (const std::string& element : splitList(interp, text)) {
+    if (kind == kString)
+        value_ = std::move(text);
+    else
+        build(interp, std::move(text));
+}
+
+void TclDescriptor::build(Tcl_Interp* interp, std::string&& text)
+{
+    // Every level splits the text below it once, so the work is the text's
+    // size times its depth: the depth is bounded. What a level holds is
+    // only its siblings still to build; the piece being built is released
+    // once it is split, so the memory held stays a few times the text.
+    if (depth_ > kMaxDepth)
+        omRaise(OM_MSG_SNAPSHOT_TOO_DEEP, __FILE__, __LINE__, std::to_string(kMaxDepth));
+    std::vector<std::string> elements = splitList(interp, text);
+    std::string().swap(text);
+    for (std::string& element : elements) {
         std::vector<std::string> pair = splitList(interp, element);
+        std::string().swap(element);
         if (pair.size() != 2)
             garbage();
-        long childKind = kind == kRecordList ? kRecord : (pair[0].rfind('R', 0) == 0 ? kRecordList : kString);
-        children_.push_back(std::make_unique<TclDescriptor>(interp, pair[0], pair[1], childKind, this));
+        long childKind = kind_ == kRecordList ? kRecord : (pair[0].rfind('R', 0) == 0 ? kRecordList : kString);
+        children_.push_back(std::unique_ptr<TclDescriptor>(
+            new TclDescriptor(interp, std::move(pair[0]), std::move(pair[1]), childKind, this, Child{})));
     }
 }
 
@@ -65,7 +84,7 @@ const TclDescriptor& TclDescriptor::find(const char* name) const
     for (const auto& child : children_)
         if (child->key_ == name)
             return *child;
-    omRaise(224, __FILE__, __LINE__, {name});
+    omRaise(OM_MSG_NO_DESCRIPTOR_ENTRY, __FILE__, __LINE__, name);
 }
 
 std::string TclDescriptor::value(const char* name) const
@@ -162,7 +181,7 @@ int rfDeleteProcessedSnapshot(ClientData, Tcl_Interp* interp, int argc, const ch
     return omTclGuard(interp, [&] {
         std::uint64_t handle = descriptorFromString(argv[1]);
         if (handle != 0 && !TclDescriptorTable::remove(handle))
-            omRaise(255, __FILE__, __LINE__, {argv[1]});
+            omRaise(OM_MSG_NO_SNAPSHOT, __FILE__, __LINE__, argv[1]);
         Tcl_ResetResult(interp);
     });
 }

@@ -40,7 +40,7 @@ void ignoringConsoleMissing(F body)
     try {
         body();
     } catch (const OMMessage& m) {
-        if (m.id() != 226)
+        if (m.id() != OM_MSG_CONSOLE_UNREACHABLE)
             throw;
     }
 }

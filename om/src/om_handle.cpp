@@ -97,7 +97,7 @@ NamedObject NamedObjectRep::handle()
 void NamedObjectRep::registerBlank(long type, BlankMaker maker)
 {
     if (!ClassRegistry::isValidType(type) || isAbstract(type))
-        omRaise(94, "namedobjectrep", __LINE__, {std::to_string(type)});
+        omRaise(OM_MSG_NO_CLASS_FOR_TYPE, "namedobjectrep", __LINE__, std::to_string(type));
     makers()[static_cast<std::size_t>(type)] = maker;
 }
 
@@ -107,9 +107,7 @@ NamedObjectRep* NamedObjectRep::createBlank(const ObjectID& id)
     BlankMaker maker =
         ClassRegistry::isValidType(type) && !isAbstract(type) ? makers()[static_cast<std::size_t>(type)] : nullptr;
     if (!maker) {
-        OMMessage m(94L);
-        m.addArgument(type);
-        throwOMMessage(m, OMMessage::where("namedobjectrep", 191));
+        omRaise(OM_MSG_NO_CLASS_FOR_TYPE, "namedobjectrep", 191, type);
     }
     NamedObjectRep* rep = maker();
     rep->id_ = id;
@@ -150,7 +148,7 @@ void NamedObjectRep::load(const ObjectID& id)
     reader.read(*this);
     if (id_.objectType_ != id.objectType_) {
         // The row belongs to another class of the family: not the object asked for.
-        omRaise(87, "readobjectcursor", 20);
+        omRaise(OM_MSG_NO_OBJECT, "readobjectcursor", 20);
     }
     setupLinks();
 }
@@ -245,14 +243,14 @@ void NamedObject::attach(NamedObjectRep* rep)
 void NamedObject::attach(long type, const NamedObject& other)
 {
     if (!isA(other.id_.objectType_, type))
-        throwOMMessage(OMMessage(88L), OMMessage::where("namedobject", 76));
+        omRaise(OM_MSG_WRONG_CLASS, "namedobject", 76);
     attach(other.rep());
 }
 
 NamedObjectRep* NamedObject::rep() const
 {
     if (id_.isNull())
-        throwOMMessage(OMMessage(87L), OMMessage::where("namedobject", __LINE__));
+        omRaise(OM_MSG_NO_OBJECT, "namedobject", __LINE__);
     if (NamedObjectRep* rep = cached())
         return rep;
     return NamedObjectRep::findOrLoad(id_);
@@ -290,7 +288,7 @@ void NamedObject::markModified()
     try {
         rep()->markModified();
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
 }

@@ -88,7 +88,7 @@ ConsoleUserHostAuthentication HostRep::hostAuthentication() const
             found = a;
     }
     if (found.isNull())
-        throwOMMessage(OMMessage(87L), OMMessage::where("hostrep", 209));
+        omRaise(OM_MSG_NO_OBJECT, "hostrep", 209);
     return found;
 }
 
@@ -171,7 +171,7 @@ void Host::synchronizeWithConsole()
         try {
             Host found(name);  // hosts numbered 0 or below are not listed, but found by name
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             create(name, "", "", 0, "");
         }
@@ -262,7 +262,7 @@ ConsoleUserHostAuthentication Host::hostAuthentication() const
     try {
         return repOf<HostRep>(*this)->hostAuthentication();
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     ConsoleUserHostAuthentication created(0, consoleUser());
@@ -371,9 +371,7 @@ int rfHost(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
         std::uint64_t handle = descriptorFromString(argv[3]);
         const TclDescriptor* snapshot = TclDescriptorTable::find(handle);
         if (!snapshot) {
-            OMMessage m(255L);
-            m.addArgument(argv[3]);
-            throwOMMessage(m, OMMessage::where("host", __LINE__));
+            omRaise(OM_MSG_NO_SNAPSHOT, "host", __LINE__, argv[3]);
         }
         host.setOS(osTypeFromString(snapshot->value("operatingSystem")));
         host.setOSVersion(snapshot->value("operatingSystemVersion"));
@@ -388,7 +386,7 @@ int hoIsHostKnown(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
         try {
             Host host{std::string(argv[1])};
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             Tcl_SetResult(interp, const_cast<char*>("0"), TCL_STATIC);
             return;

@@ -40,7 +40,7 @@ NamedObject ownerOf(const ObjectID& object, long association, int line)
     ObjectIDList owners;
     LinkObjectIDCollection::queryLinks(object, kOwnerLink, association, owners, 1);
     if (owners.isEmpty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("agentjob", line));
+        omRaise(OM_MSG_NO_OBJECT, "agentjob", line);
     return NamedObject(owners.first());
 }
 
@@ -102,19 +102,19 @@ std::time_t agentTimeFromText(const std::string& text)
     std::size_t pos = 0;
     for (int i = 0; i < 6; ++i) {
         if (!readNumber(text, pos, kLimits[i], fields[i]))
-            badText(271, text, __LINE__);
+            badText(OM_MSG_AGENT_TIME, text, __LINE__);
         if (i < 5) {
             if (pos >= text.size() || text[pos] != kSeparators[i])
-                badText(271, text, __LINE__);
+                badText(OM_MSG_AGENT_TIME, text, __LINE__);
             ++pos;
         }
     }
     long year = fields[0] < 69 ? fields[0] + 2000 : fields[0] < 100 ? fields[0] + 1900 : fields[0];
     if (pos != text.size() || year < 1900 || fields[1] < 1 || fields[2] < 1 || fields[2] > daysInMonth(year, fields[1]))
-        badText(271, text, __LINE__);
+        badText(OM_MSG_AGENT_TIME, text, __LINE__);
     OMTime time = timeFromTclString(text);
     if (!time.isValid())
-        badText(271, text, __LINE__);
+        badText(OM_MSG_AGENT_TIME, text, __LINE__);
     return time.value;
 }
 
@@ -124,7 +124,7 @@ long numberFromTclArgument(const std::string& text)
     std::size_t pos = negative ? 1 : 0;
     long number = 0;
     if (!readNumber(text, pos, std::numeric_limits<std::int32_t>::max(), number) || pos != text.size())
-        badText(272, text, __LINE__);
+        badText(OM_MSG_AGENT_NUMBER, text, __LINE__);
     return negative ? -number : number;
 }
 
@@ -133,7 +133,7 @@ AgentJob agentJobFromTclArgument(const std::string& text)
     std::size_t pos = 0;
     long number = 0;
     if (!readNumber(text, pos, std::numeric_limits<std::int32_t>::max(), number) || pos != text.size())
-        badText(272, text, __LINE__);
+        badText(OM_MSG_AGENT_NUMBER, text, __LINE__);
     return AgentJob(NamedObject(ObjectID(kAgentJobType, number)));
 }
 
@@ -291,7 +291,7 @@ Run Run::runAt(const std::string& agentJob, const std::string& time)
         if (run.startTime() == start)
             return run;
     if (agent.state() == 4)
-        throwOMMessage(OMMessage(87L), OMMessage::where("run", 145));
+        omRaise(OM_MSG_NO_OBJECT, "run", 145);
     Run run;
     run.attach(new RunRep(nullptr, start));
     agent.addRun(run);

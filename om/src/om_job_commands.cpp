@@ -25,7 +25,7 @@ int reportFrame(Tcl_Interp* interp, const std::function<H()>& lookup, const std:
         try {
             object = lookup();
         } catch (const OMMessage& m) {
-            if (m.id() == 87 && quietWhenMissing)
+            if (m.id() == OM_MSG_NO_OBJECT && quietWhenMissing)
                 return;
             throw;
         }

@@ -31,7 +31,7 @@ constexpr std::array<LinkTable, 4> kLinkTables{{
 const LinkTable& linkTable(long kind)
 {
     if (kind < 0 || kind > 3)
-        omRaise(62, "linkobjectidcollection", __LINE__, {"link kind " + std::to_string(kind)});
+        omRaise(OM_MSG_TEXT, "linkobjectidcollection", __LINE__, "link kind " + std::to_string(kind));
     return kLinkTables[static_cast<std::size_t>(kind)];
 }
 
@@ -266,7 +266,7 @@ ObjectID LinkObjectIDCollection::first()
     ObjectIDList ids;
     load(ids);
     if (ids.isEmpty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("link", 78));
+        omRaise(OM_MSG_NO_OBJECT, "link", 78);
     return ids.first();
 }
 
@@ -332,7 +332,7 @@ void LinkObjectIDCollection::remove(const ObjectID& other)
             clique = std::make_unique<Clique>(other.sequenceID_, other.objectType_);
             ObjectIDList outside;
             if (clique->outsideDependents(outside))
-                throwOMMessage(OMMessage(89L), OMMessage::where("linkobjectidcollection", 249));
+                omRaise(OM_MSG_OUTSIDE_DEPENDENT, "linkobjectidcollection", 249);
         }
         {
             CorvanCursor cursor(1);
@@ -370,7 +370,7 @@ void LinkObjectIDCollection::set(const ObjectIDList& wanted)
         auto clique = std::make_unique<Clique>(id.sequenceID_, id.objectType_);
         ObjectIDList outside;
         if (clique->outsideDependents(outside))
-            throwOMMessage(OMMessage(89L), OMMessage::where("linkobjectidcollection", 115));
+            omRaise(OM_MSG_OUTSIDE_DEPENDENT, "linkobjectidcollection", 115);
         cliques.push_back(std::move(clique));
     }
     {

@@ -64,7 +64,7 @@ OMMessageBody::~OMMessageBody() = default;
 // ------------------------------------------------------------------ message
 
 OMMessage::OMMessage(long id) : body_(std::make_shared<OMMessageBody>(id)) { }
-OMMessage::OMMessage(const std::string& text) : OMMessage(62L)
+OMMessage::OMMessage(const std::string& text) : OMMessage(OM_MSG_TEXT)
 {
     addArgument(text);
 }
@@ -173,14 +173,6 @@ void throwOMMessage(const OMMessage& message, const std::string& location)
 {
     OMMessage copy(message);
     copy.raise(location);
-}
-
-void omRaise(long id, const char* file, int line, const std::vector<std::string>& arguments)
-{
-    OMMessage m(id);
-    for (const std::string& a : arguments)
-        m.addArgument(a);
-    throwOMMessage(m, OMMessage::where(file, line));
 }
 
 // ------------------------------------------------------------ error handler

@@ -131,7 +131,7 @@ void nlsInitialize()
     s.language = zereg::QueryValue("SOFTWARE\\CORVAN", "LANGUAGE", kLoadBuffer).value_or("us");
     if (s.language.empty()) {
         omPrompt({"Could not get NLS Information", OMPromptButtons::Ok, OMPromptIcon::Information, OMPromptAnswer::Ok});
-        throwOMMessage(OMMessage(0L), OMMessage::where(__FILE__, __LINE__));
+        omRaise(OM_MSG_NO_LANGUAGE, __FILE__, __LINE__);
     }
     std::string dir = textDirectory();
     std::string first = dir + "/dpkdata" + s.language + ".txt";
@@ -144,7 +144,7 @@ void nlsInitialize()
     }
     omPrompt({"Could not open NLS resource file '" + first + "'", OMPromptButtons::Ok, OMPromptIcon::Information,
               OMPromptAnswer::Ok});
-    throwOMMessage(OMMessage(0L), OMMessage::where(__FILE__, __LINE__));
+    omRaise(OM_MSG_NO_LANGUAGE, __FILE__, __LINE__);
 }
 
 std::string nlsString(long id)
@@ -160,9 +160,7 @@ std::string nlsString(long id)
     ++s.lookups;
     auto it = s.catalogue.find(id);
     if (it == s.catalogue.end()) {
-        OMMessage m(146L);
-        m.addArgument(id);
-        throwOMMessage(m, OMMessage::where(__FILE__, __LINE__));
+        omRaise(OM_MSG_NO_TEXT, __FILE__, __LINE__, id);
     }
     std::string text = cutToBuffer(it->second);
     if (cacheable)

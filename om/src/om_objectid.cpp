@@ -64,9 +64,7 @@ constexpr std::array<ClassRegistryRow, kClassCount> kRegistry = {{
 const ClassRegistryRow& ClassRegistry::row(long type)
 {
     if (!isValidType(type)) {
-        OMMessage m(94L);
-        m.addArgument(type);
-        throwOMMessage(m, OMMessage::where("classregistry", __LINE__));
+        omRaise(OM_MSG_NO_CLASS_FOR_TYPE, "classregistry", __LINE__, type);
     }
     return kRegistry[static_cast<std::size_t>(type)];
 }
@@ -100,16 +98,14 @@ ObjectID ObjectID::allocate(long objectType, Repository* repository)
 {
     std::string sequence = classSequenceName(classRootType(objectType));
     if (sequence.empty()) {
-        OMMessage m(94L);
-        m.addArgument(objectType);
-        throwOMMessage(m, OMMessage::where("objectid", __LINE__));
+        omRaise(OM_MSG_NO_CLASS_FOR_TYPE, "objectid", __LINE__, objectType);
     }
     ObjectID id(objectType, 0);
     CorvanCursor cursor(0, repository);
     cursor.parse("select " + sequence + ".nextval from dual");
     cursor.defineInt(1, &id.sequenceID_);
     if (cursor.executeAndFetch(1) != 1)
-        omRaise(91, "objectid", __LINE__, {"no value from " + sequence});
+        omRaise(OM_MSG_DATABASE_ERROR, "objectid", __LINE__, "no value from " + sequence);
     return id;
 }
 

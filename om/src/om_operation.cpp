@@ -87,7 +87,7 @@ const ObjectID* ParallelOperationRep::checkNameFree(const std::string& name)
     // Any stored operation of that name refuses the new one, also when the
     // table already holds several.
     if (!found.isEmpty())
-        throwOMMessage(OMMessage(90L), OMMessage::where("paralleloperationrep", 41));
+        omRaise(OM_MSG_OPERATION_NAME_TAKEN, "paralleloperationrep", 41);
     return nullptr;
 }
 
@@ -105,7 +105,7 @@ FormalParameter ParallelOperationRep::formalParameter(const std::string& name)
     for (const FormalParameter& formal : formals)
         if (formal.parameterName() == name)
             return formal;
-    throwOMMessage(OMMessage(87L), OMMessage::where("paralleloperationrep", 94));
+    omRaise(OM_MSG_NO_OBJECT, "paralleloperationrep", 94);
 }
 
 BuiltInOperationRep::BuiltInOperationRep(const ObjectID*, const std::string& name, const std::string& description,
@@ -130,9 +130,7 @@ void BuiltInOperationRep::writeTcl(std::ostream& out, const ParallelStatement& s
     ParallelOperation operation(handle());
     auto it = generators().find(builtInID_);
     if (it == generators().end()) {
-        OMMessage missing(270L);
-        missing.addArgument(static_cast<long>(builtInID_));
-        messages.emplace_back(operation, missing);
+        messages.emplace_back(operation, omMessage(OM_MSG_NO_GENERATOR, static_cast<long>(builtInID_)));
         return;
     }
     out << it->second(statement, operation, map, messages);
@@ -408,7 +406,7 @@ const ActualParameterList& ActualParameterMap::find(const std::string& name) con
 {
     const ActualParameterList* entry = contains(operation_.formalParameter(name));
     if (!entry)
-        throwOMMessage(OMMessage(87L), OMMessage::where("actualparametermap", __LINE__));
+        omRaise(OM_MSG_NO_OBJECT, "actualparametermap", __LINE__);
     return *entry;
 }
 
@@ -416,7 +414,7 @@ ActualParameter ActualParameterMap::value(const std::string& name) const
 {
     const ActualParameterList& entry = find(name);
     if (entry.empty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("actualparametermap", __LINE__));
+        omRaise(OM_MSG_NO_OBJECT, "actualparametermap", __LINE__);
     return entry.front();
 }
 
@@ -439,14 +437,10 @@ int ActualParameterMap::validate(const NamedObject& subject, ObjectMessageList& 
         const ActualParameterList* entry = contains(formal);
         std::size_t count = entry ? entry->size() : 0;
         if (formal.isMandatory() && count == 0) {
-            OMMessage m(95L);
-            m.addArgument(formal.parameterName());
-            messages.emplace_back(subject, m);
+            messages.emplace_back(subject, omMessage(OM_MSG_MANDATORY_PARAMETER, formal.parameterName()));
             ++errors;
         } else if (formal.isScalar() && count > 1) {
-            OMMessage m(145L);
-            m.addArgument(formal.parameterName());
-            messages.emplace_back(subject, m);
+            messages.emplace_back(subject, omMessage(OM_MSG_ONE_VALUE_ONLY, formal.parameterName()));
             ++errors;
         }
         if (entry)

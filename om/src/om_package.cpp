@@ -72,7 +72,7 @@ long PackageRep::currentState() const
             return 3;
         return jobStateReader()(job) == kFinishedJob ? 3 : 1;
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     return 3;

@@ -242,7 +242,7 @@ int NumberParameterRep::validate(ObjectMessageList& messages)
     NumberFormalParameter formal(formalParameter());
     if (formal.lBound() <= value_ && value_ <= formal.uBound())
         return 1;
-    messages.emplace_back(handle(), OMMessage(99L));
+    messages.emplace_back(handle(), OMMessage(OM_MSG_VALUE_DOES_NOT_FIT));
     return 0;
 }
 
@@ -264,7 +264,7 @@ int ObjectParameterRep::validate(ObjectMessageList& messages)
     long accepted = ObjectFormalParameter(formalParameter()).fPOT();
     if (isA(object_.first().objectType_, accepted))
         return 1;
-    messages.emplace_back(handle(), OMMessage(99L));
+    messages.emplace_back(handle(), OMMessage(OM_MSG_VALUE_DOES_NOT_FIT));
     return 0;
 }
 
@@ -290,7 +290,7 @@ int StringParameterRep::validate(ObjectMessageList& messages)
     for (const std::string& value : allowed)
         if (value == value_)
             return 1;
-    messages.emplace_back(handle(), OMMessage(100L));
+    messages.emplace_back(handle(), OMMessage(OM_MSG_VALUE_NOT_ALLOWED));
     return 0;
 }
 

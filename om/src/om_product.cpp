@@ -141,18 +141,44 @@ void Product::all(ProductList& out)
 Product Product::findOrCreate(const std::string& name, const std::string& label, const std::string& version, long os,
                               long size)
 {
+    if (size < 0 || size > kMaxProductSize)
+        omRaise(OM_MSG_PRODUCT_SIZE, "product", __LINE__, std::to_string(size));
     if (ProductRep* pending = pendingProduct(name, version))
         return Product(0, pending);
     try {
         return Product(name, version);
     } catch (const OMMessage& m) {
-        if (m.id() != 87)
+        if (m.id() != OM_MSG_NO_OBJECT)
             throw;
     }
     auto* rep = new ProductRep(nullptr, name, label, version, os, static_cast<unsigned long>(size));
     Product created(0, rep);
     pendingProducts().push_back(created.objectID());
     return created;
+}
+
+long productSizeFromText(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
+        return 0;
+    bool negative = text[at] == '-';
+    if (text[at] == '+' || text[at] == '-')
+        ++at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    if (end == at)
+        return 0;
+    std::size_t first = text.find_first_not_of('0', at);
+    if (first == std::string::npos || first >= end)
+        return 0;  // zeros only, "-0" too
+    long size = 0;
+    for (std::size_t i = first; !negative && i < end && size <= kMaxProductSize; ++i)
+        size = size * 10 + (text[i] - '0');
+    if (negative || size > kMaxProductSize)
+        omRaise(OM_MSG_PRODUCT_SIZE, "product", __LINE__, text);
+    return size;
 }
 
 std::ostream& operator<<(std::ostream& out, const Product& product)

@@ -24,9 +24,7 @@ void QueryObjectID::objectIDs(ObjectIDList& list)
         for (long i = 0; i < got; ++i) {
             std::int32_t type = types_[static_cast<std::size_t>(i)];
             if (!ClassRegistry::isValidType(type)) {
-                OMMessage m(94L);
-                m.addArgument(static_cast<long>(type));
-                throwOMMessage(m, OMMessage::where("queryobjectid", __LINE__));
+                omRaise(OM_MSG_NO_CLASS_FOR_TYPE, "queryobjectid", __LINE__, static_cast<long>(type));
             }
             list.append(ObjectID(type, sequences_[static_cast<std::size_t>(i)]));
         }
@@ -41,7 +39,7 @@ ObjectID QueryObjectID::objectID()
     ObjectIDList all;
     objectIDs(all);
     if (all.isEmpty())
-        throwOMMessage(OMMessage(87L), OMMessage::where("queryobjectid", 49));
+        omRaise(OM_MSG_NO_OBJECT, "queryobjectid", 49);
     return all.first();
 }
 

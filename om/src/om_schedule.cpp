@@ -306,7 +306,7 @@ void CalendarScheduleRep::writeTcl(std::ostream& out, const std::string& scriptV
     ObjectIDList ids;
     entries_.load(ids);
     if (ids.isEmpty()) {
-        messages.emplace_back(handle(), OMMessage(101L));
+        messages.emplace_back(handle(), OMMessage(OM_MSG_SCHEDULE_EMPTY));
         return;
     }
     std::vector<NamedObject> entries;
@@ -318,9 +318,7 @@ void CalendarScheduleRep::writeTcl(std::ostream& out, const std::string& scriptV
         auto* rep = static_cast<ScheduleEntryRep*>(entry.rep());
         days += ' ';
         if (!rep->text(days)) {
-            OMMessage m(275L);
-            m.addArgument(rep->storedDay());
-            messages.emplace_back(entry, m);
+            messages.emplace_back(entry, omMessage(OM_MSG_SCHEDULE_DAY, rep->storedDay()));
             daysValid = false;
         }
         entries.push_back(entry);
@@ -332,9 +330,7 @@ void CalendarScheduleRep::writeTcl(std::ostream& out, const std::string& scriptV
     at << first;
     for (const NamedObject& entry : entries)
         if (!(static_cast<ScheduleEntryRep*>(entry.rep())->tOfDay_ == first)) {
-            OMMessage m(274L);
-            m.addArgument(at.str());
-            messages.emplace_back(handle(), m);
+            messages.emplace_back(handle(), omMessage(OM_MSG_SCHEDULE_TIMES_DIFFER, at.str()));
             break;
         }
     out << "scheduleVariable -script $" << scriptVariable << " -id $agentJobID -passwords $passwordInfo";
@@ -377,7 +373,7 @@ std::string scheduleEntryText(const NamedObject& entry)
 {
     long type = entry.objectID().objectType_;
     if (type != kWeeklyEntryType && type != kMonthlyEntryType && type != kMonthWeekEntryType)
-        throwOMMessage(OMMessage(88L), OMMessage::where("scheduleentry", __LINE__));
+        omRaise(OM_MSG_WRONG_CLASS, "scheduleentry", __LINE__);
     std::string text;
     static_cast<ScheduleEntryRep*>(entry.rep())->text(text);
     return text;

@@ -33,10 +33,7 @@ std::string secretSetting(const std::string& name)
     struct stat st { };
     std::string path = zereg::RegistryPath();
     if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-        OMMessage m(250L);
-        m.addArgument(path);
-        m.addArgument(name);
-        throwOMMessage(m, OMMessage::where(__FILE__, __LINE__));
+        omRaise(OM_MSG_SETTINGS_STORE_OPEN, __FILE__, __LINE__, path, name);
     }
     return value;
 }
@@ -48,7 +45,7 @@ std::string settingsKey()
     std::string path = zereg::RegistryPath();
     struct stat st { };
     if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0))
-        throwOMMessage(OMMessage(86L), OMMessage::where(__FILE__, __LINE__));
+        omRaise(OM_MSG_SETTINGS_UNREADABLE, __FILE__, __LINE__);
     return kObjectManagerKey;
 }
 

@@ -86,7 +86,7 @@ void CriticalSection::enter()
 void CriticalSection::leave()
 {
     if (owner_.load() != std::this_thread::get_id() || depth_ == 0)
-        throwOMMessage(OMMessage(254L), OMMessage::where("criticalsection", __LINE__));
+        omRaise(OM_MSG_NO_TRANSACTION, "criticalsection", __LINE__);
     if (--depth_ == 0)
         owner_ = std::thread::id();
     mutex_.unlock();
@@ -126,10 +126,11 @@ void omCommit()
 {
     CriticalSection& lock = omLockSection();
     if (lock.depth() == 0)
-        throwOMMessage(OMMessage(254L), OMMessage::where("omcommit", __LINE__));
+        omRaise(OM_MSG_NO_TRANSACTION, "omcommit", __LINE__);
     StartState& s = state();
+    bool outermost = lock.depth() == 1;
     try {
-        if (lock.depth() == 1 && s.count != 0) {
+        if (outermost && s.count != 0) {
             run(s.flushObjectChange);
             if (!s.consoleMode)
                 ObjectCache::instance().clear();
@@ -137,9 +138,13 @@ void omCommit()
                 s.repository->commitIfNeeded();
         }
     } catch (...) {
+        if (outermost)
+            ObjectCache::instance().dropFailed();
         lock.leave();
         throw;
     }
+    if (outermost)
+        ObjectCache::instance().dropFailed();
     lock.leave();
 }
 
@@ -147,7 +152,7 @@ void omAbort()
 {
     CriticalSection& lock = omLockSection();
     if (lock.depth() == 0)
-        throwOMMessage(OMMessage(254L), OMMessage::where("omabort", __LINE__));
+        omRaise(OM_MSG_NO_TRANSACTION, "omabort", __LINE__);
     try {
         ObjectCache::instance().discard();
         if (state().repository && state().repository->loggedOn())

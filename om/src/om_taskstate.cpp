@@ -39,7 +39,7 @@ void deliver(const ObjectID& id, long code)
 
 [[noreturn]] void refuseTaskState(int line)
 {
-    throwOMMessage(OMMessage(273L), OMMessage::where("taskstate", line));
+    omRaise(OM_MSG_TASK_STATE, "taskstate", line);
 }
 
 // The sequence number a non-empty task state holds.
@@ -94,7 +94,7 @@ ParallelStatement::ParallelStatement(const zeole::Variant& taskState)
             attach(kParallelStatementType, NamedObject(ObjectID(kParallelStatementType, number)));
             return;
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
             // The statement is gone: the control starts afresh below.
         }
@@ -124,7 +124,7 @@ ParallelStatement TaskStatement::statement(const zeole::Variant& taskState)
             held_.rep();
             return held_;
         } catch (const OMMessage& m) {
-            if (m.id() != 87)
+            if (m.id() != OM_MSG_NO_OBJECT)
                 throw;
         }
     }

@@ -30,9 +30,7 @@ int erError(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     return omTclGuard(interp, [&] {
         TclMemory merged(Tcl_Merge(argc - 1, argv + 1));
-        OMMessage m(13L);
-        m.addArgument(std::string(merged.get()));
-        throwOMMessage(m, OMMessage::where(__FILE__, __LINE__));
+        omRaise(OM_MSG_CONSOLE_SCRIPT_ERROR, __FILE__, __LINE__, std::string(merged.get()));
     });
 }
 

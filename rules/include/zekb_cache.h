@@ -10,8 +10,7 @@
 // interpreter's temporaries (flagged ZEKB_F_SPARE) that came back while the
 // slots were full; only the interpreter takes them again (Take_spare).
 // Single-threaded, like the whole engine.
-#ifndef ZEKB_CACHE_H
-#define ZEKB_CACHE_H
+#pragma once
 
 #include "zekb_var.h"
 
@@ -76,5 +75,3 @@ class ZEKB_Str_Cache : public ZEKB_Cache {
 public:
     explicit ZEKB_Str_Cache(long n) : ZEKB_Cache(n) { Fill(ZEKB_DT_STRING); }
 };
-
-#endif

@@ -3,8 +3,7 @@
 // ZEKBFunctionExit. The loops catch the first two, SWITCH catches BREAK and
 // the rule call catches RETURN; none of them crosses a rule call. Each carries
 // status 0 and signals no message.
-#ifndef ZEKB_CONTROL_H
-#define ZEKB_CONTROL_H
+#pragma once
 
 #include "zeex_exception.h"
 
@@ -23,5 +22,3 @@ class ZEKBFunctionExit : public ZEEX_Exception {
 public:
     ZEKBFunctionExit() : ZEEX_Exception(0) { }
 };
-
-#endif

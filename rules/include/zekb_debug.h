@@ -4,8 +4,7 @@
 // Source" placeholder) and the buffer on display
 // (ZEKB_Engine::Current_buffer); the debugger operations themselves are members of
 // ZEKB_Engine (zekb_engine.h).
-#ifndef ZEKB_DEBUG_H
-#define ZEKB_DEBUG_H
+#pragma once
 
 #include <string>
 
@@ -82,5 +81,3 @@ private:
     std::string m_text;
     unsigned long m_line_count = 0;
 };
-
-#endif

@@ -3,8 +3,7 @@
 // (or INFER) RULE / PROCEDURE statement of its body and fills them in walking
 // order (ZEKB_Engine::Examine_tree); the inference statements read them when
 // they run.
-#ifndef ZEKB_DEPEND_H
-#define ZEKB_DEPEND_H
+#pragma once
 
 #include <cstdint>
 
@@ -27,5 +26,3 @@ struct zekb_depends_s {
     zepr_tree* before = nullptr;
     zepr_tree* after = nullptr;
 };
-
-#endif

@@ -11,8 +11,7 @@
 //
 // The engine runs on its caller's thread and is not locked; the only entry
 // from elsewhere is the cancel callback Set_ctrl_c.
-#ifndef ZEKB_ENGINE_H
-#define ZEKB_ENGINE_H
+#pragma once
 
 #include <cassert>
 #include <csignal>
@@ -285,7 +284,9 @@ public:
     static void Drop_rule_cb(ZESB_Element_c& entry);
     // Restricted mode, for scripts that come from outside the installation:
     // while it is on, SHELL, ADD_PACKAGE, SET OUTPUT, EXECUTE_FILE, @file,
-    // #INCLUDE and COMPILE are refused (message 8122). Restricted(on) sets
+    // #INCLUDE, COMPILE, GETENV, GET_STRING, LOAD_BUFFER and the debugger
+    // statements that would load a file (GOTO, SET BREAK naming a buffer not
+    // loaded) are refused (message 8122). Restricted(on) sets
     // it and returns the previous setting.
     static long Restricted();
     static long Restricted(long on);
@@ -314,6 +315,10 @@ public:
     // `statements` blocks, loop rounds, calls and text runs, and at most
     // `milliseconds` of time (checked every 256 of them); then the running
     // statement fails with 8126. Run_budget(0, 0) removes the budget.
+    // Restricted mode brings a budget of its own when none is set (the
+    // settings kb_restricted_statements and kb_restricted_milliseconds,
+    // 10,000,000 and 300,000 by default, 0 for no bound), removed when
+    // restricted mode ends; SLEEP sleeps no longer than the time left.
     static void Run_budget(long statements, long milliseconds);
 
     // ---- Front ends, debugger host interface and console driver.
@@ -569,5 +574,3 @@ private:
 
     friend class ZEKB_RuleParser;
 };
-
-#endif

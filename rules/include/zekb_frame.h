@@ -2,8 +2,7 @@
 // procedure or external procedure of the rule table; zekb_frame_s, the call
 // frame of one running rule call; zekb_frame_arg_s, one actual argument bound
 // to a frame. The engine (zekb_engine.h) owns the arrays that hold them.
-#ifndef ZEKB_FRAME_H
-#define ZEKB_FRAME_H
+#pragma once
 
 #include <cstdint>
 
@@ -60,5 +59,3 @@ struct zekb_frame_s {
     short stop_on_return = 0;  // debugger's STEP RETURN
     short arguments_lent = 0;  // 1: the caller owns the arguments array
 };
-
-#endif

@@ -7,8 +7,7 @@
 // on after a failed statement (its messages are written out) and have the
 // debug command loop of the debugger ("kdebug> "); a file or buffer run ends
 // at its first failure when another handle is alive.
-#ifndef ZEKB_FRONTEND_H
-#define ZEKB_FRONTEND_H
+#pragma once
 
 #include "zefl_channel.h"
 #include "zekb_engine.h"
@@ -80,5 +79,3 @@ public:
     using ZEKB_Engine::Execute;
     zekb_engine_type_t Engine_type() override { return ZEKB_ENGINE_BUFFER; }
 };
-
-#endif

@@ -10,8 +10,7 @@
 // Set_return: a temporary (ZEKB_Engine::Alloc_tmp_*), a predefined variable
 // (ZEKB_Engine::True(), Success(), ...) or a variable. It reports a failure
 // by signalling a numbered message and calling ZEKB_Engine::Fatal_error.
-#ifndef ZEKB_LINK_H
-#define ZEKB_LINK_H
+#pragma once
 
 #include "zekb_frame.h"
 
@@ -52,5 +51,3 @@ private:
     zekb_frame_arg_s* m_arguments = nullptr;
     ZEKB_Var_c* m_return = nullptr;
 };
-
-#endif

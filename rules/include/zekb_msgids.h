@@ -2,8 +2,7 @@
 // prints, by name (the foundation's own, such as end of input or cancel, are
 // in zeut_msgids.h). The texts are in rules/text/us/*.txt; the catalogue
 // test reads this header and checks that every id listed here has a text.
-#ifndef ZEKB_MSGIDS_H
-#define ZEKB_MSGIDS_H
+#pragma once
 
 #include "zeut_msgids.h"
 
@@ -97,5 +96,3 @@ enum : long {
     ZEKB_MSG_NESTING = 8125,  // EXECUTE, EXECUTE_FILE and *name may nest at most %1 levels deep.
     ZEKB_MSG_BUDGET = 8126,  // The run has used up its budget of %1 statements or %2 milliseconds.
 };
-
-#endif

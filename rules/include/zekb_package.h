@@ -4,8 +4,7 @@
 // to register the package's procedures. The engine keeps the records, in the
 // order added, in the engine's state; the libraries stay loaded for the
 // life of the process.
-#ifndef ZEKB_PACKAGE_H
-#define ZEKB_PACKAGE_H
+#pragma once
 
 #include "zeel_element.h"
 #include "zest_string.h"
@@ -34,5 +33,3 @@ private:
     ZEST_String m_library;
     zekb_package_entry m_entry;
 };
-
-#endif

@@ -3,8 +3,7 @@
 // rules/grammar/zekb.grammar. Every place that parses rule text makes one,
 // applies ZEKB_Engine's lexical conventions to it and parses; the trees it
 // builds carry the opcodes the interpreter dispatches on (rules/README.md).
-#ifndef ZEKB_PARSER_H
-#define ZEKB_PARSER_H
+#pragma once
 
 #include "zepr_parser.h"
 
@@ -21,5 +20,3 @@ public:
     // The rule grammar's tables (shared by every rule parser).
     static const zepr_grammar& Tables();
 };
-
-#endif

@@ -17,8 +17,7 @@
 //
 // Package libraries read and write rule variables through this interface
 // (Datatype, the Is_* tests, the getters and the Set overloads).
-#ifndef ZEKB_VAR_H
-#define ZEKB_VAR_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -741,5 +740,3 @@ public:
     // Does nothing.
     void Copy_permanent(ZEKB_Var_c*) { }
 };
-
-#endif

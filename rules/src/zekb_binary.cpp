@@ -418,6 +418,8 @@ private:
         node->opcode = opcode;
         node->count = count;
         node->tag = 0;
+        node->expression = 0;
+        node->reference = 0;
         if (opcode != 0) {
             node->line = line;
             for (unsigned i = 0; i < count; ++i)

@@ -13,8 +13,7 @@
 // arguments of the current frame, then globals; fields under their
 // structure); a binding only remembers its answer while nothing that could
 // change it happened.
-#ifndef ZEKB_BINDING_H
-#define ZEKB_BINDING_H
+#pragma once
 
 #include "zekb_engine.h"
 #include "zekb_state.h"
@@ -77,5 +76,3 @@ inline ZEKB_Var_c* Bound_variable(const zepr_tree* key, const zepr_tree* name, Z
 }
 
 }  // namespace zekb
-
-#endif

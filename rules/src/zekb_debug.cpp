@@ -469,7 +469,10 @@ struct Target {
     long line = 1;
 };
 
-Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
+// A buffer not yet loaded is loaded from the file of its name when may_load
+// is set; in restricted mode that is refused (8122 naming the statement), as
+// every statement that reads a file is.
+Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load, const char* what)
 {
     Target t;
     if (with_buffer) {
@@ -482,8 +485,10 @@ Target Resolve(zepr_tree* statement, bool with_buffer, bool may_load)
         t.buffer = zekb::g_state.m_current_buffer;
         t.line = Number(statement->Child(0));
     }
-    if (!t.buffer && may_load && t.name.View() != "current")
+    if (!t.buffer && may_load && t.name.View() != "current") {
+        ZEKB_Engine::Check_restricted(what);
         t.buffer = ZEKB_Engine::Load_buffer(t.name, t.name);
+    }
     if (!t.buffer)
         zekb::Fail(ZEKB_MSG_DEBUG_NO_BUFFER, t.name);
     return t;
@@ -498,19 +503,19 @@ unsigned long As_line(long line)
 
 void ZEKB_Engine::Set_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_SET_BREAK_BUFFER_LINE, true, "SET BREAK");
     t.buffer->Set_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Cancel_break(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == ZEKB_OP_CANCEL_BREAK_BUFFER_LINE, false);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_CANCEL_BREAK_BUFFER_LINE, false, "CANCEL");
     t.buffer->Cancel_break(As_line(t.line));
 }
 
 void ZEKB_Engine::Goto_line(zepr_tree* statement)
 {
-    Target t = Resolve(statement, statement->opcode == ZEKB_OP_GOTO_BUFFER, true);
+    Target t = Resolve(statement, statement->opcode == ZEKB_OP_GOTO_BUFFER, true, "GOTO");
     t.buffer->Current_line(As_line(t.line));
     t.buffer->Display_buffer();
     t.buffer->Display_line_marker();
@@ -565,6 +570,7 @@ void ZEKB_Engine::Debugger_statement(zepr_tree* statement)
     case ZEKB_OP_CANCEL_BREAKS_INLINE: zekb::g_state.m_ignore_inline_debug = 1; return;
     case ZEKB_OP_CANCEL_BREAKS_ALL: Cancel_all_breaks(statement); return;
     case ZEKB_OP_LOAD_BUFFER: {
+        Check_restricted("LOAD_BUFFER");
         const ZEST_String name = Buffer_text(statement->Child(0));
         if (statement->count > 1) {
             Load_buffer(name, Buffer_text(statement->Child(1)));

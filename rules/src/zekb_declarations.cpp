@@ -2,8 +2,8 @@
 // variables (scalars, arrays, structures, variables of a defined type) and a
 // TYPEDEF a type entry in the variable table; #DEFINE and ENUM make GLOBAL
 // constants. The variable constructors enter the objects into the table and
-// reject duplicate names (8014, 8013) and negative sizes or sizes above 65000
-// (8042).
+// reject duplicate names (8014, 8013) and sizes above 65000 (8042); a size
+// of 0 or below makes one element.
 //
 // Declarators before a failing one stay declared; the failing one leaves
 // nothing behind.
@@ -52,6 +52,22 @@ Declared_type Resolve_type(zepr_tree* type)
     default: t.code = ZEKB_DT_ROWID; break;
     }
     return t;
+}
+
+// The number of elements a declarator's size asks for; 0 or below makes one
+// element (the variable constructors take care of that). A numeric literal
+// holds the unsigned 32-bit value that was written, so a literal above
+// 2147483647 (which an int reads as negative) and an unsigned value of that
+// size are sizes beyond the limit, not negative ones; a negative size written
+// as one (-3, an expression) is negative.
+long Declared_size(zepr_tree* size)
+{
+    if (size->IsLeaf() && size->count == ZEPR_LEAF_INT)
+        return static_cast<long>(static_cast<uint32_t>(size->int_value));
+    Held value(Eval(size));
+    if (value->Datatype() == ZEKB_DT_UINT)
+        return static_cast<long>(static_cast<uint32_t>(value->Uint()));
+    return static_cast<long>(value->Int());
 }
 
 const ZEST_String& Declarator_name(zepr_tree* declarator)
@@ -124,13 +140,8 @@ void ZEKB_Engine::Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_sco
                     zekb::Fail(ZEKB_MSG_INITIAL_VALUE, "structure", name);
                 initial.Take(Eval(extra->Child(0)));
             } else {
-                size = Integer(extra);
+                size = Declared_size(extra);
                 size_written = true;
-                // A size of 0 makes one element, as the variables do; a
-                // negative one (also a size beyond 32 bits, which wraps) is
-                // refused.
-                if (size < 0)
-                    zekb::Fail(ZEKB_MSG_RANGE, ZEKB_MAX_ELEMENTS);
             }
         }
         Made_variable made;

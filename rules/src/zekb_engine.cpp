@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "zear_array.h"
 #include "zefl_channel.h"
@@ -18,6 +19,7 @@
 #include "zesb_symbol.h"
 #include "zest_string.h"
 #include "zeut_settings.h"
+#include "zeut_utility.h"
 #include "zeut_workbench.h"
 
 zekb::Engine_state zekb::g_state;
@@ -44,6 +46,12 @@ long g_budget_milliseconds = 0;
 long g_budget_left = 0;
 long g_budget_ticks = 0;
 std::chrono::steady_clock::time_point g_budget_deadline;
+// Whether the budget running is the one restricted mode started.
+bool g_budget_for_restricted = false;
+// The budget of a restricted run when its settings are not set: ample for
+// any import of rules, but a script that does not end ends.
+constexpr long kRestrictedStatements = 10000000;
+constexpr long kRestrictedMilliseconds = 300000;
 
 zekb_exit_fn g_exit_list[ZEKB_Engine::kMaxExitFunctions];
 int g_exit_count = 0;
@@ -76,6 +84,49 @@ void ZEKB_Engine::Run_budget(long statements, long milliseconds)
     g_budget_ticks = 0;
     g_budget_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_budget_milliseconds);
     zekb::g_budget_on = g_budget_statements > 0 || g_budget_milliseconds > 0;
+    g_budget_for_restricted = false;
+}
+
+void zekb::Restricted_budget(bool entering)
+{
+    if (!entering) {
+        if (g_budget_for_restricted)
+            ZEKB_Engine::Run_budget(0, 0);
+        return;
+    }
+    if (g_budget_on)
+        return;  // the host's own budget holds
+    auto setting = [](const char* name, long fallback) {
+        ZEST_String text;
+        zeut_getenv(ZEST_String(name), text);
+        if (text.IsEmpty())
+            return fallback;
+        long value = 0;
+        zeut_getenv(ZEST_String(name), &value);
+        return value;
+    };
+    ZEKB_Engine::Run_budget(setting("kb_restricted_statements", kRestrictedStatements),
+                            setting("kb_restricted_milliseconds", kRestrictedMilliseconds));
+    g_budget_for_restricted = g_budget_on;
+}
+
+void zekb::Sleep(long seconds)
+{
+    if (seconds <= 0)
+        return;
+    if (g_budget_on && g_budget_milliseconds > 0) {
+        const auto left = g_budget_deadline - std::chrono::steady_clock::now();
+        if (left < std::chrono::seconds(seconds)) {
+            // Sleep the time left only: the budget ends the statement then.
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+            if (ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            g_budget_left = 0;
+            g_budget_ticks = 255;
+            zekb::Fail(ZEKB_MSG_BUDGET, g_budget_statements, g_budget_milliseconds);
+        }
+    }
+    zeut_sleep(static_cast<int32_t>(seconds));
 }
 
 void zekb::Spend_budget()

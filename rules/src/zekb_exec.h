@@ -8,8 +8,7 @@
 // hidden (its temporary bit parked) while held, so that an operation that
 // fails on it and releases its operand (Invalid and the other error exits of
 // the variables) leaves it alone; the Held object releases it once.
-#ifndef ZEKB_EXEC_H
-#define ZEKB_EXEC_H
+#pragma once
 
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
@@ -207,5 +206,3 @@ ZEST_String Text_of_child(zepr_tree* node, unsigned i);
 bool Rule_matches(const ZEST_String& name, const ZEST_String& pattern);
 
 }  // namespace zekb
-
-#endif

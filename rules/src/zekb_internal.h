@@ -1,8 +1,7 @@
 // Helpers shared by the sources of the rule engine (not exported): signalling
 // a numbered message with its arguments and raising the engine's run-time
 // error, the shared name of temporaries, and the message ids of the engine.
-#ifndef ZEKB_INTERNAL_H
-#define ZEKB_INTERNAL_H
+#pragma once
 
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
@@ -48,6 +47,14 @@ long Enter_frame(rule* r);
 // used up). Tick is what loops, calls and text runs call.
 extern bool g_budget_on;
 void Spend_budget();
+// Restricted mode begins (entering) or ends: a restricted run gets the
+// budget of the settings kb_restricted_statements and
+// kb_restricted_milliseconds (10,000,000 and 300,000 when not set; 0 is no
+// bound) unless the host set one; its end removes the budget it started.
+void Restricted_budget(bool entering);
+// SLEEP: sleeps that many seconds, but under a time budget no longer than
+// the time left, and then fails with 8126.
+void Sleep(long seconds);
 inline void Tick()
 {
     if (g_budget_on)
@@ -68,5 +75,3 @@ int32_t To_int32(double value);
 uint32_t To_uint32(double value);
 
 }  // namespace zekb
-
-#endif

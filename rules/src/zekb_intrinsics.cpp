@@ -81,8 +81,7 @@ void ZEKB_Engine::Sleep(zepr_tree* node)
 {
     // Held: a conversion that fails on the value leaves it to the holder.
     zekb::Held value(zekb::Eval(node->Child(0)));
-    const long seconds = value->Int();
-    zeut_sleep(static_cast<int32_t>(seconds));
+    zekb::Sleep(value->Int());
     // The argument itself is the result.
     value.Push();
 }
@@ -122,8 +121,11 @@ void ZEKB_Engine::Bit_operation(zepr_tree* node)
     left->Set(result.Get());
 }
 
+// The settings and the environment are the process's own: a restricted
+// script (text from outside) reads none of them.
 void ZEKB_Engine::Getenv(zepr_tree* node)
 {
+    Check_restricted("GETENV");
     zekb::Held name(zekb::Eval(node->Child(0)));
     ZEST_String setting;
     setting = name->String();

@@ -227,6 +227,16 @@ zepr_tree* ZEKB_Engine::Optimize(zepr_tree* tree)
         ZEPR_TreeOps::Release_tree(tree);
         return leaf;
     }
+    case ZEKB_OP_DECLARATOR:
+        // A negative size stays a negation: folded into its literal it would
+        // read as a size beyond the limit (a literal's value is unsigned).
+        for (unsigned i = 0; i < tree->count; ++i) {
+            if (tree->Child(i)->opcode == ZEKB_OP_NEGATE)
+                Check_nodes(tree->Child(i));
+            else
+                tree->Child(i) = Optimize(tree->Child(i));
+        }
+        return tree;
     case ZEKB_OP_NEGATE: {  // negation
         Check_nodes(tree);
         zepr_tree* child = tree->Child(0);

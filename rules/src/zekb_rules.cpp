@@ -475,6 +475,8 @@ long ZEKB_Engine::Restricted(long on)
 {
     const long previous = zekb::g_state.m_restricted;
     zekb::g_state.m_restricted = on ? 1 : 0;
+    if (zekb::g_state.m_restricted != previous)
+        zekb::Restricted_budget(zekb::g_state.m_restricted != 0);
     ZEFL_IO_Channel::Include_check(zekb::g_state.m_restricted ? Refuse_include : nullptr);
     return previous;
 }

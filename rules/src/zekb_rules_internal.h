@@ -2,8 +2,7 @@
 // (not exported): the checks of assignment targets, the binary file in
 // progress, and the check of a binary rule file image that the fuzz target
 // drives. Popped operands are owned by zekb::Held (zekb_exec.h).
-#ifndef ZEKB_RULES_INTERNAL_H
-#define ZEKB_RULES_INTERNAL_H
+#pragma once
 
 #include <cstddef>
 #include <cstdio>
@@ -69,5 +68,3 @@ void Release_definition(zepr_tree* tree);
 void Check_binary_image(const unsigned char* data, std::size_t size, const char* name);
 
 }  // namespace zekb
-
-#endif

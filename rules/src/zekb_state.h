@@ -4,8 +4,7 @@
 // builds it and the last one releases it (zekb_engine.cpp); everything else
 // reaches it through ZEKB_Engine's functions. The engine's own sources and its
 // white-box tests read and write it here directly.
-#ifndef ZEKB_STATE_H
-#define ZEKB_STATE_H
+#pragma once
 
 #include <csignal>
 #include <vector>
@@ -133,5 +132,3 @@ inline void Names_changed(long level)
 }
 
 }  // namespace zekb
-
-#endif

@@ -92,8 +92,10 @@ void ZEKB_Engine::Substring(zepr_tree* node)
         result->String() = text.Mid(static_cast<int>(start), static_cast<int>(length));
 }
 
+// A restricted script reads nothing from the process's input.
 void ZEKB_Engine::Get_string(zepr_tree* node)
 {
+    Check_restricted("GET_STRING");
     zekb::Held prompt(zekb::Eval(node->Child(0)));
     ZEST_String text;
     text = prompt->String();

@@ -12,6 +12,7 @@
 #include "zekb_loading_support.h"
 #include "zekb_state.h"
 #include "zekb_test_support.h"
+#include "zepr_parser.h"
 #include "zesb_symbol.h"
 
 using zekb_test::EngineTest;
@@ -227,6 +228,29 @@ TEST_F(BinaryTest, BinaryLoadingGivesTheOptimizedSourceDefinitions)
     EXPECT_EQ(Rule_names(), (Names{"db::check", "db::fetch"}));
     // Loading again without dropping: 8000 at the first definition.
     zekb_test::Expect_error([&] { Load_binary("kb.zkb", "db::*"); }, 8000, {"db::fetch"});
+}
+
+// Every rule the parser takes can be compiled and loaded back: its depth
+// bound lies within the loader's.
+TEST_F(BinaryTest, TheDeepestRuleTheParserTakesCompilesLoadsAndRuns)
+{
+    auto rule = [](std::size_t operators) {
+        std::string text = "RULE deep() { y = a";
+        for (std::size_t i = 0; i < operators; ++i)
+            text += " ||\n a";
+        return text + "; }\n";
+    };
+    // The most operators that fit: one more is too deep.
+    std::size_t n = ZEPR_Parser::kMaxDepth;
+    while (n > 0 && zekb_test::Status_of([&] { Compile(rule(n)); }) == 7063) {
+        ZEMM_Message::Purge();
+        --n;
+    }
+    ASSERT_GT(n, ZEPR_Parser::kMaxDepth - 10);
+    Load_binary("kb.zkb");
+    EXPECT_EQ(Rule_names(), (Names{"deep"}));
+    zekb_exec_test::Exec("ze_int_t a = 1;\nze_int_t y = 0;\ndeep();\n");
+    EXPECT_EQ(zekb_exec_test::Int("y"), 1);
 }
 
 TEST_F(BinaryTest, DuplicatesInABinaryFileKeepTheEarlierRules)

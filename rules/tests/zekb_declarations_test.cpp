@@ -42,9 +42,21 @@ TEST_F(DeclarationTest, SizesAndInitialValues)
     EXPECT_EQ(zekb_exec_test::Float("from_int"), 2.0);
     EXPECT_EQ(zekb_exec_test::Text("text"), "12");
     Expect_failure("ze_int_t too_many[65001];\n", 8042, {"65000"});
-    Expect_failure("ze_int_t negative[-3];\n", 8042, {"65000"});
-    EXPECT_FALSE(Exists("negative"));
     EXPECT_FALSE(Exists("too_many"));
+    // A negative size makes one element, as 0 does, also folded by the
+    // optimizer and computed; a literal or unsigned value beyond 31 bits is
+    // a size beyond the limit, not a negative one.
+    Exec("ze_int_t negative[-3];\nze_int_t three = 3;\nze_int_t computed[0 - three];\n"
+         "SET OPTIMIZE;\nze_int_t folded[-3];\nSET NOOPTIMIZE;\n");
+    for (const char* name : {"negative", "computed", "folded"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Exists(name));
+        EXPECT_EQ(Var(name)->Array_elements(), 1);
+    }
+    Expect_failure("ze_int_t wrapped[4294967293];\n", 8042, {"65000"});
+    Expect_failure("ze_uint_t big = 4294967293;\nze_int_t unsigned_size[big];\n", 8042, {"65000"});
+    EXPECT_FALSE(Exists("wrapped"));
+    EXPECT_FALSE(Exists("unsigned_size"));
     // Declared left to right: a duplicate third name leaves the first two.
     Expect_failure("ze_int_t first, second, arr, fourth;\n", 8014, {"arr", "interactive"});
     EXPECT_TRUE(Exists("first"));

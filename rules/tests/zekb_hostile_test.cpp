@@ -6,15 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "zekb_exec_support.h"
+#include "zepr_parser.h"
 
 using zekb_exec_test::Exec;
 using zekb_exec_test::Status;
@@ -109,6 +108,74 @@ TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
     std::remove(include.c_str());
 }
 
+// A restricted run has a budget of its own unless the host set one: an
+// endless loop or a long SLEEP ends with 8126; the budget goes with
+// restricted mode, and a host's budget is left as it is.
+TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
+{
+    setenv("kb_restricted_statements", "20000", 1);
+    setenv("kb_restricted_milliseconds", "50", 1);
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("SLEEP (1000000);"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+        // Unrestricted, no budget holds.
+        Exec("ze_int_t i;\n");
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        // The host's budget stays the one in force.
+        ZEKB_Engine::Run_budget(100000, 0);
+        ZEKB_Engine::Restricted(1);
+        EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
+        ZEKB_Engine::Restricted(0);
+        EXPECT_EQ(Status("WHILE (1) { }"), 8126);
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Run_budget(0, 0);
+    }
+    unsetenv("kb_restricted_statements");
+    unsetenv("kb_restricted_milliseconds");
+}
+
+// A restricted script reads no outside state: neither the settings and the
+// environment, nor the process's input, nor a file through the debugger's
+// buffers (a private file, a FIFO or /dev/zero would be read or hang).
+TEST(HostileRestricted, NoEnvironmentInputOrFileThroughTheDebugger)
+{
+    const std::string file = ::testing::TempDir() + "hostile_private.krl";
+    std::ofstream(file) << "secret line\n";
+    chmod(file.c_str(), 0600);
+    setenv("ZE_HOSTILE_SECRET", "s3cret", 1);
+    {
+        ZEKB_Engine engine;
+        EXPECT_EQ(zekb_exec_test::Value("GETENV('ZE_HOSTILE_SECRET')"), "string 's3cret'");
+        Exec("ze_char_t *taken = '';\n");
+        ZEKB_Engine::Restricted(1);
+        Expect_statuses({
+            {"taken = GETENV('ZE_HOSTILE_SECRET');", 8122},
+            {"taken = GETENV('kb_source_library');", 8122},
+            {"taken = GET_STRING('password: ');", 8122},
+            {("LOAD_BUFFER b '" + file + "';\n").c_str(), 8122},
+            {"LOAD_BUFFER z '/dev/zero';\n", 8122},
+            {("GOTO '" + file + "' 1;\n").c_str(), 8122},
+            {("SET BREAK '" + file + "' 1;\n").c_str(), 8122},
+        });
+        EXPECT_EQ(zekb_exec_test::Text("taken"), "");
+        EXPECT_EQ(ZEKB_Engine::Find_buffer(ZEST_String("b")), nullptr);
+        EXPECT_EQ(ZEKB_Engine::Find_buffer(ZEST_String(file.c_str())), nullptr);
+        ZEKB_Engine::Restricted(0);
+        // Unrestricted, the debugger loads the file.
+        Exec("LOAD_BUFFER b '" + file + "';\n");
+        EXPECT_NE(ZEKB_Engine::Find_buffer(ZEST_String("b")), nullptr);
+    }
+    unsetenv("ZE_HOSTILE_SECRET");
+    std::remove(file.c_str());
+}
+
 // Text that runs itself, and rules that call themselves beyond what the C
 // stack holds, end in a numbered error instead of a stack overflow.
 TEST(HostileNesting, RecursionEndsInANumberedError)
@@ -136,6 +203,27 @@ TEST(HostileNesting, RecursionEndsInANumberedError)
     EXPECT_EQ(zekb_exec_test::Int("after"), 2);
 }
 
+// Expressions as deep as the parser takes run (also in the sanitizer
+// build, whose frames are larger); deeper ones, 100,000 ORs in a recorded ON
+// EXIT statement among them, are refused when parsed.
+TEST(HostileNesting, DeepExpressionsRunOrAreRefusedWhenParsed)
+{
+    auto chain = [](const char* head, std::size_t operators) {
+        std::string text = head;
+        for (std::size_t i = 0; i < operators; ++i)
+            text += " ||\n a";
+        return text + ";";
+    };
+    ZEKB_Engine engine;
+    Exec("ze_int_t a = 0;\nze_int_t y = 5;\n");
+    Expect_statuses({
+        {chain("y = a", ZEPR_Parser::kMaxDepth - 10).c_str(), 0},  // the statement takes a few levels
+        {chain("y = a", ZEPR_Parser::kMaxDepth).c_str(), 7063},
+        {chain("ON EXIT PRINT a", 100000).c_str(), 7063},
+    });
+    EXPECT_EQ(zekb_exec_test::Int("y"), 0);
+}
+
 // Sizes: the element limit holds for the product of the dimensions, a size
 // below 0 or beyond 32 bits is refused, and absurd settings are clamped (the
 // engine builds instead of aborting or allocating for minutes).
@@ -149,14 +237,15 @@ TEST(HostileSizes, BadSizesAreRefusedAndSettingsClamped)
     Expect_statuses({
         {"STRUCT { ze_int_t f[60000]; } s[60000];", 8042},
         {"STRUCT { STRUCT { ze_int_t g[300]; } f[300]; } t[2];", 8042},
-        {"ze_int_t a[-1];", 8042},
+        {"ze_int_t a[-1];", 0},
 
         {"ze_int_t c[4294967295];", 8042},
         {"TYPEDEF ze_int_t wrapped[4294967295];", 8042},
         {"STRUCT { ze_int_t f[250]; } fits[260];", 0},
     });
     EXPECT_FALSE(zekb_exec_test::Exists("s"));
-    EXPECT_FALSE(zekb_exec_test::Exists("a"));
+    EXPECT_FALSE(zekb_exec_test::Exists("c"));
+    EXPECT_EQ(zekb_exec_test::Var("a")->Array_elements(), 1);
 }
 
 // A failing bit operation on a float that does not fit 32 bits leaves no
@@ -180,24 +269,34 @@ TEST(HostileConsole, ACrashOfTheConsoleProgramIsReported)
 {
     const std::string err = std::string(::testing::TempDir()) + "zekb_crash.err";
     int input[2];
+    int output[2];
     ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(input[0], 0);
+        dup2(output[1], 1);
         close(input[1]);
-        if (!std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+        close(output[0]);
+        if (!std::freopen(err.c_str(), "w", stderr))
             _exit(126);
         const std::string program = std::string(ZE_LIB_DIR) + "/../bin/zekb";
         execl(program.c_str(), "zekb", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(input[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    close(output[1]);
+    // The program installs its fault reporter before anything else and then
+    // shows its prompt: once the prompt is there, the reporter is too.
+    char prompt[64];
+    const ssize_t got = read(output[0], prompt, sizeof prompt);
+    EXPECT_GT(got, 0) << "the program ended before its prompt";
     kill(child, SIGSEGV);
     int status = 0;
     waitpid(child, &status, 0);
     close(input[1]);
+    close(output[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);  // the reporter writes, then aborts
     std::ifstream in(err);

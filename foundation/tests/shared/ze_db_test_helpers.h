@@ -1,26 +1,13 @@
 // Test helpers shared by the tests that run statements through the database
-// layer: reference lists of the caller's values, transactions on a connection
-// of the test's own, and what a call threw.
+// layer: transactions on a connection of the test's own and what a call
+// threw (with the bind and result lists of zedb_values.h).
 #pragma once
-
-#include <initializer_list>
 
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zeli_list.h"
-
-// A list that refers to the caller's values (it owns none).
-class Values {
-public:
-    Values(std::initializer_list<ZEEL_Element*> values)
-    {
-        for (ZEEL_Element* v : values)
-            list.Append(v, ZELI_REFERENCE);
-    }
-    operator ZELI_List*() { return &list; }
-    ZELI_List list;
-};
 
 // Transactions on a connection of the test's own.
 class ReadOnlyOn : public ZEDB_ReadOnlyTxn {

@@ -1,8 +1,7 @@
 // Odd UTF-8 inputs and what the suite's character model makes of them: a
 // well-formed sequence is one character, every other byte one of its own.
 // Shared by the tests of every user of the model, in every library.
-#ifndef ZE_UTF8_CASES_H
-#define ZE_UTF8_CASES_H
+#pragma once
 
 #include <cstddef>
 
@@ -30,5 +29,3 @@ inline constexpr Utf8_case kUtf8Cases[] = {
     {"\xF0\x9F\x98\x80", 1, 4},  // beyond the basic plane
     {"\xC3\xA9\xC3", 2, 2},  // a character, then a cut-off lead
 };
-
-#endif

@@ -69,7 +69,7 @@ zedm_object_hooks_t zedm_hooks_of()
 }
 
 // Installs the hooks of a node class when the library loads, in one line of
-// the family's source (or of zedm_family_hooks.cpp):
+// the family's folder (model/session's zedm_family_hooks.cpp, say):
 //     ZEDM_NODE_HOOKS(ZEDM_DIR_Database, zedm_hooks_of<ZEOB_Database>());
 #define ZEDM_NODE_HOOKS(cls, hooks)                                                                                    \
     [[maybe_unused]] static const long cls##_hooks_installed = ZEDM_DIR_Node::Install(#cls, hooks)

@@ -59,7 +59,11 @@ long zeob_count_children(long parent, ze_type_t type);
 // 0x100 (7795), in that order, separated by ", ". Bit 0x1 replaces what
 // output held; the others are appended (callers pass an empty text).
 void zeob_format_status(ZEST_String& output, long status);
-// name as SQL text: unchanged when it is a plain identifier (a letter, then
-// upper-case letters, digits, "_", "$", "#"), else in double quotes with
-// inner double quotes doubled.
+// name as SQL text: unchanged when it is a plain identifier (an upper-case
+// letter A-Z, then upper-case letters, digits, "_", "$", "#"), else in double
+// quotes with inner double quotes doubled. This is the character rule of the
+// suite's one quoting rule; the statement model adds its reserved words
+// (zesm_build_sql_name with the flag 0).
 void zeob_sql_name(ZEST_String& output, const ZEST_String& name);
+// 1 when zeob_sql_name leaves name as it is (a plain identifier), else 0.
+int zeob_is_plain_name(const ZEST_String& name);

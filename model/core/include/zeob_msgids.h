@@ -3,8 +3,7 @@
 // and 7087); the test zeob_msgids_test.cpp reads this header and checks that
 // every id listed here has a text. Failures are reported with
 // zeex_signal_throw (zeex_signal.h).
-#ifndef ZEOB_MSGIDS_H
-#define ZEOB_MSGIDS_H
+#pragma once
 
 enum : long {
     ZEOB_MSG_CANCELLED = 7011,  // Operation cancelled by the user.
@@ -48,5 +47,3 @@ enum : long {
     ZEOB_MSG_HIERARCHY_TOO_DEEP = 26502,  // The ancestry of object %1 is longer than 10 levels ...
     ZEOB_MSG_COMPLETING = 26503,  // Completing the repository: creating %1 ...
 };
-
-#endif

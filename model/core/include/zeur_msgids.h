@@ -3,8 +3,7 @@
 // foundation's for 7131-7135); the test UserRuleMessageIds reads this header
 // and checks that every id listed here has a text. Failures are reported
 // with zeex_signal_throw (zeex_signal.h).
-#ifndef ZEUR_MSGIDS_H
-#define ZEUR_MSGIDS_H
+#pragma once
 
 enum : long {
     ZEUR_MSG_BELOW_MIN = 7001,  // The value is below the minimum of %1.
@@ -37,11 +36,10 @@ enum : long {
     ZEUR_MSG_ALL_TYPES = 14812,  // All rule types
     ZEUR_MSG_ORPHANS = 14813,  // %1 user rules belong to objects that no longer exist; the...
     ZEUR_MSG_LOOKUP_ONLY = 14814,  // An imported user-rule script may look objects up only wit...
-    ZEUR_MSG_OUTSIDE_IMPORT = 14815,  // An imported user-rule script may only give rules to objec...
+    ZEUR_MSG_OUTSIDE_IMPORT = 14815,  // An imported user-rule script may only give rules to the o...
     ZEUR_MSG_NOT_IN_IMPORT = 14816,  // An imported user-rule script may not write analysis results (%1).
     ZEUR_MSG_AUDIT_CLOSED = 14817,  // No analysis audit is open; common::audit_open comes first (%1).
     ZEUR_MSG_AUDIT_OPEN = 14818,  // The analysis audit of session %1 is already open.
+    ZEUR_MSG_BASE_RULE_IN_IMPORT = 14819,  // An imported user-rule script for an object may not create or ...
     ZEUR_MSG_DEFAULTS_LOADED = 23040,  // The default user rules are loaded.
 };
-
-#endif

@@ -217,11 +217,18 @@ public:
     // Runs a user-rule script in the rule engine's restricted mode, where it
     // may add only the packages user_rule, common and db of zeglue. Its
     // lookups start at the root of this rule's owner (the session being
-    // filled); with owner 0 it can only create base rules.
+    // filled) and find only the owner, the objects above it and those
+    // below it; it gives rules only to the owner and the objects below it.
+    // Only with owner 0 can it create or replace base rules, and then it
+    // finds no object.
     void Import(const ZEST_String& file);
     // During Import: the root object its lookups are bound to (0 when none,
     // -1 when no import runs).
     static long Import_root() { return m_import_root; }
+    // During Import: the owner it fills (0 for base rules, -1 when no
+    // import runs). A restricted script reaches only this object, the
+    // objects below it and, for its lookups, the objects above it.
+    static long Import_owner() { return m_import_owner; }
     // The user-rule section of the session data report: every visible
     // instance owned by an object of the session.
     void Udr_Report(ZEWR_Report_writer& writer, long session);
@@ -284,6 +291,7 @@ private:
     static ZESB_Symbol& Cache();
     static long m_cache_loaded;
     static long m_import_root;
+    static long m_import_owner;
     static ZEWR_Report_writer* m_export_writer;
 };
 

@@ -9,7 +9,7 @@
 #include "zeex_signal.h"
 #include "zeob_base.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zevd_validate.h"
@@ -130,7 +130,7 @@ void ZEAU_Audit::InsertRow(long style, const ZEST_String& text)
     Segment_inc();
     ZEVA_Int effective(static_cast<int32_t>(style));
     ZEST_String piece(text);
-    m_insertTxn->ExecuteSql(ZEOB_Values{&m_id, &effective, &m_segmentId, &piece, &m_margin});
+    m_insertTxn->ExecuteSql(ZEDB_Values{&m_id, &effective, &m_segmentId, &piece, &m_margin});
 }
 
 void ZEAU_Audit::Insert()
@@ -255,7 +255,7 @@ void ZEAU_Audit::Delete(long progress)
     };
     long rows = 0;
     do {
-        txn.ExecuteSql(SqlDeleteBatch(), ZEOB_Values{&m_id, &size}, &rows);
+        txn.ExecuteSql(SqlDeleteBatch(), ZEDB_Values{&m_id, &size}, &rows);
         if (rows > 0) {
             cancelled();
             zeut_wip_message(ZEAU_MSG_DELETING);
@@ -264,7 +264,7 @@ void ZEAU_Audit::Delete(long progress)
     } while (rows > 0);
     zeob_checkpoint_commit();
     cancelled();
-    txn.DeleteIfExists(SqlDeleteAnalysis(), ZEOB_Values{&m_id});
+    txn.DeleteIfExists(SqlDeleteAnalysis(), ZEDB_Values{&m_id});
     zeob_checkpoint_commit();
     zeut_wip_message(ZEAU_MSG_DELETING_FINDINGS);
     ZEVD_Validate findings;

@@ -5,7 +5,7 @@
 
 #include "zedb_txn.h"
 #include "zeob_base.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_workbench.h"
 #include "zevd_validate.h"
 #include "zewr_report_writer.h"
@@ -119,12 +119,12 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
     bool pending = false;  // a paragraph waits to be written
     bool subtitled = false;  // the first subtitle has been written
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&m_id};
+    ZEDB_Values binds{&m_id};
     if (!full) {
         binds.Add(&m_startSegment);
         binds.Add(&m_endSegment);
     }
-    ZEOB_Values results{&m_style, &m_segmentId, &m_entryTime, &text, &m_margin};
+    ZEDB_Values results{&m_style, &m_segmentId, &m_entryTime, &text, &m_margin};
     txn.OpenStream(full ? SqlFullReport() : SqlDetailReport(), binds, results);
     for (;;) {
         zeut_refresh();

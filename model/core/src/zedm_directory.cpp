@@ -5,7 +5,7 @@
 #include "zedb_txn.h"
 #include "zedm_nodes.h"
 #include "zeob_base.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_utility.h"
 
 namespace {
@@ -151,7 +151,7 @@ long ZEDM_Directory::ChildrenExist(long code)
                               .c_str());
     ZEVA_Int parent(static_cast<int32_t>(m_id)), type(static_cast<int32_t>(StoredType(code))), n(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(sql, ZEOB_Values{&parent, &type}, ZEOB_Values{&n});
+    txn.Select(sql, ZEDB_Values{&parent, &type}, ZEDB_Values{&n});
     txn.Commit();
     return n.Int();
 }
@@ -180,8 +180,8 @@ void ZEDM_Directory::LoadObjectChildren()
     ZEVA_Int type(static_cast<int32_t>(StoredType(m_id)));
     ZEVA_Int id(0), status(0);
     ZEST_String name;
-    ZEOB_Values binds{&parent, &type};
-    ZEOB_Values results{&id, &name, &status};
+    ZEDB_Values binds{&parent, &type};
+    ZEDB_Values results{&id, &name, &status};
     LoadRows(sql, binds, results, type, id, name, status);
 }
 
@@ -206,8 +206,8 @@ void ZEDM_Directory::LoadInstanceChildren()
                               .c_str());
     ZEVA_Int parent(static_cast<int32_t>(m_id)), id(0), type(0), status(0);
     ZEST_String name;
-    ZEOB_Values binds{&parent};
-    ZEOB_Values results{&id, &type, &name, &status};
+    ZEDB_Values binds{&parent};
+    ZEDB_Values results{&id, &type, &name, &status};
     LoadRows(sql, binds, results, type, id, name, status);
 }
 
@@ -221,8 +221,8 @@ void ZEDM_Directory::GetChildrenByType(long type)
     ZEVA_Int parent(static_cast<int32_t>(m_id)), kind(static_cast<int32_t>(type)), id(0), row_type(0), status(0);
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&parent, &kind};
-    ZEOB_Values results{&id, &row_type, &name, &status};
+    ZEDB_Values binds{&parent, &kind};
+    ZEDB_Values results{&id, &row_type, &name, &status};
     txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         auto* child = new ZEDM_Directory;

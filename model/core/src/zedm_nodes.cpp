@@ -9,7 +9,7 @@
 
 #include "zedb_txn.h"
 #include "zeob_base.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ long zedm_is_view(long id)
     static const ZEST_String sql("SELECT ZE_NUM_ATTR_01 FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = 401");
     ZEVA_Int key(static_cast<int32_t>(id)), kind(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(sql, ZEOB_Values{&key}, ZEOB_Values{&kind});
+    txn.Select(sql, ZEDB_Values{&key}, ZEDB_Values{&kind});
     txn.Commit();
     return kind.Int() == 2;
 }

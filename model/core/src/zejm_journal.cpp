@@ -2,7 +2,7 @@
 #include "zejm_journal.h"
 
 #include "zedb_txn.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ const ZEST_String& SqlDeleteByObject()
 void DeleteWhere(const ZEST_String& sql, ZEVA_Int* key)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(sql, ZEOB_Values{key});
+    txn.DeleteIfExists(sql, ZEDB_Values{key});
     txn.Commit();
 }
 
@@ -85,12 +85,12 @@ ZEDT_Date& ZEJM_Journal::Entry_time(const ZEST_String& in, ZEDT_Date& out)
 void ZEJM_Journal::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Select(SqlNextId(), nullptr, ZEOB_Values{&m_journal});
+    txn.Select(SqlNextId(), nullptr, ZEDB_Values{&m_journal});
     const long n = static_cast<long>(m_data.CharCount());
     ZEVA_Int segments(static_cast<int32_t>(n / ZEJM_K_SEGMENT + (n % ZEJM_K_SEGMENT ? 1 : 0)));
     ZEVA_Int number(1);
     ZEST_String piece;
-    ZEOB_Values binds{&m_journal, &m_id, &m_reason, &segments, &number, &piece, &m_tune};
+    ZEDB_Values binds{&m_journal, &m_id, &m_reason, &segments, &number, &piece, &m_tune};
     if (n == 0) {
         txn.ExecuteSql(SqlInsert(), binds);
     } else {
@@ -108,8 +108,8 @@ void ZEJM_Journal::Select()
     ZEVA_Int tune(m_tune), id(m_id), reason(m_reason), number(0);
     ZEST_String piece;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&m_journal};
-    ZEOB_Values results{&tune, &id, &reason, &number, &piece};
+    ZEDB_Values binds{&m_journal};
+    ZEDB_Values results{&tune, &id, &reason, &number, &piece};
     txn.OpenStream(SqlSelect(), binds, results);
     m_data = "";
     while (txn.Select() == ZEDB_K_ROW) {

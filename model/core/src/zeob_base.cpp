@@ -11,7 +11,7 @@
 
 namespace {
 
-// Character limits of StrAttr01 .. StrAttr07.
+// Character limits of StrAttr(1) .. StrAttr(7).
 constexpr unsigned long kStrLimits[ZEOB_STR_ATTRS] = {30, 30, 30, 30, 30, 127, 257};
 
 }  // namespace

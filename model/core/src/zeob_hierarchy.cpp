@@ -5,7 +5,7 @@
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_utility.h"
 #include "zeva_int.h"
 
@@ -51,7 +51,7 @@ void zeob_load_hierarchy(long id, zeob_hier_t* record)
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
     for (;;) {
-        if (txn.Select(kSelectParent, ZEOB_Values{&current}, ZEOB_Values{&parent, &type, &name}) != ZEDB_K_ROW) {
+        if (txn.Select(kSelectParent, ZEDB_Values{&current}, ZEDB_Values{&parent, &type, &name}) != ZEDB_K_ROW) {
             ZEST_String phrase;
             zeut_get_name(ZE_K_OBJ_NO_KIND, ZEST_String(""), phrase);
             zeex_signal_throw<ZEEX_Warning>(ZEOB_MSG_NOT_FOUND, phrase);
@@ -95,6 +95,11 @@ void zeob_sql_name(ZEST_String& output, const ZEST_String& name)
     output.Copy(ZEST_String(quoted));
 }
 
+int zeob_is_plain_name(const ZEST_String& name)
+{
+    return Plain_identifier(name.View()) ? 1 : 0;
+}
+
 void zeob_format_name(ZEST_String& output, long id, long first_level, long quote)
 {
     zeob_hier_t record;
@@ -119,7 +124,7 @@ long zeob_count_children(long parent, ze_type_t type)
     ZEVA_Int t(type);
     ZEVA_Int count(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kCountChildren, ZEOB_Values{&p, &t}, ZEOB_Values{&count});
+    txn.Select(kCountChildren, ZEDB_Values{&p, &t}, ZEDB_Values{&count});
     txn.Commit();
     return count.Int();
 }

@@ -9,7 +9,7 @@
 #include "zeob_base.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zerc_repcontrol.h"
 #include "zeut_settings.h"
 #include "zeut_utility.h"
@@ -112,13 +112,13 @@ void ZEOB_Base::AppendColumnsFrom(ZELI_List& results)
 
 void ZEOB_Base::SelectName()
 {
-    if (SelectOne(kSelectName, ZEOB_Values{&m_id}, ZEOB_Values{&m_name}) != ZEDB_K_ROW)
+    if (SelectOne(kSelectName, ZEDB_Values{&m_id}, ZEDB_Values{&m_name}) != ZEDB_K_ROW)
         NotFound();
 }
 
 void ZEOB_Base::SelectParent()
 {
-    if (SelectOne(kSelectParent, ZEOB_Values{&m_id}, ZEOB_Values{&m_parent, &m_type, &m_name}) != ZEDB_K_ROW)
+    if (SelectOne(kSelectParent, ZEDB_Values{&m_id}, ZEDB_Values{&m_parent, &m_type, &m_name}) != ZEDB_K_ROW)
         NotFound();
 }
 
@@ -126,17 +126,17 @@ void ZEOB_Base::SelectById()
 {
     if (Id() == 0)
         NotFound();
-    ZEOB_Values results{&m_parent, &m_type, &m_name};
+    ZEDB_Values results{&m_parent, &m_type, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectById(), ZEOB_Values{&m_id}, results) != ZEDB_K_ROW)
+    if (SelectOne(SqlSelectById(), ZEDB_Values{&m_id}, results) != ZEDB_K_ROW)
         NotFound();
 }
 
 long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
 {
-    ZEOB_Values results{&m_id, &m_name};
+    ZEDB_Values results{&m_id, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByType(), ZEOB_Values{&m_parent, &m_type}, results) == ZEDB_K_ROW)
+    if (SelectOne(SqlSelectChildByType(), ZEDB_Values{&m_parent, &m_type}, results) == ZEDB_K_ROW)
         return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
@@ -145,9 +145,9 @@ long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
 
 long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
 {
-    ZEOB_Values results{&m_id, &m_type};
+    ZEDB_Values results{&m_id, &m_type};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByName(), ZEOB_Values{&m_parent, &m_name}, results) == ZEDB_K_ROW)
+    if (SelectOne(SqlSelectChildByName(), ZEDB_Values{&m_parent, &m_name}, results) == ZEDB_K_ROW)
         return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
@@ -156,7 +156,7 @@ long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
 
 long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
 {
-    if (SelectOne(kSelectChildByNameType, ZEOB_Values{&m_parent, &m_type, &m_name}, ZEOB_Values{&m_id, &m_status}) ==
+    if (SelectOne(kSelectChildByNameType, ZEDB_Values{&m_parent, &m_type, &m_name}, ZEDB_Values{&m_id, &m_status}) ==
         ZEDB_K_ROW)
         return ZEDB_K_ROW;
     if (must_exist)
@@ -166,8 +166,8 @@ long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
 
 long ZEOB_Base::Exists(long by_id)
 {
-    const long status = by_id ? SelectOne(kExistsById, ZEOB_Values{&m_id}, ZEOB_Values{&m_id})
-                              : SelectOne(kExistsByName, ZEOB_Values{&m_parent, &m_type, &m_name}, ZEOB_Values{&m_id});
+    const long status = by_id ? SelectOne(kExistsById, ZEDB_Values{&m_id}, ZEDB_Values{&m_id})
+                              : SelectOne(kExistsByName, ZEDB_Values{&m_parent, &m_type, &m_name}, ZEDB_Values{&m_id});
     return status == ZEDB_K_ROW ? 1 : 0;
 }
 
@@ -181,7 +181,7 @@ void ZEOB_Base::Insert()
     ZEDB_ReadWriteRepositoryTxn txn;
     Id(ZERC_RepControl().GetNextId());
     SetNewObjectFlag();
-    ZEOB_Values binds{&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
+    ZEDB_Values binds{&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     for (ZEST_String& s : m_str)
@@ -193,7 +193,7 @@ void ZEOB_Base::Insert()
 void ZEOB_Base::Update()
 {
     SetNewObjectFlag();
-    ZEOB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
+    ZEDB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     for (ZEST_String& s : m_str)
@@ -204,34 +204,34 @@ void ZEOB_Base::Update()
 
 void ZEOB_Base::UpdateName()
 {
-    Execute(kUpdateName, ZEOB_Values{&m_parent, &m_name, &m_id});
+    Execute(kUpdateName, ZEDB_Values{&m_parent, &m_name, &m_id});
 }
 
 void ZEOB_Base::UpdateStatus()
 {
     SetNewObjectFlag();
-    Execute(kUpdateStatus, ZEOB_Values{&m_status, &m_id, &m_newObject});
+    Execute(kUpdateStatus, ZEDB_Values{&m_status, &m_id, &m_newObject});
 }
 
 void ZEOB_Base::SelectStatus()
 {
-    SelectOne(kSelectStatus, ZEOB_Values{&m_id}, ZEOB_Values{&m_status});
+    SelectOne(kSelectStatus, ZEDB_Values{&m_id}, ZEDB_Values{&m_status});
 }
 
 void ZEOB_Base::UpdateChildStatus()
 {
-    Execute(kUpdateChildStatus, ZEOB_Values{&m_status, &m_parent, &m_type});
+    Execute(kUpdateChildStatus, ZEDB_Values{&m_status, &m_parent, &m_type});
 }
 
 void ZEOB_Base::UpdateModDate()
 {
-    Execute(kUpdateModDate, ZEOB_Values{&m_id});
+    Execute(kUpdateModDate, ZEDB_Values{&m_id});
 }
 
 void ZEOB_Base::Delete(long)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(kDelete, ZEOB_Values{&m_id});
+    txn.DeleteIfExists(kDelete, ZEDB_Values{&m_id});
     zeob_purge_user_rules(Id());
     txn.Commit();
 }
@@ -275,8 +275,8 @@ void ZEOB_Base::DeleteByParent(long flag)
         ~Restore() { object.Mod(saved); }
     } restore{*this, m_mod};
     ModOr(ZEOB_K_MOD_CASCADE);
-    ZEOB_Values binds{&m_parent, &m_type};
-    ZEOB_Values results{&m_id, &m_name};
+    ZEDB_Values binds{&m_parent, &m_type};
+    ZEDB_Values results{&m_id, &m_name};
     txn.OpenStream(kDeleteByParent, binds, results);
     long count = 0;
     while (txn.Select() == ZEDB_K_ROW) {

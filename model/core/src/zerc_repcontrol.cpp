@@ -17,7 +17,7 @@
 #include "zemm_message.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 
@@ -101,7 +101,8 @@ std::set<std::string> ExistingObjects(ZEDB_ReadWriteRepositoryTxn& txn)
     std::set<std::string> existing;
     for (const DictionaryView& view : kDictionary) {
         ZEST_String name;
-        txn.OpenStream(ZEST_String(view.sql), nullptr, ZEOB_Values{&name});
+        ZEDB_Values out{&name};  // the stream keeps it until it is closed
+        txn.OpenStream(ZEST_String(view.sql), nullptr, out);
         while (txn.Select() == 7083)
             existing.insert(std::string(view.kind) + " " + Upper(std::string(name.View())));
         txn.CloseStream();
@@ -128,7 +129,7 @@ long ZERC_RepControl::OldReposVersion(long v)
 long ZERC_RepControl::GetNextId()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    if (txn.Select(kNextId, nullptr, ZEOB_Values{&m_nextId}) != ZEDB_K_ROW)
+    if (txn.Select(kNextId, nullptr, ZEDB_Values{&m_nextId}) != ZEDB_K_ROW)
         zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     txn.Commit();
     return m_nextId.Int();
@@ -137,7 +138,7 @@ long ZERC_RepControl::GetNextId()
 long ZERC_RepControl::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long status = txn.Select(kSelect, nullptr, ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded});
+    const long status = txn.Select(kSelect, nullptr, ZEDB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded});
     txn.Commit();
     return status;
 }
@@ -147,7 +148,7 @@ void ZERC_RepControl::Insert()
     m_rulesLoaded.Set(0);
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.ExecuteSql(kInsert,
-                   ZEOB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded, &m_oldProdVersion, &m_oldReposVersion});
+                   ZEDB_Values{&m_prodVersion, &m_reposVersion, &m_rulesLoaded, &m_oldProdVersion, &m_oldReposVersion});
     txn.Commit();
 }
 
@@ -195,13 +196,13 @@ void ZERC_RepControl::Validate()
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEVA_Int count(0);
     try {
-        txn.Select(kCount, nullptr, ZEOB_Values{&count});
+        txn.Select(kCount, nullptr, ZEDB_Values{&count});
     } catch (const ZEEX_Exception&) {
         ZEMM_Message::Purge();
         zeex_signal_throw(ZEOB_MSG_REPOSITORY_INVALID);
     }
     if (count.Int() != 0) {
-        txn.Select(kVersions, nullptr, ZEOB_Values{&m_reposVersion, &m_prodVersion});
+        txn.Select(kVersions, nullptr, ZEDB_Values{&m_reposVersion, &m_prodVersion});
     } else {
         // An empty control table counts as a repository of version 408.
         m_prodVersion.Copy("4.0.8");

@@ -16,7 +16,7 @@
 #include "zeob_hierarchy.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zerc_repcontrol.h"
 #include "zeur_user_rule.h"
 #include "zete_template.h"
@@ -47,11 +47,12 @@ void Progress(long id, const ZEST_String& first = ZEST_String())
 }
 
 // Restricted mode with zeglue's three packages allowed and the lookup root
-// set, for the time of one import; the previous state comes back on every
-// way out.
+// and owner set, for the time of one import; the previous state comes back
+// on every way out.
 class Import_scope {
 public:
-    Import_scope(long root, long& root_slot) : m_root_slot(root_slot), m_previous_root(root_slot)
+    Import_scope(long root, long& root_slot, long owner, long& owner_slot)
+        : m_root_slot(root_slot), m_previous_root(root_slot), m_owner_slot(owner_slot), m_previous_owner(owner_slot)
     {
         std::vector<ZEKB_Engine::Allowed_package> allowed;
         for (const char* package : {"user_rule", "common", "db"})
@@ -59,12 +60,14 @@ public:
         m_previous_packages = ZEKB_Engine::Restricted_packages(std::move(allowed));
         m_previous_restricted = ZEKB_Engine::Restricted(1);
         m_root_slot = root;
+        m_owner_slot = owner;
     }
     ~Import_scope()
     {
         ZEKB_Engine::Restricted(m_previous_restricted);
         ZEKB_Engine::Restricted_packages(std::move(m_previous_packages));
         m_root_slot = m_previous_root;
+        m_owner_slot = m_previous_owner;
     }
     Import_scope(const Import_scope&) = delete;
     Import_scope& operator=(const Import_scope&) = delete;
@@ -72,6 +75,8 @@ public:
 private:
     long& m_root_slot;
     long m_previous_root;
+    long& m_owner_slot;
+    long m_previous_owner;
     long m_previous_restricted = 0;
     std::vector<ZEKB_Engine::Allowed_package> m_previous_packages;
 };
@@ -205,7 +210,7 @@ void ZEUR_User_rule::Import(const ZEST_String& file)
         zeob_load_hierarchy(Owner_id(), &hierarchy);
         root = hierarchy.ids[0];
     }
-    Import_scope scope(root, m_import_root);
+    Import_scope scope(root, m_import_root, Owner_id(), m_import_owner);
     ZEKB_Engine::Execute_buffer(ZEST_String("add_package ('user_rule', 'zeglue');"));
     ZEKB_Engine::Execute_file(file);
 }
@@ -272,7 +277,7 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
     // The rows first: each entry runs statements of its own.
     std::vector<ZEUR_User_rule> rows;
     // The stream keeps the result list until it is closed.
-    ZEOB_Values results{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id};
+    ZEDB_Values results{&m_int, &m_float, &m_string, &m_datatype, &m_rule_name, &m_rule_type, &m_owner_id, &m_rule_id};
     txn.OpenStream(kReportRows, nullptr, results);
     while (txn.Select() == ZEEX_SUCCESS) {
         ZEUR_User_rule row;
@@ -288,7 +293,7 @@ void ZEUR_User_rule::Udr_Report(ZEWR_Report_writer& writer, long session)
             continue;
         ZEST_String owner_name;
         ZEVA_Int owner_type(0);
-        txn.Select(kOwnerRow, ZEOB_Values{&rule.m_owner_id}, ZEOB_Values{&owner_name, &owner_type});
+        txn.Select(kOwnerRow, ZEDB_Values{&rule.m_owner_id}, ZEDB_Values{&owner_name, &owner_type});
         ZEST_String kind;
         zeut_symbol(owner_type.Int(), kind);
         writer.Set(2, 1, rule.Rule_type_name());

@@ -11,7 +11,7 @@
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zesb_symbol.h"
 #include "zeut_utility.h"
 #include "zewr_report_writer.h"
@@ -94,6 +94,7 @@ void Missing_to_empty(ZEST_String& text)
 
 long ZEUR_User_rule::m_cache_loaded = 0;
 long ZEUR_User_rule::m_import_root = -1;
+long ZEUR_User_rule::m_import_owner = -1;
 ZEWR_Report_writer* ZEUR_User_rule::m_export_writer = nullptr;
 
 int32_t zeur_rule_id(long rule_type, const ZEST_String& name)
@@ -192,7 +193,7 @@ const ZEST_String& ZEUR_User_rule::Read_text(const ZEST_String& sql, std::unique
     if (!held)
         held = std::make_unique<ZEST_String>();
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(sql, ZEOB_Values{&id}, ZEOB_Values{held.get()});
+    txn.Select(sql, ZEDB_Values{&id}, ZEDB_Values{held.get()});
     txn.Commit();
     Missing_to_empty(*held);
     return *held;
@@ -224,7 +225,7 @@ void ZEUR_User_rule::Set_owner()
         return;
     }
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long rc = txn.Select(kOwnerRow, ZEOB_Values{&m_owner_id}, ZEOB_Values{&m_owner_name, &m_owner_type});
+    const long rc = txn.Select(kOwnerRow, ZEDB_Values{&m_owner_id}, ZEDB_Values{&m_owner_name, &m_owner_type});
     txn.Commit();
     if (rc != ZEEX_SUCCESS)
         zeex_signal_throw(ZEUR_MSG_NO_OWNER);
@@ -303,11 +304,11 @@ void ZEUR_User_rule::Load_cache()
     ZEDB_ReadOnlyRepositoryTxn txn;
     Clear_cache();
     ZEVA_Int orphans(0);
-    txn.Select(kOrphans, nullptr, ZEOB_Values{&orphans});
+    txn.Select(kOrphans, nullptr, ZEDB_Values{&orphans});
     if (orphans.Int() > 0)
         zemm_signal(ZEUR_MSG_ORPHANS, static_cast<long>(orphans.Int()));
     ZEUR_User_rule row;
-    ZEOB_Values results{&row.m_rule_type, &row.m_rule_name,  &row.m_owner_id,  &row.m_rule_id,  &row.m_int,
+    ZEDB_Values results{&row.m_rule_type, &row.m_rule_name,  &row.m_owner_id,  &row.m_rule_id,  &row.m_int,
                         &row.m_float,     &row.m_string,     &row.m_datatype,  &row.m_hidden,   &row.m_advanced,
                         &row.m_readonly,  &row.m_edit_flags, &row.m_value_min, &row.m_value_max};
     txn.OpenStream(kCacheRows, nullptr, results);
@@ -324,8 +325,8 @@ void ZEUR_User_rule::Load_cache()
 void ZEUR_User_rule::Select_values(ZEDB_ReadOnlyTxn& txn, long owner, long* found)
 {
     ZEVA_Int key(static_cast<int32_t>(owner));
-    const long rc = txn.Select(kSelectRule, ZEOB_Values{&key, &m_rule_id, &m_rule_name},
-                               ZEOB_Values{&m_int, &m_float, &m_string, &m_datatype, &m_hidden, &m_advanced,
+    const long rc = txn.Select(kSelectRule, ZEDB_Values{&key, &m_rule_id, &m_rule_name},
+                               ZEDB_Values{&m_int, &m_float, &m_string, &m_datatype, &m_hidden, &m_advanced,
                                            &m_readonly, &m_edit_flags, &m_value_min, &m_value_max});
     *found = rc == ZEEX_SUCCESS;
 }
@@ -353,7 +354,7 @@ void ZEUR_User_rule::Select()
             zeex_signal_throw(ZEOB_MSG_HIERARCHY_TOO_DEEP, Owner_id());
         ZEVA_Int id(static_cast<int32_t>(current));
         ZEVA_Int parent(-999);
-        if (txn.Select(kParent, ZEOB_Values{&id}, ZEOB_Values{&parent}) != ZEEX_SUCCESS) {
+        if (txn.Select(kParent, ZEDB_Values{&id}, ZEDB_Values{&parent}) != ZEEX_SUCCESS) {
             chain.clear();  // an owner of the chain is gone: not found
             break;
         }
@@ -380,7 +381,7 @@ long ZEUR_User_rule::Exists()
         return 1;
     ZEVA_Int count(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kCount, ZEOB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEOB_Values{&count});
+    txn.Select(kCount, ZEDB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEDB_Values{&count});
     txn.Commit();
     return count.Int();
 }
@@ -394,7 +395,7 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
     Compute_rule_id();
     // Another name with this rule id is another rule: never replaced.
     ZEST_String taken;
-    if (txn.Select(kIdTaken, ZEOB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEOB_Values{&taken}) == ZEEX_SUCCESS)
+    if (txn.Select(kIdTaken, ZEDB_Values{&m_owner_id, &m_rule_id, &m_rule_name}, ZEDB_Values{&taken}) == ZEEX_SUCCESS)
         zeex_signal_throw(ZEUR_MSG_ID_TAKEN, m_rule_name, taken, Rule_id());
     if (Exists()) {
         if (replace)
@@ -404,7 +405,7 @@ void ZEUR_User_rule::Insert_rule_body(long replace)
     }
     Set_owner();
     txn.Insert(kInsert,
-               ZEOB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &m_string, &m_datatype,
+               ZEDB_Values{&m_owner_id, &m_rule_type, &m_rule_name, &m_int, &m_float, &m_string, &m_datatype,
                            &m_rule_id, &m_hidden, &m_advanced, &m_readonly, &m_edit_flags, &m_value_min, &m_value_max});
     txn.Commit();
 }
@@ -420,8 +421,8 @@ void ZEUR_User_rule::Insert()
     if (!m_help)
         m_help = std::make_unique<ZEST_String>();
     // One description row per rule id.
-    txn.ExecuteSql(kDeleteDesc, ZEOB_Values{&m_rule_id});
-    txn.Insert(kInsertDesc, ZEOB_Values{&m_rule_id, m_description.get(), m_help.get()});
+    txn.ExecuteSql(kDeleteDesc, ZEDB_Values{&m_rule_id});
+    txn.Insert(kInsertDesc, ZEDB_Values{&m_rule_id, m_description.get(), m_help.get()});
     txn.Commit();
 }
 
@@ -432,7 +433,7 @@ void ZEUR_User_rule::Update()
     Set_owner();
     long rows = 0;
     txn.ExecuteSql(kUpdate,
-                   ZEOB_Values{&m_int, &m_float, &m_string, &m_advanced, &m_value_min, &m_value_max, &m_owner_id,
+                   ZEDB_Values{&m_int, &m_float, &m_string, &m_advanced, &m_value_min, &m_value_max, &m_owner_id,
                                &m_rule_id, &m_rule_name},
                    &rows);
     // A rule the owner only inherits, or whose row is gone.
@@ -455,7 +456,7 @@ void ZEUR_User_rule::Delete_rule_body()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     Compute_rule_id();
-    txn.ExecuteSql(kDelete, ZEOB_Values{&m_rule_id, &m_owner_id, &m_rule_name});
+    txn.ExecuteSql(kDelete, ZEDB_Values{&m_rule_id, &m_owner_id, &m_rule_name});
     txn.Commit();
 }
 
@@ -465,7 +466,7 @@ void ZEUR_User_rule::Delete()
         zeex_signal_throw(ZEUR_MSG_DELETE_INSTANCE);
     ZEDB_ReadWriteRepositoryTxn txn;
     Delete_rule_body();
-    txn.ExecuteSql(kDeleteDesc, ZEOB_Values{&m_rule_id});
+    txn.ExecuteSql(kDeleteDesc, ZEDB_Values{&m_rule_id});
     Clear_cache();
     txn.Commit();
 }
@@ -473,7 +474,7 @@ void ZEUR_User_rule::Delete()
 void ZEUR_User_rule::Purge()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(kPurge, ZEOB_Values{&m_owner_id});
+    txn.ExecuteSql(kPurge, ZEDB_Values{&m_owner_id});
     if (Owner_id() == 0)
         txn.ExecuteSql(kPurgeDesc, nullptr);
     txn.Commit();
@@ -522,8 +523,8 @@ void ZEUR_User_rule::Load(long expand, long clear)
     // The names first: each lookup runs statements of its own.
     std::vector<std::pair<ZEST_String, long>> rows;
     // The stream keeps the lists: they must live until it is closed.
-    ZEOB_Values binds{&m_rule_type, &owner};
-    ZEOB_Values results{&name, &type};
+    ZEDB_Values binds{&m_rule_type, &owner};
+    ZEDB_Values results{&name, &type};
     txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEEX_SUCCESS)
         rows.emplace_back(name, type.Int());
@@ -569,7 +570,7 @@ long ZEUR_User_rule::Select_count()
 {
     ZEVA_Int count(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(kVisibleCount, ZEOB_Values{&m_owner_id}, ZEOB_Values{&count});
+    txn.Select(kVisibleCount, ZEDB_Values{&m_owner_id}, ZEDB_Values{&count});
     txn.Commit();
     return count.Int();
 }
@@ -582,7 +583,7 @@ long ZEUR_User_rule::RuleCountbyType()
     Add_filters(sql, m_flags);
     ZEVA_Int count(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(sql, ZEOB_Values{&m_rule_type}, ZEOB_Values{&count});
+    txn.Select(sql, ZEDB_Values{&m_rule_type}, ZEDB_Values{&count});
     txn.Commit();
     return count.Int();
 }

@@ -3,7 +3,7 @@
 #include "zevd_validate.h"
 
 #include "zedb_txn.h"
-#include "zeob_values.h"
+#include "zedb_values.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -74,7 +74,7 @@ long Count(const ZEST_String& sql, ZELI_List* binds)
 {
     ZEVA_Int n(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(sql, binds, ZEOB_Values{&n});
+    txn.Select(sql, binds, ZEDB_Values{&n});
     txn.Commit();
     return n.Int();
 }
@@ -139,7 +139,7 @@ void ZEVD_Validate::ClearRecommendationList()
 long ZEVD_Validate::CountChildren(long container)
 {
     ZEVA_Int session(TuneSession()), parent(static_cast<int32_t>(container));
-    return Count(SqlChildCount(), ZEOB_Values{&session, &parent});
+    return Count(SqlChildCount(), ZEDB_Values{&session, &parent});
 }
 
 void ZEVD_Validate::LoadRecommendationList()
@@ -150,8 +150,8 @@ void ZEVD_Validate::LoadRecommendationList()
     row.TuneSession(TuneSession());
     row.Parent(this);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&m_tuneSession, &m_objectId};
-    ZEOB_Values results{&row.m_detailsStart,   &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
+    ZEDB_Values binds{&m_tuneSession, &m_objectId};
+    ZEDB_Values results{&row.m_detailsStart,   &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
                         &row.m_recommendation, &row.m_attributeName, &row.m_status,   &row.m_level};
     txn.OpenStream(SqlLoad(), binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
@@ -176,8 +176,8 @@ void ZEVD_Validate::LoadRecommendationList(long progress)
 void ZEVD_Validate::SelectById(ZEVD_Validate* target)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(SqlSelectById(), ZEOB_Values{&target->m_tuneSession, &target->m_objectId, &target->m_objectType},
-               ZEOB_Values{&target->m_detailsStart, &target->m_detailsEnd, &target->m_recommendation,
+    txn.Select(SqlSelectById(), ZEDB_Values{&target->m_tuneSession, &target->m_objectId, &target->m_objectType},
+               ZEDB_Values{&target->m_detailsStart, &target->m_detailsEnd, &target->m_recommendation,
                            &target->m_parentContainer, &target->m_attributeName, &target->m_status});
     txn.Commit();
 }
@@ -186,7 +186,7 @@ void ZEVD_Validate::UpdateStatus()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.ExecuteSql(SqlUpdateStatus(),
-                   ZEOB_Values{&m_status, &m_objectId, &m_detailsStart, &m_detailsEnd, &m_tuneSession});
+                   ZEDB_Values{&m_status, &m_objectId, &m_detailsStart, &m_detailsEnd, &m_tuneSession});
     txn.Commit();
 }
 
@@ -194,7 +194,7 @@ void ZEVD_Validate::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.ExecuteSql(SqlInsert(),
-                   ZEOB_Values{&m_tuneSession, &m_parentContainer, &m_level, &m_recommendation, &m_detailsStart,
+                   ZEDB_Values{&m_tuneSession, &m_parentContainer, &m_level, &m_recommendation, &m_detailsStart,
                                &m_detailsEnd, &m_objectId, &m_objectType, &m_attributeName, &m_status});
     txn.Commit();
 }
@@ -202,18 +202,18 @@ void ZEVD_Validate::Insert()
 void ZEVD_Validate::Delete()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(SqlDelete(), ZEOB_Values{&m_tuneSession});
+    txn.DeleteIfExists(SqlDelete(), ZEDB_Values{&m_tuneSession});
     txn.Commit();
 }
 
 ze_bool_t ZEVD_Validate::ExistsForType()
 {
-    return Count(SqlExistsForType(), ZEOB_Values{&m_tuneSession, &m_objectType}) >= 1;
+    return Count(SqlExistsForType(), ZEDB_Values{&m_tuneSession, &m_objectType}) >= 1;
 }
 
 ze_bool_t ZEVD_Validate::ExistsForId()
 {
-    return Count(SqlExistsForId(), ZEOB_Values{&m_tuneSession, &m_objectId}) >= 1;
+    return Count(SqlExistsForId(), ZEDB_Values{&m_tuneSession, &m_objectId}) >= 1;
 }
 
 void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
@@ -231,8 +231,8 @@ void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
     ZEVA_Int type(-999), level(0);
     ZEST_String text;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&m_tuneSession};
-    ZEOB_Values results{&type, &text, &level};
+    ZEDB_Values binds{&m_tuneSession};
+    ZEDB_Values results{&type, &text, &level};
     txn.OpenStream(SqlList(), binds, results);
     writer.Blank_line();
     ZEST_String heading;

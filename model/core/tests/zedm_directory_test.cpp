@@ -1,14 +1,12 @@
 // The navigator tree against a repository: the node classes as a table,
 // lazy loading with folder counts, hidden and new rows left out, views told
 // from tables, the instance's own children, the GUI's callbacks on add and
-// delete, and the loading of full objects with the column-list statics.
+// delete, and the loading of full objects with the column-list statics (the
+// session families' objects: model/session/tests/zedm_family_hooks_test.cpp).
 #include <string>
 #include <vector>
 
 #include "zedm_nodes.h"
-#include "zeev_environment.h"
-#include "zeob_database.h"
-#include "zeob_hwenvironment.h"
 #include "zeob_base.h"
 #include "zeob_test_env.h"
 
@@ -300,45 +298,6 @@ TEST_F(DirectoryTest, AddAndDeleteChildTellTheGui)
     EXPECT_NE(Child(*copy, 0), Child(root, 0));
     EXPECT_EQ(Child(*copy, 0)->Parent(), copy);
     delete copy;
-}
-
-// LoadObject(0) of a node of class N gives the family's T read by id;
-// LoadObject(1) a new T with its constructor's defaults, unread.
-template <class N, class T>
-void ExpectFamilyObject(long id, const char* name, ze_type_t type)
-{
-    N node;
-    node.Id(id);
-    node.Type(type);
-    auto* read = dynamic_cast<T*>(node.LoadObject(0));
-    ASSERT_NE(read, nullptr) << name;
-    EXPECT_EQ(read->Id(), id) << name;
-    EXPECT_EQ(std::string(read->Name().View()), name);
-    auto* fresh = dynamic_cast<T*>(node.LoadObject(1));
-    ASSERT_NE(fresh, nullptr) << name;
-    EXPECT_NE(fresh->Id(), id) << name;
-    EXPECT_EQ(fresh->Type(), type) << name;
-    EXPECT_EQ(std::string(fresh->Name().View()), std::string(T().Name().View())) << name;
-}
-
-TEST_F(DirectoryTest, NodesOfTheSessionFamiliesLoadTheFamiliesObjects)
-{
-    ExpectFamilyObject<ZEDM_DIR_Database, ZEOB_Database>(m_db, "DB", ZE_K_OBJ_DATABASE);
-    ExpectFamilyObject<ZEDM_DIR_HWEnvironment, ZEOB_HWEnvironment>(m_hw, "HW", ZE_K_OBJ_HW_SYSTEM);
-    ExpectFamilyObject<ZEDM_DIR_Disk, ZEEV_Disk>(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = 'disk1'"), "disk1",
-                                                 ZE_K_OBJ_HW_DISK);
-
-    // The environment has no row: its own load collects the session's
-    // systems and disks; the navigator's LoadObject answers null.
-    ZEDM_DIR_Environment environment;
-    environment.Id(m_session);
-    environment.Type(ZE_K_OBJ_ENVIRONMENT);
-    EXPECT_EQ(environment.LoadObject(0), nullptr);
-    auto* env = dynamic_cast<ZEEV_Environment*>(environment.LoadObject());
-    ASSERT_NE(env, nullptr);
-    EXPECT_EQ(env->Systems().Count(), 1);
-    EXPECT_GT(env->Disk_count(), 0);
-    EXPECT_EQ(environment.HeldObject(), env);
 }
 
 // An object family's class with a column list, as the index family has.

@@ -256,7 +256,7 @@ TEST_F(SchemaTest, CvnadmMakesEveryTableAndColumn)
         txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME = '" +
                                     std::string(index.name) + "' ORDER BY COLUMN_POSITION")
                                        .c_str()),
-                       nullptr, Values{&column});
+                       nullptr, ZEDB_Values{&column});
         while (txn.Select() == 7083)
             columns += std::string(column.View()) + " ";
         txn.CloseStream();
@@ -273,8 +273,8 @@ TEST_F(SchemaTest, CvnadmMakesEveryTableAndColumn)
     for (const char* seq : {"ZE_REP_CONTROL_SEQUENCE", "ZE_JOURNAL_SEQ", "ZE_SQL_ID_SEQUENCE", "ZE_SS_SEQUENCE"}) {
         ZEVA_Int a, b;
         const std::string sql = std::string("SELECT ") + seq + ".NEXTVAL FROM ZE_REP_CONTROL";
-        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&a}), 7083) << seq;
-        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&b}), 7083) << seq;
+        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&a}), 7083) << seq;
+        EXPECT_EQ(txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&b}), 7083) << seq;
         EXPECT_EQ(b.Int(), a.Int() + 1) << seq;
     }
     txn.Commit();

@@ -131,7 +131,7 @@ protected:
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
         ZEVA_Int n(-999);
         ReadOnlyOn txn(other);
-        txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&n});
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&n});
         txn.Commit();
         return n.Int();
     }
@@ -142,7 +142,7 @@ protected:
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
         ZEST_String s;
         ReadOnlyOn txn(other);
-        txn.Select(ZEST_String(sql.c_str()), nullptr, Values{&s});
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&s});
         txn.Commit();
         return std::string(s.View());
     }

@@ -105,7 +105,7 @@ protected:
             ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
                         "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%' UNION "
                         "SELECT 'SEQUENCE ' || SEQUENCE_NAME FROM USER_SEQUENCES"),
-            nullptr, Values{&name});
+            nullptr, ZEDB_Values{&name});
         while (txn.Select() == 7083)
             objects.emplace(name.View());
         txn.CloseStream();
@@ -235,8 +235,9 @@ TEST_F(RepControlTest, FailedCompletionKeepsWhatItMadeAndGoesOnLater)
     MakeOlder();
     ControlRow(409, 1);
     Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME) VALUES (1, 0, 10, 'S')");
-    // A table that holds the name of an index the script makes.
-    Sql("CREATE TABLE ZE_SQL_HASH (X NUMBER)");
+    // A view that holds the name of a table the script makes (a table and an
+    // index may share a name: they are in name spaces of their own).
+    Sql("CREATE VIEW ZE_SQL_SEG AS SELECT 1 AS X FROM DUAL");
     Thrown t = Catch([] { ZERC_RepControl().Validate(); });
     EXPECT_NE(t.status, 0);
     EXPECT_FALSE(PendingIds().empty());
@@ -248,7 +249,7 @@ TEST_F(RepControlTest, FailedCompletionKeepsWhatItMadeAndGoesOnLater)
     EXPECT_EQ(Row(), "1.2.0 409 1 -999 -999");
 
     ClearMessages();
-    Sql("DROP TABLE ZE_SQL_HASH");
+    Sql("DROP VIEW ZE_SQL_SEG");
     ZERC_RepControl().Validate();
     EXPECT_EQ(Dictionary(), ScriptObjects());
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), 1);
@@ -494,7 +495,7 @@ TEST_F(RepControlTest, CreateReadsTheScriptAsCvnadmDoes)
     ZEST_String forms;
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(ZEST_String("SELECT COUNT(*) || '|' || MIN(A) || '|' || MAX(A) FROM ZE_SCRIPT_FORMS"), nullptr,
-               Values{&forms});
+               ZEDB_Values{&forms});
     txn.Commit();
     EXPECT_EQ(std::string(forms.View()), "2|ends;\nhere|last");
 }

@@ -312,6 +312,10 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         {"a finding", prologue + "common::finding_end ();\n", ZEUR_MSG_NOT_IN_IMPORT},
         {"a journal entry", prologue + "id = common::journal (1, 2, 3, 'x');\n", ZEUR_MSG_NOT_IN_IMPORT},
         {"an include", "#INCLUDE '" + Path("other.kr") + "'\n", 8122},
+        {"the environment",
+         prologue + "user_rule::instantiate (" + std::to_string(other) +
+             ", ZE_K_OBJ_DATABASE, 'note', GETENV ('ZE_DEMO_PASSWORD'));\n",
+         8122},
     };
     const std::string before = Rows();
     for (const Case& c : cases) {
@@ -327,6 +331,81 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_KB_AUDIT") + Number("SELECT COUNT(*) FROM ZE_JOURNAL"), 0) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("touched")));
+}
+
+TEST_F(ExportTest, AnImportReachesOnlyItsOwnerAndWhatLiesBelow)
+{
+    Some_rules();
+    const long sibling = Object(m_session, ZE_K_OBJ_DATABASE, "TEST");
+    const long other = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
+    const std::string prologue =
+        "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\nadd_package ('db', 'zeglue');\n"
+        "enable_package ('*');\ncommon::init();\nuser_rule::init();\ndb::init();\nze_int_t id;\n"
+        "ze_char_t *exec = 'SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 AND ZE_TYPE = :2 AND ZE_PARENT = :3';\n";
+    // The lookup of a database by name under a parent, then a rule for what
+    // it found (0 when it found nothing).
+    auto give_database = [&](const std::string& name, const std::string& parent) {
+        return prologue + "id = db::integer (exec, '" + name + "', ZE_K_OBJ_DATABASE, " + parent +
+            ");\nuser_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 0);\n";
+    };
+    const std::string session = std::to_string(m_session);
+    const struct Case {
+        const char* what;
+        long owner;
+        std::string script;
+        long status;
+        long refused;  // the object named by 14815
+    } cases[] = {
+        {"a base rule, for a session", m_session,
+         prologue +
+             "user_rule::create (ZE_K_OBJ_DATABASE, 'archive', ZEUR_K_DT_ED, 0, 'x', '', 0, 0, 0, -999, -999, "
+             "2);\n",
+         ZEUR_MSG_BASE_RULE_IN_IMPORT, 0},
+        {"a base rule, for an instance", m_instance,
+         prologue +
+             "user_rule::create (ZE_K_OBJ_INSTANCE, 'new', ZEUR_K_DT_INT, 1, 'x', '', 0, 0, 0, -999, -999, 2);\n",
+         ZEUR_MSG_BASE_RULE_IN_IMPORT, 0},
+        // The lookup of the root gives the session filled, whatever its name;
+        // the database above the owner is found, but takes no rule.
+        {"the object above the owner", m_instance,
+         prologue + "id = db::integer (exec, 'x', ZE_K_OBJ_TUNE_SESSION, 0);\n" +
+             "id = db::integer (exec, 'PROD', ZE_K_OBJ_DATABASE, id);\n" +
+             "user_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 0);\n",
+         ZEUR_MSG_OUTSIDE_IMPORT, m_db},
+        // Objects beside the owner or in another session read as not found.
+        {"a sibling of the owner", m_db, give_database("TEST", session), ZEUR_MSG_OUTSIDE_IMPORT, 0},
+        {"an object of another session", other, give_database("PROD", session), ZEUR_MSG_OUTSIDE_IMPORT, 0},
+    };
+    const std::string before = Rows();
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(Path("hostile.kr"));
+            out << c.script;
+        }
+        ClearMessages();
+        const Thrown t = Catch([&] { Import(c.owner, "hostile.kr"); });
+        EXPECT_EQ(t.status, c.status) << c.what;
+        EXPECT_EQ(Rows(), before) << c.what;
+        if (c.status == ZEUR_MSG_OUTSIDE_IMPORT) {
+            ASSERT_GE(ZEMM_Message::Count(), 1) << c.what;
+            EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(0).Text(), std::to_string(c.refused).c_str()) << c.what;
+        }
+    }
+    EXPECT_EQ(ZEUR_User_rule::Import_owner(), -1);
+
+    // What lies at and below the owner is reached through the same lookups.
+    {
+        std::ofstream out(Path("own.kr"));
+        out << prologue << "id = db::integer (exec, 'x', ZE_K_OBJ_TUNE_SESSION, 0);\n"
+            << "id = db::integer (exec, 'PROD', ZE_K_OBJ_DATABASE, id);\n"
+            << "user_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 0);\n"
+            << "id = db::integer (exec, 'prod1', ZE_K_OBJ_INSTANCE, id);\n"
+            << "user_rule::instantiate (id, ZE_K_OBJ_INSTANCE, 'db_writers', 7);\n";
+    }
+    Import(m_db, "own.kr");
+    EXPECT_EQ(Seen(m_db, ZE_K_OBJ_DATABASE, "archive"), std::make_pair(0L, m_db));
+    EXPECT_EQ(Seen(m_instance, ZE_K_OBJ_INSTANCE, "db_writers"), std::make_pair(7L, m_instance));
+    EXPECT_EQ(Seen(sibling, ZE_K_OBJ_DATABASE, "archive"), std::make_pair(1L, 0L));
 }
 
 TEST_F(ExportTest, ImportOfAMissingFileFails)

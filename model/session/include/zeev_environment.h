@@ -122,7 +122,7 @@ public:
     // embedded quotes doubled; an empty physical location is left out.
     void Export(const ZEST_String& file) override;
     // Reads the file into the lists, then Insert, then the user-rule file
-    // it names. Any failure (syntax 7064, EXIT 7023, 7036, 7059, 7087)
+    // it names. Any failure (syntax 7064 or 7066, EXIT 7023, 7036, 7059, 7087)
     // ends the import with ZEEX_Warning of that status before anything is
     // stored.
     void Import(const ZEST_String& file);

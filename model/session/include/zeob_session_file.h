@@ -3,7 +3,8 @@
 // start of a file and the database options two statements write, the parser
 // engine's lexical settings, the message that names the line of a statement
 // that was not read, and the seam through which the user-rule subsystem
-// writes and reads the user-rule file (".kr") that a definition file names.
+// writes and reads the user-rule file (".kr") that a definition file names,
+// and the resolution of that name inside the definition file's directory.
 #pragma once
 
 #include <string>
@@ -83,6 +84,21 @@ using zess_rules_reader_t = void (*)(const ZEST_String& file, long owner);
 void zess_install_rule_files(zess_rules_writer_t writer, zess_rules_reader_t reader);
 void zess_export_rules(const ZEST_String& file, const std::vector<long>& owners);
 void zess_import_rules(const ZEST_String& file, long owner = 0);
+
+// The statement UDR FILE IS '<name>' of an export whose user rules go to
+// rules_file beside the definition file: the file is named by its file name
+// alone, as zess_rule_file_in finds it.
+std::string zess_udr_statement(const ZEST_String& rules_file);
+
+// The user-rule file that a definition file names (UDR FILE IS ...), found
+// only inside the definition file's own directory: definition is the
+// definition file's complete name, named the text of the statement, which
+// must be a relative path without a ".." part whose file, links followed,
+// lies in that directory or below it. Returns the rule file's complete
+// name. Otherwise message 11029 (named and the definition file) and
+// ZEEX_Error 11029. Every import that runs the rule file a definition file
+// names calls this before zess_import_rules.
+ZEST_String zess_rule_file_in(const ZEST_String& definition, const ZEST_String& named);
 // The user rules' own writer and reader (what the library installs).
 void zess_write_rule_file(const ZEST_String& file, const std::vector<long>& owners);
 void zess_read_rule_file(const ZEST_String& file, long owner);

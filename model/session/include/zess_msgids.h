@@ -4,8 +4,7 @@
 // the test zess_msgids_test.cpp reads this header and checks that every id
 // listed here has a text. Failures are reported with zeex_signal_throw
 // (zeex_signal.h).
-#ifndef ZESS_MSGIDS_H
-#define ZESS_MSGIDS_H
+#pragma once
 
 enum : long {
     ZESS_MSG_END_OF_INPUT = 7023,  // End of input.
@@ -31,6 +30,8 @@ enum : long {
     ZESS_MSG_DB_RGS = 11025,  // Parallel server installed
     ZESS_MSG_DB_DISTRIBUTED = 11026,  // Distributed option installed
     ZESS_MSG_DB_PROCEDURAL = 11027,  // Procedural option installed
+    ZESS_MSG_RULE_FILE_OUTSIDE = 11029,  // The user-rule file %1 named in %2 is not inside that file's directory ...
+    ZESS_MSG_NUMBER_RANGE = 11030,  // The number %1 is out of range here (at most %2).
     // Environment, disks and systems.
     ZESS_MSG_DISK_DELETE = 13000,  // Deleting disk %1 ...
     ZESS_MSG_SYSTEM_DELETE = 13001,  // Deleting system %1 ...
@@ -76,6 +77,7 @@ enum : long {
     ZESS_MSG_ZECOIN_STOPPED = 12184,  // The duration collector of session %1 stopped after %2 samples.
     ZESS_MSG_ZECOIN_DONE = 12185,  // The duration collector of session %1 finished after %2 samples.
     ZESS_MSG_ZECOIN_NO_INSTANCE = 12186,  // Session %1 has no instance chosen for duration collection.
+    ZESS_MSG_ZECOIN_BAD_LOGON = 12187,  // The repository log-on on the standard input is malformed ...
     ZESS_MSG_STEP_DONE = 23040,  // Done.
     // Tuning session and instance (tunesession.txt).
     ZESS_MSG_INST_LINK_AND_LOGON = 7120,  // A database link and a direct log-on cannot both be given.
@@ -223,5 +225,3 @@ enum : long {
     ZESS_MSG_SYS_LABEL_CPUS = 13044,  // Number of CPUs
     ZESS_MSG_SYS_LABEL_BLOCK = 13045,  // Operating system block size (bytes)
 };
-
-#endif

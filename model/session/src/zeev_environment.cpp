@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zess_rows.h"
 #include "zeob_hwenvironment.h"
@@ -36,8 +36,8 @@ std::vector<long> ChildIds(long parent, ze_type_t type)
     ZEVA_Int p(parent), t(type), id(-999);
     ZEDB_ReadOnlyRepositoryTxn txn;
     // The stream keeps the lists: they must live until it is closed.
-    ZEOB_Values binds{&p, &t};
-    ZEOB_Values results{&id};
+    ZEDB_Values binds{&p, &t};
+    ZEDB_Values results{&id};
     txn.OpenStream(ZEST_String(kChildren), binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         ids.push_back(id.Int());

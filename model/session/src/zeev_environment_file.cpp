@@ -59,12 +59,12 @@ public:
 
     void Leaf(const zepr_tree* leaf)
     {
-        // A text leaves the number 0; the grammar has no sign, so a number
-        // never goes below 0.
+        // A text leaves the number 0.
         g_registers.Take(leaf);
-        if (leaf->count == ZEPR_LEAF_STRING || g_registers.real < 0)
+        if (leaf->count == ZEPR_LEAF_STRING) {
             g_registers.real = 0;
-        g_registers.integer = static_cast<long>(g_registers.real);
+            g_registers.integer = 0;
+        }
     }
 
     void Node(zepr_tree* n)
@@ -132,29 +132,28 @@ private:
 
     static void DiskOption(ZEEV_Disk& d, int32_t opcode)
     {
-        const long integer = g_registers.integer;
+        const ZESS_Registers& r = g_registers;
         switch (opcode) {
-        case kPhysical: d.Physical_location(g_registers.text); break;
-        case kPercent: d.Percent(integer); break;
-        case kRating: d.Rating(integer); break;
-        case kSize: d.Size(integer); break;
+        case kPhysical: d.Physical_location(r.text); break;
+        case kPercent: d.Percent(r.Int32()); break;
+        case kRating: d.Rating(r.Int32()); break;
+        case kSize: d.Size(r.Int32()); break;
         default: break;
         }
     }
 
     static void SystemOption(ZEOB_HWEnvironment& s, int32_t opcode)
     {
-        const long integer = g_registers.integer;
-        const int32_t hundredths = static_cast<int32_t>(static_cast<long>(g_registers.real * 100));
+        const ZESS_Registers& r = g_registers;
         switch (opcode) {
-        case kSystemName: s.Name(g_registers.text); break;
-        case kTotalMemory: s.TotalMemory(integer); break;
-        case kAvgMemory: s.AddrAvgMemoryUtil()->Set(hundredths); break;
-        case kMaxMemory: s.AddrMaxMemoryUtil()->Set(hundredths); break;
-        case kAvgCpu: s.AddrAvgCpuUtil()->Set(hundredths); break;
-        case kMaxCpu: s.AddrMaxCpuUtil()->Set(hundredths); break;
-        case kCpuCount: s.NumberOfCpus(integer); break;
-        case kBlockSize: s.OsBlockSize(integer); break;
+        case kSystemName: s.Name(r.text); break;
+        case kTotalMemory: s.TotalMemory(r.Int32()); break;
+        case kAvgMemory: s.AddrAvgMemoryUtil()->Set(r.Hundredths()); break;
+        case kMaxMemory: s.AddrMaxMemoryUtil()->Set(r.Hundredths()); break;
+        case kAvgCpu: s.AddrAvgCpuUtil()->Set(r.Hundredths()); break;
+        case kMaxCpu: s.AddrMaxCpuUtil()->Set(r.Hundredths()); break;
+        case kCpuCount: s.NumberOfCpus(r.Int32()); break;
+        case kBlockSize: s.OsBlockSize(r.Int32()); break;
         default: break;
         }
     }
@@ -212,7 +211,7 @@ void ZEEV_Environment::Export(const ZEST_String& file)
     if (rules) {
         writer.Blank_line();
         writer.Blank_line();
-        writer.Write(4, ZEST_String(("UDR FILE IS " + zess_quote(stored.UDR_file())).c_str()), 0);
+        writer.Write(4, ZEST_String(zess_udr_statement(stored.UDR_file()).c_str()), 0);
     }
     std::vector<long> owners{Id()};
     ZELI_List& disks = stored.Disks();
@@ -257,7 +256,9 @@ void ZEEV_Environment::Import(const ZEST_String& file)
     // user-rule file leaves the repository as it was.
     ZEDB_ReadWriteRepositoryTxn txn;
     Insert();
+    // The rule file the definition file names is run only from its own
+    // directory.
     if (UDR_file().IsNotEmpty())
-        zess_import_rules(UDR_file(), Id());
+        zess_import_rules(zess_rule_file_in(full, UDR_file()), Id());
     txn.Commit();
 }

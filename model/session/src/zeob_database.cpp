@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zeco_target.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
@@ -37,7 +37,7 @@ ZEST_String SqlName(const ZEST_String& name)
 void UpdateColumn(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(sql), ZEOB_Values{id, value});
+    txn.Update(ZEST_String(sql), ZEDB_Values{id, value});
     txn.Commit();
 }
 
@@ -115,7 +115,7 @@ long ZEOB_Database::TypeExists()
     ZEVA_Int type(ZE_K_OBJ_DATABASE);
     ZEVA_Int id(-999);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long status = txn.Select(ZEST_String(kTypeExists), ZEOB_Values{AddrParent(), &type}, ZEOB_Values{&id});
+    const long status = txn.Select(ZEST_String(kTypeExists), ZEDB_Values{AddrParent(), &type}, ZEDB_Values{&id});
     txn.Commit();
     if (status != ZEDB_K_ROW)
         return 0;
@@ -182,7 +182,7 @@ void ZEOB_Database::UpdateVstats()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String(kUpdateVstats),
-               ZEOB_Values{AddrId(), AddrModelVersion(), AddrName(), AddrPqoInstalled(), AddrRgsInstalled(),
+               ZEDB_Values{AddrId(), AddrModelVersion(), AddrName(), AddrPqoInstalled(), AddrRgsInstalled(),
                            AddrDistributedInstalled(), AddrProceduralInstalled(), AddrTotalDatafiles(),
                            AddrDegreeOfParallelism(), AddrParallelPercentage()});
     txn.Commit();
@@ -197,7 +197,7 @@ void ZEOB_Database::TargetValue(const char* head, const char* view, const char* 
     auto* typed = static_cast<ZEVABaseType*>(value);
     if (!guarded) {
         ZEDB_ReadOnlyTargetTxn txn;
-        if (txn.Select(sql, nullptr, ZEOB_Values{value}) != ZEDB_K_ROW)
+        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != ZEDB_K_ROW)
             typed->SetMissing();
         txn.Commit();
         return;
@@ -205,7 +205,7 @@ void ZEOB_Database::TargetValue(const char* head, const char* view, const char* 
     ZEMM_OptionalScope scope;
     try {
         ZEDB_ReadOnlyTargetTxn txn;
-        if (txn.Select(sql, nullptr, ZEOB_Values{value}) != ZEDB_K_ROW)
+        if (txn.Select(sql, nullptr, ZEDB_Values{value}) != ZEDB_K_ROW)
             typed->SetMissing();
         txn.Commit();
     } catch (const ZEEX_DatabaseException&) {

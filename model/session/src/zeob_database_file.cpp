@@ -69,19 +69,16 @@ public:
     }
 
 private:
-    // Hundredths of the current real, truncated toward zero.
-    int32_t Hundredths() const { return static_cast<int32_t>(static_cast<long>(m_registers.real * 100)); }
-
     void Option(zepr_tree* node)
     {
         WalkFirst(node);
         const ZEST_String& text = m_registers.text;
         switch (node->opcode) {
         case kDatabaseName: m_db.Name(text); break;
-        case kModelType: m_db.ModelType(m_registers.integer); break;
-        case kTotalDatafiles: m_db.TotalDatafiles(m_registers.integer); break;
-        case kDegree: m_db.AddrDegreeOfParallelism()->Set(Hundredths()); break;
-        case kPercentage: m_db.AddrParallelPercentage()->Set(Hundredths()); break;
+        case kModelType: m_db.ModelType(m_registers.Int32()); break;
+        case kTotalDatafiles: m_db.TotalDatafiles(m_registers.Int32()); break;
+        case kDegree: m_db.AddrDegreeOfParallelism()->Set(m_registers.Hundredths()); break;
+        case kPercentage: m_db.AddrParallelPercentage()->Set(m_registers.Hundredths()); break;
         case kPqo: m_db.PqoInstalled(text); break;
         case kRgs: m_db.RgsInstalled(text); break;
         case kDistributed: m_db.DistributedInstalled(text); break;
@@ -152,7 +149,7 @@ void ZEOB_Database::Export(const ZEST_String& file)
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES)) {
         writer.Write(0, ZEST_String(""), 1);
         writer.Write(0, ZEST_String(""), 1);
-        writer.Write(4, ZEST_String(("UDR FILE IS " + zess_quote(rules_file)).c_str()), 0);
+        writer.Write(4, ZEST_String(zess_udr_statement(rules_file).c_str()), 0);
         zess_export_rules(rules_file, {db.Id()});
     }
     writer.Write(0, ZEST_String(";"), 1);
@@ -175,8 +172,10 @@ void ZEOB_Database::Import(const ZEST_String& file)
 
     ZEDB_ReadWriteRepositoryTxn txn;
     parser.Parse();
+    // The rule file the definition file names is run only from its own
+    // directory.
     if (working.UDR_file().IsNotEmpty())
-        zess_import_rules(working.UDR_file(), working.Id());
+        zess_import_rules(zess_rule_file_in(full, working.UDR_file()), working.Id());
     Id(working.Id());
     txn.Commit();
 }

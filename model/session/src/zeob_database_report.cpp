@@ -29,7 +29,11 @@ void SectionHeader(ZEWR_Report_writer& w, long id)
 {
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(id, &hierarchy);
-    w.Set(ZEWR_STYLE_FIRST_HEADER, 8, Text(ZESS_MSG_LABEL_DATABASE));
+    // The label ends with a colon, as the standard header writes its labels.
+    std::string label(Text(ZESS_MSG_LABEL_DATABASE).View());
+    if (label.empty() || label.back() != ':')
+        label += ':';
+    w.Set(ZEWR_STYLE_FIRST_HEADER, 8, ZEST_String(label.c_str()));
     w.Set(ZEWR_STYLE_FIRST_HEADER, 9, hierarchy.names[1]);
     w.Set(ZEWR_STYLE_FIRST_HEADER, 10, ZEST_String(""));
     w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
@@ -65,13 +69,16 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
     SelectById();
     SectionHeader(w, Id());
     zess_begin_section(w, Text(ZESS_MSG_DB_NV_TITLE), Text(ZESS_MSG_DB_NV_TITLE), 0);
+    // The column headings stand on line -3, so that a heading of two lines
+    // (the options') keeps its first line clear of the spanning headings on
+    // line -1 above them.
     const Column heads[] = {
-        {-2, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},  {-2, 35, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
-        {-2, 46, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-1, 57, 23, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE},
-        {-2, 57, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-2, 69, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
-        {-1, 81, 45, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE},         {-2, 81, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
-        {-2, 92, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-2, 103, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
-        {-2, 115, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}};
+        {-3, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},  {-3, 35, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
+        {-3, 46, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-1, 57, 23, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE},
+        {-3, 57, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-3, 69, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
+        {-1, 81, 45, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE},       {-3, 81, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
+        {-3, 92, 10, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}, {-3, 103, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE},
+        {-3, 115, 11, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE}};
     const Column row[] = {
         {-1, 1, 33, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE},    {-1, 35, 10, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE},
         {-1, 46, 10, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE},  {-1, 57, 11, ZEWR_JUST_RIGHT, ZEWR_ATTR_NONE},

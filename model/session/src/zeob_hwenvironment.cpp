@@ -14,7 +14,7 @@
 #include "zetx_catalogue.h"
 #include "zess_msgids.h"
 #include "zess_report_section.h"
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 
 ZEOB_HWEnvironment::ZEOB_HWEnvironment()
 {
@@ -148,8 +148,8 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
                             ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
         writer.Set(2, f, empty);
     }
-    ZEOB_Values binds{AddrParent(), AddrType()};
-    ZEOB_Values results{AddrName()};
+    ZEDB_Values binds{AddrParent(), AddrType()};
+    ZEDB_Values results{AddrName()};
     for (int n = 1; n <= 8; ++n)
         results.Add(AddrNumAttr(n));
     txn.OpenStream(ZEST_String("SELECT ZE_NAME, ZE_NUM_ATTR_01, ZE_NUM_ATTR_02, ZE_NUM_ATTR_03, ZE_NUM_ATTR_04, "

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "cvn_secret.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
@@ -45,7 +45,7 @@ const char kSystemNames[] = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 
 void UpdateOne(const char* sql, ZEVA_Int* id, ZEEL_Element* value)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(sql), ZEOB_Values{id, value});
+    txn.Update(ZEST_String(sql), ZEDB_Values{id, value});
     txn.Commit();
 }
 
@@ -213,8 +213,8 @@ void ZEOB_Instance::Delete(long flag)
     // The groups and the statistics object, each with the user rules it
     // owns.
     ZEVA_Int child;
-    ZEOB_Values binds{AddrId()};
-    ZEOB_Values results{&child};  // the stream keeps the list until it is closed
+    ZEDB_Values binds{AddrId()};
+    ZEDB_Values results{&child};  // the stream keeps the list until it is closed
     txn.OpenStream(ZEST_String(kChildren), binds, results);
     std::vector<long> children;
     while (txn.Select() == ZEDB_K_ROW)
@@ -226,7 +226,7 @@ void ZEOB_Instance::Delete(long flag)
         row.ZEOB_Base::Delete(1);
     }
     for (const char* sql : kDeleteDependents)
-        txn.DeleteIfExists(ZEST_String(sql), ZEOB_Values{AddrId()});
+        txn.DeleteIfExists(ZEST_String(sql), ZEDB_Values{AddrId()});
     ZEOB_Base::Delete(1);
     txn.Commit();
 }
@@ -369,8 +369,8 @@ void ZEOB_Instance::LoadSystemList(ZEUI_Attribute* attribute)
     ZEVA_Int session(static_cast<int32_t>(hierarchy.ids[0]));
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&session};
-    ZEOB_Values results{&name};  // the stream keeps both lists until it is closed
+    ZEDB_Values binds{&session};
+    ZEDB_Values results{&name};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String(kSystemNames), binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         attribute->AddListValue(name);

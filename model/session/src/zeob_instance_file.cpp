@@ -61,9 +61,9 @@ enum : int32_t {
 // back, it means "not given".
 constexpr const char* kPlaceholder = "xxx";
 
-using StatsSetter = std::function<void(ZEOB_InstanceStats&, double)>;
-#define ZEOB_BIG(f) [](ZEOB_InstanceStats& s, double v) { s.f(static_cast<long>(v)); }
-#define ZEOB_DBL(f) [](ZEOB_InstanceStats& s, double v) { s.f(v); }
+using StatsSetter = std::function<void(ZEOB_InstanceStats&, const ZESS_Registers&)>;
+#define ZEOB_BIG(f) [](ZEOB_InstanceStats& s, const ZESS_Registers& v) { s.f(v.Int64()); }
+#define ZEOB_DBL(f) [](ZEOB_InstanceStats& s, const ZESS_Registers& v) { s.f(v.real); }
 // The statistics options in the order of their opcodes.
 const StatsSetter kStatsSetters[] = {
     ZEOB_BIG(PqMessageMemory),         ZEOB_BIG(PqoServersBusy),          ZEOB_BIG(TotalSgaSize),
@@ -100,14 +100,7 @@ public:
     // Id of the instance of the last INSTANCE statement; -999 before one.
     long Last() const { return m_last; }
 
-    void Leaf(const zepr_tree* leaf)
-    {
-        m_registers.Take(leaf);
-        // The scanner keeps whole numbers up to 2^32 - 1 in 32 bits; the file
-        // has no negative numbers.
-        if (leaf->count == ZEPR_LEAF_INT)
-            m_registers.real = static_cast<double>(static_cast<uint32_t>(leaf->int_value));
-    }
+    void Leaf(const zepr_tree* leaf) { m_registers.Take(leaf); }
 
     void Node(zepr_tree* node)
     {
@@ -209,7 +202,7 @@ private:
             i.LinkName(text);
             break;
         case kUdrFile: i.UDR_file(text); break;
-        case kMts: i.MtsEnabled(static_cast<long>(m_registers.real)); break;
+        case kMts: i.MtsEnabled(static_cast<long>(m_registers.real)); break;  // TRUE or FALSE
         default: break;
         }
     }
@@ -217,7 +210,7 @@ private:
     void SampleOption(zepr_tree* node)
     {
         WalkChildren(node);
-        const double v = m_registers.real;
+        const ZESS_Registers& v = m_registers;
         const ZEST_String& text = m_registers.text;
         const int32_t op = node->opcode;
         switch (op) {
@@ -232,7 +225,7 @@ private:
             if (op >= kStatsFirst && op < kStatsFirst + static_cast<int32_t>(std::size(kStatsSetters)))
                 kStatsSetters[op - kStatsFirst](*m_stats, v);
             else if (op >= kSortFirst && op < kSortFirst + static_cast<int32_t>(std::size(kSortSetters)))
-                (m_sort.get()->*kSortSetters[op - kSortFirst])(static_cast<long>(v));
+                (m_sort.get()->*kSortSetters[op - kSortFirst])(v.Int64());
             break;
         }
     }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
@@ -188,8 +188,8 @@ long ZEOB_InstanceParams::SelectByName(ZEOB_InstanceParams* other)
     static const std::string sql = "SELECT " + DateOut() +
         ", ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, ZE_VALUE_RECOM FROM ZE_INSTANCE_PARAMS "
         "WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2";
-    ZEOB_Values binds{other->AddrInstance(), other->AddrName()};
-    ZEOB_Values results{other->AddrCollectDate(), other->AddrType(),  other->AddrStatus(),
+    ZEDB_Values binds{other->AddrInstance(), other->AddrName()};
+    ZEDB_Values results{other->AddrCollectDate(), other->AddrType(),  other->AddrStatus(),
                         other->AddrIsDefault(),   other->AddrValue(), other->AddrValueRecom()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     const long status = txn.Select(ZEST_String(sql.c_str()), binds, results);
@@ -200,7 +200,7 @@ long ZEOB_InstanceParams::SelectByName(ZEOB_InstanceParams* other)
 void ZEOB_InstanceParams::Insert()
 {
     TypeIs();
-    ZEOB_Values binds{AddrInstance(),  AddrName(),  AddrType(),      AddrStatus(),
+    ZEDB_Values binds{AddrInstance(),  AddrName(),  AddrType(),      AddrStatus(),
                       AddrIsDefault(), AddrValue(), AddrValueRecom()};
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, "
@@ -211,7 +211,7 @@ void ZEOB_InstanceParams::Insert()
 
 void ZEOB_InstanceParams::Update()
 {
-    ZEOB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
                            "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
@@ -223,7 +223,7 @@ void ZEOB_InstanceParams::Update_Recom()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE_RECOM = :3 WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
-               ZEOB_Values{AddrInstance(), AddrName(), AddrValueRecom()});
+               ZEDB_Values{AddrInstance(), AddrName(), AddrValueRecom()});
     txn.Commit();
 }
 
@@ -231,7 +231,7 @@ void ZEOB_InstanceParams::UpdateValue()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE = :3 WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
-               ZEOB_Values{AddrInstance(), AddrName(), AddrValue()});
+               ZEDB_Values{AddrInstance(), AddrName(), AddrValue()});
     txn.Commit();
 }
 
@@ -240,7 +240,7 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     zeut_wip_message(ZESS_MSG_PARAM_COLLECT, m_name);
     // Update first: a row that exists costs one statement; a new one gets
     // its group from the kind table on insert.
-    ZEOB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
     txn.ExecuteSql(
@@ -257,8 +257,8 @@ void ZEOB_InstanceParams::GetByInstanceType(ZELI_List* list)
     static const std::string sql = "SELECT " + DateOut() +
         ", ZE_NAME, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, ZE_VALUE_RECOM FROM ZE_INSTANCE_PARAMS "
         "WHERE ZE_INSTANCE = :1 AND ZE_TYPE = :2";
-    ZEOB_Values binds{AddrInstance(), AddrType()};
-    ZEOB_Values results{AddrCollectDate(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    ZEDB_Values binds{AddrInstance(), AddrType()};
+    ZEDB_Values results{AddrCollectDate(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
     while (txn.Select() == ZEDB_K_ROW)
@@ -278,7 +278,7 @@ void ZEOB_InstanceParams::CollectByInstance()
     ZEDB_ReadOnlyTargetTxn target;
     const ZEST_String sql(
         ("SELECT NAME, VALUE, ISDEFAULT FROM " + ZECO_TargetSession::TargetView("V$PARAMETER")).c_str());
-    ZEOB_Values results{AddrName(), AddrValue(), &m_isdefaultText};
+    ZEDB_Values results{AddrName(), AddrValue(), &m_isdefaultText};
     target.OpenStream(sql, nullptr, results);
     Status(0x1800);
     m_valueRecom = "-999";

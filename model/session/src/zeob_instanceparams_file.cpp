@@ -3,7 +3,7 @@
 // definition file and the parameter section of the instance report.
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zeob_hierarchy.h"
@@ -76,8 +76,8 @@ void ZEOB_InstanceParams::Implement(ZEWR_Report_writer& writer, long mode)
           "P.ZE_VALUE_RECOM <> '-999' THEN P.ZE_VALUE_RECOM ELSE P.ZE_VALUE END, P.ZE_VALUE "
           "FROM ZE_INSTANCE_PARAMS P LEFT OUTER JOIN ZE_VALIDATE V ON V.ZE_ATTRIBUTE_NAME = P.ZE_NAME "
           "AND V.ZE_OBJECT_ID = P.ZE_INSTANCE WHERE P.ZE_INSTANCE = :1 ORDER BY P.ZE_NAME";
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrStatus(), AddrName(), AddrValueRecom(), AddrValue()};
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrStatus(), AddrName(), AddrValueRecom(), AddrValue()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql), binds, results);
     // A parameter with several recommendations is written once, commented
@@ -109,8 +109,8 @@ void ZEOB_InstanceParams::Export(ZEWR_Report_writer& writer)
     zeut_wip_message(ZESS_MSG_PARAM_WRITE);
     const std::string sql = std::string("SELECT ZE_NAME, TO_CHAR(ZE_COLLECT_DATE, '") + ZESS_DATE_MASK +
         "'), ZE_TYPE, ZE_VALUE, ZE_ISDEFAULT FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 ORDER BY ZE_NAME";
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrName(), AddrCollectDate(), AddrType(), AddrValue(), AddrIsDefault()};
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrName(), AddrCollectDate(), AddrType(), AddrValue(), AddrIsDefault()};
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
@@ -156,10 +156,10 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
         {-1, 1, 16, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE, ZESS_MSG_PARAM_INSTANCE},
         {-1, 16, 32, ZEWR_JUST_LEFT, ZEWR_ATTR_NONE, 0},
         {-2, 1, 33, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_NAME},
-        {-2, 35, 17, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_DATE},
-        {-2, 53, 35, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_VALUE},
-        {-2, 89, 30, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_RECOM},
-        {-2, 120, 7, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_DEFAULT},
+        {-2, 35, 19, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_DATE},
+        {-2, 55, 35, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_VALUE},
+        {-2, 91, 30, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_COL_RECOM},
+        {-2, 122, 7, ZEWR_JUST_CENTRE, ZEWR_ATTR_UNDERSCORE, ZESS_MSG_PARAM_DEFAULT},
     };
     for (int f = 1; f <= 7; ++f) {
         const auto& h = heads[f - 1];
@@ -171,17 +171,17 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
         long column, width;
         zewr_field_just_t just;
     } cells[] = {{1, 33, ZEWR_JUST_LEFT},
-                 {35, 17, ZEWR_JUST_RIGHT},
-                 {53, 35, ZEWR_JUST_RIGHT},
-                 {89, 30, ZEWR_JUST_RIGHT},
-                 {120, 7, ZEWR_JUST_RIGHT}};
+                 {35, 19, ZEWR_JUST_RIGHT},
+                 {55, 35, ZEWR_JUST_RIGHT},
+                 {91, 30, ZEWR_JUST_RIGHT},
+                 {122, 7, ZEWR_JUST_RIGHT}};
     for (int f = 1; f <= 5; ++f)
         writer.Define_field(2, f, ZEWR_FT_STRING, -1, cells[f - 1].column, cells[f - 1].width, 0, 0, cells[f - 1].just,
                             ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
     // The report's column holds a two-digit year.
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrCollectDate(), AddrName(), AddrType(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
-    txn.OpenStream(ZEST_String("SELECT TO_CHAR(ZE_COLLECT_DATE, 'MM/DD/YY HH24:MI:SS'), ZE_NAME, ZE_TYPE, "
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrCollectDate(), AddrName(), AddrType(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    txn.OpenStream(ZEST_String("SELECT TO_CHAR(ZE_COLLECT_DATE, 'MM/DD/YYYY HH24:MI:SS'), ZE_NAME, ZE_TYPE, "
                                "ZE_ISDEFAULT, ZE_VALUE, ZE_VALUE_RECOM FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 "
                                "ORDER BY ZE_NAME"),
                    binds, results);

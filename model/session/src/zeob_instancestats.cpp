@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
@@ -188,7 +188,7 @@ std::string SelectSql(const char* table, const std::vector<zess::Column<Row>>& c
 }
 
 template <class Row>
-void AddValues(ZEOB_Values& values, Row& row, const std::vector<zess::Column<Row>>& columns)
+void AddValues(ZEDB_Values& values, Row& row, const std::vector<zess::Column<Row>>& columns)
 {
     for (const auto& c : columns)
         values.Add(c.value(row));
@@ -206,7 +206,7 @@ void ZEOB_InstanceStats::InsertStats(ZEOB_InstanceStats& s)
 {
     static const std::string sql = InsertSql("ZE_INSTANCE_STATS", zess::StatsRowColumns());
     ZEST_String date = zess_full_date(s.CollectDate());
-    ZEOB_Values binds{&date};
+    ZEDB_Values binds{&date};
     AddValues(binds, s, zess::StatsRowColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String(sql.c_str()), binds);
@@ -218,13 +218,13 @@ void ZEOB_InstanceStats::InsertStats(ZEOB_InstanceStats& s)
         ZEVA_Int users(static_cast<int32_t>(s.MaxConcurrentUsers()));
         txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
                                    "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_07 IS NULL OR ZE_NUM_ATTR_07 < :1)"),
-                       ZEOB_Values{&users, &instance});
+                       ZEDB_Values{&users, &instance});
     }
     if (s.MtsEnabled() != -999) {
         ZEVA_Int mts(static_cast<int32_t>(s.MtsEnabled()));
         txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_11 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
                                    "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_11 IS NULL OR ZE_NUM_ATTR_11 <> :1)"),
-                       ZEOB_Values{&mts, &instance});
+                       ZEDB_Values{&mts, &instance});
     }
     txn.Commit();
 }
@@ -235,8 +235,8 @@ void ZEOB_InstanceStats::SelectById()
     Instance(Parent());
     static const std::string sql =
         SelectSql("ZE_INSTANCE_STATS", zess::StatsSelectColumns(), " ORDER BY ZE_COLLECT_DATE DESC");
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrCollectDate()};
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrCollectDate()};
     AddValues(results, *this, zess::StatsSelectColumns());
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.OpenStream(ZEST_String(sql.c_str()), binds, results);
@@ -259,7 +259,7 @@ void ZEOB_InstanceStats::Update()
     if (CollectDate().IsMissing() || CollectDate().IsEmpty())
         zeex_signal_throw(ZESS_MSG_STATS_NOT_FOUND, CollectDate());
     ZEST_String date = zess_full_date(CollectDate());
-    ZEOB_Values binds{AddrInstance(), &date};
+    ZEDB_Values binds{AddrInstance(), &date};
     AddValues(binds, *this, zess::StatsEditColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
@@ -272,8 +272,8 @@ void ZEOB_InstanceStats::Update()
 long ZEOB_InstanceStats::SelectBstat(ZEOB_InstanceStats& s)
 {
     static const std::string sql = SelectSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns(), "");
-    ZEOB_Values binds{s.AddrInstance()};
-    ZEOB_Values results{s.AddrCollectDate()};
+    ZEDB_Values binds{s.AddrInstance()};
+    ZEDB_Values results{s.AddrCollectDate()};
     // The select list names the instance too (it is the key, read back as
     // it is).
     AddValues(results, s, zess::BeginColumns());
@@ -294,7 +294,7 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
     }();
     static const std::string insert = InsertSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns());
     ZEST_String date = zess_full_date(s.CollectDate());
-    ZEOB_Values binds{&date};
+    ZEDB_Values binds{&date};
     AddValues(binds, s, zess::BeginColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
@@ -325,7 +325,7 @@ void ZEOB_InstanceStats::DeleteBstat(ZEOB_InstanceStats& s)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1"),
-                       ZEOB_Values{s.AddrInstance()});
+                       ZEDB_Values{s.AddrInstance()});
     txn.Commit();
 }
 
@@ -450,7 +450,7 @@ void ZEOB_InstanceSort::InsertSort()
 {
     static const std::string sql = InsertSql("ZE_INSTANCE_SORT_STATS", zess::SortColumns());
     ZEST_String date = zess_full_date(CollectDate());
-    ZEOB_Values binds{&date};
+    ZEDB_Values binds{&date};
     AddValues(binds, *this, zess::SortColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String(sql.c_str()), binds);

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
@@ -27,7 +27,7 @@ std::string View(const char* name)
 // messages of the failure are dropped and those pending before are kept.
 void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<ZEEL_Element*> list, bool optional)
 {
-    ZEOB_Values values(list);
+    ZEDB_Values values(list);
     zeut_refresh();
     auto missing = [&] {
         for (int32_t i = 0; i < values.List().Count(); ++i)
@@ -112,7 +112,7 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     {
         ZEVAFloat avg(-999.0);
         txn.Select(ZEST_String(("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " + View("V$DB_OBJECT_CACHE")).c_str()),
-                   nullptr, ZEOB_Values{s.AddrCollectDate(), &avg});
+                   nullptr, ZEDB_Values{s.AddrCollectDate(), &avg});
         s.AvgSqlRequestSize(avg.Float());
     }
     Query(txn, "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM " + View("SYS.V$ZEPOOLSEGS"),
@@ -132,10 +132,10 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
           {s.AddrSharedPoolRequests(), s.AddrSharedPoolReloads()}, false);
     {
         // 11: the reserved list; a failure costs its first seven values.
-        ZEOB_Values first{s.AddrSharedPoolAllocFail(),  s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
+        ZEDB_Values first{s.AddrSharedPoolAllocFail(),  s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
                           s.AddrReservedListMiss(),     s.AddrReservedListLastMiss(),    s.AddrReservedListMaxFree(),
                           s.AddrReservedListUsedCount()};
-        ZEOB_Values all{s.AddrSharedPoolAllocFail(),   s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
+        ZEDB_Values all{s.AddrSharedPoolAllocFail(),   s.AddrSharedPoolAllocFailSize(), s.AddrReservedListRequests(),
                         s.AddrReservedListMiss(),      s.AddrReservedListLastMiss(),    s.AddrReservedListMaxFree(),
                         s.AddrReservedListUsedCount(), s.AddrReservedListFreeSpace(),   s.AddrReservedListUsedSpace()};
         const std::string sql = "SELECT REQUEST_FAILURES, LAST_FAILURE_SIZE, REQUESTS, REQUEST_MISSES, LAST_MISS_SIZE, "
@@ -206,7 +206,7 @@ void ZEOB_InstanceSort::CollectSort()
         "FREE_EXTENTS, FREE_BLOCKS, EXTENT_HITS, FREE_REQUESTS, ADDED_EXTENTS, FREED_EXTENTS, MAX_SIZE, MAX_BLOCKS, "
         "MAX_USED_SIZE, MAX_USED_BLOCKS, MAX_SORT_SIZE, MAX_SORT_BLOCKS FROM " +
         View("V$SORT_SEGMENT");
-    ZEOB_Values results{AddrCollectDate(),  AddrTablespaceName(), AddrExtentSize(),  AddrCurrentUsers(),
+    ZEDB_Values results{AddrCollectDate(),  AddrTablespaceName(), AddrExtentSize(),  AddrCurrentUsers(),
                         AddrTotalExtents(), AddrTotalBlocks(),    AddrUsedExtents(), AddrUsedBlocks(),
                         AddrFreeExtents(),  AddrFreeBlocks(),     AddrExtentHits(),  AddrFreeRequests(),
                         AddrAddedExtents(), AddrFreedExtents(),   AddrMaxSize(),     AddrMaxBlocks(),

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zeob_instance.h"
 #include "zeob_instancestats.h"
@@ -168,8 +168,8 @@ void ZEOB_InstanceStats::InstanceStat_Report(ZEWR_Report_writer& writer)
             s += std::string(", ") + c.name;
         return s + " FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1";
     }();
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrCollectDate()};
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrCollectDate()};
     for (const auto& c : zess::StatsEditColumns())
         results.Add(c.value(*this));
     ZEDB_ReadOnlyRepositoryTxn txn;
@@ -217,8 +217,8 @@ void ZEOB_InstanceStats::Export(ZEWR_Report_writer& writer)
                 s += std::string(", ") + c.name;
             return s + " FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1 ORDER BY ZE_COLLECT_DATE";
         }();
-        ZEOB_Values binds{AddrInstance()};
-        ZEOB_Values results{AddrCollectDate()};
+        ZEDB_Values binds{AddrInstance()};
+        ZEDB_Values results{AddrCollectDate()};
         for (const auto& c : zess::StatsEditColumns())
             results.Add(c.value(*this));
         ZEDB_ReadOnlyRepositoryTxn txn;
@@ -266,8 +266,8 @@ void ZEOB_InstanceSort::Export(ZEWR_Report_writer& writer)
         {"MAX_USED_SIZE IS %1 EXTENTS", kMaxUsedSize}, {"MAX_USED_BLOCKS IS %1 BLOCKS", kMaxUsedBlocks},
         {"MAX_SORT_SIZE IS %1 EXTENTS", kMaxSortSize}, {"MAX_SORT_BLOCKS IS %1 BLOCKS", kMaxSortBlocks},
     };
-    ZEOB_Values binds{AddrInstance()};
-    ZEOB_Values results{AddrCollectDate()};
+    ZEDB_Values binds{AddrInstance()};
+    ZEDB_Values results{AddrCollectDate()};
     for (const auto& c : zess::SortColumns())
         results.Add(c.value(*this));
     ZEDB_ReadOnlyRepositoryTxn txn;

@@ -1,6 +1,7 @@
 // Helpers shared by the definition files of the tuning session's objects.
 #include "zeob_session_file.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "zefl_file.h"
@@ -132,4 +133,33 @@ void zess_import_rules(const ZEST_String& file, long owner)
 {
     if (g_reader != nullptr)
         g_reader(file, owner);
+}
+
+std::string zess_udr_statement(const ZEST_String& rules_file)
+{
+    const std::filesystem::path name = std::filesystem::path(std::string(rules_file.View())).filename();
+    return "UDR FILE IS " + zess_quote(ZEST_String(name.string().c_str()));
+}
+
+ZEST_String zess_rule_file_in(const ZEST_String& definition, const ZEST_String& named)
+{
+    namespace fs = std::filesystem;
+    const fs::path name(std::string(named.View()));
+    bool inside = !name.empty() && name.is_relative() && !name.has_root_name();
+    for (const fs::path& part : name) {
+        if (part == "..")
+            inside = false;
+    }
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(fs::absolute(std::string(definition.View()), ec).parent_path(), ec);
+    const fs::path file = dir / name;
+    if (inside && !ec) {
+        // Links are followed: where the file really is counts.
+        const fs::path real = fs::weakly_canonical(file, ec);
+        const fs::path below = real.lexically_relative(dir);
+        inside = !ec && !below.empty() && *below.begin() != ".." && *below.begin() != ".";
+    }
+    if (!inside)
+        zeex_signal_throw(ZESS_MSG_RULE_FILE_OUTSIDE, named, definition);
+    return ZEST_String(file.string().c_str());
 }

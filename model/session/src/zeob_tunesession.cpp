@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zeau_audit.h"
 #include "zeco_process.h"
 #include "zedm_directory.h"
@@ -281,7 +281,7 @@ void ZEOB_Tunesession::InsertExtendedAttributes()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Insert(ZEST_String(kInsertSession),
-               ZEOB_Values{AddrId(), &m_dbColl, &m_instColl, &m_schemaColl, &m_envColl, &m_workColl, &m_dbStatus,
+               ZEDB_Values{AddrId(), &m_dbColl, &m_instColl, &m_schemaColl, &m_envColl, &m_workColl, &m_dbStatus,
                            &m_instStatus, &m_schemaStatus, &m_envStatus, &m_workStatus, &m_lastAnalysis, &m_analysis});
     txn.Commit();
 }
@@ -291,8 +291,8 @@ void ZEOB_Tunesession::SelectExtendedAttributes()
     ZEST_String dates[6];
     ZEVA_Int values[6];
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long status = txn.Select(ZEST_String(kSelectSession), ZEOB_Values{AddrId()},
-                                   ZEOB_Values{&dates[0], &dates[1], &dates[2], &dates[3], &dates[4], &values[0],
+    const long status = txn.Select(ZEST_String(kSelectSession), ZEDB_Values{AddrId()},
+                                   ZEDB_Values{&dates[0], &dates[1], &dates[2], &dates[3], &dates[4], &values[0],
                                                &values[1], &values[2], &values[3], &values[4], &dates[5], &values[5]});
     txn.Commit();
     if (status != ZEDB_K_ROW)
@@ -324,7 +324,7 @@ void ZEOB_Tunesession::ListofTuningSessions(ZELI_List& list)
     ZEVA_Int id;
     ZEST_String name;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values results{&id, &name};  // the stream keeps the list until it is closed
+    ZEDB_Values results{&id, &name};  // the stream keeps the list until it is closed
     txn.OpenStream(ZEST_String(kListSessions), nullptr, results);
     while (txn.Select() == ZEDB_K_ROW) {
         // The list owns a clone of each item, whatever its own default.
@@ -343,7 +343,7 @@ long FirstChild(long parent, ze_type_t type)
     ZEVA_Int t(static_cast<int32_t>(type));
     ZEVA_Int id(-999);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(ZEST_String(kFirstChild), ZEOB_Values{&p, &t}, ZEOB_Values{&id});
+    txn.Select(ZEST_String(kFirstChild), ZEDB_Values{&p, &t}, ZEDB_Values{&id});
     txn.Commit();
     return id.Int();
 }
@@ -372,7 +372,7 @@ void ZEOB_Tunesession::SetCollectDate(long type)
     if (const char* column = CollectDateColumn(type)) {
         const std::string sql =
             std::string("UPDATE ZE_TUNING_SESSION SET ") + column + " = SYSDATE WHERE ZE_TUNING_SESSION = :1";
-        txn.Update(ZEST_String(sql.c_str()), ZEOB_Values{AddrId()});
+        txn.Update(ZEST_String(sql.c_str()), ZEDB_Values{AddrId()});
     }
     txn.Commit();
 }
@@ -380,7 +380,7 @@ void ZEOB_Tunesession::SetCollectDate(long type)
 void ZEOB_Tunesession::SetAnalysisDate()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kSetAnalysisDate), ZEOB_Values{AddrId(), &m_analysis});
+    txn.Update(ZEST_String(kSetAnalysisDate), ZEDB_Values{AddrId(), &m_analysis});
     txn.Commit();
 }
 
@@ -388,14 +388,14 @@ void ZEOB_Tunesession::ClearAnalysisDate()
 {
     m_lastAnalysis.Copy(ZEDT_Date::MissingDateText());
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kClearAnalysisDate), ZEOB_Values{AddrId(), &m_lastAnalysis, &m_analysis});
+    txn.Update(ZEST_String(kClearAnalysisDate), ZEDB_Values{AddrId(), &m_lastAnalysis, &m_analysis});
     txn.Commit();
 }
 
 void ZEOB_Tunesession::Update_analysis_status()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kUpdateStatus), ZEOB_Values{AddrId(), &m_analysis});
+    txn.Update(ZEST_String(kUpdateStatus), ZEDB_Values{AddrId(), &m_analysis});
     txn.Commit();
 }
 
@@ -416,11 +416,11 @@ void ZEOB_Tunesession::Delete(long progress)
     ZEDB_ReadWriteRepositoryTxn txn;
     if (progress)
         zeut_wip_message(ZESS_MSG_TS_DELETE, Name());
-    txn.DeleteIfExists(ZEST_String(kDeleteSession), ZEOB_Values{AddrId()});
+    txn.DeleteIfExists(ZEST_String(kDeleteSession), ZEDB_Values{AddrId()});
     ZEOB_Database database;
     database.Parent(Id());
     database.DeleteByParent(progress);
-    txn.DeleteIfExists(ZEST_String(kDeleteAnalysis), ZEOB_Values{AddrId()});
+    txn.DeleteIfExists(ZEST_String(kDeleteAnalysis), ZEDB_Values{AddrId()});
     stage_done();
     ZEEV_Environment environment;
     environment.Id(Id());
@@ -487,8 +487,8 @@ long ZEOB_Tunesession::IsIncomplete(ZELI_List* list)
         ZEVA_Int id;
         ZEST_String name;
         ZEVA_Int status;
-        ZEOB_Values binds{AddrId()};
-        ZEOB_Values results{&id, &name, &status};  // kept by the stream until it is closed
+        ZEDB_Values binds{AddrId()};
+        ZEDB_Values results{&id, &name, &status};  // kept by the stream until it is closed
         txn.OpenStream(ZEST_String(kIncompleteSchemas), binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
             if (status.Int() & ZEOB_K_STATUS_INCOMPLETE) {
@@ -531,7 +531,7 @@ void ZEOB_Tunesession::PurgeIncomplete(long schema, long purge)
 void ZEOB_Tunesession::UpdateRejectCount()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kUpdateRejects), ZEOB_Values{AddrId(), AddrNumAttr(6)});
+    txn.Update(ZEST_String(kUpdateRejects), ZEDB_Values{AddrId(), AddrNumAttr(6)});
     txn.Commit();
 }
 

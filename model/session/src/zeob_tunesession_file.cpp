@@ -130,8 +130,8 @@ private:
         case kWorkloadPermit: s.WorkloadCollStatus(n); break;
         case kUdrFile: s.UDR_file(text); break;
         case kDatabaseName: db.Name(text); break;
-        case kModelType: db.ModelType(n); break;
-        case kTotalDatafiles: db.TotalDatafiles(n); break;
+        case kModelType: db.ModelType(m_registers.Int32()); break;
+        case kTotalDatafiles: db.TotalDatafiles(m_registers.Int32()); break;
         case kModelVersion: db.ModelVersion(text); break;
         case kPqo: db.PqoInstalled(text); break;
         case kRgs: db.RgsInstalled(text); break;

@@ -3,10 +3,14 @@
 // its session data report, which writes the summary page and the control
 // parameters itself and calls the sections of the database, its instances,
 // the environment and the user rules.
+#include <strings.h>
+
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
-#include "../../core/src/zeob_values.h"
+#include "zedb_values.h"
 #include "zedb_txn.h"
 #include "zedt_date.h"
 #include "zeev_environment.h"
@@ -36,6 +40,34 @@ ZEST_String DateOrNever(const ZEST_String& date)
     if (date.View() == ZEDT_Date::MissingDateText().View())
         return Text(ZESS_MSG_ST_NEVER);
     return date;
+}
+
+// A session date ("DD-Mon-YYYY HH24:MI:SS") in the form of the dates the
+// report writer shows (its page headers, the sections' dates); the text of
+// "never" for a date never set, and a text of another form as it stands.
+ZEST_String ReportDate(const ZEST_String& date)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string text(date.View());
+    std::tm t{};
+    char month[4] = "";
+    if (std::sscanf(text.c_str(), "%2d-%3[A-Za-z]-%4d %2d:%2d:%2d", &t.tm_mday, month, &t.tm_year, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec) != 6)
+        return DateOrNever(date);
+    t.tm_mon = -1;
+    for (int m = 0; m < 12; ++m) {
+        if (strcasecmp(month, kMonths[m]) == 0)
+            t.tm_mon = m;
+    }
+    if (t.tm_mon < 0)
+        return date;
+    t.tm_year -= 1900;
+    t.tm_isdst = -1;
+    ZEDT_Date shown(std::mktime(&t));
+    ZEST_String out;
+    shown.Display(out);
+    return out;
 }
 
 long YesNo(long flag)
@@ -263,8 +295,8 @@ std::vector<long> Children(long parent, ze_type_t type)
     ZEVA_Int id;
     std::vector<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEOB_Values binds{&p, &t};
-    ZEOB_Values results{&id};  // the stream keeps both lists until it is closed
+    ZEDB_Values binds{&p, &t};
+    ZEDB_Values results{&id};  // the stream keeps both lists until it is closed
     txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID"),
                    binds, results);
     while (txn.Select() == ZEDB_K_ROW)
@@ -316,7 +348,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
                                                          {ZESS_MSG_ST_ENVIRONMENT, &EnvironmentCollDate()}};
     for (const auto& [label, date] : dates) {
         w.Set(ZESS_STYLE_ROW, 1, Text(label));
-        w.Set(ZESS_STYLE_ROW, 2, DateOrNever(*date));
+        w.Set(ZESS_STYLE_ROW, 2, ReportDate(*date));
         w.Write(ZESS_STYLE_ROW);
     }
     w.Blank_line();

@@ -6,24 +6,41 @@
 // with the file's own walker; this is only the walking.
 #pragma once
 
+#include <cstdint>
+
 #include "zepr_parser.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 
 // The values of the leaves read last. An option's value is its first (or
 // only) leaf; the option node reads it after walking its children.
+// The grammars of the definition files have no sign: a number is never
+// negative. The scanner keeps a whole number up to 2^32 - 1 in the 32 bits
+// of an integer leaf and a larger one in a float leaf, so the registers read
+// an integer leaf as unsigned. A number goes into an object only through the
+// checked readers, which refuse one that the option's storage cannot hold
+// instead of storing it wrapped or cut.
 struct ZESS_Registers {
-    long integer = 0;  // an integer leaf as it is, a float one truncated toward zero
-    double real = 0;  // the leaf's number as a float
+    long integer = 0;  // the number, a fraction truncated toward zero (at most the long range)
+    double real = 0;  // the number as a float
     ZEST_String text;  // the last string leaf
 
-    // Takes leaf's value: an integer leaf sets integer and real (the signed
-    // 32-bit value), a float leaf real and integer, a string leaf text only;
-    // a leaf of another type changes nothing.
+    // Takes leaf's value: an integer or float leaf sets integer and real, a
+    // string leaf text only; a leaf of another type changes nothing.
     void Take(const zepr_tree* leaf);
     // The keywords TRUE and FALSE: text "TRUE" or "FALSE", integer 1 or 0
     // (real is left as it is).
     void Truth(bool value);
+
+    // The number for an option kept in 32 bits: integer when it is at most
+    // max. A larger one: message 11030 (the number and max) and ZEEX_Error
+    // 11030, which the statement's line message follows (zess_at_line).
+    long Int32(long max = 2147483647L) const;
+    // The number in hundredths (real * 100 truncated) for an option kept
+    // that way in 32 bits; a larger one: 11030 as for Int32.
+    int32_t Hundredths() const;
+    // The number for a 64-bit counter; one beyond the 64-bit range: 11030.
+    long Int64() const;
 };
 
 // The recursion of a definition file's tree walk. Walker derives from

@@ -217,8 +217,8 @@ TEST_F(EnvironmentTest, ExportLayout)
     env.Mod(ZEOB_K_MOD_EXPORT_RULES);
     env.Export(ZEST_String(file.c_str()));
     text = ReadFile(file);
-    EXPECT_NE(text.find("ENVIRONMENT FOR TUNING SESSION 'S1'\n\n    UDR FILE IS '" + m_dir +
-                        "/empty.kr'\n\n    LOGICAL_LOCATION 'DISK1'\n        PHYSICAL_LOCATION '/d1'\n"
+    EXPECT_NE(text.find("ENVIRONMENT FOR TUNING SESSION 'S1'\n\n    UDR FILE IS 'empty.kr'\n\n    LOGICAL_LOCATION "
+                        "'DISK1'\n        PHYSICAL_LOCATION '/d1'\n"
                         "        PERFORMANCE_RATING IS 0\n        SIZE IS 0mb\n        PERCENT_AVAILABLE IS 0\n"
                         "        TYPE IS READ_WRITE;\n"),
               std::string::npos)
@@ -246,7 +246,7 @@ TEST_F(EnvironmentTest, StatementForms)
         {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' AVERAGE_CPU_UTILIZATION IS 45.678% CPU_COUNT 2 "
          "OPERATING_SYSTEM_BLOCK_SIZE 512 BYTES;",
          0, 0, 1, "ZE_NUM_ATTR_04 = 45.67 AND ZE_NUM_ATTR_06 = 2 AND ZE_NUM_ATTR_08 = 512"},
-        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D", 7064, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D", 7066, 0, 0, nullptr},
         // A line that begins with EXIT ends the input: what came before is
         // stored, nothing after it is read.
         {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D;\nENVIRONMENT FOR TUNE SESSION y SYSTEM NAME 'h';\nEXIT\n"
@@ -258,6 +258,13 @@ TEST_F(EnvironmentTest, StatementForms)
          "  LOGICAL_LOCATION E PERFORMANCE_RATING IS 1000;",
          7059, 0, 0, nullptr},
         {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D PHYSICAL_LOCATION '  ';", 7036, 0, 0, nullptr},
+        // Numbers a figure cannot hold are refused, not stored wrapped or as 0.
+        {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D SIZE 3000000000 MB;", 11030, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' TOTAL_MEMORY 5000000000 MB;", 11030, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' CPU_COUNT 4294967295;", 11030, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' MAXIMUM_CPU_UTILIZATION 30000000%;", 11030, 0, 0, nullptr},
+        {"ENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h' TOTAL_MEMORY 2147483647 MB;", 0, 0, 1,
+         "ZE_NUM_ATTR_01 = 2147483647"},
         {"ENVIRONMENT FOR TUNING SESSION x LOGICAL_LOCATION D;\nENVIRONMENT FOR TUNING SESSION x SYSTEM NAME 'h';", 0,
          1, 1, nullptr},
     };

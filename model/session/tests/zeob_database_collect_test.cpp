@@ -55,9 +55,9 @@ protected:
         const std::string row = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id);
         EXPECT_EQ(Text("SELECT ZE_NAME" + row), "DEMO");
         EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + row), "7.3.2.1.0");
-        EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + row), 9);
-        // 3 parallel tables of 14 outside SYS, kept to hundredths.
-        EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "21.42");
+        EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + row), 12);
+        // 3 parallel tables of 16 outside SYS, kept to hundredths.
+        EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "18.75");
         ZEOB_Database db;
         db.Id(id);
         db.SelectById();
@@ -84,7 +84,7 @@ TEST_F(CollectTest, DatabaseIsCollectedFromTheOlderServer)
     const std::string row = " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id);
     EXPECT_EQ(Text("SELECT ZE_NAME" + row), "DEMO");
     EXPECT_EQ(Text("SELECT ZE_STR_ATTR_01" + row), "7.1.6.2.0");
-    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "21.42");
+    EXPECT_EQ(Text("SELECT TO_CHAR(ZE_NUM_ATTR_04)" + row), "18.75");
 }
 
 // Link mode holds a long repository transaction: the link is used for the

@@ -104,8 +104,7 @@ TEST_F(DatabaseFileTest, ExportLayout)
     db.Export(ZEST_String(file.c_str()));
     text = ReadFile(file);
     EXPECT_NE(text.find("    NAME IS 'EMPTY'\n\n    MODEL_TYPE IS 2\n    DEGREE_OF_PARALLELISM IS 3.00\n\n"
-                        "    UDR FILE IS '" +
-                        m_dir + "/empty.kr';\n"),
+                        "    UDR FILE IS 'empty.kr';\n"),
               std::string::npos)
         << text;
 }
@@ -132,7 +131,7 @@ TEST_F(DatabaseFileTest, StatementForms)
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NINECHARS';", 7087, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION S1 NAME 'P';", 7064, nullptr, 0, 0, 0, nullptr},
         {"DATABASE FOR TUNING_SESSION 'S1' 'P';", 7064, nullptr, 0, 0, 0, nullptr},
-        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P'", 7064, nullptr, 0, 0, 0, nullptr},
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'P'", 7066, nullptr, 0, 0, 0, nullptr},
     };
     long n = 0;
     for (const auto& c : cases) {
@@ -212,6 +211,11 @@ TEST_F(DatabaseFileTest, MalformedFileChangesNothing)
         {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NEW';\n-- a comment\nDATABASE FOR TUNING_SESSION 'S1'\n  NAME "
          "'TOOLONGNAME';\n",
          7087, 11006, "Line 4"},
+        // Numbers the stored value cannot hold are refused with their line,
+        // not stored wrapped or cut.
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NEW'\n  MODEL_TYPE 3000000000;\n", 11030, 11006, "Line 2"},
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NEW'\n\n  TOTAL_DATAFILES 99999999999;\n", 11030, 11006, "Line 3"},
+        {"DATABASE FOR TUNING_SESSION 'S1' NAME 'NEW'\n  DEGREE_OF_PARALLELISM 21474837;\n", 11030, 11006, "Line 2"},
     };
     for (const auto& c : cases) {
         ClearMessages();

@@ -231,6 +231,10 @@ TEST_F(InstanceFileTest, BadFilesChangeNothing)
         {"INSTANCE FOR DATABASE 'x' NAME 'KEEP';\nINSTANCE_PARAMETER 'p' TYPE 'SGA' VALUE '1' CURRENT_VALUE "
          "DEFAULT;\n",
          ZEOB_K_INST_PARAMS, 7064},
+        // A counter beyond 64 bits is refused, not stored cut.
+        {"INSTANCE FOR DATABASE 'x' NAME 'KEEP';\nINSTANCE_STATISTICS COLLECTED ON '01/02/2024 00:00:00' "
+         "TOTAL_SGA_SIZE 99999999999999999999 BYTES;\n",
+         ZEOB_K_INST_STATS, 11030},
     };
     const long objects = Number("SELECT COUNT(*) FROM ZE_OBJECT");
     for (const auto& c : cases) {

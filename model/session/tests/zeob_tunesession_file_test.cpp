@@ -193,6 +193,14 @@ TEST_F(SessionFileTest, ReplaceBitAndAllOrNothing)
     unsetenv("commit_interval");
 }
 
+std::string Repeat(const std::string& text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // Malformed, truncated and hostile files: a numbered message naming the
 // line, and the repository as it was.
 TEST_F(SessionFileTest, BadFilesChangeNothing)
@@ -203,14 +211,21 @@ TEST_F(SessionFileTest, BadFilesChangeNothing)
         const char* line;  // in the last message, or null
     } cases[] = {
         {"TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B' BOGUS 1 DATABASE 'DB';\n", 7064, "line 2"},
-        {"TUNING SESSION 'A' DATABASE 'DA'", 7064, nullptr},
-        {"TUNING SESSION 'A' DESCRIPTION 'd'", 7064, nullptr},
+        {"TUNING SESSION 'A' DATABASE 'DA'", 7066, nullptr},
+        {"TUNING SESSION 'A' DESCRIPTION 'd'", 7066, nullptr},
         {"TUNING SESSION 'A' DESCRIPTION 'unterminated DATABASE 'DA';\n", 7064, nullptr},
         {"TUNING SESSION 'A' DATABASE 'DA';\n\nTUNING SESSION 'B'\n DATABASE 'DATABASE9';\n", 7087, "Line 4"},
         {"TUNING SESSION 'A' DATABASE_COLLECTIONS IS PERMITTED DATABASE 'DA';\n", 7064, nullptr},
         {"TUNING SESSION 'A' DATABASE_COLLECT_DATE 'not a date' DATABASE 'DA';\n", -1, nullptr},
         {("TUNING SESSION 'A' DESCRIPTION '" + std::string(258, 'd') + "' DATABASE 'DA';\n"), -1, nullptr},
         {"TUNING SESSION 'A' DATABASE 'DA' MODEL_TYPE 'x';\n", 7064, nullptr},
+        // More options than one statement's list holds, and a zero byte.
+        {"TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B'\n" + Repeat(" DESCRIPTION 'd'\n", 70000) +
+             " DATABASE 'DB';\n",
+         7196, "line 2"},
+        {std::string("TUNING SESSION 'A' DATABASE 'DA';\nTUNING SESSION 'B' DES") + '\0' +
+             "CRIPTION 'd' DATABASE 'DB';\n",
+         7197, "Line 2"},
     };
     const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT");
     for (const auto& c : cases) {

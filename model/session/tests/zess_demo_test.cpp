@@ -29,7 +29,7 @@ TEST_F(DemoSettingTest, EmbeddedDefaultIsACheckedRepositoryWithTheInstanceBehind
         target.Open(nullptr, ZEST_String(DemoConnect(service).c_str()));
         ZEVA_Int n(-999);
         ReadOnlyOn txn(target);
-        txn.Select(ZEST_String("SELECT COUNT(*) FROM V$VERSION"), nullptr, Values{&n});
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM V$VERSION"), nullptr, ZEDB_Values{&n});
         txn.Commit();
         EXPECT_GT(n.Int(), 0) << service;
     }
@@ -54,8 +54,8 @@ TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
     control.Validate();
     ZEVA_Int tables(-999), rules(-999);
     ReadOnlyOn txn(ZEDB_ConnectionMgr::Repository());
-    txn.Select(ZEST_String("SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK"), nullptr, Values{&tables});
-    txn.Select(ZEST_String("SELECT ZE_RULES_LOADED FROM ZE_REP_CONTROL"), nullptr, Values{&rules});
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK"), nullptr, ZEDB_Values{&tables});
+    txn.Select(ZEST_String("SELECT ZE_RULES_LOADED FROM ZE_REP_CONTROL"), nullptr, ZEDB_Values{&rules});
     txn.Commit();
     EXPECT_GE(tables.Int(), 14);
     EXPECT_EQ(rules.Int(), 1);

@@ -2,12 +2,15 @@
 // written with the definition file when its export asks for user rules,
 // read back into the objects the import fills (hostile names and values
 // included), and a failing user-rule file leaves the repository as it was.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "zeev_environment.h"
+#include "zekb_engine.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
+#include "zess_msgids.h"
 #include "zess_test_env.h"
 #include "zeur_user_rule.h"
 
@@ -78,6 +81,7 @@ protected:
 
     // A user-rule script that gives an object of session S9 (kind symbol,
     // name) an instance of rule "archive" and then fails.
+    // Returns name, as the definition file beside it names it.
     std::string FailingRules(const std::string& name, const std::string& kind, const std::string& object) const
     {
         const std::string path = m_dir + "/" + name;
@@ -91,7 +95,7 @@ protected:
                             << object << "', " << kind << ", id);\nuser_rule::instantiate (id, " << kind
                             << ", 'archive', 7);\n"
                                "id = db::integer ('DELETE FROM ZE_USER_RULE');\n";
-        return path;
+        return name;
     }
 };
 
@@ -190,7 +194,9 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
     ZEOB_Database db;
     db.Parent(session);
     db.Flags(ZEOB_K_DB_INFO);
-    EXPECT_NE(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, 0);
+    const long db_status = Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status;
+    EXPECT_NE(db_status, 0);
+    EXPECT_NE(db_status, ZESS_MSG_RULE_FILE_OUTSIDE) << "the rule file beside the definition file is run";
 
     const std::string env_file = WriteFile("bad_env.kwf",
                                            "ENVIRONMENT FOR TUNING SESSION 'S9'\n    UDR FILE IS '" +
@@ -200,11 +206,94 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
     env.Id(session);
     env.Parent(session);
     env.Flags(ZEEV_K_DISKS | ZEEV_K_SYSTEMS);
-    EXPECT_NE(Catch([&] { env.Import(ZEST_String(env_file.c_str())); }).status, 0);
+    const long env_status = Catch([&] { env.Import(ZEST_String(env_file.c_str())); }).status;
+    EXPECT_NE(env_status, 0);
+    EXPECT_NE(env_status, ZESS_MSG_RULE_FILE_OUTSIDE) << "the rule file beside the definition file is run";
 
     EXPECT_EQ(RuleRows(), rules_before);
     EXPECT_EQ(Rows("1 = 1"), objects_before);
     EXPECT_EQ(ZEUR_User_rule::Cache_count(), 0);
+}
+
+// A user-rule file that never ends is ended by the run budget of restricted
+// mode: the import fails with 8126, nothing of it is kept, and the
+// repository takes the next write at once.
+TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
+{
+    Base(ZE_K_OBJ_DATABASE, "archive");
+    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    const long rules_before = RuleRows();
+    const long objects_before = Rows("1 = 1");
+    setenv("kb_restricted_statements", "100000", 1);
+    for (const char* endless : {"while (1) { }\n", "for (id = 0; 1; id = id + 1) { }\n", "sleep (1000000);\n"}) {
+        ClearMessages();
+        // The time budget ends SLEEP; the statement budget the loops.
+        if (std::string(endless).rfind("sleep", 0) == 0)
+            setenv("kb_restricted_milliseconds", "50", 1);
+        std::ofstream(m_dir + "/endless.kr")
+            << "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\n"
+               "add_package ('db', 'zeglue');\nenable_package ('*');\ncommon::init();\n"
+               "user_rule::init();\ndb::init();\nze_int_t id;\n"
+               "ze_char_t *exec = 'SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 AND ZE_TYPE = :2 AND ZE_PARENT = "
+               ":3';\n"
+               "id = db::integer (exec, 'S9', ZE_K_OBJ_TUNE_SESSION, 0);\n"
+               "id = db::integer (exec, 'PROD', ZE_K_OBJ_DATABASE, id);\n"
+               "user_rule::instantiate (id, ZE_K_OBJ_DATABASE, 'archive', 7);\n"
+            << endless;
+        const std::string db_file = WriteFile("endless.kwf",
+                                              "DATABASE FOR TUNING_SESSION 'S9'\n    NAME IS 'PROD'\n"
+                                              "    UDR FILE IS 'endless.kr';\n");
+        ZEOB_Database db;
+        db.Parent(session);
+        db.Flags(ZEOB_K_DB_INFO);
+        EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, 8126) << endless;
+        EXPECT_EQ(RuleRows(), rules_before) << endless;
+        EXPECT_EQ(Rows("1 = 1"), objects_before) << endless;
+        EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+    }
+    unsetenv("kb_restricted_statements");
+    unsetenv("kb_restricted_milliseconds");
+    InsertRow(session, ZE_K_OBJ_DATABASE, "NEXT");
+    EXPECT_EQ(Rows("1 = 1"), objects_before + 1);
+}
+
+// A definition file names its rule file only inside its own directory: an
+// absolute path, a way out through "..", a link leading out are refused
+// before anything runs, and nothing of the import is kept. Exports name the
+// rule file beside them by its file name, so that they read back.
+TEST_F(RuleFilesTest, RuleFileNamedOutsideTheDefinitionFilesDirectoryIsRefused)
+{
+    Base(ZE_K_OBJ_DATABASE, "archive");
+    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    std::filesystem::create_directories(m_dir + "/defs/sub");
+    std::ofstream(m_dir + "/outside.kr") << "user_rule::init();\n";
+    std::filesystem::create_symlink(m_dir + "/outside.kr", m_dir + "/defs/link.kr");
+    std::filesystem::create_symlink("/etc", m_dir + "/defs/etc");
+    const long rules_before = RuleRows();
+    const long objects_before = Rows("1 = 1");
+    for (const char* named : {"/etc/passwd", "../outside.kr", "sub/../../outside.kr", "link.kr", "etc/passwd"}) {
+        ClearMessages();
+        const std::string db_file = m_dir + "/defs/db.kwf";
+        std::ofstream(db_file) << "DATABASE FOR TUNING_SESSION 'S9'\n    NAME IS 'PROD'\n    UDR FILE IS '" << named
+                               << "';\n";
+        ZEOB_Database db;
+        db.Parent(session);
+        db.Flags(ZEOB_K_DB_INFO);
+        EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, ZESS_MSG_RULE_FILE_OUTSIDE) << named;
+        EXPECT_NE(PendingText(0).find(named), std::string::npos) << PendingText(0);
+
+        const std::string env_file = m_dir + "/defs/env.kwf";
+        std::ofstream(env_file) << "ENVIRONMENT FOR TUNING SESSION 'S9'\n    UDR FILE IS '" << named
+                                << "'\n    LOGICAL_LOCATION 'D1' SIZE IS 10mb;\n";
+        ZEEV_Environment env;
+        env.Id(session);
+        env.Parent(session);
+        env.Flags(ZEEV_K_DISKS | ZEEV_K_SYSTEMS);
+        EXPECT_EQ(Catch([&] { env.Import(ZEST_String(env_file.c_str())); }).status, ZESS_MSG_RULE_FILE_OUTSIDE)
+            << named;
+    }
+    EXPECT_EQ(RuleRows(), rules_before);
+    EXPECT_EQ(Rows("1 = 1"), objects_before);
 }
 
 }  // namespace

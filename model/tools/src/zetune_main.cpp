@@ -1,33 +1,31 @@
 // zetune [DIRECTORY]: the tuning road on the demo setting, the suite's main
 // job. Builds the demo setting into DIRECTORY (default: demo) with
 // build-demo unless the directory holds one already (an existing directory
-// is never overwritten), logs on to the demo repository as ANALYST, makes a
-// new tuning session ROAD_<n> (the demo database, the demo instance reached
-// directly as SYSTEM and through the link DEMOLINK, the local computer),
-// collects the instances' parameters and statistics and the database's
-// figures with the collection driver, writes the session data report and
-// the instances' parameter files into the directory and prints a summary.
+// is never overwritten; one that is half built, shared with other users,
+// read-only or reaching outside itself is refused), logs on to the demo
+// repository as ANALYST, makes a new tuning session ROAD_<n> (the demo
+// database, the demo instance reached directly as SYSTEM and through the
+// link DEMOLINK, the local computer), collects the instances' parameters and
+// statistics and the database's figures with the collection driver, writes
+// the session data report and the instances' parameter files into the
+// directory as new private files and prints a summary.
 //
 // Passwords come from CVN_DEMO_PASSWORD (SYSTEM, default "manager") and
 // ZE_DEMO_PASSWORD (ANALYST, default "analyst"), as build-demo takes them;
 // they are never printed. Progress goes to the standard error stream, the
 // summary to the standard output.
 //
-// Exit status: 0 on success; 1 when a step failed (the numbered messages go
-// to the standard error stream; the session and its collection are one
-// repository transaction, so the repository keeps what it held before);
-// 2 for wrong arguments.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// Exit status: 0 on success (and for --help); 1 when a step failed or the
+// arguments are wrong (the numbered messages go to the standard error
+// stream; the session, its collection and its reports are kept together or
+// not at all).
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cvn_codes.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
@@ -38,15 +36,13 @@
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
 #include "zest_string.h"
+#include "zetu_demo.h"
 #include "zetu_msgids.h"
+#include "zetu_output.h"
 #include "zetu_road.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
 #include "zewr_report_writer.h"
-
-extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,50 +71,21 @@ std::string Setting(const char* name, const char* fallback)
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// Runs build-demo DIR (no shell), its output on the standard error stream.
-// Failure: 12191 and ZEEX_Error.
-void BuildDemo(const std::string& dir)
-{
-    zeut_wip_message(ZETU_MSG_BUILDING, dir.c_str());
-    setenv("CVNADM", Setting("CVNADM", ZETUNE_CVNADM).c_str(), 1);
-    setenv("ZEOBJ_SCHEMA", Setting("ZEOBJ_SCHEMA", ZETUNE_SCHEMA).c_str(), 1);
-    std::string script = ZETUNE_BUILD_DEMO;
-    std::string target = dir;
-    char* argv[] = {script.data(), target.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    pid_t pid = -1;
-    int status = posix_spawn(&pid, script.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (status == 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-        status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (status != 0)
-        zeex_signal_throw(ZETU_MSG_BUILD_FAILED, dir.c_str(), static_cast<long>(status));
-}
-
-// The demo setting in dir: built when dir does not exist, reused when it
-// holds the services file and the repository; anything else is refused
-// (12192) and left untouched. Returns the absolute directory.
+// Builds or checks the demo setting in dir (zetu_demo.h); returns the
+// absolute directory. build-demo gets where cvnadm and the schema script
+// are.
 std::string PrepareDemo(const std::string& dir)
 {
-    std::error_code ec;
-    if (!fs::exists(dir, ec))
-        BuildDemo(dir);
-    else if (!fs::is_regular_file(fs::path(dir) / "services", ec) ||
-             !fs::is_regular_file(fs::path(dir) / "repo.db", ec))
-        zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
-    return fs::absolute(dir).lexically_normal().string();
+    setenv("CVNADM", Setting("CVNADM", ZETUNE_CVNADM).c_str(), 1);
+    setenv("ZEOBJ_SCHEMA", Setting("ZEOBJ_SCHEMA", ZETUNE_SCHEMA).c_str(), 1);
+    return zetu_prepare_demo(dir, ZETUNE_BUILD_DEMO);
 }
 
 // Logs on to the demo repository as ANALYST and passes the version
 // control's log-on check (the first log-on makes the control row and loads
 // the default user rules).
-void Logon(const std::string& dir)
+void Logon()
 {
-    setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
     // The check may upgrade the repository with the compiled upgrade module
     // beside the libraries. These are the defaults of an installation; the
     // store's and the caller's own settings win.
@@ -157,43 +124,47 @@ long Count(const char* sql, long instance)
     return n.Int();
 }
 
-// Writes the session data report and each instance's parameter file into
-// dir; returns the file names.
-std::vector<std::string> WriteReports(const ZETU_Road& road, const std::string& dir, const std::string& name,
-                                      const std::vector<std::string>& instances)
+// The file names of the session's reports: the session data report, then
+// each instance's parameter file.
+std::vector<std::string> ReportNames(const std::string& name, const std::vector<std::string>& instances)
 {
-    std::vector<std::string> files{dir + "/" + name + ".lis"};
+    std::vector<std::string> names{name + ".lis"};
+    for (const std::string& instance : instances)
+        names.push_back(name + "_" + instance + ".ora");
+    return names;
+}
+
+// Writes the session data report and each instance's parameter file into
+// output's staging directory under the names of ReportNames.
+void WriteReports(const ZETU_Road& road, ZETU_Output& output, const std::vector<std::string>& names)
+{
     ZEOB_Tunesession session;
     session.Id(road.Session());
     session.SelectById();
-    session.Session_Data_Report(ZEST_String(files[0].c_str()), kReportSections);
-    for (std::size_t i = 0; i < instances.size(); ++i) {
-        files.push_back(dir + "/" + name + "_" + instances[i] + ".ora");
-        ZEWR_Report_writer writer(ZEST_String(files.back().c_str()), 0, 80, 0, 2);
+    session.Session_Data_Report(ZEST_String(output.Staged(names[0]).c_str()), kReportSections);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        ZEWR_Report_writer writer(ZEST_String(output.Staged(names[i]).c_str()), 0, 80, 0, 2);
         ZEOB_InstanceParams params;
-        params.Instance(road.Instances()[i]);
+        params.Instance(road.Instances()[i - 1]);
         params.Implement(writer, 0);
     }
-    return files;
 }
 
-void Summary(const ZETU_Road& road, const std::string& dir, const std::string& name,
-             const std::vector<std::string>& instances, const std::vector<std::string>& files)
+// The summary's lines on the session, its database and each instance.
+std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, const std::string& name,
+                                 const std::vector<std::string>& instances)
 {
     ZEOB_Database database;
     database.Id(road.Database());
     database.SelectById();
-    std::printf("%s\n", Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), database.Name(), dir.c_str()).c_str());
+    std::vector<std::string> lines{Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), database.Name(), dir.c_str())};
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const long id = road.Instances()[i];
-        std::printf("%s\n",
-                    Text(ZETU_MSG_INSTANCE, instances[i].c_str(),
-                         Count("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1", id),
-                         Count("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1", id))
-                        .c_str());
+        lines.push_back(Text(ZETU_MSG_INSTANCE, instances[i].c_str(),
+                             Count("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1", id),
+                             Count("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1", id)));
     }
-    for (const std::string& f : files)
-        std::printf("%s\n", Text(ZETU_MSG_REPORT, f.c_str()).c_str());
+    return lines;
 }
 
 // Logs off when a failure leaves the repository connected; what that
@@ -218,16 +189,33 @@ public:
     }
 };
 
+// The repository of the run, for the message that says it is busy.
+std::string g_repository;
+
 void Run(const std::string& argument)
 {
     const std::string dir = PrepareDemo(argument);
+    g_repository = dir + "/repo.db";
+    setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
+    zetu_check_services(dir, {"repo", "demo"});
     LogoffOnFailure logoff;
-    Logon(dir);
-    const std::string name = FreeSessionName();
-    ZETU_Road road;
+    Logon();
+    std::vector<std::string> lines;
     {
-        // The session and its collection are kept together or not at all.
+        // The session, its collection and its reports are kept together or
+        // not at all: the reports are published before the commit and
+        // removed again when anything fails. The write lock is taken first,
+        // so that a second run waits for this one before it picks its
+        // session's name.
         ZEDB_ReadWriteRepositoryTxn txn;
+        txn.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
+        const std::string name = FreeSessionName();
+        const std::vector<std::string> instances{"direct", "linked"};
+        const std::vector<std::string> names = ReportNames(name, instances);
+        ZETU_Output output(dir);
+        for (const std::string& file : names)
+            output.CheckFree(file);
+        ZETU_Road road;
         ZEOB_Instance direct;
         direct.Username(ZEST_String("SYSTEM"));
         direct.Password(ZEST_String(Setting("CVN_DEMO_PASSWORD", "manager").c_str()));
@@ -236,11 +224,15 @@ void Run(const std::string& argument)
         linked.LinkName(ZEST_String("DEMOLINK"));
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
+        WriteReports(road, output, names);
+        lines = Summary(road, dir, name, instances);
+        for (const std::string& file : output.Publish())
+            lines.push_back(Text(ZETU_MSG_REPORT, file.c_str()));
         txn.Commit();
+        output.Keep();
     }
-    const std::vector<std::string> instances{"direct", "linked"};
-    const std::vector<std::string> files = WriteReports(road, dir, name, instances);
-    Summary(road, dir, name, instances, files);
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
     ZEDB_ConnectionMgr::DisconnectRepository();
     // Warnings of the run (a parameter skipped, a value not read).
     if (ZEMM_Message::Count() > 0)
@@ -253,16 +245,30 @@ int main(int argc, char** argv)
 {
     ZEEX_CException::InstallTranslator("zetune");
     zeut_apply_settings();
+    // The product the reports name in their headers and on their title page.
+    zeut_register_product(ZEST_String(ZERC_PRODUCT_NAME), ZEST_String(ZERC_PRODUCT_VERSION), ZEST_String("ZE"));
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s\n", Text(ZETU_MSG_USAGE).c_str());
+        return 0;
+    }
     // A directory whose name begins with "-" is given as "./-name".
     if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
-        std::fprintf(stderr, "%s\n", Text(ZETU_MSG_USAGE).c_str());
-        return 2;
+        zemm_signal(ZETU_MSG_USAGE);
+        ZEMM_Message::DumpMessages(stderr);
+        return 1;
     }
     zeut_set_wip(Progress);
     int status = 0;
     try {
         Run(argc == 2 ? argv[1] : "demo");
-    } catch (const ZEEX_Exception&) {
+    } catch (const ZEEX_Exception& e) {
+        // Another program held the write lock for longer than the busy
+        // timeout: that is all there is to say.
+        const auto* database = dynamic_cast<const ZEEX_DatabaseException*>(&e);
+        if (database != nullptr && database->HasReturnCode() && database->ReturnCode() == CVN_BUSY) {
+            ZEMM_Message::Purge();
+            zemm_signal(ZETU_MSG_BUSY, g_repository.c_str());
+        }
         ZEMM_Message::InitSignal(ZETU_MSG_STOPPED);
         ZEMM_Message::DumpMessages(stderr);
         status = 1;

@@ -1,19 +1,27 @@
 // The console program zetune run end to end, as the README runs it: a fresh
 // directory gets the demo setting, a session whose summary and reports show
 // the demo database and the parameters the demo instance really has (read
-// here from the instance itself), a second run reuses the directory, and
-// failures (a wrong password, a target that breaks in the middle of the
-// collection, a directory that is no demo setting, wrong arguments) end with
-// a numbered message, a non-zero status and nothing new in the repository.
-// Passwords other than the defaults show that none is ever printed. Every
-// message id of the program has its text.
+// here from the instance itself; the session data report is compared line
+// by line with a golden file, dates masked), a second run reuses the
+// directory and a copy of it works on its own. Failures (a wrong password, a
+// target that breaks in the middle of the collection, a report that cannot
+// be written, a directory that is no demo setting, a killed first build, a
+// half-built, shared, read-only or outward-pointing directory, anything in
+// the way of a report, a busy repository, wrong arguments) end with a
+// numbered message, a non-zero status and nothing new in the repository or
+// the directory. Passwords other than the defaults show that none is ever
+// printed. Every message id of the program has its text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -95,34 +103,48 @@ protected:
         while (ZEMM_Message::Restore());
     }
 
-    // Runs zetune with the argument text (already quoted) and checks that
-    // no password appears in what it wrote.
-    Result Run(const std::string& arguments)
+    // Starts zetune with the argument text (already quoted), after the
+    // environment settings of env ("NAME='value' ..."); Finish waits for it.
+    struct Started {
+        FILE* pipe;
+        std::string err;
+    };
+    Started Start(const std::string& arguments, const std::string& env = "")
     {
-        const std::string err = m_tmp + "/stderr";
-        const std::string command = "'" + std::string(ZETUNE_PATH) + "' " + arguments + " 2>'" + err + "'";
+        const std::string err = m_tmp + "/stderr" + std::to_string(++m_runs);
+        const std::string command =
+            env + " '" + std::string(ZETUNE_PATH) + "' " + arguments + " 2>'" + err + "' </dev/null";
+        return {popen(command.c_str(), "r"), err};
+    }
+    // The run's status (the shell's: 128 + the signal for a killed run) and
+    // output; no password appears in what it wrote.
+    Result Finish(const Started& started)
+    {
         Result r;
-        FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, started.pipe)) > 0;)
             r.out.append(buffer, n);
-        const int status = pclose(pipe);
+        const int status = pclose(started.pipe);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = ReadFile(err);
+        r.err = ReadFile(started.err);
         for (const char* secret : {kSystemPassword, kAnalystPassword})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << r.out << r.err;
         return r;
     }
+    Result Run(const std::string& arguments, const std::string& env = "") { return Finish(Start(arguments, env)); }
+    // zetune on the directory.
+    Result RunOn(const std::string& dir, const std::string& env = "") { return Run("'" + dir + "'", env); }
 
     // The first column of each row of a query on the service as user.
-    std::vector<std::string> Rows(const std::string& logon, const std::string& sql, std::string* second = nullptr)
+    std::vector<std::string> Rows(const std::string& logon, const std::string& sql, std::string* second = nullptr,
+                                  const std::string& dir = "")
     {
-        setenv("CVN_SERVICES", (m_dir + "/services").c_str(), 1);
+        setenv("CVN_SERVICES", ((dir.empty() ? m_dir : dir) + "/services").c_str(), 1);
         ZEDB_Connection c;
         c.Open(nullptr, ZEST_String(logon.c_str()));
         ZEST_String a, b;
         std::vector<std::string> rows;
-        Values results{&a, &b};
+        ZEDB_Values results{&a, &b};
         ReadOnlyOn txn(c);
         txn.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
         while (txn.Select() == 7083) {
@@ -138,15 +160,59 @@ protected:
     {
         return Rows("system/" + std::string(kSystemPassword) + "@demo", sql, pairs);
     }
-    std::vector<std::string> Sessions()
+    // The sessions of the demo repository in dir (default: the test's).
+    std::vector<std::string> Sessions(const std::string& dir = "")
     {
         return Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
-                    "SELECT ZE_NAME, ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10 ORDER BY ZE_NAME");
+                    "SELECT ZE_NAME, ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10 ORDER BY ZE_NAME", nullptr, dir);
+    }
+    // A statement on the demo repository, committed.
+    void Repository(const std::string& sql)
+    {
+        setenv("CVN_SERVICES", (m_dir + "/services").c_str(), 1);
+        ZEDB_Connection c;
+        c.Open(nullptr, ZEST_String(("analyst/" + std::string(kAnalystPassword) + "@repo").c_str()));
+        ReadWriteOn txn(c);
+        txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+        txn.Commit();
+    }
+
+    // Every entry of dir (names, subdirectories with a "/") and what the
+    // regular files other than the databases hold (the engine keeps its
+    // bookkeeping in those even when nothing is written).
+    static std::map<std::string, std::string> Contents(const std::string& dir)
+    {
+        static const std::regex database(R"(.*\.db(-wal|-shm|-journal)?)");
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_symlink())
+                all[name] = "-> " + fs::read_symlink(e.path()).string();
+            else if (e.is_directory())
+                all[name + "/"] = "";
+            else if (e.is_regular_file())
+                all[name] = std::regex_match(name, database) ? "(database)" : ReadFile(e.path().string());
+            else
+                all[name] = "(special)";
+        }
+        return all;
     }
 
     std::string m_tmp;
     std::string m_dir;
+    int m_runs = 0;
 };
+
+// The report as the golden file holds it: its dates masked, the local
+// computer's name as <host>.
+std::string Masked(const std::string& report)
+{
+    static const std::regex date(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    const std::string masked = std::regex_replace(report, date, "MM/DD/YYYY hh:mm:ss");
+    return std::regex_replace(masked, std::regex("([\n ])" + std::string(host) + "(?=\n)"), "$1<host>");
+}
 
 TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 {
@@ -177,6 +243,10 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     for (const std::string& name : parameters)
         EXPECT_NE(report.find(name), std::string::npos) << name;
     ExpectHeadingsNumberedInTurn(report);
+    // Line by line as it should be: the product and version in the headers
+    // and on the title page, the collection dates of the summary, the
+    // database's heading row, the instances' system, one form of dates.
+    EXPECT_EQ(Masked(report), ReadFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
     for (const char* instance : {"direct", "linked"}) {
         const std::string file = m_dir + "/ROAD_1_" + instance + ".ora";
         EXPECT_NE(r.out.find("Report: " + file + "\n"), std::string::npos);
@@ -186,6 +256,14 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
             EXPECT_NE(text.find(line + "\n"), std::string::npos) << instance << ": " << line;
     }
 
+    // The directory and what zetune wrote are its owner's alone.
+    for (const std::string& name : {std::string(), std::string("/ROAD_1.lis"), std::string("/ROAD_1_direct.ora"),
+                                    std::string("/repo.db"), std::string("/services")}) {
+        struct stat st;
+        ASSERT_EQ(stat((m_dir + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 077, 0u) << name;
+    }
+
     // A second run reuses the directory: a new session beside the first,
     // whose files stay.
     const Result again = Run("'" + m_dir + "'");
@@ -193,6 +271,152 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
     EXPECT_EQ(ReadFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
+
+    // A copy of the directory is a demo setting of its own: its session goes
+    // into the copy's repository, the original keeps what it had.
+    const std::string copy = m_tmp + "/copy";
+    fs::copy(m_dir, copy, fs::copy_options::recursive);
+    const Result copied = RunOn(copy);
+    ASSERT_EQ(copied.status, 0) << copied.err;
+    EXPECT_NE(copied.out.find("Tuning session ROAD_3 "), std::string::npos) << copied.out;
+    EXPECT_NE(copied.out.find("repository in " + copy + "\n"), std::string::npos) << copied.out;
+    EXPECT_TRUE(fs::exists(copy + "/ROAD_3.lis"));
+    EXPECT_EQ(Sessions(copy), (std::vector<std::string>{"ROAD_1", "ROAD_2", "ROAD_3"}));
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
+    EXPECT_FALSE(fs::exists(m_dir + "/ROAD_3.lis"));
+}
+
+// A first build that is killed leaves no directory behind, so the next run
+// builds it afresh; a directory that an interrupted build of an older
+// version left half built is named as such and left as it is.
+TEST_F(ZetuneTest, KilledFirstBuildLeavesNothingAndAHalfBuiltDirectoryIsNamed)
+{
+    // cvnadm that kills zetune and the build script when the build comes to
+    // its last step, the database link.
+    const std::string cvnadm = m_tmp + "/cvnadm";
+    std::ofstream(cvnadm) << "#!/bin/sh\n"
+                             "if [ \"$1\" = link ]; then\n"
+                             "  kill -KILL \"$(cut -d' ' -f4 /proc/$PPID/stat)\" \"$PPID\"\n"
+                             "  exit 1\n"
+                             "fi\n"
+                             "exec '"
+                          << ZETUNE_CVNADM << "' \"$@\"\n";
+    fs::permissions(cvnadm, fs::perms::owner_all);
+    const Result killed = RunOn(m_dir, "CVNADM='" + cvnadm + "'");
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    EXPECT_FALSE(fs::exists(m_dir));
+    const Result built = RunOn(m_dir);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+
+    // What an older build left when it was stopped before its end: the
+    // instance, the services and the repository, no link.
+    const std::string half = m_tmp + "/half";
+    fs::create_directory(half);
+    for (const char* file : {"services", "repo.db", "demo.db"})
+        fs::copy_file(m_dir + "/" + file, half + "/" + file);
+    const auto before = Contents(half);
+    const Result refused = RunOn(half);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("ZE-12198: " + half + " holds a demo setting whose build did not complete"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Contents(half), before);
+}
+
+// A directory another user can write, a demo file another user can write, a
+// read-only directory, a services file that leads outside the directory and
+// anything at the name of a report (a link to a private file outside, a
+// FIFO, a file) are each refused with a numbered message naming the path;
+// nothing is written anywhere and no session is kept.
+TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
+{
+    ASSERT_EQ(RunOn(m_dir).status, 0);
+    const std::string secret = m_tmp + "/secret";
+    std::ofstream(secret) << "private\n";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string services = ReadFile(m_dir + "/services");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::function<void()> remove;
+        const char* message;
+        std::string path;
+    } cases[] = {
+        {"a directory others can write",
+         [&] { fs::permissions(m_dir, fs::perms::others_write, fs::perm_options::add); },
+         [&] { fs::permissions(m_dir, fs::perms::others_write, fs::perm_options::remove); }, "ZE-12199", m_dir},
+        {"a repository the group can write",
+         [&] { fs::permissions(m_dir + "/repo.db", fs::perms::group_write, fs::perm_options::add); },
+         [&] { fs::permissions(m_dir + "/repo.db", fs::perms::group_write, fs::perm_options::remove); }, "ZE-12199",
+         m_dir + "/repo.db"},
+        {"a read-only directory", [&] { fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove); },
+         [&] { fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::add); }, "ZE-12200", m_dir},
+        {"a service outside the directory",
+         [&] { std::ofstream(m_dir + "/services") << "demo = demo.db\nrepo = " << m_tmp << "/other/repo.db\n"; },
+         [&] { std::ofstream(m_dir + "/services") << services; }, "ZE-12201", m_tmp + "/other/repo.db"},
+        {"a link to a private file", [&] { fs::create_symlink(secret, m_dir + "/ROAD_2.lis"); },
+         [&] { fs::remove(m_dir + "/ROAD_2.lis"); }, "ZE-12202", m_dir + "/ROAD_2.lis"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((m_dir + "/ROAD_2_direct.ora").c_str(), 0600), 0); },
+         [&] { fs::remove(m_dir + "/ROAD_2_direct.ora"); }, "ZE-12202", m_dir + "/ROAD_2_direct.ora"},
+        {"a file", [&] { std::ofstream(m_dir + "/ROAD_2_linked.ora") << "mine\n"; },
+         [&] { fs::remove(m_dir + "/ROAD_2_linked.ora"); }, "ZE-12202", m_dir + "/ROAD_2_linked.ora"},
+    };
+    fs::create_directory(m_tmp + "/other");
+    fs::copy_file(m_dir + "/repo.db", m_tmp + "/other/repo.db");
+    const std::string other = ReadFile(m_tmp + "/other/repo.db");
+    for (const auto& c : cases) {
+        c.plant();
+        const auto before = Contents(m_dir);
+        const Result r = RunOn(m_dir);
+        const auto after = Contents(m_dir);
+        c.remove();
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(std::string(c.message) + ": "), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.path), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.what;
+    }
+    EXPECT_EQ(ReadFile(secret), "private\n");
+    EXPECT_EQ(ReadFile(m_tmp + "/other/repo.db"), other);
+}
+
+// Two runs at once each get a session of their own, or the one that cannot
+// wait says that the repository is busy; a run that meets a writer holding
+// the repository longer than the busy timeout says so and keeps nothing.
+TEST_F(ZetuneTest, RunsAtOnceKeepEverythingOrSayTheRepositoryIsBusy)
+{
+    ASSERT_EQ(RunOn(m_dir).status, 0);
+    const Started first = Start("'" + m_dir + "'");
+    const Started second = Start("'" + m_dir + "'");
+    long done = 1;
+    for (const Result& r : {Finish(first), Finish(second)}) {
+        if (r.status == 0) {
+            ++done;
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("ZE-12203: The repository " + m_dir + "/repo.db is busy"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("ZE-07016"), std::string::npos) << r.err;
+        }
+    }
+    const std::vector<std::string> sessions = Sessions();
+    ASSERT_EQ(static_cast<long>(sessions.size()), done);
+    for (const std::string& session : sessions)
+        EXPECT_TRUE(fs::exists(m_dir + "/" + session + ".lis")) << session;
+
+    setenv("CVN_SERVICES", (m_dir + "/services").c_str(), 1);
+    ZEDB_Connection writer;
+    writer.Open(nullptr, ZEST_String(("analyst/" + std::string(kAnalystPassword) + "@repo").c_str()));
+    ReadWriteOn holding(writer);
+    holding.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
+    const auto before = Contents(m_dir);
+    const Result busy = RunOn(m_dir, "CVN_BUSY_TIMEOUT=50");
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find("ZE-12203: The repository " + m_dir + "/repo.db is busy"), std::string::npos) << busy.err;
+    EXPECT_NE(busy.err.find("ZE-12197"), std::string::npos) << busy.err;
+    EXPECT_EQ(busy.err.find("ZE-07016"), std::string::npos) << busy.err;
+    EXPECT_EQ(Contents(m_dir), before);
 }
 
 // A demo directory that an older build made and used (its repository from
@@ -245,6 +469,17 @@ TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
     EXPECT_NE(logon.err.find("ZE-12197"), std::string::npos) << logon.err;
     EXPECT_EQ(logon.out, "");
 
+    // The session data report fails after the collection (a control
+    // parameter's rule is gone): neither the session nor any report stays.
+    Repository("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0 AND ZE_RULE_TYPE = 915 AND ZE_RULE_NAME = 'current'");
+    const auto before = Contents(m_dir);
+    const Result report = RunOn(m_dir);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find("ZE-07122"), std::string::npos) << report.err;
+    EXPECT_NE(report.err.find("ZE-12197"), std::string::npos) << report.err;
+    EXPECT_EQ(Contents(m_dir), before);
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+
     // The target loses a view the statistics sample needs: the parameters
     // were already stored, but the whole session goes.
     {
@@ -273,14 +508,21 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
         const char* message;
     } cases[] = {
         {"'" + m_dir + "'", 1, "ZE-12192"},
-        {"a b", 2, "Usage: zetune [DIRECTORY]"},
-        {"''", 2, "Usage: zetune [DIRECTORY]"},
-        {"--help", 2, "Usage: zetune [DIRECTORY]"},
+        {"a b", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"''", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
+        {"-x", 1, "ZE-12190: Usage: zetune [DIRECTORY]"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+    }
+    // Help is no failure: the usage on the standard output and status 0.
+    for (const char* help : {"--help", "-h"}) {
+        const Result r = Run(help);
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("Usage: zetune [DIRECTORY]", 0), 0u) << help << ": " << r.out;
+        EXPECT_EQ(r.err, "") << help;
     }
     std::map<std::string, std::string> left;
     for (const auto& e : fs::directory_iterator(m_dir))
@@ -290,7 +532,7 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
 
 TEST(ZetuneMessageIds, EveryNamedIdHasATextAndOneName)
 {
-    ze_expect_message_ids(ZE_INCLUDE_DIR "/zetu_msgids.h", 8);
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zetu_msgids.h", 15);
 }
 
 }  // namespace

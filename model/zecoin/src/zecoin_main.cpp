@@ -8,9 +8,11 @@
 //
 // Exit status: 0 when the run ended or was stopped, 1 when the repository
 // or the target failed (the messages go to the standard error stream), 2
-// for wrong arguments or a missing log-on.
+// for wrong arguments or a missing or malformed log-on (never shown: it
+// holds the password).
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,30 @@ long Number(const char* text)
     return std::atol(text);
 }
 
+// A user or service name: letters, digits, "_", "$", "#" and ".".
+bool PlainName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != '#' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// "user/password@service" (or "user/password" for the default service) with
+// plain user and service names. Any other line is refused without being
+// shown: the password may stand anywhere in it.
+bool WellFormedLogon(const std::string& line)
+{
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos || !PlainName(line.substr(0, slash)))
+        return false;
+    const std::size_t at = line.rfind('@');
+    return at == std::string::npos || PlainName(line.substr(at + 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +102,11 @@ int main(int argc, char** argv)
         line.pop_back();
     if (line.empty()) {
         Report(ZESS_MSG_ZECOIN_NO_LOGON);
+        return 2;
+    }
+    if (!WellFormedLogon(line)) {
+        line.assign(line.size(), ' ');
+        Report(ZESS_MSG_ZECOIN_BAD_LOGON);
         return 2;
     }
 

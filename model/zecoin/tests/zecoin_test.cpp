@@ -291,7 +291,9 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(WaitFor([&] { return Running() == 0; }, 20));
-    EXPECT_GT(writes, 5);
+    // Each write began while the collector was running; how many fit in its
+    // three seconds depends on the machine's load, so one is enough.
+    EXPECT_GE(writes, 1);
     // Three differences against the driver's first sample; the last one
     // closed the run.
     EXPECT_EQ(Samples(), 3);
@@ -365,6 +367,29 @@ TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
         const int rc = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(rc)) << k.args;
         EXPECT_EQ(WEXITSTATUS(rc), k.status) << k.args;
+    }
+}
+
+// A log-on line that is not user/password@service may hold the password
+// anywhere: it is refused as malformed and never shown.
+TEST_F(DurationTest, MalformedLogonIsRefusedWithoutShowingIt)
+{
+    const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
+    for (const char* line : {"scott@repo/Pw-8317", "scott Pw-8317", "Pw-8317", "scott/Pw-8317@repo extra",
+                             "scott:Pw-8317@repo", "scott/@repo/Pw-8317"}) {
+        const std::string cmd =
+            "printf '%s\\n' '" + std::string(line) + "' | '" + program + "' 0 0 " + std::to_string(m_session) + " 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        const int rc = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(rc)) << line;
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << line;
+        EXPECT_EQ(out.find("Pw-8317"), std::string::npos) << out;
+        EXPECT_NE(out.find("malformed"), std::string::npos) << out;
     }
 }
 

@@ -26,6 +26,11 @@ void Define(const char* package, const char* name, zekb_extern_fn procedure);
 // script: the procedures that write analysis results call it first.
 void Trusted_only(ZEKB_Link& link);
 
+// Whether a restricted script (an import) may reach object id: the object
+// the import fills or one below it, or with above also one of the objects
+// above the one it fills. Never when no import runs or it fills base rules.
+bool Reachable(long id, bool above);
+
 // Returns success to the rule language.
 void Succeed(ZEKB_Link& link);
 

@@ -7,8 +7,10 @@
 //
 // An imported user-rule script (the engine in restricted mode) may run only
 // the object lookup the export writes, by name, kind and parent, and the
-// lookup of a root object (parent 0) gives the object the import fills
-// rather than one found by its name.
+// lookup of a root object (parent 0) gives the root of the object the import
+// fills rather than one found by its name. Below the root it finds only the
+// objects the import may reach (zeglue::Reachable): the one it fills, those
+// above it and those below it; any other object reads as not found.
 #include <memory>
 #include <vector>
 
@@ -66,7 +68,10 @@ void Integer(ZEKB_Link& link)
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(sql, &binds, &results);
     txn.Commit();
-    link.Set_return(ZEKB_Engine::Alloc_tmp_int(value.IsMissing() ? 0 : value.Int()));
+    long id = value.IsMissing() ? 0 : value.Int();
+    if (ZEKB_Engine::Restricted() && !zeglue::Reachable(id, true))
+        id = 0;
+    link.Set_return(ZEKB_Engine::Alloc_tmp_int(id));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "zeglue.h"
+#include "zeob_hierarchy.h"
+#include "zeur_user_rule.h"
 #include "zemm_message.h"
 #include "zeur_msgids.h"
 #include "zekb_var.h"
@@ -47,6 +49,29 @@ void Trusted_only(ZEKB_Link& link)
 {
     if (ZEKB_Engine::Restricted())
         Refuse(ZEUR_MSG_NOT_IN_IMPORT, link.Name());
+}
+
+namespace {
+
+// Whether the ancestry of id (the object itself included) holds ancestor.
+bool Holds(long id, long ancestor)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(id, &hierarchy);
+    for (long i = 0; i < hierarchy.count; ++i)
+        if (hierarchy.ids[i] == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool Reachable(long id, bool above)
+{
+    const long owner = ZEUR_User_rule::Import_owner();
+    if (id <= 0 || owner <= 0)
+        return false;
+    return Holds(id, owner) || (above && Holds(owner, id));
 }
 
 void Succeed(ZEKB_Link& link)

@@ -11,7 +11,8 @@
 //   user_rule::release()              nothing to release
 //
 // An imported script (the engine in restricted mode) gives instances only
-// to objects under the root the import fills.
+// to the object the import fills and the objects below it, and creates or
+// replaces base rules only when it fills the base rules (owner 0).
 #include "zeglue.h"
 #include "zeob_hierarchy.h"
 #include "zeur_user_rule.h"
@@ -34,6 +35,8 @@ void Take_value(ZEUR_User_rule& rule, ZEKB_Link& link, long i)
 void Create(ZEKB_Link& link)
 {
     link.Check_args(12, 12);
+    if (ZEKB_Engine::Restricted() && ZEUR_User_rule::Import_owner() != 0)
+        zeglue::Refuse(ZEUR_MSG_BASE_RULE_IN_IMPORT, zeglue::Text(link, 1));
     ZEUR_User_rule rule;
     rule.Rule_type(zeglue::Integer(link, 0));
     rule.Rule_name(zeglue::Text(link, 1));
@@ -55,13 +58,8 @@ void Instantiate(ZEKB_Link& link)
 {
     link.Check_args(4, 4);
     const long owner = zeglue::Integer(link, 0);
-    if (ZEKB_Engine::Restricted()) {
-        zeob_hier_t hierarchy;
-        if (owner > 0)
-            zeob_load_hierarchy(owner, &hierarchy);
-        if (owner <= 0 || ZEUR_User_rule::Import_root() <= 0 || hierarchy.ids[0] != ZEUR_User_rule::Import_root())
-            zeglue::Refuse(ZEUR_MSG_OUTSIDE_IMPORT, owner);
-    }
+    if (ZEKB_Engine::Restricted() && !zeglue::Reachable(owner, false))
+        zeglue::Refuse(ZEUR_MSG_OUTSIDE_IMPORT, owner);
     ZEUR_User_rule base;
     base.Rule_type(zeglue::Integer(link, 1));
     base.Rule_name(zeglue::Text(link, 2));

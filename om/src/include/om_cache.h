@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <vector>
 
 #include "om_objectid.h"
 
@@ -32,9 +33,15 @@ public:
     // A stored representation becomes modified and joins the queue; any other
     // state is left alone.
     void queueModified(NamedObjectRep* rep);
-    // Updates the queued rows in queue order, each then stored; a failure
-    // (OMMessage 91) ends the walk and leaves the rest queued.
+    // Takes each representation off the queue in queue order and updates its
+    // row, then marks it stored. A failed update (OMMessage 91) ends the walk
+    // and leaves the representations behind it queued; the failing one is
+    // off the queue (no later writer retries it), stored again (a later
+    // change queues it anew), and set aside until its transaction ends.
     void writeModified();
+    // Destroys the representations whose update failed, so the next use reads
+    // them again from their rows; called where the transaction ends.
+    void dropFailed();
     // Writes the queue, then destroys every cached representation.
     void clear();
     // Drops the queue unwritten and destroys every cached representation (a
@@ -43,6 +50,7 @@ public:
 
     std::size_t entries() const { return count_; }
     std::size_t queued() const { return queue_.size(); }
+    std::size_t failed() const { return failed_.size(); }
     static std::size_t bucketOf(const ObjectID& id) { return static_cast<std::uint32_t>(id.sequenceID_) % kBuckets; }
 
 private:
@@ -53,4 +61,7 @@ private:
     std::array<std::list<Entry>, kBuckets> buckets_;
     std::size_t count_ = 0;
     std::deque<NamedObjectRep*> queue_;
+    // Representations whose row update failed in the open transaction: their
+    // fields may hold what the row could not take.
+    std::vector<NamedObjectRep*> failed_;
 };

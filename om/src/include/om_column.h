@@ -9,8 +9,10 @@
 // bound at :255 so it never collides with them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "om_cursor.h"
@@ -93,4 +95,28 @@ class InsertObjectCursor : public RowCursor {
 public:
     explicit InsertObjectCursor(const std::string& table);
     void write(NamedObjectRep& rep);
+};
+
+// The most bytes a text column (and a number list's text) can store: the
+// row statements' text buffers hold 2000 bytes with the terminator.
+inline constexpr std::size_t kMaxColumnTextBytes = 1999;
+
+// Raises OMMessage 257 (column name, bytes, kMaxColumnTextBytes) when a text
+// or number-list column of `rep` holds more than its row can store, so a
+// change that can never be written is refused where it is made rather than
+// when the modified queue is written. The value itself is never named.
+void checkStorable(NamedObjectRep& rep);
+
+// A copy of a representation's column values, to put back on a change that
+// is refused.
+class RowImage {
+public:
+    explicit RowImage(NamedObjectRep& rep);
+    // Writes the copied values back into `rep` (the same representation).
+    void restore(NamedObjectRep& rep) const;
+
+    using Value = std::variant<LongList, OMDate, OMTime, std::string, std::uint32_t, std::int32_t>;
+
+private:
+    std::vector<Value> values_;
 };

@@ -82,6 +82,14 @@ public:
     void commit();
     // Rolls the open transaction back (OMMessage 91 on failure).
     void rollback();
+    // Marks the savepoint `name` (letters, digits and "_", starting with a
+    // letter) in the open write transaction, which it opens when none is.
+    // OMMessage 91 on failure or for another name. A commit or rollback ends
+    // every savepoint (in auto-commit the next statement does).
+    void savepoint(const std::string& name);
+    // Undoes the work done since savepoint `name`; the transaction and the
+    // savepoint stay. OMMessage 91 when the transaction has no such savepoint.
+    void rollbackToSavepoint(const std::string& name);
     // Writes the object cache's modified queue, then commits when needed.
     void commitIfNeeded();
     void markNeedsCommit() { needsCommit_ = true; }

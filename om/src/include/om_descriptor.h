@@ -26,9 +26,14 @@ class TclDescriptor {
 public:
     enum Kind : long { kString = 0, kRecordList = 1, kRecord = 2 };
 
+    // The deepest level a list or record may have (the root is level 1).
+    static constexpr int kMaxDepth = 63;
+
     // Builds the node and, for kinds 1 and 2, its whole subtree from `text`.
     // Malformed text at any depth raises OMMessage 62 "garbage passed to
-    // TclDescriptor"; nothing of the node is left then. `interp` may be null.
+    // TclDescriptor"; a list or record below level kMaxDepth raises
+    // OMMessage 256; nothing of the node is left then. `interp` may be null.
+    // Building holds a few times the text at most, however deep it nests.
     TclDescriptor(Tcl_Interp* interp, const std::string& key, const std::string& text, long kind,
                   const TclDescriptor* parent);
     virtual ~TclDescriptor();
@@ -48,10 +53,20 @@ public:
     const std::vector<std::unique_ptr<TclDescriptor>>& children() const { return children_; }
 
 private:
+    struct Child { };
+    // A child node: takes its texts over, so that no level keeps a copy of
+    // the text its children are built from.
+    TclDescriptor(Tcl_Interp* interp, std::string&& key, std::string&& text, long kind, const TclDescriptor* parent,
+                  Child);
+    // Builds the children of a list or record from `text`, releasing each
+    // piece of the text once it is split.
+    void build(Tcl_Interp* interp, std::string&& text);
+
     std::string key_;
     long kind_;
     std::string value_;
     const TclDescriptor* parent_;
+    int depth_;
     std::vector<std::unique_ptr<TclDescriptor>> children_;
 };
 

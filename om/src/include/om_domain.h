@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "om_column.h"
 #include "om_handle.h"
 #include "om_link.h"
 #include "om_query.h"
@@ -49,16 +50,26 @@ ObjectIDList idsOf(const std::vector<H>& handles)
 
 // Runs `change`, then marks `object` modified, also when the change throws
 // (the change's exception then continues); a message 87 of the marking is
-// passed over.
+// passed over. A change after which a column holds more than its row can
+// store is undone and refused with OMMessage 257 (checkStorable): nothing is
+// queued, so no later write fails on it.
 template <class F>
 void changeAndMark(NamedObject& object, F change)
 {
+    NamedObjectRep* rep = object.rep();
+    RowImage before(*rep);
     try {
         change();
     } catch (...) {
         try {
             object.markModified();
         } catch (...) { }
+        throw;
+    }
+    try {
+        checkStorable(*rep);
+    } catch (...) {
+        before.restore(*rep);
         throw;
     }
     object.markModified();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "om_msgids.h"
+
 class OMMessage;
 
 // One argument value of a message: a text, a whole number, a real number or
@@ -106,8 +108,26 @@ private:
 // Calls message.raise(location); never returns.
 [[noreturn]] void throwOMMessage(const OMMessage& message, const std::string& location);
 
-// Raises message `id` with the given text arguments at `file`:`line`.
-[[noreturn]] void omRaise(long id, const char* file, int line, const std::vector<std::string>& arguments = {});
+// The failure idiom of the object model: a message made with its arguments
+// in one call, and raised at a place in one call. Arguments are texts
+// (std::string, const char*), whole numbers (any integer, kept as a 32-bit
+// number) and OMMessageArgument values (real numbers, nested messages). Ids
+// are named in om_msgids.h.
+template <class... Args>
+OMMessage omMessage(long id, const Args&... args)
+{
+    OMMessage m(id);
+    (m.addArgument(args), ...);
+    return m;
+}
+
+// Raises message `id` with `args` (as omMessage) at `file`:`line`
+// ("<file>:<line>" in the location; __FILE__ may be passed).
+template <class... Args>
+[[noreturn]] void omRaise(long id, const char* file, int line, const Args&... args)
+{
+    throwOMMessage(omMessage(id, args...), OMMessage::where(file, line));
+}
 
 // Passes `text` and `ask` to the error-report handler; returns 1 (go on) or
 // 0 (stop). The handler: with the setting "allow continue on error" 0 it

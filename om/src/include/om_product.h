@@ -70,10 +70,21 @@ public:
     // values (its row is written when a holder first links it). Label, OS and
     // size of an existing product are neither compared nor changed. Products
     // created and not yet linked are found too, so two calls in one
-    // transaction never make two products of one name and version.
+    // transaction never make two products of one name and version. A size
+    // outside 0..4294967295 (what the size column keeps) raises OMMessage
+    // 258 before anything is looked up.
     static Product findOrCreate(const std::string& name, const std::string& label, const std::string& version, long os,
                                 long size);
 };
+
+// The largest product size a product keeps (32 bits, unsigned).
+inline constexpr long kMaxProductSize = 4294967295L;
+
+// A product size as an agent writes it, read as C's atol reads it (leading
+// blanks, a sign, the leading digits; a text without digits is 0). A size
+// outside 0..kMaxProductSize raises OMMessage 258 naming the text, where it
+// was once stored wrapped.
+long productSizeFromText(const std::string& text);
 
 // "{name label version size os}": the texts as Tcl list elements, the size
 // as an unsigned number, the OS name (nothing for an unknown code).

@@ -152,4 +152,46 @@ TEST_F(Configurations, ClientCommandsAddAndRemoveUnderTheirHost)
     EXPECT_EQ(Count("KTSharedCorvanClient_s"), "1");
 }
 
+// Product sizes are read as the agents write them, and one the size column
+// cannot keep is refused before the client is made, where it was once
+// stored wrapped.
+TEST_F(Configurations, ProductSizesAreKeptWholeOrRefused)
+{
+    Begin("", {"h1"});
+    const struct {
+        const char* text;
+        long size;  // -1: refused
+    } cases[] = {{"4294967295", 4294967295L},
+                 {" +12kB", 12},
+                 {"0007", 7},
+                 {"", 0},
+                 {"x9", 0},
+                 {"-0", 0},
+                 {"4294967296", -1},
+                 {"-1", -1},
+                 {"99999999999999999999999", -1}};
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "P" + std::to_string(++n);
+        int code = Eval("cl_addClient h1 {c DOS 6} {{" + name + " L 1 {" + c.text + "} DOS}}");
+        if (c.size < 0) {
+            ASSERT_EQ(code, TCL_ERROR) << c.text;
+            OMMessage m = omMessageFromTcl(interp);
+            EXPECT_EQ(m.id(), 258) << m.text();
+            EXPECT_NE(m.text().find(c.text), std::string::npos) << m.text();
+            continue;
+        }
+        ASSERT_EQ(code, TCL_OK) << c.text << ": " << Result();
+        Commit();
+        std::vector<Product> all;
+        Product::all(all);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back().productName(), name);
+        EXPECT_EQ(all.back().productSize(), static_cast<unsigned long>(c.size)) << c.text;
+    }
+    EXPECT_EQ(Count("KTSharedCorvanClient_s"), "6");  // none for a refused size
+    ExpectMessage(258, [] { Product::findOrCreate("big", "", "1", 0, kMaxProductSize + 1); });
+    ExpectMessage(258, [] { Product::findOrCreate("neg", "", "1", 0, -1); });
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The repository connection and cursor: binds by number, array fetch, no-row
 // fetches, database errors as message 91, commit failure, truncation, the
-// SQL trace, auto-commit, "profile SQL" and the column-kind conversions.
+// SQL trace, auto-commit, "profile SQL", savepoints and the column-kind
+// conversions.
 #include "om_test_env.h"
 
 #include <sys/stat.h>
@@ -191,6 +192,44 @@ TEST_F(Cursor, ProfileSqlIsTracedAndAutoCommitCommitsEachStatement)
     std::string_view n;
     c.ColumnText(1, &n);
     EXPECT_EQ(n, "1");
+}
+
+TEST_F(Cursor, RollbackToASavepointUndoesOnlyTheLaterWork)
+{
+    Repository& r = Connect();
+    auto insert = [](int id) {
+        CorvanCursor c;
+        c.parse("insert into KTHost_s (NamedObject_ID_sequenceID_, NamedObject_ID_objectType_) values (" +
+                std::to_string(id) + ", 11)");
+        c.execute();
+    };
+    auto ids = [] {
+        CorvanCursor c;
+        std::int32_t id = 0;
+        c.parse("select NamedObject_ID_sequenceID_ from KTHost_s order by 1");
+        c.defineInt(1, &id);
+        std::string seen;
+        for (long n = c.executeAndFetch(); n > 0; n = c.fetch(1))
+            seen += std::to_string(id) + " ";
+        return seen;
+    };
+    insert(1);
+    r.savepoint("before_2");
+    insert(2);
+    r.savepoint("before_3");
+    insert(3);
+    r.rollbackToSavepoint("before_3");
+    EXPECT_EQ(ids(), "1 2 ");
+    insert(4);
+    r.rollbackToSavepoint("BEFORE_2");  // names compare without regard to case
+    EXPECT_EQ(ids(), "1 ");
+    r.rollbackToSavepoint("before_2");  // it stays: a second rollback to it works
+    ExpectMessage(91, [&] { r.rollbackToSavepoint("never_set"); });
+    ExpectMessage(91, [&] { r.savepoint("x; drop table KTHost_s"); });
+    ExpectMessage(91, [&] { r.savepoint(""); });
+    r.commit();
+    EXPECT_EQ(ids(), "1 ");
+    ExpectMessage(91, [&] { r.rollbackToSavepoint("before_2"); });  // the commit ended it
 }
 
 // Sets the time zone for one test and puts the old one back.

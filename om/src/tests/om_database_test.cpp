@@ -193,4 +193,54 @@ TEST_F(Databases, ConnectStringPasswordsAreSealedAtRest)
     EXPECT_EQ(m.text().find("old/clear"), std::string::npos) << m.text();
 }
 
+// A connect string whose stored form does not fit its column is refused
+// when it is set: a numbered message, nothing queued, the stored value
+// kept, and the next command works, inside a script's transaction too.
+TEST_F(Databases, AConnectStringThatCannotBeStoredIsRefusedWhenSet)
+{
+    Begin("", {"h1"});
+    Host host("h1");
+    Database db = NewDatabase(host, "PROD:1");
+    db.setConnectString("u/p@svc");
+    Commit();
+    omCommit();  // the test holds no transaction now
+
+    const std::string clearFits(1999, 'c');  // without a password: stored as it is
+    const std::string clearTooLong(2000, 'c');
+    const std::string sealedTooLong = "u/" + std::string(1500, 'p') + "@svc";  // sealed, it passes 2000 bytes
+    const std::string sealedFits = "u/" + std::string(1400, 'p') + "@svc";
+    for (const std::string& refused : {clearTooLong, sealedTooLong}) {
+        for (const std::string& script : {"wg_setConnectString h1 PROD {" + refused + "}",
+                                          "xa_OMStartTransaction; wg_setConnectString h1 PROD {" + refused + "}"}) {
+            ASSERT_EQ(Eval(script), TCL_ERROR) << refused.size();
+            OMMessage m = omMessageFromTcl(interp);
+            EXPECT_EQ(m.id(), 257) << m.text();
+            EXPECT_NE(m.text().find("Database_connectString_"), std::string::npos) << m.text();
+            EXPECT_EQ(m.text().find("ppp"), std::string::npos) << m.text();  // never the value
+            EXPECT_EQ(ObjectCache::instance().queued(), 0u);
+            if (omLockSection().depth() > 0) {
+                ASSERT_EQ(Eval("xa_OMCommitTransaction"), TCL_OK) << Result();
+            }
+            EXPECT_EQ(omLockSection().depth(), 0);
+            ASSERT_EQ(Eval("ho_isHostKnown h1"), TCL_OK) << Result();
+            omLock();
+            EXPECT_EQ(db.connectString(), "u/p@svc");
+            omCommit();
+        }
+    }
+    // Refused inside a transaction, the object keeps its value meanwhile.
+    omLock();
+    ExpectMessage(257, [&] { db.setConnectString(sealedTooLong); });
+    EXPECT_EQ(db.connectString(), "u/p@svc");
+    EXPECT_EQ(ObjectCache::instance().queued(), 0u);
+    omCommit();
+    for (const std::string& fits : {clearFits, sealedFits}) {
+        ASSERT_EQ(Eval("wg_setConnectString h1 PROD {" + fits + "}"), TCL_OK) << Result();
+        omLock();
+        EXPECT_EQ(db.connectString(), fits);
+        omCommit();
+    }
+    omLock();
+}
+
 }  // namespace

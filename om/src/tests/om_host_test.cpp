@@ -169,3 +169,57 @@ TEST_F(Hosts, CommandsTakeTheLockAndCommitOnEveryWayOut)
 }
 
 }  // namespace
+
+namespace {
+
+// A row update the database refuses (a check constraint stands in for any
+// failure of the statement) fails the command that ends the transaction;
+// the refused change leaves the queue and the cache with that transaction,
+// so the next command, unrelated or not, works, and the host reads as its
+// row holds it. A change queued behind the failing one stays queued and is
+// written by the next writer.
+class FailedUpdate : public Hosts, public ::testing::WithParamInterface<long> { };
+
+TEST_P(FailedUpdate, LeavesTheQueueWithItsTransaction)
+{
+    Begin("", {"h1", "h2"}, GetParam());
+    Raw("alter table KTHost_s add constraint HOST_OSV check (Host_OSVersion_ <> 'refused')");
+    Host("h1").setOSVersion("4.0");
+    omCommit();  // the test holds no transaction now
+
+    ASSERT_EQ(Eval("set bad [rf_processSnapshot host {{operatingSystem Solaris} {operatingSystemVersion refused}}]"),
+              TCL_OK);
+    ASSERT_EQ(Eval("xa_OMStartTransaction; rf_host h1 x $bad; xa_OMCommitTransaction"), TCL_ERROR);
+    EXPECT_EQ(omMessageFromTcl(interp).id(), 91);
+    EXPECT_EQ(omLockSection().depth(), 0);
+    EXPECT_EQ(ObjectCache::instance().queued(), 0u);
+    ASSERT_EQ(Eval("list [ho_isHostKnown h1] [ho_isHostKnown h3]"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), "1 0");
+    omLock();
+    EXPECT_EQ(Host("h1").osVersion(), "4.0");
+    EXPECT_EQ(Host("h1").os(), 0);  // the whole refused change is gone, not only its text
+
+    // Queue order h1 (refused), h2: the commit fails on h1 and leaves h2 queued.
+    Host h1("h1"), h2("h2");
+    h1.setOSVersion("refused");
+    h2.setOSVersion("5.8");
+    ExpectMessage(91, [] { omCommit(); });
+    EXPECT_EQ(omLockSection().depth(), 0);
+    EXPECT_EQ(ObjectCache::instance().queued(), 1u);
+    ASSERT_EQ(Eval("ho_isHostKnown h2"), TCL_OK) << Result();
+    EXPECT_EQ(ObjectCache::instance().queued(), 0u);
+    omLock();
+    EXPECT_EQ(Raw("select Host_hostName_, Host_OSVersion_ from KTHost_s order by 1"), "h1|4.0;h2|5.8");
+
+    // A later change of the same object is written as usual.
+    omCommit();
+    ASSERT_EQ(Eval("set good [rf_processSnapshot host {{operatingSystem Solaris} {operatingSystemVersion 5.9}}]"),
+              TCL_OK);
+    ASSERT_EQ(Eval("xa_OMStartTransaction; rf_host h1 x $good; xa_OMCommitTransaction"), TCL_OK) << Result();
+    omLock();
+    EXPECT_EQ(Raw("select Host_OSVersion_ from KTHost_s where Host_hostName_ = 'h1'"), "5.9");
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleModes, FailedUpdate, ::testing::Values(0L, 1L));
+
+}  // namespace

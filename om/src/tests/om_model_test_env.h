@@ -39,6 +39,7 @@ protected:
         omRegisterDatabaseCommands(interp);
         omRegisterClientCommands(interp);
         omRegisterCredentialCommands(interp);
+        omRegisterTransactionCommands(interp);
     }
     void TearDown() override
     {
@@ -54,12 +55,12 @@ protected:
     }
     // Starts the object model for `user` with the discovery listing `hosts`,
     // then holds a transaction.
-    void Begin(const std::string& user = "", std::vector<std::string> hosts = {})
+    void Begin(const std::string& user = "", std::vector<std::string> hosts = {}, long consoleMode = 0)
     {
         console.DiscoveryCache().SetObjectList(16385, std::move(hosts));
         ASSERT_EQ(console.Start(), zeole::Status::Ok);
         omLock();
-        omInitialize({}, nullptr, user, 0);
+        omInitialize({}, nullptr, user, consoleMode);
     }
     // Commits the held transaction and opens the next one.
     void Commit()

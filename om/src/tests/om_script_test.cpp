@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "om_descriptor.h"
+#include "om_heap_meter.h"
 #include "om_script.h"
 #include "om_tcl_commands.h"
 #include "om_test_env.h"
@@ -187,6 +188,57 @@ TEST_F(Descriptors, ValuesWrittenWithListElementRoundTrip)
         EXPECT_EQ(root.value(key.c_str()), values[i]);
         EXPECT_EQ(e.value(key.c_str()), values[i]);
     }
+}
+
+// A snapshot nested `depth` records deep (a record, a list of one record,
+// ...) whose innermost record holds a leaf of `leafBytes` bytes.
+std::string NestedSnapshot(int depth, std::size_t leafBytes)
+{
+    std::string record = tclListElement("leaf " + tclListElement(std::string(leafBytes, 'x')));
+    for (int i = 1; i < depth; ++i)
+        record = tclListElement("Rl " + tclListElement(tclListElement("e " + tclListElement(record))));
+    return record;
+}
+
+int Depth(const TclDescriptor& root)
+{
+    int depth = 1;
+    for (const TclDescriptor* d = &root; !d->children().empty(); d = d->children().front().get())
+        ++depth;
+    return depth;
+}
+
+TEST_F(Descriptors, MemoryGrowsWithTheInputNotWithItsNesting)
+{
+    // 32 records deep (63 levels with the lists between them) is accepted;
+    // building it holds a few times the text, however deep the big leaf.
+    for (std::size_t leaf : {std::size_t(1) << 12, std::size_t(1) << 18}) {
+        std::string text = NestedSnapshot(32, leaf);
+        HeapMeter meter;
+        TclDescriptor root(nullptr, "k", text, TclDescriptor::kRecord, nullptr);
+        EXPECT_LT(meter.peak(), 4 * text.size() + 65536) << leaf;  // and the nodes
+        EXPECT_EQ(Depth(root), 64);  // 63 levels and the leaf
+    }
+
+    // One record deeper is refused with its message, and the refusal too
+    // stays within a few times the text; so is the 130 KB text of 10,000
+    // nested records that once took gigabytes.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "{Rl {{e {";
+    deep += "{a b}";
+    for (int i = 0; i < 10000; ++i)
+        deep += "}}}}";
+    for (const std::string& text : {NestedSnapshot(33, 1), NestedSnapshot(33, std::size_t(1) << 18), deep}) {
+        HeapMeter meter;
+        OMMessage m = ExpectMessage(256, [&] { TclDescriptor(nullptr, "k", text, TclDescriptor::kRecord, nullptr); });
+        EXPECT_NE(m.text().find("nested deeper than 63 levels"), std::string::npos) << m.text();
+        EXPECT_LT(meter.peak(), 4 * text.size() + 65536);  // and the message itself
+    }
+
+    Interp tcl;
+    ASSERT_EQ(tcl.Eval("rf_processSnapshot k {" + deep + "}"), TCL_ERROR);
+    EXPECT_EQ(omMessageFromTcl(tcl.get()).id(), 256);
 }
 
 TEST(OSTypes, WrittenAndReadTexts)

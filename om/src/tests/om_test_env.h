@@ -5,8 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sodium.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "cvn_admin.h"
+#include "cvn_secret.h"
 #include "om_cache.h"
 #include "om_column.h"
 #include "om_cursor.h"
@@ -37,7 +36,7 @@ inline std::string ReadFile(const std::string& path)
 }
 
 // The repository made once per test program: the schema script run by the
-// call interface's administration, plus a user with a cheap hash.
+// call interface's administration, plus its user, hashed cheaply.
 inline const std::string& TemplateRepository()
 {
     static const std::string path = [] {
@@ -47,21 +46,9 @@ inline const std::string& TemplateRepository()
         std::string error;
         if (CVN_CreateDatabase(file, ReadFile(DPK_SCHEMA), "KITVANE", &error) != 0)
             ADD_FAILURE() << error;
-        if (sodium_init() < 0)
-            ADD_FAILURE() << "sodium";
-        char hash[crypto_pwhash_STRBYTES];
-        std::string pw = "s/e@cret";
-        if (crypto_pwhash_str(hash, pw.data(), pw.size(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
-            ADD_FAILURE() << "hash";
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO CVN_USER VALUES ('KITVANE', ?1, 'now')", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, hash, -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            ADD_FAILURE() << sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        CVN_SetCheapPasswordHashing(true);
+        if (CVN_AddUser(file, "KITVANE", "s/e@cret", &error) != 0)
+            ADD_FAILURE() << error;
         return file;
     }();
     return path;

@@ -30,6 +30,46 @@
 
 class CVN_Cursor;
 
+// SQL function code of a parsed statement (CVN_Cursor::SqlFunction): what
+// kind of statement it is. 3, 4, 5 and 9 are the four the console relies
+// on; the others are this layer's own.
+enum CVN_SqlFunction : int {
+    CVN_SQL_NONE = 0,  // nothing parsed
+    CVN_SQL_CREATE = 1,
+    CVN_SQL_ALTER = 2,
+    CVN_SQL_INSERT = 3,
+    CVN_SQL_SELECT = 4,  // also WITH ... SELECT
+    CVN_SQL_UPDATE = 5,
+    CVN_SQL_DROP = 6,
+    CVN_SQL_GRANT = 7,  // GRANT and REVOKE
+    CVN_SQL_ANALYZE = 8,
+    CVN_SQL_DELETE = 9,
+    CVN_SQL_TRUNCATE = 10,
+    CVN_SQL_COMMIT = 11,
+    CVN_SQL_ROLLBACK = 12,  // also ROLLBACK TO SAVEPOINT
+    CVN_SQL_SAVEPOINT = 13,
+    CVN_SQL_BLOCK = 14,  // BEGIN ... END
+    CVN_SQL_OTHER = 15,  // LOCK TABLE, COMMENT, SET, RENAME, ...
+};
+
+// Call-interface function code: the last call made on a cursor
+// (CVN_Cursor::LastCall).
+enum CVN_CallFunction : int {
+    CVN_CALL_NONE = 0,
+    CVN_CALL_OPEN = 1,
+    CVN_CALL_CLOSE = 2,
+    CVN_CALL_PARSE = 3,
+    CVN_CALL_BIND = 4,  // by number
+    CVN_CALL_BIND_NAME = 5,
+    CVN_CALL_DESCRIBE = 6,
+    CVN_CALL_DEFINE = 7,  // Define and DefineArray
+    CVN_CALL_EXECUTE = 8,
+    CVN_CALL_FETCH = 9,  // Fetch and FetchArray
+    CVN_CALL_EXECUTE_FETCH = 10,  // ExecuteAndFetch and ExecuteAndFetchArray
+    CVN_CALL_CANCEL = 11,
+    CVN_CALL_COLUMN = 12,  // ColumnText and ColumnLength
+};
+
 // Describes one column of a query (CVN_Cursor::Describe).
 struct CVN_ColumnDesc {
     std::string_view name;  // column name as the select list gives it; valid until the cursor re-parses or closes
@@ -64,9 +104,17 @@ public:
 
     // Makes the open transaction permanent / undoes it. Without an open
     // transaction both succeed and do nothing. Open read cursors keep their
-    // remaining rows.
+    // remaining rows. While the process-wide cancel flag is set, Commit
+    // returns CVN_CANCELLED and the transaction stays open.
     int Commit();
     int Rollback();
+
+    // Autocommit of this log-on (off at log-on): while on, every statement
+    // that changes data commits at its successful end, with whatever was
+    // open before; a failing one is undone and leaves the open work as it
+    // was. Switching commits nothing by itself.
+    int SetAutoCommit(bool on);
+    bool AutoCommit() const;
 
     // Interrupts the call running on this log-on (from any thread); that call
     // returns CVN_CANCELLED and the session stays usable.
@@ -110,20 +158,42 @@ public:
     // Ends the statement and releases the cursor. Closing a closed cursor is 0.
     int Close();
 
-    // Parses a statement (Corvan dialect, one statement, no terminating ";").
-    // Earlier binds and defines are dropped. Errors: CVN_INVALID_SQL,
-    // CVN_NO_SUCH_TABLE, CVN_INVALID_IDENTIFIER, CVN_NO_SUCH_LINK, ...
+    // Parses a statement (Corvan dialect, one statement, no terminating ";"),
+    // or a block "BEGIN statement; ... END;" (INSERT, UPDATE, DELETE,
+    // SELECT ... INTO :v, ..., :v := expression, NULL; it runs as one
+    // statement: a failing one undoes the whole block and its code is
+    // returned; SELECT ... INTO finding no row gives CVN_NO_DATA, more than
+    // one CVN_TOO_MANY_ROWS). Earlier binds and defines are dropped. Errors:
+    // CVN_INVALID_SQL (also what a block may not hold), CVN_NO_SUCH_TABLE,
+    // CVN_INVALID_IDENTIFIER, CVN_NO_SUCH_LINK, ...
     int Parse(std::string_view sql);
 
     // Binds placeholder ":number" to the value at `data` of `length` bytes and
-    // external type `type` (CVN_EXT_*). The value is read at each Execute, so
+    // external type `type` (CVN_EXT_*; LONG, LONG RAW and RAW bytes pass as
+    // they are, any length). The value is read at each Execute, so
     // the caller keeps it alive and may change it between executions. A NULL
     // value: `indicator` pointing at -1, or an empty text (Corvan treats empty
     // text as NULL). A number the statement does not use: CVN_BAD_VARIABLE.
     int Bind(int number, const void* data, int length, int type, const std::int16_t* indicator = nullptr);
 
+    // Binds the placeholder `name` (":name" or "name", any case; every
+    // occurrence of it) as Bind does. In a block the bind is in and out:
+    // after a successful Execute the variable's value is written back to
+    // `data` as a define of `length` bytes and type `type` would get it, with
+    // `indicator` (-1 for NULL), `returned_length` and `column_code`
+    // (CVN_NULL_FETCHED, CVN_TRUNCATED). A statement's placeholders are all
+    // numbers or all names (else Parse gives CVN_BAD_VARIABLE); a name the
+    // statement lacks: CVN_BAD_VARIABLE; one left unbound: CVN_NOT_ALL_BOUND
+    // at Execute.
+    int BindByName(std::string_view name, void* data, int length, int type, std::int16_t* indicator = nullptr,
+                   std::uint32_t* returned_length = nullptr, std::uint16_t* column_code = nullptr);
+
     // Describes select-list column `position` (from 1); past the last column:
-    // CVN_NOT_IN_SELECT_LIST.
+    // CVN_NOT_IN_SELECT_LIST. An expression is named by its text as written
+    // (unless it has an alias) and described by the kind its text shows: a
+    // number (display size 40), a date (19), the ROWID pseudo-column
+    // (CVN_DB_ROWID), a column's function (MAX, NVL, ... of a column: that
+    // column's type), else text of display size 2000.
     int Describe(int position, CVN_ColumnDesc* desc);
     // Number of columns of the parsed query (0 for other statements).
     int ColumnCount() const;
@@ -133,9 +203,11 @@ public:
     // -1 for NULL (the buffer then holds the missing value: -999, -999.0 or
     // "-999"; a row id gets zero bytes), or the full length when the text was
     // cut; `returned_length` the bytes written (without terminator);
-    // `column_code` 0 or the column's own code (CVN_TRUNCATED, CVN_OVERFLOW,
+    // `column_code` 0 or the column's own code (CVN_NULL_FETCHED for a NULL,
+    // which does not fail the fetch; CVN_TRUNCATED, CVN_OVERFLOW,
     // CVN_INVALID_NUMBER, CVN_INVALID_ROWID). A text cut to the buffer makes
-    // the fetch return CVN_TRUNCATED; ColumnText gives the whole value.
+    // the fetch return CVN_TRUNCATED when no indicator is given; ColumnText
+    // gives the whole value.
     int Define(int position, void* buffer, int length, int type, std::int16_t* indicator = nullptr,
                std::uint32_t* returned_length = nullptr, std::uint16_t* column_code = nullptr);
 
@@ -172,6 +244,23 @@ public:
     // and sets *is_null. Valid until the next fetch, execute, parse or close.
     // Outside a row or past the last column: a non-zero code and an empty view.
     int ColumnText(int position, std::string_view* text, bool* is_null = nullptr);
+    // After a fetched row: the full length in bytes of column `position` as
+    // a text or LONG define gets it (0 for NULL), also when the define was
+    // shorter, so that a define of that size takes the value whole.
+    int ColumnLength(int position, std::uint32_t* length);
+
+    // Ends the cursor's query: its unread rows are dropped, the parsed
+    // statement, binds and defines stay, and Fetch gives
+    // CVN_FETCH_OUT_OF_SEQUENCE until the next Execute. Without a running
+    // query it does nothing. (CVN_Logon::Cancel interrupts a running call.)
+    int Cancel();
+
+    // The SQL function code of the parsed statement (CVN_SqlFunction;
+    // CVN_SQL_NONE before a parse).
+    int SqlFunction() const;
+    // The call-interface function code of the last call made on this cursor
+    // (CVN_CallFunction).
+    int LastCall() const;
 
     // Rows fetched so far (query) or rows changed by the last execution.
     long long RowsProcessed() const;

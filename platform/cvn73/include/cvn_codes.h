@@ -31,11 +31,13 @@ enum CVN_ReturnCode : int {
     CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
     CVN_NULL_NOT_ALLOWED = 1400,
     CVN_NO_DATA = 1403,  // no (more) rows
+    CVN_NULL_FETCHED = 1405,  // column code of a fetched NULL (not a failure: the fetch returns 0)
     CVN_MODIFY_NOT_EMPTY = 1439,  // ALTER TABLE MODIFY of a column's type: the column holds values
     CVN_MODIFY_PRECISION = 1440,  // ALTER TABLE MODIFY to a smaller precision or scale: values there
     CVN_MODIFY_LENGTH = 1441,  // ALTER TABLE MODIFY to a shorter length: a value is too long
     CVN_TRUNCATED = 1406,  // column value truncated into the define buffer
     CVN_INVALID_ROWID = 1410,
+    CVN_TOO_MANY_ROWS = 1422,  // SELECT ... INTO of a block found more than one row
     CVN_CONNECT_BY_LOOP = 1436,
     CVN_OVERFLOW = 1455,  // value does not fit the define's integer type
     CVN_INVALID_NUMBER = 1722,
@@ -55,8 +57,13 @@ enum CVN_ExternalType : int {
     CVN_EXT_INTEGER = 3,  // signed integer of 1, 2, 4 or 8 bytes
     CVN_EXT_FLOAT = 4,  // float (4 bytes) or double (8 bytes)
     CVN_EXT_STRING = 5,  // zero-terminated text; the length counts the terminator
+    CVN_EXT_LONG = 8,  // bytes of a LONG value, exactly the given length (no terminator, no conversion)
     CVN_EXT_ROWID = 11,  // 16-byte row id record
+    CVN_EXT_DATE = 12,  // 7-byte date
+    CVN_EXT_RAW = 23,  // bytes of the given length, as CVN_EXT_LONG_RAW
+    CVN_EXT_LONG_RAW = 24,  // bytes of a LONG RAW value, exactly the given length
     CVN_EXT_UNSIGNED = 68,  // unsigned integer of 1, 2, 4 or 8 bytes
+    CVN_EXT_FIXED_CHAR = 96,  // text of exactly the given length, as CVN_EXT_CHAR
 };
 
 // Database types reported by CVN_Cursor::Describe.
@@ -69,6 +76,8 @@ enum CVN_DatabaseType : int {
     CVN_DB_RAW = 23,
     CVN_DB_LONG_RAW = 24,
     CVN_DB_CHAR = 96,
+    CVN_DB_MLSLABEL = 105,
+    CVN_DB_RAW_MLSLABEL = 106,
 };
 
 // Size of the row id record of external type 11.

@@ -30,12 +30,40 @@ enum CVN_TranslationFlag : std::uint32_t {
 struct CVN_ConstraintDef {
     std::string name;  // as written, or a generated SYS_Cnnnnnn
     char type = 'C';  // 'P' primary key, 'U' unique, 'R' foreign key, 'C' check / NOT NULL
-    std::string table;  // upper case
-    std::vector<std::string> columns;  // upper case
+    std::string owner;  // owner of the table as written (empty: the session's schema)
+    std::string table;  // the table's name (unquoted names upper case)
+    std::vector<std::string> columns;  // likewise
     std::string condition;  // check condition as written (type 'C')
+    std::string ref_owner;  // owner of the referenced table as written (type 'R'; empty: resolved)
     std::string ref_table;  // referenced table (type 'R')
     std::vector<std::string> ref_columns;  // referenced columns (type 'R'; empty: its primary key)
     bool enabled = true;
+};
+
+// How a name in an engine statement is used, resolved per session by the
+// call interface (one name space per owner, see the README): an existing
+// table or view, index or sequence, or one being created.
+enum CVN_NameUse : char {
+    CVN_NAME_TABLE = 'r',  // an existing table or view
+    CVN_NAME_INDEX = 'x',  // an existing index
+    CVN_NAME_SEQUENCE = 'q',  // an existing sequence (the text is a string literal)
+    CVN_NAME_NEW_TABLE = 'T',  // a table to create
+    CVN_NAME_NEW_VIEW = 'V',  // a view to create (or replace)
+    CVN_NAME_OLD_VIEW = 'v',  // the view CREATE OR REPLACE VIEW replaces, if there is one
+    CVN_NAME_NEW_INDEX = 'X',  // an index to create
+    CVN_NAME_NEW_SEQUENCE = 'Q',  // a sequence to create (the text is a string literal)
+};
+
+// A name of statements[statement] at [begin, end): the text as written (a
+// name, or a string literal for sequences), which the call interface
+// replaces by the engine's name of the object (CVN_StatementText).
+struct CVN_NameRef {
+    std::size_t statement = 0;
+    std::size_t begin = 0, end = 0;
+    CVN_NameUse use = CVN_NAME_TABLE;
+    std::string link;  // database link (upper case) the name is read through, or empty
+    std::string owner;  // owner as written, or empty
+    std::string name;  // unquoted names upper case, quoted ones exact
 };
 
 // A column's new declared type and default (ALTER TABLE ... MODIFY), carried
@@ -58,8 +86,9 @@ struct CVN_NumericBind {
     std::string numeric;
 };
 
-// What a CREATE or DROP did to a named object (kept in the object catalogue).
-enum class CVN_ObjectChange { kNone, kCreate, kDrop };
+// What a CREATE, DROP or ALTER TABLE ... RENAME did to a named object (kept
+// in the object catalogue).
+enum class CVN_ObjectChange { kNone, kCreate, kDrop, kRename };
 
 struct CVN_Translation {
     // Engine statements, run in order; all but the last are set-up steps
@@ -76,6 +105,7 @@ struct CVN_Translation {
     std::string object_kind;
     std::string object_owner;
     std::string object_name;
+    std::string new_name;  // kRename: the new name
     // Constraints to record (CREATE TABLE, ALTER TABLE ... ADD) and the
     // constraint to forget (ALTER TABLE ... DROP CONSTRAINT).
     std::vector<CVN_ConstraintDef> constraints;
@@ -86,11 +116,25 @@ struct CVN_Translation {
     std::string changed_table;
     // The comparisons of columns with placeholders in statements[0].
     std::vector<CVN_NumericBind> numeric_binds;
+    // The names of objects in the statements, in text order per statement;
+    // `object_ref` is the index of the name of the object that `object_*`
+    // describes (CREATE, DROP, ANALYZE), or -1.
+    std::vector<CVN_NameRef> names;
+    int object_ref = -1;
+    // CREATE VIEW: the query as written (comments and all).
+    std::string view_text;
 };
 
 // statements[0] with the comparisons of `numeric_binds` whose indexes are
 // listed (ascending) made numeric.
 std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std::size_t>& which);
+
+// statements[statement] with the comparisons `which` made numeric (only for
+// statement 0) and its names replaced by their engine names: engine[k] for
+// names[k] (quoted as the name's use wants); with `engine` empty the names
+// stay as written.
+std::string CVN_StatementText(const CVN_Translation& tr, std::size_t statement, const std::vector<std::size_t>& which,
+                              const std::vector<std::string>& engine);
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
 // reason in *error (never containing literal values of the text). Pure

@@ -148,14 +148,15 @@ void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // cvn_segment_bytes(name, schema): the bytes of the engine's pages that
 // table or index `name` of `schema` takes (the engine's page statistics
-// cannot be read inside a view).
+// cannot be read inside a view). The statistics' aggregate form walks that
+// one b-tree; the per-page form would walk every page of the file.
 void SegmentBytes(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::string name = TextArg(argv[0]), schema = TextArg(argv[1]);
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt* st = nullptr;
     long long bytes = 0;
-    if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat(?2) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT pgsize FROM dbstat(?2, 1) WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
@@ -176,6 +177,14 @@ void SessionStat(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, logon->SessionStat(TextArg(argv[0])));
 }
 
+// cvn_current_schema(): the session's current schema (the owner of its
+// unqualified names).
+void CurrentSchema(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    auto* logon = static_cast<CVN_Logon::Impl*>(sqlite3_user_data(ctx));
+    sqlite3_result_text(ctx, logon->schema.c_str(), -1, SQLITE_TRANSIENT);
+}
+
 // The page-cache counters since they were last taken.
 long long CacheStatus(sqlite3* db, int op, bool reset)
 {
@@ -186,31 +195,59 @@ long long CacheStatus(sqlite3* db, int op, bool reset)
 
 }  // namespace
 
+// What the session's unqualified names reach (temp.CVN_REACH: NAME, TYPE
+// TABLE or SEQUENCE, ENGINE_NAME), in a database with one name space per
+// owner: the current schema's objects, and another owner's when no other
+// owner has the name; objects the catalogue does not know by their engine
+// names (except the layer's own).
+const char* const kCvnReachOwners =
+    "CREATE TEMP VIEW IF NOT EXISTS CVN_REACH AS"
+    " SELECT o.NAME, o.TYPE, ifnull(o.ENGINE_NAME, o.NAME) AS ENGINE_NAME FROM main.CVN_OBJECT o"
+    " WHERE o.TYPE IN ('TABLE', 'SEQUENCE') AND (o.OWNER = cvn_current_schema() OR (NOT EXISTS (SELECT 1"
+    " FROM main.CVN_OBJECT c WHERE c.NAME = o.NAME AND c.OWNER = cvn_current_schema() AND (c.TYPE = o.TYPE OR"
+    " (o.TYPE = 'TABLE' AND c.TYPE = 'VIEW'))) AND (SELECT COUNT(*) FROM main.CVN_OBJECT d WHERE d.NAME = o.NAME"
+    " AND (d.TYPE = o.TYPE OR (o.TYPE = 'TABLE' AND d.TYPE = 'VIEW'))) = 1))"
+    " UNION ALL SELECT m.name, 'TABLE', m.name FROM main.sqlite_schema m WHERE m.type = 'table'"
+    " AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE 'CVN!_%' ESCAPE '!'"
+    " AND NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT e WHERE e.ENGINE_NAME = m.name AND e.TYPE = 'TABLE')"
+    " UNION ALL SELECT s.NAME, 'SEQUENCE', s.NAME FROM main.CVN_SEQUENCE s"
+    " WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT e WHERE e.ENGINE_NAME = s.NAME AND e.TYPE = 'SEQUENCE');"
+    "CREATE TEMP VIEW IF NOT EXISTS CVN_INDEX_NAMES AS"
+    " SELECT ENGINE_NAME, NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX';";
+
+// The same in a database of one name space.
+const char* const kCvnReachShared =
+    "CREATE TEMP VIEW IF NOT EXISTS CVN_REACH AS"
+    " SELECT m.name AS NAME, 'TABLE' AS TYPE, m.name AS ENGINE_NAME FROM main.sqlite_schema m"
+    " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE 'CVN!_%' ESCAPE '!'"
+    " UNION ALL SELECT s.NAME, 'SEQUENCE', s.NAME FROM main.CVN_SEQUENCE s;"
+    "CREATE TEMP VIEW IF NOT EXISTS CVN_INDEX_NAMES AS SELECT NULL AS ENGINE_NAME, NULL AS NAME WHERE 0;";
+
 const char* const kCvnUserViews =
     "CREATE TEMP VIEW IF NOT EXISTS USER_TABLES AS"
-    " SELECT m.name AS TABLE_NAME, 'USERS' AS TABLESPACE_NAME FROM main.sqlite_schema m"
-    " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE 'CVN!_%' ESCAPE '!';"
+    " SELECT NAME AS TABLE_NAME, 'USERS' AS TABLESPACE_NAME FROM temp.CVN_REACH WHERE TYPE = 'TABLE';"
     "CREATE TEMP VIEW IF NOT EXISTS USER_TAB_COLUMNS AS"
-    " SELECT t.TABLE_NAME, c.name AS COLUMN_NAME, cvn_type_name(c.type) AS DATA_TYPE,"
+    " SELECT t.NAME AS TABLE_NAME, c.name AS COLUMN_NAME, cvn_type_name(c.type) AS DATA_TYPE,"
     " cvn_type_length(c.type) AS DATA_LENGTH, cvn_type_precision(c.type) AS DATA_PRECISION,"
     " cvn_type_scale(c.type) AS DATA_SCALE, CASE WHEN c.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE,"
-    " c.cid + 1 AS COLUMN_ID FROM temp.USER_TABLES t CROSS JOIN pragma_table_info(t.TABLE_NAME, 'main') c;"
+    " c.cid + 1 AS COLUMN_ID FROM temp.CVN_REACH t CROSS JOIN pragma_table_info(t.ENGINE_NAME, 'main') c"
+    " WHERE t.TYPE = 'TABLE';"
     "CREATE TEMP VIEW IF NOT EXISTS USER_IND_COLUMNS AS"
-    " SELECT i.name AS INDEX_NAME, t.TABLE_NAME, k.name AS COLUMN_NAME, k.seqno + 1 AS COLUMN_POSITION,"
-    " CASE WHEN k.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND"
-    " FROM temp.USER_TABLES t CROSS JOIN pragma_index_list(t.TABLE_NAME, 'main') i"
-    " CROSS JOIN pragma_index_xinfo(i.name, 'main') k"
-    " WHERE k.key = 1;"
+    " SELECT ifnull(x.NAME, i.name) AS INDEX_NAME, t.NAME AS TABLE_NAME, k.name AS COLUMN_NAME,"
+    " k.seqno + 1 AS COLUMN_POSITION, CASE WHEN k.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND"
+    " FROM temp.CVN_REACH t CROSS JOIN pragma_index_list(t.ENGINE_NAME, 'main') i"
+    " CROSS JOIN pragma_index_xinfo(i.name, 'main') k LEFT JOIN temp.CVN_INDEX_NAMES x ON x.ENGINE_NAME = i.name"
+    " WHERE t.TYPE = 'TABLE' AND k.key = 1;"
     // A limit left open shows as the server's: an ascending sequence ends at
     // 1E27, a descending one at -1E26. The layer draws without a cache, so
     // LAST_NUMBER is the value the next NEXTVAL gives.
     "CREATE TEMP VIEW IF NOT EXISTS USER_SEQUENCES AS"
-    " SELECT s.NAME AS SEQUENCE_NAME,"
+    " SELECT r.NAME AS SEQUENCE_NAME,"
     " coalesce(s.MIN_VALUE, CASE WHEN s.INCREMENT_BY > 0 THEN 1 ELSE -1E26 END) AS MIN_VALUE,"
     " coalesce(s.MAX_VALUE, CASE WHEN s.INCREMENT_BY > 0 THEN 1E27 ELSE -1 END) AS MAX_VALUE,"
     " s.INCREMENT_BY, CASE WHEN s.CYCLE_FLAG THEN 'Y' ELSE 'N' END AS CYCLE_FLAG, 'N' AS ORDER_FLAG,"
     " 0 AS CACHE_SIZE, CASE WHEN s.CALLED THEN s.LAST_VALUE + s.INCREMENT_BY ELSE s.LAST_VALUE END AS LAST_NUMBER"
-    " FROM main.CVN_SEQUENCE s;";
+    " FROM temp.CVN_REACH r JOIN main.CVN_SEQUENCE s ON s.NAME = r.ENGINE_NAME WHERE r.TYPE = 'SEQUENCE';";
 
 int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
 {
@@ -229,6 +266,7 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
         {"cvn_schema", 1, SchemaOf, false, logon},
         {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
         {"cvn_session_stat", 2, SessionStat, false, logon},
+        {"cvn_current_schema", 0, CurrentSchema, false, logon},
     };
     for (const Function& f : functions) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -244,15 +282,15 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
 
 void CVN_Logon::Impl::RecordStatistics(const std::string& object)
 {
-    if (!catalogue || object.empty() || object.find('"') != std::string::npos)
+    if (!catalogue || object.empty())
         return;
     if (ExecInternal(kCvnStatisticsTables) != CVN_OK)
         return;
     // ANALYZE INDEX counts the whole table of the index.
     std::string table = object;
     sqlite3_stmt* owner_of = nullptr;
-    if (PrepareInternal("SELECT tbl_name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1", &owner_of) ==
-        CVN_OK) {
+    if (PrepareInternal("SELECT tbl_name FROM main.sqlite_schema WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
+                        &owner_of) == CVN_OK) {
         sqlite3_bind_text(owner_of, 1, object.c_str(), -1, SQLITE_TRANSIENT);
         trusted = true;
         if (sqlite3_step(owner_of) == SQLITE_ROW)
@@ -291,12 +329,7 @@ void CVN_Logon::Impl::RecordStatistics(const std::string& object)
     }
     trusted = false;
     sqlite3_finalize(st);
-    auto quoted = [](const std::string& name) {
-        std::string q = "\"";
-        for (char c : name)
-            q += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return q + "\"";
-    };
+    auto quoted = [](const std::string& name) { return cvn_quote_name(name); };
     // One scan: the row count, the average row length (stored bytes of the
     // values, plus one per column as the server counts), distinct values.
     std::string sql = "SELECT COUNT(*), AVG(" + std::to_string(columns.size());

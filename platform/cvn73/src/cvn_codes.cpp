@@ -35,6 +35,8 @@ const char* CodeText(int code)
     case CVN_NO_SUCH_SAVEPOINT: return "savepoint never established";
     case CVN_NULL_NOT_ALLOWED: return "cannot insert NULL";
     case CVN_NO_DATA: return "no data found";
+    case CVN_TOO_MANY_ROWS: return "exact fetch returns more than requested number of rows";
+    case CVN_NULL_FETCHED: return "fetched column value is NULL";
     case CVN_MODIFY_NOT_EMPTY: return "column to be modified must be empty to change datatype";
     case CVN_MODIFY_PRECISION: return "column to be modified must be empty to decrease precision or scale";
     case CVN_MODIFY_LENGTH: return "cannot decrease column length because some value is too big";

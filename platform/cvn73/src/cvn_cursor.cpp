@@ -1,16 +1,22 @@
 // Cursors: parsing (through the translator and the statement cache),
-// binding by placeholder number, defining outputs by position, executing,
-// fetching with conversion to the external types, and keeping a query's
-// remaining rows in memory when its session writes or ends a transaction.
+// binding by placeholder number or name, defining outputs by position,
+// executing (statements and blocks), fetching with conversion to the
+// external types, and keeping a query's remaining rows in memory when its
+// session writes or ends a transaction.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "cvn_block.h"
 #include "cvn_datetime.h"
 #include "cvn_internal.h"
+#include "cvn_scan.h"
 
 namespace {
 
@@ -20,7 +26,33 @@ struct BindSlot {
     int type = 0;
     const std::int16_t* indicator = nullptr;
     bool set = false;
+    // Bound by name: where a block writes the variable's value back.
+    void* out = nullptr;
+    std::int16_t* out_indicator = nullptr;
+    std::uint32_t* returned_length = nullptr;
+    std::uint16_t* column_code = nullptr;
 };
+
+// An engine parameter of the prepared statement and the placeholder slot
+// whose bound value it takes (the number of ":n", or the place of a name).
+struct Param {
+    int index;
+    int slot;
+};
+
+// A text or bytes value to bind once the arena holds every one.
+struct ArenaBind {
+    int index;
+    std::size_t offset, length;
+    bool blob;
+};
+
+enum class Placeholders { kNone, kNumbers, kNames };
+
+bool IsBytesType(int type)
+{
+    return type == CVN_EXT_LONG || type == CVN_EXT_LONG_RAW || type == CVN_EXT_RAW;
+}
 
 struct DefineSlot {
     void* buffer = nullptr;
@@ -69,6 +101,14 @@ ColumnInfo ColumnFromDecl(const char* decl)
         c.db_type = CVN_DB_DATE;
         c.db_size = 7;
         c.display_size = 19;
+    } else if (starts("RAW MLSLABEL")) {
+        c.db_type = CVN_DB_RAW_MLSLABEL;
+        c.db_size = 255;
+        c.display_size = 255;
+    } else if (starts("MLSLABEL")) {
+        c.db_type = CVN_DB_MLSLABEL;
+        c.db_size = 255;
+        c.display_size = 255;
     } else if (starts("LONG RAW")) {
         c.db_type = CVN_DB_LONG_RAW;
     } else if (starts("LONG")) {
@@ -94,6 +134,74 @@ ColumnInfo ColumnFromDecl(const char* decl)
         c.scale = b;
         c.display_size = a > 0 ? a + 2 : 40;
     }
+    return c;
+}
+
+// Display size of an expression of unknown type: room for any text a
+// column of this layer holds.
+constexpr int kExpressionDisplay = 2000;
+
+// The trailing name of a select-list item as written (an alias, or the last
+// name of a column reference), quotes removed; empty when it ends otherwise.
+std::string TrailingName(std::string_view item)
+{
+    if (!item.empty() && item.back() == '"') {
+        std::size_t open = item.rfind('"', item.size() - 2);
+        return open == std::string_view::npos ? std::string()
+                                              : std::string(item.substr(open + 1, item.size() - open - 2));
+    }
+    std::size_t b = item.size();
+    while (b > 0 &&
+           (std::isalnum(static_cast<unsigned char>(item[b - 1])) || item[b - 1] == '_' || item[b - 1] == '$' ||
+            item[b - 1] == '#'))
+        --b;
+    return std::string(item.substr(b));
+}
+
+// `item` without its trailing alias `alias` (and an AS before it); the item
+// itself when the name ends a column reference ("t.c") or is all of it.
+std::string_view WithoutAlias(std::string_view item, const std::string& alias)
+{
+    std::size_t end = item.size() - alias.size() - (item.back() == '"' ? 2 : 0);
+    std::string_view rest = item.substr(0, end);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+    if (rest.empty() || rest.size() == end)
+        return item;  // no blank before the name: part of the expression
+    if (rest.size() > 3 && cvn_upper(rest.substr(rest.size() - 2)) == "AS" &&
+        std::isspace(static_cast<unsigned char>(rest[rest.size() - 3])))
+        rest.remove_suffix(2);
+    return rest;
+}
+
+// What Describe says of an item without declared type: its kind from the
+// text as written (cvn_item_kind), a column's function taking the column's
+// declared type from the tables of the FROM clause.
+ColumnInfo ExpressionInfo(sqlite3* db, std::string_view item, const std::vector<std::string>& tables)
+{
+    ColumnInfo c;
+    std::string column;
+    switch (cvn_item_kind(item, &column)) {
+    case 'N': return ColumnFromDecl("NUMBER");
+    case 'D': return ColumnFromDecl("DATE");
+    case 'R': return ColumnFromDecl("ROWID");
+    case 'C':
+        for (const std::string& table : tables) {
+            const char* decl = nullptr;
+            if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &decl, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK &&
+                decl) {
+                c = ColumnFromDecl(decl);
+                if (c.display_size > 0)
+                    return c;
+                break;
+            }
+        }
+        break;
+    default: break;
+    }
+    c = ColumnInfo{};
+    c.display_size = kExpressionDisplay;
     return c;
 }
 
@@ -142,9 +250,12 @@ struct CVN_Cursor::Impl {
     CvnCachedStmt cur;
     bool parsed = false;
     std::string base_sql;  // the parsed text (the cache key of its plain statement)
-    std::vector<int> param_of;  // placeholder number -> engine parameter index
-    std::vector<int> numbers;  // placeholder numbers of the statement
-    std::vector<BindSlot> binds;
+    std::vector<Param> params;  // the engine parameters of the statement
+    std::vector<char> slot_used;  // by slot: the statement has the placeholder
+    std::vector<std::string> names;  // named placeholders (upper case, no ":"): slot k + 1
+    Placeholders placeholders = Placeholders::kNone;
+    std::unique_ptr<CvnBlock> block;  // the parsed statement is a block
+    std::vector<BindSlot> binds;  // by slot
     std::vector<DefineSlot> defines;
     std::vector<ColumnInfo> cols;
     int ncols = 0;
@@ -159,11 +270,12 @@ struct CVN_Cursor::Impl {
     long long rows = 0;
     int last_code = CVN_OK;
     std::string arena;
-    std::vector<std::pair<int, std::size_t>> text_binds;  // engine index, arena offset (length follows)
-    std::vector<std::size_t> text_lengths;
+    std::vector<ArenaBind> arena_binds;
     std::vector<std::string> column_text;
     int row_index = 0;  // element of the array defines the next delivered row goes to
-    char number[64];
+    std::vector<std::string> col_names;  // Describe's names where the engine's differ (empty: the engine's)
+    int sql_function = CVN_SQL_NONE;
+    int last_call = CVN_CALL_NONE;
 
     int Fail(int code, std::string detail)
     {
@@ -194,6 +306,17 @@ struct CVN_Cursor::Impl {
         return CVN_OK;
     }
     bool Cancelled() const;
+    // The start of a call that needs a parsed statement: records the call
+    // and checks the cursor is open and has parsed.
+    int Enter(int call)
+    {
+        last_call = call;
+        if (int code = Usable())
+            return code;
+        if (!parsed)
+            return Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
+        return CVN_OK;
+    }
 
     void ResetQuery()
     {
@@ -218,11 +341,16 @@ struct CVN_Cursor::Impl {
         cur = CvnCachedStmt{};
         parsed = false;
         ncols = 0;
-        numbers.clear();
-        param_of.clear();
+        params.clear();
+        slot_used.clear();
+        names.clear();
+        placeholders = Placeholders::kNone;
+        block.reset();
         binds.clear();
         defines.clear();
         cols.clear();
+        col_names.clear();
+        sql_function = CVN_SQL_NONE;
     }
 
     void GetValue(int col, Value* v) const
@@ -249,13 +377,13 @@ struct CVN_Cursor::Impl {
     }
 
     // Text form of a value (external type 5); may use `scratch`.
-    std::string_view TextForm(int col, const Value& v, char* scratch, std::size_t size, std::string* big) const
+    static std::string_view TextForm(bool is_date, const Value& v, char* scratch, std::size_t size, std::string* big)
     {
         switch (v.type) {
         case SQLITE_INTEGER: return {scratch, static_cast<std::size_t>(std::snprintf(scratch, size, "%lld", v.i))};
         case SQLITE_FLOAT: return {scratch, cvn_format_double(v.d, scratch, size)};
         case SQLITE_TEXT:
-            if (cols[static_cast<std::size_t>(col)].is_date) {
+            if (is_date) {
                 CvnDateTime dt;
                 if (cvn_parse_stored_date(std::string_view(v.p, v.n), &dt)) {
                     big->clear();
@@ -366,7 +494,7 @@ struct CVN_Cursor::Impl {
             return CVN_OK;
         CvnCachedStmt next = logon->TakeCached(key);
         if (!next.stmt) {
-            const std::string text = which.empty() ? tr.statements[0] : CVN_NumericVariant(tr, which);
+            const std::string text = CVN_StatementText(tr, 0, which, cur.engine_names);
             int rc = sqlite3_prepare_v3(logon->db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &next.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(next.stmt);
@@ -378,23 +506,72 @@ struct CVN_Cursor::Impl {
             }
             next.sql = key;
             next.translation = cur.translation;
+            next.engine_names = cur.engine_names;
         }
         logon->GiveBackCached(std::move(cur));
         cur = std::move(next);
         return CVN_OK;
     }
 
-    int BindAll()
+    // The placeholder of `slot` as written: ":3", ":NAME".
+    std::string PlaceholderName(int slot) const
     {
-        sqlite3_stmt* st = cur.stmt;
+        if (placeholders == Placeholders::kNames)
+            return ":" + names[static_cast<std::size_t>(slot - 1)];
+        return ":" + std::to_string(slot);
+    }
+
+    // The slot of the placeholder `name` as the engine gives it (":3",
+    // ":name"): numbers and names may not be mixed in one statement.
+    int SlotOf(const char* name, int* slot, std::string* error)
+    {
+        const bool numbered = name[0] == ':' && std::isdigit(static_cast<unsigned char>(name[1]));
+        bool ok = name[0] == ':' && name[1] != '\0';
+        int n = 0;
+        for (const char* p = name + 1; ok && *p; ++p) {
+            ok = numbered ? std::isdigit(static_cast<unsigned char>(*p)) && n < 100000 : cvn_is_word_char(*p);
+            n = numbered ? n * 10 + (*p - '0') : 0;
+        }
+        if (!ok || (numbered && n == 0)) {
+            *error = std::string("placeholder ") + name + " is neither a number :1, :2, ... nor a name :name";
+            return CVN_BAD_VARIABLE;
+        }
+        const Placeholders form = numbered ? Placeholders::kNumbers : Placeholders::kNames;
+        if (placeholders != Placeholders::kNone && placeholders != form) {
+            *error = "numbered and named placeholders in one statement";
+            return CVN_BAD_VARIABLE;
+        }
+        placeholders = form;
+        if (!numbered) {
+            const std::string upper = cvn_upper(name + 1);
+            auto it = std::find(names.begin(), names.end(), upper);
+            n = static_cast<int>(it - names.begin()) + 1;
+            if (it == names.end())
+                names.push_back(upper);
+        }
+        if (static_cast<std::size_t>(n) >= slot_used.size())
+            slot_used.resize(static_cast<std::size_t>(n) + 1, 0);
+        slot_used[static_cast<std::size_t>(n)] = 1;
+        if (binds.size() < slot_used.size())
+            binds.resize(slot_used.size());
+        *slot = n;
+        return CVN_OK;
+    }
+
+    // Binds the values of the slots `list` names to the engine parameters
+    // of `st`. Texts are copied into the arena, so a query's values stay as
+    // they were at the execute; with `direct`, LONG and LONG RAW values are
+    // bound where the caller keeps them (the statement runs to its end
+    // before the caller can change them).
+    int BindParams(sqlite3_stmt* st, const std::vector<Param>& list, bool direct)
+    {
         arena.clear();
-        text_binds.clear();
-        text_lengths.clear();
-        for (int n : numbers) {
-            const BindSlot& b = binds[static_cast<std::size_t>(n)];
-            int idx = param_of[static_cast<std::size_t>(n)];
+        arena_binds.clear();
+        for (const Param& p : list) {
+            const BindSlot& b = binds[static_cast<std::size_t>(p.slot)];
+            const int idx = p.index;
             if (!b.set)
-                return Fail(CVN_NOT_ALL_BOUND, "placeholder :" + std::to_string(n) + " has no value");
+                return Fail(CVN_NOT_ALL_BOUND, "placeholder " + PlaceholderName(p.slot) + " has no value");
             int rc = SQLITE_OK;
             if (!b.data || (b.indicator && *b.indicator == -1)) {
                 rc = sqlite3_bind_null(st, idx);
@@ -451,16 +628,23 @@ struct CVN_Cursor::Impl {
                     break;
                 }
                 case CVN_EXT_STRING:
-                case CVN_EXT_CHAR: {
+                case CVN_EXT_CHAR:
+                case CVN_EXT_FIXED_CHAR:
+                case CVN_EXT_LONG:
+                case CVN_EXT_LONG_RAW:
+                case CVN_EXT_RAW: {
                     const char* s = static_cast<const char*>(b.data);
-                    std::size_t len = b.type == CVN_EXT_CHAR ? static_cast<std::size_t>(b.length < 0 ? 0 : b.length)
-                        : b.length > 0                       ? strnlen(s, static_cast<std::size_t>(b.length))
-                                                             : std::strlen(s);
+                    std::size_t len = b.type != CVN_EXT_STRING ? static_cast<std::size_t>(b.length < 0 ? 0 : b.length)
+                        : b.length > 0                         ? strnlen(s, static_cast<std::size_t>(b.length))
+                                                               : std::strlen(s);
+                    const bool blob = b.type == CVN_EXT_LONG_RAW || b.type == CVN_EXT_RAW;
                     if (len == 0) {
-                        rc = sqlite3_bind_null(st, idx);  // an empty text is NULL
+                        rc = sqlite3_bind_null(st, idx);  // an empty text (or LONG, RAW) is NULL
+                    } else if (direct && IsBytesType(b.type)) {
+                        rc = blob ? sqlite3_bind_blob64(st, idx, s, len, SQLITE_STATIC)
+                                  : sqlite3_bind_text64(st, idx, s, len, SQLITE_STATIC, SQLITE_UTF8);
                     } else {
-                        text_binds.emplace_back(idx, arena.size());
-                        text_lengths.push_back(len);
+                        arena_binds.push_back({idx, arena.size(), len, blob});
                         arena.append(s, len);
                     }
                     break;
@@ -476,8 +660,7 @@ struct CVN_Cursor::Impl {
                         return Fail(CVN_BAD_DATE, "bound date is not valid");
                     char text[19];
                     cvn_format_stored_date(dt, text);
-                    text_binds.emplace_back(idx, arena.size());
-                    text_lengths.push_back(19);
+                    arena_binds.push_back({idx, arena.size(), 19, false});
                     arena.append(text, 19);
                     break;
                 }
@@ -487,9 +670,10 @@ struct CVN_Cursor::Impl {
             if (rc != SQLITE_OK)
                 return FailSqlite(rc);
         }
-        for (std::size_t k = 0; k < text_binds.size(); ++k) {
-            int rc = sqlite3_bind_text(st, text_binds[k].first, arena.data() + text_binds[k].second,
-                                       static_cast<int>(text_lengths[k]), SQLITE_STATIC);
+        for (const ArenaBind& a : arena_binds) {
+            const char* p = arena.data() + a.offset;
+            int rc = a.blob ? sqlite3_bind_blob64(st, a.index, p, a.length, SQLITE_STATIC)
+                            : sqlite3_bind_text64(st, a.index, p, a.length, SQLITE_STATIC, SQLITE_UTF8);
             if (rc != SQLITE_OK)
                 return FailSqlite(rc);
         }
@@ -504,122 +688,138 @@ struct CVN_Cursor::Impl {
         for (std::size_t k = 0; k < defines.size(); ++k) {
             if (!defines[k].set)
                 continue;
-            const DefineSlot d = ElementOf(defines[k], row_index);
-            int col = static_cast<int>(k);
+            const int col = static_cast<int>(k);
             Value v;
             GetValue(col, &v);
-            std::int16_t ind = 0;
-            std::uint16_t code = 0;
-            std::uint32_t rlen = 0;
-            if (v.type == SQLITE_NULL) {
-                ind = -1;
-                switch (d.type) {
-                case CVN_EXT_INTEGER:
-                case CVN_EXT_UNSIGNED:
-                    StoreInteger(d, CVN_MISSING_NUMBER, &code);
-                    rlen = static_cast<std::uint32_t>(d.length);
-                    break;
-                case CVN_EXT_FLOAT:
-                    StoreDouble(d, static_cast<double>(CVN_MISSING_NUMBER));
-                    rlen = static_cast<std::uint32_t>(d.length);
-                    break;
-                case CVN_EXT_STRING:
-                case CVN_EXT_CHAR: rlen = StoreText(d, std::string_view(CVN_MISSING_TEXT, 4), nullptr); break;
-                default: std::memset(d.buffer, 0, static_cast<std::size_t>(d.length)); break;
-                }
-            } else {
-                switch (d.type) {
-                case CVN_EXT_INTEGER:
-                case CVN_EXT_UNSIGNED: {
-                    long long x = 0;
-                    if (v.type == SQLITE_INTEGER) {
-                        x = v.i;
-                    } else {
-                        double dv = v.d;
-                        bool is_int = false;
-                        if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &dv, &x, &is_int)) {
-                            code = CVN_INVALID_NUMBER;
-                            break;
-                        }
-                        if (v.type == SQLITE_FLOAT || !is_int) {
-                            if (std::isnan(dv) || std::fabs(dv) >= 9.2e18) {
-                                code = CVN_OVERFLOW;
-                                break;
-                            }
-                            x = static_cast<long long>(std::trunc(dv));
-                        }
-                    }
-                    StoreInteger(d, x, &code);
-                    rlen = static_cast<std::uint32_t>(d.length);
-                    break;
-                }
-                case CVN_EXT_FLOAT: {
-                    double x = v.d;
-                    long long ignored;
-                    bool is_int;
-                    if (v.type == SQLITE_INTEGER)
-                        x = static_cast<double>(v.i);
-                    else if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &x, &ignored, &is_int)) {
+            DeliverValue(ElementOf(defines[k], row_index), v, cols[k].is_date, column_text[k], &result);
+        }
+        return result;
+    }
+
+    // Converts `v` into the buffer and cells of `d`; *result gets the
+    // column's code when it fails the fetch (CVN_TRUNCATED only without an
+    // indicator; a NULL never fails it). `big` keeps a long text form.
+    void DeliverValue(const DefineSlot& d, const Value& v, bool is_date, std::string& big, int* result)
+    {
+        char scratch[64];
+        int& result_code = *result;
+        std::int16_t ind = 0;
+        std::uint16_t code = 0;
+        std::uint32_t rlen = 0;
+        if (v.type == SQLITE_NULL) {
+            ind = -1;
+            code = CVN_NULL_FETCHED;
+            switch (d.type) {
+            case CVN_EXT_INTEGER:
+            case CVN_EXT_UNSIGNED:
+                StoreInteger(d, CVN_MISSING_NUMBER, &code);
+                rlen = static_cast<std::uint32_t>(d.length);
+                break;
+            case CVN_EXT_FLOAT:
+                StoreDouble(d, static_cast<double>(CVN_MISSING_NUMBER));
+                rlen = static_cast<std::uint32_t>(d.length);
+                break;
+            case CVN_EXT_STRING:
+            case CVN_EXT_CHAR:
+            case CVN_EXT_FIXED_CHAR: rlen = StoreText(d, std::string_view(CVN_MISSING_TEXT, 4), nullptr); break;
+            case CVN_EXT_LONG:
+            case CVN_EXT_LONG_RAW:
+            case CVN_EXT_RAW: break;  // no bytes: the returned length 0 says NULL
+            default: std::memset(d.buffer, 0, static_cast<std::size_t>(d.length)); break;
+            }
+        } else {
+            switch (d.type) {
+            case CVN_EXT_INTEGER:
+            case CVN_EXT_UNSIGNED: {
+                long long x = 0;
+                if (v.type == SQLITE_INTEGER) {
+                    x = v.i;
+                } else {
+                    double dv = v.d;
+                    bool is_int = false;
+                    if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &dv, &x, &is_int)) {
                         code = CVN_INVALID_NUMBER;
                         break;
                     }
-                    StoreDouble(d, x);
-                    rlen = static_cast<std::uint32_t>(d.length);
-                    break;
-                }
-                case CVN_EXT_STRING:
-                case CVN_EXT_CHAR: {
-                    std::string& big = column_text[k];
-                    std::string_view t = TextForm(col, v, number, sizeof number, &big);
-                    bool cut = false;
-                    rlen = StoreText(d, t, &cut);
-                    if (cut) {
-                        code = CVN_TRUNCATED;
-                        ind = t.size() > 32767 ? -2 : static_cast<std::int16_t>(t.size());
-                        if (!d.indicator)
-                            result = CVN_TRUNCATED;
+                    if (v.type == SQLITE_FLOAT || !is_int) {
+                        if (std::isnan(dv) || std::fabs(dv) >= 9.2e18) {
+                            code = CVN_OVERFLOW;
+                            break;
+                        }
+                        x = static_cast<long long>(std::trunc(dv));
                     }
-                    break;
                 }
-                case CVN_EXT_ROWID: {
-                    long long r = 0;
-                    if (v.type == SQLITE_INTEGER)
-                        r = v.i;
-                    else if (!(v.type == SQLITE_TEXT && cvn_rowid_parse(std::string_view(v.p, v.n), &r))) {
-                        code = CVN_INVALID_ROWID;
-                        break;
-                    }
-                    if (d.length < static_cast<int>(CVN_ROWID_SIZE)) {
-                        code = CVN_TRUNCATED;
-                        break;
-                    }
-                    cvn_rowid_pack(r, static_cast<unsigned char*>(d.buffer));
-                    rlen = static_cast<std::uint32_t>(CVN_ROWID_SIZE);
-                    break;
-                }
-                case 12: {
-                    CvnDateTime dt;
-                    if (v.type != SQLITE_TEXT || !cvn_parse_stored_date(std::string_view(v.p, v.n), &dt) ||
-                        d.length < 7) {
-                        code = CVN_BAD_DATE;
-                        break;
-                    }
-                    cvn_date_to_bytes(dt, static_cast<unsigned char*>(d.buffer));
-                    rlen = 7;
-                    break;
-                }
-                }
+                StoreInteger(d, x, &code);
+                rlen = static_cast<std::uint32_t>(d.length);
+                break;
             }
-            if (d.indicator)
-                *d.indicator = ind;
-            if (d.returned_length)
-                *d.returned_length = rlen;
-            if (d.column_code)
-                *d.column_code = code;
-            if (code != CVN_OK && code != CVN_TRUNCATED && result == CVN_OK)
-                result = code;
+            case CVN_EXT_FLOAT: {
+                double x = v.d;
+                long long ignored;
+                bool is_int;
+                if (v.type == SQLITE_INTEGER)
+                    x = static_cast<double>(v.i);
+                else if (v.type != SQLITE_FLOAT && !ParseNumber(v.p, v.n, &x, &ignored, &is_int)) {
+                    code = CVN_INVALID_NUMBER;
+                    break;
+                }
+                StoreDouble(d, x);
+                rlen = static_cast<std::uint32_t>(d.length);
+                break;
+            }
+            case CVN_EXT_STRING:
+            case CVN_EXT_CHAR:
+            case CVN_EXT_FIXED_CHAR:
+            case CVN_EXT_LONG:
+            case CVN_EXT_LONG_RAW:
+            case CVN_EXT_RAW: {
+                std::string_view t = TextForm(is_date, v, scratch, sizeof scratch, &big);
+                bool cut = false;
+                rlen = IsBytesType(d.type) ? StoreBytes(d, t, &cut) : StoreText(d, t, &cut);
+                if (cut) {
+                    code = CVN_TRUNCATED;
+                    ind = t.size() > 32767 ? -2 : static_cast<std::int16_t>(t.size());
+                    if (!d.indicator)
+                        result_code = CVN_TRUNCATED;
+                }
+                break;
+            }
+            case CVN_EXT_ROWID: {
+                long long r = 0;
+                if (v.type == SQLITE_INTEGER)
+                    r = v.i;
+                else if (!(v.type == SQLITE_TEXT && cvn_rowid_parse(std::string_view(v.p, v.n), &r))) {
+                    code = CVN_INVALID_ROWID;
+                    break;
+                }
+                if (d.length < static_cast<int>(CVN_ROWID_SIZE)) {
+                    code = CVN_TRUNCATED;
+                    break;
+                }
+                cvn_rowid_pack(r, static_cast<unsigned char*>(d.buffer));
+                rlen = static_cast<std::uint32_t>(CVN_ROWID_SIZE);
+                break;
+            }
+            case 12: {
+                CvnDateTime dt;
+                if (v.type != SQLITE_TEXT || !cvn_parse_stored_date(std::string_view(v.p, v.n), &dt) || d.length < 7) {
+                    code = CVN_BAD_DATE;
+                    break;
+                }
+                cvn_date_to_bytes(dt, static_cast<unsigned char*>(d.buffer));
+                rlen = 7;
+                break;
+            }
+            }
         }
-        return result;
+        if (d.indicator)
+            *d.indicator = ind;
+        if (d.returned_length)
+            *d.returned_length = rlen;
+        if (d.column_code)
+            *d.column_code = code;
+        if (code != CVN_OK && code != CVN_TRUNCATED && code != CVN_NULL_FETCHED && result_code == CVN_OK)
+            result_code = code;
     }
 
     // The define slot of element `index` of an array define (the slot itself
@@ -700,7 +900,72 @@ struct CVN_Cursor::Impl {
         return static_cast<std::uint32_t>(n);
     }
 
+    // Bytes of a LONG, LONG RAW or RAW value, as they are: as many as the
+    // buffer takes (*cut when that is not all).
+    static std::uint32_t StoreBytes(const DefineSlot& d, std::string_view t, bool* cut)
+    {
+        const std::size_t room = static_cast<std::size_t>(d.length);
+        const std::size_t n = t.size() <= room ? t.size() : room;
+        *cut = t.size() > room;
+        if (n > 0)
+            std::memcpy(d.buffer, t.data(), n);
+        return static_cast<std::uint32_t>(n);
+    }
+
+    int CheckBindType(int type)
+    {
+        switch (type) {
+        case CVN_EXT_CHAR:
+        case CVN_EXT_INTEGER:
+        case CVN_EXT_FLOAT:
+        case CVN_EXT_STRING:
+        case CVN_EXT_LONG:
+        case CVN_EXT_ROWID:
+        case CVN_EXT_DATE:
+        case CVN_EXT_RAW:
+        case CVN_EXT_LONG_RAW:
+        case CVN_EXT_UNSIGNED:
+        case CVN_EXT_FIXED_CHAR: return CVN_OK;
+        default: return Fail(CVN_BAD_VARIABLE, "external type " + std::to_string(type) + " cannot be bound");
+        }
+    }
+
     int RunDdl();
+    int ParseBlock(std::string_view sql);
+    int RunBlock();
+
+    // Names and kinds of the select-list items the engine gives no declared
+    // type for, from the statement as written.
+    void DescribeExpressions(std::string_view sql)
+    {
+        sqlite3_stmt* st = cur.stmt;
+        std::vector<std::string> items, tables;
+        bool read = false;
+        for (int c = 0; c < ncols; ++c) {
+            if (sqlite3_column_decltype(st, c))
+                continue;
+            if (!read) {
+                items = cvn_select_items(sql);
+                tables = cvn_from_tables(sql);
+                col_names.resize(static_cast<std::size_t>(ncols));
+                read = true;
+            }
+            ColumnInfo& info = cols[static_cast<std::size_t>(c)];
+            if (items.size() != static_cast<std::size_t>(ncols)) {
+                info.display_size = kExpressionDisplay;
+                continue;
+            }
+            const std::string& item = items[static_cast<std::size_t>(c)];
+            const char* engine = sqlite3_column_name(st, c);
+            const std::string alias = TrailingName(item);
+            if (cvn_upper(alias) != cvn_upper(engine ? engine : "")) {
+                col_names[static_cast<std::size_t>(c)] = item;
+                info = ExpressionInfo(logon->db, item, tables);
+            } else {
+                info = ExpressionInfo(logon->db, WithoutAlias(item, alias), tables);
+            }
+        }
+    }
 };
 
 bool CVN_Cursor::Impl::Cancelled() const
@@ -719,6 +984,7 @@ void cvn_cursor_orphan(CVN_Cursor::Impl* cursor)
     if (cursor->cur.stmt)
         sqlite3_finalize(cursor->cur.stmt);
     cursor->cur = CvnCachedStmt{};
+    cursor->block.reset();
     cursor->parsed = false;
     cursor->logon = nullptr;
 }
@@ -731,6 +997,12 @@ int CVN_Cursor::Impl::RunDdl()
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
     const CVN_Translation& tr = *cur.translation;
+    // The names are resolved now, in the catalogue as it is (the object a
+    // CREATE makes gets its engine name here).
+    std::vector<CvnResolved> resolved;
+    std::vector<std::string> engine;
+    if (int code = L.ResolveNames(tr, &resolved, &engine))
+        return Fail(code, L.last_detail);
     bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
@@ -740,12 +1012,12 @@ int CVN_Cursor::Impl::RunDdl()
         sqlite3_stmt* st = nullptr;
         bool own = true;
         int rc = SQLITE_OK;
-        if (!several && cur.stmt) {
+        if (!several && cur.stmt && engine.empty()) {
             st = cur.stmt;
             own = false;
             sqlite3_reset(st);
         } else {
-            rc = sqlite3_prepare_v2(L.db, tr.statements[k].c_str(), -1, &st, nullptr);
+            rc = sqlite3_prepare_v2(L.db, CVN_StatementText(tr, k, {}, engine).c_str(), -1, &st, nullptr);
         }
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
@@ -765,7 +1037,7 @@ int CVN_Cursor::Impl::RunDdl()
         }
     }
     if (!tr.column_changes.empty())
-        if (int code = L.ModifyColumns(tr)) {
+        if (int code = L.ModifyColumns(tr, L.SubjectEngine(tr, resolved))) {
             std::string detail = L.last_detail;
             L.ExecInternal("ROLLBACK");
             return Fail(code, detail);
@@ -775,11 +1047,102 @@ int CVN_Cursor::Impl::RunDdl()
             return Fail(code, L.last_detail);
     if (tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "SEQUENCE" && changed == 0)
         return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
-    L.RecordObject(tr);
-    L.RecordConstraints(tr);
+    L.RecordObject(tr, resolved);
+    L.RecordConstraints(tr, resolved);
     if (tr.object_kind == "ANALYZE")
-        L.RecordStatistics(tr.object_name);
+        L.RecordStatistics(L.SubjectEngine(tr, resolved));
     rows = 0;
+    return Ok();
+}
+
+// A block is prepared statement by statement; its placeholders take slots
+// as a statement's do. It has no select list.
+int CVN_Cursor::Impl::ParseBlock(std::string_view sql)
+{
+    auto parsed_block = std::make_unique<CvnBlock>();
+    std::string error;
+    const int code = parsed_block->Prepare(
+        *logon, sql, [this](const char* name, int* slot, std::string* why) { return SlotOf(name, slot, why); }, &error);
+    if (code != CVN_OK) {
+        ReleaseStatement();
+        return Fail(code, error);
+    }
+    logon->CountActivity("parse count (total)", 1);
+    block = std::move(parsed_block);
+    base_sql.assign(sql);
+    parsed = true;
+    sql_function = CVN_SQL_BLOCK;
+    rows = 0;
+    return Ok();
+}
+
+// Runs the block with the variables' bound values; on success each variable
+// bound by name gets its value back in the caller's buffer. Autocommit ends
+// the block as it ends a statement.
+int CVN_Cursor::Impl::RunBlock()
+{
+    CVN_Logon::Impl& L = *logon;
+    sqlite3_stmt* value_of = nullptr;
+    if (int code = L.PrepareInternal("SELECT ?1", &value_of))
+        return Fail(code, L.last_detail);
+    std::vector<sqlite3_value*> values(binds.size(), nullptr);
+    auto release = [&] {
+        sqlite3_finalize(value_of);
+        for (sqlite3_value* v : values)
+            sqlite3_value_free(v);
+    };
+    for (std::size_t slot = 1; slot < slot_used.size(); ++slot) {
+        if (!slot_used[slot])
+            continue;
+        int code = BindParams(value_of, {{1, static_cast<int>(slot)}}, true);
+        if (code == CVN_OK && sqlite3_step(value_of) != SQLITE_ROW)
+            code = FailSqlite(sqlite3_errcode(L.db));
+        if (code != CVN_OK) {
+            release();
+            return code;
+        }
+        values[slot] = sqlite3_value_dup(sqlite3_column_value(value_of, 0));
+        sqlite3_reset(value_of);
+    }
+    const bool work_was_open = !sqlite3_get_autocommit(L.db);
+    std::string error;
+    long long changed = 0;
+    int code = block->Run(L, this, values, &changed, &error);
+    if (code == CVN_OK && block->Writes() && L.autocommit)
+        code = L.EndTransaction(true);
+    else if (code != CVN_OK && block->Writes() && L.autocommit && !work_was_open)
+        L.EndTransaction(false);
+    if (code != CVN_OK) {
+        release();
+        return Fail(code, error);
+    }
+    rows = changed;
+    for (std::size_t slot = 1; slot < binds.size(); ++slot) {
+        const BindSlot& b = binds[slot];
+        if (!slot_used[slot] || !b.out)
+            continue;
+        sqlite3_value* sv = values[slot];
+        Value v;
+        v.type = sqlite3_value_type(sv);
+        switch (v.type) {
+        case SQLITE_INTEGER: v.i = sqlite3_value_int64(sv); break;
+        case SQLITE_FLOAT: v.d = sqlite3_value_double(sv); break;
+        case SQLITE_TEXT:
+            v.p = reinterpret_cast<const char*>(sqlite3_value_text(sv));
+            v.n = static_cast<std::size_t>(sqlite3_value_bytes(sv));
+            break;
+        case SQLITE_BLOB:
+            v.p = static_cast<const char*>(sqlite3_value_blob(sv));
+            v.n = static_cast<std::size_t>(sqlite3_value_bytes(sv));
+            break;
+        default: break;
+        }
+        const DefineSlot d{b.out, b.length, b.type, b.out_indicator, b.returned_length, b.column_code, true};
+        std::string big;
+        int ignored = CVN_OK;
+        DeliverValue(d, v, block->IsDate(static_cast<int>(slot)), big, &ignored);
+    }
+    release();
     return Ok();
 }
 
@@ -795,6 +1158,7 @@ CVN_Cursor::~CVN_Cursor()
 int CVN_Cursor::Open(CVN_Logon& logon)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_OPEN;
     if (C.open)
         Close();
     CVN_Logon::Impl* L = logon.m_impl.get();
@@ -812,6 +1176,7 @@ int CVN_Cursor::Open(CVN_Logon& logon)
 int CVN_Cursor::Close()
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_CLOSE;
     if (!C.open)
         return CVN_OK;
     C.ReleaseStatement();
@@ -833,9 +1198,12 @@ int CVN_Cursor::Close()
 int CVN_Cursor::Parse(std::string_view sql)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_PARSE;
     if (int code = C.Usable())
         return code;
     C.ReleaseStatement();
+    if (cvn_sql_function(sql) == CVN_SQL_BLOCK)
+        return C.ParseBlock(sql);
     CVN_Logon::Impl& L = *C.logon;
     CvnCachedStmt entry = L.TakeCached(sql);
     if (!entry.stmt) {
@@ -849,9 +1217,17 @@ int CVN_Cursor::Parse(std::string_view sql)
         if (!tr.links.empty())
             if (int code2 = L.AttachLinks(tr.links))
                 return C.Fail(code2, L.last_detail);
-        if (tr.statements.size() == 1) {
-            int rc =
-                sqlite3_prepare_v3(L.db, tr.statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
+        // A statement that creates an object gets its engine name when it
+        // runs (then it is prepared).
+        bool creates = false;
+        for (const CVN_NameRef& n : tr.names)
+            creates = creates || (n.use >= 'A' && n.use <= 'Z') || n.use == CVN_NAME_OLD_VIEW;
+        if (tr.statements.size() == 1 && !creates) {
+            std::vector<CvnResolved> resolved;
+            if (int code2 = L.ResolveNames(tr, &resolved, &entry.engine_names))
+                return C.Fail(code2, L.last_detail);
+            const std::string text = CVN_StatementText(tr, 0, {}, entry.engine_names);
+            int rc = sqlite3_prepare_v3(L.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(entry.stmt);
                 return C.FailSqlite(rc);
@@ -865,35 +1241,29 @@ int CVN_Cursor::Parse(std::string_view sql)
     C.base_sql.assign(sql);
     C.parsed = true;
     if (sqlite3_stmt* st = C.cur.stmt) {
-        int count = sqlite3_bind_parameter_count(st);
+        // Placeholders are resolved here, once: Execute binds by slot.
+        const int count = sqlite3_bind_parameter_count(st);
         for (int i = 1; i <= count; ++i) {
             const char* name = sqlite3_bind_parameter_name(st, i);
-            int n = 0;
-            bool ok = name && name[0] == ':' && name[1] != '\0';
-            for (const char* p = name ? name + 1 : nullptr; ok && *p; ++p) {
-                ok = *p >= '0' && *p <= '9' && n < 100000;
-                n = n * 10 + (*p - '0');
-            }
-            if (!ok || n == 0) {
-                std::string bad = name ? name : "?";
+            int slot = 0;
+            std::string error;
+            if (int code = C.SlotOf(name ? name : "?", &slot, &error)) {
                 C.ReleaseStatement();
-                return C.Fail(CVN_BAD_VARIABLE, "placeholder " + bad + " is not a number :1, :2, ...");
+                return C.Fail(code, error);
             }
-            if (static_cast<std::size_t>(n) >= C.param_of.size())
-                C.param_of.resize(static_cast<std::size_t>(n) + 1, 0);
-            C.param_of[static_cast<std::size_t>(n)] = i;
-            C.numbers.push_back(n);
+            C.params.push_back({i, slot});
         }
-        C.binds.resize(C.param_of.size());
         if (C.cur.translation->flags & CVN_TR_QUERY || sqlite3_column_count(st) > 0) {
             C.ncols = sqlite3_column_count(st);
             C.cols.resize(static_cast<std::size_t>(C.ncols));
             for (int c = 0; c < C.ncols; ++c)
                 C.cols[static_cast<std::size_t>(c)] = ColumnFromDecl(sqlite3_column_decltype(st, c));
+            C.DescribeExpressions(sql);
             C.defines.resize(static_cast<std::size_t>(C.ncols));
             C.column_text.resize(static_cast<std::size_t>(C.ncols));
         }
     }
+    C.sql_function = cvn_sql_function(sql);
     C.rows = 0;
     return C.Ok();
 }
@@ -901,44 +1271,49 @@ int CVN_Cursor::Parse(std::string_view sql)
 int CVN_Cursor::Bind(int number, const void* data, int length, int type, const std::int16_t* indicator)
 {
     Impl& C = *m_impl;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_BIND))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
-    if (number <= 0 || static_cast<std::size_t>(number) >= C.param_of.size() ||
-        C.param_of[static_cast<std::size_t>(number)] == 0)
+    if (C.placeholders != Placeholders::kNumbers || number <= 0 ||
+        static_cast<std::size_t>(number) >= C.slot_used.size() || !C.slot_used[static_cast<std::size_t>(number)])
         return C.Fail(CVN_BAD_VARIABLE, "the statement has no placeholder :" + std::to_string(number));
-    switch (type) {
-    case CVN_EXT_CHAR:
-    case CVN_EXT_INTEGER:
-    case CVN_EXT_FLOAT:
-    case CVN_EXT_STRING:
-    case CVN_EXT_ROWID:
-    case CVN_EXT_UNSIGNED:
-    case 12: break;
-    default: return C.Fail(CVN_BAD_VARIABLE, "external type " + std::to_string(type) + " cannot be bound");
-    }
-    BindSlot& b = C.binds[static_cast<std::size_t>(number)];
-    b.data = data;
-    b.length = length;
-    b.type = type;
-    b.indicator = indicator;
-    b.set = true;
+    if (int code = C.CheckBindType(type))
+        return code;
+    C.binds[static_cast<std::size_t>(number)] = BindSlot{data, length, type, indicator, true};
+    return C.Ok();
+}
+
+int CVN_Cursor::BindByName(std::string_view name, void* data, int length, int type, std::int16_t* indicator,
+                           std::uint32_t* returned_length, std::uint16_t* column_code)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Enter(CVN_CALL_BIND_NAME))
+        return code;
+    if (!name.empty() && name[0] == ':')
+        name.remove_prefix(1);
+    const std::string upper = cvn_upper(name);
+    auto it = std::find(C.names.begin(), C.names.end(), upper);
+    if (C.placeholders != Placeholders::kNames || upper.empty() || it == C.names.end())
+        return C.Fail(CVN_BAD_VARIABLE, "the statement has no placeholder :" + upper);
+    if (int code = C.CheckBindType(type))
+        return code;
+    C.binds[static_cast<std::size_t>(it - C.names.begin()) + 1] =
+        BindSlot{data, length, type, indicator, true, data, indicator, returned_length, column_code};
     return C.Ok();
 }
 
 int CVN_Cursor::Describe(int position, CVN_ColumnDesc* desc)
 {
     Impl& C = *m_impl;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_DESCRIBE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (position < 1 || position > C.ncols)
         return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
     const ColumnInfo& c = C.cols[static_cast<std::size_t>(position - 1)];
+    const std::size_t k = static_cast<std::size_t>(position - 1);
     const char* name = sqlite3_column_name(C.cur.stmt, position - 1);
-    desc->name = name ? std::string_view(name) : std::string_view();
+    desc->name = k < C.col_names.size() && !C.col_names[k].empty() ? std::string_view(C.col_names[k])
+        : name                                                     ? std::string_view(name)
+                                                                   : std::string_view();
     desc->db_type = c.db_type;
     desc->db_size = c.db_size;
     desc->display_size = c.display_size;
@@ -956,10 +1331,8 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
                        std::uint32_t* returned_length, std::uint16_t* column_code)
 {
     Impl& C = *m_impl;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_DEFINE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (position < 1 || position > C.ncols)
         return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
     bool ok = buffer != nullptr && length > 0;
@@ -968,7 +1341,11 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
     case CVN_EXT_UNSIGNED: ok = ok && (length == 1 || length == 2 || length == 4 || length == 8); break;
     case CVN_EXT_FLOAT: ok = ok && (length == 4 || length == 8); break;
     case CVN_EXT_STRING:
-    case CVN_EXT_CHAR: break;
+    case CVN_EXT_CHAR:
+    case CVN_EXT_FIXED_CHAR:
+    case CVN_EXT_LONG:
+    case CVN_EXT_LONG_RAW:
+    case CVN_EXT_RAW: break;
     case CVN_EXT_ROWID: ok = ok && length >= static_cast<int>(CVN_ROWID_SIZE); break;
     case 12: ok = ok && length >= 7; break;
     default: ok = false;
@@ -1019,27 +1396,27 @@ int CVN_Cursor::ExecuteAndFetchArray(int rows, int* delivered)
 {
     if (delivered)
         *delivered = 0;
-    if (int code = Execute())
-        return code;
-    if (m_impl->ncols == 0)
-        return CVN_OK;
-    return FetchArray(rows, delivered);
+    int code = Execute();
+    if (code == CVN_OK && m_impl->ncols > 0)
+        code = FetchArray(rows, delivered);
+    m_impl->last_call = CVN_CALL_EXECUTE_FETCH;
+    return code;
 }
 
 int CVN_Cursor::Execute()
 {
     Impl& C = *m_impl;
-    if (int code = C.Usable())
+    if (int code = C.Enter(CVN_CALL_EXECUTE))
         return code;
-    if (!C.parsed)
-        return C.Fail(CVN_FETCH_OUT_OF_SEQUENCE, "no statement parsed");
     if (C.Cancelled())
         return C.Fail(CVN_CANCELLED, "");
     CVN_Logon::Impl& L = *C.logon;
-    const CVN_Translation& tr = *C.cur.translation;
     L.CountActivity("execute count", 1);
     C.ResetQuery();
     C.rows = 0;
+    if (C.block)
+        return C.RunBlock();
+    const CVN_Translation& tr = *C.cur.translation;
     if (tr.flags & CVN_TR_NOOP)
         return C.Ok();
     if (tr.flags & (CVN_TR_COMMIT | CVN_TR_ROLLBACK)) {
@@ -1057,11 +1434,12 @@ int CVN_Cursor::Execute()
         return code;
     sqlite3_stmt* st = C.cur.stmt;
     sqlite3_reset(st);
-    if (int code = C.BindAll())
+    if (int code = C.BindParams(st, C.params, C.ncols == 0))
         return code;
     // A savepoint marks a place in the write transaction (opened here if
     // none is open); rolling back to it keeps the transaction.
     bool writes = !sqlite3_stmt_readonly(st) || (tr.flags & (CVN_TR_WRITES | CVN_TR_SAVEPOINT));
+    const bool work_was_open = !sqlite3_get_autocommit(L.db);
     if (writes)
         if (int code = L.BeginWrite(&C))
             return C.Fail(code, L.last_detail);
@@ -1074,25 +1452,33 @@ int CVN_Cursor::Execute()
     if (rc != SQLITE_DONE) {
         int code = C.FailSqlite(rc);
         sqlite3_reset(st);
+        // Autocommit: the engine undid the failing statement; a transaction
+        // opened only for it ends, open work stays open.
+        if (writes && L.autocommit && !work_was_open)
+            L.EndTransaction(false);
         return code;
     }
     C.rows = sqlite3_changes64(L.db);
     sqlite3_reset(st);
+    if (writes && L.autocommit && !(tr.flags & CVN_TR_SAVEPOINT))
+        if (int code = L.EndTransaction(true))
+            return C.Fail(code, L.last_detail);
     return C.Ok();
 }
 
 int CVN_Cursor::ExecuteAndFetch()
 {
-    if (int code = Execute())
-        return code;
-    if (m_impl->ncols == 0)
-        return CVN_OK;
-    return Fetch();
+    int code = Execute();
+    if (code == CVN_OK && m_impl->ncols > 0)
+        code = Fetch();
+    m_impl->last_call = CVN_CALL_EXECUTE_FETCH;
+    return code;
 }
 
 int CVN_Cursor::Fetch()
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_FETCH;
     if (int code = C.Usable())
         return code;
     if (C.state == State::kNone)
@@ -1129,6 +1515,7 @@ int CVN_Cursor::Fetch()
 int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null)
 {
     Impl& C = *m_impl;
+    C.last_call = CVN_CALL_COLUMN;
     *text = {};
     if (is_null)
         *is_null = false;
@@ -1142,13 +1529,48 @@ int CVN_Cursor::ColumnText(int position, std::string_view* text, bool* is_null)
         *is_null = true;
     std::string& big = C.column_text[static_cast<std::size_t>(position - 1)];
     char local[64];
-    std::string_view t = C.TextForm(position - 1, v, local, sizeof local, &big);
+    std::string_view t =
+        Impl::TextForm(C.cols[static_cast<std::size_t>(position - 1)].is_date, v, local, sizeof local, &big);
     if (t.data() == local) {
         big.assign(t);
         t = big;
     }
     *text = t;
     return C.Ok();
+}
+
+int CVN_Cursor::ColumnLength(int position, std::uint32_t* length)
+{
+    Impl& C = *m_impl;
+    C.last_call = CVN_CALL_COLUMN;
+    *length = 0;
+    std::string_view text;
+    bool is_null = false;
+    if (int code = ColumnText(position, &text, &is_null))
+        return code;
+    C.last_call = CVN_CALL_COLUMN;
+    *length = is_null ? 0 : static_cast<std::uint32_t>(text.size());
+    return CVN_OK;
+}
+
+int CVN_Cursor::Cancel()
+{
+    Impl& C = *m_impl;
+    C.last_call = CVN_CALL_CANCEL;
+    if (int code = C.Usable())
+        return code;
+    if (C.state != State::kNone)
+        C.ResetQuery();
+    return C.Ok();
+}
+
+int CVN_Cursor::SqlFunction() const
+{
+    return m_impl->sql_function;
+}
+int CVN_Cursor::LastCall() const
+{
+    return m_impl->last_call;
 }
 
 long long CVN_Cursor::RowsProcessed() const

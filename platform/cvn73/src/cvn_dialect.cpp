@@ -9,7 +9,6 @@
 // passes unchanged. Scripts are split in cvn_dialect_script.cpp.
 #include "cvn_dialect.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -136,102 +135,21 @@ Toks Rewritten(Toks toks, Ctx& ctx)
     return toks;
 }
 
-// Takes the marks of placeholder comparisons out of `sql`, recording each
-// comparison's place and its numeric form.
-void ExtractNumericBinds(std::string* sql, std::vector<CVN_NumericBind>* binds)
-{
-    const std::string& in = *sql;
-    std::string out;
-    out.reserve(in.size());
-    CVN_NumericBind current;
-    std::size_t column_b = 0, column_e = 0, op_b = 0;
-    for (std::size_t i = 0; i < in.size();) {
-        const char c = in[i];
-        if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
-            while (j < in.size() && !(in[j] == c && !(j + 1 < in.size() && in[j + 1] == c)))
-                j += in[j] == c ? 2 : 1;
-            out.append(in, i, j + 1 - i);
-            i = j + 1;
-            continue;
-        }
-        if (in.compare(i, 6, "/*cvn{") == 0) {
-            const std::size_t close = in.find("*/", i);
-            current = CVN_NumericBind{};
-            current.param = std::atoi(in.c_str() + i + 6);
-            current.begin = out.size();
-            i = close + 2;
-            while (i < in.size() && in[i] == ' ')
-                ++i;
-            column_b = out.size();
-            continue;
-        }
-        if (in.compare(i, 6, "/*op*/") == 0) {
-            column_e = out.size();
-            while (column_e > column_b && out[column_e - 1] == ' ')
-                --column_e;
-            op_b = out.size();
-            i += 6;
-            continue;
-        }
-        if (in.compare(i, 5, "/*}*/") == 0) {
-            std::size_t end = out.size();
-            while (end > current.begin && out[end - 1] == ' ')
-                --end;
-            out.erase(end);
-            current.end = end;
-            const std::string column = out.substr(column_b, column_e - column_b);
-            std::string op = out.substr(op_b, end - op_b);
-            op = op.substr(0, op.rfind(':'));
-            while (!op.empty() && op.back() == ' ')
-                op.pop_back();
-            while (!op.empty() && op.front() == ' ')
-                op.erase(0, 1);
-            current.numeric = "(cvn_numchk(" + column + ") AND " + column + " " + op +
-                " CAST(:" + std::to_string(current.param) + " AS NUMERIC))";
-            binds->push_back(current);
-            i += 5;
-            continue;
-        }
-        out.push_back(c);
-        ++i;
-    }
-    *sql = std::move(out);
-}
-
 }  // namespace
-
-std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std::size_t>& which)
-{
-    const std::string& base = tr.statements.at(0);
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t k : which) {
-        const CVN_NumericBind& b = tr.numeric_binds.at(k);
-        out.append(base, at, b.begin - at);
-        out += b.numeric;
-        at = b.end;
-    }
-    out.append(base, at, std::string::npos);
-    return out;
-}
 
 int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* error)
 {
     *out = CVN_Translation{};
     try {
         Ctx ctx;
+        ctx.source = sql;
         Toks toks = Rewritten(StatementTokens(sql), ctx);
         Translate(toks, ctx, out);
         if (out->flags & CVN_TR_NOOP)
             ctx.links.clear();  // e.g. a synonym for name@link
         out->flags |= ctx.flags;
         out->links = std::move(ctx.links);
-        std::vector<CVN_NumericBind> binds;
-        for (std::string& statement : out->statements)
-            ExtractNumericBinds(&statement, &binds);
-        if (out->statements.size() == 1)
-            out->numeric_binds = std::move(binds);
+        ExtractMarks(out);
         return CVN_OK;
     } catch (const Failure& f) {
         *out = CVN_Translation{};

@@ -4,6 +4,7 @@
 // storage administration the engine has no counterpart for are accepted
 // without effect.
 #include <algorithm>
+#include <cctype>
 
 #include "cvn_dialect_tokens.h"
 #include "cvn_internal.h"
@@ -26,14 +27,6 @@ std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
     if (s.size() > 19)
         Fail("sequence option value too large");
     return s;
-}
-
-// `name` as a text literal of the layer's catalogue statements.
-std::string Quote(const std::string& name)
-{
-    if (name.find('\'') != std::string::npos)
-        Fail("bad object name");
-    return "'" + name + "'";
 }
 
 // True for the kinds of object that only storage administration knows.
@@ -80,10 +73,8 @@ DdlTranslator::SeqOptions DdlTranslator::SequenceOptions(const Toks& t, std::siz
 
 void DdlTranslator::CreateSequence(const Toks& t, std::size_t i, CVN_Translation* tr)
 {
-    Toks ignored;
-    std::string owner, name;
-    i = TableRef(t, i, t.size(), &ignored, &owner, &name);
-    SeqOptions o = SequenceOptions(t, i, t.size());
+    const ObjectName n = ReadName(t, i, t.size());
+    SeqOptions o = SequenceOptions(t, n.next, t.size());
     long long inc = o.inc.empty() ? 1 : std::stoll(o.inc);
     if (inc == 0)
         Fail("INCREMENT BY must not be 0");
@@ -95,20 +86,18 @@ void DdlTranslator::CreateSequence(const Toks& t, std::size_t i, CVN_Translation
     tr->statements.push_back(
         "INSERT INTO main.CVN_SEQUENCE (NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, LAST_VALUE, CALLED) "
         "VALUES (" +
-        Quote(name) + ", " + min + ", " + max + ", " + std::to_string(inc) + ", " + (o.cycle == 1 ? "1" : "0") + ", " +
-        start + ", 0)");
+        MarkedName(CVN_NAME_NEW_SEQUENCE, true, n.owner, n.name) + ", " + min + ", " + max + ", " +
+        std::to_string(inc) + ", " + (o.cycle == 1 ? "1" : "0") + ", " + start + ", 0)");
     tr->object_change = CVN_ObjectChange::kCreate;
     tr->object_kind = "SEQUENCE";
-    tr->object_owner = owner;
-    tr->object_name = name;
+    tr->object_owner = n.owner;
+    tr->object_name = n.name;
 }
 
 void DdlTranslator::AlterSequence(const Toks& t, std::size_t i, CVN_Translation* tr)
 {
-    Toks ignored;
-    std::string owner, name;
-    i = TableRef(t, i, t.size(), &ignored, &owner, &name);
-    SeqOptions o = SequenceOptions(t, i, t.size());
+    const ObjectName n = ReadName(t, i, t.size());
+    SeqOptions o = SequenceOptions(t, n.next, t.size());
     std::string set;
     auto add = [&](const char* col, const std::string& v) {
         set += (set.empty() ? "" : ", ") + std::string(col) + " = " + v;
@@ -134,11 +123,25 @@ void DdlTranslator::AlterSequence(const Toks& t, std::size_t i, CVN_Translation*
         tr->flags |= CVN_TR_NOOP;
         return;
     }
-    tr->statements.push_back("UPDATE main.CVN_SEQUENCE SET " + set + " WHERE NAME = " + Quote(name));
+    tr->statements.push_back("UPDATE main.CVN_SEQUENCE SET " + set +
+                             " WHERE NAME = " + MarkedName(CVN_NAME_SEQUENCE, true, n.owner, n.name));
 }
 
 // ---------------------------------------------------------------------------
 // CREATE.
+
+std::string DdlTranslator::SourceText(const Toks& t, std::size_t b, std::size_t e) const
+{
+    const std::string_view source = m_query.Context().source;
+    const std::size_t from = b < t.size() ? t[b].pos : std::string::npos;
+    const std::size_t to = e < t.size() ? t[e].pos : source.size();
+    if (from == std::string::npos || to == std::string::npos || from > to || to > source.size())
+        return Join(Slice(t, b, e));  // made by a rewrite: the translator's text
+    std::string text(source.substr(from, to - from));
+    while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
+    return text;
+}
 
 Toks DdlTranslator::CreateTable(const Toks& t, std::size_t i, bool temporary, std::string* owner, std::string* name,
                                 CVN_Translation* tr)
@@ -148,11 +151,15 @@ Toks DdlTranslator::CreateTable(const Toks& t, std::size_t i, bool temporary, st
     if (temporary)
         out.push_back(Ident("TEMP"));
     out.push_back(Ident("TABLE"));
-    i = TableRef(t, i, e, &out, owner, name);
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(&out, n, CVN_NAME_NEW_TABLE, true);
+    *owner = n.owner;
+    *name = n.name;
+    i = n.next;
     if (i < e && IsOp(t[i], "(")) {
         std::size_t m = Match(t, i, e);
         out.push_back(t[i]);
-        Append(&out, ColumnList(t, i + 1, m, *name, tr));
+        Append(&out, ColumnList(t, i + 1, m, *owner, *name, tr));
         out.push_back(t[m]);
         i = m + 1;
     }
@@ -175,9 +182,11 @@ Toks DdlTranslator::CreateView(const Toks& t, std::size_t i, bool replace, std::
 {
     const std::size_t e = t.size();
     Toks out{Ident("CREATE"), Ident("VIEW")};
-    Toks view;
-    i = TableRef(t, i, e, &view, owner, name);
-    Append(&out, view);
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(&out, n, CVN_NAME_NEW_VIEW, true);
+    *owner = n.owner;
+    *name = n.name;
+    i = n.next;
     if (i < e && IsOp(t[i], "(")) {
         std::size_t m = Match(t, i, e);
         Append(&out, Slice(t, i, m + 1));
@@ -191,8 +200,12 @@ Toks DdlTranslator::CreateView(const Toks& t, std::size_t i, bool replace, std::
         if (Is(t[k], "WITH") && (Is(t[k + 1], "READ") || Is(t[k + 1], "CHECK")))
             qe = k;
     Append(&out, m_query.Query(t, i + 1, qe, true));
-    if (replace)
-        tr->statements.push_back("DROP VIEW IF EXISTS " + Join(view));
+    if (replace) {
+        Toks old;
+        AppendName(&old, n, CVN_NAME_OLD_VIEW);
+        tr->statements.push_back("DROP VIEW IF EXISTS " + Join(old));
+    }
+    tr->view_text = SourceText(t, i + 1, qe);
     tr->object_kind = "VIEW";
     return out;
 }
@@ -206,7 +219,11 @@ Toks DdlTranslator::CreateIndex(const Toks& t, std::size_t i, bool unique, std::
     if (unique)
         out.push_back(Ident("UNIQUE"));
     out.push_back(Ident("INDEX"));
-    i = TableRef(t, i, e, &out, owner, name);
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(&out, n, CVN_NAME_NEW_INDEX, true);
+    *owner = n.owner;
+    *name = n.name;
+    i = n.next;
     if (i >= e || !Is(t[i], "ON"))
         Fail("CREATE INDEX ... ON expected");
     out.push_back(t[i++]);
@@ -284,13 +301,18 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
     Toks out{Ident("DROP")};
     if (Is(kind, "TABLE") || Is(kind, "VIEW") || Is(kind, "INDEX")) {
         out.push_back(kind);
-        TableRef(t, i, e, &out, &owner, &name);  // CASCADE CONSTRAINTS and PURGE have no counterpart
+        const ObjectName n = ReadName(t, i, e);  // CASCADE CONSTRAINTS and PURGE have no counterpart
+        AppendName(&out, n, Is(kind, "INDEX") ? CVN_NAME_INDEX : CVN_NAME_TABLE, true);
+        owner = n.owner;
+        name = n.name;
         tr->statements.push_back(Join(out));
         tr->object_kind = cvn_upper(kind.text);
     } else if (Is(kind, "SEQUENCE")) {
-        Toks ignored;
-        TableRef(t, i, e, &ignored, &owner, &name);
-        tr->statements.push_back("DELETE FROM main.CVN_SEQUENCE WHERE NAME = " + Quote(name));
+        const ObjectName n = ReadName(t, i, e);
+        owner = n.owner;
+        name = n.name;
+        tr->statements.push_back("DELETE FROM main.CVN_SEQUENCE WHERE NAME = " +
+                                 MarkedName(CVN_NAME_SEQUENCE, true, owner, name));
         tr->object_kind = "SEQUENCE";
     } else if (IsStorageObject(kind)) {
         tr->flags |= CVN_TR_NOOP;
@@ -337,9 +359,13 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
 {
     const std::size_t e = t.size();
     Toks table;
-    std::string owner, name;
-    i = TableRef(t, i, e, &table, &owner, &name);
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(&table, n, CVN_NAME_TABLE, true);
+    const std::string& owner = n.owner;
+    const std::string& name = n.name;
+    i = n.next;
     tr->object_owner = owner;
+    tr->object_name = name;
     std::string head = "ALTER TABLE " + Join(table) + " ";
     auto clause_end = [&](std::size_t from) {
         return FindTopLevel(t, from, e,
@@ -348,7 +374,7 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
     while (i < e) {
         if (Is(t[i], "ADD")) {
             std::size_t ce = clause_end(i + 1);
-            AlterAdd(t, i + 1, ce, head, name, tr);
+            AlterAdd(t, i + 1, ce, head, owner, name, tr);
             i = ce;
         } else if (i + 1 < e && Is(t[i], "DROP") && Is(t[i + 1], "COLUMN")) {
             tr->statements.push_back(head + Join(Slice(t, i, e)));
@@ -359,16 +385,23 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
         } else if (Is(t[i], "RENAME")) {
             Toks rest = Slice(t, i, e);
             if (rest.size() >= 3 && Is(rest[1], "TO")) {
+                const ObjectName to = ReadName(rest, 2, rest.size());
+                if (!to.owner.empty() && to.owner != owner)
+                    Fail("a table is renamed within its owner");
                 Toks renamed;
-                TableRef(rest, 2, rest.size(), &renamed);
+                AppendName(&renamed, ObjectName{to.link, to.link_token, owner, to.name, to.token, to.next},
+                           CVN_NAME_NEW_TABLE);
                 tr->statements.push_back(head + "RENAME TO " + Join(renamed));
+                tr->object_change = CVN_ObjectChange::kRename;
+                tr->object_kind = "TABLE";
+                tr->new_name = to.name;
             } else {
                 tr->statements.push_back(head + Join(rest));
             }
             i = e;
         } else if (Is(t[i], "MODIFY")) {
             std::size_t ce = clause_end(i + 1);
-            AlterModify(t, i + 1, ce, name, tr);
+            AlterModify(t, i + 1, ce, owner, name, tr);
             i = ce;
         } else {
             i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
@@ -383,8 +416,8 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
 // constraint) gets that constraint; a new type, size or default is
 // recorded as a column change, which the call interface carries out on the
 // table's definition once the stored values are checked.
-void DdlTranslator::AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                                CVN_Translation* tr)
+void DdlTranslator::AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                                const std::string& table, CVN_Translation* tr)
 {
     if (b < e && IsOp(t[b], "(")) {
         e = Match(t, b, e);
@@ -394,10 +427,10 @@ void DdlTranslator::AlterModify(const Toks& t, std::size_t b, std::size_t e, con
         if (!IsName(t[r.b]))
             continue;
         std::size_t before = tr->constraints.size();
-        ColumnElement(t, r.b, r.e, table, tr);  // records the column's constraints
+        ColumnElement(t, r.b, r.e, owner, table, tr);  // records the column's constraints
         for (std::size_t c = before; c < tr->constraints.size(); ++c)
             if (tr->constraints[c].enabled)
-                Enforce(tr->constraints[c], table, tr);
+                Enforce(tr->constraints[c], tr);
         ColumnChange(t, r.b, r.e, table, tr);
     }
 }
@@ -440,12 +473,12 @@ void DdlTranslator::ColumnChange(const Toks& t, std::size_t b, std::size_t e, co
 
 // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
 void DdlTranslator::AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head,
-                             const std::string& table, CVN_Translation* tr)
+                             const std::string& owner, const std::string& table, CVN_Translation* tr)
 {
     if (b >= e)
         Fail("ADD what?");
     if (StartsConstraint(t, b, e))
-        return AddConstraints(t, b, e, table, tr);
+        return AddConstraints(t, b, e, owner, table, tr);
     std::size_t en = e;
     if (IsOp(t[b], "(")) {
         en = Match(t, b, e);
@@ -453,9 +486,9 @@ void DdlTranslator::AlterAdd(const Toks& t, std::size_t b, std::size_t e, const 
     }
     for (Range r : ListElements(t, b, en, "empty column definition")) {
         if (StartsConstraint(t, r.b, r.e))
-            AddConstraints(t, r.b, r.e, table, tr);
+            AddConstraints(t, r.b, r.e, owner, table, tr);
         else
-            tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, table, tr)));
+            tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, owner, table, tr)));
     }
 }
 
@@ -469,8 +502,10 @@ void DdlTranslator::Analyze(const Toks& t, CVN_Translation* tr)
     if (i >= e || !(Is(t[i], "TABLE") || Is(t[i], "INDEX") || Is(t[i], "CLUSTER")))
         Fail("ANALYZE TABLE or INDEX expected");
     bool cluster = Is(t[i], "CLUSTER");
+    const ObjectName n = ReadName(t, i + 1, e);
     Toks name;
-    i = TableRef(t, i + 1, e, &name);
+    AppendName(&name, n, Is(t[i], "INDEX") ? CVN_NAME_INDEX : CVN_NAME_TABLE, true);
+    i = n.next;
     bool stats = false;
     for (std::size_t k = i; k < e; ++k)
         if (Is(t[k], "COMPUTE") || Is(t[k], "ESTIMATE"))
@@ -481,7 +516,8 @@ void DdlTranslator::Analyze(const Toks& t, CVN_Translation* tr)
     }
     tr->statements.push_back("ANALYZE " + Join(name));
     tr->object_kind = "ANALYZE";  // the layer then records the server's statistics
-    tr->object_name = NameOf(name.back());
+    tr->object_owner = n.owner;
+    tr->object_name = n.name;
 }
 
 void DdlTranslator::Truncate(const Toks& t, CVN_Translation* tr)

@@ -44,6 +44,27 @@ std::size_t TextLiteralEnd(std::string_view s, std::size_t i)
     }
 }
 
+// End of the quoted name opening at s[i] ("" is a quote inside it). A name
+// is not empty and holds no control character.
+std::size_t QuotedNameEnd(std::string_view s, std::size_t i)
+{
+    for (std::size_t j = i + 1;; ++j) {
+        if (j >= s.size())
+            Fail("unterminated quoted name");
+        if (static_cast<unsigned char>(s[j]) < 0x20)
+            Fail("a quoted name holds a control character");
+        if (s[j] == '"') {
+            if (j + 1 < s.size() && s[j + 1] == '"') {
+                ++j;
+                continue;
+            }
+            if (j == i + 1)
+                Fail("empty quoted name");
+            return j + 1;
+        }
+    }
+}
+
 // End of the number starting at s[i]: digits, a fraction, an exponent.
 std::size_t NumberEnd(std::string_view s, std::size_t i)
 {
@@ -127,10 +148,7 @@ std::size_t Token(std::string_view s, std::size_t i, Toks* out)
         j = TextLiteralEnd(s, i);
         kind = T::kString;
     } else if (c == '"') {
-        const std::size_t end = s.find('"', i + 1);
-        if (end == std::string_view::npos || end == i + 1)
-            Fail("unterminated or empty quoted name");
-        j = end + 1;
+        j = QuotedNameEnd(s, i);
         kind = T::kQuoted;
     } else if (IsDigit(s[i]) || (c == '.' && i + 1 < n && IsDigit(s[i + 1]))) {
         j = NumberEnd(s, i);
@@ -208,9 +226,15 @@ Tok Ident(std::string text)
 
 std::string NameOf(const Tok& t)
 {
-    if (t.kind == T::kQuoted)
-        return t.text.substr(1, t.text.size() - 2);
-    return cvn_upper(t.text);
+    if (t.kind != T::kQuoted)
+        return cvn_upper(t.text);
+    std::string name;
+    for (std::size_t k = 1; k + 1 < t.text.size(); ++k) {
+        name += t.text[k];
+        if (t.text[k] == '"')
+            ++k;  // "" stands for one quote
+    }
+    return name;
 }
 
 Toks Lex(std::string_view s)
@@ -229,7 +253,9 @@ Toks Lex(std::string_view s)
                 Fail("unterminated comment");
             i = end + 2;
         } else {
+            const std::size_t start = i;
             i = Token(s, i, &out);
+            out.back().pos = start;
         }
     }
     return out;

@@ -68,26 +68,35 @@ bool IsQueryStart(const Toks& t, std::size_t b, std::size_t e)
     return b < e && (Is(t[b], "SELECT") || Is(t[b], "WITH"));
 }
 
-std::size_t TableRef(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* owner, std::string* name)
+ObjectName ReadName(const Toks& t, std::size_t i, std::size_t e)
 {
     if (i >= e || !IsName(t[i]))
         Fail("table name expected");
+    ObjectName n;
     if (i + 2 < e && IsOp(t[i + 1], ".") && IsName(t[i + 2])) {
         if (t[i].link) {
-            out->push_back(t[i]);
-            out->push_back(t[i + 1]);
-        } else if (owner) {
-            *owner = NameOf(t[i]);
+            n.link = NameOf(t[i]);
+            n.link_token = t[i];
+        } else {
+            n.owner = NameOf(t[i]);
         }
-        out->push_back(t[i + 2]);
-        if (name)
-            *name = NameOf(t[i + 2]);
-        return i + 3;
+        i += 2;
     }
-    out->push_back(t[i]);
+    n.token = t[i];
+    n.name = NameOf(t[i]);
+    n.next = i + 1;
+    return n;
+}
+
+std::size_t TableRef(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* owner, std::string* name)
+{
+    ObjectName n = ReadName(t, i, e);
+    AppendName(out, n, CVN_NAME_TABLE);
+    if (owner)
+        *owner = n.owner;
     if (name)
-        *name = NameOf(t[i]);
-    return i + 1;
+        *name = n.name;
+    return n.next;
 }
 
 std::size_t OperandEnd(const Toks& t, std::size_t i, std::size_t e)
@@ -345,6 +354,21 @@ QueryTranslator::Where QueryTranslator::SplitWhere(const Toks& t, std::size_t b,
 // ---------------------------------------------------------------------------
 // FROM.
 
+// [AS] alias at t[i], if there is one: appended, *alias set; returns the
+// index after it.
+std::size_t QueryTranslator::Alias(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* alias)
+{
+    if (i < e && IsName(t[i]) && !IsJoinWord(t[i]) && !Is(t[i], "ON") && !Is(t[i], "USING")) {
+        if (Is(t[i], "AS"))
+            out->push_back(t[i++]);
+        if (i < e && IsName(t[i])) {
+            *alias = NameOf(t[i]);
+            out->push_back(t[i++]);
+        }
+    }
+    return i;
+}
+
 // The table or (query) of a FROM item at t[i] with its alias; returns the
 // index after them.
 std::size_t QueryTranslator::FromTable(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* alias,
@@ -356,19 +380,31 @@ std::size_t QueryTranslator::FromTable(const Toks& t, std::size_t i, std::size_t
         Append(out, Group(t, i + 1, m));
         out->push_back(t[m]);
         i = m + 1;
-    } else {
-        i = TableRef(t, i, e, out, nullptr, alias);
-        if (*table_len == 0)
-            *table_len = out->size();
+        return Alias(t, i, e, out, alias);
     }
-    if (i < e && IsName(t[i]) && !IsJoinWord(t[i]) && !Is(t[i], "ON") && !Is(t[i], "USING")) {
-        if (Is(t[i], "AS"))
-            out->push_back(t[i++]);
-        if (i < e && IsName(t[i])) {
-            *alias = NameOf(t[i]);
-            out->push_back(t[i++]);
-        }
+    const ObjectName n = ReadName(t, i, e);
+    if (n.next < e && IsOp(t[n.next], "(") && n.link.empty()) {
+        // A table-valued function of the engine (pragma_table_info(...)).
+        if (!n.owner.empty())
+            Fail("a table function has no owner");
+        std::size_t m = Match(t, n.next, e);
+        out->push_back(n.token);
+        out->push_back(t[n.next]);
+        Append(out, Expr(t, n.next + 1, m, false, false));
+        out->push_back(t[m]);
+        return Alias(t, m + 1, e, out, alias);
     }
+    // A table is known by its name as written: the engine's name of the
+    // object may differ (one name space per owner).
+    AppendName(out, n, CVN_NAME_TABLE);
+    *alias = n.name;
+    i = Alias(t, n.next, e, out, alias);
+    if (out->back().kind == T::kRaw) {
+        out->push_back(Ident("AS"));
+        out->push_back(Tok{T::kQuoted, Quoted(n.name)});
+    }
+    if (*table_len == 0)
+        *table_len = out->size();
     return i;
 }
 
@@ -850,6 +886,22 @@ Toks QueryTranslator::Insert(const Toks& t)
     return out;
 }
 
+// The table of UPDATE / DELETE at t[i] and its alias (the table's name when
+// none is written, `next` being the word after the table); returns the
+// index after them.
+std::size_t QueryTranslator::DmlTable(const Toks& t, std::size_t i, std::size_t e, const char* next, Toks* table)
+{
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(table, n, CVN_NAME_TABLE);
+    i = n.next;
+    table->push_back(Ident("AS"));
+    if (i < e && IsName(t[i]) && !Is(t[i], next))
+        table->push_back(t[i++]);
+    else
+        table->push_back(Tok{T::kQuoted, Quoted(n.name)});
+    return i;
+}
+
 // WHERE of UPDATE / DELETE; a ROWNUM limit picks the rows by row number.
 void QueryTranslator::DmlWhere(const Toks& t, std::size_t i, std::size_t e, const Toks& table, Toks* out)
 {
@@ -900,11 +952,7 @@ Toks QueryTranslator::Update(const Toks& t)
     Toks out{t[0]};
     std::size_t i = 1, e = t.size();
     Toks table;
-    i = TableRef(t, i, e, &table);
-    if (i < e && IsName(t[i]) && !Is(t[i], "SET")) {
-        table.push_back(Ident("AS"));
-        table.push_back(t[i++]);
-    }
+    i = DmlTable(t, i, e, "SET", &table);
     Append(&out, table);
     if (i >= e || !Is(t[i], "SET"))
         Fail("UPDATE ... SET expected");
@@ -922,11 +970,7 @@ Toks QueryTranslator::Delete(const Toks& t)
     if (i < e && Is(t[i], "FROM"))
         ++i;
     Toks table;
-    i = TableRef(t, i, e, &table);
-    if (i < e && IsName(t[i]) && !Is(t[i], "WHERE")) {
-        table.push_back(Ident("AS"));
-        table.push_back(t[i++]);
-    }
+    i = DmlTable(t, i, e, "WHERE", &table);
     Append(&out, table);
     DmlWhere(t, i, e, table, &out);
     return out;

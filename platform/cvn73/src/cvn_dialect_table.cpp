@@ -95,8 +95,10 @@ std::size_t ConstraintKind(const Toks& t, std::size_t i, std::size_t e, const st
         }
         if (i >= e || !Is(t[i], "REFERENCES"))
             Fail("FOREIGN KEY needs REFERENCES");
-        Toks ignored;
-        i = TableRef(t, i + 1, e, &ignored, nullptr, &c->ref_table);
+        const ObjectName ref = ReadName(t, i + 1, e);
+        c->ref_owner = ref.owner;
+        c->ref_table = ref.name;
+        i = ref.next;
         c->ref_columns = NameList(t, &i, e);
     } else {
         Fail("unknown constraint " + t[i].text);
@@ -136,7 +138,7 @@ void Trigger(const std::string& n, const char* suffix, const char* when, const s
                              ": " + text + " (" + n + ")'); END");
 }
 
-// A check constraint (NOT NULL included) on the table `t` (quoted).
+// A check constraint (NOT NULL included) on the table `t` (marked).
 void EnforceCheck(const CVN_ConstraintDef& c, const std::string& t, CVN_Translation* tr)
 {
     const std::string& n = c.name;
@@ -153,13 +155,13 @@ void EnforceCheck(const CVN_ConstraintDef& c, const std::string& t, CVN_Translat
     Trigger(n, "$U", "UPDATE", t, "NOT (" + row + ")", code, text, tr);
 }
 
-// A foreign key of the table `t` (quoted).
+// A foreign key of the table `t` (marked).
 void EnforceForeignKey(const CVN_ConstraintDef& c, const std::string& t, CVN_Translation* tr)
 {
     if (c.columns.empty() || c.columns.size() != c.ref_columns.size())
         Fail("foreign key columns do not match");
     const std::string& n = c.name;
-    std::string p = Quoted(c.ref_table);
+    std::string p = MarkedName(CVN_NAME_TABLE, false, c.ref_owner, c.ref_table);
     std::string match_new, match_old, present, match_rows, filled;
     for (std::size_t k = 0; k < c.columns.size(); ++k) {
         std::string sep = k ? " AND " : "";
@@ -184,7 +186,13 @@ void EnforceForeignKey(const CVN_ConstraintDef& c, const std::string& t, CVN_Tra
 
 std::string Quoted(const std::string& name)
 {
-    return "\"" + name + "\"";
+    std::string q = "\"";
+    for (char c : name) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
 }
 
 std::size_t SkipPhysical(const Toks& t, std::size_t i, std::size_t e)
@@ -209,10 +217,11 @@ bool StartsConstraint(const Toks& t, std::size_t i, std::size_t e)
         Is(t[i], "CHECK") || Is(t[i], "REFERENCES") || (Is(t[i], "NOT") && i + 1 < e && Is(t[i + 1], "NULL"));
 }
 
-CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                                  const std::string& column)
+CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                                  const std::string& table, const std::string& column)
 {
     CVN_ConstraintDef c;
+    c.owner = owner;
     c.table = table;
     std::size_t i = b;
     if (Is(t[i], "CONSTRAINT")) {
@@ -236,11 +245,11 @@ CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, c
     return c;
 }
 
-void Enforce(const CVN_ConstraintDef& c, const std::string& table, CVN_Translation* tr)
+void Enforce(const CVN_ConstraintDef& c, CVN_Translation* tr)
 {
     if (c.name.find('\'') != std::string::npos)
         Fail("bad constraint name");  // it goes into the error texts
-    std::string t = Quoted(table);
+    std::string t = MarkedName(CVN_NAME_TABLE, false, c.owner, c.table);
     if (c.type == 'P' || c.type == 'U') {
         if (c.columns.empty())
             Fail("key constraint needs columns");
@@ -318,20 +327,20 @@ Toks DdlTranslator::TableElement(const Toks& t, std::size_t b, std::size_t e)
     return out;
 }
 
-Toks DdlTranslator::ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                               CVN_Translation* tr)
+Toks DdlTranslator::ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                               const std::string& table, CVN_Translation* tr)
 {
     Toks out;
     for (Range r : ListElements(t, b, e, "empty column definition")) {
         Toks element;
         if (StartsConstraint(t, r.b, r.e)) {
-            CVN_ConstraintDef c = ParseConstraint(t, r.b, r.e, table, "");
+            CVN_ConstraintDef c = ParseConstraint(t, r.b, r.e, owner, table, "");
             bool enabled = c.enabled;
             tr->constraints.push_back(std::move(c));
             if (enabled)
                 element = TableElement(t, r.b, r.e);
         } else {
-            element = ColumnElement(t, r.b, r.e, table, tr);
+            element = ColumnElement(t, r.b, r.e, owner, table, tr);
         }
         if (!element.empty()) {
             if (!out.empty())
@@ -344,8 +353,8 @@ Toks DdlTranslator::ColumnList(const Toks& t, std::size_t b, std::size_t e, cons
 
 // A column definition without its disabled constraints; records every
 // constraint of it.
-Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                                  CVN_Translation* tr)
+Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                                  const std::string& table, CVN_Translation* tr)
 {
     std::string column = NameOf(t[b]);
     auto starts_part = [&](std::size_t k) {
@@ -356,11 +365,14 @@ Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, c
     for (std::size_t k = FindTopLevel(t, b + 1, e, starts_part); k < e; k = FindTopLevel(t, k + 1, e, starts_part))
         starts.push_back(k);
     Toks kept = Slice(t, b, starts.empty() ? e : starts[0]);
+    // An unquoted name is the upper-case name, as the dictionary shows it.
+    if (kept[0].kind == T::kIdent)
+        kept[0].text = column;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         std::size_t sb = starts[k], se = k + 1 < starts.size() ? starts[k + 1] : e;
         bool keep = true;
         if (!Is(t[sb], "DEFAULT")) {
-            CVN_ConstraintDef c = ParseConstraint(t, sb, se, table, column);
+            CVN_ConstraintDef c = ParseConstraint(t, sb, se, owner, table, column);
             keep = c.enabled;
             tr->constraints.push_back(std::move(c));
         }
@@ -371,12 +383,12 @@ Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, c
 }
 
 // ALTER TABLE ... ADD constraint(s), in a clause t[b, e) after ADD.
-void DdlTranslator::AddConstraints(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                                   CVN_Translation* tr)
+void DdlTranslator::AddConstraints(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                                   const std::string& table, CVN_Translation* tr)
 {
-    CVN_ConstraintDef c = ParseConstraint(t, b, e, table, "");
+    CVN_ConstraintDef c = ParseConstraint(t, b, e, owner, table, "");
     if (c.enabled)
-        Enforce(c, table, tr);
+        Enforce(c, tr);
     tr->constraints.push_back(std::move(c));
 }
 

@@ -20,6 +20,7 @@ struct Tok {
     T kind;
     std::string text;
     bool link = false;  // a database link used as schema qualifier
+    std::size_t pos = std::string::npos;  // where the lexer found it in the statement (npos: made later)
 };
 using Toks = std::vector<Tok>;
 
@@ -38,6 +39,7 @@ struct Failure {
 
 // What the rewrites collect for the whole statement.
 struct Ctx {
+    std::string_view source;  // the statement as written
     std::vector<std::string> links;
     std::uint32_t flags = 0;
     int ctes = 0;
@@ -71,6 +73,38 @@ void Append(Toks* out, const Toks& more);
 
 // The tokens t[b, e) as a list of their own.
 Toks Slice(const Toks& t, std::size_t b, std::size_t e);
+
+// ---- names of objects (cvn_dialect_marks.cpp)
+
+// A name of an object as written: [owner .] name, or link . name for a name
+// read through a database link (the owner dropped).
+struct ObjectName {
+    std::string link;  // upper case, or empty
+    Tok link_token{T::kQuoted, ""};
+    std::string owner;  // NameOf the owner, or empty
+    std::string name;  // NameOf the name
+    Tok token{T::kIdent, ""};  // the name's token
+    std::size_t next = 0;  // the index after it
+};
+
+// Reads the name at t[i]; fails with "table name expected" without one.
+ObjectName ReadName(const Toks& t, std::size_t i, std::size_t e);
+
+// Appends the name marked for the call interface, which puts the engine's
+// name of the object in its place; `subject`: the statement's own object
+// (CVN_Translation::object_ref).
+void AppendName(Toks* out, const ObjectName& n, CVN_NameUse use, bool subject = false);
+
+// The same for statements made as text: the name (quoted, or a literal for
+// sequences) with its marks.
+std::string MarkedName(CVN_NameUse use, bool subject, const std::string& owner, const std::string& name);
+
+// `s` as a text literal ('' for a quote).
+std::string Literal(const std::string& s);
+
+// Takes the marks out of the statements of *tr, recording the comparisons
+// with placeholders and the names.
+void ExtractMarks(CVN_Translation* tr);
 
 // ---- token ranges
 
@@ -199,6 +233,8 @@ public:
     Toks Update(const Toks& t);
     Toks Delete(const Toks& t);
 
+    const Ctx& Context() const { return m_ctx; }
+
     struct Where {
         Toks kept;  // remaining condition, joined by AND
         Toks limit;  // ROWNUM limit
@@ -229,6 +265,8 @@ private:
     std::size_t FromTable(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* alias,
                           std::size_t* table_len);
     FromItems From(const Toks& t, const Clauses& c);
+    std::size_t Alias(const Toks& t, std::size_t i, std::size_t e, Toks* out, std::string* alias);
+    std::size_t DmlTable(const Toks& t, std::size_t i, std::size_t e, const char* next, Toks* table);
     Toks ConnectCondition(const Toks& t, std::size_t b, std::size_t e, const std::string& alias,
                           const std::string& cte);
     Toks Select(const Toks& t, std::size_t b, std::size_t e, bool top, bool* has_limit);
@@ -274,17 +312,24 @@ private:
     Toks CreateIndex(const Toks& t, std::size_t i, bool unique, std::string* owner, std::string* name,
                      CVN_Translation* tr);
     void AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr);
-    void AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head, const std::string& table,
-                  CVN_Translation* tr);
-    void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr);
+    void AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head, const std::string& owner,
+                  const std::string& table, CVN_Translation* tr);
+    void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& owner, const std::string& table,
+                     CVN_Translation* tr);
+    // The statement's text as written from t[b] up to t[e] (the end when
+    // e is the end), trailing blanks and ";" left out.
+    std::string SourceText(const Toks& t, std::size_t b, std::size_t e) const;
     void ColumnChange(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr);
 
     // cvn_dialect_constraints.cpp
     Toks TableElement(const Toks& t, std::size_t b, std::size_t e);
     Toks DefaultClause(const Toks& t, std::size_t i, std::size_t e, std::size_t* next);
-    Toks ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr);
-    Toks ColumnElement(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr);
-    void AddConstraints(const Toks& t, std::size_t b, std::size_t e, const std::string& table, CVN_Translation* tr);
+    Toks ColumnList(const Toks& t, std::size_t b, std::size_t e, const std::string& owner, const std::string& table,
+                    CVN_Translation* tr);
+    Toks ColumnElement(const Toks& t, std::size_t b, std::size_t e, const std::string& owner, const std::string& table,
+                       CVN_Translation* tr);
+    void AddConstraints(const Toks& t, std::size_t b, std::size_t e, const std::string& owner, const std::string& table,
+                        CVN_Translation* tr);
 
     QueryTranslator& m_query;
 };
@@ -295,12 +340,12 @@ bool StartsConstraint(const Toks& t, std::size_t i, std::size_t e);
 
 // One constraint from t[b, e): [CONSTRAINT name] kind ... [DISABLE];
 // `column` is the column of a column constraint (empty for a table one).
-CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, const std::string& table,
-                                  const std::string& column);
+CVN_ConstraintDef ParseConstraint(const Toks& t, std::size_t b, std::size_t e, const std::string& owner,
+                                  const std::string& table, const std::string& column);
 
-// Engine statements that enforce `c`, added to the existing table `table`:
-// existing rows are checked first (2293 when one violates it).
-void Enforce(const CVN_ConstraintDef& c, const std::string& table, CVN_Translation* tr);
+// Engine statements that enforce `c`, added to its existing table: existing
+// rows are checked first (2293 when one violates it).
+void Enforce(const CVN_ConstraintDef& c, CVN_Translation* tr);
 
 // ALTER TABLE ... DROP CONSTRAINT name: the engine objects that enforce it
 // go (a constraint declared with the table stays with it).

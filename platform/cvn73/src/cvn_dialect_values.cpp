@@ -41,19 +41,21 @@ std::size_t LinkQualified(const Toks& in, std::size_t i, Toks* out, Ctx& ctx)
 }
 
 // [owner .] seq . NEXTVAL / CURRVAL (t, after the sequence name and its
-// dot on *out): the layer's sequence function.
+// dot on *out): the layer's sequence function of the sequence's key, which
+// the call interface fills in (one name space per owner).
 void SequenceCall(const Tok& t, Toks* out, Ctx& ctx)
 {
-    std::string seq = NameOf((*out)[out->size() - 2]);
+    std::string seq = NameOf((*out)[out->size() - 2]), owner;
     out->resize(out->size() - 2);
-    if (out->size() >= 2 && IsOp(out->back(), ".") && IsName((*out)[out->size() - 2]))
+    if (out->size() >= 2 && IsOp(out->back(), ".") && IsName((*out)[out->size() - 2])) {
+        owner = NameOf((*out)[out->size() - 2]);
         out->resize(out->size() - 2);
-    if (seq.find('\'') != std::string::npos)
-        Fail("bad sequence name");
+    }
     bool next = Is(t, "NEXTVAL");
     if (next)
         ctx.flags |= CVN_TR_WRITES;
-    out->push_back(Raw(std::string(next ? "cvn_nextval('" : "cvn_currval('") + seq + "')"));
+    out->push_back(Raw(std::string(next ? "cvn_nextval(" : "cvn_currval(") +
+                       MarkedName(CVN_NAME_SEQUENCE, false, owner, seq) + ")"));
 }
 
 // A function of the server under the engine's name (NVL -> ifnull), or

@@ -19,8 +19,20 @@
 struct CvnCachedStmt {
     std::string sql;
     std::shared_ptr<const CVN_Translation> translation;
+    std::vector<std::string> engine_names;  // of the translation's names (empty: as written)
     sqlite3_stmt* stmt = nullptr;
     std::uint64_t last_use = 0;
+};
+
+// A row of the object catalogue for a name (cvn_names.cpp).
+struct CvnCatalogueRow {
+    std::string owner, engine, type;
+};
+
+// What a name of a statement means for the session: the object's owner and
+// its name in the engine.
+struct CvnResolved {
+    std::string owner, engine;
 };
 
 struct CVN_Logon::Impl {
@@ -31,7 +43,9 @@ struct CVN_Logon::Impl {
     std::string schema;  // current schema for objects created without owner
     int last_code = 0;
     std::string last_detail;
+    bool autocommit = false;  // every statement that changes data commits at its end
     bool catalogue = false;  // CVN_OBJECT exists
+    bool owners = false;  // ... with one name space per owner (ENGINE_NAME column)
     bool trusted = false;  // internal statements being prepared: authorizer lets them through
     std::vector<CVN_Cursor::Impl*> cursors;
     std::vector<CvnCachedStmt> cache;
@@ -86,15 +100,34 @@ struct CVN_Logon::Impl {
     // Attaches `file` read-only under the schema name `link`.
     int AttachFile(const std::string& link, const std::string& file);
     // Records the constraints a data definition statement declared or dropped.
-    void RecordConstraints(const CVN_Translation& tr);
-    // Carries out ALTER TABLE ... MODIFY of column types and defaults inside
-    // the open write transaction (see cvn_modify.cpp).
-    int ModifyColumns(const CVN_Translation& tr);
+    void RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
+    // Carries out ALTER TABLE ... MODIFY of column types and defaults of the
+    // engine's table `table` inside the open write transaction (see
+    // cvn_modify.cpp).
+    int ModifyColumns(const CVN_Translation& tr, const std::string& table);
     // Takes a prepared statement for `sql` from the cache (null when none).
     CvnCachedStmt TakeCached(std::string_view sql);
     void GiveBackCached(CvnCachedStmt entry);
-    // Records a CREATE or DROP in the object catalogue.
-    void RecordObject(const CVN_Translation& tr);
+    // Records a CREATE, DROP or RENAME in the object catalogue; `resolved`
+    // holds what the statement's names meant (ResolveNames).
+    void RecordObject(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
+    // The engine's names of the statement's names (cvn_names.cpp): 0 and one
+    // entry per name in *resolved (*engine: the engine names, empty when
+    // every name is the engine's), or a code (942 not found or ambiguous, 955
+    // name in use).
+    int ResolveNames(const CVN_Translation& tr, std::vector<CvnResolved>* resolved, std::vector<std::string>* engine);
+    int ResolveName(const CVN_NameRef& ref, CvnResolved* out);
+    int ResolveNew(const CVN_NameRef& ref, CvnResolved* out);
+    // The catalogue rows of `name` among `types` in main or the link's
+    // database; false when that database has no catalogue of owners.
+    bool CatalogueRows(const std::string& link, const char* types, const std::string& name,
+                       std::vector<CvnCatalogueRow>* rows);
+    // True when an engine object (or a sequence, for CVN_NAME_NEW_SEQUENCE)
+    // has the engine name `engine`.
+    bool EngineNameTaken(CVN_NameUse use, const std::string& engine);
+    // The owner and the engine name of the statement's own object.
+    std::string SubjectOwner(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved) const;
+    std::string SubjectEngine(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved) const;
     // Fills the optimizer statistics of a table (or of the table of an index)
     // after ANALYZE: rows, average row length, distinct values per column and
     // distinct keys per index.
@@ -110,6 +143,19 @@ struct CVN_Logon::Impl {
     // Sequence access for the NEXTVAL / CURRVAL functions.
     int NextVal(const std::string& name, long long* value, std::string* error);
 };
+
+// The select-list items of the query `sql` as written (trimmed, comments
+// kept), up to its top-level FROM or INTO; empty when `sql` is no query.
+std::vector<std::string> cvn_select_items(std::string_view sql);
+// The tables of the top-level FROM clause of `sql` (upper case, owner left
+// out), in order.
+std::vector<std::string> cvn_from_tables(std::string_view sql);
+// The kind of a select-list item as written: 'N' number, 'D' date, 'R' the
+// ROWID pseudo-column, 'C' a column reference (its name, upper case, in
+// *column: its table's declared type decides), '?' unknown.
+char cvn_item_kind(std::string_view item, std::string* column);
+// The SQL function code of a statement text (CVN_SQL_*).
+int cvn_sql_function(std::string_view sql);
 
 // Reads the rest of a running query into memory (nothing when not running).
 void cvn_cursor_detach(CVN_Cursor::Impl* cursor);
@@ -130,6 +176,10 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon);
 // USER_TABLES, USER_TAB_COLUMNS, USER_IND_COLUMNS: temporary views over the
 // session's database, made at log-on.
 extern const char* const kCvnUserViews;
+// What they list (made first): for a database with one name space per owner,
+// and for one of a single name space.
+extern const char* const kCvnReachOwners;
+extern const char* const kCvnReachShared;
 
 // Row id record <-> engine row number.
 void cvn_rowid_pack(long long rowid, unsigned char out[16]);
@@ -143,6 +193,9 @@ std::size_t cvn_format_double(double value, char* out, std::size_t size);
 
 // Upper-cases ASCII letters.
 std::string cvn_upper(std::string_view text);
+
+// `name` as a quoted identifier of the engine ("" for a quote).
+std::string cvn_quote_name(std::string_view name);
 
 // The layer's system tables, created with every database.
 extern const char* const kCvnSystemSchema;

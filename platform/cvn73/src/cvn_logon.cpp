@@ -260,6 +260,12 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
         }
     }
     sqlite3_finalize(st);
+    if (rc == SQLITE_DONE && catalogue) {
+        Trusted t(this);
+        owners =
+            sqlite3_prepare_v2(db, "SELECT ENGINE_NAME FROM main.CVN_OBJECT LIMIT 0", -1, &st, nullptr) == SQLITE_OK;
+        sqlite3_finalize(st);
+    }
     if (rc == SQLITE_DONE)
         rc = ReadProtectedIndexes();
     if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
@@ -269,6 +275,8 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     }
     int code = ExecInternal("PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;"
                             "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;");
+    if (code == CVN_OK)
+        code = ExecInternal(owners ? kCvnReachOwners : kCvnReachShared);
     if (code == CVN_OK)
         code = ExecInternal(kCvnUserViews);
     if (code != CVN_OK) {
@@ -311,6 +319,7 @@ void CVN_Logon::Impl::CloseAll()
     links.clear();
     currval.clear();
     catalogue = false;
+    owners = false;
     activity = false;
     pending_stats.clear();
     changes_counted = 0;
@@ -498,28 +507,92 @@ void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry)
     cache.push_back(std::move(entry));
 }
 
-void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr)
+namespace {
+
+// Runs a statement of the layer's own with text parameters (an empty one
+// binds NULL); false when it fails.
+bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::string>& values)
 {
-    if (!catalogue || tr.object_change == CVN_ObjectChange::kNone)
-        return;
     sqlite3_stmt* st = nullptr;
-    const char* sql = tr.object_change == CVN_ObjectChange::kCreate
-        ? "INSERT OR REPLACE INTO main.CVN_OBJECT (TYPE, NAME, OWNER, CREATED) "
-          "VALUES (?1, ?2, ?3, datetime('now', 'localtime'))"
-        : "DELETE FROM main.CVN_OBJECT WHERE TYPE = ?1 AND NAME = ?2";
-    if (PrepareInternal(sql, &st) != CVN_OK)
-        return;
-    std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
-    std::string name = cvn_upper(tr.object_name);
-    sqlite3_bind_text(st, 1, tr.object_kind.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (tr.object_change == CVN_ObjectChange::kCreate)
-        sqlite3_bind_text(st, 3, owner.c_str(), -1, SQLITE_TRANSIENT);
+    if (L.PrepareInternal(sql, &st) != CVN_OK)
+        return false;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        if (!values[k].empty())
+            sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
     {
-        Trusted t(this);
-        sqlite3_step(st);
+        Trusted t(&L);
+        rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// The first name of the statement used as `use` other than the statement's
+// own (an index's table); null when there is none.
+const CVN_NameRef* OtherName(const CVN_Translation& tr, CVN_NameUse use, std::size_t* at)
+{
+    for (std::size_t k = 0; k < tr.names.size(); ++k)
+        if (static_cast<int>(k) != tr.object_ref && tr.names[k].use == use) {
+            *at = k;
+            return &tr.names[k];
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved)
+{
+    if (!catalogue || tr.object_change == CVN_ObjectChange::kNone || tr.object_kind == "ANALYZE")
+        return;
+    const std::string owner = SubjectOwner(tr, resolved);
+    const std::string& name = tr.object_name;
+    const std::string& kind = tr.object_kind;
+    if (!owners) {  // one name space: the catalogue keeps owners only
+        if (tr.object_change == CVN_ObjectChange::kCreate)
+            RunCatalogue(*this,
+                         "INSERT OR REPLACE INTO main.CVN_OBJECT (TYPE, NAME, OWNER, CREATED) "
+                         "VALUES (?1, ?2, ?3, datetime('now', 'localtime'))",
+                         {kind, name, owner});
+        else if (tr.object_change == CVN_ObjectChange::kDrop)
+            RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE TYPE = ?1 AND NAME = ?2", {kind, name});
+        else
+            RunCatalogue(*this, "UPDATE main.CVN_OBJECT SET NAME = ?3 WHERE TYPE = ?1 AND NAME = ?2",
+                         {kind, name, tr.new_name});
+        return;
+    }
+    const std::string engine = SubjectEngine(tr, resolved);
+    if (tr.object_change == CVN_ObjectChange::kCreate) {
+        std::string base_owner, base_name;
+        std::size_t at = 0;
+        if (const CVN_NameRef* base = kind == "INDEX" ? OtherName(tr, CVN_NAME_TABLE, &at) : nullptr) {
+            base_owner = resolved.at(at).owner.empty() ? schema : resolved.at(at).owner;
+            base_name = base->name;
+        }
+        RunCatalogue(*this,
+                     "INSERT OR REPLACE INTO main.CVN_OBJECT (OWNER, NAME, TYPE, CREATED, ENGINE_NAME, BASE_OWNER,"
+                     " BASE_NAME, VIEW_TEXT, LAST_DDL) VALUES (?1, ?2, ?3, datetime('now', 'localtime'), ?4, ?5, ?6,"
+                     " ?7, datetime('now', 'localtime'))",
+                     {owner, name, kind, engine, base_owner, base_name, tr.view_text});
+    } else if (tr.object_change == CVN_ObjectChange::kDrop) {
+        RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3",
+                     {owner, name, kind});
+        if (kind == "TABLE")  // its indexes went with it
+            RunCatalogue(*this,
+                         "DELETE FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND BASE_NAME = ?2",
+                         {owner, name});
+    } else {
+        std::size_t at = 0;
+        const CVN_NameRef* to = OtherName(tr, CVN_NAME_NEW_TABLE, &at);
+        const std::string new_engine = to ? resolved.at(at).engine : tr.new_name;
+        RunCatalogue(*this,
+                     "UPDATE main.CVN_OBJECT SET NAME = ?3, ENGINE_NAME = ?4, LAST_DDL = datetime('now', 'localtime')"
+                     " WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TABLE'",
+                     {owner, name, tr.new_name, new_engine});
+        RunCatalogue(*this, "UPDATE main.CVN_OBJECT SET BASE_NAME = ?3 WHERE BASE_OWNER = ?1 AND BASE_NAME = ?2",
+                     {owner, name, tr.new_name});
+    }
 }
 
 namespace {
@@ -543,36 +616,65 @@ std::string JsonNames(const std::vector<std::string>& names)
 
 }  // namespace
 
-void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr)
+void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved)
 {
-    bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
-    if (!catalogue || (tr.constraints.empty() && tr.dropped_constraint.empty() && !dropped_table))
+    const bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
+    const bool renamed = tr.object_change == CVN_ObjectChange::kRename;
+    if (!catalogue || (tr.constraints.empty() && tr.dropped_constraint.empty() && !dropped_table && !renamed))
         return;
     if (ExecInternal(kCvnConstraintTable) != CVN_OK)
         return;
-    std::string owner = tr.object_owner.empty() ? schema : cvn_upper(tr.object_owner);
-    sqlite3_stmt* st = nullptr;
-    auto run = [&](const char* sql, const std::vector<std::string>& values) {
-        if (PrepareInternal(sql, &st) != CVN_OK)
-            return;
-        for (std::size_t k = 0; k < values.size(); ++k)
-            sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
-        {
-            Trusted t(this);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-    };
+    const std::string owner = SubjectOwner(tr, resolved);
     if (dropped_table)
-        run("DELETE FROM main.CVN_CONSTRAINT WHERE TABLE_NAME = ?1", {cvn_upper(tr.object_name)});
+        RunCatalogue(*this, "DELETE FROM main.CVN_CONSTRAINT WHERE OWNER = ?1 AND TABLE_NAME = ?2",
+                     {owner, tr.object_name});
+    if (renamed) {
+        RunCatalogue(*this, "UPDATE main.CVN_CONSTRAINT SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2",
+                     {owner, tr.object_name, tr.new_name});
+        RunCatalogue(*this, "UPDATE main.CVN_CONSTRAINT SET R_TABLE = ?3 WHERE R_OWNER = ?1 AND R_TABLE = ?2",
+                     {owner, tr.object_name, tr.new_name});
+    }
     if (!tr.dropped_constraint.empty())
-        run("DELETE FROM main.CVN_CONSTRAINT WHERE NAME = ?1", {tr.dropped_constraint});
-    for (const CVN_ConstraintDef& c : tr.constraints)
-        run("INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS, CONDITION, R_TABLE,"
-            " R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, nullif(?6, ''), nullif(?7, ''), ?8, ?9,"
-            " datetime('now', 'localtime'))",
-            {owner, c.name, std::string(1, c.type), c.table, JsonNames(c.columns), c.condition, c.ref_table,
-             JsonNames(c.ref_columns), c.enabled ? "ENABLED" : "DISABLED"});
+        RunCatalogue(*this, "DELETE FROM main.CVN_CONSTRAINT WHERE OWNER = ?1 AND NAME = ?2",
+                     {owner, tr.dropped_constraint});
+    // A catalogue made before it kept the referenced table's owner.
+    sqlite3_stmt* st = nullptr;
+    bool with_r_owner = false;
+    {
+        Trusted t(this);
+        with_r_owner =
+            sqlite3_prepare_v2(db, "SELECT R_OWNER FROM main.CVN_CONSTRAINT LIMIT 0", -1, &st, nullptr) == SQLITE_OK;
+        sqlite3_finalize(st);
+    }
+    for (const CVN_ConstraintDef& c : tr.constraints) {
+        std::string r_owner;
+        if (c.type == 'R') {
+            CvnResolved parent;
+            CVN_NameRef ref;
+            ref.owner = c.ref_owner;
+            ref.name = c.ref_table;
+            r_owner = ResolveName(ref, &parent) == CVN_OK && !parent.owner.empty() ? parent.owner : owner;
+        }
+        std::vector<std::string> values = {owner,
+                                           c.name,
+                                           std::string(1, c.type),
+                                           c.table,
+                                           JsonNames(c.columns),
+                                           c.condition,
+                                           c.ref_table,
+                                           JsonNames(c.ref_columns),
+                                           c.enabled ? "ENABLED" : "DISABLED",
+                                           r_owner};
+        RunCatalogue(*this,
+                     with_r_owner
+                         ? "INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS,"
+                           " CONDITION, R_TABLE, R_COLUMNS, STATUS, R_OWNER, CREATED) VALUES (?1, ?2, ?3, ?4,"
+                           " ?5, ?6, ?7, ?8, ?9, ?10, datetime('now', 'localtime'))"
+                         : "INSERT OR REPLACE INTO main.CVN_CONSTRAINT (OWNER, NAME, TYPE, TABLE_NAME, COLUMNS,"
+                           " CONDITION, R_TABLE, R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, ?6,"
+                           " ?7, ?8, ?9, datetime('now', 'localtime'))",
+                     with_r_owner ? values : std::vector<std::string>(values.begin(), values.end() - 1));
+    }
     last_code = CVN_OK;
     last_detail.clear();
 }
@@ -747,6 +849,8 @@ int CVN_Logon::Commit()
     Impl& L = *m_impl;
     if (!L.db)
         return L.Fail(CVN_NOT_LOGGED_ON, "");
+    if (cvn_cancel_requested())
+        return L.Fail(CVN_CANCELLED, "the commit was cancelled; the transaction stays open");
     if (int code = L.EndTransaction(true))
         return code;
     return L.Fail(CVN_OK, "");
@@ -760,6 +864,20 @@ int CVN_Logon::Rollback()
     if (int code = L.EndTransaction(false))
         return code;
     return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::SetAutoCommit(bool on)
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    L.autocommit = on;
+    return L.Fail(CVN_OK, "");
+}
+
+bool CVN_Logon::AutoCommit() const
+{
+    return m_impl->autocommit;
 }
 
 void CVN_Logon::Cancel()

@@ -91,10 +91,20 @@ std::string Upper(std::string_view text)
     return out;
 }
 
-// A column name as the catalogue holds it, unquoted and in upper case.
+// A column name as the translator gives it: a quoted one exact, another in
+// upper case.
 std::string NameOf(std::string_view item)
 {
-    if (item.size() >= 2 && (item.front() == '"' || item.front() == '`' || item.front() == '['))
+    if (item.size() >= 2 && item.front() == '"') {
+        std::string name;
+        for (std::size_t k = 1; k + 1 < item.size(); ++k) {
+            name += item[k];
+            if (item[k] == '"')
+                ++k;
+        }
+        return name;
+    }
+    if (item.size() >= 2 && (item.front() == '`' || item.front() == '['))
         item = item.substr(1, item.size() - 2);
     return Upper(item);
 }
@@ -151,11 +161,11 @@ TypeInfo Classify(const std::string& declared)
 
 }  // namespace
 
-int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr)
+int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr, const std::string& table)
 {
-    const std::string& table = tr.changed_table;
     sqlite3_stmt* st = nullptr;
-    if (int code = PrepareInternal("SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND upper(name) = ?1", &st))
+    if (int code = PrepareInternal(
+            "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", &st))
         return code;
     sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     std::string sql;
@@ -167,7 +177,7 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr)
 
     // The count of the table's rows that match `where`.
     auto count = [&](const std::string& where, long long* n) {
-        const std::string q = "SELECT COUNT(*) FROM main.\"" + table + "\" WHERE " + where;
+        const std::string q = "SELECT COUNT(*) FROM main." + cvn_quote_name(table) + " WHERE " + where;
         sqlite3_stmt* c = nullptr;
         if (int code = PrepareInternal(q.c_str(), &c))
             return code;
@@ -178,8 +188,6 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr)
     };
 
     for (const CVN_ColumnChange& change : tr.column_changes) {
-        if (change.column.find('"') != std::string::npos)
-            return Fail(CVN_INVALID_IDENTIFIER, "bad column name");
         // The column's element of the definition: name, type, default, rest.
         const std::size_t open = sql.find('(');
         const auto body = Items(sql, open + 1, SkipItem(sql, open) - 1);
@@ -218,7 +226,7 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr)
             return from >= to ? std::string() : sql.substr(body[from].first, body[to - 1].second - body[from].first);
         };
         const std::string old_type = text(eb + 1, type_end);
-        const std::string quoted = "\"" + change.column + "\"";
+        const std::string quoted = cvn_quote_name(change.column);
 
         // The stored values must fit the new type.
         if (!change.type.empty()) {
@@ -268,7 +276,8 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr)
     // moves on, so that every connection reads the definition again.
     if (int code = ExecInternal("PRAGMA writable_schema = ON"))
         return code;
-    int code = PrepareInternal("UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND upper(name) = ?2", &st);
+    int code = PrepareInternal(
+        "UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2 COLLATE NOCASE", &st);
     if (code == CVN_OK) {
         sqlite3_bind_text(st, 1, sql.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, table.c_str(), -1, SQLITE_TRANSIENT);

@@ -254,7 +254,7 @@ TEST_F(CallTest, DescribesColumnsUntilThePastTheLastCode)
     } expected[] = {{"ID", CVN_DB_NUMBER, 12},
                     {"NAME", CVN_DB_VARCHAR, 30},
                     {"D", CVN_DB_DATE, 19},
-                    {"COUNT(*)", CVN_DB_VARCHAR, 0}};
+                    {"COUNT(*)", CVN_DB_NUMBER, 40}};
     int pos = 1;
     CVN_ColumnDesc d;
     int code;

@@ -49,9 +49,9 @@ struct ViewQuery {
 const ViewQuery kQueries[] = {
     // Database object.
     {"SELECT AVG (INSTANCES * DEGREE) FROM SYS.DBA_TABLES WHERE OWNER <> 'SYS'", "*", false},
-    {"SELECT COUNT(*) FROM SYS.DBA_TABLES WHERE OWNER <> 'SYS'", "14", false},
+    {"SELECT COUNT(*) FROM SYS.DBA_TABLES WHERE OWNER <> 'SYS'", "16", false},
     {"SELECT COUNT(*) FROM SYS.DBA_TABLES WHERE OWNER <> 'SYS' AND (DEGREE > 1 OR INSTANCES > 1)", "3", false},
-    {"SELECT COUNT(*) FROM V$DATAFILE WHERE ENABLED = 'READ ONLY' OR ENABLED = 'READ WRITE'", "9", false},
+    {"SELECT COUNT(*) FROM V$DATAFILE WHERE ENABLED = 'READ ONLY' OR ENABLED = 'READ WRITE'", "12", false},
     {"SELECT VALUE FROM V$OPTION WHERE PARAMETER = 'parallel query'", "TRUE", false},
     {"SELECT VALUE FROM V$OPTION WHERE PARAMETER = 'Parallel Server'", "FALSE", false},
     {"SELECT NAME FROM V$DATABASE", "DEMO", false},
@@ -137,7 +137,7 @@ const ViewQuery kQueries[] = {
      "3", false},
     // Schema objects, storage, users.
     {"SELECT DISTINCT(OWNER) FROM SYS.DBA_OBJECTS ORDER BY 1", "HR;OE;PUBLIC;SALES;SYS", false},
-    {"SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')", "12",
+    {"SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')", "14",
      false},
     {"SELECT OBJECT_NAME,OBJECT_TYPE FROM SYS.DBA_OBJECTS WHERE OWNER='HR' AND (OBJECT_TYPE='VIEW') ORDER BY "
      "OBJECT_NAME",
@@ -250,13 +250,125 @@ TEST_F(DemoInstance, TheOlderServerLacksTheOptionalViewsAndColumns)
               "Corvan7 Server Release 7.1.6.2.0 - Production");
 }
 
+// The cases the schema and storage collection must meet, as their views show
+// them (the same directly and through a database link, in both variants).
+const char* const kDemoCases[][2] = {
+    // Quoted, lower-case and blank names, an embedded quote, analysed.
+    {"SELECT COLUMN_NAME, COLUMN_ID, NUM_DISTINCT FROM SYS.DBA_TAB_COLUMNS WHERE OWNER = 'OE' AND "
+     "TABLE_NAME = 'order notes' ORDER BY COLUMN_ID",
+     "note_id|1|40;Note Text|2|40;say \"when\"|3|1;ORDER_ID|4|40"},
+    {"SELECT INDEX_NAME, UNIQUENESS FROM SYS.DBA_INDEXES WHERE TABLE_OWNER = 'OE' AND TABLE_NAME = 'order notes' "
+     "ORDER BY 1",
+     "order notes pk|UNIQUE;order notes text|NONUNIQUE"},
+    {"SELECT COLUMN_NAME, COLUMN_POSITION FROM SYS.DBA_IND_COLUMNS WHERE INDEX_OWNER = 'OE' AND "
+     "INDEX_NAME = 'order notes text' ORDER BY 2",
+     "Note Text|1;say \"when\"|2"},
+    {"SELECT NUM_ROWS FROM SYS.DBA_TABLES WHERE OWNER = 'OE' AND TABLE_NAME = 'order notes'", "40"},
+    // Two owners' tables of one name, each with its own keys and indexes.
+    {"SELECT OWNER, COUNT(*) FROM SYS.DBA_TAB_COLUMNS WHERE TABLE_NAME = 'REGIONS' GROUP BY OWNER ORDER BY 1",
+     "OE|2;SALES|3"},
+    {"SELECT OWNER, INDEX_NAME FROM SYS.DBA_INDEXES WHERE TABLE_NAME = 'REGIONS' ORDER BY 1", "OE|REGIONS_PK"},
+    {"SELECT OWNER, CONSTRAINT_NAME, STATUS FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'REGIONS' AND "
+     "CONSTRAINT_TYPE = 'P' ORDER BY 1",
+     "OE|REGIONS_PK|ENABLED;SALES|SALES_REGIONS_PK|DISABLED"},
+    // A disabled key has no index in CDEF$; an enabled one names its index.
+    {"SELECT U.NAME, C.TYPE, C.ENABLED FROM SYS.CDEF$ C, SYS.OBJ$ T, SYS.USER$ U WHERE T.OBJ# = C.OBJ# AND "
+     "T.OWNER# = U.USER# AND T.NAME = 'REGIONS' AND C.TYPE = 2 ORDER BY 1",
+     "OE|2|*;SALES|2|-999"},
+    // A foreign key to another owner's table.
+    {"SELECT R_OWNER, R_CONSTRAINT_NAME FROM SYS.DBA_CONSTRAINTS WHERE OWNER = 'SALES' AND "
+     "CONSTRAINT_NAME = 'SALES_HISTORY_PRODUCT_FK'",
+     "OE|PRODUCTS_PK"},
+    // A view text over 4,000 characters, as written.
+    {"SELECT TEXT_LENGTH, substr(TEXT, 1, 19) FROM SYS.DBA_VIEWS WHERE OWNER = 'OE' AND "
+     "VIEW_NAME = 'CUSTOMER_CREDIT_BANDS'",
+     "4331|SELECT CUSTOMER_ID,"},
+    // Rollback segments of every status; an INVALID one has no segment.
+    {"SELECT SEGMENT_NAME, STATUS FROM SYS.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME IN ('RBS04', 'RBS05', 'RBS06') "
+     "ORDER BY 1",
+     "RBS04|INVALID;RBS05|PARTLY AVAILABLE;RBS06|NEEDS RECOVERY"},
+    {"SELECT COUNT(*) FROM SYS.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' AND "
+     "SEGMENT_NAME IN ('RBS04', 'RBS05', 'RBS06')",
+     "2"},
+    // A segment type collection does not know.
+    {"SELECT SEGMENT_NAME, TABLESPACE_NAME FROM SYS.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'SPACE HEADER'", "1.417|SYSTEM"},
+    // ONLINE, OFFLINE and READ ONLY tablespaces of both kinds (the status only: CONTENTS is optional).
+    {"SELECT COUNT(DISTINCT STATUS) FROM SYS.DBA_TABLESPACES", "3"},
+    {"SELECT TABLESPACE_NAME, STATUS FROM SYS.DBA_TABLESPACES WHERE TABLESPACE_NAME IN ('HISTORY', 'TEMP_BATCH', "
+     "'TEMP_FROZEN') ORDER BY 1",
+     "HISTORY|OFFLINE;TEMP_BATCH|OFFLINE;TEMP_FROZEN|READ ONLY"},
+    // Data file names of 70 and 71 characters, a size of no whole number of 2 KB blocks.
+    {"SELECT length(FILE_NAME), BYTES, TABLESPACE_NAME FROM SYS.DBA_DATA_FILES WHERE length(FILE_NAME) >= 70 "
+     "ORDER BY 1",
+     "70|5243904|HISTORY;71|2097152|TEMP_BATCH"},
+};
+
+// Compares rows where "*" in the expected text matches any one value.
+bool RowsMatch(const std::string& got, const std::string& expected)
+{
+    std::size_t g = 0, e = 0;
+    while (e < expected.size()) {
+        if (expected[e] == '*') {
+            std::size_t end = got.find_first_of("|;", g);
+            g = end == std::string::npos ? got.size() : end;
+            ++e;
+        } else if (g < got.size() && got[g] == expected[e]) {
+            ++g, ++e;
+        } else {
+            return false;
+        }
+    }
+    return g == got.size();
+}
+
+TEST_F(DemoInstance, TheDemoCasesShowInTheViewsDirectlyAndThroughALink)
+{
+    std::string repo = dir_ + "/repo.db", error;
+    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
+    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
+    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    ASSERT_EQ(CVN_DefineLink(repo, "oldlink", "demo_older", "system", "manager", &error), CVN_OK) << error;
+    CVN_Logon direct, older, linked;
+    LogOn(direct);
+    LogOn(older, "demo_older");
+    ASSERT_EQ(linked.LogOn("scott/tiger@repo"), CVN_OK);
+    for (const auto& c : kDemoCases) {
+        EXPECT_TRUE(RowsMatch(Rows(direct, c[0]), c[1])) << c[0] << "\n got: " << Rows(direct, c[0]);
+        EXPECT_TRUE(RowsMatch(Rows(older, c[0]), c[1])) << c[0] << "\n older: " << Rows(older, c[0]);
+        for (const char* link : {"@DEMOLINK", "@OLDLINK"}) {
+            std::string sql = c[0];
+            for (std::size_t at = sql.find("SYS."); at != std::string::npos; at = sql.find("SYS.", at + 1)) {
+                std::size_t end = std::min(sql.find_first_of(" ,", at), sql.size());
+                sql.insert(end, link);
+            }
+            EXPECT_TRUE(RowsMatch(Rows(linked, sql), c[1])) << sql << "\n got: " << Rows(linked, sql);
+        }
+    }
+    // The older variant has no CONTENTS; the current one completes the grid.
+    EXPECT_EQ(Rows(direct,
+                   "SELECT STATUS, CONTENTS, COUNT(*) FROM SYS.DBA_TABLESPACES GROUP BY STATUS, CONTENTS "
+                   "ORDER BY 1, 2"),
+              "OFFLINE|PERMANENT|1;OFFLINE|TEMPORARY|1;ONLINE|PERMANENT|6;ONLINE|TEMPORARY|1;READ ONLY|PERMANENT|1;"
+              "READ ONLY|TEMPORARY|1");
+    EXPECT_EQ(Rows(older, "SELECT CONTENTS FROM SYS.DBA_TABLESPACES"), "ERROR 904");
+    // Unqualified, the name two owners have is neither's for SYSTEM.
+    EXPECT_EQ(Rows(direct, "SELECT COUNT(*) FROM REGIONS"), "ERROR 942");
+    EXPECT_EQ(Rows(direct, "SELECT COUNT(*) FROM SALES.REGIONS"), "2");
+    // The quoted names through DML.
+    ASSERT_EQ(Exec(direct, "UPDATE OE.\"order notes\" SET \"say \"\"when\"\"\" = 'later' WHERE \"note_id\" = 1"),
+              CVN_OK);
+    EXPECT_EQ(Rows(direct, "SELECT \"Note Text\", \"say \"\"when\"\"\" FROM OE.\"order notes\" WHERE \"note_id\" = 1"),
+              "note 1|later");
+}
+
 TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
 {
     CVN_Logon logon;
     LogOn(logon);
     ASSERT_EQ(Exec(logon,
-                   "CREATE TABLE OE.RETURNS (RETURN_ID NUMBER(8) CONSTRAINT RETURNS_PK PRIMARY KEY, "
-                   "ORDER_ID NUMBER(12), REASON VARCHAR2(40))"),
+                   "CREATE TABLE OE.RETURNS (return_id NUMBER(8) CONSTRAINT returns_pk PRIMARY KEY, "
+                   "ORDER_ID NUMBER(12), reason VARCHAR2(40))"),  // unquoted names in any case
               CVN_OK);
     EXPECT_EQ(Rows(logon, "SELECT OWNER, NUM_ROWS FROM SYS.DBA_TABLES WHERE TABLE_NAME = 'RETURNS'"), "OE|-999");
     EXPECT_EQ(Rows(logon,

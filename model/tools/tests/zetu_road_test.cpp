@@ -6,9 +6,10 @@
 // and statistics object, the local computer as a system), the collection
 // run of the collection driver (parameters and statistics directly and
 // through a database link, then the database's figures), as the console
-// program zetune takes them (ZETU_Road, model/tools), the reports, and a
+// program zetune takes them (ZETU_Road, src/zetu_road.h), the reports, and a
 // target that fails in the middle of a collection step, which leaves the
-// repository as it was before the step, and the log-ons of one run. The duration collector zecoin
+// repository as it was before the step, and the log-ons of one run. The
+// duration collector zecoin
 // takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
@@ -27,8 +28,8 @@
 #include "zeob_instancestats.h"
 #include "zeob_ip_groups.h"
 #include "zerc_repcontrol.h"
+#include "../../session/tests/zess_target_env.h"
 #include "zedt_date.h"
-#include "zess_target_env.h"
 #include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
@@ -154,7 +155,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     const std::string sorts = "SELECT COUNT(*) FROM ZE_INSTANCE_SORT_STATS WHERE ZE_INSTANCE = ";
     EXPECT_EQ(Number(sorts + std::to_string(m_direct)), 1);
     EXPECT_EQ(Number(sorts + std::to_string(m_linked)), 0);
-    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 9);
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_02" + db), 12);
 
     // The run recorded the dates of the classes it collected; the status
     // display of the new session, on the default rules alone, shows them

@@ -1,13 +1,13 @@
 // The objects the navigator's node classes load for the families of the
-// tuning session's target (model/session): the database, its systems and
-// disks, and the environment that groups them. Installed when the library
-// loads; a class without a line here loads a plain ZEOB_Base of its type.
+// tuning session's target: the database, its systems and disks, and the
+// environment that groups them. Installed when the library loads; a class
+// without a hook loads a plain ZEOB_Base of its type.
 //
 // The parameter groups and the instance statistics install theirs in
-// ../../session/src/zeob_ip_groups.cpp, the tuning session and the instance
-// in ../../session/src/zeob_tunesession.cpp and zeob_instance.cpp. The
-// families still to come install theirs with one ZEDM_NODE_HOOKS line in
-// their own source, with their extra steps as the `after` hook:
+// zeob_ip_groups.cpp, the tuning session and the instance in
+// zeob_tunesession.cpp and zeob_instance.cpp. The families still to come
+// install theirs with one ZEDM_NODE_HOOKS line in their own folder, with
+// their extra steps as the `after` hook:
 //   - the schema, storage and workload classes, with the column lists of
 //     indexes, views and constraints (`columns`) and the database user's
 //     unlimited text (`after`).

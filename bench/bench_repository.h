@@ -1,0 +1,79 @@
+// The repository the object-model benchmarks run against: a fresh database
+// made from the installed schema script (ZEOBJ_SCHEMA) with user bench/pw,
+// registered as service "bench", connected as the repository, with its
+// control row. Any failure to make it ends the program: a benchmark without
+// its repository has nothing to measure.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zest_string.h"
+
+// Makes a private directory "/tmp/<prefix>XXXXXX" and returns its path.
+inline std::string BenchTempDir(const char* prefix)
+{
+    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return tmpl;
+}
+
+// Creates the repository database at `path` from the schema script, with
+// user bench/pw. The service file naming "bench" is the caller's.
+inline void BenchCreateRepository(const std::string& path)
+{
+    std::ifstream in(ZEOBJ_SCHEMA);
+    std::stringstream script;
+    script << in.rdbuf();
+    std::string error;
+    if (CVN_CreateDatabase(path, script.str(), "BENCH", &error) != CVN_OK ||
+        CVN_AddUser(path, "bench", "pw", &error) != CVN_OK) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+}
+
+// Connects service "bench" as the repository and writes its control row.
+inline void BenchConnectRepository()
+{
+    ZEST_String connect("bench/pw@bench");
+    ZEDB_ConnectionMgr::ConnectToRepository(connect);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.ExecuteSql(ZEST_String("INSERT INTO ZE_REP_CONTROL VALUES ('1.2.0', 409, 1, '-999', -999)"), nullptr);
+    txn.Commit();
+}
+
+// A repository alone in its own temporary directory, removed at the end.
+struct BenchRepository {
+    explicit BenchRepository(const char* prefix) : dir(BenchTempDir(prefix)), path(dir + "/bench.db")
+    {
+        const std::string services = dir + "/services";
+        std::ofstream(services) << "bench = " << path << "\n";
+        setenv("CVN_SERVICES", services.c_str(), 1);
+        BenchCreateRepository(path);
+        BenchConnectRepository();
+    }
+    ~BenchRepository()
+    {
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    BenchRepository(const BenchRepository&) = delete;
+    BenchRepository& operator=(const BenchRepository&) = delete;
+
+    std::string dir, path;
+};

@@ -1,0 +1,107 @@
+// The C entries of libgant.so for a host that loads the library at run time
+// (dlopen/dlsym) instead of linking its classes: the import in either mode,
+// the properties page in a sheet, and the archiver's cancel. The catalogue
+// objects are the host's (platform/catlib); every entry runs on the GUI
+// thread of the host's QApplication.
+#include "catlib.h"
+#include "gant.h"
+#include "gant_run.h"
+#include "gant_ui.h"
+#include "zeqtui_catalogue.h"
+#include "zeqtui_modal.h"
+#include "zeqtui_sheet.h"
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Copies the product name into the caller's buffer (cut to fit, always
+// terminated when there is room).
+void copyName(const QString& name, char* out, std::size_t size)
+{
+    if (out == nullptr || size == 0) {
+        return;
+    }
+    const std::string text = name.toStdString();
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+// Runs `body`, turning an escaping exception into -1 and a message box: no
+// C++ exception crosses the C boundary.
+template <typename Body>
+int guarded(Body&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        zeqtui::messageBox(nullptr, QString::fromUtf8(error.what()), gant::catalogue().string(gant::kStrTitle));
+    } catch (...) { }
+    return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Catalogue mode: the import dialog into `package` of `release` (the
+// host's); `completion` (may be null) is called after a successful import in
+// place of writing the install kit. Answers 1 (OK) or 2 (Cancel), -1 on an
+// internal error; the product name of the last import goes to `name`.
+GANT_EXPORT int gantImportIntoPackage(CCorvanRelease* release, CCorvanPackage* package, const char* kitDirectory,
+                                      void (*completion)(), char* name, std::size_t nameSize)
+{
+    return guarded([&] {
+        CCorvanGANTDialog dialog(*release, *package, kitDirectory, completion);
+        const int result = dialog.DoModal();
+        copyName(dialog.GetProductName(), name, nameSize);
+        return result;
+    });
+}
+
+// Stand-alone mode: the dialog opens the release and package of the
+// product-definition path itself and writes the install kit. Answers 0 when
+// they cannot be opened (after a message box), else as above.
+GANT_EXPORT int gantImportStandAlone(const char* prdPath, const char* osName, const char* kitDirectory, char* name,
+                                     std::size_t nameSize)
+{
+    return guarded([&] {
+        CCorvanGANTDialog dialog(prdPath, osName, kitDirectory);
+        if (dialog.Initialize() == 0) {
+            return 0;
+        }
+        const int result = dialog.DoModal();
+        copyName(dialog.GetProductName(), name, nameSize);
+        return result;
+    });
+}
+
+// The properties page of `product` in `package` (the host's), in a modal
+// sheet: 1 after OK (the page applied its edits; the host saves the
+// package), 2 on Cancel, -1 on an internal error.
+GANT_EXPORT int gantEditProperties(CCorvanPackage* package, const char* product)
+{
+    return guarded([&] {
+        zeqtui::PropertySheet sheet(QString::fromUtf8(product));
+        sheet.addPage(new CCorvanProp(*package, product, ""));
+        return zeqtui::runModal(sheet);
+    });
+}
+
+// Asks the archiver run in progress, if any, to stop: the import undoes
+// itself and says so.
+GANT_EXPORT void gantCancelArchiver()
+{
+    gant::cancelArchiver();
+}
+
+// 1 while an archiver run is in progress.
+GANT_EXPORT int gantArchiverRunning()
+{
+    return gant::archiverRunning() ? 1 : 0;
+}
+
+}  // extern "C"

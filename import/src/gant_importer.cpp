@@ -1,0 +1,406 @@
+// The import steps against the package catalogue (CATLIB) and the script
+// generator (SCRIBA).
+#include "gant_importer.h"
+
+#include "catlib.h"
+#include "gant_paths.h"
+#include "scriba.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace gant {
+
+Message archiverMessage(const ArchiverResult& result)
+{
+    if (result.code == kArchiverThreadFailed) {
+        return Message{kStrArchiverThread, {std::to_string(result.sysError)}, Icon::Stop};
+    }
+    if (result.code > 100) {
+        return Message{result.code, {result.subject}, Icon::Stop};
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, result.code, result.sysError);
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return Message{kStrArchiverText, {text, result.subject}, Icon::Stop};
+}
+
+Message catalogueMessage(int code)
+{
+    return Message{kStrCatalogueText, {CCorvanRelease::GetErrorString(code)}, Icon::None};
+}
+
+namespace {
+
+// The operating-system names a stand-alone import accepts.
+bool properOs(const std::string& os)
+{
+    static const char* const names[] = {"WIN", "OS2", "WIN_NT", "WIN_95", "NETWARE", "MAC", "POWERMAC", "LINUX"};
+    for (const char* name : names) {
+        if (os == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name check made before anything exists on disk: 1 to 8 characters, no
+// "/", no leading ".", and the catalogue's own rule.
+bool safeProductName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 8 && name.find('/') == std::string::npos && name[0] != '.' &&
+        CCorvanProduct::ValidProductName(name) == 0;
+}
+
+struct FileObject {
+    std::string name;
+    std::string destination;
+};
+
+}  // namespace
+
+}  // namespace gant
+
+using namespace gant;
+
+CCorvanGANTImporter::CCorvanGANTImporter(ImportUi& ui, CCorvanRelease& release, CCorvanPackage& package,
+                                         std::string kitDirectory, std::function<void()> completion)
+    : ui_(ui), release_(&release), package_(&package), completion_(std::move(completion)),
+      productDirectory_(gant::directoryPart(gant::directoryPart(package.FormPRDName()))),
+      kitDirectory_(std::move(kitDirectory)), mode_(0)
+{ }
+
+CCorvanGANTImporter::CCorvanGANTImporter(ImportUi& ui, std::string prdPath, std::string osName,
+                                         std::string kitDirectory)
+    : ui_(ui), kitDirectory_(std::move(kitDirectory)), prdPath_(std::move(prdPath)), osName_(std::move(osName)),
+      mode_(1)
+{ }
+
+CCorvanGANTImporter::~CCorvanGANTImporter() = default;
+
+void CCorvanGANTImporter::say(int id, std::vector<std::string> args, Icon icon)
+{
+    ui_.message(Message{id, std::move(args), icon});
+}
+
+bool CCorvanGANTImporter::sayCode(int code)
+{
+    if (code == 0) {
+        return false;
+    }
+    ui_.message(catalogueMessage(code));
+    return true;
+}
+
+std::string CCorvanGANTImporter::packageDirectory() const
+{
+    return gant::directoryPart(gant::directoryPart(package_->FormPRDName()));
+}
+
+int CCorvanGANTImporter::Initialize()
+{
+    if (!properOs(osName_)) {
+        say(kStrImproperOs);
+        mode_ = 0;
+        return 0;
+    }
+    const std::string prd = normalPath(prdPath_);
+    const std::string packageDir = prd.empty() ? std::string() : gant::directoryPart(prd);
+    if (packageDir.empty() || packageDir == "/") {
+        say(kStrPrdPathDepth);
+        mode_ = 0;
+        return 0;
+    }
+    const std::string releaseDir = gant::directoryPart(packageDir);
+    std::error_code error;
+    if (!std::filesystem::is_directory(releaseDir, error)) {
+        say(kStrPrdPathMissing);
+        mode_ = 0;
+        return 0;
+    }
+    productDirectory_ = packageDir;
+    ownedRelease_ = std::make_unique<CCorvanRelease>((releaseDir == "/" ? std::string() : releaseDir) + "/gant.rel");
+    release_ = ownedRelease_.get();
+    const int restored = release_->Restore();
+    if (restored != 0 && restored != catlib::kNoReleaseFile) {
+        sayCode(restored);
+        return 0;
+    }
+    const std::string packageName = gant::lastPathComponent(packageDir);
+    if (sayCode(CCorvanPackage::ValidPackageName(packageName))) {
+        return 0;
+    }
+    if (release_->FindPackage(packageName) == -1 && sayCode(release_->AddPackage(packageName, osName_))) {
+        return 0;
+    }
+    package_ = release_->GetPackage(packageName);
+    if (package_ == nullptr) {
+        return 0;
+    }
+    if (sayCode(package_->Restore())) {
+        package_ = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::Import()
+{
+    if (package_ == nullptr) {
+        return 0;
+    }
+    if (!safeProductName(productName)) {
+        say(kStrInvalidProductName);
+        return 0;
+    }
+    if (package_->FindProduct(productName) != -1) {
+        say(kStrProductExists);
+        return 0;
+    }
+    CheckPaths();
+    const std::string directory = productDirectory_ + "/" + productName;
+    if (::mkdir(directory.c_str(), 0755) != 0) {
+        say(kStrCannotCreateProductDirectory);
+        return 0;
+    }
+    productDirectory_ = directory;
+    if (RegisterProduct() == 0) {
+        RemoveProductDirectory();
+        return 0;
+    }
+    if ((!responseFile.empty() && CopyResponseFile() == 0) || CopyUnzip() == 0 || ZipProduct() == 0) {
+        undo();
+        return 0;
+    }
+    if (mode_ == 1 && (WriteInstallKit() == 0 || UpdateFileSizes() == 0)) {
+        undo();
+        return 0;
+    }
+    if (sayCode(package_->Save())) {
+        undo();
+        return 0;
+    }
+    if (mode_ == 0 && completion_) {
+        completion_();
+    }
+    return 1;
+}
+
+void CCorvanGANTImporter::undo()
+{
+    if (CCorvanProduct* product = package_->GetProduct(productName)) {
+        package_->DeleteProduct(product, 1, 0);
+    }
+    sayCode(package_->Save());
+    RemoveProductDirectory();
+}
+
+void CCorvanGANTImporter::CheckPaths()
+{
+    const std::string base = normalPath(productPath);
+    const std::string installer = normalPath(installProgram);
+    if (!startsWithDirectory(installer, base)) {
+        installerOutside = 1;
+    }
+    const std::string deinstaller = normalPath(deinstallProgram);
+    if (!deinstallProgram.empty() && !startsWithDirectory(deinstaller, base)) {
+        deinstallerOutside = 1;
+        if (gant::directoryPart(installer) == gant::directoryPart(deinstaller)) {
+            deinstallerOutside = 0;
+        }
+    }
+}
+
+int CCorvanGANTImporter::RegisterProduct()
+{
+    if (CCorvanProduct::ValidProductName(productName) != 0) {
+        say(kStrInvalidProductName);
+        return 0;
+    }
+    if (sayCode(package_->AddProduct(productName))) {
+        return 0;
+    }
+    CCorvanProduct* product = package_->GetProduct(productName);
+    auto fail = [&] {
+        package_->DeleteProduct(product, 1, 0);
+        return 0;
+    };
+    if (product->ValidVersion(version) != 0) {
+        say(kStrInvalidVersion);
+        return fail();
+    }
+    if (product->ValidVolume(volume) != 0) {
+        say(kStrInvalidVolume);
+        return fail();
+    }
+    if (product->ValidLabel(label) != 0) {
+        say(kStrInvalidLabel);
+        return fail();
+    }
+    std::string responseName;
+    if (!responseFile.empty()) {
+        responseName = gant::lastPathComponent(responseFile);
+    }
+    const bool withResponse = !installParameters.empty() && !responseFile.empty();
+    std::string parameters = installParameters;
+    if (withResponse) {
+        const std::size_t at = parameters.find(responseFile);
+        if (at != std::string::npos) {
+            parameters.replace(at, responseFile.size(), responseName);
+        }
+    }
+    const std::function<int()> setters[] = {
+        [&] { return product->SetProductNumber(999); },
+        [&] { return product->SetParent(package_->GetProperOS()); },
+        [&] { return product->SetVersion(version); },
+        [&] { return product->SetLabel(label); },
+        [&] { return product->SetLocation("../" + productName); },
+        [&] { return product->SetSize(0); },
+        [&] { return product->SetVisible(1); },
+        [&] { return product->SetSelected(0); },
+        [&] { return product->SetOpen(1); },
+        [&] { return product->SetDescription("PRD entry for third party product"); },
+        [&] { return product->SetVolume(volume); },
+        [&] { return product->SetThirdPartyProductPath(productPath); },
+        [&] { return product->SetThirdPartyInstaller(installProgram); },
+        [&] { return withResponse ? product->SetThirdPartyResponseName(responseName) : 0; },
+        [&] { return product->SetThirdPartyInsParameters(parameters); },
+        [&] { return product->SetThirdPartyDeinstaller(deinstallProgram); },
+        [&] { return product->SetThirdPartyDeinsParameters(deinstallParameters); },
+        [&] { return product->SetThirdParty(1); },
+    };
+    for (const auto& setter : setters) {
+        if (sayCode(setter())) {
+            return fail();
+        }
+    }
+    installParameters = parameters;
+
+    const std::string corvanHome = "%CORVAN_HOME%/";
+    const std::string installerHome = "%INSTALLER_HOME%/";
+    std::vector<FileObject> files = {
+        {"", corvanHome + productName},        {"unzip.exe", installerHome},
+        {productName + ".vrf", installerHome}, {"recdirdl.vrf", installerHome},
+        {productName + ".map", installerHome}, {productName + ".ins", installerHome},
+        {productName + ".dei", installerHome}, {productName + ".zip", corvanHome + productName + "/"},
+    };
+    if (!responseFile.empty()) {
+        files.push_back({responseName, corvanHome + productName + "/"});
+    }
+    files.push_back({"nls.pkx", installerHome});
+    files.push_back({"chkvars.pkx", installerHome});
+    files.push_back({"insvars.pkx", installerHome});
+    for (const FileObject& file : files) {
+        if (sayCode(product->AddFileObject(file.name, file.destination, 0))) {
+            return fail();
+        }
+    }
+    if (sayCode(package_->Save())) {
+        return fail();
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::CopyResponseFile()
+{
+    if (!copyFile(responseFile, productDirectory_ + "/" + gant::lastPathComponent(responseFile), false)) {
+        say(kStrCannotCopyResponseFile, {}, Icon::Stop);
+        return 0;
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::CopyUnzip()
+{
+    if (!copyFile(kitDirectory_ + "/unzip.exe", productDirectory_ + "/unzip.exe", true)) {
+        say(kStrNoUnzip, {}, Icon::Stop);
+        return 0;
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::ZipProduct()
+{
+    const std::string archive = productDirectory_ + "/" + productName + ".zip";
+    std::vector<std::vector<std::string>> runs = {{"-r", archive, productPath}};
+    if (installerOutside == 1) {
+        runs.push_back({archive, gant::directoryPart(normalPath(installProgram))});
+    }
+    if (deinstallerOutside == 1) {
+        runs.push_back({archive, gant::directoryPart(normalPath(deinstallProgram))});
+    }
+    for (const auto& words : runs) {
+        const ArchiverResult result = ui_.archive(words);
+        if (!result.ok()) {
+            ui_.message(archiverMessage(result));
+            if (result.code == kArchiverCancelled) {
+                say(kStrImportUndone, {}, Icon::Information);
+            }
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::WriteInstallKit()
+{
+    CCorvanProduct* product = package_->GetProduct(productName);
+    CCorvanScript script(package_->FormPRDName(), product->FormMapFileName(), osName_, 1);
+    if (sayCode(script.GenerateScript())) {
+        return 0;
+    }
+    const std::pair<const char*, int> kit[] = {
+        {"chkvars.pkx", kStrCannotCopyChkvars},
+        {"nls.pkx", kStrCannotCopyNls},
+        {"insvars.pkx", kStrCannotCopyInsvars},
+        {"recdirdl.vrf", kStrCannotCopyRecdirdl},
+    };
+    for (const auto& [file, text] : kit) {
+        if (!copyFile(kitDirectory_ + "/" + file, productDirectory_ + "/" + file, true)) {
+            say(text);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CCorvanGANTImporter::UpdateFileSizes()
+{
+    CCorvanProduct* product = package_->GetProduct(productName);
+    const std::string directory = gant::directoryPart(product->FormMapFileName());
+    std::uint64_t total = 0;
+    for (int i = 0; i < product->GetFilesCount(); ++i) {
+        CCorvanFile* file = product->GetFileObject(i);
+        if (file->GetFileName().empty()) {
+            continue;
+        }
+        struct stat st { };
+        const std::string path = directory + "/" + file->GetFileName();
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            file->SetFileSize(static_cast<std::uint64_t>(st.st_size));
+            total += static_cast<std::uint64_t>(st.st_size);
+        }
+    }
+    if (sayCode(product->SetSize(total)) || sayCode(product->Save())) {
+        return 0;
+    }
+    return 1;
+}
+
+void CCorvanGANTImporter::RemoveProductDirectory()
+{
+    const std::string packageDir = packageDirectory();
+    const std::string directory = packageDir + "/" + productName;
+    productDirectory_ = packageDir;
+    std::error_code error;
+    std::filesystem::remove_all(directory, error);
+    if (error) {
+        say(kStrCannotRemoveProductDirectory, {directory}, Icon::Stop);
+    }
+}

@@ -1,0 +1,111 @@
+// The import steps: CCorvanGANTImporter registers a third-party product in a
+// catalogue package (the product, its installer commands and file objects),
+// copies the response file and the unzip program into the product's
+// directory, packs the product's files into its archive, writes the install
+// kit, records the file sizes and saves the package. A failure after the
+// product's directory was made undoes everything the import wrote, so that
+// the dialog can stay open for another attempt.
+//
+// The steps talk to the user only through ImportUi: message boxes, and the
+// archiver run with its progress (the dialog's; the tests' records them).
+// Paths are POSIX paths compared exactly after normalisation; nothing changes
+// the process's current directory.
+#pragma once
+
+#include "gant_archiver.h"
+#include "gant_strings.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCorvanRelease;
+class CCorvanPackage;
+
+namespace gant {
+
+// What the steps need of their user interface.
+class ImportUi {
+public:
+    virtual ~ImportUi() = default;
+    // Shows a message box and waits for it to be closed.
+    virtual void message(const Message& message) = 0;
+    // Runs the archiver on `words` (gant_archiver.h) while showing progress.
+    virtual ArchiverResult archive(const std::vector<std::string>& words) = 0;
+};
+
+// The message that reports an archiver result that is not success.
+Message archiverMessage(const ArchiverResult& result);
+// The message that reports a catalogue code.
+Message catalogueMessage(int code);
+
+}  // namespace gant
+
+// The import state and its steps (see the file comment).
+class CCorvanGANTImporter {
+public:
+    // Catalogue mode: imports into `package` of `release` (both the caller's);
+    // calls `completion` after a successful import instead of writing the
+    // install kit.
+    CCorvanGANTImporter(gant::ImportUi& ui, CCorvanRelease& release, CCorvanPackage& package, std::string kitDirectory,
+                        std::function<void()> completion);
+    // Stand-alone mode: Initialize opens the release and package of the
+    // product-definition path `<release>/<package>/<file>` itself, and the
+    // import writes the install kit.
+    CCorvanGANTImporter(gant::ImportUi& ui, std::string prdPath, std::string osName, std::string kitDirectory);
+    ~CCorvanGANTImporter();
+    CCorvanGANTImporter(const CCorvanGANTImporter&) = delete;
+    CCorvanGANTImporter& operator=(const CCorvanGANTImporter&) = delete;
+
+    // Stand-alone mode: opens the release and package; 1, or 0 after a message.
+    int Initialize();
+    // 1 when the product is in the package and the package saved; else 0
+    // after a message, with everything the attempt wrote undone.
+    int Import();
+
+    // The steps of Import (public for the tests; each 1 or 0).
+    void CheckPaths();
+    int RegisterProduct();
+    int CopyResponseFile();
+    int CopyUnzip();
+    int ZipProduct();
+    int WriteInstallKit();
+    int UpdateFileSizes();
+    void RemoveProductDirectory();
+
+    // The fields that the dialog fills (GetImportParam).
+    std::string productName;
+    std::string version, volume, label;
+    std::string productPath;
+    std::string installProgram;
+    std::string installParameters;
+    std::string responseFile;
+    std::string deinstallProgram, deinstallParameters;
+
+    int installerOutside = 0;
+    int deinstallerOutside = 0;
+
+    const std::string& ProductDirectory() const { return productDirectory_; }
+    CCorvanPackage* Package() const { return package_; }
+    int Mode() const { return mode_; }
+
+private:
+    void say(int id, std::vector<std::string> args = {}, gant::Icon icon = gant::Icon::None);
+    bool sayCode(int code);
+    // Takes the product out of the package, saves it and removes the
+    // product's directory.
+    void undo();
+    std::string packageDirectory() const;
+
+    gant::ImportUi& ui_;
+    CCorvanRelease* release_ = nullptr;
+    CCorvanPackage* package_ = nullptr;
+    std::function<void()> completion_;
+    std::string productDirectory_;
+    std::string kitDirectory_;
+    std::string prdPath_;
+    std::string osName_;
+    int mode_ = 0;
+    std::unique_ptr<CCorvanRelease> ownedRelease_;
+};

@@ -1,0 +1,336 @@
+// The properties page of a third-party product: its installer commands, the
+// response file they name, and the archive kept in line with where the
+// programs lie.
+#include "catlib.h"
+#include "gant.h"
+#include "gant_importer.h"
+#include "gant_paths.h"
+#include "gant_ui.h"
+#include "zeqtui_catalogue.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kProgramFields[] = {12006, 12007, 12009, 12010};
+
+std::string text(const QString& value)
+{
+    return value.trimmed().toStdString();
+}
+
+// Whether `program` lies outside `base` (both normalised).
+bool outside(const std::string& program, const std::string& base)
+{
+    return !gant::startsWithDirectory(gant::normalPath(program), gant::normalPath(base));
+}
+
+std::string directoryOf(const std::string& program)
+{
+    return program.empty() ? std::string() : gant::directoryPart(gant::normalPath(program));
+}
+
+}  // namespace
+
+struct CCorvanProp::Saved {
+    std::string installer, insParameters, deinstaller, deinsParameters, responseName;
+    std::vector<CCorvanFile> files;
+};
+
+CCorvanProp::CCorvanProp(QWidget* parent)
+    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+{
+    connectHandlers();
+}
+
+CCorvanProp::CCorvanProp(CCorvanPackage& package, const std::string& productName, const std::string& directory,
+                         QWidget* parent)
+    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this)), package_(&package),
+      productName_(productName), directory_(directory)
+{
+    if (CCorvanProduct* product = package.GetProduct(productName)) {
+        productPath_ = product->GetThirdPartyProductPath();
+        oldInstaller_ = product->GetThirdPartyInstaller();
+        oldDeinstaller_ = product->GetThirdPartyDeinstaller();
+        productDirectory_ = gant::directoryPart(product->FormMapFileName());
+    } else {
+        productName_.clear();  // no such product: the page shows nothing
+    }
+    OnInitDialog();
+    connectHandlers();
+}
+
+CCorvanProp::~CCorvanProp() = default;
+
+void CCorvanProp::connectHandlers()
+{
+    using zeqtui::Notify;
+    on(12014, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
+    on(12015, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
+    for (int id : kProgramFields) {
+        on(id, Notify::Change, [this](const zeqtui::Event&) { modified_ = 1; });
+    }
+}
+
+bool CCorvanProp::OnInitDialog()
+{
+    if (productName_.empty()) {
+        return true;
+    }
+    CheckPathsBefore();
+    itemAs<QLabel>(12020)->setText(QString::fromStdString(productPath_));
+    CCorvanProduct* product = package_->GetProduct(productName_);
+    std::string parameters = product->GetThirdPartyInsParameters();
+    const std::string& response = product->GetThirdPartyResponseName();
+    if (!response.empty()) {
+        const std::size_t at = parameters.find(response);
+        if (at != std::string::npos) {
+            parameters.replace(at, response.size(), productDirectory_ + "/" + response);
+        }
+    }
+    itemAs<QLineEdit>(12006)->setText(QString::fromStdString(oldInstaller_));
+    itemAs<QLineEdit>(12007)->setText(QString::fromStdString(parameters));
+    itemAs<QLineEdit>(12009)->setText(QString::fromStdString(oldDeinstaller_));
+    itemAs<QLineEdit>(12010)->setText(QString::fromStdString(product->GetThirdPartyDeinsParameters()));
+    return true;
+}
+
+void CCorvanProp::OnInstallBrowse()
+{
+    const QString path = gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
+    if (!path.isEmpty()) {
+        itemAs<QLineEdit>(12006)->setText(path);
+    }
+}
+
+void CCorvanProp::OnDeinstallBrowse()
+{
+    const QString path = gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
+    if (!path.isEmpty()) {
+        itemAs<QLineEdit>(12009)->setText(path);
+    }
+}
+
+void CCorvanProp::CheckPathsBefore()
+{
+    if (outside(oldInstaller_, productPath_)) {
+        oldInstallerOutside = 1;
+    }
+    if (!oldDeinstaller_.empty() && outside(oldDeinstaller_, productPath_)) {
+        oldDeinstallerOutside = directoryOf(oldDeinstaller_) == directoryOf(oldInstaller_) ? 0 : 1;
+    }
+}
+
+void CCorvanProp::CheckPathsAfter()
+{
+    // Computed afresh on every OK: the page may be applied more than once.
+    newInstallerOutside = outside(newInstaller_, productPath_) ? 1 : 0;
+    newDeinstallerOutside = 0;
+    if (!newDeinstaller_.empty() && outside(newDeinstaller_, productPath_)) {
+        newDeinstallerOutside = directoryOf(newDeinstaller_) == directoryOf(newInstaller_) ? 0 : 1;
+    }
+}
+
+void CCorvanProp::onOk()
+{
+    if (modified_ == 0 || productName_.empty()) {
+        return;
+    }
+    if (ValidatePaths() == 0) {
+        gant::showMessage(this, gant::kStrInvalidPropertiesInfo);
+        return;
+    }
+    if (SetTPParameters() == 0) {
+        // The product is as it was: the archive must not follow programs
+        // that were not stored.
+        gant::showMessage(this, gant::kStrCannotChangeParameters);
+        return;
+    }
+    ResolvePathDiffers();
+    DeleteFromZipFile();
+    // The stored programs are now the old ones of a further OK.
+    oldInstaller_ = newInstaller_;
+    oldDeinstaller_ = newDeinstaller_;
+    oldInstallerOutside = newInstallerOutside;
+    oldDeinstallerOutside = newDeinstallerOutside;
+    modified_ = 0;
+}
+
+int CCorvanProp::ValidatePaths()
+{
+    auto* install = itemAs<QLineEdit>(12006);
+    if (install->text().trimmed().isEmpty()) {
+        gant::showMessage(this, gant::kStrInstallProgramRequired);
+        return 0;
+    }
+    if (gant::checkProgram(this, install, productPath_, gant::kStrInstallProgramMissing,
+                           gant::kStrInstallFileMissing) == 0) {
+        return 0;
+    }
+    auto* deinstall = itemAs<QLineEdit>(12009);
+    if (deinstall->text().trimmed().isEmpty()) {
+        return 1;
+    }
+    return gant::checkProgram(this, deinstall, productPath_, gant::kStrDeinstallProgramMissing,
+                              gant::kStrDeinstallFileMissing);
+}
+
+void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved)
+{
+    product.SetThirdPartyInstaller(saved.installer);
+    product.SetThirdPartyInsParameters(saved.insParameters);
+    product.SetThirdPartyDeinstaller(saved.deinstaller);
+    product.SetThirdPartyDeinsParameters(saved.deinsParameters);
+    product.SetThirdPartyResponseName(saved.responseName);
+    while (product.GetFilesCount() > 0) {
+        const CCorvanFile file = *product.GetFileObject(0);
+        product.DeleteFileObject(file.GetFileName(), file.GetDestination(), 1);
+    }
+    for (const CCorvanFile& file : saved.files) {
+        product.AddFileObject(file.GetFileName(), file.GetDestination(), file.GetKind());
+        product.GetFileObject(product.GetFilesCount() - 1)->SetFileSize(file.GetFileSize());
+    }
+}
+
+int CCorvanProp::SetTPParameters()
+{
+    installProgram_ = itemAs<QLineEdit>(12006)->text().trimmed();
+    installParameters_ = itemAs<QLineEdit>(12007)->text().trimmed();
+    deinstallProgram_ = itemAs<QLineEdit>(12009)->text().trimmed();
+    deinstallParameters_ = itemAs<QLineEdit>(12010)->text().trimmed();
+    CCorvanProduct* product = package_->GetProduct(productName_);
+    if (product == nullptr) {
+        return 0;
+    }
+    Saved saved{product->GetThirdPartyInstaller(),    product->GetThirdPartyInsParameters(),
+                product->GetThirdPartyDeinstaller(),  product->GetThirdPartyDeinsParameters(),
+                product->GetThirdPartyResponseName(), {}};
+    for (int i = 0; i < product->GetFilesCount(); ++i) {
+        saved.files.push_back(*product->GetFileObject(i));
+    }
+    auto fail = [&](int code) {
+        if (code != 0) {
+            ui_->message(gant::catalogueMessage(code));
+        }
+        restore(*product, saved);
+        return 0;
+    };
+
+    const std::string destination = "%CORVAN_HOME%/" + productName_ + "/";
+    std::string parameters = installParameters_.toStdString();
+    if (!parameters.empty()) {
+        const std::string response = gant::FindResponseFile(parameters);
+        if (!response.empty()) {
+            const std::string name = gant::lastPathComponent(response);
+            if (gant::directoryPart(gant::normalPath(response)) != productDirectory_ &&
+                !gant::copyFile(response, productDirectory_ + "/" + name, true)) {
+                ui_->message(gant::Message{gant::kStrCannotCopyResponseFile, {}, gant::Icon::Stop});
+            }
+            if (name != saved.responseName) {
+                if (!saved.responseName.empty()) {
+                    product->DeleteFileObject(saved.responseName, destination, 1);
+                }
+                if (int code = product->AddFileObject(name, destination, 0); code != 0) {
+                    return fail(code);
+                }
+                if (int code = product->SetThirdPartyResponseName(name); code != 0) {
+                    return fail(code);
+                }
+            }
+            parameters.replace(parameters.find(response), response.size(), name);
+        }
+    } else if (!saved.responseName.empty()) {
+        product->DeleteFileObject(saved.responseName, destination, 1);
+        if (int code = product->SetThirdPartyResponseName(""); code != 0) {
+            return fail(code);
+        }
+    }
+
+    newInstaller_ = installProgram_.toStdString();
+    newDeinstaller_ = deinstallProgram_.toStdString();
+    const std::string deinsParameters = newDeinstaller_.empty() ? std::string() : text(deinstallParameters_);
+    for (int code :
+         {product->SetThirdPartyInstaller(newInstaller_), product->SetThirdPartyInsParameters(parameters),
+          product->SetThirdPartyDeinstaller(newDeinstaller_), product->SetThirdPartyDeinsParameters(deinsParameters)}) {
+        if (code != 0) {
+            return fail(0);
+        }
+    }
+    return 1;
+}
+
+void CCorvanProp::ResolvePathDiffers()
+{
+    newInstaller_ = text(itemAs<QLineEdit>(12006)->text());
+    newDeinstaller_ = text(itemAs<QLineEdit>(12009)->text());
+    if (newInstaller_ == oldInstaller_ && newDeinstaller_ == oldDeinstaller_) {
+        return;
+    }
+    CheckPathsAfter();
+    if (oldInstallerOutside == 0 && oldDeinstallerOutside == 0 && newInstallerOutside == 0 &&
+        newDeinstallerOutside == 0) {
+        return;
+    }
+    // The programs' whole directories are compared: two directories of one
+    // name in different places are different directories.
+    const std::string a = directoryOf(oldInstaller_);
+    const std::string b = directoryOf(oldDeinstaller_);
+    const std::string c = directoryOf(newInstaller_);
+    const std::string d = directoryOf(newDeinstaller_);
+    if (a == "/" || b == "/") {
+        return;  // the root's files are never archived
+    }
+    int z = 0;
+    if (a == c) {
+        if (b == d || a == d) {
+            return;
+        }
+        if (newDeinstallerOutside == 1) {
+            ZipDirectory(d, 1);
+            z = 1;
+        }
+    } else if (c != b && newInstallerOutside == 1) {
+        ZipDirectory(c, 1);
+    }
+    if (b == d || d == a) {
+        return;
+    }
+    if (newDeinstallerOutside == 1 && z == 0) {
+        ZipDirectory(d, 1);
+    }
+}
+
+void CCorvanProp::DeleteFromZipFile()
+{
+    const std::string a = directoryOf(oldInstaller_);
+    const std::string b = directoryOf(oldDeinstaller_);
+    const std::string c = directoryOf(newInstaller_);
+    const std::string d = directoryOf(newDeinstaller_);
+    for (const std::string* directory : {&a, &b, &c, &d}) {
+        if (*directory == "/") {
+            return;
+        }
+    }
+    if (oldInstallerOutside == 1 && a != c && a != d) {
+        ZipDirectory(a, 0);
+    }
+    if (oldDeinstallerOutside == 1 && b != d && b != c) {
+        ZipDirectory(b, 0);
+    }
+}
+
+int CCorvanProp::ZipDirectory(const std::string& directory, int add)
+{
+    const std::string archive = productDirectory_ + "/" + productName_ + ".zip";
+    std::vector<std::string> words = {archive, directory};
+    if (add == 0) {
+        words.insert(words.begin(), "-d");
+    }
+    const gant::ArchiverResult result = ui_->archive(words);
+    if (!result.ok()) {
+        ui_->message(gant::archiverMessage(result));
+        return result.code;
+    }
+    return 0;
+}

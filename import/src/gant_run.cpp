@@ -1,0 +1,117 @@
+// The archiver run on a worker thread with the GUI thread pumping events.
+#include "gant_run.h"
+
+#include "gant_ui.h"
+#include "zeqtui_modal.h"
+#include "zeqtui_window.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace gant {
+
+namespace {
+
+std::atomic<bool> g_running{false};
+std::atomic<bool> g_cancel{false};
+
+}  // namespace
+
+void cancelArchiver()
+{
+    if (g_running.load()) {
+        g_cancel.store(true);
+    }
+}
+
+bool archiverRunning()
+{
+    return g_running.load();
+}
+
+ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* parent)
+{
+    bool expected = false;
+    if (!g_running.compare_exchange_strong(expected, true)) {
+        return ArchiverResult{kArchiverBusy, {}, 0};
+    }
+    struct Running {
+        ~Running()
+        {
+            g_cancel.store(false);
+            g_running.store(false);
+        }
+    } running;
+    g_cancel.store(false);
+
+    zeqtui::Dialog dialog(catalogue(), 10001, parent);
+    auto* bar = dialog.itemAs<QProgressBar>(12021);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    dialog.on(2, zeqtui::Notify::Clicked, [](const zeqtui::Event&) { g_cancel.store(true); });
+    dialog.setModal(false);
+    dialog.show();
+    zeqtui::WaitCursor wait;
+
+    // The worker posts its progress to the loop, which lives on this thread,
+    // and waits until the bar has moved: a Cancel pressed meanwhile is seen
+    // before the next file is read. (At most ten such posts per run.) The
+    // loop ends with the worker's last event.
+    QEventLoop loop;
+    QPointer<QProgressBar> target(bar);
+    ArchiverResult result;
+    std::mutex mutex;
+    std::condition_variable shown;
+    int pending = 0;
+    auto advance = [&](int steps) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++pending;
+        }
+        QMetaObject::invokeMethod(
+            &loop,
+            [&, target, steps] {
+                if (target) {
+                    target->setValue(std::min(100, target->value() + 10 * steps));
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                --pending;
+                shown.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(mutex);
+        shown.wait(lock, [&] { return pending == 0; });
+    };
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            result = archiverEntry(
+                words,
+                [&](int steps) {
+                    if (steps >= 1) {
+                        advance(steps);
+                    }
+                },
+                &g_cancel);
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& error) {
+        return ArchiverResult{kArchiverThreadFailed, {}, error.code().value()};
+    }
+    loop.exec();
+    worker.join();
+    return result;
+}
+
+}  // namespace gant

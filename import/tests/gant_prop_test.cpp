@@ -1,0 +1,232 @@
+// The properties page of an imported product: what it shows, the response
+// file on OK, the archive following a moved installer, and a failing setter
+// leaving product and archive as they were.
+#include "catlib.h"
+#include "catlib_faults.h"
+#include "gant.h"
+#include "gant_importer.h"
+#include "gant_test_tree.h"
+#include "zeqtui_modal.h"
+#include "zeqtui_test.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace gant {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+using zeqtui::test::ModalScript;
+namespace fs = std::filesystem;
+
+struct QuietUi : ImportUi {
+    void message(const Message& m) override { ADD_FAILURE() << "message " << m.id; }
+    ArchiverResult archive(const std::vector<std::string>& words) override { return archiverEntry(words, {}, nullptr); }
+};
+
+class PropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
+            writeFile(kit_ / file, file);
+        }
+        writeFile(product_ / "setup.sh", "installer");
+        writeFile(product_ / "data" / "file.txt", "data");
+        writeFile(media_ / "setup.iss", "responses");
+        writeFile(media_ / "other.iss", "more responses");
+        writeFile(tools_ / "setup.sh", "installer moved");
+        writeFile(tools_ / "helper", "helper");
+        fs::create_directories(release_);
+        importAs("prod");
+    }
+    // Imports product `name` (installer inside, response file in the media
+    // kit) and reads the package back.
+    void importAs(const std::string& name)
+    {
+        QuietUi ui;
+        CCorvanGANTImporter importer(ui, (release_ / "pkg" / "pkg.prd").string(), "LINUX", kit_.string());
+        ASSERT_EQ(importer.Initialize(), 1);
+        importer.productName = name;
+        importer.version = "1.0";
+        importer.volume = importer.label = name;
+        importer.productPath = product_.string();
+        importer.installProgram = (product_ / "setup.sh").string();
+        importer.installParameters = "-s -f1" + iss();
+        importer.responseFile = iss();
+        ASSERT_EQ(importer.Import(), 1);
+        ASSERT_EQ(package_.Restore(), 0);
+        name_ = name;
+        pdir_ = release_ / "pkg" / name;
+    }
+    std::string iss() const { return (media_ / "setup.iss").string(); }
+    CCorvanProduct& product() { return *package_.GetProduct(name_); }
+    std::vector<std::string> fileObjects()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < product().GetFilesCount(); ++i) {
+            out.push_back(product().GetFileObject(i)->GetFileName());
+        }
+        return out;
+    }
+    bool archived(const fs::path& file)
+    {
+        const auto names = test::zipNames((pdir_ / (name_ + ".zip")).string());
+        return std::find(names.begin(), names.end(), test::entryName(file)) != names.end();
+    }
+    static void set(CCorvanProp& page, int id, const std::string& text)
+    {
+        page.itemAs<QLineEdit>(id)->setText(QString::fromStdString(text));
+    }
+    static void chooseRow(ModalScript& script, int row)
+    {
+        script.step(10005, "response file")
+            .call([row](QDialog& d) {
+                static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(row);
+            })
+            .click(row < 0 ? 2 : 1);
+    }
+    static void expectBox(ModalScript& script, const QString& text)
+    {
+        script.step(0, text).expectText(zeqtui::kMessageTextId, text).click(zeqtui::AnswerOk);
+    }
+
+    TempDir dir_;
+    fs::path release_ = dir_.path() / "release";
+    fs::path kit_ = dir_.path() / "kit";
+    fs::path product_ = dir_.path() / "my product";
+    fs::path media_ = dir_.path() / "media kit";
+    fs::path tools_ = dir_.path() / "x" / "tools";
+    fs::path pdir_;
+    std::string name_;
+    CCorvanPackage package_{release_.string(), "pkg", "LINUX"};
+};
+
+TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoesNothing)
+{
+    CCorvanProp page(package_, "prod", "");
+    EXPECT_EQ(page.itemAs<QLineEdit>(12006)->text().toStdString(), (product_ / "setup.sh").string());
+    EXPECT_EQ(page.itemAs<QLineEdit>(12007)->text().toStdString(), "-s -f1" + (pdir_ / "setup.iss").string());
+    EXPECT_EQ(page.itemAs<QLabel>(12020)->text().toStdString(), product_.string());
+    EXPECT_EQ(page.modified(), 0);
+    const auto before = fileObjects();
+    page.onOk();  // no box, no chooser, no archiver run
+    EXPECT_EQ(fileObjects(), before);
+    EXPECT_EQ(product().GetThirdPartyInsParameters(), "-s -f1setup.iss");
+
+    CCorvanProp unknown(package_, "nothing", "");
+    EXPECT_EQ(unknown.itemAs<QLineEdit>(12006)->text(), "");
+    CCorvanProp empty;
+    empty.onOk();
+}
+
+TEST_F(PropTest, TheResponseFileOnOk)
+{
+    const std::string other = (media_ / "other.iss").string();
+    struct Case {
+        const char* what;
+        std::string parameters;  // typed into 12007; empty: touch 12010 only
+        int row;  // the chooser's choice; -1 cancels; -2 no chooser
+        std::string stored;
+        std::string responseName;
+        bool otherCopied;
+    };
+    const std::vector<Case> cases = {
+        {"the copy accepted", "", 0, "-s -f1setup.iss", "setup.iss", false},
+        {"the copy refused", "", -1, "-s -f1{copy}", "setup.iss", false},
+        {"another file", "-s -f1" + other, 0, "-s -f1other.iss", "other.iss", true},
+        {"no parameters", " ", -2, "", "", false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        importAs("r" + std::to_string(i));  // a fresh product for each case
+        CCorvanProp page(package_, name_, "");
+        ModalScript script;
+        if (c.parameters.empty()) {
+            set(page, 12010, "--quiet");
+        } else {
+            set(page, 12007, c.parameters);
+        }
+        if (c.row != -2) {
+            chooseRow(script, c.row);
+        }
+        page.onOk();
+        std::string stored = c.stored;
+        if (const auto at = stored.find("{copy}"); at != std::string::npos) {
+            stored.replace(at, 6, (pdir_ / "setup.iss").string());
+        }
+        EXPECT_EQ(product().GetThirdPartyInsParameters(), stored);
+        EXPECT_EQ(product().GetThirdPartyResponseName(), c.responseName);
+        const auto files = fileObjects();
+        EXPECT_EQ(std::count(files.begin(), files.end(), "setup.iss"), c.responseName == "setup.iss" ? 1 : 0);
+        EXPECT_EQ(std::count(files.begin(), files.end(), "other.iss"), c.responseName == "other.iss" ? 1 : 0);
+        EXPECT_EQ(fs::exists(pdir_ / "other.iss"), c.otherCopied);
+        EXPECT_TRUE(fs::exists(pdir_ / "setup.iss"));  // the old copy stays
+    }
+}
+
+TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemovesIt)
+{
+    CCorvanProp page(package_, "prod", "");
+    ModalScript script;
+    set(page, 12006, (tools_ / "setup.sh").string());
+    set(page, 12009, "../x/tools/helper");  // completed against the product path
+    chooseRow(script, 0);
+    page.onOk();
+    EXPECT_EQ(page.itemAs<QLineEdit>(12009)->text().toStdString(), (tools_ / "helper").string());
+    EXPECT_EQ(product().GetThirdPartyInstaller(), (tools_ / "setup.sh").string());
+    EXPECT_EQ(product().GetThirdPartyDeinstaller(), (tools_ / "helper").string());
+    EXPECT_TRUE(archived(tools_ / "setup.sh"));
+    EXPECT_TRUE(archived(tools_ / "helper"));
+    EXPECT_TRUE(archived(product_ / "data" / "file.txt"));
+
+    // A page built afresh on the stored product, moved back inside.
+    CCorvanProp back(package_, "prod", "");
+    EXPECT_EQ(back.oldInstallerOutside, 1);
+    EXPECT_EQ(back.oldDeinstallerOutside, 0);  // the installer's directory
+    set(back, 12006, "setup.sh");
+    set(back, 12009, "");
+    chooseRow(script, 0);
+    back.onOk();
+    EXPECT_EQ(product().GetThirdPartyInstaller(), (product_ / "setup.sh").string());
+    EXPECT_FALSE(archived(tools_ / "setup.sh"));
+    EXPECT_FALSE(archived(tools_ / "helper"));
+    EXPECT_TRUE(archived(product_ / "setup.sh"));
+}
+
+TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere)
+{
+    const auto files = fileObjects();
+    const auto archive = test::zipNames((pdir_ / "prod.zip").string());
+    {
+        CCorvanProp page(package_, "prod", "");
+        ModalScript script;
+        set(page, 12006, "nothere.sh");
+        expectBox(script, "Install program does not exist");
+        expectBox(script, "Invalid info. Could not change third party product properties");
+        page.onOk();
+    }
+    {
+        CCorvanProp page(package_, "prod", "");
+        ModalScript script;
+        set(page, 12006, (tools_ / "setup.sh").string());
+        set(page, 12007, "-s -f1" + (media_ / "other.iss").string());
+        chooseRow(script, 0);
+        catlib::injectFault("SetThirdPartyDeinstaller", 60901);
+        expectBox(script, "Unable to change Third party parameters");
+        page.onOk();
+    }
+    EXPECT_EQ(product().GetThirdPartyInstaller(), (product_ / "setup.sh").string());
+    EXPECT_EQ(product().GetThirdPartyInsParameters(), "-s -f1setup.iss");
+    EXPECT_EQ(product().GetThirdPartyResponseName(), "setup.iss");
+    EXPECT_EQ(fileObjects(), files);
+    EXPECT_EQ(test::zipNames((pdir_ / "prod.zip").string()), archive);
+}
+
+}  // namespace
+}  // namespace gant

@@ -1,0 +1,216 @@
+// End to end: the catalogue manager host (catmgr) run headless as a child
+// process, loading libgant.so itself (this program does not link it): an
+// import in catalogue mode and an edit through the properties page, an import
+// in stand-alone mode, and a cancelled import that leaves catalogue and disk
+// as they were.
+#include "catlib.h"
+#include "gant_test_tree.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using gant::test::TempDir;
+using gant::test::writeFile;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the host with `args` and waits for it.
+Outcome runHost(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string program = CATMGR_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    Outcome outcome;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        outcome.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// Every file and directory under `root` with its content ("" for a directory).
+std::map<std::string, std::string> snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        all[entry.path().string()] = entry.is_regular_file() ? gant::test::readFile(entry.path()) : "";
+    }
+    return all;
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"unzip.exe", "chkvars.pkx", "nls.pkx", "insvars.pkx", "recdirdl.vrf"}) {
+            writeFile(kit_ / file, file);
+        }
+        writeFile(product_ / "setup.sh", "#!/bin/sh\n");
+        writeFile(product_ / "data" / "deep dir" / "b.bin", std::string(5000, '\x7f'));
+        for (int i = 0; i < 12; ++i) {
+            writeFile(product_ / "data" / ("file " + std::to_string(i) + ".txt"), std::string(3000, char('a' + i)));
+        }
+        writeFile(tools_ / "install.sh", "#!/bin/sh\n");
+        writeFile(media_ / "setup.iss", "responses");
+        fs::create_directories(release_);
+    }
+    std::vector<std::string> catalogue(std::vector<std::string> more)
+    {
+        std::vector<std::string> args = {"--release",   release_.string(), "--package",  "pkg",       "--kit",
+                                         kit_.string(), "--library",       GANT_LIBRARY, "--headless"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::vector<std::string> importStep(const std::string& name, const std::string& installer,
+                                        const std::string& parameters)
+    {
+        return {"--step", "10002",
+                "--set",  "12001=" + name,
+                "--set",  "12002=1.0",
+                "--set",  "12005=" + product_.string(),
+                "--set",  "12006=" + installer,
+                "--set",  "12007=" + parameters};
+    }
+    static bool has(const std::string& output, const std::string& line)
+    {
+        return output.find(line + "\n") != std::string::npos;
+    }
+    static std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    TempDir dir_;
+    fs::path release_ = dir_.path() / "the release";
+    fs::path kit_ = dir_.path() / "kit";
+    fs::path product_ = dir_.path() / "my product";
+    fs::path tools_ = dir_.path() / "tools dir";
+    fs::path media_ = dir_.path() / "media kit";
+};
+
+TEST_F(HostTest, CatalogueModeImportThenAnEditThroughThePropertiesPage)
+{
+    const std::string iss = (media_ / "setup.iss").string();
+    auto args =
+        catalogue(join(importStep(" Prod", (tools_ / "install.sh").string(), "-s -f1" + iss),
+                       {"--click", "12012", "--step", "10005", "--row", "12022=0", "--click", "1", "--import"}));
+    Outcome run = runHost(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "completion")) << run.output;
+    EXPECT_TRUE(has(run.output, "result: 1"));
+    EXPECT_TRUE(has(run.output, "product: prod"));
+
+    const fs::path pdir = release_ / "pkg" / "prod";
+    {
+        CCorvanPackage package(release_.string(), "pkg", "LINUX");
+        ASSERT_EQ(package.Restore(), 0);
+        CCorvanProduct* product = package.GetProduct("prod");
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(product->GetThirdPartyInstaller(), (tools_ / "install.sh").string());
+        EXPECT_EQ(product->GetThirdPartyInsParameters(), "-s -f1setup.iss");
+        EXPECT_EQ(product->GetThirdPartyResponseName(), "setup.iss");
+    }
+    EXPECT_EQ(gant::test::readFile(pdir / "setup.iss"), "responses");
+    EXPECT_FALSE(fs::exists(pdir / "prod.ins"));  // the catalogue manager writes the kit
+    auto names = gant::test::zipNames((pdir / "prod.zip").string());
+    auto archived = [&](const fs::path& p) {
+        return std::find(names.begin(), names.end(), gant::test::entryName(p)) != names.end();
+    };
+    EXPECT_TRUE(archived(product_ / "data" / "deep dir" / "b.bin"));
+    EXPECT_TRUE(archived(tools_ / "install.sh"));
+
+    // The installer moves into the product: its old directory leaves the
+    // archive. The sheet (no template) is answered by its OK button.
+    run = runHost(
+        catalogue({"--properties", "prod", "--step", "0", "--set", "12006=setup.sh", "--set", "12009=setup.sh", "--set",
+                   "12010=--quiet", "--click", "1", "--step", "10005", "--row", "12022=0", "--click", "1"}));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "result: 1"));
+    {
+        CCorvanPackage package(release_.string(), "pkg", "LINUX");
+        ASSERT_EQ(package.Restore(), 0);
+        CCorvanProduct* product = package.GetProduct("prod");
+        EXPECT_EQ(product->GetThirdPartyInstaller(), (product_ / "setup.sh").string());
+        EXPECT_EQ(product->GetThirdPartyDeinsParameters(), "--quiet");
+        EXPECT_EQ(product->GetThirdPartyInsParameters(), "-s -f1setup.iss");
+    }
+    names = gant::test::zipNames((pdir / "prod.zip").string());
+    EXPECT_FALSE(archived(tools_ / "install.sh"));
+    EXPECT_TRUE(archived(product_ / "setup.sh"));
+}
+
+TEST_F(HostTest, StandAloneImportWritesTheKitAndACancelledImportLeavesEverythingAsItWas)
+{
+    const std::string prd = (release_ / "pkg" / "pkg.prd").string();
+    // The library beside the host is found without --library.
+    Outcome run = runHost(join(importStep("alone", (product_ / "setup.sh").string(), ""),
+                               {"--click", "12012", "--standalone", prd, "--kit", kit_.string(), "--headless"}));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "result: 1"));
+    for (const char* file : {"alone.zip", "alone.map", "alone.ins", "alone.dei", "alone.vrf", "unzip.exe"}) {
+        EXPECT_TRUE(fs::exists(release_ / "pkg" / "alone" / file)) << file;
+    }
+
+    const auto before = snapshot(dir_.path());
+    run = runHost(join(importStep("gone", (product_ / "setup.sh").string(), ""),
+                       {"--click", "12012", "--click", "12013", "--step", "0", "--click", "1", "--step", "0", "--click",
+                        "1", "--standalone", prd, "--kit", kit_.string(), "--headless", "--cancel-archive"}));
+    // The two boxes come during the OK click, before the Cancel click.
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "cancelled")) << run.output;
+    EXPECT_TRUE(has(run.output, "message: The archiving was cancelled")) << run.output;
+    EXPECT_TRUE(has(run.output, "message: The import was undone: nothing of the product was kept"));
+    EXPECT_TRUE(has(run.output, "result: 2"));
+    EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
+{
+    Outcome run = runHost(
+        {"--release", release_.string(), "--package", "pkg", "--import", "--library", "libgant.so", "--headless"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.output.find("CATMGR-4: the library must be named by an absolute path"), std::string::npos);
+    run = runHost(catalogue({"--import", "--step", "10005", "--click", "1"}));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.output.find("CATMGR-3: unscripted modal run of \"Import Third-Party Product\" (template 10002)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(has(run.output, "result: 2"));
+}
+
+}  // namespace

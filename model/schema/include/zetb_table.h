@@ -1,0 +1,192 @@
+// The table or view of a schema: ZETB_Table, a repository object of type 401
+// under its schema (its ZE_OBJECT row and its ZE_TABLE row), owning the
+// lists of its columns and constraints, and ZETB_CvnTable, a table of the
+// target database with its segment, storage values and cluster membership.
+// This is the data model: fields, flags, lists, copies and ownership; the
+// repository operations, collection and DDL of tables are built on it.
+//
+// Generic attributes: ZE_PARENT Lschema, ZE_NUM_ATTR_01 Table_type,
+// 03 Volatility, 04 Size, 05 Avg_row_len, 06 View_id, 15 Database;
+// ZE_STR_ATTR_01 Lschema_name, 02 Default_lschema_name, and for
+// ZETB_CvnTable 03 Cluster_name, 04 Cluster_schema_name, 05 Tablespace_name.
+// ZE_TABLE: ZE_DATABASE, ZE_LSCHEMA, ZE_TABLE (key), ZE_ANALYSIS_STATUS,
+// ZE_NUM_01..10 (ZETB_CvnTable: Initrans, Maxtrans, Pctfree, Pctused,
+// Cluster, Cluster_column_count, Cluster_sql, Segment_id, Avg_space),
+// ZE_CARD.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zeel_element.h"
+#include "zeli_list.h"
+#include "zeob_base.h"
+#include "zesg_segment.h"
+#include "zest_string.h"
+#include "zeva_float.h"
+#include "zeva_int.h"
+
+// The table kinds (Table_type).
+enum zetb_type_t : long {
+    ZETB_TABLE = 1,
+    ZETB_VIEW = 2,
+};
+
+// Collect flags of one table (Flags, in memory only).
+enum : long {
+    ZETB_K_VOLUME_STATS = 0x1,
+    ZETB_K_ANALYZE = 0x2,
+    ZETB_K_COMPUTE = 0x4,
+    ZETB_K_ROW_LIMIT = 0x8,
+    ZETB_K_VOLUME_OPTION = 0x20,
+    ZETB_K_DEFINITION = 0x40,
+    ZETB_K_STATS_ONLY = 0x80,
+};
+
+class ZETB_Table : public ZEOB_Base, public ZEEL_Element {
+public:
+    // Type 401, name limit 30, Table and Lschema missing, name "-999",
+    // Table_type 1, numbers 0, texts empty, no columns or constraints.
+    ZETB_Table();
+    // The repository fields, Flags, Analysis_status, the ten numbers and
+    // View; the copy's Cardinality is 0 and its lists are empty.
+    ZETB_Table(const ZETB_Table& other);
+    // Frees every column and constraint of its lists.
+    ~ZETB_Table() override;
+    ZEEL_Element* Clone() const override { return new ZETB_Table(*this); }
+
+    long Table() const { return Id(); }
+    long Table(long id) { return Id(id); }
+    long Lschema() const { return Parent(); }
+    long Lschema(long id) { return Parent(id); }
+    zetb_type_t Table_type() const { return static_cast<zetb_type_t>(NumAttr(1)); }
+    zetb_type_t Table_type(long v) { return static_cast<zetb_type_t>(NumAttr(1, v)); }
+    long Is_table() const { return Table_type() == ZETB_TABLE ? 1 : 0; }
+    long Is_view() const { return Table_type() == ZETB_VIEW ? 1 : 0; }
+    long Volatility() const { return NumAttr(3); }
+    long Volatility(long v) { return NumAttr(3, v); }
+    long Size() const { return NumAttr(4); }
+    long Size(long v) { return NumAttr(4, v); }
+    long Avg_row_len() const { return NumAttr(5); }
+    long Avg_row_len(long v) { return NumAttr(5, v); }
+    long View_id() const { return NumAttr(6); }
+    long View_id(long v) { return NumAttr(6, v); }
+    long Database() const { return NumAttr(15); }
+    long Database(long v) { return NumAttr(15, v); }
+    const ZEST_String& Lschema_name() const { return StrAttr(1); }
+    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(1, t); }
+    const ZEST_String& Default_lschema_name() const { return StrAttr(2); }
+    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(2, t); }
+
+    long Flags() const { return m_flags; }
+    long Flags(long v) { return m_flags = v; }
+    long FlagsOr(long bits) { return m_flags |= bits; }
+    long FlagsClear(long bits) { return m_flags &= ~bits; }
+    // 1 when Flags AND bits, as a signed 32-bit number, is above 0 (a common
+    // sign bit alone gives 0).
+    long Flag_is_set(long bits) const { return static_cast<int32_t>(m_flags & bits) > 0 ? 1 : 0; }
+    long Analysis_status() const { return m_analysisStatus.Int(); }
+    long Analysis_status(long v);
+    long Analysis_statusOr(long bits) { return Analysis_status(Analysis_status() | bits); }
+    double Cardinality() const { return m_cardinality; }
+    double Cardinality(double v);
+    const ZEST_String& View() const { return m_view; }
+    const ZEST_String& View(ZEST_String text) { return m_view.Copy(text); }
+
+    // The table's columns (ZECN_Column) and constraints (ZECT_Constraint);
+    // the table frees what they hold.
+    ZELI_List& Columns() { return m_columns; }
+    long Column_count() const { return m_columns.Count(); }
+    ZELI_List& Constraints() { return m_constraints; }
+    long Constraint_count() const { return m_constraints.Count(); }
+
+    ZEVA_Int* AddrTable() { return AddrId(); }
+    ZEVA_Int* AddrLschema() { return AddrParent(); }
+    ZEVA_Int* AddrTable_type() { return AddrNumAttr(1); }
+    ZEVA_Int* AddrVolatility() { return AddrNumAttr(3); }
+    ZEVA_Int* AddrSize() { return AddrNumAttr(4); }
+    ZEVA_Int* AddrAvg_row_len() { return AddrNumAttr(5); }
+    ZEVA_Int* AddrView_id() { return AddrNumAttr(6); }
+    ZEVA_Int* AddrDatabase() { return AddrNumAttr(15); }
+    ZEST_String* AddrLschema_name() { return AddrStrAttr(1); }
+    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(2); }
+    ZEVA_Int* AddrAnalysis_status() { return &m_analysisStatus; }
+    ZEVAFloat* AddrCardinality() { return &m_cardinality; }
+    ZEST_String* AddrView() { return &m_view; }
+    // The ten generic numbers of ZE_TABLE (n from 1 to 10).
+    ZEVA_Int* AddrNum(int n) { return &m_num[n - 1]; }
+    long Num(int n) const { return m_num[n - 1].Int(); }
+    long Num(int n, long v);
+
+    // Frees every column and constraint of the lists and empties them.
+    void Purge();
+    // Deletes every table object of the list and empties it.
+    static void Purge_list(ZELI_List& list);
+
+private:
+    long m_flags = 0;
+    ZEVA_Int m_analysisStatus{0};
+    ZEVAFloat m_cardinality{0.0};
+    ZEVA_Int m_num[10];
+    ZEST_String m_view;
+    ZELI_List m_columns{ZELI_REFERENCE};
+    ZELI_List m_constraints{ZELI_REFERENCE};
+};
+
+class ZETB_CvnTable : public ZETB_Table {
+public:
+    // ZETB_Table defaults; Initrans, Maxtrans, Pctfree, Pctused missing and
+    // shown as defaults; a default segment; Cluster 0.
+    ZETB_CvnTable();
+    // The table fields and Collected_table_type; a default segment and no
+    // property-page texts.
+    ZETB_CvnTable(const ZETB_CvnTable& other);
+    ~ZETB_CvnTable() override = default;
+    ZEEL_Element* Clone() const override { return new ZETB_CvnTable(*this); }
+
+    ZESG_CvnSegment& Segment() { return m_segment; }
+    long Initrans() const { return Num(1); }
+    long Initrans(long v) { return Num(1, v); }
+    long Maxtrans() const { return Num(2); }
+    long Maxtrans(long v) { return Num(2, v); }
+    long Pctfree() const { return Num(3); }
+    long Pctfree(long v) { return Num(3, v); }
+    long Pctused() const { return Num(4); }
+    long Pctused(long v) { return Num(4, v); }
+    long Cluster() const { return Num(5); }
+    long Cluster(long v) { return Num(5, v); }
+    long Cluster_column_count() const { return Num(6); }
+    long Cluster_column_count(long v) { return Num(6, v); }
+    long IncCluster_column_count() { return Num(6, Num(6) + 1); }
+    long Cluster_sql() const { return Num(7); }
+    long Cluster_sql(long v) { return Num(7, v); }
+    long Segment_id() const { return Num(8); }
+    long Segment_id(long v) { return Num(8, v); }
+    long Avg_space() const { return Num(9); }
+    long Avg_space(long v) { return Num(9, v); }
+    const ZEST_String& Cluster_name() const { return StrAttr(3); }
+    const ZEST_String& Cluster_name(const ZEST_String& t) { return StrAttr(3, t); }
+    const ZEST_String& Cluster_schema_name() const { return StrAttr(4); }
+    const ZEST_String& Cluster_schema_name(const ZEST_String& t) { return StrAttr(4, t); }
+    const ZEST_String& Tablespace_name() const { return StrAttr(5); }
+    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(5, t); }
+    const ZEST_String& Collected_table_type() const { return m_collectedTableType; }
+    ZEST_String* AddrCollected_table_type() { return &m_collectedTableType; }
+    ZEVA_Int* AddrInitrans() { return AddrNum(1); }
+    ZEVA_Int* AddrMaxtrans() { return AddrNum(2); }
+    ZEVA_Int* AddrPctfree() { return AddrNum(3); }
+    ZEVA_Int* AddrPctused() { return AddrNum(4); }
+    ZEVA_Int* AddrCluster() { return AddrNum(5); }
+    ZEVA_Int* AddrSegment_id() { return AddrNum(8); }
+    ZEST_String* AddrCluster_name() { return AddrStrAttr(3); }
+    ZEST_String* AddrCluster_schema_name() { return AddrStrAttr(4); }
+    ZEST_String* AddrTablespace_name() { return AddrStrAttr(5); }
+
+    static long HasContainers() { return 1; }
+    static void Containers(long* list);
+    static void RulesCategories(long* list);
+
+private:
+    ZESG_CvnSegment m_segment;
+    ZEST_String m_collectedTableType;
+};

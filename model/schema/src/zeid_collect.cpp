@@ -1,0 +1,212 @@
+// ZEID_CvnIndex collection from the target's dictionary: one index (new:
+// definition, segment figures and key columns read; stored: reloaded and
+// rewritten) and every index of one table.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zecn_column.h"
+#include "zeco_target.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zeid_index.h"
+#include "zemm_message.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+std::string View(const char* name)
+{
+    return ZECO_TargetSession::TargetView(name);
+}
+
+}  // namespace
+
+void ZEID_CvnIndex::Collect()
+{
+    ZEDB_ReadWriteTargetTxn txn;
+    if (!Exists(0)) {
+        FlagsOr(ZEID_K_NEW);
+        ModOr(ZEOB_K_MOD_DEPENDENTS);
+    }
+    if (!Flag_is_set(ZEID_K_NEW))
+        Select();
+    zeut_refresh();
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    if (!Flag_is_set(ZEID_K_NEW) && Flag_is_set(0x1000 | 0x2000))
+        zeut_wip_message(ZESC_MSG_INDEX_STATS, qualified);
+    else
+        zeut_wip_message(ZESC_MSG_INDEX_COLLECT, qualified);
+    PerformAnalyze();
+    zeut_refresh();
+    CollectSchema();
+    zeut_refresh();
+    CollectStats();
+    zeut_refresh();
+    if (!Flag_is_set(ZEID_K_NO_STORE)) {
+        if (!Flag_is_set(ZEID_K_NEW))
+            ZEID_Index::Update();
+        else
+            Insert();
+    }
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::CollectStats()
+{
+    if (Flag_is_set(ZEID_K_ANA_STATS))
+        CollectANAStats();
+    else if (Flag_is_set(ZEID_K_ZE_STATS))
+        CollectZEStats();
+}
+
+void ZEID_CvnIndex::CollectSchema()
+{
+    if (!Flag_is_set(ZEID_K_NEW))
+        return;
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String owner, table, tableType, uniqueness;
+    ZEDB_Values binds{AddrLschema_name(), AddrName()};
+    ZEDB_Values results{&owner,
+                        &table,
+                        &tableType,
+                        &uniqueness,
+                        AddrNum(1),
+                        AddrNum(2),
+                        AddrNum(3),
+                        AddrCardinality(),
+                        AddrTablespace_name(),
+                        m_segment.AddrStorage_initial(),
+                        m_segment.AddrStorage_next(),
+                        m_segment.AddrStorage_minextents(),
+                        m_segment.AddrStorage_maxextents(),
+                        m_segment.AddrStorage_pctincrease(),
+                        m_segment.AddrStorage_freelists(),
+                        m_segment.AddrStorage_freelist_groups()};
+    const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
+                                "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
+                                "MAX_EXTENTS, PCT_INCREASE";
+    const std::string where = " FROM " + View("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
+    ZEMM_Message::Save();
+    long status;
+    try {
+        status = txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + where).c_str()), binds,
+                            results);
+    } catch (const ZEEX_DatabaseException&) {
+        // An older dictionary without the free-list columns.
+        ZEMM_Message::Purge();
+        results.List().Trim(15);  // keeps the first 14
+        try {
+            status = txn.Select(ZEST_String(("SELECT " + columns + where).c_str()), binds, results);
+        } catch (...) {
+            ZEMM_Message::Merge();
+            throw;
+        }
+    }
+    ZEMM_Message::Merge();
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                               .c_str()),
+               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    m_segment.Segment_type(ZESG_INDEX);
+    m_segment.Storage(1);
+    if (tableType.View() == "TABLE") {
+        Table_lschema_name(owner);
+        Table_name(table);
+        Cluster(0);
+    } else if (tableType.View() == "CLUSTER") {
+        Cluster_lschema_name(owner);
+        Cluster_name(table);
+        Index_type(ZEID_ON_CLUSTER);
+        Cluster(0);
+    }
+    if (uniqueness.View() == "NONUNIQUE")
+        Duplicates(1);
+    else if (uniqueness.View() == "UNIQUE")
+        Duplicates(0);
+    if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+        CollectKeyColumns();
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::CollectKeyColumns()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    // In the key's order (COLUMN_POSITION): the positions stored are the
+    // list's order.
+    const ZEST_String sql(("SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM " + View("SYS.DBA_IND_COLUMNS") +
+                           " A, " + View("SYS.DBA_TAB_COLUMNS") +
+                           " B WHERE A.INDEX_OWNER = :1 AND A.INDEX_NAME = :2 AND A.TABLE_OWNER = :3 AND "
+                           "A.TABLE_NAME = :4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
+                           "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION ASC")
+                              .c_str());
+    ZEST_String name, datatype;
+    ZEVA_Int length(-999);
+    ZEDB_Values binds{AddrLschema_name(), AddrName(), AddrTable_lschema_name(), AddrTable_name()};
+    ZEDB_Values results{&name, &datatype, &length};
+    txn.OpenStream(sql, binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        auto column = std::make_unique<ZEID_Index_column>();
+        column->Column_name(name);
+        column->Datatype(ZECN_CvnColumn::Get_datatype(datatype));
+        column->Size(length.Int());
+        zesc_append(Columns(), column.release(), ZELI_REFERENCE);
+    }
+    txn.CloseStream();
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::CollectTargetIndexes()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    long interval = 0;
+    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    if (interval < 2)
+        interval = 1;
+    // The names are listed first: each index is collected with statements
+    // of its own.
+    struct Found {
+        ZEST_String name, type;
+    };
+    std::vector<Found> found;
+    {
+        ZEST_String name, type;
+        ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
+        ZEDB_Values results{&name, &type};
+        // Left out: the indexes that back a key of this very table (named
+        // like the key), which the key's collection brings.
+        txn.OpenStream(
+            ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + View("SYS.DBA_INDEXES") +
+                         " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
+                         "IN (SELECT CONSTRAINT_NAME FROM " +
+                         View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
+                            .c_str()),
+            binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            found.push_back({name, type});
+        txn.CloseStream();
+    }
+    long count = 0;
+    for (const Found& f : found) {
+        ZEID_CvnIndex index(*this);
+        index.Mod(Mod());
+        index.Status(Status());
+        index.Name(f.name);
+        if (f.type.View() == "CLUSTER")
+            index.Index_type(ZEID_ON_CLUSTER);
+        index.Position(count);  // the row number in the table, from 0
+        index.Collect();
+        if (++count % interval == 0)
+            zeob_checkpoint_commit();
+    }
+    zeob_checkpoint_commit();
+    txn.Commit();
+}

@@ -1,0 +1,116 @@
+// ZEID_CvnIndex DDL: the DROP / CREATE INDEX text of an index as its
+// recommendation status asks, and its export (the text, then its user
+// rules) to a definition file or the index script.
+#include <string>
+
+#include "zeid_index.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
+#include "zeur_user_rule.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+ZEST_String SqlName(const ZEST_String& owner, const ZEST_String& name)
+{
+    ZEST_String out;
+    zesm_build_sql_name(out, owner, name, 0);
+    return out;
+}
+
+ZEST_String SqlName(const ZEST_String& name)
+{
+    ZEST_String out;
+    zesm_build_sql_name(out, name, 0);
+    return out;
+}
+
+// Appends a line break, then text with %1 replaced by arg.
+void Line(ZEST_String& text, const char* pattern, const ZEST_String& arg)
+{
+    ZEST_String line;
+    line.Format(ZEST_String(pattern), ZEST_Arg(arg));
+    text += ZEST_String("\n");
+    text += line;
+}
+
+}  // namespace
+
+void ZEID_CvnIndex::Format(ZEST_String& text)
+{
+    const long action = zesm_status(Mod(), Status());
+    if (action == ZESM_NO_ACTION)
+        return;
+    if (Flag_is_set(ZEID_K_CONSTRAINT) && Flag_is_set(ZEID_K_IMPLICIT))
+        return;
+    if (Mod_is_set(0x40000) && Flag_is_set(ZEID_K_HIDDEN | ZEID_K_PROPOSED))
+        return;
+    const ZEST_String index = SqlName(Lschema_name(), Name());
+    zeut_wip_message(ZESC_MSG_INDEX_FORMAT, index);
+    text += ZEST_String("\n");
+    if (action == ZESM_DROP || action == ZESM_ALTER) {
+        ZEST_String drop;
+        drop.Format(ZEST_String("DROP INDEX %1;"), ZEST_Arg(index));
+        text += drop;
+        if (action == ZESM_DROP)
+            return;
+        text += ZEST_String("\n\n");
+    }
+    ZEST_String create;
+    create.Format(ZEST_String(Duplicates() ? "CREATE INDEX %1" : "CREATE UNIQUE INDEX %1"), ZEST_Arg(index));
+    text += create;
+    text.IncrLeftMargin(4);
+    text += ZEST_String("\n");
+    if (Index_type() != ZEID_ON_CLUSTER) {
+        ZEST_String on;
+        on.Format(ZEST_String(" ON %1"), ZEST_Arg(SqlName(Table_lschema_name(), Table_name())));
+        text += on;
+        text.IncrLeftMargin(4);
+        text += ZEST_String("\n");
+        bool first = true;
+        for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
+            const ZEST_String column = SqlName(static_cast<ZEID_Index_column*>(e->Element())->Column_name());
+            if (!first)
+                text += ZEST_String(",\n ");
+            else
+                text += ZEST_String("(");
+            text += column;
+            first = false;
+        }
+        text += ZEST_String(")");
+        text.DecrLeftMargin(4);
+    } else {
+        ZEST_String on;
+        on.Format(ZEST_String(" ON CLUSTER %1"), ZEST_Arg(SqlName(Cluster_lschema_name(), Cluster_name())));
+        text += on;
+    }
+    if (Tablespace_name().IsNotEmpty() && IsValid(Tablespace_name()))
+        Line(text, "TABLESPACE %1", SqlName(Tablespace_name()));
+    if (Pctfree() != -999)
+        Line(text, "PCTFREE %1", ZEST_String(std::to_string(Pctfree()).c_str()));
+    if (Nosort() != 0)
+        text += ZEST_String("\nNOSORT");
+    if (Initrans() != -999)
+        Line(text, "INITRANS %1", ZEST_String(std::to_string(Initrans()).c_str()));
+    if (Maxtrans() != -999)
+        Line(text, "MAXTRANS %1", ZEST_String(std::to_string(Maxtrans()).c_str()));
+    m_segment.Format_storage_clause(text, 0);
+    text += ZEST_String(";");
+    text.DecrLeftMargin(4);
+}
+
+void ZEID_CvnIndex::Export(ZEWR_Report_writer& writer)
+{
+    if (Flag_is_set(ZEID_K_CONSTRAINT) && Flag_is_set(ZEID_K_IMPLICIT))
+        return;
+    ZEST_String text(ZEST_BufferSize(2048));
+    text.LeftMargin(0);
+    text.RightMargin(76);
+    text.EnableFormatting(0);
+    Format(text);
+    if (text.IsNotEmpty())
+        writer.Write(0, text, 1);
+    if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
+        ZEUR_User_rule::Export_object(Id(), 2);
+}

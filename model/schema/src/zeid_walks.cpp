@@ -1,0 +1,154 @@
+// The walks over a schema's or a database's stored indexes: repository
+// validation, the DDL export in its definition and implementation modes,
+// and the index script of the implementation files.
+#include <string>
+#include <vector>
+
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeid_index.h"
+#include "zeob_hierarchy.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+struct Listed {
+    long id;
+    ZEST_String name, owner;
+};
+
+// The rows of parent and type as Select_05 lists them: id, name, owner.
+std::vector<Listed> ListIndexes(ZEOB_Base& cursor)
+{
+    std::vector<Listed> rows;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEVA_Int id(0);
+    ZEST_String name, owner;
+    ZEDB_Values binds{cursor.AddrParent(), cursor.AddrType()};
+    ZEDB_Values results{&id, &name, &owner};
+    txn.OpenStream(ZEST_String(ZEOB_Base::Select_05), binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        rows.push_back({id.Int(), name, owner});
+    txn.CloseStream();
+    txn.Commit();
+    return rows;
+}
+
+}  // namespace
+
+void ZEID_Index::ValidateRepositoryIndexes(long mask)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    long interval = 0;
+    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    if (interval < 2)
+        interval = 1;
+    // The list is read whole before any index is stored or committed.
+    const std::vector<Listed> rows = ListIndexes(*this);
+    long count = 0;
+    for (const Listed& row : rows) {
+        ZEST_String qualified;
+        zesm_build_sql_name(qualified, row.owner, row.name, 0);
+        zeut_wip_message(ZESC_MSG_INDEX_VALIDATE, qualified);
+        Id(row.id);
+        if (mask != 0) {
+            SelectStatus();
+            if ((Status() & mask) == 0)
+                continue;
+        }
+        if (++count % interval == 0)
+            zeob_checkpoint_commit();
+        Select();
+        StatusOr(ZEOB_K_STATUS_INVALID);
+        ZEID_Index::Update();
+        Purge();
+    }
+    txn.Commit();
+}
+
+void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long definition)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    std::vector<long> ids;
+    {
+        ZEVA_Int id(0);
+        ZEDB_Values binds{AddrParent(), AddrType()};
+        ZEDB_Values results{&id};
+        txn.OpenStream(ZEST_String(definition != 0 ? Select_02
+                                                   : "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE "
+                                                     "= :2 ORDER BY ZE_STR_ATTR_06 ASC"),
+                       binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            ids.push_back(id.Int());
+        txn.CloseStream();
+    }
+    for (long id : ids) {
+        Id(id);
+        Select();
+        const bool committed = Status_is_set(0x800) != 0;
+        if (definition != 0 && committed) {
+            Export(writer);
+        } else if (definition == 0 && !committed) {
+            if (Flag_is_set(ZEID_K_RENAME)) {
+                StatusClear(0x8);
+                Name(Original_name());
+            }
+            Export(writer);
+        }
+        Purge();
+    }
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    struct Schema {
+        long id;
+        ZEST_String name;
+    };
+    std::vector<Schema> schemas;
+    {
+        ZEVA_Int id(0);
+        ZEST_String name;
+        ZEVA_Int database(Database());
+        ZEVA_Int type(ZE_K_OBJ_LSCHEMA);
+        ZEDB_Values binds{&database, &type};
+        ZEDB_Values results{&id, &name};
+        txn.OpenStream(ZEST_String(Select_04), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            schemas.push_back({id.Int(), name});
+        txn.CloseStream();
+    }
+    // The header names the hierarchy down to the first schema, or to the
+    // database when it has none: a header-only file then.
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(schemas.empty() ? Database() : schemas.front().id, &hierarchy);
+    auto level = [&](long n) { return n < hierarchy.count ? hierarchy.names[n] : ZEST_String(""); };
+    writer.Standard_header(ZESC_MSG_INDEX_FILE_TITLE, 0, ZEST_String("--"), 7125, level(0), 7126, level(1),
+                           schemas.empty() ? 0L : static_cast<long>(ZESC_MSG_LABEL_SCHEMA), level(2));
+    writer.Open();
+    if (schemas.empty())
+        writer.Blank_line();  // the header is written with the first line
+    ZEST_String label;
+    label.Format(ZESC_MSG_LABEL_SCHEMA);
+    bool first = true;
+    for (const Schema& schema : schemas) {
+        if (!first) {
+            writer.Blank_line();
+            ZEST_String line;
+            line.Format(ZEST_String("-- %1    %2"), ZEST_Arg(label), ZEST_Arg(schema.name));
+            writer.Write(0, line, 1);
+        }
+        first = false;
+        Lschema(schema.id);
+        Type(ZE_K_OBJ_INDEX);
+        ExportRepositoryIndexes(writer, 0);
+    }
+    txn.Commit();
+    writer.Close();
+}

@@ -1,0 +1,188 @@
+// End to end on the demo instance: the columns of OE.ORDERS collected
+// directly and through the repository's link DEMOLINK into a fresh
+// repository and read back; ORDERS' indexes and key stored, read and
+// deleted; the navigator nodes load the full objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zecn_column.h"
+#include "zeco_target.h"
+#include "zect_constraint.h"
+#include "zedm_nodes.h"
+#include "zeid_index.h"
+#include "zesc_test_env.h"
+#include "zetb_table.h"
+
+namespace {
+
+struct Row {
+    std::string name, datatype;
+    long type, size, precision, scale;
+    double cardinality;
+    bool operator==(const Row&) const = default;
+};
+
+}  // namespace
+
+class SchemaEndToEnd : public SchemaDemoTest {
+protected:
+    // Collects ORDERS' columns from the open target, analysis statistics
+    // included, into a table row of its own; returns them as read back.
+    std::vector<Row> CollectOrders(const char* table_row)
+    {
+        const long table = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, table_row);
+        ZECN_CvnColumn probe;
+        probe.Lschema_name(ZEST_String("OE"));
+        probe.Table_name(ZEST_String("ORDERS"));
+        probe.Table(table);
+        ZELI_List collected;
+        probe.CollectTargetColumns(collected);
+        long position = 0;
+        for (const ZELI_ListEntry* e = collected.Head(); e != nullptr; e = e->Next()) {
+            auto* column = static_cast<ZECN_CvnColumn*>(e->Element());
+            EXPECT_EQ(column->Cardinality(), 0.0);
+            column->CollectANAStats();
+            column->Position(++position);
+            column->Insert();
+        }
+        ZECN_Column::Purge_list(collected);
+
+        ZECN_CvnColumn reader;
+        reader.Table(table);
+        ZELI_List loaded;
+        reader.LoadRepositoryColumns(loaded, 0);
+        std::vector<Row> rows;
+        for (const ZELI_ListEntry* e = loaded.Head(); e != nullptr; e = e->Next()) {
+            auto* c = static_cast<ZECN_CvnColumn*>(e->Element());
+            ZEST_String type;
+            ZECN_CvnColumn::Format_datatype(type, c->Datatype(), c->Size(), c->Precision(), c->Scale());
+            rows.push_back({std::string(c->Name().View()), std::string(type.View()), c->Datatype(), c->Size(),
+                            c->Precision(), c->Scale(), c->Cardinality()});
+        }
+        ZECN_Column::Purge_list(loaded);
+        return rows;
+    }
+};
+
+TEST_F(SchemaEndToEnd, OrdersColumnsDirectAndThroughTheLinkAreTheSame)
+{
+    std::vector<Row> direct;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        direct = CollectOrders("ORDERS_DIRECT");
+    }
+    std::vector<Row> linked;
+    {
+        ZECO_TargetSession target;
+        target.OpenLink(ZEST_String("DEMOLINK"));
+        linked = CollectOrders("ORDERS_LINKED");
+    }
+    ASSERT_GE(direct.size(), 5u);
+    EXPECT_EQ(direct, linked);
+    // COLUMN_ID order; ORDERS is analysed, so NUM_DISTINCT is there.
+    EXPECT_EQ(direct[0].name, "ORDER_ID");
+    EXPECT_EQ(direct[0].datatype, "NUMBER(12)");
+    EXPECT_EQ(direct[0].cardinality, 20000.0);
+    EXPECT_EQ(direct[1].name, "ORDER_DATE");
+    EXPECT_EQ(direct[1].type, ZECN_DATE);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_COLUMN"), static_cast<long>(2 * direct.size()));
+}
+
+TEST_F(SchemaEndToEnd, AnUnknownColumnHasNoStatisticsAndCollectNamesTheMissingRow)
+{
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect().c_str()));
+    ZECN_CvnColumn column;
+    column.Lschema_name(ZEST_String("OE"));
+    column.Table_name(ZEST_String("ORDERS"));
+    column.Name(ZEST_String("NO_SUCH"));
+    column.Cardinality(8);
+    column.CollectANAStats();
+    EXPECT_EQ(column.Cardinality(), 0.0);
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    try {
+        column.Collect();
+        FAIL() << "a missing column was collected";
+    } catch (const ZEEX_Error& e) {
+        EXPECT_EQ(e.Status(), 7022);
+    }
+    column.Name(ZEST_String("ORDER_TOTAL"));
+    column.Collect();
+    EXPECT_EQ(column.Datatype(), ZECN_NUMBER);
+    // A table with no columns (a wrong name) adds nothing.
+    ZELI_List none;
+    column.Table_name(ZEST_String("NO_TABLE"));
+    column.CollectTargetColumns(none);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(SchemaEndToEnd, OrdersIndexesAndKeyAreStoredReadAndDeleted)
+{
+    ZEID_CvnIndex index;
+    index.Lschema(m_rows.schema);
+    index.Database(m_rows.database);
+    index.Name(ZEST_String("ORDERS_STATUS_DATE_IX"));
+    index.Table(m_rows.table);
+    index.Table_name(ZEST_String("ORDERS"));
+    index.Lschema_name(ZEST_String("OE"));
+    index.Table_lschema_name(ZEST_String("OE"));
+    for (const char* name : {"ORDER_STATUS", "ORDER_DATE"}) {
+        auto* column = new ZEID_Index_column;
+        column->Column_name(ZEST_String(name));
+        index.Columns().Append(column, ZELI_REFERENCE);
+    }
+    index.Insert();
+    ZECT_CvnConstraint pk;
+    pk.Table(m_rows.table);
+    pk.Lschema(m_rows.schema);
+    pk.Database(m_rows.database);
+    pk.Name(ZEST_String("ORDERS_PK"));
+    pk.Constraint_type(ZECT_PRIMARY);
+    pk.Lschema_name(ZEST_String("OE"));
+    pk.Table_name(ZEST_String("ORDERS"));
+    auto* key = new ZECT_Constraint_column;
+    key->Column_name(ZEST_String("ORDER_ID"));
+    pk.Columns().Append(key, ZELI_REFERENCE);
+    pk.Get_cindex()->Flags(0x62);
+    pk.Insert();
+
+    // The navigator's nodes load the full objects with their key columns.
+    {
+        ZEDM_DIR_Index node;
+        node.Id(index.Index());
+        node.Type(ZE_K_OBJ_INDEX);
+        auto* loaded = dynamic_cast<ZEID_CvnIndex*>(node.LoadObject(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Column_count(), 2);
+        EXPECT_EQ(ZEDM_DIR_Node::ColumnList("ZEDM_DIR_Index"), &loaded->Columns());
+    }
+    {
+        ZEDM_DIR_Constraint node;
+        node.Id(pk.Constraint());
+        node.Type(ZE_K_OBJ_CONSTRAINT);
+        auto* constraint = dynamic_cast<ZECT_CvnConstraint*>(node.LoadObject(0));
+        ASSERT_NE(constraint, nullptr);
+        EXPECT_EQ(constraint->Column_count(), 1);
+        EXPECT_EQ(constraint->Get_cindex()->Column_count(), 1);
+        ZEDM_DIR_Column column;
+        column.Type(ZE_K_OBJ_COLUMN);
+        EXPECT_NE(dynamic_cast<ZECN_CvnColumn*>(column.LoadObject(1)), nullptr);
+        ZEDM_DIR_Table table;
+        table.Type(ZE_K_OBJ_TABLE);
+        EXPECT_NE(dynamic_cast<ZETB_CvnTable*>(table.LoadObject(1)), nullptr);
+    }
+
+    // The key goes with its index, then the table's other indexes.
+    pk.Delete(0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 1);
+    ZEID_CvnIndex table_indexes;
+    table_indexes.Database(m_rows.database);
+    table_indexes.Table_lschema_name(ZEST_String("OE"));
+    table_indexes.Table_name(ZEST_String("ORDERS"));
+    table_indexes.Delete_table_indexes(0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE IN (403, 408)"), 0);
+}

@@ -1,0 +1,8 @@
+// The schema objects' message id table: every id they name has a text in
+// the catalogue, and no id has two names.
+#include "ze_msgids_check.h"
+
+TEST(SchemaMessageIds, EveryNamedIdHasATextAndOneName)
+{
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zesc_msgids.h", 10);
+}

@@ -1,0 +1,185 @@
+// ZESG_CvnSegment: defaults, the qualified name, the row operations, the
+// lookup of a schema object's segment, the STORAGE clause, and the unlink
+// hooks through which a deleted segment's owner forgets it.
+#include "zesg_segment.h"
+
+#include <string>
+
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zesm_sql.h"
+
+namespace {
+
+// The unlink hooks by segment kind (index 1..3).
+zesg_unlink_t g_unlink[4] = {nullptr, nullptr, nullptr, nullptr};
+
+// A plain row of another kind, looked up by parent, type and name.
+class Probe : public ZEOB_Base {
+public:
+    Probe(long parent, ze_type_t type, const ZEST_String& name)
+    {
+        Parent(parent);
+        Type(type);
+        NameLength(70);
+        Name(name);
+    }
+};
+
+}  // namespace
+
+long zesg_install_unlink(long segment_type, zesg_unlink_t unlink)
+{
+    if (segment_type >= ZESG_CLUSTER && segment_type <= ZESG_TABLE)
+        g_unlink[segment_type] = unlink;
+    return 1;
+}
+
+ZESG_CvnSegment::ZESG_CvnSegment()
+{
+    Type(ZE_K_OBJ_SEGMENT);
+    NameLength(65);
+    Name(ZEST_String(""));
+    for (int n : {1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 15})
+        NumAttr(n, -999);
+    for (int n = 6; n <= 12; ++n)
+        NumAttrIs(n, ZEVA_K_USE_DEFAULTED);
+    NumAttrIs(15, ZEVA_K_USE_DEFAULTED);
+    NumAttrIs(14, ZEVA_K_TRUE_FALSE);
+}
+
+ZESG_CvnSegment::ZESG_CvnSegment(const ZESG_CvnSegment& other) : ZEOB_Base(other), ZEEL_Element(other) { }
+
+long ZESG_CvnSegment::Is_schema_object_segment() const
+{
+    const long kind = Segment_type();
+    return kind == ZESG_CLUSTER || kind == ZESG_INDEX || kind == ZESG_TABLE ? 1 : 0;
+}
+
+void ZESG_CvnSegment::Set_qualified_name()
+{
+    static const char* const kSuffix[] = {"", "CLU", "IDX", "TBL"};
+    ZEST_String name;
+    if (Is_schema_object_segment()) {
+        name += Owner_name();
+        name += ".";
+        name += Segment_name();
+        name += "_";
+        name += kSuffix[Segment_type()];
+    } else {
+        name += Segment_name();
+    }
+    Name(name);
+}
+
+void ZESG_CvnSegment::Select()
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    SelectById();
+    txn.Commit();
+}
+
+void ZESG_CvnSegment::Insert()
+{
+    Validate();
+    Set_qualified_name();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    if (Mod_is_set(ZEOB_K_MOD_REPLACE)) {
+        ZESG_CvnSegment old;
+        old.Parent(Parent());
+        old.Name(Name());
+        if (old.Exists(0))
+            old.Delete(0);
+    }
+    ZEOB_Base::Insert();
+    txn.Commit();
+}
+
+long ZESG_CvnSegment::SelectIdBySchemaObject()
+{
+    Set_qualified_name();
+    Probe tablespace(Database(), ZE_K_OBJ_TABLESPACE, Tablespace_name());
+    long status = tablespace.SelectChildByNameType(0);
+    if (status != ZEDB_K_ROW)
+        return status;
+    Parent(tablespace.Id());
+    Probe segment(tablespace.Id(), ZE_K_OBJ_SEGMENT, Name());
+    status = segment.SelectChildByNameType(0);
+    if (status == ZEDB_K_ROW)
+        Id(segment.Id());
+    return status;
+}
+
+void ZESG_CvnSegment::Format_storage_clause(ZEST_String& text, long default_form)
+{
+    if (Storage() == 0)
+        return;
+    text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
+    text.IncrLeftMargin(4);
+    const struct {
+        int n;
+        const char* clause;
+    } values[] = {{6, "INITIAL "},      {7, "NEXT "},       {8, "MINEXTENTS "},       {9, "MAXEXTENTS "},
+                  {10, "PCTINCREASE "}, {11, "FREELISTS "}, {12, "FREELIST GROUPS "}, {15, "OPTIMAL "}};
+    for (const auto& v : values) {
+        const long value = NumAttr(v.n);
+        if (value == -999)
+            continue;
+        std::string line = std::string("\n") + v.clause;
+        line += v.n == 9 && value < 0 ? std::string("UNLIMITED") : std::to_string(value);
+        text += ZEST_String(line.c_str());
+    }
+    text += ZEST_String(")");
+    text.DecrLeftMargin(4);
+}
+
+void ZESG_CvnSegment::Delete(long flag)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZESG_CvnSegment stored;
+    stored.Id(Id());
+    stored.ModOr(ZEOB_K_MOD_ADDED);
+    stored.Select();
+    if (stored.Is_schema_object_segment()) {
+        Probe schema(stored.Database(), ZE_K_OBJ_LSCHEMA, stored.Owner_name());
+        if (schema.Exists(0)) {
+            schema.Set_status(ZEOB_K_STATUS_INVALID);
+            if (zesg_unlink_t unlink = g_unlink[stored.Segment_type()])
+                unlink(schema.Id(), stored.Segment_name());
+        }
+    }
+    stored.ZEOB_Base::Delete(flag);
+    txn.Commit();
+}
+
+void ZESG_CvnSegment::Validate()
+{
+    if (!Status_is_set(ZEOB_K_STATUS_INVALID))
+        return;
+    StatusClear(ZEOB_K_STATUS_INVALID);
+    try {
+        if (Parent() == -999 || Parent() == 0) {
+            Probe tablespace(Database(), ZE_K_OBJ_TABLESPACE, Tablespace_name());
+            if (tablespace.SelectChildByNameType(0) != ZEDB_K_ROW)
+                zesm_log_sql_not_found(Tablespace_name(), Name());
+            Parent(tablespace.Id());
+        }
+    } catch (const ZEEX_Exception&) {
+        StatusOr(ZEOB_K_STATUS_INVALID);
+        Set_status(ZEOB_K_STATUS_INVALID);
+        if (Parent() != -999)
+            Set_status(Parent(), ZEOB_K_STATUS_INVALID);
+        if (!Mod_is_set(ZEOB_K_MOD_ADDED))
+            throw;
+    }
+}
+
+void ZESG_CvnSegment::Purge_list(ZELI_List& list)
+{
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        if (!e->Owned())
+            delete static_cast<ZESG_CvnSegment*>(e->Element());
+    }
+    list.Purge();
+}

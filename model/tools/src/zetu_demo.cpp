@@ -1,0 +1,130 @@
+// The demo setting's directory: built by build-demo, checked before use
+// (see zetu_demo.h).
+#include "zetu_demo.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cvn_admin.h"
+#include "cvn_codes.h"
+#include "zeex_signal.h"
+#include "zetu_msgids.h"
+#include "zeut_workbench.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Runs the script with dir as its argument (no shell), its output on the
+// standard error stream; returns its exit status (128 + signal when it was
+// killed, 127 when it did not start).
+int RunBuildDemo(const std::string& script, const std::string& dir)
+{
+    std::string program = script;
+    std::string target = dir;
+    char* argv[] = {program.data(), target.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t pid = -1;
+    int status = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0)
+        return 127;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// path belongs to this user and only its owner may write it (a link is
+// judged by what it leads to).
+void CheckPrivate(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        zeex_signal_throw(ZETU_MSG_READ_ONLY, path.c_str(), path.c_str(), std::strerror(errno));
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        zeex_signal_throw(ZETU_MSG_NOT_PRIVATE, path.c_str());
+}
+
+// zetune writes path: its owner's write permission must be set (whoever
+// runs it, even one whom the mode would not stop) and the system must allow
+// the write (a read-only file system does not).
+void CheckWritable(const std::string& dir, const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        zeex_signal_throw(ZETU_MSG_READ_ONLY, dir.c_str(), path.c_str(), std::strerror(errno));
+    if ((st.st_mode & S_IWUSR) == 0)
+        zeex_signal_throw(ZETU_MSG_READ_ONLY, dir.c_str(), path.c_str(), std::strerror(EACCES));
+    if (::access(path.c_str(), W_OK) != 0)
+        zeex_signal_throw(ZETU_MSG_READ_ONLY, dir.c_str(), path.c_str(), std::strerror(errno));
+}
+
+// The database file and the files the engine keeps beside it.
+void CheckDatabase(const std::string& dir, const std::string& file)
+{
+    CheckPrivate(file);
+    CheckWritable(dir, file);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (Exists(file + suffix))
+            CheckPrivate(file + suffix);
+    }
+}
+
+}  // namespace
+
+std::string zetu_prepare_demo(const std::string& dir, const std::string& script)
+{
+    if (!Exists(dir)) {
+        zeut_wip_message(ZETU_MSG_BUILDING, dir.c_str());
+        const int status = RunBuildDemo(script, dir);
+        // Another run may have built the directory at the same time: its
+        // build is as good as this one's.
+        if (status != 0 && !Exists(dir + "/" + ZETU_DEMO_DONE))
+            zeex_signal_throw(ZETU_MSG_BUILD_FAILED, dir.c_str(), static_cast<long>(status));
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec) || !fs::is_regular_file(fs::path(dir) / "services", ec) ||
+        !fs::is_regular_file(fs::path(dir) / "repo.db", ec))
+        zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
+    if (!Exists(dir + "/" + ZETU_DEMO_DONE))
+        zeex_signal_throw(ZETU_MSG_HALF_BUILT, dir.c_str());
+    const std::string absolute = fs::absolute(dir).lexically_normal().string();
+    CheckPrivate(absolute);
+    CheckPrivate(absolute + "/services");
+    CheckWritable(absolute, absolute);
+    CheckDatabase(absolute, absolute + "/repo.db");
+    return absolute;
+}
+
+void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services)
+{
+    std::error_code ec;
+    const fs::path root = fs::canonical(dir, ec);
+    const std::string file = dir + "/services";
+    for (const char* service : services) {
+        std::string path, error;
+        if (CVN_ResolveService(service, &path, &error) != CVN_OK)
+            zeex_signal_throw(ZETU_MSG_NOT_DEMO, dir.c_str());
+        // Links are followed: what counts is where the database really is.
+        const fs::path real = fs::weakly_canonical(path, ec);
+        const fs::path inside = real.lexically_relative(root);
+        if (ec || inside.empty() || *inside.begin() == ".." || inside.is_absolute())
+            zeex_signal_throw(ZETU_MSG_OUTSIDE, file.c_str(), path.c_str(), service, dir.c_str());
+        CheckDatabase(dir, real.string());
+    }
+}

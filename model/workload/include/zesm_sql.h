@@ -1,0 +1,222 @@
+// ZESM_Sql, one SQL statement of the statement model: its text, its parse
+// tree and its stored form in the repository (ZE_SQL, the rest of a long
+// text in ZE_SQL_SEG, the analysis rows in the eight ZE_SQL_* analysis
+// tables). A statement is stored once per tuning session and text; storing
+// the same text again only adds a reference, and deleting drops one, so
+// requests, session statements and schema objects share stored statements.
+// Also the statement model's exception ZESM_Error and its two not-found
+// signals.
+#pragma once
+
+#include <cstdint>
+
+#include "zeex_exception.h"
+#include "zeli_list.h"
+#include "zeob_types.h"
+#include "zepr_tree.h"
+#include "zest_string.h"
+#include "zeva_int.h"
+
+class ZEPR_Parser;
+
+// The exception of the statement model; handlers of ZEEX_Warning and
+// ZEEX_Exception catch it. Its status is a message id, 7031 when made
+// without one.
+class ZESM_Error : public ZEEX_Warning {
+public:
+    explicit ZESM_Error(long status = 7031) : ZEEX_Warning(status) { }
+};
+
+// Signals message 7073 with the two names (an owner and an object, or a
+// table and a column, or the missing object's path and the path of what
+// names it) and throws ZESM_Error with that status.
+[[noreturn]] void zesm_log_sql_not_found(const ZEST_String& name1, const ZEST_String& name2);
+// Signals message 7053 with one argument (what is missing) and throws
+// ZEEX_Error with that status.
+[[noreturn]] void zesm_signal_not_found(const ZEST_String& what);
+
+// The statement callback of a file parse: its data pointer and the tree of
+// one statement.
+using zesm_callback_t = void (*)(void* data, zepr_tree* tree);
+
+// The default statement callback: stores tree through data (a zepr_tree**;
+// nothing when data is null).
+void zesm_store_tree(void** data, zepr_tree* tree);
+
+class ZESM_Sql {
+public:
+    // An empty statement: values 0, Type -999, texts empty, no tree (the
+    // statement owns the trees it parses later).
+    ZESM_Sql();
+    // A statement over the caller's tree, which it never frees.
+    explicit ZESM_Sql(zepr_tree* tree);
+    // Frees Tree when the statement owns it.
+    ~ZESM_Sql();
+    ZESM_Sql(const ZESM_Sql&) = delete;
+    ZESM_Sql& operator=(const ZESM_Sql&) = delete;
+
+    // The text used as the library cache address where a statement's address
+    // is not known: sixteen "E".
+    static const char* Default_cache();
+
+    // Accessors: a getter and a setter of the same name; setters return the
+    // value they set; Addr... give the value object, for binding.
+    long Id() const { return m_id.Int(); }
+    // As Statement(""), then sets Id.
+    long Id(long id);
+    const ZEST_String& Cache_address() const { return m_cacheAddress; }
+    const ZEST_String& Cache_address(const ZEST_String& text) { return m_cacheAddress.Copy(text); }
+    uint32_t Sql_hash_id() const { return static_cast<uint32_t>(m_sqlHashId.Int()); }
+    uint32_t Sql_hash_id(uint32_t hash);
+    uint32_t Original_hash_id() const { return static_cast<uint32_t>(m_originalHashId.Int()); }
+    uint32_t Original_hash_id(uint32_t hash);
+    long Parsed() const { return m_parsed.Int(); }
+    long Parsed(long value);
+    long Length() const { return m_length.Int(); }
+    long Length(long value);
+    long Ref_count() const { return m_refCount.Int(); }
+    long Ref_count(long value);
+    const ZEST_String& Statement() const { return m_statement; }
+    // Sets the text and Length (its characters), then frees Tree when the
+    // statement owns it; Tree becomes null.
+    const ZEST_String& Statement(const ZEST_String& text);
+    long Tune() const { return m_tune.Int(); }
+    long Tune(long id);
+    ze_type_t Type() const { return m_type; }
+    ze_type_t Type(ze_type_t type) { return m_type = type; }
+    long Parent() const { return m_parent; }
+    long Parent(long id) { return m_parent = id; }
+    long Table() const { return m_table; }
+    long Table(long id) { return m_table = id; }
+    const ZEST_String& Table_name() const { return m_tableName; }
+    const ZEST_String& Table_name(const ZEST_String& name) { return m_tableName.Copy(name); }
+    // The statement's path (the qualified name of its holder) for the
+    // analysis messages; First_name is the same field.
+    const ZEST_String& Owner_name() const { return m_ownerName; }
+    const ZEST_String& Owner_name(const ZEST_String& name) { return m_ownerName.Copy(name); }
+    const ZEST_String& First_name() const { return m_ownerName; }
+    const ZEST_String& First_name(const ZEST_String& name) { return m_ownerName.Copy(name); }
+    long View_count() const { return m_viewCount; }
+    long View_count(long count) { return m_viewCount = count; }
+    ZELI_List& View_columns_list() { return m_viewColumns; }
+    ZELI_List* View_list() const { return m_viewList; }
+    ZELI_List* View_list(ZELI_List* list) { return m_viewList = list; }
+
+    ZEVA_Int* AddrId() { return &m_id; }
+    ZEVA_Int* AddrLength() { return &m_length; }
+    ZEVA_Int* AddrParsed() { return &m_parsed; }
+    ZEVA_Int* AddrRef_count() { return &m_refCount; }
+    ZEVA_Int* AddrSql_hash_id() { return &m_sqlHashId; }
+    ZEVA_Int* AddrOriginal_hash_id() { return &m_originalHashId; }
+    ZEVA_Int* AddrTune() { return &m_tune; }
+    ZEST_String* AddrCache_address() { return &m_cacheAddress; }
+    ZEST_String* AddrStatement() { return &m_statement; }
+
+    // The parse tree (null when none) and the address of the tree field.
+    zepr_tree* Tree() const { return m_tree; }
+    zepr_tree** TreePtr() { return &m_tree; }
+    // Frees the current tree when the statement owns it, then keeps tree
+    // (the ownership flag is not changed).
+    zepr_tree* Tree(zepr_tree* tree);
+    // The statement callback of a file parse and its data pointer.
+    void Callback(zesm_callback_t callback) { m_callback = callback; }
+    zesm_callback_t Callback() const { return m_callback; }
+    void Data(void* data) { m_data = data; }
+    void* Data() const { return m_data; }
+
+    // ---- Parsing (zesm_parse.cpp).
+    // Applies the lexical settings of the statement grammar to a parser
+    // loaded with it: default file ".sql", prompt "sql> ", comments "/*" "*/"
+    // and "--", words upper-cased, double-quoted names, optimizer hints, the
+    // separators "(),[]{}\\`;?@." and the operator characters
+    // "!%&*+-/<=>~^|:".
+    static void Setup_grammar(ZEPR_Parser& parser);
+    // Parses Statement (trailing blanks removed) from the start symbol named
+    // goal and leaves its tree in Tree, owned by the statement. The old tree
+    // is freed first when owned. Length 0: nothing is parsed, Tree null. A
+    // ";" is appended when the text does not end in one. A syntax error or
+    // bytes that are not UTF-8 (7064), a list of more than 65,535 items
+    // (7196), a tree deeper than the parser's bound (7063): the message is
+    // signalled, ZEEX_Warning with its status thrown, Tree null.
+    void Parse(const ZEST_String& goal);
+    // Parses every statement of file (".sql" added when it has no
+    // extension; a missing file: 7029, ZEEX_FileError) from goal and hands
+    // each tree to Callback (or zesm_store_tree) with Data. The parser frees
+    // each tree when the callback returns: a callback that keeps one copies
+    // it (ZEPR_TreeOps::Copy_tree). Tree is null before and after, unless the
+    // callback copied a tree into it; the statement does not own that copy.
+    // The file is checked first: a zero byte (7197, ZEEX_FileError) or bytes
+    // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
+    // parse as Parse(goal) does, after the trees of the statements before it
+    // were handed over.
+    void Parse(const ZEST_String& goal, const ZEST_String& file);
+
+    // ---- Formatting (zesm_format.cpp).
+    // Rebuilds Statement from Tree as laid-out SQL text: new lines start at
+    // column left, text that would pass column right (0: no limit) wraps,
+    // lines end in "\r\n" when crlf is non-zero, else "\n". No tree: Statement
+    // empty.
+    void Format(long left, long right, long crlf);
+    // Formats the caller's tree with margins 0 and 76 and "\n" (the tree is
+    // neither kept nor freed).
+    void Format(zepr_tree* tree);
+
+    // Sql_hash_id = the hash of Statement's bytes: h starts at 0; for each
+    // byte h = rotl(h, 5) ^ (the byte as a signed char widened to 32 bits).
+    // "abc" gives 100387; the one byte 0xE9 gives 4294967273.
+    void Compute_hash();
+
+    // Stores the statement in its own read-write transaction: a trailing
+    // ";" is removed from Statement; Original_hash_id takes the Sql_hash_id
+    // the caller set, then Compute_hash. A stored statement of the same
+    // session (Tune) with the same hash and the same whole text gains a
+    // reference and Id becomes its id; otherwise (another text with the same
+    // hash included) a new ZE_SQL row: Length the characters, Ref_count 1,
+    // Id from ZE_SQL_ID_SEQUENCE (no control row to draw it: 7041, nothing
+    // stored), the first 2,000 characters in ZE_STATEMENT and the rest in
+    // ZE_SQL_SEG pieces of 2,000 characters.
+    void Insert();
+    // Loads statement Id (read-only): Ref_count, Length, Parsed, the whole
+    // text (its pieces joined; Length then counts them), Cache_address,
+    // Original_hash_id. Tree and Sql_hash_id are not touched. No row:
+    // message 7053 with the text of 7776, ZEEX_Error 7053.
+    void Select();
+    // Drops one reference to statement Id: no row: nothing; a count above 1
+    // goes down by one; the last reference deletes the ZE_SQL row, its
+    // ZE_SQL_SEG rows and its analysis rows.
+    void Delete();
+    // Reads ZE_PARSED of statement Id into Parsed; no row: as Select.
+    void Select_parsed();
+    // Writes Parsed to statement Id.
+    void Update_parsed();
+
+private:
+    // Deletes the statement's analysis rows from the eight analysis tables.
+    void Delete_all_parsed();
+    // "DELETE FROM <table> WHERE ZE_SQL_ID = :1" with Id, no error when no
+    // row matches.
+    void Delete_parsed(const char* table);
+    void Release_own_tree();
+
+    zesm_callback_t m_callback = nullptr;
+    void* m_data = nullptr;
+    ZEVA_Int m_id{0};
+    ZEST_String m_cacheAddress;
+    ZEVA_Int m_sqlHashId{0};
+    ZEVA_Int m_originalHashId{0};
+    ZEVA_Int m_parsed{0};
+    ZEVA_Int m_length{0};
+    ZEVA_Int m_refCount{0};
+    ZEST_String m_statement;
+    zepr_tree* m_tree = nullptr;
+    bool m_ownsTree = true;
+    ZELI_List m_viewColumns;
+    ZEST_String m_ownerName;
+    long m_parent = 0;
+    long m_table = 0;
+    ZEST_String m_tableName;
+    long m_viewCount = 0;
+    ZEVA_Int m_tune{0};
+    ze_type_t m_type = -999;
+    ZELI_List* m_viewList = nullptr;
+};

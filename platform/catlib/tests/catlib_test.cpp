@@ -1,0 +1,227 @@
+// The package catalogue stand-in: release and package files, their round
+// trip, validations, file objects, interrupted saves and fault injection.
+#include "catlib.h"
+#include "catlib_faults.h"
+#include "catlib_io.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CatlibTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "catlib XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        catlib::clearFaults();
+        fs::remove_all(dir_);
+    }
+    std::string releaseFile() const { return (dir_ / "gant.rel").string(); }
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            if (e.path().string().find(".tmp") != std::string::npos) {
+                names.push_back(e.path().string());
+            }
+        }
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CatlibTest, AReleaseWithoutItsFileIsEmptyAndAddingAPackageWritesIt)
+{
+    CCorvanRelease release(releaseFile());
+    EXPECT_EQ(release.Restore(), catlib::kNoReleaseFile);
+    EXPECT_EQ(release.FindPackage("pkg"), -1);
+    EXPECT_EQ(release.AddPackage("pkg", "LINUX"), 0);
+    EXPECT_TRUE(fs::is_directory(dir_ / "pkg"));
+    EXPECT_EQ(release.AddPackage("pkg", "LINUX"), catlib::kPackageExists);
+    EXPECT_EQ(release.AddPackage("other", "Linux"), catlib::kBadOs);
+    EXPECT_EQ(release.AddPackage(".hidden", "WIN"), catlib::kBadPackageName);
+    EXPECT_EQ(release.AddPackage("a/b", "WIN"), catlib::kBadPackageName);
+
+    CCorvanRelease again(releaseFile());
+    ASSERT_EQ(again.Restore(), 0);
+    ASSERT_EQ(again.FindPackage("pkg"), 0);
+    CCorvanPackage* package = again.GetPackage("pkg");
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->GetProperOS(), "LINUX");
+    EXPECT_EQ(package->FormPRDName(), (dir_ / "pkg" / "prd" / "pkg.prd").string());
+    EXPECT_EQ(package->Restore(), 0);  // no product-definition file yet: empty
+    EXPECT_EQ(package->GetProductCount(), 0);
+    EXPECT_EQ(again.GetPackage("none"), nullptr);
+}
+
+TEST_F(CatlibTest, APackageRoundTripsEveryFieldAndTextExactly)
+{
+    const std::string hostile = "it's \"quoted\" $HOME `date` \\ back\nnew line \xc3\xa9\xe2\x82\xac";
+    const std::uint64_t big = (std::uint64_t{5} << 30) + 7;
+    {
+        CCorvanPackage package(dir_.string(), "pkg", "WIN_NT");
+        ASSERT_EQ(package.AddProduct("prod"), 0);
+        CCorvanProduct* p = package.GetProduct("prod");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->SetProductNumber(999), 0);
+        EXPECT_EQ(p->SetParent("WIN_NT"), 0);
+        EXPECT_EQ(p->SetVersion("1.2"), 0);
+        EXPECT_EQ(p->SetLabel("label"), 0);
+        EXPECT_EQ(p->SetLocation("../prod"), 0);
+        EXPECT_EQ(p->SetSize(big), 0);
+        EXPECT_EQ(p->SetVisible(1), 0);
+        EXPECT_EQ(p->SetOpen(1), 0);
+        EXPECT_EQ(p->SetDescription("description"), 0);
+        EXPECT_EQ(p->SetVolume("vol"), 0);
+        EXPECT_EQ(p->SetThirdPartyProductPath("/opt/my prod"), 0);
+        EXPECT_EQ(p->SetThirdPartyInstaller("/opt/my prod/setup.sh"), 0);
+        EXPECT_EQ(p->SetThirdPartyResponseName("setup.iss"), 0);
+        EXPECT_EQ(p->SetThirdPartyInsParameters(hostile), 0);
+        EXPECT_EQ(p->SetThirdPartyDeinstaller("/opt/un'inst"), 0);
+        EXPECT_EQ(p->SetThirdPartyDeinsParameters("-x"), 0);
+        EXPECT_EQ(p->SetThirdParty(1), 0);
+        EXPECT_EQ(p->AddFileObject("", "%CORVAN_HOME%/prod", 0), 0);
+        EXPECT_EQ(p->AddFileObject("prod.zip", "%CORVAN_HOME%/prod/", 0), 0);
+        p->GetFileObject(1)->SetFileSize(big);
+        ASSERT_EQ(package.AddProduct("second"), 0);
+        ASSERT_EQ(package.Save(), 0);
+    }
+    CCorvanPackage package(dir_.string(), "pkg", "WIN_NT");
+    ASSERT_EQ(package.Restore(), 0);
+    ASSERT_EQ(package.GetProductCount(), 2);
+    EXPECT_EQ(package.FindProduct("second"), 1);
+    CCorvanProduct* p = package.GetProduct("prod");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetProductNumber(), 999);
+    EXPECT_EQ(p->GetParent(), "WIN_NT");
+    EXPECT_EQ(p->GetVersion(), "1.2");
+    EXPECT_EQ(p->GetLocation(), "../prod");
+    EXPECT_EQ(p->GetSize(), big);
+    EXPECT_EQ(p->GetVisible(), 1);
+    EXPECT_EQ(p->GetSelected(), 0);
+    EXPECT_EQ(p->GetOpen(), 1);
+    EXPECT_EQ(p->GetThirdPartyInsParameters(), hostile);
+    EXPECT_EQ(p->GetThirdPartyDeinstaller(), "/opt/un'inst");
+    EXPECT_EQ(p->GetThirdPartyResponseName(), "setup.iss");
+    EXPECT_EQ(p->GetThirdParty(), 1);
+    ASSERT_EQ(p->GetFilesCount(), 2);
+    EXPECT_EQ(p->GetFileObject(0)->GetFileName(), "");
+    EXPECT_EQ(p->GetFileObject(1)->GetDestination(), "%CORVAN_HOME%/prod/");
+    EXPECT_EQ(p->GetFileObject(1)->GetFileSize(), big);
+    EXPECT_EQ(p->GetFileObject(2), nullptr);
+    EXPECT_EQ(p->FormMapFileName(), (dir_ / "pkg" / "prod" / "prod.map").string());
+}
+
+TEST_F(CatlibTest, ValidationsAndTexts)
+{
+    struct Case {
+        std::string value;
+        int name, version, volume, label;
+    };
+    using namespace catlib;
+    const std::vector<Case> cases = {
+        {"prod", 0, 0, 0, 0},
+        {"a_b-9", 0, 0, 0, 0},
+        {"../x", kBadProductName, kBadVersion, 0, 0},
+        {"a/b", kBadProductName, kBadVersion, 0, 0},
+        {".x", kBadProductName, 0, 0, 0},
+        {"", kBadProductName, kBadVersion, kBadVolume, 0},
+        {"123456789", kBadProductName, 0, 0, 0},
+        {"with blank", kBadProductName, kBadVersion, 0, 0},
+        {"tab\there", kBadProductName, kBadVersion, kBadVolume, kBadLabel},
+        {std::string(33, 'v'), kBadProductName, kBadVersion, kBadVolume, 0},
+        {"\xff", kBadProductName, kBadVersion, kBadVolume, kBadLabel},
+    };
+    CCorvanPackage package(dir_.string(), "pkg", "WIN");
+    ASSERT_EQ(package.AddProduct("p"), 0);
+    CCorvanProduct* p = package.GetProduct("p");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CCorvanProduct::ValidProductName(c.value), c.name);
+        EXPECT_EQ(p->ValidVersion(c.value), c.version);
+        EXPECT_EQ(p->ValidVolume(c.value), c.volume);
+        EXPECT_EQ(p->ValidLabel(c.value), c.label);
+    }
+    EXPECT_EQ(package.AddProduct("p"), kProductExists);
+    EXPECT_EQ(package.AddProduct("../x"), kBadProductName);
+    EXPECT_EQ(p->SetThirdPartyInstaller("bad \xc0\x80 text"), kBadText);
+    EXPECT_EQ(p->GetThirdPartyInstaller(), "");
+    EXPECT_EQ(p->SetParent("DOS"), kBadOs);
+    EXPECT_EQ(CCorvanRelease::GetErrorString(kNoReleaseFile), "The release has no release file yet");
+    EXPECT_EQ(CCorvanRelease::GetErrorString(4711), "Catalogue error 4711");
+}
+
+TEST_F(CatlibTest, FileObjectsKeepTheirOrderAndProductsLeaveThePackage)
+{
+    CCorvanPackage package(dir_.string(), "pkg", "WIN");
+    ASSERT_EQ(package.AddProduct("p"), 0);
+    CCorvanProduct* p = package.GetProduct("p");
+    for (const char* name : {"c", "a", "b"}) {
+        ASSERT_EQ(p->AddFileObject(name, "%D%/", 0), 0);
+    }
+    EXPECT_EQ(p->AddFileObject("a", "%D%/", 0), catlib::kFileObjectExists);
+    EXPECT_EQ(p->AddFileObject("a", "%E%/", 0), 0);
+    EXPECT_EQ(p->DeleteFileObject("a", "%D%/", 1), 0);
+    EXPECT_EQ(p->DeleteFileObject("none", "%D%/", 1), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < p->GetFilesCount(); ++i) {
+        names.push_back(p->GetFileObject(i)->GetFileName() + "@" + p->GetFileObject(i)->GetDestination());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"c@%D%/", "b@%D%/", "a@%E%/"}));
+    package.DeleteProduct(p, 1, 0);
+    EXPECT_EQ(package.FindProduct("p"), -1);
+}
+
+TEST_F(CatlibTest, AnInterruptedSaveKeepsTheOldFileAndABadFileChangesNothing)
+{
+    CCorvanPackage package(dir_.string(), "pkg", "WIN");
+    ASSERT_EQ(package.AddProduct("old"), 0);
+    ASSERT_EQ(package.Save(), 0);
+    std::ifstream in(package.FormPRDName());
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    ASSERT_EQ(package.AddProduct("new"), 0);
+    catlib::injectFault("write", 1);
+    EXPECT_EQ(package.Save(), catlib::kUnwritable);
+    std::ifstream again(package.FormPRDName());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A file that is not the catalogue's leaves the products in memory alone.
+    std::ofstream(package.FormPRDName()) << "{\"format\": \"gant-package 1\", \"package\": \"pkg\"}";
+    EXPECT_EQ(package.Restore(), catlib::kMalformed);
+    EXPECT_EQ(package.GetProductCount(), 2);
+    std::ofstream(releaseFile()) << "not json";
+    CCorvanRelease release(releaseFile());
+    EXPECT_EQ(release.Restore(), catlib::kMalformed);
+}
+
+TEST_F(CatlibTest, AnInjectedFaultFiresOnTheChosenCallOnlyAndChangesNothing)
+{
+    CCorvanPackage package(dir_.string(), "pkg", "WIN");
+    ASSERT_EQ(package.AddProduct("p"), 0);
+    CCorvanProduct* p = package.GetProduct("p");
+    catlib::injectFault("AddFileObject", 60999, 2);
+    EXPECT_EQ(p->AddFileObject("1", "d", 0), 0);
+    EXPECT_EQ(p->AddFileObject("2", "d", 0), 0);
+    EXPECT_EQ(p->AddFileObject("3", "d", 0), 60999);
+    EXPECT_EQ(p->AddFileObject("4", "d", 0), 0);
+    EXPECT_EQ(p->GetFilesCount(), 3);
+    catlib::injectFault("SetLabel", 60998);
+    EXPECT_EQ(p->SetLabel("x"), 60998);
+    EXPECT_EQ(p->GetLabel(), "");
+}
+
+}  // namespace

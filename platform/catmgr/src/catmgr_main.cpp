@@ -1,0 +1,201 @@
+// catmgr, the catalogue manager host: loads the product import library
+// (libgant.so) by absolute path at run time, opens or creates a release and
+// package through the catalogue (CATLIB), runs the import in catalogue or
+// stand-alone mode or the properties page of a product, and saves the
+// package. With --headless it runs offscreen and answers every modal window
+// from the script on its command line (catmgr_script.h).
+//
+//   catmgr --release DIR [--package NAME] [--os OS] [--kit DIR]
+//          (--import | --standalone PRD | --properties PRODUCT)
+//          [--library /abs/libgant.so] [--headless] [--cancel-archive]
+//          [--step T (--set ID=TEXT | --row ID=N | --click ID)...]...
+//
+// Prints "result: N" (the dialog's or sheet's answer) and "product: NAME";
+// exit status 0, or 1 (CATMGR-1: usage), 2 (CATMGR-2: catalogue), 3
+// (CATMGR-3: the script did not fit the windows), 4 (CATMGR-4: library).
+#include "catlib.h"
+#include "catlib_codes.h"
+#include "catmgr_script.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+// The C entries of the import library (named in import/README.md).
+using ImportIntoPackage = int (*)(CCorvanRelease*, CCorvanPackage*, const char*, void (*)(), char*, std::size_t);
+using ImportStandAlone = int (*)(const char*, const char*, const char*, char*, std::size_t);
+using EditProperties = int (*)(CCorvanPackage*, const char*);
+using CancelArchiver = void (*)();
+using ArchiverRunning = int (*)();
+
+int fail(int code, const std::string& text)
+{
+    std::cerr << "CATMGR-" << code << ": " << text << std::endl;
+    return code;
+}
+
+int catalogueFailure(const std::string& what, int code)
+{
+    return fail(2, what + ": " + CCorvanRelease::GetErrorString(code));
+}
+
+// The library beside the program: <bin>/../lib/libgant.so.
+std::string defaultLibrary()
+{
+    std::error_code ignored;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    return (self.parent_path().parent_path() / "lib" / "libgant.so").lexically_normal().string();
+}
+
+void completed()
+{
+    std::cout << "completion" << std::endl;
+}
+
+struct Options {
+    std::string release, package, os = "LINUX", kit, library, mode, argument;
+    bool headless = false;
+    bool cancelArchive = false;
+    std::deque<catmgr::Step> steps;
+};
+
+bool parse(int argc, char** argv, Options& o, std::string& error)
+{
+    const std::map<std::string, std::string*> values = {
+        {"--release", &o.release}, {"--package", &o.package}, {"--os", &o.os},
+        {"--kit", &o.kit},         {"--library", &o.library},
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--headless") {
+            o.headless = true;
+        } else if (word == "--cancel-archive") {
+            o.cancelArchive = true;
+        } else if (word == "--import") {
+            o.mode = word;
+        } else if (i + 1 >= argc) {
+            error = word + " wants a value";
+            return false;
+        } else if (auto it = values.find(word); it != values.end()) {
+            *it->second = argv[++i];
+        } else if (word == "--standalone" || word == "--properties") {
+            o.mode = word;
+            o.argument = argv[++i];
+        } else if (!catmgr::parseStep(word, argv[++i], o.steps, error)) {
+            return false;
+        }
+    }
+    if (o.mode.empty() || (o.mode != "--standalone" && (o.release.empty() || o.package.empty()))) {
+        error = "one of --import, --standalone PRD or --properties PRODUCT, with --release and --package";
+        return false;
+    }
+    return true;
+}
+
+void* entry(void* library, const char* name)
+{
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) {
+        std::cerr << "CATMGR-4: the library lacks " << name << std::endl;
+    }
+    return symbol;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::string error;
+    if (!parse(argc, argv, o, error)) {
+        return fail(1, error);
+    }
+    if (o.library.empty()) {
+        o.library = defaultLibrary();
+    }
+    if (o.library.empty() || o.library.front() != '/') {
+        return fail(4, "the library must be named by an absolute path: " + o.library);
+    }
+    if (o.headless) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
+    void* library = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return fail(4, std::string("cannot load the import library: ") + dlerror());
+    }
+    auto importInto = reinterpret_cast<ImportIntoPackage>(entry(library, "gantImportIntoPackage"));
+    auto importAlone = reinterpret_cast<ImportStandAlone>(entry(library, "gantImportStandAlone"));
+    auto properties = reinterpret_cast<EditProperties>(entry(library, "gantEditProperties"));
+    auto cancel = reinterpret_cast<CancelArchiver>(entry(library, "gantCancelArchiver"));
+    auto running = reinterpret_cast<ArchiverRunning>(entry(library, "gantArchiverRunning"));
+    if (!importInto || !importAlone || !properties || !cancel || !running) {
+        return 4;
+    }
+
+    catmgr::Script script(std::move(o.steps), std::cout);
+    // The cancel call of a user who presses Cancel as soon as the archiver
+    // runs: checked on every turn of the event loop that the run pumps.
+    QTimer canceller;
+    if (o.cancelArchive) {
+        canceller.setInterval(0);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (running() == 1) {
+                cancel();
+                canceller.stop();
+                std::cout << "cancelled" << std::endl;
+            }
+        });
+        canceller.start();
+    }
+
+    char name[64] = {};
+    int result = 0;
+    if (o.mode == "--standalone") {
+        result = importAlone(o.argument.c_str(), o.os.c_str(), o.kit.c_str(), name, sizeof name);
+    } else {
+        CCorvanRelease release(o.release + "/gant.rel");
+        if (int code = release.Restore(); code != 0 && code != catlib::kNoReleaseFile) {
+            return catalogueFailure("the release " + o.release, code);
+        }
+        if (release.GetPackage(o.package) == nullptr) {
+            if (int code = release.AddPackage(o.package, o.os); code != 0) {
+                return catalogueFailure("the package " + o.package, code);
+            }
+        }
+        CCorvanPackage* package = release.GetPackage(o.package);
+        if (int code = package->Restore(); code != 0) {
+            return catalogueFailure("the package " + o.package, code);
+        }
+        if (o.mode == "--import") {
+            result = importInto(&release, package, o.kit.c_str(), completed, name, sizeof name);
+        } else if (package->GetProduct(o.argument) == nullptr) {
+            return fail(2, "the package " + o.package + " has no product " + o.argument);
+        } else {
+            result = properties(package, o.argument.c_str());
+        }
+        if (result == 1) {
+            if (int code = package->Save(); code != 0) {
+                return catalogueFailure("saving the package " + o.package, code);
+            }
+        }
+    }
+    std::cout << "result: " << result << "\nproduct: " << name << std::endl;
+    if (!script.ok()) {
+        for (const std::string& problem : script.problems()) {
+            std::cerr << "CATMGR-3: " << problem << std::endl;
+        }
+        return 3;
+    }
+    return 0;
+}
