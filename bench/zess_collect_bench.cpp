@@ -432,7 +432,8 @@ void BM_StatisticsRaw(benchmark::State& state)
     for (const char* sql : kQueries)
         queries.push_back(raw.Target(sql));
     sqlite3_stmt* sorts = raw.Target("SELECT TABLESPACE_NAME, EXTENT_HITS FROM \"V$SORT_SEGMENT\"");
-    sqlite3_stmt* start = raw.Repository("SELECT ZE_INSTANCE_START_TIME FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = ?1");
+    sqlite3_stmt* start =
+        raw.Repository("SELECT ZE_INSTANCE_START_TIME FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = ?1");
     RowWriter begin_update(raw, "ZE_INSTANCE_STATS_BEGIN", true);
     RowWriter begin_insert(raw, "ZE_INSTANCE_STATS_BEGIN", false);
     RowWriter difference(raw, "ZE_INSTANCE_STATS", false);

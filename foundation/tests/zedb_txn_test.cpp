@@ -678,7 +678,8 @@ TEST_F(DbTest, AnAttachedLinkSharesTheRepositorysLogOn)
         EXPECT_EQ(Mgr::Target().Shared(), 1);
         {
             ZEDB_ReadOnlyTargetTxn txn;
-            ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM V$DATABASE@PROD"), nullptr, Values{&name}), ZEDB_K_ROW);
+            ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM V$DATABASE@PROD"), nullptr, ZEDB_Values{&name}),
+                      ZEDB_K_ROW);
             txn.Commit();
         }
         {
@@ -726,7 +727,7 @@ TEST_F(DbTest, AHeldTargetComesBackWithoutALogOn)
     EXPECT_EQ(&Mgr::Target(), first);
     ZEVA_Int n;
     ZEDB_ReadOnlyTargetTxn txn;
-    EXPECT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, Values{&n}), ZEDB_K_ROW);
+    EXPECT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, ZEDB_Values{&n}), ZEDB_K_ROW);
     txn.Commit();
     Mgr::DisconnectTarget();
     // The target of a link is not held.

@@ -110,8 +110,9 @@ void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     std::string id = TextArg(argv[0]);
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt*& list = logon->schema_list;
-    if (!list && sqlite3_prepare_v3(db, "SELECT name FROM pragma_database_list", -1, SQLITE_PREPARE_PERSISTENT, &list,
-                                    nullptr) != SQLITE_OK)
+    if (!list &&
+        sqlite3_prepare_v3(db, "SELECT name FROM pragma_database_list", -1, SQLITE_PREPARE_PERSISTENT, &list,
+                           nullptr) != SQLITE_OK)
         list = nullptr;
     std::string found = "main";
     while (list && sqlite3_step(list) == SQLITE_ROW) {
