@@ -37,16 +37,6 @@ BenchRepository& Data()
     return repository;
 }
 
-long Row(long parent, ze_type_t type, const std::string& name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name.c_str()));
-    o.Insert();
-    return o.Id();
-}
-
 struct Design {
     long database = 0, schema = 0;
 };
@@ -58,9 +48,9 @@ const Design& Stored()
     static const Design design = [] {
         Data();
         Design d;
-        const long session = Row(0, ZE_K_OBJ_TUNE_SESSION, "bench");
-        d.database = Row(session, ZE_K_OBJ_DATABASE, "DB");
-        d.schema = Row(d.database, ZE_K_OBJ_LSCHEMA, "OE");
+        const long session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, "bench");
+        d.database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
+        d.schema = BenchRow(d.database, ZE_K_OBJ_LSCHEMA, "OE");
         ZEDB_ReadWriteRepositoryTxn txn;
         for (int i = 0; i < kIndexes; ++i) {
             char name[32];
