@@ -43,8 +43,8 @@ protected:
                     "IFNULL(o.ZE_STR_ATTR_07, '') || ' ' || "
                     "CASE o.ZE_TYPE WHEN 501 THEN 'db' ELSE o.ZE_NUM_ATTR_01 END || ' ' || o.ZE_NUM_ATTR_02 || ' ' || "
                     "o.ZE_NUM_ATTR_03 || ' ' || o.ZE_NUM_ATTR_06 || ' ' || o.ZE_NUM_ATTR_13 || ' ' || "
-                    "o.ZE_NUM_ATTR_14 AS line FROM ZE_OBJECT o WHERE o.ZE_PARENT = " + d +
-                    " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
+                    "o.ZE_NUM_ATTR_14 AS line FROM ZE_OBJECT o WHERE o.ZE_PARENT = " +
+                    d + " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
                     ") ORDER BY o.ZE_TYPE, o.ZE_NAME, o.ZE_POSITION, o.ZE_STR_ATTR_01)");
     }
 
@@ -73,12 +73,13 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     // Users in name order with positions from 0 and status 0x800; quotas
     // hidden under their user, an unlimited one kept.
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME || ':' || ZE_POSITION || ':' || ZE_STATUS, ' ') FROM (SELECT * FROM "
-                   "ZE_OBJECT WHERE ZE_TYPE = 506" + d + " ORDER BY ZE_POSITION)"),
+                   "ZE_OBJECT WHERE ZE_TYPE = 506" +
+                   d + " ORDER BY ZE_POSITION)"),
               Text("SELECT GROUP_CONCAT(n || ':' || (r - 1) || ':2048', ' ') FROM (SELECT ZE_NAME n, ROW_NUMBER() "
-                   "OVER (ORDER BY ZE_NAME) r FROM ZE_OBJECT WHERE ZE_TYPE = 506" + d + ")"));
+                   "OVER (ORDER BY ZE_NAME) r FROM ZE_OBJECT WHERE ZE_TYPE = 506" +
+                   d + ")"));
     const std::string oe = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'OE'" + d + ")";
-    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 507 AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE' AND ZE_PARENT = " + oe),
-              2);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 507 AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE' AND ZE_PARENT = " + oe), 2);
     EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'USERS' AND ZE_PARENT = " + oe), -1);
     EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'OE_INDEX' AND ZE_PARENT = " + oe), 25600);
 
@@ -86,7 +87,8 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     const struct {
         const char* name;
         long flags;
-    } grid[] = {{"USERS", 0x5}, {"TEMP", 0x1}, {"ARCHIVE", 0x7}, {"HISTORY", 0x4}, {"TEMP_BATCH", 0x0}, {"TEMP_FROZEN", 0x3}};
+    } grid[] = {{"USERS", 0x5},   {"TEMP", 0x1},       {"ARCHIVE", 0x7},
+                {"HISTORY", 0x4}, {"TEMP_BATCH", 0x0}, {"TEMP_FROZEN", 0x3}};
     for (const auto& g : grid)
         EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 500 AND ZE_NAME = '" + std::string(g.name) + "'" + d), g.flags)
             << g.name;
@@ -105,7 +107,8 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     const struct {
         const char *name, *owner;
         long state, isPublic;
-    } rollback[] = {{"RBS01", "PUBLIC", 2, 1}, {"RBS03", "SYS", 1, 0}, {"RBS05", "PUBLIC", 4, 1}, {"RBS06", "SYS", 5, 0}};
+    } rollback[] = {
+        {"RBS01", "PUBLIC", 2, 1}, {"RBS03", "SYS", 1, 0}, {"RBS05", "PUBLIC", 4, 1}, {"RBS06", "SYS", 5, 0}};
     for (const auto& r : rollback) {
         const std::string w = "ZE_TYPE = 501 AND ZE_NAME = '" + std::string(r.name) + "' AND ZE_PARENT = " + rbs;
         EXPECT_EQ(Text("SELECT ZE_STR_ATTR_02 FROM ZE_OBJECT WHERE " + w), r.owner) << r.name;
@@ -115,9 +118,9 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     }
     EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'RBS04' AND ZE_PARENT = " + rbs), 0);  // no segment
     EXPECT_EQ(Value("ZE_NUM_ATTR_02", "ZE_TYPE = 501 AND ZE_NAME = '1.417'"), 0);  // SPACE HEADER: kind 0
-    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDERS_TBL' AND ZE_NUM_ATTR_01 = " +
-                                    std::to_string(direct)),
-              1);
+    EXPECT_EQ(
+        Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDERS_TBL' AND ZE_NUM_ATTR_01 = " + std::to_string(direct)),
+        1);
 }
 
 TEST_F(StorageEndToEnd, OlderServerWithoutContentsKeepsTablespacesPermanent)
