@@ -52,6 +52,27 @@ public:
         sqlite3_reset(m_st);
         return first;
     }
+    // Reads every row, touching each column as a fetch into values would;
+    // the first columns into ids when given. Returns the rows.
+    long Read(std::vector<sqlite3_int64>* ids = nullptr)
+    {
+        long rows = 0;
+        std::string text;
+        while (sqlite3_step(m_st) == SQLITE_ROW) {
+            ++rows;
+            if (ids)
+                ids->push_back(sqlite3_column_int64(m_st, 0));
+            for (int c = 0; c < sqlite3_column_count(m_st); ++c) {
+                if (sqlite3_column_type(m_st, c) == SQLITE_TEXT)
+                    text.assign(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(m_st, c)));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(m_st, c));
+            }
+        }
+        sqlite3_reset(m_st);
+        return rows;
+    }
     // Steps one row; false at the end (the statement is then reset).
     bool Step()
     {

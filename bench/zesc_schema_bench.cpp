@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_repository.h"
+#include "bench_sqlite.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zecn_column.h"
@@ -129,76 +130,11 @@ BENCHMARK(BM_ObjectStore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- The raw engine loop.
 
-class Stmt {
-public:
-    Stmt(sqlite3* db, const std::string& sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-            std::abort();
-        }
-    }
-    ~Stmt() { sqlite3_finalize(m_st); }
-    Stmt& Int(int n, sqlite3_int64 v)
-    {
-        sqlite3_bind_int64(m_st, n, v);
-        return *this;
-    }
-    Stmt& Real(int n, double v)
-    {
-        sqlite3_bind_double(m_st, n, v);
-        return *this;
-    }
-    Stmt& Text(int n, const std::string& v)
-    {
-        sqlite3_bind_text(m_st, n, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt& Null(int n)
-    {
-        sqlite3_bind_null(m_st, n);
-        return *this;
-    }
-    // Runs a statement to its end; the first column of its last row.
-    sqlite3_int64 Run()
-    {
-        sqlite3_int64 first = -1;
-        while (sqlite3_step(m_st) == SQLITE_ROW)
-            first = sqlite3_column_int64(m_st, 0);
-        sqlite3_reset(m_st);
-        return first;
-    }
-    // Reads every row, touching each column as a fetch into values would.
-    long Read(std::vector<sqlite3_int64>* ids = nullptr)
-    {
-        long rows = 0;
-        std::string text;
-        while (sqlite3_step(m_st) == SQLITE_ROW) {
-            ++rows;
-            if (ids)
-                ids->push_back(sqlite3_column_int64(m_st, 0));
-            for (int c = 0; c < sqlite3_column_count(m_st); ++c) {
-                if (sqlite3_column_type(m_st, c) == SQLITE_TEXT)
-                    text.assign(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
-                                static_cast<std::size_t>(sqlite3_column_bytes(m_st, c)));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_double(m_st, c));
-            }
-        }
-        sqlite3_reset(m_st);
-        return rows;
-    }
-
-private:
-    sqlite3_stmt* m_st = nullptr;
-};
+using Stmt = BenchStmt;
 
 std::string Placeholders(int from, int count)
 {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s += (i ? ",?" : "?") + std::to_string(from + i);
-    return s;
+    return BenchPlaceholders(from, count);
 }
 
 struct Raw {

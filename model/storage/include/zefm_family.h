@@ -97,6 +97,16 @@ void zefm_purge_list(ZELI_List& list)
 template <class T>
 void zefm_mark(const T& cursor, long mask);
 
+// The lookup by parent, type and name (SelectChildByNameType with the
+// not-found warning 7053); any other status than a row is thrown as
+// ZEEX_Error with that status. The row's id is then the object's.
+void zefm_select_id_by_name(ZEOB_Base& object);
+
+// The first half of the property pages' add: status bit 0x1, Mod 0x40, the
+// object's Validate, then 7042 when it left messages pending. The caller
+// inserts after it.
+void zefm_validate_added(ZEOB_Base& object);
+
 // The work text of a definition file's statement: margins 0 and 76,
 // formatted appending on without reflowing.
 void zefm_work_text(ZEST_String& text);

@@ -181,9 +181,7 @@ void ZEDBU_CvnDbUser::Delete(long flag)
 
 void ZEDBU_CvnDbUser::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zefm_select_id_by_name(*this);
 }
 
 void ZEDBU_CvnDbUser::SelectByName()
@@ -322,9 +320,6 @@ void ZEDBU_CvnDbUser::Validate()
 
 void ZEDBU_CvnDbUser::AddFromUI()
 {
-    StatusOr(ZEOB_K_STATUS_INVALID);
-    ModOr(ZEOB_K_MOD_ADDED);
-    Validate();
-    ThrowWarningIfNotValid();
+    zefm_validate_added(*this);
     Insert();
 }

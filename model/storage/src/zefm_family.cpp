@@ -83,3 +83,18 @@ long zefm_size_units(double bytes, const ZEST_String& name)
     }
     return static_cast<long>(static_cast<std::int64_t>(units));
 }
+
+void zefm_select_id_by_name(ZEOB_Base& object)
+{
+    const long status = object.SelectChildByNameType(1);
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+}
+
+void zefm_validate_added(ZEOB_Base& object)
+{
+    object.StatusOr(ZEOB_K_STATUS_INVALID);
+    object.ModOr(ZEOB_K_MOD_ADDED);
+    object.Validate();
+    object.ThrowWarningIfNotValid();
+}

@@ -66,9 +66,7 @@ long ZESG_CvnSegment::Rbs_status_of(const ZEST_String& text)
 
 void ZESG_CvnSegment::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zefm_select_id_by_name(*this);
 }
 
 void ZESG_CvnSegment::SelectByName()
@@ -266,9 +264,6 @@ void ZESG_CvnSegment::AttributesOnEdit(long adding)
 
 void ZESG_CvnSegment::AddFromUI()
 {
-    StatusOr(ZEOB_K_STATUS_INVALID);
-    ModOr(ZEOB_K_MOD_ADDED);
-    Validate();
-    ThrowWarningIfNotValid();
+    zefm_validate_added(*this);
     Insert();
 }

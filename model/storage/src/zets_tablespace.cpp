@@ -166,9 +166,7 @@ void ZETS_CvnTablespace::Select()
 
 void ZETS_CvnTablespace::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zefm_select_id_by_name(*this);
 }
 
 void ZETS_CvnTablespace::SelectByName()
@@ -347,9 +345,6 @@ void ZETS_CvnTablespace::Validate()
 
 void ZETS_CvnTablespace::AddFromUI()
 {
-    StatusOr(ZEOB_K_STATUS_INVALID);
-    ModOr(ZEOB_K_MOD_ADDED);
-    Validate();
-    ThrowWarningIfNotValid();
+    zefm_validate_added(*this);
     Insert();
 }
