@@ -50,6 +50,19 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Test programs are compiled without optimisation: their sources are half of
+# the build's compile time, the optimiser spends most of it on the code that
+# GoogleTest's macros expand to, and a test's run time goes into the
+# libraries it calls, which keep the build's flags. ZE_LIBRARIES_OPTIMIZED
+# tells a test whether those libraries are optimised (tests that only an
+# optimised build has time for).
+set(ZE_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of the test programs' own sources")
+if(ZE_SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ZE_LIBRARIES_OPTIMIZED 0)
+else()
+  set(ZE_LIBRARIES_OPTIMIZED 1)
+endif()
+
 set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 # The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).
 set(ZE_DEMO_DIR ${CMAKE_BINARY_DIR}/demo-instance)
@@ -110,7 +123,9 @@ function(ze_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  target_compile_options(${name} PRIVATE ${ZE_TEST_OPTIMIZATION})
   target_compile_definitions(${name} PRIVATE
+    ZE_LIBRARIES_OPTIMIZED=${ZE_LIBRARIES_OPTIMIZED}
     ZE_TEST_DATA="${ARG_DATA}"
     ZE_INCLUDE_DIR="${ARG_INCLUDE}"
     ZE_LIB_DIR="${ZE_LIB_DIR}")

@@ -367,7 +367,7 @@ TEST_F(ArchiverTest, KeepsTheFilesModeForTheInstaller)
     EXPECT_EQ((attributes >> 16) & 07777, 0755u);
 }
 
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#if ZE_LIBRARIES_OPTIMIZED && !defined(__SANITIZE_ADDRESS__)
 // Deflating 4 GiB takes a while: only the optimised, unsanitised build runs it.
 TEST_F(ArchiverTest, SizesASparseFileOverFourGibibytesExactly)
 {
