@@ -2,7 +2,7 @@
 // zewk_select_stats of one id (each its own repository transaction, as the
 // transaction and request objects call them), against the same row written
 // and read by a raw loop on the repository's database file (a prepared
-// DELETE, INSERT and SELECT with the engine's own autocommit).
+// DELETE and INSERT in one transaction, then a prepared SELECT).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -73,6 +73,8 @@ void BM_RawInsertSelect(benchmark::State& state)
     long i = 0;
     for (auto _ : state) {
         const stats_struct s = Sample(i);
+        // One transaction for the replacement, as zewk_insert_stats has.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_int64(del, 1, i);
         sqlite3_step(del);
         sqlite3_reset(del);
@@ -86,6 +88,7 @@ void BM_RawInsertSelect(benchmark::State& state)
         sqlite3_bind_int64(ins, 8, s.elapsed);
         sqlite3_step(ins);
         sqlite3_reset(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_bind_int64(sel, 1, i);
         if (sqlite3_step(sel) == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_int64(sel, 7));
