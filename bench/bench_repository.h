@@ -18,6 +18,7 @@
 #include "cvn_codes.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zeob_base.h"
 #include "zest_string.h"
 
 // Makes a private directory "/tmp/<prefix>XXXXXX" and returns its path.
@@ -77,3 +78,15 @@ struct BenchRepository {
 
     std::string dir, path;
 };
+
+// A plain repository row of the type under parent (a session, database,
+// schema or table to hang the measured objects under); its id.
+inline long BenchRow(long parent, ze_type_t type, const std::string& name)
+{
+    ZEOB_Base o;
+    o.Parent(parent);
+    o.Type(type);
+    o.Name(ZEST_String(name.c_str()));
+    o.Insert();
+    return o.Id();
+}

@@ -45,17 +45,6 @@ BenchRepository& Data()
     return repository;
 }
 
-// A plain row (session, database, schema, table); its id.
-long Row(long parent, ze_type_t type, const std::string& name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name.c_str()));
-    o.Insert();
-    return o.Id();
-}
-
 // A schema of its own under a session and database of its own.
 struct Schema {
     long database = 0, schema = 0;
@@ -65,9 +54,9 @@ struct Schema {
 Schema NewSchema(const char* tag)
 {
     Schema s;
-    const long session = Row(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag);
-    s.database = Row(session, ZE_K_OBJ_DATABASE, "DB");
-    s.schema = Row(s.database, ZE_K_OBJ_LSCHEMA, "OE");
+    const long session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag);
+    s.database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
+    s.schema = BenchRow(s.database, ZE_K_OBJ_LSCHEMA, "OE");
     return s;
 }
 
@@ -91,7 +80,7 @@ void BM_ObjectStore(benchmark::State& state)
         ZEDB_ReadWriteRepositoryTxn txn;
         for (int t = 0; t < kTables; ++t) {
             const std::string table = TableName(t);
-            const long id = Row(g_object.schema, ZE_K_OBJ_TABLE, table);
+            const long id = BenchRow(g_object.schema, ZE_K_OBJ_TABLE, table);
             g_object.tables.push_back(id);
             for (int c = 0; c < 4; ++c) {
                 ZECN_CvnColumn column;

@@ -105,6 +105,9 @@ public:
     void Update();
     void Select();
     void Delete();
+    // Appends the key columns of index in position order, read with one
+    // statement (as Select reads each).
+    static void LoadIndexColumns(long index, ZELI_List& list);
 
     // Deletes every column object of the list and empties it.
     static void Purge_list(ZELI_List& list);

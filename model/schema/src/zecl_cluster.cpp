@@ -17,6 +17,7 @@
 #include "zemm_message.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
+#include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zeut_workbench.h"
@@ -435,23 +436,8 @@ void ZECL_CvnCluster::Delete(long flag)
 void ZECL_CvnCluster::LoadRepositoryClusters(ZELI_List& list, long mask)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    struct Row {
-        long id;
-        ZEST_String name, owner;
-    };
-    std::vector<Row> rows;
-    {
-        ZEVA_Int id(0);
-        ZEST_String name, owner;
-        ZEVA_Int type(ZE_K_OBJ_CLUSTER);
-        ZEDB_Values binds{AddrParent(), &type};
-        ZEDB_Values out{&id, &name, &owner};
-        txn.OpenStream(ZEST_String(Select_05), binds, out);
-        while (txn.Select() == ZEDB_K_ROW)
-            rows.push_back({id.Int(), name, owner});
-        txn.CloseStream();
-    }
-    for (const Row& row : rows) {
+    const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), ZE_K_OBJ_CLUSTER);
+    for (const zesc_listed_t& row : rows) {
         if (mask != 0) {
             Id(row.id);
             SelectStatus();

@@ -13,6 +13,7 @@
 #include "zeex_signal.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
+#include "zesc_rows.h"
 #include "zesc_validate.h"
 #include "zesm_names.h"
 #include "zeui_attribute.h"
@@ -21,28 +22,6 @@
 #include "zewr_report_writer.h"
 
 namespace {
-
-struct Listed {
-    long id;
-    ZEST_String name, owner;
-};
-
-// The clusters of the schema as Select_05 lists them: id, name, owner.
-std::vector<Listed> ListClusters(long schema)
-{
-    std::vector<Listed> rows;
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEVA_Int parent(static_cast<int32_t>(schema)), type(ZE_K_OBJ_CLUSTER), id(0);
-    ZEST_String name, owner;
-    ZEDB_Values binds{&parent, &type};
-    ZEDB_Values results{&id, &name, &owner};
-    txn.OpenStream(ZEST_String(ZEOB_Base::Select_05), binds, results);
-    while (txn.Select() == ZEDB_K_ROW)
-        rows.push_back({id.Int(), name, owner});
-    txn.CloseStream();
-    txn.Commit();
-    return rows;
-}
 
 ZEST_String Text(long id)
 {
@@ -185,9 +164,9 @@ void ZECL_CvnCluster::ValidateRepositoryClusters(long mask)
     ZEDB_ReadWriteRepositoryTxn txn;
     const long interval = zeob_commit_interval();
     // The list is read whole before any cluster is stored or committed.
-    const std::vector<Listed> rows = ListClusters(Lschema());
+    const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), ZE_K_OBJ_CLUSTER);
     long count = 0;
-    for (const Listed& row : rows) {
+    for (const zesc_listed_t& row : rows) {
         zeut_wip_message(ZESC_MSG_CLUSTER_VALIDATE, zesc_sql_name(row.owner, row.name));
         Id(row.id);
         if (mask != 0) {
@@ -221,7 +200,7 @@ void ZECL_CvnCluster::Export(ZEWR_Report_writer& writer)
 void ZECL_CvnCluster::ExportRepositoryClusters(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    for (const Listed& row : ListClusters(Lschema())) {
+    for (const zesc_listed_t& row : zesc_list_children(Lschema(), ZE_K_OBJ_CLUSTER)) {
         Id(row.id);
         Select();
         Export(writer);
@@ -298,7 +277,7 @@ void ZECL_CvnCluster::WriteClusters(ZEWR_Report_writer& writer)
     writer.Write(1);
     {
         ZEDB_ReadOnlyRepositoryTxn txn;
-        for (const Listed& row : ListClusters(Lschema())) {
+        for (const zesc_listed_t& row : zesc_list_children(Lschema(), ZE_K_OBJ_CLUSTER)) {
             Id(row.id);
             Select();
             zeut_wip_message(ZESC_MSG_CLUSTER_REPORT, zesc_sql_name(Lschema_name(), Name()));

@@ -14,6 +14,7 @@
 #include "zemm_message.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
+#include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 
@@ -92,23 +93,7 @@ void ZEID_CvnIndex::CollectSchema()
                                 "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
                                 "MAX_EXTENTS, PCT_INCREASE";
     const std::string where = " FROM " + View("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
-    ZEMM_Message::Save();
-    long status;
-    try {
-        status = txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + where).c_str()), binds,
-                            results);
-    } catch (const ZEEX_DatabaseException&) {
-        // An older dictionary without the free-list columns.
-        ZEMM_Message::Purge();
-        results.List().Trim(15);  // keeps the first 14
-        try {
-            status = txn.Select(ZEST_String(("SELECT " + columns + where).c_str()), binds, results);
-        } catch (...) {
-            ZEMM_Message::Merge();
-            throw;
-        }
-    }
-    ZEMM_Message::Merge();
+    const long status = zesc_select_definition(txn, columns, where, binds, results);
     if (status != ZEDB_K_ROW)
         throw ZEEX_Error(status);
     txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +

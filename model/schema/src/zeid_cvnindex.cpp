@@ -11,6 +11,7 @@
 #include "zemm_message.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
+#include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 
@@ -97,22 +98,8 @@ void ZEID_CvnIndex::LoadRepositoryIndexes(ZELI_List& list, long mask)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     // The rows are listed first: each select below runs its own statements.
-    struct Row {
-        long id;
-        ZEST_String name, owner;
-    };
-    std::vector<Row> rows;
-    {
-        ZEVA_Int id(0);
-        ZEST_String name, owner;
-        ZEDB_Values binds{AddrParent(), AddrType()};
-        ZEDB_Values out{&id, &name, &owner};
-        txn.OpenStream(ZEST_String(Select_05), binds, out);
-        while (txn.Select() == ZEDB_K_ROW)
-            rows.push_back({id.Int(), name, owner});
-        txn.CloseStream();
-    }
-    for (const Row& row : rows) {
+    const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), Type());
+    for (const zesc_listed_t& row : rows) {
         if (mask != 0) {
             Id(row.id);
             SelectStatus();

@@ -30,6 +30,10 @@ const char* const kIndexColumnSelect =
     "SELECT ZE_LSCHEMA, ZE_COLUMN, ZE_DIRECT_CNT, ZE_RANGE_CNT, ZE_COLUMN_NAME, ZE_SIZE, ZE_DESCENDING, "
     "ZE_DATATYPE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_FLAGS FROM ZE_INDEX_COLUMN "
     "WHERE ZE_INDEX = :1 AND ZE_POSITION = :2";
+const char* const kIndexColumnsOfIndex =
+    "SELECT ZE_POSITION, ZE_LSCHEMA, ZE_COLUMN, ZE_DIRECT_CNT, ZE_RANGE_CNT, ZE_COLUMN_NAME, ZE_SIZE, "
+    "ZE_DESCENDING, ZE_DATATYPE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_FLAGS FROM "
+    "ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 ORDER BY ZE_POSITION ASC";
 const char* const kIndexColumnDelete = "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 AND ZE_POSITION = :2";
 
 const char* const kIndexSelect =
@@ -37,7 +41,6 @@ const char* const kIndexSelect =
     "ZE_RANGE_CNT, ZE_DUPLICATES, ZE_CLUSTER_GROUP, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, "
     "ZE_NUM_06, ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_NUM_12, ZE_NUM_13, ZE_NUM_14, "
     "ZE_NUM_15, ZE_STR_01, ZE_STR_02, ZE_STR_03 FROM ZE_INDEX WHERE ZE_INDEX = :1";
-const char* const kPositions = "SELECT ZE_POSITION FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 ORDER BY ZE_POSITION ASC";
 const char* const kFlags = "SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_ID = :1";
 const char* const kTableIndexes =
     "SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_DATABASE = :1 AND ZE_TABLE_LSCHEMA_NAME = :2 AND ZE_TABLE_NAME = :3";
@@ -132,6 +135,22 @@ void ZEID_Index_column::Select()
     txn.Select(ZEST_String(kIndexColumnSelect), ZEDB_Values{&m_index, &m_position},
                ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size, &m_descending,
                            &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4], &m_flags});
+    txn.Commit();
+}
+
+void ZEID_Index_column::LoadIndexColumns(long index, ZELI_List& list)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEID_Index_column row;
+    row.Index(index);
+    ZEDB_Values binds{&row.m_index};
+    ZEDB_Values results{&row.m_position,   &row.m_lschema, &row.m_column,     &row.m_directCount, &row.m_rangeCount,
+                        &row.m_columnName, &row.m_size,    &row.m_descending, &row.m_datatype,    &row.m_num[0],
+                        &row.m_num[1],     &row.m_num[2],  &row.m_num[3],     &row.m_num[4],      &row.m_flags};
+    txn.OpenStream(ZEST_String(kIndexColumnsOfIndex), binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        zesc_append(list, new ZEID_Index_column(row), ZELI_REFERENCE);
+    txn.CloseStream();
     txn.Commit();
 }
 
@@ -324,23 +343,8 @@ void ZEID_Index::Select()
     for (ZEST_String& s : m_str)
         results.Add(&s);
     txn.Select(ZEST_String(kIndexSelect), ZEDB_Values{AddrId()}, results);
-    if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
-        ZEVA_Int position(0);
-        std::vector<long> positions;
-        ZEDB_Values binds{AddrId()};
-        ZEDB_Values out{&position};
-        txn.OpenStream(ZEST_String(kPositions), binds, out);
-        while (txn.Select() == ZEDB_K_ROW)
-            positions.push_back(position.Int());
-        txn.CloseStream();
-        for (long p : positions) {
-            auto column = std::make_unique<ZEID_Index_column>();
-            column->Index(Id());
-            column->Position(p);
-            column->Select();
-            zesc_append(m_columns, column.release(), ZELI_REFERENCE);
-        }
-    }
+    if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+        ZEID_Index_column::LoadIndexColumns(Id(), m_columns);
     txn.Commit();
     Flags((Flags() & ~ZEID_K_WORKING) | working);
 }

@@ -9,44 +9,19 @@
 #include "zeid_index.h"
 #include "zeob_hierarchy.h"
 #include "zesc_msgids.h"
+#include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
-
-namespace {
-
-struct Listed {
-    long id;
-    ZEST_String name, owner;
-};
-
-// The rows of parent and type as Select_05 lists them: id, name, owner.
-std::vector<Listed> ListIndexes(ZEOB_Base& cursor)
-{
-    std::vector<Listed> rows;
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEVA_Int id(0);
-    ZEST_String name, owner;
-    ZEDB_Values binds{cursor.AddrParent(), cursor.AddrType()};
-    ZEDB_Values results{&id, &name, &owner};
-    txn.OpenStream(ZEST_String(ZEOB_Base::Select_05), binds, results);
-    while (txn.Select() == ZEDB_K_ROW)
-        rows.push_back({id.Int(), name, owner});
-    txn.CloseStream();
-    txn.Commit();
-    return rows;
-}
-
-}  // namespace
 
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     const long interval = zeob_commit_interval();
     // The list is read whole before any index is stored or committed.
-    const std::vector<Listed> rows = ListIndexes(*this);
+    const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), Type());
     long count = 0;
-    for (const Listed& row : rows) {
+    for (const zesc_listed_t& row : rows) {
         ZEST_String qualified;
         zesm_build_sql_name(qualified, row.owner, row.name, 0);
         zeut_wip_message(ZESC_MSG_INDEX_VALIDATE, qualified);

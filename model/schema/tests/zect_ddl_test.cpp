@@ -74,6 +74,35 @@ TEST(ConstraintDdl, ClausesByKind)
     EXPECT_EQ(Clause(empty), "CONSTRAINT E\n    UNIQUE ");
 }
 
+TEST(ConstraintDdl, HostileNamesAreQuotedEverywhere)
+{
+    const std::string thirty(30, 'K');
+    const struct {
+        std::string name, column, owner, table, clause;
+    } cases[] = {
+        {"o'key", "a b", "oe", "My Table",
+         "CONSTRAINT \"o'key\"\n    FOREIGN KEY (\"a b\")\n    REFERENCES \"oe\".\"My Table\" (\"a b\")"},
+        {"SAY\"HI", "Col", "OE", "T",
+         "CONSTRAINT \"SAY\"\"HI\"\n    FOREIGN KEY (\"Col\")\n    REFERENCES OE.T (\"Col\")"},
+        {thirty, thirty, thirty, thirty,
+         // The reference passes the right margin: the text wraps after the
+         // owner's dot.
+         "CONSTRAINT " + thirty + "\n    FOREIGN KEY (" + thirty + ")\n    REFERENCES " + thirty + ".\n    " + thirty +
+             " (" + thirty + ")"},
+    };
+    for (const auto& c : cases) {
+        ZECT_CvnConstraint fk = Key(c.name.c_str(), ZECT_FOREIGN, {{c.column.c_str(), c.column.c_str()}});
+        fk.Ref_lschema_name(ZEST_String(c.owner.c_str()));
+        fk.Ref_table_name(ZEST_String(c.table.c_str()));
+        EXPECT_EQ(Clause(fk), c.clause) << c.name;
+    }
+    // 31 characters: refused, the old name kept.
+    ZECT_CvnConstraint key = Key("K", ZECT_PRIMARY, {});
+    EXPECT_THROW(key.Name(ZEST_String((thirty + "K").c_str())), ZEEX_Exception);
+    EXPECT_EQ(key.Name().View(), "K");
+    ZEMM_Message::Purge();
+}
+
 class ConstraintSetupTest : public SchemaTest {
 protected:
     long Column(const char* name)

@@ -67,6 +67,40 @@ TEST(IndexDdl, StatementsByStatus)
     }
 }
 
+TEST(IndexDdl, HostileNamesAreQuotedEverywhere)
+{
+    const std::string thirty(30, 'I');
+    const struct {
+        std::string owner, name, table, column, tablespace, text;
+    } cases[] = {
+        {"oe", "o'ix", "My Table", "a\"b", "users",
+         "\nDROP INDEX \"oe\".\"o'ix\";\n\nCREATE INDEX \"oe\".\"o'ix\"\n     ON \"oe\".\"My Table\"\n        "
+         "(\"a\"\"b\")\n    "
+         "TABLESPACE \"users\";"},
+        {"OE", thirty, thirty, thirty, thirty,
+         "\nDROP INDEX OE." + thirty + ";\n\nCREATE INDEX OE." + thirty + "\n     ON OE." + thirty + "\n        (" +
+             thirty + ")\n    TABLESPACE " + thirty + ";"},
+    };
+    for (const auto& c : cases) {
+        ZEID_CvnIndex index;
+        index.Name(ZEST_String(c.name.c_str()));
+        index.Lschema_name(ZEST_String(c.owner.c_str()));
+        index.Table_lschema_name(ZEST_String(c.owner.c_str()));
+        index.Table_name(ZEST_String(c.table.c_str()));
+        index.Tablespace_name(ZEST_String(c.tablespace.c_str()));
+        index.Duplicates(1);
+        auto* column = new ZEID_Index_column;
+        column->Column_name(ZEST_String(c.column.c_str()));
+        index.Columns().Append(column, ZELI_REFERENCE);
+        index.Status(0x10);  // a change: drop and create
+        EXPECT_EQ(Formatted(index), c.text) << c.name;
+    }
+    ZEID_CvnIndex index;
+    EXPECT_THROW(index.Name(ZEST_String((thirty + "I").c_str())), ZEEX_Exception);
+    EXPECT_THROW(index.Tablespace_name(ZEST_String((thirty + "I").c_str())), ZEEX_Exception);
+    ZEMM_Message::Purge();
+}
+
 TEST(IndexDdl, UniqueClusterOptionalLinesAndStorage)
 {
     ZEID_CvnIndex index = Index();

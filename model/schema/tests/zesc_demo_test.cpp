@@ -1,7 +1,8 @@
 // End to end on the demo instance: the columns of OE.ORDERS collected
 // directly and through the repository's link DEMOLINK into a fresh
 // repository and read back; ORDERS' indexes and key stored, read and
-// deleted; the navigator nodes load the full objects.
+// deleted; the navigator nodes load the full objects; the index script run
+// on a copy of the instance.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "zeid_index.h"
 #include "zesc_test_env.h"
 #include "zetb_table.h"
+#include "zewr_report_writer.h"
 
 namespace {
 
@@ -185,4 +187,63 @@ TEST_F(SchemaEndToEnd, OrdersIndexesAndKeyAreStoredReadAndDeleted)
     table_indexes.Delete_table_indexes(0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE IN (403, 408)"), 0);
+}
+
+// The index script of a proposed index runs on a private copy of the
+// instance, and collecting the index from the copy gives back its key
+// columns in the proposed order.
+TEST_F(SchemaEndToEnd, TheIndexScriptRunsOnACopyAndTheIndexComesBack)
+{
+    ZEID_CvnIndex proposed;
+    proposed.Lschema(m_rows.schema);
+    proposed.Database(m_rows.database);
+    proposed.Name(ZEST_String("ORDERS_CUST_STATUS_IX"));
+    proposed.Lschema_name(ZEST_String("OE"));
+    proposed.Table_lschema_name(ZEST_String("OE"));
+    proposed.Table_name(ZEST_String("ORDERS"));
+    proposed.Duplicates(1);
+    proposed.Pctfree(20);
+    proposed.Initrans(3);
+    for (const char* name : {"CUSTOMER_ID", "ORDER_STATUS"}) {
+        auto* column = new ZEID_Index_column;
+        column->Column_name(ZEST_String(name));
+        proposed.Columns().Append(column, ZELI_REFERENCE);
+    }
+    proposed.Status(0x8);  // to be created, as an analysis stores it
+    proposed.Insert();
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 8 WHERE ZE_ID = " + std::to_string(proposed.Index()));
+
+    const std::string script = m_dir + "/indexes.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(script.c_str()), 0, 80, 0, 2);
+        ZEID_CvnIndex cursor;
+        cursor.Database(m_rows.database);
+        cursor.Mod(ZEOB_K_MOD_DEPENDENTS);
+        cursor.Implement(writer);
+    }
+    const std::string text = ReadFile(script);
+    ASSERT_NE(text.find("CREATE INDEX OE.ORDERS_CUST_STATUS_IX"), std::string::npos) << text;
+
+    const std::string copy = CopyDemo("demo_ix");
+    ASSERT_FALSE(copy.empty());
+    const std::string log = m_dir + "/cvnadm.log";
+    ASSERT_EQ(RunProgram({CVNADM_PATH, "run", copy, script}, {}, log), 0) << ReadFile(log) << text;
+
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect("demo_ix").c_str()));
+    const long table = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "ORDERS_AGAIN");
+    ZEID_CvnIndex collected;
+    collected.Lschema(zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "OE_COPY"));
+    collected.Database(m_rows.database);
+    collected.Table(table);
+    collected.Name(ZEST_String("ORDERS_CUST_STATUS_IX"));
+    collected.Lschema_name(ZEST_String("OE"));
+    collected.Default_lschema_name(ZEST_String("OE"));
+    collected.Table_name(ZEST_String("ORDERS"));
+    collected.Collect();
+    ASSERT_EQ(collected.Column_count(), 2);
+    EXPECT_EQ(static_cast<ZEID_Index_column*>(collected.Columns().Select(1))->Column_name().View(), "CUSTOMER_ID");
+    EXPECT_EQ(static_cast<ZEID_Index_column*>(collected.Columns().Select(2))->Column_name().View(), "ORDER_STATUS");
+    EXPECT_EQ(collected.Duplicates(), 1);
+    EXPECT_EQ(collected.Table_name().View(), "ORDERS");
 }

@@ -1,0 +1,63 @@
+// Reads the schema families share: the children of one kind under a parent
+// as the object walks list them (materialised before anything is changed
+// or committed), and a dictionary definition read with the fallback for an
+// older dictionary whose views lack the two free-list columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+
+struct zesc_listed_t {
+    long id;
+    ZEST_String name, owner;
+};
+
+// The rows of parent and type as ZEOB_Base::Select_05 lists them (name
+// order): id, name, owner.
+inline std::vector<zesc_listed_t> zesc_list_children(long parent, long type)
+{
+    std::vector<zesc_listed_t> rows;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEVA_Int parentValue(static_cast<int32_t>(parent)), typeValue(static_cast<int32_t>(type)), id(0);
+    ZEST_String name, owner;
+    ZEDB_Values binds{&parentValue, &typeValue};
+    ZEDB_Values results{&id, &name, &owner};
+    txn.OpenStream(ZEST_String(ZEOB_Base::Select_05), binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        rows.push_back({id.Int(), name, owner});
+    txn.CloseStream();
+    txn.Commit();
+    return rows;
+}
+
+// "SELECT columns, FREELISTS, FREELIST_GROUPS" + from_where into results,
+// whose last two are those columns; a database exception (an older
+// dictionary) runs it again without them and leaves no message behind.
+// Returns the select's status.
+inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, const std::string& from_where,
+                                   ZEDB_Values& binds, ZEDB_Values& results)
+{
+    ZEMM_Message::Save();
+    long status;
+    try {
+        status = txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + from_where).c_str()),
+                            binds, results);
+    } catch (const ZEEX_DatabaseException&) {
+        ZEMM_Message::Purge();
+        results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
+        try {
+            status = txn.Select(ZEST_String(("SELECT " + columns + from_where).c_str()), binds, results);
+        } catch (...) {
+            ZEMM_Message::Merge();
+            throw;
+        }
+    }
+    ZEMM_Message::Merge();
+    return status;
+}
