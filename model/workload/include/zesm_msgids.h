@@ -15,4 +15,6 @@ enum : long {
     ZESM_MSG_NAME_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
     ZESM_MSG_STATEMENT = 7776,  // SQL statement
     ZESM_MSG_SESSION_STATEMENT = 7792,  // session statement
+    ZESM_MSG_INVALID_WORKLOAD = 9019,  // This workload has applications with invalid requests.
+    ZESM_MSG_NEGATIVE_STATISTIC = 9044,  // The value of %2 of %1 is negative (%3) ...
 };

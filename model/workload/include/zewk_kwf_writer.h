@@ -1,0 +1,42 @@
+// The KWF writer's shared parts: the cycle of a program and its KWF word,
+// and the STATISTICS ARE block of a transaction or request, written through
+// the plain-text report writer.
+#pragma once
+
+#include "zewk_stats.h"
+#include "zewr_report_writer.h"
+#include "zest_string.h"
+
+// How often a program runs.
+enum zewk_cycle_t : long {
+    ZEWK_CYCLE_NONE = 0,
+    ZEWK_CYCLE_HOUR = 1,
+    ZEWK_CYCLE_DAY = 2,
+    ZEWK_CYCLE_WEEK = 3,
+    ZEWK_CYCLE_MONTH = 4,
+    ZEWK_CYCLE_QUARTER = 5,
+    ZEWK_CYCLE_YEAR = 6,
+    ZEWK_CYCLE_SHIFT = 7,
+};
+
+// The KWF word of a cycle ("NONE", "HOUR", ... "SHIFT"); "NONE" for a value
+// outside 0 to 7.
+const char* zewk_cycle_word(long cycle);
+// The cycle a word names (upper case, as the scanner gives it), or -1.
+long zewk_cycle_of_word(const ZEST_String& word);
+
+// Modification-word bit: counters and fine-clock times of value 0 are left
+// out of a statistics block.
+constexpr unsigned long ZEWK_MOD_SKIP_ZERO_STATS = 0x02000000;
+
+// The items of a STATISTICS ARE block, each on a line of its own sixteen
+// blanks in: the thirteen counters and session numbers ("UGA_MEMORY" ...
+// "SESSION_SERIAL", padded to 20 characters, the value in "%10.2f", wider
+// values widening the field), TIMESTAMP_START and TIMESTAMP_END when their
+// text is not empty, TIMESTAMP_NANO_START and TIMESTAMP_NANO_END like the
+// counters, ELAPSED as a whole number when not 0. REDO_SIZE is not
+// written. KWF has no minus sign: a negative value is written as 0 and
+// warning 9044 (object, item, value) is signalled, not thrown; object names
+// the owner in that warning.
+void zeutwk_write_stats(ZEWR_Report_writer& w, stats_struct* s, unsigned long modification_word,
+                        const ZEST_String& object = ZEST_String());

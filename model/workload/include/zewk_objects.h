@@ -1,0 +1,291 @@
+// The objects of a workload tree as data: the workload (kind 700, no row of
+// its own: its id is the tuning session's), applications (701), programs
+// (702), transactions (703) and requests (704), each a ZE_OBJECT row whose
+// own fields live in the generic attributes. This file holds their data
+// models (kinds, name limits, defaults, fields with readers, writers and
+// value-object accessors); the KWF writer reads them. Their storage and
+// editing operations come with the workload tree.
+#pragma once
+
+#include "zeel_element.h"
+#include "zeob_base.h"
+#include "zeva_float.h"
+#include "zewk_kwf_writer.h"
+#include "zewk_stats.h"
+
+// Modification-word bit: the export writes every object's user rules.
+constexpr unsigned long ZEWK_MOD_EXPORT_RULES = 0x80;
+
+// What Import reads (0: nothing).
+enum zewk_import_t : long {
+    ZEWK_IMPORT_NONE = 0,
+    ZEWK_IMPORT_KWF = 1,
+    ZEWK_IMPORT_TRACE = 2,
+    ZEWK_IMPORT_CACHE = 3,
+};
+
+// The workload of a tuning session: kind 700, name the kind's display
+// text; Cycle_type in attribute 01, UDR_file (at most 127 characters) in
+// string attribute 06, Import_type and Flags in memory.
+class ZEWK_Workload : public ZEOB_Base {
+public:
+    ZEWK_Workload();
+    ZEWK_Workload(const ZEWK_Workload& other) = default;
+    ~ZEWK_Workload() override = default;
+
+    long Cycle_type() const { return NumAttr(1); }
+    long Cycle_type(long cycle) { return NumAttr(1, cycle); }
+    const ZEST_String& UDR_file() const { return StrAttr(6); }
+    // Refuses a name longer than 127 characters (7087).
+    const ZEST_String& UDR_file(const ZEST_String& file) { return StrAttr(6, file); }
+    long Import_type() const { return m_import_type; }
+    long Import_type(long type) { return m_import_type = type; }
+    long Flags() const { return m_flags; }
+    long Flags(long flags) { return m_flags = flags; }
+    long Flag_is_set(long bits) const { return (m_flags & bits) != 0; }
+    ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(1); }
+    ZEST_String* Addr_UDR_file() { return AddrStrAttr(6); }
+
+private:
+    long m_import_type = ZEWK_IMPORT_NONE;
+    long m_flags = 0;
+};
+
+// An application: kind 701, names of at most 30 characters; Importance
+// (attribute 01, 5) and Facility_code (02, 0).
+class ZEWK_Application : public ZEOB_Base {
+public:
+    ZEWK_Application();
+    ZEWK_Application(const ZEWK_Application& other) = default;
+    ~ZEWK_Application() override = default;
+    // The base reset, then kind 701, importance 5, facility code 0.
+    void Reset() override;
+
+    long Importance() const { return NumAttr(1); }
+    long Importance(long importance) { return NumAttr(1, importance); }
+    long Facility_code() const { return NumAttr(2); }
+    long Facility_code(long code) { return NumAttr(2, code); }
+    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
+    ZEVA_Int* Addr_facility_code() { return AddrNumAttr(2); }
+};
+
+// A program (KWF BUSINESS_UNIT): kind 702, names of at most 30 characters;
+// Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE).
+class ZEWK_Program : public ZEOB_Base {
+public:
+    ZEWK_Program();
+    ZEWK_Program(const ZEWK_Program& other) = default;
+    ~ZEWK_Program() override = default;
+    void Reset() override;
+
+    long Importance() const { return NumAttr(1); }
+    long Importance(long importance) { return NumAttr(1, importance); }
+    long Frequency() const { return NumAttr(2); }
+    long Frequency(long frequency) { return NumAttr(2, frequency); }
+    long Cycle_type() const { return NumAttr(3); }
+    long Cycle_type(long cycle) { return NumAttr(3, cycle); }
+    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
+    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
+    ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(3); }
+};
+
+// A transaction: kind 703, names of at most 30 characters; Importance
+// (01, 5), Frequency (02, 1), Stats_defined (03), Txn_stats_defined (04),
+// Stat_txn_type (05), Stat_txn_commit_abort (06), Stat_txn_trans_id (string
+// 01, at most 30 characters); its statistics and merge marks in memory.
+class ZEWK_Transaction : public ZEOB_Base, public ZEEL_Element {
+public:
+    ZEWK_Transaction();
+    ZEWK_Transaction(const ZEWK_Transaction& other) = default;
+    ~ZEWK_Transaction() override = default;
+    ZEEL_Element* Clone() const override { return new ZEWK_Transaction(*this); }
+    // The base reset, then kind 703 and the defaults above, statistics
+    // cleared.
+    void Reset() override;
+
+    long Importance() const { return NumAttr(1); }
+    long Importance(long v) { return NumAttr(1, v); }
+    long Frequency() const { return NumAttr(2); }
+    long Frequency(long v) { return NumAttr(2, v); }
+    long Stats_defined() const { return NumAttr(3); }
+    long Stats_defined(long v) { return NumAttr(3, v); }
+    long Txn_stats_defined() const { return NumAttr(4); }
+    long Txn_stats_defined(long v) { return NumAttr(4, v); }
+    long Stat_txn_type() const { return NumAttr(5); }
+    long Stat_txn_type(long v) { return NumAttr(5, v); }
+    long Stat_txn_commit_abort() const { return NumAttr(6); }
+    long Stat_txn_commit_abort(long v) { return NumAttr(6, v); }
+    const ZEST_String& Stat_txn_trans_id() const { return StrAttr(1); }
+    // Refuses a text longer than 30 characters (7087).
+    const ZEST_String& Stat_txn_trans_id(const ZEST_String& id) { return StrAttr(1, id); }
+    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
+    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
+    ZEVA_Int* Addr_stats_defined() { return AddrNumAttr(3); }
+    ZEVA_Int* Addr_txn_stats_def() { return AddrNumAttr(4); }
+    ZEVA_Int* Addr_stat_type() { return AddrNumAttr(5); }
+    ZEVA_Int* Addr_stat_commit_abort() { return AddrNumAttr(6); }
+    ZEST_String* Addr_stat_trans_id() { return AddrStrAttr(1); }
+
+    stats_struct& Txn_stats() { return m_stats; }
+    const stats_struct& Txn_stats() const { return m_stats; }
+    long Duplicate() const { return m_duplicate; }
+    long Duplicate(long v) { return m_duplicate = v; }
+    long Modified() const { return m_modified; }
+    long Modified(long v) { return m_modified = v; }
+    long Req_count() const { return m_req_count; }
+    long Req_count(long v) { return m_req_count = v; }
+    long Tune() const { return m_tune; }
+    long Tune(long v) { return m_tune = v; }
+
+private:
+    stats_struct m_stats;
+    long m_duplicate = 0;
+    long m_modified = 0;
+    long m_req_count = 0;
+    long m_tune = 0;
+};
+
+// A request: kind 704, names of at most 70 characters; the fields of
+// attributes 01 to 15 and string attributes 01 to 03 (see the readers), its
+// statement text and statistics in memory.
+class ZEWK_Request : public ZEOB_Base, public ZEEL_Element {
+public:
+    ZEWK_Request();
+    ZEWK_Request(const ZEWK_Request& other) = default;
+    ~ZEWK_Request() override = default;
+    ZEEL_Element* Clone() const override { return new ZEWK_Request(*this); }
+    // The base reset, then kind 704: importance 5, frequency 1, the cache
+    // address "EEEEEEEEEEEEEEEE", absolute importance 5.0 and frequency 1.0,
+    // every other field 0 or empty, statistics cleared.
+    void Reset() override;
+
+    long Importance() const { return NumAttr(1); }
+    long Importance(long v) { return NumAttr(1, v); }
+    long Frequency() const { return NumAttr(2); }
+    long Frequency(long v) { return NumAttr(2, v); }
+    long Stats_defined() const { return NumAttr(3); }
+    long Stats_defined(long v) { return NumAttr(3, v); }
+    long SQL_stmt_id() const { return NumAttr(4); }
+    long SQL_stmt_id(long v) { return NumAttr(4, v); }
+    long Parent_req_id() const { return NumAttr(5); }
+    long Parent_req_id(long v) { return NumAttr(5, v); }
+    long View_req_flag() const { return NumAttr(6); }
+    long View_req_flag(long v) { return NumAttr(6, v); }
+    long Stat_req_cursor_num() const { return NumAttr(7); }
+    long Stat_req_cursor_num(long v) { return NumAttr(7, v); }
+    long Stat_req_depth() const { return NumAttr(8); }
+    long Stat_req_depth(long v) { return NumAttr(8, v); }
+    long Stat_req_missed() const { return NumAttr(9); }
+    long Stat_req_missed(long v) { return NumAttr(9, v); }
+    long Stat_req_row_cnt() const { return NumAttr(10); }
+    long Stat_req_row_cnt(long v) { return NumAttr(10, v); }
+    // The hash is unsigned; the attribute keeps its bit pattern.
+    unsigned long Stat_req_sql_hash_id() const { return static_cast<uint32_t>(NumAttr(11)); }
+    unsigned long Stat_req_sql_hash_id(unsigned long v)
+    {
+        NumAttr(11, static_cast<int32_t>(static_cast<uint32_t>(v)));
+        return Stat_req_sql_hash_id();
+    }
+    long Stat_req_cmd_type() const { return NumAttr(12); }
+    long Stat_req_cmd_type(long v) { return NumAttr(12, v); }
+    long Stat_req_cur_UID() const { return NumAttr(13); }
+    long Stat_req_cur_UID(long v) { return NumAttr(13, v); }
+    long Stat_req_schema_UID() const { return NumAttr(14); }
+    long Stat_req_schema_UID(long v) { return NumAttr(14, v); }
+    long Req_stats_defined() const { return NumAttr(15); }
+    long Req_stats_defined(long v) { return NumAttr(15, v); }
+    const ZEST_String& View_req_name() const { return StrAttr(1); }
+    // The three texts hold at most 30 characters (7087 beyond).
+    const ZEST_String& View_req_name(const ZEST_String& v) { return StrAttr(1, v); }
+    const ZEST_String& Stat_req_lib_cache_addr() const { return StrAttr(2); }
+    const ZEST_String& Stat_req_lib_cache_addr(const ZEST_String& v) { return StrAttr(2, v); }
+    const ZEST_String& Stat_req_opt_mode() const { return StrAttr(3); }
+    const ZEST_String& Stat_req_opt_mode(const ZEST_String& v) { return StrAttr(3, v); }
+    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
+    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
+    ZEVA_Int* Addr_stats_defined() { return AddrNumAttr(3); }
+    ZEVA_Int* Addr_SQL_id() { return AddrNumAttr(4); }
+    ZEVA_Int* Addr_parent_req_id() { return AddrNumAttr(5); }
+    ZEVA_Int* Addr_view_req_flag() { return AddrNumAttr(6); }
+    ZEVA_Int* Addr_stat_cursor_num() { return AddrNumAttr(7); }
+    ZEVA_Int* Addr_stat_depth() { return AddrNumAttr(8); }
+    ZEVA_Int* Addr_stat_missed() { return AddrNumAttr(9); }
+    ZEVA_Int* Addr_stat_row_cnt() { return AddrNumAttr(10); }
+    ZEVA_Int* Addr_stat_sql_hash_id() { return AddrNumAttr(11); }
+    ZEVA_Int* Addr_stat_cmd_type() { return AddrNumAttr(12); }
+    ZEVA_Int* Addr_stat_cur_UID() { return AddrNumAttr(13); }
+    ZEVA_Int* Addr_stat_schema_UID() { return AddrNumAttr(14); }
+    ZEVA_Int* Addr_req_stats_def() { return AddrNumAttr(15); }
+    ZEST_String* Addr_view_req_name() { return AddrStrAttr(1); }
+    ZEST_String* Addr_stat_lib_cache() { return AddrStrAttr(2); }
+    ZEST_String* Addr_stat_opt_mode() { return AddrStrAttr(3); }
+
+    stats_struct& Req_stats() { return m_stats; }
+    const stats_struct& Req_stats() const { return m_stats; }
+    const ZEST_String& SQL_stmt() const { return m_stmt; }
+    // The text; its length in characters follows, Validated is cleared.
+    const ZEST_String& SQL_stmt(const ZEST_String& text);
+    long SQL_stmt_len() const { return m_stmt_len; }
+    const ZEST_String& SQL_stmt_edit() const { return m_stmt_edit; }
+    const ZEST_String& SQL_stmt_edit(const ZEST_String& text) { return m_stmt_edit = text; }
+    long Validated() const { return m_validated; }
+    long Validated(long v) { return m_validated = v; }
+    long Hash_valid() const { return m_hash_valid; }
+    long Hash_valid(long v) { return m_hash_valid = v; }
+    long Duplicate() const { return m_duplicate; }
+    long Duplicate(long v) { return m_duplicate = v; }
+    long Modified() const { return m_modified; }
+    long Modified(long v) { return m_modified = v; }
+    double Abs_imp() const { return m_abs_imp; }
+    double Abs_imp(double v)
+    {
+        m_abs_imp.Set(v);
+        return m_abs_imp;
+    }
+    double Abs_freq() const { return m_abs_freq; }
+    double Abs_freq(double v)
+    {
+        m_abs_freq.Set(v);
+        return m_abs_freq;
+    }
+    long Tune() const { return m_tune; }
+    long Tune(long v)
+    {
+        m_tune.Set(static_cast<int32_t>(v));
+        return m_tune;
+    }
+    ZEVAFloat* AddrAbs_imp() { return &m_abs_imp; }
+    ZEVAFloat* AddrAbs_freq() { return &m_abs_freq; }
+    ZEVA_Int* AddrTune() { return &m_tune; }
+
+private:
+    stats_struct m_stats;
+    ZEST_String m_stmt;
+    ZEST_String m_stmt_edit;
+    long m_stmt_len = 0;
+    long m_validated = 0;
+    long m_hash_valid = 0;
+    long m_duplicate = 0;
+    long m_modified = 0;
+    ZEVAFloat m_abs_imp{5.0};
+    ZEVAFloat m_abs_freq{1.0};
+    ZEVA_Int m_tune{0};
+};
+
+// ---- The KWF writer: one statement per object, in the layout of the
+// workload definition language, through the report writer. update not 0
+// writes the UPDATE form. With modification-word bit 0x80 each statement is
+// followed by the object's user rules in the rule file the caller opened
+// (ZEUR_User_rule::Open_export). Every single-quoted text has its quotes
+// doubled, so names read back as written.
+
+// The header: a line end; for a workload with status bit 0x1 a comment
+// block with message 9019; the WORKLOAD statement with the session name
+// and, with bit 0x80, the UDR FILE clause. The last argument is not used.
+void zeutwk_write_header(ZEWR_Report_writer& w, ZEWK_Workload* workload, const ZEST_String& session_name, long);
+void zeutwk_write_appl(ZEWR_Report_writer& w, ZEWK_Application& a, long update);
+void zeutwk_write_prog(ZEWR_Report_writer& w, ZEWK_Program& p, long update);
+void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update);
+// A request text whose last line holds "--" gets its ";" on a line of its
+// own, so the comment does not swallow it.
+void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update);

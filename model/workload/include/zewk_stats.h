@@ -1,0 +1,59 @@
+// Workload statistics: the session figures a trace measured for a
+// transaction or a request (memory, block and read counters, redo, sorts,
+// scans, the session and the start and end times), kept in one row of
+// ZE_WORKLOAD_STATS per object id, and the mark that makes the application
+// of a changed request invalid.
+#pragma once
+
+#include "zest_string.h"
+
+// The statistics of one transaction or request, owned by value by it.
+// Times are texts "MM/DD/YYYY HH24:MI:SS", empty when not measured.
+struct stats_struct {
+    long session_index = 0;
+    long session_serial = 0;
+    ZEST_String start_time;
+    ZEST_String end_time;
+    long nano_start_time = 0;
+    long nano_end_time = 0;
+    long uga_memory = 0;
+    long pga_memory = 0;
+    long db_block_change = 0;
+    long db_block_gets = 0;
+    long consistent_gets = 0;
+    long physical_reads = 0;
+    long redo_entries = 0;
+    long redo_size = 0;
+    long t_scan_rows_got = 0;
+    long sort_memory = 0;
+    long sort_disk = 0;
+    long sort_rows = 0;
+    long elapsed = 0;
+};
+
+// When s is not null: session numbers 0, both times empty, every other
+// figure 0.
+void zewk_clear_stats(stats_struct* s);
+// s = the row of id (read-only repository transaction). Without a row s is
+// all zero with empty times; a NULL time reads as an empty text.
+void zewk_select_stats(long id, stats_struct* s);
+// Replaces the row of id with s (read-write repository transaction: the old
+// row deleted, the new one inserted, committed; an outer transaction
+// decides). An empty time is stored as NULL. A database error (a time text
+// the mask does not read, say) throws the database exception and, the
+// transaction left uncommitted, the old row stays.
+void zewk_insert_stats(long id, stats_struct* s);
+// Deletes the row of id, if there is one.
+void zewk_delete_stats(long id);
+// Folds s into sum: the eleven counters (memory, block, read, redo entry,
+// scan and sort figures) added; the session numbers, the times and the
+// fine-clock times become those of s; redo_size and elapsed stay.
+void zeutwk_add_stats(stats_struct* sum, stats_struct* s);
+// Leave the record as it is (the merges call them after adding).
+void zeutwk_factor_stats(stats_struct* s, unsigned long n);
+void zeutwk_divide_stats(stats_struct* s, unsigned long n);
+// Sets status bit 0x1 (invalid) on the application the object id belongs
+// to: the second level of its ancestry, when that level is an application.
+// A tuning session id, or an object outside a workload, changes nothing. A
+// missing ancestor: the not-found warning 7053 of the ancestry.
+void zewk_invalidate_workload(long id);

@@ -1,0 +1,155 @@
+// Workload statistics in ZE_WORKLOAD_STATS (zewk_stats.h).
+#include "zewk_stats.h"
+
+#include <array>
+#include <cstdint>
+
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeob_base.h"
+#include "zeob_hierarchy.h"
+#include "zeob_types.h"
+#include "zeva_float.h"
+#include "zeva_int.h"
+
+namespace {
+
+const ZEST_String
+    kSelect("SELECT ZE_SESSION_INDEX, ZE_SESSION_SERIAL, TO_CHAR(ZE_START_TIME,'MM/DD/YYYY HH24:MI:SS'), "
+            "TO_CHAR(ZE_END_TIME,'MM/DD/YYYY HH24:MI:SS'), ZE_NANO_START_TIME, ZE_NANO_END_TIME, ZE_UGA_MEMORY, "
+            "ZE_PGA_MEMORY, ZE_DB_BLOCK_CHANGE, ZE_DB_BLOCK_GETS, ZE_CONSISTENT_GETS, ZE_PHYSICAL_READS, "
+            "ZE_REDO_ENTRIES, ZE_REDO_SIZE, ZE_T_SCAN_ROWS_GOT, ZE_SORT_MEMORY, ZE_SORT_DISK, ZE_SORT_ROWS, ZE_ELAPSED "
+            "FROM ZE_WORKLOAD_STATS WHERE ZE_ID = :1");
+const ZEST_String
+    kInsert("INSERT INTO ZE_WORKLOAD_STATS(ZE_ID, ZE_SESSION_INDEX, ZE_SESSION_SERIAL,ZE_START_TIME, ZE_END_TIME,"
+            "ZE_NANO_START_TIME, ZE_NANO_END_TIME, ZE_UGA_MEMORY, ZE_PGA_MEMORY,ZE_DB_BLOCK_CHANGE, ZE_DB_BLOCK_GETS, "
+            "ZE_CONSISTENT_GETS,ZE_PHYSICAL_READS, ZE_REDO_ENTRIES, ZE_REDO_SIZE, ZE_T_SCAN_ROWS_GOT,ZE_SORT_MEMORY, "
+            "ZE_SORT_DISK, ZE_SORT_ROWS, ZE_ELAPSED) VALUES (:1,:2,:3,TO_DATE(:4,'MM/DD/YYYY HH24:MI:SS'), "
+            "TO_DATE(:5,'MM/DD/YYYY HH24:MI:SS'), :6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16,:17,:18,:19,:20)");
+const ZEST_String kDelete("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID=:1");
+
+// The seventeen numbers of a record in table order (times left out).
+constexpr int kNumbers = 17;
+
+// The members behind the numbers, in table order.
+std::array<long*, kNumbers> Numbers(stats_struct& s)
+{
+    return {&s.session_index, &s.session_serial,  &s.nano_start_time, &s.nano_end_time,   &s.uga_memory,
+            &s.pga_memory,    &s.db_block_change, &s.db_block_gets,   &s.consistent_gets, &s.physical_reads,
+            &s.redo_entries,  &s.redo_size,       &s.t_scan_rows_got, &s.sort_memory,     &s.sort_disk,
+            &s.sort_rows,     &s.elapsed};
+}
+
+// The figures travel as doubles: a NUMBER column keeps every 64-bit count
+// a trace can give up to 2^53 exactly, where a 32-bit value would wrap.
+struct Bound {
+    ZEVAFloat numbers[kNumbers];
+    ZEST_String start_time;
+    ZEST_String end_time;
+    // The values in the statements' order (after the id key when there is
+    // one): session numbers, times, the rest.
+    ZEDB_Values List(ZEVA_Int* key = nullptr)
+    {
+        ZEDB_Values values{};
+        if (key != nullptr)
+            values.Add(key);
+        for (ZEEL_Element* v : {static_cast<ZEEL_Element*>(&numbers[0]), static_cast<ZEEL_Element*>(&numbers[1]),
+                                static_cast<ZEEL_Element*>(&start_time), static_cast<ZEEL_Element*>(&end_time)})
+            values.Add(v);
+        for (int i = 2; i < kNumbers; ++i)
+            values.Add(&numbers[i]);
+        return values;
+    }
+};
+
+}  // namespace
+
+void zewk_clear_stats(stats_struct* s)
+{
+    if (s != nullptr)
+        *s = stats_struct();
+}
+
+void zewk_select_stats(long id, stats_struct* s)
+{
+    Bound bound;
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEDB_Values binds{&key};
+    ZEDB_Values results = bound.List();
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.Select(kSelect, binds, results);
+    txn.Commit();
+    const auto members = Numbers(*s);
+    // A NULL column leaves its value missing: a number reads as 0, a time
+    // is not copied.
+    for (int i = 0; i < kNumbers; ++i)
+        *members[i] = bound.numbers[i].IsMissing() ? 0 : static_cast<long>(static_cast<double>(bound.numbers[i]));
+    if (bound.start_time.IsNotEmpty() && !bound.start_time.IsMissing())
+        s->start_time = bound.start_time;
+    if (bound.end_time.IsNotEmpty() && !bound.end_time.IsMissing())
+        s->end_time = bound.end_time;
+}
+
+void zewk_insert_stats(long id, stats_struct* s)
+{
+    Bound bound;
+    const auto members = Numbers(*s);
+    for (int i = 0; i < kNumbers; ++i)
+        bound.numbers[i].Set(static_cast<double>(*members[i]));
+    bound.start_time = s->start_time;
+    bound.end_time = s->end_time;
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEDB_Values binds = bound.List(&key);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    zewk_delete_stats(id);
+    txn.ExecuteSql(kInsert, binds);
+    txn.Commit();
+}
+
+void zewk_delete_stats(long id)
+{
+    ZEVA_Int key(static_cast<int32_t>(id));
+    ZEDB_ReadWriteRepositoryTxn txn;
+    txn.DeleteIfExists(kDelete, ZEDB_Values{&key});
+    txn.Commit();
+}
+
+void zeutwk_add_stats(stats_struct* sum, stats_struct* s)
+{
+    if (sum == nullptr || s == nullptr)
+        return;
+    sum->uga_memory += s->uga_memory;
+    sum->pga_memory += s->pga_memory;
+    sum->db_block_change += s->db_block_change;
+    sum->db_block_gets += s->db_block_gets;
+    sum->consistent_gets += s->consistent_gets;
+    sum->physical_reads += s->physical_reads;
+    sum->redo_entries += s->redo_entries;
+    sum->t_scan_rows_got += s->t_scan_rows_got;
+    sum->sort_memory += s->sort_memory;
+    sum->sort_disk += s->sort_disk;
+    sum->sort_rows += s->sort_rows;
+    // The last record folded in gives the session and the times.
+    sum->start_time = s->start_time;
+    sum->end_time = s->end_time;
+    sum->session_index = s->session_index;
+    sum->session_serial = s->session_serial;
+    sum->nano_start_time = s->nano_start_time;
+    sum->nano_end_time = s->nano_end_time;
+}
+
+void zeutwk_factor_stats(stats_struct*, unsigned long) { }
+
+void zeutwk_divide_stats(stats_struct*, unsigned long) { }
+
+void zewk_invalidate_workload(long id)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(id, &hierarchy);
+    // The root is the tuning session; its applications hang directly under
+    // it (a workload has no row of its own).
+    if (hierarchy.count < 2 || hierarchy.types[1] != ZE_K_OBJ_APPLICATION)
+        return;
+    ZEOB_Base scratch;
+    scratch.Set_status(hierarchy.ids[1], 1);
+}
