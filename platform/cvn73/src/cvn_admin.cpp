@@ -55,6 +55,30 @@ const char* const kCvnStatisticsTables =
     "CREATE TABLE IF NOT EXISTS main.CVN_IND_STATS (INDEX_NAME TEXT PRIMARY KEY, TABLE_NAME TEXT NOT NULL,"
     " DISTINCT_KEYS INTEGER)";
 
+const char* const kCvnStorageTables =
+    "CREATE TABLE IF NOT EXISTS main.CVN_TABLESPACE (NAME TEXT PRIMARY KEY, INITIAL_EXTENT INTEGER,"
+    " NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER, MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER, STATUS TEXT NOT NULL,"
+    " CONTENTS TEXT NOT NULL, CREATED TEXT);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_DATA_FILE (FILE_NAME TEXT PRIMARY KEY, FILE_ID INTEGER NOT NULL,"
+    " TABLESPACE_NAME TEXT NOT NULL, BYTES INTEGER NOT NULL, STATUS TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS main.CVN_DATA_FILE_TS ON CVN_DATA_FILE (TABLESPACE_NAME);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_ROLLBACK_SEG (NAME TEXT PRIMARY KEY, OWNER TEXT NOT NULL,"
+    " TABLESPACE_NAME TEXT, SEGMENT_ID INTEGER, INITIAL_EXTENT INTEGER, NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER,"
+    " MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER, OPTIMAL INTEGER, STATUS TEXT NOT NULL);"
+    // Physical attributes of tables, indexes and clusters (NULL: the
+    // default), a table's cluster and its cluster columns (a JSON array in
+    // the order of the cluster's key).
+    "CREATE TABLE IF NOT EXISTS main.CVN_STORAGE (OWNER TEXT NOT NULL, SEGMENT_NAME TEXT NOT NULL,"
+    " TABLESPACE_NAME TEXT, PCT_FREE INTEGER, PCT_USED INTEGER, INI_TRANS INTEGER, MAX_TRANS INTEGER,"
+    " INITIAL_EXTENT INTEGER, NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER, MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER,"
+    " FREELISTS INTEGER, FREELIST_GROUPS INTEGER, DEGREE INTEGER, INSTANCES INTEGER, CLUSTER_NAME TEXT,"
+    " CLUSTER_COLUMNS TEXT, PRIMARY KEY (OWNER, SEGMENT_NAME));"
+    "CREATE INDEX IF NOT EXISTS main.CVN_STORAGE_TS ON CVN_STORAGE (TABLESPACE_NAME);"
+    // Clusters: the key's columns are those of the cluster's engine table.
+    "CREATE TABLE IF NOT EXISTS main.CVN_CLUSTER (OWNER TEXT NOT NULL, NAME TEXT NOT NULL, KEY_SIZE INTEGER,"
+    " CLUSTER_TYPE TEXT NOT NULL, FUNCTION TEXT, HASHKEYS INTEGER, HASH_EXPRESSION TEXT,"
+    " PRIMARY KEY (OWNER, NAME))";
+
 // Opens a log-on object on a database file without a password check, for
 // the administrator, who can read and write the file anyway.
 int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view schema)
@@ -206,6 +230,8 @@ int BuildDatabase(const std::string& file, std::string_view script, std::string_
     int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kCvnStorageTables, nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
     int code = CVN_OK;

@@ -1003,7 +1003,11 @@ int CVN_Cursor::Impl::RunDdl()
     std::vector<std::string> engine;
     if (int code = L.ResolveNames(tr, &resolved, &engine))
         return Fail(code, L.last_detail);
-    bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
+    bool several = tr.statements.size() > 1 || !tr.column_changes.empty() || !tr.catalogue.empty();
+    if (!tr.catalogue.empty())
+        for (const char* tables : {kCvnStorageTables, kCvnConstraintTable})
+            if (int code = L.ExecInternal(tables))
+                return Fail(code, L.last_detail);
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
             return Fail(code, L.last_detail);
@@ -1038,6 +1042,13 @@ int CVN_Cursor::Impl::RunDdl()
     }
     if (!tr.column_changes.empty())
         if (int code = L.ModifyColumns(tr, L.SubjectEngine(tr, resolved))) {
+            std::string detail = L.last_detail;
+            L.ExecInternal("ROLLBACK");
+            return Fail(code, detail);
+        }
+    const std::string owner = L.SubjectOwner(tr, resolved);
+    for (const CVN_CatalogueWrite& write : tr.catalogue)
+        if (int code = L.CatalogueWrite(write, owner)) {
             std::string detail = L.last_detail;
             L.ExecInternal("ROLLBACK");
             return Fail(code, detail);
