@@ -367,12 +367,15 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
         // Its tables go first (INCLUDING TABLES is not carried out here).
         tr->catalogue.push_back({"SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE OWNER = ?1 AND"
                                  " CLUSTER_NAME = ?2)",
-                                 {name}, CVN_CLUSTER_NOT_EMPTY,
+                                 {name},
+                                 CVN_CLUSTER_NOT_EMPTY,
                                  "cluster " + name + " holds tables: drop them first"});
         tr->catalogue.push_back({"DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR SEGMENT_NAME"
                                  " IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND"
                                  " BASE_NAME = ?2))",
-                                 {name}, 0, {}});
+                                 {name},
+                                 0,
+                                 {}});
         tr->catalogue.push_back({"DELETE FROM main.CVN_CLUSTER WHERE OWNER = ?1 AND NAME = ?2", {name}, 0, {}});
     } else if (Is(kind, "SEQUENCE")) {
         const ObjectName n = ReadName(t, i, e);
@@ -442,7 +445,8 @@ void DdlTranslator::AlterSegment(const Toks& t, std::size_t i, CVN_Translation* 
                                  (index ? "'INDEX' UNION ALL SELECT 1 FROM main.CVN_CONSTRAINT WHERE OWNER = ?1 AND"
                                           " NAME = ?2 AND TYPE IN ('P', 'U') AND STATUS = 'ENABLED'"
                                         : "'CLUSTER'"),
-                             {n.name}, index ? CVN_NO_SUCH_TABLE : CVN_NO_SUCH_CLUSTER,
+                             {n.name},
+                             index ? CVN_NO_SUCH_TABLE : CVN_NO_SUCH_CLUSTER,
                              std::string(index ? "index " : "cluster ") + n.name + " does not exist"});
     StorageWrites(n.name, p, false, tr);
 }
@@ -488,7 +492,9 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
                 tr->statements.push_back(head + "RENAME TO " + Join(renamed));
                 tr->catalogue.push_back({"UPDATE main.CVN_STORAGE SET SEGMENT_NAME = ?3 WHERE OWNER = ?1 AND"
                                          " SEGMENT_NAME = ?2",
-                                         {name, to.name}, 0, {}});
+                                         {name, to.name},
+                                         0,
+                                         {}});
                 tr->object_change = CVN_ObjectChange::kRename;
                 tr->object_kind = "TABLE";
                 tr->new_name = to.name;

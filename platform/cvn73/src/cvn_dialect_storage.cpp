@@ -79,8 +79,9 @@ void DataFileList(const Toks& t, std::size_t* i, std::size_t e, const std::strin
         const long long bytes = SizeAt(t, i, e, "SIZE");
         if (*i < e && Is(t[*i], "REUSE"))
             ++*i;
-        tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_DATA_FILE WHERE FILE_NAME = ?2)",
-                                      {file}, CVN_FILE_IN_USE, "the data file is part of the database already"));
+        tr->catalogue.push_back(
+            Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_DATA_FILE WHERE FILE_NAME = ?2)", {file},
+                  CVN_FILE_IN_USE, "the data file is part of the database already"));
         tr->catalogue.push_back(
             Write("INSERT INTO main.CVN_DATA_FILE (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, STATUS) SELECT ?2,"
                   " ifnull(max(FILE_ID), 0) + 1, ?3, " +
@@ -141,7 +142,9 @@ std::size_t ReadStorage(const Toks& t, std::size_t i, std::size_t e, PhysicalAtt
             p->values.emplace_back(Is(w, "INITIAL") ? "INITIAL_EXTENT" : "NEXT_EXTENT",
                                    std::to_string(SizeAt(t, &i, m, w.text.c_str())));
         } else if (Is(w, "MINEXTENTS") || Is(w, "PCTINCREASE") || Is(w, "FREELISTS")) {
-            const char* column = Is(w, "MINEXTENTS") ? "MIN_EXTENTS" : Is(w, "FREELISTS") ? "FREELISTS" : "PCT_INCREASE";
+            const char* column = Is(w, "MINEXTENTS") ? "MIN_EXTENTS"
+                : Is(w, "FREELISTS")                 ? "FREELISTS"
+                                                     : "PCT_INCREASE";
             p->values.emplace_back(column, std::to_string(SizeAt(t, &i, m, w.text.c_str())));
         } else if (Is(w, "MAXEXTENTS")) {
             if (i < m && Is(t[i], "UNLIMITED")) {
@@ -180,9 +183,9 @@ std::size_t ReadPhysical(const Toks& t, std::size_t i, std::size_t e, PhysicalAt
         } else if (Is(w, "PCTFREE") || Is(w, "PCTUSED") || Is(w, "INITRANS") || Is(w, "MAXTRANS")) {
             ++i;
             const char* column = Is(w, "PCTFREE") ? "PCT_FREE"
-                : Is(w, "PCTUSED")                 ? "PCT_USED"
-                : Is(w, "INITRANS")                ? "INI_TRANS"
-                                                   : "MAX_TRANS";
+                : Is(w, "PCTUSED")                ? "PCT_USED"
+                : Is(w, "INITRANS")               ? "INI_TRANS"
+                                                  : "MAX_TRANS";
             const long long v = SizeAt(t, &i, e, w.text.c_str());
             if ((Is(w, "PCTFREE") || Is(w, "PCTUSED")) && v > 99)
                 Fail(w.text + " is 0 to 99");
@@ -260,12 +263,12 @@ void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool
         tr->catalogue.push_back(
             Write("DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND SEGMENT_NAME = ?2", {segment}));
     if (!p.cluster.empty())
-        tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_CLUSTER c WHERE c.OWNER = ?1 AND c.NAME = ?2 AND"
-                                      " (SELECT count(*) FROM main.CVN_OBJECT o, pragma_table_info(o.ENGINE_NAME) k"
-                                      " WHERE o.OWNER = c.OWNER AND o.NAME = c.NAME AND o.TYPE = 'CLUSTER') = CAST(?3 AS INTEGER)",
-                                      {p.cluster, std::to_string(p.cluster_columns.size())}, CVN_NO_SUCH_CLUSTER,
-                                      "cluster " + p.cluster +
-                                          " does not exist or has another number of key columns"));
+        tr->catalogue.push_back(
+            Write("SELECT 1 FROM main.CVN_CLUSTER c WHERE c.OWNER = ?1 AND c.NAME = ?2 AND"
+                  " (SELECT count(*) FROM main.CVN_OBJECT o, pragma_table_info(o.ENGINE_NAME) k"
+                  " WHERE o.OWNER = c.OWNER AND o.NAME = c.NAME AND o.TYPE = 'CLUSTER') = CAST(?3 AS INTEGER)",
+                  {p.cluster, std::to_string(p.cluster_columns.size())}, CVN_NO_SUCH_CLUSTER,
+                  "cluster " + p.cluster + " does not exist or has another number of key columns"));
     std::string columns = "OWNER, SEGMENT_NAME", values = "?1, ?2";
     for (const auto& [column, value] : p.values) {
         columns += ", " + column;
@@ -457,9 +460,9 @@ void CreateSynonym(const Toks& t, std::size_t i, bool is_public, bool replace, C
     const std::string owner = is_public ? "PUBLIC" : n.owner;
     const std::string own = owner.empty() ? "?1" : "?2";
     if (replace)
-        tr->catalogue.push_back(Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + own +
-                                          " AND NAME = ?3 AND TYPE = 'SYNONYM'",
-                                      {owner, n.name}));
+        tr->catalogue.push_back(
+            Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + own + " AND NAME = ?3 AND TYPE = 'SYNONYM'",
+                  {owner, n.name}));
     tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = " + own +
                                       " AND NAME = ?3 AND TYPE IN ('TABLE', 'VIEW', 'SEQUENCE', 'SYNONYM', 'CLUSTER',"
                                       " 'FUNCTION'))",
@@ -481,8 +484,8 @@ void DropSynonym(const Toks& t, std::size_t i, bool is_public, CVN_Translation* 
     if (n.next != e)
         Fail("DROP SYNONYM [owner.]name expected");
     const std::string owner = is_public ? "PUBLIC" : n.owner;
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + std::string(owner.empty() ? "?1" : "?2") +
-                                      " AND NAME = ?3 AND TYPE = 'SYNONYM'",
+    tr->catalogue.push_back(Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " +
+                                      std::string(owner.empty() ? "?1" : "?2") + " AND NAME = ?3 AND TYPE = 'SYNONYM'",
                                   {owner, n.name}, is_public ? CVN_NO_SUCH_PUBLIC_SYNONYM : CVN_NO_SUCH_SYNONYM,
                                   std::string(is_public ? "public " : "") + "synonym " + n.name + " does not exist"));
     tr->object_kind = "SYNONYM";

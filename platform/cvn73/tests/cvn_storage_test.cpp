@@ -117,8 +117,9 @@ TEST_F(StorageDdl, PhysicalClausesOfTablesAndIndexes)
     Run("ALTER INDEX T1_B_IX REBUILD TABLESPACE USERS");
     Run("ALTER INDEX T1_PK STORAGE (MAXEXTENTS UNLIMITED)");
     Run("ALTER TABLE T1 NOPARALLEL");
-    EXPECT_EQ(Rows(logon_, "SELECT SEGMENT_NAME, TABLESPACE_NAME, PCT_FREE, NEXT_EXTENT, MAX_EXTENTS, DEGREE "
-                           "FROM CVN_STORAGE ORDER BY 1"),
+    EXPECT_EQ(Rows(logon_,
+                   "SELECT SEGMENT_NAME, TABLESPACE_NAME, PCT_FREE, NEXT_EXTENT, MAX_EXTENTS, DEGREE "
+                   "FROM CVN_STORAGE ORDER BY 1"),
               "T1|USERS|20|81920|50|1;T1_B_IX|USERS|-999|-999|-999|-999;T1_PK|-999|-999|-999|2147483645|-999");
     // A rename takes the attributes along; a drop takes them and its indexes' away.
     Run("ALTER TABLE T1 RENAME TO T2");
@@ -158,8 +159,9 @@ TEST_F(StorageDdl, ClustersHoldTheirKeyAndTables)
               "C1|CLUSTER|-999;C1_IX|INDEX|C1");
     EXPECT_EQ(Rows(logon_, "SELECT CLUSTER_NAME, CLUSTER_COLUMNS FROM CVN_STORAGE WHERE SEGMENT_NAME = 'T1'"),
               "C1|[\"Y\",\"X\"]");
-    EXPECT_EQ(Rows(logon_, "SELECT SEGMENT_NAME, PCT_FREE, INITIAL_EXTENT FROM CVN_STORAGE WHERE SEGMENT_NAME LIKE "
-                           "'C1%' ORDER BY 1"),
+    EXPECT_EQ(Rows(logon_,
+                   "SELECT SEGMENT_NAME, PCT_FREE, INITIAL_EXTENT FROM CVN_STORAGE WHERE SEGMENT_NAME LIKE "
+                   "'C1%' ORDER BY 1"),
               "C1|-999|40960;C1_IX|7|-999");
     // The cluster's name is taken in its owner's name space, its key has a column count.
     const struct {
