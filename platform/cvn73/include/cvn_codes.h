@@ -31,8 +31,12 @@ enum CVN_ReturnCode : int {
     CVN_PRIVILEGES = 1031,  // write refused (read-only database or protected table)
     CVN_NOT_AVAILABLE = 1034,  // the service or its database cannot be reached
     CVN_BAD_VARIABLE = 1036,  // placeholder number not in the statement, or bad bind
+    CVN_PARAMETER_FILE = 1078,  // a parameter file's line is no "name = value" of a known parameter
     CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
     CVN_NULL_NOT_ALLOWED = 1400,
+    CVN_NO_SUCH_USER = 1918,  // user does not exist
+    CVN_USER_EXISTS = 1920,  // user name conflicts with another user
+    CVN_CASCADE_NEEDED = 1922,  // DROP USER of a user who owns objects, without CASCADE
     CVN_NO_SUCH_PUBLIC_SYNONYM = 1432,  // public synonym to be dropped does not exist
     CVN_NO_SUCH_SYNONYM = 1434,  // private synonym to be dropped does not exist
     CVN_NO_SUCH_ROLLBACK_SEGMENT = 1534,

@@ -23,6 +23,7 @@ enum CVN_TranslationFlag : std::uint32_t {
     CVN_TR_NOOP = 0x20,  // accepted and ignored (physical storage, session tracing)
     CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
     CVN_TR_SAVEPOINT = 0x80,  // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
+    CVN_TR_SECRET = 0x100,  // holds a password (CREATE/ALTER USER ... IDENTIFIED BY): never cached
 };
 
 // A constraint as declared (CREATE TABLE, ALTER TABLE ... ADD), recorded in
@@ -141,9 +142,13 @@ struct CVN_Translation {
     std::string view_text;
     // Writes of the storage catalogue, in order.
     std::vector<CVN_CatalogueWrite> catalogue;
-    // CREATE SYNONYM: the object it stands for (owner as written, name,
-    // database link).
+    // An index on a cluster: the cluster (owner as written, name).
     std::string base_owner, base_name, base_link;
+    // CREATE/ALTER USER ... IDENTIFIED BY: the user (`object_name`) gets
+    // this password (CVN_TR_SECRET); DROP USER ... CASCADE: the user's
+    // objects go with it.
+    std::string password;
+    bool cascade = false;
 };
 
 // statements[0] with the comparisons of `numeric_binds` whose indexes are

@@ -43,6 +43,10 @@ const char* CodeText(int code)
     case CVN_PRIVILEGES: return "insufficient privileges";
     case CVN_NOT_AVAILABLE: return "database not available";
     case CVN_BAD_VARIABLE: return "illegal variable name/number";
+    case CVN_NO_SUCH_USER: return "user does not exist";
+    case CVN_USER_EXISTS: return "user name conflicts with another user or role name";
+    case CVN_CASCADE_NEEDED: return "CASCADE must be specified to drop the user";
+    case CVN_PARAMETER_FILE: return "failure in processing system parameters";
     case CVN_NO_SUCH_SAVEPOINT: return "savepoint never established";
     case CVN_NULL_NOT_ALLOWED: return "cannot insert NULL";
     case CVN_NO_DATA: return "no data found";

@@ -1047,12 +1047,17 @@ int CVN_Cursor::Impl::RunDdl()
             return Fail(code, detail);
         }
     const std::string owner = L.SubjectOwner(tr, resolved);
+    int code = CVN_OK;
     for (const CVN_CatalogueWrite& write : tr.catalogue)
-        if (int code = L.CatalogueWrite(write, owner)) {
-            std::string detail = L.last_detail;
-            L.ExecInternal("ROLLBACK");
-            return Fail(code, detail);
-        }
+        if (code == CVN_OK)
+            code = L.CatalogueWrite(write, owner);
+    if (code == CVN_OK && tr.object_kind == "USER")
+        code = L.UserChange(tr);
+    if (code != CVN_OK) {
+        std::string detail = L.last_detail;
+        L.ExecInternal("ROLLBACK");
+        return Fail(code, detail);
+    }
     if (several)
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);

@@ -179,6 +179,8 @@ std::shared_ptr<const CVN_Translation> CVN_TranslateCached(std::string_view sql,
     *code = CVN_TranslateSql(sql, tr.get(), error);
     if (*code != CVN_OK)
         return nullptr;
+    if (tr->flags & CVN_TR_SECRET)
+        return tr;  // a password is kept nowhere
     std::lock_guard<std::mutex> lock(mutex);
     if (cache.size() >= 20000)
         cache.clear();

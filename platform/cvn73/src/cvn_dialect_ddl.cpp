@@ -33,7 +33,7 @@ std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
 // True for the kinds of object that only user administration knows.
 bool IsUserObject(const Tok& kind)
 {
-    return Is(kind, "USER") || Is(kind, "ROLE") || Is(kind, "PROFILE");
+    return Is(kind, "ROLE") || Is(kind, "PROFILE");
 }
 
 }  // namespace
@@ -303,6 +303,8 @@ void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
         return CreateSequence(t, i, tr);
     if (Is(kind, "TABLESPACE"))
         return CreateTablespace(t, i, tr);
+    if (Is(kind, "USER"))
+        return CreateUser(t, i, tr);
     if (Is(kind, "ROLLBACK"))
         return CreateRollbackSegment(t, i, is_public, tr);
     if (Is(kind, "SYNONYM"))
@@ -344,6 +346,8 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
     Toks out{Ident("DROP")};
     if (Is(kind, "TABLESPACE"))
         return DropTablespace(t, i, tr);
+    if (Is(kind, "USER"))
+        return DropUser(t, i, tr);
     if (Is(kind, "ROLLBACK"))
         return DropRollbackSegment(t, i, tr);
     if (Is(kind, "SYNONYM"))
@@ -415,6 +419,8 @@ void DdlTranslator::Alter(const Toks& t, CVN_Translation* tr)
         return AlterSequence(t, i + 1, tr);
     if (Is(t[i], "TABLESPACE"))
         return AlterTablespace(t, i + 1, tr);
+    if (Is(t[i], "USER"))
+        return AlterUser(t, i + 1, tr);
     if (Is(t[i], "ROLLBACK"))
         return AlterRollbackSegment(t, i + 1, tr);
     if (Is(t[i], "INDEX") || Is(t[i], "CLUSTER"))

@@ -397,6 +397,11 @@ void DropSynonym(const Toks& t, std::size_t i, bool is_public, CVN_Translation* 
 // `source(b, e)` gives the text of t[b, e) as written (a hash expression's).
 void ClusterOptions(const Toks& t, std::size_t i, const std::string& name, const std::vector<std::string>& key,
                     const std::function<std::string(std::size_t, std::size_t)>& source, CVN_Translation* tr);
+// CREATE USER, ALTER USER, DROP USER [CASCADE] (cvn_dialect_users.cpp):
+// t[i] is the user's name.
+void CreateUser(const Toks& t, std::size_t i, CVN_Translation* tr);
+void AlterUser(const Toks& t, std::size_t i, CVN_Translation* tr);
+void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr);
 // CREATE INDEX index ON CLUSTER c ...: t[i] is the cluster's name.
 void CreateClusterIndex(const Toks& t, std::size_t i, const ObjectName& index, CVN_Translation* tr);
 

@@ -98,6 +98,10 @@ struct CVN_Logon::Impl {
     // transaction, ?1 bound to `owner`; its fail code when its check finds
     // nothing (see CVN_CatalogueWrite).
     int CatalogueWrite(const CVN_CatalogueWrite& write, const std::string& owner);
+    // CREATE/ALTER/DROP USER inside the open write transaction: the log-on
+    // user's password hash (IDENTIFIED BY), the objects DROP ... CASCADE
+    // takes (cvn_users.cpp).
+    int UserChange(const CVN_Translation& tr);
     // Records the constraints a data definition statement declared or dropped.
     void RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
     // Carries out ALTER TABLE ... MODIFY of column types and defaults of the

@@ -441,6 +441,63 @@ TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
 }
 
+// A storage script as the implementation files write it, run on a copy,
+// shows in the dictionary views at once (directly and, for the older
+// variant, without the columns it lacks).
+TEST_F(DemoInstance, StorageDdlShowsInTheViewsAtOnce)
+{
+    CVN_SetCheapPasswordHashing(true);
+    for (const char* service : {"demo", "demo_older"}) {
+        CVN_Logon logon;
+        LogOn(logon, service);
+        for (const char* sql :
+             {"CREATE TABLESPACE BIG_DATA DATAFILE '/u07/corvan/demo/big01.dbf' SIZE 20M DEFAULT STORAGE "
+              "(INITIAL 1M NEXT 1M PCTINCREASE 0)",
+              "ALTER TABLESPACE USERS ADD DATAFILE '/u03/corvan/demo/users03.dbf' SIZE 50M",
+              "CREATE PUBLIC ROLLBACK SEGMENT RBS07 TABLESPACE RBS STORAGE (INITIAL 200K NEXT 200K OPTIMAL 1M)",
+              "ALTER ROLLBACK SEGMENT RBS07 ONLINE",
+              "CREATE USER BATCH IDENTIFIED BY Batch_1 DEFAULT TABLESPACE BIG_DATA TEMPORARY TABLESPACE TEMP "
+              "QUOTA UNLIMITED ON BIG_DATA",
+              "ALTER USER HR QUOTA 20M ON USERS",
+              "CREATE TABLE BATCH.JOBS (JOB_ID NUMBER(8) CONSTRAINT JOBS_PK PRIMARY KEY USING INDEX TABLESPACE "
+              "OE_INDEX, NAME VARCHAR2(30)) TABLESPACE BIG_DATA STORAGE (INITIAL 2M NEXT 1M) PCTFREE 20",
+              "CREATE INDEX BATCH.JOBS_NAME_IX ON BATCH.JOBS (NAME) TABLESPACE OE_INDEX STORAGE (INITIAL 512K)",
+              "CREATE CLUSTER BATCH.RUNS (JOB_ID NUMBER(8)) SIZE 512 HASHKEYS 100",
+              "CREATE SYNONYM BATCH.ORDERS FOR OE.ORDERS", "CREATE PUBLIC SYNONYM BATCH_JOBS FOR BATCH.JOBS"})
+            ASSERT_EQ(Exec(logon, sql), CVN_OK) << service << ": " << sql << "\n " << logon.ErrorText(CVN_OK);
+        const char* const checks[][2] = {
+            {"SELECT INITIAL_EXTENT, STATUS FROM SYS.DBA_TABLESPACES WHERE TABLESPACE_NAME = 'BIG_DATA'",
+             "1048576|ONLINE"},
+            {"SELECT COUNT(*), SUM(BYTES) / 2048 FROM SYS.DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS'", "3|77824"},
+            {"SELECT OWNER, STATUS FROM SYS.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS07'", "PUBLIC|ONLINE"},
+            {"SELECT SEGMENT_TYPE, BYTES FROM SYS.DBA_SEGMENTS WHERE SEGMENT_NAME = 'RBS07'", "ROLLBACK|409600"},
+            {"SELECT DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM SYS.DBA_USERS WHERE USERNAME = 'BATCH'",
+             "BIG_DATA|TEMP"},
+            {"SELECT TABLESPACE_NAME, MAX_BYTES FROM SYS.DBA_TS_QUOTAS WHERE USERNAME IN ('BATCH', 'HR') ORDER BY 1",
+             "BIG_DATA|-1;USERS|20971520"},
+            {"SELECT TABLESPACE_NAME, PCT_FREE, INITIAL_EXTENT, NEXT_EXTENT FROM SYS.DBA_TABLES WHERE OWNER = "
+             "'BATCH' AND TABLE_NAME = 'JOBS'",
+             "BIG_DATA|20|2097152|1048576"},
+            {"SELECT INDEX_NAME, TABLESPACE_NAME, INITIAL_EXTENT FROM SYS.DBA_INDEXES WHERE TABLE_OWNER = 'BATCH' "
+             "ORDER BY 1",
+             "JOBS_NAME_IX|OE_INDEX|524288;JOBS_PK|OE_INDEX|10240"},
+            {"SELECT CLUSTER_TYPE, FUNCTION, HASHKEYS FROM SYS.DBA_CLUSTERS WHERE OWNER = 'BATCH'", "HASH|DEFAULT|101"},
+            {"SELECT COLUMN_NAME FROM SYS.DBA_TAB_COLUMNS WHERE OWNER = 'BATCH' AND TABLE_NAME = 'RUNS'", "JOB_ID"},
+            {"SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME FROM SYS.DBA_SYNONYMS WHERE OWNER = 'BATCH' OR "
+             "SYNONYM_NAME = 'BATCH_JOBS' ORDER BY 1",
+             "BATCH|ORDERS|OE|ORDERS;PUBLIC|BATCH_JOBS|BATCH|JOBS"},
+            {"SELECT OBJECT_TYPE FROM SYS.DBA_OBJECTS WHERE OWNER = 'BATCH' ORDER BY 1",
+             "CLUSTER;INDEX;INDEX;SYNONYM;TABLE"},
+            {"SELECT U.NAME FROM SYS.OBJ$ O, SYS.USER$ U WHERE O.OWNER# = U.USER# AND O.NAME = 'RUNS'", "BATCH"},
+        };
+        for (const auto& c : checks)
+            EXPECT_EQ(Rows(logon, c[0]), c[1]) << service << ": " << c[0];
+        CVN_Logon batch;
+        EXPECT_EQ(batch.LogOn(std::string("batch/Batch_1@") + service), CVN_OK);
+    }
+    CVN_SetCheapPasswordHashing(false);
+}
+
 TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload)
 {
     const char* names[] = {"parse count (total)", "execute count", "table scan rows gotten",

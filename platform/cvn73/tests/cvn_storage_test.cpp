@@ -3,6 +3,7 @@
 // and indexes, clusters and synonyms; each statement with the catalogue rows
 // it changes, and the refusals with their codes (nothing of a refused
 // statement stays).
+#include "cvn_secret.h"
 #include "cvn_test_env.h"
 
 namespace {
@@ -216,6 +217,72 @@ TEST_F(StorageDdl, SynonymsAreRecordedNotFollowed)
     Run("DROP SYNONYM S1");
     Run("DROP PUBLIC SYNONYM P1");
     EXPECT_EQ(Rows(logon_, "SELECT NAME FROM CVN_OBJECT WHERE TYPE = 'SYNONYM' ORDER BY 1"), "LOOP1;LOOP2;R1");
+}
+
+TEST_F(StorageDdl, CreatedUsersLogOnUntilDropped)
+{
+    CVN_SetCheapPasswordHashing(true);
+    Run("CREATE TABLESPACE USERS DATAFILE '/d/users.dbf' SIZE 10M");
+    Run("CREATE TABLESPACE TEMP DATAFILE '/d/temp.dbf' SIZE 10M TEMPORARY");
+    Run("CREATE USER ADAMS IDENTIFIED BY Secret_7 DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE TEMP "
+        "QUOTA 10M ON USERS QUOTA UNLIMITED ON TEMP");
+    Run("CREATE USER BLAKE IDENTIFIED BY \"two words\"");
+    EXPECT_EQ(Rows(logon_, "SELECT NAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM CVN_USER_ATTR ORDER BY 1"),
+              "ADAMS|USERS|TEMP;BLAKE|SYSTEM|SYSTEM");
+    EXPECT_EQ(Rows(logon_, "SELECT USERNAME, TABLESPACE_NAME, MAX_BYTES FROM CVN_TS_QUOTA ORDER BY 2"),
+              "ADAMS|TEMP|-1;ADAMS|USERS|10485760");
+    {
+        CVN_Logon adams;
+        EXPECT_EQ(adams.LogOn("adams/Secret_7@stor"), CVN_OK) << adams.ErrorText(adams.ReturnCode());
+        CVN_Logon wrong, blake;
+        EXPECT_EQ(wrong.LogOn("adams/secret_7@stor"), CVN_LOGON_DENIED);  // the password as written
+        EXPECT_EQ(blake.LogOn("blake/two words@stor"), CVN_OK) << blake.ErrorText(blake.ReturnCode());
+    }
+    Run("ALTER USER ADAMS IDENTIFIED BY Other_8 QUOTA 0 ON USERS DEFAULT TABLESPACE TEMP");
+    EXPECT_EQ(Rows(logon_, "SELECT DEFAULT_TABLESPACE FROM CVN_USER_ATTR WHERE NAME = 'ADAMS'"), "TEMP");
+    EXPECT_EQ(Rows(logon_, "SELECT TABLESPACE_NAME FROM CVN_TS_QUOTA"), "TEMP");
+    {
+        CVN_Logon old, adams;
+        EXPECT_EQ(old.LogOn("adams/Secret_7@stor"), CVN_LOGON_DENIED);
+        EXPECT_EQ(adams.LogOn("adams/Other_8@stor"), CVN_OK);
+        EXPECT_EQ(Exec(adams, "CREATE TABLE ADAMS_T (A NUMBER)"), CVN_OK);
+    }
+    // Refusals change nothing, and no text holds a password.
+    const struct {
+        const char* sql;
+        int code;
+    } refused[] = {
+        {"CREATE USER ADAMS IDENTIFIED BY Pw_1", CVN_USER_EXISTS},
+        {"CREATE USER SCOTT IDENTIFIED BY Pw_1", CVN_USER_EXISTS},
+        {"CREATE USER NOPW IDENTIFIED BY \"\"", CVN_INVALID_SQL},
+        {"CREATE USER NOPW IDENTIFIED BY 'Pw_1'", CVN_INVALID_SQL},
+        {"CREATE USER NOPW IDENTIFIED EXTERNALLY", CVN_INVALID_SQL},
+        {"CREATE USER NOPW IDENTIFIED BY Pw_1234567890123456789012345678", CVN_INVALID_SQL},
+        {"CREATE USER NOPW IDENTIFIED BY Pw_1 DEFAULT TABLESPACE NOWHERE", CVN_NO_SUCH_TABLESPACE},
+        {"CREATE USER NOPW", CVN_INVALID_SQL},
+        {"ALTER USER NOBODY IDENTIFIED BY Pw_1", CVN_NO_SUCH_USER},
+        {"DROP USER NOBODY", CVN_NO_SUCH_USER},
+        {"DROP USER ADAMS", CVN_CASCADE_NEEDED},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(Exec(logon_, r.sql), r.code) << r.sql;
+        EXPECT_EQ(logon_.ErrorText(r.code).find("Pw_1"), std::string::npos) << logon_.ErrorText(r.code);
+    }
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_USER_ATTR WHERE NAME = 'NOPW'"), "0");
+    CVN_Logon nopw;
+    EXPECT_EQ(nopw.LogOn("nopw/Pw_1@stor"), CVN_LOGON_DENIED);
+    // A log-on user of the administration program is known to ALTER USER.
+    Run("ALTER USER SCOTT QUOTA 1M ON USERS");
+    EXPECT_EQ(Rows(logon_, "SELECT MAX_BYTES FROM CVN_TS_QUOTA WHERE USERNAME = 'SCOTT'"), "1048576");
+
+    Run("DROP USER ADAMS CASCADE");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_OBJECT WHERE OWNER = 'ADAMS'"), "0");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_TS_QUOTA WHERE USERNAME = 'ADAMS'"), "0");
+    EXPECT_EQ(Exec(logon_, "SELECT COUNT(*) FROM ADAMS.ADAMS_T"), CVN_NO_SUCH_TABLE);
+    CVN_Logon adams;
+    EXPECT_EQ(adams.LogOn("adams/Other_8@stor"), CVN_LOGON_DENIED);
+    Run("DROP USER BLAKE");
+    CVN_SetCheapPasswordHashing(false);
 }
 
 TEST_F(StorageDdl, WhatHasNoCounterpartIsRefused)
