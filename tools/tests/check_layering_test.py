@@ -2,9 +2,9 @@
 """Tests of tools/check_layering on scratch trees.
 
 A small tree in the suite's shape (platform stand-ins, foundation, rules,
-the two model folders of libzeobj.so, om, gui/dpkocx, gui/shell; Qt as
-installed, found by the suite's cmake files) is configured with the suite's
-own cmake/ZeBuild.cmake; each case edits it, configures it again and runs the
+the two model folders of libzeobj.so, resources, om, gui/dpkocx, gui/shell,
+import; Qt as installed, found by the suite's cmake files) is configured with
+the suite's own cmake/ZeBuild.cmake; each case edits it, configures it again and runs the
 check on the build. A refused case must give exactly its lines, each naming
 the file and line, the part and the rule; the untouched tree passes.
 
@@ -32,7 +32,7 @@ include(cmake/ZeBuild.cmake)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
-set(DIRS platform foundation rules model om gui)
+set(DIRS platform foundation rules model resources om gui import)
 foreach(dir IN LISTS DIRS)
   add_subdirectory(${dir})
 endforeach()
@@ -87,6 +87,14 @@ ze_add_gtest(dpk_tests NO_TUNING_HELPERS SOURCES src/tests/om_test.cpp LINKS dpk
     "om/src/om_c.cpp": '#include "om_c.h"\n#include "cvn_call.h"\n#include "zeconsole_c.h"\n'
                        "int om_c() { return cvn_call() + zeconsole_c(); }\n",
     "om/src/tests/om_test.cpp": '#include <gtest/gtest.h>\n#include "om_c.h"\nTEST(O, O) { EXPECT_EQ(om_c(), 2); }\n',
+    "resources/CMakeLists.txt": "ze_add_library(zeres SOURCES src/zeres_r.cpp LINKS zeut zeqtui)\n",
+    "resources/include/zeres_r.h": "#pragma once\nint zeres_r();\n",
+    "resources/src/zeres_r.cpp": '#include "zeres_r.h"\n#include "zeut_s.h"\n#include "zeqtui_w.h"\n'
+                                 "int zeres_r() { return zeut_s() + zeqtui_w(); }\n",
+    "import/CMakeLists.txt": "ze_add_library(gant SOURCES src/gant_i.cpp LINKS cvn73 zeqtui)\n",
+    "import/include/gant_i.h": "#pragma once\nint gant_i();\n",
+    "import/src/gant_i.cpp": '#include "gant_i.h"\n#include "cvn_call.h"\n#include "zeqtui_w.h"\n'
+                             "#include <QWidget>\nint gant_i() { return cvn_call() + zeqtui_w(); }\n",
     "gui/CMakeLists.txt": "add_subdirectory(dpkocx)\nadd_subdirectory(shell)\n",
     "gui/dpkocx/CMakeLists.txt": "ze_add_library(dpkocx SOURCES src/dpkocx_t.cpp LINKS dpk zeqtui)\n",
     "gui/dpkocx/include/dpkocx_t.h": "#pragma once\nint dpkocx_t();\n",
@@ -103,6 +111,10 @@ MAY_USE = {
     "foundation": "foundation may use only platform/basis35, platform/cvn73, platform/ole, platform/registry",
     "model/core": "model/core may use only foundation, platform/basis35, platform/cvn73, platform/ole, "
                   "platform/registry, rules",
+    "model/session": "model/session may use only foundation, model/core, platform/basis35, platform/cvn73, "
+                     "platform/ole, platform/registry, rules",
+    "resources": "resources may use only Qt, foundation, platform/basis35, platform/cvn73, platform/ole, "
+                 "platform/qtui, platform/registry",
     "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catmgr, "
                   "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
                   "platform/registry, platform/scriba",
@@ -142,7 +154,8 @@ def at(path, marker, message):
 
 # name -> (edits, expected lines); no expected line: the tree passes.
 CASES = {
-    "the tree in the suite's shape passes (dpkocx on om and the dialog layer)": ([], []),
+    # The dialog layer used from gui/shell, gui/dpkocx, import and resources.
+    "the tree in the suite's shape passes": ([], []),
     "om including a foundation header through an include path added in CMake": (
         [add_line("om/CMakeLists.txt", "target_include_directories(dpk PRIVATE ${CMAKE_SOURCE_DIR}/foundation/include)"),
          add_line("om/src/om_c.cpp", '#include "zeut_s.h"', after='"om_c.h"')],
@@ -156,7 +169,7 @@ CASES = {
             "platform/cvn73 includes platform/console/include/zeconsole_c.h of platform/console: "
             + MAY_USE["platform/cvn73"])]),
     "an unknown folder using the model": (
-        [replace("CMakeLists.txt", "om gui)", "om gui extra)"),
+        [replace("CMakeLists.txt", "gui import)", "gui import extra)"),
          new_file("extra/CMakeLists.txt", "ze_add_program(extra SOURCES main.cpp LINKS zeobj)\n"),
          new_file("extra/main.cpp", '#include "zeob_base.h"\nint main() { return zeob_base(); }\n')],
         [("extra/CMakeLists.txt", None,
@@ -203,9 +216,27 @@ CASES = {
          at("model/core/src/zeob_base.cpp", "<QWidget>",
             "model/core includes the Qt header QWidget: " + MAY_USE["model/core"])]),
     "the dialog layer in om": (
-        [replace("om/CMakeLists.txt", "PRIVATE zeconsole)", "PRIVATE zeconsole zeqtui)")],
+        [replace("om/CMakeLists.txt", "PRIVATE zeconsole)", "PRIVATE zeconsole zeqtui)"),
+         add_line("om/src/om_c.cpp", '#include "zeqtui_w.h"', after='"om_c.h"')],
         [at("om/CMakeLists.txt", "target_link_libraries(dpk",
-            "dpk (om) links zeqtui (platform/qtui): " + MAY_USE["om"])]),
+            "dpk (om) links zeqtui (platform/qtui): " + MAY_USE["om"]),
+         at("om/src/om_c.cpp", '"zeqtui_w.h"',
+            "om includes platform/qtui/include/zeqtui_w.h of platform/qtui: " + MAY_USE["om"])]),
+    "the dialog layer in the model": (
+        [replace("model/CMakeLists.txt", "LINKS zeut zekb)", "LINKS zeut zekb zeqtui)"),
+         add_line("model/session/src/zeob_database.cpp", '#include "zeqtui_w.h"', after='"zeob_base.h"')],
+        [at("model/CMakeLists.txt", "ze_add_library(zeobj",
+            "zeobj (model/core, model/session) links zeqtui (platform/qtui): " + MAY_USE["model/core"]),
+         at("model/session/src/zeob_database.cpp", '"zeqtui_w.h"',
+            "model/session includes platform/qtui/include/zeqtui_w.h of platform/qtui: "
+            + MAY_USE["model/session"])]),
+    "resources using the model": (
+        [replace("resources/CMakeLists.txt", "LINKS zeut zeqtui)", "LINKS zeut zeqtui zeobj)"),
+         add_line("resources/src/zeres_r.cpp", '#include "zeob_base.h"', after='"zeut_s.h"')],
+        [at("resources/CMakeLists.txt", "ze_add_library(zeres",
+            "zeres (resources) links zeobj (model/core, model/session): " + MAY_USE["resources"]),
+         at("resources/src/zeres_r.cpp", '"zeob_base.h"',
+            "resources includes model/core/include/zeob_base.h of model/core: " + MAY_USE["resources"])]),
     "om's tests given the tuning tool's test helpers": (
         [add_line("om/CMakeLists.txt",
                   "target_include_directories(dpk_tests PRIVATE ${CMAKE_SOURCE_DIR}/foundation/tests/shared)")],

@@ -15,6 +15,8 @@
 // through the hook its family installs (zesg_install_unlink).
 #pragma once
 
+#include <memory>
+
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
@@ -42,11 +44,23 @@ using zesg_unlink_t = void (*)(long schema, const ZEST_String& name);
 // library loads.
 long zesg_install_unlink(long segment_type, zesg_unlink_t unlink);
 
+class ZEWR_Report_writer;
+
+// The rollback-segment states (RBS_Status).
+enum : long {
+    ZESG_RBS_OFFLINE = 1,
+    ZESG_RBS_ONLINE = 2,
+    ZESG_RBS_INVALID = 3,
+    ZESG_RBS_PARTLY_AVAILABLE = 4,
+    ZESG_RBS_NEEDS_RECOVERY = 5,
+};
+
 class ZESG_CvnSegment : public ZEOB_Base, public ZEEL_Element {
 public:
     // Type 501, name limit 65, Database, Size, Extents and the storage values
     // missing (the storage values shown as defaults), Storage 0, kind 0.
     ZESG_CvnSegment();
+    // Every column value and the collected texts; not the display text.
     ZESG_CvnSegment(const ZESG_CvnSegment& other);
     ~ZESG_CvnSegment() override = default;
     ZEEL_Element* Clone() const override { return new ZESG_CvnSegment(*this); }
@@ -91,6 +105,13 @@ public:
     const ZEST_String& Segment_name() const { return StrAttr(3); }
     const ZEST_String& Segment_name(const ZEST_String& t) { return StrAttr(3, t); }
 
+    // The dictionary's SEGMENT_TYPE and rollback-segment STATUS as read by
+    // the last collection (not stored).
+    const ZEST_String& Collected_segment_type() const { return m_collectedType; }
+    const ZEST_String& Collected_rbs_status() const { return m_collectedRbsStatus; }
+    ZEST_String* AddrCollected_segment_type() { return &m_collectedType; }
+    ZEST_String* AddrCollected_rbs_status() { return &m_collectedRbsStatus; }
+
     ZEVA_Int* AddrTablespace() { return AddrParent(); }
     ZEST_String* AddrQualified_name() { return AddrName(); }
     ZEVA_Int* AddrDatabase() { return AddrNumAttr(1); }
@@ -120,6 +141,47 @@ public:
 
     // Every column of the row of Id; no row: warning 7053.
     void Select();
+    // By Tablespace (parent) and name (7053; any other status thrown);
+    // SelectByName then reads the row.
+    void SelectIdByName();
+    void SelectByName();
+    // SelectIdBySchemaObject, any status but 7083 thrown, then Select.
+    void SelectBySchemaObject();
+    // On a template (Tablespace, Type): appends the tablespace's segments in
+    // name order with the template's Mod (status mask), by reference.
+    void LoadRepositorySegments(ZELI_List& list, long mask);
+    // from_target: the row of SYS.DBA_SEGMENTS of owner, name and tablespace
+    // (none: the fetch status thrown). Then Storage 1, the kind from the
+    // collected SEGMENT_TYPE (an unknown text keeps the kind), and for a
+    // rollback segment its owner ("PUBLIC": RBS_Public 1) and state from
+    // SYS.DBA_ROLLBACK_SEGS (no row: nothing changes). Writes nothing.
+    void Collect(ze_bool_t from_target);
+    // Appends every segment of the target's tablespace Tablespace_name as
+    // copies of this template, collected, by reference. Writes nothing.
+    void CollectTargetSegments(ZELI_List& list);
+    // Appends the rollback segment's statement as zesm_status of Mod and
+    // Status asks: DROP, CREATE [PUBLIC] ROLLBACK SEGMENT with TABLESPACE
+    // and STORAGE; nothing for a change or no action. Progress 10037.
+    void Format_RBS(ZEST_String& text);
+    // Writes a rollback segment's statement (other kinds: none) and, with
+    // Mod 0x80, the segment's user rules.
+    void Export(ZEWR_Report_writer& writer);
+    // On a template (Database, Mod): exports the rollback and deferred
+    // rollback segments of the database in position order.
+    void ExportRepositoryRBSs(ZEWR_Report_writer& writer);
+    // The kind's display text (messages 10039..10046) of the value.
+    static void Display_type(ZEVABaseType* value, ZEST_String& text);
+    // Header attributes, the kind, RBS_Public of a rollback segment, the
+    // storage values (read-only; an unlimited MAXEXTENTS as text 10054) and
+    // RBS_Optimal of a rollback segment.
+    void AttributesOnEdit(long adding) override;
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
+    void AddFromUI() override;
+    // The kind of a SEGMENT_TYPE text; 0 for a text outside the kinds.
+    static long Kind_of(const ZEST_String& text);
+    // The RBS_Status of a STATUS text; 0 for a text outside the states.
+    static long Rbs_status_of(const ZEST_String& text);
     // Validate, Set_qualified_name; with Mod bit 0x1 an existing row of the
     // same tablespace and name is deleted first; then ZEOB_Base::Insert (a
     // duplicate: 7058). No transaction of its own beyond ZEOB_Base's.
@@ -138,12 +200,26 @@ public:
     // invalid and unlinks its owner through the kind's hook; then deletes
     // the row and its user rules. The argument is not used.
     void Delete(long flag) override;
-    // When status bit 0x1 is set: clears it and, without a tablespace
-    // (Parent missing), finds the tablespace row by name (none: 7073). A
-    // failure marks the segment and its parent invalid and is rethrown
-    // unless Mod has 0x40.
+    // When status bit 0x1 is set: clears it, sets the qualified name (so
+    // that messages name the segment) and, without a tablespace (Parent
+    // missing), finds the tablespace row by name (none: 7073), an empty
+    // Tablespace_name taken from the owner's default tablespace (a user
+    // row of the database; none: 7073). A failure marks the segment and its
+    // parent invalid and is rethrown unless Mod has 0x40.
     void Validate() override;
 
     // Deletes every segment of the list and empties it.
     static void Purge_list(ZELI_List& list);
+    static long HasContainers() { return 0; }
+    static void Containers(long* array) { LoadObjectList(array, {0}); }
+    static void RulesCategories(long* array) { LoadObjectList(array, {501, 0}); }
+
+private:
+    // Tablespace_name from the owner's user row when it is empty; returns
+    // the lookup status (7083 when there is nothing to look up).
+    long Default_tablespace_of_owner();
+
+    ZEST_String m_collectedType;
+    ZEST_String m_collectedRbsStatus;
+    std::unique_ptr<ZEST_String> m_unlimitedText;
 };

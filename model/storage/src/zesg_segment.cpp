@@ -6,6 +6,9 @@
 #include <string>
 
 #include "zedb_txn.h"
+#include "zedbu_dbuser.h"
+#include "zefm_family.h"
+#include "zeut_utility.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zesm_sql.h"
@@ -49,7 +52,10 @@ ZESG_CvnSegment::ZESG_CvnSegment()
     NumAttrIs(14, ZEVA_K_TRUE_FALSE);
 }
 
-ZESG_CvnSegment::ZESG_CvnSegment(const ZESG_CvnSegment& other) : ZEOB_Base(other), ZEEL_Element(other) { }
+ZESG_CvnSegment::ZESG_CvnSegment(const ZESG_CvnSegment& other)
+    : ZEOB_Base(other), ZEEL_Element(other), m_collectedType(other.m_collectedType),
+      m_collectedRbsStatus(other.m_collectedRbsStatus)
+{ }
 
 long ZESG_CvnSegment::Is_schema_object_segment() const
 {
@@ -96,11 +102,29 @@ void ZESG_CvnSegment::Insert()
     txn.Commit();
 }
 
+long ZESG_CvnSegment::Default_tablespace_of_owner()
+{
+    if (!Tablespace_name().View().empty() && Tablespace_name().View() != "-999")
+        return ZEDB_K_ROW;
+    ZEDBU_CvnDbUser owner;
+    owner.Parent(Database());
+    owner.Name(Owner_name());
+    const long status = owner.SelectChildByNameType(0);
+    if (status != ZEDB_K_ROW)
+        return status;
+    owner.Select();
+    Tablespace_name(owner.Default_ts_name());
+    return status;
+}
+
 long ZESG_CvnSegment::SelectIdBySchemaObject()
 {
     Set_qualified_name();
+    long status = Default_tablespace_of_owner();
+    if (status != ZEDB_K_ROW)
+        return status;
     Probe tablespace(Database(), ZE_K_OBJ_TABLESPACE, Tablespace_name());
-    long status = tablespace.SelectChildByNameType(0);
+    status = tablespace.SelectChildByNameType(0);
     if (status != ZEDB_K_ROW)
         return status;
     Parent(tablespace.Id());
@@ -157,22 +181,26 @@ void ZESG_CvnSegment::Validate()
 {
     if (!Status_is_set(ZEOB_K_STATUS_INVALID))
         return;
-    StatusClear(ZEOB_K_STATUS_INVALID);
-    try {
-        if (Parent() == -999 || Parent() == 0) {
-            Probe tablespace(Database(), ZE_K_OBJ_TABLESPACE, Tablespace_name());
-            if (tablespace.SelectChildByNameType(0) != ZEDB_K_ROW)
-                zesm_log_sql_not_found(Tablespace_name(), Name());
-            Parent(tablespace.Id());
+    Set_qualified_name();
+    zefm_validate(*this, [this] {
+        if (Parent() != -999 && Parent() != 0)
+            return;
+        if (Default_tablespace_of_owner() != ZEDB_K_ROW) {
+            ZEST_String user, segment;
+            zeut_format_path(user, ZE_K_OBJ_DB_USER, Owner_name(), ZEST_String(""), ZEST_String(""), ZEST_String(""));
+            zeut_format_path(segment, ZE_K_OBJ_SEGMENT, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""));
+            zesm_log_sql_not_found(user, segment);
         }
-    } catch (const ZEEX_Exception&) {
-        StatusOr(ZEOB_K_STATUS_INVALID);
-        Set_status(ZEOB_K_STATUS_INVALID);
-        if (Parent() != -999)
-            Set_status(Parent(), ZEOB_K_STATUS_INVALID);
-        if (!Mod_is_set(ZEOB_K_MOD_ADDED))
-            throw;
-    }
+        Probe tablespace(Database(), ZE_K_OBJ_TABLESPACE, Tablespace_name());
+        if (tablespace.SelectChildByNameType(0) != ZEDB_K_ROW) {
+            ZEST_String where, segment;
+            zeut_format_path(where, ZE_K_OBJ_TABLESPACE, Tablespace_name(), ZEST_String(""), ZEST_String(""),
+                             ZEST_String(""));
+            zeut_format_path(segment, ZE_K_OBJ_SEGMENT, Name(), ZEST_String(""), ZEST_String(""), ZEST_String(""));
+            zesm_log_sql_not_found(where, segment);
+        }
+        Parent(tablespace.Id());
+    });
 }
 
 void ZESG_CvnSegment::Purge_list(ZELI_List& list)

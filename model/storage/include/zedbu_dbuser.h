@@ -1,0 +1,183 @@
+// ZEDBU_CvnDbUser: a user account of the target database, a ZE_OBJECT row of
+// type 506 under the database, with its tablespace quotas
+// (ZEDBU_CvnDbUserQuota, hidden rows of type 507 under the user).
+//
+// User columns: ZE_NAME the user name (30), ZE_POSITION the order of
+// collection, ZE_NUM_ATTR_01 Default_ts, 02 Temporary_ts (numbers nothing
+// reads), 15 Changed_flags (0x2 default, 0x1 temporary tablespace to
+// change); ZE_STR_ATTR_01 Default_ts_name, 02 Temporary_ts_name (as
+// collected), 03 Recom_Default_ts_name, 04 Recom_Temporary_ts_name (as
+// recommended by the analysis; "-999" when none).
+//
+// Quota columns: ZE_NAME the tablespace, ZE_HIDDEN 1, ZE_STR_ATTR_01
+// User_name, ZE_NUM_ATTR_01 Database, 02 Bytes_Used and 03 Max_Bytes in
+// 2 KB units (Max_Bytes -1: unlimited).
+#pragma once
+
+#include <memory>
+
+#include "zeel_element.h"
+#include "zeli_list.h"
+#include "zeob_base.h"
+#include "zest_string.h"
+#include "zeva_int.h"
+
+class ZEDBU_CvnDbUserQuota : public ZEOB_Base, public ZEEL_Element {
+public:
+    // Type 507, hidden, no label.
+    ZEDBU_CvnDbUserQuota();
+    // The ZEOB_Base part; the label is not shared.
+    ZEDBU_CvnDbUserQuota(const ZEDBU_CvnDbUserQuota& other);
+    ~ZEDBU_CvnDbUserQuota() override = default;
+    ZEEL_Element* Clone() const override { return new ZEDBU_CvnDbUserQuota(*this); }
+
+    const ZEST_String& Tablespace_name() const { return Name(); }
+    const ZEST_String& Tablespace_name(const ZEST_String& t) { return Name(t); }
+    const ZEST_String& User_name() const { return StrAttr(1); }
+    const ZEST_String& User_name(const ZEST_String& t) { return StrAttr(1, t); }
+    long Database() const { return NumAttr(1); }
+    long Database(long v) { return NumAttr(1, v); }
+    long Bytes_Used() const { return NumAttr(2); }
+    long Bytes_Used(long v) { return NumAttr(2, v); }
+    long Max_Bytes() const { return NumAttr(3); }
+    long Max_Bytes(long v) { return NumAttr(3, v); }
+    ZEST_String* AddrTablespace_name() { return AddrName(); }
+    ZEST_String* AddrUser_name() { return AddrStrAttr(1); }
+    ZEVA_Int* AddrDatabase() { return AddrNumAttr(1); }
+    ZEVA_Int* AddrBytes_Used() { return AddrNumAttr(2); }
+    ZEVA_Int* AddrMax_Bytes() { return AddrNumAttr(3); }
+    // 1 when the quota is unlimited (Max_Bytes negative, not missing).
+    long Is_unlimited() const { return Max_Bytes() < 0 && Max_Bytes() != -999 ? 1 : 0; }
+
+    // Message 10075 with the tablespace, kept as the label (replacing any).
+    void Create_Quota_label();
+    const ZEST_String* Quota_label() const { return m_label.get(); }
+
+    // In a read-write transaction: Validate; with Mod 0x1 an existing row of
+    // the parent and name is deleted first; ZEOB_Base::Insert (7058).
+    void Insert();
+    // The row by id (7053).
+    void Select();
+    // The row and its user rules; the argument is not used.
+    void Delete(long flag) override;
+    // The validation frame; a quota makes no checks of its own.
+    void Validate() override;
+    // Appends the stored quotas of the user (Parent) in position order.
+    void LoadRepositoryDbUserQuotas(ZELI_List& list);
+    // Appends the target's quotas of User_name (SYS.DBA_TS_QUOTAS) as copies
+    // of this template, by reference; sizes in 2 KB units (7088 when too
+    // large), an unlimited quota -1. Writes nothing.
+    void CollectTargetDbUserQuotas(ZELI_List& list);
+    static void Purge_list(ZELI_List& list);
+
+    static long HasContainers() { return 0; }
+    static void Containers(long* array) { LoadObjectList(array, {0}); }
+    static void RulesCategories(long* array) { LoadObjectList(array, {507, 0}); }
+
+private:
+    std::unique_ptr<ZEST_String> m_label;
+};
+
+class ZEDBU_CvnDbUser : public ZEOB_Base, public ZEEL_Element {
+public:
+    // Type 506, name limit 30, tablespaces "SYSTEM", recommendations "-999",
+    // counts and Is_system 0, no quotas, no unlimited text.
+    ZEDBU_CvnDbUser();
+    // The ZEOB_Base part and Is_system; counts 0, no quotas, the unlimited
+    // text copied (not shared).
+    ZEDBU_CvnDbUser(const ZEDBU_CvnDbUser& other);
+    // Purges the quotas.
+    ~ZEDBU_CvnDbUser() override;
+    ZEEL_Element* Clone() const override { return new ZEDBU_CvnDbUser(*this); }
+
+    const ZEST_String& Default_ts_name() const { return StrAttr(1); }
+    const ZEST_String& Default_ts_name(const ZEST_String& t) { return StrAttr(1, t); }
+    const ZEST_String& Temporary_ts_name() const { return StrAttr(2); }
+    const ZEST_String& Temporary_ts_name(const ZEST_String& t) { return StrAttr(2, t); }
+    const ZEST_String& Recom_Default_ts_name() const { return StrAttr(3); }
+    const ZEST_String& Recom_Default_ts_name(const ZEST_String& t) { return StrAttr(3, t); }
+    const ZEST_String& Recom_Temporary_ts_name() const { return StrAttr(4); }
+    const ZEST_String& Recom_Temporary_ts_name(const ZEST_String& t) { return StrAttr(4, t); }
+    long Default_ts() const { return NumAttr(1); }
+    long Default_ts(long v) { return NumAttr(1, v); }
+    long Temporary_ts() const { return NumAttr(2); }
+    long Temporary_ts(long v) { return NumAttr(2, v); }
+    long Changed_flags() const { return NumAttr(15); }
+    long Changed_flags(long v) { return NumAttr(15, v); }
+    long Default_ts_count() const { return m_defaultCount.Int(); }
+    long Temporary_ts_count() const { return m_temporaryCount.Int(); }
+    long Is_system() const { return m_isSystem; }
+    long Is_system(long v) { return m_isSystem = v; }
+    ZELI_List* Quotas() { return &m_quotas; }
+    long Quota_count() const { return m_quotas.Count(); }
+    ZEST_String* AddrUnlimited() { return m_unlimited.get(); }
+
+    ZEST_String* AddrDefault_ts_name() { return AddrStrAttr(1); }
+    ZEST_String* AddrTemporary_ts_name() { return AddrStrAttr(2); }
+    ZEST_String* AddrRecom_Default_ts_name() { return AddrStrAttr(3); }
+    ZEST_String* AddrRecom_Temporary_ts_name() { return AddrStrAttr(4); }
+    ZEVA_Int* AddrDefault_ts() { return AddrNumAttr(1); }
+    ZEVA_Int* AddrTemporary_ts() { return AddrNumAttr(2); }
+    ZEVA_Int* AddrChanged_flags() { return AddrNumAttr(15); }
+    ZEVA_Int* AddrDefault_ts_count() { return &m_defaultCount; }
+    ZEVA_Int* AddrTemporary_ts_count() { return &m_temporaryCount; }
+
+    // Changed_flags |= bits, &= ~bits, & bits; in memory only.
+    long ChangedFlagsSet(long bits) { return Changed_flags(Changed_flags() | bits); }
+    long ChangedFlagsClear(long bits) { return Changed_flags(Changed_flags() & ~bits); }
+    long Changed_flag_is_set(long bits) const { return Changed_flags() & bits; }
+    // Message 10074, kept as the unlimited text (replacing any).
+    void Create_Unlimited_String();
+
+    // In one read-write transaction: Validate; with Mod 0x1 a stored user of
+    // the same name is deleted with its quotas first; ZEOB_Base::Insert
+    // (7058); then each quota under the new id with the user's name.
+    void Insert();
+    // In one read-write transaction: the quotas (DeleteByParent, progress
+    // 10059 when flag is non-zero), then the row and its user rules.
+    void Delete(long flag) override;
+    // By parent and name (7053; any other status thrown), then Select.
+    void SelectByName();
+    void SelectIdByName();
+    // The row by id; with Mod 0x4000 the quota list is emptied and loaded.
+    void Select();
+    // Validate, then ZEOB_Base::Update; quotas are not written.
+    void Update();
+    // Writes the analysis's results: status, new-object flag (from 0x8),
+    // Changed_flags and the two recommended names.
+    void Update_recommendations();
+    // On a template (Parent, Type): appends the stored users in name order
+    // with the template's Mod (status mask as zefm_load); progress 10057.
+    void LoadRepositoryDbUsers(ZELI_List& list, long mask);
+    // from_target: the tablespaces from SYS.DBA_USERS (a user the target
+    // does not list: the fetch status thrown). With Mod 0x4000 the quotas
+    // are collected into the list (emptied first). Writes nothing.
+    void Collect(ze_bool_t from_target);
+    // On a template (Parent, Status, Mod): every user of the target in name
+    // order, positions from 0, collected and inserted; commits every
+    // commit_interval users; progress 10058.
+    void CollectTargetDbUsers();
+    // For the analysis: the number of users of the database on this user's
+    // default and temporary tablespace; Is_system when it is the only one
+    // on its default tablespace (1 for "SYSTEM", else 0). Name is kept.
+    void GetDbUserInfo();
+    // Frees the quotas and empties the list.
+    void Purge();
+    static void Purge_list(ZELI_List& list);
+    // The validation frame; a user makes no checks of its own.
+    void Validate() override;
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
+    void AddFromUI() override;
+
+    static long HasContainers() { return 0; }
+    static void Containers(long* array) { LoadObjectList(array, {0}); }
+    static void RulesCategories(long* array) { LoadObjectList(array, {9998, 506, 507, 0}); }
+
+private:
+    ZEVA_Int m_defaultCount{0};
+    ZEVA_Int m_temporaryCount{0};
+    long m_isSystem = 0;
+    ZELI_List m_quotas{ZELI_REFERENCE};
+    std::unique_ptr<ZEST_String> m_unlimited;
+};

@@ -1,0 +1,119 @@
+// The operations every family of repository objects of the storage and
+// schema folders repeats: the commit points of long loops, the validation
+// frame, the listing of a parent's children, loading them into a list,
+// marking them for validation, writing one object's DDL and user rules into
+// a definition file, and freeing a list.
+//
+// A list filled here refers to objects the filler made (copy action 1):
+// the holder frees them with zefm_purge_list.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "zeex_exception.h"
+#include "zeli_list.h"
+#include "zeob_base.h"
+#include "zest_string.h"
+
+class ZEWR_Report_writer;
+
+// The setting commit_interval; unset, 0, 1 or below: 1.
+long zefm_commit_interval();
+
+// Counts the rows of a long loop and commits the repository connection
+// (zeob_checkpoint_commit: nothing while a ZEOB_CommitHold exists) whenever
+// the count becomes a multiple of commit_interval.
+class ZEFM_IntervalCommit {
+public:
+    ZEFM_IntervalCommit() : m_interval(zefm_commit_interval()) { }
+    // Counts one row and commits on the interval.
+    void Row();
+    long Count() const { return m_count; }
+    long Interval() const { return m_interval; }
+
+private:
+    long m_interval;
+    long m_count = 0;
+};
+
+// The order in which a parent's children are listed.
+enum zefm_order_t { ZEFM_BY_NAME, ZEFM_BY_POSITION, ZEFM_BY_ID };
+
+// The ids of the children of parent with type, in order; with a non-zero
+// mask only those whose status shares a bit with it. The ids are read in one
+// read-only transaction before anything is done with them, so a caller may
+// change or commit rows while it walks them.
+std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask);
+
+// The validation frame: nothing when the object's status bit 0x1 is clear;
+// else the bit is cleared in memory and checks runs. A collection abort
+// passes unchanged. Any other failure sets bit 0x1 in the object's row and
+// in its parent's row and is rethrown, unless Mod has 0x40: then the
+// messages stay pending and the frame returns.
+template <class Checks>
+void zefm_validate(ZEOB_Base& object, Checks checks)
+{
+    if (!object.Status_is_set(ZEOB_K_STATUS_INVALID))
+        return;
+    object.StatusClear(ZEOB_K_STATUS_INVALID);
+    try {
+        checks();
+    } catch (const ZEEX_CollectionAborted&) {
+        throw;
+    } catch (const ZEEX_Exception&) {
+        const long status = object.Status() | ZEOB_K_STATUS_INVALID;
+        object.Set_status(ZEOB_K_STATUS_INVALID);
+        object.Status(status);
+        if (object.Parent() != -999 && object.Parent() != 0)
+            object.Set_status(object.Parent(), ZEOB_K_STATUS_INVALID);
+        if (!object.Mod_is_set(ZEOB_K_MOD_ADDED))
+            throw;
+    }
+}
+
+// Loads the children of cursor's parent and type (order, status mask) into
+// list: one new T per row, with the cursor's Mod and the row's id, read by
+// its Select, appended by reference. progress (a message id, 0: none) is
+// shown per object with its name as an SQL name.
+template <class T>
+void zefm_load(const T& cursor, ZELI_List& list, zefm_order_t order, long mask, long progress = 0);
+
+// Deletes every object of list that the list does not own and empties it.
+template <class T>
+void zefm_purge_list(ZELI_List& list)
+{
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        if (!e->Owned())
+            delete static_cast<T*>(e->Element());
+    }
+    list.Purge();
+}
+
+// Marks the children of cursor's parent and type (in name order, status
+// mask) for validation: each is read by a T's Select, gets status bit 0x1
+// and is rewritten by ZEOB_Base::Update; commits after the first row and
+// then every commit_interval rows; refresh/cancel (7011) between rows.
+template <class T>
+void zefm_mark(const T& cursor, long mask);
+
+// The work text of a definition file's statement: margins 0 and 76,
+// formatted appending on without reflowing.
+void zefm_work_text(ZEST_String& text);
+
+// Writes text into writer (indent 0, a line end) unless it is empty; then,
+// when object's Mod has 0x80, the object's user rules, hidden ones
+// included, into the open user-rule file.
+void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer);
+
+// A size the dictionary gives in bytes as the repository keeps it: in 2 KB
+// units, rounded down, computed in 64 bits. Missing stays missing (-999); a
+// negative byte count (unlimited) is -1. A size of 2^31 units or more does
+// not fit the repository's numbers: message 7088 with name and the bytes,
+// thrown as ZEEX_Error.
+long zefm_size_units(double bytes, const ZEST_String& name);
+
+// The progress message id with the name as an SQL name (no keyword check).
+void zefm_progress(long message, const ZEST_String& name);
+
+#include "zefm_family_impl.h"

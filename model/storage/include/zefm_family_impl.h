@@ -1,0 +1,39 @@
+// The templates of zefm_family.h (included at its end).
+#pragma once
+
+#include "zedb_txn.h"
+#include "zeut_workbench.h"
+
+template <class T>
+void zefm_load(const T& cursor, ZELI_List& list, zefm_order_t order, long mask, long progress)
+{
+    for (long id : zefm_child_ids(cursor.Parent(), cursor.Type(), order, mask)) {
+        auto object = std::make_unique<T>();
+        object->Mod(cursor.Mod());
+        object->Id(id);
+        object->Select();
+        if (progress != 0)
+            zefm_progress(progress, object->Name());
+        list.Append(object.release(), ZELI_REFERENCE);
+    }
+}
+
+template <class T>
+void zefm_mark(const T& cursor, long mask)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    const long interval = zefm_commit_interval();
+    long handled = 0;
+    for (long id : zefm_child_ids(cursor.Parent(), cursor.Type(), ZEFM_BY_NAME, mask)) {
+        zeut_refresh();
+        T object;
+        object.Mod(cursor.Mod());
+        object.Id(id);
+        object.Select();
+        object.StatusOr(ZEOB_K_STATUS_INVALID);
+        object.ZEOB_Base::Update();
+        if (handled++ % interval == 0)
+            zeob_checkpoint_commit();
+    }
+    txn.Commit();
+}

@@ -1,0 +1,48 @@
+// The message ids that the storage objects (segments, tablespaces,
+// datafiles, database users and quotas) name. The texts are in
+// model/storage/text/us/storage.txt (7053, 7058, 7073 and 7087 are the
+// core's and the workload's, 10074 the core's); the test
+// zeso_msgids_test.cpp checks that every id listed here has a text.
+#pragma once
+
+enum : long {
+    ZESO_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
+    ZESO_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
+    ZESO_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
+    ZESO_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
+    ZESO_MSG_SIZE_TOO_BIG = 7088,  // The size of %1, %2 bytes, does not fit the repository.
+    // Tablespaces.
+    ZESO_MSG_TABLESPACE_LOAD = 10005,  // Loading tablespace %1 ...
+    ZESO_MSG_TABLESPACE_COLLECT = 10006,  // Collecting tablespace %1 ...
+    ZESO_MSG_TABLESPACE_DELETE = 10007,  // Deleting tablespace %1 ...
+    // Datafiles.
+    ZESO_MSG_LABEL_FILE_NAME = 10035,  // File name
+    ZESO_MSG_LABEL_FILE_SIZE = 10036,  // Size (2 KB units)
+    // Segments.
+    ZESO_MSG_RBS_FORMAT = 10037,  // Writing the statement of rollback segment %1 ...
+    ZESO_MSG_LABEL_SEGMENT_KIND = 10038,  // Kind
+    ZESO_MSG_KIND_OTHER = 10039,  // Other
+    ZESO_MSG_KIND_CACHE = 10040,  // Cache
+    ZESO_MSG_KIND_CLUSTER = 10041,  // Cluster
+    ZESO_MSG_KIND_INDEX = 10042,  // Index
+    ZESO_MSG_KIND_TABLE = 10043,  // Table
+    ZESO_MSG_KIND_ROLLBACK = 10044,  // Rollback
+    ZESO_MSG_KIND_DEFERRED_ROLLBACK = 10045,  // Deferred rollback
+    ZESO_MSG_KIND_TEMPORARY = 10046,  // Temporary
+    ZESO_MSG_LABEL_INITIAL = 10047,  // Initial extent
+    ZESO_MSG_LABEL_NEXT = 10048,  // Next extent
+    ZESO_MSG_LABEL_MINEXTENTS = 10049,  // Minimum extents
+    ZESO_MSG_LABEL_MAXEXTENTS = 10050,  // Maximum extents
+    ZESO_MSG_LABEL_PCTINCREASE = 10051,  // Percent increase
+    ZESO_MSG_LABEL_FREELISTS = 10052,  // Free lists
+    ZESO_MSG_LABEL_FREELIST_GROUPS = 10053,  // Free list groups
+    ZESO_MSG_UNLIMITED_EXTENTS = 10054,  // UNLIMITED
+    ZESO_MSG_LABEL_PUBLIC = 10055,  // Public
+    ZESO_MSG_LABEL_OPTIMAL = 10056,  // Optimal size
+    // Database users and quotas.
+    ZESO_MSG_USER_LOAD = 10057,  // Loading database user %1 ...
+    ZESO_MSG_USER_COLLECT = 10058,  // Collecting database user %1 ...
+    ZESO_MSG_USER_DELETE = 10059,  // Deleting database user %1 ...
+    ZESO_MSG_UNLIMITED_QUOTA = 10074,  // UNLIMITED
+    ZESO_MSG_QUOTA_LABEL = 10075,  // Quota on %1
+};

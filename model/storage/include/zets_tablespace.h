@@ -1,0 +1,192 @@
+// ZETS_CvnTablespace: a tablespace of the target database, a ZE_OBJECT row
+// of type 500 under the database plus its ZE_TABLESPACE row (dedicated type
+// and recommended default storage), with its datafiles (type 503) and
+// segments (type 501) as children.
+//
+// Columns: ZE_NAME (30), ZE_POSITION the order of collection, ZE_NUM_ATTR_01
+// Flags (0x1 online, 0x2 read only, 0x4 permanent; 0x5 new), 02 Storage (1:
+// the default storage is known), 03..09 the default INITIAL, NEXT,
+// MINEXTENTS, MAXEXTENTS (negative: unlimited), PCTINCREASE, FREELISTS,
+// FREELIST GROUPS, 12 Dedicated_type (also ZE_DEDICATED_TYPE), 15
+// Changed_flags (0x1 contents, 0x2 default storage to change).
+#pragma once
+
+#include "zeel_element.h"
+#include "zeli_list.h"
+#include "zeob_base.h"
+#include "zest_string.h"
+#include "zeva_int.h"
+
+// The bits of Segment_types by segment kind.
+enum : long {
+    ZETS_SEG_OTHER = 0x1,
+    ZETS_SEG_ROLLBACK = 0x2,
+    ZETS_SEG_TEMPORARY = 0x4,
+    ZETS_SEG_CLUSTER = 0x8,
+    ZETS_SEG_INDEX = 0x10,
+    ZETS_SEG_TABLE = 0x20,
+};
+
+// The bits of Flags.
+enum : long {
+    ZETS_ONLINE = 0x1,
+    ZETS_READ_ONLY = 0x2,
+    ZETS_PERMANENT = 0x4,
+};
+
+class ZETS_CvnTablespace : public ZEOB_Base, public ZEEL_Element {
+public:
+    // Type 500, name limit 30, Flags 0x5, storage values missing (shown as
+    // defaults), recommendations missing, counts 0, no children,
+    // Include_segments 1.
+    ZETS_CvnTablespace();
+    // The ZEOB_Base part, Segment_types, Include_segments, the collected
+    // texts and the recommendations (a missing one stays missing); counts
+    // 0, no children.
+    ZETS_CvnTablespace(const ZETS_CvnTablespace& other);
+    // Purges the children.
+    ~ZETS_CvnTablespace() override;
+    ZEEL_Element* Clone() const override { return new ZETS_CvnTablespace(*this); }
+
+    long Flags() const { return NumAttr(1); }
+    long Flags(long v) { return NumAttr(1, v); }
+    long Storage() const { return NumAttr(2); }
+    long Storage(long v) { return NumAttr(2, v); }
+    long Storage_initial() const { return NumAttr(3); }
+    long Storage_initial(long v) { return NumAttr(3, v); }
+    long Storage_next() const { return NumAttr(4); }
+    long Storage_next(long v) { return NumAttr(4, v); }
+    long Storage_minextents() const { return NumAttr(5); }
+    long Storage_minextents(long v) { return NumAttr(5, v); }
+    long Storage_maxextents() const { return NumAttr(6); }
+    long Storage_maxextents(long v) { return NumAttr(6, v); }
+    long Storage_pctincrease() const { return NumAttr(7); }
+    long Storage_pctincrease(long v) { return NumAttr(7, v); }
+    long Storage_freelists() const { return NumAttr(8); }
+    long Storage_freelists(long v) { return NumAttr(8, v); }
+    long Storage_freelist_groups() const { return NumAttr(9); }
+    long Storage_freelist_groups(long v) { return NumAttr(9, v); }
+    long Dedicated_type() const { return NumAttr(12); }
+    long Dedicated_type(long v) { return NumAttr(12, v); }
+    long Changed_flags() const { return NumAttr(15); }
+    long Changed_flags(long v) { return NumAttr(15, v); }
+    long Recom_Storage_initial() const { return m_recom[0].Int(); }
+    long Recom_Storage_initial(long v) { return Recom(0, v); }
+    long Recom_Storage_next() const { return m_recom[1].Int(); }
+    long Recom_Storage_next(long v) { return Recom(1, v); }
+    long Recom_Storage_pctincrease() const { return m_recom[2].Int(); }
+    long Recom_Storage_pctincrease(long v) { return Recom(2, v); }
+    long Recom_Storage_minextents() const { return m_recom[3].Int(); }
+    long Recom_Storage_minextents(long v) { return Recom(3, v); }
+    long Recom_Storage_maxextents() const { return m_recom[4].Int(); }
+    long Recom_Storage_maxextents(long v) { return Recom(4, v); }
+    long Segment_types() const { return m_segmentTypes; }
+    long Segment_types(long v) { return m_segmentTypes = v; }
+    long Include_segments() const { return m_includeSegments; }
+    long Include_segments(long v) { return m_includeSegments = v; }
+    const ZEST_String& Collected_status() const { return m_collectedStatus; }
+    const ZEST_String& Collected_contents() const { return m_collectedContents; }
+    ZELI_List* Datafiles() { return &m_datafiles; }
+    ZELI_List* Segments() { return &m_segments; }
+    long Datafile_count() const { return m_datafiles.Count(); }
+    // The count of GetSegmentInfo when above 0, else the list's.
+    long Segment_count() const { return m_segmentCount.Int() > 0 ? m_segmentCount.Int() : m_segments.Count(); }
+    long System_segment_count() const { return m_systemCount.Int(); }
+
+    ZEVA_Int* AddrFlags() { return AddrNumAttr(1); }
+    ZEVA_Int* AddrStorage() { return AddrNumAttr(2); }
+    ZEVA_Int* AddrStorage_initial() { return AddrNumAttr(3); }
+    ZEVA_Int* AddrStorage_next() { return AddrNumAttr(4); }
+    ZEVA_Int* AddrStorage_minextents() { return AddrNumAttr(5); }
+    ZEVA_Int* AddrStorage_maxextents() { return AddrNumAttr(6); }
+    ZEVA_Int* AddrStorage_pctincrease() { return AddrNumAttr(7); }
+    ZEVA_Int* AddrStorage_freelists() { return AddrNumAttr(8); }
+    ZEVA_Int* AddrStorage_freelist_groups() { return AddrNumAttr(9); }
+    ZEVA_Int* AddrDedicated_type() { return AddrNumAttr(12); }
+    ZEVA_Int* AddrChanged_flags() { return AddrNumAttr(15); }
+    ZEVA_Int* AddrRecom_Storage_initial() { return &m_recom[0]; }
+    ZEVA_Int* AddrRecom_Storage_next() { return &m_recom[1]; }
+    ZEVA_Int* AddrRecom_Storage_pctincrease() { return &m_recom[2]; }
+    ZEVA_Int* AddrRecom_Storage_minextents() { return &m_recom[3]; }
+    ZEVA_Int* AddrRecom_Storage_maxextents() { return &m_recom[4]; }
+    ZEST_String* AddrCollected_status() { return &m_collectedStatus; }
+    ZEST_String* AddrCollected_contents() { return &m_collectedContents; }
+
+    long FlagsSet(long bits) { return Flags(Flags() | bits); }
+    long FlagsClear(long bits) { return Flags(Flags() & ~bits); }
+    long Flag_is_set(long bits) const { return Flags() & bits; }
+    long Changed_flag_is_set(long bits) const { return Changed_flags() & bits; }
+    long SegmentTypesSet(long bits) { return m_segmentTypes |= bits; }
+    long SegmentTypesClear(long bits) { return m_segmentTypes &= ~bits; }
+    long Segment_type_is_set(long bits) const { return m_segmentTypes & bits; }
+    // The Segment_types bit of a segment kind.
+    static long Segment_type_bit(long kind);
+
+    // In one read-write transaction: Validate; with Mod 0x1 a stored
+    // tablespace of the name is deleted first (its commits held: a failing
+    // insert keeps it); the object row (7058) and the tablespace row; the
+    // datafiles numbered from 1 and the segments (marked for validation)
+    // under the new id.
+    void Insert();
+    // In one read-write transaction: progress 10007 when progress is
+    // non-zero; the datafiles and segments (DeleteByParent: their interval
+    // commits), the tablespace row, the object row and its user rules. A
+    // missing tablespace row is already deleted.
+    void Delete(long progress) override;
+    // The rows by id (7053); the tablespace row (when there is one) gives
+    // Dedicated_type and the recommendations. With Mod 0x4000 the datafile
+    // list and (Include_segments) the segment list are emptied and loaded.
+    void Select();
+    void SelectIdByName();
+    void SelectByName();
+    // Validate, both rows rewritten; the children are not written.
+    void Update();
+    // Dedicated_type into both rows, without validation.
+    void Update_dedicated_type();
+    // For the analysis: the number of segment rows under the tablespace, the
+    // bits of their kinds (ORed into Segment_types) and, when any is a
+    // cluster, index or table segment, the number owned by SYSTEM.
+    void GetSegmentInfo();
+    // On a template (Parent, Type): appends the stored tablespaces in name
+    // order with the template's Mod (status mask); progress 10005.
+    void LoadRepositoryTablespaces(ZELI_List& list, long mask);
+    // from_target: the row of SYS.DBA_TABLESPACES (a view without CONTENTS:
+    // the query without it; no such tablespace: 7022 thrown). Then Storage
+    // 1, Flags from the collected texts, and with Mod 0x4000 the datafiles
+    // and (Include_segments) the segments collected into the lists (emptied
+    // first). Writes nothing.
+    void Collect(ze_bool_t from_target);
+    // On a template (Parent, Status, Mod, Include_segments): every
+    // tablespace of the target in name order, positions from 0, collected
+    // and inserted, the repository committed after each; progress 10006.
+    void CollectTargetTablespaces();
+    // Frees the datafiles and segments and empties both lists.
+    void Purge();
+    static void Purge_list(ZELI_List& list);
+
+    // The validation frame; a tablespace makes no checks of its own yet.
+    void Validate() override;
+    // The object row only.
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
+    void AddFromUI() override;
+
+    static long HasContainers() { return 1; }
+    static void Containers(long* array) { LoadObjectList(array, {503, 501, 0}); }
+    static void RulesCategories(long* array) { LoadObjectList(array, {9998, 500, 501, 503, 0}); }
+
+private:
+    long Recom(int n, long v);
+    // Flags from Collected_status and Collected_contents.
+    void Set_flags_from_texts();
+
+    ZEVA_Int m_recom[5];
+    ZEVA_Int m_segmentCount{0};
+    ZEVA_Int m_systemCount{0};
+    long m_segmentTypes = 0;
+    long m_includeSegments = 1;
+    ZEST_String m_collectedStatus;
+    ZEST_String m_collectedContents;
+    ZELI_List m_datafiles{ZELI_REFERENCE};
+    ZELI_List m_segments{ZELI_REFERENCE};
+};

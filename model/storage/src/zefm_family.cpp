@@ -1,0 +1,85 @@
+// The shared operations of the object families: commit points, the listing
+// of a parent's children, the export of one object's statement.
+#include "zefm_family.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+
+#include "zedb_values.h"
+#include "zeex_signal.h"
+#include "zeso_msgids.h"
+#include "zesm_names.h"
+#include "zeur_user_rule.h"
+#include "zeut_settings.h"
+#include "zewr_report_writer.h"
+
+long zefm_commit_interval()
+{
+    long interval = 0;
+    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    return interval < 2 ? 1 : interval;
+}
+
+void ZEFM_IntervalCommit::Row()
+{
+    if (++m_count % m_interval == 0)
+        zeob_checkpoint_commit();
+}
+
+std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask)
+{
+    static const char* const kOrder[] = {" ORDER BY ZE_NAME ASC", " ORDER BY ZE_POSITION ASC, ZE_ID ASC",
+                                         " ORDER BY ZE_ID ASC"};
+    ZEST_String sql("SELECT ZE_ID, ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
+    sql += ZEST_String(kOrder[order]);
+    ZEVA_Int parentValue(parent), typeValue(type), id(-999), status(0);
+    std::vector<long> ids;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(sql, ZEDB_Values{&parentValue, &typeValue}, ZEDB_Values{&id, &status});
+    while (txn.Select() == ZEDB_K_ROW) {
+        if (mask == 0 || (status.Int() & mask) != 0)
+            ids.push_back(id.Int());
+    }
+    txn.CloseStream();
+    txn.Commit();
+    return ids;
+}
+
+void zefm_work_text(ZEST_String& text)
+{
+    text.LeftMargin(0);
+    text.RightMargin(76);
+    text.EnableFormatting(0);
+}
+
+void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer)
+{
+    if (!text.View().empty())
+        writer.Write(0, text, 1);
+    if (object.Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
+        ZEUR_User_rule::Export_object(object.Id(), 2);
+}
+
+void zefm_progress(long message, const ZEST_String& name)
+{
+    ZEST_String sqlName;
+    zesm_build_sql_name(sqlName, name, 0);
+    zeut_wip_message(message, sqlName);
+}
+
+long zefm_size_units(double bytes, const ZEST_String& name)
+{
+    if (static_cast<long>(bytes) == -999)
+        return -999;
+    if (bytes < 0)
+        return -1;
+    const double units = std::floor(bytes / 2048.0);
+    if (units > static_cast<double>(INT32_MAX)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.0f", bytes);
+        zeex_signal_throw<ZEEX_Error>(ZESO_MSG_SIZE_TOO_BIG, name, ZEST_String(text));
+    }
+    return static_cast<long>(static_cast<std::int64_t>(units));
+}

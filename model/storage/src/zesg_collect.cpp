@@ -1,0 +1,274 @@
+// ZESG_CvnSegment: collection from the target's SYS.DBA_SEGMENTS and
+// SYS.DBA_ROLLBACK_SEGS, loading, lookups by name, the rollback segment's
+// statement and export, and the property-page attributes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zeco_target.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zefm_family.h"
+#include "zemm_message.h"
+#include "zesg_segment.h"
+#include "zesm_names.h"
+#include "zeso_msgids.h"
+#include "zeut_workbench.h"
+#include "zeva_float.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+struct Kind {
+    const char* text;
+    long kind;
+    long message;
+};
+const Kind kKinds[] = {{"CLUSTER", ZESG_CLUSTER, ZESO_MSG_KIND_CLUSTER},
+                       {"INDEX", ZESG_INDEX, ZESO_MSG_KIND_INDEX},
+                       {"TABLE", ZESG_TABLE, ZESO_MSG_KIND_TABLE},
+                       {"ROLLBACK", ZESG_ROLLBACK, ZESO_MSG_KIND_ROLLBACK},
+                       {"DEFERRED ROLLBACK", ZESG_DEFERRED_ROLLBACK, ZESO_MSG_KIND_DEFERRED_ROLLBACK},
+                       {"TEMPORARY", ZESG_TEMPORARY, ZESO_MSG_KIND_TEMPORARY},
+                       {"CACHE", ZESG_CACHE, ZESO_MSG_KIND_CACHE}};
+
+const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILABLE", "NEEDS RECOVERY"};
+
+// The twelve columns of one segment row and where they go.
+const char* const kSegmentColumns = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, "
+                                    "MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS";
+
+std::string View(const char* name)
+{
+    return ZECO_TargetSession::TargetView(name);
+}
+
+}  // namespace
+
+long ZESG_CvnSegment::Kind_of(const ZEST_String& text)
+{
+    for (const Kind& k : kKinds) {
+        if (text.View() == k.text)
+            return k.kind;
+    }
+    return 0;
+}
+
+long ZESG_CvnSegment::Rbs_status_of(const ZEST_String& text)
+{
+    for (long n = 0; n < 5; ++n) {
+        if (text.View() == kRbsStates[n])
+            return n + 1;
+    }
+    return 0;
+}
+
+void ZESG_CvnSegment::SelectIdByName()
+{
+    const long status = SelectChildByNameType(1);
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+}
+
+void ZESG_CvnSegment::SelectByName()
+{
+    SelectIdByName();
+    Select();
+}
+
+void ZESG_CvnSegment::SelectBySchemaObject()
+{
+    const long status = SelectIdBySchemaObject();
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+    Select();
+}
+
+void ZESG_CvnSegment::LoadRepositorySegments(ZELI_List& list, long mask)
+{
+    zefm_load(*this, list, ZEFM_BY_NAME, mask);
+}
+
+void ZESG_CvnSegment::Collect(ze_bool_t from_target)
+{
+    if (from_target) {
+        ZEDB_ReadOnlyTargetTxn txn;
+        ZEVAFloat bytes(-999);
+        const long status = txn.Select(
+            ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
+                         "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
+                         View("SYS.DBA_SEGMENTS") + " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
+                            .c_str()),
+            ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
+            ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), AddrStorage_initial(), AddrStorage_next(),
+                        AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
+                        AddrStorage_freelists(), AddrStorage_freelist_groups()});
+        if (status != ZEDB_K_ROW)
+            throw ZEEX_Error(status);
+        txn.Commit();
+        Size(zefm_size_units(bytes, Segment_name()));
+    }
+    Storage(1);
+    if (const long kind = Kind_of(m_collectedType))
+        Segment_type(kind);
+    if (Segment_type() != ZESG_ROLLBACK)
+        return;
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String owner(Owner_name());
+    const long status = txn.Select(ZEST_String(("SELECT OWNER, STATUS FROM " + View("SYS.DBA_ROLLBACK_SEGS") +
+                                                " WHERE (OWNER = :1 OR OWNER = 'PUBLIC') AND SEGMENT_NAME = :2")
+                                                   .c_str()),
+                                   ZEDB_Values{&owner, AddrSegment_name()}, ZEDB_Values{&owner, &m_collectedRbsStatus});
+    txn.Commit();
+    if (status != ZEDB_K_ROW)
+        return;
+    Owner_name(owner);
+    if (owner.View() == "PUBLIC")
+        RBS_Public(1);
+    if (const long state = Rbs_status_of(m_collectedRbsStatus))
+        RBS_Status(state);
+}
+
+void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
+{
+    // The rows are read whole first; the rollback segments among them then
+    // read their state with statements of their own.
+    std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
+    {
+        ZEDB_ReadOnlyTargetTxn txn;
+        ZESG_CvnSegment row(*this);
+        ZEVAFloat bytes(-999);
+        txn.OpenStream(ZEST_String((std::string("SELECT ") + kSegmentColumns + " FROM " + View("SYS.DBA_SEGMENTS") +
+                                    " WHERE TABLESPACE_NAME = :1 ORDER BY OWNER, SEGMENT_NAME")
+                                       .c_str()),
+                       ZEDB_Values{AddrTablespace_name()},
+                       ZEDB_Values{row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes,
+                                   row.AddrExtents(), row.AddrStorage_initial(), row.AddrStorage_next(),
+                                   row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
+                                   row.AddrStorage_pctincrease(), row.AddrStorage_freelists(),
+                                   row.AddrStorage_freelist_groups()});
+        while (txn.Select() == ZEDB_K_ROW) {
+            auto segment = std::make_unique<ZESG_CvnSegment>(row);
+            segment->Size(zefm_size_units(bytes, row.Segment_name()));
+            rows.push_back(std::move(segment));
+        }
+        txn.CloseStream();
+        txn.Commit();
+    }
+    list.SetDefaultCopyAction(ZELI_REFERENCE);
+    for (auto& segment : rows) {
+        segment->Collect(0);
+        zeut_refresh();
+        list.Append(segment.release(), ZELI_REFERENCE);
+    }
+    zeut_refresh();
+}
+
+void ZESG_CvnSegment::Format_RBS(ZEST_String& text)
+{
+    const long action = zesm_status(Mod(), Status());
+    if (action == ZESM_NO_ACTION)
+        return;
+    text += ZEST_String("\n");
+    ZEST_String name;
+    zesm_build_sql_name(name, Segment_name(), 0);
+    zeut_wip_message(ZESO_MSG_RBS_FORMAT, name);
+    if (action == ZESM_DROP) {
+        text += ZEST_String("DROP ROLLBACK SEGMENT ");
+        text += name;
+        text += ZEST_String(";");
+    } else if (action == ZESM_CREATE) {
+        text += ZEST_String(RBS_Public() != 0 ? "CREATE PUBLIC ROLLBACK SEGMENT " : "CREATE ROLLBACK SEGMENT ");
+        text += name;
+        text.IncrLeftMargin(4);
+        if (!Tablespace_name().View().empty()) {
+            ZEST_String tablespace;
+            zesm_build_sql_name(tablespace, Tablespace_name(), 0);
+            text += ZEST_String("\nTABLESPACE ");
+            text += tablespace;
+        }
+        Format_storage_clause(text, 0);
+        text += ZEST_String(";");
+        text.DecrLeftMargin(4);
+    }
+    // A change has no statement: the line break stays alone.
+}
+
+void ZESG_CvnSegment::Export(ZEWR_Report_writer& writer)
+{
+    ZEST_String text;
+    zefm_work_text(text);
+    if (Segment_type() == ZESG_ROLLBACK)
+        Format_RBS(text);
+    zefm_export_text(*this, text, writer);
+}
+
+void ZESG_CvnSegment::ExportRepositoryRBSs(ZEWR_Report_writer& writer)
+{
+    std::vector<long> ids;
+    {
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEVA_Int type(ZE_K_OBJ_SEGMENT), rollback(ZESG_ROLLBACK), deferred(ZESG_DEFERRED_ROLLBACK), id(-999);
+        txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NUM_ATTR_01=:1 AND ZE_TYPE=:2 AND "
+                                   "ZE_NUM_ATTR_02 IN (:3,:4) ORDER BY ZE_POSITION ASC, ZE_ID ASC"),
+                       ZEDB_Values{AddrDatabase(), &type, &rollback, &deferred}, ZEDB_Values{&id});
+        while (txn.Select() == ZEDB_K_ROW)
+            ids.push_back(id.Int());
+        txn.CloseStream();
+        txn.Commit();
+    }
+    for (long id : ids) {
+        ZESG_CvnSegment segment;
+        segment.Mod(Mod());
+        segment.Id(id);
+        segment.Select();
+        segment.Export(writer);
+    }
+}
+
+void ZESG_CvnSegment::Display_type(ZEVABaseType* value, ZEST_String& text)
+{
+    const long kind = static_cast<ZEVA_Int*>(value)->Int();
+    long message = ZESO_MSG_KIND_OTHER;
+    for (const Kind& k : kKinds) {
+        if (k.kind == kind)
+            message = k.message;
+    }
+    std::unique_ptr<ZEMM_Message> m(ZEMM_Message::NewMessage(message));
+    text = m->Message();
+}
+
+void ZESG_CvnSegment::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    AddAttribute(AddrSegment_type(), ZESO_MSG_LABEL_SEGMENT_KIND, 0x81, nullptr, nullptr, &Display_type);
+    const bool rollback = Segment_type() == ZESG_ROLLBACK;
+    if (rollback)
+        AddAttribute(AddrRBS_Public(), ZESO_MSG_LABEL_PUBLIC, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_initial(), ZESO_MSG_LABEL_INITIAL, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_next(), ZESO_MSG_LABEL_NEXT, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_minextents(), ZESO_MSG_LABEL_MINEXTENTS, 1, nullptr, nullptr, nullptr);
+    if (Storage_maxextents() != -999 && Storage_maxextents() < 0) {
+        std::unique_ptr<ZEMM_Message> m(ZEMM_Message::NewMessage(ZESO_MSG_UNLIMITED_EXTENTS));
+        m_unlimitedText = std::make_unique<ZEST_String>(m->Message());
+        AddAttribute(m_unlimitedText.get(), ZESO_MSG_LABEL_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+    } else {
+        AddAttribute(AddrStorage_maxextents(), ZESO_MSG_LABEL_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+    }
+    AddAttribute(AddrStorage_pctincrease(), ZESO_MSG_LABEL_PCTINCREASE, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_freelists(), ZESO_MSG_LABEL_FREELISTS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_freelist_groups(), ZESO_MSG_LABEL_FREELIST_GROUPS, 1, nullptr, nullptr, nullptr);
+    if (rollback)
+        AddAttribute(AddrRBS_Optimal(), ZESO_MSG_LABEL_OPTIMAL, 1, nullptr, nullptr, nullptr);
+}
+
+void ZESG_CvnSegment::AddFromUI()
+{
+    StatusOr(ZEOB_K_STATUS_INVALID);
+    ModOr(ZEOB_K_MOD_ADDED);
+    Validate();
+    ThrowWarningIfNotValid();
+    Insert();
+}

@@ -1,0 +1,145 @@
+// End to end on the demo instance: the users with their quotas and the
+// tablespaces with their datafiles, segments and rollback segments
+// collected directly and through the repository's link DEMOLINK into a
+// fresh repository (the same rows both ways), and the older server whose
+// tablespace view has no CONTENTS.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zeco_target.h"
+#include "zedbu_dbuser.h"
+#include "zeso_test_env.h"
+#include "zets_tablespace.h"
+
+class StorageEndToEnd : public StorageDemoTest {
+protected:
+    // Collects users and tablespaces of the open target under a database
+    // row of its own; returns its id.
+    long CollectAll(const char* database)
+    {
+        const long id = zeso_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, database);
+        ZEDBU_CvnDbUser users;
+        users.Parent(id);
+        users.Status(0x801);
+        users.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED);
+        users.CollectTargetDbUsers();
+        ZETS_CvnTablespace tablespaces;
+        tablespaces.Parent(id);
+        tablespaces.Status(0x801);
+        tablespaces.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED);
+        tablespaces.CollectTargetTablespaces();
+        return id;
+    }
+
+    // Every row under the database as text lines (names, positions, status
+    // and the generic values; not the ids).
+    static std::string Rows(long database)
+    {
+        const std::string d = std::to_string(database);
+        return Text("SELECT GROUP_CONCAT(line, '|') FROM (SELECT o.ZE_TYPE || ' ' || o.ZE_NAME || ' ' || "
+                    "o.ZE_POSITION || ' ' || o.ZE_STATUS || ' ' || o.ZE_HIDDEN || ' ' || "
+                    "IFNULL(o.ZE_STR_ATTR_01, '') || ' ' || IFNULL(o.ZE_STR_ATTR_02, '') || ' ' || "
+                    "IFNULL(o.ZE_STR_ATTR_07, '') || ' ' || "
+                    "CASE o.ZE_TYPE WHEN 501 THEN 'db' ELSE o.ZE_NUM_ATTR_01 END || ' ' || o.ZE_NUM_ATTR_02 || ' ' || "
+                    "o.ZE_NUM_ATTR_03 || ' ' || o.ZE_NUM_ATTR_06 || ' ' || o.ZE_NUM_ATTR_13 || ' ' || "
+                    "o.ZE_NUM_ATTR_14 AS line FROM ZE_OBJECT o WHERE o.ZE_PARENT = " + d +
+                    " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
+                    ") ORDER BY o.ZE_TYPE, o.ZE_NAME, o.ZE_POSITION, o.ZE_STR_ATTR_01)");
+    }
+
+    static long Value(const std::string& column, const std::string& where)
+    {
+        return Number("SELECT " + column + " FROM ZE_OBJECT WHERE " + where);
+    }
+};
+
+TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
+{
+    long direct, linked;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        direct = CollectAll("DIRECT");
+    }
+    {
+        ZECO_TargetSession target;
+        target.OpenLink(ZEST_String("DEMOLINK"));
+        linked = CollectAll("LINKED");
+    }
+    EXPECT_EQ(Rows(direct), Rows(linked));
+    const std::string d = " AND ZE_PARENT = " + std::to_string(direct);
+
+    // Users in name order with positions from 0 and status 0x800; quotas
+    // hidden under their user, an unlimited one kept.
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME || ':' || ZE_POSITION || ':' || ZE_STATUS, ' ') FROM (SELECT * FROM "
+                   "ZE_OBJECT WHERE ZE_TYPE = 506" + d + " ORDER BY ZE_POSITION)"),
+              Text("SELECT GROUP_CONCAT(n || ':' || (r - 1) || ':2048', ' ') FROM (SELECT ZE_NAME n, ROW_NUMBER() "
+                   "OVER (ORDER BY ZE_NAME) r FROM ZE_OBJECT WHERE ZE_TYPE = 506" + d + ")"));
+    const std::string oe = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'OE'" + d + ")";
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 507 AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE' AND ZE_PARENT = " + oe),
+              2);
+    EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'USERS' AND ZE_PARENT = " + oe), -1);
+    EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'OE_INDEX' AND ZE_PARENT = " + oe), 25600);
+
+    // Tablespaces: flags of the whole grid, datafiles, sizes rounded down.
+    const struct {
+        const char* name;
+        long flags;
+    } grid[] = {{"USERS", 0x5}, {"TEMP", 0x1}, {"ARCHIVE", 0x7}, {"HISTORY", 0x4}, {"TEMP_BATCH", 0x0}, {"TEMP_FROZEN", 0x3}};
+    for (const auto& g : grid)
+        EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 500 AND ZE_NAME = '" + std::string(g.name) + "'" + d), g.flags)
+            << g.name;
+    const std::string history = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'HISTORY'" + d + ")";
+    EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 503 AND ZE_PARENT = " + history),
+              "/u06/corvan/demo/history/hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh.dbf");
+    EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 503 AND ZE_PARENT = " + history), 2560);  // 5243904 / 2048
+    EXPECT_EQ(Value("ZE_POSITION", "ZE_TYPE = 503 AND ZE_PARENT = " + history), 1);
+    EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 503 AND ZE_STR_ATTR_01 = 'TEMP_BATCH' AND "
+                   "ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " +
+                   std::to_string(direct) + ")"),
+              "TEMP_BATCH_0000000001");  // 71 characters: the template's name
+
+    // Segments: rollback segments with owner and state, an unknown kind.
+    const std::string rbs = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'RBS'" + d + ")";
+    const struct {
+        const char *name, *owner;
+        long state, isPublic;
+    } rollback[] = {{"RBS01", "PUBLIC", 2, 1}, {"RBS03", "SYS", 1, 0}, {"RBS05", "PUBLIC", 4, 1}, {"RBS06", "SYS", 5, 0}};
+    for (const auto& r : rollback) {
+        const std::string w = "ZE_TYPE = 501 AND ZE_NAME = '" + std::string(r.name) + "' AND ZE_PARENT = " + rbs;
+        EXPECT_EQ(Text("SELECT ZE_STR_ATTR_02 FROM ZE_OBJECT WHERE " + w), r.owner) << r.name;
+        EXPECT_EQ(Value("ZE_NUM_ATTR_13", w), r.state) << r.name;
+        EXPECT_EQ(Value("ZE_NUM_ATTR_14", w), r.isPublic) << r.name;
+        EXPECT_EQ(Value("ZE_NUM_ATTR_02", w), 4) << r.name;
+    }
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'RBS04' AND ZE_PARENT = " + rbs), 0);  // no segment
+    EXPECT_EQ(Value("ZE_NUM_ATTR_02", "ZE_TYPE = 501 AND ZE_NAME = '1.417'"), 0);  // SPACE HEADER: kind 0
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDERS_TBL' AND ZE_NUM_ATTR_01 = " +
+                                    std::to_string(direct)),
+              1);
+}
+
+TEST_F(StorageEndToEnd, OlderServerWithoutContentsKeepsTablespacesPermanent)
+{
+    ZECO_TargetSession target;
+    target.Open(ZEST_String(DemoConnect("demo_older").c_str()));
+    ZETS_CvnTablespace tablespaces;
+    tablespaces.Parent(m_rows.database);
+    tablespaces.Include_segments(0);
+    tablespaces.CollectTargetTablespaces();
+    EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 500 AND ZE_NAME = 'TEMP'"), 0x5);  // CONTENTS unknown
+    EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 500 AND ZE_NAME = 'ARCHIVE'"), 0x7);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501"), 0);  // segments left out
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 503"), 0);  // Mod without 0x4000: no datafiles
+
+    ZETS_CvnTablespace one;
+    one.Name(ZEST_String("TEMP_FROZEN"));
+    one.Collect(1);
+    EXPECT_EQ(one.Flags(), 0x7);
+    EXPECT_EQ(one.Storage_initial(), 65536);
+    ZETS_CvnTablespace missing;
+    missing.Name(ZEST_String("NOWHERE"));
+    EXPECT_THROW(missing.Collect(1), ZEEX_Error);
+    EXPECT_EQ(PendingIds().size(), 0u);  // what the query signalled is dropped
+}

@@ -1,0 +1,61 @@
+// Test environment of the storage objects: the object model's repository
+// test environment with a control row, a tuning session "S1" and its
+// database "DB", and the same on the demo repository with the demo
+// instance as the target.
+#pragma once
+
+#include <string>
+
+#include "../../core/tests/zeob_test_env.h"
+#include "../../tests/shared/zeobj_demo_env.h"
+#include "zeob_base.h"
+#include "zeob_types.h"
+
+// A plain row of the type under parent; returns its id.
+inline long zeso_insert_row(long parent, ze_type_t type, const char* name)
+{
+    ZEOB_Base o;
+    o.Parent(parent);
+    o.Type(type);
+    o.Name(ZEST_String(name));
+    o.Insert();
+    return o.Id();
+}
+
+struct StorageRows {
+    long session = -999, database = -999;
+
+    void Make()
+    {
+        session = zeso_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        database = zeso_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+    }
+};
+
+class StorageTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        ControlRow();
+        m_rows.Make();
+    }
+
+    static long Count(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
+    static long Status(long id) { return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)); }
+
+    StorageRows m_rows;
+};
+
+class StorageDemoTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        m_rows.Make();
+    }
+
+    static long Count(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
+
+    StorageRows m_rows;
+};
