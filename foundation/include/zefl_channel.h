@@ -67,6 +67,10 @@ public:
     // Flag bits.
     static constexpr long kVerify = 1;  // echo every line read
     static constexpr long kNesting = 2;  // honour the short include "@file"
+    // An EXIT line is an ordinary line, not the end of the input: set on
+    // files of statements, where a line may begin with a block's own EXIT
+    // statement.
+    static constexpr long kNoExit = 4;
     // Deepest chain of included files below the channel Read is called on.
     static constexpr int kMaxIncludeDepth = 16;
     // Installs the process-wide inclusion check (null: none) and returns
@@ -82,7 +86,7 @@ public:
     // ---- Reading (the preprocessor, zefl_io_read.cpp).
     // The next logical line of this channel's chain into line: 1 with a
     // line (trailing white space removed), 0 at the end of the input (or an
-    // EXIT line at the outermost level). The prompt goes to the raw reader
+    // EXIT line at the outermost level, unless kNoExit is set). The prompt goes to the raw reader
     // of the innermost channel and to the verify echo. Directives are
     // applied and dropped; see foundation/README.md for the table. Throws
     // ZEEX_Warning 7011 when the user has cancelled (the include chain is
@@ -112,6 +116,9 @@ public:
     void Set_nesting() { Set_flag(kNesting); }
     void Set_nonesting() { Clear_flag(kNesting); }
     long Allow_nesting() const { return Flag_is_set(kNesting); }
+    void Set_noexit() { Set_flag(kNoExit); }
+    void Set_exit() { Clear_flag(kNoExit); }
+    long Allow_exit() const { return !Flag_is_set(kNoExit); }
     void Set_ifdef(zefl_ifdef_cb callback) { m_ifdef = callback; }
     void Set_define(zefl_define_cb callback) { m_define = callback; }
 

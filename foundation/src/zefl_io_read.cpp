@@ -292,6 +292,8 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
             c = Include(c, name, Open_file());
             continue;
         case ZEFL_LINE_EXIT:
+            if (!Allow_exit())
+                return 1;
             if (c == this)
                 return End_of_input();
             delete c;

@@ -163,6 +163,21 @@ TEST_F(PreprocessorTest, ExitEndsTheInputOnlyAsAWordOfItsOwn)
     }
 }
 
+TEST_F(PreprocessorTest, ANoExitChannelReadsExitLinesAsOrdinaryLines)
+{
+    // A file of statements: a block's EXIT statement on a line of its own
+    // must not end the input, and the lines after it must be read.
+    const char* text = "LOOP\n  EXIT WHEN done;\nEXIT;\nEND LOOP;\n";
+    ZEFL_Buffer_Channel buffer{ZEST_String(text)};
+    buffer.Set_noexit();
+    EXPECT_FALSE(buffer.Allow_exit());
+    EXPECT_EQ(ReadLines(buffer), Lines_t({"LOOP", "  EXIT WHEN done;", "EXIT;", "END LOOP;"}));
+    // Set back, the directive holds again.
+    buffer.Set_exit();
+    buffer.Buffer(ZEST_String(text));
+    EXPECT_EQ(ReadLines(buffer), Lines_t({"LOOP"}));
+}
+
 TEST_F(PreprocessorTest, LinesAreCountedDirectivesAndSkippedLinesIncluded)
 {
     ZEFL_Buffer_Channel buffer{ZEST_String("#ifdef X\nskip\n#endif\n\nline")};

@@ -280,6 +280,10 @@ private:
 // exists; then the outermost transaction's end decides.
 void zeob_checkpoint_commit();
 
+// The setting commit_interval as the long walks read it: the rows between
+// two intermediate commits; missing, empty or below 2 gives 1.
+long zeob_commit_interval();
+
 // While one exists, zeob_checkpoint_commit does nothing: an operation that
 // runs inside a caller's transaction and must not commit part of its work
 // (a session deleted for a replace) holds the commits of the deletions it

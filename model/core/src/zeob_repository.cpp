@@ -261,13 +261,17 @@ void zeob_checkpoint_commit()
         ZEDB_ConnectionMgr::Repository().Commit();
 }
 
+long zeob_commit_interval()
+{
+    long interval = 0;
+    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    return interval < 2 ? 1 : interval;
+}
+
 void ZEOB_Base::DeleteByParent(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
-    if (interval < 2)
-        interval = 1;
+    const long interval = zeob_commit_interval();
     // The mask comes back whatever happens.
     struct Restore {
         ZEOB_Base& object;

@@ -9,6 +9,7 @@
 #include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zesc_list.h"
+#include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zesm_names.h"
 #include "zeut_workbench.h"
@@ -19,14 +20,6 @@ namespace {
 std::string ColumnsView()
 {
     return ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS");
-}
-
-// Appends text and blanks up to width characters (a longer text is kept).
-void AppendPadded(ZEST_String& out, const ZEST_String& text, unsigned long width)
-{
-    out += text;
-    for (unsigned long n = text.CharCount(); n < width; ++n)
-        out += ' ';
 }
 
 const struct {
@@ -173,7 +166,7 @@ void ZECN_CvnColumn::Format(ZEST_String& text)
         return;
     ZEST_String name;
     zesm_build_sql_name(name, Name(), 0);
-    AppendPadded(text, name, 40);
+    zesc_append_padded(text, name, 40);
     if (action == ZESM_CREATE)
         Format_datatype(text, Datatype(), Size(), Precision(), Scale());
 }
@@ -182,7 +175,7 @@ void ZECN_CvnColumn::ExportStats(ZEST_String& text)
 {
     ZEST_String name;
     zesm_build_sql_name(name, Name(), 0);
-    AppendPadded(text, name, 43);
+    zesc_append_padded(text, name, 43);
     if (Cardinality() == -1.0) {
         text += "CARDINALITY (TABLE)";
         return;

@@ -12,6 +12,7 @@
 #include "zeid_index.h"
 #include "zerc_repcontrol.h"
 #include "zesc_list.h"
+#include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zesc_validate.h"
 #include "zesm_names.h"
@@ -20,28 +21,6 @@
 #include "zeut_utility.h"
 
 namespace {
-
-ZEST_String SqlName(const ZEST_String& name)
-{
-    ZEST_String out;
-    zesm_build_sql_name(out, name, 0);
-    return out;
-}
-
-// Appends a line break, then the pattern with %1 = arg.
-void Line(ZEST_String& text, const char* pattern, const ZEST_String& arg)
-{
-    ZEST_String line;
-    line.Format(ZEST_String(pattern), ZEST_Arg(arg));
-    text += ZEST_String("\n");
-    text += line;
-}
-
-void Number(ZEST_String& text, const char* pattern, long value)
-{
-    if (value != -999)
-        Line(text, pattern, ZEST_String(std::to_string(value).c_str()));
-}
 
 // A plain column row of the table, looked up by name.
 class ColumnProbe : public ZEOB_Base {
@@ -72,7 +51,7 @@ void ZECT_Constraint::Print_columns(ZEST_String& text, long referenced)
         } else {
             text += ZEST_String(referenced != 0 ? ",\n" : ",");
         }
-        text += SqlName(name);
+        text += zesc_sql_name(name);
         first = false;
     }
     if (!first)
@@ -108,7 +87,7 @@ void ZECT_Constraint::Validate()
 void ZECT_CvnConstraint::Format(ZEST_String& text)
 {
     ZEST_String head;
-    head.Format(ZEST_String("CONSTRAINT %1"), ZEST_Arg(SqlName(Name())));
+    head.Format(ZEST_String("CONSTRAINT %1"), ZEST_Arg(zesc_sql_name(Name())));
     text += head;
     text.IncrLeftMargin(4);
     text += ZEST_String("\n");
@@ -125,7 +104,7 @@ void ZECT_CvnConstraint::Format(ZEST_String& text)
             zesm_build_sql_name(table, Ref_lschema_name(), Ref_table_name(), 0);
         else
             zesm_build_sql_name(table, Ref_table_name(), 0);
-        Line(text, "REFERENCES %1 ", table);
+        zesc_line(text, "REFERENCES %1 ", table);
         Print_columns(text, 1);
     }
     if (Disable() != 0)
@@ -137,22 +116,22 @@ void ZECT_CvnConstraint::FormatUsingIndex(ZEST_String& text)
 {
     text += ZEST_String(" USING INDEX");
     text.IncrLeftMargin(4);
-    Number(text, "PCTFREE %1", m_index->Pctfree());
-    Number(text, "INITRANS %1", m_index->Initrans());
-    Number(text, "MAXTRANS %1", m_index->Maxtrans());
+    zesc_number_line(text, "PCTFREE %1", m_index->Pctfree());
+    zesc_number_line(text, "INITRANS %1", m_index->Initrans());
+    zesc_number_line(text, "MAXTRANS %1", m_index->Maxtrans());
     ZESG_CvnSegment& segment = m_index->Segment();
     if (segment.Tablespace_name().IsNotEmpty() && segment.Tablespace_name().View() != "-999")
-        Line(text, "TABLESPACE %1", SqlName(segment.Tablespace_name()));
+        zesc_line(text, "TABLESPACE %1", zesc_sql_name(segment.Tablespace_name()));
     if (segment.Storage() != 0) {
         text += ZEST_String("\nSTORAGE (");
         text.IncrLeftMargin(4);
-        Number(text, "INITIAL %1", segment.Storage_initial());
-        Number(text, "NEXT %1", segment.Storage_next());
-        Number(text, "MINEXTENTS %1", segment.Storage_minextents());
-        Number(text, "MAXEXTENTS %1", segment.Storage_maxextents());
-        Number(text, "PCTINCREASE %1", segment.Storage_pctincrease());
-        Number(text, "FREELISTS %1", segment.Storage_freelists());
-        Number(text, "FREELIST GROUPS %1", segment.Storage_freelist_groups());
+        zesc_number_line(text, "INITIAL %1", segment.Storage_initial());
+        zesc_number_line(text, "NEXT %1", segment.Storage_next());
+        zesc_number_line(text, "MINEXTENTS %1", segment.Storage_minextents());
+        zesc_number_line(text, "MAXEXTENTS %1", segment.Storage_maxextents());
+        zesc_number_line(text, "PCTINCREASE %1", segment.Storage_pctincrease());
+        zesc_number_line(text, "FREELISTS %1", segment.Storage_freelists());
+        zesc_number_line(text, "FREELIST GROUPS %1", segment.Storage_freelist_groups());
         text += ZEST_String(")");
         text.DecrLeftMargin(4);
     }

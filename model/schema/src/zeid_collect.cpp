@@ -15,7 +15,6 @@
 #include "zesc_list.h"
 #include "zesc_msgids.h"
 #include "zesm_names.h"
-#include "zeut_settings.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -167,10 +166,7 @@ void ZEID_CvnIndex::CollectKeyColumns()
 void ZEID_CvnIndex::CollectTargetIndexes()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
-    if (interval < 2)
-        interval = 1;
+    const long interval = zeob_commit_interval();
     // The names are listed first: each index is collected with statements
     // of its own.
     struct Found {

@@ -4,38 +4,12 @@
 #include <string>
 
 #include "zeid_index.h"
+#include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
-
-namespace {
-
-ZEST_String SqlName(const ZEST_String& owner, const ZEST_String& name)
-{
-    ZEST_String out;
-    zesm_build_sql_name(out, owner, name, 0);
-    return out;
-}
-
-ZEST_String SqlName(const ZEST_String& name)
-{
-    ZEST_String out;
-    zesm_build_sql_name(out, name, 0);
-    return out;
-}
-
-// Appends a line break, then text with %1 replaced by arg.
-void Line(ZEST_String& text, const char* pattern, const ZEST_String& arg)
-{
-    ZEST_String line;
-    line.Format(ZEST_String(pattern), ZEST_Arg(arg));
-    text += ZEST_String("\n");
-    text += line;
-}
-
-}  // namespace
 
 void ZEID_CvnIndex::Format(ZEST_String& text)
 {
@@ -46,7 +20,7 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         return;
     if (Mod_is_set(0x40000) && Flag_is_set(ZEID_K_HIDDEN | ZEID_K_PROPOSED))
         return;
-    const ZEST_String index = SqlName(Lschema_name(), Name());
+    const ZEST_String index = zesc_sql_name(Lschema_name(), Name());
     zeut_wip_message(ZESC_MSG_INDEX_FORMAT, index);
     text += ZEST_String("\n");
     if (action == ZESM_DROP || action == ZESM_ALTER) {
@@ -64,13 +38,13 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
     text += ZEST_String("\n");
     if (Index_type() != ZEID_ON_CLUSTER) {
         ZEST_String on;
-        on.Format(ZEST_String(" ON %1"), ZEST_Arg(SqlName(Table_lschema_name(), Table_name())));
+        on.Format(ZEST_String(" ON %1"), ZEST_Arg(zesc_sql_name(Table_lschema_name(), Table_name())));
         text += on;
         text.IncrLeftMargin(4);
         text += ZEST_String("\n");
         bool first = true;
         for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
-            const ZEST_String column = SqlName(static_cast<ZEID_Index_column*>(e->Element())->Column_name());
+            const ZEST_String column = zesc_sql_name(static_cast<ZEID_Index_column*>(e->Element())->Column_name());
             if (!first)
                 text += ZEST_String(",\n ");
             else
@@ -82,19 +56,16 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         text.DecrLeftMargin(4);
     } else {
         ZEST_String on;
-        on.Format(ZEST_String(" ON CLUSTER %1"), ZEST_Arg(SqlName(Cluster_lschema_name(), Cluster_name())));
+        on.Format(ZEST_String(" ON CLUSTER %1"), ZEST_Arg(zesc_sql_name(Cluster_lschema_name(), Cluster_name())));
         text += on;
     }
     if (Tablespace_name().IsNotEmpty() && IsValid(Tablespace_name()))
-        Line(text, "TABLESPACE %1", SqlName(Tablespace_name()));
-    if (Pctfree() != -999)
-        Line(text, "PCTFREE %1", ZEST_String(std::to_string(Pctfree()).c_str()));
+        zesc_line(text, "TABLESPACE %1", zesc_sql_name(Tablespace_name()));
+    zesc_number_line(text, "PCTFREE %1", Pctfree());
     if (Nosort() != 0)
         text += ZEST_String("\nNOSORT");
-    if (Initrans() != -999)
-        Line(text, "INITRANS %1", ZEST_String(std::to_string(Initrans()).c_str()));
-    if (Maxtrans() != -999)
-        Line(text, "MAXTRANS %1", ZEST_String(std::to_string(Maxtrans()).c_str()));
+    zesc_number_line(text, "INITRANS %1", Initrans());
+    zesc_number_line(text, "MAXTRANS %1", Maxtrans());
     m_segment.Format_storage_clause(text, 0);
     text += ZEST_String(";");
     text.DecrLeftMargin(4);

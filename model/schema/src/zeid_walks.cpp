@@ -10,7 +10,6 @@
 #include "zeob_hierarchy.h"
 #include "zesc_msgids.h"
 #include "zesm_names.h"
-#include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -43,10 +42,7 @@ std::vector<Listed> ListIndexes(ZEOB_Base& cursor)
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
-    if (interval < 2)
-        interval = 1;
+    const long interval = zeob_commit_interval();
     // The list is read whole before any index is stored or committed.
     const std::vector<Listed> rows = ListIndexes(*this);
     long count = 0;

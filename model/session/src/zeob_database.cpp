@@ -14,6 +14,7 @@
 #include "zeob_instance.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
+#include "zess_parts.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 
@@ -129,16 +130,25 @@ void ZEOB_Database::Delete(long progress)
     if (progress)
         zeut_wip_message(ZESS_MSG_DB_DELETE, SqlName(Name()));
     // The kinds below the database delete themselves with their own
-    // classes: the instances here; users, tablespaces and public synonyms
-    // once their classes exist. Until the schema class exists, a schema
-    // goes with its row and user rules.
+    // classes: the instances here; users, tablespaces, public synonyms and
+    // schemas through the parts that installed their entries. Without the
+    // schema part's entry a schema goes with its row and user rules.
     ZEOB_Instance instances;
     instances.Parent(Id());
     instances.DeleteByParent(progress);
-    ZEOB_Base schemas;
-    schemas.Parent(Id());
-    schemas.Type(ZE_K_OBJ_LSCHEMA);
-    schemas.DeleteByParent(progress);
+    const ZESS_Parts& parts = zess_parts();
+    if (parts.DeleteStorage != nullptr)
+        parts.DeleteStorage(Id(), progress);
+    if (parts.DeletePublicSynonyms != nullptr)
+        parts.DeletePublicSynonyms(Id(), progress);
+    if (parts.DeleteSchemas != nullptr) {
+        parts.DeleteSchemas(Id(), progress);
+    } else {
+        ZEOB_Base schemas;
+        schemas.Parent(Id());
+        schemas.Type(ZE_K_OBJ_LSCHEMA);
+        schemas.DeleteByParent(progress);
+    }
     ZEOB_Base::Delete(1);
     txn.Commit();
 }

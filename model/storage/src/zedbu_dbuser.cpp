@@ -38,9 +38,7 @@ ZEDBU_CvnDbUserQuota::ZEDBU_CvnDbUserQuota()
 }
 
 ZEDBU_CvnDbUserQuota::ZEDBU_CvnDbUserQuota(const ZEDBU_CvnDbUserQuota& other)
-    : ZEOB_Base(other), ZEEL_Element(other)
-{
-}
+    : ZEOB_Base(other), ZEEL_Element(other) { }
 
 void ZEDBU_CvnDbUserQuota::Create_Quota_label()
 {
@@ -71,7 +69,7 @@ void ZEDBU_CvnDbUserQuota::Delete(long /*flag*/)
 
 void ZEDBU_CvnDbUserQuota::Validate()
 {
-    zefm_validate(*this, [] { });
+    zefm_validate(*this, [] {});
 }
 
 void ZEDBU_CvnDbUserQuota::LoadRepositoryDbUserQuotas(ZELI_List& list)
@@ -234,11 +232,11 @@ void ZEDBU_CvnDbUser::Collect(ze_bool_t from_target)
 {
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
-        const long status = txn.Select(
-            ZEST_String(("SELECT DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM " +
-                         ZECO_TargetSession::TargetView("SYS.DBA_USERS") + " WHERE USERNAME = :1")
-                            .c_str()),
-            ZEDB_Values{AddrName()}, ZEDB_Values{AddrDefault_ts_name(), AddrTemporary_ts_name()});
+        const long status =
+            txn.Select(ZEST_String(("SELECT DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM " +
+                                    ZECO_TargetSession::TargetView("SYS.DBA_USERS") + " WHERE USERNAME = :1")
+                                       .c_str()),
+                       ZEDB_Values{AddrName()}, ZEDB_Values{AddrDefault_ts_name(), AddrTemporary_ts_name()});
         if (status != ZEDB_K_ROW)
             throw ZEEX_Error(status);
         txn.Commit();
@@ -319,7 +317,7 @@ void ZEDBU_CvnDbUser::Purge_list(ZELI_List& list)
 
 void ZEDBU_CvnDbUser::Validate()
 {
-    zefm_validate(*this, [] { });
+    zefm_validate(*this, [] {});
 }
 
 void ZEDBU_CvnDbUser::AddFromUI()

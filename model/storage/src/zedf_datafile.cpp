@@ -27,8 +27,8 @@ void ZEDF_CvnDatafile::Insert()
         // The template names the file by its tablespace and number.
         ZEST_String name;
         const ZEST_String empty("");
-        zete_format(name, 0, ZE_K_OBJ_DATAFILE_UI, Position(), Position(), Tablespace_name(), empty,
-                    Tablespace_name(), empty, empty);
+        zete_format(name, 0, ZE_K_OBJ_DATAFILE_UI, Position(), Position(), Tablespace_name(), empty, Tablespace_name(),
+                    empty, empty);
         Name(name);
     }
     ZEOB_Base::Insert();

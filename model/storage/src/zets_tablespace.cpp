@@ -56,11 +56,8 @@ ZETS_CvnTablespace::ZETS_CvnTablespace()
 }
 
 ZETS_CvnTablespace::ZETS_CvnTablespace(const ZETS_CvnTablespace& other)
-    : ZEOB_Base(other),
-      ZEEL_Element(other),
-      m_segmentTypes(other.m_segmentTypes),
-      m_includeSegments(other.m_includeSegments),
-      m_collectedStatus(other.m_collectedStatus),
+    : ZEOB_Base(other), ZEEL_Element(other), m_segmentTypes(other.m_segmentTypes),
+      m_includeSegments(other.m_includeSegments), m_collectedStatus(other.m_collectedStatus),
       m_collectedContents(other.m_collectedContents)
 {
     for (int n = 0; n < 5; ++n)
@@ -81,18 +78,12 @@ long ZETS_CvnTablespace::Recom(int n, long v)
 long ZETS_CvnTablespace::Segment_type_bit(long kind)
 {
     switch (kind) {
-    case ZESG_ROLLBACK:
-        return ZETS_SEG_ROLLBACK;
-    case ZESG_TEMPORARY:
-        return ZETS_SEG_TEMPORARY;
-    case ZESG_CLUSTER:
-        return ZETS_SEG_CLUSTER;
-    case ZESG_INDEX:
-        return ZETS_SEG_INDEX;
-    case ZESG_TABLE:
-        return ZETS_SEG_TABLE;
-    default:
-        return ZETS_SEG_OTHER;
+    case ZESG_ROLLBACK: return ZETS_SEG_ROLLBACK;
+    case ZESG_TEMPORARY: return ZETS_SEG_TEMPORARY;
+    case ZESG_CLUSTER: return ZETS_SEG_CLUSTER;
+    case ZESG_INDEX: return ZETS_SEG_INDEX;
+    case ZESG_TABLE: return ZETS_SEG_TABLE;
+    default: return ZETS_SEG_OTHER;
     }
 }
 
@@ -191,8 +182,9 @@ void ZETS_CvnTablespace::Update()
     ZEDB_ReadWriteRepositoryTxn txn;
     Validate();
     ZEOB_Base::Update();
-    txn.Update(ZEST_String(kUpdateRow), ZEDB_Values{AddrParent(), AddrName(), AddrDedicated_type(), &m_recom[0],
-                                                    &m_recom[1], &m_recom[2], &m_recom[3], &m_recom[4], AddrId()});
+    txn.Update(ZEST_String(kUpdateRow),
+               ZEDB_Values{AddrParent(), AddrName(), AddrDedicated_type(), &m_recom[0], &m_recom[1], &m_recom[2],
+                           &m_recom[3], &m_recom[4], AddrId()});
     txn.Commit();
 }
 
@@ -245,14 +237,14 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
         const std::string where = " FROM " + View() + " WHERE TABLESPACE_NAME = :1";
-        ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(), AddrStorage_minextents(),
+        ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
                             AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus};
         long status;
         // Whatever the query signals is dropped.
         ZEMM_Message::Save();
         try {
-            ZEDB_Values withContents{AddrStorage_initial(),      AddrStorage_next(),  AddrStorage_minextents(),
-                                     AddrStorage_maxextents(),   AddrStorage_pctincrease(), &m_collectedStatus,
+            ZEDB_Values withContents{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
+                                     AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus,
                                      &m_collectedContents};
             status = txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + ", CONTENTS" + where).c_str()),
                                 ZEDB_Values{AddrName()}, withContents);
@@ -313,11 +305,11 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
         } catch (const ZEEX_DatabaseException&) {
             // An older server: its view has no CONTENTS.
             ZEMM_Message::Purge();
-            target.OpenStream(
-                ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + from).c_str()), nullptr,
-                ZEDB_Values{row.AddrName(), row.AddrStorage_initial(), row.AddrStorage_next(),
-                            row.AddrStorage_minextents(), row.AddrStorage_maxextents(), row.AddrStorage_pctincrease(),
-                            &row.m_collectedStatus});
+            target.OpenStream(ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + from).c_str()),
+                              nullptr,
+                              ZEDB_Values{row.AddrName(), row.AddrStorage_initial(), row.AddrStorage_next(),
+                                          row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
+                                          row.AddrStorage_pctincrease(), &row.m_collectedStatus});
         }
         ZEMM_Message::Merge();
         while (target.Select() == ZEDB_K_ROW)
@@ -350,7 +342,7 @@ void ZETS_CvnTablespace::Purge_list(ZELI_List& list)
 
 void ZETS_CvnTablespace::Validate()
 {
-    zefm_validate(*this, [] { });
+    zefm_validate(*this, [] {});
 }
 
 void ZETS_CvnTablespace::AddFromUI()

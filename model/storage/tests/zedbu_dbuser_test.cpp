@@ -80,9 +80,9 @@ TEST_F(DbUserTest, UserWithQuotasIsThreeRowsAndReplaceRemovesTheOldOnes)
 {
     const long id = InsertUser("OE", "USERS", {NewQuota("USERS", 48000, -1), NewQuota("OE_INDEX", 1200, 25600)});
     EXPECT_EQ(Count("ZE_TYPE = 506 AND ZE_PARENT = " + std::to_string(m_rows.database)), 1);
-    EXPECT_EQ(Count("ZE_TYPE = 507 AND ZE_PARENT = " + std::to_string(id) +
-                    " AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE'"),
-              2);
+    EXPECT_EQ(
+        Count("ZE_TYPE = 507 AND ZE_PARENT = " + std::to_string(id) + " AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE'"),
+        2);
     EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_03 FROM ZE_OBJECT WHERE ZE_TYPE = 507 AND ZE_NAME = 'USERS'"), -1);
 
     // Without the replace bit: 7058, nothing changes.

@@ -56,8 +56,8 @@ TEST_F(FamilyFrameTest, MarkingCommitsAfterTheFirstRowThenEveryInterval)
         const char* setting;  // null: unset
         bool hold;
         long marked;
-    } cases[] = {{nullptr, false, 7}, {"0", false, 7}, {"1", false, 7}, {"5", false, 6}, {"5", true, 0},
-                 {"1", true, 0}};
+    } cases[] = {{nullptr, false, 7}, {"0", false, 7}, {"1", false, 7},
+                 {"5", false, 6},     {"5", true, 0},  {"1", true, 0}};
     for (const auto& c : cases) {
         if (c.setting == nullptr)
             unsetenv("commit_interval");

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "zeco_target.h"
+#include "zedb_txn.h"
 #include "zedbu_dbuser.h"
+#include "zedm_nodes.h"
+#include "zeob_database.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
 
@@ -43,8 +47,8 @@ protected:
                     "IFNULL(o.ZE_STR_ATTR_07, '') || ' ' || "
                     "CASE o.ZE_TYPE WHEN 501 THEN 'db' ELSE o.ZE_NUM_ATTR_01 END || ' ' || o.ZE_NUM_ATTR_02 || ' ' || "
                     "o.ZE_NUM_ATTR_03 || ' ' || o.ZE_NUM_ATTR_06 || ' ' || o.ZE_NUM_ATTR_13 || ' ' || "
-                    "o.ZE_NUM_ATTR_14 AS line FROM ZE_OBJECT o WHERE o.ZE_PARENT = " + d +
-                    " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
+                    "o.ZE_NUM_ATTR_14 AS line FROM ZE_OBJECT o WHERE o.ZE_PARENT = " +
+                    d + " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
                     ") ORDER BY o.ZE_TYPE, o.ZE_NAME, o.ZE_POSITION, o.ZE_STR_ATTR_01)");
     }
 
@@ -73,12 +77,13 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     // Users in name order with positions from 0 and status 0x800; quotas
     // hidden under their user, an unlimited one kept.
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME || ':' || ZE_POSITION || ':' || ZE_STATUS, ' ') FROM (SELECT * FROM "
-                   "ZE_OBJECT WHERE ZE_TYPE = 506" + d + " ORDER BY ZE_POSITION)"),
+                   "ZE_OBJECT WHERE ZE_TYPE = 506" +
+                   d + " ORDER BY ZE_POSITION)"),
               Text("SELECT GROUP_CONCAT(n || ':' || (r - 1) || ':2048', ' ') FROM (SELECT ZE_NAME n, ROW_NUMBER() "
-                   "OVER (ORDER BY ZE_NAME) r FROM ZE_OBJECT WHERE ZE_TYPE = 506" + d + ")"));
+                   "OVER (ORDER BY ZE_NAME) r FROM ZE_OBJECT WHERE ZE_TYPE = 506" +
+                   d + ")"));
     const std::string oe = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'OE'" + d + ")";
-    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 507 AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE' AND ZE_PARENT = " + oe),
-              2);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 507 AND ZE_HIDDEN = 1 AND ZE_STR_ATTR_01 = 'OE' AND ZE_PARENT = " + oe), 2);
     EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'USERS' AND ZE_PARENT = " + oe), -1);
     EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'OE_INDEX' AND ZE_PARENT = " + oe), 25600);
 
@@ -86,7 +91,8 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     const struct {
         const char* name;
         long flags;
-    } grid[] = {{"USERS", 0x5}, {"TEMP", 0x1}, {"ARCHIVE", 0x7}, {"HISTORY", 0x4}, {"TEMP_BATCH", 0x0}, {"TEMP_FROZEN", 0x3}};
+    } grid[] = {{"USERS", 0x5},   {"TEMP", 0x1},       {"ARCHIVE", 0x7},
+                {"HISTORY", 0x4}, {"TEMP_BATCH", 0x0}, {"TEMP_FROZEN", 0x3}};
     for (const auto& g : grid)
         EXPECT_EQ(Value("ZE_NUM_ATTR_01", "ZE_TYPE = 500 AND ZE_NAME = '" + std::string(g.name) + "'" + d), g.flags)
             << g.name;
@@ -105,7 +111,8 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     const struct {
         const char *name, *owner;
         long state, isPublic;
-    } rollback[] = {{"RBS01", "PUBLIC", 2, 1}, {"RBS03", "SYS", 1, 0}, {"RBS05", "PUBLIC", 4, 1}, {"RBS06", "SYS", 5, 0}};
+    } rollback[] = {
+        {"RBS01", "PUBLIC", 2, 1}, {"RBS03", "SYS", 1, 0}, {"RBS05", "PUBLIC", 4, 1}, {"RBS06", "SYS", 5, 0}};
     for (const auto& r : rollback) {
         const std::string w = "ZE_TYPE = 501 AND ZE_NAME = '" + std::string(r.name) + "' AND ZE_PARENT = " + rbs;
         EXPECT_EQ(Text("SELECT ZE_STR_ATTR_02 FROM ZE_OBJECT WHERE " + w), r.owner) << r.name;
@@ -115,9 +122,9 @@ TEST_F(StorageEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     }
     EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'RBS04' AND ZE_PARENT = " + rbs), 0);  // no segment
     EXPECT_EQ(Value("ZE_NUM_ATTR_02", "ZE_TYPE = 501 AND ZE_NAME = '1.417'"), 0);  // SPACE HEADER: kind 0
-    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDERS_TBL' AND ZE_NUM_ATTR_01 = " +
-                                    std::to_string(direct)),
-              1);
+    EXPECT_EQ(
+        Value("COUNT(*)", "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDERS_TBL' AND ZE_NUM_ATTR_01 = " + std::to_string(direct)),
+        1);
 }
 
 TEST_F(StorageEndToEnd, OlderServerWithoutContentsKeepsTablespacesPermanent)
@@ -142,4 +149,82 @@ TEST_F(StorageEndToEnd, OlderServerWithoutContentsKeepsTablespacesPermanent)
     missing.Name(ZEST_String("NOWHERE"));
     EXPECT_THROW(missing.Collect(1), ZEEX_Error);
     EXPECT_EQ(PendingIds().size(), 0u);  // what the query signalled is dropped
+}
+
+TEST_F(StorageEndToEnd, NavigatorLoadsThemAndTheDatabaseDeleteRemovesEveryRow)
+{
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        CollectAll("UNUSED");  // a second database's rows must stay
+    }
+    long id;
+    {
+        ZECO_TargetSession target;
+        target.OpenLink(ZEST_String("DEMOLINK"));
+        id = CollectAll("DB2");
+    }
+    const std::string d = std::to_string(id);
+    const std::string users = "ZE_TYPE = 506 AND ZE_PARENT = " + d;
+    const std::string tablespaces = "ZE_TYPE = 500 AND ZE_PARENT = " + d;
+    const long oe = Value("ZE_ID", users + " AND ZE_NAME = 'OE'");
+    const long usersTs = Value("ZE_ID", tablespaces + " AND ZE_NAME = 'USERS'");
+    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (" + std::to_string(oe) + ", 1, 'u')");
+    Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_ID, ZE_RULE_NAME) VALUES (" + std::to_string(usersTs) +
+        ", 2, 't')");
+
+    // The navigator's nodes load the full objects.
+    {
+        ZEDM_DIR_CvnDbUser node;
+        node.Id(oe);
+        node.Type(ZE_K_OBJ_DB_USER);
+        auto* user = dynamic_cast<ZEDBU_CvnDbUser*>(node.LoadObject(0));
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->Quota_count(), 2);
+        ASSERT_NE(user->AddrUnlimited(), nullptr);
+        EXPECT_EQ(user->AddrUnlimited()->View(), "UNLIMITED");
+    }
+    {
+        ZEDM_DIR_CvnTablespace node;
+        node.Id(usersTs);
+        node.Type(ZE_K_OBJ_TABLESPACE);
+        auto* tablespace = dynamic_cast<ZETS_CvnTablespace*>(node.LoadObject(0));
+        ASSERT_NE(tablespace, nullptr);
+        EXPECT_EQ(tablespace->Name().View(), "USERS");
+        EXPECT_EQ(tablespace->Flags(), 0x5);
+    }
+
+    // Everything under the database, by table.
+    const std::string under = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d + ")";
+    const auto counts = [&] {
+        return std::vector<long>{Value("COUNT(*)", "ZE_PARENT = " + d + " OR ZE_PARENT IN " + under),
+                                 Number("SELECT COUNT(*) FROM ZE_TABLESPACE WHERE ZE_DATABASE = " + d),
+                                 Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID IN (" +
+                                        std::to_string(oe) + ", " + std::to_string(usersTs) + ")")};
+    };
+    const std::vector<long> before = counts();
+    EXPECT_GT(before[0], 100);
+    EXPECT_EQ(before[1], 11);
+    EXPECT_EQ(before[2], 2);
+    const long others = Value("COUNT(*)", "ZE_TYPE IN (500, 501, 503, 506, 507)") - before[0];
+
+    // Inside a caller's transaction that then fails, nothing goes.
+    {
+        ZEDB_ReadWriteRepositoryTxn outer;
+        ZEOB_CommitHold hold;
+        ZEOB_Database database;
+        database.Id(id);
+        database.SelectById();
+        database.Delete(1);
+        outer.Rollback();
+    }
+    EXPECT_EQ(counts(), before);
+
+    ZEOB_Database database;
+    database.Id(id);
+    database.SelectById();
+    database.Delete(1);
+    EXPECT_EQ(counts(), (std::vector<long>{0, 0, 0}));
+    EXPECT_EQ(Value("COUNT(*)", "ZE_ID = " + d), 0);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE IN (500, 501, 503, 506, 507)"), others);  // the other database's stay
 }

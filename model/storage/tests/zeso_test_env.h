@@ -42,7 +42,10 @@ protected:
     }
 
     static long Count(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
-    static long Status(long id) { return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)); }
+    static long Status(long id)
+    {
+        return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id));
+    }
 
     StorageRows m_rows;
 };

@@ -71,7 +71,8 @@ protected:
         t.Name(ZEST_String(name));
         t.Mod(mod);
         if (files.empty())
-            files = {NewFile(std::string("/u01/") + name + "_b.dbf", 10), NewFile(std::string("/u01/") + name + "_a.dbf", 20)};
+            files = {NewFile(std::string("/u01/") + name + "_b.dbf", 10),
+                     NewFile(std::string("/u01/") + name + "_a.dbf", 20)};
         for (auto* f : files)
             t.Datafiles()->Append(f, ZELI_REFERENCE);
         for (auto* s : segments)
@@ -83,9 +84,9 @@ protected:
 
 TEST_F(TablespaceTest, RowsOfATablespaceWithItsChildrenAndTheirReload)
 {
-    const long id = InsertTablespace(
-        "USERS", {NewSegment("OE", "ORDERS", ZESG_TABLE), NewSegment("SYSTEM", "AUD", ZESG_TABLE),
-                  NewSegment("SYS", "RBS1", ZESG_ROLLBACK)});
+    const long id = InsertTablespace("USERS",
+                                     {NewSegment("OE", "ORDERS", ZESG_TABLE), NewSegment("SYSTEM", "AUD", ZESG_TABLE),
+                                      NewSegment("SYS", "RBS1", ZESG_ROLLBACK)});
     const std::string under = "ZE_PARENT = " + std::to_string(id);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLESPACE WHERE ZE_TABLESPACE = " + std::to_string(id)), 1);
     EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 503 AND ZE_POSITION = 1 AND " + under),

@@ -412,6 +412,79 @@ private:
     void Datatype(const zepr_tree* t);
     void Block(const zepr_tree* t);
     bool Special(const zepr_tree* t);
+    // Rights, removals, changes, sessions and embedded statements
+    // (zesm_format.cpp's second half).
+    void Grant(const zepr_tree* t);
+    void Privilege(const zepr_tree* t);
+    void Drop(const zepr_tree* t);
+    void Alter(const zepr_tree* t);
+    void Alter_database(const zepr_tree* t);
+    bool Administration(const zepr_tree* t, int32_t parent);
+    bool Embedded(const zepr_tree* t, int32_t parent);
+    bool Storage(const zepr_tree* t, int32_t parent);
+    void Create_cluster(const zepr_tree* t);
+    void Create_trigger(const zepr_tree* t);
+    void Create_user(const zepr_tree* t);
+    void Declarations(const zepr_tree* t);
+    void Subprogram(const zepr_tree* t);
+    void Parameters(const zepr_tree* t);
+    // A leaf as a name, any other node through Node, after a blank.
+    void Item(const zepr_tree* c)
+    {
+        Blank_if_needed();
+        if (c->IsLeaf())
+            Emit(Name(c));
+        else
+            Node(c);
+    }
+    // keyword (after a blank), then the node's children as items.
+    void Keyword_items(const char* keyword, const zepr_tree* t)
+    {
+        Blank_if_needed();
+        Emit(keyword);
+        Items(t);
+    }
+    // The node's children as items, glue between them.
+    void Items_joined(const zepr_tree* t, const char* glue)
+    {
+        for (unsigned i = 0; i < t->count; ++i) {
+            if (i > 0)
+                Emit(glue, false);
+            Item(t->Child(i));
+        }
+    }
+    // The node's children from "from" on as items, each after a blank.
+    void Items(const zepr_tree* t, unsigned from = 0)
+    {
+        for (unsigned i = from; i < t->count; ++i)
+            Item(t->Child(i));
+    }
+    // A leaf of a place that takes a text, a host variable or a name: a
+    // plain name as it is, anything else as a string literal, which reads
+    // back as the same leaf.
+    void Text_or_node(const zepr_tree* c)
+    {
+        Blank_if_needed();
+        if (c->IsLeaf() && c->count == ZEPR_LEAF_STRING && zesm_is_quoted(*c->string_value, 0) == 0)
+            Emit(Name(c));
+        else if (c->IsLeaf())
+            Emit(Literal(c));
+        else
+            Node(c);
+    }
+    // A name that the parser reads as a name in a keyword's place too: bare
+    // when it is a plain identifier and none of the words that end the
+    // place, else through the quoting rule.
+    std::string Word(const zepr_tree* leaf)
+    {
+        if (!leaf->IsLeaf() || leaf->count != ZEPR_LEAF_STRING)
+            return Name(leaf);
+        const std::string_view w = leaf->string_value->View();
+        if (zesm_is_quoted(*leaf->string_value, 1) == 0 && w != "TO" && w != "ON" && w != "FROM" && w != "ALL" &&
+            w != "WITH")
+            return std::string(w);
+        return Name(leaf);
+    }
 
     std::string m_out;
     long m_left;
@@ -424,6 +497,7 @@ private:
     // a line that ends after the keyword would end the statement.
     bool m_nowrap = false;
     int32_t m_parent = 0;  // opcode of the node whose children are being written
+    int32_t m_enclosing = 0;  // opcode of the parent of the node being written
 };
 
 std::string Formatter::Dblink(const zepr_tree* t)
@@ -729,10 +803,20 @@ void Formatter::Table_elements(const zepr_tree* t)
 void Formatter::Create(const zepr_tree* t)
 {
     Emit("CREATE ");
+    const int32_t statement = m_parent;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* part = t->Child(i);
+        // The parts' clauses are written here, not through Node: they see
+        // the part as their parent.
+        m_parent = part->opcode;
+        struct Restore {
+            int32_t& parent;
+            int32_t value;
+            ~Restore() { parent = value; }
+        } restore{m_parent, statement};
         switch (part->opcode) {
         case 319: Emit("OR REPLACE "); continue;
+        case 320: Emit("PUBLIC "); continue;
         case 323: {
             // [UNIQUE] INDEX name ON table (columns) attributes
             unsigned j = 0;
@@ -759,11 +843,58 @@ void Formatter::Create(const zepr_tree* t)
             }
             continue;
         }
+        case 322: Create_cluster(part); continue;
+        case 332: Create_trigger(part); continue;
+        case 127: Create_user(part); continue;
+        case 329:
+            // [PUBLIC] SYNONYM name FOR object
+            Emit("SYNONYM ");
+            for (unsigned j = 0; j < part->count; ++j) {
+                if (j > 0)
+                    Emit(" FOR ");
+                Node(part->Child(j));
+            }
+            continue;
+        case 321:
+            // [PUBLIC] DATABASE LINK name [CONNECT TO user IDENTIFIED BY
+            // password] [USING text]
+            Emit("DATABASE LINK ");
+            for (unsigned j = 0; j < part->count; ++j) {
+                const zepr_tree* c = part->Child(j);
+                if (c->opcode == 51)
+                    Emit(Dblink(c).substr(1));
+                else
+                    Item(c);
+            }
+            continue;
+        case 331: {
+            // TABLESPACE name DATAFILE files attributes
+            Emit("TABLESPACE ");
+            const long base = m_left;
+            m_left += 4;
+            for (unsigned j = 0; j < part->count; ++j) {
+                if (j > 0)
+                    Newline();
+                Item(part->Child(j));
+            }
+            m_left = base;
+            continue;
+        }
+        case 393: {
+            // SCHEMA AUTHORIZATION name, then its statements a line each
+            const long base = m_left;
+            Emit("SCHEMA AUTHORIZATION ");
+            m_left += 4;
+            for (unsigned j = 0; j < part->count; ++j) {
+                if (j > 0)
+                    Newline();
+                Item(part->Child(j));
+            }
+            m_left = base;
+            continue;
+        }
         case 328: Emit("SEQUENCE "); break;
-        case 329: Emit("SYNONYM "); break;
         case 330: Emit("TABLE "); break;
-        case 331: Emit("TABLESPACE "); break;
-        case 332: Emit("TRIGGER "); break;
         case 333: Emit("VIEW "); break;
         case 394: Emit("DATABASE "); break;
         default: Node(part); continue;
@@ -852,6 +983,7 @@ void Formatter::Node(const zepr_tree* t)
     }
     const int32_t enclosing = m_parent;
     m_parent = t->opcode;
+    m_enclosing = enclosing;
     if (t->opcode == kValue)
         Value_expression(t, enclosing);
     else if (!Special(t))
@@ -863,6 +995,9 @@ void Formatter::Node_switch(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     const unsigned n = t->count;
+    const int32_t parent = m_enclosing;
+    if (Administration(t, parent) || Embedded(t, parent) || Storage(t, parent))
+        return;
     auto child = [t](unsigned i) { return t->Child(i); };
     switch (op) {
     case 2:
@@ -930,7 +1065,6 @@ void Formatter::Node_switch(const zepr_tree* t)
     case 448:
     case 56:
     case 58:
-    case 64:
     case 66: Joined(t); return;
     case kNowait:
         Blank_if_needed();
@@ -1550,13 +1684,8 @@ void Formatter::Block(const zepr_tree* t)
         }
         return;
     case 267:
-        // An EXIT statement never begins a line: the line reader takes a
-        // line that begins with EXIT as the end of its input.
         for (unsigned i = 0; i < n; ++i) {
-            if (child(i)->opcode == 193)
-                Emit(" ", false);
-            else
-                Newline();
+            Newline();
             Node(child(i));
             Emit(";", false);
         }
@@ -1731,6 +1860,783 @@ void Formatter::Block(const zepr_tree* t)
         return;
     default: Children(t); return;
     }
+}
+
+// ---- Rights, removals, changes, sessions and embedded statements.
+
+// Clauses written as a keyword, then their children as items: the same in
+// every statement that has them.
+const char* Keyword_of_clause(int32_t op)
+{
+    switch (op) {
+    case 301: return "EXCEPTIONS INTO";
+    case 302: return "DISABLE";
+    case 303: return "NOT DEFERRABLE";
+    case 304: return "DEFERRABLE";
+    case 305: return "USING INDEX";
+    case 307: return "TRIGGERS";
+    case 308: return "CASCADE";
+    case 309: return "ENABLE";
+    case 310: return "TABLE LOCK";
+    case 320: return "PUBLIC";
+    case 326: return "PROFILE";
+    case 334: return "SNAPSHOT";
+    case 335: return "SNAPSHOT LOG ON";
+    case 336: return "INCLUDING TABLES";
+    case 337: return "CASCADE CONSTRAINTS";
+    case 338: return "INCLUDING CONTENTS";
+    case 339: return "BODY";
+    case 343: return "INSTANCE";
+    case 344: return "FUNCTION";
+    case 348: return "DEGREE";
+    case 349: return "INSTANCES";
+    case 350: return "HASHKEYS";
+    case 362: return "ONLINE";
+    case 363: return "OFFLINE";
+    case 364: return "PERMANENT";
+    case 365: return "TEMPORARY";
+    case 366: return "READ ONLY";
+    case 367: return "ROLLBACK SEGMENT";
+    case 369: return "DEFAULT TABLESPACE";
+    case 370: return "TEMPORARY TABLESPACE";
+    case 371: return "QUOTA";
+    case 393: return "SCHEMA AUTHORIZATION";
+    case 394: return "DATABASE";
+    case 395: return "CONTROLFILE REUSE";
+    case 396: return "MAXLOGFILES";
+    case 397: return "MAXLOGMEMBERS";
+    case 398: return "MAXLOGHISTORY";
+    case 399: return "MAXDATAFILES";
+    case 400: return "MAXINSTANCES";
+    case 401: return "ARCHIVELOG";
+    case 402: return "NOARCHIVELOG";
+    case 403: return "CHARACTER SET";
+    case 404: return "AUTOEXTEND";
+    case 405: return "OFF";
+    case 406: return "ON";
+    case 407: return "MAXSIZE";
+    case 408: return "THREAD";
+    case 413: return "CONVERT";
+    case 415: return "DATAFILE";
+    case 416: return "MOUNT";
+    case 417: return "OPEN";
+    case 418: return "RESETLOGS";
+    case 419: return "NORESETLOGS";
+    case 420: return "RECOVER";
+    case 421: return "AUTOMATIC";
+    case 422: return "CONTINUE";
+    case 423: return "CANCEL";
+    case 424: return "UNTIL";
+    case 426: return "CHANGE";
+    case 427: return "RENAME";
+    case 430: return "DBMAC";
+    case 439: return "FOR EACH ROW";
+    case 444: return "WITH GRANT OPTION";
+    case 445: return "WITH ADMIN OPTION";
+    default: return nullptr;
+    }
+}
+
+void Formatter::Grant(const zepr_tree* t)
+{
+    const bool grant = t->opcode == 313;
+    Emit(grant ? "GRANT " : "REVOKE ");
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode == 448) {
+            for (unsigned j = 0; j < c->count; ++j) {
+                if (j > 0)
+                    Separator();
+                Privilege(c->Child(j));
+            }
+        } else if (c->opcode == 447) {
+            Emit(" ON ", false);
+            Names_joined(c, ".");
+        } else if (c->opcode == 446) {
+            Blank_if_needed();
+            Emit(grant ? "TO " : "FROM ");
+            for (unsigned j = 0; j < c->count; ++j) {
+                if (j > 0)
+                    Separator();
+                Emit(Name(c->Child(j)));
+            }
+        } else {
+            Item(c);
+        }
+    }
+}
+
+// A privilege: its words (read as names), ALL, the columns it covers.
+void Formatter::Privilege(const zepr_tree* t)
+{
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (i > 0)
+            Emit(" ", false);
+        if (c->IsLeaf())
+            Emit(Word(c));
+        else if (c->opcode == kAll)
+            Emit("ALL");
+        else
+            Node(c);
+    }
+}
+
+// DROP: of a statement (its child names the kind of object), of ALTER
+// TABLE (a constraint), of ALTER DATABASE (log files) or of a data file
+// taken off line.
+void Formatter::Drop(const zepr_tree* t)
+{
+    Blank_if_needed();
+    Emit("DROP");
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        const char* kind = nullptr;
+        switch (c->opcode) {
+        case 322: kind = "CLUSTER"; break;
+        case 323: kind = c->count > 0 && c->Child(0)->opcode == 47 ? "INDEX" : "FUNCTION"; break;
+        case 324: kind = "PACKAGE"; break;
+        case 325: kind = "PROCEDURE"; break;
+        case 327: kind = "ROLE"; break;
+        case 173: kind = "ROLLBACK SEGMENT"; break;
+        case 328: kind = "SEQUENCE"; break;
+        case 329: kind = "SYNONYM"; break;
+        case 330: kind = "TABLE"; break;
+        case 331: kind = "TABLESPACE"; break;
+        case 332: kind = "TRIGGER"; break;
+        case 333: kind = "VIEW"; break;
+        case 127: kind = "USER"; break;
+        case 409: kind = "LOGFILE"; break;
+        case 410: kind = "LOGFILE MEMBER"; break;
+        case 321:
+            Emit(" DATABASE LINK ", false);
+            if (c->count > 0)
+                Emit(Dblink(c->Child(0)).substr(1));
+            continue;
+        default: Item(c); continue;
+        }
+        Emit(" ", false);
+        Emit(kind);
+        const int32_t statement = m_parent;
+        m_parent = c->opcode;
+        Items(c);
+        m_parent = statement;
+    }
+}
+
+void Formatter::Alter(const zepr_tree* t)
+{
+    Emit("ALTER ");
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode == 330) {
+            Emit("TABLE ");
+            const long base = m_left;
+            const int32_t statement = m_parent;
+            m_parent = c->opcode;
+            m_left += 4;
+            for (unsigned j = 0; j < c->count; ++j) {
+                if (j == 1)
+                    Newline();
+                Item(c->Child(j));
+            }
+            m_left = base;
+            m_parent = statement;
+        } else {
+            Item(c);
+        }
+    }
+}
+
+// Clauses of ALTER DATABASE and CREATE DATABASE whose words depend on
+// where they stand, and the file lists.
+bool Formatter::Storage(const zepr_tree* t, int32_t parent)
+{
+    const unsigned n = t->count;
+    switch (t->opcode) {
+    case 56:
+        // A list of files: in parentheses where the statement needs them.
+        if (parent == 66 || parent == 411 || (parent == 67 && n > 1)) {
+            Emit("(", false);
+            Joined(t);
+            Emit(")", false);
+        } else {
+            Joined(t);
+        }
+        return true;
+    case 57:
+    case 59:
+    case 67:
+    case 372: Items(t); return true;
+    case 65:
+        Emit("GROUP ");
+        Items(t);
+        return true;
+    case 58:
+        Blank_if_needed();
+        Emit(parent == 414 ? "AS " : "DATAFILE ");
+        Joined(t);
+        return true;
+    case 342:
+        // ALLOCATE EXTENT (SIZE n DATAFILE 'f' INSTANCE n)
+        Blank_if_needed();
+        Emit("ALLOCATE EXTENT");
+        if (n > 0) {
+            Emit(" (", false);
+            for (unsigned i = 0; i < n; ++i) {
+                if (i > 0)
+                    Emit(" ", false);
+                if (t->Child(i)->opcode == 55)
+                    Emit("DATAFILE ");
+                Node(t->Child(i));
+            }
+            Emit(")", false);
+        }
+        return true;
+    case 345:
+        for (unsigned i = 0; i < n; ++i) {
+            Blank_if_needed();
+            if (t->Child(i)->opcode != 350)
+                Emit("HASH IS ");
+            Node(t->Child(i));
+        }
+        return true;
+    case 347:
+        Blank_if_needed();
+        Emit("PARALLEL (", false);
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0)
+                Emit(" ", false);
+            Node(t->Child(i));
+        }
+        Emit(")", false);
+        return true;
+    case 374:
+        if (parent != 331)
+            return false;
+        // A tablespace's default storage.
+        Blank_if_needed();
+        Emit("DEFAULT ");
+        return false;
+    case 409:
+        if (parent == 420) {
+            Blank_if_needed();
+            Emit("LOGFILE");
+        }
+        Items(t);
+        return true;
+    case 410:
+        Blank_if_needed();
+        Emit("MEMBER");
+        Items_joined(t, ",");
+        return true;
+    case 411: Items_joined(t, " TO"); return true;
+    case 412: Keyword_items(n == 0 ? "USING BACKUP CONTROLFILE" : "BACKUP CONTROLFILE TO", t); return true;
+    case 414: Keyword_items("CREATE DATAFILE", t); return true;
+    case 64:
+        // Log files, each after its group when it has one.
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0 && t->Child(i - 1)->opcode != 65)
+                Emit(",", false);
+            Item(t->Child(i));
+        }
+        return true;
+    case 425:
+    case 431:
+    case 432:
+        Blank_if_needed();
+        Emit(t->opcode == 425 ? "TIME" : t->opcode == 431 ? "DBHIGH =" : "DBLOW =");
+        for (unsigned i = 0; i < n; ++i)
+            Text_or_node(t->Child(i));
+        return true;
+    case 428:
+        Emit(" GLOBAL_NAME TO ", false);
+        if (n > 0)
+            Emit(Dblink(t->Child(0)).substr(1));
+        return true;
+    case 429:
+        Emit(" FILE", false);
+        Items_joined(t, " TO");
+        return true;
+    default: return false;
+    }
+}
+
+// Opcodes whose layout is a keyword and their children, and those of
+// sessions and users; false for the rest.
+bool Formatter::Administration(const zepr_tree* t, int32_t parent)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    switch (op) {
+    case 306: Drop(t); return true;
+    case 311: Alter(t); return true;
+    case 313:
+    case 314: Grant(t); return true;
+    case 340:
+    case 341:
+        Blank_if_needed();
+        if (parent == 394) {
+            Emit("ADD LOGFILE");
+            Items(t);
+            return true;
+        }
+        Emit(op == 340 ? "ADD (" : "MODIFY (");
+        {
+            const long saved = Align();
+            Joined(t);
+            m_left = saved;
+        }
+        Emit(")", false);
+        return true;
+    case 148:
+        if (parent == 147) {
+            Emit(" SET STATEMENT_ID = ", false);
+            if (n > 0)
+                Emit(Literal(t->Child(0)));
+            return true;
+        }
+        Keyword_items("SET", t);
+        return true;
+    case 224:
+        if (parent != 420)
+            return false;
+        Emit(" FROM ", false);
+        if (n > 0)
+            Emit(Literal(t->Child(0)));
+        return true;
+    case 331:
+        if (parent == 371) {
+            Blank_if_needed();
+            Emit("ON ");
+            Items(t);
+            return true;
+        }
+        if (parent == 420) {
+            Emit(" TABLESPACE ", false);
+            for (unsigned i = 0; i < n; ++i) {
+                if (i > 0)
+                    Separator();
+                Emit(Name(t->Child(i)));
+            }
+            return true;
+        }
+        return false;
+    case kAll:
+        if (parent != 168)
+            return false;
+        Emit("ALL");
+        if (n > 0) {
+            Emit(" EXCEPT ");
+            Children(t);
+        }
+        return true;
+    case 126: Keyword_items(parent == 321 ? "CONNECT TO" : "CONNECT", t); return true;
+    case 127:
+        // A user and its password (a text, a host variable or a name).
+        if (n == 0)
+            return false;
+        Text_or_node(t->Child(0));
+        for (unsigned i = 1; i < n; ++i) {
+            Emit(" IDENTIFIED BY", false);
+            Text_or_node(t->Child(i));
+        }
+        return true;
+    case 128:
+        Blank_if_needed();
+        Emit("AT");
+        for (unsigned i = 0; i < n; ++i)
+            Text_or_node(t->Child(i));
+        return true;
+    case 129:
+        Blank_if_needed();
+        Emit(parent == 149 ? "USING DESCRIPTOR" : "USING");
+        for (unsigned i = 0; i < n; ++i)
+            Text_or_node(t->Child(i));
+        return true;
+    case 368: Keyword_items(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY", t); return true;
+    case 440: Keyword_items("REFERENCING", t); return true;
+    case 441:
+    case 442: Keyword_items(op == 441 ? "OLD AS " : "NEW AS ", t); return true;
+    case 443:
+        Blank_if_needed();
+        Emit("WHEN (", false);
+        {
+            const long saved = Align();
+            Children(t);
+            m_left = saved;
+        }
+        Emit(")", false);
+        return true;
+    case 433:
+        Newline();
+        Children(t);
+        return true;
+    case 434:
+    case 435:
+        Blank_if_needed();
+        Emit(op == 434 ? "BEFORE " : "AFTER ");
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0)
+                Emit(" OR ");
+            Node(t->Child(i));
+        }
+        return true;
+    case 436:
+    case 437:
+    case 438:
+        Emit(op == 436 ? "DELETE" : op == 437 ? "INSERT" : "UPDATE");
+        for (unsigned i = 0; i < n; ++i) {
+            const zepr_tree* c = t->Child(i);
+            if (c->opcode == kColumnList) {
+                Emit(" OF ");
+                const bool saved = m_paren_lists;
+                m_paren_lists = false;
+                Node(c);
+                m_paren_lists = saved;
+            } else {
+                Emit(" ", false);
+                Node(c);
+            }
+        }
+        return true;
+    default: break;
+    }
+    if (const char* keyword = Keyword_of_clause(op)) {
+        Keyword_items(keyword, t);
+        return true;
+    }
+    return false;
+}
+
+// Embedded statements, cursors, packages and subprograms.
+bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (op) {
+    case 130:
+    case 131:
+    case 132:
+    case 133: {
+        // DECLARE name DATABASE | CURSOR ... | TABLE (...) | STATEMENT
+        Emit("DECLARE ");
+        if (n > 0)
+            Emit(Name(child(0)));
+        Emit(op == 130 ? " DATABASE" : op == 131 ? " CURSOR" : op == 132 ? " TABLE" : " STATEMENT");
+        const long base = m_left;
+        for (unsigned i = 1; i < n; ++i) {
+            if (child(i)->opcode == 351) {
+                Node(child(i));
+                continue;
+            }
+            Item(child(i));
+        }
+        m_left = base;
+        return true;
+    }
+    case 135:
+    case 136:
+        Blank_if_needed();
+        Emit(op == 135 ? "FOR" : "IS");
+        if (n > 0 && !child(0)->IsLeaf() && child(0)->opcode == kQuery) {
+            const long base = m_left;
+            m_left += 4;
+            Newline();
+            Node(child(0));
+            m_left = base;
+            return true;
+        }
+        Items(t);
+        return true;
+    case 139:
+        Emit("DESCRIBE");
+        Items(t);
+        return true;
+    case 140: return true;
+    case 141: Emit("BIND VARIABLES FOR"); return true;
+    case 142:
+        if (parent != 139 && parent != 147)
+            return false;
+        Keyword_items("INTO", t);
+        return true;
+    case 144:
+        Emit("EXECUTE");
+        Items(t);
+        return true;
+    case 145:
+        Emit("EXECUTE IMMEDIATE");
+        for (unsigned i = 0; i < n; ++i)
+            Text_or_node(child(i));
+        return true;
+    case 146:
+        Emit("DESCRIPTOR");
+        Items(t);
+        return true;
+    case 147:
+        Emit("EXPLAIN PLAN");
+        for (unsigned i = 0; i < n; ++i) {
+            if (child(i)->opcode == 135) {
+                Emit(" FOR", false);
+                Newline();
+                Children(child(i));
+                continue;
+            }
+            Node(child(i));
+        }
+        return true;
+    case 149:
+        Emit("FETCH");
+        for (unsigned i = 0; i < n; ++i) {
+            const zepr_tree* c = child(i);
+            if (c->opcode == kHvList || c->opcode == 150) {
+                Emit(" INTO ");
+                Joined(c);
+            } else {
+                Item(c);
+            }
+        }
+        return true;
+    case 150:
+        if (parent != 162)
+            return false;
+        Emit(" (", false);
+        Joined(t);
+        Emit(")", false);
+        return true;
+    case 162:
+        Emit("OPEN");
+        Items(t);
+        return true;
+    case 163:
+        Emit("PREPARE");
+        if (n > 0)
+            Item(child(0));
+        Emit(" FROM");
+        for (unsigned i = 1; i < n; ++i)
+            Text_or_node(child(i));
+        return true;
+    case 168:
+        Emit("SET ROLE ");
+        Children(t);
+        return true;
+    case 176:
+    case 180:
+        Emit(op == 176 ? "TYPE" : "VAR");
+        if (n > 0)
+            Item(child(0));
+        Emit(" IS");
+        Items(t, 1);
+        return true;
+    case 273: {
+        // CURSOR name [(parameters)] [RETURN type] [IS|FOR query]
+        Statement_break(0);
+        Emit("CURSOR ");
+        for (unsigned i = 0; i < n; ++i) {
+            const zepr_tree* c = child(i);
+            if (c->IsLeaf()) {
+                Emit(Name(c));
+            } else if (c->opcode == 280) {
+                Parameters(c);
+            } else if (c->opcode == 198) {
+                Emit(" RETURN ");
+                Children(c);
+            } else if (c->opcode == kQuery) {
+                Emit(" IS");
+                const long base = m_left;
+                m_left += 4;
+                Newline();
+                Node(c);
+                m_left = base;
+            } else {
+                Item(c);
+            }
+        }
+        return true;
+    }
+    case 274:
+    case 275:
+        Statement_break(0);
+        Emit("TYPE ");
+        if (n > 0)
+            Emit(Name(child(0)));
+        if (op == 274) {
+            Emit(" IS TABLE OF");
+            Items(t, 1);
+            Emit(" INDEX BY BINARY_INTEGER");
+        } else {
+            Emit(" IS RECORD (", false);
+            const long saved = Align();
+            for (unsigned i = 1; i < n; ++i)
+                Node(child(i));
+            m_left = saved;
+            Emit(")", false);
+        }
+        return true;
+    case 276: Joined(t); return true;
+    case 277:
+        for (unsigned i = 0; i < n; ++i)
+            Item(child(i));
+        return true;
+    case 278:
+    case 279:
+    case 285:
+    case 286: Subprogram(t); return true;
+    case 280: Parameters(t); return true;
+    case 281:
+        for (unsigned i = 0; i < n; ++i) {
+            const zepr_tree* c = child(i);
+            if (c->opcode == 282 || c->opcode == 283 || c->opcode == 284) {
+                Emit(c->opcode == 282 ? " OUT" : c->opcode == 283 ? " IN OUT" : " IN", false);
+            } else if (c->opcode == 94 || c->opcode == 272) {
+                Emit(c->opcode == 94 ? " DEFAULT " : " := ");
+                for (unsigned j = 0; j < c->count; ++j)
+                    With_nested(c->Child(j), true);
+            } else {
+                Item(c);
+            }
+        }
+        return true;
+    case 287:
+        Statement_break(0);
+        Emit("PRAGMA ");
+        Children(t);
+        return true;
+    case 288:
+        Emit("EXCEPTION_INIT (", false);
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0)
+                Separator();
+            With_nested(child(i), true);
+        }
+        Emit(")", false);
+        return true;
+    case 291:
+    case 293: {
+        // PACKAGE [BODY] name IS items END [name]
+        Emit(op == 291 ? "PACKAGE " : "PACKAGE BODY ");
+        unsigned i = 0;
+        if (i < n && !child(i)->IsLeaf())
+            Node(child(i++));
+        Emit(" IS", false);
+        if (i < n && child(i)->opcode == 292)
+            Declarations(child(i++));
+        Newline();
+        Emit("END");
+        for (; i < n; ++i)
+            Item(child(i));
+        return true;
+    }
+    case 292: Declarations(t); return true;
+    default: return false;
+    }
+}
+
+// Declarations one a line, four columns in, each ended by ";".
+void Formatter::Declarations(const zepr_tree* t)
+{
+    const long base = m_left;
+    m_left += 4;
+    for (unsigned i = 0; i < t->count; ++i) {
+        Newline();
+        Node(t->Child(i));
+        Emit(";", false);
+    }
+    m_left = base;
+}
+
+// PROCEDURE and FUNCTION: specifications and bodies.
+void Formatter::Subprogram(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    Statement_break(0);
+    Emit(op == 278 || op == 279 ? "PROCEDURE " : "FUNCTION ");
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        switch (c->opcode) {
+        case 280: Parameters(c); break;
+        case 198:
+            Emit(" RETURN ");
+            Children(c);
+            break;
+        case 263: Declarations(c); break;
+        case 265: {
+            const long base = m_left;
+            Newline();
+            Node(c);
+            m_left = base;
+            break;
+        }
+        default: Node(c); break;
+        }
+        // The body follows the heading and its return type.
+        if ((op == 278 || op == 285) && i + 1 < t->count &&
+            (t->Child(i + 1)->opcode == 263 || t->Child(i + 1)->opcode == 265) && c->opcode != 263)
+            Emit(" IS", false);
+    }
+}
+
+void Formatter::Parameters(const zepr_tree* t)
+{
+    Emit(" (", false);
+    const long saved = Align();
+    Joined(t);
+    m_left = saved;
+    Emit(")", false);
+}
+
+// CREATE CLUSTER name (column type, ...) attributes
+void Formatter::Create_cluster(const zepr_tree* t)
+{
+    Emit("CLUSTER ");
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode == kColumnList) {
+            Emit(" (", false);
+            const long saved = Align();
+            for (unsigned j = 0; j < c->count; ++j) {
+                if (j > 0)
+                    Separator();
+                Items(c->Child(j));
+            }
+            m_left = saved;
+            Emit(")", false);
+        } else if (c->opcode == 323) {
+            Blank_if_needed();
+            Emit("INDEX");
+        } else {
+            Item(c);
+        }
+    }
+}
+
+// CREATE TRIGGER name BEFORE|AFTER verbs ON table ... block
+void Formatter::Create_trigger(const zepr_tree* t)
+{
+    Emit("TRIGGER ");
+    const long base = m_left;
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode == 433) {
+            m_left = base;
+            Node(c);
+            continue;
+        }
+        if (i == 1)
+            m_left = base + 4;
+        if (i > 0)
+            Newline();
+        Item(c);
+    }
+    m_left = base;
+}
+
+// CREATE USER name IDENTIFIED ... attributes
+void Formatter::Create_user(const zepr_tree* t)
+{
+    Emit("USER ");
+    Items(t);
 }
 
 }  // namespace

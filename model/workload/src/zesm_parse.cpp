@@ -164,6 +164,20 @@ struct File_parse {
     zepr_tree** tree;
 };
 
+// A line that begins with EXIT ends a workload definition's input (its
+// EXIT statement); in statements it is a block's EXIT statement, which the
+// line reader must hand over like any other line.
+void Exit_lines(ZEPR_Parser& parser, const ZEST_String& goal)
+{
+    ZEFL_IO_Channel* channel = parser.Channel();
+    if (channel == nullptr)
+        return;
+    if (goal.View() == "kwf_goal")
+        channel->Set_exit();
+    else
+        channel->Set_noexit();
+}
+
 void File_statement(void* data, zepr_tree* tree)
 {
     auto* parse = static_cast<File_parse*>(data);
@@ -225,6 +239,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     parser.Set_norelease_tree();
     parser.Set_nosingle_line();
     parser.Input_buffer(text);
+    Exit_lines(parser, goal);
     parser.Goal(goal);
     zepr_tree* tree = nullptr;
     parser.Interp_cb(Keep_tree);
@@ -260,6 +275,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     Setup_grammar(parser);
     parser.Set_remarks();
     parser.Input_file(full);
+    Exit_lines(parser, goal);
     parser.Goal(goal);
     File_parse parse{m_callback, m_data, &m_tree};
     parser.Interp_cb(File_statement);

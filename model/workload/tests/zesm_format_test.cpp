@@ -36,11 +36,13 @@ std::vector<std::string> Statements(const std::string& file)
     while (std::getline(in, line)) {
         if (line.rfind("REM", 0) == 0 || (current.empty() && line.empty()))
             continue;
+        // Blocks, packages and triggers end at a line that begins with END.
         if (current.empty())
-            block = line.rfind("DECLARE", 0) == 0 || line.rfind("BEGIN", 0) == 0;
+            block = line == "DECLARE" || line.rfind("BEGIN", 0) == 0 || line.rfind("PACKAGE", 0) == 0 ||
+                line.find(" TRIGGER ") != std::string::npos;
         current += line + "\n";
         const bool ends = !line.empty() && line.back() == ';';
-        if (ends && (!block || line == "END;")) {
+        if (ends && (!block || line.rfind("END", 0) == 0)) {
             out.push_back(current);
             current.clear();
         }
@@ -105,6 +107,29 @@ TEST(Formatter, OneGoldenPerStatementKind)
          "CREATE TABLE T\n    (A NUMBER (4) NOT NULL,\n     B VARCHAR2(10) DEFAULT 'x')\n    PCTFREE 10"},
         {"create view v as select a from t", "goal", "CREATE VIEW V AS\nSELECT A\n    FROM T"},
         {"begin delete from t; commit; end", "goal", "BEGIN\n    DELETE FROM T;\n    COMMIT;\nEND"},
+        {"grant select, update (a) on s.t to u, v with grant option", "goal",
+         "GRANT SELECT, UPDATE (A) ON S.T TO U, V WITH GRANT OPTION"},
+        {"revoke all on t from u cascade constraints", "goal", "REVOKE ALL ON T FROM U CASCADE CONSTRAINTS"},
+        {"drop public synonym s", "goal", "DROP PUBLIC SYNONYM S"},
+        {"drop tablespace ts including contents", "goal", "DROP TABLESPACE TS INCLUDING CONTENTS"},
+        {"alter table t add (b number) pctfree 5 drop primary key", "goal",
+         "ALTER TABLE T\n    ADD (B NUMBER) PCTFREE 5 DROP PRIMARY KEY"},
+        {"connect :u identified by :p at :d using 'x'", "goal", "CONNECT :U IDENTIFIED BY :P AT :D USING 'x'"},
+        {"declare c cursor for select a from t", "goal", "DECLARE C CURSOR FOR\n    SELECT A\n        FROM T"},
+        {"fetch c into :a, :b", "goal", "FETCH C INTO :A, :B"},
+        {"explain plan set statement_id = 'q' into p for delete from t", "goal",
+         "EXPLAIN PLAN SET STATEMENT_ID = 'q' INTO P FOR\nDELETE FROM T"},
+        {"create cluster c (a number) size 512 hashkeys 10", "goal",
+         "CREATE CLUSTER C (A NUMBER) SIZE 512 HASHKEYS 10"},
+        {"create tablespace ts datafile 'f' size 10 m default storage (initial 1 k) online", "goal",
+         "CREATE TABLESPACE TS\n    DATAFILE 'f' SIZE 10M\n    DEFAULT STORAGE (INITIAL 1K)\n    ONLINE"},
+        {"create user u identified by p default tablespace ts quota unlimited on ts", "goal",
+         "CREATE USER U IDENTIFIED BY P DEFAULT TABLESPACE TS QUOTA UNLIMITED ON TS"},
+        {"create public synonym s for o.t@l", "goal", "CREATE PUBLIC SYNONYM S FOR O.T@L"},
+        {"create database link l connect to u identified by p using 'x'", "goal",
+         "CREATE DATABASE LINK L CONNECT TO U IDENTIFIED BY P USING 'x'"},
+        {"create trigger tr after insert or update of a on t for each row begin null; end", "goal",
+         "CREATE TRIGGER TR\n    AFTER INSERT OR UPDATE OF A\n    ON T\n    FOR EACH ROW\nBEGIN\n    NULL;\nEND"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Formatted(c.text, 0, 76, 0, c.goal), c.formatted) << c.text;
@@ -129,6 +154,32 @@ TEST(Formatter, WithoutATreeTheTextIsEmpty)
     EXPECT_EQ(other.Tree(), nullptr);
 }
 
+// A copy of the tree of text parsed from goal. The parse of a text ends it
+// with ";", which may not follow a package's END, so a package is read from
+// a file.
+zepr_tree* Parsed_copy(const std::string& text, const char* goal)
+{
+    ZESM_Sql sql;
+    if (text.find_first_not_of(' ') == std::string::npos ||
+        text.compare(text.find_first_not_of(' '), 7, "PACKAGE") != 0) {
+        sql.Statement(ZEST_String(std::string_view(text)));
+        sql.Parse(ZEST_String(goal));
+        zepr_tree* copy = nullptr;
+        ZEPR_TreeOps::Copy_tree(&copy, sql.Tree());
+        return copy;
+    }
+    std::string body = text;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == ';'))
+        body.pop_back();
+    const std::string path = testing::TempDir() + "zesm_package.sql";
+    std::ofstream(path) << body << "\n";
+    zepr_tree* copy = nullptr;
+    sql.Callback([](void* data, zepr_tree* tree) { ZEPR_TreeOps::Copy_tree(static_cast<zepr_tree**>(data), tree); });
+    sql.Data(&copy);
+    sql.Parse(ZEST_String(goal), ZEST_String(path.c_str()));
+    return copy;
+}
+
 TEST(Formatter, ParseFormatParseGivesTheSameTreeOverTheCorpus)
 {
     const struct {
@@ -140,14 +191,14 @@ TEST(Formatter, ParseFormatParseGivesTheSameTreeOverTheCorpus)
     } files[] = {{"queries.sql", "goal"},
                  {"ddl.sql", "goal"},
                  {"gxsql.sql", "goal"},
+                 {"admin.sql", "goal"},
                  {"../../../core/sql/repository.sql", "goal"}};
     int statements = 0;
     for (const auto& f : files) {
         for (const std::string& text : Statements(f.file)) {
-            ZESM_Sql sql;
-            sql.Statement(ZEST_String(std::string_view(text)));
+            zepr_tree* first = nullptr;
             try {
-                sql.Parse(ZEST_String(f.goal));
+                first = Parsed_copy(text, f.goal);
             } catch (const ZEEX_Exception& e) {
                 ADD_FAILURE() << f.file << ": does not parse (" << e.Status() << "): " << text
                               << (ZEMM_Message::Count() ? ZEMM_Message::Pending(0)->Message().Text() : "");
@@ -155,24 +206,30 @@ TEST(Formatter, ParseFormatParseGivesTheSameTreeOverTheCorpus)
                 continue;
             }
             ++statements;
-            const std::string tree = Dump(sql.Tree());
+            const std::string tree = Dump(first);
             for (const auto& m : margins) {
-                sql.Format(m.left, m.right, m.crlf);
-                const std::string formatted(sql.Statement().View());
+                ZESM_Sql over(first);
+                over.Format(m.left, m.right, m.crlf);
+                const std::string formatted(over.Statement().View());
                 try {
-                    sql.Parse(ZEST_String(f.goal));
-                    EXPECT_EQ(Dump(sql.Tree()), tree) << f.file << " (" << m.left << ", " << m.right << ")\n"
-                                                      << text << "\nformatted:\n"
-                                                      << formatted;
+                    zepr_tree* again = Parsed_copy(formatted, f.goal);
+                    const std::string second = Dump(again);
+                    ZEPR_TreeOps::Release_tree(again);
+                    EXPECT_EQ(second, tree) << f.file << " (" << m.left << ", " << m.right << ")\n"
+                                            << text << "\nformatted:\n"
+                                            << formatted;
+                    if (second != tree)
+                        break;
                 } catch (const ZEEX_Exception& e) {
                     ADD_FAILURE() << f.file << ": the formatted text does not parse (" << e.Status() << ")\n"
                                   << (ZEMM_Message::Count() ? ZEMM_Message::Pending(0)->Message().Text() : "") << text
                                   << "\nformatted:\n"
-                                  << formatted;
+                                  << formatted << "\ntree: " << tree;
                     ZEMM_Message::Purge();
                     break;
                 }
             }
+            ZEPR_TreeOps::Release_tree(first);
         }
     }
     EXPECT_GT(statements, 50);

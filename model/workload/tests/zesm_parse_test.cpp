@@ -287,6 +287,25 @@ TEST_F(ParseTest, HostileTextsEndInANumberedError)
     EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).View()), "9");
 }
 
+TEST_F(ParseTest, AnExitStatementOnItsOwnLineIsAStatementNotTheEndOfInput)
+{
+    // From text and from a file: the block's EXIT lines are read, and the
+    // statement after the block is handed over too.
+    const char* block = "BEGIN\n  LOOP\n    EXIT WHEN N = 5;\n    EXIT;\n  END LOOP;\nEND;\n";
+    ZESM_Sql text;
+    text.Statement(ZEST_String(block));
+    text.Parse(ZEST_String("goal"));
+    ASSERT_NE(text.Tree(), nullptr);
+    const std::string path = Write("exit.sql", std::string(block) + "DELETE FROM U;\n");
+    ZESM_Sql file;
+    g_trees.clear();
+    file.Callback(Collect);
+    file.Parse(ZEST_String("goal"), ZEST_String(path.c_str()));
+    ASSERT_EQ(g_trees.size(), 2u);
+    EXPECT_EQ(g_trees[1], "138(199(14(\"U\")))");
+    EXPECT_NE(g_trees[0].find("193("), std::string::npos) << g_trees[0];
+}
+
 TEST_F(ParseTest, AWorkloadFileParsesStatementByStatement)
 {
     ZESM_Sql sql;

@@ -1,5 +1,5 @@
-REMARK GX/SQL blocks. A line that begins with EXIT ends the input of the
-REMARK line reader, so an EXIT statement follows another on its line.
+REMARK GX/SQL blocks. An EXIT statement on a line of its own is a statement,
+REMARK not the end of the input.
 DECLARE
     N NUMBER := 0;
     LIMIT CONSTANT INTEGER DEFAULT 10;
@@ -17,7 +17,9 @@ BEGIN
         INSERT INTO LOG VALUES (I);
     END LOOP;
     WHILE N > 0 LOOP
-        N := N - 1; EXIT WHEN N = 5;
+        N := N - 1;
+        EXIT WHEN N = 5;
+        EXIT;
     END LOOP;
     COMMIT;
 EXCEPTION

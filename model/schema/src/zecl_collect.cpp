@@ -1,0 +1,273 @@
+// ZECL_CvnCluster collection from the target's dictionary: every cluster of
+// an owner, one cluster (its definition, segment figures, hash function and
+// expression, key columns, then its index), and the key columns of a
+// cluster and of a clustered table.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zecl_cluster.h"
+#include "zecn_column.h"
+#include "zeco_target.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zeid_index.h"
+#include "zemm_message.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+std::string View(const char* name)
+{
+    return ZECO_TargetSession::TargetView(name);
+}
+
+}  // namespace
+
+void ZECL_CvnCluster::CollectTargetClusters()
+{
+    ZEDB_ReadOnlyTargetTxn target;
+    ZEDB_ReadWriteRepositoryTxn repository;
+    const long interval = zeob_commit_interval();
+    // The names are listed first: each cluster is collected with statements
+    // of its own.
+    std::vector<ZEST_String> names;
+    {
+        ZEST_String name;
+        ZEDB_Values binds{AddrLschema_name()};
+        ZEDB_Values results{&name};
+        target.OpenStream(ZEST_String(("SELECT CLUSTER_NAME FROM " + View("SYS.DBA_CLUSTERS") +
+                                       " WHERE OWNER = :1 ORDER BY CLUSTER_NAME")
+                                          .c_str()),
+                          binds, results);
+        while (target.Select() == ZEDB_K_ROW)
+            names.push_back(name);
+        target.CloseStream();
+    }
+    long count = 0;
+    for (const ZEST_String& name : names) {
+        ZECL_CvnCluster cluster(*this);
+        cluster.Mod(Mod());
+        cluster.Name(name);
+        cluster.Position(count);
+        cluster.Collect();
+        if (++count % interval == 0)
+            zeob_checkpoint_commit();
+    }
+    target.Commit();
+    zeob_checkpoint_commit();
+    repository.Commit();
+}
+
+void ZECL_CvnCluster::Collect()
+{
+    ZEDB_ReadWriteTargetTxn txn;
+    Type(ZE_K_OBJ_CLUSTER);
+    if (!Exists(0)) {
+        FlagsOr(ZECL_K_DEFINITION);
+        ModOr(ZEOB_K_MOD_DEPENDENTS);
+    }
+    if (!Flag_is_set(ZECL_K_DEFINITION))
+        Select();
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    zeut_wip_message(ZESC_MSG_CLUSTER_COLLECT, qualified);
+    PerformAnalyze();
+    CollectSchema();
+    CollectStats();
+    if (!Flag_is_set(ZECL_K_NO_STORE)) {
+        if (Flag_is_set(ZECL_K_DEFINITION))
+            Insert();
+        else
+            Update();
+        CollectIndex();
+    }
+    txn.Commit();
+}
+
+void ZECL_CvnCluster::CollectIndex()
+{
+    long flags = 0;
+    if (Flag_is_set(ZECL_K_INDEX_2000))
+        flags = 0x2000;
+    else if (Flag_is_set(ZECL_K_INDEX_1000))
+        flags = 0x1000;
+    if (Flag_is_set(ZECL_K_DEFINITION))
+        flags |= ZEID_K_NEW;
+    if (flags == 0)
+        return;
+    ZEID_CvnIndex index;
+    index.Initrans(-999);
+    index.Maxtrans(-999);
+    index.Pctfree(-999);
+    index.FlagsOr(flags);
+    index.Status(Status());
+    index.Mod(Mod());
+    index.Database(Database());
+    index.Lschema(Lschema());
+    index.Lschema_name(Lschema_name());
+    index.Default_lschema_name(Lschema_name());
+    index.Table_name(Name());
+    index.CollectTargetIndexes();
+}
+
+void ZECL_CvnCluster::CollectStats()
+{
+    if (Flag_is_set(ZECL_K_ANA_STATS))
+        CollectANAStats();
+    else if (Flag_is_set(ZECL_K_ZE_STATS))
+        CollectZEStats();
+}
+
+void ZECL_CvnCluster::CollectSchema()
+{
+    if (!Flag_is_set(ZECL_K_DEFINITION))
+        return;
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String clusterType;
+    ZEDB_Values binds{AddrLschema_name(), AddrName()};
+    ZEDB_Values results{&m_pctfree,
+                        &m_pctused,
+                        AddrSize(),
+                        &m_initrans,
+                        &m_maxtrans,
+                        &clusterType,
+                        &m_collectedFunction,
+                        AddrHash_keys(),
+                        AddrTablespace_name(),
+                        m_segment.AddrStorage_initial(),
+                        m_segment.AddrStorage_next(),
+                        m_segment.AddrStorage_minextents(),
+                        m_segment.AddrStorage_maxextents(),
+                        m_segment.AddrStorage_pctincrease(),
+                        m_segment.AddrStorage_freelists(),
+                        m_segment.AddrStorage_freelist_groups()};
+    const std::string columns = "PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, CLUSTER_TYPE, FUNCTION, "
+                                "HASHKEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
+                                "PCT_INCREASE";
+    const std::string where = " FROM " + View("SYS.DBA_CLUSTERS") + " WHERE OWNER = :1 AND CLUSTER_NAME = :2";
+    ZEMM_Message::Save();
+    long status;
+    try {
+        status = txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + where).c_str()), binds,
+                            results);
+    } catch (const ZEEX_DatabaseException&) {
+        // An older dictionary without the free-list columns.
+        ZEMM_Message::Purge();
+        results.List().Trim(15);  // keeps the first 14
+        try {
+            status = txn.Select(ZEST_String(("SELECT " + columns + where).c_str()), binds, results);
+        } catch (...) {
+            ZEMM_Message::Merge();
+            throw;
+        }
+    }
+    ZEMM_Message::Merge();
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                               .c_str()),
+               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    m_segment.Segment_type(ZESG_CLUSTER);
+    m_segment.Storage(1);
+    if (clusterType.View() == "INDEX") {
+        Cluster_type(ZECL_INDEX_CLUSTER);
+    } else if (clusterType.View() == "HASH") {
+        Cluster_type(ZECL_HASH_CLUSTER);
+        CollectHashExpression();
+    }
+    if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS) || Hash_type() == HASH_COLUMN) {
+        Purge();
+        ZECL_CvnCluster_column probe;
+        probe.Lschema_name(Lschema_name());
+        probe.Cluster_name(Name());
+        probe.CollectTargetClusterColumns(m_columns);
+    }
+    txn.Commit();
+}
+
+void ZECL_CvnCluster::CollectHashExpression()
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    Hash_type(Hash_type_of(m_collectedFunction));
+    if (Hash_type() == HASH_COLUMN) {
+        ZEST_String column;
+        const long status = txn.Select(ZEST_String(("SELECT COLUMN_NAME FROM " + View("SYS.DBA_TAB_COLUMNS") +
+                                                    " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID")
+                                                       .c_str()),
+                                       ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&column});
+        if (status != ZEDB_K_ROW)
+            throw ZEEX_Error(status);
+        Hash_expression(column);
+    } else if (Hash_type() == HASH_EXPRESSION) {
+        const std::string from = " FROM " + View("SYS.OBJ$") + " O, " + View("SYS.USER$") + " U, " + View("SYS.CDEF$") +
+            " S WHERE O.OBJ# = S.OBJ# AND O.OWNER# = U.USER# AND O.TYPE = 3 AND U.NAME = :1 AND O.NAME = :2";
+        ZEVA_Int length(0);
+        long status = txn.Select(ZEST_String(("SELECT S.CONDLENGTH" + from).c_str()),
+                                 ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&length});
+        if (status != ZEDB_K_ROW)
+            throw ZEEX_Error(status);
+        // The text is a LONG: its length is read first, the text after it.
+        ZEST_String text(ZEST_BufferSize(static_cast<std::size_t>(std::max(0, length.Int())) + 1));
+        status = txn.Select(ZEST_String(("SELECT S.CONDITION" + from).c_str()),
+                            ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text});
+        if (status != ZEDB_K_ROW)
+            throw ZEEX_Error(status);
+        Hash_expression(text);
+    } else {
+        Hash_expression(ZEST_String(""));
+    }
+    txn.Commit();
+}
+
+void ZECL_CvnCluster_column::CollectTargetClusterColumns(ZELI_List& list)
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String name, datatype;
+    ZEVA_Int size(0), precision(-999), scale(-999);
+    ZEDB_Values binds{&m_lschemaName, &m_clusterName};
+    ZEDB_Values results{&name, &datatype, &size, &precision, &scale};
+    txn.OpenStream(
+        ZEST_String(("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
+                     View("SYS.DBA_TAB_COLUMNS") + " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
+                        .c_str()),
+        binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        auto column = std::make_unique<ZECL_CvnCluster_column>(*this);
+        column->Column_name(name);
+        column->Datatype(ZECN_CvnColumn::Get_datatype(datatype));
+        column->Size(size.Int());
+        column->Precision(precision.IsMissing() ? -999 : precision.Int());
+        column->Scale(scale.IsMissing() ? -999 : scale.Int());
+        column->Position(0);
+        zesc_append(list, column.release(), ZELI_REFERENCE);
+        precision.Set(-999);
+        scale.Set(-999);
+    }
+    txn.CloseStream();
+    txn.Commit();
+}
+
+void ZECL_CvnCluster_column::CollectTargetTableColumns(ZELI_List& list)
+{
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEST_String name;
+    ZEDB_Values binds{&m_lschemaName, &m_clusterName, &m_tableName};
+    ZEDB_Values results{&name};
+    txn.OpenStream(ZEST_String(("SELECT TAB_COLUMN_NAME FROM " + View("SYS.DBA_CLU_COLUMNS") +
+                                " WHERE OWNER = :1 AND CLUSTER_NAME = :2 AND TABLE_NAME = :3")
+                                   .c_str()),
+                   binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        auto column = std::make_unique<ZECL_CvnCluster_column>(*this);
+        column->Column_name(name);
+        zesc_append(list, column.release(), ZELI_REFERENCE);
+    }
+    txn.CloseStream();
+    txn.Commit();
+}

@@ -1,0 +1,51 @@
+// The pieces the schema objects' DDL is written with: names as SQL names
+// (quoted and doubled where needed, reserved words quoted), a line of its
+// own holding a clause, a number clause left out when the value is missing,
+// and a text padded to a column.
+#pragma once
+
+#include <string>
+
+#include "zesm_names.h"
+#include "zest_string.h"
+
+// owner.name as an SQL name.
+inline ZEST_String zesc_sql_name(const ZEST_String& owner, const ZEST_String& name)
+{
+    ZEST_String out;
+    zesm_build_sql_name(out, owner, name, 0);
+    return out;
+}
+
+// name alone as an SQL name.
+inline ZEST_String zesc_sql_name(const ZEST_String& name)
+{
+    ZEST_String out;
+    zesm_build_sql_name(out, name, 0);
+    return out;
+}
+
+// Appends a line break, then the pattern with %1 = arg.
+inline void zesc_line(ZEST_String& text, const char* pattern, const ZEST_String& arg)
+{
+    ZEST_String line;
+    line.Format(ZEST_String(pattern), ZEST_Arg(arg));
+    text += ZEST_String("\n");
+    text += line;
+}
+
+// zesc_line with the value as a decimal number; nothing when it is missing
+// (-999).
+inline void zesc_number_line(ZEST_String& text, const char* pattern, long value)
+{
+    if (value != -999)
+        zesc_line(text, pattern, ZEST_String(std::to_string(value).c_str()));
+}
+
+// Appends text and blanks up to width characters (a longer text is kept).
+inline void zesc_append_padded(ZEST_String& out, const ZEST_String& text, unsigned long width)
+{
+    out += text;
+    for (unsigned long n = text.CharCount(); n < width; ++n)
+        out += ' ';
+}

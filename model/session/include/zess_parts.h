@@ -1,0 +1,28 @@
+// The parts hook table: how the session's objects (the database) reach the
+// object kinds of the schema and storage folders, which lie above them and
+// which they may not include. Each of those folders installs its entries
+// when it is loaded into the library; an entry that is not installed leaves
+// its step out, so the session's objects work on their own.
+//
+// Process-wide, GUI thread only.
+#pragma once
+
+struct ZESS_Parts {
+    // Deletes the database's users with their quotas and its tablespaces
+    // with their datafiles and segments (rollback segments included), each
+    // through its class; progress non-zero asks for progress messages.
+    void (*DeleteStorage)(long database, long progress) = nullptr;
+    // Deletes the database's public synonyms.
+    void (*DeletePublicSynonyms)(long database, long progress) = nullptr;
+    // Deletes the database's schemas with everything under them.
+    void (*DeleteSchemas)(long database, long progress) = nullptr;
+};
+
+// Installs the entries of parts that are not null; the others stay as they
+// are. Returns the table in force before.
+ZESS_Parts zess_install_parts(const ZESS_Parts& parts);
+// Replaces the whole table (null entries uninstall); returns the table in
+// force before. For tests.
+ZESS_Parts zess_replace_parts(const ZESS_Parts& parts);
+// The table in force.
+const ZESS_Parts& zess_parts();

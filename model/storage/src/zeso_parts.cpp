@@ -1,0 +1,58 @@
+// What the storage families install when the library loads: the database's
+// delete entry of its users and tablespaces (zess_parts.h), and the loading
+// hooks of the navigator's node classes of tablespaces, segments,
+// datafiles, users and quotas.
+#include "zedbu_dbuser.h"
+#include "zedf_datafile.h"
+#include "zedm_nodes.h"
+#include "zesg_segment.h"
+#include "zess_parts.h"
+#include "zets_tablespace.h"
+
+namespace {
+
+// The users with their quotas, then the tablespaces with their datafiles
+// and segments, each through its class.
+void DeleteStorage(long database, long progress)
+{
+    ZEDBU_CvnDbUser users;
+    users.Parent(database);
+    users.DeleteByParent(progress);
+    ZETS_CvnTablespace tablespaces;
+    tablespaces.Parent(database);
+    tablespaces.DeleteByParent(progress);
+}
+
+[[maybe_unused]] const bool g_partsInstalled = [] {
+    ZESS_Parts parts;
+    parts.DeleteStorage = &DeleteStorage;
+    zess_install_parts(parts);
+    return true;
+}();
+
+template <class T>
+zedm_object_hooks_t Own_select_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<T>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<T*>(object)->Select(); };
+    return hooks;
+}
+
+// The user with its quotas, and the text the editor shows for an unlimited
+// quota.
+zedm_object_hooks_t User_hooks()
+{
+    zedm_object_hooks_t hooks = Own_select_hooks<ZEDBU_CvnDbUser>();
+    hooks.after = [](ZEOB_Base* object, ZEDM_Directory&, long) {
+        static_cast<ZEDBU_CvnDbUser*>(object)->Create_Unlimited_String();
+    };
+    return hooks;
+}
+
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnTablespace, Own_select_hooks<ZETS_CvnTablespace>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnSegment, Own_select_hooks<ZESG_CvnSegment>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDatafile, Own_select_hooks<ZEDF_CvnDatafile>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDbUser, User_hooks());
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDbUserQuota, Own_select_hooks<ZEDBU_CvnDbUserQuota>());
