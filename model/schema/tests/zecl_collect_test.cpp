@@ -98,12 +98,13 @@ TEST_F(ClusterCollectTest, EveryClusterOfTheOwnerDirectAndThroughTheLink)
         t.CollectTargetClusters();
         direct = Stored();
     }
-    // Without a chosen index flag no index is collected.
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 0);
-    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'HC_EXPR'"), 3);
-    for (const char* table : {"ZE_CLUSTER_COLUMN", "ZE_CLUSTER", "ZE_SQL"})
+    // New clusters are collected with their definition, which takes the
+    // index clusters' own indexes (PRODUCT_CLUSTER_IX, STOCK_CLUSTER_IX).
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 2);
+    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'HC_EXPR'"), 4);
+    for (const char* table : {"ZE_INDEX_COLUMN", "ZE_INDEX", "ZE_CLUSTER_COLUMN", "ZE_CLUSTER", "ZE_SQL"})
         Sql(std::string("DELETE FROM ") + table);
-    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 413");
+    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE IN (408, 413)");
     {
         ZECO_TargetSession target;
         target.OpenLink(ZEST_String("DEMOLINK"));
@@ -112,12 +113,17 @@ TEST_F(ClusterCollectTest, EveryClusterOfTheOwnerDirectAndThroughTheLink)
         linked = Stored();
     }
     const std::vector<std::string> expected = {
+        "CUSTOMER_HASH: 2 1 [] 503 size=256 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_COLUMN: 2 0 [ORDER_ID] 1000 size=512 pctused=40 status=2048 ( 1ORDER_ID/3/12 2LINE_NO/3/3 )",
         "HC_DEFAULT: 2 1 [] 300 size=512 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_DEFAULT2: 2 3 [] 300 size=512 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_EXPR: 2 2 [MOD(WAREHOUSE_ID * 7, 'x;y')] 101 size=512 pctused=40 status=2048 ( 1WAREHOUSE_ID/3/3 "
         "2PRODUCT_ID/3/6 )",
-        "PRODUCT_CLUSTER: 1 -1 [] 0 size=2048 pctused=40 status=2048 ( 1CATEGORY_ID/3/4 )"};
+        "ITEM_HASH: 2 2 [MOD(ORDER_ID * 1000 + LINE_ITEM_ID, 2003)] 2003 size=128 pctused=40 status=2048 "
+        "( 1ORDER_ID/3/12 2LINE_ITEM_ID/3/3 )",
+        "ORDER_HASH: 2 0 [ORDER_ID] 1009 size=512 pctused=40 status=2048 ( 1ORDER_ID/3/12 )",
+        "PRODUCT_CLUSTER: 1 -1 [] 0 size=2048 pctused=40 status=2048 ( 1CATEGORY_ID/3/4 )",
+        "STOCK_CLUSTER: 1 -1 [] 0 size=1024 pctused=40 status=2048 ( 1PRODUCT_ID/3/6 2WAREHOUSE_ID/3/3 )"};
     EXPECT_EQ(direct, expected);
     EXPECT_EQ(linked, expected);
 }
