@@ -3,7 +3,9 @@
 // transactions open on it, and ZEDB_ConnectionMgr, the two connections every
 // part of the suite uses (the repository, where everything is stored, and the
 // target database being tuned) plus the database link through which the
-// target can be reached from the repository's own log-on.
+// target can be reached from the repository's own log-on. A target read
+// through a link that the repository's log-on has attached shares that
+// log-on instead of logging on again.
 //
 // Transactions nest by counting (zedb_txn.h): only when the last transaction
 // on a connection ends is the database commit or rollback done, chosen by the
@@ -13,7 +15,8 @@
 //
 // Connect strings are "user/password@service". The password is never put in
 // a message; the manager keeps only the repository's connect string (a link
-// logs on with it again), in memory that is wiped when it is dropped.
+// that the repository's log-on has not attached logs on with it again), in
+// memory that is wiped when it is dropped.
 //
 // Single-threaded: the counts and the manager's statics belong to the thread
 // that does the database work. Only Cancel() may be called from another
@@ -43,8 +46,9 @@ public:
     ZEDB_Connection(const ZEDB_Connection&) = delete;
     ZEDB_Connection& operator=(const ZEDB_Connection&) = delete;
 
-    // The client library's log-on (valid for the life of the connection).
-    CVN_Logon* Lda() { return m_lda.get(); }
+    // The client library's log-on (valid for the life of the connection); of
+    // a connection that shares another's log-on, that one.
+    CVN_Logon* Lda() { return m_owner ? m_owner->Lda() : m_lda.get(); }
 
     // Logs on with "user/password@service". On success the connection is
     // connected and remembers slot (cleared when the connection is
@@ -57,10 +61,20 @@ public:
     // The same for a connect string held outside a ZEST_String (the manager
     // keeps its copies in wiped memory).
     void Open(ZEDB_Connection** slot, std::string_view connect);
+    // Shares owner's log-on instead of logging on: connected, Who() is the
+    // owner's, slot as for Open. Its database commits and rollbacks happen
+    // only while no transaction is open on the owner (the owner's
+    // transactions decide for the shared log-on); Close does not log off.
+    // When the owner closes or goes first, this connection is closed with it.
+    void Share(ZEDB_Connection** slot, ZEDB_Connection& owner);
+    // 1 while it shares another connection's log-on.
+    int32_t Shared() const { return m_owner ? 1 : 0; }
     // Logs off (failure: Error(7012)); not connected afterwards either way.
+    // The connections sharing its log-on are closed first.
     void Close();
     // Database commit / rollback now, whatever the counts (failure:
-    // Error(7012)).
+    // Error(7012)); nothing while the log-on is shared from an owner with
+    // an open transaction.
     void Commit();
     void Rollback();
 
@@ -97,6 +111,7 @@ public:
 
 private:
     friend class ZEDB_Stream;
+    friend class ZEDB_ConnectionMgr;
     // A cursor opened on the log-on, from the connection's idle cursors when
     // there is one. Null with the return code kept when opening fails.
     CVN_Cursor* TakeCursor();
@@ -105,7 +120,15 @@ private:
     // Records the code of a call of the log-on.
     int Record(int code) { return m_code = code; }
 
+    // Closes this sharer of the owner's log-on (the owner is closing).
+    void Unshare();
+    // True when a database commit or rollback now would end a transaction
+    // of the owner whose log-on this connection shares.
+    bool OwnerBusy() const { return m_owner && (m_owner->m_readOnly || m_owner->m_readWrite); }
+
     std::unique_ptr<CVN_Logon> m_lda;
+    ZEDB_Connection* m_owner = nullptr;
+    std::vector<ZEDB_Connection*> m_sharers;
     std::unique_ptr<ZEST_String> m_who;
     int32_t m_connected = 0;
     int32_t m_readOnly = 0;
@@ -113,6 +136,24 @@ private:
     int m_code = 0;
     ZEDB_Connection** m_slot = nullptr;
     std::vector<std::unique_ptr<CVN_Cursor>> m_idleCursors;
+};
+
+// A target connection taken out of the connection manager by HoldTarget:
+// still logged on, no longer the target. Logged off when it goes, unless it
+// was given back with ResumeTarget.
+class ZEDB_HeldTarget {
+public:
+    // Holds nothing.
+    ZEDB_HeldTarget();
+    ~ZEDB_HeldTarget();
+    ZEDB_HeldTarget(ZEDB_HeldTarget&& other) noexcept;
+    ZEDB_HeldTarget& operator=(ZEDB_HeldTarget&& other) noexcept;
+    // 1 while it holds a connection.
+    int32_t Holds() const { return m_connection ? 1 : 0; }
+
+private:
+    friend class ZEDB_ConnectionMgr;
+    std::unique_ptr<ZEDB_Connection> m_connection;
 };
 
 // The repository and target connections and the database link. Static
@@ -137,16 +178,20 @@ public:
     // target's connect string is not kept.
     static void ConnectToTarget(const ZEST_String& connect);
     // Not connected: 7069 / 7085 as above. Else logs off, destroys the
-    // connection, clears it and drops the kept connect string. When the
+    // connection, clears it and drops the kept connect string; a target
+    // that shares the repository's log-on is dropped with its link name
+    // first. When the
     // log-off fails the connection is discarded all the same and the
     // failure then rethrown. No transaction may be open on the connection
     // any more (it refers to the connection).
     static void DisconnectRepository();
     static void DisconnectTarget();
 
-    // Opens the target as a second log-on with the repository's connect
-    // string, through which target objects are read as "object@name" (the
-    // callers put LinkName() into their SQL). A link name already set:
+    // Opens the target through which target objects are read as
+    // "object@name" (the callers put LinkName() into their SQL): when the
+    // repository's log-on has the link attached (CVN_Logon::LinkAttached),
+    // a connection that shares that log-on; else a second log-on with the
+    // repository's connect string. A link name already set:
     // message 7068, ZEEX_DatabaseException 7068. A name that is not an
     // identifier (letters, digits, "_", "$", "#", parts joined by ".",
     // starting with a letter, at most 128 characters): message 7071,
@@ -157,6 +202,16 @@ public:
     // No link name: message 7085, ZEEX_DatabaseException 7085. Else drops
     // the name, then DisconnectTarget().
     static void ClrLinkName();
+    // Takes the target connection out of the manager without logging off,
+    // so that another target can be connected and this one resumed later.
+    // No target: 7085; a target read through a link: 7068 (drop the link
+    // instead: a shared log-on costs nothing to open again). Each message
+    // with ZEEX_DatabaseException.
+    static ZEDB_HeldTarget HoldTarget();
+    // Makes the held connection the target again; held is empty afterwards.
+    // A target connected already: 7084 and ZEEX_DatabaseException (held
+    // keeps its connection). Nothing when held holds nothing.
+    static void ResumeTarget(ZEDB_HeldTarget& held);
     // The link name, or null.
     static const ZEST_String* LinkName();
     // 1 when a link name is set.

@@ -91,11 +91,39 @@ ZEDB_Connection::ZEDB_Connection() : m_lda(std::make_unique<CVN_Logon>()) { }
 
 ZEDB_Connection::~ZEDB_Connection()
 {
+    while (!m_sharers.empty())
+        m_sharers.back()->Unshare();
     m_idleCursors.clear();
-    if (m_connected)
+    if (m_owner)
+        Unshare();
+    else if (m_connected)
         m_lda->LogOff();
     if (m_slot)
         *m_slot = nullptr;
+}
+
+void ZEDB_Connection::Share(ZEDB_Connection** slot, ZEDB_Connection& owner)
+{
+    m_who = std::make_unique<ZEST_String>(owner.Who());
+    m_owner = &owner;
+    owner.m_sharers.push_back(this);
+    m_connected = 1;
+    m_slot = slot;
+}
+
+void ZEDB_Connection::Unshare()
+{
+    m_idleCursors.clear();
+    if (m_owner) {
+        std::vector<ZEDB_Connection*>& sharers = m_owner->m_sharers;
+        for (std::size_t i = 0; i < sharers.size(); ++i)
+            if (sharers[i] == this) {
+                sharers.erase(sharers.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+    m_owner = nullptr;
+    m_connected = 0;
 }
 
 const ZEST_String& ZEDB_Connection::Who() const
@@ -127,7 +155,13 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
 
 void ZEDB_Connection::Close()
 {
+    while (!m_sharers.empty())
+        m_sharers.back()->Unshare();
     m_idleCursors.clear();
+    if (m_owner) {
+        Unshare();
+        return;
+    }
     int code = Fault(ZEDB_Call::LogOff);
     if (code == 0)
         code = m_lda->LogOff();
@@ -140,18 +174,22 @@ void ZEDB_Connection::Close()
 
 void ZEDB_Connection::Commit()
 {
+    if (OwnerBusy())
+        return;
     int code = Fault(ZEDB_Call::Commit);
     if (code == 0)
-        code = m_lda->Commit();
+        code = Lda()->Commit();
     if (Record(code) != 0)
         Error(ZEUT_MSG_DB_CALL_FAILED);
 }
 
 void ZEDB_Connection::Rollback()
 {
+    if (OwnerBusy())
+        return;
     int code = Fault(ZEDB_Call::Rollback);
     if (code == 0)
-        code = m_lda->Rollback();
+        code = Lda()->Rollback();
     if (Record(code) != 0)
         Error(ZEUT_MSG_DB_CALL_FAILED);
 }
@@ -201,7 +239,7 @@ void ZEDB_Connection::Error(long id)
         throw ZEEX_Warning(ZEUT_MSG_CANCELLED);
     }
     ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    m->AddArg(m_lda->ErrorText(m_code).c_str());
+    m->AddArg(Lda()->ErrorText(m_code).c_str());
     m->AddArg(Who());
     m->Signal();
     throw ZEEX_DatabaseException(id, static_cast<unsigned long>(m_code));
@@ -209,7 +247,7 @@ void ZEDB_Connection::Error(long id)
 
 void ZEDB_Connection::Cancel()
 {
-    m_lda->Cancel();
+    Lda()->Cancel();
 }
 
 CVN_Cursor* ZEDB_Connection::TakeCursor()
@@ -223,7 +261,7 @@ CVN_Cursor* ZEDB_Connection::TakeCursor()
     }
     int code = Fault(ZEDB_Call::OpenCursor);
     if (code == 0)
-        code = cursor->Open(*m_lda);
+        code = cursor->Open(*Lda());
     if (Record(code) != 0) {
         if (m_idleCursors.size() < kMaxIdleCursors)
             m_idleCursors.push_back(std::move(cursor));
@@ -293,6 +331,11 @@ void ZEDB_ConnectionMgr::DisconnectRepository()
 {
     if (!m_repository)
         Fail(ZEUT_MSG_REPOSITORY_NOT_CONNECTED);
+    if (m_target && m_target->Shared()) {
+        delete m_linkName;
+        m_linkName = nullptr;
+        Disconnect(&m_target);
+    }
     std::unique_ptr<ZEDB_Secret> kept(m_repositoryConnectString);
     m_repositoryConnectString = nullptr;
     Disconnect(&m_repository);
@@ -314,7 +357,12 @@ void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
     Repository();
     if (m_target)
         Fail(ZEUT_MSG_TARGET_CONNECTED);
-    Connect(&m_target, m_repositoryConnectString->View());
+    if (m_repository->Lda()->LinkAttached(name.View())) {
+        m_target = new ZEDB_Connection();
+        m_target->Share(&m_target, *m_repository);
+    } else {
+        Connect(&m_target, m_repositoryConnectString->View());
+    }
     m_linkName = new ZEST_String(name);
 }
 
@@ -325,6 +373,29 @@ void ZEDB_ConnectionMgr::ClrLinkName()
     delete m_linkName;
     m_linkName = nullptr;
     DisconnectTarget();
+}
+
+ZEDB_HeldTarget ZEDB_ConnectionMgr::HoldTarget()
+{
+    if (!m_target)
+        Fail(ZEUT_MSG_TARGET_NOT_CONNECTED);
+    if (m_linkName)
+        Fail(ZEUT_MSG_REPOSITORY_CONNECTED);
+    ZEDB_HeldTarget held;
+    held.m_connection.reset(m_target);
+    held.m_connection->m_slot = nullptr;
+    m_target = nullptr;
+    return held;
+}
+
+void ZEDB_ConnectionMgr::ResumeTarget(ZEDB_HeldTarget& held)
+{
+    if (!held.m_connection)
+        return;
+    if (m_target)
+        Fail(ZEUT_MSG_TARGET_CONNECTED);
+    m_target = held.m_connection.release();
+    m_target->m_slot = &m_target;
 }
 
 const ZEST_String* ZEDB_ConnectionMgr::LinkName()
@@ -355,6 +426,14 @@ void ZEDB_ConnectionMgr::Disconnect(ZEDB_Connection** slot)
     *slot = nullptr;
     connection->Close();
 }
+
+// ---------------------------------------------------------------------------
+// ZEDB_HeldTarget
+
+ZEDB_HeldTarget::ZEDB_HeldTarget() = default;
+ZEDB_HeldTarget::~ZEDB_HeldTarget() = default;
+ZEDB_HeldTarget::ZEDB_HeldTarget(ZEDB_HeldTarget&& other) noexcept = default;
+ZEDB_HeldTarget& ZEDB_HeldTarget::operator=(ZEDB_HeldTarget&& other) noexcept = default;
 
 // ---------------------------------------------------------------------------
 

@@ -133,6 +133,24 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
     m_binds = binds;  // bound by the execution that follows
 }
 
+// The value of list element `element` bound in `slot`: the slot's typed
+// pointers are found when the element is new to the slot, else kept.
+// A value whose flags gain a kind later binds through its generic
+// conversion, as one of another class does.
+static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
+{
+    if (element != slot.element || !slot.value) {
+        auto* value = dynamic_cast<ZEVABaseType*>(element);
+        if (!value)
+            throw ZEEX_TypeMismatch();
+        slot.element = element;
+        slot.value = value;
+        slot.text_value = value->IsString() || value->IsNumber() ? dynamic_cast<ZEST_String*>(value) : nullptr;
+        slot.date_value = value->IsDate() ? dynamic_cast<ZEDT_Date*>(value) : nullptr;
+    }
+    return slot.value;
+}
+
 // Copies each bound value into its slot and binds the slot by placeholder
 // number. The slots are sized before any is bound and never shrink, so every
 // address the client keeps (also of a placeholder a shorter list leaves out)
@@ -148,9 +166,7 @@ void ZEDB_Stream::Bind()
     for (const ZELI_ListEntry* e = m_binds->Head(); e; e = e->Next()) {
         ZEDB_BindSlot& slot = m_slots[static_cast<std::size_t>(number)];
         ++number;
-        auto* value = dynamic_cast<ZEVABaseType*>(e->Element());
-        if (!value)
-            throw ZEEX_TypeMismatch();
+        ZEVABaseType* value = SlotValue(slot, e->Element());
         const void* data = &slot.u;
         slot.indicator = 0;
         if (value->IsInt()) {
@@ -170,7 +186,7 @@ void ZEDB_Stream::Bind()
             slot.length = sizeof(double);
             slot.u.d = value->Float();
         } else if (value->IsString() || value->IsNumber()) {
-            if (auto* text = dynamic_cast<ZEST_String*>(value)) {
+            if (ZEST_String* text = slot.text_value) {
                 slot.text.assign(text->Text(), text->DataSize());
             } else {
                 ZEST_String scratch;
@@ -185,7 +201,7 @@ void ZEDB_Stream::Bind()
             slot.length = sizeof slot.u.date;
             if (value->IsMissing()) {
                 slot.indicator = -1;
-            } else if (auto* date = dynamic_cast<ZEDT_Date*>(value)) {
+            } else if (ZEDT_Date* date = slot.date_value) {
                 DateBytes(date->Time(), slot.u.date);
             } else {
                 ZEDT_Date copy;

@@ -21,6 +21,8 @@
 
 class CVN_Cursor;
 class ZEDB_Connection;
+class ZEDT_Date;
+class ZEEL_Element;
 class ZELI_List;
 class ZEVABaseType;
 
@@ -84,7 +86,13 @@ public:
 };
 
 // Storage of one bound input, read by the client library at execution.
+// The value's typed pointers are found once, when the slot first binds the
+// list element, and kept while the list holds the same element there.
 struct ZEDB_BindSlot {
+    const ZEEL_Element* element = nullptr;  // the list element last bound here
+    ZEVABaseType* value = nullptr;  // element as a value
+    ZEST_String* text_value = nullptr;  // value as a string, when it is one
+    ZEDT_Date* date_value = nullptr;  // value as a date, when it is one
     int16_t indicator = 0;  // -1: NULL (an unset date)
     int type = 0;
     int length = 0;

@@ -651,6 +651,91 @@ TEST_F(DbTest, TargetObjectsAreReadThroughTheLink)
     txn.Commit();
 }
 
+// A link the repository's log-on attached is read through that log-on: no
+// second log-on, and target transactions inside a repository transaction
+// neither commit nor roll back its work. A link defined after the
+// repository's log-on is read through a log-on of its own.
+TEST_F(DbTest, AnAttachedLinkSharesTheRepositorysLogOn)
+{
+    MakeDatabase("tgt", "CREATE TABLE V$DATABASE (NAME VARCHAR2(8));\nINSERT INTO V$DATABASE VALUES ('PROD');\n",
+                 "SYSTEM", "manager");
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(m_repo, "PROD", "tgt", "SYSTEM", "manager", &error), CVN_OK) << error;
+    ConnectRepository();
+    int logons = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            *static_cast<int*>(user) += call == ZEDB_Call::LogOn ? 1 : 0;
+            return 0;
+        },
+        &logons);
+    ZEST_String name;
+    {
+        ZEDB_ReadWriteRepositoryTxn outer;
+        InsertId(outer, 1);
+        Mgr::SetLinkName(ZEST_String("prod"));
+        EXPECT_EQ(logons, 0);
+        EXPECT_EQ(Mgr::Target().Shared(), 1);
+        {
+            ZEDB_ReadOnlyTargetTxn txn;
+            ASSERT_EQ(txn.Select(ZEST_String("SELECT NAME FROM V$DATABASE@PROD"), nullptr, ZEDB_Values{&name}),
+                      ZEDB_K_ROW);
+            txn.Commit();
+        }
+        {
+            ZEDB_ReadOnlyTargetTxn rolled_back;  // destroyed without commit
+        }
+        EXPECT_EQ(CommittedRows(), 0);
+        Mgr::ClrLinkName();
+        outer.Rollback();
+    }
+    EXPECT_STREQ(name.Text(), "PROD");
+    EXPECT_EQ(CommittedRows(), 0);
+    EXPECT_EQ(Mgr::RepositoryConnected(), 1);
+
+    ASSERT_EQ(CVN_DefineLink(m_repo, "LATER", "tgt", "SYSTEM", "manager", &error), CVN_OK) << error;
+    logons = 0;
+    Mgr::SetLinkName(ZEST_String("LATER"));
+    EXPECT_EQ(Mgr::Target().Shared(), 0);
+    EXPECT_EQ(logons, 1);
+    Mgr::ClrLinkName();
+    // A shared target goes with the repository.
+    Mgr::SetLinkName(ZEST_String("PROD"));
+    Mgr::DisconnectRepository();
+    EXPECT_EQ(Mgr::TargetConnected(), 0);
+    EXPECT_EQ(Mgr::LinkName(), nullptr);
+}
+
+// A held target stays logged on while another target is used, and comes
+// back as the target.
+TEST_F(DbTest, AHeldTargetComesBackWithoutALogOn)
+{
+    ConnectRepository();
+    EXPECT_EQ(Catch([] { Mgr::HoldTarget(); }).status, 7085);
+    ZEST_String target("scott/tiger@repo");
+    Mgr::ConnectToTarget(target);
+    ZEDB_Connection* first = &Mgr::Target();
+    ZEDB_HeldTarget held = Mgr::HoldTarget();
+    EXPECT_EQ(held.Holds(), 1);
+    EXPECT_EQ(Mgr::TargetConnected(), 0);
+    Mgr::ConnectToTarget(target);
+    EXPECT_EQ(Catch([&] { Mgr::ResumeTarget(held); }).status, 7084);
+    EXPECT_EQ(held.Holds(), 1);
+    Mgr::DisconnectTarget();
+    Mgr::ResumeTarget(held);
+    EXPECT_EQ(held.Holds(), 0);
+    EXPECT_EQ(&Mgr::Target(), first);
+    ZEVA_Int n;
+    ZEDB_ReadOnlyTargetTxn txn;
+    EXPECT_EQ(txn.Select(ZEST_String("SELECT COUNT(*) FROM T"), nullptr, ZEDB_Values{&n}), ZEDB_K_ROW);
+    txn.Commit();
+    Mgr::DisconnectTarget();
+    // The target of a link is not held.
+    ZEMM_Message::Purge();
+    Mgr::SetLinkName(ZEST_String("ANY"));
+    EXPECT_EQ(Catch([] { Mgr::HoldTarget(); }).status, 7068);
+}
+
 // ---------------------------------------------------------------------------
 // Cancel
 

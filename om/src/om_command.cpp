@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include "om_cache.h"
+#include "om_cursor.h"
 #include "om_message.h"
 #include "om_start.h"
 #include "om_tcl_commands.h"
@@ -34,13 +36,28 @@ bool omSplitList(Tcl_Interp* interp, const char* list, std::size_t least, const 
 
 namespace {
 
-// Ends the transaction after a failure; the failure is what the caller
-// reports, so a failing commit on this path is not reported again.
-void commitAfterFailure()
+// Undoes the failed command's work and leaves the level it took: the
+// outermost level rolls the whole transaction back (omAbort); an inner
+// level rolls back to its savepoint and drops the cache, whose objects may
+// hold what was undone, so the outer script reads the rows again. The
+// failure is what the caller reports, so a failure here is not reported
+// again.
+void undoCommand(bool outermost, const std::string& savepoint)
 {
+    if (outermost) {
+        try {
+            omAbort();
+        } catch (...) { }
+        return;
+    }
     try {
-        omCommit();
+        Repository* r = repository();
+        if (!savepoint.empty() && r && r->loggedOn() && !r->autoCommit())
+            r->rollbackToSavepoint(savepoint);
     } catch (...) { }
+    if (!savepoint.empty())
+        ObjectCache::instance().discard();
+    omLockSection().leave();
 }
 
 }  // namespace
@@ -49,20 +66,34 @@ int omModelCommand(Tcl_Interp* interp, const char* file, int line, const std::fu
 {
     return omTclGuard(interp, [&] {
         omLock();
+        CriticalSection& lock = omLockSection();
+        bool outermost = lock.depth() == 1;
+        std::string savepoint;
         try {
+            if (!outermost) {
+                // The outer work goes to the rows first, so the savepoint
+                // separates it from this command's.
+                ObjectCache::instance().writeModified();
+                Repository* r = repository();
+                if (r && r->loggedOn() && !r->autoCommit()) {
+                    std::string name = "om_command_" + std::to_string(lock.depth());
+                    r->savepoint(name);
+                    savepoint = name;
+                }
+            }
             body();
         } catch (const OMMessage& m) {
             m.report(0);
-            commitAfterFailure();
+            undoCommand(outermost, savepoint);
             throw;
         } catch (const std::exception& e) {
             OMMessage m(OMMessage::where(file, line) + e.what());
             omReportError(m.arguments().front().asString(), 0);
-            commitAfterFailure();
+            undoCommand(outermost, savepoint);
             throw m;
         } catch (...) {
             omReportError(OMMessage::where(file, line), 0);
-            commitAfterFailure();
+            undoCommand(outermost, savepoint);
             throw;
         }
         omCommit();

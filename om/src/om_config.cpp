@@ -303,6 +303,16 @@ void GlobalConfiguration::addSharedCorvanConfiguration(const SharedCorvanConfigu
     });
 }
 
+void GlobalConfiguration::setSharedCorvanConfigurations(const SharedCorvanConfigurationList& configurations)
+{
+    changeAndMark(*this, [&] {
+        long type = objectID().objectType_;
+        for (SharedCorvanConfiguration c : configurations)
+            c.setKind(type == kConsoleConfigurationType ? 0 : type == kHostConfigurationType ? 1 : 2);
+        repOf<GlobalConfigurationRep>(*this)->sharedConfigurations_.set(idsOf(configurations));
+    });
+}
+
 void GlobalConfiguration::setVersion(const std::string& version)
 {
     changeAndMark(*this, [&] { repOf<GlobalConfigurationRep>(*this)->version_ = version; });

@@ -59,34 +59,65 @@ Usage& usage()
     return u;
 }
 
+struct UsageFactory {
+    std::mutex lock;
+    std::function<Tcl_Interp*()> make;
+    std::function<void(Tcl_Interp*)> drop;
+};
+
+UsageFactory& usageFactory()
+{
+    static UsageFactory f;
+    return f;
+}
+
+// The landed set-up without a factory: core and transaction commands, then
+// the start file.
+Tcl_Interp* plainUsageInterpreter(const std::string& startFile, int& code)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    omRegisterCoreCommands(interp);
+    omRegisterTransactionCommands(interp);
+    if (!startFile.empty() && std::filesystem::exists(startFile))
+        code = Tcl_EvalFile(interp, startFile.c_str());
+    return interp;
+}
+
 void usageThread(std::string startFile)
 {
     Usage& u = usage();
-    Tcl_Interp* interp = nullptr;
+    std::function<Tcl_Interp*()> make;
+    std::function<void(Tcl_Interp*)> drop;
+    {
+        std::lock_guard<std::mutex> guard(usageFactory().lock);
+        make = usageFactory().make;
+        drop = usageFactory().drop;
+    }
     {
         std::lock_guard<std::mutex> guard(u.lock);
         if (u.stopping)
             return;
-        interp = Tcl_CreateInterp();
-        u.interp = interp;
     }
-    omRegisterCoreCommands(interp);
-    omRegisterTransactionCommands(interp);
     int code = TCL_OK;
-    if (!startFile.empty() && std::filesystem::exists(startFile))
-        code = Tcl_EvalFile(interp, startFile.c_str());
+    Tcl_Interp* interp = make ? make() : plainUsageInterpreter(startFile, code);
     bool stopping;
     {
         std::lock_guard<std::mutex> guard(u.lock);
+        u.interp = interp;
         stopping = u.stopping;
     }
     if (code == TCL_OK && !stopping)
         code = Tcl_Eval(interp, "zask_processTcl\n");
     if (code != TCL_OK && !Tcl_Canceled(interp, 0))
         std::cerr << "Kitvane: usage reporting ended: " << Tcl_GetStringResult(interp) << '\n';
-    std::lock_guard<std::mutex> guard(u.lock);
-    u.interp = nullptr;
-    Tcl_DeleteInterp(interp);
+    {
+        std::lock_guard<std::mutex> guard(u.lock);
+        u.interp = nullptr;
+    }
+    if (drop)
+        drop(interp);
+    else
+        Tcl_DeleteInterp(interp);
     Tcl_FinalizeThread();
 }
 
@@ -122,8 +153,7 @@ void startUsageReporting()
 {
     if (omSettings().zaskOn == 0)
         return;
-    static std::once_flag tclReady;
-    std::call_once(tclReady, [] { Tcl_FindExecutable(nullptr); });
+    omPrepareTcl();
     Usage& u = usage();
     {
         std::lock_guard<std::mutex> guard(u.lock);
@@ -134,6 +164,13 @@ void startUsageReporting()
     }
     handlerProgId() = kUsageEventHandler;
     ignoringConsoleMissing([] { RegisterEventInterest("/corvan/zask/usageinfo"); });
+}
+
+void omSetUsageInterpreterFactory(std::function<Tcl_Interp*()> make, std::function<void(Tcl_Interp*)> drop)
+{
+    std::lock_guard<std::mutex> guard(usageFactory().lock);
+    usageFactory().make = std::move(make);
+    usageFactory().drop = std::move(drop);
 }
 
 void stopConsoleServices()

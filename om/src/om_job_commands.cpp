@@ -10,27 +10,15 @@
 
 namespace {
 
-// The command frame (lock, commit on every way out, failures reported and
-// answered with TCL_ERROR). `lookup` finds the object; when it raises 87
-// (an agent job or run that no longer exists, or a run that may no longer
-// be opened) and `quietWhenMissing` is set, the report is dropped with
-// TCL_OK. A failure of `work` is never dropped. The handle lives inside the
-// frame, so it is released under the lock.
+// The report frame of these commands: an agent job or run that no longer
+// exists (87, also a run that may no longer be opened) drops the report with
+// TCL_OK unless `quietWhenMissing` is cleared.
 template <typename H>
 int reportFrame(Tcl_Interp* interp, const std::function<H()>& lookup, const std::function<void(H&)>& work,
                 bool quietWhenMissing = true)
 {
-    return omModelCommand(interp, __FILE__, __LINE__, [&] {
-        H object;
-        try {
-            object = lookup();
-        } catch (const OMMessage& m) {
-            if (m.id() == OM_MSG_NO_OBJECT && quietWhenMissing)
-                return;
-            throw;
-        }
-        work(object);
-    });
+    return omReportFrame<H>(interp, __FILE__, __LINE__, quietWhenMissing ? OMMissing::Ignore : OMMissing::Report,
+                            lookup, work);
 }
 
 int runAt(ClientData, Tcl_Interp* interp, int argc, const char* argv[])

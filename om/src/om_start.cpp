@@ -24,7 +24,7 @@ struct StartState {
     std::string consoleUser;
     std::unique_ptr<Repository> repository;
     VolumeCallback* volumes = nullptr;
-    OMStartSteps steps;
+    OMStartSteps steps{{}, &omPrepareTcl, {}, {}};
     std::function<void()> flushObjectChange;
 };
 
@@ -173,6 +173,18 @@ void omSetStartSteps(OMStartSteps steps)
 void omSetCreateBuiltIns(std::function<void()> step)
 {
     state().steps.createBuiltIns = std::move(step);
+}
+
+void omSetTclSteps(std::function<void()> initializeTcl, std::function<void()> shutdownTcl)
+{
+    state().steps.initializeTcl = std::move(initializeTcl);
+    state().steps.shutdownTcl = std::move(shutdownTcl);
+}
+
+void omPrepareTcl()
+{
+    static std::once_flag ready;
+    std::call_once(ready, [] { Tcl_FindExecutable(nullptr); });
 }
 
 void omSetFlushObjectChange(std::function<void()> flush)

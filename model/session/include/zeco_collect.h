@@ -10,8 +10,13 @@
 // The record also holds the target connection (zeco_target.h): at most one
 // connection to the target database at a time, opened for one instance of
 // the session, either a log-on of its own with the instance's connect string
-// or a second log-on with the repository's connect string that reads the
-// target's dictionary through the database link the instance names.
+// or a connection that reads the target's dictionary through the database
+// link the instance names (sharing the repository's log-on, or a second
+// log-on with the repository's connect string). During a run each target is
+// logged on to once: a step leaves its target open for the next step of the
+// same instance, the target of another instance is held (still logged on)
+// while the run needs others, and the run closes what it opened when it
+// ends.
 //
 // The steps call the classes of this folder that collect each kind (the
 // instance's file import, its parameters and statistics, the database, the
@@ -22,6 +27,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "zeco_target.h"
 #include "zedm_directory.h"
@@ -212,12 +219,24 @@ public:
     // ---- The target connection.
     // 1 while this record holds the target connection.
     long Connected() const { return m_target.IsOpen(); }
-    // Nothing when connected. Else reads the instance with InstanceId (not
-    // found: warning 7053 before any log-on) and connects through it.
+    // Nothing when connected, except inside a run (Collect) when the open
+    // target is another instance's: that one is then held for a later step
+    // (a link's is closed). Then a target of InstanceId held earlier in the
+    // run is resumed; else reads the instance with InstanceId (not found:
+    // warning 7053 before any log-on) and connects through it.
     void ConnectTarget();
     // Nothing when connected. Else opens the target through the instance
-    // (ZEOB_Instance::OpenTarget: its link name or its own log-on).
+    // (ZEOB_Instance::OpenTarget: its link name or its own log-on); it
+    // belongs to instance.Id().
     void ConnectTarget(ZEOB_Instance& instance);
+    // Names the stored instance whose target this record holds open, for a
+    // caller that opened it through the instance before storing it
+    // (ConnectTarget(instance) names -999 then). Nothing when not connected.
+    void TargetInstanceId(long id)
+    {
+        if (m_target.IsOpen())
+            m_targetInstance = id;
+    }
     // Nothing when this record is not connected. Else drops the link name
     // (which closes the target) or closes the target; the flag becomes 0.
     void DisconnectTarget();
@@ -276,8 +295,25 @@ private:
     void CollectWkldViaFile() { }
     void CollectWkldViaTrace() { }
     void EndStep(long class_code);
+    // A step is done with the target: outside a run it is closed; inside a
+    // run it stays open for a later step of the same instance and is closed
+    // when the run ends.
+    void ReleaseTarget();
+    // Holds the open target (of m_targetInstance) for a later step of the
+    // run, or closes it when it is a link's.
+    void SetTargetAside();
+    // Closes what the run left open: a released target and the held ones.
+    void EndRun();
 
     ZECO_TargetSession m_target;
+    // The instance whose target is open (-999: none or not stored yet).
+    long m_targetInstance = -999;
+    // Inside Collect.
+    bool m_running = false;
+    // The open target was released by the step that used it last.
+    bool m_releaseAtEnd = false;
+    // Targets of earlier instances of the run, still logged on.
+    std::vector<std::pair<long, ZEDB_HeldTarget>> m_held;
     std::unique_ptr<ZECO_SchemaRequest> m_currentSchema;
     long m_collSchemaCount = 0;
     ZEVA_Int m_instanceId{-999};

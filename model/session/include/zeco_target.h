@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "zedb_connection.h"
+
 class ZEST_String;
 
 class ZECO_TargetSession {
@@ -48,6 +50,15 @@ public:
     void Close();
     // 1 while this session holds the target.
     long IsOpen() const { return m_open; }
+    // Takes the open target of a log-on of its own out of the connection
+    // manager, still logged on, for a later Resume; the session is closed
+    // afterwards. A target read through a link is closed instead (opening
+    // it again logs on only when the repository's log-on does not share
+    // it) and nothing is held. Not open: nothing held.
+    ZEDB_HeldTarget Hold();
+    // Opens this session on a target held before (nothing when held holds
+    // nothing or this session is open). Another target connected: 7084.
+    void Resume(ZEDB_HeldTarget& held);
 
     // The view name as the target's queries write it: name, followed by
     // "@" and the link name while the target is reached through a link.

@@ -222,22 +222,67 @@ void ZECO_Collect::GetCollectApplications()
 
 void ZECO_Collect::ConnectTarget()
 {
-    if (m_target.IsOpen())
-        return;
+    const long id = InstanceId();
+    if (m_target.IsOpen()) {
+        if (!m_running || m_targetInstance == id) {
+            m_releaseAtEnd = false;
+            return;
+        }
+        SetTargetAside();
+    }
+    m_releaseAtEnd = false;
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        if (held->first == id) {
+            m_target.Resume(held->second);
+            m_held.erase(held);
+            m_targetInstance = id;
+            return;
+        }
+    }
     ZEOB_Instance instance;
-    instance.Id(InstanceId());
+    instance.Id(id);
     instance.SelectById();
     ConnectTarget(instance);
 }
 
 void ZECO_Collect::ConnectTarget(ZEOB_Instance& instance)
 {
+    if (m_target.IsOpen())
+        return;
     instance.OpenTarget(m_target);
+    m_targetInstance = instance.Id();
 }
 
 void ZECO_Collect::DisconnectTarget()
 {
+    m_releaseAtEnd = false;
+    m_targetInstance = -999;
     m_target.Close();
+}
+
+void ZECO_Collect::ReleaseTarget()
+{
+    if (m_running)
+        m_releaseAtEnd = true;
+    else
+        DisconnectTarget();
+}
+
+void ZECO_Collect::SetTargetAside()
+{
+    const long instance = m_targetInstance;
+    m_targetInstance = -999;
+    m_releaseAtEnd = false;
+    ZEDB_HeldTarget held = m_target.Hold();
+    if (held.Holds())
+        m_held.emplace_back(instance, std::move(held));
+}
+
+void ZECO_Collect::EndRun()
+{
+    if (m_releaseAtEnd)
+        DisconnectTarget();
+    m_held.clear();
 }
 
 void ZECO_Collect::GetTargetTablename(ZEST_String& name)

@@ -14,6 +14,16 @@
 
 void ZECO_Collect::Collect()
 {
+    // Whatever ends the run, the targets it held are logged off.
+    struct Running {
+        explicit Running(ZECO_Collect& c) : collect(c) { collect.m_running = true; }
+        ~Running()
+        {
+            collect.m_running = false;
+            collect.m_held.clear();
+        }
+        ZECO_Collect& collect;
+    } running(*this);
     if (CollectInstance()) {
         CollectInstance(0);
         PerformInstanceCollection();
@@ -32,6 +42,7 @@ void ZECO_Collect::Collect()
         CollectWorkload(0);
         PerformWorkloadCollection();
     }
+    EndRun();
     if (IsFlag(ZECO_F_DURATION))
         StartInstDurationCollection();
 }
@@ -112,7 +123,7 @@ void ZECO_Collect::CollectInstViaInstance()
                 stats.InstanceStatInterval(m_collInstStatInterval.Int());
                 stats.CollectByInstance();
             }
-            DisconnectTarget();
+            ReleaseTarget();
         }
         if (!item->CollectFlag() && item->UserFlag())
             instance.Set_status(ZEOB_K_STATUS_COLLECT);
@@ -179,7 +190,7 @@ void ZECO_Collect::CollectDbViaInstance(ZEOB_Database* database)
     const bool shared = CollectSchemas() && IsSchemaFlag(ZECO_S_SHARE_CONNECTION) &&
         m_collSchemaInstanceId.Int() == m_collDbInstanceId.Int();
     if (!shared)
-        DisconnectTarget();
+        ReleaseTarget();
 }
 
 // ---- Environment step.

@@ -166,7 +166,7 @@ void ZECO_Collect::CollectSchemaViaInstance()
     }
     CollectSchemas(0);
     m_collCurrentSchema.Copy("");
-    DisconnectTarget();
+    ReleaseTarget();
 }
 
 void ZECO_Collect::ProcessSchemaChild(ZEDM_Directory* child)

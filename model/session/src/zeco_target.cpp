@@ -48,6 +48,27 @@ void ZECO_TargetSession::Close()
         ZEDB_ConnectionMgr::DisconnectTarget();
 }
 
+ZEDB_HeldTarget ZECO_TargetSession::Hold()
+{
+    if (!m_open)
+        return ZEDB_HeldTarget();
+    if (ZEDB_ConnectionMgr::LinkUsedFlag()) {
+        Close();
+        return ZEDB_HeldTarget();
+    }
+    ZEDB_HeldTarget held = ZEDB_ConnectionMgr::HoldTarget();
+    m_open = 0;
+    return held;
+}
+
+void ZECO_TargetSession::Resume(ZEDB_HeldTarget& held)
+{
+    if (m_open || !held.Holds())
+        return;
+    ZEDB_ConnectionMgr::ResumeTarget(held);
+    m_open = 1;
+}
+
 std::string ZECO_TargetSession::TargetView(std::string_view name)
 {
     std::string view(name);

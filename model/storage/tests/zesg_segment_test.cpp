@@ -129,3 +129,60 @@ TEST_F(SegmentTest, FindsItsRowThroughTheTablespaceAndReplacesOnRequest)
     EXPECT_THROW(lost.Insert(), ZEEX_Warning);
     ClearMessages();
 }
+
+TEST(Segment, RollbackSegmentStatements)
+{
+    ZESG_CvnSegment rbs;
+    rbs.Segment_name(ZEST_String("RBS1"));
+    rbs.Segment_type(ZESG_ROLLBACK);
+    rbs.Tablespace_name(ZEST_String("RBS"));
+    rbs.RBS_Public(1);
+    rbs.Storage(1);
+    rbs.Storage_initial(10240);
+    rbs.Storage_next(10240);
+    rbs.Storage_minextents(2);
+    rbs.Storage_maxextents(121);
+    rbs.RBS_Optimal(20480);
+    const struct {
+        long status;
+        long isPublic;
+        const char* tablespace;
+        const char* text;
+    } cases[] = {
+        {0x8, 1, "RBS",
+         "\nCREATE PUBLIC ROLLBACK SEGMENT RBS1\n    TABLESPACE RBS\n    STORAGE (\n        INITIAL 10240\n"
+         "        NEXT 10240\n        MINEXTENTS 2\n        MAXEXTENTS 121\n        OPTIMAL 20480);"},
+        {0x8, 0, "",
+         "\nCREATE ROLLBACK SEGMENT RBS1\n    STORAGE (\n        INITIAL 10240\n        NEXT 10240\n"
+         "        MINEXTENTS 2\n        MAXEXTENTS 121\n        OPTIMAL 20480);"},
+        {0x20, 1, "RBS", "\nDROP ROLLBACK SEGMENT RBS1;"},
+        {0x10, 1, "RBS", "\n"},  // a change has no statement
+        {0x800, 1, "RBS", ""},  // nothing to do
+    };
+    for (const auto& c : cases) {
+        rbs.Status(c.status);
+        rbs.RBS_Public(c.isPublic);
+        rbs.Tablespace_name(ZEST_String(c.tablespace));
+        ZEST_String text;
+        text.RightMargin(76);
+        text.EnableFormatting(0);
+        rbs.Format_RBS(text);
+        EXPECT_EQ(text.View(), c.text) << c.status;
+    }
+    // The kinds of the dictionary's texts; an unknown one keeps kind 0.
+    EXPECT_EQ(ZESG_CvnSegment::Kind_of(ZEST_String("DEFERRED ROLLBACK")), ZESG_DEFERRED_ROLLBACK);
+    EXPECT_EQ(ZESG_CvnSegment::Kind_of(ZEST_String("SPACE HEADER")), 0);
+    EXPECT_EQ(ZESG_CvnSegment::Kind_of(ZEST_String("index")), 0);  // exact, case-sensitive
+    EXPECT_EQ(ZESG_CvnSegment::Rbs_status_of(ZEST_String("NEEDS RECOVERY")), ZESG_RBS_NEEDS_RECOVERY);
+    EXPECT_EQ(ZESG_CvnSegment::Rbs_status_of(ZEST_String("BROKEN")), 0);
+    ZEVA_Int kind(0);
+    ZEST_String shown;
+    ZESG_CvnSegment::Display_type(&kind, shown);
+    EXPECT_EQ(shown.View(), "Other");
+    ZESG_CvnSegment longName;
+    longName.Owner_name(ZEST_String(std::string(30, 'O').c_str()));
+    longName.Segment_name(ZEST_String(std::string(30, 'S').c_str()));
+    longName.Segment_type(ZESG_TABLE);
+    longName.Set_qualified_name();  // the longest parts give 65 characters: the limit
+    EXPECT_EQ(longName.Qualified_name().CharCount(), 65u);
+}

@@ -11,6 +11,7 @@
 #include "zesg_segment.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
+#include "zeur_user_rule.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ TEST_F(TablespaceTest, LongFileNamesTakeTheTemplateName)
     // One character more takes the name template, which this repository's
     // rules lack (7122): the tablespace is not stored (the demo repository's
     // template names it, see the end-to-end test).
+    ZEUR_User_rule::Clear_cache();  // no template another test's repository had
     EXPECT_THROW(InsertTablespace("BATCH", {}, 0, {NewFile(seventyOne, 2)}), ZEEX_Exception);
     EXPECT_EQ(PendingIds().back(), 7122);
     ClearMessages();

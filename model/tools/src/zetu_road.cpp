@@ -6,7 +6,6 @@
 
 #include <cassert>
 
-#include "zeco_collect.h"
 #include "zedb_txn.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
@@ -41,9 +40,12 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
     session.Insert();
     m_session = session.Id();
 
+    // The first instance's target stays open for the collection run.
     ZEOB_Database database;
     database.Parent(m_session);
-    database.GetHeaderInfo(instances.front().target);
+    m_driver.DisconnectTarget();
+    m_driver.ConnectTarget(instances.front().target);
+    database.GetHeaderInfo();
     database.Insert();
     m_database = database.Id();
 
@@ -67,6 +69,7 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
         m_instances.push_back(i.target.Id());
         m_names.push_back(i.name);
     }
+    m_driver.TargetInstanceId(m_instances.front());
     txn.Commit();
 }
 
@@ -77,7 +80,9 @@ void ZETU_Road::Collect()
         explicit Recording(long session) { g_recording = session; }
         ~Recording() { g_recording = -999; }
     } recording(m_session);
-    ZECO_Collect driver;
+    // A fresh record for the run; the target it holds stays.
+    ZECO_Collect& driver = m_driver;
+    driver = ZECO_Collect();
     driver.RegisterCallback(RecordCollectDate);
     driver.SessionId(m_session);
     driver.DatabaseId(m_database);

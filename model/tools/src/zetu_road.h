@@ -8,13 +8,16 @@
 //
 // Every operation runs in its own read-write repository transaction, nested
 // in the caller's: the caller's outermost transaction decides whether the
-// session and its collection are kept. GUI thread only (the connection
-// manager holds one target connection per process).
+// session and its collection are kept. The target read for the new
+// session's database stays open for the collection run, so each target is
+// logged on to once. GUI thread only (the connection manager holds one
+// target connection per process).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "zeco_collect.h"
 #include "zeob_instance.h"
 
 class ZETU_Road {
@@ -28,7 +31,7 @@ public:
 
     // Inserts the session name under the repository root, its database
     // with the name and version read from the target through the first
-    // instance, the local computer (its host name) as the session's system,
+    // instance (left open for Collect), the local computer (its host name) as the session's system,
     // and the instances in order, each on that system. instances must not
     // be empty. A session
     // of that name: 7058 and ZEEX_DatabaseException; a target that cannot be
@@ -50,6 +53,9 @@ public:
     const std::vector<long>& Instances() const { return m_instances; }
 
 private:
+    // The collection driver of the road; it holds the target between
+    // NewSession and Collect.
+    ZECO_Collect m_driver;
     long m_session = -999;
     long m_database = -999;
     std::vector<long> m_instances;

@@ -8,7 +8,8 @@
 // through a database link, then the database's figures), as the console
 // program zetune takes them (ZETU_Road, src/zetu_road.h), the reports, and a
 // target that fails in the middle of a collection step, which leaves the
-// repository as it was before the step. The duration collector zecoin
+// repository as it was before the step, and the log-ons of one run. The
+// duration collector zecoin
 // takes its samples through the same statistics (model/zecoin/tests).
 #include <unistd.h>
 
@@ -19,12 +20,14 @@
 
 #include "zeco_collect.h"
 #include "zeco_process.h"
+#include "zedb_fault.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zeob_ip_groups.h"
+#include "zerc_repcontrol.h"
 #include "../../session/tests/zess_target_env.h"
 #include "zedt_date.h"
 #include "zetu_road.h"
@@ -249,6 +252,47 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         p.Implement(writer, 0);
     }
     EXPECT_NE(ReadFile(init).find("sort_area_size = 16384\n"), std::string::npos);
+}
+
+// One run of the road (the new session and its collection, as zetune takes
+// them) logs on once to the repository and once to the direct target: the
+// database step reuses the target the session's database was read through
+// and the instance step left, and the link, attached by the repository's
+// log-on, is read through that log-on.
+TEST_F(RoadTest, OneRunLogsOnOnceToTheRepositoryAndOncePerTarget)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::vector<std::string> logons;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            if (call == ZEDB_Call::LogOn) {
+                const bool target = ZEDB_ConnectionMgr::TargetConnected();
+                const ZEDB_Connection& c = target ? ZEDB_ConnectionMgr::Target() : ZEDB_ConnectionMgr::Repository();
+                static_cast<std::vector<std::string>*>(user)->push_back((target ? "target " : "repository ") +
+                                                                        std::string(c.Who().View()));
+            }
+            return 0;
+        },
+        &logons);
+    const Thrown t = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        txn.Commit();
+    });
+    zedb_set_fault_hook(nullptr);
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(logons, (std::vector<std::string>{"repository scott@repo", "target SYSTEM@demo"}));
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    for (long instance : {m_direct, m_linked}) {
+        const std::string of = " WHERE ZE_INSTANCE = " + std::to_string(instance);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS" + of), 25);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS" + of), 1);
+    }
+    EXPECT_EQ(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road.Database())), "DEMO");
 }
 
 TEST_F(RoadTest, TargetFailingInTheMiddleOfAStepLeavesTheRepositoryAsItWas)

@@ -179,6 +179,10 @@ public:
     // Sets the configuration's kind by this holder's class (0 console, 1
     // host, 2 otherwise), then adds the owner link (its row first when new).
     void addSharedCorvanConfiguration(const SharedCorvanConfiguration& configuration);
+    // Makes these the configuration's shared configurations (kinds set as
+    // above); those it held and no longer lists are deleted with what they
+    // own.
+    void setSharedCorvanConfigurations(const SharedCorvanConfigurationList& configurations);
     void setVersion(const std::string& version);
 };
 

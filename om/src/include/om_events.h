@@ -8,6 +8,9 @@
 // joined when the object model stops.
 #pragma once
 
+#include <tcl.h>
+
+#include <functional>
 #include <string>
 
 inline constexpr char kEventNotificationHandler[] = "PXN.EVENTNOTIFICATIONHANDLER";
@@ -27,6 +30,12 @@ void registerEventInterests();
 // With "zask on": starts the usage thread, then registers the usage path for
 // the usage handler (226 ignored).
 void startUsageReporting();
+// The interpreter of the usage thread: `make` runs on that thread and gives
+// an interpreter set up for the console (its start file sourced, its
+// commands registered); `drop` deletes it there, before the thread releases
+// Tcl. Without a factory (both empty) the thread makes a plain interpreter
+// with the core and transaction commands and sources the start file itself.
+void omSetUsageInterpreterFactory(std::function<Tcl_Interp*()> make, std::function<void(Tcl_Interp*)> drop);
 // Cancels the usage thread's evaluation and waits for it.
 void stopConsoleServices();
 // True while a usage thread has been started and not yet joined.

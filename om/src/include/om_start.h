@@ -62,6 +62,14 @@ void omSetStartSteps(OMStartSteps steps);
 // Installs only the step that creates the built-in operations, leaving the
 // other steps as they are.
 void omSetCreateBuiltIns(std::function<void()> step);
+// Installs only the two Tcl steps (run by the first start and the last stop),
+// leaving the other steps as they are. Without them the start prepares the
+// Tcl library (omPrepareTcl) and the stop does nothing for Tcl.
+void omSetTclSteps(std::function<void()> initializeTcl, std::function<void()> shutdownTcl);
+// Prepares the Tcl library for interpreters on any thread (Tcl_FindExecutable),
+// once per process; later calls do nothing. Tcl is never finalized for the
+// process, so a later start finds it ready.
+void omPrepareTcl();
 
 // Counted start. The first call: keeps the console mode and the console user
 // (the hosting console's own user name), reads the settings, takes the

@@ -132,6 +132,11 @@ public:
     // The logged-on user (upper case) and service, empty when not logged on.
     const std::string& User() const;
     const std::string& Service() const;
+    // True when the database link `name` (any case) is attached to this
+    // log-on: defined in its database when it logged on (and checked then),
+    // or attached since. Statements of this log-on read through it without a
+    // further check.
+    bool LinkAttached(std::string_view name) const;
 
     struct Impl;
 

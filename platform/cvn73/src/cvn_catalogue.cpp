@@ -103,33 +103,47 @@ void TypeScale(sqlite3_context* ctx, int, sqlite3_value** argv)
 // holds `id` is attached to this connection ("main" for the session's own
 // database, the link's name through a link). Views inside a database pass
 // it to the engine's catalogue functions, which otherwise look in "main".
+// The statements it runs are prepared once per log-on.
 void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    auto* logon = static_cast<CVN_Logon::Impl*>(sqlite3_user_data(ctx));
     std::string id = TextArg(argv[0]);
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt*& list = logon->schema_list;
+    if (!list &&
+        sqlite3_prepare_v3(db, "SELECT name FROM pragma_database_list", -1, SQLITE_PREPARE_PERSISTENT, &list,
+                           nullptr) != SQLITE_OK)
+        list = nullptr;
     std::string found = "main";
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_database_list", -1, &list, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(list) == SQLITE_ROW) {
-            std::string schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
-            if (schema == "temp")
-                continue;
+    while (list && sqlite3_step(list) == SQLITE_ROW) {
+        std::string schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+        if (schema == "temp" || schema.find('"') != std::string::npos)
+            continue;
+        auto known = logon->schema_probes.find(schema);
+        if (known == logon->schema_probes.end()) {
+            // A database without the table keeps a null probe: it is not
+            // prepared again.
             std::string sql = "SELECT 1 FROM \"" + schema + "\".CVN_INSTANCE WHERE ID = ?1";
-            sqlite3_stmt* probe = nullptr;
-            bool hit = false;
-            if (schema.find('"') == std::string::npos &&
-                sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(probe, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-                hit = sqlite3_step(probe) == SQLITE_ROW;
+            sqlite3_stmt* prepared = nullptr;
+            if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(prepared);
+                prepared = nullptr;
             }
-            sqlite3_finalize(probe);
-            if (hit) {
-                found = schema;
-                break;
-            }
+            known = logon->schema_probes.emplace(schema, prepared).first;
+        }
+        sqlite3_stmt* probe = known->second;
+        if (!probe)
+            continue;
+        sqlite3_bind_text(probe, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        const bool hit = sqlite3_step(probe) == SQLITE_ROW;
+        sqlite3_reset(probe);
+        if (hit) {
+            found = schema;
+            break;
         }
     }
-    sqlite3_finalize(list);
+    if (list)
+        sqlite3_reset(list);
     sqlite3_result_text(ctx, found.c_str(), -1, SQLITE_TRANSIENT);
 }
 
@@ -250,7 +264,7 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
         {"cvn_type_length", 1, TypeLength, true, nullptr},
         {"cvn_type_precision", 1, TypePrecision, true, nullptr},
         {"cvn_type_scale", 1, TypeScale, true, nullptr},
-        {"cvn_schema", 1, SchemaOf, false, nullptr},
+        {"cvn_schema", 1, SchemaOf, false, logon},
         {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
         {"cvn_session_stat", 2, SessionStat, false, logon},
         {"cvn_current_schema", 0, CurrentSchema, false, logon},

@@ -302,7 +302,13 @@ void CVN_Logon::Impl::CloseAll()
     cache.clear();
     sqlite3_finalize(seq_select);
     sqlite3_finalize(seq_update);
-    seq_select = seq_update = nullptr;
+    sqlite3_finalize(seq_step);
+    seq_select = seq_update = seq_step = nullptr;
+    sqlite3_finalize(schema_list);
+    schema_list = nullptr;
+    for (auto& probe : schema_probes)
+        sqlite3_finalize(probe.second);
+    schema_probes.clear();
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -715,6 +721,42 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
 {
     Trusted t(this);
+    // The usual step is one statement: the next value written and returned
+    // at once. A sequence at its limit without cycling, or one that is not
+    // there, leaves the row alone and is reported by the checks below.
+    if (!seq_step) {
+        static const char* const kStep =
+            "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
+            " WHEN NOT CALLED THEN LAST_VALUE"
+            " WHEN (INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE)"
+            " THEN CASE WHEN INCREMENT_BY > 0 THEN MIN_VALUE ELSE MAX_VALUE END"
+            " ELSE LAST_VALUE + INCREMENT_BY END, CALLED = 1"
+            " WHERE NAME = ?1 AND (NOT CALLED"
+            " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
+            " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
+            " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
+            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))"
+            " RETURNING LAST_VALUE";
+        if (sqlite3_prepare_v3(db, kStep, -1, SQLITE_PREPARE_PERSISTENT, &seq_step, nullptr) != SQLITE_OK)
+            seq_step = nullptr;  // the database has no sequence table: reported below
+    }
+    if (seq_step) {
+        sqlite3_bind_text(seq_step, 1, name.c_str(), -1, SQLITE_STATIC);
+        int rc = sqlite3_step(seq_step);
+        const bool stepped = rc == SQLITE_ROW;
+        const long long next = stepped ? sqlite3_column_int64(seq_step, 0) : 0;
+        if (stepped)
+            rc = sqlite3_step(seq_step);
+        sqlite3_reset(seq_step);
+        if (rc != SQLITE_DONE)
+            return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
+        if (stepped) {
+            currval[name] = next;
+            *value = next;
+            return CVN_OK;
+        }
+    }
     if (!seq_select &&
         sqlite3_prepare_v3(db,
                            "SELECT LAST_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG, CALLED "
@@ -886,6 +928,14 @@ void CVN_Logon::Cancel()
 bool CVN_Logon::LoggedOn() const
 {
     return m_impl->db != nullptr;
+}
+bool CVN_Logon::LinkAttached(std::string_view name) const
+{
+    const std::string upper = cvn_upper(name);
+    for (const std::string& link : m_impl->links)
+        if (link == upper)
+            return m_impl->db != nullptr;
+    return false;
 }
 int CVN_Logon::ReturnCode() const
 {

@@ -108,6 +108,25 @@ TEST_F(LinkTest, ALinkReadsTheOtherDatabaseWithItsSealedPassword)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
 }
 
+// A link defined before a log-on is attached by it; one defined later is
+// attached when a statement first reads through it.
+TEST_F(LinkTest, ALinkIsAttachedAtLogOnOrAtItsFirstUse)
+{
+    CVN_Logon before;
+    ASSERT_EQ(before.LogOn("scott/tiger@repo"), CVN_OK);
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(repo, "prod", "target", "system", "manager", &error), CVN_OK) << error;
+    CVN_Logon after;
+    ASSERT_EQ(after.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_FALSE(before.LinkAttached("prod"));
+    EXPECT_TRUE(after.LinkAttached("Prod"));
+    EXPECT_FALSE(after.LinkAttached("other"));
+    EXPECT_EQ(Rows(before, "SELECT COUNT(*) FROM SYS.V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_TRUE(before.LinkAttached("PROD"));
+    ASSERT_EQ(after.LogOff(), CVN_OK);
+    EXPECT_FALSE(after.LinkAttached("PROD"));
+}
+
 TEST_F(LinkTest, ALinkNeedsTheKeyOfTheUserWhoSealedIt)
 {
     std::string error;

@@ -51,6 +51,9 @@ protected:
             omTerminate();
             omCommit();
         }
+        // A stopped object model keeps its cache (console mode); the next
+        // test starts with none.
+        ObjectCache::instance().discard();
         OmTest::TearDown();
     }
     // Starts the object model for `user` with the discovery listing `hosts`,

@@ -1,0 +1,82 @@
+// The raw engine loops the object-model benchmarks compare against: a
+// prepared statement with chained binds, run to its end or read whole.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class BenchStmt {
+public:
+    BenchStmt(sqlite3* db, const std::string& sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+            std::abort();
+        }
+    }
+    ~BenchStmt() { sqlite3_finalize(m_st); }
+    BenchStmt(const BenchStmt&) = delete;
+    BenchStmt& operator=(const BenchStmt&) = delete;
+    BenchStmt& Int(int n, sqlite3_int64 v)
+    {
+        sqlite3_bind_int64(m_st, n, v);
+        return *this;
+    }
+    BenchStmt& Real(int n, double v)
+    {
+        sqlite3_bind_double(m_st, n, v);
+        return *this;
+    }
+    BenchStmt& Text(int n, const std::string& v)
+    {
+        sqlite3_bind_text(m_st, n, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    BenchStmt& Null(int n)
+    {
+        sqlite3_bind_null(m_st, n);
+        return *this;
+    }
+    // Runs the statement to its end; the first column of its last row (-1
+    // when none).
+    sqlite3_int64 Run()
+    {
+        sqlite3_int64 first = -1;
+        while (sqlite3_step(m_st) == SQLITE_ROW)
+            first = sqlite3_column_int64(m_st, 0);
+        sqlite3_reset(m_st);
+        return first;
+    }
+    // Steps one row; false at the end (the statement is then reset).
+    bool Step()
+    {
+        if (sqlite3_step(m_st) == SQLITE_ROW)
+            return true;
+        sqlite3_reset(m_st);
+        return false;
+    }
+    std::string ColumnText(int c) const
+    {
+        const auto* text = sqlite3_column_text(m_st, c);
+        return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    }
+    double ColumnReal(int c) const { return sqlite3_column_double(m_st, c); }
+    bool ColumnNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// "?from,?from+1,..." count placeholders.
+inline std::string BenchPlaceholders(int from, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += (i ? ",?" : "?") + std::to_string(from + i);
+    return s;
+}

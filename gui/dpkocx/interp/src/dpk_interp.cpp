@@ -1,0 +1,132 @@
+// The controls' Tcl interpreters, their console set-up and the Tcl steps of
+// the object model's start and stop.
+#include "dpk_interp.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "dpk_queue.h"
+#include "dpk_reports.h"
+#include "om_auth.h"
+#include "om_config.h"
+#include "om_database.h"
+#include "om_descriptor.h"
+#include "om_events.h"
+#include "om_host.h"
+#include "om_job.h"
+#include "om_script.h"
+#include "om_settings.h"
+#include "om_start.h"
+#include "om_tcl_commands.h"
+#include "zeconsole_settings.h"
+
+namespace {
+
+struct Extension {
+    std::mutex lock;
+    std::function<void(Tcl_Interp*)> extend;
+};
+
+Extension& extension()
+{
+    static Extension e;
+    return e;
+}
+
+}  // namespace
+
+TclInterpreter::TclInterpreter() : interp_(Tcl_CreateInterp())
+{
+    setUpConsoleInterpreter(interp_);
+}
+
+TclInterpreter::~TclInterpreter()
+{
+    Tcl_DeleteInterp(interp_);
+}
+
+int TclInterpreter::eval(const std::string& script)
+{
+    return Tcl_Eval(interp_, script.c_str());
+}
+
+namespace {
+
+// The console command table as far as the object model provides it, and the
+// script queue.
+void registerConsoleTable(Tcl_Interp* interp)
+{
+    omRegisterCoreCommands(interp);
+    omRegisterTransactionCommands(interp);
+    omRegisterScriptCommands(interp);
+    omRegisterDescriptorCommands(interp);
+    omRegisterHostCommands(interp);
+    omRegisterJobCommands(interp);
+    omRegisterCredentialCommands(interp);
+    omRegisterClientCommands(interp);
+    omRegisterDatabaseCommands(interp);
+    Tcl_CreateCommand(interp, "gn_queue", gn_queue, nullptr, nullptr);
+}
+
+}  // namespace
+
+int setUpConsoleInterpreter(Tcl_Interp* interp)
+{
+    std::string directory = consoleDirectory();
+    Tcl_SetVar2(interp, "tcl_library", nullptr, directory.c_str(), TCL_GLOBAL_ONLY);
+    // A missing or failing start file leaves its procedures undefined; the
+    // commands are registered all the same. Without a console directory
+    // there is no start file (never one at the file-system root).
+    if (!directory.empty()) {
+        std::string source = "source " + tclListElement(directory + "/" + zeconsole::kTclStartFileName);
+        Tcl_Eval(interp, source.c_str());
+        Tcl_ResetResult(interp);
+    }
+    registerAgentReportCommands(interp);
+    registerConsoleTable(interp);
+    std::function<void(Tcl_Interp*)> extend;
+    {
+        std::lock_guard<std::mutex> guard(extension().lock);
+        extend = extension().extend;
+    }
+    if (extend)
+        extend(interp);
+    return 0;
+}
+
+void setInterpreterExtension(std::function<void(Tcl_Interp*)> extend)
+{
+    std::lock_guard<std::mutex> guard(extension().lock);
+    extension().extend = std::move(extend);
+}
+
+void initializeTcl()
+{
+    omPrepareTcl();
+}
+
+void shutdownTcl()
+{
+    ScriptQueue::instance().stop();
+}
+
+namespace {
+
+// The usage thread's interpreter, made and deleted on that thread.
+thread_local std::unique_ptr<TclInterpreter> usageInterpreter;
+
+// Every start of the object model takes these steps, and the usage thread
+// evaluates in a TclInterpreter, once the control module is loaded.
+[[maybe_unused]] const bool installed = [] {
+    omSetTclSteps(&initializeTcl, &shutdownTcl);
+    omSetUsageInterpreterFactory(
+        [] {
+            usageInterpreter = std::make_unique<TclInterpreter>();
+            return usageInterpreter->interp();
+        },
+        [](Tcl_Interp*) { usageInterpreter.reset(); });
+    return true;
+}();
+
+}  // namespace
