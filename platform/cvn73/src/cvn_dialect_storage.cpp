@@ -48,12 +48,6 @@ std::string TextAt(const Toks& t, std::size_t* i, std::size_t e, const char* wha
     return v;
 }
 
-CVN_CatalogueWrite Write(std::string sql, std::vector<std::string> values = {}, int fail_code = 0,
-                         std::string reason = {})
-{
-    return CVN_CatalogueWrite{std::move(sql), std::move(values), fail_code, std::move(reason)};
-}
-
 // Column assignments "A = v, B = w" of the attributes.
 std::string Assignments(const PhysicalAttributes& p)
 {
@@ -80,13 +74,13 @@ void DataFileList(const Toks& t, std::size_t* i, std::size_t e, const std::strin
         if (*i < e && Is(t[*i], "REUSE"))
             ++*i;
         tr->catalogue.push_back(
-            Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_DATA_FILE WHERE FILE_NAME = ?2)", {file},
-                  CVN_FILE_IN_USE, "the data file is part of the database already"));
-        tr->catalogue.push_back(
-            Write("INSERT INTO main.CVN_DATA_FILE (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, STATUS) SELECT ?2,"
-                  " ifnull(max(FILE_ID), 0) + 1, ?3, " +
-                      std::to_string(bytes) + ", 'AVAILABLE' FROM main.CVN_DATA_FILE",
-                  {file, tablespace}));
+            CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_DATA_FILE WHERE FILE_NAME = ?2)", {file},
+                          CVN_FILE_IN_USE, "the data file is part of the database already"));
+        tr->catalogue.push_back(CatalogueStep(
+            "INSERT INTO main.CVN_DATA_FILE (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, STATUS) SELECT ?2,"
+            " ifnull(max(FILE_ID), 0) + 1, ?3, " +
+                std::to_string(bytes) + ", 'AVAILABLE' FROM main.CVN_DATA_FILE",
+            {file, tablespace}));
     } while (*i < e && IsOp(t[*i], ","));
 }
 
@@ -261,14 +255,14 @@ void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool
         return;  // a new segment without clauses: the defaults
     if (replace)
         tr->catalogue.push_back(
-            Write("DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND SEGMENT_NAME = ?2", {segment}));
+            CatalogueStep("DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND SEGMENT_NAME = ?2", {segment}));
     if (!p.cluster.empty())
         tr->catalogue.push_back(
-            Write("SELECT 1 FROM main.CVN_CLUSTER c WHERE c.OWNER = ?1 AND c.NAME = ?2 AND"
-                  " (SELECT count(*) FROM main.CVN_OBJECT o, pragma_table_info(o.ENGINE_NAME) k"
-                  " WHERE o.OWNER = c.OWNER AND o.NAME = c.NAME AND o.TYPE = 'CLUSTER') = CAST(?3 AS INTEGER)",
-                  {p.cluster, std::to_string(p.cluster_columns.size())}, CVN_NO_SUCH_CLUSTER,
-                  "cluster " + p.cluster + " does not exist or has another number of key columns"));
+            CatalogueStep("SELECT 1 FROM main.CVN_CLUSTER c WHERE c.OWNER = ?1 AND c.NAME = ?2 AND"
+                          " (SELECT count(*) FROM main.CVN_OBJECT o, pragma_table_info(o.ENGINE_NAME) k"
+                          " WHERE o.OWNER = c.OWNER AND o.NAME = c.NAME AND o.TYPE = 'CLUSTER') = CAST(?3 AS INTEGER)",
+                          {p.cluster, std::to_string(p.cluster_columns.size())}, CVN_NO_SUCH_CLUSTER,
+                          "cluster " + p.cluster + " does not exist or has another number of key columns"));
     std::string columns = "OWNER, SEGMENT_NAME", values = "?1, ?2";
     for (const auto& [column, value] : p.values) {
         columns += ", " + column;
@@ -282,10 +276,10 @@ void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool
         bound.push_back(JsonArray(p.cluster_columns));
     }
     const std::string update = Assignments(p);
-    tr->catalogue.push_back(Write("INSERT INTO main.CVN_STORAGE (" + columns + ") VALUES (" + values +
-                                      ") ON CONFLICT (OWNER, SEGMENT_NAME) DO " +
-                                      (update.empty() ? "NOTHING" : "UPDATE SET " + update),
-                                  bound));
+    tr->catalogue.push_back(CatalogueStep("INSERT INTO main.CVN_STORAGE (" + columns + ") VALUES (" + values +
+                                              ") ON CONFLICT (OWNER, SEGMENT_NAME) DO " +
+                                              (update.empty() ? "NOTHING" : "UPDATE SET " + update),
+                                          bound));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,12 +291,14 @@ void CreateTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
     const std::string name = NameAt(t, &i, e, "tablespace name");
     if (name.size() > 30)
         Fail("a tablespace name has at most 30 characters");
-    tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2)",
-                                  {name}, CVN_TABLESPACE_EXISTS, "tablespace " + name + " exists already"));
-    tr->catalogue.push_back(Write("INSERT INTO main.CVN_TABLESPACE (NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS,"
-                                  " MAX_EXTENTS, PCT_INCREASE, STATUS, CONTENTS, CREATED) VALUES (?2, 10240, 10240, 1,"
-                                  " 121, 50, 'ONLINE', 'PERMANENT', datetime('now', 'localtime'))",
-                                  {name}));
+    tr->catalogue.push_back(
+        CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2)", {name},
+                      CVN_TABLESPACE_EXISTS, "tablespace " + name + " exists already"));
+    tr->catalogue.push_back(
+        CatalogueStep("INSERT INTO main.CVN_TABLESPACE (NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS,"
+                      " MAX_EXTENTS, PCT_INCREASE, STATUS, CONTENTS, CREATED) VALUES (?2, 10240, 10240, 1,"
+                      " 121, 50, 'ONLINE', 'PERMANENT', datetime('now', 'localtime'))",
+                      {name}));
     if (i >= e || !Is(t[i], "DATAFILE"))
         Fail("CREATE TABLESPACE name DATAFILE 'file' SIZE n expected");
     ++i;
@@ -315,15 +311,16 @@ void CreateTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
             Fail("unknown clause " + t[i].text + " of CREATE TABLESPACE");
     }
     if (!p.values.empty())
-        tr->catalogue.push_back(Write("UPDATE main.CVN_TABLESPACE SET " + Assignments(p) + " WHERE NAME = ?2", {name}));
+        tr->catalogue.push_back(
+            CatalogueStep("UPDATE main.CVN_TABLESPACE SET " + Assignments(p) + " WHERE NAME = ?2", {name}));
 }
 
 void AlterTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
 {
     const std::size_t e = t.size();
     const std::string name = NameAt(t, &i, e, "tablespace name");
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name}, CVN_NO_SUCH_TABLESPACE,
-                                  "tablespace " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name},
+                                          CVN_NO_SUCH_TABLESPACE, "tablespace " + name + " does not exist"));
     if (i >= e)
         Fail("ALTER TABLESPACE name what?");
     PhysicalAttributes p;
@@ -338,7 +335,8 @@ void AlterTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
     if (i < e)
         Fail("unknown clause " + t[i].text + " of ALTER TABLESPACE");
     if (!p.values.empty())
-        tr->catalogue.push_back(Write("UPDATE main.CVN_TABLESPACE SET " + Assignments(p) + " WHERE NAME = ?2", {name}));
+        tr->catalogue.push_back(
+            CatalogueStep("UPDATE main.CVN_TABLESPACE SET " + Assignments(p) + " WHERE NAME = ?2", {name}));
 }
 
 void DropTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
@@ -346,16 +344,16 @@ void DropTablespace(const Toks& t, std::size_t i, CVN_Translation* tr)
     const std::size_t e = t.size();
     const std::string name = NameAt(t, &i, e, "tablespace name");
     const bool contents = i + 1 < e && Is(t[i], "INCLUDING") && Is(t[i + 1], "CONTENTS");
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name}, CVN_NO_SUCH_TABLESPACE,
-                                  "tablespace " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name},
+                                          CVN_NO_SUCH_TABLESPACE, "tablespace " + name + " does not exist"));
     if (!contents)
-        tr->catalogue.push_back(
-            Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE TABLESPACE_NAME = ?2)", {name},
-                  CVN_TABLESPACE_NOT_EMPTY, "tablespace " + name + " holds segments: INCLUDING CONTENTS drops them"));
+        tr->catalogue.push_back(CatalogueStep(
+            "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE TABLESPACE_NAME = ?2)", {name},
+            CVN_TABLESPACE_NOT_EMPTY, "tablespace " + name + " holds segments: INCLUDING CONTENTS drops them"));
     else
-        tr->catalogue.push_back(Write("DELETE FROM main.CVN_STORAGE WHERE TABLESPACE_NAME = ?2", {name}));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_DATA_FILE WHERE TABLESPACE_NAME = ?2", {name}));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name}));
+        tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_STORAGE WHERE TABLESPACE_NAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_DATA_FILE WHERE TABLESPACE_NAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_TABLESPACE WHERE NAME = ?2", {name}));
 }
 
 // ---------------------------------------------------------------------------
@@ -380,12 +378,13 @@ void CreateRollbackSegment(const Toks& t, std::size_t i, bool is_public, CVN_Tra
             Fail("unknown clause " + t[i].text + " of CREATE ROLLBACK SEGMENT");
         }
     }
-    tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2)",
-                                  {name}, CVN_ROLLBACK_SEGMENT_EXISTS, "rollback segment " + name + " exists already"));
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {tablespace},
-                                  CVN_NO_SUCH_TABLESPACE, "tablespace " + tablespace + " does not exist"));
+    tr->catalogue.push_back(
+        CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2)", {name},
+                      CVN_ROLLBACK_SEGMENT_EXISTS, "rollback segment " + name + " exists already"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {tablespace},
+                                          CVN_NO_SUCH_TABLESPACE, "tablespace " + tablespace + " does not exist"));
     // A new rollback segment is offline until ALTER ROLLBACK SEGMENT ... ONLINE.
-    tr->catalogue.push_back(Write(
+    tr->catalogue.push_back(CatalogueStep(
         "INSERT INTO main.CVN_ROLLBACK_SEG (NAME, OWNER, TABLESPACE_NAME, SEGMENT_ID, INITIAL_EXTENT, NEXT_EXTENT,"
         " MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, STATUS) SELECT ?2, ?3, ?4, (SELECT ifnull(max(SEGMENT_ID), 0) + 1"
         " FROM main.CVN_ROLLBACK_SEG), t.INITIAL_EXTENT, t.NEXT_EXTENT, 2, t.MAX_EXTENTS, 0, 'OFFLINE'"
@@ -395,7 +394,7 @@ void CreateRollbackSegment(const Toks& t, std::size_t i, bool is_public, CVN_Tra
     if (!p.optimal.empty())
         set += (set.empty() ? "" : ", ") + std::string("OPTIMAL = ") + p.optimal;
     if (!set.empty())
-        tr->catalogue.push_back(Write("UPDATE main.CVN_ROLLBACK_SEG SET " + set + " WHERE NAME = ?2", {name}));
+        tr->catalogue.push_back(CatalogueStep("UPDATE main.CVN_ROLLBACK_SEG SET " + set + " WHERE NAME = ?2", {name}));
 }
 
 void AlterRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
@@ -405,8 +404,9 @@ void AlterRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
         Fail("ROLLBACK SEGMENT expected");
     ++i;
     const std::string name = NameAt(t, &i, e, "rollback segment name");
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name},
-                                  CVN_NO_SUCH_ROLLBACK_SEGMENT, "rollback segment " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name},
+                                          CVN_NO_SUCH_ROLLBACK_SEGMENT,
+                                          "rollback segment " + name + " does not exist"));
     PhysicalAttributes p;
     std::string set;
     if (i < e && (Is(t[i], "ONLINE") || Is(t[i], "OFFLINE"))) {
@@ -420,7 +420,7 @@ void AlterRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
     }
     if (i < e || set.empty())
         Fail("ALTER ROLLBACK SEGMENT name ONLINE, OFFLINE or STORAGE ( ... ) expected");
-    tr->catalogue.push_back(Write("UPDATE main.CVN_ROLLBACK_SEG SET " + set + " WHERE NAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("UPDATE main.CVN_ROLLBACK_SEG SET " + set + " WHERE NAME = ?2", {name}));
 }
 
 void DropRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
@@ -432,11 +432,13 @@ void DropRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
     const std::string name = NameAt(t, &i, e, "rollback segment name");
     if (i < e)
         Fail("DROP ROLLBACK SEGMENT name expected");
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name},
-                                  CVN_NO_SUCH_ROLLBACK_SEGMENT, "rollback segment " + name + " does not exist"));
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2 AND STATUS <> 'ONLINE'", {name},
-                                  CVN_ROLLBACK_SEGMENT_ONLINE, "rollback segment " + name + " is online"));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name},
+                                          CVN_NO_SUCH_ROLLBACK_SEGMENT,
+                                          "rollback segment " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2 AND STATUS <> 'ONLINE'",
+                                          {name}, CVN_ROLLBACK_SEGMENT_ONLINE,
+                                          "rollback segment " + name + " is online"));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_ROLLBACK_SEG WHERE NAME = ?2", {name}));
 }
 
 // ---------------------------------------------------------------------------
@@ -461,19 +463,19 @@ void CreateSynonym(const Toks& t, std::size_t i, bool is_public, bool replace, C
     const std::string own = owner.empty() ? "?1" : "?2";
     if (replace)
         tr->catalogue.push_back(
-            Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + own + " AND NAME = ?3 AND TYPE = 'SYNONYM'",
-                  {owner, n.name}));
-    tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = " + own +
-                                      " AND NAME = ?3 AND TYPE IN ('TABLE', 'VIEW', 'SEQUENCE', 'SYNONYM', 'CLUSTER',"
-                                      " 'FUNCTION'))",
-                                  {owner, n.name}, CVN_NAME_IN_USE,
-                                  "name " + n.name + " is already used by an object of its owner"));
-    tr->catalogue.push_back(Write("INSERT INTO main.CVN_OBJECT (OWNER, NAME, TYPE, CREATED, BASE_OWNER, BASE_NAME,"
-                                  " BASE_LINK, LAST_DDL) VALUES (" +
-                                      own + ", ?3, 'SYNONYM', datetime('now', 'localtime'), " +
-                                      (base.link.empty() ? "ifnull(?4, ?1)" : "?4") +
-                                      ", ?5, ?6, datetime('now', 'localtime'))",
-                                  {owner, n.name, base.owner, base.name, base.link}));
+            CatalogueStep("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + own + " AND NAME = ?3 AND TYPE = 'SYNONYM'",
+                          {owner, n.name}));
+    tr->catalogue.push_back(CatalogueStep(
+        "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = " + own +
+            " AND NAME = ?3 AND TYPE IN ('TABLE', 'VIEW', 'SEQUENCE', 'SYNONYM', 'CLUSTER',"
+            " 'FUNCTION'))",
+        {owner, n.name}, CVN_NAME_IN_USE, "name " + n.name + " is already used by an object of its owner"));
+    tr->catalogue.push_back(
+        CatalogueStep("INSERT INTO main.CVN_OBJECT (OWNER, NAME, TYPE, CREATED, BASE_OWNER, BASE_NAME,"
+                      " BASE_LINK, LAST_DDL) VALUES (" +
+                          own + ", ?3, 'SYNONYM', datetime('now', 'localtime'), " +
+                          (base.link.empty() ? "ifnull(?4, ?1)" : "?4") + ", ?5, ?6, datetime('now', 'localtime'))",
+                      {owner, n.name, base.owner, base.name, base.link}));
     tr->object_kind = "SYNONYM";
 }
 
@@ -484,10 +486,11 @@ void DropSynonym(const Toks& t, std::size_t i, bool is_public, CVN_Translation* 
     if (n.next != e)
         Fail("DROP SYNONYM [owner.]name expected");
     const std::string owner = is_public ? "PUBLIC" : n.owner;
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_OBJECT WHERE OWNER = " +
-                                      std::string(owner.empty() ? "?1" : "?2") + " AND NAME = ?3 AND TYPE = 'SYNONYM'",
-                                  {owner, n.name}, is_public ? CVN_NO_SUCH_PUBLIC_SYNONYM : CVN_NO_SUCH_SYNONYM,
-                                  std::string(is_public ? "public " : "") + "synonym " + n.name + " does not exist"));
+    tr->catalogue.push_back(
+        CatalogueStep("DELETE FROM main.CVN_OBJECT WHERE OWNER = " + std::string(owner.empty() ? "?1" : "?2") +
+                          " AND NAME = ?3 AND TYPE = 'SYNONYM'",
+                      {owner, n.name}, is_public ? CVN_NO_SUCH_PUBLIC_SYNONYM : CVN_NO_SUCH_SYNONYM,
+                      std::string(is_public ? "public " : "") + "synonym " + n.name + " does not exist"));
     tr->object_kind = "SYNONYM";
 }
 
@@ -541,10 +544,10 @@ void ClusterOptions(const Toks& t, std::size_t i, const std::string& name, const
         Fail("HASH IS needs HASHKEYS");
     if (hash && function.empty())
         function = "DEFAULT";
-    tr->catalogue.push_back(Write("INSERT INTO main.CVN_CLUSTER (OWNER, NAME, KEY_SIZE, CLUSTER_TYPE, FUNCTION,"
-                                  " HASHKEYS, HASH_EXPRESSION) VALUES (?1, ?2, " +
-                                      size + ", ?3, ?4, " + hashkeys + ", ?5)",
-                                  {name, hash ? "HASH" : "INDEX", function, expression}));
+    tr->catalogue.push_back(CatalogueStep("INSERT INTO main.CVN_CLUSTER (OWNER, NAME, KEY_SIZE, CLUSTER_TYPE, FUNCTION,"
+                                          " HASHKEYS, HASH_EXPRESSION) VALUES (?1, ?2, " +
+                                              size + ", ?3, ?4, " + hashkeys + ", ?5)",
+                                          {name, hash ? "HASH" : "INDEX", function, expression}));
     StorageWrites(name, p, true, tr);
 }
 
@@ -558,13 +561,13 @@ void CreateClusterIndex(const Toks& t, std::size_t i, const ObjectName& index, C
     i = ReadPhysical(t, cluster.next, e, &p, false);
     if (i < e)
         Fail("unknown clause " + t[i].text + " of CREATE INDEX ... ON CLUSTER");
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_CLUSTER WHERE OWNER = ifnull(?2, ?1) AND NAME = ?3",
-                                  {cluster.owner, cluster.name}, CVN_NO_SUCH_CLUSTER,
-                                  "cluster " + cluster.name + " does not exist"));
-    tr->catalogue.push_back(
-        Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = "
-              "'INDEX')",
-              {index.name}, CVN_NAME_IN_USE, "name " + index.name + " is already used by an index of its owner"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_CLUSTER WHERE OWNER = ifnull(?2, ?1) AND NAME = ?3",
+                                          {cluster.owner, cluster.name}, CVN_NO_SUCH_CLUSTER,
+                                          "cluster " + cluster.name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep(
+        "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = "
+        "'INDEX')",
+        {index.name}, CVN_NAME_IN_USE, "name " + index.name + " is already used by an index of its owner"));
     StorageWrites(index.name, p, true, tr);
     tr->object_change = CVN_ObjectChange::kCreate;
     tr->object_kind = "INDEX";

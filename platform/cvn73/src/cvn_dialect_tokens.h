@@ -370,6 +370,13 @@ struct PhysicalAttributes {
     std::vector<std::string> cluster_columns;
     bool tablespace = false;
 };
+// A catalogue write (see CVN_CatalogueWrite): `sql`, its values from ?2 on,
+// and the check's code and reason when it is one.
+inline CVN_CatalogueWrite CatalogueStep(std::string sql, std::vector<std::string> values = {}, int fail_code = 0,
+                                        std::string reason = {})
+{
+    return CVN_CatalogueWrite{std::move(sql), std::move(values), fail_code, std::move(reason)};
+}
 // STORAGE ( ... ) at t[i] (the "("); the index after it.
 std::size_t ReadStorage(const Toks& t, std::size_t i, std::size_t e, PhysicalAttributes* p);
 // The physical clauses from t[i] on (TABLESPACE, PCTFREE, PCTUSED, INITRANS,

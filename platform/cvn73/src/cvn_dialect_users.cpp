@@ -9,12 +9,6 @@ namespace cvn_dialect {
 
 namespace {
 
-CVN_CatalogueWrite Write(std::string sql, std::vector<std::string> values = {}, int fail_code = 0,
-                         std::string reason = {})
-{
-    return CVN_CatalogueWrite{std::move(sql), std::move(values), fail_code, std::move(reason)};
-}
-
 std::string UserName(const Toks& t, std::size_t* i, std::size_t e)
 {
     if (*i >= e || !IsName(t[*i]))
@@ -29,16 +23,17 @@ std::string UserName(const Toks& t, std::size_t* i, std::size_t e)
 // gets its row, with the defaults.
 CVN_CatalogueWrite KnownUser(const std::string& name)
 {
-    return Write("INSERT OR IGNORE INTO main.CVN_USER_ATTR (NAME, USER_ID, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE,"
-                 " CREATED) SELECT u.NAME, (SELECT ifnull(max(USER_ID), 0) + 1 FROM main.CVN_USER_ATTR), 'SYSTEM',"
-                 " 'SYSTEM', u.CREATED FROM main.CVN_USER u WHERE u.NAME = ?2",
-                 {name});
+    return CatalogueStep(
+        "INSERT OR IGNORE INTO main.CVN_USER_ATTR (NAME, USER_ID, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE,"
+        " CREATED) SELECT u.NAME, (SELECT ifnull(max(USER_ID), 0) + 1 FROM main.CVN_USER_ATTR), 'SYSTEM',"
+        " 'SYSTEM', u.CREATED FROM main.CVN_USER u WHERE u.NAME = ?2",
+        {name});
 }
 
 void TablespaceMustExist(const std::string& tablespace, CVN_Translation* tr)
 {
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {tablespace},
-                                  CVN_NO_SUCH_TABLESPACE, "tablespace " + tablespace + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_TABLESPACE WHERE NAME = ?2", {tablespace},
+                                          CVN_NO_SUCH_TABLESPACE, "tablespace " + tablespace + " does not exist"));
 }
 
 // The clauses of CREATE/ALTER USER after the name: IDENTIFIED BY, DEFAULT
@@ -66,8 +61,8 @@ void UserClauses(const Toks& t, std::size_t i, const std::string& name, CVN_Tran
                 Fail("tablespace name expected");
             const std::string ts = NameOf(t[i++]);
             TablespaceMustExist(ts, tr);
-            tr->catalogue.push_back(
-                Write(std::string("UPDATE main.CVN_USER_ATTR SET ") + column + " = ?3 WHERE NAME = ?2", {name, ts}));
+            tr->catalogue.push_back(CatalogueStep(
+                std::string("UPDATE main.CVN_USER_ATTR SET ") + column + " = ?3 WHERE NAME = ?2", {name, ts}));
         } else if (Is(t[i], "QUOTA")) {
             ++i;
             std::string max;
@@ -89,10 +84,10 @@ void UserClauses(const Toks& t, std::size_t i, const std::string& name, CVN_Tran
             i += 2;
             TablespaceMustExist(ts, tr);
             if (max == "0")
-                tr->catalogue.push_back(
-                    Write("DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2 AND TABLESPACE_NAME = ?3", {name, ts}));
+                tr->catalogue.push_back(CatalogueStep(
+                    "DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2 AND TABLESPACE_NAME = ?3", {name, ts}));
             else
-                tr->catalogue.push_back(Write(
+                tr->catalogue.push_back(CatalogueStep(
                     "INSERT INTO main.CVN_TS_QUOTA (USERNAME, TABLESPACE_NAME, BYTES, MAX_BYTES) VALUES (?2, ?3, 0, " +
                         max + ") ON CONFLICT (USERNAME, TABLESPACE_NAME) DO UPDATE SET MAX_BYTES = excluded.MAX_BYTES",
                     {name, ts}));
@@ -110,13 +105,15 @@ void CreateUser(const Toks& t, std::size_t i, CVN_Translation* tr)
     const std::string name = UserName(t, &i, e);
     if (i >= e || !Is(t[i], "IDENTIFIED"))
         Fail("CREATE USER name IDENTIFIED BY password expected");
-    tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2) AND"
-                                  " NOT EXISTS (SELECT 1 FROM main.CVN_USER WHERE NAME = ?2)",
-                                  {name}, CVN_USER_EXISTS, "user " + name + " exists already"));
-    tr->catalogue.push_back(Write("INSERT INTO main.CVN_USER_ATTR (NAME, USER_ID, DEFAULT_TABLESPACE,"
-                                  " TEMPORARY_TABLESPACE, CREATED) SELECT ?2, ifnull(max(USER_ID), 0) + 1, 'SYSTEM',"
-                                  " 'SYSTEM', datetime('now', 'localtime') FROM main.CVN_USER_ATTR",
-                                  {name}));
+    tr->catalogue.push_back(
+        CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2) AND"
+                      " NOT EXISTS (SELECT 1 FROM main.CVN_USER WHERE NAME = ?2)",
+                      {name}, CVN_USER_EXISTS, "user " + name + " exists already"));
+    tr->catalogue.push_back(
+        CatalogueStep("INSERT INTO main.CVN_USER_ATTR (NAME, USER_ID, DEFAULT_TABLESPACE,"
+                      " TEMPORARY_TABLESPACE, CREATED) SELECT ?2, ifnull(max(USER_ID), 0) + 1, 'SYSTEM',"
+                      " 'SYSTEM', datetime('now', 'localtime') FROM main.CVN_USER_ATTR",
+                      {name}));
     UserClauses(t, i, name, tr);
     tr->object_kind = "USER";
     tr->object_name = name;
@@ -129,8 +126,8 @@ void AlterUser(const Toks& t, std::size_t i, CVN_Translation* tr)
     if (i >= e)
         Fail("ALTER USER name what?");
     tr->catalogue.push_back(KnownUser(name));
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}, CVN_NO_SUCH_USER,
-                                  "user " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}, CVN_NO_SUCH_USER,
+                                          "user " + name + " does not exist"));
     UserClauses(t, i, name, tr);
     tr->object_kind = "USER";
     tr->object_name = name;
@@ -144,15 +141,15 @@ void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr)
     if (i + (tr->cascade ? 1 : 0) != e)
         Fail("DROP USER name [CASCADE] expected");
     tr->catalogue.push_back(KnownUser(name));
-    tr->catalogue.push_back(Write("SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}, CVN_NO_SUCH_USER,
-                                  "user " + name + " does not exist"));
+    tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}, CVN_NO_SUCH_USER,
+                                          "user " + name + " does not exist"));
     if (!tr->cascade)
-        tr->catalogue.push_back(Write("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?2)",
-                                      {name}, CVN_CASCADE_NEEDED,
-                                      "user " + name + " owns objects: CASCADE drops them"));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2", {name}));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}));
-    tr->catalogue.push_back(Write("DELETE FROM main.CVN_USER WHERE NAME = ?2", {name}));
+        tr->catalogue.push_back(
+            CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?2)", {name},
+                          CVN_CASCADE_NEEDED, "user " + name + " owns objects: CASCADE drops them"));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER WHERE NAME = ?2", {name}));
     tr->object_kind = "USER";
     tr->object_name = name;
 }
