@@ -16,27 +16,23 @@
 
 namespace {
 
-// The clusters the instance lacks: one of each hash kind, each with its key
-// columns listed where the dictionary lists a cluster's columns, and the
-// key column of PRODUCT_CLUSTER.
+// Clusters made by DDL on the test's copy, one of each hash kind (the
+// instance has its own too): their key columns show where the dictionary
+// lists a cluster's columns. HASHKEYS is set to the figures the expectations
+// name (DDL rounds it up to a prime); DEFAULT2 is no DDL's.
 const char* const kHashClusters[] = {
-    "CREATE TABLE OE.PRODUCT_CLUSTER (CATEGORY_ID NUMBER(4))",
-    "CREATE TABLE OE.HC_COLUMN (ORDER_ID NUMBER(12), LINE_NO NUMBER(3))",
-    "CREATE TABLE OE.HC_DEFAULT (CUSTOMER_ID NUMBER(6))",
-    "CREATE TABLE OE.HC_DEFAULT2 (CUSTOMER_ID NUMBER(6))",
-    "CREATE TABLE OE.HC_EXPR (WAREHOUSE_ID NUMBER(3), PRODUCT_ID NUMBER(6))",
-    "INSERT INTO SYS.DBA_CLUSTERS VALUES ('OE', 'HC_COLUMN', 'USERS', 10, 40, 512, 2, 255, 102400, 102400, 1, "
-    "121, 0, 1, 1, NULL, 'HASH', 'COLUMN', 1000)",
-    "INSERT INTO SYS.DBA_CLUSTERS VALUES ('OE', 'HC_DEFAULT', 'USERS', 10, 40, 512, 2, 255, 102400, 102400, 1, "
-    "121, 0, 1, 1, NULL, 'HASH', 'DEFAULT', 300)",
-    "INSERT INTO SYS.DBA_CLUSTERS VALUES ('OE', 'HC_DEFAULT2', 'USERS', 10, 40, 512, 2, 255, 102400, 102400, 1, "
-    "121, 0, 1, 1, NULL, 'HASH', 'DEFAULT2', 300)",
-    "INSERT INTO SYS.DBA_CLUSTERS VALUES ('OE', 'HC_EXPR', 'USERS', 10, 40, 512, 2, 255, 102400, 102400, 1, 121, "
-    "0, 1, 1, NULL, 'HASH', 'HASH EXPRESSION', 101)",
-    "INSERT INTO SYS.CVN_OTHER_OBJECTS VALUES ('OE', 'HC_EXPR', 'CLUSTER', 90050, '1997-03-05 14:05:00', 'VALID')",
-    "INSERT INTO SYS.CVN_OTHER_CDEF VALUES (90050, 5, NULL, 28, 'MOD(WAREHOUSE_ID * 7, ''x;y'')')",
+    "CREATE CLUSTER OE.HC_COLUMN (ORDER_ID NUMBER(12), LINE_NO NUMBER(3)) SIZE 512 HASHKEYS 1000 HASH IS ORDER_ID "
+    "TABLESPACE USERS INITRANS 2 STORAGE (INITIAL 100K NEXT 100K PCTINCREASE 0)",
+    "CREATE CLUSTER OE.HC_DEFAULT (CUSTOMER_ID NUMBER(6)) SIZE 512 HASHKEYS 300 TABLESPACE USERS INITRANS 2 "
+    "STORAGE (INITIAL 100K NEXT 100K PCTINCREASE 0)",
+    "CREATE CLUSTER OE.HC_DEFAULT2 (CUSTOMER_ID NUMBER(6)) SIZE 512 HASHKEYS 300 TABLESPACE USERS INITRANS 2 "
+    "STORAGE (INITIAL 100K NEXT 100K PCTINCREASE 0)",
+    "CREATE CLUSTER OE.HC_EXPR (WAREHOUSE_ID NUMBER(3), PRODUCT_ID NUMBER(6)) SIZE 512 HASHKEYS 101 "
+    "HASH IS MOD(WAREHOUSE_ID * 7, 'x;y') TABLESPACE USERS INITRANS 2 STORAGE (INITIAL 100K NEXT 100K PCTINCREASE 0)",
+    "UPDATE CVN_CLUSTER SET FUNCTION = 'DEFAULT2' WHERE OWNER = 'OE' AND NAME = 'HC_DEFAULT2'",
+    "UPDATE CVN_CLUSTER SET HASHKEYS = 1000 WHERE OWNER = 'OE' AND NAME = 'HC_COLUMN'",
+    "UPDATE CVN_CLUSTER SET HASHKEYS = 300 WHERE OWNER = 'OE' AND NAME IN ('HC_DEFAULT', 'HC_DEFAULT2')",
 };
-
 }  // namespace
 
 class ClusterCollectTest : public SchemaDemoTest {
@@ -48,13 +44,8 @@ protected:
             ZECO_TargetSession target;
             target.Open(ZEST_String(DemoConnect(service).c_str()));
             ZEDB_ReadWriteTargetTxn txn;
-            for (const char* sql : kHashClusters) {
-                // The older variant's table lacks the two free-list columns.
-                std::string text(sql);
-                if (std::string(service) == "demo_older" && text.find("DBA_CLUSTERS") != std::string::npos)
-                    text.replace(text.find(", 1, 1, NULL"), 6, "");
-                txn.ExecuteSql(ZEST_String(text.c_str()), nullptr);
-            }
+            for (const char* sql : kHashClusters)
+                txn.ExecuteSql(ZEST_String(sql), nullptr);
             txn.Commit();
         }
     }
@@ -107,12 +98,13 @@ TEST_F(ClusterCollectTest, EveryClusterOfTheOwnerDirectAndThroughTheLink)
         t.CollectTargetClusters();
         direct = Stored();
     }
-    // Without a chosen index flag no index is collected.
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 0);
-    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'HC_EXPR'"), 3);
-    for (const char* table : {"ZE_CLUSTER_COLUMN", "ZE_CLUSTER", "ZE_SQL"})
+    // New clusters are collected with their definition, which takes the
+    // index clusters' own indexes (PRODUCT_CLUSTER_IX, STOCK_CLUSTER_IX).
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX"), 2);
+    EXPECT_EQ(Number("SELECT ZE_POSITION FROM ZE_OBJECT WHERE ZE_NAME = 'HC_EXPR'"), 4);
+    for (const char* table : {"ZE_INDEX_COLUMN", "ZE_INDEX", "ZE_CLUSTER_COLUMN", "ZE_CLUSTER", "ZE_SQL"})
         Sql(std::string("DELETE FROM ") + table);
-    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 413");
+    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE IN (408, 413)");
     {
         ZECO_TargetSession target;
         target.OpenLink(ZEST_String("DEMOLINK"));
@@ -121,12 +113,17 @@ TEST_F(ClusterCollectTest, EveryClusterOfTheOwnerDirectAndThroughTheLink)
         linked = Stored();
     }
     const std::vector<std::string> expected = {
+        "CUSTOMER_HASH: 2 1 [] 503 size=256 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_COLUMN: 2 0 [ORDER_ID] 1000 size=512 pctused=40 status=2048 ( 1ORDER_ID/3/12 2LINE_NO/3/3 )",
         "HC_DEFAULT: 2 1 [] 300 size=512 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_DEFAULT2: 2 3 [] 300 size=512 pctused=40 status=2048 ( 1CUSTOMER_ID/3/6 )",
         "HC_EXPR: 2 2 [MOD(WAREHOUSE_ID * 7, 'x;y')] 101 size=512 pctused=40 status=2048 ( 1WAREHOUSE_ID/3/3 "
         "2PRODUCT_ID/3/6 )",
-        "PRODUCT_CLUSTER: 1 -1 [] 0 size=2048 pctused=40 status=2048 ( 1CATEGORY_ID/3/4 )"};
+        "ITEM_HASH: 2 2 [MOD(ORDER_ID * 1000 + LINE_ITEM_ID, 2003)] 2003 size=128 pctused=40 status=2048 "
+        "( 1ORDER_ID/3/12 2LINE_ITEM_ID/3/3 )",
+        "ORDER_HASH: 2 0 [ORDER_ID] 1009 size=512 pctused=40 status=2048 ( 1ORDER_ID/3/12 )",
+        "PRODUCT_CLUSTER: 1 -1 [] 0 size=2048 pctused=40 status=2048 ( 1CATEGORY_ID/3/4 )",
+        "STOCK_CLUSTER: 1 -1 [] 0 size=1024 pctused=40 status=2048 ( 1PRODUCT_ID/3/6 2WAREHOUSE_ID/3/3 )"};
     EXPECT_EQ(direct, expected);
     EXPECT_EQ(linked, expected);
 }

@@ -20,6 +20,16 @@ int CVN_CreateDatabase(const std::string& path, std::string_view script, std::st
 // statements before it stay done.
 int CVN_RunScript(const std::string& path, std::string_view script, std::string_view schema, std::string* error);
 
+// Applies a parameter file to the instance's V$PARAMETER (SYS.V$PARAMETER)
+// of database `path`: lines "name = value" (names in any case; blanks around
+// both dropped), "#" starting a comment anywhere outside a quoted value,
+// blank lines skipped. Each named parameter gets the value and ISDEFAULT
+// 'FALSE', all in one transaction: a line without "=" or naming a parameter
+// the instance does not have gives CVN_PARAMETER_FILE with the line's number
+// in *error, and nothing changes. Returns 0 or the failure's code; *applied
+// (when given) gets the number of parameters set.
+int CVN_ApplyParameterFile(const std::string& path, std::string_view text, std::string* error, int* applied = nullptr);
+
 // Adds user `user` (stored upper case; letters, digits, _ $ #, at most 30,
 // starting with a letter) with `password` (not empty) to the database.
 // An existing user: CVN_NAME_IN_USE. The password is hashed, never stored.

@@ -16,6 +16,9 @@ enum CVN_ReturnCode : int {
     CVN_INVALID_SQL = 900,  // statement text not understood
     CVN_INVALID_IDENTIFIER = 904,  // unknown column
     CVN_NO_SUCH_TABLE = 942,  // table or view does not exist
+    CVN_NO_SUCH_CLUSTER = 943,  // cluster does not exist (or another number of key columns)
+    CVN_CLUSTER_NOT_EMPTY = 951,  // DROP CLUSTER of a cluster that holds tables
+    CVN_NO_SUCH_TABLESPACE = 959,  // tablespace does not exist
     CVN_NAME_IN_USE = 955,  // name already used by an existing object
     CVN_INCONSISTENT_TYPES = 932,  // e.g. a number minus a date
     CVN_DATE_PLUS_DATE = 975,  // date + date
@@ -28,8 +31,20 @@ enum CVN_ReturnCode : int {
     CVN_PRIVILEGES = 1031,  // write refused (read-only database or protected table)
     CVN_NOT_AVAILABLE = 1034,  // the service or its database cannot be reached
     CVN_BAD_VARIABLE = 1036,  // placeholder number not in the statement, or bad bind
+    CVN_PARAMETER_FILE = 1078,  // a parameter file's line is no "name = value" of a known parameter
     CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
     CVN_NULL_NOT_ALLOWED = 1400,
+    CVN_NO_SUCH_USER = 1918,  // user does not exist
+    CVN_USER_EXISTS = 1920,  // user name conflicts with another user
+    CVN_CASCADE_NEEDED = 1922,  // DROP USER of a user who owns objects, without CASCADE
+    CVN_NO_SUCH_PUBLIC_SYNONYM = 1432,  // public synonym to be dropped does not exist
+    CVN_NO_SUCH_SYNONYM = 1434,  // private synonym to be dropped does not exist
+    CVN_NO_SUCH_ROLLBACK_SEGMENT = 1534,
+    CVN_ROLLBACK_SEGMENT_EXISTS = 1535,
+    CVN_FILE_IN_USE = 1537,  // the data file is part of the database already
+    CVN_TABLESPACE_EXISTS = 1543,
+    CVN_ROLLBACK_SEGMENT_ONLINE = 1545,  // DROP of an online rollback segment
+    CVN_TABLESPACE_NOT_EMPTY = 1549,  // DROP TABLESPACE without INCLUDING CONTENTS of one that holds segments
     CVN_NO_DATA = 1403,  // no (more) rows
     CVN_NULL_FETCHED = 1405,  // column code of a fetched NULL (not a failure: the fetch returns 0)
     CVN_MODIFY_NOT_EMPTY = 1439,  // ALTER TABLE MODIFY of a column's type: the column holds values

@@ -23,6 +23,7 @@ enum CVN_TranslationFlag : std::uint32_t {
     CVN_TR_NOOP = 0x20,  // accepted and ignored (physical storage, session tracing)
     CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
     CVN_TR_SAVEPOINT = 0x80,  // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
+    CVN_TR_SECRET = 0x100,  // holds a password (CREATE/ALTER USER ... IDENTIFIED BY): never cached
 };
 
 // A constraint as declared (CREATE TABLE, ALTER TABLE ... ADD), recorded in
@@ -47,6 +48,7 @@ enum CVN_NameUse : char {
     CVN_NAME_TABLE = 'r',  // an existing table or view
     CVN_NAME_INDEX = 'x',  // an existing index
     CVN_NAME_SEQUENCE = 'q',  // an existing sequence (the text is a string literal)
+    CVN_NAME_CLUSTER = 'c',  // an existing cluster (its engine table)
     CVN_NAME_NEW_TABLE = 'T',  // a table to create
     CVN_NAME_NEW_VIEW = 'V',  // a view to create (or replace)
     CVN_NAME_OLD_VIEW = 'v',  // the view CREATE OR REPLACE VIEW replaces, if there is one
@@ -90,6 +92,21 @@ struct CVN_NumericBind {
 // in the object catalogue).
 enum class CVN_ObjectChange { kNone, kCreate, kDrop, kRename };
 
+// A write of the layer's storage catalogue (tablespaces, data files,
+// rollback segments, clusters, physical attributes of segments, synonyms)
+// made by a data definition statement, run in the statement's transaction
+// after its engine statements: `sql` binds ?1 to the owner of the
+// statement's object as resolved (the session's schema when it names none)
+// and `values` to ?2, ?3, ... (an empty value binds NULL). A check: when
+// `fail_code` is set and the write changes no row (a query: returns none),
+// the statement fails with that code and `reason`, and nothing it did stays.
+struct CVN_CatalogueWrite {
+    std::string sql;
+    std::vector<std::string> values;
+    int fail_code = 0;
+    std::string reason;
+};
+
 struct CVN_Translation {
     // Engine statements, run in order; all but the last are set-up steps
     // (CREATE OR REPLACE VIEW drops first). Empty for COMMIT, ROLLBACK,
@@ -123,6 +140,15 @@ struct CVN_Translation {
     int object_ref = -1;
     // CREATE VIEW: the query as written (comments and all).
     std::string view_text;
+    // Writes of the storage catalogue, in order.
+    std::vector<CVN_CatalogueWrite> catalogue;
+    // An index on a cluster: the cluster (owner as written, name).
+    std::string base_owner, base_name, base_link;
+    // CREATE/ALTER USER ... IDENTIFIED BY: the user (`object_name`) gets
+    // this password (CVN_TR_SECRET); DROP USER ... CASCADE: the user's
+    // objects go with it.
+    std::string password;
+    bool cascade = false;
 };
 
 // statements[0] with the comparisons of `numeric_binds` whose indexes are

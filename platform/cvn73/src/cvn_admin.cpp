@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,35 @@ const char* const kCvnStatisticsTables =
     " NUM_DISTINCT INTEGER, PRIMARY KEY (TABLE_NAME, COLUMN_NAME));"
     "CREATE TABLE IF NOT EXISTS main.CVN_IND_STATS (INDEX_NAME TEXT PRIMARY KEY, TABLE_NAME TEXT NOT NULL,"
     " DISTINCT_KEYS INTEGER)";
+
+const char* const kCvnStorageTables =
+    "CREATE TABLE IF NOT EXISTS main.CVN_TABLESPACE (NAME TEXT PRIMARY KEY, INITIAL_EXTENT INTEGER,"
+    " NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER, MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER, STATUS TEXT NOT NULL,"
+    " CONTENTS TEXT NOT NULL, CREATED TEXT);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_DATA_FILE (FILE_NAME TEXT PRIMARY KEY, FILE_ID INTEGER NOT NULL,"
+    " TABLESPACE_NAME TEXT NOT NULL, BYTES INTEGER NOT NULL, STATUS TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS main.CVN_DATA_FILE_TS ON CVN_DATA_FILE (TABLESPACE_NAME);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_ROLLBACK_SEG (NAME TEXT PRIMARY KEY, OWNER TEXT NOT NULL,"
+    " TABLESPACE_NAME TEXT, SEGMENT_ID INTEGER, INITIAL_EXTENT INTEGER, NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER,"
+    " MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER, OPTIMAL INTEGER, STATUS TEXT NOT NULL);"
+    // Physical attributes of tables, indexes and clusters (NULL: the
+    // default), a table's cluster and its cluster columns (a JSON array in
+    // the order of the cluster's key).
+    "CREATE TABLE IF NOT EXISTS main.CVN_STORAGE (OWNER TEXT NOT NULL, SEGMENT_NAME TEXT NOT NULL,"
+    " TABLESPACE_NAME TEXT, PCT_FREE INTEGER, PCT_USED INTEGER, INI_TRANS INTEGER, MAX_TRANS INTEGER,"
+    " INITIAL_EXTENT INTEGER, NEXT_EXTENT INTEGER, MIN_EXTENTS INTEGER, MAX_EXTENTS INTEGER, PCT_INCREASE INTEGER,"
+    " FREELISTS INTEGER, FREELIST_GROUPS INTEGER, DEGREE INTEGER, INSTANCES INTEGER, CLUSTER_NAME TEXT,"
+    " CLUSTER_COLUMNS TEXT, PRIMARY KEY (OWNER, SEGMENT_NAME));"
+    "CREATE INDEX IF NOT EXISTS main.CVN_STORAGE_TS ON CVN_STORAGE (TABLESPACE_NAME);"
+    // Clusters: the key's columns are those of the cluster's engine table.
+    "CREATE TABLE IF NOT EXISTS main.CVN_CLUSTER (OWNER TEXT NOT NULL, NAME TEXT NOT NULL, KEY_SIZE INTEGER,"
+    " CLUSTER_TYPE TEXT NOT NULL, FUNCTION TEXT, HASHKEYS INTEGER, HASH_EXPRESSION TEXT,"
+    " PRIMARY KEY (OWNER, NAME));"
+    // Users' attributes (the log-on users are CVN_USER) and quotas.
+    "CREATE TABLE IF NOT EXISTS main.CVN_USER_ATTR (NAME TEXT PRIMARY KEY, USER_ID INTEGER NOT NULL,"
+    " DEFAULT_TABLESPACE TEXT NOT NULL, TEMPORARY_TABLESPACE TEXT NOT NULL, CREATED TEXT);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_TS_QUOTA (USERNAME TEXT NOT NULL, TABLESPACE_NAME TEXT NOT NULL,"
+    " BYTES INTEGER NOT NULL, MAX_BYTES INTEGER NOT NULL, PRIMARY KEY (USERNAME, TABLESPACE_NAME))";
 
 // Opens a log-on object on a database file without a password check, for
 // the administrator, who can read and write the file anyway.
@@ -207,6 +238,8 @@ int BuildDatabase(const std::string& file, std::string_view script, std::string_
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kCvnStorageTables, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
     int code = CVN_OK;
     if (rc != SQLITE_OK)
@@ -275,6 +308,94 @@ int CVN_RunScript(const std::string& path, std::string_view script, std::string_
         return code;
     }
     return ExecuteScript(logon, script, error);
+}
+
+namespace {
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The line without its comment: "#" outside a quoted value starts one.
+std::string_view WithoutComment(std::string_view line)
+{
+    char quote = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (quote) {
+            quote = line[k] == quote ? 0 : quote;
+        } else if (line[k] == '\'' || line[k] == '"') {
+            quote = line[k];
+        } else if (line[k] == '#') {
+            return line.substr(0, k);
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+int CVN_ApplyParameterFile(const std::string& path, std::string_view text, std::string* error, int* applied)
+{
+    if (applied)
+        *applied = 0;
+    CVN_Logon logon;
+    int code = cvn_admin_open(logon, path, "SYS");
+    if (code != CVN_OK) {
+        *error = logon.ErrorText(code);
+        return code;
+    }
+    CVN_Cursor update;
+    code = update.Open(logon);
+    if (code == CVN_OK)
+        code = update.Parse("UPDATE SYS.V$PARAMETER SET VALUE = :1, ISDEFAULT = 'FALSE' WHERE lower(NAME) = lower(:2)");
+    if (code != CVN_OK) {
+        *error = logon.ErrorText(code);
+        return code;
+    }
+    int line_no = 0, set = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = Trimmed(WithoutComment(text.substr(at, end - at)));
+        at = end + 1;
+        ++line_no;
+        if (line.empty())
+            continue;
+        const std::size_t eq = line.find('=');
+        const std::string name(Trimmed(line.substr(0, std::min(eq, line.size()))));
+        const std::string value(eq == std::string_view::npos ? "" : Trimmed(line.substr(eq + 1)));
+        code = CVN_PARAMETER_FILE;
+        if (eq == std::string_view::npos || name.empty()) {
+            *error = "line " + std::to_string(line_no) + ": \"name = value\" expected";
+        } else if ((code = update.Bind(1, value.c_str(), static_cast<int>(value.size() + 1), CVN_EXT_STRING)) ==
+                       CVN_OK &&
+                   (code = update.Bind(2, name.c_str(), static_cast<int>(name.size() + 1), CVN_EXT_STRING)) == CVN_OK &&
+                   (code = update.Execute()) == CVN_OK && update.RowsProcessed() == 0) {
+            code = CVN_PARAMETER_FILE;
+            *error = "line " + std::to_string(line_no) + ": unknown parameter " + name;
+        } else if (code != CVN_OK) {
+            *error = "line " + std::to_string(line_no) + ": " + logon.ErrorText(code);
+        }
+        if (code != CVN_OK) {
+            logon.Rollback();
+            return code;
+        }
+        ++set;
+    }
+    code = logon.Commit();
+    if (code != CVN_OK) {
+        *error = logon.ErrorText(code);
+        return code;
+    }
+    if (applied)
+        *applied = set;
+    return CVN_OK;
 }
 
 int CVN_AddUser(const std::string& path, std::string_view user, std::string_view password, std::string* error)

@@ -210,7 +210,7 @@ const char* const kCvnReachOwners =
     " AND (d.TYPE = o.TYPE OR (o.TYPE = 'TABLE' AND d.TYPE = 'VIEW'))) = 1))"
     " UNION ALL SELECT m.name, 'TABLE', m.name FROM main.sqlite_schema m WHERE m.type = 'table'"
     " AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND m.name NOT LIKE 'CVN!_%' ESCAPE '!'"
-    " AND NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT e WHERE e.ENGINE_NAME = m.name AND e.TYPE = 'TABLE')"
+    " AND NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT e WHERE e.ENGINE_NAME = m.name AND e.TYPE IN ('TABLE', 'CLUSTER'))"
     " UNION ALL SELECT s.NAME, 'SEQUENCE', s.NAME FROM main.CVN_SEQUENCE s"
     " WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT e WHERE e.ENGINE_NAME = s.NAME AND e.TYPE = 'SEQUENCE');"
     "CREATE TEMP VIEW IF NOT EXISTS CVN_INDEX_NAMES AS"

@@ -21,6 +21,17 @@ const char* CodeText(int code)
     case CVN_INVALID_IDENTIFIER: return "invalid column name";
     case CVN_NO_SUCH_TABLE: return "table or view does not exist";
     case CVN_NAME_IN_USE: return "name is already used by an existing object";
+    case CVN_NO_SUCH_CLUSTER: return "cluster does not exist";
+    case CVN_CLUSTER_NOT_EMPTY: return "cluster not empty";
+    case CVN_NO_SUCH_TABLESPACE: return "tablespace does not exist";
+    case CVN_NO_SUCH_PUBLIC_SYNONYM: return "public synonym to be dropped does not exist";
+    case CVN_NO_SUCH_SYNONYM: return "private synonym to be dropped does not exist";
+    case CVN_NO_SUCH_ROLLBACK_SEGMENT: return "rollback segment does not exist";
+    case CVN_ROLLBACK_SEGMENT_EXISTS: return "rollback segment already exists";
+    case CVN_FILE_IN_USE: return "cannot add data file - file already part of database";
+    case CVN_TABLESPACE_EXISTS: return "tablespace already exists";
+    case CVN_ROLLBACK_SEGMENT_ONLINE: return "rollback segment is online: take it offline first";
+    case CVN_TABLESPACE_NOT_EMPTY: return "tablespace not empty, use INCLUDING CONTENTS option";
     case CVN_INCONSISTENT_TYPES: return "inconsistent datatypes";
     case CVN_DATE_PLUS_DATE: return "date + date not allowed";
     case CVN_FETCH_OUT_OF_SEQUENCE: return "fetch out of sequence";
@@ -32,6 +43,10 @@ const char* CodeText(int code)
     case CVN_PRIVILEGES: return "insufficient privileges";
     case CVN_NOT_AVAILABLE: return "database not available";
     case CVN_BAD_VARIABLE: return "illegal variable name/number";
+    case CVN_NO_SUCH_USER: return "user does not exist";
+    case CVN_USER_EXISTS: return "user name conflicts with another user or role name";
+    case CVN_CASCADE_NEEDED: return "CASCADE must be specified to drop the user";
+    case CVN_PARAMETER_FILE: return "failure in processing system parameters";
     case CVN_NO_SUCH_SAVEPOINT: return "savepoint never established";
     case CVN_NULL_NOT_ALLOWED: return "cannot insert NULL";
     case CVN_NO_DATA: return "no data found";

@@ -1003,7 +1003,11 @@ int CVN_Cursor::Impl::RunDdl()
     std::vector<std::string> engine;
     if (int code = L.ResolveNames(tr, &resolved, &engine))
         return Fail(code, L.last_detail);
-    bool several = tr.statements.size() > 1 || !tr.column_changes.empty();
+    bool several = tr.statements.size() > 1 || !tr.column_changes.empty() || !tr.catalogue.empty();
+    if (!tr.catalogue.empty())
+        for (const char* tables : {kCvnStorageTables, kCvnConstraintTable})
+            if (int code = L.ExecInternal(tables))
+                return Fail(code, L.last_detail);
     if (several)
         if (int code = L.ExecInternal("BEGIN IMMEDIATE"))
             return Fail(code, L.last_detail);
@@ -1042,6 +1046,18 @@ int CVN_Cursor::Impl::RunDdl()
             L.ExecInternal("ROLLBACK");
             return Fail(code, detail);
         }
+    const std::string owner = L.SubjectOwner(tr, resolved);
+    int code = CVN_OK;
+    for (const CVN_CatalogueWrite& write : tr.catalogue)
+        if (code == CVN_OK)
+            code = L.CatalogueWrite(write, owner);
+    if (code == CVN_OK && tr.object_kind == "USER")
+        code = L.UserChange(tr);
+    if (code != CVN_OK) {
+        std::string detail = L.last_detail;
+        L.ExecInternal("ROLLBACK");
+        return Fail(code, detail);
+    }
     if (several)
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);

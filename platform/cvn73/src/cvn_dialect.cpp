@@ -145,8 +145,8 @@ int CVN_TranslateSql(std::string_view sql, CVN_Translation* out, std::string* er
         ctx.source = sql;
         Toks toks = Rewritten(StatementTokens(sql), ctx);
         Translate(toks, ctx, out);
-        if (out->flags & CVN_TR_NOOP)
-            ctx.links.clear();  // e.g. a synonym for name@link
+        if ((out->flags & CVN_TR_NOOP) || out->object_kind == "SYNONYM")
+            ctx.links.clear();  // a synonym for name@link names the link, it does not read through it
         out->flags |= ctx.flags;
         out->links = std::move(ctx.links);
         ExtractMarks(out);
@@ -179,6 +179,8 @@ std::shared_ptr<const CVN_Translation> CVN_TranslateCached(std::string_view sql,
     *code = CVN_TranslateSql(sql, tr.get(), error);
     if (*code != CVN_OK)
         return nullptr;
+    if (tr->flags & CVN_TR_SECRET)
+        return tr;  // a password is kept nowhere
     std::lock_guard<std::mutex> lock(mutex);
     if (cache.size() >= 20000)
         cache.clear();

@@ -1,8 +1,9 @@
-// Translation of data definition: CREATE and DROP of tables, views, indexes
-// and sequences, ALTER TABLE (columns, constraints, types and defaults),
-// ALTER SEQUENCE and ALTER SESSION, ANALYZE, TRUNCATE; the statements of
-// storage administration the engine has no counterpart for are accepted
-// without effect.
+// Translation of data definition: CREATE and DROP of tables, views, indexes,
+// sequences and clusters, ALTER TABLE (columns, constraints, types and
+// defaults, physical attributes), ALTER SEQUENCE and ALTER SESSION, ANALYZE,
+// TRUNCATE; storage administration (tablespaces, rollback segments,
+// synonyms) goes to cvn_dialect_storage.cpp. What has no counterpart (users,
+// roles, profiles, directories) is refused.
 #include <algorithm>
 #include <cctype>
 
@@ -29,11 +30,10 @@ std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
     return s;
 }
 
-// True for the kinds of object that only storage administration knows.
-bool IsStorageObject(const Tok& kind)
+// True for the kinds of object that only user administration knows.
+bool IsUserObject(const Tok& kind)
 {
-    return Is(kind, "SYNONYM") || Is(kind, "TABLESPACE") || Is(kind, "USER") || Is(kind, "ROLLBACK") ||
-        Is(kind, "CLUSTER") || Is(kind, "ROLE") || Is(kind, "PROFILE");
+    return Is(kind, "ROLE") || Is(kind, "PROFILE");
 }
 
 }  // namespace
@@ -163,12 +163,12 @@ Toks DdlTranslator::CreateTable(const Toks& t, std::size_t i, bool temporary, st
         out.push_back(t[m]);
         i = m + 1;
     }
-    // Storage, cluster and other physical clauses have no counterpart.
-    while (i < e && !Is(t[i], "AS")) {
-        if (IsOp(t[i], "("))
-            i = Match(t, i, e);
-        ++i;
-    }
+    // Physical attributes and the cluster go to the storage catalogue.
+    PhysicalAttributes p;
+    i = ReadPhysical(t, i, e, &p, true);
+    if (i < e && !Is(t[i], "AS"))
+        Fail("unknown clause " + t[i].text + " of CREATE TABLE");
+    StorageWrites(n.name, p, true, tr);
     if (i < e) {
         out.push_back(t[i]);
         Append(&out, m_query.Query(t, i + 1, e, false));
@@ -210,7 +210,7 @@ Toks DdlTranslator::CreateView(const Toks& t, std::size_t i, bool replace, std::
     return out;
 }
 
-// Empty for an index on a cluster (no effect: clusters do not exist here).
+// Empty for an index on a cluster (recorded in the catalogue only).
 Toks DdlTranslator::CreateIndex(const Toks& t, std::size_t i, bool unique, std::string* owner, std::string* name,
                                 CVN_Translation* tr)
 {
@@ -228,7 +228,7 @@ Toks DdlTranslator::CreateIndex(const Toks& t, std::size_t i, bool unique, std::
         Fail("CREATE INDEX ... ON expected");
     out.push_back(t[i++]);
     if (i < e && Is(t[i], "CLUSTER")) {
-        tr->flags |= CVN_TR_NOOP;
+        CreateClusterIndex(t, i + 1, n, tr);
         return {};
     }
     i = TableRef(t, i, e, &out);
@@ -238,14 +238,49 @@ Toks DdlTranslator::CreateIndex(const Toks& t, std::size_t i, bool unique, std::
     out.push_back(t[i]);
     Append(&out, m_query.Expr(t, i + 1, m, false, false));
     out.push_back(t[m]);
+    PhysicalAttributes p;
+    i = ReadPhysical(t, m + 1, e, &p, false);
+    if (i < e)
+        Fail("unknown clause " + t[i].text + " of CREATE INDEX");
+    StorageWrites(n.name, p, true, tr);
     tr->object_kind = "INDEX";
+    return out;
+}
+
+// CREATE CLUSTER name (column type, ...) options: the cluster's engine
+// table holds its key columns.
+Toks DdlTranslator::CreateCluster(const Toks& t, std::size_t i, std::string* owner, std::string* name,
+                                  CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    Toks out{Ident("CREATE"), Ident("TABLE")};
+    const ObjectName n = ReadName(t, i, e);
+    AppendName(&out, n, CVN_NAME_NEW_TABLE, true);
+    *owner = n.owner;
+    *name = n.name;
+    i = n.next;
+    if (i >= e || !IsOp(t[i], "("))
+        Fail("CREATE CLUSTER name (columns) expected");
+    const std::size_t m = Match(t, i, e);
+    std::vector<std::string> key;
+    for (Range r : ListElements(t, i + 1, m, "empty cluster column")) {
+        if (StartsConstraint(t, r.b, r.e) || r.e < r.b + 2)
+            Fail("a cluster column is a name and a type");
+        key.push_back(NameOf(t[r.b]));
+    }
+    out.push_back(t[i]);
+    Append(&out, ColumnList(t, i + 1, m, *owner, *name, tr));
+    out.push_back(t[m]);
+    ClusterOptions(
+        t, m + 1, n.name, key, [this, &t](std::size_t b, std::size_t x) { return SourceText(t, b, x); }, tr);
+    tr->object_kind = "CLUSTER";
     return out;
 }
 
 void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
 {
     std::size_t i = 1, e = t.size();
-    bool replace = false, unique = false, temporary = false;
+    bool replace = false, unique = false, temporary = false, is_public = false;
     if (i + 1 < e && Is(t[i], "OR") && Is(t[i + 1], "REPLACE")) {
         replace = true;
         i += 2;
@@ -255,18 +290,25 @@ void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
             Is(t[i], "PUBLIC") || Is(t[i], "GLOBAL") || Is(t[i], "TEMPORARY"))) {
         unique = unique || Is(t[i], "UNIQUE");
         temporary = temporary || Is(t[i], "TEMPORARY");
+        is_public = is_public || Is(t[i], "PUBLIC");
         ++i;
     }
     if (i >= e)
         Fail("CREATE what?");
     tr->flags |= CVN_TR_DDL;
     const Tok& kind = t[i++];
-    if (IsStorageObject(kind) || Is(kind, "DIRECTORY")) {
-        tr->flags |= CVN_TR_NOOP;
-        return;
-    }
+    if (IsUserObject(kind) || Is(kind, "DIRECTORY"))
+        Fail("CREATE " + cvn_upper(kind.text) + " is not supported");
     if (Is(kind, "SEQUENCE"))
         return CreateSequence(t, i, tr);
+    if (Is(kind, "TABLESPACE"))
+        return CreateTablespace(t, i, tr);
+    if (Is(kind, "USER"))
+        return CreateUser(t, i, tr);
+    if (Is(kind, "ROLLBACK"))
+        return CreateRollbackSegment(t, i, is_public, tr);
+    if (Is(kind, "SYNONYM"))
+        return CreateSynonym(t, i, is_public, replace, tr);
     std::string owner, name;
     Toks out;
     if (Is(kind, "TABLE"))
@@ -275,6 +317,8 @@ void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
         out = CreateView(t, i, replace, &owner, &name, tr);
     else if (Is(kind, "INDEX"))
         out = CreateIndex(t, i, unique, &owner, &name, tr);
+    else if (Is(kind, "CLUSTER"))
+        out = CreateCluster(t, i, &owner, &name, tr);
     else
         Fail("CREATE " + kind.text + " is not supported");
     if (out.empty())
@@ -292,13 +336,22 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
 {
     std::size_t i = 1, e = t.size();
     tr->flags |= CVN_TR_DDL;
-    if (i < e && Is(t[i], "PUBLIC"))
+    const bool is_public = i < e && Is(t[i], "PUBLIC");
+    if (is_public)
         ++i;
     if (i >= e)
         Fail("DROP what?");
     const Tok& kind = t[i++];
     std::string owner, name;
     Toks out{Ident("DROP")};
+    if (Is(kind, "TABLESPACE"))
+        return DropTablespace(t, i, tr);
+    if (Is(kind, "USER"))
+        return DropUser(t, i, tr);
+    if (Is(kind, "ROLLBACK"))
+        return DropRollbackSegment(t, i, tr);
+    if (Is(kind, "SYNONYM"))
+        return DropSynonym(t, i, is_public, tr);
     if (Is(kind, "TABLE") || Is(kind, "VIEW") || Is(kind, "INDEX")) {
         out.push_back(kind);
         const ObjectName n = ReadName(t, i, e);  // CASCADE CONSTRAINTS and PURGE have no counterpart
@@ -307,6 +360,27 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
         name = n.name;
         tr->statements.push_back(Join(out));
         tr->object_kind = cvn_upper(kind.text);
+    } else if (Is(kind, "CLUSTER")) {
+        const ObjectName n = ReadName(t, i, e);
+        out.push_back(Ident("TABLE"));
+        AppendName(&out, n, CVN_NAME_CLUSTER, true);
+        owner = n.owner;
+        name = n.name;
+        tr->statements.push_back(Join(out));
+        tr->object_kind = "CLUSTER";
+        // Its tables go first (INCLUDING TABLES is not carried out here).
+        tr->catalogue.push_back({"SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE OWNER = ?1 AND"
+                                 " CLUSTER_NAME = ?2)",
+                                 {name},
+                                 CVN_CLUSTER_NOT_EMPTY,
+                                 "cluster " + name + " holds tables: drop them first"});
+        tr->catalogue.push_back({"DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR SEGMENT_NAME"
+                                 " IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND"
+                                 " BASE_NAME = ?2))",
+                                 {name},
+                                 0,
+                                 {}});
+        tr->catalogue.push_back({"DELETE FROM main.CVN_CLUSTER WHERE OWNER = ?1 AND NAME = ?2", {name}, 0, {}});
     } else if (Is(kind, "SEQUENCE")) {
         const ObjectName n = ReadName(t, i, e);
         owner = n.owner;
@@ -314,11 +388,8 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
         tr->statements.push_back("DELETE FROM main.CVN_SEQUENCE WHERE NAME = " +
                                  MarkedName(CVN_NAME_SEQUENCE, true, owner, name));
         tr->object_kind = "SEQUENCE";
-    } else if (IsStorageObject(kind)) {
-        tr->flags |= CVN_TR_NOOP;
-        return;
     } else {
-        Fail("DROP " + kind.text + " is not supported");
+        Fail("DROP " + cvn_upper(kind.text) + " is not supported");
     }
     tr->object_change = CVN_ObjectChange::kDrop;
     tr->object_owner = owner;
@@ -346,15 +417,48 @@ void DdlTranslator::Alter(const Toks& t, CVN_Translation* tr)
     tr->flags |= CVN_TR_DDL;
     if (Is(t[i], "SEQUENCE"))
         return AlterSequence(t, i + 1, tr);
-    if (!Is(t[i], "TABLE")) {
-        tr->flags |= CVN_TR_NOOP;  // indexes, tablespaces, users, clusters, the system
-        return;
-    }
+    if (Is(t[i], "TABLESPACE"))
+        return AlterTablespace(t, i + 1, tr);
+    if (Is(t[i], "USER"))
+        return AlterUser(t, i + 1, tr);
+    if (Is(t[i], "ROLLBACK"))
+        return AlterRollbackSegment(t, i + 1, tr);
+    if (Is(t[i], "INDEX") || Is(t[i], "CLUSTER"))
+        return AlterSegment(t, i, tr);
+    if (!Is(t[i], "TABLE"))
+        Fail("ALTER " + cvn_upper(t[i].text) + " is not supported");
     AlterTable(t, i + 1, tr);
 }
 
+// ALTER INDEX|CLUSTER name physical clauses (an index: also REBUILD): the
+// physical attributes recorded; the object must exist.
+void DdlTranslator::AlterSegment(const Toks& t, std::size_t i, CVN_Translation* tr)
+{
+    const std::size_t e = t.size();
+    const bool index = Is(t[i], "INDEX");
+    const ObjectName n = ReadName(t, i + 1, e);
+    i = n.next;
+    if (index && i < e && Is(t[i], "REBUILD"))
+        ++i;
+    PhysicalAttributes p;
+    i = ReadPhysical(t, i, e, &p, false);
+    if (i < e || p.values.empty())
+        Fail(std::string("ALTER ") + (index ? "INDEX" : "CLUSTER") + " name with physical clauses expected");
+    tr->object_owner = n.owner;
+    tr->object_name = n.name;
+    // An index is one of CREATE INDEX or one the engine keeps for a key.
+    tr->catalogue.push_back({std::string("SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ") +
+                                 (index ? "'INDEX' UNION ALL SELECT 1 FROM main.CVN_CONSTRAINT WHERE OWNER = ?1 AND"
+                                          " NAME = ?2 AND TYPE IN ('P', 'U') AND STATUS = 'ENABLED'"
+                                        : "'CLUSTER'"),
+                             {n.name},
+                             index ? CVN_NO_SUCH_TABLE : CVN_NO_SUCH_CLUSTER,
+                             std::string(index ? "index " : "cluster ") + n.name + " does not exist"});
+    StorageWrites(n.name, p, false, tr);
+}
+
 // ALTER TABLE name clause ...: the clauses one after the other (ADD,
-// MODIFY, DROP, RENAME, storage).
+// MODIFY, DROP, RENAME, physical attributes).
 void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr)
 {
     const std::size_t e = t.size();
@@ -392,6 +496,11 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
                 AppendName(&renamed, ObjectName{to.link, to.link_token, owner, to.name, to.token, to.next},
                            CVN_NAME_NEW_TABLE);
                 tr->statements.push_back(head + "RENAME TO " + Join(renamed));
+                tr->catalogue.push_back({"UPDATE main.CVN_STORAGE SET SEGMENT_NAME = ?3 WHERE OWNER = ?1 AND"
+                                         " SEGMENT_NAME = ?2",
+                                         {name, to.name},
+                                         0,
+                                         {}});
                 tr->object_change = CVN_ObjectChange::kRename;
                 tr->object_kind = "TABLE";
                 tr->new_name = to.name;
@@ -403,12 +512,16 @@ void DdlTranslator::AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr
             std::size_t ce = clause_end(i + 1);
             AlterModify(t, i + 1, ce, owner, name, tr);
             i = ce;
-        } else {
-            i = clause_end(i + 1);  // DROP PRIMARY KEY, storage: no counterpart
+        } else if (PhysicalAttributes p; (i = ReadPhysical(t, i, e, &p, false), !p.values.empty())) {
+            StorageWrites(name, p, false, tr);
+        } else if (i < e && Is(t[i], "DROP")) {
+            i = clause_end(i + 1);  // DROP PRIMARY KEY: no counterpart
+        } else if (i < e) {
+            Fail("unknown clause " + t[i].text + " of ALTER TABLE");
         }
     }
     if (tr->statements.empty() && tr->constraints.empty() && tr->dropped_constraint.empty() &&
-        tr->column_changes.empty())
+        tr->column_changes.empty() && tr->catalogue.empty())
         tr->flags |= CVN_TR_NOOP;
 }
 

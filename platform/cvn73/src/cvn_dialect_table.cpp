@@ -211,6 +211,25 @@ std::size_t SkipPhysical(const Toks& t, std::size_t i, std::size_t e)
     return i;
 }
 
+namespace {
+
+// The physical clauses of a key's USING INDEX in t[b, e), recorded for the
+// key's index (named after the constraint).
+void UsingIndex(const Toks& t, std::size_t b, std::size_t e, const CVN_ConstraintDef& c, CVN_Translation* tr)
+{
+    if (c.type != 'P' && c.type != 'U')
+        return;
+    const std::size_t k =
+        FindTopLevel(t, b, e, [&](std::size_t x) { return Is(t[x], "USING") && x + 1 < e && Is(t[x + 1], "INDEX"); });
+    if (k == e)
+        return;
+    PhysicalAttributes p;
+    ReadPhysical(t, k + 2, e, &p, false);
+    StorageWrites(c.name, p, true, tr);
+}
+
+}  // namespace
+
 bool StartsConstraint(const Toks& t, std::size_t i, std::size_t e)
 {
     return Is(t[i], "CONSTRAINT") || Is(t[i], "PRIMARY") || Is(t[i], "UNIQUE") || Is(t[i], "FOREIGN") ||
@@ -335,6 +354,7 @@ Toks DdlTranslator::ColumnList(const Toks& t, std::size_t b, std::size_t e, cons
         Toks element;
         if (StartsConstraint(t, r.b, r.e)) {
             CVN_ConstraintDef c = ParseConstraint(t, r.b, r.e, owner, table, "");
+            UsingIndex(t, r.b, r.e, c, tr);
             bool enabled = c.enabled;
             tr->constraints.push_back(std::move(c));
             if (enabled)
@@ -373,6 +393,7 @@ Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, c
         bool keep = true;
         if (!Is(t[sb], "DEFAULT")) {
             CVN_ConstraintDef c = ParseConstraint(t, sb, se, owner, table, column);
+            UsingIndex(t, sb, se, c, tr);
             keep = c.enabled;
             tr->constraints.push_back(std::move(c));
         }
@@ -387,6 +408,7 @@ void DdlTranslator::AddConstraints(const Toks& t, std::size_t b, std::size_t e, 
                                    const std::string& table, CVN_Translation* tr)
 {
     CVN_ConstraintDef c = ParseConstraint(t, b, e, owner, table, "");
+    UsingIndex(t, b, e, c, tr);
     if (c.enabled)
         Enforce(c, tr);
     tr->constraints.push_back(std::move(c));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,7 +312,9 @@ private:
                     CVN_Translation* tr);
     Toks CreateIndex(const Toks& t, std::size_t i, bool unique, std::string* owner, std::string* name,
                      CVN_Translation* tr);
+    Toks CreateCluster(const Toks& t, std::size_t i, std::string* owner, std::string* name, CVN_Translation* tr);
     void AlterTable(const Toks& t, std::size_t i, CVN_Translation* tr);
+    void AlterSegment(const Toks& t, std::size_t i, CVN_Translation* tr);
     void AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head, const std::string& owner,
                   const std::string& table, CVN_Translation* tr);
     void AlterModify(const Toks& t, std::size_t b, std::size_t e, const std::string& owner, const std::string& table,
@@ -356,5 +359,57 @@ std::size_t SkipPhysical(const Toks& t, std::size_t i, std::size_t e);
 
 // `name` in double quotes.
 std::string Quoted(const std::string& name);
+
+// ---- storage administration (cvn_dialect_storage.cpp)
+// Physical attributes read from a statement: CVN_STORAGE columns with their
+// values as SQL literals, a rollback segment's OPTIMAL, a table's cluster.
+struct PhysicalAttributes {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string optimal;
+    std::string cluster;
+    std::vector<std::string> cluster_columns;
+    bool tablespace = false;
+};
+// A catalogue write (see CVN_CatalogueWrite): `sql`, its values from ?2 on,
+// and the check's code and reason when it is one.
+inline CVN_CatalogueWrite CatalogueStep(std::string sql, std::vector<std::string> values = {}, int fail_code = 0,
+                                        std::string reason = {})
+{
+    return CVN_CatalogueWrite{std::move(sql), std::move(values), fail_code, std::move(reason)};
+}
+// STORAGE ( ... ) at t[i] (the "("); the index after it.
+std::size_t ReadStorage(const Toks& t, std::size_t i, std::size_t e, PhysicalAttributes* p);
+// The physical clauses from t[i] on (TABLESPACE, PCTFREE, PCTUSED, INITRANS,
+// MAXTRANS, STORAGE, PARALLEL, with `table` CLUSTER c (columns); CACHE,
+// LOGGING, NOSORT and kin have no column); the index of the first token that
+// is none.
+std::size_t ReadPhysical(const Toks& t, std::size_t i, std::size_t e, PhysicalAttributes* p, bool table);
+// Catalogue writes recording `p` for the segment (owner ?1): with `replace`
+// the segment's earlier row goes first; a cluster must exist with as many key
+// columns (943).
+void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool replace, CVN_Translation* tr);
+// `names` as a JSON array of texts.
+std::string JsonArray(const std::vector<std::string>& names);
+void CreateTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);
+void AlterTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);
+void DropTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);
+// t[i] is SEGMENT of "ROLLBACK SEGMENT".
+void CreateRollbackSegment(const Toks& t, std::size_t i, bool is_public, CVN_Translation* tr);
+void AlterRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr);
+void DropRollbackSegment(const Toks& t, std::size_t i, CVN_Translation* tr);
+void CreateSynonym(const Toks& t, std::size_t i, bool is_public, bool replace, CVN_Translation* tr);
+void DropSynonym(const Toks& t, std::size_t i, bool is_public, CVN_Translation* tr);
+// The clauses of CREATE CLUSTER after its column list (t[i] on): SIZE,
+// HASHKEYS, HASH IS, INDEX and physical clauses; `key` the key's columns.
+// `source(b, e)` gives the text of t[b, e) as written (a hash expression's).
+void ClusterOptions(const Toks& t, std::size_t i, const std::string& name, const std::vector<std::string>& key,
+                    const std::function<std::string(std::size_t, std::size_t)>& source, CVN_Translation* tr);
+// CREATE USER, ALTER USER, DROP USER [CASCADE] (cvn_dialect_users.cpp):
+// t[i] is the user's name.
+void CreateUser(const Toks& t, std::size_t i, CVN_Translation* tr);
+void AlterUser(const Toks& t, std::size_t i, CVN_Translation* tr);
+void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr);
+// CREATE INDEX index ON CLUSTER c ...: t[i] is the cluster's name.
+void CreateClusterIndex(const Toks& t, std::size_t i, const ObjectName& index, CVN_Translation* tr);
 
 }  // namespace cvn_dialect

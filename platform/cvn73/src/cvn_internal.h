@@ -99,6 +99,14 @@ struct CVN_Logon::Impl {
     bool LinkDefinition(const std::string& link, std::string* service, std::string* user, std::string* sealed);
     // Attaches `file` read-only under the schema name `link`.
     int AttachFile(const std::string& link, const std::string& file);
+    // Runs one write of the storage catalogue inside the open write
+    // transaction, ?1 bound to `owner`; its fail code when its check finds
+    // nothing (see CVN_CatalogueWrite).
+    int CatalogueWrite(const CVN_CatalogueWrite& write, const std::string& owner);
+    // CREATE/ALTER/DROP USER inside the open write transaction: the log-on
+    // user's password hash (IDENTIFIED BY), the objects DROP ... CASCADE
+    // takes (cvn_users.cpp).
+    int UserChange(const CVN_Translation& tr);
     // Records the constraints a data definition statement declared or dropped.
     void RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
     // Carries out ALTER TABLE ... MODIFY of column types and defaults of the
@@ -204,3 +212,7 @@ extern const char* const kCvnSystemSchema;
 extern const char* const kCvnConstraintTable;
 // The statistics tables ANALYZE fills (made on first use likewise).
 extern const char* const kCvnStatisticsTables;
+// The storage catalogue: tablespaces, data files, rollback segments,
+// physical attributes of segments, clusters (made with every database, and
+// on first use in databases created before it existed).
+extern const char* const kCvnStorageTables;

@@ -542,6 +542,34 @@ const CVN_NameRef* OtherName(const CVN_Translation& tr, CVN_NameUse use, std::si
 
 }  // namespace
 
+int CVN_Logon::Impl::CatalogueWrite(const CVN_CatalogueWrite& write, const std::string& owner)
+{
+    sqlite3_stmt* st = nullptr;
+    if (int code = PrepareInternal(write.sql.c_str(), &st))
+        return code;
+    sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+    for (std::size_t k = 0; k < write.values.size(); ++k)
+        if (!write.values[k].empty())
+            sqlite3_bind_text(st, static_cast<int>(k + 2), write.values[k].c_str(), -1, SQLITE_TRANSIENT);
+    const bool query = sqlite3_stmt_readonly(st) != 0;
+    const long long before = sqlite3_total_changes64(db);
+    int rc;
+    bool found = false;
+    {
+        Trusted t(this);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            found = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return FailSqlite(rc);
+    if (!query)
+        found = sqlite3_total_changes64(db) > before;
+    if (write.fail_code != 0 && !found)
+        return Fail(write.fail_code, write.reason);
+    return CVN_OK;
+}
+
 void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved)
 {
     if (!catalogue || tr.object_change == CVN_ObjectChange::kNone || tr.object_kind == "ANALYZE")
@@ -569,6 +597,9 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
         if (const CVN_NameRef* base = kind == "INDEX" ? OtherName(tr, CVN_NAME_TABLE, &at) : nullptr) {
             base_owner = resolved.at(at).owner.empty() ? schema : resolved.at(at).owner;
             base_name = base->name;
+        } else if (!tr.base_name.empty()) {  // an index on a cluster
+            base_owner = tr.base_owner.empty() ? schema : tr.base_owner;
+            base_name = tr.base_name;
         }
         RunCatalogue(*this,
                      "INSERT OR REPLACE INTO main.CVN_OBJECT (OWNER, NAME, TYPE, CREATED, ENGINE_NAME, BASE_OWNER,"
@@ -576,9 +607,17 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
                      " ?7, datetime('now', 'localtime'))",
                      {owner, name, kind, engine, base_owner, base_name, tr.view_text});
     } else if (tr.object_change == CVN_ObjectChange::kDrop) {
+        // The physical attributes of the segment (a table's: of its indexes too).
+        if (kind == "TABLE" || kind == "INDEX")
+            RunCatalogue(*this,
+                         "DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR (?3 = 'TABLE' AND"
+                         " (SEGMENT_NAME IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1"
+                         " AND BASE_NAME = ?2) OR SEGMENT_NAME IN (SELECT NAME FROM main.CVN_CONSTRAINT WHERE OWNER ="
+                         " ?1 AND TABLE_NAME = ?2))))",
+                         {owner, name, kind});
         RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3",
                      {owner, name, kind});
-        if (kind == "TABLE")  // its indexes went with it
+        if (kind == "TABLE" || kind == "CLUSTER")  // its indexes went with it
             RunCatalogue(*this,
                          "DELETE FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND BASE_NAME = ?2",
                          {owner, name});

@@ -39,6 +39,7 @@ const char* TypesOf(CVN_NameUse use)
     case CVN_NAME_INDEX:
     case CVN_NAME_NEW_INDEX: return "'INDEX'";
     case CVN_NAME_SEQUENCE: return "'SEQUENCE'";
+    case CVN_NAME_CLUSTER: return "'CLUSTER'";
     case CVN_NAME_TABLE: return "'TABLE', 'VIEW'";
     default: return "'TABLE', 'VIEW', 'SEQUENCE', 'SYNONYM', 'CLUSTER', 'FUNCTION'";  // one name space
     }

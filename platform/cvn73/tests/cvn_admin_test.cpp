@@ -167,3 +167,52 @@ TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
 }
 
 }  // namespace
+
+// A parameter file as the implementation files write it (a "#" header, a
+// rejected recommendation commented out, the current value in a trailing
+// comment) sets the named parameters in one transaction; a bad line changes
+// nothing and names its line.
+TEST(Cvnadm, AppliesAParameterFileToTheInstanceParameters)
+{
+    CvnTestEnv env;
+    const std::string db =
+        env.MakeDatabase("params",
+                         "CREATE TABLE SYS.V$PARAMETER (NAME VARCHAR2(64), VALUE VARCHAR2(512), ISDEFAULT VARCHAR2(9));"
+                         "INSERT INTO SYS.V$PARAMETER VALUES ('db_block_buffers', '60', 'FALSE');"
+                         "INSERT INTO SYS.V$PARAMETER VALUES ('sort_area_size', '16384', 'TRUE');"
+                         "INSERT INTO SYS.V$PARAMETER VALUES ('shared_pool_size', '3500000', 'TRUE');"
+                         "INSERT INTO SYS.V$PARAMETER VALUES ('log_archive_dest', NULL, 'TRUE');");
+    const std::string file = env.dir + "/init.ora";
+    std::ofstream(file) << "# Recommended parameters\n"
+                           "# Session: S1\n"
+                           "\n"
+                           "DB_BLOCK_BUFFERS = 2000                 #Current value: 60\n"
+                           "#Rejected: shared_pool_size = 9000000   #Current value: 3500000\n"
+                           "  sort_area_size=65536\n"
+                           "log_archive_dest = '/arch/#1'  # a quoted # is no comment\n"
+                           "\n";
+    ASSERT_EQ(Cvnadm("params " + db + " " + file), 0);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@params"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT NAME, VALUE, ISDEFAULT FROM SYS.V$PARAMETER ORDER BY NAME"),
+              "db_block_buffers|2000|FALSE;log_archive_dest|'/arch/#1'|FALSE;shared_pool_size|3500000|TRUE;"
+              "sort_area_size|65536|FALSE");
+    logon.LogOff();
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"sort_area_size = 1\nno_such_parameter = 5\n", "line 2: unknown parameter no_such_parameter"},
+        {"# header\nsort_area_size 1\n", "line 2: \"name = value\" expected"},
+        {"= 5\n", "line 1: \"name = value\" expected"},
+    };
+    for (const auto& b : bad) {
+        std::string error;
+        EXPECT_EQ(CVN_ApplyParameterFile(db, b.text, &error), CVN_PARAMETER_FILE) << b.text;
+        EXPECT_EQ(error, b.error);
+    }
+    EXPECT_NE(Cvnadm("params " + db + " -", "no_such_parameter = 5\n"), 0);
+    ASSERT_EQ(logon.LogOn("scott/tiger@params"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT VALUE FROM SYS.V$PARAMETER WHERE NAME = 'sort_area_size'"), "65536");
+}

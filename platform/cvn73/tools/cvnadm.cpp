@@ -9,6 +9,7 @@
 //   cvnadm service NAME DBFILE [--services FILE]  register a service (default file: $CVN_SERVICES)
 //   cvnadm link DBFILE NAME SERVICE USER          define a database link
 //   cvnadm droplink DBFILE NAME                   drop a database link
+//   cvnadm params DBFILE FILE                     apply a parameter file to V$PARAMETER ("-" = stdin)
 //
 // Passwords are read from the terminal (without echo, twice) or, when the
 // standard input is not a terminal, as one line from it; never from the
@@ -40,6 +41,7 @@ int Usage()
                  "       cvnadm service NAME DBFILE [--services FILE]\n"
                  "       cvnadm link DBFILE NAME SERVICE USER\n"
                  "       cvnadm droplink DBFILE NAME\n"
+                 "       cvnadm params DBFILE FILE\n"
                  "Passwords come from the terminal or from one line of standard input.\n");
     return 2;
 }
@@ -183,6 +185,16 @@ int main(int argc, char** argv)
             return 1;
         int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error);
         CVN_Wipe(password);
+        return Report(code, error);
+    }
+    if (cmd == "params" && args.size() == 3) {
+        std::string text;
+        if (!ReadScript(args[2], &text))
+            return 1;
+        int applied = 0;
+        int code = CVN_ApplyParameterFile(args[1], text, &error, &applied);
+        if (code == CVN_OK)
+            std::printf("%d parameters set\n", applied);
         return Report(code, error);
     }
     if (cmd == "droplink" && args.size() == 3)

@@ -1,0 +1,66 @@
+// The call interface's side of user administration: the log-on user of
+// CREATE/ALTER USER ... IDENTIFIED BY (its password hashed, never kept) and
+// the objects DROP USER ... CASCADE takes with the user.
+#include <vector>
+
+#include "cvn_internal.h"
+#include "cvn_secret.h"
+
+namespace {
+
+struct OwnedObject {
+    std::string type, engine;
+};
+
+}  // namespace
+
+int CVN_Logon::Impl::UserChange(const CVN_Translation& tr)
+{
+    const std::string& user = tr.object_name;
+    if (!tr.password.empty()) {
+        std::string hash;
+        if (CVN_HashPassword(tr.password, &hash) != CVN_OK)
+            return Fail(CVN_INTERNAL, "cannot hash the password");
+        CVN_CatalogueWrite write{"INSERT INTO main.CVN_USER (NAME, PASSWORD_HASH, CREATED) VALUES (?2, ?3,"
+                                 " datetime('now', 'localtime')) ON CONFLICT (NAME) DO UPDATE SET PASSWORD_HASH ="
+                                 " excluded.PASSWORD_HASH",
+                                 {user, hash},
+                                 0,
+                                 {}};
+        int code = CatalogueWrite(write, user);
+        CVN_Wipe(hash);
+        CVN_Wipe(write.values[1]);
+        return code;
+    }
+    if (!tr.cascade)
+        return CVN_OK;
+    // The user's tables, views and clusters in the engine (their indexes and
+    // triggers go with them), then the user's rows of the catalogues.
+    std::vector<OwnedObject> owned;
+    sqlite3_stmt* st = nullptr;
+    if (int code = PrepareInternal("SELECT TYPE, ENGINE_NAME FROM main.CVN_OBJECT WHERE OWNER = ?1 AND TYPE IN"
+                                   " ('VIEW', 'TABLE', 'CLUSTER', 'SEQUENCE') ORDER BY TYPE = 'VIEW' DESC",
+                                   &st))
+        return code;
+    sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(st, 0);
+        const unsigned char* engine = sqlite3_column_text(st, 1);
+        if (type && engine)
+            owned.push_back({reinterpret_cast<const char*>(type), reinterpret_cast<const char*>(engine)});
+    }
+    sqlite3_finalize(st);
+    for (const OwnedObject& o : owned) {
+        const std::string sql = o.type == "SEQUENCE" ? "DELETE FROM main.CVN_SEQUENCE WHERE NAME = ?2"
+            : o.type == "VIEW"                       ? "DROP VIEW IF EXISTS main." + cvn_quote_name(o.engine)
+                                                     : "DROP TABLE IF EXISTS main." + cvn_quote_name(o.engine);
+        if (int code = CatalogueWrite({sql, {o.engine}, 0, {}}, user))
+            return code;
+    }
+    for (const char* sql :
+         {"DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1", "DELETE FROM main.CVN_CONSTRAINT WHERE OWNER = ?1",
+          "DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1", "DELETE FROM main.CVN_CLUSTER WHERE OWNER = ?1"})
+        if (int code = CatalogueWrite({sql, {}, 0, {}}, user))
+            return code;
+    return CVN_OK;
+}
