@@ -43,6 +43,7 @@
 class ZELI_List;
 class ZEST_String;
 class ZEDB_Stream;
+class ZEDB_Values;
 
 // What Select returns: a row was fetched / there is none.
 constexpr long ZEDB_K_ROW = 7083;
@@ -63,6 +64,11 @@ public:
     // be opened), 7018 / 7019 when the result values do not match the
     // columns; the stream is then not kept.
     void OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
+    // A stream reads its lists at every fetch: lists made for the call
+    // alone would be gone by then, so temporaries are refused at compile time.
+    void OpenStream(const ZEST_String&, ZEDB_Values&&, ZEDB_Values&&) = delete;
+    void OpenStream(const ZEST_String&, ZEDB_Values&&, ZELI_List*) = delete;
+    void OpenStream(const ZEST_String&, ZELI_List*, ZEDB_Values&&) = delete;
     // Fetches the next row of the open stream into its result values (the
     // first call executes the query): ZEDB_K_ROW, or ZEDB_K_NO_ROW when
     // there are no more rows. No open stream: message 7072, ZEEX_DatabaseException 7072.

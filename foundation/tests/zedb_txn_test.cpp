@@ -195,7 +195,8 @@ TEST_F(DbTest, ResultValuesMustMatchTheColumns)
     EXPECT_NE(PendingTexts()[0].find(three), std::string::npos);
     ZEMM_Message::Purge();
 
-    t = Catch([&] { txn.OpenStream(ZEST_String(two), nullptr, ZEDB_Values{&a, &b, &c}); });
+    ZEDB_Values threeResults{&a, &b, &c};
+    t = Catch([&] { txn.OpenStream(ZEST_String(two), nullptr, threeResults); });
     EXPECT_EQ(t.status, 7018);
     EXPECT_EQ(PendingIds(), std::vector<long>{7018});
     // The failed stream is not kept: another one can be opened.

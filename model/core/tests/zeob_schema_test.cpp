@@ -253,10 +253,11 @@ TEST_F(SchemaTest, CvnadmMakesEveryTableAndColumn)
         std::string columns;
         ZEDB_ReadOnlyRepositoryTxn txn;
         ZEST_String column;
+        ZEDB_Values results{&column};
         txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME = '" +
                                     std::string(index.name) + "' ORDER BY COLUMN_POSITION")
                                        .c_str()),
-                       nullptr, ZEDB_Values{&column});
+                       nullptr, results);
         while (txn.Select() == 7083)
             columns += std::string(column.View()) + " ";
         txn.CloseStream();

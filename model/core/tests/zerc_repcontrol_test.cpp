@@ -101,11 +101,12 @@ protected:
         other.Open(nullptr, ZEST_String("scott/tiger@repo"));
         ZEST_String name;
         ReadOnlyOn txn(other);
+        ZEDB_Values results{&name};
         txn.OpenStream(
             ZEST_String("SELECT 'TABLE ' || TABLE_NAME FROM USER_TABLES UNION "
                         "SELECT 'INDEX ' || INDEX_NAME FROM USER_IND_COLUMNS WHERE INDEX_NAME LIKE 'ZE%' UNION "
                         "SELECT 'SEQUENCE ' || SEQUENCE_NAME FROM USER_SEQUENCES"),
-            nullptr, ZEDB_Values{&name});
+            nullptr, results);
         while (txn.Select() == 7083)
             objects.emplace(name.View());
         txn.CloseStream();

@@ -92,7 +92,8 @@ void ZEDBU_CvnDbUserQuota::CollectTargetDbUserQuotas(ZELI_List& list)
         double bytes, maxBytes;
     };
     std::vector<Row> rows;
-    txn.OpenStream(sql, ZEDB_Values{AddrUser_name()}, ZEDB_Values{AddrTablespace_name(), &bytes, &maxBytes});
+    ZEDB_Values binds{AddrUser_name()}, results{AddrTablespace_name(), &bytes, &maxBytes};
+    txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         rows.push_back({Tablespace_name(), bytes, maxBytes});
     txn.CloseStream();
@@ -259,10 +260,11 @@ void ZEDBU_CvnDbUser::CollectTargetDbUsers()
     std::vector<Row> rows;
     {
         ZEDBU_CvnDbUser row;
+        ZEDB_Values results{row.AddrName(), row.AddrDefault_ts_name(), row.AddrTemporary_ts_name()};
         target.OpenStream(ZEST_String(("SELECT USERNAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM " +
                                        ZECO_TargetSession::TargetView("SYS.DBA_USERS") + " ORDER BY USERNAME")
                                           .c_str()),
-                          nullptr, ZEDB_Values{row.AddrName(), row.AddrDefault_ts_name(), row.AddrTemporary_ts_name()});
+                          nullptr, results);
         while (target.Select() == ZEDB_K_ROW)
             rows.push_back({row.Name(), row.Default_ts_name(), row.Temporary_ts_name()});
         target.CloseStream();

@@ -58,7 +58,8 @@ void ZEDF_CvnDatafile::CollectTargetDatafiles(ZELI_List& list)
         double bytes;
     };
     std::vector<Row> rows;
-    txn.OpenStream(sql, ZEDB_Values{AddrTablespace_name()}, ZEDB_Values{&fileName, &bytes});
+    ZEDB_Values binds{AddrTablespace_name()}, results{&fileName, &bytes};
+    txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         rows.push_back({fileName, bytes});
     txn.CloseStream();

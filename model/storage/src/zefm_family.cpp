@@ -37,7 +37,8 @@ std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order
     ZEVA_Int parentValue(parent), typeValue(type), id(-999), status(0);
     std::vector<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(sql, ZEDB_Values{&parentValue, &typeValue}, ZEDB_Values{&id, &status});
+    ZEDB_Values binds{&parentValue, &typeValue}, results{&id, &status};
+    txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         if (mask == 0 || (status.Int() & mask) != 0)
             ids.push_back(id.Int());

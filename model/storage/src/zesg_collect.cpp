@@ -137,15 +137,23 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
         ZEDB_ReadOnlyTargetTxn txn;
         ZESG_CvnSegment row(*this);
         ZEVAFloat bytes(-999);
+        ZEDB_Values binds{AddrTablespace_name()};
+        ZEDB_Values results{row.AddrOwner_name(),
+                            row.AddrSegment_name(),
+                            &row.m_collectedType,
+                            &bytes,
+                            row.AddrExtents(),
+                            row.AddrStorage_initial(),
+                            row.AddrStorage_next(),
+                            row.AddrStorage_minextents(),
+                            row.AddrStorage_maxextents(),
+                            row.AddrStorage_pctincrease(),
+                            row.AddrStorage_freelists(),
+                            row.AddrStorage_freelist_groups()};
         txn.OpenStream(ZEST_String((std::string("SELECT ") + kSegmentColumns + " FROM " + View("SYS.DBA_SEGMENTS") +
                                     " WHERE TABLESPACE_NAME = :1 ORDER BY OWNER, SEGMENT_NAME")
                                        .c_str()),
-                       ZEDB_Values{AddrTablespace_name()},
-                       ZEDB_Values{row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes,
-                                   row.AddrExtents(), row.AddrStorage_initial(), row.AddrStorage_next(),
-                                   row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
-                                   row.AddrStorage_pctincrease(), row.AddrStorage_freelists(),
-                                   row.AddrStorage_freelist_groups()});
+                       binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
             segment->Size(zefm_size_units(bytes, row.Segment_name()));
@@ -208,9 +216,10 @@ void ZESG_CvnSegment::ExportRepositoryRBSs(ZEWR_Report_writer& writer)
     {
         ZEDB_ReadOnlyRepositoryTxn txn;
         ZEVA_Int type(ZE_K_OBJ_SEGMENT), rollback(ZESG_ROLLBACK), deferred(ZESG_DEFERRED_ROLLBACK), id(-999);
+        ZEDB_Values binds{AddrDatabase(), &type, &rollback, &deferred}, results{&id};
         txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NUM_ATTR_01=:1 AND ZE_TYPE=:2 AND "
                                    "ZE_NUM_ATTR_02 IN (:3,:4) ORDER BY ZE_POSITION ASC, ZE_ID ASC"),
-                       ZEDB_Values{AddrDatabase(), &type, &rollback, &deferred}, ZEDB_Values{&id});
+                       binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             ids.push_back(id.Int());
         txn.CloseStream();

@@ -202,8 +202,9 @@ void ZETS_CvnTablespace::GetSegmentInfo()
     ZEVA_Int type(ZE_K_OBJ_SEGMENT), kind(0);
     txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2"),
                ZEDB_Values{AddrId(), &type}, ZEDB_Values{&m_segmentCount});
+    ZEDB_Values binds{AddrId(), &type}, results{&kind};
     txn.OpenStream(ZEST_String("SELECT DISTINCT(ZE_NUM_ATTR_02) FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2"),
-                   ZEDB_Values{AddrId(), &type}, ZEDB_Values{&kind});
+                   binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         m_segmentTypes |= Segment_type_bit(kind.Int());
     txn.CloseStream();
@@ -292,22 +293,32 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
     {
         ZETS_CvnTablespace row(*this);
         const std::string from = " FROM " + View() + " ORDER BY TABLESPACE_NAME";
+        // Named lists: the open stream reads them at every fetch.
+        ZEDB_Values withContents{row.AddrName(),
+                                 row.AddrStorage_initial(),
+                                 row.AddrStorage_next(),
+                                 row.AddrStorage_minextents(),
+                                 row.AddrStorage_maxextents(),
+                                 row.AddrStorage_pctincrease(),
+                                 &row.m_collectedStatus,
+                                 &row.m_collectedContents};
+        ZEDB_Values withoutContents{row.AddrName(),
+                                    row.AddrStorage_initial(),
+                                    row.AddrStorage_next(),
+                                    row.AddrStorage_minextents(),
+                                    row.AddrStorage_maxextents(),
+                                    row.AddrStorage_pctincrease(),
+                                    &row.m_collectedStatus};
         ZEMM_Message::Save();
         try {
             target.OpenStream(
                 ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + ", CONTENTS" + from).c_str()),
-                nullptr,
-                ZEDB_Values{row.AddrName(), row.AddrStorage_initial(), row.AddrStorage_next(),
-                            row.AddrStorage_minextents(), row.AddrStorage_maxextents(), row.AddrStorage_pctincrease(),
-                            &row.m_collectedStatus, &row.m_collectedContents});
+                nullptr, withContents);
         } catch (const ZEEX_DatabaseException&) {
             // An older server: its view has no CONTENTS.
             ZEMM_Message::Purge();
             target.OpenStream(ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + from).c_str()),
-                              nullptr,
-                              ZEDB_Values{row.AddrName(), row.AddrStorage_initial(), row.AddrStorage_next(),
-                                          row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
-                                          row.AddrStorage_pctincrease(), &row.m_collectedStatus});
+                              nullptr, withoutContents);
         }
         ZEMM_Message::Merge();
         while (target.Select() == ZEDB_K_ROW)
