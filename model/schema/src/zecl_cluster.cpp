@@ -24,23 +24,7 @@
 
 namespace {
 
-// A deleted cluster segment: the cluster of the schema named like the
-// segment forgets it and is marked for validation.
-void UnlinkCluster(long schema, const ZEST_String& name)
-{
-    ZECL_CvnCluster cluster;
-    cluster.Lschema(schema);
-    cluster.Name(name);
-    if (!cluster.Exists(0))
-        return;
-    cluster.ModOr(ZEOB_K_MOD_ADDED);
-    cluster.SelectByName();
-    cluster.Segment_id(0);
-    cluster.StatusOr(ZEOB_K_STATUS_INVALID);
-    cluster.UpdateSegment();
-}
-
-[[maybe_unused]] const long g_unlinkInstalled = zesg_install_unlink(ZESG_CLUSTER, UnlinkCluster);
+[[maybe_unused]] const long g_unlinkInstalled = zesg_install_unlink(ZESG_CLUSTER, zesc_unlink_segment<ZECL_CvnCluster>);
 
 // The tuning session a statement of the database's objects belongs to.
 long SessionOf(long database)

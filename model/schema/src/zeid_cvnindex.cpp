@@ -19,23 +19,7 @@ ZELI_List* ZEID_CvnIndex::s_columnList = nullptr;
 
 namespace {
 
-// A deleted index segment: the index of the schema named like the segment
-// forgets it and is marked for validation.
-void UnlinkIndex(long schema, const ZEST_String& name)
-{
-    ZEID_CvnIndex index;
-    index.Lschema(schema);
-    index.Name(name);
-    if (!index.Exists(0))
-        return;
-    index.ModOr(ZEOB_K_MOD_ADDED);
-    index.SelectByName();
-    index.Segment_id(0);
-    index.StatusOr(ZEOB_K_STATUS_INVALID);
-    index.UpdateSegment();
-}
-
-[[maybe_unused]] const long g_unlinkInstalled = zesg_install_unlink(ZESG_INDEX, UnlinkIndex);
+[[maybe_unused]] const long g_unlinkInstalled = zesg_install_unlink(ZESG_INDEX, zesc_unlink_segment<ZEID_CvnIndex>);
 
 }  // namespace
 

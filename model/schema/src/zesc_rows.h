@@ -13,6 +13,24 @@
 #include "zemm_message.h"
 #include "zeob_base.h"
 
+// A deleted segment's hook for a family with its own segment (index,
+// cluster): the object of the schema named like the segment forgets the
+// segment and is marked for validation.
+template <class Family>
+void zesc_unlink_segment(long schema, const ZEST_String& name)
+{
+    Family object;
+    object.Lschema(schema);
+    object.Name(name);
+    if (!object.Exists(0))
+        return;
+    object.ModOr(ZEOB_K_MOD_ADDED);
+    object.SelectByName();
+    object.Segment_id(0);
+    object.StatusOr(ZEOB_K_STATUS_INVALID);
+    object.UpdateSegment();
+}
+
 struct zesc_listed_t {
     long id;
     ZEST_String name, owner;

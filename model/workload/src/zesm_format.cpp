@@ -383,7 +383,9 @@ private:
         m_nested = saved;
     }
     void Query(const zepr_tree* t);
-    void Specification(const zepr_tree* t);
+    void QuerySpec(const zepr_tree* t);
+    template <class Body>
+    void InParentheses(Body body);
     void Clause(const zepr_tree* t, const char* keyword, bool separators);
     void Value_expression(const zepr_tree* t, int32_t enclosing);
     void Arguments(const zepr_tree* t);
@@ -631,10 +633,12 @@ void Formatter::Value_expression(const zepr_tree* t, int32_t enclosing)
     m_nested = saved;
 }
 
-void Formatter::Query(const zepr_tree* t)
+// Runs body for a query or query part: inside a nested query it is written
+// in parentheses, its lines aligned where the opening parenthesis leaves the
+// line, and its own parts are not nested again.
+template <class Body>
+void Formatter::InParentheses(Body body)
 {
-    // In parentheses the query's lines align where the parenthesis leaves
-    // the line.
     const bool parens = m_nested;
     const long outer = m_left;
     if (parens) {
@@ -642,58 +646,56 @@ void Formatter::Query(const zepr_tree* t)
         m_left = m_column;
     }
     m_nested = false;
-    const long base = m_left;
-    bool after_set = false;
-    for (unsigned i = 0; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
-        m_left = base;
-        if (c->opcode == kOrderBy && after_set)
-            m_left = base - 4;  // its clause line comes back to the query's column
-        Node(c);
-        after_set = c->opcode >= 230 && c->opcode <= 232;
-    }
+    body();
     m_left = outer;
     m_nested = parens;
     if (parens)
         Emit(")", false);
 }
 
-void Formatter::Specification(const zepr_tree* t)
+void Formatter::Query(const zepr_tree* t)
 {
-    const bool parens = m_nested;
-    const long outer = m_left;
-    if (parens) {
-        Emit("(", false);
-        m_left = m_column;
-    }
-    m_nested = false;
-    const long base = m_left;
-    Emit("SELECT ");
-    unsigned i = 0;
-    for (; i < t->count && (t->Child(i)->opcode == kHintList); ++i)
-        Hints(t->Child(i));
-    for (; i < t->count && (t->Child(i)->opcode == kDistinct || t->Child(i)->opcode == kUnique); ++i)
-        Node(t->Child(i));
-    const long list_column = m_column;
-    for (; i < t->count; ++i) {
-        const zepr_tree* c = t->Child(i);
-        if (c->opcode == 142) {
-            // INTO on a line of its own, aligned with the select list.
-            m_left = list_column - 5 > base ? list_column - 5 : base;
-            Newline();
-            Emit("INTO ");
-            const long saved = Align();
-            Children(c);
-            m_left = saved;
-            continue;
+    InParentheses([&] {
+        const long base = m_left;
+        bool after_set = false;
+        for (unsigned i = 0; i < t->count; ++i) {
+            const zepr_tree* c = t->Child(i);
+            m_left = base;
+            if (c->opcode == kOrderBy && after_set)
+                m_left = base - 4;  // its clause line comes back to the query's column
+            Node(c);
+            after_set = c->opcode >= 230 && c->opcode <= 232;
         }
-        m_left = base;
-        Node(c);
-    }
-    m_left = outer;
-    m_nested = parens;
-    if (parens)
-        Emit(")", false);
+    });
+}
+
+void Formatter::QuerySpec(const zepr_tree* t)
+{
+    InParentheses([&] {
+        const long base = m_left;
+        Emit("SELECT ");
+        unsigned i = 0;
+        for (; i < t->count && (t->Child(i)->opcode == kHintList); ++i)
+            Hints(t->Child(i));
+        for (; i < t->count && (t->Child(i)->opcode == kDistinct || t->Child(i)->opcode == kUnique); ++i)
+            Node(t->Child(i));
+        const long list_column = m_column;
+        for (; i < t->count; ++i) {
+            const zepr_tree* c = t->Child(i);
+            if (c->opcode == 142) {
+                // INTO on a line of its own, aligned with the select list.
+                m_left = list_column - 5 > base ? list_column - 5 : base;
+                Newline();
+                Emit("INTO ");
+                const long saved = Align();
+                Children(c);
+                m_left = saved;
+                continue;
+            }
+            m_left = base;
+            Node(c);
+        }
+    });
 }
 
 // A clause of a query: a line of its own four columns in, its keyword, the
@@ -1426,7 +1428,7 @@ void Formatter::Node_switch(const zepr_tree* t)
         return;
     }
     case 233: Children(t); return;
-    case kSpec: Specification(t); return;
+    case kSpec: QuerySpec(t); return;
     case kSelectList: {
         const long saved = Align();
         const bool nested = m_nested;
@@ -2546,7 +2548,7 @@ void Formatter::Declarations(const zepr_tree* t)
     m_left = base;
 }
 
-// PROCEDURE and FUNCTION: specifications and bodies.
+// PROCEDURE and FUNCTION: declarations and bodies.
 void Formatter::Subprogram(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
