@@ -128,34 +128,12 @@ void ZECL_CvnCluster::Validate()
     if (!Status_is_set(ZEOB_K_STATUS_INVALID))
         return;
     zesc_validate(*this, [this] {
-        if (Lschema_name().IsEmpty())
-            Lschema_name(Default_lschema_name());
-        else if (Default_lschema_name().IsNotEmpty() && Lschema_name().View() != Default_lschema_name().View())
-            zeex_signal_throw<ZEEX_CollectionAborted>(ZESC_MSG_OWNER_MISMATCH, ZEST_Arg(Lschema_name()),
-                                                      ZEST_Arg(Default_lschema_name()));
+        zesc_take_default_owner(*this);
         // A cluster is defined by its key: without one no statement can be
         // written for it.
         if (m_columns.Count() == 0 && (!IsValid(Cluster()) || StoredColumns(Cluster()) == 0))
             zeex_signal_throw<ZEEX_Error>(ZESC_MSG_CLUSTER_NO_KEY, ZEST_Arg(zesc_sql_name(Lschema_name(), Name())));
-        m_segment.Database(Database());
-        m_segment.Tablespace_name(Tablespace_name());
-        m_segment.Owner_name(Lschema_name());
-        m_segment.Segment_name(Name());
-        m_segment.Segment_type(ZESG_CLUSTER);
-        // The segment row is linked when the tablespace is known to the
-        // repository (made when missing); before the storage of the
-        // database is collected the cluster stays without one, as an index
-        // does.
-        if (Tablespace_name().IsEmpty())
-            return;
-        if (m_segment.SelectIdBySchemaObject() != ZEDB_K_ROW) {
-            if (!IsValid(m_segment.Parent()) || m_segment.Parent() == 0)
-                return;
-            m_segment.StatusOr(ZEOB_K_STATUS_INVALID);
-            m_segment.Insert();
-        }
-        Tablespace_name(m_segment.Tablespace_name());
-        Segment_id(m_segment.Id());
+        zesc_link_segment(*this, m_segment, ZESG_CLUSTER);
     });
 }
 
