@@ -175,6 +175,16 @@ public:
     // 1 when the ZE_OBJECT row of id is a view (no row: 0).
     static long IsViewS(long id);
 
+    // ---- Analysis set-up (the analysis's rules call it through the
+    // package schema of zeglue).
+    // Reads the table of Id with its children; Analysis_status = Status
+    // (written); a marked table validated (a failure sets bit 0x1 of
+    // Analysis_status and the set-up goes on); then setup_indexes.
+    virtual void Analysis_setup();
+    // The table's indexes (found by database, owner and table name) set up
+    // through ZEID_Index::Analysis_setup_table_indexes.
+    virtual void setup_indexes();
+
     // ---- Validation.
     // Acts only when status bit 0x1 is set: clears it; an empty owner name
     // takes Default_lschema_name, a different one aborts the collection
@@ -271,6 +281,11 @@ public:
     static void Containers(long* list);
     static void RulesCategories(long* list);
 
+    // ZETB_Table::Analysis_setup; a clustered table found its cluster (id
+    // into Cluster; its schema or the cluster missing: 7073 with the two
+    // paths, bit 0x1 of Analysis_status) and a new cluster lookup
+    // statement; then every constraint's Analysis_setup.
+    void Analysis_setup() override;
     // ZETB_Table::Validate; a clustered table's empty cluster owner from
     // Default_lschema_name; a table outside a cluster is linked to its
     // segment when its tablespace is in the repository (the segment row made
