@@ -33,6 +33,7 @@ class ZECT_Constraint;
 class ZEDB_Txn;
 class ZEDM_Directory;
 class ZEID_Index;
+class ZEWR_Report_writer;
 
 // The table kinds (Table_type).
 enum zetb_type_t : long {
@@ -338,6 +339,19 @@ public:
     void LoadRepositoryTables(ZELI_List& list, long statusMask);
     // Avg_row_len = the sum of the columns' Size.
     void Calc_avg_row_len();
+
+    // ---- Report sections (on an object carrying Lschema and Mod).
+    // A new page and section "Tables": per table or view of the schema in
+    // name order its name, cardinality and row length, then its columns with
+    // their cardinality, primary-key mark and datatype, one line each.
+    void WriteTables(ZEWR_Report_writer& writer);
+    // The lines of this (loaded) table.
+    void Table_Summary(ZEWR_Report_writer& writer);
+    // A new page and section "Constraints": per table with constraints, in
+    // position order, each constraint's name and kind with its columns.
+    void WriteConstraints(ZEWR_Report_writer& writer);
+    // The lines of this (loaded) table's constraints.
+    void Constraint_Summary(ZEWR_Report_writer& writer);
 
 protected:
     std::unique_ptr<ZECN_Column> MakeColumn() const override;
