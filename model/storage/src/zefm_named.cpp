@@ -54,9 +54,10 @@ void ZEFM_NamedObject::Insert()
 void ZEFM_NamedObject::Select()
 {
     SelectById();
-    for (ZEST_String* text : {AddrLschema_name(), AddrDefault_lschema_name()}) {
-        if (text->View() == "-999")
-            *text = ZEST_String("");
+    // NULL texts read back as "-999": kept empty, as they were stored.
+    for (int n = 1; n <= ZEOB_STR_ATTRS; ++n) {
+        if (AddrStrAttr(n)->View() == "-999")
+            *AddrStrAttr(n) = ZEST_String("");
     }
 }
 

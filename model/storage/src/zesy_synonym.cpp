@@ -140,9 +140,9 @@ void ZESY_CvnSynonym::Delete(long flag)
 void ZESY_CvnSynonym::Select()
 {
     SelectById();
-    Unmissing(AddrParent_name());
-    Unmissing(AddrDb_link());
-    Unmissing(AddrDefault_lschema_name());
+    // NULL texts read back as "-999": kept empty, as they were stored.
+    for (int n = 1; n <= ZEOB_STR_ATTRS; ++n)
+        Unmissing(AddrStrAttr(n));
     if (Public() == 0)
         Lschema(Parent());
 }
