@@ -13,8 +13,7 @@
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
-ZEFM_NamedObject::ZEFM_NamedObject(ze_type_t type, const char* keyword, bool rules)
-    : m_keyword(keyword), m_rules(rules)
+ZEFM_NamedObject::ZEFM_NamedObject(ze_type_t type, const char* keyword, bool rules) : m_keyword(keyword), m_rules(rules)
 {
     Type(type);
     NameLength(30);
@@ -22,10 +21,8 @@ ZEFM_NamedObject::ZEFM_NamedObject(ze_type_t type, const char* keyword, bool rul
 }
 
 ZEFM_NamedObject::ZEFM_NamedObject(const ZEFM_NamedObject& other)
-    : ZEOB_Base(other), ZEEL_Element(other), m_keyword(other.m_keyword), m_rules(other.m_rules),
-      m_flags(other.m_flags)
-{
-}
+    : ZEOB_Base(other), ZEEL_Element(other), m_keyword(other.m_keyword), m_rules(other.m_rules), m_flags(other.m_flags)
+{ }
 
 std::unique_ptr<ZEFM_NamedObject> ZEFM_NamedObject::Copy() const
 {

@@ -59,8 +59,7 @@ ZESY_CvnSynonym::ZESY_CvnSynonym()
 ZESY_CvnSynonym::ZESY_CvnSynonym(const ZESY_CvnSynonym& other)
     : ZEOB_Base(other), ZEEL_Element(other), m_flags(other.m_flags), m_lschema(other.m_lschema),
       m_refOwner(other.m_refOwner), m_refObject(other.m_refObject), m_refType(other.m_refType)
-{
-}
+{ }
 
 long ZESY_CvnSynonym::Public(long v)
 {
@@ -192,9 +191,8 @@ void ZESY_CvnSynonym::CollectSchema()
     const ZEST_String sql(("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM " +
                            ZECO_TargetSession::TargetView("SYS.DBA_SYNONYMS") + " WHERE SYNONYM_NAME=:1 AND OWNER=:2")
                               .c_str());
-    const long status =
-        txn.Select(sql, ZEDB_Values{AddrName(), &owner},
-                   ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()});
+    const long status = txn.Select(sql, ZEDB_Values{AddrName(), &owner},
+                                   ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()});
     if (status != ZEDB_K_ROW)
         throw ZEEX_Error(status);
     txn.Commit();
@@ -266,7 +264,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         ZEST_String ownerName(Parent_name());
         ZESY_CvnSynonym row;
         std::string sql = "SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM " +
-                          ZECO_TargetSession::TargetView("SYS.DBA_SYNONYMS") + " WHERE ( ";
+            ZECO_TargetSession::TargetView("SYS.DBA_SYNONYMS") + " WHERE ( ";
         if (owner != 0)
             sql += " OWNER=:1 ";
         if (owner != 0 && publics != 0)
@@ -282,8 +280,8 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         target.OpenStream(ZEST_String(sql.c_str()), binds, results);
         while (target.Select() == ZEDB_K_ROW) {
             Unmissing(row.AddrDb_link());
-            rows.push_back({row.Parent_name(), row.Name(), row.Ref_object_owner_name(), row.Ref_object_name(),
-                            row.Db_link()});
+            rows.push_back(
+                {row.Parent_name(), row.Name(), row.Ref_object_owner_name(), row.Ref_object_name(), row.Db_link()});
         }
         target.CloseStream();
     }

@@ -88,16 +88,17 @@ protected:
     static std::string Rows(long database)
     {
         const std::string d = std::to_string(database);
-        return Text("SELECT GROUP_CONCAT(line, '|') FROM (SELECT o.ZE_TYPE || ' ' || IFNULL(p.ZE_NAME, '') || ' ' || "
-                    "o.ZE_NAME || ' ' || o.ZE_POSITION || ' ' || o.ZE_STATUS || ' ' || o.ZE_HIDDEN || ' ' || "
-                    "IFNULL(o.ZE_STR_ATTR_01, '') || ' ' || IFNULL(o.ZE_STR_ATTR_02, '') || ' ' || "
-                    "IFNULL(o.ZE_STR_ATTR_03, '') || ' ' || IFNULL(o.ZE_STR_ATTR_04, '') || ' ' || "
-                    "IFNULL(o.ZE_STR_ATTR_05, '') || ' ' || CASE WHEN o.ZE_TYPE < 500 THEN 'db' ELSE o.ZE_NUM_ATTR_01 END "
-                    "AS line FROM ZE_OBJECT o LEFT JOIN "
-                    "ZE_OBJECT p ON p.ZE_ID = o.ZE_PARENT AND p.ZE_TYPE = 400 WHERE o.ZE_TYPE IN (414, 416, 504, "
-                    "505) AND (o.ZE_PARENT = " +
-                    d + " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
-                    ")) ORDER BY o.ZE_TYPE, p.ZE_NAME, o.ZE_NAME)");
+        return Text(
+            "SELECT GROUP_CONCAT(line, '|') FROM (SELECT o.ZE_TYPE || ' ' || IFNULL(p.ZE_NAME, '') || ' ' || "
+            "o.ZE_NAME || ' ' || o.ZE_POSITION || ' ' || o.ZE_STATUS || ' ' || o.ZE_HIDDEN || ' ' || "
+            "IFNULL(o.ZE_STR_ATTR_01, '') || ' ' || IFNULL(o.ZE_STR_ATTR_02, '') || ' ' || "
+            "IFNULL(o.ZE_STR_ATTR_03, '') || ' ' || IFNULL(o.ZE_STR_ATTR_04, '') || ' ' || "
+            "IFNULL(o.ZE_STR_ATTR_05, '') || ' ' || CASE WHEN o.ZE_TYPE < 500 THEN 'db' ELSE o.ZE_NUM_ATTR_01 END "
+            "AS line FROM ZE_OBJECT o LEFT JOIN "
+            "ZE_OBJECT p ON p.ZE_ID = o.ZE_PARENT AND p.ZE_TYPE = 400 WHERE o.ZE_TYPE IN (414, 416, 504, "
+            "505) AND (o.ZE_PARENT = " +
+            d + " OR o.ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + d +
+            ")) ORDER BY o.ZE_TYPE, p.ZE_NAME, o.ZE_NAME)");
     }
 };
 

@@ -96,7 +96,8 @@ TEST(NamedObject, Statements)
     for (const auto& c : cases) {
         ZESQ_CvnSequence sequence;
         ZEFN_CvnFunction function;
-        for (ZEFM_NamedObject* o : {static_cast<ZEFM_NamedObject*>(&sequence), static_cast<ZEFM_NamedObject*>(&function)}) {
+        for (ZEFM_NamedObject* o :
+             {static_cast<ZEFM_NamedObject*>(&sequence), static_cast<ZEFM_NamedObject*>(&function)}) {
             o->Lschema_name(ZEST_String(c.owner));
             o->Name(ZEST_String(c.name));
             o->Status(c.status);
@@ -140,8 +141,7 @@ protected:
 
     // Stores the synonym (a private one under its schema, a PUBLIC one
     // under the database); returns its id.
-    long Store(const char* owner, const char* name, const char* refOwner, const char* refName,
-               const char* link = "")
+    long Store(const char* owner, const char* name, const char* refOwner, const char* refName, const char* link = "")
     {
         ZESY_CvnSynonym s = Synonym(owner, name, refOwner, refName, link);
         s.Database(m_rows.database);
@@ -170,8 +170,8 @@ TEST_F(SynonymTest, ValidationSetsKindAndOwner)
 {
     // A PUBLIC synonym is type 505 under the database from the start.
     const long products = Store("PUBLIC", "PRODUCTS", "OE", "ORDERS");
-    EXPECT_EQ(Count("ZE_ID = " + std::to_string(products) + " AND ZE_TYPE = 505 AND ZE_PARENT = " +
-                    std::to_string(m_rows.database)),
+    EXPECT_EQ(Count("ZE_ID = " + std::to_string(products) +
+                    " AND ZE_TYPE = 505 AND ZE_PARENT = " + std::to_string(m_rows.database)),
               1);
     // A private one without owner takes the schema it was defined through,
     // for itself and for the object it names.
@@ -265,8 +265,11 @@ TEST_F(SynonymTest, ReferencesAndChainsResolve)
         const char* schema;
         const char* name;
         long found;
-    } lookups[] = {{"OE", "ORDER_VALUE", 1}, {"HR", "VALUE_OF", 1}, {"HR", "ORDERS", 0},
-                   {"SALES", "LOOP_A", 0},   {"HR", "ORDER_VALUE", 0}};
+    } lookups[] = {{"OE", "ORDER_VALUE", 1},
+                   {"HR", "VALUE_OF", 1},
+                   {"HR", "ORDERS", 0},
+                   {"SALES", "LOOP_A", 0},
+                   {"HR", "ORDER_VALUE", 0}};
     for (const auto& l : lookups) {
         ZEFN_CvnFunction f;
         f.Parent(Schema(l.schema));
