@@ -30,7 +30,6 @@ std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
     return s;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

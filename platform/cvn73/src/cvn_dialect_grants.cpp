@@ -5,6 +5,7 @@
 // Privileges are recorded, not enforced: whoever can open the database file
 // can read and write it.
 #include <algorithm>
+#include <string_view>
 
 #include "cvn_dialect_tokens.h"
 #include "cvn_internal.h"
@@ -13,32 +14,39 @@ namespace cvn_dialect {
 
 namespace {
 
-// The system privileges GRANT knows (the words joined by one blank).
-const char* const kSystemPrivileges[] = {
-    "CREATE SESSION", "ALTER SESSION", "RESTRICTED SESSION", "ALTER SYSTEM", "AUDIT SYSTEM", "BECOME USER",
-    "CREATE TABLE", "CREATE ANY TABLE", "ALTER ANY TABLE", "DROP ANY TABLE", "LOCK ANY TABLE", "COMMENT ANY TABLE",
-    "SELECT ANY TABLE", "INSERT ANY TABLE", "UPDATE ANY TABLE", "DELETE ANY TABLE", "BACKUP ANY TABLE",
-    "CREATE VIEW", "CREATE ANY VIEW", "DROP ANY VIEW", "CREATE SEQUENCE", "CREATE ANY SEQUENCE",
-    "ALTER ANY SEQUENCE", "DROP ANY SEQUENCE", "SELECT ANY SEQUENCE", "CREATE SYNONYM", "CREATE ANY SYNONYM",
-    "DROP ANY SYNONYM", "CREATE PUBLIC SYNONYM", "DROP PUBLIC SYNONYM", "CREATE CLUSTER", "CREATE ANY CLUSTER",
-    "ALTER ANY CLUSTER", "DROP ANY CLUSTER", "CREATE ANY INDEX", "ALTER ANY INDEX", "DROP ANY INDEX",
-    "CREATE PROCEDURE", "CREATE ANY PROCEDURE", "ALTER ANY PROCEDURE", "DROP ANY PROCEDURE",
-    "EXECUTE ANY PROCEDURE", "CREATE TRIGGER", "CREATE ANY TRIGGER", "ALTER ANY TRIGGER", "DROP ANY TRIGGER",
-    "CREATE TABLESPACE", "ALTER TABLESPACE", "MANAGE TABLESPACE", "DROP TABLESPACE", "UNLIMITED TABLESPACE",
-    "CREATE USER", "ALTER USER", "DROP USER", "CREATE ROLE", "ALTER ANY ROLE", "DROP ANY ROLE", "GRANT ANY ROLE",
-    "GRANT ANY PRIVILEGE", "CREATE ROLLBACK SEGMENT", "ALTER ROLLBACK SEGMENT", "DROP ROLLBACK SEGMENT",
-    "CREATE DATABASE LINK", "CREATE PUBLIC DATABASE LINK", "DROP PUBLIC DATABASE LINK", "ANALYZE ANY",
-    "ALTER DATABASE", "CREATE PROFILE", "ALTER PROFILE", "DROP PROFILE", "FORCE TRANSACTION",
-    "FORCE ANY TRANSACTION", "CREATE SNAPSHOT", "CREATE ANY SNAPSHOT"};
+// The system privileges GRANT knows (the words joined by one blank),
+// each between bars.
+const char kSystemPrivileges[] =
+    "|CREATE SESSION|ALTER SESSION|RESTRICTED SESSION|ALTER SYSTEM|AUDIT SYSTEM|BECOME USER|"
+    "CREATE TABLE|CREATE ANY TABLE|ALTER ANY TABLE|DROP ANY TABLE|LOCK ANY TABLE|COMMENT ANY TABLE|"
+    "SELECT ANY TABLE|INSERT ANY TABLE|UPDATE ANY TABLE|DELETE ANY TABLE|BACKUP ANY TABLE|CREATE VIEW|"
+    "CREATE ANY VIEW|DROP ANY VIEW|CREATE SEQUENCE|CREATE ANY SEQUENCE|ALTER ANY SEQUENCE|"
+    "DROP ANY SEQUENCE|SELECT ANY SEQUENCE|CREATE SYNONYM|CREATE ANY SYNONYM|DROP ANY SYNONYM|"
+    "CREATE PUBLIC SYNONYM|DROP PUBLIC SYNONYM|CREATE CLUSTER|CREATE ANY CLUSTER|ALTER ANY CLUSTER|"
+    "DROP ANY CLUSTER|CREATE ANY INDEX|ALTER ANY INDEX|DROP ANY INDEX|CREATE PROCEDURE|"
+    "CREATE ANY PROCEDURE|ALTER ANY PROCEDURE|DROP ANY PROCEDURE|EXECUTE ANY PROCEDURE|CREATE TRIGGER|"
+    "CREATE ANY TRIGGER|ALTER ANY TRIGGER|DROP ANY TRIGGER|CREATE TABLESPACE|ALTER TABLESPACE|"
+    "MANAGE TABLESPACE|DROP TABLESPACE|UNLIMITED TABLESPACE|CREATE USER|ALTER USER|DROP USER|"
+    "CREATE ROLE|ALTER ANY ROLE|DROP ANY ROLE|GRANT ANY ROLE|GRANT ANY PRIVILEGE|"
+    "CREATE ROLLBACK SEGMENT|ALTER ROLLBACK SEGMENT|DROP ROLLBACK SEGMENT|CREATE DATABASE LINK|"
+    "CREATE PUBLIC DATABASE LINK|DROP PUBLIC DATABASE LINK|ANALYZE ANY|ALTER DATABASE|CREATE PROFILE|"
+    "ALTER PROFILE|DROP PROFILE|FORCE TRANSACTION|FORCE ANY TRANSACTION|CREATE SNAPSHOT|"
+    "CREATE ANY SNAPSHOT|";
 
 // The privileges on tables, views and sequences; ALL is all of them.
 const char* const kObjectPrivileges[] = {"ALTER",  "DELETE",     "EXECUTE", "INDEX",
                                          "INSERT", "REFERENCES", "SELECT",  "UPDATE"};
 
-template <std::size_t N>
-bool InList(const std::string& word, const char* const (&list)[N])
+bool IsSystemPrivilege(const std::string& words)
 {
-    return std::find_if(std::begin(list), std::end(list), [&](const char* w) { return word == w; }) != std::end(list);
+    return words.find('|') == std::string::npos &&
+        std::string_view(kSystemPrivileges).find("|" + words + "|") != std::string_view::npos;
+}
+
+bool IsObjectPrivilege(const std::string& word)
+{
+    return std::find_if(std::begin(kObjectPrivileges), std::end(kObjectPrivileges),
+                        [&](const char* w) { return word == w; }) != std::end(kObjectPrivileges);
 }
 
 // The privileges of t[b, e) (comma-separated, each its words joined by one
@@ -111,8 +119,7 @@ void PrivilegeRow(bool grant, bool option, const std::string& grantee, const std
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_PRIV WHERE GRANTEE = ?2 AND KIND = ?3 AND PRIVILEGE ="
                                           " ?4 AND OWNER = CASE WHEN ?3 = 'T' THEN ifnull(?5, ?1) ELSE '' END AND"
                                           " TABLE_NAME = ifnull(?6, '')",
-                                          values, checked ? code : 0,
-                                          privilege + " was not granted to " + grantee));
+                                          values, checked ? code : 0, privilege + " was not granted to " + grantee));
 }
 
 }  // namespace
@@ -155,10 +162,10 @@ void GrantOrRevoke(const Toks& t, CVN_Translation* tr)
                                               object + " is no table, view or sequence"));
     }
     for (const std::string& p : privileges) {
-        if (on != to && p != "ALL" && !InList(p, kObjectPrivileges))
+        if (on != to && p != "ALL" && !IsObjectPrivilege(p))
             tr->catalogue.push_back(CatalogueStep("SELECT 1 WHERE 0", {}, CVN_INVALID_PRIVILEGE,
                                                   p + " is no privilege on a table, view or sequence"));
-        if (on == to && !InList(p, kSystemPrivileges))  // a role
+        if (on == to && !IsSystemPrivilege(p))  // a role
             tr->catalogue.push_back(CatalogueStep("SELECT 1 FROM main.CVN_ROLE WHERE NAME = ?2", {p}, CVN_NO_SUCH_ROLE,
                                                   "role " + p + " does not exist"));
     }
@@ -167,7 +174,7 @@ void GrantOrRevoke(const Toks& t, CVN_Translation* tr)
             GranteeMustExist(grantee, tr);
         for (const std::string& p : privileges) {
             if (on == to) {
-                PrivilegeRow(grant, option, grantee, InList(p, kSystemPrivileges) ? "S" : "R", p, {}, {}, true, tr);
+                PrivilegeRow(grant, option, grantee, IsSystemPrivilege(p) ? "S" : "R", p, {}, {}, true, tr);
             } else if (p != "ALL") {
                 PrivilegeRow(grant, option, grantee, "T", p, owner, object, true, tr);
             } else {
@@ -223,8 +230,8 @@ void DropRole(const Toks& t, std::size_t i, CVN_Translation* tr)
                                           "role " + name + " does not exist"));
     tr->catalogue.push_back(CatalogueStep("SELECT 1 WHERE ?2 NOT IN (" + std::string(kCvnBuiltInRoles) + ")", {name},
                                           CVN_PRIVILEGES, "role " + name + " is built in"));
-    tr->catalogue.push_back(CatalogueStep(
-        "DELETE FROM main.CVN_PRIV WHERE GRANTEE = ?2 OR (KIND = 'R' AND PRIVILEGE = ?2)", {name}));
+    tr->catalogue.push_back(
+        CatalogueStep("DELETE FROM main.CVN_PRIV WHERE GRANTEE = ?2 OR (KIND = 'R' AND PRIVILEGE = ?2)", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_ROLE WHERE NAME = ?2", {name}));
     tr->object_kind = "ROLE";
     tr->object_name = name;
