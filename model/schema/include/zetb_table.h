@@ -266,9 +266,7 @@ public:
     void Delete(long verbose) override;
     // ZE_NUM_08 (Segment_id) of the ZE_TABLE row and the object's status.
     void UpdateSegment();
-    // Resolves Name in the schema Lschema: the table or view itself, else
-    // the table or view a synonym chain reaches (a private synonym of the
-    // schema, else a PUBLIC one of Database; ZESY_CvnSynonym::Follow).
+    // Resolves Name in the schema Lschema: the table or view itself.
     long Lookup() override;
     // Stores "SELECT ROWID FROM owner.table WHERE k1 = :1 AND ..." of the
     // cluster key columns (ZECN_Column::Cluster_position, up to
