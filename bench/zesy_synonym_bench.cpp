@@ -122,8 +122,8 @@ void BM_RawCollectSynonyms(benchmark::State& state)
             synonyms.Text(1, "APP");
             while (synonyms.Step()) {
                 const bool isPublic = synonyms.ColumnText(0) == "PUBLIC";
-                if (rows.Insert(isPublic ? database : schema, isPublic ? 505 : 504, synonyms.ColumnText(1),
-                                position++, 0x800, {isPublic ? 1L : 0L, database},
+                if (rows.Insert(isPublic ? database : schema, isPublic ? 505 : 504, synonyms.ColumnText(1), position++,
+                                0x800, {isPublic ? 1L : 0L, database},
                                 {isPublic ? "" : "APP", synonyms.ColumnText(2), synonyms.ColumnText(3),
                                  synonyms.ColumnText(4), "APP"}) == -1)
                     state.SkipWithError("duplicate");

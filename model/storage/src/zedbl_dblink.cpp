@@ -7,8 +7,7 @@
 ZEDBL_DatabaseLink::ZEDBL_DatabaseLink() = default;
 
 ZEDBL_DatabaseLink::ZEDBL_DatabaseLink(const ZEDBL_DatabaseLink& other)
-    : ZEOB_Base(other), m_ownerNum(other.m_ownerNum), m_name(other.m_name), m_ctime(other.m_ctime),
-      m_host(other.m_host)
+    : ZEOB_Base(other), m_ownerNum(other.m_ownerNum), m_name(other.m_name), m_ctime(other.m_ctime), m_host(other.m_host)
 {
     for (const ZELI_ListEntry* e = other.m_names.Head(); e != nullptr; e = e->Next())
         m_names.Append(e->Element(), ZELI_CLONE);

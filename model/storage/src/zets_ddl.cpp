@@ -41,8 +41,8 @@ void Line(ZEST_String& text, const std::string& line)
 void ZETS_CvnTablespace::Format(ZEST_String& text)
 {
     const long action = zesm_status(Mod(), Status());
-    const bool storageChange = Changed_flag_is_set(0x2) &&
-                               (IsValid(Recom_Storage_minextents()) || IsValid(Recom_Storage_pctincrease()));
+    const bool storageChange =
+        Changed_flag_is_set(0x2) && (IsValid(Recom_Storage_minextents()) || IsValid(Recom_Storage_pctincrease()));
     const bool contentsChange = Changed_flag_is_set(0x1) != 0;
     if (action == ZESM_NO_ACTION || (action == ZESM_ALTER && !storageChange && !contentsChange))
         return;  // nothing to do, or an ALTER with nothing to say

@@ -36,8 +36,9 @@ TEST_F(StorageTest, DatabaseLinkNamesAreListedWholeAndOnce)
     ASSERT_EQ(sqlite3_open(m_repo.c_str(), &db), SQLITE_OK);
     for (const char* name : {"SALES.WORLD", "SALES.US"}) {
         const std::string sql = "INSERT INTO CVN_LINK (NAME, SERVICE, USERNAME, PASSWORD, CREATED) SELECT '" +
-                                std::string(name) + "', SERVICE, USERNAME, PASSWORD, CREATED FROM CVN_LINK WHERE "
-                                "NAME = 'REMOTE'";
+            std::string(name) +
+            "', SERVICE, USERNAME, PASSWORD, CREATED FROM CVN_LINK WHERE "
+            "NAME = 'REMOTE'";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     }
     sqlite3_close(db);
