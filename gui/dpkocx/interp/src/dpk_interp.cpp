@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "dpk_commands.h"
+#include "dpk_database_commands.h"
 #include "dpk_queue.h"
 #include "dpk_reports.h"
 #include "om_events.h"
@@ -87,19 +88,52 @@ void shutdownTcl()
 
 namespace {
 
-// The usage thread's interpreter, made and deleted on that thread.
-thread_local std::unique_ptr<TclInterpreter> usageInterpreter;
+// The console interpreter; made and deleted on the usage thread, read by
+// exists() from any thread.
+std::mutex consoleLock;
+ConsoleTclInterpreter* consoleInterpreter = nullptr;
+
+}  // namespace
+
+ConsoleTclInterpreter::ConsoleTclInterpreter()
+{
+    initDatabaseCommands(interp());
+}
+
+ConsoleTclInterpreter::~ConsoleTclInterpreter() = default;
+
+ConsoleTclInterpreter& ConsoleTclInterpreter::instance()
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    if (!consoleInterpreter)
+        consoleInterpreter = new ConsoleTclInterpreter;
+    return *consoleInterpreter;
+}
+
+void ConsoleTclInterpreter::release()
+{
+    std::unique_ptr<ConsoleTclInterpreter> gone;
+    {
+        std::lock_guard<std::mutex> guard(consoleLock);
+        gone.reset(consoleInterpreter);
+        consoleInterpreter = nullptr;
+    }
+}
+
+bool ConsoleTclInterpreter::exists()
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    return consoleInterpreter != nullptr;
+}
+
+namespace {
 
 // Every start of the object model takes these steps, and the usage thread
 // evaluates in a TclInterpreter, once the control module is loaded.
 [[maybe_unused]] const bool installed = [] {
     omSetTclSteps(&initializeTcl, &shutdownTcl);
-    omSetUsageInterpreterFactory(
-        [] {
-            usageInterpreter = std::make_unique<TclInterpreter>();
-            return usageInterpreter->interp();
-        },
-        [](Tcl_Interp*) { usageInterpreter.reset(); });
+    omSetUsageInterpreterFactory([] { return ConsoleTclInterpreter::instance().interp(); },
+                                 [](Tcl_Interp*) { ConsoleTclInterpreter::release(); });
     return true;
 }();
 
