@@ -260,9 +260,13 @@ TEST_F(InterpTest, ScriptsFromSeveralThreadsRunOnceEachInTheirOrder)
 TEST_F(InterpTest, AFailingScriptDoesNotStopTheNextAndAQueuedScriptRunsAfterItsQueuer)
 {
     ConsoleDirectory("console", "");
+    // The worker waits at the gate until all three are queued, so D, queued
+    // by the second script, comes after C.
+    Queue("gate");
     Queue("record A; error boom; record never");
     Queue("gn_queue {record D}; record B");
     Queue("record C");
+    records.openGate();
     EXPECT_EQ(records.waitFor(4), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
