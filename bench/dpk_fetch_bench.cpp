@@ -30,15 +30,16 @@ struct Environment {
         path = mkdtemp(tmpl);
         std::string db = path + "/db.db", error;
         CVN_SetCheapPasswordHashing(true);
-        const char* script =
-            "CREATE TABLE B (N NUMBER);\n"
-            "INSERT INTO B WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM C WHERE I < 100000)\n"
-            "  SELECT I FROM C;\n";
+        const char* script = "CREATE TABLE B (N NUMBER);\n"
+                             "INSERT INTO B WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM C "
+                             "WHERE I < 100000)\n"
+                             "  SELECT I FROM C;\n";
         if (CVN_CreateDatabase(db, script, "SCOTT", &error) != 0 || CVN_AddUser(db, "SCOTT", "tiger", &error) != 0)
             std::abort();
         std::ofstream(path + "/services") << "db = " << db << "\n";
         setenv("CVN_SERVICES", (path + "/services").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+        Tcl_FindExecutable(nullptr);  // Tcl's objects need its subsystems
     }
     ~Environment()
     {
@@ -61,10 +62,11 @@ void BM_CvnfetchPerRowScript(benchmark::State& state)
     initDatabaseCommands(interp);
     if (Tcl_Eval(interp, "set l [cvnlogon scott/tiger@db]; set c [cvnopen $l]") != TCL_OK)
         std::abort();
-    std::string script = std::string("set rows {}; cvnsql $c {") + kQuery + "}; cvnfetch $c {lappend rows @0}; "
-                         "llength $rows";
+    std::string script = std::string("set rows {}; cvnsql $c {") + kQuery +
+        "}; cvnfetch $c {lappend rows @0}; "
+        "llength $rows";
     for (auto _ : state) {
-        if (Tcl_Eval(interp, script.c_str()) != TCL_OK || std::atoi(Tcl_GetStringResult(interp)) != kRows)
+        if (Tcl_EvalEx(interp, script.c_str(), -1, 0) != TCL_OK || std::atoi(Tcl_GetStringResult(interp)) != kRows)
             std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -81,6 +81,27 @@ struct Tables {
     std::array<CursorSlot, kSlots> cursors;
     int commands = 0;
     bool produced = false;  // the last formatting produced a row
+    std::vector<std::string> values;  // the last formatted row
+
+    // Names of the cvnmsg elements set per row, and the value "0".
+    struct Names {
+        Tcl_Obj* array = held("cvnmsg");
+        Tcl_Obj* rows = held("rows");
+        Tcl_Obj* rc = held("rc");
+        Tcl_Obj* nullValue = held("nullvalue");
+        Tcl_Obj* zero = held("0");
+        static Tcl_Obj* held(const char* text)
+        {
+            Tcl_Obj* o = Tcl_NewStringObj(text, -1);
+            Tcl_IncrRefCount(o);
+            return o;
+        }
+        ~Names()
+        {
+            for (Tcl_Obj* o : {array, rows, rc, nullValue, zero})
+                Tcl_DecrRefCount(o);
+        }
+    } names;
 
     void closeCursor(int slot)
     {
@@ -116,8 +137,8 @@ std::string getMsg(Tcl_Interp* interp, const char* element)
 
 void clearStatus(Tcl_Interp* interp)
 {
-    for (const char* e : {"rc", "sqlfunc", "qvifunc", "errortxt", "rows", "collengths", "coltypes", "colprecs",
-                          "colscales"})
+    for (const char* e :
+         {"rc", "sqlfunc", "qvifunc", "errortxt", "rows", "collengths", "coltypes", "colprecs", "colscales"})
         setMsg(interp, e, "");
 }
 
@@ -273,37 +294,48 @@ int setUpSelectList(Tcl_Interp* interp, Cursor c)
     return 0;
 }
 
-// Appends the cursor's current buffered row to the result as a list and
-// moves on; nothing when no buffered row is current.
-void formatRow(Tcl_Interp* interp, Tables& t, CursorSlot& s)
+// Takes the cursor's current buffered row into t.values (and, with
+// `asResult`, into the result as a list) and moves on; nothing when no
+// buffered row is current.
+void formatRow(Tcl_Interp* interp, Tables& t, CursorSlot& s, bool asResult = true)
 {
     if (s.nextRow < 0 || s.nextRow >= s.rowsPerFetch)
         return;
-    std::string nullValue = getMsg(interp, "nullvalue").substr(0, 999);
+    int length = 0;
+    Tcl_Obj* nullObj = Tcl_ObjGetVar2(interp, t.names.array, t.names.nullValue, TCL_GLOBAL_ONLY);
+    const char* nullText = nullObj ? Tcl_GetStringFromObj(nullObj, &length) : "";
+    std::string_view nullValue(nullText, std::min(length, 999));
     bool isDefault = nullValue == "default";
-    Tcl_Obj* row = Tcl_NewListObj(0, nullptr);
-    for (const ColumnBuffer& b : s.columns) {
+    t.values.resize(s.columns.size());
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        const ColumnBuffer& b = s.columns[i];
         bool null = isLong(b.type) ? b.lengths[s.nextRow] == 0 : b.codes[s.nextRow] == CVN_NULL_FETCHED;
-        std::string value;
+        std::string& value = t.values[i];
         if (null)
             value = isDefault ? (b.type == CVN_DB_NUMBER ? "0" : "") : nullValue;
         else if (b.elementSize > 0) {
             const char* element = b.data.data() + static_cast<std::size_t>(b.elementSize) * s.nextRow;
             value.assign(element, strnlen(element, b.elementSize));
+        } else {
+            value.clear();
         }
-        Tcl_ListObjAppendElement(nullptr, row, Tcl_NewStringObj(value.data(), static_cast<int>(value.size())));
     }
-    Tcl_SetObjResult(interp, row);
+    if (asResult) {
+        Tcl_Obj* row = Tcl_NewListObj(0, nullptr);
+        for (const std::string& value : t.values)
+            Tcl_ListObjAppendElement(nullptr, row, Tcl_NewStringObj(value.data(), static_cast<int>(value.size())));
+        Tcl_SetObjResult(interp, row);
+    }
     ++s.nextRow;
     ++s.returned;
-    setMsg(interp, "rows", std::to_string(s.returned));
-    setMsg(interp, "rc", "0");
+    Tcl_ObjSetVar2(interp, t.names.array, t.names.rows, Tcl_NewWideIntObj(s.returned), TCL_GLOBAL_ONLY);
+    Tcl_ObjSetVar2(interp, t.names.array, t.names.rc, t.names.zero, TCL_GLOBAL_ONLY);
     t.produced = true;
 }
 
 // One row of `cvnfetch` into the result (empty at the end). Answers 0, or a
 // failing fetch's code (the cursor status then set).
-int fetchRow(Tcl_Interp* interp, Tables& t, Cursor c)
+int fetchRow(Tcl_Interp* interp, Tables& t, Cursor c, bool asResult = true)
 {
     CursorSlot& s = c.slot;
     t.produced = false;
@@ -317,7 +349,7 @@ int fetchRow(Tcl_Interp* interp, Tables& t, Cursor c)
     if (s.endOfData && processed <= s.returned && s.returned > 0)
         return ended();
     if (!s.columns.empty() && s.nextRow < s.rowsPerFetch && s.returned < processed) {
-        formatRow(interp, t, s);
+        formatRow(interp, t, s, asResult);
         return 0;
     }
     for (ColumnBuffer& b : s.columns) {
@@ -345,7 +377,7 @@ int fetchRow(Tcl_Interp* interp, Tables& t, Cursor c)
         return code;
     }
     s.nextRow = 0;
-    formatRow(interp, t, s);
+    formatRow(interp, t, s, asResult);
     return 0;
 }
 
@@ -361,7 +393,8 @@ std::vector<Piece> splitTemplate(const std::string& commands)
     std::vector<Piece> pieces;
     std::string text;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (commands[i] == '@' && i + 1 < commands.size() && std::isdigit(static_cast<unsigned char>(commands[i + 1]))) {
+        if (commands[i] == '@' && i + 1 < commands.size() &&
+            std::isdigit(static_cast<unsigned char>(commands[i + 1]))) {
             std::size_t j = i + 1;
             long n = 0;
             for (; j < commands.size() && std::isdigit(static_cast<unsigned char>(commands[j])); ++j)
@@ -378,14 +411,14 @@ std::vector<Piece> splitTemplate(const std::string& commands)
     return pieces;
 }
 
-std::string listElement(const std::string& value)
+// Appends `value` to `out` as one Tcl list element.
+void appendElement(std::string& out, const std::string& value)
 {
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    Tcl_IncrRefCount(list);
-    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(value.data(), static_cast<int>(value.size())));
-    std::string out = Tcl_GetString(list);
-    Tcl_DecrRefCount(list);
-    return out;
+    int flags = 0;
+    int length = static_cast<int>(value.size());
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(Tcl_ScanCountedElement(value.data(), length, &flags)));
+    out.resize(at + static_cast<std::size_t>(Tcl_ConvertCountedElement(value.data(), length, &out[at], flags)));
 }
 
 int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* command, const char* commands)
@@ -402,34 +435,36 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
     for (const Piece& p : pieces)
         if (p.reference > static_cast<int>(s.columns.size()))
             return fail(interp, std::string(command) + ": @column number execeeds results");
+    std::string script;
     for (;;) {
-        if (fetchRow(interp, t, c) != 0)
+        if (fetchRow(interp, t, c, false) != 0)
             return fail(interp, std::string(": ") + command + ": cvnfetch failed");
         if (!t.produced)
             return TCL_OK;
-        Tcl_Obj* row = Tcl_GetObjResult(interp);
-        Tcl_IncrRefCount(row);
-        int count = 0;
-        Tcl_Obj** elements = nullptr;
-        if (Tcl_ListObjGetElements(interp, row, &count, &elements) != TCL_OK) {
-            Tcl_DecrRefCount(row);
-            return fail(interp, std::string(command) + ": split columns failed");
-        }
-        std::string script;
-        bool sane = true;
+        script.clear();
         for (const Piece& p : pieces) {
             script += p.text;
-            if (p.reference == 0)
-                script += " " + listElement(Tcl_GetString(row)) + " ";
-            else if (p.reference > 0 && p.reference <= count)
-                script += " " + listElement(Tcl_GetString(elements[p.reference - 1])) + " ";
-            else if (p.reference > 0)
-                sane = false;
+            if (p.reference < 0)
+                continue;
+            script += ' ';
+            if (p.reference == 0) {
+                std::string row;
+                for (const std::string& value : t.values) {
+                    if (!row.empty())
+                        row += ' ';
+                    appendElement(row, value);
+                }
+                appendElement(script, row);
+            } else if (p.reference <= static_cast<int>(t.values.size())) {
+                appendElement(script, t.values[p.reference - 1]);
+            } else {
+                return fail(interp, std::string(command) + ": column sanity failed!");
+            }
+            script += ' ';
         }
-        Tcl_DecrRefCount(row);
-        if (!sane)
-            return fail(interp, std::string(command) + ": column sanity failed!");
-        int code = Tcl_Eval(interp, script.c_str());
+        // Tcl_EvalEx leaves the result an object: Tcl_Eval would copy it to
+        // a string after each row (a growing list each time).
+        int code = Tcl_EvalEx(interp, script.c_str(), static_cast<int>(script.size()), 0);
         if (code == TCL_ERROR) {
             Tcl_AppendResult(interp, ": eval failed while in ", command, nullptr);
             return TCL_ERROR;
@@ -633,26 +668,16 @@ const char* typeName(int type)
 {
     switch (type) {
     case 1:
-    case 96:
-        return "char";
-    case 2:
-        return "number";
-    case 8:
-        return "long";
-    case 11:
-        return "rowid";
-    case 12:
-        return "date";
-    case 23:
-        return "raw";
-    case 24:
-        return "long_raw";
-    case 105:
-        return "mlslabel";
-    case 106:
-        return "raw_mlslabel";
-    default:
-        return "unknown";
+    case 96: return "char";
+    case 2: return "number";
+    case 8: return "long";
+    case 11: return "rowid";
+    case 12: return "date";
+    case 23: return "raw";
+    case 24: return "long_raw";
+    case 105: return "mlslabel";
+    case 106: return "raw_mlslabel";
+    default: return "unknown";
     }
 }
 
@@ -791,7 +816,7 @@ int cvnautocom(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
     return logonCall(t, interp, argc, argv, 3, " lda_handle on|off ", [](CVN_Logon& l, const char* a[]) {
         bool on = std::strlen(a[2]) >= 2 && std::tolower(static_cast<unsigned char>(a[2][0])) == 'o' &&
-                  std::tolower(static_cast<unsigned char>(a[2][1])) == 'n';
+            std::tolower(static_cast<unsigned char>(a[2][1])) == 'n';
         return l.SetAutoCommit(on);
     });
 }
@@ -839,8 +864,10 @@ int cvnwritelong(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
     bool parsed = false;
     if (parseLongSelect(c.cursor, argv[3], argv[4], rowid, &desc, &parsed) != 0) {
         cursorStatus(interp, c.cursor, c.logon);
-        return fail(interp, command + " " + (parsed ? kDescribeCall + std::string(" error ")
-                                                    : kParseCall + std::string(" failed for long select")));
+        return fail(interp,
+                    command + " " +
+                        (parsed ? kDescribeCall + std::string(" error ")
+                                : kParseCall + std::string(" failed for long select")));
     }
     if (c.cursor.Parse(std::string("UPDATE ") + argv[3] + " SET " + argv[4] + " = :1 WHERE ROWID = :2") != 0) {
         cursorStatus(interp, c.cursor, c.logon);
@@ -880,8 +907,10 @@ int cvnreadlong(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
     bool parsed = false;
     if (parseLongSelect(c.cursor, argv[3], argv[4], rowid, &desc, &parsed) != 0) {
         cursorStatus(interp, c.cursor, c.logon);
-        return fail(interp, command + " " + (parsed ? kDescribeCall + std::string(" error ")
-                                                    : kParseCall + std::string(" failed for select long")));
+        return fail(interp,
+                    command + " " +
+                        (parsed ? kDescribeCall + std::string(" error ")
+                                : kParseCall + std::string(" failed for select long")));
     }
     // A one-byte fetch learns the value's full length; the second fetch takes
     // it whole.
@@ -927,10 +956,10 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"cvnlogon", cvnlogon},       {"cvnlogoff", cvnlogoff},     {"cvnopen", cvnopen},
-    {"cvnclose", cvnclose},       {"cvnsql", cvnsql},           {"cvnfetch", cvnfetch},
-    {"cvncols", cvncols},         {"cvncancel", cvncancel},     {"cvngxexec", cvngxexec},
-    {"cvncommit", cvncommit},     {"cvnroll", cvnroll},         {"cvnautocom", cvnautocom},
+    {"cvnlogon", cvnlogon},         {"cvnlogoff", cvnlogoff},     {"cvnopen", cvnopen},
+    {"cvnclose", cvnclose},         {"cvnsql", cvnsql},           {"cvnfetch", cvnfetch},
+    {"cvncols", cvncols},           {"cvncancel", cvncancel},     {"cvngxexec", cvngxexec},
+    {"cvncommit", cvncommit},       {"cvnroll", cvnroll},         {"cvnautocom", cvnautocom},
     {"cvnwritelong", cvnwritelong}, {"cvnreadlong", cvnreadlong},
 };
 

@@ -70,8 +70,10 @@ protected:
     std::string Eval(const std::string& script)
     {
         int code = Tcl_Eval(interp, script.c_str());
-        return std::string(code == TCL_OK ? "OK " : code == TCL_ERROR ? "ERROR " : "CODE ") +
-               Tcl_GetStringResult(interp);
+        return std::string(code == TCL_OK          ? "OK "
+                               : code == TCL_ERROR ? "ERROR "
+                                                   : "CODE ") +
+            Tcl_GetStringResult(interp);
     }
     // The result of `script`, which must succeed.
     std::string Ok(const std::string& script)
@@ -332,7 +334,8 @@ TEST_F(DatabaseCommands, MovesLongValuesByteExactAndRefusesHostileNames)
         {"cvnreadlong $c $gone T L " + dir + "/x", "ERROR cvnreadlong row not found for long"},
         {"cvnwritelong $c $t T L " + dir + "/missing",
          "ERROR cvnwritelong: file " + dir + "/missing cannot be opened for reading "},
-        {"cvnreadlong $c $t T L " + dir + "/no/dir", "ERROR cvnreadlong: file " + dir + "/no/dir could not be opened for writing "},
+        {"cvnreadlong $c $t T L " + dir + "/no/dir",
+         "ERROR cvnreadlong: file " + dir + "/no/dir could not be opened for writing "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.script), c.expected) << c.script;

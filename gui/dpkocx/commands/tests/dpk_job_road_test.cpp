@@ -7,6 +7,7 @@
 // parallel job and log messages, and the credentials appear nowhere.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -130,8 +131,7 @@ TEST_F(JobRoad, RecordedJobReportsReachTheRepository)
     auto rows = [&](const std::string& sql) { return RowsOn(logon, sql); };
     EXPECT_EQ(rows("select AgentJob_state_, AgentJob_finishState_ from KTAgentJob_s order by 1"), "4|1;4|2");
     EXPECT_EQ(rows("select ParallelJob_state_, ParallelJob_finishState_ from KTParallelJob_s"), "5|2");
-    EXPECT_EQ(rows("select Run_state_, Run_finishState_, Run_programCounter_ from KTRun_s order by 1"),
-              "2|2|4;2|1|1");
+    EXPECT_EQ(rows("select Run_state_, Run_finishState_, Run_programCounter_ from KTRun_s order by 1"), "2|2|4;2|1|1");
     EXPECT_EQ(rows("select LogMessage_message_, LogMessage_priority_ from KTLogMessage_s "
                    "order by NamedObject_ID_sequenceID_"),
               "copying files 50% done |2;disk full |1;agent job failed|3");
@@ -140,7 +140,9 @@ TEST_F(JobRoad, RecordedJobReportsReachTheRepository)
     EXPECT_EQ(rows("select count(*) from KTOwnerLinks where Association_ID_ = 48"), "3");
     // The credential reached neither the answer nor the error file.
     EXPECT_EQ(queried.find("cret"), std::string::npos);
+    // The malformed time stamp went to the error file, nothing more.
     std::string errors = ReadFile(dir + "/console dir/om.errors");
+    EXPECT_NE(errors.find("2026/13/45"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("cret"), std::string::npos);
 }
 
@@ -187,6 +189,35 @@ TEST_F(JobRoad, WithoutAStartFileTheUsageThreadEndsAndTheProcessGoesOn)
     Stop();
 }
 
+TEST_F(JobRoad, StoppingTheObjectModelEndsTheUsageThreadsLongSleepAtOnce)
+{
+    std::string consoleDir = dir + "/sleepy";
+    std::filesystem::create_directories(consoleDir);
+    std::ofstream(consoleDir + "/console.tcl") << "proc zask_processTcl {} { zask_endOfReports; sleep 100000 }\n";
+    Settings("zask on = 1", "Console Directory = " + consoleDir);
+    ended = false;
+    setInterpreterExtension([](Tcl_Interp* interp) {
+        Tcl_CreateCommand(
+            interp, "zask_endOfReports",
+            [](ClientData, Tcl_Interp*, int, const char*[]) {
+                std::lock_guard<std::mutex> guard(endLock);
+                ended = true;
+                endSignal.notify_all();
+                return TCL_OK;
+            },
+            nullptr, nullptr);
+    });
+    Start(1);
+    {
+        std::unique_lock<std::mutex> guard(endLock);
+        endSignal.wait(guard, [] { return ended; });
+    }
+    auto start = std::chrono::steady_clock::now();
+    Stop();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    EXPECT_FALSE(usageThreadRunning());
+}
+
 TEST_F(JobRoad, TheConsoleInterpreterIsSourcedOnceAndCarriesTheDatabaseCommands)
 {
     std::string consoleDir = dir + "/once";
@@ -196,9 +227,10 @@ TEST_F(JobRoad, TheConsoleInterpreterIsSourcedOnceAndCarriesTheDatabaseCommands)
     ConsoleTclInterpreter& first = ConsoleTclInterpreter::instance();
     EXPECT_EQ(&ConsoleTclInterpreter::instance(), &first);
     ASSERT_EQ(first.eval("list $sourced [lsort [info commands cvn*]] [info commands sleep]"), TCL_OK);
-    EXPECT_STREQ(Tcl_GetStringResult(first.interp()), "1 {cvnautocom cvncancel cvnclose cvncols cvncommit cvnfetch "
-                                                       "cvngxexec cvnlogoff cvnlogon cvnopen cvnreadlong cvnroll "
-                                                       "cvnsql cvnwritelong} sleep");
+    EXPECT_STREQ(Tcl_GetStringResult(first.interp()),
+                 "1 {cvnautocom cvncancel cvnclose cvncols cvncommit cvnfetch "
+                 "cvngxexec cvnlogoff cvnlogon cvnopen cvnreadlong cvnroll "
+                 "cvnsql cvnwritelong} sleep");
     ConsoleTclInterpreter::release();
     EXPECT_FALSE(ConsoleTclInterpreter::exists());
 }

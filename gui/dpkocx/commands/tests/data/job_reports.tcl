@@ -10,6 +10,7 @@ jb_runDone 1 {2026/12/15 10:00:00} succeeded
 jb_runDone 2 {2026/12/15 10:00:01} failed
 jb_logAgentJob 2 {agent job failed}
 jb_runAt 77 {2026/12/15 10:00:00} 1
+jb_runAt 1 {2026/13/45 10:00:00} 5
 sc_hostAuthentication alpha
 sc_defaultDatabaseAuthentication
 rp_connectString
