@@ -512,6 +512,25 @@ int parseLongSelect(CVN_Cursor& cursor, const std::string& table, const std::str
     return cursor.Describe(1, desc);
 }
 
+// The start of both LONG commands: the cursor's query ended and its
+// columns forgotten, the select of the column for the bound `rowid` parsed
+// and described. False with the cursor status and the error result set
+// (`what` names the select in the parse failure's text).
+bool startLongTransfer(Tcl_Interp* interp, Cursor c, const char* argv[], const std::string& rowid, CVN_ColumnDesc* desc,
+                       const char* what)
+{
+    c.cursor.Cancel();
+    c.slot.reset(kRowsPerFetch);
+    bool parsed = false;
+    if (parseLongSelect(c.cursor, argv[3], argv[4], rowid, desc, &parsed) == 0)
+        return true;
+    cursorStatus(interp, c.cursor, c.logon);
+    fail(interp,
+         std::string(argv[0]) + " " +
+             (parsed ? kDescribeCall + std::string(" error ") : kParseCall + std::string(" failed for ") + what));
+    return false;
+}
+
 // The external type a LONG transfer binds or defines a column of `type` as.
 int transferType(int type)
 {
@@ -597,11 +616,20 @@ int validCursor(Tables& t, Tcl_Interp* interp, const char* argv[])
     return slot;
 }
 
+// The cursor slot of argv[1] after the argument count is checked against
+// `least`; -1 with the usage or handle error as the result.
+int cursorArgument(Tables& t, Tcl_Interp* interp, int argc, const char* argv[], int least, const char* usageText)
+{
+    if (argc < least) {
+        usage(interp, argv[0], usageText);
+        return -1;
+    }
+    return validCursor(t, interp, argv);
+}
+
 int cvnclose(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 2)
-        return usage(interp, argv[0], " cur_handle");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 2, " cur_handle");
     if (slot < 0)
         return TCL_ERROR;
     t.closeCursor(slot);
@@ -610,9 +638,7 @@ int cvnclose(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 
 int cvnsql(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 3)
-        return usage(interp, argv[0], " cur_handle sql_str");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 3, " cur_handle sql_str");
     if (slot < 0)
         return TCL_ERROR;
     Cursor c = cursorOf(t, slot);
@@ -651,9 +677,7 @@ int cvnsql(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 
 int cvnfetch(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 2)
-        return usage(interp, argv[0], " cur_handle  ?commands?");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 2, " cur_handle  ?commands?");
     if (slot < 0)
         return TCL_ERROR;
     Cursor c = cursorOf(t, slot);
@@ -683,9 +707,7 @@ const char* typeName(int type)
 
 int cvncols(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 2)
-        return usage(interp, argv[0], " cur_handle");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 2, " cur_handle");
     if (slot < 0)
         return TCL_ERROR;
     const std::vector<ColumnBuffer>& columns = t.cursors[slot].columns;
@@ -711,9 +733,7 @@ int cvncols(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 
 int cvncancel(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 2)
-        return usage(interp, argv[0], " cur_handle");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 2, " cur_handle");
     if (slot < 0)
         return TCL_ERROR;
     Cursor c = cursorOf(t, slot);
@@ -725,9 +745,7 @@ int cvncancel(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 
 int cvngxexec(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    if (argc < 3)
-        return usage(interp, argv[0], " cur_handle gx_block [ :varname value ] ...");
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 3, " cur_handle gx_block [ :varname value ] ...");
     if (slot < 0)
         return TCL_ERROR;
     Cursor c = cursorOf(t, slot);
@@ -825,11 +843,7 @@ int cvnautocom(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
 // plain table and column names. -1 with the error result on failure.
 int longArguments(Tables& t, Tcl_Interp* interp, int argc, const char* argv[], const char* usageText)
 {
-    if (argc < 6) {
-        usage(interp, argv[0], usageText);
-        return -1;
-    }
-    int slot = validCursor(t, interp, argv);
+    int slot = cursorArgument(t, interp, argc, argv, 6, usageText);
     if (slot < 0)
         return -1;
     for (const char* name : {argv[3], argv[4]})
@@ -857,18 +871,10 @@ int cvnwritelong(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
         return TCL_OK;
     }
     Cursor c = cursorOf(t, slot);
-    c.cursor.Cancel();
-    c.slot.reset(kRowsPerFetch);
     std::string rowid = argv[2];
     CVN_ColumnDesc desc;
-    bool parsed = false;
-    if (parseLongSelect(c.cursor, argv[3], argv[4], rowid, &desc, &parsed) != 0) {
-        cursorStatus(interp, c.cursor, c.logon);
-        return fail(interp,
-                    command + " " +
-                        (parsed ? kDescribeCall + std::string(" error ")
-                                : kParseCall + std::string(" failed for long select")));
-    }
+    if (!startLongTransfer(interp, c, argv, rowid, &desc, "long select"))
+        return TCL_ERROR;
     if (c.cursor.Parse(std::string("UPDATE ") + argv[3] + " SET " + argv[4] + " = :1 WHERE ROWID = :2") != 0) {
         cursorStatus(interp, c.cursor, c.logon);
         return fail(interp, command + " " + kParseCall + " failed for long update");
@@ -899,19 +905,11 @@ int cvnreadlong(Tables& t, Tcl_Interp* interp, int argc, const char* argv[])
         ~Closer() { close(fd); }
     } closer{fd};
     Cursor c = cursorOf(t, slot);
-    c.cursor.Cancel();
-    c.slot.reset(kRowsPerFetch);
     // The rowid is bound by address: it lives until the fetches are done.
     std::string rowid = argv[2];
     CVN_ColumnDesc desc;
-    bool parsed = false;
-    if (parseLongSelect(c.cursor, argv[3], argv[4], rowid, &desc, &parsed) != 0) {
-        cursorStatus(interp, c.cursor, c.logon);
-        return fail(interp,
-                    command + " " +
-                        (parsed ? kDescribeCall + std::string(" error ")
-                                : kParseCall + std::string(" failed for select long")));
-    }
+    if (!startLongTransfer(interp, c, argv, rowid, &desc, "select long"))
+        return TCL_ERROR;
     // A one-byte fetch learns the value's full length; the second fetch takes
     // it whole.
     int type = transferType(desc.db_type);

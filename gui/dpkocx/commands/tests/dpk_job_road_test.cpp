@@ -26,6 +26,15 @@ std::condition_variable endSignal;
 bool ended = false;
 std::string queried;  // what the start file's query procedure answered
 
+// Tells the test that the start file's procedure reached its end.
+int signalEnd(ClientData, Tcl_Interp*, int, const char*[])
+{
+    std::lock_guard<std::mutex> guard(endLock);
+    ended = true;
+    endSignal.notify_all();
+    return TCL_OK;
+}
+
 // Replaces the start file's zask_endOfReports: reads the agent-job rows
 // through the start file's query procedure, then tells the test.
 void addEndOfReports(Tcl_Interp* interp)
@@ -37,11 +46,11 @@ void addEndOfReports(Tcl_Interp* interp)
                                 "zask_queryRows [lindex [rp_connectString] 0] "
                                 "{select NamedObject_ID_sequenceID_, AgentJob_state_, AgentJob_finishState_ "
                                 "from KTAgentJob_s order by 1}");
-            std::lock_guard<std::mutex> guard(endLock);
-            queried = (code == TCL_OK ? "" : "ERROR ") + std::string(Tcl_GetStringResult(interp));
-            ended = true;
-            endSignal.notify_all();
-            return TCL_OK;
+            {
+                std::lock_guard<std::mutex> guard(endLock);
+                queried = (code == TCL_OK ? "" : "ERROR ") + std::string(Tcl_GetStringResult(interp));
+            }
+            return signalEnd(nullptr, interp, 0, nullptr);
         },
         nullptr, nullptr);
 }
@@ -196,17 +205,8 @@ TEST_F(JobRoad, StoppingTheObjectModelEndsTheUsageThreadsLongSleepAtOnce)
     std::ofstream(consoleDir + "/console.tcl") << "proc zask_processTcl {} { zask_endOfReports; sleep 100000 }\n";
     Settings("zask on = 1", "Console Directory = " + consoleDir);
     ended = false;
-    setInterpreterExtension([](Tcl_Interp* interp) {
-        Tcl_CreateCommand(
-            interp, "zask_endOfReports",
-            [](ClientData, Tcl_Interp*, int, const char*[]) {
-                std::lock_guard<std::mutex> guard(endLock);
-                ended = true;
-                endSignal.notify_all();
-                return TCL_OK;
-            },
-            nullptr, nullptr);
-    });
+    setInterpreterExtension(
+        [](Tcl_Interp* interp) { Tcl_CreateCommand(interp, "zask_endOfReports", signalEnd, nullptr, nullptr); });
     Start(1);
     {
         std::unique_lock<std::mutex> guard(endLock);
