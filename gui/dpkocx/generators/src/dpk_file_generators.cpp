@@ -16,21 +16,21 @@ std::string pathValue(const ActualParameterMap& parameters, long nameID)
 
 }  // namespace
 
-std::string generatePutFileTcl(const ParallelStatement&, const ParallelOperation&,
-                               const ActualParameterMap& parameters, ObjectMessageList&)
+std::string generatePutFileTcl(const ParallelStatement&, const ParallelOperation&, const ActualParameterMap& parameters,
+                               ObjectMessageList&)
 {
     std::string local = pathValue(parameters, 3);
     std::string remote = pathValue(parameters, 2);
     return tclSetLine("localFile", local) + tclSetLine("remoteFile", remote) +
-           "nls_regsub -all -nocase {\\$h} $localFile [infoComm name] localFile\n"
-           "putFile [getParentPeer] -src $remoteFile -dst $localFile\n";
+        "nls_regsub -all -nocase {\\$h} $localFile [infoComm name] localFile\n"
+        "putFile [getParentPeer] -src $remoteFile -dst $localFile\n";
 }
 
-std::string generateGetFileTcl(const ParallelStatement&, const ParallelOperation&,
-                               const ActualParameterMap& parameters, ObjectMessageList&)
+std::string generateGetFileTcl(const ParallelStatement&, const ParallelOperation&, const ActualParameterMap& parameters,
+                               ObjectMessageList&)
 {
     std::string local = pathValue(parameters, 7);
     std::string remote = pathValue(parameters, 8);
     return tclSetLine("localFile", local) + tclSetLine("remoteFile", remote) +
-           "getFile [getParentPeer] -src $localFile -dst $remoteFile\n";
+        "getFile [getParentPeer] -src $localFile -dst $remoteFile\n";
 }

@@ -56,5 +56,5 @@ std::string generateExecuteProgramTcl(const ParallelStatement&, const ParallelOp
     if (directory == ".")
         return text + "executeProgram $program -args $arguments\n";
     return text + tclSetLine("workingDirectory", directory) +
-           "executeProgram $program -args $arguments -workingdir $workingDirectory\n";
+        "executeProgram $program -args $arguments -workingdir $workingDirectory\n";
 }
