@@ -135,8 +135,8 @@ TEST(ViewText, ALongTextStaysOneSelectListWithoutMarginsAndWrapsWithin60)
     std::ostringstream text;
     text << "SELECT CUSTOMER_ID,\n";
     for (int i = 1; i <= 60; ++i)
-        text << "  DECODE(SIGN(CREDIT_LIMIT - " << i * 1000 << "), 1, 'credit above " << i * 1000
-             << "', 'credit up to " << i * 1000 << "') AS CREDIT_BAND_" << i << ",\n";
+        text << "  DECODE(SIGN(CREDIT_LIMIT - " << i * 1000 << "), 1, 'credit above " << i * 1000 << "', 'credit up to "
+             << i * 1000 << "') AS CREDIT_BAND_" << i << ",\n";
     text << "  CREDIT_LIMIT FROM OE.CUSTOMERS";
     ASSERT_GT(text.str().size(), 4000u);
     const std::string stored = Stored(text.str());
@@ -222,8 +222,9 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
     sqlite3_finalize(st);
     sqlite3_close(db);
     std::filesystem::remove(copy);
-    EXPECT_EQ(names, (std::vector<std::string>{"HR.EMP_DETAILS", "OE.CUSTOMER_CREDIT_BANDS", "OE.ORDER_TOTALS",
-                                               "OE.PRODUCT_STOCK"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"HR.EMP_DETAILS", "OE.CUSTOMER_CREDIT_BANDS", "OE.ORDER_TOTALS",
+                                        "OE.PRODUCT_STOCK"}));
 }
 
 }  // namespace
