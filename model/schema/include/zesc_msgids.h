@@ -17,6 +17,9 @@ enum : long {
     ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)
     ZESC_MSG_LABEL_DATATYPE = 10130,  // Datatype
     ZESC_MSG_LABEL_CARDINALITY = 10131,  // Cardinality
+    // Tables and views.
+    ZESC_MSG_TABLE_DELETE = 10088,  // Deleting table %1 ...
+    ZESC_MSG_VIEW_DELETE = 10097,  // Deleting view %1 ...
     // Constraints.
     ZESC_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
     ZESC_MSG_LABEL_KIND = 10143,  // Kind

@@ -2,8 +2,10 @@
 // under its schema (its ZE_OBJECT row and its ZE_TABLE row), owning the
 // lists of its columns and constraints, and ZETB_CvnTable, a table of the
 // target database with its segment, storage values and cluster membership.
-// This is the data model: fields, flags, lists, copies and ownership; the
-// repository operations, collection and DDL of tables are built on it.
+// Data model (fields, flags, lists, copies and ownership) and the repository
+// rows: reading, storing, rewriting and deleting a table or view with its
+// children, a view's defining query kept as a stored statement, finding a
+// table by name and telling a view from a table by id.
 //
 // Generic attributes: ZE_PARENT Lschema, ZE_NUM_ATTR_01 Table_type,
 // 03 Volatility, 04 Size, 05 Avg_row_len, 06 View_id, 15 Database;
@@ -25,6 +27,10 @@
 #include "zest_string.h"
 #include "zeva_float.h"
 #include "zeva_int.h"
+
+class ZECN_Column;
+class ZECT_Constraint;
+class ZEID_Index;
 
 // The table kinds (Table_type).
 enum zetb_type_t : long {
@@ -123,7 +129,69 @@ public:
     // Deletes every table object of the list and empties it.
     static void Purge_list(ZELI_List& list);
 
+    // ---- Repository rows (each in its own repository transaction, which
+    // only counts inside a caller's). Mod is the flag word: 0x1 replace on
+    // insert, 0x40 lenient reads, 0x4000 the children with the table.
+    // The ZE_OBJECT row of Id (missing: 7053) and the ZE_TABLE row (missing:
+    // the members keep their values); a view's stored query into View,
+    // rebuilt from its parse tree within margins 0 and 60 when reformat is 1.
+    // A view whose statement is gone: 7053, or with Mod 0x40 View_id 0, View
+    // unchanged and no message left pending.
+    void select_worker(long reformat);
+    // Both rows (a view's query stored first, View_id its statement); an
+    // existing row of the same schema and name is deleted first with Mod 0x1
+    // (else 7058).
+    void insert_worker();
+    // select_worker, then with Mod 0x4000 the columns and constraints
+    // (childArg: their loaders' status mask), appended to the lists.
+    virtual void Select(long childArg, long reformat);
+    // Validate, both rows, then the columns and the constraints, each list
+    // numbered from 1, each child bound to this table and marked 0x1.
+    virtual void Insert();
+    // Validate; a view's query replaced (one reference to the old statement
+    // dropped); both rows rewritten; the columns and constraints rewritten
+    // as Insert numbers and marks them.
+    virtual void Update();
+    // ZE_CARD of the ZE_TABLE row (no row: nothing).
+    void Update_cardinality();
+    // ZE_ANALYSIS_STATUS of the ZE_TABLE row (no row: nothing).
+    void Update_analysis_status();
+    // The table with its constraints, columns, indexes (found by database,
+    // owner and table name), view statement, ZE_TABLE row (a missing one is
+    // taken as deleted), ZE_OBJECT row and user rules. verbose: progress
+    // messages.
+    void Delete(long verbose) override;
+    // The row of Lschema, type 401 and Name (none: 7053), then Select(0, 0).
+    void SelectByName();
+    // The id of the row of Lschema, type 401 and Name into Table; 7053 when
+    // none.
+    void SelectIdByName();
+    // Resolves Name in the schema Lschema: 1 and Table set when found, else
+    // 0. ZETB_Table finds nothing.
+    virtual long Lookup() { return 0; }
+    // 1 when the ZE_OBJECT row of id is a view (no row: 0).
+    static long IsViewS(long id);
+
+protected:
+    // The constraints, then the columns of the table, each through its own
+    // Delete (ZEOB_Base::DeleteByParent on a probe of the table's kind).
+    virtual void delete_columns_and_constraints(long verbose);
+    // Every index of Database, Lschema_name and Name through a probe of the
+    // table's kind.
+    virtual void delete_table_indexes(long verbose);
+    // Empty children of the table's kind (probes and loaders).
+    virtual std::unique_ptr<ZECN_Column> MakeColumn() const;
+    virtual std::unique_ptr<ZECT_Constraint> MakeConstraint() const;
+    virtual std::unique_ptr<ZEID_Index> MakeIndex() const;
+    // With Mod 0x4000: the columns and constraints of the table appended to
+    // the lists, loaded with childArg as their status mask.
+    void load_children(long childArg);
+
 private:
+    // Binds every child of the lists to this table, numbers and marks it,
+    // and stores it (insert: 1, else update).
+    void write_children(long insert);
+
     long m_flags = 0;
     ZEVA_Int m_analysisStatus{0};
     ZEVAFloat m_cardinality{0.0};
@@ -185,6 +253,31 @@ public:
     static long HasContainers() { return 1; }
     static void Containers(long* list);
     static void RulesCategories(long* list);
+
+    // select_worker, then the segment of Segment_id (gone: 7053, or with Mod
+    // 0x40 Segment_id 0), then the children as ZETB_Table::Select does.
+    void Select(long childArg, long reformat) override;
+    // A clustered table's lookup statement replaced (Add_cluster_sql), then
+    // ZETB_Table::Update.
+    void Update() override;
+    // The table as the repository holds it (not this object's values) is
+    // deleted with its children, then its segment and cluster lookup
+    // statement.
+    void Delete(long verbose) override;
+    // ZE_NUM_08 (Segment_id) of the ZE_TABLE row and the object's status.
+    void UpdateSegment();
+    // Resolves Name in the schema Lschema: the table or view itself.
+    long Lookup() override;
+    // Stores "SELECT ROWID FROM owner.table WHERE k1 = :1 AND ..." of the
+    // cluster key columns (ZECN_Column::Cluster_position, up to
+    // Cluster_column_count) for the session of Database; Cluster_sql takes
+    // its id (in memory).
+    void Add_cluster_sql();
+
+protected:
+    std::unique_ptr<ZECN_Column> MakeColumn() const override;
+    std::unique_ptr<ZECT_Constraint> MakeConstraint() const override;
+    std::unique_ptr<ZEID_Index> MakeIndex() const override;
 
 private:
     ZESG_CvnSegment m_segment;

@@ -76,6 +76,22 @@ TEST_F(IndexTest, InsertWritesTheIndexRowAndNumbersTheKeyColumns)
     EXPECT_EQ(second->Position(), 2);
     EXPECT_EQ(second->Size(), -999);
 
+    // A key row that is not there: an update changes nothing silently, a
+    // delete says so (7013).
+    ZEID_Index_column ghost;
+    ghost.Index(index.Index());
+    ghost.Position(7);
+    ghost.Column_name(ZEST_String("GHOST"));
+    ghost.Update();
+    EXPECT_EQ(Count("ZE_INDEX_COLUMN", "ZE_INDEX = " + id), 3);
+    try {
+        ghost.Delete();
+        ADD_FAILURE() << "no error";
+    } catch (const ZEEX_Exception& e) {
+        EXPECT_EQ(e.Status(), 7013);
+    }
+    ClearMessages();
+
     // An index without columns stores no key rows.
     ZEID_CvnIndex bare = Index("BARE_IX", {});
     bare.Insert();

@@ -191,7 +191,7 @@ TEST_F(SchemaEndToEnd, OrdersIndexesAndKeyAreStoredReadAndDeleted)
 
 // The index script of a proposed index runs on a private copy of the
 // instance, and collecting the index from the copy gives back its key
-// columns in the proposed order.
+// columns in the proposed order and its physical attributes.
 TEST_F(SchemaEndToEnd, TheIndexScriptRunsOnACopyAndTheIndexComesBack)
 {
     ZEID_CvnIndex proposed;
@@ -204,6 +204,8 @@ TEST_F(SchemaEndToEnd, TheIndexScriptRunsOnACopyAndTheIndexComesBack)
     proposed.Duplicates(1);
     proposed.Pctfree(20);
     proposed.Initrans(3);
+    proposed.Maxtrans(100);
+    proposed.Tablespace_name(ZEST_String("TOOLS"));
     for (const char* name : {"CUSTOMER_ID", "ORDER_STATUS"}) {
         auto* column = new ZEID_Index_column;
         column->Column_name(ZEST_String(name));
@@ -246,4 +248,8 @@ TEST_F(SchemaEndToEnd, TheIndexScriptRunsOnACopyAndTheIndexComesBack)
     EXPECT_EQ(static_cast<ZEID_Index_column*>(collected.Columns().Select(2))->Column_name().View(), "ORDER_STATUS");
     EXPECT_EQ(collected.Duplicates(), 1);
     EXPECT_EQ(collected.Table_name().View(), "ORDERS");
+    EXPECT_EQ(collected.Tablespace_name().View(), "TOOLS");
+    EXPECT_EQ(collected.Pctfree(), 20);
+    EXPECT_EQ(collected.Initrans(), 3);
+    EXPECT_EQ(collected.Maxtrans(), 100);
 }
