@@ -289,6 +289,31 @@ ZEKB_Var_c* Compare(zepr_tree* node);
 bool Is_arithmetic(const zepr_tree* node);
 double Arithmetic_value(zepr_tree* node);
 
+// The value of + - * / (and of their operands) while it is computed. The
+// operators compute in floating point; while both operands and the result
+// are integers within +-2^53, a double holds every one of them exactly and
+// the floating-point operation gives the exact result, so the value is kept
+// as that integer instead (i), with the same value and sign as the double.
+// Any other value (a float operand, a division, a result beyond 2^53 or a
+// negative zero) is the double d that the floating-point operations give.
+struct Number {
+    static constexpr int64_t kNotExact = INT64_MIN;
+    static constexpr int64_t kLimit = int64_t{1} << 53;
+
+    int64_t i;
+    double d;
+
+    static Number Exact(int64_t value) { return {value, 0}; }
+    static Number Float(double value) { return {kNotExact, value}; }
+    bool Is_exact() const { return i != kNotExact; }
+    double Value() const { return Is_exact() ? static_cast<double>(i) : d; }
+    // The int32_t the value is when an int variable takes it (7034 when it
+    // does not fit, as for any double).
+    int32_t Int() const;
+};
+
+Number Number_value(zepr_tree* node);
+
 // The text of a value (its own text for a string).
 const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
 {
@@ -320,14 +345,14 @@ void Assign(zepr_tree* node, bool push)
 {
     if (!push && Is_arithmetic(node->Child(1))) {
         // The float result goes straight into an int or float target.
-        const double d = Arithmetic_value(node->Child(1));
+        const Number n = Number_value(node->Child(1));
         ZEKB_Var_c* target = Reference(node->Child(0));
         if (target->Datatype() == ZEKB_DT_INT) {
-            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(d);
+            *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
         } else if (target->Datatype() == ZEKB_DT_FLOAT) {
-            *reinterpret_cast<double*>(target->Data()) = d;
+            *reinterpret_cast<double*>(target->Data()) = n.Value();
         } else {
-            Held value(ZEKB_Engine::Temp_float(d));
+            Held value(ZEKB_Engine::Temp_float(n.Value()));
             target->Set(value.Get());
         }
         return;
@@ -356,18 +381,20 @@ void Assign(zepr_tree* node, bool push)
         alias.Push();
 }
 
+// *t op= v for += -= *= on two ints, with the 32-bit arithmetic that wraps
+// of the int operations.
+inline void Wrap_in_place(int32_t opcode, int32_t* t, int32_t v)
+{
+    const auto a = static_cast<uint32_t>(*t);
+    const auto b = static_cast<uint32_t>(v);
+    *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN ? a + b : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b : a * b);
+}
+
 // target op= v.
 void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
     if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN) {
-        // Two ints in place, with the 32-bit arithmetic that wraps of the
-        // int operations.
-        auto* t = reinterpret_cast<int32_t*>(target->Data());
-        const auto a = static_cast<uint32_t>(*t);
-        const auto b = static_cast<uint32_t>(As_int(v));
-        *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN            ? a + b
-                                      : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b
-                                                                          : a * b);
+        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), As_int(v));
         return;
     }
     switch (opcode) {
@@ -383,9 +410,16 @@ void Apply_compound(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* v)
 {
     if (Is_arithmetic(node->Child(1))) {
         // The float result goes straight into an int or float target (what
-        // the operation does with a float operand).
-        const double d = Arithmetic_value(node->Child(1));
+        // the operation does with a float operand). An exact result that fits
+        // an int is what an int target's operation takes of the double.
+        const Number n = Number_value(node->Child(1));
         ZEKB_Var_c* target = Reference(node->Child(0));
+        if (target->Datatype() == ZEKB_DT_INT && n.Is_exact() && n.i >= INT32_MIN && n.i <= INT32_MAX &&
+            node->opcode != ZEKB_OP_DIVIDE_ASSIGN) {
+            Wrap_in_place(node->opcode, reinterpret_cast<int32_t*>(target->Data()), static_cast<int32_t>(n.i));
+            return;
+        }
+        const double d = n.Value();
         if (target->Datatype() == ZEKB_DT_INT || target->Datatype() == ZEKB_DT_FLOAT) {
             switch (node->opcode) {
             case ZEKB_OP_ADD_ASSIGN: target->Add(d); break;
@@ -514,17 +548,73 @@ double Float_operand(zepr_tree* node, bool guarded)
     return d;
 }
 
+int32_t Number::Int() const
+{
+    if (Is_exact() && i >= INT32_MIN && i <= INT32_MAX)
+        return static_cast<int32_t>(i);
+    return Truncated(Value());
+}
+
+// An operand of + - * /: what Float_operand gives, as a Number.
+Number Number_operand(zepr_tree* node)
+{
+    switch (node->opcode) {
+    case ZEKB_OP_ADD:
+    case ZEKB_OP_SUBTRACT:
+    case ZEKB_OP_MULTIPLY:
+    case ZEKB_OP_DIVIDE: return Number_value(node);
+    case ZEKB_OP_MODULO: return Number::Exact(zekb::Remainder_whole(node));
+    case ZEKB_OP_VARIABLE: {
+        ZEKB_Var_c* v = Reference(node);
+        switch (v->Datatype()) {
+        case ZEKB_DT_INT: return Number::Exact(As_int(v));
+        case ZEKB_DT_UINT: return Number::Exact(*reinterpret_cast<const uint32_t*>(v->Data()));
+        case ZEKB_DT_FLOAT: return Number::Float(As_float(v));
+        default: return Number::Float(v->Float());
+        }
+    }
+    case 0:
+        if (node->count == ZEPR_LEAF_INT)
+            return Number::Exact(node->int_value);
+        break;
+    default: break;
+    }
+    return Number::Float(Float_operand(node, false));
+}
+
 // + - * / (111, 112, 122, 123) in floating point: the left operand is
-// evaluated and converted, then the right one.
+// evaluated and converted, then the right one. Exact operands of + - * give
+// an exact result while it stays within +-2^53 and is not the negative zero
+// of a product with a negative factor.
+Number Number_value(zepr_tree* node)
+{
+    const Number a = Number_operand(node->Child(0));
+    if (node->opcode == ZEKB_OP_DIVIDE)
+        return Number::Float(a.Value() / Float_operand(node->Child(1), true));
+    const Number b = Number_operand(node->Child(1));
+    if (a.Is_exact() && b.Is_exact()) {
+        int64_t r = 0;
+        bool exact = true;
+        switch (node->opcode) {
+        case ZEKB_OP_ADD: r = a.i + b.i; break;
+        case ZEKB_OP_SUBTRACT: r = a.i - b.i; break;
+        default: exact = !__builtin_mul_overflow(a.i, b.i, &r) && !(r == 0 && (a.i < 0 || b.i < 0)); break;
+        }
+        if (exact && r >= -Number::kLimit && r <= Number::kLimit)
+            return Number::Exact(r);
+    }
+    const double x = a.Value();
+    const double y = b.Value();
+    switch (node->opcode) {
+    case ZEKB_OP_ADD: return Number::Float(x + y);
+    case ZEKB_OP_SUBTRACT: return Number::Float(x - y);
+    default: return Number::Float(x * y);
+    }
+}
+
 double Arithmetic_value(zepr_tree* node)
 {
-    const double a = Float_operand(node->Child(0), false);
-    switch (node->opcode) {
-    case ZEKB_OP_ADD: return a + Float_operand(node->Child(1), false);
-    case ZEKB_OP_SUBTRACT: return a - Float_operand(node->Child(1), false);
-    case ZEKB_OP_MULTIPLY: return a * Float_operand(node->Child(1), false);
-    default: return a / Float_operand(node->Child(1), true);
-    }
+    return Number_value(node).Value();
 }
 
 // The same as a float temporary.

@@ -143,6 +143,8 @@ ZEKB_Var_c* Concatenation(zepr_tree* node, long first);
 ZEKB_Var_c* Remainder_value(zepr_tree* node);
 // The same as a double (no temporary when both operands are ints).
 double Remainder_float(zepr_tree* node);
+// The same as the whole number it always is.
+int64_t Remainder_whole(zepr_tree* node);
 
 // Keeps a held variable where it was positioned while later operands are
 // evaluated: when evaluating them moved it (another element of the same

@@ -104,6 +104,13 @@ ZEKB_Var_c* Remainder_temp(ZEKB_Var_c* l, ZEKB_Var_c* r)
     return result.Give();
 }
 
+// The value of a remainder's result: an int or a uint, so its Float() is a
+// whole number within the 32-bit ranges.
+int64_t Whole_of(ZEKB_Var_c* v)
+{
+    return static_cast<int64_t>(v->Float());
+}
+
 bool Is_int_literal(const zepr_tree* node)
 {
     return node->opcode == 0 && node->count == ZEPR_LEAF_INT;
@@ -124,7 +131,7 @@ ZEKB_Var_c* zekb::Remainder_value(zepr_tree* node)
     return result;
 }
 
-double zekb::Remainder_float(zepr_tree* node)
+int64_t zekb::Remainder_whole(zepr_tree* node)
 {
     zepr_tree* right = node->Child(1);
     if (Is_int_literal(right)) {
@@ -134,7 +141,7 @@ double zekb::Remainder_float(zepr_tree* node)
             return Int_remainder(As_int(left.Get()), right->int_value);
         Held result(Remainder_temp(left.Get(), zekb::Constant(right)));
         left.Drop();
-        return result->Float();
+        return Whole_of(result.Get());
     }
     Operands o(node);
     ZEKB_Var_c* l = o.left.Get();
@@ -144,7 +151,12 @@ double zekb::Remainder_float(zepr_tree* node)
     Held result(Remainder_temp(l, r));
     o.left.Drop();
     o.right.Drop();
-    return result->Float();
+    return Whole_of(result.Get());
+}
+
+double zekb::Remainder_float(zepr_tree* node)
+{
+    return static_cast<double>(Remainder_whole(node));
 }
 
 void ZEKB_Engine::Shift_left(zepr_tree* node)

@@ -119,6 +119,58 @@ TEST_F(OperatorTest, RemainderInsideArithmetic)
     });
 }
 
+// + - * of integers give the values of floating-point arithmetic, bit for
+// bit: beyond 2^53 the product rounds as a double does, a zero product with
+// a negative factor is a negative zero, an int target refuses what does not
+// fit (7034) and += wraps as an int operation does.
+TEST_F(OperatorTest, IntegerArithmeticGivesTheFloatingPointValues)
+{
+    Exec("ze_int_t imax = 2147483647;\nze_uint_t ubig = 4294967295;\nze_int_t zero = 0;\n"
+         "ze_int_t minus3 = -3;\nze_int_t p26 = 67108864;\nze_int_t q = 94906267;\nze_float_t g;\n");
+    volatile double dmax = 2147483647.0;
+    volatile double dubig = 4294967295.0;
+    volatile double dq = 94906267.0;
+    struct Case {
+        const char* statement;
+        double expected;
+    };
+    const Case cases[] = {
+        {"g = imax * imax * imax;", dmax * dmax * dmax},
+        {"g = ubig * ubig + 1;", dubig * dubig + 1},
+        {"g = q * q - 1;", dq * dq - 1},
+        {"g = q * q - (q * q - 1);", dq * dq - (dq * dq - 1)},  // 0, where exact arithmetic gives 1
+        {"g = p26 * p26 * 2 + 1;", 9007199254740992.0},  // 2^53 + 1 rounds to 2^53
+        {"g = p26 * p26 * 2 - 1;", 9007199254740991.0},
+        {"g = (imax % 7) * 3 - ubig;", 3.0 - 4294967295.0},
+        {"g = minus3 * imax + imax * 2 / 4;", -3.0 * 2147483647.0 + 2147483647.0 * 2 / 4},
+        {"g = zero * minus3;", -0.0},
+        {"g = zero * minus3 * minus3;", 0.0},
+        {"g = zero * minus3 + 0;", 0.0},
+        {"g = minus3 * zero - 0;", -0.0},
+        {"g = zero - zero;", 0.0},
+        {"g = 1 / (zero * minus3);", -HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Exec(c.statement);
+        const double g = zekb_exec_test::Float("g");
+        EXPECT_EQ(g, c.expected);
+        EXPECT_EQ(std::signbit(g), std::signbit(c.expected));
+    }
+    Exec("r = imax;\nr += imax * 2 - imax;\nze_int_t w = 5;\nw *= imax * 2 - imax;\n"
+         "ze_int_t t = imax - 1 + 1;\nze_int_t m = minus3 * 1000000 + imax;\n");
+    EXPECT_EQ(Int("r"), -2);
+    EXPECT_EQ(Int("w"), static_cast<int32_t>(5u * 2147483647u));
+    EXPECT_EQ(Int("t"), 2147483647);
+    EXPECT_EQ(Int("m"), 2144483647);
+    Failures({
+        {"r = imax + 1;", 7034, {}},
+        {"r = minus3 * imax * 2;", 7034, {}},
+        {"r += imax * 4;", 7034, {}},
+    });
+    EXPECT_EQ(Int("r"), -2);
+}
+
 TEST_F(OperatorTest, MathematicalFunctionsGiveIeeeValues)
 {
     Values({

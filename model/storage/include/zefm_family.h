@@ -126,4 +126,22 @@ long zefm_size_units(double bytes, const ZEST_String& name);
 // The progress message id with the name as an SQL name (no keyword check).
 void zefm_progress(long message, const ZEST_String& name);
 
+// The text of message id without arguments.
+ZEST_String zefm_text(long id);
+
+// One column of a report section: its start column, width and heading
+// (a message id).
+struct ZEFM_ReportColumn {
+    long column, width, heading;
+};
+
+// Opens a report section: title (a message id) as field 4 of the page
+// headers 17 and 18, a new page, the section heading (style 7); style 1
+// (column headings, underscored) and style 2 (detail lines) with one text
+// field per column, left-justified; style 1 written. The caller sets the
+// fields of style 2 and writes it per line, then calls zefm_report_close.
+void zefm_report_open(ZEWR_Report_writer& writer, long title, const std::vector<ZEFM_ReportColumn>& columns);
+// Deletes the fields 1..count of styles 1 and 2, then the two styles.
+void zefm_report_close(ZEWR_Report_writer& writer, long count);
+
 #include "zefm_family_impl.h"

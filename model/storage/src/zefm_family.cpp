@@ -70,6 +70,45 @@ void zefm_progress(long message, const ZEST_String& name)
     zeut_wip_message(message, sqlName);
 }
 
+ZEST_String zefm_text(long id)
+{
+    ZEST_String text;
+    text.Format(id);
+    return text;
+}
+
+void zefm_report_open(ZEWR_Report_writer& writer, long title, const std::vector<ZEFM_ReportColumn>& columns)
+{
+    const ZEST_String heading = zefm_text(title);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, heading);
+    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, heading);
+    writer.New_page();
+    writer.Set(7, 1, 0L);
+    writer.Set(7, 1, heading);
+    writer.Write(7);
+    writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
+    writer.Define_style(2, ZEWR_DATA);
+    long field = 0;
+    for (const ZEFM_ReportColumn& c : columns) {
+        ++field;
+        writer.Define_field(1, field, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
+                            ZEWR_ATTR_UNDERSCORE);
+        writer.Define_field(2, field, ZEWR_FT_STRING, -1, c.column, c.width, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE,
+                            ZEWR_ATTR_NONE);
+        writer.Set(1, field, zefm_text(c.heading));
+    }
+    writer.Write(1);
+}
+
+void zefm_report_close(ZEWR_Report_writer& writer, long count)
+{
+    for (long style : {1L, 2L}) {
+        for (long f = 1; f <= count; ++f)
+            writer.Delete_field(style, f);
+        writer.Delete_style(style);
+    }
+}
+
 long zefm_size_units(double bytes, const ZEST_String& name)
 {
     if (static_cast<long>(bytes) == -999)

@@ -1,12 +1,13 @@
 // What the storage families install when the library loads: the database's
-// delete entry of its users and tablespaces (zess_parts.h), and the loading
-// hooks of the navigator's node classes of tablespaces, segments,
-// datafiles, users and quotas.
+// delete entries of its users and tablespaces and of its public synonyms
+// (zess_parts.h), and the loading hooks of the navigator's node classes of
+// tablespaces, segments, datafiles, users, quotas and synonyms.
 #include "zedbu_dbuser.h"
 #include "zedf_datafile.h"
 #include "zedm_nodes.h"
 #include "zesg_segment.h"
 #include "zess_parts.h"
+#include "zesy_synonym.h"
 #include "zets_tablespace.h"
 
 namespace {
@@ -23,9 +24,19 @@ void DeleteStorage(long database, long progress)
     tablespaces.DeleteByParent(progress);
 }
 
+// The PUBLIC synonyms of the database, each through its class.
+void DeletePublicSynonyms(long database, long progress)
+{
+    ZESY_CvnSynonym synonyms;
+    synonyms.Parent(database);
+    synonyms.Public(1);
+    synonyms.DeleteByParent(progress);
+}
+
 [[maybe_unused]] const bool g_partsInstalled = [] {
     ZESS_Parts parts;
     parts.DeleteStorage = &DeleteStorage;
+    parts.DeletePublicSynonyms = &DeletePublicSynonyms;
     zess_install_parts(parts);
     return true;
 }();
@@ -56,3 +67,4 @@ ZEDM_NODE_HOOKS(ZEDM_DIR_CvnSegment, Own_select_hooks<ZESG_CvnSegment>());
 ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDatafile, Own_select_hooks<ZEDF_CvnDatafile>());
 ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDbUser, User_hooks());
 ZEDM_NODE_HOOKS(ZEDM_DIR_CvnDbUserQuota, Own_select_hooks<ZEDBU_CvnDbUserQuota>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_CvnSynonym, Own_select_hooks<ZESY_CvnSynonym>());

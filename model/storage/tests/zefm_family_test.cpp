@@ -1,6 +1,6 @@
 // The family frame: the commit points of the marking loop by
-// commit_interval (none under a commit hold), the validation frame, and
-// sizes in 2 KB units.
+// commit_interval (none under a commit hold), the validation frame, the
+// export of an object's statement and user rules, and sizes in 2 KB units.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +12,10 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zefm_family.h"
+#include "zesg_segment.h"
 #include "zeso_test_env.h"
+#include "zeur_user_rule.h"
+#include "zewr_report_writer.h"
 
 class FamilyFrameTest : public StorageTest {
 protected:
@@ -127,4 +130,66 @@ TEST_F(FamilyFrameTest, SizesInTwoKilobyteUnits)
     EXPECT_THROW(zefm_size_units(4398046511104.0, name), ZEEX_Error);  // 4 TB: refused, never wrapped
     EXPECT_EQ(PendingIds().back(), 7088);
     EXPECT_NE(PendingText(0).find("4398046511104"), std::string::npos);
+}
+
+TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)
+{
+    ZEUR_User_rule::Clear_cache();
+    ZEUR_User_rule base;
+    base.Rule_type(ZE_K_OBJ_SEGMENT);
+    base.Rule_name(ZEST_String("max_extents_used"));
+    base.Datatype(ZEUR_K_DT_INT);
+    base.Int(80);
+    base.Hidden(1);  // hidden rules are exported too
+    base.Insert();
+    const struct {
+        const char* name;
+        long kind;
+        long status;
+        unsigned long mod;
+        const char* statement;  // expected in the definition file; null: none
+        bool rules;
+    } cases[] = {
+        {"RBS_NOTHING", ZESG_ROLLBACK, 0x800, ZEOB_K_MOD_EXPORT_RULES, nullptr, true},  // action 64
+        {"RBS_NEW", ZESG_ROLLBACK, 0x8, ZEOB_K_MOD_EXPORT_RULES, "CREATE ROLLBACK SEGMENT RBS_NEW;", true},
+        {"RBS_QUIET", ZESG_ROLLBACK, 0x8, 0, "CREATE ROLLBACK SEGMENT RBS_QUIET;", false},
+        {"TABLE_SEG", ZESG_TABLE, 0x8, ZEOB_K_MOD_EXPORT_RULES, nullptr, true},  // only rollback segments have DDL
+    };
+    for (const auto& c : cases) {
+        const long id = zeso_insert_row(m_rows.database, ZE_K_OBJ_SEGMENT, c.name);
+        ZEUR_User_rule rule;
+        rule.Owner_id(id);
+        rule.Rule_type(ZE_K_OBJ_SEGMENT);
+        rule.Rule_name(ZEST_String("max_extents_used"));
+        rule.Int(id);  // the owner's own value names it in the rule file
+        rule.Instantiate();
+
+        const std::string sql = m_dir + "/segments.sql", kr = m_dir + "/segments.kr";
+        {
+            ZEUR_User_rule file;
+            file.Owner_id(m_rows.database);
+            file.Open_export(ZEST_String(kr.c_str()));
+            ZEWR_Report_writer writer(ZEST_String(sql.c_str()), 0, 80, 0, 0);
+            writer.Open();
+            ZESG_CvnSegment segment;
+            segment.Id(id);
+            segment.Name(ZEST_String(c.name));
+            segment.Segment_name(ZEST_String(c.name));
+            segment.Segment_type(c.kind);
+            segment.Status(c.status);
+            segment.Mod(c.mod);
+            segment.Export(writer);
+            writer.Close();
+            file.Close_export();
+        }
+        EXPECT_EQ(ReadFile(sql), c.statement ? "\n" + std::string(c.statement) + "\n" : "") << c.name;
+        const std::string rules = ReadFile(kr);
+        const std::string value = std::to_string(id) + ");";
+        EXPECT_EQ(rules.find("max_extents_used") != std::string::npos, c.rules) << c.name << rules;
+        EXPECT_EQ(rules.find(c.name) != std::string::npos, c.rules) << c.name;
+        if (c.rules) {
+            EXPECT_NE(rules.find(value), std::string::npos) << rules;
+        }
+    }
+    ZEUR_User_rule::Clear_cache();
 }
