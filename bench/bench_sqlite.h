@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -101,3 +102,66 @@ inline std::string BenchPlaceholders(int from, int count)
         s += (i ? ",?" : "?") + std::to_string(from + i);
     return s;
 }
+
+// The repository's object rows written with the engine directly, as
+// ZEOB_Base::Insert writes them: per row the duplicate check, the id from
+// the repository sequence and the 33-column ZE_OBJECT row.
+class BenchObjectRows {
+public:
+    explicit BenchObjectRows(sqlite3* repo)
+        : m_exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3"),
+          m_next(repo,
+                 "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
+                 "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE"),
+          m_object(repo, InsertSql())
+    { }
+    // Inserts the row (numbers into ZE_NUM_ATTR_01.., texts into
+    // ZE_STR_ATTR_01..; the others 0 and NULL); its id, -1 for a duplicate.
+    long Insert(long parent, long type, const std::string& name, long position, long status,
+                const std::vector<long>& nums, const std::vector<std::string>& texts, long hidden = 0)
+    {
+        if (m_exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
+            return -1;
+        const sqlite3_int64 id = m_next.Run();
+        m_object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, status);
+        for (int n = 7; n <= 23; ++n)
+            m_object.Int(n, 0);
+        m_object.Int(7, hidden);
+        for (std::size_t n = 0; n < nums.size(); ++n)
+            m_object.Int(9 + static_cast<int>(n), nums[n]);
+        for (int n = 24; n <= 30; ++n)
+            m_object.Null(n);
+        for (std::size_t n = 0; n < texts.size(); ++n) {
+            if (texts[n].empty())
+                m_object.Null(24 + static_cast<int>(n));
+            else
+                m_object.Text(24 + static_cast<int>(n), texts[n]);
+        }
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char date[32] = "";
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
+        m_object.Text(31, date);
+        m_object.Run();
+        return static_cast<long>(id);
+    }
+
+private:
+    static std::string InsertSql()
+    {
+        std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
+                           "ZE_NEW_OBJECT";
+        for (int n = 1; n <= 15; ++n) {
+            char col[32];
+            std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
+            cols += col;
+        }
+        cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
+                "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
+        return "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," + BenchPlaceholders(5, 19) +
+            ",?31," + BenchPlaceholders(24, 7) + ")";
+    }
+
+    BenchStmt m_exists, m_next, m_object;
+};

@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -78,19 +77,9 @@ Data& Shared()
     return data;
 }
 
-long Row(long parent, ze_type_t type, const std::string& name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name.c_str()));
-    o.Insert();
-    return o.Id();
-}
-
 long NewDatabase(const char* tag)
 {
-    return Row(Row(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
+    return BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
 }
 
 void BM_ObjectCollectTablespace(benchmark::State& state)
@@ -133,45 +122,14 @@ void BM_RawCollectTablespace(benchmark::State& state)
                            "SELECT OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, "
                            "NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS "
                            "FROM DBA_SEGMENTS WHERE TABLESPACE_NAME = ?1 ORDER BY OWNER, SEGMENT_NAME");
-        BenchStmt exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3");
-        BenchStmt next(repo,
-                       "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
-                       "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE");
-        std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
-                           "ZE_NEW_OBJECT";
-        for (int n = 1; n <= 15; ++n) {
-            char col[32];
-            std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
-            cols += col;
-        }
-        cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
-                "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
-        BenchStmt object(repo,
-                         "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," +
-                             BenchPlaceholders(5, 19) + ",?31," + BenchPlaceholders(24, 7) + ")");
+        BenchObjectRows rows(repo);
         BenchStmt tablespaceRow(repo, "INSERT INTO ZE_TABLESPACE VALUES (" + BenchPlaceholders(1, 9) + ")");
-        char date[32] = "";
         auto insert = [&](long parent, ze_type_t type, const std::string& name, long position, long status,
                           const std::vector<long>& nums, const std::vector<std::string>& texts) {
-            if (exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
+            const long id = rows.Insert(parent, type, name, position, status, nums, texts);
+            if (id == -1)
                 state.SkipWithError("duplicate");
-            const sqlite3_int64 id = next.Run();
-            object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, status);
-            for (int n = 7; n <= 23; ++n)
-                object.Int(n, 0);
-            for (std::size_t n = 0; n < nums.size(); ++n)
-                object.Int(9 + static_cast<int>(n), nums[n]);
-            for (int n = 24; n <= 30; ++n)
-                object.Null(n);
-            for (std::size_t n = 0; n < texts.size(); ++n)
-                object.Text(24 + static_cast<int>(n), texts[n]);
-            const std::time_t now = std::time(nullptr);
-            std::tm tm{};
-            localtime_r(&now, &tm);
-            std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
-            object.Text(31, date);
-            object.Run();
-            return static_cast<long>(id);
+            return id;
         };
         const auto units = [](double bytes) { return static_cast<long>(std::floor(bytes / 2048.0)); };
         for (auto _ : state) {

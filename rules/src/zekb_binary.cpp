@@ -1,25 +1,44 @@
 // Binary rule files: compiled definitions that load without parsing.
 //
-// Layout (all integers little-endian, positions 64-bit offsets from the
-// start of the file):
+// Layout of version 411, the one written (all fixed integers little-endian;
+// "varint" is an unsigned LEB128 number of at most 64 bits, "zigzag" a
+// signed one mapped 0, -1, 1, -2 ... to 0, 1, 2, 3 ... before it):
 //   0  "ZEKB"                       4 bytes, no terminator
-//   4  version 410                  signed 32-bit
+//   4  version 411                  signed 32-bit
 //   8  directory entries            signed 32-bit
 //  12  directory position           64-bit
-//  20  the definition trees, one after another, each in pre-order:
-//        line (32), opcode (32, 0 for a leaf), then for a node its child
-//        count (16, unsigned) and the children, for a leaf its type (16:
-//        1 integer, 2 float, 3 string) and its value (32-bit signed,
-//        64-bit IEEE double, or a 32-bit byte count and that many bytes)
+//  20  the definition trees, one after another, each:
+//        three varints: its node count, the child slots of its nodes (a
+//        leaf and a node without children count one) and its string
+//        leaves, so that the loader knows the memory of the whole tree
+//        before it reads a node;
+//        the nodes in pre-order, each beginning with a varint head: 0 an
+//        integer leaf (zigzag value), 1 a float leaf (64-bit IEEE double),
+//        2 a string leaf (varint index into the string table), 3 a leaf of
+//        any other type (never loaded); 4 and above a node of opcode
+//        head - 3, followed by its child count (varint), its line as the
+//        zigzag difference from the line of the node before it in the tree
+//        (the first from 0), and its children
+//  directory: the string table (varint count; per string its byte count as
+//        a varint and its bytes, each text once), then per entry the index
+//        of its name in the string table and the position of its tree (both
+//        varints)
+//
+// Version 410 files are still read:
+//  20  the trees in pre-order: line (32), opcode (32, 0 for a leaf), then
+//        for a node its child count (16, unsigned) and the children, for a
+//        leaf its type (16: 1 integer, 2 float, 3 string) and its value
+//        (32-bit signed, 64-bit IEEE double, or a 32-bit byte count and
+//        that many bytes)
 //  directory: per entry the name's byte count (32), the name, and the
 //        position of its tree (64)
 //
 // Writing goes through a C stream; every write is checked (8024). Reading
 // takes the whole file into memory in one read and decodes it from there:
-// the file comes from outside the process, so every count, length, position
-// and the nesting depth is checked against the image and against what the
-// rule language can build, and anything that does not fit is a corrupt file
-// (8031 naming it). One binary file is open at a time.
+// the file comes from outside the process, so every count, length, index,
+// position and the nesting depth is checked against the image and against
+// what the rule language can build, and anything that does not fit is a
+// corrupt file (8031 naming it). One binary file is open at a time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +50,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,14 +67,24 @@
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'E', 'K', 'B'};
-constexpr int32_t kVersion = 410;
+constexpr int32_t kVersion = 411;
+constexpr int32_t kOldVersion = 410;
 constexpr std::size_t kHeaderSize = 20;
 // A tree nested deeper than any statement the parser accepts is corrupt.
 constexpr int kMaxDepth = 2000;
 // The fewest bytes a node takes (line, opcode, count or type).
 constexpr std::size_t kMinNodeBytes = 10;
-// The fewest bytes a directory entry takes.
+// The fewest bytes a directory entry takes (version 410, version 411).
 constexpr std::size_t kMinEntryBytes = 12;
+constexpr std::size_t kMinCompactEntryBytes = 2;
+// The fewest bytes a node takes in version 411 (its head and one more).
+constexpr std::size_t kMinCompactNodeBytes = 2;
+// Heads of version 411 below the first opcode's.
+constexpr uint64_t kHeadInt = 0;
+constexpr uint64_t kHeadFloat = 1;
+constexpr uint64_t kHeadString = 2;
+constexpr uint64_t kHeadOtherLeaf = 3;
+constexpr uint64_t kHeadOpcode = 4;  // head of opcode 1
 
 // The bytes of a file being read: a block of its own, or a borrowed view.
 class Image {
@@ -110,16 +141,48 @@ struct Dir_entry {
     int64_t position = 0;
 };
 
+// The texts of a file being written, each once, by their index.
+class String_table {
+public:
+    // The index of text, added when new.
+    uint32_t Index(std::string_view text)
+    {
+        const auto found = m_index.find(text);
+        if (found != m_index.end())
+            return found->second;
+        const auto index = static_cast<uint32_t>(m_texts.size());
+        m_texts.emplace_back(text);
+        m_index.emplace(m_texts.back(), index);
+        return index;
+    }
+    const std::deque<std::string>& Texts() const { return m_texts; }
+    void Clear()
+    {
+        m_index.clear();
+        m_texts.clear();
+    }
+
+private:
+    std::deque<std::string> m_texts;  // stable addresses for the keys
+    std::unordered_map<std::string_view, uint32_t> m_index;
+};
+
 // The binary file in progress.
 struct Binary_file {
     ZEST_String name;
     FILE* out = nullptr;
     Image image;
+    // The version of the file read.
+    int32_t version = kVersion;
     // Reading position in the image, and where the trees end (the
     // directory's position).
     std::size_t position = 0;
     std::size_t trees_end = 0;
     std::vector<Dir_entry> directory;
+    // Version 411: the string table of the file written, the texts of the
+    // file read (views of the image).
+    String_table strings;
+    std::vector<std::string_view> texts;
 };
 
 Binary_file g_file;
@@ -188,12 +251,6 @@ void Put32(std::string& out, uint32_t v)
     out.append(b, 4);
 }
 
-void Put16(std::string& out, uint16_t v)
-{
-    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-    out.append(b, 2);
-}
-
 void Put64(std::string& out, uint64_t v)
 {
     Put32(out, static_cast<uint32_t>(v));
@@ -216,32 +273,76 @@ uint64_t Get64(const unsigned char* p)
     return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
 }
 
-void Encode(std::string& out, const zepr_tree* tree)
+void Put_varint(std::string& out, uint64_t v)
 {
-    Put32(out, tree->line);
-    Put32(out, static_cast<uint32_t>(tree->opcode));
-    if (!tree->IsLeaf()) {
-        Put16(out, tree->count);
-        for (unsigned i = 0; i < tree->count; ++i)
-            Encode(out, tree->Child(i));
+    while (v >= 0x80) {
+        out += static_cast<char>(v | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
+}
+
+uint64_t Zigzag(int64_t v)
+{
+    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+
+int64_t Unzigzag(uint64_t v)
+{
+    return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
+
+// What the loader needs to know of a tree before it reads its nodes.
+struct Tree_counts {
+    uint64_t nodes = 0;
+    uint64_t slots = 0;  // child slots: a leaf or a node without children counts one
+    uint64_t strings = 0;
+};
+
+void Count(const zepr_tree* tree, Tree_counts& counts)
+{
+    ++counts.nodes;
+    if (tree->IsLeaf()) {
+        ++counts.slots;
+        if (tree->count == ZEPR_LEAF_STRING)
+            ++counts.strings;
         return;
     }
-    Put16(out, tree->count);
+    counts.slots += tree->count > 0 ? tree->count : 1;
+    for (unsigned i = 0; i < tree->count; ++i)
+        Count(tree->Child(i), counts);
+}
+
+// Appends tree's nodes in pre-order; line is the line of the node written
+// before.
+void Encode(std::string& out, const zepr_tree* tree, uint32_t& line, String_table& strings)
+{
+    if (!tree->IsLeaf()) {
+        Put_varint(out, static_cast<uint64_t>(tree->opcode) - 1 + kHeadOpcode);
+        Put_varint(out, tree->count);
+        Put_varint(out, Zigzag(static_cast<int32_t>(tree->line - line)));
+        line = tree->line;
+        for (unsigned i = 0; i < tree->count; ++i)
+            Encode(out, tree->Child(i), line, strings);
+        return;
+    }
     switch (tree->count) {
-    case ZEPR_LEAF_INT: Put32(out, static_cast<uint32_t>(tree->int_value)); break;
+    case ZEPR_LEAF_INT:
+        Put_varint(out, kHeadInt);
+        Put_varint(out, Zigzag(tree->int_value));
+        break;
     case ZEPR_LEAF_FLOAT: {
+        Put_varint(out, kHeadFloat);
         uint64_t bits = 0;
         std::memcpy(&bits, &tree->float_value, sizeof(bits));
         Put64(out, bits);
         break;
     }
-    case ZEPR_LEAF_STRING: {
-        const std::string_view text = tree->string_value->View();
-        Put32(out, static_cast<uint32_t>(text.size()));
-        out.append(text.data(), text.size());
+    case ZEPR_LEAF_STRING:
+        Put_varint(out, kHeadString);
+        Put_varint(out, strings.Index(tree->string_value->View()));
         break;
-    }
-    default: break;
+    default: Put_varint(out, kHeadOtherLeaf); break;
     }
 }
 
@@ -314,7 +415,7 @@ void Release_in(const Block& b, zepr_tree* tree)
         Release_in(b, tree->Child(i));
 }
 
-// Decodes a tree from the image: Measure checks it whole and counts the
+// Decodes a tree of version 410 from the image: Measure checks it whole and counts the
 // bytes it needs, Build then makes it in one block.
 class Tree_reader {
 public:
@@ -469,24 +570,194 @@ private:
     unsigned char* m_next = nullptr;
 };
 
-// Reads the header and the directory of the image in g_file.
-void Decode_header()
+// A varint of the image at p, before end; p moves past it. Running past end,
+// more than ten bytes or a value beyond 64 bits is a corrupt file.
+uint64_t Varint(const unsigned char* data, std::size_t& p, std::size_t end)
+{
+    uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+        if (p >= end)
+            Corrupt();
+        const unsigned char byte = data[p++];
+        const uint64_t bits = byte & 0x7f;
+        if (shift == 63 && bits > 1)
+            Corrupt();
+        value |= bits << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+    Corrupt();
+}
+
+// Decodes a tree of version 411 from the image in one pass: the counts in
+// front of the tree size its block, and every node is checked as it is
+// made. On a failure the nodes made so far are released with the block.
+class Compact_reader {
+public:
+    Compact_reader(const Image& image, std::size_t position, std::size_t end,
+                   const std::vector<std::string_view>& texts)
+        : m_data(image.data()), m_position(position), m_end(end), m_texts(texts)
+    { }
+
+    std::size_t Position() const { return m_position; }
+
+    zepr_tree* Read()
+    {
+        const uint64_t nodes = Next();
+        const uint64_t slots = Next();
+        const uint64_t strings = Next();
+        if (nodes == 0 || nodes > Left() / kMinCompactNodeBytes || slots < nodes || slots > 2 * nodes ||
+            strings > nodes)
+            Corrupt();
+        const std::size_t bytes = static_cast<std::size_t>(nodes) * Node_bytes(0) +
+            static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*) +
+            static_cast<std::size_t>(strings) * kStringBytes;
+        m_nodes = nodes;
+        m_slots = slots;
+        m_strings = strings;
+        m_block = static_cast<unsigned char*>(std::malloc(bytes));
+        if (!m_block)
+            throw std::bad_alloc();
+        m_next = m_block;
+        zepr_tree* root = nullptr;
+        try {
+            root = Build(0, nullptr, 0);
+            if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
+                Corrupt();
+            Blocks().emplace(root, Block{m_block, bytes});
+        } catch (...) {
+            // The nodes made so far are a whole tree (a node counts only
+            // the children it has).
+            if (m_next != m_block)
+                Release_in(Block{m_block, bytes}, reinterpret_cast<zepr_tree*>(m_block));
+            std::free(m_block);
+            throw;
+        }
+        return root;
+    }
+
+private:
+    std::size_t Left() const { return m_end - m_position; }
+    // The next varint; most are one byte.
+    uint64_t Next()
+    {
+        if (m_position < m_end && m_data[m_position] < 0x80)
+            return m_data[m_position++];
+        return Varint(m_data, m_position, m_end);
+    }
+
+    // A new node of opcode with room for children children (it has none
+    // yet), made child i of parent at once (unless it is the root), so that
+    // everything made is part of the tree when a later check fails.
+    zepr_tree* New_node(int32_t opcode, unsigned children, zepr_tree* parent, unsigned i)
+    {
+        const uint64_t slots = children > 0 ? children : 1;
+        if (m_nodes == 0 || m_slots < slots)
+            Corrupt();
+        --m_nodes;
+        m_slots -= slots;
+        auto* node = reinterpret_cast<zepr_tree*>(m_next);
+        m_next += Node_bytes(children);
+        node->line = 0;
+        node->source_hash = 0;
+        node->opcode = opcode;
+        node->count = opcode == 0 ? ZEPR_LEAF_INT : 0;
+        node->tag = 0;
+        node->expression = 0;
+        node->reference = 0;
+        node->int_value = 0;
+        if (parent) {
+            parent->Child(i) = node;
+            parent->count = static_cast<uint16_t>(i + 1);
+        }
+        return node;
+    }
+
+    // Makes the node at the reading position, child number position of parent.
+    zepr_tree* Build(int depth, zepr_tree* parent, unsigned position)
+    {
+        if (depth > kMaxDepth)
+            Corrupt();
+        const uint64_t head = Next();
+        if (head >= kHeadOpcode) {
+            const uint64_t code = head - kHeadOpcode + 1;
+            const uint64_t count = Next();
+            const int64_t delta = Unzigzag(Next());
+            const zepr_node_shape* shape =
+                code <= static_cast<uint64_t>(INT32_MAX) ? Shapes().Find(static_cast<int32_t>(code)) : nullptr;
+            if (!shape || count < shape->Min_children || count > shape->Max_children ||
+                count * kMinCompactNodeBytes > Left() || delta < INT32_MIN || delta > INT32_MAX)
+                Corrupt();
+            const auto opcode = static_cast<int32_t>(code);
+            zepr_tree* node = New_node(opcode, static_cast<unsigned>(count), parent, position);
+            m_line += static_cast<uint32_t>(static_cast<int32_t>(delta));
+            node->line = m_line;
+            for (unsigned i = 0; i < count; ++i) {
+                const zepr_tree* child = Build(depth + 1, node, i);
+                const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
+                    ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
+                if (wanted && !(child->IsLeaf() && child->count == ZEPR_LEAF_STRING))
+                    Corrupt();
+                if (zekb::Is_target_child(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
+                    Corrupt();
+            }
+            return node;
+        }
+        switch (head) {
+        case kHeadInt: {
+            const int64_t value = Unzigzag(Next());
+            if (value < INT32_MIN || value > INT32_MAX)
+                Corrupt();
+            zepr_tree* leaf = New_node(0, 0, parent, position);
+            leaf->int_value = static_cast<int32_t>(value);
+            return leaf;
+        }
+        case kHeadFloat: {
+            if (Left() < 8)
+                Corrupt();
+            const uint64_t bits = Get64(m_data + m_position);
+            m_position += 8;
+            zepr_tree* leaf = New_node(0, 0, parent, position);
+            std::memcpy(&leaf->float_value, &bits, sizeof(bits));
+            leaf->count = ZEPR_LEAF_FLOAT;
+            return leaf;
+        }
+        case kHeadString: {
+            const uint64_t text = Next();
+            if (text >= m_texts.size() || m_strings == 0)
+                Corrupt();
+            --m_strings;
+            zepr_tree* leaf = New_node(0, 0, parent, position);
+            void* room = m_next;
+            m_next += kStringBytes;
+            leaf->string_value = ::new (room) ZEST_String(m_texts[static_cast<std::size_t>(text)]);
+            leaf->count = ZEPR_LEAF_STRING;
+            return leaf;
+        }
+        default: Corrupt();
+        }
+    }
+
+    const unsigned char* m_data;
+    std::size_t m_position;
+    std::size_t m_end;
+    const std::vector<std::string_view>& m_texts;
+    // What the counts in front of the tree leave for the nodes not yet made.
+    uint64_t m_nodes = 0;
+    uint64_t m_slots = 0;
+    uint64_t m_strings = 0;
+    uint32_t m_line = 0;
+    unsigned char* m_block = nullptr;
+    unsigned char* m_next = nullptr;
+};
+
+// Reads the directory of a version 410 image from p, with count entries.
+void Decode_old_directory(std::size_t p, int32_t count)
 {
     const Image& image = g_file.image;
     const std::size_t size = image.size();
-    g_file.directory.clear();
-    int32_t version = -1;
-    if (size >= 8)
-        version = static_cast<int32_t>(Get32(image.data() + 4));
-    if (size < 8 || std::memcmp(image.data(), kMagic, 4) != 0 || version != kVersion || size < kHeaderSize)
+    if (static_cast<uint64_t>(count) > (size - p) / kMinEntryBytes)
         Corrupt();
-    const int32_t count = static_cast<int32_t>(Get32(image.data() + 8));
-    const uint64_t directory = Get64(image.data() + 12);
-    if (count < 0 || directory < kHeaderSize || directory > size ||
-        static_cast<uint64_t>(count) > (size - directory) / kMinEntryBytes)
-        Corrupt();
-    g_file.trees_end = static_cast<std::size_t>(directory);
-    std::size_t p = g_file.trees_end;
     g_file.directory.reserve(static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         if (size - p < 4)
@@ -508,6 +779,64 @@ void Decode_header()
     }
     if (p != size)
         Corrupt();
+}
+
+// Reads the string table and the directory of a version 411 image from p,
+// with count entries.
+void Decode_directory(std::size_t p, int32_t count)
+{
+    const unsigned char* data = g_file.image.data();
+    const std::size_t size = g_file.image.size();
+    const uint64_t texts = Varint(data, p, size);
+    if (texts > size - p || static_cast<uint64_t>(count) > (size - p) / kMinCompactEntryBytes)
+        Corrupt();
+    g_file.texts.reserve(static_cast<std::size_t>(texts));
+    for (uint64_t i = 0; i < texts; ++i) {
+        const uint64_t length = Varint(data, p, size);
+        if (length > size - p)
+            Corrupt();
+        g_file.texts.emplace_back(reinterpret_cast<const char*>(data + p), static_cast<std::size_t>(length));
+        p += static_cast<std::size_t>(length);
+    }
+    g_file.directory.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t name = Varint(data, p, size);
+        const uint64_t position = Varint(data, p, size);
+        // A tree lies between the header and the directory.
+        if (name >= g_file.texts.size() || position < kHeaderSize || position >= g_file.trees_end)
+            Corrupt();
+        Dir_entry entry;
+        entry.name = ZEST_String(g_file.texts[static_cast<std::size_t>(name)]);
+        entry.position = static_cast<int64_t>(position);
+        g_file.directory.push_back(std::move(entry));
+    }
+    if (p != size)
+        Corrupt();
+}
+
+// Reads the header and the directory of the image in g_file.
+void Decode_header()
+{
+    const Image& image = g_file.image;
+    const std::size_t size = image.size();
+    g_file.directory.clear();
+    g_file.texts.clear();
+    int32_t version = -1;
+    if (size >= 8)
+        version = static_cast<int32_t>(Get32(image.data() + 4));
+    if (size < 8 || std::memcmp(image.data(), kMagic, 4) != 0 || (version != kVersion && version != kOldVersion) ||
+        size < kHeaderSize)
+        Corrupt();
+    const int32_t count = static_cast<int32_t>(Get32(image.data() + 8));
+    const uint64_t directory = Get64(image.data() + 12);
+    if (count < 0 || directory < kHeaderSize || directory > size)
+        Corrupt();
+    g_file.version = version;
+    g_file.trees_end = static_cast<std::size_t>(directory);
+    if (version == kOldVersion)
+        Decode_old_directory(g_file.trees_end, count);
+    else
+        Decode_directory(g_file.trees_end, count);
     g_file.position = kHeaderSize;
 }
 
@@ -516,7 +845,13 @@ long Decode_tree(zepr_tree** out)
     *out = nullptr;
     if (g_file.position > g_file.trees_end || g_file.trees_end - g_file.position < 4)
         return 0;
-    Tree_reader reader(g_file.image, g_file.position, g_file.trees_end);
+    if (g_file.version == kOldVersion) {
+        Tree_reader reader(g_file.image, g_file.position, g_file.trees_end);
+        *out = reader.Read();
+        g_file.position = reader.Position();
+        return 1;
+    }
+    Compact_reader reader(g_file.image, g_file.position, g_file.trees_end, g_file.texts);
     *out = reader.Read();
     g_file.position = reader.Position();
     return 1;
@@ -612,13 +947,20 @@ void ZEKB_Engine::Write_binary_header()
     Put32(bytes, 0);
     Put64(bytes, 0);
     g_file.directory.clear();
+    g_file.strings.Clear();
     Write_bytes(bytes);
 }
 
 void ZEKB_Engine::Write_binary(zepr_tree* tree)
 {
+    Tree_counts counts;
+    Count(tree, counts);
     std::string bytes;
-    Encode(bytes, tree);
+    Put_varint(bytes, counts.nodes);
+    Put_varint(bytes, counts.slots);
+    Put_varint(bytes, counts.strings);
+    uint32_t line = 0;
+    Encode(bytes, tree, line, g_file.strings);
     Write_bytes(bytes);
 }
 
@@ -641,13 +983,22 @@ void ZEKB_Engine::Write_library()
         Close_output();
         Log_file_error(0, g_file.name);
     }
+    // The names join the string table before it is written.
+    std::vector<uint32_t> names;
+    names.reserve(g_file.directory.size());
+    for (const Dir_entry& e : g_file.directory)
+        names.push_back(g_file.strings.Index(e.name.View()));
     std::string entries;
-    for (const Dir_entry& e : g_file.directory) {
-        const std::string_view name = e.name.View();
-        Put32(entries, static_cast<uint32_t>(name.size()));
-        entries.append(name.data(), name.size());
-        Put64(entries, static_cast<uint64_t>(e.position));
+    Put_varint(entries, g_file.strings.Texts().size());
+    for (const std::string& text : g_file.strings.Texts()) {
+        Put_varint(entries, text.size());
+        entries += text;
     }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Put_varint(entries, names[i]);
+        Put_varint(entries, static_cast<uint64_t>(g_file.directory[i].position));
+    }
+    g_file.strings.Clear();
     Write_bytes(entries);
 }
 
@@ -674,6 +1025,7 @@ void Binary_attach(FILE* out, const ZEST_String& name)
     g_file.out = out;
     g_file.image.Release();
     g_file.directory.clear();
+    g_file.strings.Clear();
 }
 
 // Appends a directory entry for the tree about to be written at the
@@ -743,6 +1095,7 @@ zepr_tree* Binary_read_entry(long i)
 // Forgets the image read.
 void Binary_done()
 {
+    g_file.texts.clear();
     g_file.image.Release();
     g_file.directory.clear();
     g_file.position = g_file.trees_end = 0;

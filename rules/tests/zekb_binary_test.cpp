@@ -2,10 +2,13 @@
 // (same definitions as the optimized source), a failed COMPILE keeping the
 // old file, and corrupt or hostile files failing with 8031 while loading
 // nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
@@ -108,6 +111,130 @@ std::string Rule_tree(const std::string& name, uint32_t statements, const std::s
     return t.b;
 }
 
+// A file of the earlier layout (version 410) with the trees given, in
+// order, and a directory entry for each.
+std::string Old_file(const std::vector<std::pair<std::string, std::string>>& trees)
+{
+    Bytes f;
+    f.b = "ZEKB";
+    std::string body;
+    std::vector<uint64_t> positions;
+    for (const auto& t : trees) {
+        positions.push_back(20 + body.size());
+        body += t.second;
+    }
+    f.u32(410).u32(static_cast<uint32_t>(trees.size())).u64(20 + body.size());
+    f.b += body;
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        f.u32(static_cast<uint32_t>(trees[i].first.size()));
+        f.b += trees[i].first;
+        f.u64(positions[i]);
+    }
+    return f.b;
+}
+
+// Appends the nodes of a tree in the current layout and counts them, for
+// building files by hand.
+struct Compact {
+    std::string b;
+    uint64_t nodes = 0;
+    uint64_t slots = 0;
+    uint64_t strings = 0;
+    Compact& varint(uint64_t v)
+    {
+        while (v >= 0x80) {
+            b += static_cast<char>(v | 0x80);
+            v >>= 7;
+        }
+        b += static_cast<char>(v);
+        return *this;
+    }
+    Compact& zigzag(int64_t v) { return varint((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
+    // A node of opcode with its child count, its line given as the
+    // difference from the node before.
+    Compact& node(uint64_t opcode, uint32_t children, int64_t line = 0)
+    {
+        ++nodes;
+        slots += children > 0 ? children : 1;
+        return varint(opcode + 3).varint(children).zigzag(line);
+    }
+    Compact& leaf()
+    {
+        ++nodes;
+        ++slots;
+        return *this;
+    }
+    Compact& integer(int64_t v) { return leaf().varint(0).zigzag(v); }
+    Compact& real(double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof(bits));
+        leaf().varint(1);
+        for (int i = 0; i < 8; ++i)
+            b += static_cast<char>(bits >> (8 * i));
+        return *this;
+    }
+    // A string leaf: text index of the string table.
+    Compact& name(uint64_t index)
+    {
+        ++strings;
+        return leaf().varint(2).varint(index);
+    }
+    Compact& add(const Compact& more)
+    {
+        b += more.b;
+        nodes += more.nodes;
+        slots += more.slots;
+        strings += more.strings;
+        return *this;
+    }
+    // The tree with its counts in front.
+    std::string Counted() const
+    {
+        Compact t;
+        t.varint(nodes).varint(slots).varint(strings);
+        return t.b + b;
+    }
+};
+
+// RULE with the name of text 0 and the statements given, in the current
+// layout, counts in front.
+std::string Compact_rule(uint32_t statements, const Compact& body)
+{
+    Compact t;
+    t.node(6, 4, 1).node(5, 1).name(0).node(8, 0).node(1, statements);
+    t.add(body).node(9, 0);
+    return t.Counted();
+}
+
+// A file of the current layout with one tree (counts in front), the string
+// table given and one directory entry: text name, the tree at 20.
+std::string Compact_file(const std::string& tree, const std::vector<std::string>& texts, uint64_t name = 0)
+{
+    Bytes f;
+    f.b = "ZEKB";
+    f.u32(411).u32(1).u64(20 + tree.size());
+    f.b += tree;
+    Compact d;
+    d.varint(texts.size());
+    for (const std::string& t : texts)
+        d.varint(t.size()).b += t;
+    d.varint(name).varint(20);
+    return f.b + d.b;
+}
+
+// A varint of b at at; at moves past it.
+uint64_t Varint_at(const std::string& b, std::size_t& at)
+{
+    uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(b.at(at++));
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return v;
+    }
+}
+
 class BinaryTest : public EngineTest {
 protected:
     void SetUp() override
@@ -147,47 +274,58 @@ TEST_F(BinaryTest, CompileWritesTheHeaderTreesAndDirectory)
     zekb_exec_test::Output output;
     const std::string b = Compile(kSource);
     ASSERT_GE(b.size(), 20u);
-    EXPECT_EQ(b.substr(0, 8), std::string("ZEKB\x9a\x01\x00\x00", 8));
+    EXPECT_EQ(b.substr(0, 8), std::string("ZEKB\x9b\x01\x00\x00", 8));
     ASSERT_EQ(U32(b, 8), 4u);
     const uint64_t directory = U64(b, 12);
     ASSERT_LT(directory, b.size());
+    // The string table: every text once.
+    std::size_t at = directory;
+    const uint64_t count = Varint_at(b, at);
+    std::vector<std::string> texts;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t length = Varint_at(b, at);
+        texts.push_back(b.substr(at, length));
+        at += length;
+    }
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "caf\xc3\xa9"), texts.end());
     // The directory: names in source order, each tree's position.
     const char* names[] = {"main", "db::fetch", "db::check", "text"};
-    std::size_t at = directory;
     uint64_t previous = 19;
     for (const char* name : names) {
-        const uint32_t length = U32(b, at);
-        EXPECT_EQ(b.substr(at + 4, length), name);
-        const uint64_t position = U64(b, at + 4 + length);
+        const uint64_t index = Varint_at(b, at);
+        ASSERT_LT(index, texts.size());
+        EXPECT_EQ(texts[index], name);
+        const uint64_t position = Varint_at(b, at);
         EXPECT_GT(position, previous);
         EXPECT_LT(position, directory);
-        // Each tree starts with its line, then the RULE / PROCEDURE opcode.
-        EXPECT_EQ(U32(b, position + 4), std::strcmp(name, "db::fetch") == 0 ? 7u : 6u) << name;
+        // Each tree starts with its counts, then the RULE / PROCEDURE head.
+        std::size_t node = position;
+        for (int i = 0; i < 3; ++i)
+            Varint_at(b, node);
+        EXPECT_EQ(Varint_at(b, node), std::strcmp(name, "db::fetch") == 0 ? 10u : 9u) << name;
         previous = position;
-        at += 4 + length + 8;
     }
     EXPECT_EQ(at, b.size());
-    EXPECT_EQ(U64(b, directory + 4 + 4), 20u);
     EXPECT_EQ(output.Text(), "");
 }
 
 TEST_F(BinaryTest, TheLayoutIsExact)
 {
     const std::string b = Compile("RULE e() { IF (s == '') x = 1.5; y = 2; }\n");
-    Bytes tree;
-    tree.leaf_line = 1;
-    tree.node(6, 4).node(5, 1).name("e").node(8, 0).node(1, 2);
-    tree.node(85, 2).node(116, 2).node(89, 1).name("s").name("");
-    tree.node(100, 2).node(89, 1).name("x").u32(1).u32(0).u16(2).u64(0x3ff8000000000000ull);
-    tree.node(100, 2).node(89, 1).name("y").integer(2);
-    tree.node(9, 0);
-    EXPECT_EQ(b, File_with("e", tree.b));
+    Compact body;
+    body.node(85, 2).node(116, 2).node(89, 1).name(1).name(2);
+    body.node(100, 2).node(89, 1).name(3).real(1.5);
+    body.node(100, 2).node(89, 1).name(4).integer(2);
+    EXPECT_EQ(b, Compact_file(Compact_rule(2, body), {"e", "s", "", "x", "y"}));
 }
 
 TEST_F(BinaryTest, AnEmptySourceGivesAnEmptyDirectoryAtTwenty)
 {
     const std::string b = Compile("// nothing here\n");
-    EXPECT_EQ(b, std::string("ZEKB\x9a\x01\x00\x00\x00\x00\x00\x00\x14\x00\x00\x00\x00\x00\x00\x00", 20));
+    EXPECT_EQ(b, std::string("ZEKB\x9b\x01\x00\x00\x00\x00\x00\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00", 21));
     Load_binary("kb.zkb");
     EXPECT_TRUE(Rule_names().empty());
 }
@@ -342,7 +480,12 @@ TEST_F(BinaryTest, AMissingFileIsAFileError)
 // Every damaged file fails with 8031 naming it, and loads nothing.
 TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
 {
-    const std::string good = Compile(kSource);
+    // A file of the earlier layout, which still loads.
+    const std::string good = Old_file({{"main", Rule_tree("main", 1, Bytes().node(27, 1).name("deep").b)},
+                                       {"db::fetch", Rule_tree("db::fetch", 1, Bytes().node(27, 1).integer(3).b)}});
+    ASSERT_EQ(Load_bytes(good), 0);
+    EXPECT_EQ(Rule_names(), (Names{"db::fetch", "main"}));
+    ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
     const std::size_t directory = U64(good, 12);
     const std::size_t first_tree = 20;
     const std::size_t second_entry = directory + 4 + 4 + 8;  // after "main"
@@ -476,6 +619,104 @@ TEST_F(BinaryTest, CorruptFilesFailCleanlyAndLoadNothing)
     // A hand-made file of the right form loads.
     EXPECT_EQ(Load_bytes(File_with("r", Rule_tree("r", 1, Bytes().node(27, 1).name("deep").b))), 0);
     EXPECT_EQ(Rule_names(), (Names{"r"}));
+}
+
+// Every damaged file of the current layout fails with 8031 naming it, and
+// loads nothing: every prefix of a compiled file, and the counts, indexes,
+// heads and positions a file can lie about.
+TEST_F(BinaryTest, DamagedCompactFilesFailCleanlyAndLoadNothing)
+{
+    const std::string good = Compile(kSource);
+    auto fails = [&](const std::string& bytes) {
+        m_scratch.Write("bad.zkb", bytes);
+        zekb_test::Expect_error([&] { Load_binary("bad.zkb"); }, 8031, {m_scratch.Path("bad.zkb").c_str()});
+        zekb::g_state.m_activate_style = 2;
+        EXPECT_TRUE(Rule_names().empty());
+        ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    };
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        fails(good.substr(0, n));
+    }
+    auto print = [](const Compact& value) {
+        Compact c;
+        c.node(27, 1).add(value);
+        return c;
+    };
+    // RULE r() { PRINT deep; } with the counts given in front.
+    const Compact deep = print(Compact().name(1));
+    const std::string tree = Compact_rule(1, deep);
+    auto with_counts = [&](uint64_t nodes, uint64_t slots, uint64_t strings) {
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i)
+            Varint_at(tree, at);
+        Compact t;
+        t.varint(nodes).varint(slots).varint(strings);
+        return Compact_file(t.b + tree.substr(at), {"r", "deep"});
+    };
+    const uint64_t nodes = deep.nodes + 6;  // the rule's own nodes, its name leaf included
+    const uint64_t slots = deep.slots + 9;
+    Compact nested;
+    for (int i = 0; i < 5000; ++i)
+        nested.node(93, 1);
+    nested.node(3, 0);
+    Compact overlong;
+    overlong.node(27, 1).leaf().varint(0);
+    overlong.b += std::string(10, '\x80') + '\x01';
+    auto edited = [&](std::size_t at, char byte) {
+        std::string b = Compact_file(tree, {"r", "deep"});
+        b[at] = byte;
+        return b;
+    };
+    const std::size_t table = 20 + tree.size();
+    std::string version_412 = good;
+    Put32(version_412, 4, 412);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"bytes after the directory", good + "x"},
+        {"version 412", version_412},
+        {"node count too high", with_counts(nodes + 1, slots + 1, 2)},
+        {"node count too low", with_counts(nodes - 1, slots, 2)},
+        {"no nodes", with_counts(0, 0, 0)},
+        {"huge node count", with_counts(uint64_t{1} << 40, uint64_t{1} << 41, 2)},
+        {"string count too low", with_counts(nodes, slots, 1)},
+        {"string count too high", with_counts(nodes, slots, 3)},
+        {"slot count too low", with_counts(nodes, slots - 1, 2)},
+        {"huge string table", edited(table, '\x7f')},
+        {"string beyond the end", edited(table + 1, '\x70')},
+        {"name index beyond the table", Compact_file(tree, {"r", "deep"}, 2)},
+        {"name that is not the tree's", Compact_file(tree, {"r", "deep"}, 1)},
+        {"tree position inside the header", edited(table + 9, '\x04')},
+        {"tree position beyond the trees", edited(table + 9, static_cast<char>(table))},
+        {"string index beyond the table", Compact_file(Compact_rule(1, print(Compact().name(2))), {"r", "deep"})},
+        {"integer beyond 32 bits", Compact_file(Compact_rule(1, print(Compact().integer(int64_t{1} << 33))), {"r"})},
+        {"float cut short", Compact_file(Compact_rule(1, print(Compact().leaf().varint(1))), {"r"})},
+        {"leaf of another type", Compact_file(Compact_rule(1, print(Compact().leaf().varint(3))), {"r"})},
+        {"opcode beyond the language", Compact_file(Compact_rule(1, Compact().node(9999, 0)), {"r"})},
+        {"huge opcode", Compact_file(Compact_rule(1, Compact().node(uint64_t{1} << 40, 0)), {"r"})},
+        {"line beyond 32 bits", Compact_file(Compact_rule(1, Compact().node(3, 0, int64_t{1} << 33)), {"r"})},
+        {"varint beyond 64 bits", Compact_file(Compact_rule(1, overlong), {"r"})},
+        {"assignment without a value",
+         Compact_file(Compact_rule(1, Compact().node(100, 1).node(89, 1).name(1)), {"r", "x"})},
+        {"variable reference without a name",
+         Compact_file(Compact_rule(1, Compact().node(101, 1).node(89, 1).integer(5)), {"r"})},
+        {"assignment to a literal", Compact_file(Compact_rule(1, Compact().node(100, 2).integer(1).integer(3)), {"r"})},
+        {"nesting deeper than any statement", Compact_file(Compact_rule(1, nested), {"r"})},
+        {"a tree that is no definition", Compact_file(print(Compact().name(0)).Counted(), {"r"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fails(c.bytes);
+    }
+    // A hand-made file of the right form loads, and so does the good one.
+    EXPECT_EQ(Load_bytes(Compact_file(tree, {"r", "deep"})), 0);
+    EXPECT_EQ(Rule_names(), (Names{"r"}));
+    ZEKB_Engine::Drop_rules(1, ZEST_String("*::*"));
+    EXPECT_EQ(Load_bytes(good), 0);
+    EXPECT_EQ(Rule_names(), (Names{"db::check", "db::fetch", "main", "text"}));
 }
 
 }  // namespace

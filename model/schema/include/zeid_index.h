@@ -290,6 +290,19 @@ public:
     // Frees the key columns and empties the list.
     void Purge();
 
+    // ---- Analysis set-up.
+    // On a template carrying Database, Table_lschema_name, Table_name and
+    // Table: every index of that table read with its key columns, given the
+    // table's id and set up through Analysis_setup.
+    void Analysis_setup_table_indexes();
+    // Analysis_status = Status (written); a marked index validated (Mod
+    // 0x40: failures recorded); for an index on a table each key column bound
+    // to the table's column of its name (none: 7073 with the two paths),
+    // numbered, given its datatype and size, the index's Size their sum, the
+    // rows rewritten. A failure sets bit 0x1 of Analysis_status (written) and
+    // ends this index's set-up normally.
+    virtual void Analysis_setup();
+
     // The index's DDL and its export: nothing for a plain index (the target
     // database's index, ZEID_CvnIndex, writes its statement).
     virtual void Format(ZEST_String& /*text*/) { }
@@ -396,6 +409,8 @@ public:
     // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, else
     // Insert.
     void AddFromUI() override;
+    // ZEID_Index::Analysis_setup; a cluster index's Cluster written.
+    void Analysis_setup() override;
 
     // ---- Collection from the target's dictionary (view names through the
     // target session, so a link is followed).

@@ -30,7 +30,10 @@
 
 class ZECN_Column;
 class ZECT_Constraint;
+class ZEDB_Txn;
+class ZEDM_Directory;
 class ZEID_Index;
+class ZEWR_Report_writer;
 
 // The table kinds (Table_type).
 enum zetb_type_t : long {
@@ -40,13 +43,14 @@ enum zetb_type_t : long {
 
 // Collect flags of one table (Flags, in memory only).
 enum : long {
-    ZETB_K_VOLUME_STATS = 0x1,
-    ZETB_K_ANALYZE = 0x2,
-    ZETB_K_COMPUTE = 0x4,
-    ZETB_K_ROW_LIMIT = 0x8,
-    ZETB_K_VOLUME_OPTION = 0x20,
-    ZETB_K_DEFINITION = 0x40,
-    ZETB_K_STATS_ONLY = 0x80,
+    ZETB_K_VOLUME_STATS = 0x1,  // statistics by the tool's own measurement
+    ZETB_K_ANALYZE = 0x2,  // ANALYZE on the target and its dictionary statistics
+    ZETB_K_COMPUTE = 0x4,  // ANALYZE computes (else samples analysis_row_limit rows)
+    ZETB_K_ROW_LIMIT = 0x8,  // the own measurement samples analysis_row_limit rows
+    ZETB_K_STATS_OPTION = 0x10,  // passed through (chooses the progress message)
+    ZETB_K_COLUMN_STATS = 0x20,  // also the columns' distinct counts
+    ZETB_K_DEFINITION = 0x40,  // the definition and children, stored as new
+    ZETB_K_NO_STORE = 0x80,  // nothing stored
 };
 
 class ZETB_Table : public ZEOB_Base, public ZEEL_Element {
@@ -172,6 +176,30 @@ public:
     // 1 when the ZE_OBJECT row of id is a view (no row: 0).
     static long IsViewS(long id);
 
+    // ---- Analysis set-up (the analysis's rules call it through the
+    // package schema of zeglue).
+    // Reads the table of Id with its children; Analysis_status = Status
+    // (written); a marked table validated (a failure sets bit 0x1 of
+    // Analysis_status and the set-up goes on); then setup_indexes.
+    virtual void Analysis_setup();
+    // The table's indexes (found by database, owner and table name) set up
+    // through ZEID_Index::Analysis_setup_table_indexes.
+    virtual void setup_indexes();
+
+    // ---- Validation.
+    // Acts only when status bit 0x1 is set: clears it; an empty owner name
+    // takes Default_lschema_name, a different one aborts the collection
+    // (7070, ZEEX_CollectionAborted, always passed on). Another failure sets
+    // bit 0x1 again here and on the schema and is passed on unless Mod has
+    // 0x40.
+    void Validate() override;
+    // On a template carrying Lschema, type 401 and Mod: every table and view
+    // of the schema in name order (with a mask only those whose stored
+    // status shares a bit with it) read, marked, validated and rewritten;
+    // the repository commits before every commit_interval-th table (not
+    // inside a ZEOB_CommitHold).
+    void ValidateRepositoryTables(long statusMask);
+
 protected:
     // The constraints, then the columns of the table, each through its own
     // Delete (ZEOB_Base::DeleteByParent on a probe of the table's kind).
@@ -254,6 +282,16 @@ public:
     static void Containers(long* list);
     static void RulesCategories(long* list);
 
+    // ZETB_Table::Analysis_setup; a clustered table found its cluster (id
+    // into Cluster; its schema or the cluster missing: 7073 with the two
+    // paths, bit 0x1 of Analysis_status) and a new cluster lookup
+    // statement; then every constraint's Analysis_setup.
+    void Analysis_setup() override;
+    // ZETB_Table::Validate; a clustered table's empty cluster owner from
+    // Default_lschema_name; a table outside a cluster is linked to its
+    // segment when its tablespace is in the repository (the segment row made
+    // when missing).
+    void Validate() override;
     // select_worker, then the segment of Segment_id (gone: 7053, or with Mod
     // 0x40 Segment_id 0), then the children as ZETB_Table::Select does.
     void Select(long childArg, long reformat) override;
@@ -274,12 +312,75 @@ public:
     // its id (in memory).
     void Add_cluster_sql();
 
+    // ---- Collection from the target's dictionary (view names through the
+    // target session, so a link is followed).
+    // Collects the table or view named by Name, Lschema_name (the owner),
+    // Lschema, Database, Flags, Status and Mod, and stores it, then its
+    // indexes; the repository commits at the end. A table not stored yet is
+    // collected with its definition and children and inserted (replacing a
+    // stored one with Mod 0x1); a stored one is re-collected as an update:
+    // its stored rows and columns are read, its own definition again when
+    // Flags has 0x40, its statistics, then Update. A table or view gone
+    // from the dictionary: 7053. A cancel (7011) keeps what was committed.
+    void Collect();
+    // On a template carrying the owner, ids, Flags, Status and Mod: collects
+    // every table and view of the owner in name order (Position from 0), the
+    // repository committed every commit_interval tables and at the end.
+    // With ANALYZE statistics the progress line first says that the owner's
+    // optimizer statistics are replaced.
+    void CollectTargetTables();
+    // Appends a ZEDM_DIR_Table (type 1) or ZEDM_DIR_View (type 2) node,
+    // status 1, per table or view of the owner Lschema_name to node.
+    void CollectTargetTableNames(ZEDM_Directory* node);
+    // On a loader carrying Lschema and Mod: appends the schema's tables and
+    // views in name order, each read with Select(statusMask, 0); with a mask
+    // only those whose status shares a bit with it. The list does not own
+    // them: free them with Purge_list.
+    void LoadRepositoryTables(ZELI_List& list, long statusMask);
+    // Avg_row_len = the sum of the columns' Size.
+    void Calc_avg_row_len();
+
+    // ---- Report sections (on an object carrying Lschema and Mod).
+    // A new page and section "Tables": per table or view of the schema in
+    // name order its name, cardinality and row length, then its columns with
+    // their cardinality, primary-key mark and datatype, one line each.
+    void WriteTables(ZEWR_Report_writer& writer);
+    // The lines of this (loaded) table.
+    void Table_Summary(ZEWR_Report_writer& writer);
+    // A new page and section "Constraints": per table with constraints, in
+    // position order, each constraint's name and kind with its columns.
+    void WriteConstraints(ZEWR_Report_writer& writer);
+    // The lines of this (loaded) table's constraints.
+    void Constraint_Summary(ZEWR_Report_writer& writer);
+
 protected:
     std::unique_ptr<ZECN_Column> MakeColumn() const override;
     std::unique_ptr<ZECT_Constraint> MakeConstraint() const override;
     std::unique_ptr<ZEID_Index> MakeIndex() const override;
 
 private:
+    // The user rule analysis_row_limit of the schema (from the schema up).
+    long Analysis_row_limit() const;
+    // Collected_table_type read when empty; Table_type from it.
+    void CollectTableType();
+    // ANALYZE TABLE owner.name COMPUTE STATISTICS (Flags 0x4) or ESTIMATE
+    // STATISTICS SAMPLE <analysis_row_limit> ROWS, for a table with 0x2.
+    void PerformAnalyze();
+    // With Flags 0x40: the table's storage values and segment figures, or the
+    // view's query re-formatted from its parse tree; with Mod 0x4000 the
+    // columns, keys and cluster key positions; status bit 0x4000.
+    void CollectSchema();
+    void CollectTableDefinition(ZEDB_Txn& txn);
+    void CollectViewDefinition(ZEDB_Txn& txn);
+    void CollectClusterKey();
+    // The dictionary statistics of a table collected with ANALYZE (the own
+    // measurement comes with the volume measurement).
+    void CollectStats();
+    void CollectANAStats();
+    // The table's indexes through an index template with the index flags
+    // of Flags (none: nothing).
+    void CollectIndexes();
+
     ZESG_CvnSegment m_segment;
     ZEST_String m_collectedTableType;
 };

@@ -23,13 +23,6 @@
 
 namespace {
 
-ZEST_String Text(long id)
-{
-    ZEST_String text;
-    text.Format(id);
-    return text;
-}
-
 // Key-column rows stored for the cluster.
 long StoredColumns(long cluster)
 {
@@ -128,34 +121,12 @@ void ZECL_CvnCluster::Validate()
     if (!Status_is_set(ZEOB_K_STATUS_INVALID))
         return;
     zesc_validate(*this, [this] {
-        if (Lschema_name().IsEmpty())
-            Lschema_name(Default_lschema_name());
-        else if (Default_lschema_name().IsNotEmpty() && Lschema_name().View() != Default_lschema_name().View())
-            zeex_signal_throw<ZEEX_CollectionAborted>(ZESC_MSG_OWNER_MISMATCH, ZEST_Arg(Lschema_name()),
-                                                      ZEST_Arg(Default_lschema_name()));
+        zesc_take_default_owner(*this);
         // A cluster is defined by its key: without one no statement can be
         // written for it.
         if (m_columns.Count() == 0 && (!IsValid(Cluster()) || StoredColumns(Cluster()) == 0))
             zeex_signal_throw<ZEEX_Error>(ZESC_MSG_CLUSTER_NO_KEY, ZEST_Arg(zesc_sql_name(Lschema_name(), Name())));
-        m_segment.Database(Database());
-        m_segment.Tablespace_name(Tablespace_name());
-        m_segment.Owner_name(Lschema_name());
-        m_segment.Segment_name(Name());
-        m_segment.Segment_type(ZESG_CLUSTER);
-        // The segment row is linked when the tablespace is known to the
-        // repository (made when missing); before the storage of the
-        // database is collected the cluster stays without one, as an index
-        // does.
-        if (Tablespace_name().IsEmpty())
-            return;
-        if (m_segment.SelectIdBySchemaObject() != ZEDB_K_ROW) {
-            if (!IsValid(m_segment.Parent()) || m_segment.Parent() == 0)
-                return;
-            m_segment.StatusOr(ZEOB_K_STATUS_INVALID);
-            m_segment.Insert();
-        }
-        Tablespace_name(m_segment.Tablespace_name());
-        Segment_id(m_segment.Id());
+        zesc_link_segment(*this, m_segment, ZESG_CLUSTER);
     });
 }
 
@@ -236,7 +207,7 @@ void ZECL_CvnCluster::AttributesOnEdit(long adding)
         AddAttribute(v.value, v.label, 0x1, nullptr, nullptr, nullptr);
     // An unlimited number of extents (negative) is shown as a word.
     if (IsValid(m_segment.Storage_maxextents()) && m_segment.Storage_maxextents() < 0) {
-        m_maxextentsDisplay = std::make_unique<ZEST_String>(Text(ZESC_MSG_CLUSTER_UNLIMITED));
+        m_maxextentsDisplay = std::make_unique<ZEST_String>(zesc_text(ZESC_MSG_CLUSTER_UNLIMITED));
         AddAttribute(m_maxextentsDisplay.get(), 10179, 0x1, nullptr, nullptr, nullptr);
     } else {
         AddAttribute(m_segment.AddrStorage_maxextents(), 10179, 0x1, nullptr, nullptr, nullptr);
@@ -256,7 +227,7 @@ void ZECL_CvnCluster::DisplayType(ZEVABaseType* value, ZEST_String& text)
 
 void ZECL_CvnCluster::WriteClusters(ZEWR_Report_writer& writer)
 {
-    const ZEST_String title = Text(ZESC_MSG_CLUSTER_TITLE);
+    const ZEST_String title = zesc_text(ZESC_MSG_CLUSTER_TITLE);
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
     writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, title);
     writer.New_page();
@@ -272,7 +243,7 @@ void ZECL_CvnCluster::WriteClusters(ZEWR_Report_writer& writer)
                             ZEWR_JUST_NONE, ZEWR_ATTR_UNDERSCORE);
         writer.Define_field(2, f, ZEWR_FT_STRING, -1, columns[f - 1], widths[f - 1], 0, 0, ZEWR_JUST_LEFT,
                             ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
-        writer.Set(1, f, Text(ZESC_MSG_CLUSTER_HEAD_NAME + f - 1));
+        writer.Set(1, f, zesc_text(ZESC_MSG_CLUSTER_HEAD_NAME + f - 1));
     }
     writer.Write(1);
     {
@@ -301,9 +272,9 @@ void ZECL_CvnCluster::Cluster_Summary(ZEWR_Report_writer& writer)
     writer.Set(2, 3, empty);
     writer.Set(2, 4, empty);
     if (Cluster_type() == ZECL_INDEX_CLUSTER)
-        writer.Set(2, 4, Text(ZESC_MSG_CLUSTER_INDEX));
+        writer.Set(2, 4, zesc_text(ZESC_MSG_CLUSTER_INDEX));
     else if (Cluster_type() == ZECL_HASH_CLUSTER)
-        writer.Set(2, 4, Text(ZESC_MSG_CLUSTER_HASH));
+        writer.Set(2, 4, zesc_text(ZESC_MSG_CLUSTER_HASH));
     if (m_columns.Count() == 0) {
         writer.Write(2);
     } else {

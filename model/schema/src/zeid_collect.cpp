@@ -33,6 +33,10 @@ void ZEID_CvnIndex::Collect()
     if (!Exists(0)) {
         FlagsOr(ZEID_K_NEW);
         ModOr(ZEOB_K_MOD_DEPENDENTS);
+    } else if (!Mod_is_set(ZEOB_K_MOD_REPLACE)) {
+        // A stored index of a table collected again is updated, never
+        // inserted twice.
+        FlagsClear(ZEID_K_NEW);
     }
     if (!Flag_is_set(ZEID_K_NEW))
         Select();

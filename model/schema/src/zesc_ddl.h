@@ -9,6 +9,14 @@
 #include "zesm_names.h"
 #include "zest_string.h"
 
+// The text of message id (for titles, labels and report cells).
+inline ZEST_String zesc_text(long id)
+{
+    ZEST_String text;
+    text.Format(id);
+    return text;
+}
+
 // owner.name as an SQL name.
 inline ZEST_String zesc_sql_name(const ZEST_String& owner, const ZEST_String& name)
 {

@@ -46,10 +46,17 @@ zedm_object_hooks_t Cluster_hooks()
     return hooks;
 }
 
+zedm_object_hooks_t Table_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZETB_CvnTable>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZETB_CvnTable*>(object)->Select(0, 0); };
+    return hooks;
+}
+
 }  // namespace
 
 ZEDM_NODE_HOOKS(ZEDM_DIR_Column, Column_hooks());
 ZEDM_NODE_HOOKS(ZEDM_DIR_Constraint, Constraint_hooks());
 ZEDM_NODE_HOOKS(ZEDM_DIR_Index, Index_hooks());
 ZEDM_NODE_HOOKS(ZEDM_DIR_CvnCluster, Cluster_hooks());
-ZEDM_NODE_HOOKS(ZEDM_DIR_Table, zedm_hooks_of<ZETB_CvnTable>());
+ZEDM_NODE_HOOKS(ZEDM_DIR_Table, Table_hooks());

@@ -4,10 +4,17 @@
 // parent's row, and the failure is rethrown unless the modification mask
 // has bit 0x40 (the messages are collected for the caller instead). A
 // collection abort (an owner that is not the schema's) is always rethrown.
+// Also the two checks the schema objects share: the owner name against the
+// default owner, and the link to the object's segment.
 #pragma once
 
+#include "zedb_txn.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zeob_base.h"
+#include "zesc_msgids.h"
+#include "zesg_segment.h"
+#include "zest_string.h"
 
 template <class Checks>
 void zesc_validate(ZEOB_Base& object, Checks checks)
@@ -26,4 +33,42 @@ void zesc_validate(ZEOB_Base& object, Checks checks)
         if (!object.Mod_is_set(ZEOB_K_MOD_ADDED))
             throw;
     }
+}
+
+// An empty owner name takes the default owner's (the schema the object was
+// collected or defined through); two different names abort the collection
+// (7070).
+template <class Object>
+void zesc_take_default_owner(Object& object)
+{
+    if (object.Lschema_name().IsEmpty())
+        object.Lschema_name(object.Default_lschema_name());
+    else if (object.Default_lschema_name().IsNotEmpty() &&
+             object.Lschema_name().View() != object.Default_lschema_name().View())
+        zeex_signal_throw<ZEEX_CollectionAborted>(ZESC_MSG_OWNER_MISMATCH, ZEST_Arg(object.Lschema_name()),
+                                                  ZEST_Arg(object.Default_lschema_name()));
+}
+
+// Links the object to the segment of its owner, name and tablespace: the
+// segment row is made when the tablespace is known to the repository but
+// the segment is not; before the database's storage is collected (no
+// tablespace row, or no tablespace named) the object stays without one.
+template <class Object>
+void zesc_link_segment(Object& object, ZESG_CvnSegment& segment, zesg_type_t type)
+{
+    segment.Database(object.Database());
+    segment.Tablespace_name(object.Tablespace_name());
+    segment.Owner_name(object.Lschema_name());
+    segment.Segment_name(object.Name());
+    segment.Segment_type(type);
+    if (object.Tablespace_name().IsEmpty())
+        return;
+    if (segment.SelectIdBySchemaObject() != ZEDB_K_ROW) {
+        if (segment.Parent() == -999 || segment.Parent() == 0)
+            return;
+        segment.StatusOr(ZEOB_K_STATUS_INVALID);
+        segment.Insert();
+    }
+    object.Tablespace_name(segment.Tablespace_name());
+    object.Segment_id(segment.Id());
 }

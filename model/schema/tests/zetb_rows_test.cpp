@@ -12,6 +12,7 @@
 
 #include "zecn_column.h"
 #include "zect_constraint.h"
+#include "zedm_nodes.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_test_env.h"
@@ -288,6 +289,18 @@ TEST_F(TableRowsTest, LookupsByNameAndById)
 
     EXPECT_EQ(ZETB_Table::IsViewS(table.Table()), 0);
     EXPECT_EQ(ZETB_Table::IsViewS(987654), 0);
+
+    // The navigator's table node reads both rows (its folders list the
+    // children).
+    Sql("UPDATE ZE_TABLE SET ZE_NUM_03 = 33 WHERE ZE_TABLE = " + Id(table.Table()));
+    ZEDM_DIR_Table node;
+    node.Id(table.Table());
+    node.Type(ZE_K_OBJ_TABLE);
+    auto* loaded = dynamic_cast<ZETB_CvnTable*>(node.LoadObject(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Name().View(), "FOUND");
+    EXPECT_EQ(loaded->Pctfree(), 33);
+    EXPECT_EQ(loaded->Column_count(), 0);
 }
 
 TEST_F(TableRowsTest, DeletingTheSegmentUnlinksItsTable)

@@ -7,6 +7,8 @@
 // Process-wide, GUI thread only.
 #pragma once
 
+class ZEWR_Report_writer;
+
 struct ZESS_Parts {
     // Deletes the database's users with their quotas and its tablespaces
     // with their datafiles and segments (rollback segments included), each
@@ -16,6 +18,10 @@ struct ZESS_Parts {
     void (*DeletePublicSynonyms)(long database, long progress) = nullptr;
     // Deletes the database's schemas with everything under them.
     void (*DeleteSchemas)(long database, long progress) = nullptr;
+    // Writes the report sections of the database's storage that flags asks
+    // for (the database's ZEOB_K_DB_TABLESPACES, ZEOB_K_DB_PUBLIC_SYNONYMS,
+    // ZEOB_K_DB_USERS bits); a kind without a writer yet is left out.
+    void (*ReportStorage)(long database, long flags, ZEWR_Report_writer& writer) = nullptr;
 };
 
 // Installs the entries of parts that are not null; the others stay as they

@@ -10,6 +10,7 @@
 #include "zeob_instanceparams.h"
 #include "zeob_instancestats.h"
 #include "zess_msgids.h"
+#include "zess_parts.h"
 #include "zess_report_section.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -117,9 +118,12 @@ void ZEOB_Database::Object_Report(ZEWR_Report_writer& w)
 {
     SectionHeader(w, Id());
     // The tablespace (0x4000), public synonym (0x2000) and database user
-    // (0x800) sections are written by those kinds' report writers; none of
-    // these kinds is part of the object model yet, so nothing more is
-    // written.
+    // (0x800) sections are written by those kinds' report writers, which the
+    // storage folder installs.
+    const ZESS_Parts& parts = zess_parts();
+    if (parts.ReportStorage != nullptr &&
+        (Flags() & (ZEOB_K_DB_TABLESPACES | ZEOB_K_DB_PUBLIC_SYNONYMS | ZEOB_K_DB_USERS)) != 0)
+        parts.ReportStorage(Id(), Flags(), w);
 }
 
 void ZEOB_Instance::Instance_Report(ZEWR_Report_writer& w)

@@ -25,6 +25,7 @@ ZESS_Parts zess_install_parts(const ZESS_Parts& p)
     Take(in.DeleteStorage, p.DeleteStorage);
     Take(in.DeletePublicSynonyms, p.DeletePublicSynonyms);
     Take(in.DeleteSchemas, p.DeleteSchemas);
+    Take(in.ReportStorage, p.ReportStorage);
     return before;
 }
 

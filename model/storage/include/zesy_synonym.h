@@ -109,7 +109,8 @@ public:
     // "PUBLIC" makes it PUBLIC (type 505 under Database) before its row is
     // looked for, so a stored PUBLIC synonym is found again.
     void Collect();
-    // Only for a new synonym (Flags 0x1): TABLE_OWNER, TABLE_NAME, DB_LINK
+    // Only for a new synonym (Flags 0x1) whose reference the collection
+    // loop has not read already: TABLE_OWNER, TABLE_NAME, DB_LINK
     // of SYS.DBA_SYNONYMS by name and Parent_name (no row: the status
     // thrown); a Parent_name "PUBLIC" then makes it PUBLIC.
     void CollectSchema();
@@ -194,6 +195,9 @@ private:
     void Check_link() const;
 
     long m_flags = 0;
+    // Set by the collection loop, whose query read the reference already:
+    // CollectSchema then has nothing to read.
+    bool m_referenceRead = false;
     ZEVA_Int m_lschema{-999};
     long m_refOwner = 0;
     long m_refObject = 0;

@@ -17,6 +17,8 @@
 #include "zest_string.h"
 #include "zeva_int.h"
 
+class ZEWR_Report_writer;
+
 // The bits of Segment_types by segment kind.
 enum : long {
     ZETS_SEG_OTHER = 0x1,
@@ -170,6 +172,31 @@ public:
     void UpdateFromUI() override { ZEOB_Base::Update(); }
     // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
     void AddFromUI() override;
+
+    // ---- Statements, validation and reset (zets_ddl.cpp).
+    // Appends the statement (progress 10008): nothing for action 64;
+    // "DROP TABLESPACE name;"; CREATE with its datafiles as quoted literals
+    // ("'Unknown'" without one), each " SIZE nK" from the stored 2 KB units
+    // when the tablespace exists in the target (a size 0: none), else the
+    // placeholder 10023; the collected DEFAULT STORAGE, ONLINE/OFFLINE, READ
+    // ONLY, TEMPORARY when Changed_flags 0x1 (made temporary) or not
+    // permanent, else PERMANENT; ALTER with the recommended DEFAULT STORAGE
+    // (Changed_flags 0x2, the values that are set) and TEMPORARY
+    // (Changed_flags 0x1), nothing at all when there is nothing to change.
+    void Format(ZEST_String& text);
+    // The statement into a definition file; the user rules too with Mod
+    // 0x80.
+    void Export(ZEWR_Report_writer& writer);
+    // On a template (Parent, Type, Mod): every tablespace of the database in
+    // name order exported (its datafiles with Mod 0x4000, no segments).
+    void ExportRepositoryTablespaces(ZEWR_Report_writer& writer);
+    // On a template: every tablespace (mask as zefm_load; progress 10009)
+    // marked, validated and rewritten, each committed.
+    void ValidateRepositoryTablespaces(long mask);
+    // On a template: the analysis's recommendations undone: a tablespace
+    // only recommended (CREATE) deleted, a changed one (ALTER) back to its
+    // collected state, DROP untouched; commits every commit_interval.
+    void ResetRepositoryTablespaces();
 
     static long HasContainers() { return 1; }
     static void Containers(long* array) { LoadObjectList(array, {503, 501, 0}); }

@@ -86,6 +86,8 @@ void zefm_report_open(ZEWR_Report_writer& writer, long title, const std::vector<
     writer.Set(7, 1, 0L);
     writer.Set(7, 1, heading);
     writer.Write(7);
+    // Subsections of this section count from 1 again.
+    writer.Reset_level(1);
     writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
     writer.Define_style(2, ZEWR_DATA);
     long field = 0;

@@ -1,10 +1,11 @@
 // What the storage families install when the library loads: the database's
-// delete entries of its users and tablespaces and of its public synonyms
-// (zess_parts.h), and the loading hooks of the navigator's node classes of
+// delete entries of its users and tablespaces and of its public synonyms,
+// its report entry (zess_parts.h), and the loading hooks of the navigator's node classes of
 // tablespaces, segments, datafiles, users, quotas and synonyms.
 #include "zedbu_dbuser.h"
 #include "zedf_datafile.h"
 #include "zedm_nodes.h"
+#include "zeob_database.h"
 #include "zesg_segment.h"
 #include "zess_parts.h"
 #include "zesy_synonym.h"
@@ -33,10 +34,24 @@ void DeletePublicSynonyms(long database, long progress)
     synonyms.DeleteByParent(progress);
 }
 
+// The database's storage sections of the session data report: the PUBLIC
+// synonyms.
+void ReportStorage(long database, long flags, ZEWR_Report_writer& writer)
+{
+    if ((flags & ZEOB_K_DB_PUBLIC_SYNONYMS) != 0) {
+        ZESY_CvnSynonym synonyms;
+        synonyms.Parent(database);
+        synonyms.Database(database);
+        synonyms.Public(1);
+        synonyms.WriteSynonyms(writer);
+    }
+}
+
 [[maybe_unused]] const bool g_partsInstalled = [] {
     ZESS_Parts parts;
     parts.DeleteStorage = &DeleteStorage;
     parts.DeletePublicSynonyms = &DeletePublicSynonyms;
+    parts.ReportStorage = &ReportStorage;
     zess_install_parts(parts);
     return true;
 }();

@@ -184,7 +184,7 @@ void ZESY_CvnSynonym::Collect()
 
 void ZESY_CvnSynonym::CollectSchema()
 {
-    if (!Flag_is_set(0x1))
+    if (!Flag_is_set(0x1) || m_referenceRead)
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner(Public() != 0 ? ZEST_String(kPublic) : Parent_name());
@@ -304,6 +304,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         }
         if (!synonym.Link_is_valid(1))
             continue;
+        synonym.m_referenceRead = true;
         synonym.Position(position++);
         synonym.Collect();
         commits.Row();

@@ -2,10 +2,11 @@
 // functions of OE, HR and SALES and the PUBLIC synonyms collected directly
 // and through DEMOLINK (the same rows), collected again without change, the
 // table behind a private -> PUBLIC chain found, a looping chain not found,
-// the navigator's synonym node, and the database's delete removing the
-// PUBLIC synonyms with their user rules.
+// the navigator's synonym node, the PUBLIC synonyms in the session data
+// report, and the database's delete removing them with their user rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "zeco_target.h"
@@ -13,6 +14,7 @@
 #include "zedm_nodes.h"
 #include "zefn_function.h"
 #include "zeob_database.h"
+#include "zeob_tunesession.h"
 #include "zeso_test_env.h"
 #include "zesq_sequence.h"
 #include "zesy_synonym.h"
@@ -191,4 +193,61 @@ TEST_F(SynonymEndToEnd, NavigatorLoadsThemAndTheDatabaseDeleteRemovesThePublicOn
     EXPECT_EQ(Count("ZE_ID = " + d), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(products)), 0);
     EXPECT_EQ(Count("ZE_TYPE = 505 AND ZE_PARENT = " + std::to_string(other)), 3);
+}
+
+TEST_F(SynonymEndToEnd, SessionDataReportShowsThePublicSynonyms)
+{
+    const long session = zeso_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "REPORTED");
+    const long database = zeso_insert_row(session, ZE_K_OBJ_DATABASE, "PROD");
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        CollectOwners(database);
+    }
+    // A PUBLIC synonym of a view, and one over a link.
+    const long oe = Schema(database, "OE");
+    const long view = zeso_insert_row(oe, ZE_K_OBJ_TABLE, "ORDER_TOTALS");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 2 WHERE ZE_ID = " + std::to_string(view));
+    for (const auto& [name, link] : {std::pair<const char*, const char*>{"TOTALS", ""}, {"REMOTE", "HQ.WORLD"}}) {
+        ZESY_CvnSynonym s;
+        s.Parent(database);
+        s.Database(database);
+        s.Public(1);
+        s.Name(ZEST_String(name));
+        s.Ref_object_owner_name(ZEST_String("OE"));
+        s.Ref_object_name(ZEST_String("ORDER_TOTALS"));
+        s.Db_link(ZEST_String(link));
+        s.Insert();
+    }
+    ZEOB_Tunesession reported;
+    reported.Id(session);
+    reported.SelectById();
+    const std::string path = m_dir + "/session.txt";
+    reported.Session_Data_Report(ZEST_String(path.c_str()), ZEOB_K_REPORT_PUBLIC_SYNONYMS);
+    const std::string report = ReadFile(path);
+    auto line = [](const char* name, const char* object, const char* kind) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%-32s%-62s%s", name, object, kind);
+        std::string s(text);
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return "\n" + s + "\n";
+    };
+    // In name order; a view shown as a view, a remote object without a kind,
+    // an object not collected (OE.CATEGORIES is no table here) neither.
+    std::size_t at = 0;
+    for (const std::string& expected :
+         {line("CATALOGUE", "OE.CATEGORIES", ""), line("COUNTRIES", "OE.COUNTRIES", ""),
+          line("PRODUCTS", "OE.PRODUCTS", ""), line("REMOTE", "OE.ORDER_TOTALS@HQ.WORLD", ""),
+          line("TOTALS", "OE.ORDER_TOTALS", "View")}) {
+        const std::size_t found = report.find(expected, at);
+        EXPECT_NE(found, std::string::npos) << expected << "[" << report << "]";
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(report.find("Public synonyms"), std::string::npos);
+    EXPECT_EQ(report.find("HR.ORDERS"), std::string::npos) << report;  // private ones are the schema's
+    // Without the bit there is no such section.
+    reported.Session_Data_Report(ZEST_String(path.c_str()), ZEOB_K_REPORT_DATABASE);
+    EXPECT_EQ(ReadFile(path).find("CATALOGUE"), std::string::npos);
 }

@@ -34,7 +34,14 @@ enum CVN_ReturnCode : int {
     CVN_PARAMETER_FILE = 1078,  // a parameter file's line is no "name = value" of a known parameter
     CVN_NO_SUCH_SAVEPOINT = 1086,  // ROLLBACK TO a savepoint the transaction does not have
     CVN_NULL_NOT_ALLOWED = 1400,
+    CVN_INVALID_PRIVILEGE = 990,  // GRANT/REVOKE of a privilege that does not exist (or not on objects)
+    CVN_NO_SUCH_GRANTEE = 1917,  // GRANT to a user or role that does not exist
     CVN_NO_SUCH_USER = 1918,  // user does not exist
+    CVN_NO_SUCH_ROLE = 1919,  // role does not exist
+    CVN_ROLE_EXISTS = 1921,  // role name conflicts with another user or role name
+    CVN_NOT_GRANTED = 1927,  // REVOKE of a privilege on an object that was not granted
+    CVN_ROLE_NOT_GRANTED = 1951,  // REVOKE of a role that was not granted
+    CVN_PRIVILEGE_NOT_GRANTED = 1952,  // REVOKE of a system privilege that was not granted
     CVN_USER_EXISTS = 1920,  // user name conflicts with another user
     CVN_CASCADE_NEEDED = 1922,  // DROP USER of a user who owns objects, without CASCADE
     CVN_NO_SUCH_PUBLIC_SYNONYM = 1432,  // public synonym to be dropped does not exist
@@ -62,6 +69,7 @@ enum CVN_ReturnCode : int {
     CVN_CHECK_VIOLATED = 2290,
     CVN_PARENT_KEY_NOT_FOUND = 2291,
     CVN_CHILD_RECORD_FOUND = 2292,
+    CVN_INDEX_ENFORCES_KEY = 2429,  // DROP INDEX of an index a primary or unique key uses
     CVN_CANNOT_VALIDATE = 2293,  // a constraint added to a table that existing rows violate
     CVN_CURRVAL_NOT_DEFINED = 8002,
 };

@@ -43,7 +43,14 @@ const char* CodeText(int code)
     case CVN_PRIVILEGES: return "insufficient privileges";
     case CVN_NOT_AVAILABLE: return "database not available";
     case CVN_BAD_VARIABLE: return "illegal variable name/number";
+    case CVN_INVALID_PRIVILEGE: return "missing or invalid privilege";
+    case CVN_NO_SUCH_GRANTEE: return "user or role does not exist";
     case CVN_NO_SUCH_USER: return "user does not exist";
+    case CVN_NO_SUCH_ROLE: return "role does not exist";
+    case CVN_ROLE_EXISTS: return "role name conflicts with another user or role name";
+    case CVN_NOT_GRANTED: return "cannot REVOKE privileges you did not grant";
+    case CVN_ROLE_NOT_GRANTED: return "role not granted to the user or role";
+    case CVN_PRIVILEGE_NOT_GRANTED: return "system privileges not granted to the user or role";
     case CVN_USER_EXISTS: return "user name conflicts with another user or role name";
     case CVN_CASCADE_NEEDED: return "CASCADE must be specified to drop the user";
     case CVN_PARAMETER_FILE: return "failure in processing system parameters";
@@ -66,6 +73,7 @@ const char* CodeText(int code)
     case CVN_CHECK_VIOLATED: return "check constraint violated";
     case CVN_PARENT_KEY_NOT_FOUND: return "integrity constraint violated - parent key not found";
     case CVN_CHILD_RECORD_FOUND: return "integrity constraint violated - child record found";
+    case CVN_INDEX_ENFORCES_KEY: return "cannot drop index used for enforcement of unique/primary key";
     case CVN_CANNOT_VALIDATE: return "cannot validate - constraint violated by existing rows";
     case CVN_CURRVAL_NOT_DEFINED: return "sequence CURRVAL is not yet defined in this session";
     default: return nullptr;

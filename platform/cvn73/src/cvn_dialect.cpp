@@ -53,8 +53,9 @@ bool TranslateControl(const Toks& t, CVN_Translation* tr)
         if (t.size() > 1 && !Is(t[1], "WORK") && !Is(t[1], "COMMENT"))
             Fail("COMMIT or ROLLBACK [WORK] expected");
         tr->flags |= Is(first, "COMMIT") ? CVN_TR_COMMIT : CVN_TR_ROLLBACK;
-    } else if (Is(first, "GRANT") || Is(first, "REVOKE") || Is(first, "AUDIT") || Is(first, "NOAUDIT") ||
-               Is(first, "COMMENT")) {
+    } else if (Is(first, "GRANT") || Is(first, "REVOKE")) {
+        GrantOrRevoke(t, tr);
+    } else if (Is(first, "AUDIT") || Is(first, "NOAUDIT") || Is(first, "COMMENT")) {
         tr->flags |= CVN_TR_DDL | CVN_TR_NOOP;
     } else if (Is(first, "SET") || Is(first, "LOCK")) {
         tr->flags |= CVN_TR_NOOP;

@@ -30,12 +30,6 @@ std::string IntegerAt(const Toks& t, std::size_t* i, std::size_t e)
     return s;
 }
 
-// True for the kinds of object that only user administration knows.
-bool IsUserObject(const Tok& kind)
-{
-    return Is(kind, "ROLE") || Is(kind, "PROFILE");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -297,8 +291,10 @@ void DdlTranslator::Create(const Toks& t, CVN_Translation* tr)
         Fail("CREATE what?");
     tr->flags |= CVN_TR_DDL;
     const Tok& kind = t[i++];
-    if (IsUserObject(kind) || Is(kind, "DIRECTORY"))
+    if (Is(kind, "PROFILE") || Is(kind, "DIRECTORY"))
         Fail("CREATE " + cvn_upper(kind.text) + " is not supported");
+    if (Is(kind, "ROLE"))
+        return CreateRole(t, i, tr);
     if (Is(kind, "SEQUENCE"))
         return CreateSequence(t, i, tr);
     if (Is(kind, "TABLESPACE"))
@@ -348,6 +344,8 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
         return DropTablespace(t, i, tr);
     if (Is(kind, "USER"))
         return DropUser(t, i, tr);
+    if (Is(kind, "ROLE"))
+        return DropRole(t, i, tr);
     if (Is(kind, "ROLLBACK"))
         return DropRollbackSegment(t, i, tr);
     if (Is(kind, "SYNONYM"))
@@ -360,6 +358,11 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
         name = n.name;
         tr->statements.push_back(Join(out));
         tr->object_kind = cvn_upper(kind.text);
+        if (Is(kind, "INDEX"))
+            tr->catalogue.push_back(CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_CONSTRAINT WHERE"
+                                                  " OWNER = ?1 AND INDEX_NAME = ?2 AND STATUS = 'ENABLED')",
+                                                  {name}, CVN_INDEX_ENFORCES_KEY,
+                                                  "index " + name + " is used by a primary or unique key"));
     } else if (Is(kind, "CLUSTER")) {
         const ObjectName n = ReadName(t, i, e);
         out.push_back(Ident("TABLE"));

@@ -107,8 +107,9 @@ void CreateUser(const Toks& t, std::size_t i, CVN_Translation* tr)
         Fail("CREATE USER name IDENTIFIED BY password expected");
     tr->catalogue.push_back(
         CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_USER_ATTR WHERE NAME = ?2) AND"
-                      " NOT EXISTS (SELECT 1 FROM main.CVN_USER WHERE NAME = ?2)",
-                      {name}, CVN_USER_EXISTS, "user " + name + " exists already"));
+                      " NOT EXISTS (SELECT 1 FROM main.CVN_USER WHERE NAME = ?2) AND"
+                      " NOT EXISTS (SELECT 1 FROM main.CVN_ROLE WHERE NAME = ?2)",
+                      {name}, CVN_USER_EXISTS, "user name " + name + " conflicts with another user or role name"));
     tr->catalogue.push_back(
         CatalogueStep("INSERT INTO main.CVN_USER_ATTR (NAME, USER_ID, DEFAULT_TABLESPACE,"
                       " TEMPORARY_TABLESPACE, CREATED) SELECT ?2, ifnull(max(USER_ID), 0) + 1, 'SYSTEM',"
@@ -148,6 +149,7 @@ void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr)
             CatalogueStep("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_OBJECT WHERE OWNER = ?2)", {name},
                           CVN_CASCADE_NEEDED, "user " + name + " owns objects: CASCADE drops them"));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_PRIV WHERE GRANTEE = ?2 OR OWNER = ?2", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER WHERE NAME = ?2", {name}));
     tr->object_kind = "USER";

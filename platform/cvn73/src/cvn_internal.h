@@ -213,6 +213,9 @@ extern const char* const kCvnConstraintTable;
 // The statistics tables ANALYZE fills (made on first use likewise).
 extern const char* const kCvnStatisticsTables;
 // The storage catalogue: tablespaces, data files, rollback segments,
-// physical attributes of segments, clusters (made with every database, and
-// on first use in databases created before it existed).
+// physical attributes of segments, clusters, users, roles and privileges
+// (made with every database, and on first use in databases created before
+// it existed; the built-in roles are put back each time).
 extern const char* const kCvnStorageTables;
+// The roles every database has, as a list of SQL literals.
+extern const char* const kCvnBuiltInRoles;

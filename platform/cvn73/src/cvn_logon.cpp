@@ -617,6 +617,9 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
                          {owner, name, kind});
         RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3",
                      {owner, name, kind});
+        if (kind == "TABLE" || kind == "VIEW" || kind == "SEQUENCE")  // the privileges granted on it
+            RunCatalogue(*this, "DELETE FROM main.CVN_PRIV WHERE KIND = 'T' AND OWNER = ?1 AND TABLE_NAME = ?2",
+                         {owner, name});
         if (kind == "TABLE" || kind == "CLUSTER")  // its indexes went with it
             RunCatalogue(*this,
                          "DELETE FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND BASE_NAME = ?2",
@@ -630,6 +633,9 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
                      " WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TABLE'",
                      {owner, name, tr.new_name, new_engine});
         RunCatalogue(*this, "UPDATE main.CVN_OBJECT SET BASE_NAME = ?3 WHERE BASE_OWNER = ?1 AND BASE_NAME = ?2",
+                     {owner, name, tr.new_name});
+        RunCatalogue(*this,
+                     "UPDATE main.CVN_PRIV SET TABLE_NAME = ?3 WHERE KIND = 'T' AND OWNER = ?1 AND TABLE_NAME = ?2",
                      {owner, name, tr.new_name});
     }
 }
@@ -713,6 +719,16 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
                            " CONDITION, R_TABLE, R_COLUMNS, STATUS, CREATED) VALUES (?1, ?2, ?3, ?4, ?5, ?6,"
                            " ?7, ?8, ?9, datetime('now', 'localtime'))",
                      with_r_owner ? values : std::vector<std::string>(values.begin(), values.end() - 1));
+        // A key added on the columns of an existing index of the table uses
+        // that index (the engine's own unique index for the key only
+        // enforces it).
+        if (c.type == 'P' || c.type == 'U')
+            RunCatalogue(*this,
+                         "UPDATE main.CVN_CONSTRAINT SET INDEX_NAME = (SELECT o.NAME FROM main.CVN_OBJECT o WHERE"
+                         " o.TYPE = 'INDEX' AND o.BASE_OWNER = ?1 AND o.BASE_NAME = ?3 AND (SELECT"
+                         " json_group_array(x.name) FROM pragma_index_info(o.ENGINE_NAME, 'main') x) = COLUMNS"
+                         " ORDER BY o.rowid LIMIT 1) WHERE OWNER = ?1 AND NAME = ?2",
+                         {owner, c.name, c.table});
     }
     last_code = CVN_OK;
     last_detail.clear();

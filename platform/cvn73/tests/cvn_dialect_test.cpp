@@ -325,7 +325,7 @@ TEST(Dialect, ClassifiesStatements)
         {"CREATE TABLE X (A NUMBER)", CVN_TR_DDL},
         {"ALTER SESSION SET SQL_TRACE = TRUE", CVN_TR_NOOP},
         {"ALTER SESSION SET CURRENT_SCHEMA = HR", CVN_TR_SET_SCHEMA},
-        {"GRANT SELECT ON X TO PUBLIC", CVN_TR_DDL | CVN_TR_NOOP},
+        {"GRANT SELECT ON X TO PUBLIC", CVN_TR_DDL},
     };
     for (const auto& c : cases) {
         CVN_Translation tr;

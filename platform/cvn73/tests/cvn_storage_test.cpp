@@ -285,10 +285,74 @@ TEST_F(StorageDdl, CreatedUsersLogOnUntilDropped)
     CVN_SetCheapPasswordHashing(false);
 }
 
+TEST_F(StorageDdl, GrantsAndRolesAreRecorded)
+{
+    CVN_SetCheapPasswordHashing(true);
+    Run("CREATE TABLE T1 (A NUMBER, B NUMBER)");
+    Run("CREATE USER CLERK IDENTIFIED BY Pw_1");
+    Run("CREATE ROLE READER");
+    Run("CREATE ROLE GUARDED IDENTIFIED BY Role_pw_2");
+    Run("GRANT CREATE SESSION, create table TO CLERK WITH ADMIN OPTION");
+    Run("GRANT READER, CONNECT TO CLERK");
+    Run("GRANT SELECT, UPDATE (A, B) ON T1 TO READER, PUBLIC WITH GRANT OPTION");
+    Run("GRANT ALL PRIVILEGES ON SCOTT.T0 TO CLERK");
+    Run("GRANT SELECT ON T0 TO CLERK WITH GRANT OPTION");  // a second grant only adds the option
+    EXPECT_EQ(Rows(logon_,
+                   "SELECT ROLE, PASSWORD_REQUIRED FROM (SELECT NAME AS ROLE, PASSWORD_REQUIRED FROM CVN_ROLE)"
+                   " WHERE ROLE IN ('READER', 'GUARDED', 'DBA') ORDER BY 1"),
+              "DBA|NO;GUARDED|YES;READER|NO");
+    EXPECT_EQ(Rows(logon_,
+                   "SELECT GRANTEE, KIND, PRIVILEGE, OWNER, TABLE_NAME, GRANTOR, WITH_OPTION FROM CVN_PRIV"
+                   " WHERE KIND <> 'T' OR TABLE_NAME = 'T1' ORDER BY 1, 2, 3"),
+              "CLERK|R|CONNECT|||SCOTT|NO;CLERK|R|READER|||SCOTT|NO;CLERK|S|CREATE SESSION|||SCOTT|YES;"
+              "CLERK|S|CREATE TABLE|||SCOTT|YES;PUBLIC|T|SELECT|SCOTT|T1|SCOTT|YES;PUBLIC|T|UPDATE|SCOTT|T1|SCOTT|YES;"
+              "READER|T|SELECT|SCOTT|T1|SCOTT|YES;READER|T|UPDATE|SCOTT|T1|SCOTT|YES");
+    EXPECT_EQ(Rows(logon_, "SELECT PRIVILEGE || ':' || WITH_OPTION FROM CVN_PRIV WHERE TABLE_NAME = 'T0' ORDER BY 1"),
+              "ALTER:NO;DELETE:NO;EXECUTE:NO;INDEX:NO;INSERT:NO;REFERENCES:NO;SELECT:YES;UPDATE:NO");
+    Run("REVOKE INSERT, DELETE ON T0 FROM CLERK CASCADE CONSTRAINTS");
+    Run("REVOKE CREATE TABLE, READER FROM CLERK");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE GRANTEE = 'CLERK'"), "8");
+    const struct {
+        const char* sql;
+        int code;
+    } refused[] = {
+        {"GRANT CREATE SESSION TO NOBODY", CVN_NO_SUCH_GRANTEE},
+        {"GRANT NO_SUCH_ROLE TO CLERK", CVN_NO_SUCH_ROLE},
+        {"GRANT SELECT ON T9 TO CLERK", CVN_NO_SUCH_TABLE},
+        {"GRANT CREATE SESSION ON T0 TO CLERK", CVN_INVALID_PRIVILEGE},
+        {"GRANT SELECT ON T0 TO CLERK WITH ADMIN OPTION", CVN_INVALID_SQL},
+        {"GRANT SELECT ON T0", CVN_INVALID_SQL},
+        {"REVOKE INSERT ON T0 FROM CLERK", CVN_NOT_GRANTED},
+        {"REVOKE READER FROM CLERK", CVN_ROLE_NOT_GRANTED},
+        {"REVOKE CREATE TABLE FROM CLERK", CVN_PRIVILEGE_NOT_GRANTED},
+        {"CREATE ROLE READER", CVN_ROLE_EXISTS},
+        {"CREATE ROLE CLERK", CVN_ROLE_EXISTS},
+        {"CREATE USER READER IDENTIFIED BY Pw_1", CVN_USER_EXISTS},
+        {"DROP ROLE NOBODY", CVN_NO_SUCH_ROLE},
+        {"DROP ROLE CONNECT", CVN_PRIVILEGES},
+        {"CREATE ROLE R2 IDENTIFIED BY 'Role_pw_2'", CVN_INVALID_SQL},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(Exec(logon_, r.sql), r.code) << r.sql;
+        EXPECT_EQ(logon_.ErrorText(r.code).find("Role_pw_2"), std::string::npos) << logon_.ErrorText(r.code);
+    }
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV"), "12");
+    // What goes with a role, a table, a user; a renamed table keeps its grants.
+    Run("ALTER TABLE T1 RENAME TO T2");
+    EXPECT_EQ(Rows(logon_, "SELECT DISTINCT TABLE_NAME FROM CVN_PRIV WHERE GRANTEE = 'PUBLIC'"), "T2");
+    Run("DROP ROLE READER");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE 'READER' IN (GRANTEE, PRIVILEGE)"), "0");
+    Run("DROP TABLE T2");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE TABLE_NAME = 'T2'"), "0");
+    Run("DROP USER CLERK");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV"), "0");
+    CVN_SetCheapPasswordHashing(false);
+}
+
 TEST_F(StorageDdl, WhatHasNoCounterpartIsRefused)
 {
-    for (const char* sql : {"CREATE ROLE R", "CREATE PROFILE P LIMIT SESSIONS_PER_USER 2", "DROP ROLE R",
-                            "CREATE DIRECTORY D AS '/tmp'", "ALTER SYSTEM SWITCH LOGFILE", "ALTER PROFILE P LIMIT"})
+    for (const char* sql : {"CREATE PROFILE P LIMIT SESSIONS_PER_USER 2", "CREATE DIRECTORY D AS '/tmp'",
+                            "ALTER SYSTEM SWITCH LOGFILE", "ALTER PROFILE P LIMIT", "ALTER ROLE R NOT IDENTIFIED"})
         EXPECT_EQ(Exec(logon_, sql), CVN_INVALID_SQL) << sql;
 }
 

@@ -1,0 +1,221 @@
+// Table collection from the demo instance (ANALYZE runs on the test's own
+// copy): a new table with its definition,
+// children, ANALYZE statistics and indexes; a stored table re-collected as
+// an update; a view's long query re-formatted from its parse tree; a table
+// gone from the dictionary; every table and view of an owner with the
+// repository's interval commits; the owner's listing for the collection
+// driver, directly and through the link; the schema's tables loaded back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zeco_services.h"
+#include "zeco_target.h"
+#include "zedm_nodes.h"
+#include "zemm_message.h"
+#include "zesc_test_env.h"
+#include "zetb_table.h"
+
+class TableCollectTest : public SchemaDemoTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDemoTest::SetUp();
+        // The schema holds only what the tests collect.
+        Sql("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_rows.table));
+        m_target.Open(ZEST_String(DemoConnect().c_str()));
+    }
+    void TearDown() override
+    {
+        m_target.Close();
+        SchemaDemoTest::TearDown();
+    }
+
+    ZETB_CvnTable Template(const char* name, long flags)
+    {
+        ZETB_CvnTable t;
+        t.Name(ZEST_String(name));
+        t.Lschema(m_rows.schema);
+        t.Database(m_rows.database);
+        t.Lschema_name(ZEST_String("OE"));
+        t.Default_lschema_name(ZEST_String("OE"));
+        t.Status(0x801);
+        t.Flags(flags);
+        t.Mod(ZEOB_K_MOD_DEPENDENTS);
+        return t;
+    }
+
+    long TableId(const char* name)
+    {
+        return Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " +
+                      std::to_string(m_rows.schema) + " AND ZE_NAME = '" + name + "'");
+    }
+
+    ZECO_TargetSession m_target;
+};
+
+TEST_F(TableCollectTest, ANewTableComesWithDefinitionChildrenStatisticsAndIndexes)
+{
+    ZETB_CvnTable t = Template("ORDER_ITEMS", ZETB_K_ANALYZE | ZETB_K_COMPUTE);
+    t.Collect();
+    const long id = TableId("ORDER_ITEMS");
+    ASSERT_GT(id, 0);
+    const std::string table = std::to_string(id);
+    // Definition (statistics were asked for, the table was new).
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + table) & 0x4000, 0x4000);
+    EXPECT_EQ(Number("SELECT ZE_NUM_01 FROM ZE_TABLE WHERE ZE_TABLE = " + table), 1);  // INITRANS
+    EXPECT_EQ(Number("SELECT ZE_NUM_03 FROM ZE_TABLE WHERE ZE_TABLE = " + table), 10);  // PCTFREE
+    EXPECT_NE(Text("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + table), "");  // tablespace
+    // Columns in column order, the keys (no check constraint), the indexes
+    // of the table that back no key.
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND "
+                   "ZE_PARENT = " +
+                   table + " ORDER BY ZE_POSITION)"),
+              "ORDER_ID,LINE_ITEM_ID,PRODUCT_ID,UNIT_PRICE,QUANTITY");
+    EXPECT_GE(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 403 AND ZE_PARENT = " + table), 2);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 403 AND ZE_NAME = 'ORDER_ITEMS_QUANTITY_CK'"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_TABLE_NAME = 'ORDER_ITEMS'"),
+              Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408"));
+    // ANALYZE ran on the copy: the row count is the table's.
+    EXPECT_GT(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + table), 0);
+    EXPECT_GT(Number("SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + table), 0);  // AVG_ROW_LEN
+}
+
+TEST_F(TableCollectTest, AStoredTableIsRecollectedAsAnUpdate)
+{
+    ZETB_CvnTable first = Template("ORDERS", ZETB_K_DEFINITION);
+    first.Collect();
+    const long id = TableId("ORDERS");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 1);
+    ASSERT_GT(id, 0);
+    const long column = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_NAME = 'ORDER_ID' AND "
+                               "ZE_PARENT = " +
+                               std::to_string(id));
+    Sql("UPDATE ZE_TABLE SET ZE_NUM_03 = 55 WHERE ZE_TABLE = " + std::to_string(id));
+    // Definition and statistics again, without replace: no duplicate, the
+    // ids stay, the definition is the dictionary's again.
+    ZETB_CvnTable again = Template("ORDERS", ZETB_K_DEFINITION | ZETB_K_ANALYZE | ZETB_K_COMPUTE);
+    again.Collect();
+    EXPECT_EQ(TableId("ORDERS"), id);
+    EXPECT_EQ(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_NAME = 'ORDER_ID' AND ZE_PARENT = " +
+                     std::to_string(id)),
+              column);
+    EXPECT_EQ(Number("SELECT ZE_NUM_03 FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 10);
+    EXPECT_GT(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408"),
+              Number("SELECT COUNT(DISTINCT ZE_NAME) FROM ZE_OBJECT WHERE ZE_TYPE = 408"));
+    // With replace: a new table.
+    ZETB_CvnTable replaced = Template("ORDERS", ZETB_K_DEFINITION);
+    replaced.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_REPLACE);
+    replaced.Collect();
+    EXPECT_NE(TableId("ORDERS"), id);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(column)), 0);
+}
+
+TEST_F(TableCollectTest, AViewsQueryIsStoredAsRebuiltFromItsParseTree)
+{
+    ZETB_CvnTable t = Template("ORDER_TOTALS", ZETB_K_ANALYZE);
+    t.Collect();
+    const long id = TableId("ORDER_TOTALS");
+    ASSERT_GT(id, 0);
+    ZETB_CvnTable view;
+    view.Table(id);
+    view.Select(0, 0);
+    EXPECT_EQ(view.Table_type(), ZETB_VIEW);
+    ASSERT_GT(view.View_id(), 0);
+    const std::string text(view.View().View());
+    EXPECT_EQ(text.find("SELECT"), 0u) << text;
+    EXPECT_NE(text.find("SUM"), std::string::npos) << text;
+    EXPECT_EQ(text.find(";"), std::string::npos) << text;
+    // No statistics and no ANALYZE for a view.
+    EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 0);
+
+    // A long query the statement grammar cannot read is kept whole as the
+    // dictionary holds it, and the collection goes on.
+    ZETB_CvnTable bands = Template("CUSTOMER_CREDIT_BANDS", 0);
+    bands.Collect();
+    ZETB_CvnTable stored;
+    stored.Table(TableId("CUSTOMER_CREDIT_BANDS"));
+    stored.Select(0, 0);
+    EXPECT_EQ(stored.View().CharCount(), 4331u);
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+}
+
+TEST_F(TableCollectTest, ATableGoneFromTheDictionaryIsRefused)
+{
+    ZETB_CvnTable t = Template("NO_SUCH_TABLE", ZETB_K_DEFINITION);
+    t.Table_type(ZETB_TABLE);
+    try {
+        t.Collect();
+        ADD_FAILURE() << "collected";
+    } catch (const ZEEX_Exception& e) {
+        EXPECT_EQ(e.Status(), 7053);
+    }
+    ClearMessages();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"), 0);
+}
+
+TEST_F(TableCollectTest, AnOwnersTablesAndViewsWithIntervalCommits)
+{
+    setenv("commit_interval", "3", 1);
+    // ANALYZE ... ESTIMATE STATISTICS SAMPLE <analysis_row_limit> ROWS on
+    // every table, quoted names too.
+    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION | ZETB_K_ANALYZE);
+    t.CollectTargetTables();
+    unsetenv("commit_interval");
+    m_target.Close();
+    const long objects = [] {
+        ZECO_TargetSession again;
+        again.Open(ZEST_String(DemoConnect().c_str()));
+        ZEDB_ReadOnlyTargetTxn txn;
+        ZEVA_Int n(0);
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'OE' AND OBJECT_TYPE IN "
+                               "('TABLE', 'VIEW')"),
+                   nullptr, ZEDB_Values{&n});
+        txn.Commit();
+        return static_cast<long>(n.Int());
+    }();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"), objects);
+    EXPECT_EQ(Number("SELECT MAX(ZE_POSITION) FROM ZE_OBJECT WHERE ZE_TYPE = 401"), objects - 1);
+    EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(TableId("order notes"))), 40);
+
+    // Loaded back from the repository, in name order, with their children.
+    ZETB_CvnTable loader;
+    loader.Lschema(m_rows.schema);
+    loader.Mod(ZEOB_K_MOD_DEPENDENTS);
+    ZELI_List list;
+    loader.LoadRepositoryTables(list, 0);
+    EXPECT_EQ(list.Count(), objects);
+    long columns = 0;
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next())
+        columns += static_cast<ZETB_CvnTable*>(e->Element())->Column_count();
+    EXPECT_EQ(columns, Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402"));
+    ZETB_Table::Purge_list(list);
+}
+
+TEST_F(TableCollectTest, TheDriverListsAnOwnersTablesAndViewsDirectlyAndThroughTheLink)
+{
+    std::string direct, linked;
+    for (std::string* out : {&direct, &linked}) {
+        ZEDM_DIR_Lschema node;
+        node.Name(ZEST_String("OE"));
+        if (out == &linked) {
+            m_target.Close();
+            m_target.OpenLink(ZEST_String("DEMOLINK"));
+        }
+        // The collection driver's service, installed by the schema objects.
+        ASSERT_NE(zeco_services().TargetTables, nullptr);
+        zeco_services().TargetTables(&node);
+        for (const ZELI_ListEntry* e = node.Children()->Head(); e != nullptr; e = e->Next()) {
+            auto* child = static_cast<ZEDM_Directory*>(e->Element());
+            EXPECT_EQ(child->Status(), 1);
+            EXPECT_EQ(child->Parent(), &node);
+            *out += std::string(child->Name().View()) + "/" + std::to_string(child->Type()) + " ";
+        }
+    }
+    EXPECT_EQ(direct, linked);
+    EXPECT_NE(direct.find("ORDERS/1 "), std::string::npos) << direct;
+    EXPECT_NE(direct.find("CUSTOMER_CREDIT_BANDS/2 "), std::string::npos) << direct;
+    EXPECT_NE(direct.find("order notes/1 "), std::string::npos) << direct;
+}

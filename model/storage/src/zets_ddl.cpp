@@ -1,0 +1,198 @@
+// ZETS_CvnTablespace: the statement of a tablespace, its export into a
+// definition file, the revalidation of a database's tablespaces and the
+// undoing of the analysis's recommendations.
+#include <string>
+#include <vector>
+
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zedf_datafile.h"
+#include "zefm_family.h"
+#include "zesg_segment.h"
+#include "zeso_msgids.h"
+#include "zesm_names.h"
+#include "zets_tablespace.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+// text as an SQL literal: in single quotes, each quote doubled.
+ZEST_String Literal(const ZEST_String& text)
+{
+    std::string out = "'";
+    for (char c : text.View()) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    out += "'";
+    return ZEST_String(out.c_str());
+}
+
+void Line(ZEST_String& text, const std::string& line)
+{
+    text += ZEST_String("\n");
+    text += ZEST_String(line.c_str());
+}
+
+}  // namespace
+
+void ZETS_CvnTablespace::Format(ZEST_String& text)
+{
+    const long action = zesm_status(Mod(), Status());
+    const bool storageChange =
+        Changed_flag_is_set(0x2) && (IsValid(Recom_Storage_minextents()) || IsValid(Recom_Storage_pctincrease()));
+    const bool contentsChange = Changed_flag_is_set(0x1) != 0;
+    if (action == ZESM_NO_ACTION || (action == ZESM_ALTER && !storageChange && !contentsChange))
+        return;  // nothing to do, or an ALTER with nothing to say
+    ZEST_String name;
+    zesm_build_sql_name(name, Name(), 0);
+    zeut_wip_message(ZESO_MSG_TABLESPACE_FORMAT, name);
+    text += ZEST_String("\n");
+    const std::string sqlName(name.View());
+    if (action == ZESM_DROP) {
+        text += ZEST_String(("DROP TABLESPACE " + sqlName + ";").c_str());
+        return;
+    }
+    if (action == ZESM_ALTER) {
+        text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
+        text.IncrLeftMargin(4);
+        if (storageChange) {
+            Line(text, "DEFAULT STORAGE (");
+            text.IncrLeftMargin(4);
+            if (IsValid(Recom_Storage_minextents()))
+                Line(text, "MINEXTENTS " + std::to_string(Recom_Storage_minextents()));
+            if (IsValid(Recom_Storage_pctincrease()))
+                Line(text, "PCTINCREASE " + std::to_string(Recom_Storage_pctincrease()));
+            text += ZEST_String(")");
+            text.DecrLeftMargin(4);
+        }
+        if (contentsChange)
+            Line(text, "TEMPORARY");
+        text += ZEST_String(";");
+        text.DecrLeftMargin(4);
+        return;
+    }
+    text += ZEST_String(("CREATE TABLESPACE " + sqlName).c_str());
+    text.IncrLeftMargin(4);
+    Line(text, "DATAFILE");
+    text.IncrLeftMargin(4);
+    text += ZEST_String("\n");
+    const bool collected = Status_is_set(0x800) != 0;
+    bool first = true;
+    for (const ZELI_ListEntry* e = m_datafiles.Head(); e != nullptr; e = e->Next()) {
+        const auto* file = static_cast<const ZEDF_CvnDatafile*>(e->Element());
+        if (!first)
+            text += ZEST_String(",\n");
+        first = false;
+        text += Literal(file->Full_datafile_name());
+        if (!collected) {
+            text += ZEST_String(" SIZE ");
+            text += zefm_text(ZESO_MSG_SIZE_PLACEHOLDER);
+        } else if (file->Size() > 0) {
+            // The repository keeps 2 KB units: the statement says kilobytes.
+            text += ZEST_String((" SIZE " + std::to_string(2LL * file->Size()) + "K").c_str());
+        }
+    }
+    if (first)
+        text += ZEST_String("'Unknown'");
+    text.DecrLeftMargin(4);
+    ZESG_CvnSegment storage;
+    storage.Storage(Storage());
+    storage.Storage_initial(Storage_initial());
+    storage.Storage_next(Storage_next());
+    storage.Storage_minextents(Storage_minextents());
+    storage.Storage_maxextents(Storage_maxextents());
+    storage.Storage_pctincrease(Storage_pctincrease());
+    storage.Storage_freelists(Storage_freelists());
+    storage.Storage_freelist_groups(Storage_freelist_groups());
+    storage.Format_storage_clause(text, 1);
+    Line(text, Flag_is_set(ZETS_ONLINE) ? "ONLINE" : "OFFLINE");
+    if (Flag_is_set(ZETS_READ_ONLY))
+        Line(text, "READ ONLY");
+    // Changed_flags 0x1 means "made temporary", as ALTER and the reset read
+    // it.
+    Line(text, contentsChange || !Flag_is_set(ZETS_PERMANENT) ? "TEMPORARY" : "PERMANENT");
+    text += ZEST_String(";");
+    text.DecrLeftMargin(4);
+}
+
+void ZETS_CvnTablespace::Export(ZEWR_Report_writer& writer)
+{
+    ZEST_String text;
+    zefm_work_text(text);
+    Format(text);
+    zefm_export_text(*this, text, writer);
+}
+
+void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
+{
+    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0)) {
+        zeut_refresh();
+        ZETS_CvnTablespace tablespace;
+        tablespace.Mod(Mod());
+        tablespace.Include_segments(0);
+        tablespace.Id(id);
+        tablespace.Select();
+        tablespace.Export(writer);
+    }
+}
+
+void ZETS_CvnTablespace::ValidateRepositoryTablespaces(long mask)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
+        zeob_checkpoint_commit();
+        ZETS_CvnTablespace tablespace;
+        tablespace.Mod(Mod());
+        tablespace.Include_segments(0);
+        tablespace.Id(id);
+        tablespace.Select();
+        zefm_progress(ZESO_MSG_TABLESPACE_VALIDATE, tablespace.Name());
+        tablespace.StatusOr(ZEOB_K_STATUS_INVALID);
+        tablespace.Update();
+    }
+    txn.Commit();
+}
+
+void ZETS_CvnTablespace::ResetRepositoryTablespaces()
+{
+    struct Row {
+        long id, status, flags, changed;
+    };
+    std::vector<Row> rows;
+    {
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEVA_Int id(-999), status(0), flags(0), changed(0);
+        ZEDB_Values binds{AddrParent(), AddrType()}, results{&id, &status, &flags, &changed};
+        txn.OpenStream(ZEST_String("SELECT ZE_ID,ZE_STATUS,ZE_NUM_ATTR_01,ZE_NUM_ATTR_15 FROM ZE_OBJECT WHERE "
+                                   "ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID"),
+                       binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            rows.push_back({id.Int(), status.Int(), flags.Int(), changed.Int()});
+        txn.CloseStream();
+        txn.Commit();
+    }
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEFM_IntervalCommit commits;
+    for (const Row& row : rows) {
+        const long action = zesm_status(Mod(), row.status);
+        if (action == ZESM_NO_ACTION)
+            continue;
+        if (action == ZESM_CREATE) {
+            ZETS_CvnTablespace recommended;
+            recommended.Id(row.id);
+            recommended.Delete(0);
+        } else if (action == ZESM_ALTER) {
+            const long flags = (row.changed & 0x1) != 0 ? row.flags | ZETS_PERMANENT : row.flags;
+            const long status = (row.status & ~(ZEOB_K_STATUS_INVALID | 0x10)) | 0x800;
+            ZEVA_Int statusValue(status), newObject((status & 0x8) != 0 ? 1 : 0), flagsValue(flags), id(row.id);
+            txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1, ZE_NEW_OBJECT = :2, ZE_NUM_ATTR_01 = :3, "
+                                   "ZE_NUM_ATTR_15 = 0, ZE_NUM_ATTR_10 = -999, ZE_NUM_ATTR_11 = -999 WHERE ZE_ID = :4"),
+                       ZEDB_Values{&statusValue, &newObject, &flagsValue, &id});
+        }
+        commits.Row();
+    }
+    txn.Commit();
+}

@@ -1,0 +1,125 @@
+// The tablespace's statements (goldens: CREATE with datafiles as literals
+// and sizes in K, 'Unknown', the collected DEFAULT STORAGE, the state
+// clauses; ALTER with the recommended storage or contents; nothing for
+// an ALTER without a change; DROP) and the undoing of the recommendations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zedf_datafile.h"
+#include "zeso_test_env.h"
+#include "zets_tablespace.h"
+
+namespace {
+
+ZEDF_CvnDatafile* NewFile(const std::string& name, long size)
+{
+    auto* file = new ZEDF_CvnDatafile;
+    file->Full_datafile_name(ZEST_String(name.c_str()));
+    file->Size(size);
+    return file;
+}
+
+std::string Formatted(ZETS_CvnTablespace& t)
+{
+    ZEST_String text;
+    text.RightMargin(76);
+    text.EnableFormatting(0);
+    t.Format(text);
+    return std::string(text.View());
+}
+
+}  // namespace
+
+TEST(TablespaceDdl, Statements)
+{
+    const struct {
+        const char* name;
+        long status, flags, changed, files;
+        long minextents, pctincrease;  // recommended
+        const char* text;
+    } cases[] = {
+        {"USERS", 0x8, 0x5, 0, 2, -999, -999,
+         "\nCREATE TABLESPACE USERS\n    DATAFILE\n        '/u01/users01.dbf' SIZE <size>,\n"
+         "        '/u01/it''s here.dbf' SIZE <size>\n    ONLINE\n    PERMANENT;"},
+        {"my ts", 0x8, 0x2, 0, 0, -999, -999,
+         "\nCREATE TABLESPACE \"my ts\"\n    DATAFILE\n        'Unknown'\n    OFFLINE\n    READ ONLY\n    TEMPORARY;"},
+        {"USERS", 0x8, 0x5, 0x1, 0, -999, -999,  // to be made temporary
+         "\nCREATE TABLESPACE USERS\n    DATAFILE\n        'Unknown'\n    ONLINE\n    TEMPORARY;"},
+        {"USERS", 0x20, 0x5, 0, 2, -999, -999, "\nDROP TABLESPACE USERS;"},
+        {"USERS", 0x10, 0x5, 0x2, 2, 2, 0,
+         "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 0);"},
+        {"USERS", 0x10, 0x5, 0x3, 2, -999, 25,
+         "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        PCTINCREASE 25)\n    TEMPORARY;"},
+        {"USERS", 0x10, 0x5, 0x2, 2, -999, -999, ""},  // nothing recommended: nothing to change
+        {"USERS", 0x10, 0x5, 0, 2, 2, 0, ""},
+        {"USERS", 0x800, 0x5, 0x3, 2, 2, 0, ""},  // no action
+    };
+    for (const auto& c : cases) {
+        ZETS_CvnTablespace t;
+        t.Name(ZEST_String(c.name));
+        t.Status(c.status);
+        t.Flags(c.flags);
+        t.Changed_flags(c.changed);
+        t.Recom_Storage_minextents(c.minextents);
+        t.Recom_Storage_pctincrease(c.pctincrease);
+        if (c.files > 0)
+            t.Datafiles()->Append(NewFile("/u01/users01.dbf", 2560));
+        if (c.files > 1)
+            t.Datafiles()->Append(NewFile("/u01/it's here.dbf", 0));
+        EXPECT_EQ(Formatted(t), c.text) << c.name << " " << c.status << " " << c.changed;
+    }
+    // Collected (0x800) and asked to be written (0x40000): the sizes in K
+    // from the 2 KB units, none for a size 0, and the collected default
+    // storage.
+    ZETS_CvnTablespace collected;
+    collected.Name(ZEST_String("USERS"));
+    collected.Status(0x800);
+    collected.Mod(0x40000);
+    collected.Storage(1);
+    collected.Storage_initial(10240);
+    collected.Storage_maxextents(-1);
+    collected.Datafiles()->Append(NewFile("/u01/users01.dbf", 2560));
+    collected.Datafiles()->Append(NewFile("/u01/users02.dbf", 0));
+    EXPECT_EQ(Formatted(collected),
+              "\nCREATE TABLESPACE USERS\n    DATAFILE\n        '/u01/users01.dbf' SIZE 5120K,\n"
+              "        '/u01/users02.dbf'\n    DEFAULT STORAGE (\n        INITIAL 10240\n"
+              "        MAXEXTENTS UNLIMITED)\n    ONLINE\n    PERMANENT;");
+}
+
+class TablespaceResetTest : public StorageTest { };
+
+TEST_F(TablespaceResetTest, RecommendationsAreUndone)
+{
+    auto stored = [&](const char* name, long status, long flags, long changed) {
+        ZETS_CvnTablespace t;
+        t.Parent(m_rows.database);
+        t.Name(ZEST_String(name));
+        t.Status(status);
+        t.Flags(flags);
+        t.Changed_flags(changed);
+        t.Recom_Storage_minextents(3);
+        t.Datafiles()->Append(NewFile(std::string("/u01/") + name + ".dbf", 10));
+        t.Insert();
+        return t.Id();
+    };
+    stored("NEW_TS", 0x8, 0x5, 0);
+    const long altered = stored("CHANGED", 0x810, 0x1, 0x3);
+    const long dropped = stored("GONE", 0x820, 0x5, 0);
+    const long kept = stored("KEPT", 0x800, 0x5, 0);
+    setenv("commit_interval", "2", 1);
+    ZETS_CvnTablespace cursor;
+    cursor.Parent(m_rows.database);
+    cursor.ResetRepositoryTablespaces();
+    unsetenv("commit_interval");
+    EXPECT_EQ(Count("ZE_NAME IN ('NEW_TS', '/u01/NEW_TS.dbf')"), 0);  // only recommended: gone with its file
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLESPACE WHERE ZE_NAME = 'NEW_TS'"), 0);
+    const std::string columns = "ZE_STATUS || ' ' || ZE_NEW_OBJECT || ' ' || ZE_NUM_ATTR_01 || ' ' || ZE_NUM_ATTR_15";
+    auto row = [&](long id) {
+        return Text("SELECT " + columns + " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id));
+    };
+    EXPECT_EQ(row(altered), "2048 0 5 0");  // permanent again, as collected
+    EXPECT_EQ(row(dropped), "2080 0 5 0");
+    EXPECT_EQ(row(kept), "2048 0 5 0");
+    EXPECT_EQ(Count("ZE_TYPE = 503"), 3);
+}
