@@ -26,6 +26,23 @@ proc wg_tryToAddV2NexlinkAlias {host sid} {
     wg_setConnectString $host $sid "l:$host:$sid"
 }
 
+# The rows of `sql` on the database `connect` ("user/password@service")
+# names, each row a list; the console's own procedure, never a report's.
+proc zask_queryRows {connect sql} {
+    set logon [cvnlogon $connect]
+    set rows {}
+    set failed [catch {
+        set cursor [cvnopen $logon]
+        cvnsql $cursor $sql
+        cvnfetch $cursor {lappend rows @0}
+    } message]
+    cvnlogoff $logon
+    if {$failed} {
+        error $message
+    }
+    return $rows
+}
+
 # Called when the report channel ends; the host may replace it with a
 # command of its own.
 proc zask_endOfReports {} {}

@@ -433,7 +433,9 @@ REM ---------------------------------------------------------------------------
 REM Live dictionary views over the layer's object catalogue (CVN_OBJECT, one
 REM row per owner and name, and CVN_CONSTRAINT) and the engine's catalogue.
 REM A lookup by owner and name reaches its rows through the catalogue's keys,
-REM whatever the number of objects. The schema argument of the engine's
+REM whatever the number of objects; the engine's indexes and their columns
+REM come from the layer's copy of them (CVN_ENGINE_INDEX, _KEY), which every
+REM data definition statement keeps up to date. The schema argument of the engine's
 REM catalogue functions is the name this database is attached under
 REM (cvn_schema), so that the views also answer through a database link.
 
@@ -450,22 +452,21 @@ REM added on the columns of an existing index uses that one (INDEX_NAME).
 CREATE VIEW SYS.CVN_LIVE_INDEXES AS
   SELECT x.OWNER, x.OBJECT_NAME AS INDEX_NAME, x.ENGINE_NAME, t.OWNER AS TABLE_OWNER, t.OBJECT_NAME AS TABLE_NAME,
     t.ENGINE_NAME AS TABLE_ENGINE_NAME,
-    CASE WHEN (SELECT l."unique" FROM pragma_index_list(t.ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) l
-      WHERE l.name = x.ENGINE_NAME) THEN 'UNIQUE' ELSE 'NONUNIQUE' END AS UNIQUENESS, x.OBJECT_ID, x.CREATED,
+    CASE WHEN (SELECT e.IS_UNIQUE FROM CVN_ENGINE_INDEX e WHERE e.ENGINE_NAME = x.ENGINE_NAME) THEN 'UNIQUE'
+      ELSE 'NONUNIQUE' END AS UNIQUENESS, x.OBJECT_ID, x.CREATED,
     t.OBJECT_TYPE AS TABLE_TYPE
   FROM SYS.CVN_LIVE_OBJECTS x JOIN SYS.CVN_LIVE_OBJECTS t
     ON t.OWNER = x.BASE_OWNER AND t.OBJECT_NAME = x.BASE_NAME AND t.OBJECT_TYPE IN ('TABLE', 'CLUSTER')
   WHERE x.OBJECT_TYPE = 'INDEX'
   UNION ALL
-  SELECT k.OWNER, k.NAME, l.name, k.OWNER, k.TABLE_NAME, t.ENGINE_NAME, 'UNIQUE', 50000000 + k.rowid, k.CREATED,
-    'TABLE'
+  SELECT k.OWNER, k.NAME, l.ENGINE_NAME, k.OWNER, k.TABLE_NAME, t.ENGINE_NAME, 'UNIQUE', 50000000 + k.rowid,
+    k.CREATED, 'TABLE'
   FROM CVN_CONSTRAINT k JOIN SYS.CVN_LIVE_OBJECTS t
       ON t.OWNER = k.OWNER AND t.OBJECT_NAME = k.TABLE_NAME AND t.OBJECT_TYPE = 'TABLE'
-    CROSS JOIN pragma_index_list(t.ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) l
+    JOIN CVN_ENGINE_INDEX l ON l.TABLE_ENGINE_NAME = t.ENGINE_NAME
   WHERE k.TYPE IN ('P', 'U') AND k.STATUS = 'ENABLED'
-    AND CASE WHEN l.origin = 'c' THEN l.name = k.NAME ELSE k.COLUMNS = (SELECT json_group_array(c.name)
-      FROM pragma_index_info(l.name, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) c) END
-    AND NOT EXISTS (SELECT 1 FROM CVN_OBJECT e WHERE e.ENGINE_NAME = l.name AND e.TYPE = 'INDEX')
+    AND CASE WHEN l.ORIGIN = 'c' THEN l.ENGINE_NAME = k.NAME ELSE k.COLUMNS = l.COLUMNS END
+    AND NOT EXISTS (SELECT 1 FROM CVN_OBJECT e WHERE e.ENGINE_NAME = l.ENGINE_NAME AND e.TYPE = 'INDEX')
     AND k.INDEX_NAME IS NULL;
 
 REM Tables and indexes with their physical attributes and sizes.
@@ -522,18 +523,16 @@ CREATE VIEW SYS.CVN_DBA_INDEXES AS
 CREATE VIEW SYS.DBA_INDEXES AS SELECT * FROM SYS.CVN_DBA_INDEXES;
 
 CREATE VIEW SYS.DBA_IND_COLUMNS AS
-  SELECT i.OWNER AS INDEX_OWNER, i.INDEX_NAME, i.TABLE_OWNER, i.TABLE_NAME, k.name AS COLUMN_NAME,
-    k.seqno + 1 AS COLUMN_POSITION, cvn_type_length(c.type) AS COLUMN_LENGTH,
-    CASE WHEN k."desc" THEN 'DESC' ELSE 'ASC' END AS DESCEND
-  FROM SYS.CVN_LIVE_INDEXES i
-    CROSS JOIN pragma_index_xinfo(i.ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) k
-    CROSS JOIN pragma_table_info(i.TABLE_ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) c
-  WHERE k.key = 1 AND c.name = k.name
+  SELECT i.OWNER AS INDEX_OWNER, i.INDEX_NAME, i.TABLE_OWNER, i.TABLE_NAME, k.COLUMN_NAME,
+    k.POSITION AS COLUMN_POSITION, cvn_type_length(k.COLUMN_TYPE) AS COLUMN_LENGTH,
+    CASE WHEN k.DESCEND THEN 'DESC' ELSE 'ASC' END AS DESCEND
+  FROM SYS.CVN_LIVE_INDEXES i JOIN CVN_ENGINE_INDEX_KEY k ON k.INDEX_ENGINE_NAME = i.ENGINE_NAME
   UNION ALL
-  SELECT i.OWNER, i.INDEX_NAME, i.TABLE_OWNER, i.TABLE_NAME, c.name, c.cid + 1, cvn_type_length(c.type), 'ASC'
-  FROM SYS.CVN_LIVE_INDEXES i
-    CROSS JOIN pragma_table_info(i.TABLE_ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) c
-  WHERE i.TABLE_TYPE = 'CLUSTER';
+  SELECT x.OWNER, x.OBJECT_NAME, t.OWNER, t.OBJECT_NAME, c.name, c.cid + 1, cvn_type_length(c.type), 'ASC'
+  FROM SYS.CVN_LIVE_OBJECTS x JOIN SYS.CVN_LIVE_OBJECTS t
+      ON t.OWNER = x.BASE_OWNER AND t.OBJECT_NAME = x.BASE_NAME AND t.OBJECT_TYPE = 'CLUSTER'
+    CROSS JOIN pragma_table_info(t.ENGINE_NAME, (SELECT cvn_schema(ID) FROM CVN_INSTANCE)) c
+  WHERE x.OBJECT_TYPE = 'INDEX';
 
 CREATE VIEW SYS.CVN_DBA_SEGMENTS AS
   SELECT OWNER, SEGMENT_NAME, SEGMENT_TYPE, TABLESPACE_NAME, BYTES, CAST(BYTES / 2048 AS INTEGER) AS BLOCKS,

@@ -44,6 +44,13 @@ const char* const kCvnSystemSchema =
     "CREATE TABLE CVN_IND_STATS (INDEX_NAME TEXT PRIMARY KEY, TABLE_NAME TEXT NOT NULL, DISTINCT_KEYS INTEGER);"
     "CREATE VIEW \"LINK$\" AS SELECT NAME, SERVICE AS HOST, USERNAME AS USERID, CREATED AS CTIME FROM CVN_LINK;";
 
+const char* const kCvnEngineIndexTables =
+    "CREATE TABLE IF NOT EXISTS main.CVN_ENGINE_INDEX (ENGINE_NAME TEXT PRIMARY KEY, TABLE_ENGINE_NAME TEXT NOT NULL,"
+    " IS_UNIQUE INTEGER NOT NULL, ORIGIN TEXT NOT NULL, COLUMNS TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS main.CVN_ENGINE_INDEX_TABLE ON CVN_ENGINE_INDEX (TABLE_ENGINE_NAME);"
+    "CREATE TABLE IF NOT EXISTS main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME TEXT NOT NULL, POSITION INTEGER NOT NULL,"
+    " COLUMN_NAME TEXT, COLUMN_TYPE TEXT, DESCEND INTEGER NOT NULL, PRIMARY KEY (INDEX_ENGINE_NAME, POSITION))";
+
 const char* const kCvnConstraintTable =
     "CREATE TABLE IF NOT EXISTS main.CVN_CONSTRAINT (OWNER TEXT NOT NULL, NAME TEXT NOT NULL, TYPE TEXT NOT NULL,"
     " TABLE_NAME TEXT NOT NULL, COLUMNS TEXT NOT NULL, CONDITION TEXT, R_OWNER TEXT, R_TABLE TEXT, R_COLUMNS TEXT,"
@@ -253,6 +260,8 @@ int BuildDatabase(const std::string& file, std::string_view script, std::string_
         rc = sqlite3_exec(db, kCvnSystemSchema, nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, kCvnStorageTables, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kCvnEngineIndexTables, nullptr, nullptr, &msg);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
     int code = CVN_OK;

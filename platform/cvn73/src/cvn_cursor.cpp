@@ -1065,6 +1065,7 @@ int CVN_Cursor::Impl::RunDdl()
         return Fail(CVN_NO_SUCH_SEQUENCE, "sequence " + tr.object_name + " does not exist");
     L.RecordObject(tr, resolved);
     L.RecordConstraints(tr, resolved);
+    L.RecordEngineIndexes(resolved);
     if (tr.object_kind == "ANALYZE")
         L.RecordStatistics(L.SubjectEngine(tr, resolved));
     rows = 0;

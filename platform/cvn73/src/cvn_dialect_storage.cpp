@@ -11,10 +11,6 @@
 
 namespace cvn_dialect {
 
-namespace {
-
-// A whole number at t[*i], with K or M after it as a multiplier; *i moves
-// past it.
 long long SizeAt(const Toks& t, std::size_t* i, std::size_t e, const char* what)
 {
     if (*i >= e || t[*i].kind != T::kNumber || t[*i].text.find_first_not_of("0123456789") != std::string::npos ||
@@ -25,6 +21,8 @@ long long SizeAt(const Toks& t, std::size_t* i, std::size_t e, const char* what)
         v *= Is(t[(*i)++], "K") ? 1024 : 1024 * 1024;
     return v;
 }
+
+namespace {
 
 // The name at t[*i] (an identifier, quoted or not); *i moves past it.
 std::string NameAt(const Toks& t, std::size_t* i, std::size_t e, const char* what)
@@ -234,21 +232,6 @@ std::size_t ReadPhysical(const Toks& t, std::size_t i, std::size_t e, PhysicalAt
     return i;
 }
 
-std::string JsonArray(const std::vector<std::string>& names)
-{
-    std::string s = "[";
-    for (const std::string& n : names) {
-        s += s.size() > 1 ? ",\"" : "\"";
-        for (char c : n) {
-            if (c == '"' || c == '\\')
-                s += '\\';
-            s += c;
-        }
-        s += "\"";
-    }
-    return s + "]";
-}
-
 void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool replace, CVN_Translation* tr)
 {
     if (p.values.empty() && p.cluster.empty())
@@ -273,7 +256,7 @@ void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool
         columns += ", CLUSTER_NAME, CLUSTER_COLUMNS";
         values += ", ?3, ?4";
         bound.push_back(p.cluster);
-        bound.push_back(JsonArray(p.cluster_columns));
+        bound.push_back(cvn_json_names(p.cluster_columns));
     }
     const std::string update = Assignments(p);
     tr->catalogue.push_back(CatalogueStep("INSERT INTO main.CVN_STORAGE (" + columns + ") VALUES (" + values +

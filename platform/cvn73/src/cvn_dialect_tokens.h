@@ -388,8 +388,9 @@ std::size_t ReadPhysical(const Toks& t, std::size_t i, std::size_t e, PhysicalAt
 // the segment's earlier row goes first; a cluster must exist with as many key
 // columns (943).
 void StorageWrites(const std::string& segment, const PhysicalAttributes& p, bool replace, CVN_Translation* tr);
-// `names` as a JSON array of texts.
-std::string JsonArray(const std::vector<std::string>& names);
+// A whole number at t[*i], with K or M after it as a multiplier; *i moves
+// past it (`what` names it in the failure).
+long long SizeAt(const Toks& t, std::size_t* i, std::size_t e, const char* what);
 void CreateTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);
 void AlterTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);
 void DropTablespace(const Toks& t, std::size_t i, CVN_Translation* tr);

@@ -69,14 +69,8 @@ void UserClauses(const Toks& t, std::size_t i, const std::string& name, CVN_Tran
             if (i < e && Is(t[i], "UNLIMITED")) {
                 max = "-1";
                 ++i;
-            } else if (i < e && t[i].kind == T::kNumber &&
-                       t[i].text.find_first_not_of("0123456789") == std::string::npos && t[i].text.size() <= 15) {
-                long long v = std::stoll(t[i++].text);
-                if (i < e && (Is(t[i], "K") || Is(t[i], "M")))
-                    v *= Is(t[i++], "K") ? 1024 : 1024 * 1024;
-                max = std::to_string(v);
             } else {
-                Fail("QUOTA n[K|M] or UNLIMITED expected");
+                max = std::to_string(SizeAt(t, &i, e, "QUOTA (or UNLIMITED)"));
             }
             if (i + 1 >= e || !Is(t[i], "ON") || !IsName(t[i + 1]))
                 Fail("QUOTA ... ON tablespace expected");

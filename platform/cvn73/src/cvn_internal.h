@@ -119,6 +119,10 @@ struct CVN_Logon::Impl {
     // Records a CREATE, DROP or RENAME in the object catalogue; `resolved`
     // holds what the statement's names meant (ResolveNames).
     void RecordObject(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
+    // Brings the engine index catalogue (kCvnEngineIndexTables) up to date
+    // for every engine object `resolved` names: their rows go, those the
+    // engine has now come (a dropped table or index leaves none).
+    void RecordEngineIndexes(const std::vector<CvnResolved>& resolved);
     // The engine's names of the statement's names (cvn_names.cpp): 0 and one
     // entry per name in *resolved (*engine: the engine names, empty when
     // every name is the engine's), or a code (942 not found or ambiguous, 955
@@ -204,12 +208,20 @@ std::string cvn_upper(std::string_view text);
 
 // `name` as a quoted identifier of the engine ("" for a quote).
 std::string cvn_quote_name(std::string_view name);
+// `names` as a JSON array of texts (the form the catalogues keep column
+// lists in).
+std::string cvn_json_names(const std::vector<std::string>& names);
 
 // The layer's system tables, created with every database.
 extern const char* const kCvnSystemSchema;
 // The constraint catalogue (part of the system tables; made on first use in
 // databases created before it existed).
 extern const char* const kCvnConstraintTable;
+// The engine's indexes and their key columns as the engine's catalogue
+// has them, kept by every data definition statement for the engine tables
+// it names (made with every database, and on first use likewise): the
+// dictionary views read them instead of asking the engine per lookup.
+extern const char* const kCvnEngineIndexTables;
 // The statistics tables ANALYZE fills (made on first use likewise).
 extern const char* const kCvnStatisticsTables;
 // The storage catalogue: tablespaces, data files, rollback segments,

@@ -3,6 +3,7 @@
 // statement cache and sequences.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -640,27 +641,6 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
     }
 }
 
-namespace {
-
-std::string JsonNames(const std::vector<std::string>& names)
-{
-    std::string s = "[";
-    for (const auto& n : names) {
-        if (s.size() > 1)
-            s += ",";
-        s += "\"";
-        for (char c : n) {
-            if (c == '"' || c == '\\')
-                s += '\\';
-            s += c;
-        }
-        s += "\"";
-    }
-    return s + "]";
-}
-
-}  // namespace
-
 void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved)
 {
     const bool dropped_table = tr.object_change == CVN_ObjectChange::kDrop && tr.object_kind == "TABLE";
@@ -704,10 +684,10 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
                                            c.name,
                                            std::string(1, c.type),
                                            c.table,
-                                           JsonNames(c.columns),
+                                           cvn_json_names(c.columns),
                                            c.condition,
                                            c.ref_table,
-                                           JsonNames(c.ref_columns),
+                                           cvn_json_names(c.ref_columns),
                                            c.enabled ? "ENABLED" : "DISABLED",
                                            r_owner};
         RunCatalogue(*this,
@@ -992,4 +972,40 @@ std::string CVN_Logon::ErrorText(int code) const
     ErrorText(code, big.data(), big.size());
     big.resize(n);
     return big;
+}
+
+void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolved)
+{
+    if (!catalogue || resolved.empty() || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
+        return;
+    const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+    if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
+        return;
+    std::vector<std::string> done;
+    for (const CvnResolved& r : resolved) {
+        if (r.engine.empty() || std::find(done.begin(), done.end(), r.engine) != done.end())
+            continue;
+        done.push_back(r.engine);
+        RunCatalogue(*this,
+                     "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
+                     " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+                     {r.engine});
+        RunCatalogue(*this, "DELETE FROM main.CVN_ENGINE_INDEX WHERE ENGINE_NAME = ?1 OR TABLE_ENGINE_NAME = ?1",
+                     {r.engine});
+        RunCatalogue(*this,
+                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX (ENGINE_NAME, TABLE_ENGINE_NAME, IS_UNIQUE, ORIGIN,"
+                     " COLUMNS) SELECT l.name, ?1, l.\"unique\", l.origin, (SELECT json_group_array(c.name) FROM"
+                     " pragma_index_info(l.name, 'main') c) FROM pragma_index_list(?1, 'main') l",
+                     {r.engine});
+        RunCatalogue(*this,
+                     "INSERT OR REPLACE INTO main.CVN_ENGINE_INDEX_KEY (INDEX_ENGINE_NAME, POSITION, COLUMN_NAME,"
+                     " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
+                     " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
+                     " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
+                     {r.engine});
+    }
+    if (own_transaction)
+        ExecInternal("COMMIT");
+    last_code = CVN_OK;
+    last_detail.clear();
 }

@@ -53,6 +53,21 @@ std::string Text(sqlite3_stmt* st, int column)
 
 }  // namespace
 
+std::string cvn_json_names(const std::vector<std::string>& names)
+{
+    std::string s = "[";
+    for (const std::string& n : names) {
+        s += s.size() > 1 ? ",\"" : "\"";
+        for (char c : n) {
+            if (c == '"' || c == '\\')
+                s += '\\';
+            s += c;
+        }
+        s += "\"";
+    }
+    return s + "]";
+}
+
 std::string cvn_quote_name(std::string_view name)
 {
     std::string q = "\"";

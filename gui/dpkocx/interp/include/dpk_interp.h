@@ -40,6 +40,30 @@ private:
     Tcl_Interp* interp_;
 };
 
+// The console interpreter: a TclInterpreter that also carries the database
+// command set (initDatabaseCommands). The usage thread of an object model
+// started in console mode makes it at its first instance() call and deletes
+// it with release() when its one evaluation returns, on that thread, so the
+// database commands log off there; the next start of the object model makes
+// a new one. The queue's worker and every other interpreter have no
+// database command.
+class ConsoleTclInterpreter : public TclInterpreter {
+public:
+    // The console interpreter, made (set up, its start file sourced once) at
+    // the first call after a release. Only on the usage thread.
+    static ConsoleTclInterpreter& instance();
+    // Deletes the console interpreter, if any (every cursor closed, every
+    // database logon logged off). On the thread that made it.
+    static void release();
+    // True while a console interpreter exists.
+    static bool exists();
+
+    ~ConsoleTclInterpreter() override;
+
+private:
+    ConsoleTclInterpreter();
+};
+
 // The console set-up of `interp`: `tcl_library` set to the console
 // directory; "source" of "<console directory>/console.tcl" (one list
 // element, so blanks and braces in the directory survive; a missing or

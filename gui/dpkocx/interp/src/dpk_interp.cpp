@@ -6,19 +6,14 @@
 #include <memory>
 #include <mutex>
 
+#include "dpk_commands.h"
+#include "dpk_database_commands.h"
 #include "dpk_queue.h"
 #include "dpk_reports.h"
-#include "om_auth.h"
-#include "om_config.h"
-#include "om_database.h"
-#include "om_descriptor.h"
 #include "om_events.h"
-#include "om_host.h"
-#include "om_job.h"
 #include "om_script.h"
 #include "om_settings.h"
 #include "om_start.h"
-#include "om_tcl_commands.h"
 #include "zeconsole_settings.h"
 
 namespace {
@@ -51,26 +46,6 @@ int TclInterpreter::eval(const std::string& script)
     return Tcl_Eval(interp_, script.c_str());
 }
 
-namespace {
-
-// The console command table as far as the object model provides it, and the
-// script queue.
-void registerConsoleTable(Tcl_Interp* interp)
-{
-    omRegisterCoreCommands(interp);
-    omRegisterTransactionCommands(interp);
-    omRegisterScriptCommands(interp);
-    omRegisterDescriptorCommands(interp);
-    omRegisterHostCommands(interp);
-    omRegisterJobCommands(interp);
-    omRegisterCredentialCommands(interp);
-    omRegisterClientCommands(interp);
-    omRegisterDatabaseCommands(interp);
-    Tcl_CreateCommand(interp, "gn_queue", gn_queue, nullptr, nullptr);
-}
-
-}  // namespace
-
 int setUpConsoleInterpreter(Tcl_Interp* interp)
 {
     std::string directory = consoleDirectory();
@@ -84,7 +59,7 @@ int setUpConsoleInterpreter(Tcl_Interp* interp)
         Tcl_ResetResult(interp);
     }
     registerAgentReportCommands(interp);
-    registerConsoleTable(interp);
+    registerConsoleCommands(interp);
     std::function<void(Tcl_Interp*)> extend;
     {
         std::lock_guard<std::mutex> guard(extension().lock);
@@ -113,19 +88,52 @@ void shutdownTcl()
 
 namespace {
 
-// The usage thread's interpreter, made and deleted on that thread.
-thread_local std::unique_ptr<TclInterpreter> usageInterpreter;
+// The console interpreter; made and deleted on the usage thread, read by
+// exists() from any thread.
+std::mutex consoleLock;
+ConsoleTclInterpreter* consoleInterpreter = nullptr;
+
+}  // namespace
+
+ConsoleTclInterpreter::ConsoleTclInterpreter()
+{
+    initDatabaseCommands(interp());
+}
+
+ConsoleTclInterpreter::~ConsoleTclInterpreter() = default;
+
+ConsoleTclInterpreter& ConsoleTclInterpreter::instance()
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    if (!consoleInterpreter)
+        consoleInterpreter = new ConsoleTclInterpreter;
+    return *consoleInterpreter;
+}
+
+void ConsoleTclInterpreter::release()
+{
+    std::unique_ptr<ConsoleTclInterpreter> gone;
+    {
+        std::lock_guard<std::mutex> guard(consoleLock);
+        gone.reset(consoleInterpreter);
+        consoleInterpreter = nullptr;
+    }
+}
+
+bool ConsoleTclInterpreter::exists()
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    return consoleInterpreter != nullptr;
+}
+
+namespace {
 
 // Every start of the object model takes these steps, and the usage thread
 // evaluates in a TclInterpreter, once the control module is loaded.
 [[maybe_unused]] const bool installed = [] {
     omSetTclSteps(&initializeTcl, &shutdownTcl);
-    omSetUsageInterpreterFactory(
-        [] {
-            usageInterpreter = std::make_unique<TclInterpreter>();
-            return usageInterpreter->interp();
-        },
-        [](Tcl_Interp*) { usageInterpreter.reset(); });
+    omSetUsageInterpreterFactory([] { return ConsoleTclInterpreter::instance().interp(); },
+                                 [](Tcl_Interp*) { ConsoleTclInterpreter::release(); });
     return true;
 }();
 

@@ -7,10 +7,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "dpk_commands.h"
 #include "dpk_interp.h"
 #include "dpk_queue.h"
 #include "dpk_reports.h"
@@ -120,43 +123,61 @@ TEST_F(InterpTest, SourcesTheStartFileFromADirectoryWithBlanksAndBraces)
     EXPECT_EQ(Tcl_GetStringResult(t.interp()), console);
 }
 
-TEST_F(InterpTest, RegistersEveryCommandWithoutAStartFile)
+TEST_F(InterpTest, RegistersEveryCommandWithoutAStartFileEachWithItsOwnProcedure)
 {
     ConsoleDirectory("empty", "");
     TclInterpreter t;
+    std::vector<std::string> names;
     for (const AgentReportCommand& c : kAgentReportCommands)
-        EXPECT_TRUE(IsCommand(t, c.name)) << c.name;
-    for (const char* name : {"er_error",
-                             "xa_OMStartTransaction",
-                             "xa_OMCommitTransaction",
-                             "xa_OMAbortTransaction",
-                             "dg_trace",
-                             "rf_processSnapshot",
-                             "rf_deleteProcessedSnapshot",
-                             "rf_host",
-                             "tm_getCurrentTime",
-                             "jb_runAt",
-                             "jb_logMessage",
-                             "jb_runDone",
-                             "jb_setAgentJobStatus",
-                             "jb_logAgentJob",
-                             "jb_setAgentJobGone",
-                             "jb_setAgentJobReset",
-                             "jb_getUnfinishedAgentJobListForHost",
-                             "sc_databaseAuthentication",
-                             "ho_databasesForHost",
-                             "sc_hostAuthentication",
-                             "sc_defaultHostAuthentication",
-                             "ho_isHostKnown",
-                             "sc_defaultDatabaseAuthentication",
-                             "cl_addClient",
-                             "cl_removeClient",
-                             "sg_corvanIniValue",
-                             "wg_setConnectString",
-                             "gn_queue",
-                             "mc_isDPKSimplified",
-                             "rp_connectString"})
-        EXPECT_TRUE(IsCommand(t, name)) << name;
+        names.push_back(c.name);
+    const std::vector<std::string> table{"er_error",
+                                         "xa_OMStartTransaction",
+                                         "xa_OMCommitTransaction",
+                                         "xa_OMAbortTransaction",
+                                         "dg_trace",
+                                         "rf_processSnapshot",
+                                         "rf_deleteProcessedSnapshot",
+                                         "rf_host",
+                                         "tm_getCurrentTime",
+                                         "jb_runAt",
+                                         "jb_logMessage",
+                                         "jb_runDone",
+                                         "jb_setAgentJobStatus",
+                                         "jb_logAgentJob",
+                                         "jb_setAgentJobGone",
+                                         "jb_setAgentJobReset",
+                                         "jb_getUnfinishedAgentJobListForHost",
+                                         "sc_databaseAuthentication",
+                                         "ho_databasesForHost",
+                                         "sc_hostAuthentication",
+                                         "sc_defaultHostAuthentication",
+                                         "ho_isHostKnown",
+                                         "sc_defaultDatabaseAuthentication",
+                                         "cl_addClient",
+                                         "cl_removeClient",
+                                         "sg_corvanIniValue",
+                                         "wg_setConnectString",
+                                         "gn_queue",
+                                         "mc_isDPKSimplified",
+                                         "rp_connectString",
+                                         "sleep"};
+    // The console table in its order.
+    ASSERT_EQ(consoleCommandTable.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(consoleCommandTable[i].name, table[i]);
+    names.insert(names.end(), table.begin(), table.end());
+    // Forty-six commands, no two bound to the same procedure and client data.
+    std::set<std::pair<void*, void*>> procedures;
+    for (const std::string& name : names) {
+        Tcl_CmdInfo info;
+        ASSERT_TRUE(IsCommand(t, name)) << name;
+        ASSERT_TRUE(Tcl_GetCommandInfo(t.interp(), name.c_str(), &info));
+        void* proc =
+            info.isNativeObjectProc ? reinterpret_cast<void*>(info.objProc) : reinterpret_cast<void*>(info.proc);
+        procedures.insert({proc, info.isNativeObjectProc ? info.objClientData : info.clientData});
+    }
+    EXPECT_EQ(procedures.size(), 46u);
+    // The worker's and every plain interpreter's set has no database command.
     EXPECT_FALSE(IsCommand(t, "cvnlogon"));
 }
 
@@ -239,9 +260,13 @@ TEST_F(InterpTest, ScriptsFromSeveralThreadsRunOnceEachInTheirOrder)
 TEST_F(InterpTest, AFailingScriptDoesNotStopTheNextAndAQueuedScriptRunsAfterItsQueuer)
 {
     ConsoleDirectory("console", "");
+    // The worker waits at the gate until all three are queued, so D, queued
+    // by the second script, comes after C.
+    Queue("gate");
     Queue("record A; error boom; record never");
     Queue("gn_queue {record D}; record B");
     Queue("record C");
+    records.openGate();
     EXPECT_EQ(records.waitFor(4), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
