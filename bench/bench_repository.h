@@ -79,6 +79,23 @@ struct BenchRepository {
     std::string dir, path;
 };
 
+// A synthetic target database beside the repository: made from script
+// (the dictionary tables a benchmark reads) as user SYS, with the log-on
+// user bench/pw, registered as service "target"; its path. Any failure ends
+// the program.
+inline std::string BenchCreateTarget(const BenchRepository& repository, const char* script)
+{
+    const std::string target = repository.dir + "/target.db";
+    std::string error;
+    if (CVN_CreateDatabase(target, script, "SYS", &error) != CVN_OK ||
+        CVN_AddUser(target, "bench", "pw", &error) != CVN_OK) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    std::ofstream(repository.dir + "/services", std::ios::app) << "target = " << target << "\n";
+    return target;
+}
+
 // A plain repository row of the type under parent (a session, database,
 // schema or table to hang the measured objects under); its id.
 inline long BenchRow(long parent, ze_type_t type, const std::string& name)

@@ -27,15 +27,8 @@ const char* const kTargetScript =
 
 // The repository and the synthetic target (service "target", user bench).
 struct Data {
-    Data() : repository("zesy_bench_"), target(repository.dir + "/target.db")
+    Data() : repository("zesy_bench_"), target(BenchCreateTarget(repository, kTargetScript))
     {
-        std::string error;
-        if (CVN_CreateDatabase(target, kTargetScript, "SYS", &error) != CVN_OK ||
-            CVN_AddUser(target, "bench", "pw", &error) != CVN_OK) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        std::ofstream(repository.dir + "/services", std::ios::app) << "target = " << target << "\n";
         sqlite3* db = nullptr;
         sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

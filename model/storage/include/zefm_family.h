@@ -97,6 +97,15 @@ void zefm_purge_list(ZELI_List& list)
 template <class T>
 void zefm_mark(const T& cursor, long mask);
 
+// Stores one object read from the target (T has Flags, FlagsOr,
+// FlagsClear, Flag_is_set, Select, CollectSchema and Insert): new to the
+// repository (Flags 0x1 and Mod 0x4000 set), or stored already (an
+// existing row without Mod 0x1 is rewritten by rewrite, never inserted
+// twice) and then reloaded; CollectSchema; unless Flags 0x2, Insert for a
+// new object, else rewrite. In a read-only target transaction.
+template <class T, class Rewrite>
+void zefm_collect(T& object, Rewrite rewrite);
+
 // The lookup by parent, type and name (SelectChildByNameType with the
 // not-found warning 7053); any other status than a row is thrown as
 // ZEEX_Error with that status. The row's id is then the object's.

@@ -37,3 +37,25 @@ void zefm_mark(const T& cursor, long mask)
     }
     txn.Commit();
 }
+
+template <class T, class Rewrite>
+void zefm_collect(T& object, Rewrite rewrite)
+{
+    ZEDB_ReadOnlyTargetTxn target;
+    if (!object.Exists(0)) {
+        object.FlagsOr(0x1);
+        object.ModOr(ZEOB_K_MOD_DEPENDENTS);
+    } else if (!object.Mod_is_set(ZEOB_K_MOD_REPLACE)) {
+        object.FlagsClear(0x1);
+    }
+    if (!object.Flag_is_set(0x1))
+        object.Select();
+    object.CollectSchema();
+    if (!object.Flag_is_set(0x2)) {
+        if (object.Flag_is_set(0x1))
+            object.Insert();
+        else
+            rewrite();
+    }
+    target.Commit();
+}

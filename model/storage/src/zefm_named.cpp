@@ -72,25 +72,7 @@ void ZEFM_NamedObject::Update()
 
 void ZEFM_NamedObject::Collect()
 {
-    ZEDB_ReadOnlyTargetTxn target;
-    if (!Exists(0)) {
-        FlagsOr(0x1);
-        ModOr(ZEOB_K_MOD_DEPENDENTS);
-    } else if (!Mod_is_set(ZEOB_K_MOD_REPLACE)) {
-        // Stored already: collected again, it is rewritten, never inserted
-        // a second time.
-        FlagsClear(0x1);
-    }
-    if (!Flag_is_set(0x1))
-        Select();
-    CollectSchema();
-    if (!Flag_is_set(0x2)) {
-        if (Flag_is_set(0x1))
-            Insert();
-        else
-            ZEOB_Base::Update();
-    }
-    target.Commit();
+    zefm_collect(*this, [this] { ZEOB_Base::Update(); });
 }
 
 void ZEFM_NamedObject::Format(ZEST_String& text)

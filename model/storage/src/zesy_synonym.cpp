@@ -161,25 +161,7 @@ void ZESY_CvnSynonym::Collect()
         Parent(Database());
         Parent_name(ZEST_String(""));
     }
-    ZEDB_ReadOnlyTargetTxn target;
-    if (!Exists(0)) {
-        FlagsOr(0x1);
-        ModOr(ZEOB_K_MOD_DEPENDENTS);
-    } else if (!Mod_is_set(ZEOB_K_MOD_REPLACE)) {
-        // Stored already: collected again, it is rewritten, never inserted
-        // a second time.
-        FlagsClear(0x1);
-    }
-    if (!Flag_is_set(0x1))
-        Select();
-    CollectSchema();
-    if (!Flag_is_set(0x2)) {
-        if (Flag_is_set(0x1))
-            Insert();
-        else
-            Update();
-    }
-    target.Commit();
+    zefm_collect(*this, [this] { Update(); });
 }
 
 void ZESY_CvnSynonym::CollectSchema()
