@@ -463,6 +463,19 @@ private:
         for (unsigned i = from; i < t->count; ++i)
             Item(t->Child(i));
     }
+    // The node's children as items, each after the first on a line of its
+    // own, four further in than the current margin.
+    void Items_on_lines(const zepr_tree* t)
+    {
+        const long base = m_left;
+        m_left += 4;
+        for (unsigned i = 0; i < t->count; ++i) {
+            if (i > 0)
+                Newline();
+            Item(t->Child(i));
+        }
+        m_left = base;
+    }
     // A leaf of a place that takes a text, a host variable or a name: a
     // plain name as it is, anything else as a string literal, which reads
     // back as the same leaf.
@@ -897,32 +910,16 @@ void Formatter::Create(const zepr_tree* t)
                     Item(c);
             }
             continue;
-        case 331: {
+        case 331:
             // TABLESPACE name DATAFILE files attributes
             Emit("TABLESPACE ");
-            const long base = m_left;
-            m_left += 4;
-            for (unsigned j = 0; j < part->count; ++j) {
-                if (j > 0)
-                    Newline();
-                Item(part->Child(j));
-            }
-            m_left = base;
+            Items_on_lines(part);
             continue;
-        }
-        case 393: {
+        case 393:
             // SCHEMA AUTHORIZATION name, then its statements a line each
-            const long base = m_left;
             Emit("SCHEMA AUTHORIZATION ");
-            m_left += 4;
-            for (unsigned j = 0; j < part->count; ++j) {
-                if (j > 0)
-                    Newline();
-                Item(part->Child(j));
-            }
-            m_left = base;
+            Items_on_lines(part);
             continue;
-        }
         case 328: Emit("SEQUENCE "); break;
         case 330: Emit("TABLE "); break;
         case 333: Emit("VIEW "); break;
