@@ -51,11 +51,11 @@ extern const std::array<long, kKindCount> kindBits;
 long typeCodeFamily(long typeCode);
 
 // List flags.
-inline constexpr long kListOffersDelete = 0x01;    // command 32799
-inline constexpr long kListOffersNew = 0x02;       // command 32798
+inline constexpr long kListOffersDelete = 0x01;  // command 32799
+inline constexpr long kListOffersNew = 0x02;  // command 32798
 inline constexpr long kListNoMenu = 0x04;
 inline constexpr long kListDropOnRow = 0x10;
-inline constexpr long kListOwnMenu = 0x20;         // extendMenu builds the items
+inline constexpr long kListOwnMenu = 0x20;  // extendMenu builds the items
 inline constexpr long kListNoAutoSort = 0x80;
 
 // Context values of the host-products table.

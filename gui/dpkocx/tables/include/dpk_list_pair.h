@@ -39,14 +39,14 @@ struct PairParts {
     RowList* right = nullptr;
     PairButton add;
     PairButton remove;
-    PairButton addAll;       // optional
-    PairButton removeAll;    // optional
-    long addCommand = 0;     // the add button's control id
+    PairButton addAll;  // optional
+    PairButton removeAll;  // optional
+    long addCommand = 0;  // the add button's control id
     long removeCommand = 0;  // the remove button's control id
     std::function<void(long command)> sendCommand;  // to the dialog
     PairRowCallback inserted;  // optional, after a row entered a list
-    PairRowCallback removed;   // optional, before a row leaves a list
-    bool moveMode = true;      // rows leave the source; false: copy mode
+    PairRowCallback removed;  // optional, before a row leaves a list
+    bool moveMode = true;  // rows leave the source; false: copy mode
 };
 
 class CAddDelPair : public ProductPair {
@@ -68,8 +68,7 @@ public:
     void doubleClicked(const RowList& list);
 
 private:
-    std::size_t moveRow(RowList& source, RowList& destination, std::size_t index, bool removeFromSource,
-                        bool insert);
+    std::size_t moveRow(RowList& source, RowList& destination, std::size_t index, bool removeFromSource, bool insert);
     void finishMove(RowList& source, RowList& destination, const std::vector<std::size_t>& placed,
                     bool removeFromSource, bool toRight);
     void moveSelected(RowList& source, RowList& destination, bool removeFromSource, bool insert, bool toRight);

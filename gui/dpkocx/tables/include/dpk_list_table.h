@@ -15,8 +15,8 @@ inline constexpr short kColumnInteger = 3;
 inline constexpr short kColumnReal = 4;
 inline constexpr short kColumnText = 5;
 inline constexpr short kColumnTime = 12;
-inline constexpr short kColumnVersion = 13;         // dotted number text ("8.0.3")
-inline constexpr short kColumnLeadingNumber = 14;   // text that starts with a number ("120 KB")
+inline constexpr short kColumnVersion = 13;  // dotted number text ("8.0.3")
+inline constexpr short kColumnLeadingNumber = 14;  // text that starts with a number ("120 KB")
 
 // One cell: the field its column's type reads. A new cell's time is the
 // current time; 0 is the null time.
@@ -29,8 +29,8 @@ struct ListCell {
 
 struct ListColumn {
     short type = kColumnText;
-    long flag = 1;           // 0 for the first column, else 1; not read by the lists
-    long width = 10;         // in characters
+    long flag = 1;  // 0 for the first column, else 1; not read by the lists
+    long width = 10;  // in characters
     std::string title;
     long sortable = 1;
 };

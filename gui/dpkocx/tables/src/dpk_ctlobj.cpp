@@ -83,10 +83,8 @@ ListCell textCell(std::string text)
 long packageTypeCode(long state)
 {
     switch (state) {
-    case 1:
-        return 11;
-    case 2:
-        return 10;
+    case 1: return 11;
+    case 2: return 10;
     default:  // 0, 3 and any state outside them
         return 12;
     }
@@ -140,18 +138,12 @@ void setObjectOpener(ObjectOpener hook)
 std::string loadOsName(long os)
 {
     switch (os) {
-    case 1:
-        return viewText(59394);
-    case 2:
-        return viewText(59397);
-    case 3:
-        return viewText(59395);
-    case 4:
-        return viewText(59396);
-    case 5:
-        return viewText(59401);
-    default:
-        return viewText(277);
+    case 1: return viewText(59394);
+    case 2: return viewText(59397);
+    case 3: return viewText(59395);
+    case 4: return viewText(59396);
+    case 5: return viewText(59401);
+    default: return viewText(277);
     }
 }
 
@@ -364,7 +356,8 @@ std::unique_ptr<ListTable> HostProductsCtlObj::buildTable(std::span<const long> 
         }
         return table;
     }
-    const std::size_t last = context[0] == kContextMoreHosts ? context.size() : std::min<std::size_t>(2, context.size());
+    const std::size_t last =
+        context[0] == kContextMoreHosts ? context.size() : std::min<std::size_t>(2, context.size());
     for (std::size_t i = 1; i < last && context[i] != kContextEnd; ++i) {
         InstallationList installations;
         Host(context[i]).installations(installations);

@@ -62,8 +62,7 @@ void CAddDelPair::finishMove(RowList& source, RowList& destination, const std::v
     destination.sortBy(1);
 }
 
-void CAddDelPair::moveSelected(RowList& source, RowList& destination, bool removeFromSource, bool insert,
-                               bool toRight)
+void CAddDelPair::moveSelected(RowList& source, RowList& destination, bool removeFromSource, bool insert, bool toRight)
 {
     std::vector<std::size_t> placed;
     bool moved = false;

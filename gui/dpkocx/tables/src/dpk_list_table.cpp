@@ -118,26 +118,19 @@ int compareRows(const ListRow& a, const ListRow& b, std::size_t column, short ty
     const ListCell& x = a.cells[column];
     const ListCell& y = b.cells[column];
     switch (type) {
-    case kColumnInteger:
-        return (x.integer > y.integer) - (x.integer < y.integer);
-    case kColumnReal:
-        return (x.real > y.real) - (x.real < y.real);
-    case kColumnTime:
-        return compareTimes(x.time, y.time);
-    case kColumnVersion:
-        return compareVersionText(x.text, y.text);
-    case kColumnLeadingNumber:
-        return compareLeadingNumber(x.text, y.text);
-    default:
-        return sign(lowered(x.text).compare(lowered(y.text)));
+    case kColumnInteger: return (x.integer > y.integer) - (x.integer < y.integer);
+    case kColumnReal: return (x.real > y.real) - (x.real < y.real);
+    case kColumnTime: return compareTimes(x.time, y.time);
+    case kColumnVersion: return compareVersionText(x.text, y.text);
+    case kColumnLeadingNumber: return compareLeadingNumber(x.text, y.text);
+    default: return sign(lowered(x.text).compare(lowered(y.text)));
     }
 }
 
 void sortRows(std::vector<ListRow>& rows, std::size_t column, short type)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-        return compareRows(a, b, column, type) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ListRow& a, const ListRow& b) { return compareRows(a, b, column, type) < 0; });
 }
 
 std::string cellText(const ListRow& row, std::size_t column, short type)
@@ -147,16 +140,10 @@ std::string cellText(const ListRow& row, std::size_t column, short type)
     const ListCell& cell = row.cells[column];
     char buffer[64];
     switch (type) {
-    case kColumnInteger:
-        std::snprintf(buffer, sizeof buffer, "%ld", cell.integer);
-        return buffer;
-    case kColumnReal:
-        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(cell.real));
-        return buffer;
-    case kColumnTime:
-        return cell.time == 0 ? std::string() : formatDateTime(cell.time);
-    default:
-        return cell.text;
+    case kColumnInteger: std::snprintf(buffer, sizeof buffer, "%ld", cell.integer); return buffer;
+    case kColumnReal: std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(cell.real)); return buffer;
+    case kColumnTime: return cell.time == 0 ? std::string() : formatDateTime(cell.time);
+    default: return cell.text;
     }
 }
 

@@ -17,9 +17,9 @@ namespace {
 void installTexts()
 {
     setViewTextSource([](long id) -> std::string {
-        static const std::map<long, std::string> texts{
-            {152, "New %1"}, {153, "Delete %1"}, {221, "package"}, {222, "packages"},
-            {225, "product"}, {226, "products"}, {61295, "%lu KB"}, {59394, "NT"}, {277, "unknown OS"}};
+        static const std::map<long, std::string> texts{{152, "New %1"},   {153, "Delete %1"}, {221, "package"},
+                                                       {222, "packages"}, {225, "product"},   {226, "products"},
+                                                       {61295, "%lu KB"}, {59394, "NT"},      {277, "unknown OS"}};
         const auto it = texts.find(id);
         return it != texts.end() ? it->second : "#" + std::to_string(id);
     });
@@ -45,10 +45,20 @@ TEST(ListTable, ComparisonsAreThreeWay)
         int version;
         int leading;
     } cases[] = {
-        {"1.10", "1.9", 1, 0},   {"1.9", "1.10", -1, 0}, {"2.0", "2.0.1", 0, 0}, {"8.0.3", "8.0", 0, 0},
-        {"10", "9", 1, 1},       {"V1", "v1", 0, 0},      {"a", "1", -1, -1},     {"1", "a", 1, 1},
-        {"", "1", -1, -1},       {"", "", 0, 0},          {"1.2", "1.2", 0, 0},   {"007", "7", 0, 0},
-        {"1.2a", "1.2b", -1, 0}, {"120 KB", "99 KB", 1, 1},
+        {"1.10", "1.9", 1, 0},
+        {"1.9", "1.10", -1, 0},
+        {"2.0", "2.0.1", 0, 0},
+        {"8.0.3", "8.0", 0, 0},
+        {"10", "9", 1, 1},
+        {"V1", "v1", 0, 0},
+        {"a", "1", -1, -1},
+        {"1", "a", 1, 1},
+        {"", "1", -1, -1},
+        {"", "", 0, 0},
+        {"1.2", "1.2", 0, 0},
+        {"007", "7", 0, 0},
+        {"1.2a", "1.2b", -1, 0},
+        {"120 KB", "99 KB", 1, 1},
         {"99999999999999999999999", "99999999999999999999998", 1, 1},
     };
     for (const auto& c : cases) {
@@ -345,7 +355,7 @@ TEST_F(Tables, PackagesOfStateTwoWithTheirLinkedHost)
     EXPECT_EQ(Rows(*table, 2), "NT,NT,");
     EXPECT_EQ(table->rows[0].typeCode, 10);
     EXPECT_EQ(table->rows[0].cells[4].integer, 2);  // two products
-    EXPECT_EQ(table->rows[0].cells[5].time, 0);     // no creation date: null
+    EXPECT_EQ(table->rows[0].cells[5].time, 0);  // no creation date: null
     packages.allStates = true;
     packages.showHostColumn = false;
     table = packages.buildTable(context);
