@@ -985,8 +985,8 @@ void CVN_Logon::Impl::RecordAllSegmentBytes()
     if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
         return;
     RunCatalogue(*this, "DELETE FROM main.CVN_ENGINE_BYTES", {});
-    RunCatalogue(*this, "INSERT INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM dbstat('main', 1)",
-                 {});
+    RunCatalogue(
+        *this, "INSERT INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM dbstat('main', 1)", {});
     if (own_transaction)
         ExecInternal("COMMIT");
     last_code = CVN_OK;

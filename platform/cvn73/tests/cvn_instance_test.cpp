@@ -490,9 +490,10 @@ TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
               CVN_OK)
         << error;
     LogOn(logon);
-    EXPECT_GE(std::atoll(Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'")
-                             .c_str()),
-              table + 300 * 200);
+    EXPECT_GE(
+        std::atoll(
+            Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str()),
+        table + 300 * 200);
     ASSERT_EQ(Exec(logon, "DROP TABLE OE.BULK"), CVN_OK);
     EXPECT_EQ(Rows(logon, space), "");
 }
@@ -505,13 +506,13 @@ TEST_F(DemoInstance, LookupsByNameBuildNoTemporaryTables)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((dir_ + "/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    const std::pair<const char*, int> functions[] = {{"cvn_schema", 1},         {"cvn_type_name", 1},
-                                                     {"cvn_type_length", 1},    {"cvn_type_precision", 1},
-                                                     {"cvn_type_scale", 1},     {"cvn_segment_bytes", 2}};
+    const std::pair<const char*, int> functions[] = {{"cvn_schema", 1},      {"cvn_type_name", 1},
+                                                     {"cvn_type_length", 1}, {"cvn_type_precision", 1},
+                                                     {"cvn_type_scale", 1},  {"cvn_segment_bytes", 2}};
     for (const auto& [name, args] : functions)
-        sqlite3_create_function(db, name, args, SQLITE_UTF8, nullptr,
-                                [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); },
-                                nullptr, nullptr);
+        sqlite3_create_function(
+            db, name, args, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }, nullptr, nullptr);
     const char* const lookups[] = {
         "DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2",
         "DBA_IND_COLUMNS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2",
