@@ -8,9 +8,9 @@
 //
 // The files go only into the output directory the caller names: a file
 // name (from the name templates, which imported user rules can set) with a
-// path separator, "..", "$" or nothing in it is refused with 23231 and
+// path separator, "..", "$" or nothing in it is refused with 10251 and
 // nothing is written; an existing file is replaced only when the caller's
-// overwrite hook agrees (else it stays, with warning 23232). Nothing is
+// overwrite hook agrees (else it stays, with warning 10252). Nothing is
 // planned or written unless the session's analysis is complete (status 2).
 #pragma once
 
@@ -121,18 +121,18 @@ public:
     // initial design, else 23077; its type's template; ".ora"); the
     // tablespace (23078, 804) and user (23079, 805) files (".sql") when a
     // tablespace or user of the database has a statement to write. Nothing
-    // unless the analysis status is 2. A refused file name: 23231 thrown.
+    // unless the analysis status is 2. A refused file name: 10251 thrown.
     void LoadFileHeaders();
     // Writes every planned file into the output directory (60 x 80, flag
     // 2): the parameter file in mode 1 (0 for an initial design), the
     // others with Mod 0x4000. Nothing unless the analysis status is 2; every
-    // file name is checked before the first file is written (23231).
+    // file name is checked before the first file is written (10251).
     void GenerateFiles();
     // Deletes every header and empties the list.
     void ClearFileHeaders();
 
     // The full path of a planned file name within directory; a name that
-    // could leave it (empty, a path separator, "..", "$"): 23231 with the
+    // could leave it (empty, a path separator, "..", "$"): 10251 with the
     // name, thrown as ZEEX_Error.
     static std::string ConfinedPath(const std::string& directory, const ZEST_String& name);
 
