@@ -124,6 +124,7 @@ function(ze_add_gtest name)
     set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  set_property(TARGET ${name} PROPERTY ZE_TEST_PROGRAM TRUE)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   # A widget test's main is the dialog layer's fixture (one QApplication,
   # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
@@ -225,4 +226,28 @@ function(ze_finish_message_catalogues)
     add_custom_target(ze_catalogue_${lang} DEPENDS ${out})
     add_dependencies(ze_catalogues ze_catalogue_${lang})
   endforeach()
+endfunction()
+
+# The sanitizer build compiles everything but the test programs with -Og
+# (the test programs with ZE_TEST_OPTIMIZATION): under the sanitizers it
+# compiles a quarter to a third quicker than -O1 and the tests run about as
+# fast. Called once, after every folder has made its targets.
+function(ze_finish_sanitizer_options)
+  if(NOT ZE_SANITIZE)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(test ${target} ZE_TEST_PROGRAM)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$" AND NOT test)
+        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
