@@ -187,8 +187,9 @@ void ZELS_Lschema::Collect_schema(unsigned long w)
             Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, s, w, database, schema, name); },
             [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
     }
-    if (f & (ZELS_K_TABLES | ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE | ZELS_K_TABLE_OPTION_1 |
-             ZELS_K_TABLE_OPTION_2)) {
+    if (f &
+        (ZELS_K_TABLES | ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE | ZELS_K_TABLE_OPTION_1 |
+         ZELS_K_TABLE_OPTION_2)) {
         const long s = Table_stats(f);
         Collect_kind<ZETB_CvnTable>(
             Tables(), [&](ZETB_CvnTable& t) { Prepare(t, s, w, database, schema, name); },

@@ -31,10 +31,10 @@
 
 namespace {
 
-const char kSchemasOfDatabase[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC";
-const char kSchemasOfSession[] =
-    "SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT IN "
-    "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100)";
+const char kSchemasOfDatabase[] =
+    "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC";
+const char kSchemasOfSession[] = "SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT IN "
+                                 "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100)";
 
 const ZEST_String kEmpty("");
 
@@ -115,10 +115,10 @@ void ZELS_Lschema::Containers(long* list)
 
 void ZELS_Lschema::RulesCategories(long* list)
 {
-    LoadObjectList(list, {ZE_K_OBJ_COMMON, ZE_K_OBJ_LSCHEMA, ZE_K_OBJ_TABLE, ZE_K_OBJ_VIEW, ZE_K_OBJ_INDEX,
-                          ZE_K_OBJ_INDEX_EP, ZE_K_OBJ_INDEX_PARAM, ZE_K_OBJ_INDEX_AN, ZE_K_OBJ_INDEX_COLUMN,
-                          ZE_K_OBJ_COLUMN, ZE_K_OBJ_CONSTRAINT, ZE_K_OBJ_TRIGGER, ZE_K_OBJ_CLUSTER, ZE_K_OBJ_SYNONYM,
-                          0});
+    LoadObjectList(list,
+                   {ZE_K_OBJ_COMMON, ZE_K_OBJ_LSCHEMA, ZE_K_OBJ_TABLE, ZE_K_OBJ_VIEW, ZE_K_OBJ_INDEX, ZE_K_OBJ_INDEX_EP,
+                    ZE_K_OBJ_INDEX_PARAM, ZE_K_OBJ_INDEX_AN, ZE_K_OBJ_INDEX_COLUMN, ZE_K_OBJ_COLUMN,
+                    ZE_K_OBJ_CONSTRAINT, ZE_K_OBJ_TRIGGER, ZE_K_OBJ_CLUSTER, ZE_K_OBJ_SYNONYM, 0});
 }
 
 // ---------------------------------------------------------------------------

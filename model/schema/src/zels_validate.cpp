@@ -28,8 +28,8 @@ void ZELS_Lschema::Validate()
 {
     const bool group = Is_database_wide() != 0;
     if (group)
-        zeut_wip_message(ZESC_MSG_DATABASE_VALIDATE, ZEST_String(""), ZEST_String(""), ZEST_String(""),
-                         ZEST_String(""), ZEST_String(""));
+        zeut_wip_message(ZESC_MSG_DATABASE_VALIDATE, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                         ZEST_String(""));
     else
         zeut_wip_message(ZESC_MSG_SCHEMA_VALIDATE, zesc_sql_name(Name()));
     ZEOB_Base owner;
@@ -120,9 +120,9 @@ void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
     ZEST_String heading;
     heading.Format(ZESC_MSG_SCHEMA_TITLE_NAME, zesc_sql_name(Name()));
     writer.Set(kHeadingStyle, 1, 0L);
-    writer.Set(kHeadingStyle, 1, ZEST_String((std::string(zesc_text(ZESC_MSG_SCHEMA_TITLE).View()) +
-                                              std::string(heading.View()))
-                                                 .c_str()));
+    writer.Set(
+        kHeadingStyle, 1,
+        ZEST_String((std::string(zesc_text(ZESC_MSG_SCHEMA_TITLE).View()) + std::string(heading.View())).c_str()));
     writer.Write(kHeadingStyle);
     if (Flag_is_set(ZELS_K_TABLES)) {
         ZETB_CvnTable tables;

@@ -76,8 +76,9 @@ TEST_F(LschemaTest, InsertStoresTheListsWithPositionsAndTheSystemTablespaceOnce)
     EXPECT_EQ(s.Table_count(), 0);
     EXPECT_EQ(s.Sequence_count(), 0);
     // SYSTEM with its one datafile, added once for the database.
-    const long system = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'SYSTEM' AND ZE_PARENT = " +
-                               Id(m_rows.database));
+    const long system =
+        Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'SYSTEM' AND ZE_PARENT = " +
+               Id(m_rows.database));
     ASSERT_GT(system, 0);
     EXPECT_EQ(Text("SELECT ZE_STR_ATTR_07 FROM ZE_OBJECT WHERE ZE_TYPE = 503 AND ZE_PARENT = " + Id(system)),
               "UNKNOWN");
@@ -131,8 +132,8 @@ TEST_F(LschemaTest, DeleteRemovesEverythingUnderTheSchemaAndCommitsNothingInside
     ZELS_Lschema s = Schema("HR", {"JOBS", "EMPLOYEES"});
     s.Insert();
     const std::string id = Id(s.Id());
-    const std::string under = "ZE_PARENT = " + id + " OR ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " +
-                              id + ") OR ZE_ID = " + id;
+    const std::string under = "ZE_PARENT = " + id +
+        " OR ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + id + ") OR ZE_ID = " + id;
     const long rows = Count("ZE_OBJECT", under);
     const long columns = Count("ZE_COLUMN", "1 = 1");
     ASSERT_EQ(rows, 1 + 2 + 2 + 1);  // schema, tables, columns, sequence
