@@ -322,6 +322,7 @@ TEST_F(RoadTest, TargetFailingInTheMiddleOfAStepLeavesTheRepositoryAsItWas)
 // and nothing else is planned.
 TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
 {
+    ZEDB_ConnectionMgr::DisconnectRepository();
     const Thrown collected = Catch([&] {
         Connect();
         ZERC_RepControl control;
