@@ -103,6 +103,25 @@ inline std::string BenchPlaceholders(int from, int count)
     return s;
 }
 
+// The raw insert of a ZE_OBJECT row as ZEOB_Base::Insert writes it: ?1 id,
+// ?2 parent, ?3 type, ?4 name, ?5 position, ?6 status, ?7 hidden, ?8 the
+// new-object flag, ?9-?23 the fifteen numbers, ?24-?30 the seven texts and
+// ?31 the time of the insert (both dates and the date attribute).
+inline std::string BenchObjectInsertSql()
+{
+    std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
+                       "ZE_NEW_OBJECT";
+    for (int n = 1; n <= 15; ++n) {
+        char col[32];
+        std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
+        cols += col;
+    }
+    cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
+            "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
+    return "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," + BenchPlaceholders(5, 19) + ",?31," +
+        BenchPlaceholders(24, 7) + ")";
+}
+
 // The repository's object rows written with the engine directly, as
 // ZEOB_Base::Insert writes them: per row the duplicate check, the id from
 // the repository sequence and the 33-column ZE_OBJECT row.
@@ -148,20 +167,7 @@ public:
     }
 
 private:
-    static std::string InsertSql()
-    {
-        std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
-                           "ZE_NEW_OBJECT";
-        for (int n = 1; n <= 15; ++n) {
-            char col[32];
-            std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
-            cols += col;
-        }
-        cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
-                "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
-        return "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," + BenchPlaceholders(5, 19) +
-            ",?31," + BenchPlaceholders(24, 7) + ")";
-    }
+    static std::string InsertSql() { return BenchObjectInsertSql(); }
 
     BenchStmt m_exists, m_next, m_object;
 };

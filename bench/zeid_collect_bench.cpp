@@ -204,18 +204,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
         BenchStmt next(repo,
                        "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
                        "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE");
-        std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
-                           "ZE_NEW_OBJECT";
-        for (int n = 1; n <= 15; ++n) {
-            char col[32];
-            std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
-            cols += col;
-        }
-        cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
-                "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
-        BenchStmt object(repo,
-                         "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," +
-                             BenchPlaceholders(5, 19) + ",?31," + BenchPlaceholders(24, 7) + ")");
+        BenchStmt object(repo, BenchObjectInsertSql());
         BenchStmt indexRow(repo, "INSERT INTO ZE_INDEX VALUES (" + BenchPlaceholders(1, 46) + ")");
         BenchStmt keyRow(repo,
                          "INSERT INTO ZE_INDEX_COLUMN (ZE_LSCHEMA, ZE_INDEX, ZE_COLUMN, ZE_POSITION, "

@@ -156,18 +156,7 @@ void BM_RawStore(benchmark::State& state)
     Stmt next(db,
               "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
               "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE");
-    std::string cols = "ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,ZE_HIDDEN,"
-                       "ZE_NEW_OBJECT";
-    for (int n = 1; n <= 15; ++n) {
-        char col[32];
-        std::snprintf(col, sizeof col, ",ZE_NUM_ATTR_%02d", n);
-        cols += col;
-    }
-    cols += ",ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
-            "ZE_STR_ATTR_06,ZE_STR_ATTR_07";
-    Stmt object(db,
-                "INSERT INTO ZE_OBJECT (" + cols + ") VALUES (?1,?2,?3,?4,?31,?31," + Placeholders(5, 19) + ",?31," +
-                    Placeholders(24, 7) + ")");
+    Stmt object(db, BenchObjectInsertSql());
     Stmt column(db,
                 "INSERT INTO ZE_COLUMN (ZE_COLUMN,ZE_UPD_MAX,ZE_UPD_AVG,ZE_UPD_SUM,ZE_CARD) VALUES (?1,?2,?3,?4,?5)");
     Stmt index(db, "INSERT INTO ZE_INDEX VALUES (" + Placeholders(1, 46) + ")");

@@ -412,6 +412,13 @@ public:
     // ZEID_Index::Analysis_setup; a cluster index's Cluster written.
     void Analysis_setup() override;
 
+    // ---- Report section (on an object carrying Lschema and Mod).
+    // A section "Indexes": per index of the schema in name order (proposed
+    // ones left out) its table or cluster, name, kind and key columns.
+    void WriteIndexes(ZEWR_Report_writer& writer);
+    // The lines of this (loaded) index.
+    void Index_Summary(ZEWR_Report_writer& writer);
+
     // ---- Collection from the target's dictionary (view names through the
     // target session, so a link is followed).
     // Collects the index named by Lschema_name and the name, in a target

@@ -53,7 +53,7 @@ enum : long {
     ZESC_MSG_REPORT_KIND_VIEW_CHECK = 10140,  // View check
     ZESC_MSG_REPORT_KIND_FOREIGN = 10141,  // Foreign
     ZESC_MSG_REPORT_KIND_OTHER = 10142,  // Other
-    ZESC_MSG_ANALYZE_WARNING = 10199,  // ANALYZE replaces the optimizer statistics of %1's tables ...
+    ZESC_MSG_ANALYZE_WARNING = 10260,  // ANALYZE replaces the optimizer statistics of %1's tables ...
     // Constraints.
     ZESC_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
     ZESC_MSG_LABEL_KIND = 10143,  // Kind
@@ -75,6 +75,16 @@ enum : long {
     ZESC_MSG_INDEX_VALIDATE = 10191,  // Validating index %1 ...
     ZESC_MSG_INDEX_STATS = 10193,  // Collecting the statistics of index %1 ...
     ZESC_MSG_INDEX_FILE_TITLE = 10198,  // Index implementation file
+    ZESC_MSG_INDEX_REPORT = 10192,  // Reporting index %1 ...
+    ZESC_MSG_INDEXES_TITLE = 10199,  // Indexes
+    ZESC_MSG_REPORT_INDEX = 10200,  // Index
+    ZESC_MSG_REPORT_INDEX_TABLE = 10201,  // Table or cluster
+    ZESC_MSG_REPORT_INDEX_KIND = 10202,  // Kind
+    ZESC_MSG_REPORT_KEY_COLUMN = 10203,  // Key column
+    ZESC_MSG_REPORT_INDEX_KIND_TABLE = 10204,  // Table (10205 kind 2, 10206 kind 3)
+    ZESC_MSG_REPORT_INDEX_KIND_2 = 10205,  // Kind 2
+    ZESC_MSG_REPORT_INDEX_KIND_3 = 10206,  // Kind 3
+    ZESC_MSG_REPORT_INDEX_KIND_CLUSTER = 10207,  // Cluster
     // Clusters.
     ZESC_MSG_HASH_REFUSED = 7805,  // The hash expression of cluster %1 ... is refused: %2
     ZESC_MSG_CLUSTER_NO_KEY = 7806,  // The cluster %1 has no key columns.

@@ -304,7 +304,10 @@ public:
     void Delete(long verbose) override;
     // ZE_NUM_08 (Segment_id) of the ZE_TABLE row and the object's status.
     void UpdateSegment();
-    // Resolves Name in the schema Lschema: the table or view itself.
+    // Resolves Name in the schema Lschema: the table or view itself, else
+    // a synonym of the schema, else a PUBLIC synonym of Database, followed
+    // through synonyms to a table or view (a loop, a link, an owner not in
+    // the repository or another kind of object: 0).
     long Lookup() override;
     // Stores "SELECT ROWID FROM owner.table WHERE k1 = :1 AND ..." of the
     // cluster key columns (ZECN_Column::Cluster_position, up to

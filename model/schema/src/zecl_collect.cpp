@@ -99,21 +99,7 @@ void ZECL_CvnCluster::CollectIndex()
         flags = 0x1000;
     if (Flag_is_set(ZECL_K_DEFINITION))
         flags |= ZEID_K_NEW;
-    if (flags == 0)
-        return;
-    ZEID_CvnIndex index;
-    index.Initrans(-999);
-    index.Maxtrans(-999);
-    index.Pctfree(-999);
-    index.FlagsOr(flags);
-    index.Status(Status());
-    index.Mod(Mod());
-    index.Database(Database());
-    index.Lschema(Lschema());
-    index.Lschema_name(Lschema_name());
-    index.Default_lschema_name(Lschema_name());
-    index.Table_name(Name());
-    index.CollectTargetIndexes();
+    zesc_collect_indexes(*this, flags, 0);
 }
 
 void ZECL_CvnCluster::CollectStats()

@@ -1,7 +1,8 @@
 // Reads the schema families share: the children of one kind under a parent
 // as the object walks list them (materialised before anything is changed
-// or committed), and a dictionary definition read with the fallback for an
-// older dictionary whose views lack the two free-list columns.
+// or committed), a dictionary definition read with the fallback for an
+// older dictionary whose views lack the two free-list columns, and the
+// collection of the indexes of a table or cluster just collected.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zeid_index.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
 
@@ -78,4 +80,25 @@ inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, co
     }
     ZEMM_Message::Merge();
     return status;
+}
+
+// Collects the indexes of the table or cluster owner (named like it, in its
+// schema) with the index flags given (none: nothing), the owner's status
+// and Mod; table is the table's id (0 for a cluster).
+template <class Owner>
+void zesc_collect_indexes(const Owner& owner, long flags, long table)
+{
+    if (flags == 0)
+        return;
+    ZEID_CvnIndex index;
+    index.Table(table);
+    index.FlagsOr(flags);
+    index.Status(owner.Status());
+    index.Mod(owner.Mod());
+    index.Database(owner.Database());
+    index.Lschema(owner.Lschema());
+    index.Lschema_name(owner.Lschema_name());
+    index.Default_lschema_name(owner.Lschema_name());
+    index.Table_name(owner.Name());
+    index.CollectTargetIndexes();
 }

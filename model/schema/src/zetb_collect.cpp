@@ -175,19 +175,7 @@ void ZETB_CvnTable::CollectIndexes()
         flags |= 0x1000;  // exact statistics
     if (Flag_is_set(ZETB_K_DEFINITION))
         flags |= ZEID_K_NEW;
-    if (flags == 0)
-        return;
-    ZEID_CvnIndex index;
-    index.Table(Table());
-    index.FlagsOr(flags);
-    index.Status(Status());
-    index.Mod(Mod());
-    index.Database(Database());
-    index.Lschema(Lschema());
-    index.Lschema_name(Lschema_name());
-    index.Table_name(Name());
-    index.Default_lschema_name(Lschema_name());
-    index.CollectTargetIndexes();
+    zesc_collect_indexes(*this, flags, Table());
 }
 
 void ZETB_CvnTable::CollectTableType()

@@ -1,7 +1,7 @@
-// The table and constraint sections of the schema report: per table its
-// cardinality, row length and columns (with their cardinality, the primary
-// key mark and the datatype), and per table its constraints with their kind
-// and columns.
+// The table, constraint and index sections of the schema report: per table
+// its cardinality, row length and columns (with their cardinality, the
+// primary key mark and the datatype), per table its constraints with their
+// kind and columns, per index its table or cluster, kind and key columns.
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "zect_constraint.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zeid_index.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zetb_table.h"
@@ -23,12 +24,12 @@ struct Field {
     long title;
 };
 
-// The ids of the schema's tables and views, by the query's order.
-std::vector<long> TableIds(long schema, const char* query)
+// The ids of the schema's objects of a type, by the query's order.
+std::vector<long> ChildIds(long schema, ze_type_t kind, const char* query)
 {
     std::vector<long> ids;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    ZEVA_Int parent(static_cast<int32_t>(schema)), type(static_cast<int32_t>(ZE_K_OBJ_TABLE)), id(0);
+    ZEVA_Int parent(static_cast<int32_t>(schema)), type(static_cast<int32_t>(kind)), id(0);
     ZEDB_Values binds{&parent, &type};
     ZEDB_Values results{&id};
     txn.OpenStream(ZEST_String(query), binds, results);
@@ -40,10 +41,10 @@ std::vector<long> TableIds(long schema, const char* query)
 }
 
 // A section: its heading, the titles (style 1) and the row fields (style 2);
-// each table of the schema read and summarised; the styles removed.
+// summary called with each id; the styles removed.
 template <class Summary>
 void WriteSection(ZEWR_Report_writer& writer, long title_id, bool reset_level, const std::vector<Field>& fields,
-                  const std::vector<long>& ids, ZETB_CvnTable& table, Summary summary)
+                  const std::vector<long>& ids, Summary summary)
 {
     const ZEST_String title = zesc_text(title_id);
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, title);
@@ -66,18 +67,22 @@ void WriteSection(ZEWR_Report_writer& writer, long title_id, bool reset_level, c
         writer.Set(1, n, zesc_text(f.title));
     }
     writer.Write(1);
-    for (long id : ids) {
-        table.Purge();
-        table.Table(id);
-        table.Select(0, 0);
-        summary();
-    }
-    table.Purge();
+    for (long id : ids)
+        summary(id);
     for (long style : {1L, 2L}) {
         for (long f = 1; f <= n; ++f)
             writer.Delete_field(style, f);
         writer.Delete_style(style);
     }
+}
+
+// The table of id with its children, in place of the one table holds.
+void LoadTable(ZETB_CvnTable& table, long id, unsigned long mod)
+{
+    table.Purge();
+    table.Table(id);
+    table.Mod(mod | ZEOB_K_MOD_DEPENDENTS);
+    table.Select(0, 0);
 }
 
 void Empty(ZEWR_Report_writer& writer, long from, long to)
@@ -106,8 +111,9 @@ void ZETB_CvnTable::WriteTables(ZEWR_Report_writer& writer)
                                        {102, 12, 12, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_PRIMARY_KEY},
                                        {115, 15, 15, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_DATATYPE}};
     ZETB_CvnTable table;
-    table.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
-    WriteSection(writer, ZESC_MSG_TABLES_TITLE, true, fields, TableIds(Lschema(), ZEOB_Base::Select_02), table, [&] {
+    const auto ids = ChildIds(Lschema(), ZE_K_OBJ_TABLE, ZEOB_Base::Select_02);
+    WriteSection(writer, ZESC_MSG_TABLES_TITLE, true, fields, ids, [&](long id) {
+        LoadTable(table, id, Mod());
         ZEST_String qualified;
         zesm_build_sql_name(qualified, table.Lschema_name(), table.Name(), 0);
         zeut_wip_message(table.Is_table() ? ZESC_MSG_TABLE_REPORT : ZESC_MSG_VIEW_REPORT, qualified);
@@ -163,16 +169,16 @@ void ZETB_CvnTable::WriteConstraints(ZEWR_Report_writer& writer)
                                        {66, 12, 12, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_KIND},
                                        {80, 31, 31, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_CONSTRAINT_COLUMN}};
     ZETB_CvnTable table;
-    table.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
-    WriteSection(
-        writer, ZESC_MSG_CONSTRAINTS_TITLE, false, fields, TableIds(Lschema(), ZEOB_Base::Select_03), table, [&] {
-            if (table.Constraint_count() == 0)
-                return;
-            ZEST_String qualified;
-            zesm_build_sql_name(qualified, table.Lschema_name(), table.Name(), 0);
-            zeut_wip_message(table.Is_table() ? ZESC_MSG_TABLE_KEYS_REPORT : ZESC_MSG_VIEW_KEYS_REPORT, qualified);
-            table.Constraint_Summary(writer);
-        });
+    const auto ids = ChildIds(Lschema(), ZE_K_OBJ_TABLE, ZEOB_Base::Select_03);
+    WriteSection(writer, ZESC_MSG_CONSTRAINTS_TITLE, false, fields, ids, [&](long id) {
+        LoadTable(table, id, Mod());
+        if (table.Constraint_count() == 0)
+            return;
+        ZEST_String qualified;
+        zesm_build_sql_name(qualified, table.Lschema_name(), table.Name(), 0);
+        zeut_wip_message(table.Is_table() ? ZESC_MSG_TABLE_KEYS_REPORT : ZESC_MSG_VIEW_KEYS_REPORT, qualified);
+        table.Constraint_Summary(writer);
+    });
 }
 
 void ZETB_CvnTable::Constraint_Summary(ZEWR_Report_writer& writer)
@@ -205,4 +211,50 @@ void ZETB_CvnTable::Constraint_Summary(ZEWR_Report_writer& writer)
         }
         writer.Blank_line();
     }
+}
+
+void ZEID_CvnIndex::WriteIndexes(ZEWR_Report_writer& writer)
+{
+    const std::vector<Field> fields = {{1, 61, 61, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_INDEX_TABLE},
+                                       {63, 31, 31, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_INDEX},
+                                       {96, 10, 10, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_INDEX_KIND},
+                                       {108, 30, 30, ZEWR_JUST_LEFT, ZESC_MSG_REPORT_KEY_COLUMN}};
+    const auto ids = ChildIds(Lschema(), ZE_K_OBJ_INDEX, ZEOB_Base::Select_02);
+    WriteSection(writer, ZESC_MSG_INDEXES_TITLE, false, fields, ids, [&](long id) {
+        ZEID_CvnIndex index;
+        index.Id(id);
+        index.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
+        index.Select();
+        // A proposed index is no index of the schema yet.
+        if (index.Flag_is_set(ZEID_K_PROPOSED))
+            return;
+        zeut_wip_message(ZESC_MSG_INDEX_REPORT, zesc_sql_name(index.Lschema_name(), index.Name()));
+        index.Index_Summary(writer);
+    });
+}
+
+void ZEID_CvnIndex::Index_Summary(ZEWR_Report_writer& writer)
+{
+    Empty(writer, 1, 4);
+    writer.Set(2, 2, zesc_sql_name(Name()));
+    long kind = ZESC_MSG_REPORT_INDEX_KIND_TABLE;
+    if (Index_type() == 2)
+        kind = ZESC_MSG_REPORT_INDEX_KIND_2;
+    else if (Index_type() == 3)
+        kind = ZESC_MSG_REPORT_INDEX_KIND_3;
+    else if (Index_type() == ZEID_ON_CLUSTER)
+        kind = ZESC_MSG_REPORT_INDEX_KIND_CLUSTER;
+    writer.Set(2, 3, zesc_text(kind));
+    if (Index_type() == ZEID_ON_CLUSTER) {
+        writer.Set(2, 1, zesc_sql_name(Cluster_lschema_name(), Cluster_name()));
+        writer.Write(2);
+    } else {
+        writer.Set(2, 1, zesc_sql_name(Table_lschema_name(), Table_name()));
+        for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
+            writer.Set(2, 4, zesc_sql_name(static_cast<ZEID_Index_column*>(e->Element())->Column_name()));
+            writer.Write(2);
+            Empty(writer, 1, 4);
+        }
+    }
+    writer.Blank_line();
 }

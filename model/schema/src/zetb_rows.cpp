@@ -16,6 +16,7 @@
 #include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
+#include "zesy_synonym.h"
 #include "zetb_table.h"
 #include "zeut_workbench.h"
 
@@ -375,7 +376,14 @@ long ZETB_CvnTable::Lookup()
         Table(probe.Id());
         return 1;
     }
-    return 0;
+    // A synonym of the schema, else a PUBLIC one of the database, followed
+    // to what it names (a loop or a chain leaving the repository: none).
+    ze_type_t type = -999;
+    const long id = ZESY_CvnSynonym::Follow(Lschema(), Database(), Name(), &type);
+    if (id == 0 || type != ZE_K_OBJ_TABLE)
+        return 0;
+    Table(id);
+    return 1;
 }
 
 void ZETB_CvnTable::Add_cluster_sql()

@@ -131,14 +131,19 @@ TEST_F(TableCollectTest, AViewsQueryIsStoredAsRebuiltFromItsParseTree)
     // No statistics and no ANALYZE for a view.
     EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id)), 0);
 
-    // A long query the statement grammar cannot read is kept whole as the
-    // dictionary holds it, and the collection goes on.
+    // The long query (4,131 characters in the dictionary, its lines indented)
+    // is stored as rebuilt from its parse tree: no right margin, a clause a
+    // line.
     ZETB_CvnTable bands = Template("CUSTOMER_CREDIT_BANDS", 0);
     bands.Collect();
     ZETB_CvnTable stored;
     stored.Table(TableId("CUSTOMER_CREDIT_BANDS"));
     stored.Select(0, 0);
-    EXPECT_EQ(stored.View().CharCount(), 4331u);
+    const std::string long_text(stored.View().View());
+    EXPECT_EQ(long_text.rfind("SELECT CUSTOMER_ID, DECODE(SIGN(CREDIT_LIMIT - 1000), 1, 'credit above 1000',", 0), 0u)
+        << long_text;
+    EXPECT_EQ(long_text.find("\n  DECODE"), std::string::npos);
+    EXPECT_NE(long_text.find("CREDIT_BAND_40\n    FROM OE.CUSTOMERS"), std::string::npos);
     EXPECT_EQ(ZEMM_Message::Count(), 0);
 }
 

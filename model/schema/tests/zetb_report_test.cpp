@@ -2,7 +2,8 @@
 // cardinality and row length on its first line only, a line per column with
 // its cardinality ("unknown" for -1), primary-key mark and datatype; a view
 // without figures; each key with its kind and columns, a constraint without
-// columns on one line; quoted names.
+// columns on one line; each index with its table or cluster, kind and key
+// columns, a proposed index left out; quoted names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "zecn_column.h"
 #include "zect_constraint.h"
+#include "zeid_index.h"
 #include "zesc_test_env.h"
 #include "zetb_table.h"
 #include "zewr_report_writer.h"
@@ -53,7 +55,8 @@ protected:
         return column;
     }
 
-    std::string Report(void (ZETB_CvnTable::*section)(ZEWR_Report_writer&))
+    template <class Cursor>
+    std::string Report(void (Cursor::*section)(ZEWR_Report_writer&))
     {
         const std::string path = m_dir + "/report.txt";
         {
@@ -63,7 +66,7 @@ protected:
             writer.Define_style(7, ZEWR_DATA);
             writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
             writer.Open();
-            ZETB_CvnTable cursor;
+            Cursor cursor;
             cursor.Lschema(m_rows.schema);
             (cursor.*section)(writer);
             writer.Close();
@@ -143,4 +146,46 @@ TEST_F(TableReportTest, TheConstraintSectionListsKeysWithTheirColumns)
         EXPECT_NE(report.find("\n" + expected + "\n"), std::string::npos) << "[" << expected << "]\n" << report;
     // The view has no constraints: it is left out.
     EXPECT_EQ(report.find("BIG_ITEMS"), std::string::npos) << report;
+}
+
+TEST_F(TableReportTest, TheIndexSectionListsIndexesWithTheirKeyColumns)
+{
+    struct Ix {
+        const char* name;
+        std::initializer_list<const char*> keys;
+        long type, flags;
+    };
+    for (const Ix& ix : {Ix{"ITEMS_AB_IX", {"A", "b col"}, ZEID_ON_TABLE, 0},
+                         Ix{"PROPOSED_IX", {"A"}, ZEID_ON_TABLE, 0x10}, Ix{"CLU_IX", {}, ZEID_ON_CLUSTER, 0}}) {
+        ZEID_CvnIndex index;
+        index.Name(ZEST_String(ix.name));
+        index.Lschema(m_rows.schema);
+        index.Database(m_rows.database);
+        index.Lschema_name(ZEST_String("OE"));
+        index.Index_type(ix.type);
+        index.Flags(ix.flags);
+        if (ix.type == ZEID_ON_CLUSTER) {
+            index.Cluster_lschema_name(ZEST_String("OE"));
+            index.Cluster_name(ZEST_String("ITEMS_CLU"));
+        } else {
+            index.Table_lschema_name(ZEST_String("OE"));
+            index.Table_name(ZEST_String("ITEMS"));
+        }
+        for (const char* key : ix.keys) {
+            auto* column = new ZEID_Index_column;
+            column->Column_name(ZEST_String(key));
+            index.Columns().Append(column, ZELI_REFERENCE);
+        }
+        index.Insert();
+    }
+    const std::string report = Report(&ZEID_CvnIndex::WriteIndexes);
+    const std::string first = Line(
+        {{1, 61, "OE.ITEMS", false}, {63, 31, "ITEMS_AB_IX", false}, {96, 10, "Table", false}, {108, 30, "A", false}});
+    const std::string second = Line({{108, 30, "\"b col\"", false}});
+    const std::string cluster =
+        Line({{1, 61, "OE.ITEMS_CLU", false}, {63, 31, "CLU_IX", false}, {96, 10, "Cluster", false}});
+    for (const std::string& expected : {first, second, cluster})
+        EXPECT_NE(report.find("\n" + expected + "\n"), std::string::npos) << "[" << expected << "]\n" << report;
+    EXPECT_EQ(report.find("PROPOSED_IX"), std::string::npos) << report;
+    EXPECT_LT(report.find("CLU_IX"), report.find("ITEMS_AB_IX"));
 }

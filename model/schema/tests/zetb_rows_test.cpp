@@ -17,6 +17,7 @@
 #include "zemm_message.h"
 #include "zesc_test_env.h"
 #include "zesg_segment.h"
+#include "zesy_synonym.h"
 #include "zetb_table.h"
 
 class TableRowsTest : public SchemaTest {
@@ -282,6 +283,42 @@ TEST_F(TableRowsTest, LookupsByNameAndById)
     lookup.Name(ZEST_String("FOUND"));
     EXPECT_EQ(lookup.Lookup(), 1);
     EXPECT_EQ(lookup.Table(), table.Table());
+    // Through synonyms: a private one of the schema, a PUBLIC one of the
+    // database, a chain of both; a loop and a synonym of a sequence give 0.
+    const long sequence = zesc_insert_row(m_rows.schema, ZE_K_OBJ_SEQUENCE, "SEQ");
+    ASSERT_GT(sequence, 0);
+    struct Syn {
+        const char *owner, *name, *refOwner, *refName;
+    };
+    for (const Syn& syn : {Syn{"OE", "ALIAS", "OE", "FOUND"}, Syn{"PUBLIC", "PUB", "OE", "FOUND"},
+                           Syn{"OE", "VIA_PUB", "PUBLIC", "PUB"}, Syn{"OE", "LOOP_A", "OE", "LOOP_B"},
+                           Syn{"OE", "LOOP_B", "OE", "LOOP_A"}, Syn{"OE", "NUMBERS", "OE", "SEQ"}}) {
+        ZESY_CvnSynonym s;
+        s.Name(ZEST_String(syn.name));
+        if (std::string(syn.owner) == "PUBLIC")
+            s.Public(1);
+        else
+            s.Parent_name(ZEST_String(syn.owner));
+        s.Ref_object_owner_name(ZEST_String(syn.refOwner));
+        s.Ref_object_name(ZEST_String(syn.refName));
+        s.Db_link(ZEST_String(""));
+        s.Database(m_rows.database);
+        s.Parent(s.Public() != 0 ? m_rows.database : m_rows.schema);
+        s.Default_lschema_name(s.Parent_name());
+        s.Status(0x801);
+        s.Insert();
+    }
+    for (const auto& [name, found] :
+         {std::pair{"ALIAS", 1L}, {"PUB", 1L}, {"VIA_PUB", 1L}, {"LOOP_A", 0L}, {"NUMBERS", 0L}}) {
+        ZETB_CvnTable named;
+        named.Lschema(m_rows.schema);
+        named.Database(m_rows.database);
+        named.Name(ZEST_String(name));
+        EXPECT_EQ(named.Lookup(), found) << name;
+        if (found != 0) {
+            EXPECT_EQ(named.Table(), table.Table()) << name;
+        }
+    }
     ZETB_Table plain;
     plain.Lschema(m_rows.schema);
     plain.Name(ZEST_String("FOUND"));

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "zedb_values.h"
 #include "zeco_target.h"
@@ -56,6 +58,32 @@ const struct {
               {"IO", ZE_K_OBJ_INSTANCE_IO},
               {"OTHER", ZE_K_OBJ_INSTANCE_OTHER},
               {"UNKNOWN", ZE_K_OBJ_NONE}};
+
+// While a collection of this thread runs: the display text of each kind of
+// kKinds, in its order, formatted once for the whole run instead of once per
+// kind for every new parameter.
+thread_local const std::vector<ZEST_String>* t_kind_texts = nullptr;
+
+// Makes the kind texts for the collection it lives in.
+class Kind_texts {
+public:
+    Kind_texts() : m_outer(t_kind_texts)
+    {
+        m_texts.reserve(std::size(kKinds));
+        for (const auto& k : kKinds) {
+            ZEST_String text;
+            m_texts.push_back(zeut_symbol(k.kind, text));
+        }
+        t_kind_texts = &m_texts;
+    }
+    ~Kind_texts() { t_kind_texts = m_outer; }
+    Kind_texts(const Kind_texts&) = delete;
+    Kind_texts& operator=(const Kind_texts&) = delete;
+
+private:
+    std::vector<ZEST_String> m_texts;
+    const std::vector<ZEST_String>* m_outer;
+};
 
 std::string DateOut()
 {
@@ -148,9 +176,10 @@ ZEVA_Int* ZEOB_InstanceParams::AddrValueInt()
 ze_type_t ZEOB_InstanceParams::GetGroupParamType(int kind) const
 {
     ZEST_String text;
-    for (const auto& k : kKinds) {
-        if (zeut_symbol(k.kind, text).View() == m_name.View())
-            return kind ? k.kind : k.group;
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+        const ZEST_String& shown = t_kind_texts ? (*t_kind_texts)[i] : zeut_symbol(kKinds[i].kind, text);
+        if (shown.View() == m_name.View())
+            return kind ? kKinds[i].kind : kKinds[i].group;
     }
     return ZE_K_OBJ_NONE;
 }
@@ -202,10 +231,11 @@ void ZEOB_InstanceParams::Insert()
     TypeIs();
     ZEDB_Values binds{AddrInstance(),  AddrName(),  AddrType(),      AddrStatus(),
                       AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    static const ZEST_String sql(
+        "INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, "
+        "ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, "
-                           "ZE_VALUE, ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)"),
-               binds);
+    txn.Insert(sql, binds);
     txn.Commit();
 }
 
@@ -241,12 +271,12 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     // Update first: a row that exists costs one statement; a new one gets
     // its group from the kind table on insert.
     ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    static const ZEST_String sql(
+        "UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
+        "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2");
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
-    txn.ExecuteSql(
-        ZEST_String("UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
-                    "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2"),
-        binds, &rows);
+    txn.ExecuteSql(sql, binds, &rows);
     if (rows == 0)
         Insert();
     txn.Commit();
@@ -274,6 +304,7 @@ void ZEOB_InstanceParams::Convert_isdefault()
 
 void ZEOB_InstanceParams::CollectByInstance()
 {
+    const Kind_texts kinds;
     ZEDB_ReadWriteRepositoryTxn repository;
     ZEDB_ReadOnlyTargetTxn target;
     const ZEST_String sql(

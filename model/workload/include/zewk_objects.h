@@ -7,8 +7,12 @@
 // editing operations come with the workload tree.
 #pragma once
 
+#include <memory>
+
 #include "zeel_element.h"
+#include "zeli_list.h"
 #include "zeob_base.h"
+#include "zeob_hierarchy.h"
 #include "zeva_float.h"
 #include "zewk_kwf_writer.h"
 #include "zewk_stats.h"
@@ -22,6 +26,46 @@ enum zewk_import_t : long {
     ZEWK_IMPORT_KWF = 1,
     ZEWK_IMPORT_TRACE = 2,
     ZEWK_IMPORT_CACHE = 3,
+};
+
+// A list element holding one id of an object of the given kind (0 when
+// made without one): ZEWK_ApplicationId, _ProgramId, _TransactionId and
+// _RequestId, which the id lists of the workload tree hold.
+template <long Kind>
+class ZEWK_ObjectId : public ZEOB_Id {
+public:
+    ZEWK_ObjectId() = default;
+    ZEWK_ObjectId(long id) : ZEOB_Id(id) { }
+    ZEWK_ObjectId(const ZEWK_ObjectId& other) = default;
+    ZEWK_ObjectId& operator=(long id)
+    {
+        ZEOB_Id::operator=(id);
+        return *this;
+    }
+    ZEWK_ObjectId& operator=(const ZEWK_ObjectId& other) = default;
+    ~ZEWK_ObjectId() override = default;
+    ZEEL_Element* Clone() const override { return new ZEWK_ObjectId(*this); }
+};
+using ZEWK_ApplicationId = ZEWK_ObjectId<ZE_K_OBJ_APPLICATION>;
+using ZEWK_ProgramId = ZEWK_ObjectId<ZE_K_OBJ_PROGRAM>;
+using ZEWK_TransactionId = ZEWK_ObjectId<ZE_K_OBJ_TRANSACTION>;
+using ZEWK_RequestId = ZEWK_ObjectId<ZE_K_OBJ_REQUEST>;
+
+// Frees a transaction's request list: the requests the list holds by
+// reference (the transaction owns them through it), then the list, which
+// frees those it owns.
+struct zewk_free_req_list {
+    void operator()(ZELI_List* list) const;
+};
+
+// An owned pointer that a copy of its holder does not take along: the copy
+// starts with none.
+template <class T, class Free = std::default_delete<T>>
+class ZEWK_Uncopied : public std::unique_ptr<T, Free> {
+public:
+    ZEWK_Uncopied() = default;
+    ZEWK_Uncopied(const ZEWK_Uncopied&) : std::unique_ptr<T, Free>() { }
+    ZEWK_Uncopied& operator=(const ZEWK_Uncopied&) = delete;
 };
 
 // The workload of a tuning session: kind 700, name the kind's display
@@ -92,7 +136,9 @@ public:
 // A transaction: kind 703, names of at most 30 characters; Importance
 // (01, 5), Frequency (02, 1), Stats_defined (03), Txn_stats_defined (04),
 // Stat_txn_type (05), Stat_txn_commit_abort (06), Stat_txn_trans_id (string
-// 01, at most 30 characters); its statistics and merge marks in memory.
+// 01, at most 30 characters); its statistics and merge marks in memory. It
+// owns its display record and its request list with the requests in it:
+// Reset and the destructor free both; a copy starts with neither.
 class ZEWK_Transaction : public ZEOB_Base, public ZEEL_Element {
 public:
     ZEWK_Transaction();
@@ -100,7 +146,7 @@ public:
     ~ZEWK_Transaction() override = default;
     ZEEL_Element* Clone() const override { return new ZEWK_Transaction(*this); }
     // The base reset, then kind 703 and the defaults above, statistics
-    // cleared.
+    // cleared, the display record and the request list freed.
     void Reset() override;
 
     long Importance() const { return NumAttr(1); }
@@ -137,17 +183,30 @@ public:
     long Tune() const { return m_tune; }
     long Tune(long v) { return m_tune = v; }
 
+    // The statistics display record (null when none was made).
+    zewk_stats_display_t* Stats_display() const { return m_display.get(); }
+    // Frees the old display record and makes a new one from Txn_stats.
+    zewk_stats_display_t* Make_stats_display();
+    // The requests of the collapse (null outside it).
+    ZELI_List* Req_list() const { return m_req_list.get(); }
+    // Takes list over (null allowed): the old list is freed with the
+    // requests it holds, unless it is list itself.
+    ZELI_List* Req_list(ZELI_List* list);
+
 private:
     stats_struct m_stats;
     long m_duplicate = 0;
     long m_modified = 0;
     long m_req_count = 0;
     long m_tune = 0;
+    ZEWK_Uncopied<zewk_stats_display_t> m_display;
+    ZEWK_Uncopied<ZELI_List, zewk_free_req_list> m_req_list;
 };
 
 // A request: kind 704, names of at most 70 characters; the fields of
 // attributes 01 to 15 and string attributes 01 to 03 (see the readers), its
-// statement text and statistics in memory.
+// statement text and statistics in memory. It owns its display record:
+// Reset and the destructor free it; a copy starts without one.
 class ZEWK_Request : public ZEOB_Base, public ZEEL_Element {
 public:
     ZEWK_Request();
@@ -156,7 +215,8 @@ public:
     ZEEL_Element* Clone() const override { return new ZEWK_Request(*this); }
     // The base reset, then kind 704: importance 5, frequency 1, the cache
     // address "EEEEEEEEEEEEEEEE", absolute importance 5.0 and frequency 1.0,
-    // every other field 0 or empty, statistics cleared.
+    // every other field 0 or empty, statistics cleared, the display record
+    // freed.
     void Reset() override;
 
     long Importance() const { return NumAttr(1); }
@@ -258,6 +318,11 @@ public:
     ZEVAFloat* AddrAbs_freq() { return &m_abs_freq; }
     ZEVA_Int* AddrTune() { return &m_tune; }
 
+    // The statistics display record (null when none was made).
+    zewk_stats_display_t* Stats_display() const { return m_display.get(); }
+    // Frees the old display record and makes a new one from Req_stats.
+    zewk_stats_display_t* Make_stats_display();
+
 private:
     stats_struct m_stats;
     ZEST_String m_stmt;
@@ -270,6 +335,7 @@ private:
     ZEVAFloat m_abs_imp{5.0};
     ZEVAFloat m_abs_freq{1.0};
     ZEVA_Int m_tune{0};
+    ZEWK_Uncopied<zewk_stats_display_t> m_display;
 };
 
 // ---- The KWF writer: one statement per object, in the layout of the

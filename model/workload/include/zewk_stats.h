@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zest_string.h"
+#include "zeva_int.h"
 
 // The statistics of one transaction or request, owned by value by it.
 // Times are texts "MM/DD/YYYY HH24:MI:SS", empty when not measured.
@@ -30,6 +31,33 @@ struct stats_struct {
     long sort_rows = 0;
     long elapsed = 0;
 };
+
+// Typed copies of a transaction's or request's statistics for its property
+// pages, in the order the pages show them; the elapsed time is not copied.
+struct zewk_stats_display_t {
+    ZEVA_Int session_index;
+    ZEVA_Int session_serial;
+    ZEST_String start_time;
+    ZEST_String end_time;
+    ZEVA_Int nano_start_time;
+    ZEVA_Int nano_end_time;
+    ZEVA_Int uga_memory;
+    ZEVA_Int pga_memory;
+    ZEVA_Int db_block_change;
+    ZEVA_Int db_block_gets;
+    ZEVA_Int consistent_gets;
+    ZEVA_Int physical_reads;
+    ZEVA_Int redo_entries;
+    ZEVA_Int redo_size;
+    ZEVA_Int t_scan_rows_got;
+    ZEVA_Int sort_memory;
+    ZEVA_Int sort_disk;
+    ZEVA_Int sort_rows;
+};
+
+// d = the typed copies of s. A figure outside the 32-bit range shows the
+// nearer bound (2147483647 or -2147483648), never a wrapped value.
+void zewk_fill_stats_display(zewk_stats_display_t& d, const stats_struct& s);
 
 // When s is not null: session numbers 0, both times empty, every other
 // figure 0.

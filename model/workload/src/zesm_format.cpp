@@ -344,7 +344,8 @@ private:
     void Value(const zepr_tree* leaf) { Emit(Literal(leaf)); }
 
     // ---- Composite parts.
-    std::string Dotted(const zepr_tree* t);
+    // The parts of a dotted name before child end, joined.
+    std::string Dotted(const zepr_tree* t, unsigned end = UINT16_MAX);
     std::string Dotted_part(const zepr_tree* t);
     void Children(const zepr_tree* t, unsigned from = 0)
     {
@@ -390,7 +391,7 @@ private:
     void Value_expression(const zepr_tree* t, int32_t enclosing);
     void Arguments(const zepr_tree* t);
     void Arguments_inline(const zepr_tree* t);
-    void Dotted_name(const zepr_tree* t) { Unsplit(Dotted(t)); }
+    void Dotted_name(const zepr_tree* t);
     // keyword, then the node's first child as a name (when it has one).
     void Keyword_name(const char* keyword, const zepr_tree* t)
     {
@@ -410,6 +411,7 @@ private:
     void Update(const zepr_tree* t);
     void Delete(const zepr_tree* t);
     void Create(const zepr_tree* t);
+    bool View_with(const zepr_tree* t);
     void Table_elements(const zepr_tree* t);
     void Datatype(const zepr_tree* t);
     void Block(const zepr_tree* t);
@@ -460,6 +462,19 @@ private:
     {
         for (unsigned i = from; i < t->count; ++i)
             Item(t->Child(i));
+    }
+    // The node's children as items, each after the first on a line of its
+    // own, four further in than the current margin.
+    void Items_on_lines(const zepr_tree* t)
+    {
+        const long base = m_left;
+        m_left += 4;
+        for (unsigned i = 0; i < t->count; ++i) {
+            if (i > 0)
+                Newline();
+            Item(t->Child(i));
+        }
+        m_left = base;
     }
     // A leaf of a place that takes a text, a host variable or a name: a
     // plain name as it is, anything else as a string literal, which reads
@@ -549,10 +564,10 @@ std::string Formatter::Dotted_part(const zepr_tree* t)
     return std::string();
 }
 
-std::string Formatter::Dotted(const zepr_tree* t)
+std::string Formatter::Dotted(const zepr_tree* t, unsigned end)
 {
     std::string text;
-    for (unsigned i = 0; i < t->count; ++i) {
+    for (unsigned i = 0; i < t->count && i < end; ++i) {
         const zepr_tree* c = t->Child(i);
         const std::string part = Dotted_part(c);
         const bool joined = c->opcode == kArgs || c->opcode == kArgsQualified || c->opcode == kIndicator ||
@@ -562,6 +577,32 @@ std::string Formatter::Dotted(const zepr_tree* t)
         text += part;
     }
     return text;
+}
+
+// A name, unsplit when it fits on a line (a new one when needed); a
+// function call longer than a line writes its arguments here, continuation
+// lines under the first.
+void Formatter::Dotted_name(const zepr_tree* t)
+{
+    const std::string whole = Dotted(t);
+    unsigned args = t->count;
+    for (unsigned i = 0; i < t->count; ++i)
+        if (t->Child(i)->opcode == kArgs || t->Child(i)->opcode == kArgsQualified)
+            args = i;
+    if (m_right <= 0 || args == t->count || m_left + Width(whole) <= m_right) {
+        Unsplit(whole);
+        return;
+    }
+    Unsplit(Dotted(t, args));
+    const long saved = m_left;
+    m_left = m_column + 1;
+    const bool nested = m_nested;
+    m_nested = true;
+    Arguments(t->Child(args));
+    m_nested = nested;
+    m_left = saved;
+    for (unsigned i = args + 1; i < t->count; ++i)
+        Emit(Dotted_part(t->Child(i)), false);
 }
 
 void Formatter::Arguments(const zepr_tree* t)
@@ -869,32 +910,16 @@ void Formatter::Create(const zepr_tree* t)
                     Item(c);
             }
             continue;
-        case 331: {
+        case 331:
             // TABLESPACE name DATAFILE files attributes
             Emit("TABLESPACE ");
-            const long base = m_left;
-            m_left += 4;
-            for (unsigned j = 0; j < part->count; ++j) {
-                if (j > 0)
-                    Newline();
-                Item(part->Child(j));
-            }
-            m_left = base;
+            Items_on_lines(part);
             continue;
-        }
-        case 393: {
+        case 393:
             // SCHEMA AUTHORIZATION name, then its statements a line each
-            const long base = m_left;
             Emit("SCHEMA AUTHORIZATION ");
-            m_left += 4;
-            for (unsigned j = 0; j < part->count; ++j) {
-                if (j > 0)
-                    Newline();
-                Item(part->Child(j));
-            }
-            m_left = base;
+            Items_on_lines(part);
             continue;
-        }
         case 328: Emit("SEQUENCE "); break;
         case 330: Emit("TABLE "); break;
         case 333: Emit("VIEW "); break;
@@ -918,10 +943,28 @@ void Formatter::Create(const zepr_tree* t)
                 Emit("AS");
                 Newline();
             }
-            Node(c);
+            if (!View_with(c))
+                Node(c);
         }
         m_left = base;
     }
+}
+
+// A view's WITH READ ONLY or WITH CHECK OPTION [CONSTRAINT name] on a
+// line of its own after the query; false for any other node.
+bool Formatter::View_with(const zepr_tree* t)
+{
+    if (t->IsLeaf() || (t->opcode != 174 && t->opcode != 361))
+        return false;
+    Newline();
+    if (t->opcode == 174) {
+        Emit("WITH READ ONLY");
+        return true;
+    }
+    Emit("WITH CHECK OPTION");
+    if (t->count > 0)
+        Emit(" CONSTRAINT " + Name(t->Child(0)));
+    return true;
 }
 
 // Opcodes with a layout of their own; false for the rest.
@@ -1628,7 +1671,11 @@ void Formatter::Node_switch(const zepr_tree* t)
             Node(child(i));
         return;
     case 378: Keyword_children("MAXEXTENTS ", t); return;
-    case 120: Children(t); return;
+    case 120:
+        for (unsigned i = 0; i < n; ++i)
+            if (!View_with(child(i)))
+                Node(child(i));
+        return;
     default: Children(t); return;
     }
 }

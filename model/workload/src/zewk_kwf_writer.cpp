@@ -1,8 +1,11 @@
-// The KWF writer's shared parts (zewk_kwf_writer.h).
+// The KWF writer's shared parts (zewk_kwf_writer.h) and the statements of
+// the workload tree's objects (zewk_objects.h).
 #include "zewk_kwf_writer.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "zeex_signal.h"
 #include "zesm_msgids.h"
@@ -13,42 +16,123 @@ namespace {
 
 const char* const kCycleWords[] = {"NONE", "HOUR", "DAY", "WEEK", "MONTH", "QUARTER", "YEAR", "SHIFT"};
 
-// A value KWF can hold: a negative one becomes 0 with warning 9044.
-long Writable(long value, const ZEST_String& object, const char* item)
+// One statement's text, composed in memory and handed to the report writer
+// in one call (the writer counts its line ends): a call per line would cost
+// more than the line. Blank_line and Write mirror the report writer's.
+class Statement_text {
+public:
+    explicit Statement_text(ZEWR_Report_writer& w) : m_w(w) { m_text.reserve(1024); }
+    void Blank_line() { m_text += '\n'; }
+    void Write(long indent, std::string_view text, bool newline)
+    {
+        m_text.append(static_cast<std::size_t>(indent), ' ');
+        m_text += text;
+        if (newline)
+            m_text += '\n';
+    }
+    // A clause on a new line eight blanks in.
+    void Line(std::string_view text)
+    {
+        Blank_line();
+        Write(8, text, false);
+    }
+    // Hands what was composed to the writer; with leading_blank_line a
+    // first line end goes through the writer's Blank_line (which drops one
+    // that starts the file), as when each line was written apart.
+    void Flush(bool leading_blank_line = false)
+    {
+        if (leading_blank_line && !m_text.empty() && m_text.front() == '\n') {
+            m_w.Blank_line();
+            m_text.erase(0, 1);
+        }
+        if (m_text.empty())
+            return;
+        static const ZEST_String raw("%1");
+        m_w.Printf(raw, ZEST_Arg(m_text.c_str()));
+        m_text.clear();
+    }
+    ZEWR_Report_writer& Writer() { return m_w; }
+
+private:
+    ZEWR_Report_writer& m_w;
+    std::string m_text;
+};
+
+// A value KWF can hold: a negative one becomes 0 with warning 9044 naming
+// the object and the item (its keyword without the padding).
+long Writable(long value, const ZEST_String& object, std::string_view item)
 {
     if (value >= 0)
         return value;
-    zemm_signal(ZESM_MSG_NEGATIVE_STATISTIC, object, ZEST_String(item), value);
+    while (!item.empty() && item.back() == ' ')
+        item.remove_suffix(1);
+    zemm_signal(ZESM_MSG_NEGATIVE_STATISTIC, object, ZEST_String(std::string(item).c_str()), value);
     return 0;
 }
 
-// keyword (already padded to 20 characters), then the value in "%10.2f".
-void Counter(ZEWR_Report_writer& w, const char* keyword, long value, bool skip_zero, const ZEST_String& object)
+// keyword (already padded to 20 characters), then the value as "%10.2f"
+// writes a whole number: its digits and ".00", right-aligned in ten
+// columns, a wider value widening the field.
+void Counter(Statement_text& out, const char* keyword, long value, bool skip_zero, const ZEST_String& object)
 {
     if (skip_zero && value == 0)
         return;
-    std::string item(keyword);
-    while (!item.empty() && item.back() == ' ')
-        item.pop_back();
-    char number[64];
-    std::snprintf(number, sizeof number, "%10.2f", static_cast<double>(Writable(value, object, item.c_str())));
-    w.Blank_line();
-    w.Write(16, ZEST_String((std::string(keyword) + number).c_str()), 0);
+    char number[32];
+    char* end = std::to_chars(number, number + 24, Writable(value, object, keyword)).ptr;
+    std::memcpy(end, ".00", 3);
+    const long length = static_cast<long>(end + 3 - number);
+    out.Blank_line();
+    out.Write(16, keyword, false);
+    out.Write(length < 10 ? 10 - length : 0, std::string_view(number, static_cast<std::size_t>(length)), false);
 }
 
-void Time(ZEWR_Report_writer& w, const char* keyword, const ZEST_String& text)
+// text between single quotes, inner quotes doubled.
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    out += "'";
+    return out;
+}
+
+void Time(Statement_text& out, const char* keyword, const ZEST_String& text)
 {
     if (text.IsEmpty())
         return;
-    // F-2 of the language: quotes inside the text are doubled.
-    std::string quoted;
-    for (const char c : text.View()) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
+    out.Blank_line();
+    out.Write(16, std::string(keyword) + Quoted(text.View()), false);
+}
+
+void Stats(Statement_text& out, stats_struct* s, unsigned long modification_word, const ZEST_String& object)
+{
+    const bool skip_zero = (modification_word & ZEWK_MOD_SKIP_ZERO_STATS) != 0;
+    const struct {
+        const char* keyword;
+        long value;
+    } counters[] = {
+        {"UGA_MEMORY          ", s->uga_memory},      {"PGA_MEMORY          ", s->pga_memory},
+        {"DB_BLOCK_CHANGE     ", s->db_block_change}, {"DB_BLOCK_GETS       ", s->db_block_gets},
+        {"CONSISTENT_GETS     ", s->consistent_gets}, {"PHYSICAL_READS      ", s->physical_reads},
+        {"REDO_ENTRIES        ", s->redo_entries},    {"T_SCAN_ROWS_GOT     ", s->t_scan_rows_got},
+        {"SORT_MEMORY         ", s->sort_memory},     {"SORT_DISK           ", s->sort_disk},
+        {"SORT_ROWS           ", s->sort_rows},       {"SESSION_INDEX       ", s->session_index},
+        {"SESSION_SERIAL      ", s->session_serial},
+    };
+    for (const auto& c : counters)
+        Counter(out, c.keyword, c.value, skip_zero, object);
+    Time(out, "TIMESTAMP_START         ", s->start_time);
+    Time(out, "TIMESTAMP_END           ", s->end_time);
+    Counter(out, "TIMESTAMP_NANO_START", s->nano_start_time, skip_zero, object);
+    Counter(out, "TIMESTAMP_NANO_END  ", s->nano_end_time, skip_zero, object);
+    if (s->elapsed != 0) {
+        out.Blank_line();
+        const long elapsed = Writable(s->elapsed, object, "ELAPSED");
+        out.Write(16, "ELAPSED                 " + std::to_string(elapsed), false);
     }
-    w.Blank_line();
-    w.Write(16, ZEST_String((std::string(keyword) + "'" + quoted + "'").c_str()), 0);
 }
 
 }  // namespace
@@ -71,67 +155,35 @@ void zeutwk_write_stats(ZEWR_Report_writer& w, stats_struct* s, unsigned long mo
 {
     if (s == nullptr)
         return;
-    const bool skip_zero = (modification_word & ZEWK_MOD_SKIP_ZERO_STATS) != 0;
-    const struct {
-        const char* keyword;
-        long value;
-    } counters[] = {
-        {"UGA_MEMORY          ", s->uga_memory},      {"PGA_MEMORY          ", s->pga_memory},
-        {"DB_BLOCK_CHANGE     ", s->db_block_change}, {"DB_BLOCK_GETS       ", s->db_block_gets},
-        {"CONSISTENT_GETS     ", s->consistent_gets}, {"PHYSICAL_READS      ", s->physical_reads},
-        {"REDO_ENTRIES        ", s->redo_entries},    {"T_SCAN_ROWS_GOT     ", s->t_scan_rows_got},
-        {"SORT_MEMORY         ", s->sort_memory},     {"SORT_DISK           ", s->sort_disk},
-        {"SORT_ROWS           ", s->sort_rows},       {"SESSION_INDEX       ", s->session_index},
-        {"SESSION_SERIAL      ", s->session_serial},
-    };
-    for (const auto& c : counters)
-        Counter(w, c.keyword, c.value, skip_zero, object);
-    Time(w, "TIMESTAMP_START         ", s->start_time);
-    Time(w, "TIMESTAMP_END           ", s->end_time);
-    Counter(w, "TIMESTAMP_NANO_START", s->nano_start_time, skip_zero, object);
-    Counter(w, "TIMESTAMP_NANO_END  ", s->nano_end_time, skip_zero, object);
-    if (s->elapsed != 0) {
-        w.Blank_line();
-        const long elapsed = Writable(s->elapsed, object, "ELAPSED");
-        w.Write(16, ZEST_String(("ELAPSED                 " + std::to_string(elapsed)).c_str()), 0);
-    }
+    Statement_text out(w);
+    Stats(out, s, modification_word, object);
+    out.Flush(true);
 }
 
 // ---- The statements of the workload tree.
 
 namespace {
 
-// text between single quotes, inner quotes doubled.
-ZEST_String Quoted(const ZEST_String& text)
-{
-    std::string out = "'";
-    for (const char c : text.View()) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    out += "'";
-    return ZEST_String(out.c_str());
-}
-
 // "KEYWORD n" for a clause; a negative n becomes 0 with warning 9044.
-ZEST_String Clause(const char* keyword, long value, const ZEOB_Base& object)
+std::string Clause(const char* keyword, long value, const ZEOB_Base& object)
 {
     const long n = Writable(value, object.Name(), keyword);
-    return ZEST_String((std::string(keyword) + " " + std::to_string(n)).c_str());
-}
-
-// A clause on a new line eight blanks in, when written.
-void Line(ZEWR_Report_writer& w, const ZEST_String& text)
-{
-    w.Blank_line();
-    w.Write(8, text, 0);
+    return std::string(keyword) + " " + std::to_string(n);
 }
 
 void Rules(const ZEOB_Base& object)
 {
     if (object.Mod_is_set(ZEWK_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(object.Id(), 2);
+}
+
+// The statement's first line: a blank line through the report writer
+// (which drops one that starts the file), then the keyword and the name.
+void Opening(Statement_text& out, const char* keyword, long update, const ZEST_String& name, bool newline)
+{
+    out.Writer().Blank_line();
+    out.Write(4, update ? std::string("UPDATE ") + keyword : std::string(keyword), false);
+    out.Write(0, " " + Quoted(name.View()), newline);
 }
 
 }  // namespace
@@ -141,87 +193,88 @@ void zeutwk_write_header(ZEWR_Report_writer& w, ZEWK_Workload* workload, const Z
     // The first line end is written as text: a blank line that starts the
     // page would be dropped.
     w.Write(0, ZEST_String(""), 1);
+    Statement_text out(w);
     if (workload != nullptr && (workload->Status() & 0x1) != 0) {
         ZEST_String text;
         text.LoadMessage(ZESM_MSG_INVALID_WORKLOAD);
-        w.Blank_line();
-        w.Write(0, ZEST_String("--"), 1);
-        w.Write(0, ZEST_String(("-- " + std::string(text.View())).c_str()), 1);
-        w.Write(0, ZEST_String("--"), 1);
-        w.Blank_line();
+        out.Blank_line();
+        out.Write(0, "--", true);
+        out.Write(0, "-- " + std::string(text.View()), true);
+        out.Write(0, "--", true);
+        out.Blank_line();
     }
-    w.Blank_line();
-    w.Write(0, ZEST_String(("WORKLOAD FOR TUNING_SESSION " + std::string(Quoted(session_name).View())).c_str()), 0);
+    out.Blank_line();
+    out.Write(0, "WORKLOAD FOR TUNING_SESSION " + Quoted(session_name.View()), false);
     if (workload != nullptr && workload->Mod_is_set(ZEWK_MOD_EXPORT_RULES)) {
-        w.Blank_line();
-        w.Blank_line();
-        w.Write(4, ZEST_String(("UDR FILE IS " + std::string(Quoted(workload->UDR_file()).View())).c_str()), 0);
+        out.Blank_line();
+        out.Blank_line();
+        out.Write(4, "UDR FILE IS " + Quoted(workload->UDR_file().View()), false);
         ZEUR_User_rule::Export_object(workload->Id(), 2);
     }
-    w.Write(0, ZEST_String(";"), 1);
+    out.Write(0, ";", true);
+    out.Flush();
 }
 
 void zeutwk_write_appl(ZEWR_Report_writer& w, ZEWK_Application& a, long update)
 {
-    w.Blank_line();
-    w.Write(4, ZEST_String(update ? "UPDATE APPLICATION " : "APPLICATION "), 0);
-    w.Write(0, Quoted(a.Name()), 0);
+    Statement_text out(w);
+    Opening(out, "APPLICATION", update, a.Name(), false);
     if (a.Importance() != 0)
-        Line(w, Clause("IMPORTANCE", a.Importance(), a));
-    w.Write(0, ZEST_String(";"), 1);
+        out.Line(Clause("IMPORTANCE", a.Importance(), a));
+    out.Write(0, ";", true);
+    out.Flush();
     Rules(a);
 }
 
 void zeutwk_write_prog(ZEWR_Report_writer& w, ZEWK_Program& p, long update)
 {
-    w.Blank_line();
-    w.Write(4, ZEST_String(update ? "UPDATE BUSINESS_UNIT " : "BUSINESS_UNIT "), 0);
-    w.Write(0, Quoted(p.Name()), 1);
-    w.Write(8, ZEST_String((std::string("CYCLE ") + zewk_cycle_word(p.Cycle_type())).c_str()), 1);
-    w.Write(8, Clause("FREQUENCY", p.Frequency(), p), 0);
+    Statement_text out(w);
+    Opening(out, "BUSINESS_UNIT", update, p.Name(), true);
+    out.Write(8, std::string("CYCLE ") + zewk_cycle_word(p.Cycle_type()), true);
+    out.Write(8, Clause("FREQUENCY", p.Frequency(), p), false);
     if (p.Importance() != 0)
-        Line(w, Clause("IMPORTANCE", p.Importance(), p));
-    w.Write(0, ZEST_String(";"), 1);
+        out.Line(Clause("IMPORTANCE", p.Importance(), p));
+    out.Write(0, ";", true);
+    out.Flush();
     Rules(p);
 }
 
 void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update)
 {
-    w.Blank_line();
-    w.Write(4, ZEST_String(update ? "UPDATE TRANSACTION " : "TRANSACTION "), 0);
-    w.Write(0, Quoted(t.Name()), 1);
-    w.Write(8, Clause("FREQUENCY", t.Frequency(), t), 0);
+    Statement_text out(w);
+    Opening(out, "TRANSACTION", update, t.Name(), true);
+    out.Write(8, Clause("FREQUENCY", t.Frequency(), t), false);
     if (t.Importance() != 0)
-        Line(w, Clause("IMPORTANCE", t.Importance(), t));
+        out.Line(Clause("IMPORTANCE", t.Importance(), t));
     if (t.Stat_txn_type() != 0)
-        Line(w, Clause("TYPE", t.Stat_txn_type(), t));
+        out.Line(Clause("TYPE", t.Stat_txn_type(), t));
     if (t.Stat_txn_commit_abort() != 0)
-        Line(w, Clause("COMMIT_ABORT", t.Stat_txn_commit_abort(), t));
+        out.Line(Clause("COMMIT_ABORT", t.Stat_txn_commit_abort(), t));
     if (t.Stat_txn_trans_id().IsNotEmpty())
-        Line(w, ZEST_String(("ID " + std::string(Quoted(t.Stat_txn_trans_id()).View())).c_str()));
+        out.Line("ID " + Quoted(t.Stat_txn_trans_id().View()));
     if (t.Stats_defined() != 0) {
-        Line(w, ZEST_String("STATISTICS ARE"));
-        zeutwk_write_stats(w, &t.Txn_stats(), t.Mod(), t.Name());
+        out.Line("STATISTICS ARE");
+        Stats(out, &t.Txn_stats(), t.Mod(), t.Name());
     }
-    w.Write(0, ZEST_String(";"), 1);
-    w.Blank_line();
+    out.Write(0, ";", true);
+    out.Blank_line();
+    out.Flush();
     Rules(t);
 }
 
 void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
 {
-    w.Blank_line();
-    w.Write(4, ZEST_String(update ? "UPDATE REQUEST " : "REQUEST "), 0);
-    w.Write(0, Quoted(r.Name()), 1);
+    Statement_text out(w);
+    Opening(out, "REQUEST", update, r.Name(), true);
     if (r.View_req_flag() == 1)
-        w.Write(8, ZEST_String(("VIEW DML FOR REQUEST " + std::string(Quoted(r.View_req_name()).View())).c_str()), 1);
-    w.Write(8, Clause("FREQUENCY", r.Frequency(), r), 0);
+        out.Write(8, "VIEW DML FOR REQUEST " + Quoted(r.View_req_name().View()), true);
+    out.Write(8, Clause("FREQUENCY", r.Frequency(), r), false);
     if (r.Importance() != 0)
-        Line(w, Clause("IMPORTANCE", r.Importance(), r));
-    Line(w, ZEST_String(("SQL_HASH_ID " + std::to_string(r.Stat_req_sql_hash_id())).c_str()));
-    Line(w, ZEST_String(("LIB_CACHE_ADDR " + std::string(Quoted(r.Stat_req_lib_cache_addr()).View())).c_str()));
+        out.Line(Clause("IMPORTANCE", r.Importance(), r));
+    out.Line("SQL_HASH_ID " + std::to_string(r.Stat_req_sql_hash_id()));
+    out.Line("LIB_CACHE_ADDR " + Quoted(r.Stat_req_lib_cache_addr().View()));
     if (r.Stat_req_opt_mode().IsNotEmpty())
-        Line(w, ZEST_String(("OPTIMIZER_MODE " + std::string(Quoted(r.Stat_req_opt_mode()).View())).c_str()));
+        out.Line("OPTIMIZER_MODE " + Quoted(r.Stat_req_opt_mode().View()));
     const struct {
         const char* keyword;
         long value;
@@ -236,22 +289,25 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
     };
     for (const auto& c : clauses)
         if (c.value != 0)
-            Line(w, Clause(c.keyword, c.value, r));
+            out.Line(Clause(c.keyword, c.value, r));
     if (r.Stats_defined() != 0) {
-        Line(w, ZEST_String("STATISTICS ARE"));
-        zeutwk_write_stats(w, &r.Req_stats(), r.Mod(), r.Name());
+        out.Line("STATISTICS ARE");
+        Stats(out, &r.Req_stats(), r.Mod(), r.Name());
     }
     if (r.SQL_stmt_len() != 0) {
-        w.Blank_line();
-        w.Blank_line();
+        out.Blank_line();
+        out.Blank_line();
+        // The text goes out as it is (its line ends included).
+        out.Flush();
         w.Write(0, r.SQL_stmt(), 0);
         // A "--" comment on the text's last line would swallow the ";".
         const std::string_view text = r.SQL_stmt().View();
         const std::size_t last_line = text.find_last_of('\n');
         if (text.find("--", last_line == std::string_view::npos ? 0 : last_line + 1) != std::string_view::npos)
-            w.Blank_line();
+            out.Blank_line();
     }
-    w.Write(0, ZEST_String(";"), 1);
-    w.Blank_line();
+    out.Write(0, ";", true);
+    out.Blank_line();
+    out.Flush();
     Rules(r);
 }

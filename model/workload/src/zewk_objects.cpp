@@ -57,6 +57,30 @@ void ZEWK_Transaction::Reset()
     m_duplicate = 0;
     m_modified = 0;
     m_req_count = 0;
+    m_display.reset();
+    m_req_list.reset();
+}
+
+zewk_stats_display_t* ZEWK_Transaction::Make_stats_display()
+{
+    m_display.reset(new zewk_stats_display_t);
+    zewk_fill_stats_display(*m_display, m_stats);
+    return m_display.get();
+}
+
+ZELI_List* ZEWK_Transaction::Req_list(ZELI_List* list)
+{
+    if (list != m_req_list.get())
+        m_req_list.reset(list);
+    return list;
+}
+
+void zewk_free_req_list::operator()(ZELI_List* list) const
+{
+    for (const ZELI_ListEntry* e = list->Head(); e != nullptr; e = e->Next())
+        if (!e->Owned())
+            delete e->Element();
+    delete list;
 }
 
 ZEWK_Request::ZEWK_Request()
@@ -81,6 +105,14 @@ void ZEWK_Request::Reset()
     m_modified = 0;
     m_abs_imp.Set(5.0);
     m_abs_freq.Set(1.0);
+    m_display.reset();
+}
+
+zewk_stats_display_t* ZEWK_Request::Make_stats_display()
+{
+    m_display.reset(new zewk_stats_display_t);
+    zewk_fill_stats_display(*m_display, m_stats);
+    return m_display.get();
 }
 
 const ZEST_String& ZEWK_Request::SQL_stmt(const ZEST_String& text)

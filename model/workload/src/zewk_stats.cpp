@@ -1,6 +1,7 @@
 // Workload statistics in ZE_WORKLOAD_STATS (zewk_stats.h).
 #include "zewk_stats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -152,4 +153,29 @@ void zewk_invalidate_workload(long id)
         return;
     ZEOB_Base scratch;
     scratch.Set_status(hierarchy.ids[1], 1);
+}
+
+void zewk_fill_stats_display(zewk_stats_display_t& d, const stats_struct& s)
+{
+    const auto put = [](ZEVA_Int& to, long value) {
+        to.Set(static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX)));
+    };
+    put(d.session_index, s.session_index);
+    put(d.session_serial, s.session_serial);
+    d.start_time.Copy(s.start_time);
+    d.end_time.Copy(s.end_time);
+    put(d.nano_start_time, s.nano_start_time);
+    put(d.nano_end_time, s.nano_end_time);
+    put(d.uga_memory, s.uga_memory);
+    put(d.pga_memory, s.pga_memory);
+    put(d.db_block_change, s.db_block_change);
+    put(d.db_block_gets, s.db_block_gets);
+    put(d.consistent_gets, s.consistent_gets);
+    put(d.physical_reads, s.physical_reads);
+    put(d.redo_entries, s.redo_entries);
+    put(d.redo_size, s.redo_size);
+    put(d.t_scan_rows_got, s.t_scan_rows_got);
+    put(d.sort_memory, s.sort_memory);
+    put(d.sort_disk, s.sort_disk);
+    put(d.sort_rows, s.sort_rows);
 }

@@ -24,7 +24,7 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
     EXPECT_EQ(G.NSY, 1191);
     EXPECT_EQ(G.Reserved_limit, 20);
     EXPECT_EQ(G.Nprod, 1575);
-    EXPECT_EQ(G.Nrhs, 1826);
+    EXPECT_EQ(G.Nrhs, 1827);  // with the WITH clause of view_goal
     EXPECT_EQ(G.Nruns, 5239);
     EXPECT_EQ(G.Nprod_num, 7488);
     EXPECT_EQ(G.Nheads, 3647);

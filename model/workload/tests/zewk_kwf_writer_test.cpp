@@ -3,16 +3,145 @@
 // every file it writes read back by the statement grammar from kwf_goal.
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../core/tests/zeob_test_env.h"
+#include "../../core/tests/zeur_test_env.h"
 #include "zesm_msgids.h"
 #include "zesm_tree_dump.h"
 #include "zewk_objects.h"
 
 namespace {
+
+// ---- Read-back by opcode: every clause of a statement tree compared with
+// the field of the object it was written from.
+
+// The first leaf under t as a number (integer or float leaf).
+double Number(const zepr_tree* t)
+{
+    while (t != nullptr && !t->IsLeaf())
+        t = t->count > 0 ? t->Child(0) : nullptr;
+    if (t == nullptr || t->count == ZEPR_LEAF_STRING)
+        return -1;
+    return t->count == ZEPR_LEAF_FLOAT ? t->float_value : static_cast<double>(static_cast<uint32_t>(t->int_value));
+}
+
+// The first leaf under t as a text ("" when it is none).
+std::string Text(const zepr_tree* t)
+{
+    while (t != nullptr && !t->IsLeaf())
+        t = t->count > 0 ? t->Child(0) : nullptr;
+    return t != nullptr && t->count == ZEPR_LEAF_STRING ? std::string(t->string_value->View()) : std::string();
+}
+
+// What the writer puts down for a value: KWF has no minus sign, a negative
+// value goes out as 0.
+double Written_value(long value)
+{
+    return value < 0 ? 0.0 : static_cast<double>(value);
+}
+
+// The items of a STATISTICS ARE node against the record.
+void Expect_stats(const zepr_tree* block, const stats_struct& s)
+{
+    for (unsigned i = 0; i < block->count; ++i) {
+        const zepr_tree* item = block->Child(i);
+        SCOPED_TRACE("statistics item " + std::to_string(item->opcode));
+        switch (item->opcode) {
+        case 515: EXPECT_EQ(Text(item), std::string(s.start_time.View())); continue;
+        case 516: EXPECT_EQ(Text(item), std::string(s.end_time.View())); continue;
+        default: break;
+        }
+        const std::map<int32_t, long> figures = {
+            {502, s.uga_memory},      {503, s.pga_memory},      {504, s.db_block_change}, {505, s.db_block_gets},
+            {506, s.consistent_gets}, {507, s.physical_reads},  {508, s.redo_entries},    {509, s.redo_size},
+            {510, s.t_scan_rows_got}, {511, s.sort_memory},     {512, s.sort_disk},       {513, s.sort_rows},
+            {514, s.elapsed},         {517, s.nano_start_time}, {518, s.nano_end_time},   {519, s.session_index},
+            {520, s.session_serial}};
+        const auto f = figures.find(item->opcode);
+        ASSERT_NE(f, figures.end()) << "no statistics item";
+        EXPECT_EQ(Number(item), Written_value(f->second));
+    }
+}
+
+// Every clause of statement (a KWF statement's tree) against the object's
+// fields; session is the workload statement's session name.
+void Expect_fields(const zepr_tree* statement, ZEOB_Base& object, const std::string& session = "")
+{
+    ASSERT_NE(statement, nullptr);
+    auto* program = dynamic_cast<ZEWK_Program*>(&object);
+    auto* transaction = dynamic_cast<ZEWK_Transaction*>(&object);
+    auto* request = dynamic_cast<ZEWK_Request*>(&object);
+    auto* workload = dynamic_cast<ZEWK_Workload*>(&object);
+    const auto importance = [&]() -> long {
+        if (auto* a = dynamic_cast<ZEWK_Application*>(&object))
+            return a->Importance();
+        return program ? program->Importance() : transaction ? transaction->Importance() : request->Importance();
+    };
+    const auto frequency = [&]() -> long {
+        return program ? program->Frequency() : transaction ? transaction->Frequency() : request->Frequency();
+    };
+    if (workload != nullptr) {
+        ASSERT_TRUE(statement->count >= 1 && statement->Child(0)->IsLeaf());
+        EXPECT_EQ(Text(statement->Child(0)), session);
+    }
+    for (unsigned i = workload != nullptr ? 1 : 0; i < statement->count; ++i) {
+        const zepr_tree* c = statement->Child(i);
+        SCOPED_TRACE("clause " + std::to_string(c->opcode));
+        switch (c->opcode) {
+        case 453: EXPECT_EQ(Text(c), std::string(workload->UDR_file().View())); break;
+        case 457:
+        case 462:
+        case 476:
+        case 485: EXPECT_EQ(Text(c), std::string(object.Name().View())); break;
+        case 458:
+        case 463:
+        case 480:
+        case 488: EXPECT_EQ(Number(c), Written_value(importance())); break;
+        case 464:
+        case 481:
+        case 489: EXPECT_EQ(Number(c), Written_value(frequency())); break;
+        case 465:
+        case 466:
+        case 467:
+        case 468:
+        case 469:
+        case 470:
+        case 471:
+        case 472: {
+            static const char* const words[] = {"HOUR", "SHIFT", "DAY", "WEEK", "MONTH", "QUARTER", "YEAR", "NONE"};
+            EXPECT_STREQ(words[c->opcode - 465], zewk_cycle_word(program->Cycle_type()));
+            break;
+        }
+        case 477: EXPECT_EQ(Number(c), Written_value(transaction->Stat_txn_type())); break;
+        case 478: EXPECT_EQ(Text(c), std::string(transaction->Stat_txn_trans_id().View())); break;
+        case 479: EXPECT_EQ(Number(c), Written_value(transaction->Stat_txn_commit_abort())); break;
+        case 487:
+            EXPECT_EQ(request->View_req_flag(), 1);
+            EXPECT_EQ(Text(c), std::string(request->View_req_name().View()));
+            break;
+        case 490: EXPECT_EQ(Number(c), Written_value(request->Stat_req_cursor_num())); break;
+        case 491: EXPECT_EQ(Number(c), Written_value(request->Stat_req_depth())); break;
+        case 492: EXPECT_EQ(Number(c), Written_value(request->Stat_req_missed())); break;
+        case 493: EXPECT_EQ(Number(c), Written_value(request->Stat_req_row_cnt())); break;
+        case 494: EXPECT_EQ(Number(c), static_cast<double>(request->Stat_req_sql_hash_id())); break;
+        case 495: EXPECT_EQ(Text(c), std::string(request->Stat_req_lib_cache_addr().View())); break;
+        case 496: EXPECT_EQ(Number(c), Written_value(request->Stat_req_cmd_type())); break;
+        case 497: EXPECT_EQ(Text(c), std::string(request->Stat_req_opt_mode().View())); break;
+        case 498: EXPECT_EQ(Number(c), Written_value(request->Stat_req_cur_UID())); break;
+        case 499: EXPECT_EQ(Number(c), Written_value(request->Stat_req_schema_UID())); break;
+        case 500:
+            // The statement: the tree of the request's own text, ended as
+            // the writer ends it (a last-line comment cannot take the ";").
+            EXPECT_EQ(Dump(c->Child(0)), Parsed(std::string(request->SQL_stmt().View()) + "\n;", "kwf_req_goal"));
+            break;
+        case 501: Expect_stats(c, transaction ? transaction->Txn_stats() : request->Req_stats()); break;
+        default: ADD_FAILURE() << "a clause the writer does not write"; break;
+        }
+    }
+}
 
 class KwfWriterTest : public RepositoryTest {
 protected:
@@ -33,20 +162,40 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    void TearDown() override
+    {
+        Release();
+        RepositoryTest::TearDown();
+    }
     // The roots of the trees the last written file parses into from
-    // kwf_goal, each dumped.
+    // kwf_goal, each dumped; Tree(i) is a copy of the i-th.
     std::vector<std::string> Read_back()
     {
+        Release();
         ZESM_Sql sql;
-        s_trees.clear();
-        sql.Callback([](void*, zepr_tree* tree) { s_trees.push_back(Dump(tree)); });
+        sql.Callback([](void*, zepr_tree* tree) {
+            s_dumps.push_back(Dump(tree));
+            zepr_tree* copy = nullptr;
+            ZEPR_TreeOps::Copy_tree(&copy, tree);
+            s_copies.push_back(copy);
+        });
         sql.Parse(ZEST_String("kwf_goal"), ZEST_String(m_path.c_str()));
-        return s_trees;
+        return s_dumps;
     }
-    static std::vector<std::string> s_trees;
+    static const zepr_tree* Tree(std::size_t i) { return i < s_copies.size() ? s_copies[i] : nullptr; }
+    static void Release()
+    {
+        for (zepr_tree* t : s_copies)
+            ZEPR_TreeOps::Release_tree(t);
+        s_copies.clear();
+        s_dumps.clear();
+    }
+    static std::vector<std::string> s_dumps;
+    static std::vector<zepr_tree*> s_copies;
     std::string m_path;
 };
-std::vector<std::string> KwfWriterTest::s_trees;
+std::vector<std::string> KwfWriterTest::s_dumps;
+std::vector<zepr_tree*> KwfWriterTest::s_copies;
 
 TEST_F(KwfWriterTest, TheSampleFileByteForByte)
 {
@@ -67,6 +216,9 @@ TEST_F(KwfWriterTest, TheSampleFileByteForByte)
     EXPECT_EQ(Read_back(),
               std::vector<std::string>(
                   {"452(\"S1\")", "456(457(\"PAY\") 458(5))", "461(462(\"BATCH\") 467() 464(1) 463(5))"}));
+    Expect_fields(Tree(0), workload, "S1");
+    Expect_fields(Tree(1), pay);
+    Expect_fields(Tree(2), batch);
 }
 
 TEST_F(KwfWriterTest, HeaderForAnInvalidWorkloadAndWithRules)
@@ -83,6 +235,7 @@ TEST_F(KwfWriterTest, HeaderForAnInvalidWorkloadAndWithRules)
     text = Written([&](ZEWR_Report_writer& w) { zeutwk_write_header(w, &workload, ZEST_String("O'BRIEN"), 0); });
     EXPECT_EQ(text, "\n\nWORKLOAD FOR TUNING_SESSION 'O''BRIEN'\n\n    UDR FILE IS 'rules.kr';\n");
     EXPECT_EQ(Read_back(), std::vector<std::string>({"452(\"O'BRIEN\" 453(\"rules.kr\"))"}));
+    Expect_fields(Tree(0), workload, "O'BRIEN");
 }
 
 TEST_F(KwfWriterTest, EveryStatementKindAndItsUpdateForm)
@@ -128,6 +281,9 @@ TEST_F(KwfWriterTest, EveryStatementKindAndItsUpdateForm)
     EXPECT_NE(trees[4].find("\"X'1\""), std::string::npos) << trees[4];
     EXPECT_NE(trees[4].find("1234"), std::string::npos) << trees[4];
     EXPECT_NE(trees[4].find("\"12/31/1999 23:59:59\""), std::string::npos) << trees[4];
+    ZEOB_Base* objects[] = {&a, &a, &p, &t, &full};
+    for (std::size_t i = 0; i < 5; ++i)
+        Expect_fields(Tree(i), *objects[i]);
 }
 
 TEST_F(KwfWriterTest, RequestsWithTheirClausesAndStatements)
@@ -165,6 +321,8 @@ TEST_F(KwfWriterTest, RequestsWithTheirClausesAndStatements)
     EXPECT_EQ(trees[0].substr(0, 3), "484");
     EXPECT_NE(trees[1].find("4294967295"), std::string::npos) << trees[1];
     EXPECT_NE(trees[1].find("167(229(238("), std::string::npos) << trees[1];
+    Expect_fields(Tree(0), plain);
+    Expect_fields(Tree(1), r);
 }
 
 TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
@@ -177,6 +335,113 @@ TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
     EXPECT_EQ(PendingIds(), std::vector<long>({ZESM_MSG_NEGATIVE_STATISTIC}));
     ClearMessages();
     EXPECT_EQ(Read_back().size(), 1u);
+    Expect_fields(Tree(0), p);  // the frequency read back as 0
+}
+
+// With the export bit, each statement is followed by its object's user
+// rules in the open rule file: the blocks come in the order of the KWF
+// file, each with the object's own values; an object without rules of its
+// own writes no block.
+class KwfRulesTest : public UserRuleTest { };
+
+TEST_F(KwfRulesTest, TheRuleFileHoldsEachObjectsRulesInTheOrderOfTheKwfFile)
+{
+    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long app = Object(session, ZE_K_OBJ_APPLICATION, "PAY");
+    const long prog = Object(app, ZE_K_OBJ_PROGRAM, "BATCH");
+    const long txn = Object(prog, ZE_K_OBJ_TRANSACTION, "T'1");
+    const long bare = Object(txn, ZE_K_OBJ_REQUEST, "R0");
+    const long req = Object(txn, ZE_K_OBJ_REQUEST, "R1");
+    Base(ZE_K_OBJ_REQUEST, "wk_level", 1);
+    Base(ZE_K_OBJ_TRANSACTION, "txn_limit", 2);
+    const struct {
+        long owner;
+        long type;
+        const char* rule;
+        long value;
+    } rules[] = {{session, ZE_K_OBJ_REQUEST, "wk_level", 10},
+                 {req, ZE_K_OBJ_REQUEST, "wk_level", 60},
+                 {app, ZE_K_OBJ_REQUEST, "wk_level", 20},
+                 {txn, ZE_K_OBJ_TRANSACTION, "txn_limit", 40},
+                 {prog, ZE_K_OBJ_REQUEST, "wk_level", 30}};
+    for (const auto& r : rules)
+        Instance(r.owner, r.type, r.rule, r.value);
+
+    ZEWK_Workload workload;
+    workload.Id(session);
+    workload.UDR_file(ZEST_String("wk.kr"));
+    ZEWK_Application a;
+    a.Id(app);
+    a.Name(ZEST_String("PAY"));
+    ZEWK_Program p;
+    p.Id(prog);
+    p.Name(ZEST_String("BATCH"));
+    ZEWK_Transaction t;
+    t.Id(txn);
+    t.Name(ZEST_String("T'1"));
+    ZEWK_Request r0;
+    r0.Id(bare);
+    r0.Name(ZEST_String("R0"));
+    ZEWK_Request r1;
+    r1.Id(req);
+    r1.Name(ZEST_String("R1"));
+    r1.SQL_stmt(ZEST_String("SELECT A FROM T"));
+    for (ZEOB_Base* o : std::initializer_list<ZEOB_Base*>{&workload, &a, &p, &t, &r0, &r1})
+        o->Mod(ZEWK_MOD_EXPORT_RULES);
+
+    const std::string kwf = m_dir + "/wk.kwf";
+    const std::string kr = m_dir + "/wk.kr";
+    {
+        ZEUR_User_rule exporter;
+        exporter.Open_export(ZEST_String(kr.c_str()));
+        ZEWR_Report_writer w(ZEST_String(kwf.c_str()), 0, 132, 0, ZEWR_FLAG_CONTINUOUS);
+        w.Open();
+        zeutwk_write_header(w, &workload, ZEST_String("S1"), 0);
+        zeutwk_write_appl(w, a, 0);
+        zeutwk_write_prog(w, p, 0);
+        zeutwk_write_trans(w, t, 0);
+        zeutwk_write_req(w, r0, 0);
+        zeutwk_write_req(w, r1, 0);
+        w.Close();
+        exporter.Close_export();
+    }
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+
+    // The blocks: owner line, then the owner's path and its value.
+    const std::string text = ReadFile(kr);
+    std::vector<std::string> owners;
+    std::vector<std::string> values;
+    for (std::size_t at = text.find("**  User rules for "); at != std::string::npos;
+         at = text.find("**  User rules for ", at + 1)) {
+        const std::size_t end = text.find('\n', at);
+        owners.push_back(text.substr(at + 19, end - at - 19));
+        const std::size_t call = text.find("user_rule::instantiate", end);
+        ASSERT_NE(call, std::string::npos);
+        const std::size_t close = text.find(");", call);
+        const std::size_t comma = text.rfind(',', close);
+        values.push_back(text.substr(comma + 1, close - comma - 1));
+    }
+    EXPECT_EQ(owners,
+              std::vector<std::string>(
+                  {"Tuning session S1", "Application PAY", "Program BATCH", "Transaction T'1", "Request R1"}));
+    std::vector<std::string> trimmed;
+    for (std::string v : values)
+        trimmed.push_back(v.substr(v.find_first_not_of(" \n")));
+    EXPECT_EQ(trimmed, std::vector<std::string>({"10", "20", "30", "40", "60"}));
+    // The request's block finds its owner through the whole path.
+    EXPECT_NE(text.find("id = db::integer (exec, 'R1', ZE_K_OBJ_REQUEST, id);"), std::string::npos);
+
+    // The KWF file names the rule file and reads back as written.
+    const std::string workload_text = ReadFile(kwf);
+    EXPECT_NE(workload_text.find("UDR FILE IS 'wk.kr';"), std::string::npos);
+    ZESM_Sql sql;
+    static std::vector<std::string> trees;
+    trees.clear();
+    sql.Callback([](void*, zepr_tree* tree) { trees.push_back(Dump(tree)); });
+    sql.Parse(ZEST_String("kwf_goal"), ZEST_String(kwf.c_str()));
+    ASSERT_EQ(trees.size(), 6u);
+    EXPECT_EQ(trees[0], "452(\"S1\" 453(\"wk.kr\"))");
+    EXPECT_EQ(trees[3].rfind("475(476(\"T'1\")", 0), 0u) << trees[3];
 }
 
 }  // namespace

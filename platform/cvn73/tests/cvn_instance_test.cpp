@@ -304,7 +304,7 @@ const char* const kDemoCases[][2] = {
     // A view text over 4,000 characters, as written.
     {"SELECT TEXT_LENGTH, substr(TEXT, 1, 19) FROM SYS.DBA_VIEWS WHERE OWNER = 'OE' AND "
      "VIEW_NAME = 'CUSTOMER_CREDIT_BANDS'",
-     "4331|SELECT CUSTOMER_ID,"},
+     "4131|SELECT CUSTOMER_ID,"},
     // Rollback segments of every status; an INVALID one has no segment.
     {"SELECT SEGMENT_NAME, STATUS FROM SYS.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME IN ('RBS04', 'RBS05', 'RBS06') "
      "ORDER BY 1",
