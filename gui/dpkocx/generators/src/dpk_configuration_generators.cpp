@@ -51,10 +51,13 @@ std::string generateJQMPropagationTcl(const ParallelStatement& statement, const 
     configuration.sharedCorvanConfigurations(shared);
 
     std::ostringstream out;
-    out << "doJQMPropagation " << secondsSince1901(configuration.time().value) << " " << " {";
+    out << "doJQMPropagation " << secondsSince1901(configuration.time().value) << " "
+        << " {";
     for (std::size_t i = 0; i < hosts.size(); ++i)
         out << " {" << hosts[i] << " " << ConflictResolution(static_cast<std::uint32_t>(words[i])) << "} ";
-    out << "} " << " " << "{";
+    out << "} "
+        << " "
+        << "{";
     for (const SharedCorvanConfiguration& c : shared)
         out << c << " ";
     out << "}";

@@ -17,8 +17,7 @@
 namespace {
 
 // The values given for the formal parameter named text `nameID`.
-const ActualParameterList& values(const ParallelOperation& operation, const ActualParameterMap& parameters,
-                                  long nameID)
+const ActualParameterList& values(const ParallelOperation& operation, const ActualParameterMap& parameters, long nameID)
 {
     const ActualParameterList* list = parameters.contains(operation.formalParameter(nlsString(nameID)));
     static const ActualParameterList none;

@@ -54,16 +54,14 @@ std::string generateExecuteSqlTcl(const ParallelStatement& statement, const Para
     body += "set executeSQLResult [executeSql -script $sqlScript  -sid $sid -identifier $sid_identifier ";
     if (commit)
         body += " -commit ";
-    body +=
-        "]\n"
-        "set executeSQLResult \"\n\n$userJobName : ExecuteSQL @ [getCurrentTime]\n\n$executeSQLResult\n\n\"\n";
+    body += "]\n"
+            "set executeSQLResult \"\n\n$userJobName : ExecuteSQL @ [getCurrentTime]\n\n$executeSQLResult\n\n\"\n";
     if (!outputFile.empty())
-        body +=
-            "remote [getParentPeer] \"\n"
-            "set fileID \\[[list open $outputFile a]\\]\n"
-            "puts \\$fileID [list $executeSQLResult]\n"
-            "close \\$fileID\n"
-            "\"\n";
+        body += "remote [getParentPeer] \"\n"
+                "set fileID \\[[list open $outputFile a]\\]\n"
+                "puts \\$fileID [list $executeSQLResult]\n"
+                "close \\$fileID\n"
+                "\"\n";
     body += " ";
 
     std::vector<std::string> sids;

@@ -1,0 +1,466 @@
+// The generators that read the model (packages, hosts, releases, console
+// configurations) and the database, release, propagation and execute-SQL
+// generators: golden texts with hostile values, the messages in their
+// order, and the full statement frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <variant>
+
+#include "dpk_generators.h"
+#include "om_builtin.h"
+#include "om_console.h"
+#include "om_model_test_env.h"
+#include "om_parameter.h"
+
+namespace {
+
+using Value = std::variant<std::string, long, NamedObject>;
+
+class ModelGenerators : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        Begin("", {"alpha", "beta gamma"});
+    }
+    // A stored row (type `type`, explicit sequence) made with `sql`.
+    std::string S(long n) { return std::to_string(n); }
+
+    // A statement of built-in `id` with the values for the formals named by
+    // the text ids, in order.
+    ParallelStatement Statement(long id, const std::vector<std::pair<long, Value>>& values)
+    {
+        BuiltInOperation op(id);
+        ParallelStatement s(0);
+        s.setOperation(op);
+        for (const auto& [nameID, value] : values) {
+            FormalParameter formal = op.formalParameter(nlsString(nameID));
+            if (const std::string* text = std::get_if<std::string>(&value)) {
+                StringParameter p(0);
+                p.setFormalParameter(formal);
+                p.setValue(*text);
+                s.addActualParameter(p);
+            } else if (const long* number = std::get_if<long>(&value)) {
+                NumberParameter p(*number);
+                p.setFormalParameter(formal);
+                s.addActualParameter(p);
+            } else {
+                ObjectParameter p(0);
+                p.setFormalParameter(formal);
+                p.setObject(std::get<NamedObject>(value));
+                s.addActualParameter(p);
+            }
+        }
+        return s;
+    }
+    // The generator's text; the ids of the messages it added in `ids`.
+    std::string Generate(long id, const std::vector<std::pair<long, Value>>& values, std::vector<long>* ids = nullptr)
+    {
+        try {
+            return GenerateOrThrow(id, values, ids);
+        } catch (const OMMessage& m) {
+            ADD_FAILURE() << "operation " << id << ": " << m.text();
+            return "<raised>";
+        }
+    }
+    std::string GenerateOrThrow(long id, const std::vector<std::pair<long, Value>>& values, std::vector<long>* ids)
+    {
+        ParallelStatement s = Statement(id, values);
+        BuiltInOperation op(id);
+        ActualParameterList list;
+        s.actualParameters(list);
+        ActualParameterMap map(op, list);
+        ObjectMessageList messages;
+        std::string text;
+        for (const OperationGeneratorEntry& e : kOperationGenerators)
+            if (e.builtInID == id)
+                text = e.generate(s, op, map, messages);
+        std::vector<long> found;
+        for (const ObjectMessage& m : messages)
+            found.push_back(m.message().id());
+        if (ids)
+            *ids = found;
+        else
+            EXPECT_TRUE(found.empty()) << found.front();
+        return text;
+    }
+    Package NewPackage(long sequence, const std::string& name, long os, long state)
+    {
+        Raw("insert into KTPackage_s (NamedObject_ID_sequenceID_, NamedObject_ID_objectType_, Package_name_, "
+            "Package_OS_, Package_state_) values (" +
+            S(sequence) + ", 14, '" + name + "', " + S(os) + ", " + S(state) + ")");
+        return Package(sequence);
+    }
+    // A release of `host` with products; the products' rows are written.
+    Release NewRelease(Host& host, long sequence, const std::string& location, long fileType,
+                       const std::vector<Product>& products)
+    {
+        Raw("insert into KTRelease_s values (" + S(sequence) + ", 31, 1, 0, " + S(fileType) + ", '" + location +
+            "', 'Base', 'A-1', '')");
+        Release r(sequence);
+        host.addRelease(r);
+        for (const Product& p : products)
+            r.addProduct(p);
+        return r;
+    }
+    void LinkProducts(const Package& package, const std::vector<Product>& products)
+    {
+        for (const Product& p : products)
+            Raw("insert into KTMOwnerLinks values (" + S(package.objectID().sequenceID_) + ", 14, " +
+                S(p.objectID().sequenceID_) + ", 18, 15)");
+    }
+    void LinkHost(const Package& package, const Host& host)
+    {
+        Raw("insert into KTBreakableLinks values (" + S(package.objectID().sequenceID_) + ", 14, " +
+            S(host.objectID().sequenceID_) + ", 11, 38)");
+    }
+    // A temporary file holding `text`.
+    std::string TempFile(const std::string& name, const std::string& text)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+TEST_F(ModelGenerators, EveryBuiltInOperationHasAGenerator)
+{
+    std::set<long> table, generators;
+    for (const BuiltInOperationSpec& spec : builtInOperationTable())
+        table.insert(spec.builtInID);
+    for (const OperationGeneratorEntry& e : kOperationGenerators)
+        generators.insert(e.builtInID);
+    EXPECT_EQ(table, generators);
+    EXPECT_EQ(table.size(), 16u);
+}
+
+TEST_F(ModelGenerators, CreatePackageWritesOneKeyPerProduct)
+{
+    Host host("alpha");
+    Product server = Product::findOrCreate("Server", "", "7.3", 1, 1);
+    Product client = Product::findOrCreate("Client", "", "7.3", 1, 1);
+    Product hostile = Product::findOrCreate("[exec touch x] {", "", "1 $v", 1, 1);
+    NewRelease(host, 7, "C:\\kits\\r1", 0, {server, client});
+    NewRelease(host, 8, "/mnt/cd 2", 5, {hostile, client});
+    Package office = NewPackage(12, "Office", 1, 2);
+    LinkHost(office, host);
+    LinkProducts(office, {server, client});
+    Commit();
+    EXPECT_EQ(Generate(101, {{219, 12L}}),
+              "set packageName Office\n"
+              "set os NT\n"
+              "set context packages/12\n"
+              "set key [list 7 {C:\\kits\\r1} {Base A-1}]\n"
+              "lappend releaseProducts($key) [list Server 7.3]\n"
+              "set key [list 7 {C:\\kits\\r1} {Base A-1}]\n"
+              "lappend releaseProducts($key) [list Client 7.3]\n"
+              "createPackageOperation $packageName $os $context releaseProducts 12\n");
+
+    // A release of product-file type 5 writes no description; hostile names
+    // stay one element each.
+    Package odd = NewPackage(13, "odd name", 4, 2);
+    LinkHost(odd, host);
+    LinkProducts(odd, {hostile});
+    Package empty = NewPackage(14, "empty", 0, 2);
+    LinkHost(empty, host);
+    Commit();
+    EXPECT_EQ(Generate(101, {{219, 13L}}),
+              "set packageName {odd name}\n"
+              "set os Windows\n"
+              "set context packages/13\n"
+              "set key [list 8 {/mnt/cd 2} {}]\n"
+              "lappend releaseProducts($key) [list \\[exec\\ touch\\ x\\]\\ \\{ {1 $v}]\n"
+              "createPackageOperation $packageName $os $context releaseProducts 13\n");
+    EXPECT_EQ(Generate(101, {{219, 14L}}),
+              "set packageName empty\nset os UndefinedOS\nset context packages/14\n"
+              "createPackageOperation $packageName $os $context releaseProducts 14\n");
+
+    // No such package, no linked host, a product in no release of the host.
+    Host beta("beta gamma");
+    Product loose = Product::findOrCreate("Loose", "", "1", 1, 1);
+    NewRelease(beta, 9, "/elsewhere", 0, {loose});  // a release of another host only
+    Package homeless = NewPackage(15, "homeless", 1, 2);
+    Package partial = NewPackage(16, "partial", 1, 2);
+    LinkHost(partial, host);
+    LinkProducts(partial, {server, loose});
+    Commit();
+    std::vector<long> ids;
+    for (long n : {99L, 15L, 16L}) {
+        ids.clear();
+        EXPECT_EQ(Generate(101, {{219, n}}, &ids), "") << n;
+        EXPECT_EQ(ids.size(), 1u);
+        EXPECT_EQ(ids.front(), n == 99 ? 215 : n == 15 ? 276 : 277) << n;
+    }
+}
+
+TEST_F(ModelGenerators, DistributeAndDeletePackage)
+{
+    Host beta("beta gamma");
+    beta.setRPCAddress("rpc 1");
+    beta.setFTPAddress("[ftp]");
+    NewPackage(12, "Office", 1, 2);
+    NewPackage(20, "a {b", 1, 2);
+    Commit();
+    EXPECT_EQ(Generate(12, {{150, "Office"}, {152, "beta gamma"}}),
+              "distributePackage Office 12 {rpc 1} {[ftp]}\n");
+    EXPECT_EQ(Generate(13, {{156, "Office"}}), "set package Office\ndeletePackageOperation $package 12\n");
+    EXPECT_EQ(Generate(13, {{156, "a {b"}}), "set package a\\ \\{b\ndeletePackageOperation $package 20\n");
+    std::vector<long> ids;
+    EXPECT_EQ(Generate(12, {{150, "None"}, {152, "alpha"}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<long>{215});
+    EXPECT_EQ(Generate(12, {{150, "Office"}, {152, "nohost"}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<long>{216});
+    EXPECT_EQ(Generate(13, {{156, "[exec x]"}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<long>{215});
+
+    // The whole frame of the delete-package example, as the console asks it.
+    ParallelStatement s = Statement(13, {{156, "Office"}});
+    std::string text;
+    ASSERT_EQ(static_cast<ParallelStatementRep*>(s.rep())->generateTcl(text), 1) << text;
+    EXPECT_EQ(text,
+              "set statementResult [catch {\n"
+              "set package Office\n"
+              "deletePackageOperation $package 12\n"
+              "} statementResultString]\n"
+              "if {$statementResult} {\n"
+              "puts $statementResultString\n"
+              "error $statementResultString\n"
+              "}\n");
+}
+
+TEST_F(ModelGenerators, InstallEmbedsARegularResponseFileWithinTheCap)
+{
+    NewPackage(12, "Office", 1, 2);
+    NewPackage(13, "Draft", 1, 0);
+    Commit();
+    std::string yes = nlsString(203), no = nlsString(202);
+    const std::string tail = "set packageName Office\ninstallPackageOperation $packageName {} ";
+    EXPECT_EQ(Generate(5, {{29, "Office"}, {200, no}}), "set responses {}\n" + tail + "0 $responses\n");
+    std::string rsp = TempFile("a.rsp", "[setup]\nPATH=C:\\corvan\n{x\n");
+    EXPECT_EQ(Generate(5, {{29, "Office"}, {200, yes}, {222, rsp}}),
+              tclSetLine("responses", "[setup]\nPATH=C:\\corvan\n{x\n") + tail + "1 $responses\n");
+
+    // Missing, a directory, one byte over the cap: 242 naming the file.
+    std::string big = TempFile("big.rsp", std::string(kResponseFileLimit + 1, 'x'));
+    std::string atCap = TempFile("cap.rsp", std::string(kResponseFileLimit, 'x'));
+    std::vector<long> ids;
+    for (const std::string& file : {dir + "/missing.rsp", dir, big}) {
+        EXPECT_EQ(Generate(5, {{29, "Office"}, {200, yes}, {222, file}}, &ids), "") << file;
+        EXPECT_EQ(ids, std::vector<long>{242});
+    }
+    EXPECT_NE(Generate(5, {{29, "Office"}, {200, yes}, {222, atCap}}), "");
+
+    // A package not saved: the text and 104 about the package-name parameter.
+    ParallelStatement s = Statement(5, {{29, "Draft"}, {200, no}});
+    BuiltInOperation op(5);
+    ActualParameterList list;
+    s.actualParameters(list);
+    ObjectMessageList messages;
+    std::string text = generateInstallPackageTcl(s, op, ActualParameterMap(op, list), messages);
+    EXPECT_NE(text.find("installPackageOperation $packageName {} 0 $responses\n"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message().id(), 104);
+    EXPECT_EQ(messages[0].object(), static_cast<const NamedObject&>(list.front()));
+    EXPECT_EQ(Generate(5, {{29, "Nope"}, {200, no}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<long>{215});
+}
+
+TEST_F(ModelGenerators, DeinstallListsEveryProductInOrder)
+{
+    Host host("alpha");
+    Product a = Product::findOrCreate("A", "label a", "1", 1, 10);
+    Product b = Product::findOrCreate("b {c", "", "2", 4, 0);
+    Product c = Product::findOrCreate("[exec x]", "l", "3", 0, 5);
+    NewRelease(host, 7, "/r", 0, {a, b, c});
+    Commit();
+    EXPECT_EQ(Generate(6, {{31, NamedObject(a)}, {31, NamedObject(b)}, {31, NamedObject(c)}}),
+              "set prodList {}\n"
+              "lappend prodList {A {label a} 1 10 NT}\n"
+              "lappend prodList {b\\ \\{c {} 2 0 Windows}\n"
+              "lappend prodList {{[exec x]} l 3 5 UndefinedOS}\n"
+              "deinstallProductsOperation {} $prodList\n");
+}
+
+TEST_F(ModelGenerators, DatabaseBodiesQuoteEveryValue)
+{
+    auto body = [](const std::string& text) {
+        // The body is written between "set databaseOperationCode [catch {\n"
+        // and "\n} databaseOperationString]".
+        std::string open = "set databaseOperationCode [catch {\n";
+        std::size_t from = text.find(open) + open.size();
+        return text.substr(from, text.find("\n} databaseOperationString]") - from);
+    };
+    const std::string sidArgs = " -sid $sid -identifier $sid_identifier";
+    EXPECT_EQ(body(Generate(8, {{40, nlsString(118)}, {39, "PROD:1"}})),
+              "shutdown" + sidArgs + " -mode normal\n" + "set state [getState" + sidArgs + "]\n" +
+                  "datagram [getParentPeer] [list setDatabaseState [infoComm name] $sid $sid_identifier $state]\n");
+    for (auto [mode, word] : {std::pair{119, "immediate"}, std::pair{120, "abort"}})
+        EXPECT_NE(Generate(8, {{40, nlsString(mode)}, {39, "A:1"}}).find(std::string("-mode ") + word + "\n"),
+                  std::string::npos);
+
+    std::string startup = Generate(7, {{33, "PROD:1"},
+                                       {33, "A:B:C"},
+                                       {34, nlsString(126)},
+                                       {34, nlsString(125)},
+                                       {34, nlsString(126)},
+                                       {35, nlsString(131)},
+                                       {36, nlsString(136)},
+                                       {37, "c:\\init ora.ora"}});
+    EXPECT_EQ(body(startup), "startup" + sidArgs +
+                                 " -pfile {c:\\init ora.ora} -restrict -force -restrict -archivelog automatic"
+                                 " -state open_exclusive\n"
+                                 "set databaseInfo [reportDatabases]\n"
+                                 "set agentName [infoComm name]\n"
+                                 "datagram [getParentPeer] [list updateDatabases $agentName "
+                                 "[lindex $databaseInfo 0] [lindex $databaseInfo 1]]\n");
+    EXPECT_EQ(startup, perSidDatabaseOperation(body(startup), {"PROD:1", "A:B:C"}));
+    EXPECT_NE(Generate(7, {{35, nlsString(128)}, {33, "X:1"}}).find(sidArgs + " -state nomount\n"),
+              std::string::npos);
+
+    EXPECT_EQ(body(Generate(9, {{50, "USERS [exec x]"}, {51, 0L}, {49, "P:1"}, {52, "d:/a/b/c/d/e/f/g/h/i/j/k/l/m"}})),
+              "expandTablespace" + sidArgs +
+                  " -tablespace {USERS [exec x]} -space 0 -filename {d:\\a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\k\\l\\m}\n"
+                  "set tablespaces [getAllTablespaces" +
+                  sidArgs +
+                  " errorString]\n"
+                  "set agentName [infoComm name]\n"
+                  "datagram [getParentPeer] [list updateTablespaces $agentName $sid $sid_identifier $tablespaces]\n");
+
+    // The backup example, with its backslash path braced.
+    EXPECT_EQ(body(Generate(10, {{42, "P:1"},
+                                 {44, nlsString(56)},
+                                 {45, 1L},
+                                 {43, "USERS"},
+                                 {43, "TOOLS"},
+                                 {47, "d:/bk"}})),
+              "backup" + sidArgs + " -online -control -tablespace USERS TOOLS  -filesystem {d:\\bk}\n");
+    EXPECT_EQ(body(Generate(10, {{42, "P:1"}, {44, nlsString(57)}, {46, "T"}, {144, 1L}})),
+              "backup" + sidArgs + " -offline -tape T -format\n");
+    EXPECT_EQ(body(Generate(10, {{42, "P:1"}, {44, nlsString(56)}, {45, 0L}, {43, "a b"}, {46, "/dev/st 0"}})),
+              "backup" + sidArgs + " -online -tablespace {a b}  -tape {/dev/st 0}\n");
+}
+
+TEST_F(ModelGenerators, BackupMessagesComeInTheirOrder)
+{
+    struct Case {
+        std::vector<std::pair<long, Value>> values;
+        std::vector<long> ids;
+    } cases[] = {
+        // Offline with control 0, tablespaces, format without tape, no
+        // destination, no instance: all five.
+        {{{44, nlsString(57)}, {45, 0L}, {43, "USERS"}, {144, 1L}}, {105, 106, 108, 107, 102}},
+        {{{44, nlsString(56)}, {45, 0L}, {42, "P:1"}, {46, "T"}, {47, "/d"}}, {107}},
+        {{{44, nlsString(56)}, {42, "P:1"}, {47, "/d"}, {144, 0L}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<long> ids;
+        std::string text = Generate(10, c.values, &ids);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_NE(text.find("if {$failuresHere} {error database_operation_failure}\n"), std::string::npos);
+    }
+    std::vector<long> ids;
+    for (long id : {7L, 8L, 9L}) {
+        std::vector<std::pair<long, Value>> values;
+        if (id == 7)
+            values = {{35, nlsString(128)}};
+        else if (id == 8)
+            values = {{40, nlsString(118)}};
+        else
+            values = {{50, "T"}, {51, 5L}};
+        EXPECT_NE(Generate(id, values, &ids).find("set expectedSids {}\n"), std::string::npos);
+        EXPECT_EQ(ids, std::vector<long>{102}) << id;
+    }
+}
+
+TEST_F(ModelGenerators, RegisterReleaseSendsTheInfoAsAList)
+{
+    EXPECT_EQ(Generate(100, {{206, "C:\\kits\\r1"}, {208, 7L}}),
+              "set location {C:\\kits\\r1}\n"
+              "set releaseInfo [registerRelease $location]\n"
+              "sendJobStatusToConsole [list updateRelease 7 $releaseInfo]\n");
+    EXPECT_EQ(Generate(100, {{206, "/kits/a b"}, {208, -3L}}),
+              "set location {/kits/a b}\n"
+              "set releaseInfo [registerRelease $location]\n"
+              "sendJobStatusToConsole [list updateRelease -3 $releaseInfo]\n");
+}
+
+TEST_F(ModelGenerators, PropagationWritesTheConfigurationInOneLine)
+{
+    EXPECT_EQ(secondsSince1901(0), 2177452800u);
+    // "default" is created when missing.
+    std::string text = Generate(11, {});
+    ConsoleConfiguration made = ConsoleConfiguration::lookup("default", 0);
+    EXPECT_EQ(text, "doJQMPropagation " + std::to_string(secondsSince1901(made.time().value)) + "  {}  {}");
+
+    ConsoleConfiguration c(0, "c 1");
+    std::string seq = S(c.objectID().sequenceID_);
+    Raw("insert into KTConsoleSKSetting_s values (901, 41, 0)");
+    Raw("insert into KTConsoleSKSetting_s values (902, 41, 3)");
+    Raw("insert into KTOwnerLinks values (" + seq + ", 39, 901, 41, 44)");
+    Raw("insert into KTOwnerLinks values (" + seq + ", 39, 902, 41, 44)");
+    Raw("insert into KTDependentLinks values (901, 41, " + S(Host("alpha").objectID().sequenceID_) + ", 11, 45)");
+    Raw("insert into KTDependentLinks values (902, 41, " + S(Host("beta gamma").objectID().sequenceID_) +
+        ", 11, 45)");
+    SharedCorvanConfiguration x(0, "X", 1);
+    c.addSharedCorvanConfiguration(x);
+    Commit();
+    c = ConsoleConfiguration::lookup("c 1", 0);
+    std::ostringstream xText;
+    xText << x;
+    EXPECT_EQ(Generate(11, {{212, "c 1"}}),
+              "doJQMPropagation " + std::to_string(secondsSince1901(c.time().value)) +
+                  "  { {alpha {USER SHARED OPTIONAL}}  {{beta gamma} {ADMINISTRATOR SHARED MANDATORY}} }  {" +
+                  xText.str() + " }");
+}
+
+TEST_F(ModelGenerators, ExecuteSqlBody)
+{
+    std::string p25 = nlsString(25), p185 = nlsString(185);
+    const std::string run = "set executeSQLResult [executeSql -script $sqlScript  -sid $sid -identifier $sid_identifier ";
+    const std::string frame =
+        "set executeSQLResult \"\n\n$userJobName : ExecuteSQL @ [getCurrentTime]\n\n$executeSQLResult\n\n\"\n";
+    std::string crlf;
+    for (int i = 0; i < 13; ++i)
+        crlf += "select " + std::to_string(i) + " from dual;\r\n";
+    std::string lf = crlf;
+    replaceAll(lf, "\r\n", "\n");
+    struct Case {
+        std::vector<std::pair<long, Value>> values;
+        std::string body;
+    } cases[] = {
+        {{{19, "P:1"}, {20, "select 1 from dual"}, {24, nlsString(71)}},
+         "set sqlScript {select 1 from dual}\n" + run + " -commit ]\n" + frame + " "},
+        // Letter case differs from the commit choice: no commit; an empty
+        // output file counts as none; every CR LF turns.
+        {{{19, "P:1"}, {20, crlf}, {23, ""}, {24, "X" + nlsString(71).substr(1)}},
+         tclSetLine("sqlScript", lf) + run + "]\n" + frame + " "},
+        {{{19, "P:1"},
+          {20, "delete from " + p25 + " where x = '" + p185 + "' or y = " + p25},
+          {21, "T [exec x]"},
+          {178, "$v"},
+          {23, "out_$h_$d.txt"},
+          {24, nlsString(72)}},
+         "set sqlScript {delete from T [exec x] where x = '$v' or y = T [exec x]}\n"
+         "set outputFile {out_$h_$d.txt}\n"
+         "nls_regsub -all -nocase {\\$h} $outputFile [infoComm name] outputFile\n"
+         "nls_regsub -all -nocase {\\$d} $outputFile ${sid}_$sid_identifier outputFile\n" +
+             run + "]\n" + frame +
+             "remote [getParentPeer] \"\n"
+             "set fileID \\[[list open $outputFile a]\\]\n"
+             "puts \\$fileID [list $executeSQLResult]\n"
+             "close \\$fileID\n"
+             "\"\n ",
+        },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Generate(3, c.values), perSidDatabaseOperation(c.body, {"P:1"}));
+    EXPECT_NE(Generate(3, {{19, "A:1"}, {19, "B:2"}, {20, "x"}, {24, nlsString(72)}}).find("set expectedSids {A:1 B:2 }"),
+              std::string::npos);
+    std::vector<long> ids;
+    EXPECT_EQ(Generate(3, {{20, "x"}, {24, nlsString(72)}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<long>{102});
+}
+
+}  // namespace
