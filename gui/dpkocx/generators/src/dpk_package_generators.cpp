@@ -3,7 +3,6 @@
 // deinstall products (6).
 #include "dpk_generators.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,9 +95,10 @@ std::string generateCreatePackageTcl(const ParallelStatement& statement, const P
     package.products(products);
     ReleaseList releases;
     host.releases(releases);
-    std::vector<ProductList> releaseProducts(releases.size());
+    // The releases' products by identity only: their rows are not needed.
+    std::vector<ObjectIDList> releaseProducts(releases.size());
     for (std::size_t i = 0; i < releases.size(); ++i)
-        releases[i].products(releaseProducts[i]);
+        releases[i].productIDs(releaseProducts[i]);
 
     long sequence = package.objectID().sequenceID_;
     std::ostringstream out;
@@ -106,8 +106,7 @@ std::string generateCreatePackageTcl(const ParallelStatement& statement, const P
         << "set context packages/" << sequence << "\n";
     for (const Product& product : products) {
         std::size_t r = 0;
-        while (r < releases.size() &&
-               std::find(releaseProducts[r].begin(), releaseProducts[r].end(), product) == releaseProducts[r].end())
+        while (r < releases.size() && !releaseProducts[r].contains(product.objectID()))
             ++r;
         if (r == releases.size()) {
             addMessage(messages, statement, OM_MSG_PRODUCT_WITHOUT_RELEASE, product.productName(), host.hostName());
