@@ -13,6 +13,7 @@
 #include "om_console.h"
 #include "om_model_test_env.h"
 #include "om_parameter.h"
+#include "zeconsole_agent.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ TEST_F(ModelGenerators, DistributeAndDeletePackage)
     NewPackage(12, "Office", 1, 2);
     NewPackage(20, "a {b", 1, 2);
     Commit();
-    EXPECT_EQ(Generate(12, {{150, "Office"}, {152, "beta gamma"}}),
-              "distributePackage Office 12 {rpc 1} {[ftp]}\n");
+    EXPECT_EQ(Generate(12, {{150, "Office"}, {152, "beta gamma"}}), "distributePackage Office 12 {rpc 1} {[ftp]}\n");
     EXPECT_EQ(Generate(13, {{156, "Office"}}), "set package Office\ndeletePackageOperation $package 12\n");
     EXPECT_EQ(Generate(13, {{156, "a {b"}}), "set package a\\ \\{b\ndeletePackageOperation $package 20\n");
     std::vector<long> ids;
@@ -300,24 +300,25 @@ TEST_F(ModelGenerators, DatabaseBodiesQuoteEveryValue)
         EXPECT_NE(Generate(8, {{40, nlsString(mode)}, {39, "A:1"}}).find(std::string("-mode ") + word + "\n"),
                   std::string::npos);
 
-    std::string startup = Generate(7, {{33, "PROD:1"},
-                                       {33, "A:B:C"},
-                                       {34, nlsString(126)},
-                                       {34, nlsString(125)},
-                                       {34, nlsString(126)},
-                                       {35, nlsString(131)},
-                                       {36, nlsString(136)},
-                                       {37, "c:\\init ora.ora"}});
-    EXPECT_EQ(body(startup), "startup" + sidArgs +
-                                 " -pfile {c:\\init ora.ora} -restrict -force -restrict -archivelog automatic"
-                                 " -state open_exclusive\n"
-                                 "set databaseInfo [reportDatabases]\n"
-                                 "set agentName [infoComm name]\n"
-                                 "datagram [getParentPeer] [list updateDatabases $agentName "
-                                 "[lindex $databaseInfo 0] [lindex $databaseInfo 1]]\n");
+    std::string startup = Generate(7,
+                                   {{33, "PROD:1"},
+                                    {33, "A:B:C"},
+                                    {34, nlsString(126)},
+                                    {34, nlsString(125)},
+                                    {34, nlsString(126)},
+                                    {35, nlsString(131)},
+                                    {36, nlsString(136)},
+                                    {37, "c:\\init ora.ora"}});
+    EXPECT_EQ(body(startup),
+              "startup" + sidArgs +
+                  " -pfile {c:\\init ora.ora} -restrict -force -restrict -archivelog automatic"
+                  " -state open_exclusive\n"
+                  "set databaseInfo [reportDatabases]\n"
+                  "set agentName [infoComm name]\n"
+                  "datagram [getParentPeer] [list updateDatabases $agentName "
+                  "[lindex $databaseInfo 0] [lindex $databaseInfo 1]]\n");
     EXPECT_EQ(startup, perSidDatabaseOperation(body(startup), {"PROD:1", "A:B:C"}));
-    EXPECT_NE(Generate(7, {{35, nlsString(128)}, {33, "X:1"}}).find(sidArgs + " -state nomount\n"),
-              std::string::npos);
+    EXPECT_NE(Generate(7, {{35, nlsString(128)}, {33, "X:1"}}).find(sidArgs + " -state nomount\n"), std::string::npos);
 
     EXPECT_EQ(body(Generate(9, {{50, "USERS [exec x]"}, {51, 0L}, {49, "P:1"}, {52, "d:/a/b/c/d/e/f/g/h/i/j/k/l/m"}})),
               "expandTablespace" + sidArgs +
@@ -329,13 +330,9 @@ TEST_F(ModelGenerators, DatabaseBodiesQuoteEveryValue)
                   "datagram [getParentPeer] [list updateTablespaces $agentName $sid $sid_identifier $tablespaces]\n");
 
     // The backup example, with its backslash path braced.
-    EXPECT_EQ(body(Generate(10, {{42, "P:1"},
-                                 {44, nlsString(56)},
-                                 {45, 1L},
-                                 {43, "USERS"},
-                                 {43, "TOOLS"},
-                                 {47, "d:/bk"}})),
-              "backup" + sidArgs + " -online -control -tablespace USERS TOOLS  -filesystem {d:\\bk}\n");
+    EXPECT_EQ(
+        body(Generate(10, {{42, "P:1"}, {44, nlsString(56)}, {45, 1L}, {43, "USERS"}, {43, "TOOLS"}, {47, "d:/bk"}})),
+        "backup" + sidArgs + " -online -control -tablespace USERS TOOLS  -filesystem {d:\\bk}\n");
     EXPECT_EQ(body(Generate(10, {{42, "P:1"}, {44, nlsString(57)}, {46, "T"}, {144, 1L}})),
               "backup" + sidArgs + " -offline -tape T -format\n");
     EXPECT_EQ(body(Generate(10, {{42, "P:1"}, {44, nlsString(56)}, {45, 0L}, {43, "a b"}, {46, "/dev/st 0"}})),
@@ -401,8 +398,7 @@ TEST_F(ModelGenerators, PropagationWritesTheConfigurationInOneLine)
     Raw("insert into KTOwnerLinks values (" + seq + ", 39, 901, 41, 44)");
     Raw("insert into KTOwnerLinks values (" + seq + ", 39, 902, 41, 44)");
     Raw("insert into KTDependentLinks values (901, 41, " + S(Host("alpha").objectID().sequenceID_) + ", 11, 45)");
-    Raw("insert into KTDependentLinks values (902, 41, " + S(Host("beta gamma").objectID().sequenceID_) +
-        ", 11, 45)");
+    Raw("insert into KTDependentLinks values (902, 41, " + S(Host("beta gamma").objectID().sequenceID_) + ", 11, 45)");
     SharedCorvanConfiguration x(0, "X", 1);
     c.addSharedCorvanConfiguration(x);
     Commit();
@@ -418,7 +414,8 @@ TEST_F(ModelGenerators, PropagationWritesTheConfigurationInOneLine)
 TEST_F(ModelGenerators, ExecuteSqlBody)
 {
     std::string p25 = nlsString(25), p185 = nlsString(185);
-    const std::string run = "set executeSQLResult [executeSql -script $sqlScript  -sid $sid -identifier $sid_identifier ";
+    const std::string run =
+        "set executeSQLResult [executeSql -script $sqlScript  -sid $sid -identifier $sid_identifier ";
     const std::string frame =
         "set executeSQLResult \"\n\n$userJobName : ExecuteSQL @ [getCurrentTime]\n\n$executeSQLResult\n\n\"\n";
     std::string crlf;
@@ -436,31 +433,116 @@ TEST_F(ModelGenerators, ExecuteSqlBody)
         // output file counts as none; every CR LF turns.
         {{{19, "P:1"}, {20, crlf}, {23, ""}, {24, "X" + nlsString(71).substr(1)}},
          tclSetLine("sqlScript", lf) + run + "]\n" + frame + " "},
-        {{{19, "P:1"},
-          {20, "delete from " + p25 + " where x = '" + p185 + "' or y = " + p25},
-          {21, "T [exec x]"},
-          {178, "$v"},
-          {23, "out_$h_$d.txt"},
-          {24, nlsString(72)}},
-         "set sqlScript {delete from T [exec x] where x = '$v' or y = T [exec x]}\n"
-         "set outputFile {out_$h_$d.txt}\n"
-         "nls_regsub -all -nocase {\\$h} $outputFile [infoComm name] outputFile\n"
-         "nls_regsub -all -nocase {\\$d} $outputFile ${sid}_$sid_identifier outputFile\n" +
-             run + "]\n" + frame +
-             "remote [getParentPeer] \"\n"
-             "set fileID \\[[list open $outputFile a]\\]\n"
-             "puts \\$fileID [list $executeSQLResult]\n"
-             "close \\$fileID\n"
-             "\"\n ",
+        {
+            {{19, "P:1"},
+             {20, "delete from " + p25 + " where x = '" + p185 + "' or y = " + p25},
+             {21, "T [exec x]"},
+             {178, "$v"},
+             {23, "out_$h_$d.txt"},
+             {24, nlsString(72)}},
+            "set sqlScript {delete from T [exec x] where x = '$v' or y = T [exec x]}\n"
+            "set outputFile {out_$h_$d.txt}\n"
+            "nls_regsub -all -nocase {\\$h} $outputFile [infoComm name] outputFile\n"
+            "nls_regsub -all -nocase {\\$d} $outputFile ${sid}_$sid_identifier outputFile\n" +
+                run + "]\n" + frame +
+                "remote [getParentPeer] \"\n"
+                "set fileID \\[[list open $outputFile a]\\]\n"
+                "puts \\$fileID [list $executeSQLResult]\n"
+                "close \\$fileID\n"
+                "\"\n ",
         },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Generate(3, c.values), perSidDatabaseOperation(c.body, {"P:1"}));
-    EXPECT_NE(Generate(3, {{19, "A:1"}, {19, "B:2"}, {20, "x"}, {24, nlsString(72)}}).find("set expectedSids {A:1 B:2 }"),
-              std::string::npos);
+    EXPECT_NE(
+        Generate(3, {{19, "A:1"}, {19, "B:2"}, {20, "x"}, {24, nlsString(72)}}).find("set expectedSids {A:1 B:2 }"),
+        std::string::npos);
     std::vector<long> ids;
     EXPECT_EQ(Generate(3, {{20, "x"}, {24, nlsString(72)}}, &ids), "");
     EXPECT_EQ(ids, std::vector<long>{102});
 }
 
 }  // namespace
+
+// Every statement's framed script, as the console asks it, runs in the
+// stand-in agent: it parses, calls the agent's commands with the values as
+// given, and hostile values neither make files nor run commands.
+class AgentRunsGenerators : public ModelGenerators {
+protected:
+    std::string Framed(long id, const std::vector<std::pair<long, Value>>& values)
+    {
+        ParallelStatement s = Statement(id, values);
+        std::string text;
+        EXPECT_EQ(static_cast<ParallelStatementRep*>(s.rep())->generateTcl(text), 1) << id << ": " << text;
+        return text;
+    }
+    // Runs `statements` as one job on the stand-in agent in a fresh
+    // directory; answers the recorded calls.
+    std::string RunAgent(const std::string& statements, std::string* output = nullptr)
+    {
+        std::filesystem::path agentDir = dir + "/agent" + std::to_string(++runs);
+        std::filesystem::create_directories(agentDir);
+        std::ofstream(agentDir / "host") << "name alpha\n"
+                                            "instances {{PROD 1 Open ARCHIVELOG}}\n"
+                                            "tablespaces {PROD:1 {{USERS 1 2 1 {}}}}\n"
+                                            "releases {{C:\\kits\\r1} {{Base A-1} CDROM {}}}\n";
+        std::ofstream(agentDir / "job.tcl")
+            << tclSetLine("script", statements) << "scheduleOnce -id 1 -passwords {} -script $script\n";
+        zeconsole::AgentRun run = zeconsole::RunStandInAgent(agentDir, agentDir / "host", agentDir / "job.tcl");
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_NE(run.output.find("succeeded\n"), std::string::npos) << run.output;
+        if (output)
+            *output = run.output;
+        std::filesystem::path made = agentDir / "made";
+        EXPECT_FALSE(std::filesystem::exists(made));
+        std::ifstream in(agentDir / "agent.calls");
+        std::stringstream calls;
+        calls << in.rdbuf();
+        return calls.str();
+    }
+    int runs = 0;
+};
+
+TEST_F(AgentRunsGenerators, GoldenScriptsCallTheAgentWithTheirValues)
+{
+    Host host("alpha");
+    Product server = Product::findOrCreate("Server", "", "7.3", 1, 1);
+    Product hostile = Product::findOrCreate("[exec touch made]", "", "1 $v", 1, 1);
+    NewRelease(host, 7, "C:\\kits\\r1", 0, {server, hostile});
+    Package office = NewPackage(12, "Office", 1, 2);
+    LinkHost(office, host);
+    LinkProducts(office, {server, hostile});
+    Commit();
+    std::string script =
+        Framed(13, {{156, "Office"}}) + Framed(101, {{219, 12L}}) + Framed(8, {{40, nlsString(118)}, {39, "PROD:1"}}) +
+        Framed(10, {{42, "PROD:1"}, {44, nlsString(56)}, {43, "USERS"}, {43, "[exec touch made]"}, {47, "d:/bk"}}) +
+        Framed(4, {{11, "run.exe " + nlsString(16) + " x"}, {14, "$h [exec touch made]"}}) +
+        Framed(0, {{2, "D:/app/$h.log"}, {3, "C:/logs/$H.log"}, {4, nlsString(82)}}) +
+        Framed(100, {{206, "C:\\kits\\r1"}, {208, 7L}}) +
+        Framed(
+            3,
+            {{19, "PROD:1"}, {20, "select '[exec touch made]' from dual"}, {23, "r_$h_$d.txt"}, {24, nlsString(71)}}) +
+        Framed(11, {});
+    std::string output;
+    std::string calls = RunAgent(script, &output);
+    for (const char* expected : {
+             "deletePackageOperation Office 12\n",
+             "createPackageOperation Office NT packages/12 {{7 {C:\\kits\\r1} {Base A-1}} {{Server 7.3} "
+             "{{[exec touch made]} {1 $v}}}} 12\n",
+             "shutdown -sid PROD -identifier 1 -mode normal\n",
+             "backup -sid PROD -identifier 1 -online -tablespace USERS {[exec touch made]} -filesystem {d:\\bk}\n",
+             "executeProgram run.exe -args {$h [exec touch made] x}\n",
+             "putFile console -src {D:\\app\\$h.log} -dst {C:\\logs\\alpha.log}\n",
+             "registerRelease {C:\\kits\\r1}\n",
+             "executeSql -script {select '[exec touch made]' from dual} -sid PROD -identifier 1 -commit\n",
+         })
+        EXPECT_NE(calls.find(std::string("\n") + expected), std::string::npos) << expected << "\nin\n" << calls;
+    EXPECT_NE(calls.find("\ndoJQMPropagation "), std::string::npos) << calls;
+    // The reports for the console, each one command.
+    for (const char* expected : {
+             "setDatabaseState alpha PROD 1 Down\n",
+             "updateRelease 7 {{Base A-1} CDROM {}}\n",
+             "\nset fileID [open r_alpha_PROD_1.txt a]\nputs $fileID {\n\njob : ExecuteSQL @ ",
+         })
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin\n" << output;
+}
