@@ -87,13 +87,15 @@ struct Environment {
         Exec(logon, "insert into KTBreakableLinks values (" + S(kPackage) + ", 14, " + S(kHost) + ", 11, 38)");
         int product = 0;
         for (int r = 1; r <= kReleases; ++r) {
-            Exec(logon, "insert into KTRelease_s values (" + S(r) + ", 31, 2, 0, " + S(r % 5 == 0 ? 5 : 0) +
-                            ", '/kits/release " + S(r) + "', 'Base " + S(r) + "', 'P-" + S(r) + "', '')");
+            Exec(logon,
+                 "insert into KTRelease_s values (" + S(r) + ", 31, 2, 0, " + S(r % 5 == 0 ? 5 : 0) +
+                     ", '/kits/release " + S(r) + "', 'Base " + S(r) + "', 'P-" + S(r) + "', '')");
             Exec(logon, "insert into KTOwnerLinks values (" + S(kHost) + ", 11, " + S(r) + ", 31, 33)");
             for (int i = 0; i < kDeinstallProducts / kReleases; ++i) {
                 ++product;
-                Exec(logon, "insert into KTProduct_s values (" + S(product) + ", 18, 'Product " + S(product) +
-                                "', 'label', '7." + S(i) + "', 1, " + S(product * 10) + ")");
+                Exec(logon,
+                     "insert into KTProduct_s values (" + S(product) + ", 18, 'Product " + S(product) +
+                         "', 'label', '7." + S(i) + "', 1, " + S(product * 10) + ")");
                 Exec(logon, "insert into KTMOwnerLinks values (" + S(r) + ", 31, " + S(product) + ", 18, 36)");
                 // Every other product of a release is in the package.
                 if (i % 2 == 0)
@@ -213,9 +215,10 @@ std::vector<std::vector<std::string>> Rows(CVN_Logon& logon, const std::string& 
 std::map<long, RawProduct> ReadProducts(CVN_Logon& logon)
 {
     std::map<long, RawProduct> products;
-    for (const auto& row : Rows(logon, "select NamedObject_ID_sequenceID_, Product_productName_, "
-                                       "Product_interfaceLabel_, Product_version_, Product_OS_, "
-                                       "Product_productSize_ from KTProduct_s"))
+    for (const auto& row : Rows(logon,
+                                "select NamedObject_ID_sequenceID_, Product_productName_, "
+                                "Product_interfaceLabel_, Product_version_, Product_OS_, "
+                                "Product_productSize_ from KTProduct_s"))
         products[std::stol(row[0])] = {row[1], row[2], row[3], std::stol(row[4]), std::stoul(row[5])};
     return products;
 }
@@ -231,22 +234,26 @@ std::string OsName(long os)
 // the host's releases (links, rows) and their products (links).
 std::string RawCreatePackage(CVN_Logon& logon)
 {
-    auto package = Rows(logon, "select Package_name_, Package_OS_ from KTPackage_s where "
-                               "NamedObject_ID_sequenceID_ = " +
-                                   S(kPackage))
+    auto package = Rows(logon,
+                        "select Package_name_, Package_OS_ from KTPackage_s where "
+                        "NamedObject_ID_sequenceID_ = " +
+                            S(kPackage))
                        .at(0);
-    std::string host = Rows(logon, "select RhsID from KTBreakableLinks where LhsID = " + S(kPackage) +
-                                       " and LhsType = 14 and Association_ID_ = 38")
+    std::string host = Rows(logon,
+                            "select RhsID from KTBreakableLinks where LhsID = " + S(kPackage) +
+                                " and LhsType = 14 and Association_ID_ = 38")
                            .at(0)
                            .at(0);
     std::vector<long> releaseIDs;
-    for (const auto& row : Rows(logon, "select OwneeID from KTOwnerLinks where OwnerID = " + host +
-                                           " and OwnerType = 11 and Association_ID_ = 33"))
+    for (const auto& row : Rows(logon,
+                                "select OwneeID from KTOwnerLinks where OwnerID = " + host +
+                                    " and OwnerType = 11 and Association_ID_ = 33"))
         releaseIDs.push_back(std::stol(row[0]));
     std::map<long, RawRelease> releases;
-    for (const auto& row : Rows(logon, "select NamedObject_ID_sequenceID_, Release_prodFileType_, "
-                                       "Release_location_, Release_description_, Release_partNumber_ "
-                                       "from KTRelease_s"))
+    for (const auto& row : Rows(logon,
+                                "select NamedObject_ID_sequenceID_, Release_prodFileType_, "
+                                "Release_location_, Release_description_, Release_partNumber_ "
+                                "from KTRelease_s"))
         releases[std::stol(row[0])] = {std::stol(row[0]), std::stol(row[1]), row[2], row[3], row[4]};
     std::map<long, long> releaseOf;  // product -> the first of the host's releases holding it
     std::map<long, std::vector<long>> releaseProducts;
@@ -261,8 +268,9 @@ std::string RawCreatePackage(CVN_Logon& logon)
     std::string text = tclSetLine("packageName", package[0]);
     text += "set os " + OsName(std::stol(package[1])) + "\n";
     text += "set context packages/" + S(kPackage) + "\n";
-    for (const auto& row : Rows(logon, "select MOwneeID from KTMOwnerLinks where MOwnerID = " + S(kPackage) +
-                                           " and MOwnerType = 14 and Association_ID_ = 15")) {
+    for (const auto& row : Rows(logon,
+                                "select MOwneeID from KTMOwnerLinks where MOwnerID = " + S(kPackage) +
+                                    " and MOwnerType = 14 and Association_ID_ = 15")) {
         long p = std::stol(row[0]);
         const RawRelease& r = releases[releaseOf.at(p)];
         text += "set key [list " + S(r.sequence) + " " + tclListElement(r.location);
@@ -272,8 +280,8 @@ std::string RawCreatePackage(CVN_Logon& logon)
             text += " {" + tclListElement(r.description) + " " + tclListElement(r.partNumber) + "}";
         text += "]\n";
         const RawProduct& q = products.at(p);
-        text += "lappend releaseProducts($key) [list " + tclListElement(q.name) + " " + tclListElement(q.version) +
-            "]\n";
+        text +=
+            "lappend releaseProducts($key) [list " + tclListElement(q.name) + " " + tclListElement(q.version) + "]\n";
     }
     text += "createPackageOperation $packageName $os $context releaseProducts " + S(kPackage) + "\n";
     return text;
@@ -285,11 +293,12 @@ std::string RawDeinstall(CVN_Logon& logon, long statement)
 {
     std::map<long, RawProduct> products = ReadProducts(logon);
     std::string text = "set prodList {}\n";
-    for (const auto& row : Rows(logon, "select d.DependeeID from KTOwnerLinks o, KTDependentLinks d where "
-                                       "o.OwnerID = " +
-                                           S(statement) +
-                                           " and o.OwnerType = 17 and o.Association_ID_ = 13 and d.DependentID = o.OwneeID "
-                                           "and d.DependentType = 4 and d.Association_ID_ = 2")) {
+    for (const auto& row : Rows(logon,
+                                "select d.DependeeID from KTOwnerLinks o, KTDependentLinks d where "
+                                "o.OwnerID = " +
+                                    S(statement) +
+                                    " and o.OwnerType = 17 and o.Association_ID_ = 13 and d.DependentID = o.OwneeID "
+                                    "and d.DependentType = 4 and d.Association_ID_ = 2")) {
         const RawProduct& q = products.at(std::stol(row[0]));
         text += "lappend prodList {" + tclListElement(q.name) + " " + tclListElement(q.label) + " " +
             tclListElement(q.version) + " " + std::to_string(q.size) + " " + OsName(q.os) + "}\n";
@@ -322,17 +331,24 @@ void BM_CreatePackageGeneratorWarm(benchmark::State& state)
         benchmark::DoNotOptimize(model.Generate(model.createStatement, 101, false));
 }
 
-void BM_CreatePackageRaw(benchmark::State& state)
+// Times `raw` (given a log-on of its own) after checking that it builds the
+// generator's text `generated`.
+template <class Raw>
+void TimeRaw(benchmark::State& state, const std::string& generated, Raw raw)
 {
-    Model& model = TheModel();
-    std::string generated = model.Generate(model.createStatement, 101);
     CVN_Logon logon;
     if (logon.LogOn("kitvane", "pw", "kt") != 0)
         std::abort();
-    if (RawCreatePackage(logon) != generated)
+    if (raw(logon) != generated)
         state.SkipWithError("the raw text differs from the generator's");
     for (auto _ : state)
-        benchmark::DoNotOptimize(RawCreatePackage(logon));
+        benchmark::DoNotOptimize(raw(logon));
+}
+
+void BM_CreatePackageRaw(benchmark::State& state)
+{
+    Model& model = TheModel();
+    TimeRaw(state, model.Generate(model.createStatement, 101), RawCreatePackage);
 }
 
 void BM_DeinstallGenerator(benchmark::State& state)
@@ -353,15 +369,9 @@ void BM_DeinstallGeneratorWarm(benchmark::State& state)
 void BM_DeinstallRaw(benchmark::State& state)
 {
     Model& model = TheModel();
-    std::string generated = model.Generate(model.deinstallStatement, 6);
-    CVN_Logon logon;
-    if (logon.LogOn("kitvane", "pw", "kt") != 0)
-        std::abort();
     long statement = model.deinstallStatement.objectID().sequenceID_;
-    if (RawDeinstall(logon, statement) != generated)
-        state.SkipWithError("the raw text differs from the generator's");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RawDeinstall(logon, statement));
+    TimeRaw(state, model.Generate(model.deinstallStatement, 6),
+            [statement](CVN_Logon& logon) { return RawDeinstall(logon, statement); });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "dpk_generator_test_support.h"
 #include "dpk_generators.h"
 #include "dpk_interp.h"
 #include "om_builtin.h"
@@ -36,19 +37,11 @@ protected:
         ModelTest::TearDown();
     }
     std::string S(long n) { return std::to_string(n); }
-    // A statement of built-in `id` at `position` with string values.
-    ParallelStatement Statement(long id, long position, const std::vector<std::pair<long, std::string>>& values)
+    // A statement of built-in `id` at `position` with its values.
+    ParallelStatement Statement(long id, long position, const std::vector<std::pair<long, GeneratorValue>>& values)
     {
-        BuiltInOperation op(id);
-        ParallelStatement s(0);
-        s.setOperation(op);
+        ParallelStatement s = BuiltInStatement(id, values);
         s.setPosition(position);
-        for (const auto& [nameID, value] : values) {
-            StringParameter p(0);
-            p.setFormalParameter(op.formalParameter(nlsString(nameID)));
-            p.setValue(value);
-            s.addActualParameter(p);
-        }
         return s;
     }
 };
@@ -103,13 +96,9 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     procedure.addStatement(Statement(12, 1, {{150, "Office"}, {152, "beta"}}));
     procedure.addStatement(Statement(5, 2, {{29, "Office"}, {200, nlsString(203)}, {222, rsp}}));
     procedure.addStatement(Statement(7, 3, {{33, "PROD:1"}, {35, nlsString(131)}}));
-    ParallelStatement registerRelease = Statement(100, 4, {{206, "/kits/r1"}});
-    NumberParameter number(7);
-    number.setFormalParameter(BuiltInOperation(100).formalParameter(nlsString(208)));
-    registerRelease.addActualParameter(number);
-    procedure.addStatement(registerRelease);
-    procedure.addStatement(Statement(
-        3, 5, {{19, "PROD:1"}, {20, "select 1 from dual"}, {23, "result_$h_$d.txt"}, {24, nlsString(71)}}));
+    procedure.addStatement(Statement(100, 4, {{206, "/kits/r1"}, {208, 7L}}));
+    procedure.addStatement(
+        Statement(3, 5, {{19, "PROD:1"}, {20, "select 1 from dual"}, {23, "result_$h_$d.txt"}, {24, nlsString(71)}}));
     procedure.addStatement(Statement(11, 6, {}));
     ParallelStatement top(0);
     top.setOperation(procedure);
@@ -152,8 +141,7 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     for (const Agent& a : agents) {
         std::filesystem::path agentDir = dir + "/agent_" + a.name;
         std::filesystem::create_directories(agentDir);
-        std::ofstream(agentDir / "host") << "name " << a.name << "\nagentJobID " << a.agentJob
-                                         << "\nuserJobName road\n"
+        std::ofstream(agentDir / "host") << "name " << a.name << "\nagentJobID " << a.agentJob << "\nuserJobName road\n"
                                          << a.description;
         std::ofstream(agentDir / "job.tcl") << jobScript;
         zeconsole::AgentRun run = zeconsole::RunStandInAgent(agentDir, agentDir / "host", agentDir / "job.tcl");
@@ -225,8 +213,7 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     std::string result = ReadFile(outputDir + "/result_alpha_PROD_1.txt");
     EXPECT_NE(result.find("road : ExecuteSQL @ "), std::string::npos) << result;
     EXPECT_NE(result.find("executed on PROD:1: select 1 from dual"), std::string::npos) << result;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outputDir), std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outputDir), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

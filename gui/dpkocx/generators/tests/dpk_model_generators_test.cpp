@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <set>
-#include <variant>
 
+#include "dpk_generator_test_support.h"
 #include "dpk_generators.h"
 #include "om_builtin.h"
 #include "om_console.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using Value = std::variant<std::string, long, NamedObject>;
+using Value = GeneratorValue;
 
 class ModelGenerators : public ModelTest {
 protected:
@@ -29,32 +29,9 @@ protected:
     // A stored row (type `type`, explicit sequence) made with `sql`.
     std::string S(long n) { return std::to_string(n); }
 
-    // A statement of built-in `id` with the values for the formals named by
-    // the text ids, in order.
     ParallelStatement Statement(long id, const std::vector<std::pair<long, Value>>& values)
     {
-        BuiltInOperation op(id);
-        ParallelStatement s(0);
-        s.setOperation(op);
-        for (const auto& [nameID, value] : values) {
-            FormalParameter formal = op.formalParameter(nlsString(nameID));
-            if (const std::string* text = std::get_if<std::string>(&value)) {
-                StringParameter p(0);
-                p.setFormalParameter(formal);
-                p.setValue(*text);
-                s.addActualParameter(p);
-            } else if (const long* number = std::get_if<long>(&value)) {
-                NumberParameter p(*number);
-                p.setFormalParameter(formal);
-                s.addActualParameter(p);
-            } else {
-                ObjectParameter p(0);
-                p.setFormalParameter(formal);
-                p.setObject(std::get<NamedObject>(value));
-                s.addActualParameter(p);
-            }
-        }
-        return s;
+        return BuiltInStatement(id, values);
     }
     // The generator's text; the ids of the messages it added in `ids`.
     std::string Generate(long id, const std::vector<std::pair<long, Value>>& values, std::vector<long>* ids = nullptr)
@@ -68,16 +45,8 @@ protected:
     }
     std::string GenerateOrThrow(long id, const std::vector<std::pair<long, Value>>& values, std::vector<long>* ids)
     {
-        ParallelStatement s = Statement(id, values);
-        BuiltInOperation op(id);
-        ActualParameterList list;
-        s.actualParameters(list);
-        ActualParameterMap map(op, list);
         ObjectMessageList messages;
-        std::string text;
-        for (const OperationGeneratorEntry& e : kOperationGenerators)
-            if (e.builtInID == id)
-                text = e.generate(s, op, map, messages);
+        std::string text = RunGenerator(id, Statement(id, values), messages);
         std::vector<long> found;
         for (const ObjectMessage& m : messages)
             found.push_back(m.message().id());
@@ -281,6 +250,28 @@ TEST_F(ModelGenerators, DeinstallListsEveryProductInOrder)
               "lappend prodList {b\\ \\{c {} 2 0 Windows}\n"
               "lappend prodList {{[exec x]} l 3 5 UndefinedOS}\n"
               "deinstallProductsOperation {} $prodList\n");
+}
+
+TEST_F(ModelGenerators, AValueOfTheWrongKindLeavesTheGenerator)
+{
+    // The statement writer's check is bypassed: the generator meets the
+    // value itself and the object model's type error leaves it.
+    Host host("alpha");
+    Commit();
+    struct Case {
+        long id;
+        std::vector<std::pair<long, Value>> values;
+    } cases[] = {
+        {6, {{31, NamedObject(host)}}},  // a host where a product belongs
+        {101, {{219, "12"}}},  // a text where a number belongs
+        {100, {{206, 5L}, {208, 7L}}},  // a number where a text belongs
+    };
+    for (const Case& c : cases) {
+        ObjectMessageList messages;
+        ParallelStatement s = Statement(c.id, c.values);
+        ExpectMessage(88, [&] { RunGenerator(c.id, s, messages); });
+        EXPECT_TRUE(messages.empty());
+    }
 }
 
 TEST_F(ModelGenerators, DatabaseBodiesQuoteEveryValue)
