@@ -20,9 +20,9 @@ namespace zeconsole {
 
 // What one run of the stand-in agent produced.
 struct AgentRun {
-    int exitCode = -1;    // the process's exit status (0: the job ran)
-    std::string output;   // standard output: the reports for the console
-    std::string errors;   // standard error
+    int exitCode = -1;  // the process's exit status (0: the job ran)
+    std::string output;  // standard output: the reports for the console
+    std::string errors;  // standard error
 };
 
 // The Tcl 8.6 shell the stand-in agent runs in, and the agent's script.

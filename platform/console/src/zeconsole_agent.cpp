@@ -114,8 +114,7 @@ AgentRun RunTclShell(const std::filesystem::path& directory, const std::vector<s
     if (timedOut)
         kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (timedOut) {
         long ms = static_cast<long>(timeout.count());
         std::string limit = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";

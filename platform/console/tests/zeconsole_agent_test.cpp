@@ -53,15 +53,14 @@ protected:
     std::filesystem::path dir;
 };
 
-const char kHost[] =
-    "name alpha\n"
-    "rpc 10.0.0.1 ftp ftp.alpha os NT osVersion 4.0\n"
-    "agentJobID 3\n"
-    "instances {{PROD 1 Down ARCHIVELOG} {TEST 2 Open NOARCHIVELOG}}\n"
-    "tablespaces {PROD:1 {{SYSTEM 10 100 5 {}}}}\n"
-    "listeners {{tcp 1521}}\n"
-    "releases {{C:\\kits\\r1} {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}}\n"
-    "peers {10.0.0.2 beta}\n";
+const char kHost[] = "name alpha\n"
+                     "rpc 10.0.0.1 ftp ftp.alpha os NT osVersion 4.0\n"
+                     "agentJobID 3\n"
+                     "instances {{PROD 1 Down ARCHIVELOG} {TEST 2 Open NOARCHIVELOG}}\n"
+                     "tablespaces {PROD:1 {{SYSTEM 10 100 5 {}}}}\n"
+                     "listeners {{tcp 1521}}\n"
+                     "releases {{C:\\kits\\r1} {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}}\n"
+                     "peers {10.0.0.2 beta}\n";
 
 TEST_F(StandInAgent, RunsTheScheduledScriptAndReportsAsAnAgent)
 {
@@ -142,20 +141,20 @@ TEST_F(StandInAgent, ARunThatOutlivesItsTimeoutIsKilled)
 TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
 {
     std::filesystem::create_directory(dir / "out");
-    std::filesystem::path script =
-        Write("opens.tcl", "source {" ZE_CONSOLE_TCL "}\n"
-                           "set env(KITVANE_OUTPUT_DIRECTORY) [file join [pwd] out]\n"
-                           "set child [interp create -safe]\n"
-                           "interp alias $child open {} zask_openOutput $child\n"
-                           "proc appendLine {child name} {\n"
-                           "    interp eval $child [list set name $name]\n"
-                           "    interp eval $child {set f [open $name a]; puts $f line; close $f}\n"
-                           "}\n"
-                           "foreach name {r_alpha.txt r_alpha.txt ../up.txt /tmp/abs.txt .. {} a/b} {\n"
-                           "    puts [catch {appendLine $child $name}]\n"
-                           "}\n"
-                           "puts [catch {interp eval $child {open r_alpha.txt w}}]\n"
-                           "puts [catch {interp eval $child {open r_alpha.txt}}]\n");
+    std::filesystem::path script = Write("opens.tcl",
+                                         "source {" ZE_CONSOLE_TCL "}\n"
+                                         "set env(KITVANE_OUTPUT_DIRECTORY) [file join [pwd] out]\n"
+                                         "set child [interp create -safe]\n"
+                                         "interp alias $child open {} zask_openOutput $child\n"
+                                         "proc appendLine {child name} {\n"
+                                         "    interp eval $child [list set name $name]\n"
+                                         "    interp eval $child {set f [open $name a]; puts $f line; close $f}\n"
+                                         "}\n"
+                                         "foreach name {r_alpha.txt r_alpha.txt ../up.txt /tmp/abs.txt .. {} a/b} {\n"
+                                         "    puts [catch {appendLine $child $name}]\n"
+                                         "}\n"
+                                         "puts [catch {interp eval $child {open r_alpha.txt w}}]\n"
+                                         "puts [catch {interp eval $child {open r_alpha.txt}}]\n");
     zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, "0\n0\n1\n1\n1\n1\n1\n1\n1\n");
