@@ -18,6 +18,17 @@ namespace {
 std::atomic<const volatile std::sig_atomic_t*> g_cancel_flag{nullptr};
 std::atomic<int> g_busy_timeout{-1};
 
+// The engine's page caches take their pages one at a time instead of
+// starting with a block of twenty. A statement that builds a temporary table
+// (an IN list, a join's index) would otherwise allocate and free an 87 KB
+// block at every execution, and each such free at the top of the heap makes
+// the C library give the memory back to the system and fault it in again at
+// the next statement (a collection sample runs thirty statements). Set when
+// the library is loaded, before any database is opened; once the engine has
+// started it refuses the setting and keeps its default, which changes speed
+// only.
+[[maybe_unused]] const int g_page_cache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+
 int BusyTimeout()
 {
     int t = g_busy_timeout.load();
