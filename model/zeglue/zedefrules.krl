@@ -70,6 +70,16 @@ RULE ze_load_default_rules ()
                      'The collection estimates statistics from this many rows.',
                      false, false, true, 0, missing, 2);
 
+  /* The tool's own measurement of table volumes. */
+  user_rule::create (ZE_K_OBJ_TABLE, 'card_loop_limit', ZEUR_K_DT_INT, 5,
+                     'Distinct counts per table scan',
+                     'The own measurement counts the distinct values of this many columns in one scan of the table.',
+                     false, false, true, 0, missing, 2);
+  user_rule::create (ZE_K_OBJ_TABLE, 'max_card_scan_size', ZEUR_K_DT_INT, 255,
+                     'Widest column whose distinct values are counted',
+                     'The own measurement counts no distinct values of columns declared wider than this.',
+                     false, false, true, 0, missing, 2);
+
   /* Name templates. */
   user_rule::create (ZE_K_OBJ_INSTANCE, 'paramfile_template', ZEUR_K_DT_STRING, 'init[_][DB_NAME]',
                      'Name template of parameter files',

@@ -376,13 +376,20 @@ private:
     void CollectTableDefinition(ZEDB_Txn& txn);
     void CollectViewDefinition(ZEDB_Txn& txn);
     void CollectClusterKey();
-    // The dictionary statistics of a table collected with ANALYZE (the own
-    // measurement comes with the volume measurement).
+    // For a table: the dictionary statistics after ANALYZE (Flags 0x2),
+    // else the tool's own measurement (Flags 0x1). Views get none.
     void CollectStats();
     void CollectANAStats();
+    // The own measurement on the target (ZEVL_CvnVolume): a sample of
+    // analysis_row_limit rows with Flags 0x8, else every row counted; the
+    // columns' distinct values with Flags 0x20; then Calc_avg_row_len. A
+    // count that failed (7123 pending) does not stop the table's collection.
+    void CollectZEStats();
     // The table's indexes through an index template with the index flags
     // of Flags (none: nothing).
     void CollectIndexes();
+
+    class MeasuredTable;
 
     ZESG_CvnSegment m_segment;
     ZEST_String m_collectedTableType;

@@ -29,6 +29,7 @@
 #include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
+#include "zevl_volume.h"
 
 namespace {
 
@@ -80,6 +81,33 @@ void ListTargetTables(ZEDM_Directory* node)
 }();
 
 }  // namespace
+
+// The table as the volume measurement reads and writes it.
+class ZETB_CvnTable::MeasuredTable : public ZEVL_Table {
+public:
+    explicit MeasuredTable(ZETB_CvnTable& table) : m_table(table)
+    {
+        for (const ZELI_ListEntry* e = table.Columns().Head(); e != nullptr; e = e->Next())
+            m_columns.push_back(static_cast<ZECN_Column*>(e->Element()));
+    }
+    const ZEST_String& Name() const override { return m_table.Name(); }
+    const ZEST_String& Lschema_name() const override { return m_table.Lschema_name(); }
+    long Id() const override { return m_table.Table(); }
+    long Parent() const override { return m_table.Lschema(); }
+    double Cardinality() const override { return m_table.Cardinality(); }
+    void Cardinality(double value) override { m_table.Cardinality(value); }
+    long Column_count() const override { return static_cast<long>(m_columns.size()); }
+    const ZEST_String& Column_name(long i) const override { return m_columns[i]->Name(); }
+    long Column_datatype(long i) const override { return m_columns[i]->Datatype(); }
+    long Column_size(long i) const override { return m_columns[i]->Size(); }
+    double Column_cardinality(long i) const override { return m_columns[i]->Cardinality(); }
+    void Column_cardinality(long i, double value) override { m_columns[i]->Cardinality(value); }
+    long Datatype_code(const ZEST_String& name) const override { return ZECN_CvnColumn::Get_datatype(name); }
+
+private:
+    ZETB_CvnTable& m_table;
+    std::vector<ZECN_Column*> m_columns;
+};
 
 long ZETB_CvnTable::Analysis_row_limit() const
 {
@@ -322,6 +350,35 @@ void ZETB_CvnTable::CollectStats()
         return;
     if (Flag_is_set(ZETB_K_ANALYZE))
         CollectANAStats();
+    else if (Flag_is_set(ZETB_K_VOLUME_STATS))
+        CollectZEStats();
+}
+
+void ZETB_CvnTable::CollectZEStats()
+{
+    if (Table_type() != ZETB_TABLE || !Flag_is_set(ZETB_K_VOLUME_STATS))
+        return;
+    MeasuredTable measured(*this);
+    ZEVL_CvnVolume volume;
+    volume.Database(Database());
+    volume.Table(&measured);
+    volume.Mod(0);
+    volume.Flags(0);
+    if (Flag_is_set(ZETB_K_ROW_LIMIT)) {
+        volume.Limit(Analysis_row_limit());
+        volume.FlagsOr(ZEVL_K_SAMPLE);
+    } else {
+        volume.FlagsOr(ZEVL_K_COUNT);
+    }
+    if (Flag_is_set(ZETB_K_COLUMN_STATS))
+        volume.FlagsOr(ZEVL_K_COLUMNS);
+    // A table whose distinct values could not all be counted keeps the
+    // counts that were made, and the collection goes on: its 7123 messages
+    // stay pending, it is stored, and so are the tables after it.
+    try {
+        volume.Collect();
+    } catch (const ZEEX_Information&) { }
+    Calc_avg_row_len();
 }
 
 void ZETB_CvnTable::CollectANAStats()

@@ -51,6 +51,27 @@ protected:
                       std::to_string(m_rows.schema) + " AND ZE_NAME = '" + name + "'");
     }
 
+    // The repository rows that belong to table id: its object and table rows,
+    // its children's objects and their family rows (columns, constraints with
+    // their columns, indexes with their key columns).
+    static long OwnedRows(const std::string& id)
+    {
+        const std::string children = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + id;
+        // A key's own index is stored before its table has an id (ZE_TABLE
+        // 0): it is the table's by name.
+        const std::string indexes = "SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_TABLE = " + id +
+            " OR ZE_TABLE_NAME = (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + id +
+            ") AND ZE_LSCHEMA = (SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = " + id + ")";
+        const std::string constraints = "SELECT ZE_CONSTRAINT FROM ZE_CONSTRAINT WHERE ZE_TABLE = " + id;
+        return Number("SELECT (SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + id + " OR ZE_PARENT = " + id +
+                      " OR ZE_ID IN (" + indexes + ")) + (SELECT COUNT(*) FROM ZE_TABLE WHERE ZE_TABLE = " + id +
+                      ") + (SELECT COUNT(*) FROM ZE_COLUMN WHERE ZE_COLUMN IN (" + children +
+                      ")) + (SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_INDEX IN (" + indexes + ")" +
+                      ") + (SELECT COUNT(*) FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN (" + indexes +
+                      ")) + (SELECT COUNT(*) FROM ZE_CONSTRAINT WHERE ZE_TABLE = " + id +
+                      ") + (SELECT COUNT(*) FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN (" + constraints + "))");
+    }
+
     ZECO_TargetSession m_target;
 };
 
@@ -223,4 +244,88 @@ TEST_F(TableCollectTest, TheDriverListsAnOwnersTablesAndViewsDirectlyAndThroughT
     EXPECT_NE(direct.find("ORDERS/1 "), std::string::npos) << direct;
     EXPECT_NE(direct.find("CUSTOMER_CREDIT_BANDS/2 "), std::string::npos) << direct;
     EXPECT_NE(direct.find("order notes/1 "), std::string::npos) << direct;
+}
+
+TEST_F(TableCollectTest, AnOwnerThroughTheLinkWithTheToolsOwnStatisticsThenATableDeleted)
+{
+    m_target.Close();
+    m_target.OpenLink(ZEST_String("DEMOLINK"));
+    auto target = [](const std::string& sql) {
+        ZEDB_ReadOnlyTargetTxn txn;
+        ZEVA_Int n(0);
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&n});
+        txn.Commit();
+        return static_cast<long>(n.Int());
+    };
+    // Every row counted, every column's distinct values counted.
+    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION | ZETB_K_VOLUME_STATS | ZETB_K_COLUMN_STATS);
+    t.CollectTargetTables();
+    // Every table and view is stored, whatever a count scan met.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"),
+              target("SELECT COUNT(*) FROM SYS.DBA_OBJECTS@DEMOLINK WHERE OWNER = 'OE' AND OBJECT_TYPE IN ('TABLE', "
+                     "'VIEW')"));
+    ClearMessages();
+    const std::string orders = std::to_string(TableId("ORDERS"));
+    EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + orders),
+              target("SELECT COUNT(*) FROM OE.ORDERS@DEMOLINK"));
+    EXPECT_GT(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + orders), 0);
+    for (const char* column : {"ORDER_ID", "CUSTOMER_ID", "ORDER_STATUS"})
+        EXPECT_EQ(Number("SELECT C.ZE_CARD FROM ZE_COLUMN C JOIN ZE_OBJECT O ON O.ZE_ID = C.ZE_COLUMN WHERE "
+                         "O.ZE_PARENT = " +
+                         orders + " AND O.ZE_NAME = '" + column + "'"),
+                  target(std::string("SELECT COUNT(DISTINCT ") + column + ") FROM OE.ORDERS@DEMOLINK"))
+            << column;
+    // The quoted table's rows; a view gets no statistics; the row length is
+    // the columns' sizes.
+    EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(TableId("order notes"))),
+              target("SELECT COUNT(*) FROM OE.\"order notes\"@DEMOLINK"));
+    EXPECT_EQ(Number("SELECT ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(TableId("ORDER_TOTALS"))), 0);
+    EXPECT_EQ(Number("SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + orders),
+              Number("SELECT SUM(ZE_NUM_ATTR_04) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " + orders));
+
+    // Deleting ORDERS removes every row that was its own, nothing else.
+    const long owned = OwnedRows(orders);
+    const long objects = Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + orders + " OR ZE_PARENT = " + orders +
+                                " OR ZE_ID IN (SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_TABLE_NAME = 'ORDERS')");
+    const long all = Number("SELECT COUNT(*) FROM ZE_OBJECT");
+    EXPECT_GT(owned, 10);
+    ZETB_CvnTable doomed;
+    doomed.Table(TableId("ORDERS"));
+    doomed.Select(0, 0);
+    doomed.Delete(0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_TABLE_NAME = 'ORDERS'"), 0);
+    EXPECT_EQ(OwnedRows(orders), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), all - objects);
+}
+
+TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
+{
+    // A CASE expression: the target reads it, the statement grammar does not.
+    const std::string query =
+        "SELECT ORDER_ID, CASE WHEN ORDER_TOTAL > 1000 THEN 'large' ELSE 'small' END AS SIZE_BAND "
+        "FROM OE.ORDERS";
+    {
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String(("CREATE VIEW OE.ORDER_BANDS AS " + query).c_str()), nullptr);
+        txn.Commit();
+    }
+    ZEST_String dictionary;
+    {
+        ZEDB_ReadOnlyTargetTxn txn;
+        txn.Select(ZEST_String("SELECT TEXT FROM SYS.DBA_VIEWS WHERE OWNER = 'OE' AND VIEW_NAME = 'ORDER_BANDS'"),
+                   nullptr, ZEDB_Values{&dictionary});
+        txn.Commit();
+    }
+    ASSERT_NE(std::string(dictionary.View()).find("CASE WHEN"), std::string::npos);
+    ZETB_CvnTable t = Template("ORDER_BANDS", ZETB_K_DEFINITION);
+    t.Collect();
+    const long id = TableId("ORDER_BANDS");
+    ASSERT_GT(id, 0);
+    ZETB_CvnTable stored;
+    stored.Table(id);
+    stored.Select(0, 0);
+    EXPECT_EQ(stored.Table_type(), ZETB_VIEW);
+    EXPECT_EQ(std::string(stored.View().View()), std::string(dictionary.View()));
+    EXPECT_EQ(ZEMM_Message::Count(), 0);  // the parser's 7064 is not left pending
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " + std::to_string(id)), 2);
 }

@@ -15,12 +15,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
+
+class ZEWR_Report_writer;
 
 class ZEDBU_CvnDbUserQuota : public ZEOB_Base, public ZEEL_Element {
 public:
@@ -69,6 +72,10 @@ public:
     // large), an unlimited quota -1. Writes nothing.
     void CollectTargetDbUserQuotas(ZELI_List& list);
     static void Purge_list(ZELI_List& list);
+    // Appends a line end and "QUOTA nK ON ts" (the stored 2 KB units as
+    // kilobytes; UNLIMITED when Max_Bytes is negative), the tablespace as an
+    // SQL name.
+    void Format(ZEST_String& text);
 
     static long HasContainers() { return 0; }
     static void Containers(long* array) { LoadObjectList(array, {0}); }
@@ -170,6 +177,45 @@ public:
     // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
     void AddFromUI() override;
 
+    // ---- Statements, reset, report and the user file (zedbu_ddl.cpp).
+    // The initial password CREATE USER writes (as a quoted identifier);
+    // empty (the default): an empty password the server refuses, after a
+    // warning comment line (10250). Kept in memory only.
+    void Password(const ZEST_String& password);
+    // Appends the statement (progress 10060, the name only): nothing for
+    // action 64; "DROP USER name;"; CREATE USER with IDENTIFIED BY, the
+    // collected DEFAULT and TEMPORARY TABLESPACE and the quotas' lines;
+    // ALTER USER with the recommended DEFAULT (Changed_flags 0x2) and
+    // TEMPORARY (0x1) TABLESPACE, a missing name as the placeholder 10064;
+    // nothing at all for an ALTER without a change. Names are SQL names.
+    void Format(ZEST_String& text);
+    // The statement into a definition file; the user rules too with Mod
+    // 0x80.
+    void Export(ZEWR_Report_writer& writer);
+    // On a template (Parent, Type, Mod): every user of the database in name
+    // order read into the template (quotas with Mod 0x4000) and exported.
+    void ExportRepositoryDbUsers(ZEWR_Report_writer& writer);
+    // On a template: every user (mask as zefm_load; progress 10061) marked,
+    // validated and rewritten, each committed.
+    void ValidateRepositoryDbUsers(long mask);
+    // On a template (Parent, Type, Mod): every user with a DDL action gets
+    // status bits 0x1 and 0x10 cleared, the new-object flag from 0x8,
+    // Changed_flags 0 and both recommended names "-999"; commits every
+    // commit_interval users.
+    void ResetRepositoryDbUsers();
+    // On a template (Parent): the users' section of a report (title 10065;
+    // user, default and temporary tablespace, one quota per line).
+    void WriteDbUsers(ZEWR_Report_writer& writer);
+    // The lines of this user in the section: the first with its name and
+    // tablespaces, one per quota (10070; 10071 when unlimited).
+    void DbUsers_Summary(ZEWR_Report_writer& writer);
+    // On a template (Parent the database, Mod): the user file on a writer
+    // not yet open: the standard header (title 10063, session, database),
+    // the statements of ExportRepositoryDbUsers with the password of the
+    // setting dbuser_init_pw; the file is made readable by its owner only.
+    // Closes the writer.
+    void Implement(ZEWR_Report_writer& writer);
+
     static long HasContainers() { return 0; }
     static void Containers(long* array) { LoadObjectList(array, {0}); }
     static void RulesCategories(long* array) { LoadObjectList(array, {9998, 506, 507, 0}); }
@@ -180,4 +226,5 @@ private:
     long m_isSystem = 0;
     ZELI_List m_quotas{ZELI_REFERENCE};
     std::unique_ptr<ZEST_String> m_unlimited;
+    std::string m_password;
 };

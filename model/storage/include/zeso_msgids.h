@@ -17,6 +17,19 @@ enum : long {
     ZESO_MSG_TABLESPACE_DELETE = 10007,  // Deleting tablespace %1 ...
     ZESO_MSG_TABLESPACE_FORMAT = 10008,  // Writing the statement of tablespace %1 ...
     ZESO_MSG_TABLESPACE_VALIDATE = 10009,  // Validating tablespace %1 ...
+    ZESO_MSG_TABLESPACE_REPORT = 10010,  // Reporting tablespace %1 ...
+    ZESO_MSG_TITLE_TABLESPACES = 10011,  // Tablespaces
+    ZESO_MSG_HEAD_TABLESPACE = 10012,  // Tablespace
+    ZESO_MSG_HEAD_DATAFILES = 10013,  // Datafiles
+    ZESO_MSG_HEAD_INITIAL = 10014,  // Initial
+    ZESO_MSG_HEAD_NEXT = 10015,  // Next
+    ZESO_MSG_HEAD_MINEXTENTS = 10016,  // Min ext.
+    ZESO_MSG_HEAD_MAXEXTENTS = 10017,  // Max ext.
+    ZESO_MSG_HEAD_PCTINCREASE = 10018,  // Pct incr.
+    ZESO_MSG_HEAD_FREELISTS = 10019,  // Freelists
+    ZESO_MSG_HEAD_FREELIST_GROUPS = 10020,  // Groups
+    ZESO_MSG_REPORT_UNLIMITED = 10021,  // UNLIMITED
+    ZESO_MSG_TABLESPACE_FILE_TITLE = 10022,  // Tablespace changes
     ZESO_MSG_SIZE_PLACEHOLDER = 10023,  // <size>
     // Datafiles.
     ZESO_MSG_LABEL_FILE_NAME = 10035,  // File name
@@ -46,6 +59,18 @@ enum : long {
     ZESO_MSG_USER_LOAD = 10057,  // Loading database user %1 ...
     ZESO_MSG_USER_COLLECT = 10058,  // Collecting database user %1 ...
     ZESO_MSG_USER_DELETE = 10059,  // Deleting database user %1 ...
+    ZESO_MSG_USER_FORMAT = 10060,  // Writing the statement of database user %1 ...
+    ZESO_MSG_USER_VALIDATE = 10061,  // Validating database user %1 ...
+    ZESO_MSG_USER_REPORT = 10062,  // Reporting database user %1 ...
+    ZESO_MSG_USER_FILE_TITLE = 10063,  // Database user changes
+    ZESO_MSG_TABLESPACE_PLACEHOLDER = 10064,  // <tablespace>
+    ZESO_MSG_TITLE_USERS = 10065,  // Database users
+    ZESO_MSG_HEAD_USER = 10066,  // User
+    ZESO_MSG_HEAD_DEFAULT_TS = 10067,  // Default tablespace
+    ZESO_MSG_HEAD_TEMPORARY_TS = 10068,  // Temporary tablespace
+    ZESO_MSG_HEAD_QUOTA = 10069,  // Quotas
+    ZESO_MSG_QUOTA_LINE = 10070,  // %1 on %2
+    ZESO_MSG_QUOTA_UNLIMITED = 10071,  // unlimited
     ZESO_MSG_UNLIMITED_QUOTA = 10074,  // UNLIMITED
     ZESO_MSG_QUOTA_LABEL = 10075,  // Quota on %1
     // Synonyms (7070 is the schema folder's text).
@@ -72,4 +97,6 @@ enum : long {
     ZESO_MSG_LABEL_REF_OBJECT = 10247,  // Object
     ZESO_MSG_LABEL_REF_KIND = 10248,  // Kind of object
     ZESO_MSG_LABEL_DB_LINK = 10249,  // Database link
+    // The user file's warning of a missing initial password.
+    ZESO_MSG_NO_PASSWORD = 10250,  // WARNING: no initial password ...
 };

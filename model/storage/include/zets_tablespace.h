@@ -197,6 +197,18 @@ public:
     // only recommended (CREATE) deleted, a changed one (ALTER) back to its
     // collected state, DROP untouched; commits every commit_interval.
     void ResetRepositoryTablespaces();
+    // On a template (Parent, Mod): the tablespaces' section of a report
+    // (title 10011; tablespaces only recommended for creation left out;
+    // progress 10010), in name order.
+    void WriteTablespaces(ZEWR_Report_writer& writer);
+    // The lines of this tablespace in the section: its name and default
+    // storage (7130 for a missing number, 10021 for unlimited extents),
+    // its datafiles two to an entry, a blank line.
+    void Tablespaces_Summary(ZEWR_Report_writer& writer);
+    // On a template (Parent the database, Mod): the tablespace file on a
+    // writer not yet open: the standard header (title 10022, session,
+    // database), then ExportRepositoryTablespaces. Closes the writer.
+    void Implement(ZEWR_Report_writer& writer);
 
     static long HasContainers() { return 1; }
     static void Containers(long* array) { LoadObjectList(array, {503, 501, 0}); }

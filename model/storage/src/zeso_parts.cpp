@@ -34,16 +34,26 @@ void DeletePublicSynonyms(long database, long progress)
     synonyms.DeleteByParent(progress);
 }
 
-// The database's storage sections of the session data report: the PUBLIC
-// synonyms.
+// The database's storage sections of the session data report, in this
+// order: the tablespaces, the PUBLIC synonyms, the users.
 void ReportStorage(long database, long flags, ZEWR_Report_writer& writer)
 {
+    if ((flags & ZEOB_K_DB_TABLESPACES) != 0) {
+        ZETS_CvnTablespace tablespaces;
+        tablespaces.Parent(database);
+        tablespaces.WriteTablespaces(writer);
+    }
     if ((flags & ZEOB_K_DB_PUBLIC_SYNONYMS) != 0) {
         ZESY_CvnSynonym synonyms;
         synonyms.Parent(database);
         synonyms.Database(database);
         synonyms.Public(1);
         synonyms.WriteSynonyms(writer);
+    }
+    if ((flags & ZEOB_K_DB_USERS) != 0) {
+        ZEDBU_CvnDbUser users;
+        users.Parent(database);
+        users.WriteDbUsers(writer);
     }
 }
 

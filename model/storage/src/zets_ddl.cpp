@@ -8,6 +8,7 @@
 #include "zedb_values.h"
 #include "zedf_datafile.h"
 #include "zefm_family.h"
+#include "zeob_hierarchy.h"
 #include "zesg_segment.h"
 #include "zeso_msgids.h"
 #include "zesm_names.h"
@@ -195,4 +196,129 @@ void ZETS_CvnTablespace::ResetRepositoryTablespaces()
         commits.Row();
     }
     txn.Commit();
+}
+
+namespace {
+
+// A number of the report, or the text 7130 when it is missing.
+ZEST_String ReportNumber(long value)
+{
+    return value == -999 ? zefm_text(7130) : ZEST_String(std::to_string(value).c_str());
+}
+
+}  // namespace
+
+void ZETS_CvnTablespace::WriteTablespaces(ZEWR_Report_writer& writer)
+{
+    const ZEST_String heading = zefm_text(ZESO_MSG_TITLE_TABLESPACES);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, heading);
+    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, heading);
+    writer.New_page();
+    writer.Set(7, 1, 0L);
+    writer.Set(7, 1, heading);
+    writer.Write(7);
+    writer.Reset_level(1);
+    writer.Define_style(1, ZEWR_DEFAULT_COL_HEADER);
+    writer.Define_style(2, ZEWR_DATA);
+    writer.Define_style(3, ZEWR_DATA);
+    struct Field {
+        long line, column, width;
+        zewr_field_just_t just;
+        long heading;
+    };
+    // Style 1's first line names the tablespace above its numbers; its
+    // second line heads the datafiles and the numbers.
+    const Field headings[] = {
+        {-1, 5, 30, ZEWR_JUST_LEFT, ZESO_MSG_HEAD_TABLESPACE},
+        {-2, 1, 34, ZEWR_JUST_LEFT, ZESO_MSG_HEAD_DATAFILES},
+        {-2, 36, 12, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_INITIAL},
+        {-2, 49, 12, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_NEXT},
+        {-2, 62, 10, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_MINEXTENTS},
+        {-2, 73, 10, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_MAXEXTENTS},
+        {-2, 84, 11, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_PCTINCREASE},
+        {-2, 96, 9, ZEWR_JUST_CENTRE, ZESO_MSG_HEAD_FREELISTS},
+        {-2, 106, 12, ZEWR_JUST_LEFT, ZESO_MSG_HEAD_FREELIST_GROUPS},
+    };
+    long field = 0;
+    for (const Field& f : headings) {
+        ++field;
+        writer.Define_field(1, field, ZEWR_FT_STRING, f.line, f.column, f.width, 0, 0, f.just, ZEWR_JUST_NONE,
+                            f.line == -1 ? ZEWR_ATTR_NONE : ZEWR_ATTR_UNDERSCORE);
+        writer.Set(1, field, zefm_text(f.heading));
+    }
+    const Field values[] = {
+        {-1, 5, 30, ZEWR_JUST_LEFT, 0},   {-1, 36, 12, ZEWR_JUST_RIGHT, 0}, {-1, 49, 12, ZEWR_JUST_RIGHT, 0},
+        {-1, 62, 10, ZEWR_JUST_RIGHT, 0}, {-1, 73, 10, ZEWR_JUST_RIGHT, 0}, {-1, 84, 11, ZEWR_JUST_RIGHT, 0},
+        {-1, 96, 9, ZEWR_JUST_RIGHT, 0},  {-1, 106, 12, ZEWR_JUST_LEFT, 0},
+    };
+    field = 0;
+    for (const Field& f : values) {
+        ++field;
+        writer.Define_field(2, field, ZEWR_FT_STRING, f.line, f.column, f.width, 0, 0, f.just, ZEWR_JUST_NONE,
+                            ZEWR_ATTR_NONE);
+    }
+    writer.Define_field(3, 1, ZEWR_FT_STRING, -1, 1, 125, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Define_field(3, 2, ZEWR_FT_STRING, -2, 1, 125, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+    writer.Write(1);
+    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0)) {
+        ZETS_CvnTablespace tablespace;
+        tablespace.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
+        tablespace.Include_segments(0);
+        tablespace.Id(id);
+        tablespace.Select();
+        // A tablespace the analysis only recommends is not in the target.
+        if (zesm_status(tablespace.Mod(), tablespace.Status()) == ZESM_CREATE)
+            continue;
+        zefm_progress(ZESO_MSG_TABLESPACE_REPORT, tablespace.Name());
+        tablespace.Tablespaces_Summary(writer);
+    }
+    for (long style : {1L, 2L, 3L}) {
+        const long count = style == 1 ? 9 : style == 2 ? 8 : 2;
+        for (long f = 1; f <= count; ++f)
+            writer.Delete_field(style, f);
+        writer.Delete_style(style);
+    }
+}
+
+void ZETS_CvnTablespace::Tablespaces_Summary(ZEWR_Report_writer& writer)
+{
+    ZEST_String name;
+    zesm_build_sql_name(name, Name(), 0);
+    writer.Set(2, 1, name);
+    const long numbers[] = {Storage_initial(),     Storage_next(),      Storage_minextents(),     Storage_maxextents(),
+                            Storage_pctincrease(), Storage_freelists(), Storage_freelist_groups()};
+    long field = 1;
+    for (long value : numbers) {
+        ++field;
+        const bool unlimited = field == 5 && value != -999 && value < 0;
+        writer.Set(2, field, unlimited ? zefm_text(ZESO_MSG_REPORT_UNLIMITED) : ReportNumber(value));
+    }
+    writer.Write(2);
+    // The datafiles two to an entry of style 3.
+    const ZELI_ListEntry* e = m_datafiles.Head();
+    while (e != nullptr) {
+        const ZELI_ListEntry* second = e->Next();
+        writer.Set(3, 1, static_cast<const ZEDF_CvnDatafile*>(e->Element())->Full_datafile_name());
+        writer.Set(3, 2,
+                   second != nullptr ? static_cast<const ZEDF_CvnDatafile*>(second->Element())->Full_datafile_name()
+                                     : ZEST_String(""));
+        writer.Write(3);
+        e = second != nullptr ? second->Next() : nullptr;
+    }
+    writer.Blank_line();
+}
+
+void ZETS_CvnTablespace::Implement(ZEWR_Report_writer& writer)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(Parent(), &hierarchy);
+    auto level = [&](long n) { return n < hierarchy.count ? hierarchy.names[n] : ZEST_String(""); };
+    writer.Standard_header(ZESO_MSG_TABLESPACE_FILE_TITLE, 0, ZEST_String("--"), 7125, level(0), 7126, level(1), 0,
+                           ZEST_String(""));
+    writer.Open();
+    ExportRepositoryTablespaces(writer);
+    // The header goes out with the first line: a file without statements
+    // holds it too.
+    writer.Blank_line();
+    writer.Close();
 }

@@ -4,11 +4,13 @@
 // an ALTER without a change; DROP) and the undoing of the recommendations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "zedf_datafile.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
+#include "zewr_report_writer.h"
 
 namespace {
 
@@ -122,4 +124,67 @@ TEST_F(TablespaceResetTest, RecommendationsAreUndone)
     EXPECT_EQ(row(dropped), "2080 0 5 0");
     EXPECT_EQ(row(kept), "2048 0 5 0");
     EXPECT_EQ(Count("ZE_TYPE = 503"), 3);
+}
+
+TEST_F(TablespaceResetTest, ReportSectionAndTablespaceFile)
+{
+    auto stored = [&](const char* name, long status, long changed, int files) {
+        ZETS_CvnTablespace t;
+        t.Parent(m_rows.database);
+        t.Name(ZEST_String(name));
+        t.Status(status);
+        t.Flags(0x5);
+        t.Storage(1);
+        t.Storage_initial(10240);
+        t.Storage_maxextents(-1);
+        t.Changed_flags(changed);
+        t.Recom_Storage_minextents(4);
+        for (int i = 1; i <= files; ++i)
+            t.Datafiles()->Append(NewFile("/u01/" + std::string(name) + std::to_string(i) + ".dbf", 512 * i));
+        t.Insert();
+    };
+    stored("my ts", 0x800, 0, 3);
+    stored("NEW_TS", 0x8, 0, 1);
+    stored("USERS", 0x810, 0x2, 0);
+
+    const std::string path = m_dir + "/tablespaces.txt";
+    {
+        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 132, 0, ZEWR_FLAG_CONTINUOUS);
+        writer.Standard_header(10159, 0, ZEST_String("--"), 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""));
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        writer.Open();
+        ZETS_CvnTablespace section;
+        section.Parent(m_rows.database);
+        section.WriteTablespaces(writer);
+        writer.Close();
+    }
+    const std::string report = ReadFile(path);
+    // The name with its default storage (missing numbers as "(default)",
+    // unlimited extents as UNLIMITED), its datafiles two to an entry.
+    char numbers[200];
+    std::snprintf(numbers, sizeof numbers, "    %-30s %12s %12s %10s %10s %11s %9s %s\n", "\"my ts\"", "10240",
+                  "(default)", "(default)", "UNLIMITED", "(default)", "(default)", "(default)");
+    EXPECT_NE(report.find(numbers), std::string::npos) << report;
+    EXPECT_NE(report.find("/u01/my ts1.dbf\n/u01/my ts2.dbf\n/u01/my ts3.dbf\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("NEW_TS"), std::string::npos) << report;  // only recommended
+    EXPECT_NE(report.find("\n    USERS "), std::string::npos) << report;
+
+    const std::string file = m_dir + "/ts.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+        ZETS_CvnTablespace implement;
+        implement.Parent(m_rows.database);
+        implement.Mod(0x4000);
+        implement.Implement(writer);
+    }
+    const std::string script = ReadFile(file);
+    EXPECT_NE(script.find("Tablespace changes\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\nCREATE TABLESPACE NEW_TS\n    DATAFILE\n        '/u01/NEW_TS1.dbf' SIZE <size>\n"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 4);\n"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(script.find("my ts"), std::string::npos) << script;
 }

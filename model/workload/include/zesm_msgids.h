@@ -13,6 +13,7 @@ enum : long {
     ZESM_MSG_TOO_DEEP = 7063,  // The statement is nested too deeply.
     ZESM_MSG_SYNTAX = 7064,  // Syntax error at "%1" on line %2. Expected: %3
     ZESM_MSG_NAME_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
+    ZESM_MSG_COUNT_FAILED = 7123,  // The distinct values of %2 in table %1 could not be counted.
     ZESM_MSG_STATEMENT = 7776,  // SQL statement
     ZESM_MSG_SESSION_STATEMENT = 7792,  // session statement
     ZESM_MSG_INVALID_WORKLOAD = 9019,  // This workload has applications with invalid requests.

@@ -1,0 +1,183 @@
+// The database user's statements (goldens: CREATE with its quotas in K and
+// the password of the user file or the refused placeholder with its warning,
+// ALTER with the recommended tablespaces or the placeholder, nothing for an
+// ALTER without a change, DROP), the undoing of the recommendations, the
+// users' report section and the user file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "zedbu_dbuser.h"
+#include "zeso_test_env.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+ZEDBU_CvnDbUserQuota* NewQuota(const char* tablespace, long max)
+{
+    auto* quota = new ZEDBU_CvnDbUserQuota;
+    quota->Tablespace_name(ZEST_String(tablespace));
+    quota->Max_Bytes(max);
+    return quota;
+}
+
+std::string Formatted(ZEDBU_CvnDbUser& user)
+{
+    ZEST_String text;
+    text.RightMargin(76);
+    text.EnableFormatting(0);
+    user.Format(text);
+    return std::string(text.View());
+}
+
+const char* const kWarning =
+    "-- WARNING: the setting dbuser_init_pw is empty: the password below is empty and the server refuses it. Give "
+    "the user a password before running the statement.\n";
+
+}  // namespace
+
+TEST(DbUserDdl, Statements)
+{
+    const std::string created = "CREATE USER SCOTT\n    IDENTIFIED BY ";
+    const std::string rest = "\n    DEFAULT TABLESPACE USERS\n    TEMPORARY TABLESPACE \"temp ts\"\n"
+                             "    QUOTA 1024K ON USERS\n    QUOTA UNLIMITED ON \"my ts\";";
+    const struct {
+        const char* name;
+        long status, mod, changed;
+        const char* recomDefault;
+        const char* recomTemporary;
+        const char* password;
+        std::string text;
+    } cases[] = {
+        {"SCOTT", 0x8, 0, 0, "-999", "-999", "tiger", "\n" + created + "\"tiger\"" + rest},
+        {"SCOTT", 0x8, 0, 0, "-999", "-999", "a\"b", "\n" + created + "\"a\"\"b\"" + rest},
+        {"SCOTT", 0x8, 0, 0, "-999", "-999", "", "\n" + std::string(kWarning) + created + "\"\"" + rest},
+        {"SCOTT", 0x800, 0x40000, 0, "-999", "-999", "tiger", "\n" + created + "\"tiger\"" + rest},
+        {"SCOTT", 0x10, 0, 0x2, "DATA", "-999", "tiger", "\nALTER USER SCOTT\n    DEFAULT TABLESPACE DATA;"},
+        {"my user", 0x10, 0, 0x3, "big data", "-999", "",
+         "\nALTER USER \"my user\"\n    DEFAULT TABLESPACE \"big data\"\n    TEMPORARY TABLESPACE <tablespace>;"},
+        {"SCOTT", 0x800, 0x20000, 0x1, "-999", "TEMP", "", "\nALTER USER SCOTT\n    TEMPORARY TABLESPACE TEMP;"},
+        {"SCOTT", 0x10, 0, 0, "DATA", "TEMP", "", ""},  // nothing to change
+        {"my user", 0x20, 0, 0, "-999", "-999", "", "\nDROP USER \"my user\";"},
+        {"SCOTT", 0x28, 0, 0, "-999", "-999", "", ""},
+        {"SCOTT", 0x800, 0, 0x3, "DATA", "TEMP", "", ""},
+    };
+    for (const auto& c : cases) {
+        ZEDBU_CvnDbUser user;
+        user.Name(ZEST_String(c.name));
+        user.Status(c.status);
+        user.Mod(c.mod);
+        user.Changed_flags(c.changed);
+        user.Default_ts_name(ZEST_String("USERS"));
+        user.Temporary_ts_name(ZEST_String("temp ts"));
+        user.Recom_Default_ts_name(ZEST_String(c.recomDefault));
+        user.Recom_Temporary_ts_name(ZEST_String(c.recomTemporary));
+        user.Password(ZEST_String(c.password));
+        user.Quotas()->Append(NewQuota("USERS", 512));
+        user.Quotas()->Append(NewQuota("my ts", -1));
+        EXPECT_EQ(Formatted(user), c.text) << c.name << " " << c.status << " " << c.changed;
+    }
+}
+
+class DbUserFileTest : public StorageTest {
+protected:
+    long Stored(const char* name, long status, long changed, std::initializer_list<ZEDBU_CvnDbUserQuota*> quotas)
+    {
+        ZEDBU_CvnDbUser user;
+        user.Parent(m_rows.database);
+        user.Name(ZEST_String(name));
+        user.Status(status);
+        user.Default_ts_name(ZEST_String("USERS"));
+        user.Temporary_ts_name(ZEST_String("TEMP"));
+        user.Changed_flags(changed);
+        user.Recom_Default_ts_name(ZEST_String(changed != 0 ? "DATA" : "-999"));
+        for (ZEDBU_CvnDbUserQuota* q : quotas)
+            user.Quotas()->Append(q);
+        user.Insert();
+        return user.Id();
+    }
+};
+
+TEST_F(DbUserFileTest, ResetUndoesTheRecommendations)
+{
+    const long created = Stored("NEW_USER", 0x19, 0, {});
+    const long altered = Stored("CHANGED", 0x810, 0x2, {});
+    const long both = Stored("BOTH", 0x28, 0x2, {});
+    const long kept = Stored("KEPT", 0x800, 0x2, {});
+    setenv("commit_interval", "2", 1);
+    ZEDBU_CvnDbUser cursor;
+    cursor.Parent(m_rows.database);
+    cursor.ResetRepositoryDbUsers();
+    unsetenv("commit_interval");
+    auto row = [&](long id) {
+        return Text("SELECT ZE_STATUS || ' ' || ZE_NEW_OBJECT || ' ' || ZE_NUM_ATTR_15 || ' ' || ZE_STR_ATTR_03 || ' ' "
+                    "|| ZE_STR_ATTR_04 FROM ZE_OBJECT WHERE ZE_ID = " +
+                    std::to_string(id));
+    };
+    EXPECT_EQ(row(created), "8 1 0 -999 -999");
+    EXPECT_EQ(row(altered), "2048 0 0 -999 -999");
+    EXPECT_EQ(row(both), "40 1 2 DATA -999");  // no statement: untouched
+    EXPECT_EQ(row(kept), "2048 0 2 DATA -999");
+}
+
+TEST_F(DbUserFileTest, ReportSectionAndUserFile)
+{
+    Stored("ALICE", 0x800, 0, {});
+    Stored("BOB", 0x8, 0, {NewQuota("USERS", 512), NewQuota("TEMP", -1), NewQuota("my ts", 10)});
+    Stored("CAROL", 0x810, 0x2, {NewQuota("USERS", 5)});
+
+    const std::string path = m_dir + "/users.txt";
+    {
+        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 160, 0, ZEWR_FLAG_CONTINUOUS);
+        writer.Standard_header(10159, 0, ZEST_String("--"), 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""));
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+        writer.Open();
+        ZEDBU_CvnDbUser section;
+        section.Parent(m_rows.database);
+        section.WriteDbUsers(writer);
+        writer.Close();
+    }
+    const std::string report = ReadFile(path);
+    auto line = [](const char* user, const char* def, const char* temp, const char* quota) {
+        char text[200];
+        std::snprintf(text, sizeof text, "\n%-32s%-33s%-33s%s", user, def, temp, quota);
+        std::string out(text);
+        return out.erase(out.find_last_not_of(' ') + 1) + "\n";  // no trailing blanks
+    };
+    // Without quotas one line; with three, three lines, the user on the
+    // first only.
+    const std::string quotaOnly(98, ' ');
+    const std::string expected = line("ALICE", "USERS", "TEMP", "") +
+        line("BOB", "USERS", "TEMP", "512 on USERS").substr(1) + quotaOnly + "unlimited on TEMP\n" + quotaOnly +
+        "10 on \"my ts\"\n" + line("CAROL", "USERS", "TEMP", "5 on USERS").substr(1);
+    EXPECT_NE(report.find(expected), std::string::npos) << report;
+    EXPECT_NE(report.find("Database users"), std::string::npos) << report;
+
+    // The user file: the header, then the statements in name order with the
+    // password of the setting; readable by its owner only.
+    setenv("dbuser_init_pw", "Secret1", 1);
+    const std::string file = m_dir + "/users.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+        ZEDBU_CvnDbUser implement;
+        implement.Parent(m_rows.database);
+        implement.Mod(0x4000);
+        implement.Implement(writer);
+    }
+    unsetenv("dbuser_init_pw");
+    const std::string script = ReadFile(file);
+    struct stat st { };
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(script.find("Database user changes\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("-- Tuning session"), std::string::npos) << script;
+    const std::string statements =
+        "CREATE USER BOB\n    IDENTIFIED BY \"Secret1\"\n    DEFAULT TABLESPACE USERS\n"
+        "    TEMPORARY TABLESPACE TEMP\n    QUOTA 1024K ON USERS\n    QUOTA UNLIMITED ON TEMP\n"
+        "    QUOTA 20K ON \"my ts\";\n\nALTER USER CAROL\n    DEFAULT TABLESPACE DATA;\n";
+    EXPECT_NE(script.find(statements), std::string::npos) << script;
+    EXPECT_EQ(script.find("ALICE"), std::string::npos) << script;
+}
