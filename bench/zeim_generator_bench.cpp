@@ -8,7 +8,6 @@
 // snprintf and fwrite, in the same run. The ratio raw time / object time is
 // what the object layer keeps of plain output's speed.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -330,15 +329,7 @@ BENCHMARK(BM_RawGenerateFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-// As zeobj_bench: the heap neither trimmed nor grown in small steps.
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchPaddedHeapMain(argc, argv);
 }
