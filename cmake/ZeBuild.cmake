@@ -63,6 +63,15 @@ else()
   set(ZE_LIBRARIES_OPTIMIZED 1)
 endif()
 
+# CTest runs each test case of a test program in a process of its own, so a
+# developer can run one case by name. ZE_TEST_PER_PROGRAM registers each
+# program as one test that runs all its cases in one process instead: the
+# sanitizer build sets it (./setup --sanitize), where starting a process
+# (the sanitizers' shadow memory, the leak check at exit) costs more than
+# most test cases, and a failing case still names itself in the output.
+option(ZE_TEST_PER_PROGRAM "One CTest test per test program instead of one per test case" ${ZE_SANITIZE})
+set(ZE_TEST_PROGRAM_TIMEOUT 3000 CACHE STRING "Time limit in seconds of a whole test program (ZE_TEST_PER_PROGRAM)")
+
 set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 # The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).
 set(ZE_DEMO_DIR ${CMAKE_BINARY_DIR}/demo-instance)
@@ -115,6 +124,7 @@ function(ze_add_gtest name)
     set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  set_property(TARGET ${name} PROPERTY ZE_TEST_PROGRAM TRUE)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
   # A widget test's main is the dialog layer's fixture (one QApplication,
   # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
@@ -139,10 +149,17 @@ function(ze_add_gtest name)
   if(ARG_QT)
     set(qt_env ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}" ${qt_env})
+  if(ZE_TEST_PER_PROGRAM)
+    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}" ${qt_env} TIMEOUT ${ZE_TEST_PROGRAM_TIMEOUT})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "ZE_LIB_DIR=${ZE_LIB_DIR}" ${qt_env})
+  endif()
 endfunction()
 
 # One folder's share of a library that several folders build together (the
@@ -209,4 +226,28 @@ function(ze_finish_message_catalogues)
     add_custom_target(ze_catalogue_${lang} DEPENDS ${out})
     add_dependencies(ze_catalogues ze_catalogue_${lang})
   endforeach()
+endfunction()
+
+# The sanitizer build compiles everything but the test programs with -Og
+# (the test programs with ZE_TEST_OPTIMIZATION): under the sanitizers it
+# compiles a quarter to a third quicker than -O1 and the tests run about as
+# fast. Called once, after every folder has made its targets.
+function(ze_finish_sanitizer_options)
+  if(NOT ZE_SANITIZE)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(test ${target} ZE_TEST_PROGRAM)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$" AND NOT test)
+        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

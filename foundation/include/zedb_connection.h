@@ -23,6 +23,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -111,12 +112,15 @@ public:
 
 private:
     friend class ZEDB_Stream;
+    friend class ZEDB_Txn;
     friend class ZEDB_ConnectionMgr;
     // A cursor opened on the log-on, from the connection's idle cursors when
     // there is one. Null with the return code kept when opening fails.
     CVN_Cursor* TakeCursor();
     // Closes the cursor and keeps it for reuse. Returns the close's code.
     int GiveBackCursor(CVN_Cursor* cursor);
+    // Gives back the cursors of the kept statements (zedb_txn.h).
+    void DropKept();
     // Records the code of a call of the log-on.
     int Record(int code) { return m_code = code; }
 
@@ -136,6 +140,10 @@ private:
     int m_code = 0;
     ZEDB_Connection** m_slot = nullptr;
     std::vector<std::unique_ptr<CVN_Cursor>> m_idleCursors;
+    // The streams of the kept statements, by statement number (null: none
+    // kept), and how many there are.
+    std::vector<std::unique_ptr<ZEDB_Stream>> m_kept;
+    std::size_t m_keptCount = 0;
 };
 
 // A target connection taken out of the connection manager by HoldTarget:

@@ -28,6 +28,13 @@
 // | row id               | 16-byte row id                    | 16-byte row id (NULL: zeros) |
 // | decimal number       | its exact text                    | its exact text            |
 //
+// A statement run again and again (an insert per object, a lookup per row)
+// can be named by a ZEDB_Statement instead of its text: each connection
+// keeps it parsed, with its inputs bound and its outputs defined, from its
+// first use until the connection closes, so a later use binds and executes
+// only. The results, messages and codes are those of the same text run as a
+// one-shot statement.
+//
 // Results: Select returns ZEDB_K_ROW (7083) for a row and ZEDB_K_NO_ROW
 // (7022) when there is none (the values are then left as they were). Failures are numbered messages with
 // the SQL text (never a bound value) and ZEEX_DatabaseException; a failing
@@ -35,19 +42,44 @@
 // transactions roll back.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "zedb_connection.h"
+#include "zest_string.h"
 
 class ZELI_List;
-class ZEST_String;
 class ZEDB_Stream;
 class ZEDB_Values;
 
 // What Select returns: a row was fetched / there is none.
 constexpr long ZEDB_K_ROW = 7083;
 constexpr long ZEDB_K_NO_ROW = 7022;
+
+// The text of a statement kept prepared on every connection it runs on.
+// Meant for texts fixed for the life of the process (a static or a
+// namespace-scope constant): each statement object takes a number of its
+// own, and a connection keeps at most a few dozen statements, running the
+// others as one-shot statements.
+class ZEDB_Statement {
+public:
+    // A copy of sql.
+    explicit ZEDB_Statement(const char* sql) : m_sql(sql), m_number(s_count++) { }
+    ZEDB_Statement(const ZEDB_Statement&) = delete;
+    ZEDB_Statement& operator=(const ZEDB_Statement&) = delete;
+
+    const ZEST_String& Sql() const { return m_sql; }
+    // The statement's number, unique in the process (where a connection
+    // keeps its stream).
+    std::size_t Number() const { return m_number; }
+
+private:
+    ZEST_String m_sql;
+    std::size_t m_number;
+    static inline std::atomic<std::size_t> s_count{0};
+};
 
 class ZEDB_Txn {
 public:
@@ -76,6 +108,8 @@ public:
     // One-shot query: executes sql and fetches its first row into results;
     // ZEDB_K_ROW, or ZEDB_K_NO_ROW (the values are then unchanged).
     long Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results);
+    // The same on the connection's kept stream of statement.
+    long Select(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results);
     // Closes the open stream (nothing when none is open). A close failure
     // (7016) is thrown after the stream is forgotten.
     void CloseStream();
@@ -90,6 +124,16 @@ protected:
 
     // The stream for a statement: the open one, or 7072.
     ZEDB_Stream& OpenedStream();
+    // The connection's kept stream of statement, readied for one use with
+    // binds and results (opened on its first use, or again when the results
+    // no longer fit what it defined); null when the connection keeps none
+    // for it (the caller then runs a one-shot stream). The use ends with
+    // EndKept.
+    ZEDB_Stream* Kept(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results);
+    // Ends the use of the kept stream: ok, its query is ended and the stream
+    // stays for the next use; else (a failure left it in an unknown state)
+    // the connection drops it.
+    void EndKept(const ZEDB_Statement& statement, bool ok);
 
     ZEDB_Connection* m_connection;
     std::unique_ptr<ZEDB_Stream> m_stream;
@@ -122,6 +166,8 @@ public:
     // Executes a statement on its own cursor; the rows it processed go into
     // *rows when rows is not null. Failure: 7016 with the SQL text.
     void ExecuteSql(const ZEST_String& sql, ZELI_List* binds, long* rows = nullptr);
+    // The same on the connection's kept stream of statement.
+    void ExecuteSql(const ZEDB_Statement& statement, ZELI_List* binds, long* rows = nullptr);
     // Executes the open stream again, binding binds first when not null
     // (else the values last bound are used again); rows processed into
     // *rows. No open stream: 7072. An open query is positioned before its

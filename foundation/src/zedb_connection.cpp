@@ -93,6 +93,7 @@ ZEDB_Connection::~ZEDB_Connection()
 {
     while (!m_sharers.empty())
         m_sharers.back()->Unshare();
+    DropKept();
     m_idleCursors.clear();
     if (m_owner)
         Unshare();
@@ -113,6 +114,7 @@ void ZEDB_Connection::Share(ZEDB_Connection** slot, ZEDB_Connection& owner)
 
 void ZEDB_Connection::Unshare()
 {
+    DropKept();
     m_idleCursors.clear();
     if (m_owner) {
         std::vector<ZEDB_Connection*>& sharers = m_owner->m_sharers;
@@ -157,6 +159,7 @@ void ZEDB_Connection::Close()
 {
     while (!m_sharers.empty())
         m_sharers.back()->Unshare();
+    DropKept();
     m_idleCursors.clear();
     if (m_owner) {
         Unshare();
@@ -277,6 +280,12 @@ int ZEDB_Connection::GiveBackCursor(CVN_Cursor* cursor)
     if (m_connected && m_idleCursors.size() < kMaxIdleCursors)
         m_idleCursors.push_back(std::move(owned));
     return code;
+}
+
+void ZEDB_Connection::DropKept()
+{
+    m_kept.clear();
+    m_keptCount = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <typeinfo>
 
 #include "cvn_call.h"
 #include "zedb_connection.h"
@@ -88,6 +89,31 @@ void DateBytes(std::time_t t, unsigned char (&out)[7])
     out[6] = static_cast<unsigned char>(tm.tm_sec + 1);
 }
 
+// The conversion by which a column reaches value, and the value as a
+// ZEST_String when that conversion is Text; false for a kind no column
+// fills.
+bool ConversionFor(ZEVABaseType* value, ZEDB_Conversion* conversion, ZEST_String** text)
+{
+    *text = nullptr;
+    if (value->IsInt()) {
+        *conversion = value->IsScale2() ? ZEDB_Conversion::Hundredths : ZEDB_Conversion::Integer;
+    } else if (value->IsFloat()) {
+        *conversion = ZEDB_Conversion::Float;
+    } else if (value->IsString()) {
+        *text = dynamic_cast<ZEST_String*>(value);
+        *conversion = *text ? ZEDB_Conversion::Text : ZEDB_Conversion::TextOther;
+    } else if (value->IsDate()) {
+        *conversion = ZEDB_Conversion::Date;
+    } else if (value->IsRowid()) {
+        *conversion = ZEDB_Conversion::RowId;
+    } else if (value->IsNumber()) {
+        *conversion = ZEDB_Conversion::Decimal;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ZEDB_Stream::ZEDB_Stream(ZEDB_Connection& connection, const ZEST_String& sql, bool copy_text)
@@ -139,11 +165,12 @@ void ZEDB_Stream::Rebind(ZELI_List* binds)
 // conversion, as one of another class does.
 static ZEVABaseType* SlotValue(ZEDB_BindSlot& slot, ZEEL_Element* element)
 {
-    if (element != slot.element || !slot.value) {
+    if (element != slot.element || !slot.value || typeid(*element) != *slot.class_type) {
         auto* value = dynamic_cast<ZEVABaseType*>(element);
         if (!value)
             throw ZEEX_TypeMismatch();
         slot.element = element;
+        slot.class_type = &typeid(*element);
         slot.value = value;
         slot.text_value = value->IsString() || value->IsNumber() ? dynamic_cast<ZEST_String*>(value) : nullptr;
         slot.date_value = value->IsDate() ? dynamic_cast<ZEDT_Date*>(value) : nullptr;
@@ -256,6 +283,8 @@ void ZEDB_Stream::Define()
         auto* value = dynamic_cast<ZEVABaseType*>(entry->Element());
         if (!value)
             throw ZEEX_TypeMismatch();
+        item.m_element = entry->Element();
+        item.m_type = &typeid(*entry->Element());
         SetUpItem(item, value);
         code = Fault(ZEDB_Call::Define, position);
         if (code == 0)
@@ -273,45 +302,88 @@ void ZEDB_Stream::Define()
 void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
 {
     item.m_value = value;
+    if (!ConversionFor(value, &item.m_conversion, &item.m_text))
+        throw ZEEX_TypeMismatch();
     int32_t text_length = 0;
-    if (value->IsInt()) {
-        item.m_conversion = value->IsScale2() ? ZEDB_Conversion::Hundredths : ZEDB_Conversion::Integer;
-        item.m_extType = value->IsScale2() ? CVN_EXT_FLOAT : CVN_EXT_INTEGER;
-    } else if (value->IsFloat()) {
-        item.m_conversion = ZEDB_Conversion::Float;
-        item.m_extType = CVN_EXT_FLOAT;
-    } else if (value->IsString()) {
-        item.m_text = dynamic_cast<ZEST_String*>(value);
-        item.m_conversion = item.m_text ? ZEDB_Conversion::Text : ZEDB_Conversion::TextOther;
-        std::size_t size = item.m_displaySize > 0 ? static_cast<std::size_t>(item.m_displaySize) : value->BufferSize();
-        text_length = static_cast<int32_t>(
-                          size < static_cast<std::size_t>(kMaxInitialTextBuffer) ? size : kMaxInitialTextBuffer) +
-            1;
-    } else if (value->IsDate()) {
-        item.m_conversion = ZEDB_Conversion::Date;
-        text_length = item.m_displaySize + 1;
-    } else if (value->IsRowid()) {
-        item.m_conversion = ZEDB_Conversion::RowId;
+    switch (item.m_conversion) {
+    case ZEDB_Conversion::Integer:
+    case ZEDB_Conversion::Hundredths:
+    case ZEDB_Conversion::Float:
+        item.m_extType = item.m_conversion == ZEDB_Conversion::Integer ? CVN_EXT_INTEGER : CVN_EXT_FLOAT;
+        item.m_data = item.m_number;
+        item.m_bufferLength = sizeof item.m_number;
+        return;
+    case ZEDB_Conversion::RowId:
         item.m_extType = CVN_EXT_ROWID;
         item.m_data = value->Data();
         item.m_bufferLength = static_cast<int32_t>(value->BufferSize());
         return;
-    } else if (value->IsNumber()) {
-        item.m_conversion = ZEDB_Conversion::Decimal;
-        text_length = kMinTextBuffer;
-    } else {
-        throw ZEEX_TypeMismatch();
+    case ZEDB_Conversion::Text:
+    case ZEDB_Conversion::TextOther: {
+        std::size_t size = item.m_displaySize > 0 ? static_cast<std::size_t>(item.m_displaySize) : value->BufferSize();
+        text_length = static_cast<int32_t>(
+                          size < static_cast<std::size_t>(kMaxInitialTextBuffer) ? size : kMaxInitialTextBuffer) +
+            1;
+        break;
     }
-    if (item.m_conversion == ZEDB_Conversion::Integer || item.m_conversion == ZEDB_Conversion::Hundredths ||
-        item.m_conversion == ZEDB_Conversion::Float) {
-        item.m_data = item.m_number;
-        item.m_bufferLength = sizeof item.m_number;
-        return;
+    case ZEDB_Conversion::Date: text_length = item.m_displaySize + 1; break;
+    case ZEDB_Conversion::Decimal: text_length = kMinTextBuffer; break;
     }
     item.m_extType = CVN_EXT_STRING;
     item.m_bufferLength = text_length < kMinTextBuffer ? kMinTextBuffer : text_length;
     item.m_buffer.reset(new char[static_cast<std::size_t>(item.m_bufferLength)]);
     item.m_data = item.m_buffer.get();
+}
+
+bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
+{
+    if (element == item.m_element && typeid(*element) == *item.m_type)
+        return true;
+    auto* value = dynamic_cast<ZEVABaseType*>(element);
+    ZEDB_Conversion conversion;
+    ZEST_String* text = nullptr;
+    // A row id is written by the client into the value's own data, which
+    // the cursor was given when the column was defined.
+    if (!value || !ConversionFor(value, &conversion, &text) || conversion != item.m_conversion ||
+        conversion == ZEDB_Conversion::RowId)
+        return false;
+    item.m_element = element;
+    item.m_type = &typeid(*element);
+    item.m_value = value;
+    item.m_text = text;
+    return true;
+}
+
+bool ZEDB_Stream::Reuse(ZELI_List* binds, ZELI_List* results)
+{
+    m_binds = binds;
+    m_results = nullptr;
+    m_firstFetch = 1;
+    // Another number of inputs would leave placeholders bound to the values
+    // of an earlier use, which a new stream reports unbound.
+    if (static_cast<std::size_t>(binds ? binds->Count() : 0) != m_slots.size())
+        return false;
+    if ((results ? results->Count() : 0) != m_itemCount)
+        return false;
+    if (results) {
+        const ZELI_ListEntry* entry = results->Head();
+        for (int i = 0; i < m_itemCount; ++i, entry = entry->Next())
+            if (!Repoint(m_items[static_cast<std::size_t>(i)], entry->Element()))
+                return false;
+        m_results = results;
+    }
+    m_inUse = true;
+    return true;
+}
+
+void ZEDB_Stream::Release()
+{
+    m_inUse = false;
+    m_binds = nullptr;
+    m_results = nullptr;
+    int code = m_cursor->Cancel();
+    if ((m_code = code) != 0)
+        Error(ZEUT_MSG_STATEMENT_FAILED);
 }
 
 void ZEDB_Stream::Execute(long* rows)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "zedb_fault.h"
@@ -80,6 +81,8 @@ public:
     int32_t m_bufferLength = 0;
 
     ZEDB_Conversion m_conversion = ZEDB_Conversion::Integer;
+    const ZEEL_Element* m_element = nullptr;  // the list element m_value was found from
+    const std::type_info* m_type = nullptr;  // its class then
     ZEVABaseType* m_value = nullptr;
     ZEST_String* m_text = nullptr;  // the value when it is a ZEST_String
     ZEST_String m_scratch;  // text handed to Set for dates and decimals
@@ -87,9 +90,11 @@ public:
 
 // Storage of one bound input, read by the client library at execution.
 // The value's typed pointers are found once, when the slot first binds the
-// list element, and kept while the list holds the same element there.
+// list element, and kept while the list holds the same element there (the
+// same object: the same address and class).
 struct ZEDB_BindSlot {
     const ZEEL_Element* element = nullptr;  // the list element last bound here
+    const std::type_info* class_type = nullptr;  // its class then
     ZEVABaseType* value = nullptr;  // element as a value
     ZEST_String* text_value = nullptr;  // value as a string, when it is one
     ZEDT_Date* date_value = nullptr;  // value as a date, when it is one
@@ -132,6 +137,22 @@ public:
     long Fetch();
     // Closes the cursor (failure: Error(7016)).
     void Close();
+
+    // A stream a connection keeps for a statement (zedb_txn.h) is used
+    // again and again with the lists of each call. Reuse readies it for a
+    // use with binds (bound by the execution) and results, each result
+    // value taking the place of the one defined for its column; the next
+    // Fetch executes. False when results do not fit the columns as they
+    // were defined (another number of values, a value of another kind): the
+    // caller then opens a new stream, which reports a mismatch as usual.
+    // Also false for another number of inputs than the stream has bound.
+    bool Reuse(ZELI_List* binds, ZELI_List* results);
+    // Ends a use: the query's unread rows are dropped (the parsed
+    // statement, binds and defines stay) and the lists are forgotten.
+    // Failure: Error(7016).
+    void Release();
+    // True between Reuse (or the first opening) and Release.
+    bool m_inUse = false;
     // Rows processed by the last execution or fetched so far.
     long RowsProcessed() const;
 
@@ -148,6 +169,9 @@ private:
     void Bind();
     void Define();
     void SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value);
+    // Points item at the result value of element, of the kind it was set
+    // up for; false when element is no value of that kind.
+    static bool Repoint(ZEDB_SelectItem& item, ZEEL_Element* element);
     void Deliver();
     void DeliverText(ZEDB_SelectItem& item, int position);
     // Throws the statement's message id with no return code (a mismatch of

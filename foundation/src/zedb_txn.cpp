@@ -7,7 +7,13 @@
 #include "zest_string.h"
 #include "zeut_msgids.h"
 
-namespace { }  // namespace
+namespace {
+
+// Statements a connection keeps prepared at most; the others run as one-shot
+// statements.
+constexpr std::size_t kMaxKept = 64;
+
+}  // namespace
 
 using zedb_detail::Fail;
 
@@ -23,6 +29,52 @@ ZEDB_Stream& ZEDB_Txn::OpenedStream()
     if (!m_stream)
         Fail(ZEUT_MSG_NO_STREAM);
     return *m_stream;
+}
+
+ZEDB_Stream* ZEDB_Txn::Kept(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results)
+{
+    ZEDB_Connection& c = *m_connection;
+    const std::size_t n = statement.Number();
+    if (n >= c.m_kept.size()) {
+        if (c.m_keptCount >= kMaxKept)
+            return nullptr;
+        c.m_kept.resize(n + 1);
+    }
+    std::unique_ptr<ZEDB_Stream>& kept = c.m_kept[n];
+    if (kept) {
+        // A use inside a use of the same statement runs on its own stream.
+        if (kept->m_inUse)
+            return nullptr;
+        if (kept->Reuse(binds, results))
+            return kept.get();
+        kept.reset();
+        --c.m_keptCount;
+    }
+    if (c.m_keptCount >= kMaxKept)
+        return nullptr;
+    auto stream = std::make_unique<ZEDB_Stream>(c, statement.Sql(), true);
+    stream->OpenParseBind(binds, results);
+    stream->m_inUse = true;
+    kept = std::move(stream);
+    ++c.m_keptCount;
+    return kept.get();
+}
+
+void ZEDB_Txn::EndKept(const ZEDB_Statement& statement, bool ok)
+{
+    std::unique_ptr<ZEDB_Stream>& kept = m_connection->m_kept[statement.Number()];
+    if (ok) {
+        try {
+            kept->Release();
+            return;
+        } catch (...) {
+            kept.reset();
+            --m_connection->m_keptCount;
+            throw;
+        }
+    }
+    kept.reset();
+    --m_connection->m_keptCount;
 }
 
 void ZEDB_Txn::OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
@@ -45,6 +97,22 @@ long ZEDB_Txn::Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* resul
     stream.OpenParseBind(binds, results);
     long status = stream.Fetch();
     stream.Close();
+    return status;
+}
+
+long ZEDB_Txn::Select(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results)
+{
+    ZEDB_Stream* stream = Kept(statement, binds, results);
+    if (!stream)
+        return Select(statement.Sql(), binds, results);
+    long status;
+    try {
+        status = stream->Fetch();
+    } catch (...) {
+        EndKept(statement, false);
+        throw;
+    }
+    EndKept(statement, true);
     return status;
 }
 
@@ -135,6 +203,22 @@ void ZEDB_ReadWriteTxn::ExecuteSql(const ZEST_String& sql, ZELI_List* binds, lon
     stream.OpenParseBind(binds, nullptr);
     stream.Execute(rows);
     stream.Close();
+}
+
+void ZEDB_ReadWriteTxn::ExecuteSql(const ZEDB_Statement& statement, ZELI_List* binds, long* rows)
+{
+    ZEDB_Stream* stream = Kept(statement, binds, nullptr);
+    if (!stream) {
+        ExecuteSql(statement.Sql(), binds, rows);
+        return;
+    }
+    try {
+        stream->Execute(rows);
+    } catch (...) {
+        EndKept(statement, false);
+        throw;
+    }
+    EndKept(statement, true);
 }
 
 void ZEDB_ReadWriteTxn::ExecuteSql(ZELI_List* binds, long* rows)

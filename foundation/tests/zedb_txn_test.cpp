@@ -512,6 +512,76 @@ TEST_F(DbTest, AFailingStatementReportsTheWholeCodeAndLeavesTheConnectionUsable)
     EXPECT_EQ(CommittedRows(), 1);
 }
 
+// A kept statement is parsed once per connection: later uses bind and
+// execute only, each with its own lists, and give what the same text gives
+// as a one-shot statement.
+TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
+{
+    static const ZEDB_Statement insert("INSERT INTO T (ID, NAME) VALUES (:1, :2)");
+    static const ZEDB_Statement byId("SELECT NAME, ID FROM T WHERE ID = :1");
+    ConnectRepository();
+    int parses = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            *static_cast<int*>(user) += call == ZEDB_Call::Parse ? 1 : 0;
+            return 0;
+        },
+        &parses);
+    ZEDB_ReadWriteRepositoryTxn txn;
+    for (int32_t i = 1; i <= 3; ++i) {
+        ZEVA_Int id(i);
+        ZEST_String name(std::string(static_cast<std::size_t>(i), 'x').c_str());
+        long rows = 0;
+        txn.ExecuteSql(insert, ZEDB_Values{&id, &name}, &rows);
+        EXPECT_EQ(rows, 1);
+    }
+    EXPECT_EQ(parses, 1);
+    // Other result objects at each use: the values go where this use's list
+    // says.
+    for (int32_t i : {2, 3, 1}) {
+        ZEVA_Int wanted(i), id;
+        ZEST_String name;
+        ASSERT_EQ(txn.Select(byId, ZEDB_Values{&wanted}, ZEDB_Values{&name, &id}), 7083);
+        EXPECT_EQ(id.Int(), i);
+        EXPECT_EQ(std::string(name.Text()), std::string(static_cast<std::size_t>(i), 'x'));
+    }
+    EXPECT_EQ(parses, 2);
+    ZEVA_Int none(99), id;
+    ZEST_String name("kept");
+    EXPECT_EQ(txn.Select(byId, ZEDB_Values{&none}, ZEDB_Values{&name, &id}), 7022);
+    EXPECT_STREQ(name.Text(), "kept");
+    EXPECT_EQ(parses, 2);
+
+    // Lists that do not fit the kept stream get a new one, with the
+    // one-shot's failures: a missing input, a value of another kind, a
+    // missing result value.
+    Thrown t = Catch([&] { txn.Select(byId, nullptr, ZEDB_Values{&name, &id}); });
+    EXPECT_EQ(t.code, static_cast<unsigned long>(CVN_NOT_ALL_BOUND));
+    ZEMM_Message::Purge();
+    ZEVA_Int two(2), digits;
+    ASSERT_EQ(txn.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name, &id}), 7083);
+    t = Catch([&] { txn.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&digits, &id}); });
+    EXPECT_EQ(t.status, 7016);
+    EXPECT_EQ(PendingIds(), (std::vector<long>{7017, 7016}));
+    ZEMM_Message::Purge();
+    ASSERT_EQ(txn.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name, &id}), 7083);
+    t = Catch([&] { txn.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name}); });
+    EXPECT_EQ(t.status, 7019);
+    ZEMM_Message::Purge();
+    ASSERT_EQ(txn.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name, &id}), 7083);
+    EXPECT_STREQ(name.Text(), "xx");
+    txn.Commit();
+    zedb_set_fault_hook(nullptr);
+    EXPECT_EQ(CommittedRows(), 3);
+
+    // A new log-on parses again; the old one's statements went with it.
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    ConnectRepository();
+    ZEDB_ReadOnlyRepositoryTxn again;
+    ASSERT_EQ(again.Select(byId, ZEDB_Values{&two}, ZEDB_Values{&name, &id}), 7083);
+    EXPECT_EQ(id.Int(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Connections, log-on and the link
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The statements run per object are kept prepared on the repository's
+// connection (ZEDB_Statement); the cascade's read loop is a stream of its own.
+
 // The columns every select-all reads after its identifying ones.
 constexpr const char* kTailColumns =
     "TO_CHAR(ZE_CRE_DATE,'MM/DD/YY HH24:MI:SS'),TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS'),ZE_POSITION,"
@@ -27,59 +30,59 @@ constexpr const char* kTailColumns =
     "TO_CHAR(ZE_DATE_ATTR_01,'MM/DD/YY HH24:MI:SS'),ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
     "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07 FROM ZE_OBJECT ";
 
-const ZEST_String& SqlSelectById()
+const ZEDB_Statement& SqlSelectById()
 {
-    static const ZEST_String sql(
+    static const ZEDB_Statement sql(
         (std::string("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns + "WHERE ZE_ID=:1").c_str());
     return sql;
 }
 
-const ZEST_String& SqlSelectChildByType()
+const ZEDB_Statement& SqlSelectChildByType()
 {
-    static const ZEST_String sql(
+    static const ZEDB_Statement sql(
         (std::string("SELECT ZE_ID,ZE_NAME,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_TYPE=:2").c_str());
     return sql;
 }
 
-const ZEST_String& SqlSelectChildByName()
+const ZEDB_Statement& SqlSelectChildByName()
 {
-    static const ZEST_String sql(
+    static const ZEDB_Statement sql(
         (std::string("SELECT ZE_ID,ZE_TYPE,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_NAME=:2").c_str());
     return sql;
 }
 
-const ZEST_String kSelectName("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
-const ZEST_String kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
-const ZEST_String
+const ZEDB_Statement kSelectName("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEDB_Statement kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEDB_Statement
     kSelectChildByNameType("SELECT ZE_ID,ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2 AND ZE_NAME=:3");
-const ZEST_String kExistsById("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1");
-const ZEST_String kExistsByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2 AND ZE_NAME=:3");
-const ZEST_String
+const ZEDB_Statement kExistsById("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEDB_Statement kExistsByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2 AND ZE_NAME=:3");
+const ZEDB_Statement
     kInsert("INSERT INTO ZE_OBJECT(ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,ZE_CRE_DATE,ZE_MOD_DATE,ZE_POSITION,ZE_STATUS,"
             "ZE_HIDDEN,ZE_NEW_OBJECT,ZE_NUM_ATTR_01,ZE_NUM_ATTR_02,ZE_NUM_ATTR_03,ZE_NUM_ATTR_04,ZE_NUM_ATTR_05,"
             "ZE_NUM_ATTR_06,ZE_NUM_ATTR_07,ZE_NUM_ATTR_08,ZE_NUM_ATTR_09,ZE_NUM_ATTR_10,ZE_NUM_ATTR_11,ZE_NUM_ATTR_12,"
             "ZE_NUM_ATTR_13,ZE_NUM_ATTR_14,ZE_NUM_ATTR_15,ZE_DATE_ATTR_01,ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
             "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07) VALUES (:1,:2,:3,:4,SYSDATE,SYSDATE,:5,:6,:7,"
             ":8,:9,:10,:11,:12,:13,:14,:15,:16,:17,:18,:19,:20,:21,:22,:23,SYSDATE,:24,:25,:26,:27,:28,:29,:30)");
-const ZEST_String
+const ZEDB_Statement
     kUpdate("UPDATE ZE_OBJECT SET ZE_PARENT=:1,ZE_TYPE=:2,ZE_NAME=:3,ZE_MOD_DATE=SYSDATE,ZE_POSITION=:4,ZE_STATUS=:5,"
             "ZE_HIDDEN=:6,ZE_NEW_OBJECT=:7,ZE_NUM_ATTR_01=:8,ZE_NUM_ATTR_02=:9,ZE_NUM_ATTR_03=:10,ZE_NUM_ATTR_04=:11,"
             "ZE_NUM_ATTR_05=:12,ZE_NUM_ATTR_06=:13,ZE_NUM_ATTR_07=:14,ZE_NUM_ATTR_08=:15,ZE_NUM_ATTR_09=:16,"
             "ZE_NUM_ATTR_10=:17,ZE_NUM_ATTR_11=:18,ZE_NUM_ATTR_12=:19,ZE_NUM_ATTR_13=:20,ZE_NUM_ATTR_14=:21,"
             "ZE_NUM_ATTR_15=:22,ZE_STR_ATTR_01=:23,ZE_STR_ATTR_02=:24,ZE_STR_ATTR_03=:25,ZE_STR_ATTR_04=:26,"
             "ZE_STR_ATTR_05=:27,ZE_STR_ATTR_06=:28,ZE_STR_ATTR_07=:29 WHERE ZE_ID=:30");
-const ZEST_String kUpdateName("UPDATE ZE_OBJECT SET ZE_PARENT=:1, ZE_NAME=:2, ZE_MOD_DATE=SYSDATE WHERE ZE_ID=:3");
-const ZEST_String
+const ZEDB_Statement kUpdateName("UPDATE ZE_OBJECT SET ZE_PARENT=:1, ZE_NAME=:2, ZE_MOD_DATE=SYSDATE WHERE ZE_ID=:3");
+const ZEDB_Statement
     kUpdateStatus("UPDATE ZE_OBJECT SET ZE_STATUS=:1, ZE_NEW_OBJECT=:3, ZE_MOD_DATE=SYSDATE WHERE ZE_ID=:2");
-const ZEST_String kSelectStatus("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = :1");
-const ZEST_String
+const ZEDB_Statement kSelectStatus("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEDB_Statement
     kUpdateChildStatus("UPDATE ZE_OBJECT SET ZE_STATUS=:1, ZE_MOD_DATE=SYSDATE WHERE ZE_PARENT=:2 AND ZE_TYPE=:3");
-const ZEST_String kUpdateModDate("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE WHERE ZE_ID=:1");
+const ZEDB_Statement kUpdateModDate("UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE WHERE ZE_ID=:1");
 const ZEST_String kDelete("DELETE FROM ZE_OBJECT WHERE ZE_ID=:1");
 const ZEST_String kDeleteByParent("SELECT ZE_ID,ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
 
 // One read-only query of the first row.
-long SelectOne(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
+long SelectOne(const ZEDB_Statement& sql, ZELI_List* binds, ZELI_List* results)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     const long status = txn.Select(sql, binds, results);
@@ -88,7 +91,7 @@ long SelectOne(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
 }
 
 // One write statement.
-void Execute(const ZEST_String& sql, ZELI_List* binds)
+void Execute(const ZEDB_Statement& sql, ZELI_List* binds)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.ExecuteSql(sql, binds);

@@ -108,9 +108,14 @@ public:
     void UpdateVstats();
 
     // ---- Target (the connection ZECO_Collect opened).
-    // Bit 0x400 of Flags: CollectDbInfo. The database-level objects of the
-    // schema collection are collected by the schema subsystem.
+    // Bit 0x400 of Flags: CollectDbInfo; then the database-wide group that
+    // Flags selects (tablespaces, rollback segments, users, public
+    // synonyms) through the schema part, with this object's Mod.
     void Collect(ze_bool_t unused = 0);
+    // The database-wide group's validation (Flags 0xfc00) through the schema
+    // part: the marked tablespaces and public synonyms of a database marked
+    // invalid; warning 7043 when messages remain.
+    void Validate() override;
     // Progress 11005, reload the row (7053 when it is gone), FillVstats,
     // UpdateVstats.
     void CollectDbInfo();

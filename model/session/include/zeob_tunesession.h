@@ -214,12 +214,17 @@ public:
     // Process id, start stamp := 0, computer "-999", row rewritten.
     void ClearInstDurationInfo();
     // 1 when the session carries the incomplete bit 0x100; then appends a
-    // ZEOB_TuneSessionItem (id, name) per schema of this session's
-    // databases that carries the bit.
+    // clone owned by the list of a schema object (ZELS_Lschema of id and
+    // name, through the parts table; without the schema part a
+    // ZEOB_TuneSessionItem) per schema of this session's databases that
+    // carries the bit.
     long IsIncomplete(ZELI_List* list);
+    // True when a schema of this session's databases carries 0x100.
+    bool AnyIncompleteSchema();
     // Settles one interrupted schema of this session: purge nonzero deletes
-    // it (row and user rules), else its bit 0x100 is cleared; the session's
-    // bit is cleared in both cases. A schema of another session: 7053.
+    // it with everything under it (through the schema part), else its bit
+    // 0x100 is cleared; the session's bit is cleared unless another schema
+    // of the session still carries 0x100. A schema of another session: 7053.
     void PurgeIncomplete(long schema, long purge);
     // In-memory count +1 / -1 (never below 0) / 0, then written.
     void IncrementRejectCount();

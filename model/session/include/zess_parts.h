@@ -7,6 +7,8 @@
 // Process-wide, GUI thread only.
 #pragma once
 
+class ZEEL_Element;
+class ZEST_String;
 class ZEWR_Report_writer;
 
 struct ZESS_Parts {
@@ -22,6 +24,17 @@ struct ZESS_Parts {
     // for (the database's ZEOB_K_DB_TABLESPACES, ZEOB_K_DB_PUBLIC_SYNONYMS,
     // ZEOB_K_DB_USERS bits); a kind without a writer yet is left out.
     void (*ReportStorage)(long database, long flags, ZEWR_Report_writer& writer) = nullptr;
+    // Collects / validates the database's database-wide group (tablespaces,
+    // rollback segments, users, public synonyms) that flags selects, with
+    // the database's modification mask; pending messages end in a warning.
+    void (*CollectDatabaseWide)(long database, long flags, unsigned long mod) = nullptr;
+    void (*ValidateDatabaseWide)(long database, long flags, unsigned long mod) = nullptr;
+    // Deletes one schema with everything under it.
+    void (*DeleteSchema)(long schema, long progress) = nullptr;
+    // A new schema object of id and name (the caller owns it).
+    ZEEL_Element* (*MakeSchema)(long schema, const ZEST_String& name) = nullptr;
+    // Writes the schema's section of the session data report.
+    void (*ReportSchema)(long schema, ZEWR_Report_writer& writer) = nullptr;
 };
 
 // Installs the entries of parts that are not null; the others stay as they

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The database's flag bits of the database-wide group.
+constexpr long kDatabaseWide = 0xfc00;
+
 const char kTypeExists[] = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE=:2";
 const char kUpdateVstats[] =
     "UPDATE ZE_OBJECT SET ZE_MOD_DATE = SYSDATE, ZE_STR_ATTR_01=:2,ZE_NAME=:3,ZE_STR_ATTR_02=:4,"
@@ -228,6 +231,17 @@ void ZEOB_Database::Collect(ze_bool_t)
 {
     if (Flag_is_set(ZEOB_K_DB_INFO))
         CollectDbInfo();
+    const ZESS_Parts& parts = zess_parts();
+    if ((Flags() & ~ZEOB_K_DB_INFO & kDatabaseWide) != 0 && parts.CollectDatabaseWide != nullptr)
+        parts.CollectDatabaseWide(Id(), Flags(), Mod());
+}
+
+void ZEOB_Database::Validate()
+{
+    Flags(kDatabaseWide);
+    const ZESS_Parts& parts = zess_parts();
+    if (parts.ValidateDatabaseWide != nullptr)
+        parts.ValidateDatabaseWide(Id(), Flags(), Mod());
 }
 
 void ZEOB_Database::CollectDbInfo()

@@ -2,6 +2,7 @@
 // rows and its focus rules, the delete cascade, the duration collector's
 // record and the interrupted schema collections.
 #include "zeob_tunesession.h"
+#include "zess_parts.h"
 
 #include <cstdio>
 #include <fstream>
@@ -492,14 +493,41 @@ long ZEOB_Tunesession::IsIncomplete(ZELI_List* list)
         txn.OpenStream(ZEST_String(kIncompleteSchemas), binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
             if (status.Int() & ZEOB_K_STATUS_INCOMPLETE) {
-                ZEOB_TuneSessionItem item(id.Int(), name);
-                list->Append(&item, ZELI_CLONE);  // the list owns the clone
+                // The schema object when the schema part is loaded, else a
+                // plain item of id and name.
+                const ZESS_Parts& parts = zess_parts();
+                if (parts.MakeSchema != nullptr) {
+                    ZEEL_Element* schema = parts.MakeSchema(id.Int(), name);
+                    list->Append(schema, ZELI_CLONE);  // the list owns the clone
+                    delete schema;
+                } else {
+                    ZEOB_TuneSessionItem item(id.Int(), name);
+                    list->Append(&item, ZELI_CLONE);  // the list owns the clone
+                }
             }
         }
         txn.CloseStream();
     }
     txn.Commit();
     return incomplete ? 1 : 0;
+}
+
+bool ZEOB_Tunesession::AnyIncompleteSchema()
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEVA_Int id;
+    ZEST_String name;
+    ZEVA_Int status;
+    ZEDB_Values binds{AddrId()};
+    ZEDB_Values results{&id, &name, &status};
+    bool any = false;
+    txn.OpenStream(ZEST_String(kIncompleteSchemas), binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        if (status.Int() & ZEOB_K_STATUS_INCOMPLETE)
+            any = true;
+    txn.CloseStream();
+    txn.Commit();
+    return any;
 }
 
 void ZEOB_Tunesession::PurgeIncomplete(long schema, long purge)
@@ -517,11 +545,16 @@ void ZEOB_Tunesession::PurgeIncomplete(long schema, long purge)
     // Only a schema below one of this session's databases is settled here.
     if (object.Type() != ZE_K_OBJ_LSCHEMA || hierarchy.count < 3 || hierarchy.ids[0] != Id())
         object.NotFound();
-    if (purge)
+    const ZESS_Parts& parts = zess_parts();
+    if (purge && parts.DeleteSchema != nullptr)
+        parts.DeleteSchema(schema, 1);
+    else if (purge)
         object.Delete(1);
     else
         object.Clear_status(ZEOB_K_STATUS_INCOMPLETE);
-    Clear_status(ZEOB_K_STATUS_INCOMPLETE);
+    // The session keeps its mark while another of its schemas carries one.
+    if (!AnyIncompleteSchema())
+        Clear_status(ZEOB_K_STATUS_INCOMPLETE);
     txn.Commit();
 }
 

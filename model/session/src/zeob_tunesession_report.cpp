@@ -20,6 +20,7 @@
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
 #include "zess_msgids.h"
+#include "zess_parts.h"
 #include "zess_report_section.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
@@ -415,6 +416,12 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
             instance.Id(id);
             instance.Instance_Report(w);
         }
+    }
+    if (mask & ZEOB_K_REPORT_SCHEMAS) {
+        const ZESS_Parts& parts = zess_parts();
+        if (parts.ReportSchema != nullptr)
+            for (long id : Children(database.Id(), ZE_K_OBJ_LSCHEMA))
+                parts.ReportSchema(id, w);
     }
     if (mask & ZEOB_K_REPORT_ENVIRONMENT) {
         if (!Children(Id(), ZE_K_OBJ_HW_SYSTEM).empty()) {

@@ -26,6 +26,11 @@ ZESS_Parts zess_install_parts(const ZESS_Parts& p)
     Take(in.DeletePublicSynonyms, p.DeletePublicSynonyms);
     Take(in.DeleteSchemas, p.DeleteSchemas);
     Take(in.ReportStorage, p.ReportStorage);
+    Take(in.CollectDatabaseWide, p.CollectDatabaseWide);
+    Take(in.ValidateDatabaseWide, p.ValidateDatabaseWide);
+    Take(in.DeleteSchema, p.DeleteSchema);
+    Take(in.MakeSchema, p.MakeSchema);
+    Take(in.ReportSchema, p.ReportSchema);
     return before;
 }
 

@@ -43,7 +43,9 @@ protected:
         ZECO_Collect collect;
         collect.ConnectTarget(instance);
         EXPECT_EQ(collect.Connected(), 1);
-        db.Flags(0xfc00);
+        // The database's own values (the database-wide group of tablespaces,
+        // users and public synonyms is the schema folder's to test).
+        db.Flags(ZEOB_K_DB_INFO);
         db.Collect();
         collect.DisconnectTarget();
         EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);

@@ -290,7 +290,11 @@ TEST_F(SessionTree, IncompleteSchemasOfThisSessionOnly)
         ")");
     EXPECT_EQ(s.IsIncomplete(&list), 1);
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(static_cast<ZEOB_TuneSessionItem*>(list.First())->Id(), std::stol(mine));
+    // The schema object of the schema part.
+    auto* listed = dynamic_cast<ZEOB_Base*>(list.First());
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Id(), std::stol(mine));
+    EXPECT_EQ(listed->Type(), ZE_K_OBJ_LSCHEMA);
 
     // Another session's schema is not settled here.
     const long theirs = Number("SELECT MAX(ZE_ID) FROM ZE_OBJECT WHERE ZE_TYPE = 400");

@@ -91,6 +91,9 @@ protected:
         m_dir = m_tmp + "/demo";
         setenv("CVN_DEMO_PASSWORD", kSystemPassword, 1);
         setenv("ZE_DEMO_PASSWORD", kAnalystPassword, 1);
+        // The demo settings these tests build hash their passwords at the
+        // cheapest cost: each run logs on to them many times.
+        setenv("CVN_CHEAP_PASSWORD_HASHING", "1", 1);
     }
 
     void TearDown() override
@@ -98,6 +101,7 @@ protected:
         std::error_code ec;
         fs::remove_all(m_tmp, ec);
         unsetenv("ZE_DEMO_PASSWORD");
+        unsetenv("CVN_CHEAP_PASSWORD_HASHING");
         do
             ZEMM_Message::Purge();
         while (ZEMM_Message::Restore());

@@ -8,10 +8,17 @@
 //   schema::setup_indexes(table)        the table's indexes only
 //   schema::index_setup(index)          one index: key columns bound to the
 //                                       table's columns, sizes summed
+//   schema::index_propose(table, name, column [, column ...])
+//                                       stores a proposed index (flag 0x10,
+//                                       to be created) on the table's named
+//                                       columns in the order given (1 to
+//                                       16); returns its id
 //
 // Each failure marks the object's analysis status (bit 0x1) and the set-up
 // goes on. The package is not among those an imported user-rule script may
 // load, and its procedures refuse to run in restricted mode besides.
+#include "zedb_txn.h"
+#include "zedb_values.h"
 #include "zeglue.h"
 #include "zeid_index.h"
 #include "zetb_table.h"
@@ -51,6 +58,40 @@ void Index_setup(ZEKB_Link& link)
     zeglue::Succeed(link);
 }
 
+void Index_propose(ZEKB_Link& link)
+{
+    zeglue::Trusted_only(link);
+    link.Check_args(3, 18);
+    ZEOB_Base table, schema;
+    table.Id(zeglue::Integer(link, 0));
+    table.SelectById();
+    schema.Id(table.Parent());
+    schema.SelectById();
+    ZEID_CvnIndex index;
+    index.Lschema(schema.Id());
+    index.Database(schema.Parent());
+    index.Table(table.Id());
+    index.Name(zeglue::Text(link, 1));
+    index.Lschema_name(schema.Name());
+    index.Table_lschema_name(schema.Name());
+    index.Table_name(table.Name());
+    index.FlagsOr(ZEID_K_PROPOSED);
+    for (long i = 2; i < link.Arg_count(); ++i) {
+        auto* column = new ZEID_Index_column;
+        column->Column_name(zeglue::Text(link, i));
+        index.Columns().Append(column, ZELI_REFERENCE);
+    }
+    index.Status(0x8);
+    index.Insert();
+    // The row is the analysis's proposal to create: no other status bit.
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEVA_Int status(0x8);
+    txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1 WHERE ZE_ID = :2"),
+               ZEDB_Values{&status, index.AddrIndex()});
+    txn.Commit();
+    link.Set_return(ZEKB_Engine::Alloc_tmp_int(index.Index()));
+}
+
 }  // namespace
 
 // The entry function, exported under the package's name.
@@ -61,4 +102,5 @@ extern "C" void schema()
     zeglue::Define("schema", "table_setup", Table_setup);
     zeglue::Define("schema", "setup_indexes", Setup_indexes);
     zeglue::Define("schema", "index_setup", Index_setup);
+    zeglue::Define("schema", "index_propose", Index_propose);
 }

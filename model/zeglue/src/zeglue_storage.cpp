@@ -28,6 +28,9 @@
 //                           temporary_ts)
 //                                         stores the recommendation of a
 //                                         user ('-999': none)
+//   storage::tablespace_reset(database)   undoes the recommendations of the
+//                                         database's tablespaces
+//   storage::user_reset(database)         undoes those of its users
 //
 // The package is not among those an imported user-rule script may load;
 // the writers refuse to run in restricted mode besides.
@@ -120,6 +123,19 @@ void User_recommend(ZEKB_Link& link)
     zeglue::Succeed(link);
 }
 
+// The recommendations of the database's tablespaces or users undone, as an
+// analysis does before it recommends anew.
+template <class T, void (T::*Reset)()>
+void Reset_recommendations(ZEKB_Link& link)
+{
+    zeglue::Trusted_only(link);
+    link.Check_args(1, 1);
+    T cursor;
+    cursor.Parent(zeglue::Integer(link, 0));
+    (cursor.*Reset)();
+    zeglue::Succeed(link);
+}
+
 }  // namespace
 
 // The entry function, exported under the package's name.
@@ -134,4 +150,8 @@ extern "C" void storage()
     zeglue::Define("storage", "tablespace_recommend", Tablespace_recommend);
     zeglue::Define("storage", "user_info", User_info);
     zeglue::Define("storage", "user_recommend", User_recommend);
+    zeglue::Define("storage", "tablespace_reset",
+                   Reset_recommendations<ZETS_CvnTablespace, &ZETS_CvnTablespace::ResetRepositoryTablespaces>);
+    zeglue::Define("storage", "user_reset",
+                   Reset_recommendations<ZEDBU_CvnDbUser, &ZEDBU_CvnDbUser::ResetRepositoryDbUsers>);
 }

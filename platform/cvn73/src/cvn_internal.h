@@ -47,6 +47,9 @@ struct CVN_Logon::Impl {
     bool catalogue = false;  // CVN_OBJECT exists
     bool owners = false;  // ... with one name space per owner (ENGINE_NAME column)
     bool trusted = false;  // internal statements being prepared: authorizer lets them through
+    // An administrator's session (a script's): the space of every engine
+    // object is counted when it ends, as its inserts grew tables.
+    bool count_space_on_log_off = false;
     std::vector<CVN_Cursor::Impl*> cursors;
     std::vector<CvnCachedStmt> cache;
     std::uint64_t use_counter = 0;
@@ -122,7 +125,13 @@ struct CVN_Logon::Impl {
     // Brings the engine index catalogue (kCvnEngineIndexTables) up to date
     // for every engine object `resolved` names: their rows go, those the
     // engine has now come (a dropped table or index leaves none).
+    // It also counts the space they take (CVN_ENGINE_BYTES, which the
+    // segment views read): a lookup reads a row instead of walking b-trees.
     void RecordEngineIndexes(const std::vector<CvnResolved>& resolved);
+    // Counts the space of every engine object anew (at the end of an
+    // administrator's session: a script's inserts grow tables between its
+    // data definition statements).
+    void RecordAllSegmentBytes();
     // The engine's names of the statement's names (cvn_names.cpp): 0 and one
     // entry per name in *resolved (*engine: the engine names, empty when
     // every name is the engine's), or a code (942 not found or ambiguous, 955
@@ -220,7 +229,9 @@ extern const char* const kCvnConstraintTable;
 // The engine's indexes and their key columns as the engine's catalogue
 // has them, kept by every data definition statement for the engine tables
 // it names (made with every database, and on first use likewise): the
-// dictionary views read them instead of asking the engine per lookup.
+// dictionary views read them instead of asking the engine per lookup; and
+// the space each engine object takes (CVN_ENGINE_BYTES), counted likewise
+// and at the end of a script.
 extern const char* const kCvnEngineIndexTables;
 // The statistics tables ANALYZE fills (made on first use likewise).
 extern const char* const kCvnStatisticsTables;

@@ -319,6 +319,7 @@ void CVN_Logon::Impl::CloseAll()
     schema.clear();
     links.clear();
     currval.clear();
+    count_space_on_log_off = false;
     catalogue = false;
     owners = false;
     activity = false;
@@ -866,6 +867,8 @@ int CVN_Logon::LogOff()
     if (!L.db)
         return L.Fail(CVN_NOT_LOGGED_ON, "");
     L.EndTransaction(false);
+    if (L.count_space_on_log_off)
+        L.RecordAllSegmentBytes();
     // The session's activity goes into the database's counters on leaving;
     // a log-off waits for another writer only briefly, then leaves them out.
     if (L.activity) {
@@ -974,6 +977,22 @@ std::string CVN_Logon::ErrorText(int code) const
     return big;
 }
 
+void CVN_Logon::Impl::RecordAllSegmentBytes()
+{
+    if (!catalogue || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
+        return;
+    const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+    if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
+        return;
+    RunCatalogue(*this, "DELETE FROM main.CVN_ENGINE_BYTES", {});
+    RunCatalogue(
+        *this, "INSERT INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM dbstat('main', 1)", {});
+    if (own_transaction)
+        ExecInternal("COMMIT");
+    last_code = CVN_OK;
+    last_detail.clear();
+}
+
 void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolved)
 {
     if (!catalogue || resolved.empty() || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
@@ -986,6 +1005,10 @@ void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolv
         if (r.engine.empty() || std::find(done.begin(), done.end(), r.engine) != done.end())
             continue;
         done.push_back(r.engine);
+        RunCatalogue(*this,
+                     "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT ENGINE_NAME"
+                     " FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+                     {r.engine});
         RunCatalogue(*this,
                      "DELETE FROM main.CVN_ENGINE_INDEX_KEY WHERE INDEX_ENGINE_NAME = ?1 OR INDEX_ENGINE_NAME IN"
                      " (SELECT ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
@@ -1002,6 +1025,13 @@ void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolv
                      " COLUMN_TYPE, DESCEND) SELECT l.name, k.seqno + 1, k.name, c.type, k.\"desc\" FROM"
                      " pragma_index_list(?1, 'main') l CROSS JOIN pragma_index_xinfo(l.name, 'main') k LEFT JOIN"
                      " pragma_table_info(?1, 'main') c ON c.name = k.name WHERE k.key = 1",
+                     {r.engine});
+        // The space of the object and of its indexes (the engine's page
+        // statistics walk each b-tree once).
+        RunCatalogue(*this,
+                     "INSERT OR REPLACE INTO main.CVN_ENGINE_BYTES (ENGINE_NAME, BYTES) SELECT name, pgsize FROM"
+                     " dbstat('main', 1) WHERE name = ?1 UNION ALL SELECT l.name, (SELECT d.pgsize FROM"
+                     " dbstat('main', 1) d WHERE d.name = l.name) FROM pragma_index_list(?1, 'main') l",
                      {r.engine});
     }
     if (own_transaction)

@@ -461,6 +461,81 @@ TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
 }
 
+// A segment's space is counted when a data definition statement or ANALYZE
+// names its table, and at the end of a script; inserts alone leave it.
+TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
+{
+    CVN_Logon logon;
+    LogOn(logon);
+    ASSERT_EQ(Exec(logon, "CREATE TABLE OE.BULK (ID NUMBER(8) CONSTRAINT BULK_PK PRIMARY KEY, NOTE VARCHAR2(200))"),
+              CVN_OK);
+    const std::string space =
+        "SELECT SEGMENT_NAME, BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME LIKE 'BULK%' ORDER BY 1";
+    EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");  // the initial extents
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300"), CVN_OK);
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    const long long table = std::atoll(
+        Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str());
+    EXPECT_GE(table, 300 * 200);  // the rows' pages, whole
+    EXPECT_EQ(table % 2048, 0);
+    EXPECT_EQ(Rows(logon, "SELECT BLOCKS FROM SYS.DBA_TABLES WHERE OWNER = 'OE' AND TABLE_NAME = 'BULK'"),
+              std::to_string(table / 2048));
+    logon.LogOff();
+    std::string error;
+    ASSERT_EQ(CVN_RunScript(dir_ + "/demo.db",
+                            "INSERT INTO OE.BULK SELECT 1000 + N, RPAD('y', 200, 'y') FROM SYS.CVN_N WHERE N <= 300;\n",
+                            "OE", &error),
+              CVN_OK)
+        << error;
+    LogOn(logon);
+    EXPECT_GE(
+        std::atoll(
+            Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str()),
+        table + 300 * 200);
+    ASSERT_EQ(Exec(logon, "DROP TABLE OE.BULK"), CVN_OK);
+    EXPECT_EQ(Rows(logon, space), "");
+}
+
+// A lookup by owner and name in the views collection reads builds no
+// temporary table in the engine: each would be a large allocation per
+// execution (the engine only compiles the statements here: the layer's
+// functions are stand-ins of the same names).
+TEST_F(DemoInstance, LookupsByNameBuildNoTemporaryTables)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ + "/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::pair<const char*, int> functions[] = {{"cvn_schema", 1},      {"cvn_type_name", 1},
+                                                     {"cvn_type_length", 1}, {"cvn_type_precision", 1},
+                                                     {"cvn_type_scale", 1},  {"cvn_segment_bytes", 2}};
+    for (const auto& [name, args] : functions)
+        sqlite3_create_function(
+            db, name, args, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }, nullptr, nullptr);
+    const char* const lookups[] = {
+        "DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2",
+        "DBA_IND_COLUMNS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2",
+        "DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2",
+        "DBA_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2",
+        "DBA_SEGMENTS WHERE OWNER = ?1 AND SEGMENT_NAME = ?2",
+        "DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2",
+        "DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2",
+    };
+    for (const char* lookup : lookups) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN SELECT * FROM ") + lookup).c_str(), -1, &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        int temporary = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            temporary += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "OpenEphemeral";
+        sqlite3_finalize(st);
+        EXPECT_EQ(temporary, 0) << lookup;
+    }
+    sqlite3_close(db);
+}
+
 // A storage script as the implementation files write it, run on a copy,
 // shows in the dictionary views at once (directly and, for the older
 // variant, without the columns it lacks).

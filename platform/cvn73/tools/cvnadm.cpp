@@ -14,10 +14,15 @@
 // Passwords are read from the terminal (without echo, twice) or, when the
 // standard input is not a terminal, as one line from it; never from the
 // command line, where other users could see them.
+//
+// CVN_CHEAP_PASSWORD_HASHING=1 in the environment stores new passwords with
+// the cheapest hashing (every later log-on verifies them at that cost): for
+// instances built by tests only, which build and log on to many of them.
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -125,6 +130,8 @@ bool ReadScript(const std::string& name, std::string* text)
 
 int main(int argc, char** argv)
 {
+    if (const char* cheap = std::getenv("CVN_CHEAP_PASSWORD_HASHING"); cheap && std::strcmp(cheap, "1") == 0)
+        CVN_SetCheapPasswordHashing(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string schema = "SYSTEM", services;
     for (std::size_t i = 0; i < args.size();) {

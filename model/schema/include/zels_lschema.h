@@ -1,0 +1,205 @@
+// ZELS_Lschema: one schema owner of a target database (a type-400 row under
+// its database) and the working container of everything collected,
+// inserted, validated or reported for it: the collect flag word and nine
+// lists of objects (clusters, database users, indexes, rollback segments,
+// sequences, stored functions, synonyms, tables and views, tablespaces).
+//
+// The same class serves as the database-wide group: an object without a
+// name whose parent is the database and whose Flags carry a bit of 0xfc00
+// (tablespaces, rollback segments, users, public synonyms). Then no schema
+// row is written, read or marked; the objects go under the database.
+//
+// Generic attributes: ZE_PARENT Database, ZE_STR_ATTR_03 UDR_file (the
+// user-rule file of an exported schema, at most 255 characters).
+//
+// Status bits of the row: 0x1 invalid (validation runs), 0x100 incomplete
+// (an insertion, collection or deletion is running or was interrupted; the
+// tuning session above carries 0x100 as long as one of its schemas does),
+// 0x800 taken from the target (a collected row has 0x901).
+//
+// One thread: the GUI's.
+#pragma once
+
+#include "zeel_element.h"
+#include "zeli_list.h"
+#include "zeob_base.h"
+#include "zest_string.h"
+
+class ZELI_List;
+class ZEWR_Report_writer;
+
+// Collect flags (Flags).
+enum : long {
+    ZELS_K_CLUSTERS = 0x2,
+    ZELS_K_INDEXES = 0x8,
+    ZELS_K_TABLES = 0x10,
+    ZELS_K_SEQUENCES = 0x40,
+    ZELS_K_FUNCTIONS = 0x80,
+    ZELS_K_SYNONYMS = 0x100,
+    ZELS_K_KINDS = 0x3ff,  // every kind of a schema
+    ZELS_K_DB_USERS = 0x800,
+    ZELS_K_PUBLIC_SYNONYMS = 0x2000,
+    ZELS_K_TABLESPACES = 0x4000,
+    ZELS_K_RBS = 0x8000,
+    ZELS_K_DATABASE_WIDE = 0xfc00,  // any of these: the database-wide group
+    ZELS_K_OWN_STATS = 0x20000,
+    ZELS_K_ANALYZE = 0x40000,
+    ZELS_K_TABLE_COMPUTE = 0x80000,
+    ZELS_K_TABLE_ESTIMATE = 0x100000,
+    ZELS_K_TABLE_OPTION_1 = 0x200000,
+    ZELS_K_TABLE_OPTION_2 = 0x400000,
+    ZELS_K_CLUSTER_COMPUTE = 0x2000000,
+    ZELS_K_CLUSTER_ESTIMATE = 0x4000000,
+    ZELS_K_CLUSTER_OPTION = 0x8000000,
+};
+
+// Mod bit of a schema collected again: its existing tables are replaced.
+constexpr unsigned long ZELS_K_MOD_REPLACE_TABLES = 0x200000;
+
+class ZELS_Lschema : public ZEOB_Base, public ZEEL_Element {
+public:
+    // Type 400, Flags 0, nine empty lists.
+    ZELS_Lschema();
+    // The row, Flags and a clone of every element of every list.
+    ZELS_Lschema(const ZELS_Lschema& other);
+    ZELS_Lschema& operator=(const ZELS_Lschema&) = delete;
+    // Frees every object the lists hold (each list through its element
+    // class, clusters first and tablespaces last).
+    ~ZELS_Lschema() override;
+    ZEEL_Element* Clone() const override { return new ZELS_Lschema(*this); }
+
+    long Lschema() const { return Id(); }
+    long Lschema(long id) { return Id(id); }
+    long Database() const { return Parent(); }
+    long Database(long id) { return Parent(id); }
+    const ZEST_String& UDR_file() const { return StrAttr(3); }
+    // Refuses more than 255 characters (7087), keeping the old text.
+    const ZEST_String& UDR_file(const ZEST_String& file);
+
+    long Flags() const { return m_flags; }
+    long Flags(long v) { return m_flags = v; }
+    long FlagsOr(long bits) { return m_flags |= bits; }
+    long FlagsAnd(long bits) { return m_flags &= bits; }
+    long Flag_is_set(long bits) const { return (m_flags & bits) > 0 ? 1 : 0; }
+    // 1 for the database-wide group (Flags & 0xfc00).
+    long Is_database_wide() const { return (m_flags & ZELS_K_DATABASE_WIDE) != 0 ? 1 : 0; }
+
+    // The lists: their objects belong to the schema.
+    ZELI_List& Clusters() { return m_lists[0]; }
+    ZELI_List& DbUsers() { return m_lists[1]; }
+    ZELI_List& Indexes() { return m_lists[2]; }
+    ZELI_List& RBSs() { return m_lists[3]; }
+    ZELI_List& Sequences() { return m_lists[4]; }
+    ZELI_List& Stored_functions() { return m_lists[5]; }
+    ZELI_List& Synonyms() { return m_lists[6]; }
+    ZELI_List& Tables() { return m_lists[7]; }
+    ZELI_List& Tablespaces() { return m_lists[8]; }
+    long Cluster_count() const { return m_lists[0].Count(); }
+    long DbUser_count() const { return m_lists[1].Count(); }
+    long Index_count() const { return m_lists[2].Count(); }
+    long RBS_count() const { return m_lists[3].Count(); }
+    long Sequence_count() const { return m_lists[4].Count(); }
+    long Stored_function_count() const { return m_lists[5].Count(); }
+    long Synonym_count() const { return m_lists[6].Count(); }
+    long Table_count() const { return m_lists[7].Count(); }
+    long Tablespace_count() const { return m_lists[8].Count(); }
+    // Frees the objects of every list.
+    void Purge();
+
+    // The navigator's answers for a schema node.
+    static long HasContainers() { return 1; }
+    static void Containers(long* list);
+    static void RulesCategories(long* list);
+
+    // ---- Repository rows.
+    // In one repository transaction: the schema row (not for the
+    // database-wide group; a stored one of the same name deleted first with
+    // Mod 0x1, else 7058), marked 0x101 and the session marked incomplete
+    // while it runs; then each list whose Flags bit is set, every element
+    // marked 0x1, given Mod | 0x40 and its position from 0, and stored under
+    // the schema or the database (a commit every commit_interval elements,
+    // counted per list), the list emptied afterwards. A schema with
+    // clusters, tables, indexes or rollback segments gets the database's
+    // SYSTEM tablespace (one datafile "UNKNOWN") when it has none. Messages
+    // left pending: warning 7042 (schema) or 7043 (database-wide group);
+    // else the schema's bit 0x1 cleared.
+    void Insert();
+    // Rewrites the schema row.
+    void Update();
+    // Reads the row by id; with Mod 0x4000 also fills the lists (all but
+    // RBSs) from the repository.
+    void Select();
+    // The id of the row of Database, type 400 and Name (none: warning 7053);
+    // another status than a row: ZEEX_Error with that status.
+    void SelectIdByName();
+    // SelectIdByName, then Select.
+    void SelectByName();
+    // Deletes the schema and everything under it: clusters, tables and
+    // views, indexes, synonyms, sequences, stored functions, then the row
+    // with its user rules. The row and the session carry 0x100 meanwhile.
+    // As the outermost transaction each step is committed on its own; inside
+    // a caller's transaction nothing is committed part-way. verbose: the
+    // progress message of the schema and of every object.
+    void Delete(long verbose) override;
+    // On a template carrying Database, type and Mod: appends one selected
+    // schema per schema row of the database, in name order. The caller
+    // frees them.
+    void LoadRepositorySchemas(ZELI_List& list);
+    // Sets (on non-zero) or clears bit 0x100 of the tuning session above the
+    // schema, keeping its other bits. It is cleared only when no schema of
+    // the session still carries 0x100 of its own.
+    void SetSessionIncomplete(long on);
+    // 1 when the schema row carries 0x100, else 0; with quiet 0 an
+    // incomplete schema is refused instead: 7033 naming it, ZEEX_Error.
+    long Test_incomplete(long quiet);
+    // A schema entered in the GUI: validated quietly (Mod 0x40), 7042 when
+    // messages are pending, else inserted.
+    void AddFromUI() override;
+
+    // ---- Collection from the target (the target session of the caller).
+    // The database-wide group: tablespaces (with rollback segments under
+    // 0x8000), users, public synonyms. A schema: its row inserted (new, with
+    // every kind; replaced with Mod 0x1) or re-read (existing: tables and
+    // views only, each replaced under Mod 0x200000, else updated), then the
+    // chosen objects of the lists or every object of each kind; the
+    // statistics words handed down to clusters and tables. Failures the
+    // families absorb leave their messages pending: warning 7043 / 7042 at
+    // the end. Runs inside the caller's transaction.
+    void Collect();
+    // The statistics word collection ORs into each cluster's / each table's
+    // Flags for the schema's collect flags: 0x2 ANALYZE, else 0x1 own scan;
+    // 0x8 estimate, else 0x4 full scan; 0x10 the further option; 0x20 (and
+    // for tables 0x40) the definition.
+    static long Cluster_stats(long flags);
+    static long Table_stats(long flags);
+    // Appends one ZECO_CollectItem per owner of the target but PUBLIC, its
+    // child count the owner's tables and views.
+    void GetTargetSchemas(ZELI_List& items);
+
+    // ---- Validation and report (what the repository holds).
+    // For the schema (or the database of the group) when it carries 0x1: an
+    // incomplete schema is refused (7033); each kind of Flags (0: every kind
+    // of a schema) validated over its marked objects; 0x1 cleared when no
+    // message is pending, else warning 7042 / 7043.
+    void Validate() override;
+    // The schema's section of the session data report: tables with their
+    // constraints, indexes, clusters and synonyms (Flags 0: all). An
+    // incomplete schema: 7033 and nothing written.
+    void Schema_Report(ZEWR_Report_writer& writer);
+
+private:
+    // Signals 7042 with the schema's path (or 7043 for the group) and throws
+    // it as a warning when messages are pending.
+    void ThrowWhenPending();
+    // The SYSTEM tablespace of the database with datafile "UNKNOWN", added
+    // when missing.
+    void Insert_system_tablespace();
+    void Insert_lists(unsigned long childMod);
+    void Collect_database_wide(unsigned long w);
+    void Collect_schema(unsigned long w);
+    // The schema row's part of Collect: inserted, replaced or re-read.
+    unsigned long Collect_row(unsigned long w);
+
+    long m_flags = 0;
+    ZELI_List m_lists[9];
+};

@@ -1,0 +1,257 @@
+// ZELS_Lschema's collection from the target's dictionary: the database-wide
+// group (tablespaces, users, public synonyms) and a schema (its row, then
+// every kind its flags select, the chosen objects or all of the owner's),
+// and the list of the target's owners for the collection set-up.
+#include <string>
+#include <vector>
+
+#include "zecl_cluster.h"
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zedbu_dbuser.h"
+#include "zeex_signal.h"
+#include "zefn_function.h"
+#include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zesc_ddl.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesq_sequence.h"
+#include "zesy_synonym.h"
+#include "zetb_table.h"
+#include "zets_tablespace.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+constexpr long kCollectedStatus = 0x801;
+constexpr long kCollectedSchemaStatus = 0x901;
+
+}  // namespace
+
+long ZELS_Lschema::Cluster_stats(long f)
+{
+    long s = 0;
+    if (f & ZELS_K_ANALYZE)
+        s |= 0x2;
+    else if (f & ZELS_K_OWN_STATS)
+        s |= 0x1;
+    if (f & ZELS_K_CLUSTER_ESTIMATE)
+        s |= 0x8;
+    else if (f & ZELS_K_CLUSTER_COMPUTE)
+        s |= 0x4;
+    if (f & ZELS_K_CLUSTER_OPTION)
+        s |= 0x10;
+    if (f & ZELS_K_CLUSTERS)
+        s |= 0x20;
+    return s;
+}
+
+long ZELS_Lschema::Table_stats(long f)
+{
+    long s = 0;
+    if (f & ZELS_K_ANALYZE)
+        s |= 0x2;
+    else if (f & ZELS_K_OWN_STATS)
+        s |= 0x1;
+    if (f & ZELS_K_TABLE_ESTIMATE)
+        s |= 0x8;
+    else if (f & ZELS_K_TABLE_COMPUTE)
+        s |= 0x4;
+    if (f & ZELS_K_TABLE_OPTION_2)
+        s |= 0x10;
+    if (f & ZELS_K_TABLE_OPTION_1)
+        s |= 0x20;
+    if (f & ZELS_K_TABLES)
+        s |= 0x40;
+    return s;
+}
+
+namespace {
+
+// The values collection gives every object of the schema.
+template <class T>
+void Prepare(T& object, long flags, unsigned long w, long database, long schema, const ZEST_String& name)
+{
+    object.FlagsOr(flags);
+    object.Status(kCollectedStatus);
+    object.Mod(w);
+    object.Database(database);
+    object.Parent(schema);
+    object.Lschema_name(name);
+    object.Default_lschema_name(name);
+}
+
+// The chosen objects of list (each prepared and collected), or, when there
+// are none, every object of the owner through the template.
+template <class T, class Prep, class All>
+void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
+{
+    if (list.Count() == 0) {
+        T probe;
+        prepare(probe);
+        all(probe);
+        return;
+    }
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        auto* object = static_cast<T*>(e->Element());
+        prepare(*object);
+        object->Collect();
+    }
+}
+
+}  // namespace
+
+void ZELS_Lschema::Collect()
+{
+    const unsigned long w = Mod() | ZEOB_K_MOD_ADDED | ZEOB_K_MOD_DEPENDENTS;
+    if (Is_database_wide()) {
+        Collect_database_wide(w);
+    } else if (Flag_is_set(ZELS_K_KINDS | ZELS_K_ANALYZE | ZELS_K_OWN_STATS)) {
+        Collect_schema(w);
+    }
+    zeut_refresh();
+}
+
+void ZELS_Lschema::Collect_database_wide(unsigned long w)
+{
+    zeut_wip_message(ZESC_MSG_DATABASE_COLLECT, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                     ZEST_String(""));
+    if (Flag_is_set(ZELS_K_TABLESPACES)) {
+        ZETS_CvnTablespace tablespaces;
+        tablespaces.Parent(Database());
+        tablespaces.Status(kCollectedStatus);
+        tablespaces.Mod(w);
+        tablespaces.Include_segments(Flag_is_set(ZELS_K_RBS));
+        tablespaces.CollectTargetTablespaces();
+    }
+    if (Flag_is_set(ZELS_K_DB_USERS)) {
+        ZEDBU_CvnDbUser users;
+        users.Parent(Database());
+        users.Status(kCollectedStatus);
+        users.Mod(w);
+        users.CollectTargetDbUsers();
+        users.Purge();
+    }
+    if (Flag_is_set(ZELS_K_PUBLIC_SYNONYMS)) {
+        ZESY_CvnSynonym synonyms;
+        synonyms.Database(Database());
+        synonyms.Parent(Database());
+        synonyms.Status(kCollectedStatus);
+        synonyms.Mod(w);
+        synonyms.CollectTargetSynonyms(0, 1);
+    }
+    ThrowWhenPending();
+}
+
+unsigned long ZELS_Lschema::Collect_row(unsigned long w)
+{
+    zeut_wip_message(ZESC_MSG_SCHEMA_INSERT, zesc_sql_name(Name()));
+    const bool exists = Exists(0) != 0;
+    if (exists && Mod_is_set(ZEOB_K_MOD_REPLACE)) {
+        Delete(1);
+        w &= ~ZEOB_K_MOD_REPLACE;
+    }
+    if (exists && !Mod_is_set(ZEOB_K_MOD_REPLACE)) {
+        // Collected again: the row completes without the replace bit; only
+        // the tables and views are collected again (re-collected as updates
+        // unless their replacement is asked for).
+        Select();
+        StatusOr(kCollectedSchemaStatus);
+        SetSessionIncomplete(1);
+        Update();
+        if (Flag_is_set(ZELS_K_KINDS))
+            Flags((Flags() & ~ZELS_K_KINDS) | ZELS_K_TABLES);
+        if (Mod_is_set(ZELS_K_MOD_REPLACE_TABLES))
+            w |= ZEOB_K_MOD_REPLACE;
+        return w;
+    }
+    FlagsOr(ZELS_K_KINDS);
+    StatusOr(kCollectedSchemaStatus);
+    SetSessionIncomplete(1);
+    ZEOB_Base::Insert();
+    return w;
+}
+
+void ZELS_Lschema::Collect_schema(unsigned long w)
+{
+    w = Collect_row(w);
+    const long database = Database();
+    const long schema = Id();
+    const ZEST_String name = Name();
+    const long f = Flags();
+    if (f & (ZELS_K_CLUSTERS | ZELS_K_CLUSTER_COMPUTE | ZELS_K_CLUSTER_ESTIMATE | ZELS_K_CLUSTER_OPTION)) {
+        const long s = Cluster_stats(f);
+        Collect_kind<ZECL_CvnCluster>(
+            Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, s, w, database, schema, name); },
+            [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
+    }
+    if (f &
+        (ZELS_K_TABLES | ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE | ZELS_K_TABLE_OPTION_1 |
+         ZELS_K_TABLE_OPTION_2)) {
+        const long s = Table_stats(f);
+        Collect_kind<ZETB_CvnTable>(
+            Tables(), [&](ZETB_CvnTable& t) { Prepare(t, s, w, database, schema, name); },
+            [](ZETB_CvnTable& t) { t.CollectTargetTables(); });
+    }
+    if (f & ZELS_K_SEQUENCES) {
+        Collect_kind<ZESQ_CvnSequence>(
+            Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, 0x1, w, database, schema, name); },
+            [](ZESQ_CvnSequence& q) { q.CollectTargetSequences(); });
+    }
+    if (f & ZELS_K_FUNCTIONS) {
+        Collect_kind<ZEFN_CvnFunction>(
+            Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, 0x1, w, database, schema, name); },
+            [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
+    }
+    if (f & ZELS_K_SYNONYMS) {
+        auto prepare = [&](ZESY_CvnSynonym& s) {
+            s.FlagsOr(0x1);
+            s.Status(kCollectedStatus);
+            s.Mod(w);
+            s.Database(database);
+            s.Parent(schema);
+            s.Parent_name(name);
+            s.Default_lschema_name(name);
+        };
+        Collect_kind<ZESY_CvnSynonym>(Synonyms(), prepare, [](ZESY_CvnSynonym& s) { s.CollectTargetSynonyms(1, 0); });
+    }
+    Clear_status(ZEOB_K_STATUS_INCOMPLETE);
+    SetSessionIncomplete(0);
+    if (ZEMM_Message::Count() == 0)
+        Clear_status(ZEOB_K_STATUS_INVALID);
+    ThrowWhenPending();
+}
+
+void ZELS_Lschema::GetTargetSchemas(ZELI_List& items)
+{
+    ZEST_String view("SYS.DBA_OBJECTS");
+    ZECO_Collect::GetTargetTablename(view);
+    ZEDB_ReadOnlyTargetTxn txn;
+    std::vector<ZEST_String> owners;
+    {
+        ZEST_String owner;
+        ZEDB_Values binds{};
+        ZEDB_Values results{&owner};
+        const ZEST_String sql((std::string("SELECT DISTINCT(OWNER) FROM ") + std::string(view.View())).c_str());
+        txn.OpenStream(sql, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            owners.push_back(owner);
+        txn.CloseStream();
+    }
+    const ZEST_String count_sql((std::string("SELECT COUNT(*) FROM ") + std::string(view.View()) +
+                                 " WHERE OWNER=:1 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')")
+                                    .c_str());
+    for (const ZEST_String& owner : owners) {
+        if (owner.View() == "PUBLIC")
+            continue;
+        ZEVA_Int count(0);
+        ZEST_String bound(owner);
+        txn.Select(count_sql, ZEDB_Values{&bound}, ZEDB_Values{&count});
+        auto* item = new ZECO_CollectItem(owner);
+        item->ChildCount(count.IsMissing() ? 0 : count.Int());
+        zesc_append(items, item, ZELI_DEFAULT_ACTION);
+    }
+    txn.Commit();
+}

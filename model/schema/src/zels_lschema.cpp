@@ -1,0 +1,440 @@
+// ZELS_Lschema: the object, its lists and its repository rows (insertion of
+// the schema with everything its lists hold, selection with the lists,
+// deletion with everything under it, the incomplete marks of the schema and
+// of its tuning session).
+#include "zels_lschema.h"
+
+#include <vector>
+
+#include "zecl_cluster.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zedbu_dbuser.h"
+#include "zedf_datafile.h"
+#include "zeex_signal.h"
+#include "zefn_function.h"
+#include "zeid_index.h"
+#include "zemm_message.h"
+#include "zeob_hierarchy.h"
+#include "zeob_tunesession.h"
+#include "zesc_ddl.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesg_segment.h"
+#include "zesq_sequence.h"
+#include "zesy_synonym.h"
+#include "zetb_table.h"
+#include "zets_tablespace.h"
+#include "zeut_utility.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+const char kSchemasOfDatabase[] =
+    "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC";
+const char kSchemasOfSession[] = "SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT IN "
+                                 "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100)";
+
+const ZEST_String kEmpty("");
+
+// The owner of an object of the schema: its own when not empty, else the
+// schema's.
+const ZEST_String& OwnerOf(const ZEST_String& own, const ZEST_String& schema)
+{
+    return own.IsEmpty() ? schema : own;
+}
+
+void Progress(long id, const ZEST_String& owner, const ZEST_String& name)
+{
+    zeut_wip_message(id, zesc_sql_name(owner, name));
+}
+
+// Visits every element of list as T, numbering positions from 0 and
+// committing every commit_interval elements; the list is freed afterwards.
+template <class T, class F>
+void Store_list(ZELI_List& list, long interval, unsigned long mod, F&& store)
+{
+    long done = 0;
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        auto* object = static_cast<T*>(e->Element());
+        object->StatusOr(ZEOB_K_STATUS_INVALID);
+        object->Mod(mod);
+        object->Position(done);
+        store(*object);
+        if (++done % interval == 0)
+            zeob_checkpoint_commit();
+    }
+    T::Purge_list(list);
+}
+
+}  // namespace
+
+ZELS_Lschema::ZELS_Lschema()
+{
+    Type(ZE_K_OBJ_LSCHEMA);
+    NameLength(30);
+}
+
+ZELS_Lschema::ZELS_Lschema(const ZELS_Lschema& other) : ZEOB_Base(other), ZEEL_Element(other), m_flags(other.m_flags)
+{
+    for (int n = 0; n < 9; ++n) {
+        for (const ZELI_ListEntry* e = other.m_lists[n].Head(); e != nullptr; e = e->Next())
+            m_lists[n].Append(e->Element()->Clone(), ZELI_REFERENCE);
+    }
+}
+
+ZELS_Lschema::~ZELS_Lschema()
+{
+    Purge();
+}
+
+void ZELS_Lschema::Purge()
+{
+    ZECL_CvnCluster::Purge_list(Clusters());
+    ZEDBU_CvnDbUser::Purge_list(DbUsers());
+    ZEID_CvnIndex::Purge_list(Indexes());
+    ZESG_CvnSegment::Purge_list(RBSs());
+    ZESQ_CvnSequence::Purge_list(Sequences());
+    ZEFN_CvnFunction::Purge_list(Stored_functions());
+    ZESY_CvnSynonym::Purge_list(Synonyms());
+    ZETB_Table::Purge_list(Tables());
+    ZETS_CvnTablespace::Purge_list(Tablespaces());
+}
+
+const ZEST_String& ZELS_Lschema::UDR_file(const ZEST_String& file)
+{
+    file.CheckCharCount(255);
+    return AddrStrAttr(3)->Copy(file);
+}
+
+void ZELS_Lschema::Containers(long* list)
+{
+    LoadObjectList(list, {ZE_K_OBJ_TABLE, ZE_K_OBJ_VIEW, ZE_K_OBJ_INDEX, ZE_K_OBJ_CLUSTER, ZE_K_OBJ_SYNONYM, 0});
+}
+
+void ZELS_Lschema::RulesCategories(long* list)
+{
+    LoadObjectList(list,
+                   {ZE_K_OBJ_COMMON, ZE_K_OBJ_LSCHEMA, ZE_K_OBJ_TABLE, ZE_K_OBJ_VIEW, ZE_K_OBJ_INDEX, ZE_K_OBJ_INDEX_EP,
+                    ZE_K_OBJ_INDEX_PARAM, ZE_K_OBJ_INDEX_AN, ZE_K_OBJ_INDEX_COLUMN, ZE_K_OBJ_COLUMN,
+                    ZE_K_OBJ_CONSTRAINT, ZE_K_OBJ_TRIGGER, ZE_K_OBJ_CLUSTER, ZE_K_OBJ_SYNONYM, 0});
+}
+
+// ---------------------------------------------------------------------------
+// Insert
+
+void ZELS_Lschema::Insert()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    const unsigned long childMod = Mod() | ZEOB_K_MOD_ADDED;
+    if (!Is_database_wide()) {
+        zeut_wip_message(ZESC_MSG_SCHEMA_INSERT, zesc_sql_name(Name()));
+        if (Exists(0) && Mod_is_set(ZEOB_K_MOD_REPLACE))
+            Delete(1);
+        StatusOr(ZEOB_K_STATUS_INVALID | ZEOB_K_STATUS_INCOMPLETE);
+        SetSessionIncomplete(1);
+        ZEOB_Base::Insert();
+    }
+    Insert_lists(childMod);
+    txn.Commit();
+    if (!Is_database_wide()) {
+        Clear_status(ZEOB_K_STATUS_INCOMPLETE);
+        SetSessionIncomplete(0);
+        if (ZEMM_Message::Count() == 0)
+            Clear_status(ZEOB_K_STATUS_INVALID);
+    }
+    ThrowWhenPending();
+    zeut_refresh();
+}
+
+void ZELS_Lschema::Insert_lists(unsigned long w)
+{
+    const long n = zeob_commit_interval();
+    const long database = Database();
+    const ZEST_String schema = Name();
+    if (Flag_is_set(ZELS_K_TABLESPACES)) {
+        Store_list<ZETS_CvnTablespace>(Tablespaces(), n, w, [&](ZETS_CvnTablespace& t) {
+            zeut_wip_message(10006, t.Name());
+            t.Parent(database);
+            t.Insert();
+        });
+    }
+    if (Flag_is_set(ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_RBS))
+        Insert_system_tablespace();
+    if (Flag_is_set(ZELS_K_DB_USERS)) {
+        Store_list<ZEDBU_CvnDbUser>(DbUsers(), n, w, [&](ZEDBU_CvnDbUser& u) {
+            zeut_wip_message(10058, u.Name());
+            u.Parent(database);
+            u.Insert();
+        });
+    }
+    if (Flag_is_set(ZELS_K_RBS)) {
+        Store_list<ZESG_CvnSegment>(RBSs(), n, w, [&](ZESG_CvnSegment& s) {
+            s.Database(database);
+            s.Owner_name(s.RBS_Public() != 0 ? ZEST_String("PUBLIC") : schema);
+            s.Insert();
+        });
+    }
+    if (Flag_is_set(ZELS_K_CLUSTERS)) {
+        Store_list<ZECL_CvnCluster>(Clusters(), n, w, [&](ZECL_CvnCluster& c) {
+            Progress(ZESC_MSG_CLUSTER_COLLECT, OwnerOf(c.Lschema_name(), schema), c.Name());
+            c.Default_lschema_name(schema);
+            c.Parent(Id());
+            c.Database(database);
+            c.Insert();
+        });
+    }
+    if (Flag_is_set(ZELS_K_TABLES)) {
+        Store_list<ZETB_CvnTable>(Tables(), n, w, [&](ZETB_CvnTable& t) {
+            Progress(t.Table_type() == ZETB_TABLE ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,
+                     OwnerOf(t.Lschema_name(), schema), t.Name());
+            t.Default_lschema_name(schema);
+            t.Parent(Id());
+            t.Database(database);
+            t.Calc_avg_row_len();
+            t.Insert();
+        });
+    }
+    if (Flag_is_set(ZELS_K_INDEXES)) {
+        Store_list<ZEID_CvnIndex>(Indexes(), n, w, [&](ZEID_CvnIndex& i) {
+            Progress(ZESC_MSG_INDEX_COLLECT, OwnerOf(i.Lschema_name(), schema), i.Name());
+            i.Default_lschema_name(schema);
+            i.Parent(Id());
+            i.Database(database);
+            i.Insert();
+        });
+    }
+    auto named = [&](auto& object) {
+        object.Default_lschema_name(schema);
+        object.Parent(Id());
+        object.Database(database);
+        object.Insert();
+    };
+    if (Flag_is_set(ZELS_K_SEQUENCES))
+        Store_list<ZESQ_CvnSequence>(Sequences(), n, w, named);
+    if (Flag_is_set(ZELS_K_FUNCTIONS))
+        Store_list<ZEFN_CvnFunction>(Stored_functions(), n, w, named);
+    if (Flag_is_set(ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS)) {
+        Store_list<ZESY_CvnSynonym>(Synonyms(), n, w, [&](ZESY_CvnSynonym& s) {
+            if (s.Public() != 0) {
+                zeut_wip_message(10236, zesc_sql_name(s.Name()));
+                s.Parent(database);
+            } else {
+                Progress(10230, OwnerOf(s.Parent_name(), schema), s.Name());
+                s.Parent(Id());
+                s.Default_lschema_name(schema);
+            }
+            s.Database(database);
+            s.Insert();
+        });
+    }
+}
+
+void ZELS_Lschema::Insert_system_tablespace()
+{
+    ZETS_CvnTablespace system;
+    system.Parent(Database());
+    system.Name(ZEST_String("SYSTEM"));
+    if (system.Exists(0))
+        return;
+    auto* file = new ZEDF_CvnDatafile;
+    file->Full_datafile_name(ZEST_String("UNKNOWN"));
+    zesc_append(*system.Datafiles(), file, ZELI_REFERENCE);
+    system.Insert();
+}
+
+void ZELS_Lschema::ThrowWhenPending()
+{
+    if (ZEMM_Message::Count() == 0)
+        return;
+    if (Is_database_wide())
+        zeex_signal_throw<ZEEX_Warning>(ZESC_MSG_DATABASE_NOT_VALID);
+    ZEST_String path;
+    zeut_format_path(path, ZE_K_OBJ_LSCHEMA, Name(), kEmpty, kEmpty, kEmpty);
+    zeex_signal_throw<ZEEX_Warning>(ZESC_MSG_NOT_VALID, path);
+}
+
+// ---------------------------------------------------------------------------
+// Update, selection
+
+void ZELS_Lschema::Update()
+{
+    ZEOB_Base::Update();
+}
+
+void ZELS_Lschema::Select()
+{
+    SelectById();
+    if (!Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+        return;
+    ZETS_CvnTablespace tablespaces;
+    tablespaces.Parent(Database());
+    tablespaces.Mod(Mod());
+    tablespaces.LoadRepositoryTablespaces(Tablespaces(), 0);
+    ZEDBU_CvnDbUser users;
+    users.Parent(Database());
+    users.Mod(Mod());
+    users.LoadRepositoryDbUsers(DbUsers(), 0);
+    ZECL_CvnCluster clusters;
+    clusters.Parent(Id());
+    clusters.Mod(Mod());
+    clusters.LoadRepositoryClusters(Clusters(), 0);
+    ZETB_CvnTable tables;
+    tables.Parent(Id());
+    tables.Mod(Mod());
+    tables.LoadRepositoryTables(Tables(), 0);
+    ZEID_CvnIndex indexes;
+    indexes.Parent(Id());
+    indexes.Mod(Mod());
+    indexes.LoadRepositoryIndexes(Indexes(), 0);
+    ZESY_CvnSynonym synonyms;
+    synonyms.Lschema(Id());
+    synonyms.Database(Database());
+    synonyms.Mod(Mod());
+    synonyms.LoadRepositorySynonyms(Synonyms(), 1, 1, 0);
+    ZESQ_CvnSequence sequences;
+    sequences.Parent(Id());
+    sequences.Mod(Mod());
+    sequences.LoadRepositorySequences(Sequences(), 0);
+    ZEFN_CvnFunction functions;
+    functions.Parent(Id());
+    functions.Mod(Mod());
+    functions.LoadRepositoryFunctions(Stored_functions(), 0);
+}
+
+void ZELS_Lschema::SelectIdByName()
+{
+    const long status = SelectChildByNameType(1);
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+}
+
+void ZELS_Lschema::SelectByName()
+{
+    SelectIdByName();
+    Select();
+}
+
+void ZELS_Lschema::LoadRepositorySchemas(ZELI_List& list)
+{
+    std::vector<long> ids;
+    {
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEVA_Int id;
+        ZEDB_Values binds{AddrParent(), AddrType()};
+        ZEDB_Values results{&id};
+        txn.OpenStream(ZEST_String(kSchemasOfDatabase), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            ids.push_back(id.Int());
+        txn.CloseStream();
+        txn.Commit();
+    }
+    for (long id : ids) {
+        auto* schema = new ZELS_Lschema;
+        schema->Mod(Mod());
+        schema->Id(id);
+        schema->Select();
+        zesc_append(list, schema, ZELI_DEFAULT_ACTION);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+
+void ZELS_Lschema::Delete(long verbose)
+{
+    ZEDB_Connection& repository = ZEDB_ConnectionMgr::Repository();
+    // Inside a caller's transaction (a replace) nothing is committed part-way:
+    // the caller's outermost transaction decides.
+    const bool outermost = repository.ReadOnlyCount() == 0 && repository.ReadWriteCount() == 0;
+    std::unique_ptr<ZEOB_CommitHold> hold;
+    if (!outermost)
+        hold = std::make_unique<ZEOB_CommitHold>();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    SelectName();
+    if (!IsValid(Database()))
+        SelectParent();
+    Set_status(ZEOB_K_STATUS_INCOMPLETE);
+    SetSessionIncomplete(1);
+    zeob_checkpoint_commit();
+    if (verbose)
+        zeut_wip_message(ZESC_MSG_SCHEMA_DELETE, zesc_sql_name(Name()));
+    auto kind = [&](ZEOB_Base& probe) {
+        probe.Parent(Id());
+        probe.DeleteByParent(verbose);
+        zeob_checkpoint_commit();
+    };
+    ZECL_CvnCluster clusters;
+    kind(clusters);
+    ZETB_CvnTable tables;
+    kind(tables);
+    ZEID_CvnIndex indexes;
+    kind(indexes);
+    ZESY_CvnSynonym synonyms;
+    kind(synonyms);
+    ZESQ_CvnSequence sequences;
+    kind(sequences);
+    ZEFN_CvnFunction functions;
+    kind(functions);
+    ZEOB_Base::Delete(1);
+    SetSessionIncomplete(0);
+    zeob_checkpoint_commit();
+    txn.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// The incomplete marks
+
+void ZELS_Lschema::SetSessionIncomplete(long on)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(Database(), &hierarchy);
+    ZEOB_Tunesession session;
+    session.Id(hierarchy.ids[0]);
+    session.SelectStatus();
+    bool mark = on != 0;
+    if (!mark) {
+        // Another schema of the session interrupted earlier keeps the mark.
+        ZEVA_Int status;
+        ZEDB_Values binds{session.AddrId()};
+        ZEDB_Values results{&status};
+        txn.OpenStream(ZEST_String(kSchemasOfSession), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            if (status.Int() & ZEOB_K_STATUS_INCOMPLETE)
+                mark = true;
+        txn.CloseStream();
+    }
+    if (mark)
+        session.StatusOr(ZEOB_K_STATUS_INCOMPLETE);
+    else
+        session.StatusClear(ZEOB_K_STATUS_INCOMPLETE);
+    session.UpdateStatus();
+    txn.Commit();
+}
+
+long ZELS_Lschema::Test_incomplete(long quiet)
+{
+    ZEOB_Base row;
+    row.Id(Id());
+    row.Type(ZE_K_OBJ_LSCHEMA);
+    row.SelectById();
+    if (!row.Status_is_set(ZEOB_K_STATUS_INCOMPLETE))
+        return 0;
+    ZEST_String phrase;
+    zeut_get_name(ZE_K_OBJ_LSCHEMA, row.Name(), phrase);
+    if (quiet == 0)
+        zeex_signal_throw<ZEEX_Error>(ZESC_MSG_SCHEMA_INCOMPLETE, phrase);
+    zemm_signal(ZESC_MSG_SCHEMA_INCOMPLETE, phrase);
+    return 1;
+}
+
+void ZELS_Lschema::AddFromUI()
+{
+    StatusOr(ZEOB_K_STATUS_INVALID);
+    ModOr(ZEOB_K_MOD_ADDED);
+    Validate();
+    ThrowWarningIfNotValid();
+    Insert();
+}

@@ -1,0 +1,152 @@
+// ZELS_Lschema's validation of what the repository holds for a schema (or
+// for a database's database-wide group) and the schema's section of the
+// session data report.
+#include "zecl_cluster.h"
+#include "zeex_signal.h"
+#include "zefn_function.h"
+#include "zeid_index.h"
+#include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zeob_hierarchy.h"
+#include "zesc_ddl.h"
+#include "zesc_msgids.h"
+#include "zesq_sequence.h"
+#include "zesy_synonym.h"
+#include "zetb_table.h"
+#include "zets_tablespace.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+// The heading style of the session data report (field 1: the title).
+constexpr long kHeadingStyle = 7;
+
+}  // namespace
+
+void ZELS_Lschema::Validate()
+{
+    const bool group = Is_database_wide() != 0;
+    if (group)
+        zeut_wip_message(ZESC_MSG_DATABASE_VALIDATE, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""),
+                         ZEST_String(""));
+    else
+        zeut_wip_message(ZESC_MSG_SCHEMA_VALIDATE, zesc_sql_name(Name()));
+    ZEOB_Base owner;
+    owner.Id(group ? Database() : Id());
+    owner.SelectStatus();
+    if (!owner.Status_is_set(ZEOB_K_STATUS_INVALID))
+        return;
+    if (!group)
+        Test_incomplete(0);
+    const unsigned long w = Mod() | ZEOB_K_MOD_ADDED | ZEOB_K_MOD_DEPENDENTS;
+    // A schema loaded without collect flags (the navigator's) validates
+    // every kind it can hold.
+    const long f = group || Flags() != 0 ? Flags() : ZELS_K_KINDS;
+    if (f & ZELS_K_TABLESPACES) {
+        ZETS_CvnTablespace tablespaces;
+        tablespaces.Parent(Database());
+        tablespaces.Mod(w);
+        tablespaces.ValidateRepositoryTablespaces(1);
+    }
+    if (f & ZELS_K_PUBLIC_SYNONYMS) {
+        ZESY_CvnSynonym synonyms;
+        synonyms.Database(Database());
+        synonyms.Parent(Database());
+        synonyms.Mod(w);
+        synonyms.ValidateRepositorySynonyms(0, 1, 1);
+    }
+    if (!group) {
+        if (f & ZELS_K_CLUSTERS) {
+            ZECL_CvnCluster clusters;
+            clusters.Parent(Id());
+            clusters.Mod(w);
+            clusters.ValidateRepositoryClusters(1);
+        }
+        if (f & ZELS_K_TABLES) {
+            ZETB_CvnTable tables;
+            tables.Parent(Id());
+            tables.Mod(w);
+            tables.ValidateRepositoryTables(1);
+        }
+        if (f & ZELS_K_INDEXES) {
+            ZEID_CvnIndex indexes;
+            indexes.Parent(Id());
+            indexes.Mod(w);
+            indexes.ValidateRepositoryIndexes(1);
+        }
+        if (f & ZELS_K_SEQUENCES) {
+            ZESQ_CvnSequence sequences;
+            sequences.Parent(Id());
+            sequences.Mod(w);
+            sequences.ValidateRepositorySequences(1);
+        }
+        if (f & ZELS_K_FUNCTIONS) {
+            ZEFN_CvnFunction functions;
+            functions.Parent(Id());
+            functions.Mod(w);
+            functions.ValidateRepositoryFunctions(1);
+        }
+        if (f & ZELS_K_SYNONYMS) {
+            ZESY_CvnSynonym synonyms;
+            synonyms.Lschema(Id());
+            synonyms.Database(Database());
+            synonyms.Mod(w);
+            synonyms.ValidateRepositorySynonyms(1, 0, 1);
+        }
+    }
+    if (ZEMM_Message::Count() == 0) {
+        owner.Clear_status(ZEOB_K_STATUS_INVALID);
+        return;
+    }
+    ThrowWhenPending();
+}
+
+void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
+{
+    Mod(Mod() & ~ZEOB_K_MOD_DEPENDENTS);
+    Select();
+    zeut_wip_message(ZESC_MSG_SCHEMA_REPORT, zesc_sql_name(Name()));
+    if (Flags() == 0)
+        Flags(0xffff);
+    Test_incomplete(0);
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(Id(), &hierarchy);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 8, zesc_text(7126));
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 9, hierarchy.names[1]);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 10, zesc_text(ZESC_MSG_LABEL_SCHEMA));
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 11, Name());
+    writer.Set_subtitle(ZESC_MSG_SCHEMA_TITLE);
+    ZEST_String heading;
+    heading.Format(ZESC_MSG_SCHEMA_TITLE_NAME, zesc_sql_name(Name()));
+    writer.Set(kHeadingStyle, 1, 0L);
+    writer.Set(
+        kHeadingStyle, 1,
+        ZEST_String((std::string(zesc_text(ZESC_MSG_SCHEMA_TITLE).View()) + std::string(heading.View())).c_str()));
+    writer.Write(kHeadingStyle);
+    if (Flag_is_set(ZELS_K_TABLES)) {
+        ZETB_CvnTable tables;
+        tables.Mod(ZEOB_K_MOD_DEPENDENTS);
+        tables.Parent(Id());
+        tables.WriteTables(writer);
+        tables.WriteConstraints(writer);
+    }
+    if (Flag_is_set(ZELS_K_INDEXES)) {
+        ZEID_CvnIndex indexes;
+        indexes.Mod(ZEOB_K_MOD_DEPENDENTS);
+        indexes.Parent(Id());
+        indexes.WriteIndexes(writer);
+    }
+    if (Flag_is_set(ZELS_K_CLUSTERS)) {
+        ZECL_CvnCluster clusters;
+        clusters.Mod(ZEOB_K_MOD_DEPENDENTS);
+        clusters.Parent(Id());
+        clusters.WriteClusters(writer);
+    }
+    if (Flag_is_set(ZELS_K_SYNONYMS)) {
+        ZESY_CvnSynonym synonyms;
+        synonyms.Mod(ZEOB_K_MOD_DEPENDENTS);
+        synonyms.Parent(Id());
+        synonyms.WriteSynonyms(writer);
+    }
+}

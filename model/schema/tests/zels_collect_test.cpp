@@ -1,0 +1,282 @@
+// Schema collection from the demo instance through the collection driver's
+// services: the statistics words handed down, a new schema with every kind,
+// an existing one again (tables only, updated or replaced), a replaced
+// schema, chosen objects, the target's owners, a failing table, a cancel
+// with the interrupted schema found and purged, and the database-wide group
+// through the database's collection, validation and deletion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zeco_collect.h"
+#include "zeco_services.h"
+#include "zeco_target.h"
+#include "zedb_txn.h"
+#include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zeob_database.h"
+#include "zeob_tunesession.h"
+#include "zesc_test_env.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+std::vector<std::string> g_progress;
+std::string g_cancelAt;
+
+// Records each progress line; asks for a cancel at the line g_cancelAt.
+void Record(const ZEST_String& text)
+{
+    g_progress.emplace_back(text.View());
+    if (!g_cancelAt.empty() && g_progress.back() == g_cancelAt)
+        zeut_set_ctrl_c();
+}
+
+}  // namespace
+
+TEST(SchemaStatistics, TheWordsHandedToClustersAndTables)
+{
+    struct Case {
+        long flags, cluster, table;
+    } cases[] = {
+        {0, 0, 0},
+        {0x40000, 0x2, 0x2},
+        {0x20000, 0x1, 0x1},
+        {0x60000, 0x2, 0x2},  // ANALYZE wins over the own scan
+        {0x4000000, 0x8, 0},
+        {0x2000000, 0x4, 0},
+        {0x6000000, 0x8, 0},  // estimate wins over the full scan
+        {0x8000000, 0x10, 0},
+        {0x2, 0x20, 0},
+        {0x100000, 0, 0x8},
+        {0x80000, 0, 0x4},
+        {0x180000, 0, 0x8},
+        {0x400000, 0, 0x10},
+        {0x200000, 0, 0x20},
+        {0x10, 0, 0x40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZELS_Lschema::Cluster_stats(c.flags), c.cluster) << std::hex << c.flags;
+        EXPECT_EQ(ZELS_Lschema::Table_stats(c.flags), c.table) << std::hex << c.flags;
+    }
+}
+
+class SchemaCollectTest : public SchemaDemoTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDemoTest::SetUp();
+        // The database holds only what the tests collect.
+        Sql("DELETE FROM ZE_OBJECT WHERE ZE_ID IN (" + Id(m_rows.table) + ", " + Id(m_rows.schema) + ")");
+        m_target.Open(ZEST_String(DemoConnect().c_str()));
+        g_progress.clear();
+        g_cancelAt.clear();
+        zeut_set_wip(Record);
+    }
+    void TearDown() override
+    {
+        zeut_set_wip(nullptr);
+        zeut_clear_ctrl_c();
+        ZEMM_Message::Purge();
+        m_target.Close();
+        SchemaDemoTest::TearDown();
+    }
+
+    static std::string Id(long id) { return std::to_string(id); }
+
+    // Collects owner through the driver's service; returns what it threw.
+    Thrown Collect(const char* owner, long flags, unsigned long mod = ZEOB_K_MOD_ADDED,
+                   std::vector<ZECO_SchemaObject> chosen = {})
+    {
+        ZECO_SchemaRequest request;
+        request.Name = ZEST_String(owner);
+        request.Database = m_rows.database;
+        request.Flags = flags;
+        request.Mod = mod;
+        request.Objects = std::move(chosen);
+        return Catch([&] { zeco_services().SchemaCollect(request); });
+    }
+
+    long SchemaId(const char* owner)
+    {
+        return Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = '" + std::string(owner) + "'");
+    }
+    long Status(long id) { return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + Id(id)); }
+    std::string Names(long parent, long type)
+    {
+        return Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = " +
+                    Id(parent) + " AND ZE_TYPE = " + Id(type) + " ORDER BY ZE_NAME)");
+    }
+    bool Saw(const std::string& line) const
+    {
+        for (const std::string& p : g_progress)
+            if (p == line)
+                return true;
+        return false;
+    }
+
+    ZECO_TargetSession m_target;
+};
+
+TEST_F(SchemaCollectTest, ANewSchemaGetsEveryKindAndAgainOnlyItsTables)
+{
+    ASSERT_EQ(Collect("HR", ZELS_K_TABLES).status, 0);
+    const long hr = SchemaId("HR");
+    ASSERT_GT(hr, 0);
+    EXPECT_EQ(Status(hr), 0x800);  // collected, complete and valid
+    EXPECT_EQ(Status(m_rows.session) & 0x100, 0);
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_TABLE), "DEPARTMENTS,EMPLOYEES,EMP_DETAILS,JOBS");
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_CLUSTER), "JOB_HASH");
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_SEQUENCE), "EMPLOYEES_SEQ");
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_SYNONYM), "CATALOGUE,ORDERS");
+    EXPECT_GE(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_PARENT = " + Id(hr)), 4);
+    EXPECT_EQ(Number("SELECT MIN(ZE_STATUS & 2048) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(hr)),
+              0x800);
+    const long jobs = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'JOBS'");
+
+    // Again, without replace: only the tables, updated in place (no 7058).
+    Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 414 AND ZE_PARENT = " + Id(hr));
+    ASSERT_EQ(Collect("HR", ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_SEQUENCES).status, 0);
+    EXPECT_EQ(SchemaId("HR"), hr);
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_TABLE), "DEPARTMENTS,EMPLOYEES,EMP_DETAILS,JOBS");
+    EXPECT_EQ(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'JOBS'"), jobs);
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_SEQUENCE), "-999");  // not collected again
+
+    // With the tables' replacement asked for, each table gets a new row.
+    ASSERT_EQ(Collect("HR", ZELS_K_TABLES, ZEOB_K_MOD_ADDED | ZELS_K_MOD_REPLACE_TABLES).status, 0);
+    EXPECT_EQ(SchemaId("HR"), hr);
+    const long jobs2 = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME = 'JOBS'");
+    EXPECT_NE(jobs2, jobs);
+
+    // Replacing the schema: deleted (10079), then a new row with every kind.
+    g_progress.clear();
+    ASSERT_EQ(Collect("HR", ZELS_K_TABLES, ZEOB_K_MOD_ADDED | ZEOB_K_MOD_REPLACE).status, 0);
+    EXPECT_TRUE(Saw("Deleting schema HR ..."));
+    const long hr2 = SchemaId("HR");
+    EXPECT_NE(hr2, hr);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + Id(hr)), 0);
+    EXPECT_EQ(Names(hr2, ZE_K_OBJ_SEQUENCE), "EMPLOYEES_SEQ");
+}
+
+TEST_F(SchemaCollectTest, ChosenObjectsAreCollectedExactly)
+{
+    ASSERT_EQ(Collect("HR", ZELS_K_TABLES | ZELS_K_SEQUENCES | ZELS_K_SYNONYMS, ZEOB_K_MOD_ADDED,
+                      {{ZE_K_OBJ_TABLE, ZEST_String("JOBS")},
+                       {ZE_K_OBJ_TABLE, ZEST_String("EMP_DETAILS")},
+                       {ZE_K_OBJ_SYNONYM, ZEST_String("ORDERS")}})
+                  .status,
+              0);
+    const long hr = SchemaId("HR");
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_TABLE), "EMP_DETAILS,JOBS");
+    EXPECT_EQ(Number("SELECT MIN(ZE_STATUS & 2048) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(hr)),
+              0x800);
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_SYNONYM), "ORDERS");
+    // No sequence was chosen: the kind collects every one of the owner.
+    EXPECT_EQ(Names(hr, ZE_K_OBJ_SEQUENCE), "EMPLOYEES_SEQ");
+}
+
+TEST_F(SchemaCollectTest, TheTargetsOwnersButPublicWithTheirTablesAndViews)
+{
+    ZELI_List items(ZELI_CLONE);
+    zeco_services().TargetSchemas(items);
+    std::string listed;
+    for (const ZELI_ListEntry* e = items.Head(); e != nullptr; e = e->Next()) {
+        auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+        listed += std::string(item->Name().View()) + ":" + std::to_string(item->ChildCount()) + " ";
+    }
+    EXPECT_EQ(listed.find("PUBLIC"), std::string::npos);
+    EXPECT_NE(listed.find("HR:4 "), std::string::npos) << listed;
+    EXPECT_NE(listed.find("OE:14 "), std::string::npos) << listed;
+    EXPECT_NE(listed.find("SALES:2 "), std::string::npos) << listed;
+}
+
+TEST_F(SchemaCollectTest, AFailingTableLeavesTheOthersCollectedAndEndsIn7042)
+{
+    // The dictionary names a foreign-key column that COUNTRIES does not have.
+    {
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String("UPDATE CVN_CONSTRAINT SET COLUMNS = '[\"NO_SUCH_COLUMN\"]' WHERE OWNER = 'OE' AND "
+                                   "NAME = 'COUNTRIES_REGION_FK'"),
+                       nullptr);
+        txn.Commit();
+    }
+    const Thrown t = Collect("OE", ZELS_K_TABLES);
+    EXPECT_EQ(t.status, 7042);
+    EXPECT_TRUE(t.warning);
+    const long oe = SchemaId("OE");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(oe)), 14);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 403 AND ZE_NAME = 'COUNTRIES_REGION_FK'") & 1, 1);
+    EXPECT_EQ(Status(oe) & 0x101, 0x1);  // complete, to be validated
+    EXPECT_EQ(Status(m_rows.session) & 0x100, 0);
+}
+
+TEST_F(SchemaCollectTest, ACancelLeavesTheMarksAndTheSessionFindsAndPurgesTheSchema)
+{
+    ASSERT_EQ(Collect("HR", ZELS_K_TABLES).status, 0);
+    g_cancelAt = "Collecting table OE.CUSTOMERS ...";
+    const Thrown t = Collect("OE", ZELS_K_TABLES);
+    EXPECT_EQ(t.status, 7011);
+    zeut_clear_ctrl_c();
+    g_cancelAt.clear();
+    ZEMM_Message::Purge();
+    const long oe = SchemaId("OE");
+    EXPECT_EQ(Status(oe) & 0x100, 0x100);
+    EXPECT_EQ(Status(m_rows.session) & 0x100, 0x100);
+    // The tables committed before the cancel stay.
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(oe)), 0);
+
+    ZEOB_Tunesession session;
+    session.Id(m_rows.session);
+    ZELI_List list(ZELI_CLONE);
+    ASSERT_EQ(session.IsIncomplete(&list), 1);
+    ASSERT_EQ(list.Count(), 1);
+    auto* listed = dynamic_cast<ZELS_Lschema*>(list.First());
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Id(), oe);
+    EXPECT_EQ(listed->Name().View(), "OE");
+
+    // Another interrupted schema keeps the session's mark while it lasts.
+    const long hr = SchemaId("HR");
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 256 WHERE ZE_ID = " + Id(hr));
+    session.PurgeIncomplete(oe, 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + Id(oe) + " OR ZE_PARENT = " + Id(oe)), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLE WHERE ZE_LSCHEMA = " + Id(oe)), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_LSCHEMA = " + Id(oe)), 0);
+    EXPECT_EQ(Status(m_rows.session) & 0x100, 0x100);
+    session.PurgeIncomplete(hr, 0);
+    EXPECT_EQ(Status(m_rows.session) & 0x100, 0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + Id(hr)), 0);
+}
+
+TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValidationAndDelete)
+{
+    ZEOB_Database database;
+    database.Id(m_rows.database);
+    database.Parent(m_rows.session);
+    database.Mod(ZEOB_K_MOD_ADDED);
+    database.Flags(ZELS_K_TABLESPACES | ZELS_K_DB_USERS | ZELS_K_PUBLIC_SYNONYMS);
+    const long session = Status(m_rows.session);
+    database.Collect();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 400"), 0);
+    EXPECT_EQ(Status(m_rows.session), session);
+    EXPECT_TRUE(Saw("Collecting the database-wide objects ..."));
+    EXPECT_EQ(Names(m_rows.database, ZE_K_OBJ_SYNONYM + 1), "CATALOGUE,COUNTRIES,PRODUCTS");  // PUBLIC (505)
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_PARENT = " + Id(m_rows.database)), 0);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_PARENT = " + Id(m_rows.database)), 0);
+
+    // Validation runs on a database marked invalid and clears its mark.
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(m_rows.database));
+    g_progress.clear();
+    database.Validate();
+    EXPECT_TRUE(Saw("Validating the database-wide objects ..."));
+    EXPECT_EQ(Status(m_rows.database) & 1, 0);
+
+    // A schema and the group go with the database.
+    ASSERT_EQ(Collect("SALES", ZELS_K_TABLES).status, 0);
+    database.Delete(0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID <> " + Id(m_rows.session) +
+                     " AND ZE_TYPE <> 9999 AND ZE_PARENT <> 0"),
+              0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_TABLE"), 0);
+}

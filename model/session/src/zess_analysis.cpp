@@ -1,0 +1,24 @@
+// The analysis run of a tuning session through the rule engine.
+#include "zess_analysis.h"
+
+#include "zekb_engine.h"
+#include "zeob_tunesession.h"
+#include "zeut_workbench.h"
+
+void zess_perform_analysis(long session)
+{
+    ZEOB_Tunesession tunesession;
+    tunesession.Id(session);
+    tunesession.SelectById();
+    tunesession.ZeroRejectCount();
+    zeut_wip_message(ZESS_MSG_ANALYSIS_RUNNING);
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Id(0, session);
+        ZEKB_Engine::Execute_rules();
+    }
+    // Only a run that went through to its end marks the session analysed.
+    tunesession.SetAnalysisDate();
+    tunesession.Analysis_status(ZEOBTS_COMPLETE);
+    tunesession.Update_analysis_status();
+}
