@@ -3,6 +3,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -171,3 +172,19 @@ private:
 
     BenchStmt m_exists, m_next, m_object;
 };
+
+// The main of a benchmark program whose heap is neither trimmed nor grown in
+// small steps: on virtual machines each break change is expensive, and the
+// engine's page cache growing and shrinking in a raw loop would otherwise
+// time the allocator instead of the statements.
+inline int BenchPaddedHeapMain(int argc, char** argv)
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

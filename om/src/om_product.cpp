@@ -317,8 +317,13 @@ std::string Release::userRemark() const
 void Release::products(ProductList& out) const
 {
     ObjectIDList ids;
-    repOf<ReleaseRep>(*this)->products_.load(ids);
+    productIDs(ids);
     appendHandles(ids, out);
+}
+
+void Release::productIDs(ObjectIDList& out) const
+{
+    repOf<ReleaseRep>(*this)->products_.load(out);
 }
 
 void Release::setState(long state)

@@ -181,3 +181,22 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
     EXPECT_NE(script.find(statements), std::string::npos) << script;
     EXPECT_EQ(script.find("ALICE"), std::string::npos) << script;
 }
+
+TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)
+{
+    const long marked = Stored("MARKED", 0x801, 0, {NewQuota("USERS", 5)});
+    const long clean = Stored("CLEAN", 0x800, 0, {});
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 2049, ZE_MOD_DATE = NULL WHERE ZE_ID = " + std::to_string(marked));
+    Sql("UPDATE ZE_OBJECT SET ZE_MOD_DATE = NULL WHERE ZE_ID = " + std::to_string(clean));
+    ZEDBU_CvnDbUser cursor;
+    cursor.Parent(m_rows.database);
+    cursor.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED);
+    cursor.ValidateRepositoryDbUsers(1);
+    auto row = [&](long id) {
+        return Text("SELECT ZE_STATUS || ' ' || (ZE_MOD_DATE IS NOT NULL) FROM ZE_OBJECT WHERE ZE_ID = " +
+                    std::to_string(id));
+    };
+    EXPECT_EQ(row(marked), "2048 1");  // validated and rewritten, the bit cleared
+    EXPECT_EQ(row(clean), "2048 0");  // not marked: untouched
+    EXPECT_EQ(Count("ZE_TYPE = 507 AND ZE_PARENT = " + std::to_string(marked)), 1);  // quotas kept
+}

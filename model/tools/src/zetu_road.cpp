@@ -7,9 +7,11 @@
 #include <cassert>
 
 #include "zedb_txn.h"
+#include "zeim_implement.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
 #include "zeob_tunesession.h"
+#include "zess_analysis.h"
 
 namespace {
 
@@ -101,4 +103,22 @@ void ZETU_Road::Collect()
     driver.SetFlag(ZECO_F_DB_INFO);
     driver.Collect();
     txn.Commit();
+}
+
+void ZETU_Road::Analyse()
+{
+    zess_perform_analysis(m_session);
+}
+
+std::vector<std::string> ZETU_Road::Implement(const std::string& directory)
+{
+    ZEIM_Implement generator;
+    generator.SessionId(m_session);
+    generator.OutputDirectory(directory);
+    generator.LoadFileHeaders();
+    generator.GenerateFiles();
+    std::vector<std::string> names;
+    for (const ZELI_ListEntry* e = generator.Headers()->Head(); e != nullptr; e = e->Next())
+        names.emplace_back(static_cast<const ZEIM_ImplFileHeader*>(e->Element())->Location().View());
+    return names;
 }

@@ -47,6 +47,18 @@ public:
     // first failure ends the run and is rethrown.
     void Collect();
 
+    // Runs the analysis of the session (zess_perform_analysis: the rules of
+    // the settings kb_rule_bootstrap_file and kb_rule_bootstrap_command);
+    // a failure leaves the session unanalysed and is rethrown.
+    void Analyse();
+
+    // Plans and writes the session's implementation files into directory
+    // (ZEIM_Implement: per database its index, parameter, tablespace and
+    // user files, each when the analysis recommended something of that
+    // kind; an existing file is kept). Returns the planned file names in
+    // order. Nothing unless the analysis completed.
+    std::vector<std::string> Implement(const std::string& directory);
+
     long Session() const { return m_session; }
     long Database() const { return m_database; }
     // The instance ids in the order given to NewSession.

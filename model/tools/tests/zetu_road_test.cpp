@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -313,3 +315,55 @@ TEST_F(RoadTest, TargetFailingInTheMiddleOfAStepLeavesTheRepositoryAsItWas)
 }
 
 }  // namespace
+
+// The analysis and implementation steps of the road: an example rule file
+// recommends a value for one of the direct instance's parameters (with the
+// finding that names it); the analysed session becomes its parameter file,
+// and nothing else is planned.
+TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        txn.Commit();
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string direct = std::to_string(m_direct);
+    const std::string parameter = Text("SELECT MIN(ZE_NAME) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + direct);
+    const std::string rules = m_dir + "/rules";
+    std::filesystem::create_directory(rules);
+    std::ofstream(rules + "/road_analysis.krl")
+        << "RULE road_analysis ()\n{\n  ADD_PACKAGE ('common', 'zeglue');\n  ADD_PACKAGE ('instance', 'zeglue');\n"
+        << "  ENABLE_PACKAGE ('*');\n  common::init ();\n  common::audit_open (gl_master_id[0]);\n"
+        << "  common::finding_start (" << direct << ", 200, '" << parameter << "', 'Change " << parameter << "');\n"
+        << "  common::finding_end ();\n  common::audit_close ();\n"
+        << "  instance::param_recommend (" << direct << ", '" << parameter << "', '4711');\n}\n";
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", rules.c_str(), 1);
+    setenv("kb_source_extension", ".krl", 1);
+    setenv("kb_rule_bootstrap_file", "road_analysis", 1);
+    setenv("kb_rule_bootstrap_command", "road_analysis ();", 1);
+    const std::string out = m_dir + "/implementation";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    const Thrown t = Catch([&] {
+        EXPECT_TRUE(m_road.Implement(out).empty());  // not analysed yet: nothing
+        m_road.Analyse();
+        files = m_road.Implement(out);
+    });
+    for (const char* name : {"kb_activate_style", "kb_source_library", "kb_source_extension", "kb_rule_bootstrap_file",
+                             "kb_rule_bootstrap_command"})
+        unsetenv(name);
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    ASSERT_EQ(files, std::vector<std::string>{"init_DEMO.ora"});
+    const std::string params = ReadFile(out + "/init_DEMO.ora");
+    EXPECT_NE(params.find(parameter + " = 4711"), std::string::npos) << params;
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
+                     std::to_string(m_session)),
+              2);
+}

@@ -53,6 +53,8 @@ enum : long {
     OM_MSG_TASK_STATE = 273,  // The task state is neither empty nor a one-element list holding a statement number.
     OM_MSG_SCHEDULE_TIMES_DIFFER = 274,  // The schedule's entries have different times of day ...
     OM_MSG_SCHEDULE_DAY = 275,  // The schedule entry holds the day number %1, which is out of range.
+    OM_MSG_PACKAGE_WITHOUT_HOST = 276,  // The package %1 is linked to no host, so it cannot be created there.
+    OM_MSG_PRODUCT_WITHOUT_RELEASE = 277,  // The product %1 is in none of the releases of host %2.
     OM_MSG_SEAL_FAILED = 290,  // A password cannot be sealed for the repository: %1
     OM_MSG_UNSEAL_FAILED = 291,  // A password kept in the repository cannot be opened: %1
 };

@@ -160,6 +160,9 @@ public:
     std::string partNumber() const;
     std::string userRemark() const;
     void products(ProductList& out) const;
+    // The identities of those products, in the same order, without reading
+    // the products' rows.
+    void productIDs(ObjectIDList& out) const;
 
     void setState(long state);
     void setMediaType(long type);

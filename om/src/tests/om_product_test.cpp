@@ -101,6 +101,10 @@ TEST_F(Software, ReleasesAccumulateProductsAndGoWithTheirHost)
     p.releases(releases);
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].partNumber(), "pn");
+    ObjectIDList ids;
+    r.productIDs(ids);
+    ASSERT_EQ(ids.entries(), 1u);
+    EXPECT_EQ(ids.first(), p.objectID());
     ExpectMessage(87, [] { Release(99L); });
     // The host's clique takes the release and its links; the product stays.
     Clique clique(host.objectID().sequenceID_, kHostType);

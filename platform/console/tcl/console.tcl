@@ -5,7 +5,8 @@
 # from the channel the host names in the environment variable
 # KITVANE_AGENT_REPORTS (a file, or a named pipe the console writes) and
 # evaluates each complete command in a safe child interpreter that holds
-# only aliases of the report commands: a report cannot open files, run
+# only aliases of the report commands and an `open` that appends to files of
+# the console's output directory only: a report cannot open other files, run
 # programs or reach the credential commands. Authenticating the agents that
 # write to the channel is the console's duty. A report that fails is written
 # to standard error and the next one is read.
@@ -18,6 +19,40 @@ set zask_reportCommands {
     con_setAllConfigurations con_createPackageVolumeCallback con_setPackageProgress
     jb_runAt jb_logMessage jb_runDone jb_setAgentJobStatus jb_logAgentJob
     jb_setAgentJobGone jb_setAgentJobReset jb_getUnfinishedAgentJobListForHost
+}
+
+# The console's output directory: the only place where a report may write
+# (an execute-SQL job appends each instance's result to a file there). The
+# host names it in the environment variable KITVANE_OUTPUT_DIRECTORY; without
+# it no report can open a file.
+proc zask_outputDirectory {} {
+    global env
+    if {[info exists env(KITVANE_OUTPUT_DIRECTORY)]} {
+        return $env(KITVANE_OUTPUT_DIRECTORY)
+    }
+    return ""
+}
+
+# The `open` of a report's safe child: appends only ("a"), only to a file
+# directly inside the output directory, named by one path component that is
+# neither "." nor ".." (the agent chooses part of the name, so anything else
+# could reach any file the console can write). The channel is handed to the
+# child, which writes and closes it.
+proc zask_openOutput {child name {mode r}} {
+    set directory [zask_outputDirectory]
+    if {$directory eq ""} {
+        error "no output directory: KITVANE_OUTPUT_DIRECTORY is not set"
+    }
+    if {$mode ne "a"} {
+        error "a report may only append to an output file, not open it with mode $mode"
+    }
+    if {$name eq "" || $name eq "." || $name eq ".." || [string first / $name] >= 0
+            || [string first \\ $name] >= 0 || [file pathtype $name] ne "relative"} {
+        error "a report may only write a file directly inside the output directory, not $name"
+    }
+    set channel [open [file join $directory $name] a]
+    interp transfer {} $channel $child
+    return $channel
 }
 
 # A database reached through a link listener: its connect string names the
@@ -57,6 +92,7 @@ proc zask_processTcl {} {
     foreach name $zask_reportCommands {
         interp alias $child $name {} $name
     }
+    interp alias $child open {} zask_openOutput $child
     set command ""
     while {[gets $channel line] >= 0} {
         append command $line "\n"

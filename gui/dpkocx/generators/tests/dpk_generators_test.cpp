@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "dpk_generator_test_support.h"
 #include "dpk_generators.h"
 #include "om_console.h"
 #include "om_builtin.h"
@@ -25,33 +26,14 @@ protected:
         Connect();
         BuiltInOperation::createBuiltIns();
     }
-    // A statement of built-in operation `id` with string values for the
-    // formals named by the text ids.
-    ParallelStatement Statement(long id, std::vector<std::pair<long, std::string>> values)
+    ParallelStatement Statement(long id, const std::vector<std::pair<long, std::string>>& values)
     {
-        BuiltInOperation op(id);
-        ParallelStatement s(0);
-        s.setOperation(op);
-        for (const auto& [nameID, value] : values) {
-            StringParameter p(0);
-            p.setFormalParameter(op.formalParameter(nlsString(nameID)));
-            p.setValue(value);
-            s.addActualParameter(p);
-        }
-        return s;
+        return BuiltInStatement(id, {values.begin(), values.end()});
     }
-    std::string Generate(long id, std::vector<std::pair<long, std::string>> values)
+    std::string Generate(long id, const std::vector<std::pair<long, std::string>>& values)
     {
-        ParallelStatement s = Statement(id, std::move(values));
-        BuiltInOperation op(id);
-        ActualParameterList list;
-        s.actualParameters(list);
-        ActualParameterMap map(op, list);
         ObjectMessageList messages;
-        std::string text;
-        for (const OperationGeneratorEntry& e : kOperationGenerators)
-            if (e.builtInID == id)
-                text = e.generate(s, op, map, messages);
+        std::string text = RunGenerator(id, Statement(id, values), messages);
         EXPECT_TRUE(messages.empty());
         return text;
     }

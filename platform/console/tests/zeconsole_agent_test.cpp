@@ -1,0 +1,168 @@
+// The stand-in agent and its runner: a job script run as the agent's job
+// runner runs it, the reports it writes for the console, the recorded
+// calls, hostile values kept as data, the timeout, and the output files a
+// report may open on the console.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "zeconsole_agent.h"
+
+namespace {
+
+class StandInAgent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zeconsole_agent_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path Write(const std::string& name, const std::string& text)
+    {
+        std::filesystem::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Read(const std::string& name)
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The output lines with the agent's time stamps replaced by "T".
+    static std::string WithoutTimes(std::string text)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < text.size();) {
+            // "{yy/mm/dd hh:mm:ss}"
+            if (text[i] == '{' && i + 19 < text.size() && text[i + 3] == '/' && text[i + 6] == '/' &&
+                text[i + 12] == ':' && text[i + 18] == '}') {
+                out += "T";
+                i += 19;
+            } else {
+                out += text[i++];
+            }
+        }
+        return out;
+    }
+    std::filesystem::path dir;
+};
+
+const char kHost[] = "name alpha\n"
+                     "rpc 10.0.0.1 ftp ftp.alpha os NT osVersion 4.0\n"
+                     "agentJobID 3\n"
+                     "instances {{PROD 1 Down ARCHIVELOG} {TEST 2 Open NOARCHIVELOG}}\n"
+                     "tablespaces {PROD:1 {{SYSTEM 10 100 5 {}}}}\n"
+                     "listeners {{tcp 1521}}\n"
+                     "releases {{C:\\kits\\r1} {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}}\n"
+                     "peers {10.0.0.2 beta}\n";
+
+TEST_F(StandInAgent, RunsTheScheduledScriptAndReportsAsAnAgent)
+{
+    std::filesystem::path host = Write("host", kHost);
+    std::filesystem::path job = Write("job.tcl",
+                                      "set script {\n"
+                                      "startup -sid PROD -identifier 1 -state mount_parallel\n"
+                                      "datagram [getParentPeer] [list setDatabaseState [infoComm name] PROD 1 "
+                                      "[getState -sid PROD -identifier 1]]\n"
+                                      "sendJobStatusToConsole [list updateRelease 7 [registerRelease {C:\\kits\\r1}]]\n"
+                                      "distributePackage Office 12 10.0.0.2 ftp\n"
+                                      "log 1 \"message [list $startTime] $lineNumber [list [list a {b c}]]\"\n"
+                                      "}\n"
+                                      "scheduleOnce -id $agentJobID -passwords $passwordInfo -script $script\n");
+    zeconsole::AgentRun run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(WithoutTimes(run.output),
+              "jb_setAgentJobStatus 3 running\n"
+              "jb_runAt 3 T 1\n"
+              "setDatabaseState alpha PROD 1 Mount\n"
+              "updateRelease 7 {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}\n"
+              "con_setPackageProgress beta 12 {{NQ_PHASE distribute} {NQ_PROGRESS 100} {distributed Office}}\n"
+              "jb_logMessage 3 T T 1 1 {a {b c}}\n"
+              "jb_runDone 3 T succeeded\n");
+    std::string calls = Read("agent.calls");
+    EXPECT_NE(calls.find("\nstartup -sid PROD -identifier 1 -state mount_parallel\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("\ndistributePackage Office 12 10.0.0.2 ftp\n"), std::string::npos) << calls;
+
+    // A failing script: an unknown instance fails the run, with a log line.
+    job = Write("job.tcl", "scheduleFixed -int 60 secs -id 3 -script {shutdown -sid NONE -identifier 9}\n");
+    run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(WithoutTimes(run.output),
+              "jb_setAgentJobStatus 3 running\n"
+              "jb_runAt 3 T 1\n"
+              "jb_logMessage 3 T T 1 3 {unknown instance NONE:9}\n"
+              "jb_runDone 3 T failed\n");
+}
+
+TEST_F(StandInAgent, HostileValuesStayData)
+{
+    std::filesystem::path host = Write("host", kHost);
+    std::filesystem::path job = Write("job.tcl",
+                                      "set program {[exec touch made]}\n"
+                                      "set arguments {$env(HOME) ; exec touch made2}\n"
+                                      "executeProgram $program -args $arguments\n"
+                                      "datagram [getParentPeer] [list updateTablespaces [infoComm name] {[x]} 1 "
+                                      "{{a b}}]\n");
+    zeconsole::AgentRun run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "updateTablespaces alpha {[x]} 1 {{a b}}\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "made"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "made2"));
+    EXPECT_EQ(Read("agent.calls"),
+              "executeProgram {[exec touch made]} -args {$env(HOME) ; exec touch made2}\n"
+              "infoComm name\n"
+              "datagram console {updateTablespaces alpha {[x]} 1 {{a b}}}\n");
+    // A job script that is no Tcl fails the run of the agent.
+    run = zeconsole::RunStandInAgent(dir, host, Write("bad.tcl", "set x {\n"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("job script failed"), std::string::npos) << run.errors;
+}
+
+TEST_F(StandInAgent, ARunThatOutlivesItsTimeoutIsKilled)
+{
+    std::filesystem::path script = Write("forever.tcl", "vwait forever\n");
+    try {
+        zeconsole::RunTclShell(dir, {script.string()}, std::chrono::milliseconds(300));
+        FAIL() << "no timeout";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the stand-in agent did not finish within its timeout of 300 ms and was killed");
+    }
+    zeconsole::AgentRun usage = zeconsole::RunTclShell(dir, {zeconsole::StandInAgentScript().string()});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(usage.errors, "usage: agent.tcl hostDescription jobScript\n");
+}
+
+TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
+{
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::path script = Write("opens.tcl",
+                                         "source {" ZE_CONSOLE_TCL "}\n"
+                                         "set env(KITVANE_OUTPUT_DIRECTORY) [file join [pwd] out]\n"
+                                         "set child [interp create -safe]\n"
+                                         "interp alias $child open {} zask_openOutput $child\n"
+                                         "proc appendLine {child name} {\n"
+                                         "    interp eval $child [list set name $name]\n"
+                                         "    interp eval $child {set f [open $name a]; puts $f line; close $f}\n"
+                                         "}\n"
+                                         "foreach name {r_alpha.txt r_alpha.txt ../up.txt /tmp/abs.txt .. {} a/b} {\n"
+                                         "    puts [catch {appendLine $child $name}]\n"
+                                         "}\n"
+                                         "puts [catch {interp eval $child {open r_alpha.txt w}}]\n"
+                                         "puts [catch {interp eval $child {open r_alpha.txt}}]\n");
+    zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "0\n0\n1\n1\n1\n1\n1\n1\n1\n");
+    std::ifstream in(dir / "out" / "r_alpha.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "line\nline\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "up.txt"));
+}
+
+}  // namespace
