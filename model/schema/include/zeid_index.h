@@ -292,6 +292,22 @@ public:
     // Frees the key columns and empties the list.
     void Purge();
 
+    // ---- The index design's commit (the analysis's rules call them through
+    // the package schema of zeglue), on an object carrying Database. Each
+    // walks the database's indexes (ids listed first), commits every
+    // commit_interval indexes and shows progress every
+    // work_in_progress_interval indexes and at the end.
+    // Deletes the indexes marked for deletion (flag 0x8, with their progress
+    // message), those whose drop is recommended (status 0x20; kept under
+    // keep when already committed) and the proposed ones (flag 0x10) unless
+    // accept; the others get status 0x800 (plus their 0x1 and a kept 0x20),
+    // an accepted proposal is made visible and rewritten without touching
+    // its key columns; every kept index loses its journal rows.
+    void Commit_indexes(long accept, long keep);
+    // Deletes the indexes marked for deletion; on the others with status
+    // 0x8 clears 0x8 (flag 0x80) or 0x10 (else) and writes the status.
+    void Commit_wip();
+
     // ---- Analysis set-up.
     // On a template carrying Database, Table_lschema_name, Table_name and
     // Table: every index of that table read with its key columns, given the

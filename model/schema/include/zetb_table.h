@@ -206,6 +206,20 @@ public:
     static void Validate_cardinality(ZEVABaseType* value, ZEST_String& text);
     static void Display_cardinality(ZEVABaseType* value, ZEST_String& text);
 
+    // ---- Statements (the schema definition and volume files).
+    using ZEOB_Base::Export;
+    // The table's or view's statement with its user rules (Mod 0x80) into
+    // the writer's file; the volume statement of a table. Nothing here.
+    virtual void Export(ZEWR_Report_writer& /*writer*/) { }
+    virtual void ExportStats(ZEWR_Report_writer& /*writer*/) { }
+    // On a loader carrying Lschema, type 401 and Mod: every table and view
+    // of the schema in name order read (with its children under Mod 0x4000)
+    // and exported; the loader holds the last one's values afterwards.
+    void ExportRepositoryTables(ZEWR_Report_writer& writer);
+    // The same walk writing the volume statements of the tables (views are
+    // skipped).
+    void ExportRepositoryTableStats(ZEWR_Report_writer& writer);
+
 protected:
     // The constraints, then the columns of the table, each through its own
     // Delete (ZEOB_Base::DeleteByParent on a probe of the table's kind).
@@ -225,6 +239,7 @@ private:
     // Binds every child of the lists to this table, numbers and marks it,
     // and stores it (insert: 1, else update).
     void write_children(long insert);
+    void Export_walk(ZEWR_Report_writer& writer, bool volumes);
 
     long m_flags = 0;
     ZEVA_Int m_analysisStatus{0};
@@ -362,6 +377,26 @@ public:
     // Avg_row_len = the sum of the columns' Size.
     void Calc_avg_row_len();
 
+    // ---- Statements. The text is chosen by zesm_status of Mod and Status:
+    // nothing, CREATE, ALTER or DROP; each child is written under the
+    // table's status and flag word.
+    // Appends the CREATE / ALTER / DROP TABLE statement after a line break:
+    // the columns and constraints one per line in parentheses (ALTER:
+    // MODIFY (...) and ADD (...)), the CLUSTER clause of a clustered table
+    // in key order, else PCTFREE, PCTUSED, INITRANS, MAXTRANS, TABLESPACE
+    // and STORAGE (...) as far as they are set. Nothing for no action, an
+    // ALTER with nothing to change, or a clustered table with a key position
+    // that no column has (7807 signalled naming the table).
+    void FormatTable(ZEST_String& text);
+    // Appends CREATE VIEW with its column list and the query as stored, or
+    // DROP VIEW; nothing for no action or ALTER.
+    void FormatView(ZEST_String& text);
+    void Export(ZEWR_Report_writer& writer) override;
+    // At indent 4: "TABLE name CARDINALITY (n)", the name (without owner)
+    // padded to 40 characters, then the columns' volume lines in
+    // parentheses and ";".
+    void ExportStats(ZEWR_Report_writer& writer) override;
+
     // ---- Report sections (on an object carrying Lschema and Mod).
     // A new page and section "Tables": per table or view of the schema in
     // name order its name, cardinality and row length, then its columns with
@@ -409,6 +444,13 @@ private:
     void CollectIndexes();
 
     class MeasuredTable;
+    // " CLUSTER c (k1, k2)" after a line break into clause; false (7807
+    // signalled) when a key position has no column.
+    bool Cluster_clause(ZEST_String& clause);
+    // Whether an ALTER would write a physical attribute line.
+    bool Has_physical_attributes();
+    // Whether the table names a cluster (an empty or missing name is none).
+    bool Clustered() const;
 
     ZESG_CvnSegment m_segment;
     ZEST_String m_collectedTableType;

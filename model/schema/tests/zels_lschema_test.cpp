@@ -17,6 +17,7 @@
 #include "zesq_sequence.h"
 #include "zetb_table.h"
 #include "zets_tablespace.h"
+#include "zewr_report_writer.h"
 
 class LschemaTest : public SchemaTest {
 protected:
@@ -252,4 +253,49 @@ TEST_F(LschemaTest, ValidationChecksTheMarkedObjectsOfEveryKindWhenTheFlagsAreZe
     // An incomplete schema is refused.
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 257 WHERE ZE_ID = " + id);
     EXPECT_EQ(Catch([&] { v.Validate(); }).status, 7033);
+}
+
+TEST_F(LschemaTest, TheReportSectionWritesTablesIndexesClustersAndSynonymsUnderItsHeading)
+{
+    ZELS_Lschema s = Schema("HR", {"JOBS"});
+    s.Insert();
+    auto report = [&](ZELS_Lschema& schema) {
+        const std::string path = m_dir + "/schema.txt";
+        {
+            ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 132, 1, ZEWR_FLAG_CONTINUOUS);
+            // As the session data report sets it up: the header's label
+            // fields and the section heading style.
+            writer.Standard_header(10084, 10084, ZEST_String("--"), 7126, ZEST_String(""), 7127, ZEST_String(""), 7126,
+                                   ZEST_String(""));
+            writer.Define_style(7, ZEWR_DATA);
+            writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_NONE);
+            writer.Open();
+            const Thrown t = Catch([&] { schema.Schema_Report(writer); });
+            writer.Close();
+            if (t.status != 0)
+                return std::to_string(t.status);
+        }
+        return ReadFile(path);
+    };
+    ZELS_Lschema hr;
+    hr.Id(s.Id());
+    const std::string text = report(hr);
+    const size_t heading = text.find("Schema report: HR");
+    const size_t tables = text.find("Tables");
+    const size_t constraints = text.find("Constraints");
+    const size_t indexes = text.find("Indexes");
+    const size_t clusters = text.find("Clusters");
+    ASSERT_NE(heading, std::string::npos) << text.substr(0, 1500);
+    EXPECT_NE(text.find("JOBS"), std::string::npos) << text;
+    EXPECT_LT(heading, tables);
+    EXPECT_LT(tables, constraints);
+    EXPECT_LT(constraints, indexes);
+    EXPECT_LT(indexes, clusters);
+
+    // An incomplete schema: 7033 and nothing written.
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 256 WHERE ZE_ID = " + Id(s.Id()));
+    ZELS_Lschema incomplete;
+    incomplete.Id(s.Id());
+    EXPECT_EQ(report(incomplete), "7033");
+    EXPECT_EQ(ReadFile(m_dir + "/schema.txt").find("JOBS"), std::string::npos);
 }

@@ -231,11 +231,11 @@ void ZEOB_InstanceParams::Insert()
     TypeIs();
     ZEDB_Values binds{AddrInstance(),  AddrName(),  AddrType(),      AddrStatus(),
                       AddrIsDefault(), AddrValue(), AddrValueRecom()};
-    static const ZEST_String sql(
+    static const ZEDB_Statement sql(
         "INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, "
         "ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(sql, binds);
+    txn.ExecuteSql(sql, binds);
     txn.Commit();
 }
 
@@ -271,7 +271,7 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     // Update first: a row that exists costs one statement; a new one gets
     // its group from the kind table on insert.
     ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
-    static const ZEST_String sql(
+    static const ZEDB_Statement sql(
         "UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
         "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2");
     ZEDB_ReadWriteRepositoryTxn txn;

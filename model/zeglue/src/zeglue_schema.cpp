@@ -13,6 +13,13 @@
 //                                       to be created) on the table's named
 //                                       columns in the order given (1 to
 //                                       16); returns its id
+//   schema::commit_indexes(database, accept, keep)
+//                                       the index design of the database
+//                                       committed: dropped and unaccepted
+//                                       indexes deleted, the others marked
+//                                       committed
+//   schema::commit_wip(database)        the pending changes of the
+//                                       database's indexes settled
 //
 // Each failure marks the object's analysis status (bit 0x1) and the set-up
 // goes on. The package is not among those an imported user-rule script may
@@ -92,6 +99,26 @@ void Index_propose(ZEKB_Link& link)
     link.Set_return(ZEKB_Engine::Alloc_tmp_int(index.Index()));
 }
 
+void Commit_indexes(ZEKB_Link& link)
+{
+    zeglue::Trusted_only(link);
+    link.Check_args(3, 3);
+    ZEID_Index carrier;
+    carrier.Database(zeglue::Integer(link, 0));
+    carrier.Commit_indexes(zeglue::Integer(link, 1), zeglue::Integer(link, 2));
+    zeglue::Succeed(link);
+}
+
+void Commit_wip(ZEKB_Link& link)
+{
+    zeglue::Trusted_only(link);
+    link.Check_args(1, 1);
+    ZEID_Index carrier;
+    carrier.Database(zeglue::Integer(link, 0));
+    carrier.Commit_wip();
+    zeglue::Succeed(link);
+}
+
 }  // namespace
 
 // The entry function, exported under the package's name.
@@ -103,4 +130,6 @@ extern "C" void schema()
     zeglue::Define("schema", "setup_indexes", Setup_indexes);
     zeglue::Define("schema", "index_setup", Index_setup);
     zeglue::Define("schema", "index_propose", Index_propose);
+    zeglue::Define("schema", "commit_indexes", Commit_indexes);
+    zeglue::Define("schema", "commit_wip", Commit_wip);
 }

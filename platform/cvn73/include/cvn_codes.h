@@ -42,6 +42,8 @@ enum CVN_ReturnCode : int {
     CVN_NOT_GRANTED = 1927,  // REVOKE of a privilege on an object that was not granted
     CVN_ROLE_NOT_GRANTED = 1951,  // REVOKE of a role that was not granted
     CVN_PRIVILEGE_NOT_GRANTED = 1952,  // REVOKE of a system privilege that was not granted
+    CVN_CIRCULAR_ROLE_GRANT = 1934,  // GRANT of a role to itself or to a role it is granted to
+    CVN_REVOKE_BY_COLUMN = 1750,  // REVOKE with a column list (column privileges go with the whole table's)
     CVN_USER_EXISTS = 1920,  // user name conflicts with another user
     CVN_CASCADE_NEEDED = 1922,  // DROP USER of a user who owns objects, without CASCADE
     CVN_NO_SUCH_PUBLIC_SYNONYM = 1432,  // public synonym to be dropped does not exist

@@ -104,7 +104,12 @@ const char* const kCvnStorageTables =
     "CREATE TABLE IF NOT EXISTS main.CVN_PRIV (GRANTEE TEXT NOT NULL, KIND TEXT NOT NULL, PRIVILEGE TEXT NOT NULL,"
     " OWNER TEXT NOT NULL, TABLE_NAME TEXT NOT NULL, GRANTOR TEXT NOT NULL, WITH_OPTION TEXT NOT NULL,"
     " PRIMARY KEY (GRANTEE, KIND, PRIVILEGE, OWNER, TABLE_NAME));"
-    "CREATE INDEX IF NOT EXISTS main.CVN_PRIV_OBJECT ON CVN_PRIV (OWNER, TABLE_NAME)";
+    "CREATE INDEX IF NOT EXISTS main.CVN_PRIV_OBJECT ON CVN_PRIV (OWNER, TABLE_NAME);"
+    // Privileges granted on some columns of a table (INSERT, UPDATE, REFERENCES).
+    "CREATE TABLE IF NOT EXISTS main.CVN_COL_PRIV (GRANTEE TEXT NOT NULL, PRIVILEGE TEXT NOT NULL, OWNER TEXT NOT NULL,"
+    " TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, GRANTOR TEXT NOT NULL, GRANTABLE TEXT NOT NULL,"
+    " PRIMARY KEY (GRANTEE, PRIVILEGE, OWNER, TABLE_NAME, COLUMN_NAME));"
+    "CREATE INDEX IF NOT EXISTS main.CVN_COL_PRIV_OBJECT ON CVN_COL_PRIV (OWNER, TABLE_NAME)";
 
 const char* const kCvnBuiltInRoles = CVN_BUILT_IN_ROLES;
 
@@ -203,6 +208,21 @@ std::string CheckName(std::string_view name, const char* what)
     if (CVN_IsIdentifier(name))
         return "";
     return std::string("a ") + what + " name is a letter followed by letters, digits, _ $ # (at most 30)";
+}
+
+// A database link's name: identifiers joined by dots (a name and its
+// domain), at most 128 characters.
+std::string CheckLinkName(std::string_view name)
+{
+    bool ok = !name.empty() && name.size() <= 128;
+    for (std::size_t b = 0; ok;) {
+        const std::size_t dot = std::min(name.find('.', b), name.size());
+        ok = CVN_IsIdentifier(name.substr(b, dot - b));
+        if (dot == name.size())
+            break;
+        b = dot + 1;
+    }
+    return ok ? "" : "a link name is a name with an optional domain (name.domain...), at most 128 characters";
 }
 
 // Checks a user name and a new password and puts the password's hash into
@@ -477,7 +497,7 @@ int CVN_ListUsers(const std::string& path, std::vector<std::string>* users, std:
 int CVN_DefineLink(const std::string& path, std::string_view name, std::string_view service, std::string_view user,
                    std::string_view password, std::string* error)
 {
-    if (!(*error = CheckName(name, "link")).empty() || !(*error = CheckName(service, "service")).empty() ||
+    if (!(*error = CheckLinkName(name)).empty() || !(*error = CheckName(service, "service")).empty() ||
         !(*error = CheckName(user, "user")).empty())
         return CVN_INVALID_SQL;
     std::string target;
@@ -519,7 +539,7 @@ int CVN_DefineLink(const std::string& path, std::string_view name, std::string_v
 
 int CVN_DropLink(const std::string& path, std::string_view name, std::string* error)
 {
-    if (!(*error = CheckName(name, "link")).empty())
+    if (!(*error = CheckLinkName(name)).empty())
         return CVN_INVALID_SQL;
     return RunOnOne(path, "DELETE FROM CVN_LINK WHERE NAME = ?1", {cvn_upper(name)},
                     "database link " + cvn_upper(name) + " is not defined", CVN_NO_SUCH_LINK, error);

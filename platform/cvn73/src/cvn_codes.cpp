@@ -51,6 +51,8 @@ const char* CodeText(int code)
     case CVN_NOT_GRANTED: return "cannot REVOKE privileges you did not grant";
     case CVN_ROLE_NOT_GRANTED: return "role not granted to the user or role";
     case CVN_PRIVILEGE_NOT_GRANTED: return "system privileges not granted to the user or role";
+    case CVN_CIRCULAR_ROLE_GRANT: return "circular role grant detected";
+    case CVN_REVOKE_BY_COLUMN: return "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column";
     case CVN_USER_EXISTS: return "user name conflicts with another user or role name";
     case CVN_CASCADE_NEEDED: return "CASCADE must be specified to drop the user";
     case CVN_PARAMETER_FILE: return "failure in processing system parameters";

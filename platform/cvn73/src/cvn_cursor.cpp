@@ -1053,6 +1053,8 @@ int CVN_Cursor::Impl::RunDdl()
             code = L.CatalogueWrite(write, owner);
     if (code == CVN_OK && tr.object_kind == "USER")
         code = L.UserChange(tr);
+    if (code == CVN_OK && tr.object_kind == "CLUSTER" && tr.cascade)
+        code = L.DropClusterTables(owner, tr.object_name);
     if (code != CVN_OK) {
         std::string detail = L.last_detail;
         L.ExecInternal("ROLLBACK");

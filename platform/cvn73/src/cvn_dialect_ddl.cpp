@@ -364,19 +364,31 @@ void DdlTranslator::Drop(const Toks& t, CVN_Translation* tr)
                                                   {name}, CVN_INDEX_ENFORCES_KEY,
                                                   "index " + name + " is used by a primary or unique key"));
     } else if (Is(kind, "CLUSTER")) {
+        // DROP CLUSTER name [INCLUDING TABLES [CASCADE CONSTRAINTS]]: without
+        // INCLUDING TABLES its tables must be gone; with it the call
+        // interface drops them (cascade). CASCADE CONSTRAINTS has no
+        // counterpart, as for DROP TABLE.
         const ObjectName n = ReadName(t, i, e);
+        std::size_t k = n.next;
+        tr->cascade = k + 1 < e && Is(t[k], "INCLUDING") && Is(t[k + 1], "TABLES");
+        if (tr->cascade)
+            k += 2;
+        if (tr->cascade && k + 1 < e && Is(t[k], "CASCADE") && Is(t[k + 1], "CONSTRAINTS"))
+            k += 2;
+        if (k != e)
+            Fail("DROP CLUSTER name [INCLUDING TABLES [CASCADE CONSTRAINTS]] expected");
         out.push_back(Ident("TABLE"));
         AppendName(&out, n, CVN_NAME_CLUSTER, true);
         owner = n.owner;
         name = n.name;
         tr->statements.push_back(Join(out));
         tr->object_kind = "CLUSTER";
-        // Its tables go first (INCLUDING TABLES is not carried out here).
-        tr->catalogue.push_back({"SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE OWNER = ?1 AND"
-                                 " CLUSTER_NAME = ?2)",
-                                 {name},
-                                 CVN_CLUSTER_NOT_EMPTY,
-                                 "cluster " + name + " holds tables: drop them first"});
+        if (!tr->cascade)
+            tr->catalogue.push_back({"SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.CVN_STORAGE WHERE OWNER = ?1 AND"
+                                     " CLUSTER_NAME = ?2)",
+                                     {name},
+                                     CVN_CLUSTER_NOT_EMPTY,
+                                     "cluster " + name + " holds tables: drop them first or use INCLUDING TABLES"});
         tr->catalogue.push_back({"DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR SEGMENT_NAME"
                                  " IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND"
                                  " BASE_NAME = ?2))",
@@ -424,6 +436,8 @@ void DdlTranslator::Alter(const Toks& t, CVN_Translation* tr)
         return AlterTablespace(t, i + 1, tr);
     if (Is(t[i], "USER"))
         return AlterUser(t, i + 1, tr);
+    if (Is(t[i], "ROLE"))
+        return AlterRole(t, i + 1, tr);
     if (Is(t[i], "ROLLBACK"))
         return AlterRollbackSegment(t, i + 1, tr);
     if (Is(t[i], "INDEX") || Is(t[i], "CLUSTER"))

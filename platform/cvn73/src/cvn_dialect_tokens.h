@@ -410,10 +410,11 @@ void ClusterOptions(const Toks& t, std::size_t i, const std::string& name, const
 void CreateUser(const Toks& t, std::size_t i, CVN_Translation* tr);
 void AlterUser(const Toks& t, std::size_t i, CVN_Translation* tr);
 void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr);
-// GRANT and REVOKE (t[0]), CREATE ROLE and DROP ROLE (t[i] the role's name)
-// (cvn_dialect_grants.cpp).
+// GRANT and REVOKE (t[0]), CREATE ROLE, ALTER ROLE and DROP ROLE (t[i] the
+// role's name) (cvn_dialect_grants.cpp).
 void GrantOrRevoke(const Toks& t, CVN_Translation* tr);
 void CreateRole(const Toks& t, std::size_t i, CVN_Translation* tr);
+void AlterRole(const Toks& t, std::size_t i, CVN_Translation* tr);
 void DropRole(const Toks& t, std::size_t i, CVN_Translation* tr);
 // CREATE INDEX index ON CLUSTER c ...: t[i] is the cluster's name.
 void CreateClusterIndex(const Toks& t, std::size_t i, const ObjectName& index, CVN_Translation* tr);

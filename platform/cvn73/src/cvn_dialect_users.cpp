@@ -44,9 +44,10 @@ void UserClauses(const Toks& t, std::size_t i, const std::string& name, CVN_Tran
     const std::size_t e = t.size();
     while (i < e) {
         if (Is(t[i], "IDENTIFIED")) {
-            // An identifier of 1 to 30 characters, as written; "" and any
-            // other form are refused (the text names no value).
-            if (i + 2 >= e || !Is(t[i + 1], "BY") || !IsName(t[i + 2]))
+            // An identifier of 1 to 30 characters, as written; "", the
+            // reserved word NULL (also what '' reads as) and any other form
+            // are refused (the text names no value).
+            if (i + 2 >= e || !Is(t[i + 1], "BY") || !IsName(t[i + 2]) || Is(t[i + 2], "NULL"))
                 Fail("IDENTIFIED BY password expected: a password is an identifier of 1 to 30 characters");
             const Tok& w = t[i + 2];
             tr->password = w.kind == T::kQuoted ? NameOf(w) : w.text;
@@ -144,6 +145,7 @@ void DropUser(const Toks& t, std::size_t i, CVN_Translation* tr)
                           CVN_CASCADE_NEEDED, "user " + name + " owns objects: CASCADE drops them"));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_TS_QUOTA WHERE USERNAME = ?2", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_PRIV WHERE GRANTEE = ?2 OR OWNER = ?2", {name}));
+    tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_COL_PRIV WHERE GRANTEE = ?2 OR OWNER = ?2", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER_ATTR WHERE NAME = ?2", {name}));
     tr->catalogue.push_back(CatalogueStep("DELETE FROM main.CVN_USER WHERE NAME = ?2", {name}));
     tr->object_kind = "USER";

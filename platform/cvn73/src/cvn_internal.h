@@ -110,6 +110,14 @@ struct CVN_Logon::Impl {
     // user's password hash (IDENTIFIED BY), the objects DROP ... CASCADE
     // takes (cvn_users.cpp).
     int UserChange(const CVN_Translation& tr);
+    // DROP CLUSTER ... INCLUDING TABLES inside the open write transaction:
+    // the tables of `owner`'s cluster `cluster` with their indexes, keys,
+    // grants and physical attributes (cvn_users.cpp).
+    int DropClusterTables(const std::string& owner, const std::string& cluster);
+    // Takes a dropped object's rows out of the object catalogue: its physical
+    // attributes (a table's: its indexes' and keys' too), the privileges
+    // granted on it, the indexes that went with a table or cluster.
+    void ForgetObject(const std::string& owner, const std::string& name, const std::string& kind);
     // Records the constraints a data definition statement declared or dropped.
     void RecordConstraints(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved);
     // Carries out ALTER TABLE ... MODIFY of column types and defaults of the

@@ -18,6 +18,17 @@ namespace {
 std::atomic<const volatile std::sig_atomic_t*> g_cancel_flag{nullptr};
 std::atomic<int> g_busy_timeout{-1};
 
+// The engine's page caches take their pages one at a time instead of
+// starting with a block of twenty. A statement that builds a temporary table
+// (an IN list, a join's index) would otherwise allocate and free an 87 KB
+// block at every execution, and each such free at the top of the heap makes
+// the C library give the memory back to the system and fault it in again at
+// the next statement (a collection sample runs thirty statements). Set when
+// the library is loaded, before any database is opened; once the engine has
+// started it refuses the setting and keeps its default, which changes speed
+// only.
+[[maybe_unused]] const int g_page_cache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+
 int BusyTimeout()
 {
     int t = g_busy_timeout.load();
@@ -572,6 +583,28 @@ int CVN_Logon::Impl::CatalogueWrite(const CVN_CatalogueWrite& write, const std::
     return CVN_OK;
 }
 
+void CVN_Logon::Impl::ForgetObject(const std::string& owner, const std::string& name, const std::string& kind)
+{
+    // The physical attributes of the segment (a table's: of its indexes too).
+    if (kind == "TABLE" || kind == "INDEX")
+        RunCatalogue(*this,
+                     "DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR (?3 = 'TABLE' AND"
+                     " (SEGMENT_NAME IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1"
+                     " AND BASE_NAME = ?2) OR SEGMENT_NAME IN (SELECT NAME FROM main.CVN_CONSTRAINT WHERE OWNER ="
+                     " ?1 AND TABLE_NAME = ?2))))",
+                     {owner, name, kind});
+    RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3",
+                 {owner, name, kind});
+    if (kind == "TABLE" || kind == "VIEW" || kind == "SEQUENCE") {  // the privileges granted on it
+        RunCatalogue(*this, "DELETE FROM main.CVN_PRIV WHERE KIND = 'T' AND OWNER = ?1 AND TABLE_NAME = ?2",
+                     {owner, name});
+        RunCatalogue(*this, "DELETE FROM main.CVN_COL_PRIV WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, name});
+    }
+    if (kind == "TABLE" || kind == "CLUSTER")  // its indexes went with it
+        RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND BASE_NAME = ?2",
+                     {owner, name});
+}
+
 void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<CvnResolved>& resolved)
 {
     if (!catalogue || tr.object_change == CVN_ObjectChange::kNone || tr.object_kind == "ANALYZE")
@@ -609,23 +642,7 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
                      " ?7, datetime('now', 'localtime'))",
                      {owner, name, kind, engine, base_owner, base_name, tr.view_text});
     } else if (tr.object_change == CVN_ObjectChange::kDrop) {
-        // The physical attributes of the segment (a table's: of its indexes too).
-        if (kind == "TABLE" || kind == "INDEX")
-            RunCatalogue(*this,
-                         "DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1 AND (SEGMENT_NAME = ?2 OR (?3 = 'TABLE' AND"
-                         " (SEGMENT_NAME IN (SELECT NAME FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1"
-                         " AND BASE_NAME = ?2) OR SEGMENT_NAME IN (SELECT NAME FROM main.CVN_CONSTRAINT WHERE OWNER ="
-                         " ?1 AND TABLE_NAME = ?2))))",
-                         {owner, name, kind});
-        RunCatalogue(*this, "DELETE FROM main.CVN_OBJECT WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3",
-                     {owner, name, kind});
-        if (kind == "TABLE" || kind == "VIEW" || kind == "SEQUENCE")  // the privileges granted on it
-            RunCatalogue(*this, "DELETE FROM main.CVN_PRIV WHERE KIND = 'T' AND OWNER = ?1 AND TABLE_NAME = ?2",
-                         {owner, name});
-        if (kind == "TABLE" || kind == "CLUSTER")  // its indexes went with it
-            RunCatalogue(*this,
-                         "DELETE FROM main.CVN_OBJECT WHERE TYPE = 'INDEX' AND BASE_OWNER = ?1 AND BASE_NAME = ?2",
-                         {owner, name});
+        ForgetObject(owner, name, kind);
     } else {
         std::size_t at = 0;
         const CVN_NameRef* to = OtherName(tr, CVN_NAME_NEW_TABLE, &at);
@@ -638,6 +655,8 @@ void CVN_Logon::Impl::RecordObject(const CVN_Translation& tr, const std::vector<
                      {owner, name, tr.new_name});
         RunCatalogue(*this,
                      "UPDATE main.CVN_PRIV SET TABLE_NAME = ?3 WHERE KIND = 'T' AND OWNER = ?1 AND TABLE_NAME = ?2",
+                     {owner, name, tr.new_name});
+        RunCatalogue(*this, "UPDATE main.CVN_COL_PRIV SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2",
                      {owner, name, tr.new_name});
     }
 }

@@ -1,6 +1,7 @@
 // The call interface's side of user administration: the log-on user of
 // CREATE/ALTER USER ... IDENTIFIED BY (its password hashed, never kept) and
-// the objects DROP USER ... CASCADE takes with the user.
+// the objects DROP USER ... CASCADE takes with the user; likewise the tables
+// DROP CLUSTER ... INCLUDING TABLES takes with the cluster.
 #include <vector>
 
 #include "cvn_internal.h"
@@ -10,6 +11,10 @@ namespace {
 
 struct OwnedObject {
     std::string type, engine;
+};
+
+struct ClusterTable {
+    std::string name, engine;
 };
 
 }  // namespace
@@ -62,5 +67,37 @@ int CVN_Logon::Impl::UserChange(const CVN_Translation& tr)
           "DELETE FROM main.CVN_STORAGE WHERE OWNER = ?1", "DELETE FROM main.CVN_CLUSTER WHERE OWNER = ?1"})
         if (int code = CatalogueWrite({sql, {}, 0, {}}, user))
             return code;
+    return CVN_OK;
+}
+
+int CVN_Logon::Impl::DropClusterTables(const std::string& owner, const std::string& cluster)
+{
+    std::vector<ClusterTable> tables;
+    sqlite3_stmt* st = nullptr;
+    if (int code = PrepareInternal("SELECT o.NAME, o.ENGINE_NAME FROM main.CVN_STORAGE s JOIN main.CVN_OBJECT o ON"
+                                   " o.OWNER = s.OWNER AND o.NAME = s.SEGMENT_NAME AND o.TYPE = 'TABLE' WHERE"
+                                   " s.OWNER = ?1 AND s.CLUSTER_NAME = ?2",
+                                   &st))
+        return code;
+    sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, cluster.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(st, 0);
+        const unsigned char* engine = sqlite3_column_text(st, 1);
+        if (name && engine)
+            tables.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(engine)});
+    }
+    sqlite3_finalize(st);
+    std::vector<CvnResolved> dropped;
+    for (const ClusterTable& t : tables) {
+        if (int code = CatalogueWrite({"DROP TABLE IF EXISTS main." + cvn_quote_name(t.engine), {}, 0, {}}, owner))
+            return code;
+        ForgetObject(owner, t.name, "TABLE");
+        if (int code = CatalogueWrite(
+                {"DELETE FROM main.CVN_CONSTRAINT WHERE OWNER = ?1 AND TABLE_NAME = ?2", {t.name}, 0, {}}, owner))
+            return code;
+        dropped.push_back({owner, t.engine});
+    }
+    RecordEngineIndexes(dropped);  // their indexes' rows go
     return CVN_OK;
 }

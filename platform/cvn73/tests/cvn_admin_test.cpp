@@ -108,6 +108,21 @@ TEST_F(LinkTest, ALinkReadsTheOtherDatabaseWithItsSealedPassword)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "0");
 }
 
+// A link's name may carry a domain; the name is checked part by part.
+TEST_F(LinkTest, ALinkNameMayCarryADomain)
+{
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(repo, "hq.world", "target", "system", "manager", &error), CVN_OK) << error;
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@HQ.WORLD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(logon, "SELECT NAME FROM SYS.LINK$"), "HQ.WORLD");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@HQ"), "ERROR 2019");
+    for (const char* bad : {"hq.", ".world", "hq..world", "hq.2world", "hq world", ""})
+        EXPECT_EQ(CVN_DefineLink(repo, bad, "target", "system", "manager", &error), CVN_INVALID_SQL) << bad;
+    EXPECT_EQ(CVN_DropLink(repo, "HQ.World", &error), CVN_OK) << error;
+}
+
 // A link defined before a log-on is attached by it; one defined later is
 // attached when a statement first reads through it.
 TEST_F(LinkTest, ALinkIsAttachedAtLogOnOrAtItsFirstUse)

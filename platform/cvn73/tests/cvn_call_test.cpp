@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "cvn_test_env.h"
 
 namespace {
@@ -400,6 +402,21 @@ TEST_F(CallTest, CursorsOfALoggedOffSessionFailCleanly)
     EXPECT_EQ(c.Parse("SELECT 1 FROM DUAL"), CVN_NOT_LOGGED_ON);
     EXPECT_EQ(logon.LogOff(), CVN_NOT_LOGGED_ON);
     EXPECT_EQ(c.Close(), CVN_OK);
+}
+
+// A statement that builds temporary tables (a NOT IN list, a DISTINCT)
+// takes the engine's pages one at a time: no large block per execution,
+// which the C library would give back to the system at the statement's end
+// and fault in again at the next one.
+TEST_F(CallTest, TemporaryTablesTakeNoLargeBlocks)
+{
+    int current = 0;
+    int highest = 0;
+    sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &highest, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Rows(logon, "SELECT COUNT(DISTINCT NAME) FROM T WHERE NAME NOT IN ('x', 'y', 'z')"), "2");
+    sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &highest, 0);
+    EXPECT_LT(highest, 32 * 1024);
 }
 
 TEST(CallCodes, StandardTexts)

@@ -188,6 +188,32 @@ TEST_F(StorageDdl, ClustersHoldTheirKeyAndTables)
     EXPECT_EQ(Rows(logon_, "SELECT TABLE_NAME FROM USER_TABLES ORDER BY 1"), "T0");  // no cluster's engine table
 }
 
+// DROP CLUSTER ... INCLUDING TABLES takes the cluster's tables with their
+// keys, indexes, grants and attributes; other tables stay.
+TEST_F(StorageDdl, DroppingAClusterIncludingTablesTakesItsTables)
+{
+    Run("CREATE CLUSTER C1 (K NUMBER(6))");
+    Run("CREATE INDEX C1_IX ON CLUSTER C1");
+    Run("CREATE TABLE T1 (K NUMBER(6) CONSTRAINT T1_PK PRIMARY KEY, A VARCHAR2(8)) CLUSTER C1 (K) PCTFREE 5");
+    Run("CREATE TABLE T2 (B NUMBER(6), K NUMBER(6)) CLUSTER C1 (K)");
+    Run("CREATE INDEX T2_B_IX ON T2 (B) STORAGE (INITIAL 20K)");
+    Run("CREATE TABLE T3 (K NUMBER(6))");
+    Run("INSERT INTO T1 VALUES (1, 'a')");
+    Run("CREATE USER CLERK IDENTIFIED BY Pw_1");
+    Run("GRANT SELECT ON T1 TO CLERK");
+    Run("GRANT UPDATE (B) ON T2 TO CLERK");
+    EXPECT_EQ(Exec(logon_, "DROP CLUSTER C1 INCLUDING"), CVN_INVALID_SQL);
+    EXPECT_EQ(Exec(logon_, "DROP CLUSTER C1"), CVN_CLUSTER_NOT_EMPTY);
+    Run("DROP CLUSTER C1 INCLUDING TABLES CASCADE CONSTRAINTS");
+    EXPECT_EQ(Rows(logon_, "SELECT NAME, TYPE FROM CVN_OBJECT WHERE OWNER = 'SCOTT' AND TYPE <> 'USER' ORDER BY 1"),
+              "T0|TABLE;T3|TABLE");
+    EXPECT_EQ(Exec(logon_, "SELECT COUNT(*) FROM T1"), CVN_NO_SUCH_TABLE);
+    for (const char* left : {"CVN_STORAGE", "CVN_CLUSTER", "CVN_CONSTRAINT", "CVN_PRIV", "CVN_COL_PRIV"})
+        EXPECT_EQ(Rows(logon_, std::string("SELECT COUNT(*) FROM ") + left), "0") << left;
+    EXPECT_EQ(Rows(logon_, "SELECT TABLE_NAME FROM USER_TABLES ORDER BY 1"), "T0;T3");
+    Run("CREATE TABLE T1 (K NUMBER(6))");  // the name is free again
+}
+
 TEST_F(StorageDdl, SynonymsAreRecordedNotFollowed)
 {
     Run("CREATE SYNONYM S1 FOR T0");
@@ -255,6 +281,7 @@ TEST_F(StorageDdl, CreatedUsersLogOnUntilDropped)
         {"CREATE USER ADAMS IDENTIFIED BY Pw_1", CVN_USER_EXISTS},
         {"CREATE USER SCOTT IDENTIFIED BY Pw_1", CVN_USER_EXISTS},
         {"CREATE USER NOPW IDENTIFIED BY \"\"", CVN_INVALID_SQL},
+        {"CREATE USER NOPW IDENTIFIED BY ''", CVN_INVALID_SQL},
         {"CREATE USER NOPW IDENTIFIED BY 'Pw_1'", CVN_INVALID_SQL},
         {"CREATE USER NOPW IDENTIFIED EXTERNALLY", CVN_INVALID_SQL},
         {"CREATE USER NOPW IDENTIFIED BY Pw_1234567890123456789012345678", CVN_INVALID_SQL},
@@ -305,8 +332,14 @@ TEST_F(StorageDdl, GrantsAndRolesAreRecorded)
                    "SELECT GRANTEE, KIND, PRIVILEGE, OWNER, TABLE_NAME, GRANTOR, WITH_OPTION FROM CVN_PRIV"
                    " WHERE KIND <> 'T' OR TABLE_NAME = 'T1' ORDER BY 1, 2, 3"),
               "CLERK|R|CONNECT|||SCOTT|NO;CLERK|R|READER|||SCOTT|NO;CLERK|S|CREATE SESSION|||SCOTT|YES;"
-              "CLERK|S|CREATE TABLE|||SCOTT|YES;PUBLIC|T|SELECT|SCOTT|T1|SCOTT|YES;PUBLIC|T|UPDATE|SCOTT|T1|SCOTT|YES;"
-              "READER|T|SELECT|SCOTT|T1|SCOTT|YES;READER|T|UPDATE|SCOTT|T1|SCOTT|YES");
+              "CLERK|S|CREATE TABLE|||SCOTT|YES;PUBLIC|T|SELECT|SCOTT|T1|SCOTT|YES;READER|T|SELECT|SCOTT|T1|SCOTT|YES");
+    // UPDATE (A, B): a grant on each column, not on the table.
+    EXPECT_EQ(
+        Rows(logon_,
+             "SELECT GRANTEE, PRIVILEGE, OWNER, TABLE_NAME, COLUMN_NAME, GRANTOR, GRANTABLE FROM CVN_COL_PRIV"
+             " ORDER BY 1, 5"),
+        "PUBLIC|UPDATE|SCOTT|T1|A|SCOTT|YES;PUBLIC|UPDATE|SCOTT|T1|B|SCOTT|YES;READER|UPDATE|SCOTT|T1|A|SCOTT|YES;"
+        "READER|UPDATE|SCOTT|T1|B|SCOTT|YES");
     EXPECT_EQ(Rows(logon_, "SELECT PRIVILEGE || ':' || WITH_OPTION FROM CVN_PRIV WHERE TABLE_NAME = 'T0' ORDER BY 1"),
               "ALTER:NO;DELETE:NO;EXECUTE:NO;INDEX:NO;INSERT:NO;REFERENCES:NO;SELECT:YES;UPDATE:NO");
     Run("REVOKE INSERT, DELETE ON T0 FROM CLERK CASCADE CONSTRAINTS");
@@ -331,28 +364,65 @@ TEST_F(StorageDdl, GrantsAndRolesAreRecorded)
         {"DROP ROLE NOBODY", CVN_NO_SUCH_ROLE},
         {"DROP ROLE CONNECT", CVN_PRIVILEGES},
         {"CREATE ROLE R2 IDENTIFIED BY 'Role_pw_2'", CVN_INVALID_SQL},
+        {"GRANT UPDATE (C) ON T1 TO CLERK", CVN_INVALID_IDENTIFIER},
+        {"GRANT SELECT (A) ON T1 TO CLERK", CVN_INVALID_SQL},
+        {"GRANT UPDATE (A ON T1 TO CLERK", CVN_INVALID_SQL},
+        {"REVOKE UPDATE (A) ON T1 FROM READER", CVN_REVOKE_BY_COLUMN},
+        {"REVOKE UPDATE ON T0 FROM READER", CVN_NOT_GRANTED},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(Exec(logon_, r.sql), r.code) << r.sql;
         EXPECT_EQ(logon_.ErrorText(r.code).find("Role_pw_2"), std::string::npos) << logon_.ErrorText(r.code);
     }
-    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV"), "12");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV"), "10");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_COL_PRIV"), "4");
     // What goes with a role, a table, a user; a renamed table keeps its grants.
     Run("ALTER TABLE T1 RENAME TO T2");
     EXPECT_EQ(Rows(logon_, "SELECT DISTINCT TABLE_NAME FROM CVN_PRIV WHERE GRANTEE = 'PUBLIC'"), "T2");
+    EXPECT_EQ(Rows(logon_, "SELECT DISTINCT TABLE_NAME FROM CVN_COL_PRIV"), "T2");
+    Run("REVOKE UPDATE ON T2 FROM PUBLIC");  // the whole table's: its column grants too
+    EXPECT_EQ(Rows(logon_, "SELECT GRANTEE || '.' || COLUMN_NAME FROM CVN_COL_PRIV ORDER BY 1"), "READER.A;READER.B");
     Run("DROP ROLE READER");
     EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE 'READER' IN (GRANTEE, PRIVILEGE)"), "0");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_COL_PRIV"), "0");
+    Run("GRANT INSERT (A) ON T2 TO CLERK");
     Run("DROP TABLE T2");
     EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE TABLE_NAME = 'T2'"), "0");
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_COL_PRIV"), "0");
     Run("DROP USER CLERK");
     EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV"), "0");
     CVN_SetCheapPasswordHashing(false);
 }
 
+// A role granted to a role makes no circle, directly or through others;
+// ALTER ROLE changes what the role's enabling asks for.
+TEST_F(StorageDdl, RoleGrantsMakeNoCircleAndAlterRoleChangesItsPassword)
+{
+    for (const char* sql : {"CREATE ROLE R_A", "CREATE ROLE R_B", "CREATE ROLE R_C", "GRANT R_A TO R_B",
+                            "GRANT R_B TO R_C", "GRANT R_A TO R_C"})
+        Run(sql);
+    for (const char* sql : {"GRANT R_A TO R_A", "GRANT R_B TO R_A", "GRANT R_C TO R_A", "GRANT CONNECT, R_C TO R_B"})
+        EXPECT_EQ(Exec(logon_, sql), CVN_CIRCULAR_ROLE_GRANT) << sql;
+    EXPECT_EQ(Rows(logon_, "SELECT COUNT(*) FROM CVN_PRIV WHERE GRANTEE = 'R_B'"), "1");  // CONNECT went back too
+    Run("ALTER ROLE R_A IDENTIFIED BY Role_pw_3");
+    Run("ALTER ROLE R_B IDENTIFIED EXTERNALLY");
+    EXPECT_EQ(
+        Rows(logon_,
+             "SELECT NAME || ':' || PASSWORD_REQUIRED FROM CVN_ROLE WHERE NAME LIKE 'R!_%' ESCAPE '!' ORDER BY 1"),
+        "R_A:YES;R_B:EXTERNAL;R_C:NO");
+    Run("ALTER ROLE R_A NOT IDENTIFIED");
+    EXPECT_EQ(Rows(logon_, "SELECT PASSWORD_REQUIRED FROM CVN_ROLE WHERE NAME = 'R_A'"), "NO");
+    for (const auto& [sql, code] :
+         {std::pair{"ALTER ROLE NOBODY NOT IDENTIFIED", CVN_NO_SUCH_ROLE}, std::pair{"ALTER ROLE R_A", CVN_INVALID_SQL},
+          std::pair{"ALTER ROLE R_A IDENTIFIED BY ''", CVN_INVALID_SQL},
+          std::pair{"ALTER ROLE R_A IDENTIFIED BY \"\"", CVN_INVALID_SQL}})
+        EXPECT_EQ(Exec(logon_, sql), code) << sql;
+}
+
 TEST_F(StorageDdl, WhatHasNoCounterpartIsRefused)
 {
     for (const char* sql : {"CREATE PROFILE P LIMIT SESSIONS_PER_USER 2", "CREATE DIRECTORY D AS '/tmp'",
-                            "ALTER SYSTEM SWITCH LOGFILE", "ALTER PROFILE P LIMIT", "ALTER ROLE R NOT IDENTIFIED"})
+                            "ALTER SYSTEM SWITCH LOGFILE", "ALTER PROFILE P LIMIT"})
         EXPECT_EQ(Exec(logon_, sql), CVN_INVALID_SQL) << sql;
 }
 

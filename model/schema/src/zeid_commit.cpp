@@ -1,0 +1,138 @@
+// The commit of an index design that the analysis recorded (ZEID_Index::
+// Commit_indexes) and the lighter settling of the work in progress
+// (ZEID_Index::Commit_wip), over every index of one database.
+#include <string>
+#include <vector>
+
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeid_index.h"
+#include "zejm_journal.h"
+#include "zesc_msgids.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+constexpr long kCommitted = 0x800;
+constexpr long kDrop = 0x20;
+constexpr long kFlagDelete = 0x8;
+constexpr long kFlagProposed = 0x10;
+constexpr long kFlagWipCreate = 0x80;
+constexpr unsigned long kKeepColumns = 0x400000;
+
+// A setting read as an interval: missing, empty or below 2 gives 1.
+long Interval(const char* name)
+{
+    long value = 0;
+    zeut_getenv(ZEST_String(name), &value);
+    return value < 2 ? 1 : value;
+}
+
+ZEST_String Decimal(long n)
+{
+    return ZEST_String(std::to_string(n).c_str());
+}
+
+// The frame both walks share: the start message, the database's indexes
+// listed first, a commit of the repository every commit_interval indexes
+// (before the index that reaches it), progress every work_in_progress_
+// interval indexes and once more at the end, each index read and treated.
+template <class Treat>
+void Walk(long database, long start, long progress, Treat&& treat)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    const ZEST_String none("");
+    zeut_wip_message(start, none, none, none, none, none);
+    const long commit_every = Interval("commit_interval");
+    const long show_every = Interval("work_in_progress_interval");
+    ZEVA_Int id(static_cast<int32_t>(database));
+    ZEVA_Int count(0);
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_DATABASE = :1"), ZEDB_Values{&id},
+               ZEDB_Values{&count});
+    std::vector<long> ids;
+    {
+        ZEVA_Int index;
+        ZEDB_Values binds{&id};
+        ZEDB_Values results{&index};
+        txn.OpenStream(ZEST_String("SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_DATABASE = :1"), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            ids.push_back(index.Int());
+        txn.CloseStream();
+    }
+    long n = 0;
+    for (long index : ids) {
+        ++n;
+        if (n % commit_every == 0)
+            zedb_commit();
+        if (n % show_every == 0)
+            zeut_wip_message(progress, Decimal(n), Decimal(count.Int()), none, none, none);
+        ZEID_Index working;
+        working.Id(index);
+        working.Select();
+        treat(working);
+    }
+    txn.Commit();
+    if (n % show_every != 0)
+        zeut_wip_message(progress, Decimal(n), Decimal(count.Int()), none, none, none);
+}
+
+}  // namespace
+
+void ZEID_Index::Commit_indexes(long accept, long keep)
+{
+    Walk(Database(), ZESC_MSG_COMMIT_INDEXES, ZESC_MSG_COMMIT_INDEXES_AT, [&](ZEID_Index& index) {
+        long status = kCommitted | (index.Status() & ZEOB_K_STATUS_INVALID);
+        bool rewrite = false;
+        if (index.Flag_is_set(kFlagDelete)) {
+            index.Delete(1);
+            return;
+        }
+        if (index.Status_is_set(kDrop)) {
+            if (index.Status_is_set(kCommitted) && keep != 0) {
+                status |= kDrop;
+                rewrite = true;
+            } else {
+                index.Delete(0);
+                return;
+            }
+        }
+        if (index.Flag_is_set(kFlagProposed)) {
+            if (accept == 0) {
+                index.Delete(0);
+                return;
+            }
+            index.Flags(index.Flags() & ~kFlagProposed);
+            index.Hidden(0);
+            rewrite = true;
+        }
+        index.Status(status);
+        if (rewrite) {
+            index.Mod(kKeepColumns);
+            index.Update();
+            // The rewrite validates the index; the mark that asks for a
+            // validation stays as the index had it.
+            index.Status(status);
+        }
+        index.UpdateStatus();
+        ZEJM_Journal journal;
+        journal.Id(index.Id());
+        journal.DeleteByObject();
+    });
+}
+
+void ZEID_Index::Commit_wip()
+{
+    Walk(Database(), ZESC_MSG_COMMIT_WIP, ZESC_MSG_COMMIT_WIP_AT, [&](ZEID_Index& index) {
+        long status = index.Status();
+        if (status & ZEOB_K_STATUS_NEW)
+            status &= index.Flag_is_set(kFlagWipCreate) ? ~ZEOB_K_STATUS_NEW : ~0x10L;
+        if (index.Flag_is_set(kFlagDelete)) {
+            index.Delete(0);
+            return;
+        }
+        index.Status(status);
+        index.UpdateStatus();
+    });
+}

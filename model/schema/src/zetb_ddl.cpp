@@ -1,0 +1,289 @@
+// ZETB_CvnTable as text: the CREATE, ALTER or DROP TABLE statement, the
+// CREATE or DROP VIEW statement, the volume statement of a table with its
+// columns' cardinalities, and the walks that write a schema's tables and
+// views to a definition file or a volume file.
+#include <cstdio>
+#include <string>
+
+#include "zecn_column.h"
+#include "zect_constraint.h"
+#include "zedb_txn.h"
+#include "zemm_message.h"
+#include "zeex_signal.h"
+#include "zesc_ddl.h"
+#include "zesc_msgids.h"
+#include "zesc_rows.h"
+#include "zesm_names.h"
+#include "zetb_table.h"
+#include "zeur_user_rule.h"
+#include "zeut_workbench.h"
+#include "zewr_report_writer.h"
+
+namespace {
+
+// A text with room for 2048 bytes, the given left margin, right margin 76,
+// formatting on.
+ZEST_String Statement_text(long left)
+{
+    ZEST_String text(ZEST_BufferSize(2048));
+    text.LeftMargin(left);
+    text.RightMargin(76);
+    text.EnableFormatting(0);
+    return text;
+}
+
+// The items of a list, one per line: before the first the margin goes up by
+// first (and opening is appended after a line break), then by then; before
+// every further item "," and a line break. Returns whether there was one.
+template <class Item, class F>
+bool Items(ZEST_String& text, ZELI_List& list, const char* opening, unsigned long first, unsigned long then, F&& each)
+{
+    bool any = false;
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        if (!any) {
+            text.IncrLeftMargin(first);
+            text += ZEST_String("\n");
+            text += ZEST_String(opening);
+            text.IncrLeftMargin(then);
+        } else {
+            text += ZEST_String(",\n");
+        }
+        each(*static_cast<Item*>(e->Element()));
+        any = true;
+    }
+    return any;
+}
+
+// A name read back from the repository: empty or missing ("-999") is none.
+bool Named(const ZEST_String& name)
+{
+    return name.IsNotEmpty() && name.View() != "-999";
+}
+
+}  // namespace
+
+bool ZETB_CvnTable::Clustered() const
+{
+    return Named(Cluster_name());
+}
+
+bool ZETB_CvnTable::Cluster_clause(ZEST_String& clause)
+{
+    clause += ZEST_String("\n");
+    ZEST_String head;
+    const ZEST_String owner = Named(Cluster_schema_name()) ? Cluster_schema_name() : ZEST_String("");
+    head.Format(ZEST_String("CLUSTER %1"), ZEST_Arg(zesc_sql_name(owner, Cluster_name())));
+    clause += head;
+    if (Cluster_column_count() <= 0) {
+        zemm_signal(ZESC_MSG_CLUSTER_CLAUSE, ZEST_Arg(zesc_sql_name(Lschema_name(), Name())), ZEST_Arg(1L));
+        return false;
+    }
+    for (long i = 1; i <= Cluster_column_count(); ++i) {
+        const ZECN_CvnColumn* key = nullptr;
+        for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr && key == nullptr; e = e->Next()) {
+            auto* column = static_cast<ZECN_CvnColumn*>(e->Element());
+            if (column->Cluster_position() == i)
+                key = column;
+        }
+        if (key == nullptr) {
+            zemm_signal(ZESC_MSG_CLUSTER_CLAUSE, ZEST_Arg(zesc_sql_name(Lschema_name(), Name())), ZEST_Arg(i));
+            return false;
+        }
+        clause += ZEST_String(i == 1 ? "(" : ", ");
+        clause += zesc_sql_name(key->Name());
+    }
+    clause += ZEST_String(")");
+    return true;
+}
+
+bool ZETB_CvnTable::Has_physical_attributes()
+{
+    if (Clustered())
+        return false;
+    return Pctfree() != -999 || Pctused() != -999 || Initrans() != -999 || Maxtrans() != -999 ||
+        Named(Tablespace_name()) || Segment().Storage() != 0;
+}
+
+void ZETB_CvnTable::FormatTable(ZEST_String& text)
+{
+    const long action = zesm_status(Mod(), Status());
+    if (action == ZESM_NO_ACTION)
+        return;
+    const ZEST_String table = zesc_sql_name(Lschema_name(), Name());
+    // An ALTER with nothing to change is no statement.
+    if (action == ZESM_ALTER && Column_count() == 0 && Constraint_count() == 0 && !Has_physical_attributes())
+        return;
+    // A clustered table whose key positions do not all have a column cannot
+    // be written as the table it is: left out with its message.
+    ZEST_String cluster;
+    if (action == ZESM_CREATE && Clustered() && !Cluster_clause(cluster))
+        return;
+    text += ZEST_String("\n");
+    zeut_wip_message(ZESC_MSG_TABLE_FORMAT, table);
+    if (action == ZESM_DROP) {
+        ZEST_String drop;
+        drop.Format(ZEST_String("DROP TABLE %1;"), ZEST_Arg(table));
+        text += drop;
+        return;
+    }
+    // Every child is written under the table's status and flag word.
+    auto child = [this](ZEOB_Base& c) {
+        c.Status(Status());
+        c.Mod(Mod());
+    };
+    ZEST_String head;
+    if (action == ZESM_CREATE) {
+        head.Format(ZEST_String("CREATE TABLE %1"), ZEST_Arg(table));
+        text += head;
+        bool any = Items<ZECN_CvnColumn>(text, Columns(), "(", 3, 1, [&](ZECN_CvnColumn& c) {
+            child(c);
+            c.Format(text);
+        });
+        for (const ZELI_ListEntry* e = Constraints().Head(); e != nullptr; e = e->Next()) {
+            if (!any) {
+                text.IncrLeftMargin(3);
+                text += ZEST_String("\n(");
+                text.IncrLeftMargin(1);
+            } else {
+                text += ZEST_String(",\n");
+            }
+            auto& c = *static_cast<ZECT_CvnConstraint*>(e->Element());
+            child(c);
+            c.Format(text);
+            any = true;
+        }
+        if (any)
+            text += ZEST_String(")");
+        else
+            text.IncrLeftMargin(4);
+        if (Clustered())
+            text += cluster;
+        text.DecrLeftMargin(4);
+    } else {
+        head.Format(ZEST_String("ALTER TABLE %1"), ZEST_Arg(table));
+        text += head;
+        if (Items<ZECN_CvnColumn>(text, Columns(), "MODIFY (", 3, 8, [&](ZECN_CvnColumn& c) {
+                child(c);
+                c.Format(text);
+            })) {
+            text += ZEST_String(")");
+            text.DecrLeftMargin(11);
+        }
+        if (Items<ZECT_CvnConstraint>(text, Constraints(), "ADD (", 3, 5, [&](ZECT_CvnConstraint& c) {
+                child(c);
+                c.Format(text);
+            })) {
+            text += ZEST_String(")");
+            text.DecrLeftMargin(8);
+        }
+    }
+    text.IncrLeftMargin(4);
+    if (!Clustered()) {
+        zesc_number_line(text, "PCTFREE %1", Pctfree());
+        zesc_number_line(text, "PCTUSED %1", Pctused());
+        zesc_number_line(text, "INITRANS %1", Initrans());
+        zesc_number_line(text, "MAXTRANS %1", Maxtrans());
+        if (Named(Tablespace_name()))
+            zesc_line(text, "TABLESPACE %1", zesc_sql_name(Tablespace_name()));
+        Segment().Format_storage_clause(text, 0);
+    }
+    text += ZEST_String(";");
+    text.DecrLeftMargin(4);
+}
+
+void ZETB_CvnTable::FormatView(ZEST_String& text)
+{
+    const long action = zesm_status(Mod(), Status());
+    // A view has no ALTER form: nothing to say.
+    if (action == ZESM_NO_ACTION || action == ZESM_ALTER)
+        return;
+    const ZEST_String view = zesc_sql_name(Lschema_name(), Name());
+    text += ZEST_String("\n");
+    zeut_wip_message(ZESC_MSG_VIEW_FORMAT, view);
+    if (action == ZESM_DROP) {
+        text += ZEST_String("DROP VIEW ");
+        text += view;
+        text += ZEST_String(";");
+        return;
+    }
+    text += ZEST_String("CREATE VIEW ");
+    text += view;
+    text.IncrLeftMargin(4);
+    bool any = false;
+    for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
+        text += ZEST_String(any ? "," : "\n(");
+        text += zesc_sql_name(static_cast<ZECN_Column*>(e->Element())->Name());
+        any = true;
+    }
+    if (any)
+        text += ZEST_String(")");
+    text += ZEST_String("\nAS ");
+    // The query stands as it was defined, not reflowed.
+    text.DisableFormatting();
+    text += View();
+    text += ZEST_String(";");
+    text.EnableFormatting(0);
+    text.DecrLeftMargin(4);
+}
+
+void ZETB_CvnTable::Export(ZEWR_Report_writer& writer)
+{
+    ZEST_String text = Statement_text(0);
+    if (Table_type() == ZETB_TABLE)
+        FormatTable(text);
+    else
+        FormatView(text);
+    if (text.IsNotEmpty())
+        writer.Write(0, text, 1);
+    if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES)) {
+        ZEUR_User_rule::Export_object(Id(), 2);
+        for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next())
+            ZEUR_User_rule::Export_object(static_cast<ZECN_Column*>(e->Element())->Id(), 2);
+    }
+}
+
+void ZETB_CvnTable::ExportStats(ZEWR_Report_writer& writer)
+{
+    ZEST_String text = Statement_text(4);
+    text += ZEST_String("\n");
+    zeut_wip_message(ZESC_MSG_TABLE_VOLUME, zesc_sql_name(Lschema_name(), Name()));
+    char cardinality[64];
+    std::snprintf(cardinality, sizeof cardinality, "%.0f", Cardinality());
+    text += ZEST_String("TABLE ");
+    zesc_append_padded(text, zesc_sql_name(Name()), 40);
+    text += ZEST_String(" CARDINALITY (");
+    text += ZEST_String(cardinality);
+    text += ZEST_String(")");
+    if (Items<ZECN_CvnColumn>(text, Columns(), "(", 3, 1, [&](ZECN_CvnColumn& c) { c.ExportStats(text); })) {
+        text.DecrLeftMargin(4);
+        text += ZEST_String(")");
+    }
+    text += ZEST_String(";");
+    writer.Write(0, text, 1);
+}
+
+void ZETB_Table::ExportRepositoryTables(ZEWR_Report_writer& writer)
+{
+    Export_walk(writer, false);
+}
+
+void ZETB_Table::ExportRepositoryTableStats(ZEWR_Report_writer& writer)
+{
+    Export_walk(writer, true);
+}
+
+void ZETB_Table::Export_walk(ZEWR_Report_writer& writer, bool volumes)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    // The ids are listed first: each table is read while the walk goes on.
+    for (const zesc_listed_t& row : zesc_list_children(Lschema(), Type())) {
+        Id(row.id);
+        Select(0, 0);
+        if (!volumes)
+            Export(writer);
+        else if (Table_type() == ZETB_TABLE)
+            ExportStats(writer);
+        Purge();
+    }
+    txn.Commit();
+}
