@@ -13,6 +13,8 @@
 // 06 Original_name. The own members live in ZE_INDEX only.
 #pragma once
 
+#include <memory>
+
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
@@ -425,6 +427,16 @@ public:
     // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, else
     // Insert.
     void AddFromUI() override;
+    // The header attributes, then read only: the kind (shown as a word),
+    // the qualified cluster of a cluster index, else the qualified table and
+    // the first key column (chosen from ColumnList), NOSORT, the storage
+    // values and the segment's (an unlimited maximum of extents as a word).
+    void AttributesOnEdit(long adding) override;
+    // The named key columns of ColumnList as the column attribute's choices.
+    static void LoadColumnList(ZEUI_Attribute* attribute);
+    // The kind as a word: 10226 table index, 10227 and 10228 kinds 2 and 3,
+    // otherwise (a cluster index) 10225.
+    static void DisplayType(ZEVABaseType* value, ZEST_String& text);
     // ZEID_Index::Analysis_setup; a cluster index's Cluster written.
     void Analysis_setup() override;
 
@@ -511,5 +523,8 @@ private:
     void CollectKeyColumns();
 
     ZESG_CvnSegment m_segment;
+    // Texts the property page shows (owned, made by AttributesOnEdit).
+    std::unique_ptr<ZEST_String> m_placeText;
+    std::unique_ptr<ZEST_String> m_maxextentsText;
     static ZELI_List* s_columnList;
 };

@@ -42,6 +42,11 @@ enum : long {
     ZESC_MSG_REPORT_DATATYPE = 10109,  // Datatype
     ZESC_MSG_REPORT_UNKNOWN = 10110,  // unknown
     ZESC_MSG_REPORT_KEY_MARK = 10111,  // PK
+    // The table's property page: labels 10112 (cluster) to 10125
+    // (cardinality), the text of an unlimited number of extents.
+    ZESC_MSG_TABLE_LABEL_CLUSTER = 10112,  // Cluster
+    ZESC_MSG_TABLE_LABEL_CARDINALITY = 10125,  // Rows
+    ZESC_MSG_TABLE_UNLIMITED = 10126,  // Unlimited
     ZESC_MSG_CONSTRAINTS_TITLE = 10132,  // Constraints
     ZESC_MSG_REPORT_CONSTRAINT = 10133,  // Constraint
     ZESC_MSG_REPORT_CONSTRAINT_TABLE = 10134,  // Table
@@ -103,6 +108,16 @@ enum : long {
     ZESC_MSG_CLUSTER_LABEL_TYPE = 10166,  // Cluster type (labels to 10182 in the order of the page)
     ZESC_MSG_CLUSTER_UNLIMITED = 10183,  // Unlimited
     ZESC_MSG_CLUSTER_TYPE_OTHER = 10184,  // Other (10185 index cluster, 10186 hash cluster)
+    // The index's property page: labels 10208 (kind) to 10223 (free list
+    // groups), the text of an unlimited number of extents, the kinds.
+    ZESC_MSG_INDEX_LABEL_KIND = 10208,  // Kind
+    ZESC_MSG_INDEX_LABEL_CLUSTER = 10209,  // Cluster
+    ZESC_MSG_INDEX_LABEL_TABLE = 10210,  // Table
+    ZESC_MSG_INDEX_LABEL_COLUMN = 10211,  // Key column
+    ZESC_MSG_INDEX_LABEL_NOSORT = 10212,  // No sort
+    ZESC_MSG_INDEX_UNLIMITED = 10224,  // Unlimited
+    ZESC_MSG_INDEX_KIND_OTHER = 10225,  // Cluster index
+    ZESC_MSG_INDEX_KIND_TABLE = 10226,  // Table index
     // Schemas.
     ZESC_MSG_SCHEMA_INCOMPLETE = 7033,  // The %1 is incomplete: ... collect it again or purge it.
     ZESC_MSG_DATABASE_NOT_VALID = 7043,  // The database-wide objects are not valid.

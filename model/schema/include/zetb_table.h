@@ -200,6 +200,12 @@ public:
     // inside a ZEOB_CommitHold).
     void ValidateRepositoryTables(long statusMask);
 
+    // The cardinality attribute's check: the text as a number within 0 and
+    // 2000000000 (7060, the value unchanged) and its display: a whole
+    // number.
+    static void Validate_cardinality(ZEVABaseType* value, ZEST_String& text);
+    static void Display_cardinality(ZEVABaseType* value, ZEST_String& text);
+
     // ---- Statements (the schema definition and volume files).
     using ZEOB_Base::Export;
     // The table's or view's statement with its user rules (Mod 0x80) into
@@ -256,6 +262,19 @@ public:
     ZEEL_Element* Clone() const override { return new ZETB_CvnTable(*this); }
 
     ZESG_CvnSegment& Segment() { return m_segment; }
+
+    // ---- Property page.
+    // The header attributes, then read only: the qualified cluster of a
+    // clustered table, else its storage values and the segment's (an
+    // unlimited maximum of extents as a word); last the cardinality,
+    // editable (0 to 2000000000) and shown as a whole number.
+    void AttributesOnEdit(long adding) override;
+    void AttributesOnAdd() override { AttributesOnEdit(1); }
+    void UpdateFromUI() override { Update(); }
+    // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, else
+    // Insert.
+    void AddFromUI() override;
+
     long Initrans() const { return Num(1); }
     long Initrans(long v) { return Num(1, v); }
     long Maxtrans() const { return Num(2); }
@@ -435,4 +454,7 @@ private:
 
     ZESG_CvnSegment m_segment;
     ZEST_String m_collectedTableType;
+    // Texts the property page shows (owned, made by AttributesOnEdit).
+    std::unique_ptr<ZEST_String> m_clusterText;
+    std::unique_ptr<ZEST_String> m_maxextentsText;
 };

@@ -286,6 +286,10 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
         " FROM " + DictView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds, results);
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
+    // A table in no cluster has a NULL cluster name: it stays empty (the
+    // fetch would make it the missing text), so no cluster key is looked up.
+    if (AddrCluster_name()->IsMissing())
+        Cluster_name(ZEST_String());
     txn.Select(ZEST_String(("SELECT BYTES/2048,EXTENTS FROM " + DictView("SYS.DBA_SEGMENTS") +
                             " WHERE OWNER=:1 AND SEGMENT_NAME=:2")
                                .c_str()),

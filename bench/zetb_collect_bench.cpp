@@ -1,0 +1,433 @@
+// Collection of 10,000 tables (10 columns, a primary key with its index and
+// two more indexes each, one owner) from a synthetic target (a database of
+// its own with the dictionary tables the table collection reads) into the
+// repository: ZETB_CvnTable::CollectTargetTables with the definitions (the
+// owner's tables listed, then per table its definition, segment, columns,
+// keys with their key columns and index, and its other indexes; the rows of
+// the table, its columns, its key and its indexes written), against a raw
+// engine loop in the same run that reads the same dictionary rows and writes
+// the same repository rows with prepared statements. Both commit the
+// repository after each table. The ratio raw time / object time is what the
+// object layer keeps of the engine's speed. ZETB_TABLES sets the number of
+// tables (default 10,000) to see the growth.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_repository.h"
+#include "bench_sqlite.h"
+#include "zeco_target.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zest_string.h"
+#include "zetb_table.h"
+
+namespace {
+
+constexpr int kColumns = 10;
+constexpr int kIndexes = 3;  // the key's and two others
+
+int Tables()
+{
+    static const int n = [] {
+        const char* s = std::getenv("ZETB_TABLES");
+        return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : 10000;
+    }();
+    return n;
+}
+
+const char* const kTargetScript =
+    "CREATE TABLE SYS.DBA_OBJECTS (OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(15));\n"
+    "CREATE INDEX SYS.DBA_OBJECTS_NAME ON SYS.DBA_OBJECTS (OWNER, OBJECT_NAME);\n"
+    "CREATE TABLE SYS.DBA_TABLES (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), CLUSTER_NAME VARCHAR2(30), "
+    "PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
+    "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "
+    "FREELISTS NUMBER, FREELIST_GROUPS NUMBER, NUM_ROWS NUMBER, AVG_SPACE NUMBER, AVG_ROW_LEN NUMBER);\n"
+    "CREATE INDEX SYS.DBA_TABLES_NAME ON SYS.DBA_TABLES (OWNER, TABLE_NAME);\n"
+    "CREATE TABLE SYS.DBA_TAB_COLUMNS (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), "
+    "COLUMN_ID NUMBER, DATA_TYPE VARCHAR2(9), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, DATA_SCALE NUMBER, "
+    "NUM_DISTINCT NUMBER);\n"
+    "CREATE INDEX SYS.DBA_TAB_COLUMNS_NAME ON SYS.DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME);\n"
+    "CREATE TABLE SYS.DBA_SEGMENTS (OWNER VARCHAR2(30), SEGMENT_NAME VARCHAR2(30), BYTES NUMBER, EXTENTS NUMBER);\n"
+    "CREATE INDEX SYS.DBA_SEGMENTS_NAME ON SYS.DBA_SEGMENTS (OWNER, SEGMENT_NAME);\n"
+    "CREATE TABLE SYS.DBA_CONSTRAINTS (OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), CONSTRAINT_TYPE "
+    "VARCHAR2(1), TABLE_NAME VARCHAR2(30), STATUS VARCHAR2(8), R_OWNER VARCHAR2(30), R_CONSTRAINT_NAME "
+    "VARCHAR2(30));\n"
+    "CREATE INDEX SYS.DBA_CONSTRAINTS_TABLE ON SYS.DBA_CONSTRAINTS (OWNER, TABLE_NAME);\n"
+    "CREATE TABLE SYS.DBA_CONS_COLUMNS (OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), TABLE_NAME "
+    "VARCHAR2(30), COLUMN_NAME VARCHAR2(30), POSITION NUMBER);\n"
+    "CREATE INDEX SYS.DBA_CONS_COLUMNS_NAME ON SYS.DBA_CONS_COLUMNS (OWNER, TABLE_NAME, CONSTRAINT_NAME);\n"
+    "CREATE TABLE SYS.DBA_INDEXES (OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
+    "TABLE_NAME VARCHAR2(30), TABLE_TYPE VARCHAR2(11), UNIQUENESS VARCHAR2(9), INI_TRANS NUMBER, MAX_TRANS NUMBER, "
+    "PCT_FREE NUMBER, DISTINCT_KEYS NUMBER, TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT "
+    "NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS "
+    "NUMBER);\n"
+    "CREATE INDEX SYS.DBA_INDEXES_NAME ON SYS.DBA_INDEXES (OWNER, INDEX_NAME);\n"
+    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME);\n"
+    "CREATE TABLE SYS.DBA_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER "
+    "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER);\n"
+    "CREATE INDEX SYS.DBA_IND_COLUMNS_NAME ON SYS.DBA_IND_COLUMNS (INDEX_OWNER, INDEX_NAME);\n";
+
+std::string TableName(int t)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "T%05d", t);
+    return name;
+}
+
+std::string ColumnName(int c)
+{
+    return "C" + std::to_string(c);
+}
+
+// The index i of a table: 0 the primary key's (named like the key), then
+// two on single columns.
+std::string IndexName(const std::string& table, int i)
+{
+    return i == 0 ? table + "_PK" : table + "_IX" + std::to_string(i);
+}
+
+// The repository and the synthetic target (service "target", user bench).
+struct Data {
+    Data() : repository("zetb_collect_bench_"), target(BenchCreateTarget(repository, kTargetScript))
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        {
+            BenchStmt object(db, "INSERT INTO DBA_OBJECTS VALUES ('APP', ?1, 'TABLE')");
+            BenchStmt table(db,
+                            "INSERT INTO DBA_TABLES VALUES ('APP', ?1, NULL, 10, 40, 1, 255, 'USERS', 20480, 20480, "
+                            "1, 121, 50, 1, 1, NULL, NULL, NULL)");
+            BenchStmt column(db, "INSERT INTO DBA_TAB_COLUMNS VALUES ('APP', ?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL)");
+            BenchStmt segment(db, "INSERT INTO DBA_SEGMENTS VALUES ('APP', ?1, ?2, ?3)");
+            BenchStmt key(db, "INSERT INTO DBA_CONSTRAINTS VALUES ('APP', ?1, 'P', ?2, 'ENABLED', NULL, NULL)");
+            BenchStmt keyColumn(db, "INSERT INTO DBA_CONS_COLUMNS VALUES ('APP', ?1, ?2, 'C1', 1)");
+            BenchStmt index(db,
+                            "INSERT INTO DBA_INDEXES VALUES ('APP', ?1, 'APP', ?2, 'TABLE', ?3, 2, 255, 10, 100, "
+                            "'USERS', 20480, 20480, 1, 121, 50, 1, 1)");
+            BenchStmt indexColumn(db, "INSERT INTO DBA_IND_COLUMNS VALUES ('APP', ?1, 'APP', ?2, ?3, 1)");
+            for (int t = 0; t < Tables(); ++t) {
+                const std::string name = TableName(t);
+                object.Text(1, name).Run();
+                table.Text(1, name).Run();
+                segment.Text(1, name).Int(2, 40960).Int(3, 2).Run();
+                for (int c = 1; c <= kColumns; ++c) {
+                    const bool number = c % 2 == 1;
+                    column.Text(1, name).Text(2, ColumnName(c)).Int(3, c).Text(4, number ? "NUMBER" : "VARCHAR2");
+                    column.Int(5, number ? 22 : 30);
+                    if (number)
+                        column.Int(6, 10).Int(7, 0);
+                    else
+                        column.Null(6).Null(7);
+                    column.Run();
+                }
+                key.Text(1, name + "_PK").Text(2, name).Run();
+                keyColumn.Text(1, name + "_PK").Text(2, name).Run();
+                for (int i = 0; i < kIndexes; ++i) {
+                    const std::string ix = IndexName(name, i);
+                    index.Text(1, ix).Text(2, name).Text(3, i == 0 ? "UNIQUE" : "NONUNIQUE").Run();
+                    segment.Text(1, ix).Int(2, 20480).Int(3, 1).Run();
+                    indexColumn.Text(1, ix).Text(2, name).Text(3, ColumnName(1 + i * 2)).Run();
+                }
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    BenchRepository repository;
+    std::string target;
+};
+
+Data& Shared()
+{
+    static Data data;
+    return data;
+}
+
+struct Design {
+    long database = 0, schema = 0;
+};
+
+// A new session, database and schema APP for one round.
+Design NewSchema(const char* tag)
+{
+    Design d;
+    d.database = BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
+    d.schema = BenchRow(d.database, ZE_K_OBJ_LSCHEMA, "APP");
+    return d;
+}
+
+// The rows stored under the schema: objects (tables, columns, keys,
+// indexes), table rows, column rows, key-column rows and index key rows.
+std::vector<long> StoredRows(long schema)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Shared().repository.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string s = std::to_string(schema);
+    std::vector<long> counts;
+    for (const std::string& sql :
+         {"SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + s + " AND ZE_TYPE = 401",
+          "SELECT COUNT(*) FROM ZE_OBJECT O, ZE_OBJECT T WHERE O.ZE_PARENT = T.ZE_ID AND T.ZE_PARENT = " + s,
+          "SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_LSCHEMA = " + s,
+          "SELECT COUNT(*) FROM ZE_INDEX_COLUMN C, ZE_INDEX I WHERE C.ZE_INDEX = I.ZE_INDEX AND I.ZE_LSCHEMA = " + s}) {
+        BenchStmt count(db, sql);
+        counts.push_back(static_cast<long>(count.Run()));
+    }
+    sqlite3_close(db);
+    return counts;
+}
+
+void Report(benchmark::State& state, const std::vector<long>& rows)
+{
+    state.counters["tables"] = static_cast<double>(rows[0]);
+    state.counters["children"] = static_cast<double>(rows[1]);
+    state.counters["indexes"] = static_cast<double>(rows[2]);
+    state.counters["index_keys"] = static_cast<double>(rows[3]);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.SetItemsProcessed(state.iterations() * Tables());
+}
+
+void BM_ObjectCollectTables(benchmark::State& state)
+{
+    Shared();
+    ZECO_TargetSession target;
+    target.Open(ZEST_String("bench/pw@target"));
+    std::vector<long> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Design d = NewSchema("object");
+        state.ResumeTiming();
+        ZETB_CvnTable cursor;
+        cursor.Name(ZEST_String("-"));
+        cursor.Lschema(d.schema);
+        cursor.Database(d.database);
+        cursor.Lschema_name(ZEST_String("APP"));
+        cursor.Default_lschema_name(ZEST_String("APP"));
+        cursor.Status(0x801);
+        cursor.Flags(ZETB_K_DEFINITION);
+        cursor.Mod(ZEOB_K_MOD_DEPENDENTS);
+        try {
+            cursor.CollectTargetTables();
+        } catch (const ZEEX_Exception& e) {
+            ZEMM_Message::DumpMessages();
+            state.SkipWithError("the collection failed");
+            break;
+        }
+        state.PauseTiming();
+        rows = StoredRows(d.schema);
+        state.ResumeTiming();
+    }
+    Report(state, rows);
+}
+BENCHMARK(BM_ObjectCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The engine's statements of one round, prepared once.
+struct Raw {
+    Raw(sqlite3* repo, sqlite3* dict)
+        : names(dict,
+                "SELECT OBJECT_NAME, OBJECT_TYPE FROM DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE IN ('TABLE', "
+                "'VIEW') ORDER BY OBJECT_NAME"),
+          table(dict,
+                "SELECT CLUSTER_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, TABLESPACE_NAME, INITIAL_EXTENT, "
+                "NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM DBA_TABLES "
+                "WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
+          segment(dict, "SELECT BYTES/2048, EXTENTS FROM DBA_SEGMENTS WHERE OWNER = ?1 AND SEGMENT_NAME = ?2"),
+          columns(dict,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM DBA_TAB_COLUMNS "
+                  "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID"),
+          keys(dict,
+               "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, R_CONSTRAINT_NAME, R_OWNER FROM DBA_CONSTRAINTS "
+               "WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE IN ('P', 'U', 'R')"),
+          keyColumns(dict,
+                     "SELECT COLUMN_NAME FROM DBA_CONS_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND "
+                     "CONSTRAINT_NAME = ?3 ORDER BY POSITION"),
+          indexNames(dict,
+                     "SELECT INDEX_NAME FROM DBA_INDEXES WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND TABLE_OWNER = ?1 "
+                     "AND INDEX_NAME NOT IN (SELECT CONSTRAINT_NAME FROM DBA_CONSTRAINTS WHERE OWNER = ?1 AND "
+                     "TABLE_NAME = ?2) ORDER BY INDEX_NAME"),
+          index(dict,
+                "SELECT TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
+                "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
+                "PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"),
+          indexColumns(dict,
+                       "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM DBA_IND_COLUMNS A, DBA_TAB_COLUMNS B "
+                       "WHERE A.INDEX_OWNER = ?1 AND A.INDEX_NAME = ?2 AND A.TABLE_OWNER = ?1 AND A.TABLE_NAME = ?3 "
+                       "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = "
+                       "A.COLUMN_NAME ORDER BY A.COLUMN_POSITION"),
+          exists(repo, "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = ?2 AND ZE_NAME = ?3"),
+          next(repo,
+               "UPDATE CVN_SEQUENCE SET LAST_VALUE = LAST_VALUE + INCREMENT_BY, CALLED = 1 "
+               "WHERE NAME = 'ZE_REP_CONTROL_SEQUENCE' RETURNING LAST_VALUE"),
+          object(repo, BenchObjectInsertSql()),
+          tableRow(repo,
+                   "INSERT INTO ZE_TABLE (ZE_DATABASE, ZE_LSCHEMA, ZE_TABLE, ZE_CARD, ZE_NUM_01, ZE_NUM_02, "
+                   "ZE_NUM_03, ZE_NUM_04) VALUES (" +
+                       BenchPlaceholders(1, 8) + ")"),
+          columnRow(repo, "INSERT INTO ZE_COLUMN (ZE_COLUMN, ZE_CARD) VALUES (?1, ?2)"),
+          keyRow(repo,
+                 "INSERT INTO ZE_CONSTRAINT (ZE_DATABASE, ZE_LSCHEMA, ZE_CONSTRAINT, ZE_NAME, ZE_TYPE, "
+                 "ZE_TABLE, ZE_TABLE_NAME) VALUES (" +
+                     BenchPlaceholders(1, 7) + ")"),
+          keyColumnRow(repo,
+                       "INSERT INTO ZE_CONSTRAINT_COLUMN (ZE_CONSTRAINT, ZE_COLUMN, ZE_COLUMN_NAME) VALUES (" +
+                           BenchPlaceholders(1, 3) + ")"),
+          indexRow(repo, "INSERT INTO ZE_INDEX VALUES (" + BenchPlaceholders(1, 46) + ")"),
+          indexKeyRow(repo,
+                      "INSERT INTO ZE_INDEX_COLUMN (ZE_LSCHEMA, ZE_INDEX, ZE_COLUMN, ZE_POSITION, ZE_COLUMN_NAME, "
+                      "ZE_SIZE, ZE_DATATYPE) VALUES (" +
+                          BenchPlaceholders(1, 7) + ")")
+    { }
+
+    // A new object row of the type under parent; its id.
+    sqlite3_int64 Object(long parent, ze_type_t type, const std::string& name, long position)
+    {
+        if (exists.Int(1, parent).Int(2, type).Text(3, name).Run() != -1)
+            std::abort();
+        const sqlite3_int64 id = next.Run();
+        object.Int(1, id).Int(2, parent).Int(3, type).Text(4, name).Int(5, position).Int(6, 0x800);
+        for (int n = 7; n <= 23; ++n)
+            object.Int(n, 0);
+        for (int n = 24; n <= 30; ++n)
+            object.Null(n);
+        object.Text(31, "2026-12-15 00:00:00").Run();
+        return id;
+    }
+
+    // An index (definition, segment, key columns read) and its rows.
+    void Index(const Design& d, const std::string& table, const std::string& name, long position)
+    {
+        index.Text(1, "APP").Text(2, name);
+        std::vector<double> figures;
+        if (index.Step())
+            for (int c = 4; c <= 15; ++c)
+                figures.push_back(index.ColumnReal(c));
+        index.Step();
+        segment.Text(1, "APP").Text(2, name);
+        if (segment.Step())
+            segment.Step();
+        const sqlite3_int64 id = Object(d.schema, ZE_K_OBJ_INDEX, name, position);
+        indexRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, name).Int(5, 0).Text(6, "APP").Text(7, table);
+        for (int n = 8; n <= 43; ++n)
+            indexRow.Int(n, n - 8 < static_cast<int>(figures.size()) ? static_cast<long>(figures[n - 8]) : 0);
+        for (int n = 44; n <= 46; ++n)
+            indexRow.Null(n);
+        indexRow.Run();
+        indexColumns.Text(1, "APP").Text(2, name).Text(3, table);
+        long position2 = 0;
+        while (indexColumns.Step())
+            indexKeyRow.Int(1, d.schema)
+                .Int(2, id)
+                .Int(3, 0)
+                .Int(4, ++position2)
+                .Text(5, indexColumns.ColumnText(0))
+                .Int(6, static_cast<long>(indexColumns.ColumnReal(2)))
+                .Int(7, 2)
+                .Run();
+    }
+
+    BenchStmt names, table, segment, columns, keys, keyColumns, indexNames, index, indexColumns;
+    BenchStmt exists, next, object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
+};
+
+void BM_RawCollectTables(benchmark::State& state)
+{
+    Shared();
+    sqlite3* repo = nullptr;
+    sqlite3* dict = nullptr;
+    sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(repo, 30000);
+    std::vector<long> rows;
+    {
+        Raw raw(repo, dict);
+        for (auto _ : state) {
+            state.PauseTiming();
+            const Design d = NewSchema("raw");
+            state.ResumeTiming();
+            std::vector<std::string> found;
+            raw.names.Text(1, "APP");
+            while (raw.names.Step())
+                found.push_back(raw.names.ColumnText(0));
+            long position = 0;
+            sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (const std::string& name : found) {
+                // Definition and segment.
+                raw.table.Text(1, "APP").Text(2, name);
+                std::vector<double> figures;
+                if (raw.table.Step())
+                    for (int c = 1; c <= 12; ++c)
+                        figures.push_back(raw.table.ColumnReal(c));
+                raw.table.Step();
+                raw.segment.Text(1, "APP").Text(2, name);
+                if (raw.segment.Step())
+                    raw.segment.Step();
+                const sqlite3_int64 table = raw.Object(d.schema, ZE_K_OBJ_TABLE, name, position++);
+                raw.tableRow.Int(1, d.database).Int(2, d.schema).Int(3, table).Real(4, 0.0);
+                for (int n = 5; n <= 8; ++n)
+                    raw.tableRow.Int(n, static_cast<long>(figures[n - 4]));
+                raw.tableRow.Run();
+                // Columns.
+                raw.columns.Text(1, "APP").Text(2, name);
+                long column = 0;
+                while (raw.columns.Step()) {
+                    const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_COLUMN, raw.columns.ColumnText(0), ++column);
+                    raw.columnRow.Int(1, id).Real(2, 0.0).Run();
+                }
+                // Keys with their key columns and the key's index.
+                struct Key {
+                    std::string name, type;
+                };
+                std::vector<Key> found_keys;
+                raw.keys.Text(1, "APP").Text(2, name);
+                while (raw.keys.Step())
+                    found_keys.push_back({raw.keys.ColumnText(0), raw.keys.ColumnText(1)});
+                long keyPosition = 0;
+                for (const Key& key : found_keys) {
+                    raw.keyColumns.Text(1, "APP").Text(2, name).Text(3, key.name);
+                    std::vector<std::string> keyColumnNames;
+                    while (raw.keyColumns.Step())
+                        keyColumnNames.push_back(raw.keyColumns.ColumnText(0));
+                    raw.Index(d, name, key.name, 0);
+                    const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_CONSTRAINT, key.name, ++keyPosition);
+                    raw.keyRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, key.name).Int(5, 1);
+                    raw.keyRow.Int(6, table).Text(7, name).Run();
+                    for (const std::string& c : keyColumnNames)
+                        raw.keyColumnRow.Int(1, id).Int(2, 0).Text(3, c).Run();
+                }
+                // The other indexes.
+                std::vector<std::string> others;
+                raw.indexNames.Text(1, "APP").Text(2, name);
+                while (raw.indexNames.Step())
+                    others.push_back(raw.indexNames.ColumnText(0));
+                long indexPosition = 0;
+                for (const std::string& ix : others)
+                    raw.Index(d, name, ix, indexPosition++);
+                sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            }
+            sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+            state.PauseTiming();
+            rows = StoredRows(d.schema);
+            state.ResumeTiming();
+        }
+    }
+    sqlite3_close(dict);
+    sqlite3_close(repo);
+    Report(state, rows);
+}
+BENCHMARK(BM_RawCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
