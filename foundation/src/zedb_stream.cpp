@@ -337,15 +337,20 @@ void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
 
 bool ZEDB_Stream::Repoint(ZEDB_SelectItem& item, ZEEL_Element* element)
 {
-    if (element == item.m_element && typeid(*element) == *item.m_type)
-        return true;
-    auto* value = dynamic_cast<ZEVABaseType*>(element);
+    // The same object of the same class may still have other flags than when
+    // the column was defined (an integer at a reused address that holds
+    // hundredths now, or no longer): its conversion is checked every time.
+    const bool same = element == item.m_element && typeid(*element) == *item.m_type;
+    auto* value = same ? item.m_value : dynamic_cast<ZEVABaseType*>(element);
     ZEDB_Conversion conversion;
     ZEST_String* text = nullptr;
+    if (!value || !ConversionFor(value, &conversion, &text) || conversion != item.m_conversion)
+        return false;
+    if (same)
+        return true;
     // A row id is written by the client into the value's own data, which
     // the cursor was given when the column was defined.
-    if (!value || !ConversionFor(value, &conversion, &text) || conversion != item.m_conversion ||
-        conversion == ZEDB_Conversion::RowId)
+    if (conversion == ZEDB_Conversion::RowId)
         return false;
     item.m_element = element;
     item.m_type = &typeid(*element);

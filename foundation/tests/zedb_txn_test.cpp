@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <thread>
 
@@ -573,6 +574,24 @@ TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
     txn.Commit();
     zedb_set_fault_hook(nullptr);
     EXPECT_EQ(CommittedRows(), 3);
+
+    // An integer at a reused address with other flags (hundredths before,
+    // whole numbers now) takes the conversion its flags ask for.
+    alignas(ZEVA_Int) unsigned char storage[sizeof(ZEVA_Int)];
+    auto* hundredths = new (storage) ZEVA_Int;
+    hundredths->DataType(ZEVA_K_SCALE2);
+    ZEVA_Int three(3);
+    {
+        ZEDB_ReadOnlyRepositoryTxn read;
+        ASSERT_EQ(read.Select(byId, ZEDB_Values{&three}, ZEDB_Values{&name, hundredths}), 7083);
+        EXPECT_EQ(hundredths->Int(), 300);
+        hundredths->~ZEVA_Int();
+        auto* whole = new (storage) ZEVA_Int;
+        ASSERT_EQ(read.Select(byId, ZEDB_Values{&three}, ZEDB_Values{&name, whole}), 7083);
+        EXPECT_EQ(whole->Int(), 3);
+        whole->~ZEVA_Int();
+        read.Commit();
+    }
 
     // A new log-on parses again; the old one's statements went with it.
     ZEDB_ConnectionMgr::DisconnectRepository();
