@@ -107,3 +107,17 @@ inline long BenchRow(long parent, ze_type_t type, const std::string& name)
     o.Insert();
     return o.Id();
 }
+
+// A session, a database "DB" under it and a schema of the given name under
+// that: the place one benchmark round collects into.
+struct BenchSchema {
+    long database = 0, schema = 0;
+};
+
+inline BenchSchema BenchNewSchema(const char* tag, const char* schema)
+{
+    BenchSchema s;
+    s.database = BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
+    s.schema = BenchRow(s.database, ZE_K_OBJ_LSCHEMA, schema);
+    return s;
+}

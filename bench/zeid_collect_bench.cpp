@@ -106,17 +106,12 @@ Data& Shared()
     return data;
 }
 
-struct Design {
-    long database = 0, schema = 0;
-};
+using Design = BenchSchema;
 
 // A new session, database and schema APP for one round.
 Design NewSchema(const char* tag)
 {
-    Design d;
-    d.database = BenchRow(BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag), ZE_K_OBJ_DATABASE, "DB");
-    d.schema = BenchRow(d.database, ZE_K_OBJ_LSCHEMA, "APP");
-    return d;
+    return BenchNewSchema(tag, "APP");
 }
 
 long StoredIndexes(long database)

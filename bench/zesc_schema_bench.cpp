@@ -47,18 +47,13 @@ BenchRepository& Data()
 }
 
 // A schema of its own under a session and database of its own.
-struct Schema {
-    long database = 0, schema = 0;
+struct Schema : BenchSchema {
     std::vector<long> tables;
 };
 
 Schema NewSchema(const char* tag)
 {
-    Schema s;
-    const long session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, std::string("bench ") + tag);
-    s.database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
-    s.schema = BenchRow(s.database, ZE_K_OBJ_LSCHEMA, "OE");
-    return s;
+    return Schema{BenchNewSchema(tag, "OE"), {}};
 }
 
 std::string TableName(int i)
