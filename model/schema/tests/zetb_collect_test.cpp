@@ -87,6 +87,12 @@ TEST_F(TableCollectTest, ANewTableComesWithDefinitionChildrenStatisticsAndIndexe
     EXPECT_EQ(Number("SELECT ZE_NUM_01 FROM ZE_TABLE WHERE ZE_TABLE = " + table), 1);  // INITRANS
     EXPECT_EQ(Number("SELECT ZE_NUM_03 FROM ZE_TABLE WHERE ZE_TABLE = " + table), 10);  // PCTFREE
     EXPECT_NE(Text("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + table), "");  // tablespace
+    // In no cluster: the dictionary's NULL cluster name is stored empty, not
+    // as the missing text (an empty text reads back as missing, so the row
+    // is counted).
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + table +
+                     " AND (ZE_STR_ATTR_03 IS NULL OR ZE_STR_ATTR_03 = '')"),
+              1);
     // Columns in column order, the keys (no check constraint), the indexes
     // of the table that back no key.
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ',') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND "
