@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_indexes.h"
 #include "bench_repository.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kIndexes = 10000;
-const char* const kColumns[] = {"ORDER_ID", "CUSTOMER_ID", "ORDER_DATE", "STATUS"};
 
 BenchRepository& Data()
 {
@@ -51,27 +51,7 @@ const Design& Stored()
         const long session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, "bench");
         d.database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
         d.schema = BenchRow(d.database, ZE_K_OBJ_LSCHEMA, "OE");
-        ZEDB_ReadWriteRepositoryTxn txn;
-        for (int i = 0; i < kIndexes; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "IX%05d", i);
-            ZEID_CvnIndex index;
-            index.Lschema(d.schema);
-            index.Database(d.database);
-            index.Name(ZEST_String(name));
-            index.Lschema_name(ZEST_String("OE"));
-            index.Table_lschema_name(ZEST_String("OE"));
-            index.Table_name(ZEST_String("ORDERS"));
-            index.Duplicates(1);
-            for (int c = 0; c <= i % 4; ++c) {
-                auto* column = new ZEID_Index_column;
-                column->Column_name(ZEST_String(kColumns[c]));
-                index.Columns().Append(column, ZELI_REFERENCE);
-            }
-            index.Insert();
-        }
-        txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = 9 WHERE ZE_TYPE = 408"), nullptr);
-        txn.Commit();
+        BenchInsertIndexes(d.database, d.schema, kIndexes, 9);
         return d;
     }();
     return design;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_indexes.h"
 #include "bench_repository.h"
 #include "bench_sqlite.h"
 #include "zedbu_dbuser.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kIndexes = 10000;
 constexpr int kTablespaces = 500;
 constexpr int kUsers = 1000;
-const char* const kColumns[] = {"ORDER_ID", "CUSTOMER_ID", "ORDER_DATE", "STATUS"};
 
 BenchRepository& Data()
 {
@@ -91,26 +91,9 @@ const Design& Stored()
         d.session = session.Id();
         d.database = BenchRow(d.session, ZE_K_OBJ_DATABASE, "DB");
         d.schema = BenchRow(d.database, ZE_K_OBJ_LSCHEMA, "OE");
+        BenchInsertIndexes(d.database, d.schema, kIndexes, 8);
         ZEDB_ReadWriteRepositoryTxn txn;
         char name[32];
-        for (int i = 0; i < kIndexes; ++i) {
-            std::snprintf(name, sizeof name, "IX%05d", i);
-            ZEID_CvnIndex index;
-            index.Lschema(d.schema);
-            index.Database(d.database);
-            index.Name(ZEST_String(name));
-            index.Lschema_name(ZEST_String("OE"));
-            index.Table_lschema_name(ZEST_String("OE"));
-            index.Table_name(ZEST_String("ORDERS"));
-            index.Duplicates(1);
-            for (int c = 0; c <= i % 4; ++c) {
-                auto* column = new ZEID_Index_column;
-                column->Column_name(ZEST_String(kColumns[c]));
-                index.Columns().Append(column, ZELI_REFERENCE);
-            }
-            index.Insert();
-        }
-        txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = 8 WHERE ZE_TYPE = 408"), nullptr);
         for (int i = 0; i < kTablespaces; ++i) {
             std::snprintf(name, sizeof name, "TS%04d", i);
             ZETS_CvnTablespace ts;
