@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "zedb_txn.h"
+#include "zeob_base.h"
 #include "zeim_implement.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
@@ -78,6 +79,9 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
 void ZETU_Road::Collect()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
+    // The tablespace and user collections commit every commit_interval
+    // rows on their own; here the caller's transaction decides.
+    ZEOB_CommitHold hold;
     struct Recording {
         explicit Recording(long session) { g_recording = session; }
         ~Recording() { g_recording = -999; }
@@ -96,18 +100,21 @@ void ZETU_Road::Collect()
         item->UserFlag(1);
         driver.Instances()->Append(item, ZELI_REFERENCE);
     }
-    // The database's own figures; tablespaces, users and public synonyms
-    // belong to kinds the object model does not have yet.
+    // The database's own figures, its tablespaces (with their datafiles)
+    // and its users (with their quotas).
     driver.CollectDatabase(1);
     driver.CollDbInstanceId(static_cast<int>(m_instances.front()));
-    driver.SetFlag(ZECO_F_DB_INFO);
+    driver.SetFlag(ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS);
     driver.Collect();
     txn.Commit();
 }
 
 void ZETU_Road::Analyse()
 {
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEOB_CommitHold hold;
     zess_perform_analysis(m_session);
+    txn.Commit();
 }
 
 std::vector<std::string> ZETU_Road::Implement(const std::string& directory)

@@ -40,9 +40,9 @@ public:
 
     // Runs the collection driver once on the session: the instance step
     // with the parameters and one statistics sample of every instance, then
-    // the database step through the first instance. The steps whose kinds
-    // are not part of the object model yet (schemas, workload) and the
-    // duration collector stay switched off. The end of each step records
+    // the database step through the first instance (the database's
+    // figures, its tablespaces and its users). The schema and workload
+    // steps and the duration collector stay switched off. The end of each step records
     // the session's collection date of its class (instance, database). The
     // first failure ends the run and is rethrown.
     void Collect();

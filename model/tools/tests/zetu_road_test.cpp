@@ -17,11 +17,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <thread>
 
 #include "zeco_collect.h"
 #include "zeco_process.h"
+#include "zeco_services.h"
 #include "zedb_fault.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
@@ -31,7 +33,10 @@
 #include "zeob_ip_groups.h"
 #include "zerc_repcontrol.h"
 #include "../../session/tests/zess_target_env.h"
+#include "zedbu_dbuser.h"
 #include "zedt_date.h"
+#include "zels_lschema.h"
+#include "zets_tablespace.h"
 #include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
@@ -316,6 +321,39 @@ TEST_F(RoadTest, TargetFailingInTheMiddleOfAStepLeavesTheRepositoryAsItWas)
 
 }  // namespace
 
+// Runs f with the rule file road.krl (body: the statements of its rule
+// road) as the analysis's bootstrap, in the rules directory of the test;
+// the settings go again afterwards.
+Thrown WithRuleFile(const std::string& dir, const std::string& body, const std::function<void()>& f)
+{
+    const std::string rules = dir + "/rules";
+    std::filesystem::create_directories(rules);
+    std::ofstream(rules + "/road.krl") << "RULE road ()\n{\n  ADD_PACKAGE ('common', 'zeglue');\n"
+                                       << "  ADD_PACKAGE ('schema', 'zeglue');\n  ADD_PACKAGE ('storage', 'zeglue');\n"
+                                       << "  ADD_PACKAGE ('instance', 'zeglue');\n  ENABLE_PACKAGE ('*');\n"
+                                       << body << "}\n";
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", rules.c_str(), 1);
+    setenv("kb_source_extension", ".krl", 1);
+    setenv("kb_rule_bootstrap_file", "road", 1);
+    setenv("kb_rule_bootstrap_command", "road ();", 1);
+    const Thrown t = Catch(f);
+    for (const char* name : {"kb_activate_style", "kb_source_library", "kb_source_extension", "kb_rule_bootstrap_file",
+                             "kb_rule_bootstrap_command"})
+        unsetenv(name);
+    return t;
+}
+
+// The rule statements of a finding on the instance's parameter: the
+// analysis's audit names it, which plans the instance's parameter file.
+std::string Finding(const std::string& instance, const std::string& parameter)
+{
+    return "  common::init ();\n  common::audit_open (gl_master_id[0]);\n  common::finding_start (" + instance +
+        ", 200, '" + parameter + "', 'Change " + parameter +
+        "');\n  common::finding_end ();\n"
+        "  common::audit_close ();\n";
+}
+
 // The analysis and implementation steps of the road: an example rule file
 // recommends a value for one of the direct instance's parameters (with the
 // finding that names it); the analysed session becomes its parameter file,
@@ -335,30 +373,17 @@ TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const std::string direct = std::to_string(m_direct);
     const std::string parameter = Text("SELECT MIN(ZE_NAME) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + direct);
-    const std::string rules = m_dir + "/rules";
-    std::filesystem::create_directory(rules);
-    std::ofstream(rules + "/road_analysis.krl")
-        << "RULE road_analysis ()\n{\n  ADD_PACKAGE ('common', 'zeglue');\n  ADD_PACKAGE ('instance', 'zeglue');\n"
-        << "  ENABLE_PACKAGE ('*');\n  common::init ();\n  common::audit_open (gl_master_id[0]);\n"
-        << "  common::finding_start (" << direct << ", 200, '" << parameter << "', 'Change " << parameter << "');\n"
-        << "  common::finding_end ();\n  common::audit_close ();\n"
-        << "  instance::param_recommend (" << direct << ", '" << parameter << "', '4711');\n}\n";
-    setenv("kb_activate_style", "source", 1);
-    setenv("kb_source_library", rules.c_str(), 1);
-    setenv("kb_source_extension", ".krl", 1);
-    setenv("kb_rule_bootstrap_file", "road_analysis", 1);
-    setenv("kb_rule_bootstrap_command", "road_analysis ();", 1);
     const std::string out = m_dir + "/implementation";
     std::filesystem::create_directory(out);
     std::vector<std::string> files;
-    const Thrown t = Catch([&] {
-        EXPECT_TRUE(m_road.Implement(out).empty());  // not analysed yet: nothing
-        m_road.Analyse();
-        files = m_road.Implement(out);
-    });
-    for (const char* name : {"kb_activate_style", "kb_source_library", "kb_source_extension", "kb_rule_bootstrap_file",
-                             "kb_rule_bootstrap_command"})
-        unsetenv(name);
+    const Thrown t = WithRuleFile(m_dir,
+                                  Finding(direct, parameter) + "  instance::param_recommend (" + direct + ", '" +
+                                      parameter + "', '4711');\n",
+                                  [&] {
+                                      EXPECT_TRUE(m_road.Implement(out).empty());  // not analysed yet: nothing
+                                      m_road.Analyse();
+                                      files = m_road.Implement(out);
+                                  });
     ASSERT_EQ(t.status, 0) << PendingText(0);
     ASSERT_EQ(files, std::vector<std::string>{"init_DEMO.ora"});
     const std::string params = ReadFile(out + "/init_DEMO.ora");
@@ -366,4 +391,111 @@ TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(m_session)),
               2);
+}
+
+namespace {
+
+// A session of the road on the target service: collected (the instance,
+// the database with its tablespaces and users) and its schema owner
+// collected with its tables and indexes through the schema collection
+// service. Returns the road.
+std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance service, const char* owner)
+{
+    auto road = std::make_unique<ZETU_Road>();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    road->NewSession(name, {{"direct", service}});
+    road->Collect();
+    ZECO_Collect target;
+    target.ConnectTarget(service);
+    ZECO_SchemaRequest request;
+    request.Name = ZEST_String(owner);
+    request.Database = road->Database();
+    request.Flags = ZELS_K_TABLES | ZELS_K_INDEXES;
+    request.Mod = ZEOB_K_MOD_ADDED;
+    zeco_services().SchemaCollect(request);
+    target.DisconnectTarget();
+    txn.Commit();
+    return road;
+}
+
+}  // namespace
+
+// The implementation road end to end on a private copy of the instance: the
+// example rules propose the missing index on OE.ORDERS.CUSTOMER_ID, a
+// storage change of the tablespace USERS, another default tablespace for
+// HR and a parameter value; the files written run with cvnadm on the copy,
+// and a new session's collection finds every change there.
+TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextCollectionFindsTheirChanges)
+{
+    const std::string work = CopyDemo("work");
+    ASSERT_FALSE(work.empty());
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    std::unique_ptr<ZETU_Road> road;
+    const Thrown collected = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        road = CollectedRoad("IMPLEMENT", Target("work"), "OE");
+    });
+    ASSERT_EQ(collected.status, 0) << PendingText(0);
+    const std::string db = std::to_string(road->Database());
+    const auto id = [&](ze_type_t type, const std::string& name, const std::string& parent) {
+        return std::to_string(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) +
+                                     " AND ZE_NAME = '" + name + "' AND ZE_PARENT = " + parent));
+    };
+    const std::string orders = id(ZE_K_OBJ_TABLE, "ORDERS", id(ZE_K_OBJ_LSCHEMA, "OE", db));
+    const std::string users = id(ZE_K_OBJ_TABLESPACE, "USERS", db);
+    const std::string hr = id(ZE_K_OBJ_DB_USER, "HR", db);
+    const std::string instance = std::to_string(road->Instances().at(0));
+    const std::string out = m_dir + "/implementation";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    // Status 0x810: collected, to be altered; changed flags 0x2: storage or
+    // default tablespace.
+    const Thrown t = WithRuleFile(m_dir,
+                                  "  ze_int_t n;\n  n = schema::index_propose (" + orders +
+                                      ", 'ORDERS_CUSTOMER_IX', 'CUSTOMER_ID', 'ORDER_DATE');\n"
+                                      "  storage::tablespace_recommend (" +
+                                      users + ", 2064, 2, -999, -999, 10, 2, -999);\n  storage::user_recommend (" + hr +
+                                      ", 2064, 2, 'TOOLS', '-999');\n  instance::param_recommend (" + instance +
+                                      ", 'processes', '80');\n" + Finding(instance, "processes"),
+                                  [&] {
+                                      road->Analyse();
+                                      files = road->Implement(out);
+                                  });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
+                     std::to_string(road->Session())),
+              2);
+    ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
+
+    // The administrator's part: the three scripts, then the parameter file.
+    for (const std::string& file : files) {
+        const bool params = file.ends_with(".ora");
+        const std::string log = m_dir + "/" + file + ".log";
+        EXPECT_EQ(RunProgram({CVNADM_PATH, params ? "params" : "run", work, out + "/" + file}, {}, log), 0)
+            << ReadFile(out + "/" + file) << ReadFile(log);
+    }
+
+    std::unique_ptr<ZETU_Road> again;
+    const Thrown recollected = Catch([&] { again = CollectedRoad("AGAIN", Target("work"), "OE"); });
+    ASSERT_EQ(recollected.status, 0) << PendingText(0);
+    const std::string db2 = std::to_string(again->Database());
+    const std::string index = id(ZE_K_OBJ_INDEX, "ORDERS_CUSTOMER_IX", id(ZE_K_OBJ_LSCHEMA, "OE", db2));
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_COLUMN_NAME, ',') FROM (SELECT ZE_COLUMN_NAME FROM ZE_INDEX_COLUMN WHERE "
+                   "ZE_INDEX = " +
+                   index + " ORDER BY ZE_POSITION)"),
+              "CUSTOMER_ID,ORDER_DATE");
+    ZETS_CvnTablespace tablespace;
+    tablespace.Id(std::stol(id(ZE_K_OBJ_TABLESPACE, "USERS", db2)));
+    tablespace.Select();
+    EXPECT_EQ(tablespace.Storage_minextents(), 2);
+    EXPECT_EQ(tablespace.Storage_pctincrease(), 10);
+    ZEDBU_CvnDbUser user;
+    user.Id(std::stol(id(ZE_K_OBJ_DB_USER, "HR", db2)));
+    user.Select();
+    EXPECT_EQ(user.Default_ts_name().View(), "TOOLS");
+    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'processes' AND ZE_INSTANCE = " +
+                   std::to_string(again->Instances().at(0))),
+              "80");
 }
