@@ -357,7 +357,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
     const bool analysed = LastAnalysisDate().View() != ZEDT_Date::MissingDateText().View();
     ZEST_String last;
     if (analysed)
-        last.Format(ZESS_MSG_TS_LAST_ANALYSIS, LastAnalysisDate());
+        last.Format(ZESS_MSG_TS_LAST_ANALYSIS, ReportDate(LastAnalysisDate()));
     else
         last.Format(ZESS_MSG_TS_NEVER_ANALYSED);
     w.Write(4, last, 1);
@@ -440,7 +440,7 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         ZEST_String label;
         label.Format(ZESS_MSG_TS_LAST_ANALYSIS, ZEST_String(""));
         w.Set(ZEWR_STYLE_FIRST_HEADER, 8, label);
-        w.Set(ZEWR_STYLE_FIRST_HEADER, 9, analysed ? LastAnalysisDate() : Text(ZESS_MSG_TS_NEVER_ANALYSED));
+        w.Set(ZEWR_STYLE_FIRST_HEADER, 9, analysed ? ReportDate(LastAnalysisDate()) : Text(ZESS_MSG_TS_NEVER_ANALYSED));
         w.Set(ZEWR_STYLE_FIRST_HEADER, 10, ZEST_String(""));
         w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
         w.New_page();

@@ -57,6 +57,21 @@ std::string ZETU_Output::Staged(const std::string& name)
     return m_staging + "/" + name;
 }
 
+void ZETU_Output::Adopt(const std::string& path, const std::string& name)
+{
+    const std::string to = Staged(name);
+    if (::rename(path.c_str(), to.c_str()) != 0)
+        OutputFailed(to, errno);
+}
+
+std::string ZETU_Output::Scratch()
+{
+    const std::string path = m_staging + "/.scratch";
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        OutputFailed(path, errno);
+    return path;
+}
+
 std::vector<std::string> ZETU_Output::Publish()
 {
     for (const std::string& name : m_names) {

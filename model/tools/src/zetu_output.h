@@ -26,6 +26,13 @@ public:
     void CheckFree(const std::string& name) const;
     // The path at which the report writer writes the file name.
     std::string Staged(const std::string& name);
+    // Moves the file at path (written into Scratch) to the staging
+    // directory under name, to be published with the others. Failure: 12204
+    // and ZEEX_Error.
+    void Adopt(const std::string& path, const std::string& name);
+    // A private directory inside the staging directory for a writer that
+    // chooses its own file names (made once, mode 0700; never published).
+    std::string Scratch();
     // Moves every staged file to dir under its name, owner-only, replacing
     // nothing; returns the final paths in the order staged. Something in the
     // way: 12202 with its path; another failure: 12204; both ZEEX_Error,

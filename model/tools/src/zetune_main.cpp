@@ -6,9 +6,12 @@
 // repository as ANALYST, makes a new tuning session ROAD_<n> (the demo
 // database, the demo instance reached directly as SYSTEM and through the
 // link DEMOLINK, the local computer), collects the instances' parameters and
-// statistics and the database's figures with the collection driver, writes
-// the session data report and the instances' parameter files into the
-// directory as new private files and prints a summary.
+// statistics and the database's figures, tablespaces and users with the
+// collection driver, analyses the session with the example rule file
+// zetune_analysis.krl beside the program (or the caller's bootstrap rules),
+// writes the session data report and the session's implementation files
+// (scripts and parameter files) into the directory as new private files and
+// prints a summary.
 //
 // Passwords come from CVN_DEMO_PASSWORD (SYSTEM, default "manager") and
 // ZE_DEMO_PASSWORD (ANALYST, default "analyst"), as build-demo takes them;
@@ -22,7 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cvn_codes.h"
@@ -32,7 +38,6 @@
 #include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zeob_database.h"
-#include "zeob_instanceparams.h"
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
 #include "zest_string.h"
@@ -42,15 +47,17 @@
 #include "zetu_road.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
-#include "zewr_report_writer.h"
 
 namespace {
 
 // Sections of the session data report: database name and version, the
-// instances with their parameters and statistics, the systems, the user
-// rules.
-constexpr long kReportSections =
-    ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_ENVIRONMENT | ZEOB_K_REPORT_RULES;
+// instances with their parameters and statistics, the tablespaces, the
+// database users, the systems, the user rules.
+constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_TABLESPACES |
+    ZEOB_K_REPORT_USERS | ZEOB_K_REPORT_ENVIRONMENT | ZEOB_K_REPORT_RULES;
+
+// The example analysis installed beside the program.
+constexpr const char* kExampleRules = "zetune_analysis";
 
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                  const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg())
@@ -124,30 +131,64 @@ long Count(const char* sql, long instance)
     return n.Int();
 }
 
-// The file names of the session's reports: the session data report, then
-// each instance's parameter file.
-std::vector<std::string> ReportNames(const std::string& name, const std::vector<std::string>& instances)
+// The directory of the running program (where its example rules lie).
+std::string ProgramDirectory()
 {
-    std::vector<std::string> names{name + ".lis"};
-    for (const std::string& instance : instances)
-        names.push_back(name + "_" + instance + ".ora");
-    return names;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
 }
 
-// Writes the session data report and each instance's parameter file into
-// output's staging directory under the names of ReportNames.
-void WriteReports(const ZETU_Road& road, ZETU_Output& output, const std::vector<std::string>& names)
+// The analysis settings for the length of the road's analysis: the
+// caller's bootstrap rules when kb_rule_bootstrap_file is set, else the
+// example rule file beside the program as source rules. The settings it
+// changed come back as they were.
+class AnalysisRules {
+public:
+    AnalysisRules()
+    {
+        if (!Setting("kb_rule_bootstrap_file", "").empty())
+            return;
+        Set("kb_activate_style", "source");
+        Set("kb_source_library", ProgramDirectory());
+        Set("kb_source_extension", ".krl");
+        Set("kb_rule_bootstrap_file", kExampleRules);
+        Set("kb_rule_bootstrap_command", std::string(kExampleRules) + " ();");
+    }
+    ~AnalysisRules()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.has_value())
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    AnalysisRules(const AnalysisRules&) = delete;
+    AnalysisRules& operator=(const AnalysisRules&) = delete;
+
+private:
+    void Set(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Writes the session data report into output's staging directory as
+// report, then the analysed session's implementation files, each staged as
+// <session>_<the generator's name>, in the generator's order.
+void WriteReports(ZETU_Road& road, ZETU_Output& output, const std::string& session_name, const std::string& report)
 {
     ZEOB_Tunesession session;
     session.Id(road.Session());
     session.SelectById();
-    session.Session_Data_Report(ZEST_String(output.Staged(names[0]).c_str()), kReportSections);
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        ZEWR_Report_writer writer(ZEST_String(output.Staged(names[i]).c_str()), 0, 80, 0, 2);
-        ZEOB_InstanceParams params;
-        params.Instance(road.Instances()[i - 1]);
-        params.Implement(writer, 0);
-    }
+    session.Session_Data_Report(ZEST_String(output.Staged(report).c_str()), kReportSections);
+    const std::string scratch = output.Scratch();
+    for (const std::string& file : road.Implement(scratch))
+        output.Adopt(scratch + "/" + file, session_name + "_" + file);
 }
 
 // The summary's lines on the session, its database and each instance.
@@ -211,10 +252,9 @@ void Run(const std::string& argument)
         txn.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
         const std::string name = FreeSessionName();
         const std::vector<std::string> instances{"direct", "linked"};
-        const std::vector<std::string> names = ReportNames(name, instances);
+        const std::string report = name + ".lis";
         ZETU_Output output(dir);
-        for (const std::string& file : names)
-            output.CheckFree(file);
+        output.CheckFree(report);
         ZETU_Road road;
         ZEOB_Instance direct;
         direct.Username(ZEST_String("SYSTEM"));
@@ -224,10 +264,20 @@ void Run(const std::string& argument)
         linked.LinkName(ZEST_String("DEMOLINK"));
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
-        WriteReports(road, output, names);
+        {
+            AnalysisRules rules;
+            road.Analyse();
+        }
+        WriteReports(road, output, name, report);
         lines = Summary(road, dir, name, instances);
-        for (const std::string& file : output.Publish())
-            lines.push_back(Text(ZETU_MSG_REPORT, file.c_str()));
+        for (const std::string& file : output.Publish()) {
+            if (file.ends_with(".ora"))
+                lines.push_back(Text(ZETU_MSG_PARAMETER_FILE, file.c_str()));
+            else if (file.ends_with(".sql"))
+                lines.push_back(Text(ZETU_MSG_SCRIPT, file.c_str()));
+            else
+                lines.push_back(Text(ZETU_MSG_REPORT, file.c_str()));
+        }
         txn.Commit();
         output.Keep();
     }

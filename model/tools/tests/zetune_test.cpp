@@ -2,7 +2,8 @@
 // directory gets the demo setting, a session whose summary and reports show
 // the demo database and the parameters the demo instance really has (read
 // here from the instance itself; the session data report is compared line
-// by line with a golden file, dates masked), a second run reuses the
+// by line with a golden file, dates masked), the implementation files of the
+// example analysis beside the program, a second run reuses the
 // directory and a copy of it works on its own. Failures (a wrong password, a
 // target that breaks in the middle of the collection, a report that cannot
 // be written, a directory that is no demo setting, a killed first build, a
@@ -225,9 +226,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 
     // What the demo instance itself holds.
     const std::string database = Target("SELECT NAME, NAME FROM V$DATABASE").at(0);
-    std::string pairs;
     const std::vector<std::string> parameters =
-        Target("SELECT NAME, VALUE FROM V$PARAMETER WHERE VALUE IS NOT NULL ORDER BY NAME", &pairs);
+        Target("SELECT NAME, VALUE FROM V$PARAMETER WHERE VALUE IS NOT NULL ORDER BY NAME");
     const std::size_t all = Target("SELECT NAME, NAME FROM V$PARAMETER").size();
     ASSERT_GT(parameters.size(), 10u);
 
@@ -240,7 +240,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
             << r.out;
 
     // The session data report names the database and shows every collected
-    // parameter; each parameter file holds every name with its value.
+    // parameter, the tablespaces and the users.
     const std::string report = ReadFile(m_dir + "/ROAD_1.lis");
     EXPECT_NE(r.out.find("Report: " + m_dir + "/ROAD_1.lis\n"), std::string::npos);
     EXPECT_NE(report.find(database), std::string::npos);
@@ -251,18 +251,45 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // and on the title page, the collection dates of the summary, the
     // database's heading row, the instances' system, one form of dates.
     EXPECT_EQ(Masked(report), ReadFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
-    for (const char* instance : {"direct", "linked"}) {
-        const std::string file = m_dir + "/ROAD_1_" + instance + ".ora";
-        EXPECT_NE(r.out.find("Report: " + file + "\n"), std::string::npos);
-        const std::string text = ReadFile(file);
-        std::istringstream lines(pairs);
-        for (std::string line; std::getline(lines, line);)
-            EXPECT_NE(text.find(line + "\n"), std::string::npos) << instance << ": " << line;
+
+    // The example analysis beside the program recommends a parameter value
+    // on both instances, a tablespace's storage and a user's default
+    // tablespace; the implementation files say so, and the summary names
+    // each with the command that applies it.
+    const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
+    for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
+        const std::string file = m_dir + "/ROAD_1_" + name;
+        EXPECT_NE(r.out.find("Parameter file: " + file +
+                             " (apply it on the target database with: cvnadm params "
+                             "DATABASE-FILE " +
+                             file + ")\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(ReadFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
+                  std::string::npos)
+            << name;
+    }
+    const struct {
+        const char* name;
+        const char* statement;
+    } scripts[] = {
+        {"DEMO_ts.sql",
+         "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
+        {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
+    };
+    for (const auto& script : scripts) {
+        const std::string file = m_dir + "/ROAD_1_" + script.name;
+        EXPECT_NE(r.out.find("Script: " + file + " (run it on the target database with: cvnadm run DATABASE-FILE " +
+                             file + ")\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(ReadFile(file).find(script.statement), std::string::npos) << ReadFile(file);
     }
 
     // The directory and what zetune wrote are its owner's alone.
-    for (const std::string& name : {std::string(), std::string("/ROAD_1.lis"), std::string("/ROAD_1_direct.ora"),
-                                    std::string("/repo.db"), std::string("/services")}) {
+    for (const std::string& name :
+         {std::string(), std::string("/ROAD_1.lis"), std::string("/ROAD_1_init_DEMO.ora"),
+          std::string("/ROAD_1_DEMO_usr.sql"), std::string("/repo.db"), std::string("/services")}) {
         struct stat st;
         ASSERT_EQ(stat((m_dir + name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 077, 0u) << name;
@@ -361,10 +388,10 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
          [&] { std::ofstream(m_dir + "/services") << services; }, "ZE-12201", m_tmp + "/other/repo.db"},
         {"a link to a private file", [&] { fs::create_symlink(secret, m_dir + "/ROAD_2.lis"); },
          [&] { fs::remove(m_dir + "/ROAD_2.lis"); }, "ZE-12202", m_dir + "/ROAD_2.lis"},
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo((m_dir + "/ROAD_2_direct.ora").c_str(), 0600), 0); },
-         [&] { fs::remove(m_dir + "/ROAD_2_direct.ora"); }, "ZE-12202", m_dir + "/ROAD_2_direct.ora"},
-        {"a file", [&] { std::ofstream(m_dir + "/ROAD_2_linked.ora") << "mine\n"; },
-         [&] { fs::remove(m_dir + "/ROAD_2_linked.ora"); }, "ZE-12202", m_dir + "/ROAD_2_linked.ora"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((m_dir + "/ROAD_2_init_DEMO.ora").c_str(), 0600), 0); },
+         [&] { fs::remove(m_dir + "/ROAD_2_init_DEMO.ora"); }, "ZE-12202", m_dir + "/ROAD_2_init_DEMO.ora"},
+        {"a file", [&] { std::ofstream(m_dir + "/ROAD_2_DEMO_usr.sql") << "mine\n"; },
+         [&] { fs::remove(m_dir + "/ROAD_2_DEMO_usr.sql"); }, "ZE-12202", m_dir + "/ROAD_2_DEMO_usr.sql"},
     };
     fs::create_directory(m_tmp + "/other");
     fs::copy_file(m_dir + "/repo.db", m_tmp + "/other/repo.db");
@@ -482,6 +509,23 @@ TEST_F(ZetuneTest, FailuresEndWithANumberedMessageAndNoNewSession)
     EXPECT_NE(report.err.find("ZE-07122"), std::string::npos) << report.err;
     EXPECT_NE(report.err.find("ZE-12197"), std::string::npos) << report.err;
     EXPECT_EQ(Contents(m_dir), before);
+    EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+
+    // The caller's own rules replace the example analysis; rules that fail
+    // leave neither the session nor an implementation file.
+    const std::string rules = m_tmp + "/rules";
+    fs::create_directory(rules);
+    std::ofstream(rules + "/mine.krl") << "RULE mine ()\n{\n  ADD_PACKAGE ('nowhere', 'zeglue');\n}\n";
+    const auto unanalysed = Contents(m_dir);
+    const Result analysis = RunOn(m_dir,
+                                  "kb_activate_style=source kb_source_library='" + rules +
+                                      "' kb_source_extension=.krl kb_rule_bootstrap_file=mine "
+                                      "kb_rule_bootstrap_command='mine ();'");
+    EXPECT_EQ(analysis.status, 1);
+    EXPECT_NE(analysis.err.find("/mine.krl"), std::string::npos) << analysis.err;
+    EXPECT_EQ(analysis.err.find("zetune_analysis"), std::string::npos) << analysis.err;
+    EXPECT_NE(analysis.err.find("ZE-12197"), std::string::npos) << analysis.err;
+    EXPECT_EQ(Contents(m_dir), unanalysed);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
 
     // The target loses a view the statistics sample needs: the parameters
