@@ -173,6 +173,11 @@ public:
     static void Purge_list(ZELI_List& list);
     // The validation frame; a user makes no checks of its own.
     void Validate() override;
+    // The edit page's attributes: the header ones (the name editable only
+    // while adding), then read-only the default and temporary tablespaces
+    // and, per quota in list order, its Max_Bytes labelled 10075 with the
+    // quota's tablespace (an unlimited quota shows the Unlimited text).
+    void AttributesOnEdit(long adding) override;
     void UpdateFromUI() override { ZEOB_Base::Update(); }
     // Status 0x1, Mod 0x40, Validate, 7042 when messages are pending, Insert.
     void AddFromUI() override;

@@ -31,6 +31,17 @@ enum : long {
     ZESO_MSG_REPORT_UNLIMITED = 10021,  // UNLIMITED
     ZESO_MSG_TABLESPACE_FILE_TITLE = 10022,  // Tablespace changes
     ZESO_MSG_SIZE_PLACEHOLDER = 10023,  // <size>
+    ZESO_MSG_LABEL_TS_INITIAL = 10024,  // Default initial extent
+    ZESO_MSG_LABEL_TS_NEXT = 10025,  // Default next extent
+    ZESO_MSG_LABEL_TS_MINEXTENTS = 10026,  // Default minimum extents
+    ZESO_MSG_LABEL_TS_MAXEXTENTS = 10027,  // Default maximum extents
+    ZESO_MSG_LABEL_TS_PCTINCREASE = 10028,  // Default percent increase
+    ZESO_MSG_LABEL_TS_FREELISTS = 10029,  // Default free lists
+    ZESO_MSG_LABEL_TS_FREELIST_GROUPS = 10030,  // Default free list groups
+    ZESO_MSG_LABEL_TS_ONLINE = 10031,  // Online
+    ZESO_MSG_LABEL_TS_READ_ONLY = 10032,  // Read only
+    ZESO_MSG_LABEL_TS_PERMANENT = 10033,  // Permanent
+    ZESO_MSG_TS_UNLIMITED_EXTENTS = 10034,  // UNLIMITED
     // Datafiles.
     ZESO_MSG_LABEL_FILE_NAME = 10035,  // File name
     ZESO_MSG_LABEL_FILE_SIZE = 10036,  // Size (2 KB units)
@@ -71,6 +82,8 @@ enum : long {
     ZESO_MSG_HEAD_QUOTA = 10069,  // Quotas
     ZESO_MSG_QUOTA_LINE = 10070,  // %1 on %2
     ZESO_MSG_QUOTA_UNLIMITED = 10071,  // unlimited
+    ZESO_MSG_LABEL_DEFAULT_TS = 10072,  // Default tablespace
+    ZESO_MSG_LABEL_TEMPORARY_TS = 10073,  // Temporary tablespace
     ZESO_MSG_UNLIMITED_QUOTA = 10074,  // UNLIMITED
     ZESO_MSG_QUOTA_LABEL = 10075,  // Quota on %1
     // Synonyms (7070 is the schema folder's text).

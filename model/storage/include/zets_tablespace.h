@@ -11,6 +11,8 @@
 // Changed_flags (0x1 contents, 0x2 default storage to change).
 #pragma once
 
+#include <memory>
+
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
@@ -166,6 +168,12 @@ public:
     void Purge();
     static void Purge_list(ZELI_List& list);
 
+    // The edit page's attributes: the header ones (the name editable only
+    // while adding), then read-only the default storage (a negative maximum
+    // of extents shown as 10034) and the online, read-only and permanent
+    // bits of Flags as true/false values. The display values belong to the
+    // tablespace; a later call replaces them.
+    void AttributesOnEdit(long adding) override;
     // The validation frame; a tablespace makes no checks of its own yet.
     void Validate() override;
     // The object row only.
@@ -228,4 +236,7 @@ private:
     ZEST_String m_collectedContents;
     ZELI_List m_datafiles{ZELI_REFERENCE};
     ZELI_List m_segments{ZELI_REFERENCE};
+    // The edit page's display values (AttributesOnEdit).
+    std::unique_ptr<ZEST_String> m_unlimitedText;
+    std::unique_ptr<ZEVA_Int> m_flagValues[3];
 };

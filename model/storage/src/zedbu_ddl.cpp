@@ -252,3 +252,22 @@ void ZEDBU_CvnDbUser::Implement(ZEWR_Report_writer& writer)
     writer.Blank_line();
     writer.Close();
 }
+
+void ZEDBU_CvnDbUser::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    AddAttribute(AddrDefault_ts_name(), ZESO_MSG_LABEL_DEFAULT_TS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrTemporary_ts_name(), ZESO_MSG_LABEL_TEMPORARY_TS, 1, nullptr, nullptr, nullptr);
+    for (const ZELI_ListEntry* e = m_quotas.Head(); e != nullptr; e = e->Next()) {
+        auto* quota = static_cast<ZEDBU_CvnDbUserQuota*>(e->Element());
+        quota->Create_Quota_label();
+        ZEVABaseType* value = quota->AddrMax_Bytes();
+        if (quota->Is_unlimited()) {
+            if (AddrUnlimited() == nullptr)
+                Create_Unlimited_String();
+            value = AddrUnlimited();
+        }
+        AddAttribute(value, *quota->Quota_label(), 1, nullptr, nullptr, nullptr);
+    }
+}

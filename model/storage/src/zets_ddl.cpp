@@ -322,3 +322,34 @@ void ZETS_CvnTablespace::Implement(ZEWR_Report_writer& writer)
     writer.Blank_line();
     writer.Close();
 }
+
+void ZETS_CvnTablespace::AttributesOnEdit(long adding)
+{
+    ClearAttrs();
+    AddHeaderAttributes(adding);
+    AddAttribute(AddrStorage_initial(), ZESO_MSG_LABEL_TS_INITIAL, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_next(), ZESO_MSG_LABEL_TS_NEXT, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_minextents(), ZESO_MSG_LABEL_TS_MINEXTENTS, 1, nullptr, nullptr, nullptr);
+    m_unlimitedText.reset();
+    if (IsValid(Storage_maxextents()) && Storage_maxextents() < 0) {
+        m_unlimitedText = std::make_unique<ZEST_String>(zefm_text(ZESO_MSG_TS_UNLIMITED_EXTENTS));
+        AddAttribute(m_unlimitedText.get(), ZESO_MSG_LABEL_TS_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+    } else {
+        AddAttribute(AddrStorage_maxextents(), ZESO_MSG_LABEL_TS_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+    }
+    AddAttribute(AddrStorage_pctincrease(), ZESO_MSG_LABEL_TS_PCTINCREASE, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_freelists(), ZESO_MSG_LABEL_TS_FREELISTS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(AddrStorage_freelist_groups(), ZESO_MSG_LABEL_TS_FREELIST_GROUPS, 1, nullptr, nullptr, nullptr);
+    // Each bit of Flags as a true/false value holding the bit itself.
+    const struct {
+        long bit;
+        long label;
+    } bits[] = {
+        {0x1, ZESO_MSG_LABEL_TS_ONLINE}, {0x2, ZESO_MSG_LABEL_TS_READ_ONLY}, {0x4, ZESO_MSG_LABEL_TS_PERMANENT}};
+    for (std::size_t i = 0; i < std::size(bits); ++i) {
+        m_flagValues[i] =
+            std::make_unique<ZEVA_Int>(static_cast<int32_t>(IsValid(Flags()) ? Flags() & bits[i].bit : 0));
+        m_flagValues[i]->DataType(ZEVA_K_TRUE_FALSE);
+        AddAttribute(m_flagValues[i].get(), bits[i].label, 1, nullptr, nullptr, nullptr);
+    }
+}

@@ -8,9 +8,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zedbu_dbuser.h"
 #include "zeso_test_env.h"
+#include "zeui_attribute.h"
+#include "zeva_int.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -199,4 +203,34 @@ TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)
     EXPECT_EQ(row(marked), "2048 1");  // validated and rewritten, the bit cleared
     EXPECT_EQ(row(clean), "2048 0");  // not marked: untouched
     EXPECT_EQ(Count("ZE_TYPE = 507 AND ZE_PARENT = " + std::to_string(marked)), 1);  // quotas kept
+}
+
+// The edit page: the header, the two tablespaces, then each quota in list
+// order labelled with its tablespace, an unlimited one as its text.
+TEST_F(DbUserFileTest, EditPageShowsTablespacesAndQuotas)
+{
+    ZEDBU_CvnDbUser user;
+    user.Parent(m_rows.database);
+    user.Name(ZEST_String("SCOTT"));
+    user.Default_ts_name(ZEST_String("USERS"));
+    user.Temporary_ts_name(ZEST_String("TEMP"));
+    user.Quotas()->Append(NewQuota("USERS", 512));
+    user.Quotas()->Append(NewQuota("my ts", -1));
+    user.AttributesOnEdit(0);
+    ZEDBU_CvnDbUser probe;
+    probe.Parent(m_rows.database);
+    probe.ZEOB_Base::AttributesOnEdit(0);
+    const long header = probe.Attributes().Count();
+    ASSERT_EQ(user.Attributes().Count(), header + 4);
+    const auto at = [&](long n) { return static_cast<ZEUI_Attribute*>(user.Attributes().Select(header + n)); };
+    EXPECT_EQ(at(1)->Label(), 10072);
+    EXPECT_EQ(std::string(static_cast<ZEST_String*>(at(1)->Value())->View()), "USERS");
+    EXPECT_EQ(at(2)->Label(), 10073);
+    EXPECT_EQ(std::string(static_cast<ZEST_String*>(at(2)->Value())->View()), "TEMP");
+    EXPECT_EQ(std::string(at(3)->LabelText().View()), "Quota on USERS");
+    EXPECT_EQ(static_cast<ZEVA_Int*>(at(3)->Value())->Int(), 512);
+    EXPECT_EQ(std::string(at(4)->LabelText().View()), "Quota on my ts");
+    EXPECT_EQ(std::string(static_cast<ZEST_String*>(at(4)->Value())->View()), "UNLIMITED");
+    for (long n = 1; n <= 4; ++n)
+        EXPECT_EQ(at(n)->Flags(), 1) << n;
 }

@@ -6,10 +6,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zedf_datafile.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
+#include "zeui_attribute.h"
+#include "zeva_int.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -187,4 +191,44 @@ TEST_F(TablespaceResetTest, ReportSectionAndTablespaceFile)
               std::string::npos)
         << script;
     EXPECT_EQ(script.find("my ts"), std::string::npos) << script;
+}
+
+// The edit page: the header, then the default storage (a negative maximum
+// of extents as its text) and the three Flags bits as true/false values
+// holding the bit; editing again replaces the display values.
+TEST_F(TablespaceResetTest, EditPageShowsStorageAndFlagBits)
+{
+    ZETS_CvnTablespace t;
+    t.Parent(m_rows.database);
+    t.Name(ZEST_String("USERS"));
+    t.Storage_initial(10240);
+    t.Storage_maxextents(-1);
+    t.Flags(0x5);  // online, permanent
+    t.AttributesOnEdit(0);
+    ZETS_CvnTablespace probe;
+    probe.Parent(m_rows.database);
+    probe.ZEOB_Base::AttributesOnEdit(0);
+    const long header = probe.Attributes().Count();
+    ASSERT_EQ(t.Attributes().Count(), header + 10);
+    std::vector<long> labels;
+    for (long i = header + 1; i <= t.Attributes().Count(); ++i) {
+        const auto* a = static_cast<ZEUI_Attribute*>(t.Attributes().Select(i));
+        labels.push_back(a->Label());
+        EXPECT_EQ(a->Flags(), 1) << i;
+    }
+    EXPECT_EQ(labels, (std::vector<long>{10024, 10025, 10026, 10027, 10028, 10029, 10030, 10031, 10032, 10033}));
+    const auto value = [&](long n) { return static_cast<ZEUI_Attribute*>(t.Attributes().Select(header + n))->Value(); };
+    EXPECT_EQ(static_cast<ZEVA_Int*>(value(1))->Int(), 10240);
+    EXPECT_EQ(std::string(static_cast<ZEST_String*>(value(4))->View()), "UNLIMITED");
+    for (const auto& [n, bit] : {std::pair{8, 1}, {9, 0}, {10, 4}}) {
+        EXPECT_EQ(static_cast<ZEVA_Int*>(value(n))->Int(), bit) << n;
+        EXPECT_TRUE(value(n)->IsTrueFalse()) << n;
+    }
+    t.Storage_maxextents(121);
+    t.Flags(0x2);
+    t.AttributesOnEdit(0);
+    ASSERT_EQ(t.Attributes().Count(), header + 10);
+    EXPECT_EQ(static_cast<ZEVA_Int*>(value(4))->Int(), 121);
+    EXPECT_EQ(static_cast<ZEVA_Int*>(value(9))->Int(), 2);
+    EXPECT_EQ(static_cast<ZEVA_Int*>(value(8))->Int(), 0);
 }
