@@ -34,6 +34,7 @@
 #include "zerc_repcontrol.h"
 #include "../../session/tests/zess_target_env.h"
 #include "zedbu_dbuser.h"
+#include "zedf_datafile.h"
 #include "zedt_date.h"
 #include "zels_lschema.h"
 #include "zets_tablespace.h"
@@ -498,4 +499,89 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextCollectionFindsTh
     EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'processes' AND ZE_INSTANCE = " +
                    std::to_string(again->Instances().at(0))),
               "80");
+}
+
+// Names that need quoting reach the target as they are: a tablespace
+// recommended for creation with a blank in its name and a quote in its
+// datafile's, and a new user with a quota on it and an initial password
+// holding both quote kinds; the generated scripts run with cvnadm, the
+// target's dictionary shows the names unchanged and the user logs on with
+// that password.
+TEST_F(RoadTest, QuotedNamesGiveScriptsThatRunOnTheTarget)
+{
+    const std::string work = CopyDemo("work");
+    ASSERT_FALSE(work.empty());
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string datafile = m_dir + "/o'brien.dbf";
+    ZETU_Road road;
+    const Thrown prepared = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road.NewSession("QUOTED", {{"direct", Target("work")}});
+        road.Collect();
+        ZETS_CvnTablespace tablespace;
+        tablespace.Parent(road.Database());
+        tablespace.Name(ZEST_String("my ts"));
+        tablespace.Status(0x8);
+        tablespace.Flags(0x5);
+        auto* file = new ZEDF_CvnDatafile;
+        file->Full_datafile_name(ZEST_String(datafile.c_str()));
+        file->Size(512);
+        tablespace.Datafiles()->Append(file);
+        tablespace.Insert();
+        ZEDBU_CvnDbUser user;
+        user.Parent(road.Database());
+        user.Name(ZEST_String("NEWCOMER"));
+        user.Status(0x8);
+        user.Default_ts_name(ZEST_String("my ts"));
+        user.Temporary_ts_name(ZEST_String("TEMP"));
+        auto* quota = new ZEDBU_CvnDbUserQuota;
+        quota->Tablespace_name(ZEST_String("my ts"));
+        quota->Max_Bytes(256);
+        user.Quotas()->Append(quota);
+        user.Insert();
+        txn.Commit();
+    });
+    ASSERT_EQ(prepared.status, 0) << PendingText(0);
+    const std::string out = m_dir + "/implementation";
+    std::filesystem::create_directory(out);
+    std::vector<std::string> files;
+    setenv("dbuser_init_pw", "it's \"new\"", 1);
+    const Thrown t = WithRuleFile(m_dir, "", [&] {
+        road.Analyse();
+        files = road.Implement(out);
+    });
+    unsetenv("dbuser_init_pw");
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    ASSERT_EQ(files, (std::vector<std::string>{"DEMO_ts.sql", "DEMO_usr.sql"}));
+    // A datafile the target does not have yet carries a size placeholder the
+    // administrator fills in.
+    std::string script = ReadFile(out + "/DEMO_ts.sql");
+    const std::size_t size = script.find(" SIZE <size>");
+    ASSERT_NE(size, std::string::npos) << script;
+    std::ofstream(out + "/DEMO_ts.sql") << script.replace(size, 12, " SIZE 1024K");
+    for (const std::string& file : files) {
+        const std::string log = m_dir + "/" + file + ".log";
+        EXPECT_EQ(RunProgram({CVNADM_PATH, "run", work, out + "/" + file}, {}, log), 0)
+            << ReadFile(out + "/" + file) << ReadFile(log);
+    }
+    ZEDB_Connection target;
+    target.Open(nullptr, ZEST_String("system/manager@work"));
+    const auto first = [&](const char* sql) {
+        ZEST_String value;
+        ZEDB_Values results{&value};
+        ReadOnlyOn txn(target);
+        txn.Select(ZEST_String(sql), nullptr, results);
+        txn.Commit();
+        return std::string(value.View());
+    };
+    EXPECT_EQ(first("SELECT FILE_NAME FROM SYS.DBA_DATA_FILES WHERE TABLESPACE_NAME = 'my ts'"), datafile);
+    EXPECT_EQ(first("SELECT DEFAULT_TABLESPACE FROM SYS.DBA_USERS WHERE USERNAME = 'NEWCOMER'"), "my ts");
+    EXPECT_EQ(first("SELECT TO_CHAR(MAX_BYTES) FROM SYS.DBA_TS_QUOTAS WHERE USERNAME = 'NEWCOMER'"), "524288");
+    // The new user logs on with the initial password.
+    ZEDB_Connection newcomer;
+    const Thrown logon = Catch([&] { newcomer.Open(nullptr, ZEST_String("NEWCOMER/it's \"new\"@work")); });
+    EXPECT_EQ(logon.status, 0) << PendingText(0);
 }
