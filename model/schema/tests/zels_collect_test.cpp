@@ -185,10 +185,8 @@ TEST_F(SchemaCollectTest, TheTargetsOwnersButPublicWithTheirTablesAndViews)
         auto* item = static_cast<ZECO_CollectItem*>(e->Element());
         listed += std::string(item->Name().View()) + ":" + std::to_string(item->ChildCount()) + " ";
     }
-    EXPECT_EQ(listed.find("PUBLIC"), std::string::npos);
-    EXPECT_NE(listed.find("HR:4 "), std::string::npos) << listed;
-    EXPECT_NE(listed.find("OE:14 "), std::string::npos) << listed;
-    EXPECT_NE(listed.find("SALES:2 "), std::string::npos) << listed;
+    // By name; PUBLIC owns synonyms only and is no schema.
+    EXPECT_EQ(listed, "HR:4 OE:14 SALES:2 SYS:68 ");
 }
 
 TEST_F(SchemaCollectTest, AFailingTableLeavesTheOthersCollectedAndEndsIn7042)
