@@ -488,9 +488,10 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
     std::string error;
     ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", DemoInstance::Password(), &error), CVN_OK) << error;
     const std::string before = RowCounts();
-    long direct = -999, linked = -999, linked_session = -999;
+    long direct = -999, linked = -999, direct_session = -999, linked_session = -999;
     const Thrown t = Catch([&] {
         direct = CollectedSession("DIRECT", false);
+        direct_session = m_session;
         linked = CollectedSession("LINKED", true);
         linked_session = m_session;
     });
@@ -507,7 +508,7 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
     EXPECT_EQ(CollectedRows(linked, "OE", "ORDERS"), orders);
     // Nothing is left marked incomplete, and the schema date is recorded.
     EXPECT_EQ(Objects("ZE_TYPE = 400 AND (ZE_STATUS & 256) <> 0"), 0);
-    for (long session : {m_session, linked_session}) {
+    for (long session : {direct_session, linked_session}) {
         ZEOB_Tunesession s;
         s.Id(session);
         s.SelectById();
@@ -549,7 +550,7 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
     for (int i = 0; i < 2; ++i) {
         const std::string path = m_dir + "/schemas" + std::to_string(i) + ".lis";
         ZEOB_Tunesession s;
-        s.Id(i == 0 ? m_session : linked_session);
+        s.Id(i == 0 ? direct_session : linked_session);
         s.SelectById();
         const Thrown r = Catch([&] {
             s.Session_Data_Report(ZEST_String(path.c_str()), ZEOB_K_REPORT_SCHEMAS | ZEOB_K_REPORT_PUBLIC_SYNONYMS);
@@ -564,7 +565,7 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
 
     // Deleting the sessions removes every row they owned.
     const Thrown d = Catch([&] {
-        for (long session : {m_session, linked_session}) {
+        for (long session : {direct_session, linked_session}) {
             ZEOB_Tunesession s;
             s.Id(session);
             s.SelectById();
