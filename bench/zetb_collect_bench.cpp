@@ -340,6 +340,27 @@ struct Raw {
     BenchStmt exists, next, object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
 };
 
+// The raw loops' own connections to the repository and the synthetic
+// target's dictionary, closed at the end.
+struct Engine {
+    Engine()
+    {
+        Shared();
+        sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(repo, 30000);
+    }
+    ~Engine()
+    {
+        sqlite3_close(dict);
+        sqlite3_close(repo);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    sqlite3* repo = nullptr;
+    sqlite3* dict = nullptr;
+};
+
 // The raw collection of the owner APP into d's schema: the same dictionary
 // rows read and the same repository rows written as the table collection,
 // a commit after each table.
@@ -411,12 +432,9 @@ void RawCollect(Raw& raw, sqlite3* repo, const Design& d)
 
 void BM_RawCollectTables(benchmark::State& state)
 {
-    Shared();
-    sqlite3* repo = nullptr;
-    sqlite3* dict = nullptr;
-    sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(repo, 30000);
+    Engine engine;
+    sqlite3* repo = engine.repo;
+    sqlite3* dict = engine.dict;
     std::vector<long> rows;
     {
         Raw raw(repo, dict);
@@ -430,8 +448,6 @@ void BM_RawCollectTables(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    sqlite3_close(dict);
-    sqlite3_close(repo);
     Report(state, rows);
 }
 BENCHMARK(BM_RawCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -508,12 +524,9 @@ BENCHMARK(BM_ObjectSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iteratio
 // delete of them by set statements in one transaction.
 void BM_RawSchemaCollectDelete(benchmark::State& state)
 {
-    Shared();
-    sqlite3* repo = nullptr;
-    sqlite3* dict = nullptr;
-    sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(repo, 30000);
+    Engine engine;
+    sqlite3* repo = engine.repo;
+    sqlite3* dict = engine.dict;
     std::vector<long> rows;
     long left = -1;
     double collect_ms = 0, delete_ms = 0;
@@ -556,8 +569,6 @@ void BM_RawSchemaCollectDelete(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    sqlite3_close(dict);
-    sqlite3_close(repo);
     Report(state, rows);
     state.counters["collect_ms"] = collect_ms;
     state.counters["delete_ms"] = delete_ms;
