@@ -468,32 +468,21 @@ long RowsLeft(long schema)
     return left;
 }
 
-// The schema APP collected again through the schema object (the stored
-// schema row without tables: every table of the owner inserted with its
-// definition and children), then the schema deleted with everything below
-// it. The counters give each phase's wall time.
-void BM_ObjectSchemaCollectDelete(benchmark::State& state)
+// One round per iteration on a new schema APP: collect(design), its rows
+// counted, erase(design), what is left counted; the counters give each
+// phase's wall time. collect returns false when it failed.
+template <class Collect, class Erase>
+void CollectAndDelete(benchmark::State& state, const char* tag, Collect&& collect, Erase&& erase)
 {
-    Shared();
-    ZECO_TargetSession target;
-    target.Open(ZEST_String("bench/pw@target"));
     std::vector<long> rows;
     long left = -1;
     double collect_ms = 0, delete_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const Design d = NewSchema("schema object");
+        const Design d = NewSchema(tag);
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
-        ZELS_Lschema schema;
-        schema.Name(ZEST_String("APP"));
-        schema.Database(d.database);
-        schema.Flags(ZELS_K_TABLES);
-        schema.Mod(ZEOB_K_MOD_ADDED);
-        try {
-            schema.Collect();
-        } catch (const ZEEX_Exception&) {
-            ZEMM_Message::DumpMessages();
+        if (!collect(d)) {
             state.SkipWithError("the collection failed");
             break;
         }
@@ -502,10 +491,7 @@ void BM_ObjectSchemaCollectDelete(benchmark::State& state)
         rows = StoredRows(d.schema);
         state.ResumeTiming();
         const auto deleting = std::chrono::steady_clock::now();
-        ZELS_Lschema doomed;
-        doomed.Id(d.schema);
-        doomed.Select();
-        doomed.Delete(0);
+        erase(d);
         const auto deleted = std::chrono::steady_clock::now();
         collect_ms = std::chrono::duration<double, std::milli>(collected - begin).count();
         delete_ms = std::chrono::duration<double, std::milli>(deleted - deleting).count();
@@ -518,6 +504,39 @@ void BM_ObjectSchemaCollectDelete(benchmark::State& state)
     state.counters["delete_ms"] = delete_ms;
     state.counters["rows_left"] = static_cast<double>(left);
 }
+
+// The schema APP collected again through the schema object (the stored
+// schema row without tables: every table of the owner inserted with its
+// definition and children), then the schema deleted with everything below
+// it.
+void BM_ObjectSchemaCollectDelete(benchmark::State& state)
+{
+    Shared();
+    ZECO_TargetSession target;
+    target.Open(ZEST_String("bench/pw@target"));
+    CollectAndDelete(
+        state, "schema object",
+        [](const Design& d) {
+            ZELS_Lschema schema;
+            schema.Name(ZEST_String("APP"));
+            schema.Database(d.database);
+            schema.Flags(ZELS_K_TABLES);
+            schema.Mod(ZEOB_K_MOD_ADDED);
+            try {
+                schema.Collect();
+            } catch (const ZEEX_Exception&) {
+                ZEMM_Message::DumpMessages();
+                return false;
+            }
+            return true;
+        },
+        [](const Design& d) {
+            ZELS_Lschema doomed;
+            doomed.Id(d.schema);
+            doomed.Select();
+            doomed.Delete(0);
+        });
+}
 BENCHMARK(BM_ObjectSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The raw reference: the raw collection of the same rows, then a cascade
@@ -525,27 +544,17 @@ BENCHMARK(BM_ObjectSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_RawSchemaCollectDelete(benchmark::State& state)
 {
     Engine engine;
-    sqlite3* repo = engine.repo;
-    sqlite3* dict = engine.dict;
-    std::vector<long> rows;
-    long left = -1;
-    double collect_ms = 0, delete_ms = 0;
-    {
-        Raw raw(repo, dict);
-        for (auto _ : state) {
-            state.PauseTiming();
-            const Design d = NewSchema("schema raw");
-            state.ResumeTiming();
-            const auto begin = std::chrono::steady_clock::now();
-            RawCollect(raw, repo, d);
-            const auto collected = std::chrono::steady_clock::now();
-            state.PauseTiming();
-            rows = StoredRows(d.schema);
-            state.ResumeTiming();
-            const auto deleting = std::chrono::steady_clock::now();
+    Raw raw(engine.repo, engine.dict);
+    CollectAndDelete(
+        state, "schema raw",
+        [&](const Design& d) {
+            RawCollect(raw, engine.repo, d);
+            return true;
+        },
+        [&](const Design& d) {
             const std::string s = std::to_string(d.schema);
             const std::string children = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + s + ")";
-            sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_exec(engine.repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (const std::string& sql :
                  {"DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN (SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_LSCHEMA = " +
                       s + ")",
@@ -559,20 +568,9 @@ void BM_RawSchemaCollectDelete(benchmark::State& state)
                   "DELETE FROM ZE_TABLE WHERE ZE_LSCHEMA = " + s,
                   "DELETE FROM ZE_OBJECT WHERE ZE_PARENT IN " + children,
                   "DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + s, "DELETE FROM ZE_OBJECT WHERE ZE_ID = " + s})
-                sqlite3_exec(repo, sql.c_str(), nullptr, nullptr, nullptr);
-            sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
-            const auto deleted = std::chrono::steady_clock::now();
-            collect_ms = std::chrono::duration<double, std::milli>(collected - begin).count();
-            delete_ms = std::chrono::duration<double, std::milli>(deleted - deleting).count();
-            state.PauseTiming();
-            left = RowsLeft(d.schema);
-            state.ResumeTiming();
-        }
-    }
-    Report(state, rows);
-    state.counters["collect_ms"] = collect_ms;
-    state.counters["delete_ms"] = delete_ms;
-    state.counters["rows_left"] = static_cast<double>(left);
+                sqlite3_exec(engine.repo, sql.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(engine.repo, "COMMIT", nullptr, nullptr, nullptr);
+        });
 }
 BENCHMARK(BM_RawSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
 
