@@ -239,6 +239,30 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                   std::string::npos)
             << r.out;
 
+    // Every owner of the demo database but PUBLIC is a schema of the
+    // session, with as many tables and views, and indexes, as the
+    // dictionary lists.
+    std::string kinds;
+    Target("SELECT OWNER, OBJECT_TYPE FROM SYS.DBA_OBJECTS ORDER BY OWNER", &kinds);
+    std::map<std::string, std::pair<long, long>> owners;
+    std::istringstream listed(kinds);
+    for (std::string line; std::getline(listed, line);) {
+        const std::string owner = line.substr(0, line.find(" = "));
+        const std::string type = line.substr(line.find(" = ") + 3);
+        if (owner == "PUBLIC")
+            continue;
+        owners[owner].first += type == "TABLE" || type == "VIEW" ? 1 : 0;
+        owners[owner].second += type == "INDEX" ? 1 : 0;
+    }
+    ASSERT_GT(owners.size(), 2u);
+    // The example analysis proposes one index of OE's.
+    owners["OE"].second += 1;
+    std::string schemas;
+    for (const auto& [owner, count] : owners)
+        schemas += "Schema " + owner + ": " + std::to_string(count.first) + " tables and views, " +
+            std::to_string(count.second) + " indexes\n";
+    EXPECT_NE(r.out.find(schemas), std::string::npos) << r.out;
+
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
     const std::string report = ReadFile(m_dir + "/ROAD_1.lis");
@@ -253,8 +277,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_EQ(Masked(report), ReadFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
 
     // The example analysis beside the program recommends a parameter value
-    // on both instances, a tablespace's storage and a user's default
-    // tablespace; the implementation files say so, and the summary names
+    // on both instances, a tablespace's storage, a user's default tablespace
+    // and a new index; the implementation files say so, and the summary names
     // each with the command that applies it.
     const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
@@ -273,6 +297,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const char* name;
         const char* statement;
     } scripts[] = {
+        {"DEMO_idx.sql",
+         "\nCREATE INDEX OE.ORDERS_CUSTOMER_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE)\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
@@ -300,6 +326,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const Result again = Run("'" + m_dir + "'");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(schemas), std::string::npos) << again.out;
     EXPECT_EQ(ReadFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 

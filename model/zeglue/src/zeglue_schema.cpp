@@ -83,6 +83,7 @@ void Index_propose(ZEKB_Link& link)
     index.Table_lschema_name(schema.Name());
     index.Table_name(table.Name());
     index.FlagsOr(ZEID_K_PROPOSED);
+    index.Duplicates(1);  // a proposal speeds up lookups; it never makes a key unique
     for (long i = 2; i < link.Arg_count(); ++i) {
         auto* column = new ZEID_Index_column;
         column->Column_name(zeglue::Text(link, i));
