@@ -464,9 +464,10 @@ TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
 }
 
-// A segment's space is counted when a data definition statement or ANALYZE
-// names its table, and at the end of a script; inserts alone leave it.
-TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
+// A segment's space follows committed changes of its table's rows; it is
+// recorded again when a data definition statement or ANALYZE names the
+// table, and for every segment at the end of a script.
+TEST_F(DemoInstance, SegmentSpaceFollowsCommittedChangesDdlAnalyzeAndScripts)
 {
     CVN_Logon logon;
     LogOn(logon);
@@ -474,17 +475,34 @@ TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
               CVN_OK);
     const std::string space =
         "SELECT SEGMENT_NAME, BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME LIKE 'BULK%' ORDER BY 1";
+    const std::string bulk = "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'";
     EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");  // the initial extents
     ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300"), CVN_OK);
     ASSERT_EQ(logon.Commit(), CVN_OK);
-    EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");
-    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
-    const long long table = std::atoll(
-        Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str());
+    const long long table = std::atoll(Rows(logon, bulk).c_str());
     EXPECT_GE(table, 300 * 200);  // the rows' pages, whole
     EXPECT_EQ(table % 2048, 0);
+    // Rolled back rows leave it; ANALYZE records the same figure.
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT 500 + N, RPAD('z', 200, 'z') FROM SYS.CVN_N WHERE N <= 300"),
+              CVN_OK);
+    ASSERT_EQ(logon.Rollback(), CVN_OK);
+    EXPECT_EQ(std::atoll(Rows(logon, bulk).c_str()), table);
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    EXPECT_EQ(std::atoll(Rows(logon, bulk).c_str()), table);
     EXPECT_EQ(Rows(logon, "SELECT BLOCKS FROM SYS.DBA_TABLES WHERE OWNER = 'OE' AND TABLE_NAME = 'BULK'"),
               std::to_string(table / 2048));
+    // In autocommit mode each change commits at once.
+    ASSERT_EQ(logon.SetAutoCommit(true), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT 800 + N, RPAD('w', 200, 'w') FROM SYS.CVN_N WHERE N <= 100"),
+              CVN_OK);
+    const long long grown = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_GE(grown, table + 100 * 200);
+    ASSERT_EQ(Exec(logon, "DELETE FROM OE.BULK WHERE ID > 800"), CVN_OK);
+    const long long shrunk = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_LT(shrunk, grown);
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    const long long analysed = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_EQ(analysed, shrunk);
     logon.LogOff();
     std::string error;
     ASSERT_EQ(CVN_RunScript(dir_ + "/demo.db",
@@ -496,7 +514,7 @@ TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
     EXPECT_GE(
         std::atoll(
             Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str()),
-        table + 300 * 200);
+        analysed + 300 * 200);
     ASSERT_EQ(Exec(logon, "DROP TABLE OE.BULK"), CVN_OK);
     EXPECT_EQ(Rows(logon, space), "");
 }
