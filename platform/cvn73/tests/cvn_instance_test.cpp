@@ -30,6 +30,20 @@ protected:
         }
         dir_ = env_.dir;
     }
+    // A repository (service "repo", user SCOTT/tiger, ZE_OBJECT of
+    // `columns`) with a link of each name to the given service, as SYSTEM.
+    void MakeRepository(const char* columns, std::initializer_list<std::pair<const char*, const char*>> links)
+    {
+        const std::string repo = dir_ + "/repo.db";
+        std::string error;
+        ASSERT_EQ(CVN_CreateDatabase(repo, std::string("CREATE TABLE ZE_OBJECT (") + columns + ");", "SCOTT", &error),
+                  CVN_OK)
+            << error;
+        ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
+        CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
+        for (const auto& [link, service] : links)
+            ASSERT_EQ(CVN_DefineLink(repo, link, service, "system", "manager", &error), CVN_OK) << error;
+    }
     void LogOn(CVN_Logon& logon, const char* service = "demo")
     {
         ASSERT_EQ(logon.LogOn(std::string("system/manager@") + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
@@ -384,12 +398,8 @@ bool RowsMatch(const std::string& got, const std::string& expected)
 
 TEST_F(DemoInstance, TheDemoCasesShowInTheViewsDirectlyAndThroughALink)
 {
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_DefineLink(repo, "oldlink", "demo_older", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER", {{"demolink", "demo"}, {"oldlink", "demo_older"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon direct, older, linked;
     LogOn(direct);
     LogOn(older, "demo_older");
@@ -646,14 +656,8 @@ TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload)
 
 TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
 {
-    std::string services = env_.services;
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER, ZE_NAME VARCHAR2(70));", "SCOTT", &error),
-              CVN_OK)
-        << error;
-    ASSERT_EQ(CVN_RegisterService(services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER, ZE_NAME VARCHAR2(70)", {{"demolink", "demo"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
     ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1, 'DEMO')"), CVN_OK);  // a repository transaction is open
@@ -673,12 +677,8 @@ TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
 // here), else in the one schema holding it.
 TEST_F(DemoInstance, QualifiedNamesReachTheirOwnersObjectThroughALink)
 {
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_DefineLink(repo, "hq.world", "demo", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER", {{"demolink", "demo"}, {"hq.world", "demo"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
     const struct {
