@@ -107,8 +107,7 @@ void Hash_clause(const zepr_tree* node, ZECL_CvnCluster& cluster)
             trimmed.TrimLeading().TrimTrailing();
             const ZELI_ListEntry* first = cluster.Columns().Head();
             const bool own = first != nullptr &&
-                             static_cast<ZECL_CvnCluster_column*>(first->Element())->Column_name().View() ==
-                                 trimmed.View();
+                static_cast<ZECL_CvnCluster_column*>(first->Element())->Column_name().View() == trimmed.View();
             cluster.Hash_type(own ? 0 : 2);
         }
     }
@@ -132,9 +131,7 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
             index->Name(text);
             index->Lschema_name(Checked(owner));
             break;
-        case zesc_op::kUnique:
-            index->Duplicates(0);
-            break;
+        case zesc_op::kUnique: index->Duplicates(0); break;
         case zesc_op::kCluster:
             index->Index_type(ZEID_ON_CLUSTER);
             for (unsigned j = 0; j < child->count; ++j) {
@@ -145,30 +142,17 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
                 index->Cluster_lschema_name(owner);
             }
             break;
-        case zesc_op::kTable:
-            Index_table(child, *index);
-            break;
+        case zesc_op::kTable: Index_table(child, *index); break;
         case zesc_op::kTablespace:
             zels_get_first_leaf(child, text);
             index->Tablespace_name(Checked(text));
             break;
-        case zesc_op::kPctfree:
-            index->Pctfree(First_integer(child));
-            break;
-        case zesc_op::kInitrans:
-            index->Initrans(First_integer(child));
-            break;
-        case zesc_op::kMaxtrans:
-            index->Maxtrans(First_integer(child));
-            break;
-        case zesc_op::kNosort:
-            index->Nosort(1);
-            break;
-        case zesc_op::kStorage:
-            zels_set_segment_storage(child, index->Segment());
-            break;
-        default:
-            break;
+        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
+        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
+        case zesc_op::kNosort: index->Nosort(1); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
+        default: break;
         }
     }
     return index;
@@ -189,39 +173,20 @@ ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& c
             cluster->Name(text);
             cluster->Lschema_name(Checked(owner));
             break;
-        case zesc_op::kColumnList:
-            Cluster_columns(child, cluster->Columns());
-            break;
-        case zesc_op::kFileSize:
-            cluster->Size(zesc_size_in_bytes(child, "SIZE"));
-            break;
-        case zesc_op::kIndex:
-            cluster->Cluster_type(1);
-            break;
-        case zesc_op::kHashClause:
-            Hash_clause(child, *cluster);
-            break;
+        case zesc_op::kColumnList: Cluster_columns(child, cluster->Columns()); break;
+        case zesc_op::kFileSize: cluster->Size(zesc_size_in_bytes(child, "SIZE")); break;
+        case zesc_op::kIndex: cluster->Cluster_type(1); break;
+        case zesc_op::kHashClause: Hash_clause(child, *cluster); break;
         case zesc_op::kTablespace:
             zels_get_first_leaf(child, text);
             cluster->Tablespace_name(Checked(text));
             break;
-        case zesc_op::kPctfree:
-            cluster->Pctfree(First_integer(child));
-            break;
-        case zesc_op::kPctused:
-            cluster->Pctused(First_integer(child));
-            break;
-        case zesc_op::kInitrans:
-            cluster->Initrans(First_integer(child));
-            break;
-        case zesc_op::kMaxtrans:
-            cluster->Maxtrans(First_integer(child));
-            break;
-        case zesc_op::kStorage:
-            zels_set_segment_storage(child, cluster->Segment());
-            break;
-        default:
-            break;
+        case zesc_op::kPctfree: cluster->Pctfree(First_integer(child)); break;
+        case zesc_op::kPctused: cluster->Pctused(First_integer(child)); break;
+        case zesc_op::kInitrans: cluster->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: cluster->Maxtrans(First_integer(child)); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, cluster->Segment()); break;
+        default: break;
         }
     }
     return cluster;

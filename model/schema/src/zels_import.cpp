@@ -166,9 +166,7 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
     for (unsigned i = 0; i < tree->count; ++i) {
         const zepr_tree* child = tree->Child(i);
         switch (child->opcode) {
-        case kPublic:
-            is_public = true;
-            break;
+        case kPublic: is_public = true; break;
         case kUser:
             if (Flags() & 0x800)
                 Not_read("CREATE USER");
@@ -185,15 +183,9 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
             if (Flags() & 0x100)
                 Synonym(child, is_public, Synonyms());
             break;
-        case kSequence:
-            Named_object<ZESQ_CvnSequence>(child, kSequenceName, Sequences());
-            break;
-        case kFunction:
-            Named_object<ZEFN_CvnFunction>(child, kFunctionName, Stored_functions());
-            break;
-        default:
-            zels_define_schema_object(*this, child);
-            break;
+        case kSequence: Named_object<ZESQ_CvnSequence>(child, kSequenceName, Sequences()); break;
+        case kFunction: Named_object<ZEFN_CvnFunction>(child, kFunctionName, Stored_functions()); break;
+        default: zels_define_schema_object(*this, child); break;
         }
     }
 }

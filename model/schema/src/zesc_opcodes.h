@@ -75,30 +75,53 @@ constexpr int kFreelistGroups = 381;
 constexpr int kOptimal = 382;
 }  // namespace zesc_op
 
-static_assert(zesc_op::kTableName == static_cast<int>(ZESM_OP_OPT_COLUMN_AT_DBLINK) && zesc_op::kColumn == static_cast<int>(ZESM_OP_COLUMN_NAME) &&
-              zesc_op::kColumnList == static_cast<int>(ZESM_OP_COLUMN_NAME_LIST) && zesc_op::kColumnDatatype == static_cast<int>(ZESM_OP_GXSQL_TYPE) &&
-              zesc_op::kClusterName == static_cast<int>(ZESM_OP_CLUSTER_NAME) && zesc_op::kIndexName == static_cast<int>(ZESM_OP_INDEX_NAME) &&
-              zesc_op::kViewName == static_cast<int>(ZESM_OP_VIEW_NAME) && zesc_op::kFileSize == static_cast<int>(ZESM_OP_FILESIZE) &&
-              zesc_op::kUnitK == static_cast<int>(ZESM_OP_SIZE_UNIT_K) && zesc_op::kUnitM == static_cast<int>(ZESM_OP_SIZE_UNIT_M));
-static_assert(zesc_op::kRowid == static_cast<int>(ZESM_OP_PSEUDO_COLUMN_NAME_ROWID) && zesc_op::kSmallint == static_cast<int>(ZESM_OP_DATATYPE_SMALLINT) &&
-              zesc_op::kDate == static_cast<int>(ZESM_OP_DATATYPE_DATE) && zesc_op::kMlslabel == static_cast<int>(ZESM_OP_DATATYPE_MLSLABEL) &&
-              zesc_op::kString == static_cast<int>(ZESM_OP_DATATYPE_STRING) && zesc_op::kVarchar2 == static_cast<int>(ZESM_OP_CHAR_DATATYPE_VARCHAR2) &&
+static_assert(zesc_op::kTableName == static_cast<int>(ZESM_OP_OPT_COLUMN_AT_DBLINK) &&
+              zesc_op::kColumn == static_cast<int>(ZESM_OP_COLUMN_NAME) &&
+              zesc_op::kColumnList == static_cast<int>(ZESM_OP_COLUMN_NAME_LIST) &&
+              zesc_op::kColumnDatatype == static_cast<int>(ZESM_OP_GXSQL_TYPE) &&
+              zesc_op::kClusterName == static_cast<int>(ZESM_OP_CLUSTER_NAME) &&
+              zesc_op::kIndexName == static_cast<int>(ZESM_OP_INDEX_NAME) &&
+              zesc_op::kViewName == static_cast<int>(ZESM_OP_VIEW_NAME) &&
+              zesc_op::kFileSize == static_cast<int>(ZESM_OP_FILESIZE) &&
+              zesc_op::kUnitK == static_cast<int>(ZESM_OP_SIZE_UNIT_K) &&
+              zesc_op::kUnitM == static_cast<int>(ZESM_OP_SIZE_UNIT_M));
+static_assert(zesc_op::kRowid == static_cast<int>(ZESM_OP_PSEUDO_COLUMN_NAME_ROWID) &&
+              zesc_op::kSmallint == static_cast<int>(ZESM_OP_DATATYPE_SMALLINT) &&
+              zesc_op::kDate == static_cast<int>(ZESM_OP_DATATYPE_DATE) &&
+              zesc_op::kMlslabel == static_cast<int>(ZESM_OP_DATATYPE_MLSLABEL) &&
+              zesc_op::kString == static_cast<int>(ZESM_OP_DATATYPE_STRING) &&
+              zesc_op::kVarchar2 == static_cast<int>(ZESM_OP_CHAR_DATATYPE_VARCHAR2) &&
               zesc_op::kChar == static_cast<int>(ZESM_OP_OPT_VARYING_AND_TYPE_OPT_TYPESIZE) &&
               zesc_op::kLongVarchar == static_cast<int>(ZESM_OP_OPT_LONG_SPECIFIER_VARCHAR) &&
-              zesc_op::kPrecisionStar == static_cast<int>(ZESM_OP_PRECISION_TRAIL) && zesc_op::kDescending == static_cast<int>(ZESM_OP_ASC_DESC_DESC));
-static_assert(zesc_op::kNull == static_cast<int>(ZESM_OP_NULL) && zesc_op::kNotNull == static_cast<int>(ZESM_OP_OPT_NOT_NULL) &&
-              zesc_op::kConstraint == static_cast<int>(ZESM_OP_TABLE_CONSTRAINT) && zesc_op::kCheck == static_cast<int>(ZESM_OP_CHECK_CONSTRAINT) &&
+              zesc_op::kPrecisionStar == static_cast<int>(ZESM_OP_PRECISION_TRAIL) &&
+              zesc_op::kDescending == static_cast<int>(ZESM_OP_ASC_DESC_DESC));
+static_assert(zesc_op::kNull == static_cast<int>(ZESM_OP_NULL) &&
+              zesc_op::kNotNull == static_cast<int>(ZESM_OP_OPT_NOT_NULL) &&
+              zesc_op::kConstraint == static_cast<int>(ZESM_OP_TABLE_CONSTRAINT) &&
+              zesc_op::kCheck == static_cast<int>(ZESM_OP_CHECK_CONSTRAINT) &&
               zesc_op::kForeignKey == static_cast<int>(ZESM_OP_FOREIGN_KEY_CONSTRAINT) &&
               zesc_op::kReferences == static_cast<int>(ZESM_OP_REFERENCES_CONSTRAINT) &&
-              zesc_op::kPrimaryKey == static_cast<int>(ZESM_OP_UNIQUE_SPECIFIC_FORM_PRIMARY) && zesc_op::kDisable == static_cast<int>(ZESM_OP_DISABLE) &&
-              zesc_op::kUsingIndex == static_cast<int>(ZESM_OP_USING_INDEX) && zesc_op::kCreate == static_cast<int>(ZESM_OP_DDL_STATEMENT_CREATE));
-static_assert(zesc_op::kCluster == static_cast<int>(ZESM_OP_DROP_STATEMENT_CLUSTER) && zesc_op::kIndex == static_cast<int>(ZESM_OP_DROP_STATEMENT_FUNCTION) &&
-              zesc_op::kTable == static_cast<int>(ZESM_OP_DROP_STATEMENT_TABLE) && zesc_op::kTablespace == static_cast<int>(ZESM_OP_DROP_STATEMENT_TABLESPACE) &&
-              zesc_op::kView == static_cast<int>(ZESM_OP_DROP_STATEMENT_VIEW) && zesc_op::kHashClause == static_cast<int>(ZESM_OP_CLUSTER_ATTRIBUTE_HASH_CLAUSE) &&
-              zesc_op::kHashkeys == static_cast<int>(ZESM_OP_HASHKEYS) && zesc_op::kTableElements == static_cast<int>(ZESM_OP_TABLE_ELEMENTS) &&
-              zesc_op::kTableElement == static_cast<int>(ZESM_OP_TABLE_ELEMENT) && zesc_op::kViewQuery == static_cast<int>(ZESM_OP_VIEW_EXPRESSION) &&
-              zesc_op::kViewColumns == static_cast<int>(ZESM_OP_VIEW_COLUMNS) && zesc_op::kHashExpression == static_cast<int>(ZESM_OP_VALUE_EXPRESSION));
-static_assert(zesc_op::kPctfree == static_cast<int>(ZESM_OP_PCTFREE_CLAUSE) && zesc_op::kMaxtrans == static_cast<int>(ZESM_OP_MAXTRANS_CLAUSE) &&
-              zesc_op::kNosort == static_cast<int>(ZESM_OP_NOSORT_CLAUSE) && zesc_op::kUnlimited == static_cast<int>(ZESM_OP_QUOTA_SIZE) &&
-              zesc_op::kStorage == static_cast<int>(ZESM_OP_STORAGE_CLAUSE) && zesc_op::kInitial == static_cast<int>(ZESM_OP_INITIAL_CLAUSE) &&
-              zesc_op::kOptimal == static_cast<int>(ZESM_OP_OPTIMAL_CLAUSE) && zesc_op::kFreelistGroups == static_cast<int>(ZESM_OP_FREELIST_GROUPS_CLAUSE));
+              zesc_op::kPrimaryKey == static_cast<int>(ZESM_OP_UNIQUE_SPECIFIC_FORM_PRIMARY) &&
+              zesc_op::kDisable == static_cast<int>(ZESM_OP_DISABLE) &&
+              zesc_op::kUsingIndex == static_cast<int>(ZESM_OP_USING_INDEX) &&
+              zesc_op::kCreate == static_cast<int>(ZESM_OP_DDL_STATEMENT_CREATE));
+static_assert(zesc_op::kCluster == static_cast<int>(ZESM_OP_DROP_STATEMENT_CLUSTER) &&
+              zesc_op::kIndex == static_cast<int>(ZESM_OP_DROP_STATEMENT_FUNCTION) &&
+              zesc_op::kTable == static_cast<int>(ZESM_OP_DROP_STATEMENT_TABLE) &&
+              zesc_op::kTablespace == static_cast<int>(ZESM_OP_DROP_STATEMENT_TABLESPACE) &&
+              zesc_op::kView == static_cast<int>(ZESM_OP_DROP_STATEMENT_VIEW) &&
+              zesc_op::kHashClause == static_cast<int>(ZESM_OP_CLUSTER_ATTRIBUTE_HASH_CLAUSE) &&
+              zesc_op::kHashkeys == static_cast<int>(ZESM_OP_HASHKEYS) &&
+              zesc_op::kTableElements == static_cast<int>(ZESM_OP_TABLE_ELEMENTS) &&
+              zesc_op::kTableElement == static_cast<int>(ZESM_OP_TABLE_ELEMENT) &&
+              zesc_op::kViewQuery == static_cast<int>(ZESM_OP_VIEW_EXPRESSION) &&
+              zesc_op::kViewColumns == static_cast<int>(ZESM_OP_VIEW_COLUMNS) &&
+              zesc_op::kHashExpression == static_cast<int>(ZESM_OP_VALUE_EXPRESSION));
+static_assert(zesc_op::kPctfree == static_cast<int>(ZESM_OP_PCTFREE_CLAUSE) &&
+              zesc_op::kMaxtrans == static_cast<int>(ZESM_OP_MAXTRANS_CLAUSE) &&
+              zesc_op::kNosort == static_cast<int>(ZESM_OP_NOSORT_CLAUSE) &&
+              zesc_op::kUnlimited == static_cast<int>(ZESM_OP_QUOTA_SIZE) &&
+              zesc_op::kStorage == static_cast<int>(ZESM_OP_STORAGE_CLAUSE) &&
+              zesc_op::kInitial == static_cast<int>(ZESM_OP_INITIAL_CLAUSE) &&
+              zesc_op::kOptimal == static_cast<int>(ZESM_OP_OPTIMAL_CLAUSE) &&
+              zesc_op::kFreelistGroups == static_cast<int>(ZESM_OP_FREELIST_GROUPS_CLAUSE));

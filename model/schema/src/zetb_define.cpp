@@ -105,33 +105,18 @@ void zels_get_storage_options(const zepr_tree* node, long values[8])
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* option = node->Child(i);
         switch (option->opcode) {
-        case zesc_op::kInitial:
-            values[0] = zesc_size_in_bytes(option, "INITIAL");
-            break;
-        case zesc_op::kNext:
-            values[1] = zesc_size_in_bytes(option, "NEXT");
-            break;
-        case zesc_op::kMinextents:
-            values[2] = First_integer(option);
-            break;
+        case zesc_op::kInitial: values[0] = zesc_size_in_bytes(option, "INITIAL"); break;
+        case zesc_op::kNext: values[1] = zesc_size_in_bytes(option, "NEXT"); break;
+        case zesc_op::kMinextents: values[2] = First_integer(option); break;
         case zesc_op::kMaxextents:
-            values[3] = option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1
-                                                                                             : First_integer(option);
+            values[3] =
+                option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1 : First_integer(option);
             break;
-        case zesc_op::kPctincrease:
-            values[4] = First_integer(option);
-            break;
-        case zesc_op::kFreelists:
-            values[5] = First_integer(option);
-            break;
-        case zesc_op::kFreelistGroups:
-            values[6] = First_integer(option);
-            break;
-        case zesc_op::kOptimal:
-            values[7] = zesc_size_in_bytes(option, "OPTIMAL");
-            break;
-        default:
-            break;
+        case zesc_op::kPctincrease: values[4] = First_integer(option); break;
+        case zesc_op::kFreelists: values[5] = First_integer(option); break;
+        case zesc_op::kFreelistGroups: values[6] = First_integer(option); break;
+        case zesc_op::kOptimal: values[7] = zesc_size_in_bytes(option, "OPTIMAL"); break;
+        default: break;
         }
     }
 }
@@ -184,12 +169,8 @@ void zels_get_datatype(const zepr_tree* node, zels_datatype_t& type)
         type.size = 1;
         length = true;
         break;
-    case zesc_op::kLong:
-        type.datatype = ZECN_LONG;
-        break;
-    case zesc_op::kLongRaw:
-        type.datatype = ZECN_LONG_RAW;
-        break;
+    case zesc_op::kLong: type.datatype = ZECN_LONG; break;
+    case zesc_op::kLongRaw: type.datatype = ZECN_LONG_RAW; break;
     case zesc_op::kLongVarchar:
         type.datatype = ZECN_LONG_VARCHAR;
         length = true;
@@ -291,23 +272,12 @@ void Using_index(const zepr_tree* node, ZECT_CvnConstraint& constraint)
             zels_get_first_leaf(child, text);
             index->Tablespace_name(Checked(text));
             break;
-        case zesc_op::kPctfree:
-            index->Pctfree(First_integer(child));
-            break;
-        case zesc_op::kInitrans:
-            index->Initrans(First_integer(child));
-            break;
-        case zesc_op::kMaxtrans:
-            index->Maxtrans(First_integer(child));
-            break;
-        case zesc_op::kNosort:
-            index->Nosort(1);
-            break;
-        case zesc_op::kStorage:
-            zels_set_segment_storage(child, index->Segment());
-            break;
-        default:
-            break;
+        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
+        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
+        case zesc_op::kNosort: index->Nosort(1); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
+        default: break;
         }
     }
 }
@@ -329,9 +299,7 @@ void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, cons
         }
         ZECT_CvnConstraint& c = kept != nullptr ? *kept : *constraint;
         switch (child->opcode) {
-        case zesc_op::kColumnList:
-            Constraint_columns(child, c, false);
-            break;
+        case zesc_op::kColumnList: Constraint_columns(child, c, false); break;
         case zesc_op::kNull:
         case zesc_op::kNotNull:
         case zesc_op::kCheck:
@@ -357,14 +325,9 @@ void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, cons
             c.Constraint_type(ZECT_FOREIGN);
             References(child, c);
             break;
-        case zesc_op::kDisable:
-            c.Disable(1);
-            break;
-        case zesc_op::kUsingIndex:
-            Using_index(child, c);
-            break;
-        default:
-            break;
+        case zesc_op::kDisable: c.Disable(1); break;
+        case zesc_op::kUsingIndex: Using_index(child, c); break;
+        default: break;
         }
         if (kept == nullptr && c.Constraint_type() != ZECT_NONE)
             kept = zesc_append(list, constraint.release(), ZELI_REFERENCE);
@@ -454,30 +417,17 @@ ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& table
                     zels_get_constraint_definition(element, table->Constraints(), table->Name(), ZEST_String(""));
             }
             break;
-        case zesc_op::kCluster:
-            Table_cluster(child, *table);
-            break;
+        case zesc_op::kCluster: Table_cluster(child, *table); break;
         case zesc_op::kTablespace:
             zels_get_first_leaf(child, text);
             table->Tablespace_name(Checked(text));
             break;
-        case zesc_op::kPctfree:
-            table->Pctfree(First_integer(child));
-            break;
-        case zesc_op::kPctused:
-            table->Pctused(First_integer(child));
-            break;
-        case zesc_op::kInitrans:
-            table->Initrans(First_integer(child));
-            break;
-        case zesc_op::kMaxtrans:
-            table->Maxtrans(First_integer(child));
-            break;
-        case zesc_op::kStorage:
-            zels_set_segment_storage(child, table->Segment());
-            break;
-        default:
-            break;
+        case zesc_op::kPctfree: table->Pctfree(First_integer(child)); break;
+        case zesc_op::kPctused: table->Pctused(First_integer(child)); break;
+        case zesc_op::kInitrans: table->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: table->Maxtrans(First_integer(child)); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, table->Segment()); break;
+        default: break;
         }
     }
     return table;
@@ -516,19 +466,10 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
 long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node)
 {
     switch (node->opcode) {
-    case zesc_op::kTable:
-        zels_get_table_definition(node, schema.Tables());
-        return 1;
-    case zesc_op::kView:
-        zels_get_view_definition(node, schema.Tables());
-        return 1;
-    case zesc_op::kIndex:
-        zels_get_index_definition(node, schema.Indexes());
-        return 1;
-    case zesc_op::kCluster:
-        zels_get_cluster_definition(node, schema.Clusters());
-        return 1;
-    default:
-        return 0;
+    case zesc_op::kTable: zels_get_table_definition(node, schema.Tables()); return 1;
+    case zesc_op::kView: zels_get_view_definition(node, schema.Tables()); return 1;
+    case zesc_op::kIndex: zels_get_index_definition(node, schema.Indexes()); return 1;
+    case zesc_op::kCluster: zels_get_cluster_definition(node, schema.Clusters()); return 1;
+    default: return 0;
     }
 }

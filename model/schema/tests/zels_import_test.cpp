@@ -159,7 +159,8 @@ TEST_F(ImportTest, CancelIsAWarningAndStoresNothing)
 
 TEST_F(ImportTest, TheDriversSqlFileServiceImportsTheSchema)
 {
-    const std::string file = Write("driver.sql", "CREATE TABLE NEW_OE.T (A NUMBER, B DATE);\nCREATE INDEX NEW_OE.TI ON NEW_OE.T (B);\n");
+    const std::string file =
+        Write("driver.sql", "CREATE TABLE NEW_OE.T (A NUMBER, B DATE);\nCREATE INDEX NEW_OE.TI ON NEW_OE.T (B);\n");
     ASSERT_NE(zeco_services().SchemaImport, nullptr);
     ZECO_SchemaRequest request;
     request.Name = ZEST_String("NEW_OE");

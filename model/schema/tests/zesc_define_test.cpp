@@ -122,16 +122,17 @@ TEST_F(DefineTest, DatatypesOfEveryKind)
 TEST_F(DefineTest, TableWithConstraintsAndStorage)
 {
     ZELS_Lschema schema;
-    Define(schema, "CREATE TABLE OE.ORDERS ("
-                   " ORDER_ID NUMBER(12) CONSTRAINT ORDERS_PK PRIMARY KEY,"
-                   " CUSTOMER_ID NUMBER(6) NOT NULL CHECK (CUSTOMER_ID > 0) REFERENCES OE.CUSTOMERS,"
-                   " CODE VARCHAR2(8) NULL UNIQUE DISABLE,"
-                   " A NUMBER, B NUMBER,"
-                   " CONSTRAINT ORDERS_UK UNIQUE (A, B) USING INDEX TABLESPACE IDX PCTFREE 5 INITRANS 3 NOSORT"
-                   "   STORAGE (INITIAL 10 K MAXEXTENTS UNLIMITED),"
-                   " CONSTRAINT ORDERS_FK FOREIGN KEY (A, B) REFERENCES SALES.ITEMS (X, Y, Z),"
-                   " CHECK (A < B))"
-                   " PCTFREE 10 PCTUSED 40 INITRANS 2 MAXTRANS 255 TABLESPACE USERS STORAGE (NEXT 2 M)");
+    Define(schema,
+           "CREATE TABLE OE.ORDERS ("
+           " ORDER_ID NUMBER(12) CONSTRAINT ORDERS_PK PRIMARY KEY,"
+           " CUSTOMER_ID NUMBER(6) NOT NULL CHECK (CUSTOMER_ID > 0) REFERENCES OE.CUSTOMERS,"
+           " CODE VARCHAR2(8) NULL UNIQUE DISABLE,"
+           " A NUMBER, B NUMBER,"
+           " CONSTRAINT ORDERS_UK UNIQUE (A, B) USING INDEX TABLESPACE IDX PCTFREE 5 INITRANS 3 NOSORT"
+           "   STORAGE (INITIAL 10 K MAXEXTENTS UNLIMITED),"
+           " CONSTRAINT ORDERS_FK FOREIGN KEY (A, B) REFERENCES SALES.ITEMS (X, Y, Z),"
+           " CHECK (A < B))"
+           " PCTFREE 10 PCTUSED 40 INITRANS 2 MAXTRANS 255 TABLESPACE USERS STORAGE (NEXT 2 M)");
     ASSERT_EQ(schema.Tables().Count(), 1);
     auto& table = Nth<ZETB_CvnTable>(schema.Tables(), 0);
     EXPECT_EQ(S(table.Name()), "ORDERS");
@@ -158,11 +159,8 @@ TEST_F(DefineTest, TableWithConstraintsAndStorage)
     for (const ZELI_ListEntry* e = table.Constraints().Head(); e != nullptr; e = e->Next())
         seen.push_back(Describe(*static_cast<ZECT_CvnConstraint*>(e->Element())));
     const std::vector<std::string> expected = {
-        "2 ORDERS_PK (ORDER_ID)",
-        "4  (CUSTOMER_ID) OE.CUSTOMERS",
-        "3  (CODE) disabled",
-        "3 ORDERS_UK (A,B)",
-        "4 ORDERS_FK (A->X,B->Y) SALES.ITEMS",
+        "2 ORDERS_PK (ORDER_ID)", "4  (CUSTOMER_ID) OE.CUSTOMERS",       "3  (CODE) disabled",
+        "3 ORDERS_UK (A,B)",      "4 ORDERS_FK (A->X,B->Y) SALES.ITEMS",
     };
     EXPECT_EQ(seen, expected);
     auto& uk = Nth<ZECT_CvnConstraint>(table.Constraints(), 3);
@@ -195,8 +193,9 @@ TEST_F(DefineTest, ClusterClauseNumbersTheListedColumns)
 TEST_F(DefineTest, ViewsWithAndWithoutColumns)
 {
     ZELS_Lschema schema;
-    Define(schema, "CREATE OR REPLACE VIEW OE.BIG (ID, TOTAL) AS SELECT ORDER_ID, SUM(AMOUNT) FROM ORDERS"
-                   " WHERE AMOUNT > 100 GROUP BY ORDER_ID");
+    Define(schema,
+           "CREATE OR REPLACE VIEW OE.BIG (ID, TOTAL) AS SELECT ORDER_ID, SUM(AMOUNT) FROM ORDERS"
+           " WHERE AMOUNT > 100 GROUP BY ORDER_ID");
     Define(schema, "CREATE VIEW PLAIN AS SELECT * FROM ORDERS");
     ASSERT_EQ(schema.Tables().Count(), 2);
     auto& view = Nth<ZETB_CvnTable>(schema.Tables(), 0);
@@ -216,8 +215,9 @@ TEST_F(DefineTest, ViewsWithAndWithoutColumns)
 TEST_F(DefineTest, IndexesOnTablesAndClusters)
 {
     ZELS_Lschema schema;
-    Define(schema, "CREATE UNIQUE INDEX OE.I ON OE.ORDERS (A, B DESC) TABLESPACE IDX PCTFREE 7 INITRANS 4"
-                   " MAXTRANS 9 NOSORT STORAGE (INITIAL 1 M MAXEXTENTS UNLIMITED PCTINCREASE 0)");
+    Define(schema,
+           "CREATE UNIQUE INDEX OE.I ON OE.ORDERS (A, B DESC) TABLESPACE IDX PCTFREE 7 INITRANS 4"
+           " MAXTRANS 9 NOSORT STORAGE (INITIAL 1 M MAXEXTENTS UNLIMITED PCTINCREASE 0)");
     Define(schema, "CREATE INDEX J ON CLUSTER SALES.CL");
     ASSERT_EQ(schema.Indexes().Count(), 2);
     auto& i = Nth<ZEID_CvnIndex>(schema.Indexes(), 0);
@@ -264,9 +264,10 @@ TEST_F(DefineTest, ClustersOfEachKind)
     };
     for (const auto& c : cases) {
         ZELS_Lschema schema;
-        Define(schema, std::string("CREATE CLUSTER OE.CL (K1 NUMBER(10,2), K2 VARCHAR2(8)) SIZE 2 K PCTFREE 3"
-                                   " PCTUSED 60 TABLESPACE USERS STORAGE (MINEXTENTS 2) ") +
-                           c.attributes);
+        Define(schema,
+               std::string("CREATE CLUSTER OE.CL (K1 NUMBER(10,2), K2 VARCHAR2(8)) SIZE 2 K PCTFREE 3"
+                           " PCTUSED 60 TABLESPACE USERS STORAGE (MINEXTENTS 2) ") +
+                   c.attributes);
         ASSERT_EQ(schema.Clusters().Count(), 1) << c.attributes;
         auto& cl = Nth<ZECL_CvnCluster>(schema.Clusters(), 0);
         EXPECT_EQ(S(cl.Name()), "CL");
