@@ -27,6 +27,7 @@
 
 class ZELI_List;
 class ZEWR_Report_writer;
+struct zepr_tree;
 
 // Collect flags (Flags).
 enum : long {
@@ -156,6 +157,22 @@ public:
     // messages are pending, else inserted.
     void AddFromUI() override;
 
+    // ---- The definition file (src/zels_import.cpp).
+    // Reads the definition file (".sql" by default; missing: 7029,
+    // ZEEX_FileError) into the lists, statement by statement, then stores
+    // the schema (Insert) and runs the user-rule file it names (found only
+    // in the definition file's directory), in one repository transaction.
+    // The caller sets Name, Database, Flags and Mod first. Any failure
+    // (syntax error, a name or size refused, cancel as warning 7011) stores
+    // nothing and frees what the lists got.
+    void Import(const ZEST_String& file);
+    // One statement's tree: UDR FILE sets UDR_file (the later one wins);
+    // CREATE puts a new object into its list (users, tablespaces and
+    // rollback segments only under their Flags bits, and refused with 7809;
+    // synonyms under 0x100); anything else is walked for such statements.
+    // A pending cancel: 7011, ZEEX_Warning.
+    void Interpret(zepr_tree* tree);
+
     // ---- Collection from the target (the target session of the caller).
     // The database-wide group: tablespaces (with rollback segments under
     // 0x8000), users, public synonyms. A schema: its row inserted (new, with
@@ -203,3 +220,7 @@ private:
     long m_flags = 0;
     ZELI_List m_lists[9];
 };
+
+// The statement callback of the definition file's parse: Interpret on the
+// schema that data points to.
+void zels_interpret(void* data, zepr_tree* tree);

@@ -1,0 +1,193 @@
+// The definition file's indexes and clusters: the handlers of CREATE INDEX
+// and CREATE CLUSTER over the statement grammar's trees.
+#include <memory>
+
+#include "zecl_cluster.h"
+#include "zeex_signal.h"
+#include "zeid_index.h"
+#include "zepr_tree.h"
+#include "zesc_define.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesc_opcodes.h"
+#include "zesg_segment.h"
+#include "zesm_sql.h"
+
+namespace {
+
+long First_integer(const zepr_tree* node)
+{
+    int32_t value = 0;
+    if (node->count > 0)
+        ZEPR_TreeOps::Get_leaf(node->Child(0), &value);
+    return value;
+}
+
+const ZEST_String& Checked(const ZEST_String& text)
+{
+    text.CheckCharCount(30);
+    return text;
+}
+
+// The table and its columns in order; a DESC column is kept descending.
+void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
+{
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kTableName) {
+            ZEST_String name, owner;
+            zels_get_two_level_name(child, name, owner);
+            index.Table_name(Checked(name));
+            index.Table_lschema_name(Checked(owner));
+        } else if (child->opcode == zesc_op::kColumnList) {
+            long position = 0;
+            for (unsigned j = 0; j < child->count; ++j) {
+                const zepr_tree* listed = child->Child(j);
+                if (listed->opcode != zesc_op::kColumn)
+                    continue;
+                ZEST_String name;
+                zels_get_first_leaf(listed, name);
+                auto column = std::make_unique<ZEID_Index_column>();
+                column->Column_name(Checked(name));
+                column->Position(++position);
+                for (unsigned k = 0; k < listed->count; ++k) {
+                    if (listed->Child(k)->opcode == zesc_op::kDescending)
+                        column->Descending(1);
+                }
+                zesc_append(index.Columns(), column.release(), ZELI_REFERENCE);
+            }
+        }
+    }
+}
+
+// The cluster's key columns with their datatypes (precision kept).
+void Cluster_columns(const zepr_tree* node, ZELI_List& list)
+{
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* listed = node->Child(i);
+        if (listed->opcode != zesc_op::kColumn)
+            continue;
+        auto owned = std::make_unique<ZECL_CvnCluster_column>();
+        ZECL_CvnCluster_column* column = zesc_append(list, owned.release(), ZELI_REFERENCE);
+        for (unsigned j = 0; j < listed->count; ++j) {
+            const zepr_tree* child = listed->Child(j);
+            if (child->IsLeaf()) {
+                ZEST_String name;
+                ZEPR_TreeOps::Get_leaf(child, name);
+                column->Column_name(name);
+            } else if (child->opcode == zesc_op::kColumnDatatype && child->count > 0) {
+                zels_datatype_t type;
+                zels_get_datatype(child->Child(0), type);
+                column->Datatype(type.datatype);
+                column->Size(type.size);
+                column->Scale(type.scale);
+                column->Precision(type.precision);
+            } else if (!child->IsLeaf()) {
+                zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NO_DATATYPE);
+            }
+        }
+    }
+}
+
+// HASHKEYS n [HASH IS expression] in either order: kind 1 without an
+// expression, 0 when it names the first key column, 2 otherwise.
+void Hash_clause(const zepr_tree* node, ZECL_CvnCluster& cluster)
+{
+    cluster.Cluster_type(2);
+    cluster.Hash_type(1);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kHashkeys) {
+            cluster.Hash_keys(First_integer(child));
+        } else if (child->opcode == zesc_op::kHashExpression) {
+            ZESM_Sql sql;
+            sql.Format(const_cast<zepr_tree*>(child));
+            cluster.Hash_expression(sql.Statement());
+            ZEST_String trimmed(sql.Statement());
+            trimmed.TrimLeading().TrimTrailing();
+            const ZELI_ListEntry* first = cluster.Columns().Head();
+            const bool own = first != nullptr &&
+                static_cast<ZECL_CvnCluster_column*>(first->Element())->Column_name().View() == trimmed.View();
+            cluster.Hash_type(own ? 0 : 2);
+        }
+    }
+}
+
+}  // namespace
+
+ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& indexes)
+{
+    auto owned = std::make_unique<ZEID_CvnIndex>();
+    ZEID_CvnIndex* index = zesc_append(indexes, owned.release(), ZELI_REFERENCE);
+    index->Status(0x800);
+    index->Duplicates(1);
+    index->Segment().Segment_type(ZESG_INDEX);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        ZEST_String text, owner;
+        switch (child->opcode) {
+        case zesc_op::kIndexName:
+            zels_get_two_level_name(child, text, owner);
+            index->Name(text);
+            index->Lschema_name(Checked(owner));
+            break;
+        case zesc_op::kUnique: index->Duplicates(0); break;
+        case zesc_op::kCluster:
+            index->Index_type(ZEID_ON_CLUSTER);
+            for (unsigned j = 0; j < child->count; ++j) {
+                if (child->Child(j)->opcode != zesc_op::kClusterName)
+                    continue;
+                zels_get_two_level_name(child->Child(j), text, owner);
+                index->Cluster_name(text);
+                index->Cluster_lschema_name(owner);
+            }
+            break;
+        case zesc_op::kTable: Index_table(child, *index); break;
+        case zesc_op::kTablespace:
+            zels_get_first_leaf(child, text);
+            index->Tablespace_name(Checked(text));
+            break;
+        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
+        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
+        case zesc_op::kNosort: index->Nosort(1); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
+        default: break;
+        }
+    }
+    return index;
+}
+
+ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& clusters)
+{
+    auto owned = std::make_unique<ZECL_CvnCluster>();
+    ZECL_CvnCluster* cluster = zesc_append(clusters, owned.release(), ZELI_REFERENCE);
+    cluster->Status(0x800);
+    cluster->Segment().Segment_type(ZESG_CLUSTER);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        ZEST_String text, owner;
+        switch (child->opcode) {
+        case zesc_op::kClusterName:
+            zels_get_two_level_name(child, text, owner);
+            cluster->Name(text);
+            cluster->Lschema_name(Checked(owner));
+            break;
+        case zesc_op::kColumnList: Cluster_columns(child, cluster->Columns()); break;
+        case zesc_op::kFileSize: cluster->Size(zesc_size_in_bytes(child, "SIZE")); break;
+        case zesc_op::kIndex: cluster->Cluster_type(1); break;
+        case zesc_op::kHashClause: Hash_clause(child, *cluster); break;
+        case zesc_op::kTablespace:
+            zels_get_first_leaf(child, text);
+            cluster->Tablespace_name(Checked(text));
+            break;
+        case zesc_op::kPctfree: cluster->Pctfree(First_integer(child)); break;
+        case zesc_op::kPctused: cluster->Pctused(First_integer(child)); break;
+        case zesc_op::kInitrans: cluster->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: cluster->Maxtrans(First_integer(child)); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, cluster->Segment()); break;
+        default: break;
+        }
+    }
+    return cluster;
+}

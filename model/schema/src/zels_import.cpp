@@ -1,0 +1,256 @@
+// The schema definition file read into a schema: the file parsed statement
+// by statement from the statement grammar's "goal", each CREATE statement
+// turned into an object of the schema's lists, then the schema stored and
+// the user-rule file the definition file names run, all in one repository
+// transaction. Also the collection driver's SQL-file service.
+#include <memory>
+
+#include "zeco_services.h"
+#include "zedb_txn.h"
+#include "zeex_signal.h"
+#include "zefl_file.h"
+#include "zefn_function.h"
+#include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zeob_session_file.h"
+#include "zepr_tree.h"
+#include "zesc_define.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
+#include "zesm_sql.h"
+#include "zesq_sequence.h"
+#include "zesy_synonym.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+// The statement-level opcodes of the definition file besides the tables,
+// views, indexes and clusters of zesc_define.h.
+constexpr int kUdrFile = 119;  // UDR FILE IS 'name';
+constexpr int kCreate = 312;
+constexpr int kPublic = 320;
+constexpr int kUser = 127;
+constexpr int kSequence = 328;
+constexpr int kSynonym = 329;
+constexpr int kTablespace = 331;
+constexpr int kFunction = 344;
+constexpr int kRollbackSegment = 367;
+constexpr int kFunctionName = 32;
+constexpr int kSequenceName = 38;
+constexpr int kSynonymName = 39;
+constexpr int kSynonymObject = 40;
+constexpr int kDbLink = 51;
+constexpr int kLinkConnection = 52;
+constexpr int kDomainName = 53;
+constexpr int kDomainList = 54;
+constexpr int kDatabaseName = 43;
+
+const ZEST_String& Checked(const ZEST_String& text)
+{
+    text.CheckCharCount(30);
+    return text;
+}
+
+ZEST_String Leaf(const zepr_tree* node)
+{
+    ZEST_String text;
+    ZEPR_TreeOps::Get_leaf(node, text);
+    return text;
+}
+
+// A link name as written: database, ".domain" parts, "@qualifier".
+ZEST_String Link_name(const zepr_tree* node)
+{
+    std::string link;
+    ZEST_String part;
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == kDatabaseName) {
+            zels_get_first_leaf(child, part);
+            link = std::string(part.View());
+        } else if (child->opcode == kDomainList) {
+            for (unsigned j = 0; j < child->count; ++j) {
+                if (child->Child(j)->opcode != kDomainName)
+                    continue;
+                zels_get_first_leaf(child->Child(j), part);
+                link += "." + std::string(part.View());
+            }
+        } else if (child->opcode == kLinkConnection) {
+            zels_get_first_leaf(child, part);
+            link += "@" + std::string(part.View());
+        }
+    }
+    return ZEST_String(link.c_str());
+}
+
+template <class T>
+void Named_object(const zepr_tree* node, int name_opcode, ZELI_List& list)
+{
+    auto owned = std::make_unique<T>();
+    T* object = zesc_append(list, owned.release(), ZELI_REFERENCE);
+    object->Status(0x800);
+    for (unsigned i = 0; i < node->count; ++i) {
+        if (node->Child(i)->opcode != name_opcode)
+            continue;
+        ZEST_String name, owner;
+        zels_get_two_level_name(node->Child(i), name, owner);
+        object->Name(Checked(name));
+        object->Lschema_name(Checked(owner));
+    }
+}
+
+void Synonym(const zepr_tree* node, bool is_public, ZELI_List& list)
+{
+    auto owned = std::make_unique<ZESY_CvnSynonym>();
+    ZESY_CvnSynonym* synonym = zesc_append(list, owned.release(), ZELI_REFERENCE);
+    synonym->Status(0x800);
+    synonym->Public(is_public ? 1 : 0);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == kSynonymName) {
+            ZEST_String name, owner;
+            zels_get_two_level_name(child, name, owner);
+            synonym->Name(Checked(name));
+            synonym->Parent_name(Checked(owner));
+        } else if (child->opcode == kSynonymObject) {
+            // owner.object: the leaf after the first moves the first to the owner.
+            unsigned leaves = 0;
+            for (unsigned j = 0; j < child->count; ++j) {
+                const zepr_tree* part = child->Child(j);
+                if (part->IsLeaf()) {
+                    if (leaves++ > 0)
+                        synonym->Ref_object_owner_name(ZEST_String(synonym->Ref_object_name()));
+                    synonym->Ref_object_name(Checked(Leaf(part)));
+                } else if (part->opcode == kDbLink) {
+                    synonym->Db_link(Checked(Link_name(part)));
+                }
+            }
+        }
+    }
+}
+
+// The database-wide kinds whose statements this import does not read yet:
+// refused by name rather than dropped.
+[[noreturn]] void Not_read(const char* kind)
+{
+    zeex_signal_throw<ZEEX_Error>(ZESC_MSG_DEFINITION_NOT_READ, ZEST_String(kind));
+}
+
+}  // namespace
+
+void zels_interpret(void* data, zepr_tree* tree)
+{
+    static_cast<ZELS_Lschema*>(data)->Interpret(tree);
+}
+
+void ZELS_Lschema::Interpret(zepr_tree* tree)
+{
+    if (tree == nullptr)
+        return;
+    if (zeut_ctrl_c_pressed())
+        zeex_signal_throw<ZEEX_Warning>(7011);
+    if (tree->IsLeaf())
+        return;
+    if (tree->opcode == kUdrFile) {
+        UDR_file(tree->count > 0 ? Leaf(tree->Child(0)) : ZEST_String(""));
+        return;
+    }
+    if (tree->opcode != kCreate) {
+        for (unsigned i = 0; i < tree->count; ++i)
+            Interpret(tree->Child(i));
+        return;
+    }
+    bool is_public = false;
+    for (unsigned i = 0; i < tree->count; ++i) {
+        const zepr_tree* child = tree->Child(i);
+        switch (child->opcode) {
+        case kPublic: is_public = true; break;
+        case kUser:
+            if (Flags() & 0x800)
+                Not_read("CREATE USER");
+            break;
+        case kTablespace:
+            if (Flags() & 0x4000)
+                Not_read("CREATE TABLESPACE");
+            break;
+        case kRollbackSegment:
+            if (Flags() & 0x8000)
+                Not_read("CREATE ROLLBACK SEGMENT");
+            break;
+        case kSynonym:
+            if (Flags() & 0x100)
+                Synonym(child, is_public, Synonyms());
+            break;
+        case kSequence: Named_object<ZESQ_CvnSequence>(child, kSequenceName, Sequences()); break;
+        case kFunction: Named_object<ZEFN_CvnFunction>(child, kFunctionName, Stored_functions()); break;
+        default: zels_define_schema_object(*this, child); break;
+        }
+    }
+}
+
+void ZELS_Lschema::Import(const ZEST_String& file)
+{
+    ZEST_String full;
+    zefl_construct_filename(full, file, ZEST_String("*.sql"), 0);
+    if (Flags() & 0xfc00) {
+        zeut_wip_message(ZESC_MSG_DATABASE_IMPORT, full);
+    } else {
+        ZEST_String name;
+        zesm_build_sql_name(name, Name(), 0);
+        zeut_wip_message(ZESC_MSG_SCHEMA_IMPORT, name, full);
+    }
+    try {
+        ZESM_Sql sql;
+        sql.Callback(&zels_interpret);
+        sql.Data(this);
+        sql.Parse(ZEST_String("goal"), full);
+        // The rule file is found (only in the definition file's directory)
+        // before anything is stored.
+        ZEST_String rules;
+        if (UDR_file().IsNotEmpty())
+            rules = zess_rule_file_in(full, UDR_file());
+        // Insert's interval commits wait for this transaction: a failing
+        // rule file leaves nothing of the definition file stored.
+        ZEOB_CommitHold hold;
+        ZEDB_ReadWriteRepositoryTxn txn;
+        Insert();
+        if (rules.IsNotEmpty())
+            zess_import_rules(rules, Id());
+        txn.Commit();
+    } catch (...) {
+        Purge();
+        throw;
+    }
+}
+
+namespace {
+
+// The collection driver's SQL-file step: the schema (or the database-wide
+// group) of the request read from file.
+void SchemaImport(ZECO_SchemaRequest& request, const ZEST_String& file)
+{
+    ZELS_Lschema schema;
+    schema.Name(request.Name);
+    schema.Database(request.Database);
+    schema.Flags(request.Flags);
+    schema.Mod(request.Mod);
+    try {
+        schema.Import(file);
+    } catch (const ZEEX_Warning& e) {
+        if (e.Status() != 7011)
+            throw;
+        throw ZEEX_CollectionAborted(7011);
+    }
+    request.Lschema = schema.Id();
+}
+
+[[maybe_unused]] const bool g_installed = [] {
+    ZECO_Services services;
+    services.SchemaImport = &SchemaImport;
+    zeco_install_services(services);
+    return true;
+}();
+
+}  // namespace

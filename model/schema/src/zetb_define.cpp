@@ -1,0 +1,475 @@
+// The definition file's tables, columns, constraints and views: the handlers
+// of CREATE TABLE and CREATE VIEW over the statement grammar's trees, and
+// the tree helpers the definition import shares (first leaf, two-level
+// names, storage clauses, datatypes, sizes with units).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "zecl_cluster.h"
+#include "zecn_column.h"
+#include "zect_constraint.h"
+#include "zeex_signal.h"
+#include "zeid_index.h"
+#include "zels_lschema.h"
+#include "zepr_tree.h"
+#include "zesc_define.h"
+#include "zesc_list.h"
+#include "zesc_msgids.h"
+#include "zesc_opcodes.h"
+#include "zesg_segment.h"
+#include "zesm_sql.h"
+#include "zetb_table.h"
+
+namespace {
+
+// The integer of a leaf (0 for an interior node or none).
+long Integer(const zepr_tree* node)
+{
+    int32_t value = 0;
+    ZEPR_TreeOps::Get_leaf(node, &value);
+    return value;
+}
+
+// The integer of node's first child.
+long First_integer(const zepr_tree* node)
+{
+    return node != nullptr && !node->IsLeaf() && node->count > 0 ? Integer(node->Child(0)) : 0;
+}
+
+// The text of a leaf.
+ZEST_String Text(const zepr_tree* node)
+{
+    ZEST_String text;
+    ZEPR_TreeOps::Get_leaf(node, text);
+    return text;
+}
+
+// text after the 30-character check of owner, tablespace and other names.
+const ZEST_String& Checked(const ZEST_String& text)
+{
+    text.CheckCharCount(30);
+    return text;
+}
+
+}  // namespace
+
+long zesc_size_in_bytes(const zepr_tree* node, const char* clause)
+{
+    // The leaf sets the number, a K or M after it multiplies what was read.
+    int64_t value = 0;
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf())
+            value = Integer(child);
+        else if (child->opcode == zesc_op::kUnitK)
+            value *= 1024;
+        else if (child->opcode == zesc_op::kUnitM)
+            value *= 1048576;
+        else if (child->opcode == zesc_op::kNull)
+            value = 0;
+    }
+    if (value > INT32_MAX || value < INT32_MIN)
+        zeex_signal_throw<ZEEX_Error>(ZESC_MSG_SIZE_TOO_BIG, ZEST_String(clause),
+                                      ZEST_String(std::to_string(value).c_str()));
+    return static_cast<long>(value);
+}
+
+void zels_get_first_leaf(const zepr_tree* node, ZEST_String& text)
+{
+    text.Copy(ZEST_String(""));
+    if (node != nullptr && !node->IsLeaf() && node->count > 0)
+        ZEPR_TreeOps::Get_leaf(node->Child(0), text);
+}
+
+void zels_get_two_level_name(const zepr_tree* node, ZEST_String& name, ZEST_String& owner)
+{
+    const zepr_tree* leaves[2] = {nullptr, nullptr};
+    unsigned found = 0;
+    for (unsigned i = 0; i < node->count && found < 2; ++i) {
+        if (node->Child(i)->IsLeaf())
+            leaves[found++] = node->Child(i);
+    }
+    if (found == 2) {
+        owner.Copy(Text(leaves[0]));
+        name.Copy(Text(leaves[1]));
+    } else if (found == 1) {
+        name.Copy(Text(leaves[0]));
+    }
+}
+
+void zels_get_storage_options(const zepr_tree* node, long values[8])
+{
+    for (int n = 0; n < 8; ++n)
+        values[n] = -999;
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* option = node->Child(i);
+        switch (option->opcode) {
+        case zesc_op::kInitial: values[0] = zesc_size_in_bytes(option, "INITIAL"); break;
+        case zesc_op::kNext: values[1] = zesc_size_in_bytes(option, "NEXT"); break;
+        case zesc_op::kMinextents: values[2] = First_integer(option); break;
+        case zesc_op::kMaxextents:
+            values[3] =
+                option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1 : First_integer(option);
+            break;
+        case zesc_op::kPctincrease: values[4] = First_integer(option); break;
+        case zesc_op::kFreelists: values[5] = First_integer(option); break;
+        case zesc_op::kFreelistGroups: values[6] = First_integer(option); break;
+        case zesc_op::kOptimal: values[7] = zesc_size_in_bytes(option, "OPTIMAL"); break;
+        default: break;
+        }
+    }
+}
+
+void zels_set_segment_storage(const zepr_tree* node, ZESG_CvnSegment& segment)
+{
+    long values[8];
+    zels_get_storage_options(node, values);
+    segment.Storage(1);
+    segment.Storage_initial(values[0]);
+    segment.Storage_next(values[1]);
+    segment.Storage_minextents(values[2]);
+    segment.Storage_maxextents(values[3]);
+    segment.Storage_pctincrease(values[4]);
+    segment.Storage_freelists(values[5]);
+    segment.Storage_freelist_groups(values[6]);
+}
+
+void zels_get_datatype(const zepr_tree* node, zels_datatype_t& type)
+{
+    type = zels_datatype_t{};
+    bool length = false;  // the first number is a length, not a precision
+    switch (node->opcode) {
+    case zesc_op::kRowid:
+        type.datatype = ZECN_ROWID;
+        type.size = 6;
+        break;
+    case zesc_op::kDate:
+        type.datatype = ZECN_DATE;
+        type.size = 7;
+        return;
+    case zesc_op::kRaw:
+        type.datatype = ZECN_RAW;
+        length = true;
+        break;
+    case zesc_op::kMlslabel:
+        type.datatype = ZECN_MLSLABEL;
+        type.size = 4;
+        break;
+    case zesc_op::kVarchar2:
+        type.datatype = ZECN_VARCHAR2;
+        length = true;
+        break;
+    case zesc_op::kVarchar:
+        type.datatype = ZECN_VARCHAR;
+        length = true;
+        break;
+    case zesc_op::kChar:
+        type.datatype = ZECN_CHAR;
+        type.size = 1;
+        length = true;
+        break;
+    case zesc_op::kLong: type.datatype = ZECN_LONG; break;
+    case zesc_op::kLongRaw: type.datatype = ZECN_LONG_RAW; break;
+    case zesc_op::kLongVarchar:
+        type.datatype = ZECN_LONG_VARCHAR;
+        length = true;
+        break;
+    default:
+        if (node->opcode >= zesc_op::kSmallint && node->opcode <= zesc_op::kFloat) {
+            type.datatype = ZECN_NUMBER;
+            type.size = 22;
+            break;
+        }
+        // The procedural types (BOOLEAN .. STRING) and anything else: no
+        // datatype of a stored column.
+        return;
+    }
+    for (unsigned i = 0; i < node->count && i < 2; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kPrecisionStar)
+            break;
+        if (i == 0)
+            (length ? type.size : type.precision) = Integer(child);
+        else
+            type.scale = Integer(child);
+    }
+}
+
+void zels_get_column_datatype(ZECN_CvnColumn& column, const zepr_tree* node)
+{
+    if (node == nullptr || node->opcode != zesc_op::kColumnDatatype || node->count == 0)
+        zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NO_DATATYPE);
+    zels_datatype_t type;
+    zels_get_datatype(node->Child(0), type);
+    column.Datatype(type.datatype);
+    column.Size(type.size);
+    column.Scale(type.scale);
+    column.Precision(type.precision);
+}
+
+namespace {
+
+// The columns of a constraint's column list; referenced: the referenced
+// names of the constraint's columns, in order (names beyond them ignored).
+void Constraint_columns(const zepr_tree* node, ZECT_CvnConstraint& constraint, bool referenced)
+{
+    const ZELI_ListEntry* entry = constraint.Columns().Head();
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode != zesc_op::kColumn)
+            continue;
+        ZEST_String name;
+        zels_get_first_leaf(child, name);
+        if (!referenced) {
+            auto column = std::make_unique<ZECT_Constraint_column>();
+            column->Column_name(Checked(name));
+            zesc_append(constraint.Columns(), column.release(), ZELI_REFERENCE);
+        } else if (entry != nullptr) {
+            static_cast<ZECT_Constraint_column*>(entry->Element())->Ref_column_name(Checked(name));
+            entry = entry->Next();
+        }
+    }
+}
+
+// REFERENCES table (columns): the referenced table, its owner and columns.
+void References(const zepr_tree* node, ZECT_CvnConstraint& constraint)
+{
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kTableName) {
+            ZEST_String name, owner;
+            zels_get_two_level_name(child, name, owner);
+            constraint.Ref_table_name(Checked(name));
+            constraint.Ref_lschema_name(Checked(owner));
+        } else if (child->opcode == zesc_op::kColumnList) {
+            Constraint_columns(child, constraint, true);
+        }
+    }
+}
+
+// The single column of a column constraint.
+void Own_column(ZECT_CvnConstraint& constraint, const ZEST_String& column)
+{
+    if (column.View().empty())
+        return;
+    auto own = std::make_unique<ZECT_Constraint_column>();
+    own->Column_name(Checked(column));
+    zesc_append(constraint.Columns(), own.release(), ZELI_REFERENCE);
+}
+
+// USING INDEX: the attributes of the index the key makes.
+void Using_index(const zepr_tree* node, ZECT_CvnConstraint& constraint)
+{
+    ZEID_CvnIndex* index = constraint.Get_cindex();
+    index->FlagsOr(0x62);
+    index->Segment().Segment_type(ZESG_INDEX);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        ZEST_String text;
+        switch (child->opcode) {
+        case zesc_op::kTablespace:
+            zels_get_first_leaf(child, text);
+            index->Tablespace_name(Checked(text));
+            break;
+        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
+        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
+        case zesc_op::kNosort: index->Nosort(1); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
+void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, const ZEST_String& table,
+                                    const ZEST_String& column)
+{
+    auto constraint = std::make_unique<ZECT_CvnConstraint>();
+    constraint->Status(0x800);
+    constraint->Table_name(Checked(table));
+    ZECT_CvnConstraint* kept = nullptr;  // once appended, the list's filler frees it
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf()) {
+            (kept != nullptr ? *kept : *constraint).Name(Text(child));
+            continue;
+        }
+        ZECT_CvnConstraint& c = kept != nullptr ? *kept : *constraint;
+        switch (child->opcode) {
+        case zesc_op::kColumnList: Constraint_columns(child, c, false); break;
+        case zesc_op::kNull:
+        case zesc_op::kNotNull:
+        case zesc_op::kCheck:
+            if (kept == nullptr)
+                return;  // no constraint of its own: dropped
+            break;
+        case zesc_op::kUnique:
+        case zesc_op::kPrimaryKey:
+            c.Constraint_type(child->opcode == zesc_op::kUnique ? ZECT_UNIQUE : ZECT_PRIMARY);
+            Own_column(c, column);
+            break;
+        case zesc_op::kForeignKey:
+            c.Constraint_type(ZECT_FOREIGN);
+            for (unsigned j = 0; j < child->count; ++j) {
+                if (child->Child(j)->opcode == zesc_op::kColumnList)
+                    Constraint_columns(child->Child(j), c, false);
+                else if (child->Child(j)->opcode == zesc_op::kReferences)
+                    References(child->Child(j), c);
+            }
+            break;
+        case zesc_op::kReferences:
+            Own_column(c, column);
+            c.Constraint_type(ZECT_FOREIGN);
+            References(child, c);
+            break;
+        case zesc_op::kDisable: c.Disable(1); break;
+        case zesc_op::kUsingIndex: Using_index(child, c); break;
+        default: break;
+        }
+        if (kept == nullptr && c.Constraint_type() != ZECT_NONE)
+            kept = zesc_append(list, constraint.release(), ZELI_REFERENCE);
+    }
+}
+
+namespace {
+
+void Column_definition(const zepr_tree* node, ZETB_CvnTable& table)
+{
+    auto owned = std::make_unique<ZECN_CvnColumn>();
+    ZECN_CvnColumn* column = zesc_append(table.Columns(), owned.release(), ZELI_REFERENCE);
+    column->Status(0x800);
+    column->Column_type(0);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf())
+            column->Name(Text(child));
+        else if (child->opcode == zesc_op::kColumnDatatype)
+            zels_get_column_datatype(*column, child);
+        else if (child->opcode == zesc_op::kConstraint)
+            zels_get_constraint_definition(child, table.Constraints(), table.Name(), column->Name());
+    }
+}
+
+// CLUSTER c (a, b): each listed column that the table has takes the next
+// cluster position.
+void Table_cluster_columns(const zepr_tree* node, ZETB_CvnTable& table)
+{
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* listed = node->Child(i);
+        if (listed->opcode != zesc_op::kColumn)
+            continue;
+        for (unsigned j = 0; j < listed->count; ++j) {
+            if (!listed->Child(j)->IsLeaf())
+                continue;
+            const ZEST_String name = Text(listed->Child(j));
+            for (const ZELI_ListEntry* e = table.Columns().Head(); e != nullptr; e = e->Next()) {
+                auto* column = static_cast<ZECN_CvnColumn*>(e->Element());
+                if (column->Name().View() == name.View()) {
+                    column->Cluster_position(table.IncCluster_column_count());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Table_cluster(const zepr_tree* node, ZETB_CvnTable& table)
+{
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kColumnList) {
+            Table_cluster_columns(child, table);
+        } else if (child->opcode == zesc_op::kClusterName) {
+            ZEST_String name, owner;
+            zels_get_two_level_name(child, name, owner);
+            table.Cluster_name(Checked(name));
+            table.Cluster_schema_name(Checked(owner));
+        }
+    }
+}
+
+}  // namespace
+
+ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& tables)
+{
+    auto owned = std::make_unique<ZETB_CvnTable>();
+    ZETB_CvnTable* table = zesc_append(tables, owned.release(), ZELI_REFERENCE);
+    table->Status(0x800);
+    table->Segment().Segment_type(ZESG_TABLE);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        ZEST_String text, owner;
+        switch (child->opcode) {
+        case zesc_op::kTableName:
+            zels_get_two_level_name(child, text, owner);
+            table->Name(Checked(text));
+            table->Lschema_name(Checked(owner));
+            break;
+        case zesc_op::kTableElements:
+            for (unsigned j = 0; j < child->count; ++j) {
+                const zepr_tree* element = child->Child(j);
+                if (element->opcode == zesc_op::kTableElement)
+                    Column_definition(element, *table);
+                else if (element->opcode == zesc_op::kConstraint)
+                    zels_get_constraint_definition(element, table->Constraints(), table->Name(), ZEST_String(""));
+            }
+            break;
+        case zesc_op::kCluster: Table_cluster(child, *table); break;
+        case zesc_op::kTablespace:
+            zels_get_first_leaf(child, text);
+            table->Tablespace_name(Checked(text));
+            break;
+        case zesc_op::kPctfree: table->Pctfree(First_integer(child)); break;
+        case zesc_op::kPctused: table->Pctused(First_integer(child)); break;
+        case zesc_op::kInitrans: table->Initrans(First_integer(child)); break;
+        case zesc_op::kMaxtrans: table->Maxtrans(First_integer(child)); break;
+        case zesc_op::kStorage: zels_set_segment_storage(child, table->Segment()); break;
+        default: break;
+        }
+    }
+    return table;
+}
+
+ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables)
+{
+    auto owned = std::make_unique<ZETB_CvnTable>();
+    ZETB_CvnTable* view = zesc_append(tables, owned.release(), ZELI_REFERENCE);
+    view->Status(0x800);
+    view->Table_type(ZETB_VIEW);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kViewName) {
+            ZEST_String name, owner;
+            zels_get_two_level_name(child, name, owner);
+            view->Name(Checked(name));
+            view->Lschema_name(Checked(owner));
+        } else if (child->opcode == zesc_op::kViewQuery) {
+            ZESM_Sql sql;
+            sql.Format(const_cast<zepr_tree*>(child));
+            view->View(sql.Statement());
+        } else if (child->opcode == zesc_op::kViewColumns) {
+            for (unsigned j = 0; j < child->count; ++j) {
+                auto owned_column = std::make_unique<ZECN_CvnColumn>();
+                ZECN_CvnColumn* column = zesc_append(view->Columns(), owned_column.release(), ZELI_REFERENCE);
+                column->Status(0x800);
+                column->Name(Text(child->Child(j)));
+                column->Position(j + 1);
+            }
+        }
+    }
+    return view;
+}
+
+long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node)
+{
+    switch (node->opcode) {
+    case zesc_op::kTable: zels_get_table_definition(node, schema.Tables()); return 1;
+    case zesc_op::kView: zels_get_view_definition(node, schema.Tables()); return 1;
+    case zesc_op::kIndex: zels_get_index_definition(node, schema.Indexes()); return 1;
+    case zesc_op::kCluster: zels_get_cluster_definition(node, schema.Clusters()); return 1;
+    default: return 0;
+    }
+}

@@ -1,0 +1,184 @@
+// A definition file read into a new schema: its objects stored under the
+// schema, the later UDR FILE kept, the collection driver's SQL-file service;
+// bad files (missing, syntax error, a name too long, a rule file outside the
+// file's directory, cancel) store nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "zeco_services.h"
+#include "zeex_exception.h"
+#include "zels_lschema.h"
+#include "zemm_message.h"
+#include "zesc_test_env.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+const char* const kSchemaFile = R"(-- a small schema
+CREATE CLUSTER NEW_OE.CL (K NUMBER(6)) SIZE 2 K INDEX;
+CREATE TABLE NEW_OE.ORDERS (ORDER_ID NUMBER(12) CONSTRAINT ORDERS_PK PRIMARY KEY,
+  CUSTOMER_ID NUMBER(6) NOT NULL, NOTE VARCHAR2(200)) TABLESPACE USERS;
+CREATE TABLE NEW_OE.ITEMS (K NUMBER(6), QTY NUMBER) CLUSTER NEW_OE.CL (K);
+CREATE VIEW NEW_OE.BIG_ORDERS (ID) AS SELECT ORDER_ID FROM NEW_OE.ORDERS WHERE CUSTOMER_ID > 10;
+CREATE INDEX NEW_OE.ORDERS_CUST ON NEW_OE.ORDERS (CUSTOMER_ID DESC);
+CREATE SEQUENCE NEW_OE.ORDER_SEQ INCREMENT BY 1;
+CREATE FUNCTION NEW_OE.TOTAL;
+CREATE SYNONYM NEW_OE.O FOR NEW_OE.ORDERS;
+CREATE TABLESPACE NOT_READ DATAFILE 'x.dbf' SIZE 2 M;
+UDR FILE IS 'first.kr';
+UDR FILE IS 'second.kr';
+)";
+
+class ImportTest : public SchemaTest {
+protected:
+    void SetUp() override
+    {
+        SchemaTest::SetUp();
+        m_dir = std::filesystem::temp_directory_path() /
+            ("zels_import_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_dir);
+        ZEMM_Message::Purge();
+        SchemaTest::TearDown();
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = m_dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    long Schemas() { return Count("ZE_OBJECT", "ZE_TYPE = 400"); }
+    long Objects() { return Count("ZE_OBJECT", "1 = 1"); }
+
+    // Import into a new schema NEW_OE with every schema kind; the status of
+    // the exception (0 when none).
+    long Import(const std::string& file, ZELS_Lschema& schema, long flags = 0x3ff)
+    {
+        schema.Name(ZEST_String("NEW_OE"));
+        schema.Database(m_rows.database);
+        schema.Flags(flags);
+        try {
+            schema.Import(ZEST_String(file.c_str()));
+        } catch (const ZEEX_Exception& e) {
+            return e.Status();
+        }
+        return 0;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ImportTest, StoresEveryObjectOfTheFileUnderTheSchema)
+{
+    // The schema file without the tablespace, which a schema import refuses.
+    std::string text = kSchemaFile;
+    text.erase(text.find("CREATE TABLESPACE"), text.find("UDR FILE") - text.find("CREATE TABLESPACE"));
+    Write("second.kr", "");
+    ZELS_Lschema schema;
+    Write("oe.sql", text);
+    ASSERT_EQ(Import((m_dir / "oe").string(), schema), 0);  // ".sql" is the default extension
+    ASSERT_GT(schema.Id(), 0);
+    EXPECT_EQ(std::string(schema.UDR_file().View()), "second.kr");
+    const std::string under = "ZE_PARENT = " + std::to_string(schema.Id());
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 401"), 3);  // two tables and the view
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 413"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 504"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_NAME = 'ORDER_SEQ'"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_NAME = 'TOTAL'"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'ORDERS_CUST' AND ZE_TYPE = 408"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'ORDERS_PK' AND ZE_TYPE = 403"), 1);
+
+    ZELS_Lschema stored;
+    stored.Id(schema.Id());
+    stored.Mod(0x4000);
+    stored.Select();
+    EXPECT_EQ(stored.Table_count(), 3);
+    EXPECT_EQ(stored.Index_count(), 1);
+    EXPECT_EQ(stored.Cluster_count(), 1);
+}
+
+TEST_F(ImportTest, BadFilesStoreNothing)
+{
+    const std::string owner31(31, 'O');
+    const std::string good = "CREATE TABLE NEW_OE.T (A NUMBER);\n";
+    Write("rules.kr", "");
+    const struct {
+        std::string name, text;
+        long status;
+        long flags = 0x3ff;
+    } cases[] = {
+        {"", "", 7029},  // no such file
+        {"syntax.sql", good + "CREATE TABLE NEW_OE.U (A NUMBER;\n", 7064},
+        {"owner.sql", good + "CREATE TABLE " + owner31 + ".U (A NUMBER);\n", 7087},
+        {"outside.sql", good + "UDR FILE IS '../rules.kr';\n", 11029},
+        {"absolute.sql", good + "UDR FILE IS '" + (m_dir / "rules.kr").string() + "';\n", 11029},
+        {"norules.sql", good + "UDR FILE IS 'absent.kr';\n", 7029},  // the rule file fails after the insert
+        {"tablespace.sql", kSchemaFile, 7809, 0x3ff | 0x4000},
+    };
+    const long schemas = Schemas(), objects = Objects();
+    for (const auto& c : cases) {
+        ZELS_Lschema schema;
+        const std::string file = c.name.empty() ? (m_dir / "missing.sql").string() : Write(c.name, c.text);
+        EXPECT_EQ(Import(file, schema, c.flags), c.status) << c.name;
+        EXPECT_EQ(Schemas(), schemas) << c.name;
+        EXPECT_EQ(Objects(), objects) << c.name;
+        EXPECT_EQ(schema.Table_count(), 0) << c.name;
+        ZEMM_Message::Purge();
+    }
+}
+
+TEST_F(ImportTest, CancelIsAWarningAndStoresNothing)
+{
+    const std::string file = Write("cancel.sql", "CREATE TABLE NEW_OE.T (A NUMBER);\n");
+    const long objects = Objects();
+    ZELS_Lschema schema;
+    schema.Name(ZEST_String("NEW_OE"));
+    schema.Database(m_rows.database);
+    schema.Flags(0x3ff);
+    zeut_set_ctrl_c();
+    try {
+        schema.Import(ZEST_String(file.c_str()));
+        ADD_FAILURE() << "not cancelled";
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), 7011);
+    }
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(Objects(), objects);
+}
+
+TEST_F(ImportTest, TheDriversSqlFileServiceImportsTheSchema)
+{
+    const std::string file =
+        Write("driver.sql", "CREATE TABLE NEW_OE.T (A NUMBER, B DATE);\nCREATE INDEX NEW_OE.TI ON NEW_OE.T (B);\n");
+    ASSERT_NE(zeco_services().SchemaImport, nullptr);
+    ZECO_SchemaRequest request;
+    request.Name = ZEST_String("NEW_OE");
+    request.Database = m_rows.database;
+    request.Flags = 0x18;  // tables and indexes
+    zeco_services().SchemaImport(request, ZEST_String(file.c_str()));
+    ASSERT_GT(request.Lschema, 0);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_PARENT = " + std::to_string(request.Lschema) + " AND ZE_TYPE = 401"), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'TI' AND ZE_TYPE = 408"), 1);
+
+    // A cancel reaches the driver as the end of the collection.
+    zeut_set_ctrl_c();
+    ZECO_SchemaRequest again;
+    again.Name = ZEST_String("OTHER");
+    again.Database = m_rows.database;
+    again.Flags = 0x18;
+    EXPECT_THROW(zeco_services().SchemaImport(again, ZEST_String(file.c_str())), ZEEX_CollectionAborted);
+    zeut_clear_ctrl_c();
+}
+
+}  // namespace
