@@ -11,6 +11,9 @@
 // caller's: a collection commits with the caller's outermost transaction.
 #pragma once
 
+#include <memory>
+
+#include "zedb_values.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_types.h"
@@ -125,4 +128,10 @@ private:
     ZEST_String m_isdefaultText;
     ZEST_String m_name;
     ZEVA_Int m_type{-999};
+    // The bind lists of the per-row statements of a collection (the update
+    // of a collected row, the insert of a new one), made at their first use
+    // and kept for the next rows. They name this object's own members:
+    // copies and assignments leave them alone.
+    std::unique_ptr<ZEDB_Values> m_rowBinds;
+    std::unique_ptr<ZEDB_Values> m_insertBinds;
 };

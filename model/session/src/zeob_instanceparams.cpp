@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,13 +231,14 @@ long ZEOB_InstanceParams::SelectByName(ZEOB_InstanceParams* other)
 void ZEOB_InstanceParams::Insert()
 {
     TypeIs();
-    ZEDB_Values binds{AddrInstance(),  AddrName(),  AddrType(),      AddrStatus(),
-                      AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    if (!m_insertBinds)
+        m_insertBinds = std::make_unique<ZEDB_Values>(std::initializer_list<ZEEL_Element*>{
+            AddrInstance(), AddrName(), AddrType(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()});
     static const ZEDB_Statement sql(
         "INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, ZE_VALUE, "
         "ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (:1, :2, :3, :4, :5, :6, :7, SYSDATE)");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(sql, binds);
+    txn.ExecuteSql(sql, *m_insertBinds);
     txn.Commit();
 }
 
@@ -270,13 +273,15 @@ void ZEOB_InstanceParams::Load_ip_into_repos()
     zeut_wip_message(ZESS_MSG_PARAM_COLLECT, m_name);
     // Update first: a row that exists costs one statement; a new one gets
     // its group from the kind table on insert.
-    ZEDB_Values binds{AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()};
+    if (!m_rowBinds)
+        m_rowBinds = std::make_unique<ZEDB_Values>(std::initializer_list<ZEEL_Element*>{
+            AddrInstance(), AddrName(), AddrStatus(), AddrIsDefault(), AddrValue(), AddrValueRecom()});
     static const ZEDB_Statement sql(
         "UPDATE ZE_INSTANCE_PARAMS SET ZE_STATUS = :3, ZE_ISDEFAULT = :4, ZE_VALUE = :5, "
         "ZE_VALUE_RECOM = :6, ZE_COLLECT_DATE = SYSDATE WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2");
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
-    txn.ExecuteSql(sql, binds, &rows);
+    txn.ExecuteSql(sql, *m_rowBinds, &rows);
     if (rows == 0)
         Insert();
     txn.Commit();

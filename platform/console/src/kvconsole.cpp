@@ -514,14 +514,23 @@ int Main(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
+    // A work directory made here goes again on every way out.
+    struct Temporary {
+        fs::path path;
+        ~Temporary()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                fs::remove_all(path, ec);
+        }
+    } temporary;
     try {
-        bool temporary = false;
         if (work.empty()) {
             char pattern[] = "/tmp/kvconsole_XXXXXX";
             if (::mkdtemp(pattern) == nullptr)
                 throw Error(5, systemError("cannot make a work directory"));
             work = pattern;
-            temporary = true;
+            temporary.path = work;
         }
         run.workDirectory = work;
         if (!stateFile.empty())
@@ -536,10 +545,6 @@ int Main(int argc, char** argv)
             std::cout << result.script;
         if (!result.agent.errors.empty())
             std::cerr << result.agent.errors;
-        if (temporary) {
-            std::error_code ec;
-            fs::remove_all(work, ec);
-        }
         return result.outcome == Outcome::Refused || result.outcome == Outcome::AgentFailed ? 1 : 0;
     } catch (const std::exception& e) {
         std::cerr << "kvconsole: " << e.what() << '\n';

@@ -993,9 +993,11 @@ int CVN_Cursor::Impl::RunDdl()
 {
     CVN_Logon::Impl& L = *logon;
     L.DetachReaders(this);
-    if (!sqlite3_get_autocommit(L.db))
+    if (!sqlite3_get_autocommit(L.db)) {
+        L.ForgetChangedBytes();
         if (int code = L.ExecInternal("COMMIT"))
             return Fail(code, L.last_detail);
+    }
     const CVN_Translation& tr = *cur.translation;
     // The names are resolved now, in the catalogue as it is (the object a
     // CREATE makes gets its engine name here).
@@ -1070,6 +1072,8 @@ int CVN_Cursor::Impl::RunDdl()
     L.RecordEngineIndexes(resolved);
     if (tr.object_kind == "ANALYZE")
         L.RecordStatistics(L.SubjectEngine(tr, resolved));
+    L.changed_tables.clear();  // the statement's work is committed and its space recorded
+    L.changed_many = false;
     rows = 0;
     return Ok();
 }

@@ -66,6 +66,15 @@ struct CVN_Logon::Impl {
     // probe of CVN_INSTANCE per database name (null: it has no such table).
     sqlite3_stmt* schema_list = nullptr;
     std::map<std::string, sqlite3_stmt*> schema_probes;
+    // Engine tables whose rows the open transaction changed (the engine's
+    // update hook; past kMaxChangedTables only changed_many is set). At
+    // commit their CVN_ENGINE_BYTES rows go, so DBA_SEGMENTS counts them
+    // live until DDL, ANALYZE or a script's end records them again.
+    static constexpr std::size_t kMaxChangedTables = 64;
+    std::vector<std::string> changed_tables;
+    bool changed_many = false;
+    sqlite3_stmt* bytes_forget = nullptr;
+    bool bytes_forget_missing = false;  // no CVN_ENGINE_BYTES / CVN_ENGINE_INDEX to prepare it on
 
     // Records a failure and returns `code`.
     int Fail(int code, std::string detail);
@@ -140,6 +149,9 @@ struct CVN_Logon::Impl {
     // administrator's session: a script's inserts grow tables between its
     // data definition statements).
     void RecordAllSegmentBytes();
+    // Takes the recorded space of the tables the transaction changed (and of
+    // their indexes) out of CVN_ENGINE_BYTES; called before its COMMIT.
+    void ForgetChangedBytes();
     // The engine's names of the statement's names (cvn_names.cpp): 0 and one
     // entry per name in *resolved (*engine: the engine names, empty when
     // every name is the engine's), or a code (942 not found or ambiguous, 955

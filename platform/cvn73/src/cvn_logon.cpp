@@ -227,6 +227,26 @@ int CVN_Logon::Impl::PrepareInternal(const char* sql, sqlite3_stmt** stmt)
     return rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
 }
 
+namespace {
+
+// The engine's update hook: notes the table of a changed row of the main
+// database (once per table; called for every row, so it stays cheap).
+void NoteChangedTable(void* arg, int, const char* database, const char* table, sqlite3_int64)
+{
+    auto* L = static_cast<CVN_Logon::Impl*>(arg);
+    std::vector<std::string>& changed = L->changed_tables;
+    if (L->changed_many || std::strcmp(database, "main") != 0 || (!changed.empty() && changed.back() == table))
+        return;
+    if (std::find(changed.begin(), changed.end(), table) != changed.end())
+        return;
+    if (changed.size() >= CVN_Logon::Impl::kMaxChangedTables)
+        L->changed_many = true;
+    else
+        changed.emplace_back(table);
+}
+
+}  // namespace
+
 int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
 {
     struct stat info { };
@@ -278,6 +298,8 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
             sqlite3_prepare_v2(db, "SELECT ENGINE_NAME FROM main.CVN_OBJECT LIMIT 0", -1, &st, nullptr) == SQLITE_OK;
         sqlite3_finalize(st);
     }
+    if (rc == SQLITE_DONE && catalogue)
+        sqlite3_update_hook(db, NoteChangedTable, this);
     if (rc == SQLITE_DONE)
         rc = ReadProtectedIndexes();
     if (rc != SQLITE_DONE || (must_be_corvan && !has_users)) {
@@ -318,6 +340,11 @@ void CVN_Logon::Impl::CloseAll()
     seq_select = seq_update = seq_step = nullptr;
     sqlite3_finalize(schema_list);
     schema_list = nullptr;
+    sqlite3_finalize(bytes_forget);
+    bytes_forget = nullptr;
+    bytes_forget_missing = false;
+    changed_tables.clear();
+    changed_many = false;
     for (auto& probe : schema_probes)
         sqlite3_finalize(probe.second);
     schema_probes.clear();
@@ -361,9 +388,47 @@ int CVN_Logon::Impl::EndTransaction(bool commit)
     if (sqlite3_get_autocommit(db))
         return CVN_OK;
     CountActivity(commit ? "user commits" : "user rollbacks", 1);
-    if (commit)
+    if (commit) {
+        ForgetChangedBytes();
         FlushActivity();
+    }
+    changed_tables.clear();
+    changed_many = false;
     return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
+}
+
+void CVN_Logon::Impl::ForgetChangedBytes()
+{
+    if (changed_tables.empty() && !changed_many)
+        return;
+    // The statements here change rows too: the list is taken first.
+    std::vector<std::string> changed;
+    changed.swap(changed_tables);
+    const bool all = changed_many;
+    if (all) {
+        ExecInternal("DELETE FROM main.CVN_ENGINE_BYTES");
+    } else if (!bytes_forget && !bytes_forget_missing) {
+        Trusted t(this);
+        if (sqlite3_prepare_v3(db,
+                               "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT"
+                               " ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
+                               -1, SQLITE_PREPARE_PERSISTENT, &bytes_forget, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(bytes_forget);
+            bytes_forget = nullptr;
+            bytes_forget_missing = true;
+        }
+    }
+    for (std::size_t k = 0; bytes_forget && !all && k < changed.size(); ++k) {
+        sqlite3_bind_text(bytes_forget, 1, changed[k].c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(bytes_forget);
+        sqlite3_reset(bytes_forget);
+    }
+    if (bytes_forget)
+        sqlite3_clear_bindings(bytes_forget);
+    changed_tables.clear();
+    changed_many = false;
+    last_code = CVN_OK;
+    last_detail.clear();
 }
 
 // Reads the service, user and sealed password of `link`; false when it is
@@ -1000,6 +1065,7 @@ void CVN_Logon::Impl::RecordAllSegmentBytes()
 {
     if (!catalogue || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
         return;
+    bytes_forget_missing = false;
     const bool own_transaction = sqlite3_get_autocommit(db) != 0;
     if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
         return;
@@ -1016,6 +1082,7 @@ void CVN_Logon::Impl::RecordEngineIndexes(const std::vector<CvnResolved>& resolv
 {
     if (!catalogue || resolved.empty() || ExecInternal(kCvnEngineIndexTables) != CVN_OK)
         return;
+    bytes_forget_missing = false;
     const bool own_transaction = sqlite3_get_autocommit(db) != 0;
     if (own_transaction && ExecInternal("BEGIN IMMEDIATE") != CVN_OK)
         return;

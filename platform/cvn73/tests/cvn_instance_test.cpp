@@ -30,6 +30,20 @@ protected:
         }
         dir_ = env_.dir;
     }
+    // A repository (service "repo", user SCOTT/tiger, ZE_OBJECT of
+    // `columns`) with a link of each name to the given service, as SYSTEM.
+    void MakeRepository(const char* columns, std::initializer_list<std::pair<const char*, const char*>> links)
+    {
+        const std::string repo = dir_ + "/repo.db";
+        std::string error;
+        ASSERT_EQ(CVN_CreateDatabase(repo, std::string("CREATE TABLE ZE_OBJECT (") + columns + ");", "SCOTT", &error),
+                  CVN_OK)
+            << error;
+        ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
+        CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
+        for (const auto& [link, service] : links)
+            ASSERT_EQ(CVN_DefineLink(repo, link, service, "system", "manager", &error), CVN_OK) << error;
+    }
     void LogOn(CVN_Logon& logon, const char* service = "demo")
     {
         ASSERT_EQ(logon.LogOn(std::string("system/manager@") + service), CVN_OK) << logon.ErrorText(logon.ReturnCode());
@@ -384,12 +398,8 @@ bool RowsMatch(const std::string& got, const std::string& expected)
 
 TEST_F(DemoInstance, TheDemoCasesShowInTheViewsDirectlyAndThroughALink)
 {
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_DefineLink(repo, "oldlink", "demo_older", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER", {{"demolink", "demo"}, {"oldlink", "demo_older"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon direct, older, linked;
     LogOn(direct);
     LogOn(older, "demo_older");
@@ -464,9 +474,10 @@ TEST_F(DemoInstance, DdlAndAnalyzeShowInTheViewsAtOnce)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.DBA_CONSTRAINTS WHERE TABLE_NAME = 'RETURNS'"), "0");
 }
 
-// A segment's space is counted when a data definition statement or ANALYZE
-// names its table, and at the end of a script; inserts alone leave it.
-TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
+// A segment's space follows committed changes of its table's rows; it is
+// recorded again when a data definition statement or ANALYZE names the
+// table, and for every segment at the end of a script.
+TEST_F(DemoInstance, SegmentSpaceFollowsCommittedChangesDdlAnalyzeAndScripts)
 {
     CVN_Logon logon;
     LogOn(logon);
@@ -474,17 +485,34 @@ TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
               CVN_OK);
     const std::string space =
         "SELECT SEGMENT_NAME, BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME LIKE 'BULK%' ORDER BY 1";
+    const std::string bulk = "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'";
     EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");  // the initial extents
     ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT N, RPAD('x', 200, 'x') FROM SYS.CVN_N WHERE N <= 300"), CVN_OK);
     ASSERT_EQ(logon.Commit(), CVN_OK);
-    EXPECT_EQ(Rows(logon, space), "BULK|10240;BULK_PK|10240");
-    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
-    const long long table = std::atoll(
-        Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str());
+    const long long table = std::atoll(Rows(logon, bulk).c_str());
     EXPECT_GE(table, 300 * 200);  // the rows' pages, whole
     EXPECT_EQ(table % 2048, 0);
+    // Rolled back rows leave it; ANALYZE records the same figure.
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT 500 + N, RPAD('z', 200, 'z') FROM SYS.CVN_N WHERE N <= 300"),
+              CVN_OK);
+    ASSERT_EQ(logon.Rollback(), CVN_OK);
+    EXPECT_EQ(std::atoll(Rows(logon, bulk).c_str()), table);
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    EXPECT_EQ(std::atoll(Rows(logon, bulk).c_str()), table);
     EXPECT_EQ(Rows(logon, "SELECT BLOCKS FROM SYS.DBA_TABLES WHERE OWNER = 'OE' AND TABLE_NAME = 'BULK'"),
               std::to_string(table / 2048));
+    // In autocommit mode each change commits at once.
+    ASSERT_EQ(logon.SetAutoCommit(true), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO OE.BULK SELECT 800 + N, RPAD('w', 200, 'w') FROM SYS.CVN_N WHERE N <= 100"),
+              CVN_OK);
+    const long long grown = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_GE(grown, table + 100 * 200);
+    ASSERT_EQ(Exec(logon, "DELETE FROM OE.BULK WHERE ID > 800"), CVN_OK);
+    const long long shrunk = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_LT(shrunk, grown);
+    ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.BULK COMPUTE STATISTICS"), CVN_OK);
+    const long long analysed = std::atoll(Rows(logon, bulk).c_str());
+    EXPECT_EQ(analysed, shrunk);
     logon.LogOff();
     std::string error;
     ASSERT_EQ(CVN_RunScript(dir_ + "/demo.db",
@@ -496,7 +524,7 @@ TEST_F(DemoInstance, SegmentSpaceIsCountedAtDdlAnalyzeAndTheEndOfAScript)
     EXPECT_GE(
         std::atoll(
             Rows(logon, "SELECT BYTES FROM SYS.DBA_SEGMENTS WHERE OWNER = 'OE' AND SEGMENT_NAME = 'BULK'").c_str()),
-        table + 300 * 200);
+        analysed + 300 * 200);
     ASSERT_EQ(Exec(logon, "DROP TABLE OE.BULK"), CVN_OK);
     EXPECT_EQ(Rows(logon, space), "");
 }
@@ -628,14 +656,8 @@ TEST_F(DemoInstance, SystemStatisticsMoveWithTheWorkload)
 
 TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
 {
-    std::string services = env_.services;
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER, ZE_NAME VARCHAR2(70));", "SCOTT", &error),
-              CVN_OK)
-        << error;
-    ASSERT_EQ(CVN_RegisterService(services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER, ZE_NAME VARCHAR2(70)", {{"demolink", "demo"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
     ASSERT_EQ(Exec(logon, "INSERT INTO ZE_OBJECT VALUES (1, 'DEMO')"), CVN_OK);  // a repository transaction is open
@@ -655,12 +677,8 @@ TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
 // here), else in the one schema holding it.
 TEST_F(DemoInstance, QualifiedNamesReachTheirOwnersObjectThroughALink)
 {
-    std::string repo = dir_ + "/repo.db", error;
-    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
-    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
-    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
-    ASSERT_EQ(CVN_DefineLink(repo, "hq.world", "demo", "system", "manager", &error), CVN_OK) << error;
+    MakeRepository("ZE_ID NUMBER", {{"demolink", "demo"}, {"hq.world", "demo"}});
+    ASSERT_FALSE(HasFatalFailure());
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
     const struct {

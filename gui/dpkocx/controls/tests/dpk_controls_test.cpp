@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMimeData>
@@ -594,6 +596,26 @@ TEST_F(Controls, ListMenusAndPayloads)
     right.command(kCommandDelete);  // everything back to the left
     right.command(kCommandPaste);  // a refused payload changes nothing
     EXPECT_EQ(Selected(right), "");
+
+    // Dragging: the left list's payload dropped on the chosen list moves its
+    // rows; a foreign payload is not accepted on entering.
+    left.deselectAll();
+    left.select(1, true);
+    const std::unique_ptr<QMimeData> dragged = selectionPayload(left.selectedObjects());
+    QTreeWidget* target = right.findChild<QTreeWidget*>();
+    ASSERT_NE(target, nullptr);
+    const QPoint at = target->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->viewport(), &drop);
+    EXPECT_EQ(Selected(right), "L2*,");
+    QMimeData refused;
+    refused.setData(DPKApp::clipboardFormat(), QByteArray("\xde\xad\xbe\xef", 4));
+    QDragEnterEvent refusedEnter(at, Qt::CopyAction, &refused, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->viewport(), &refusedEnter);
+    EXPECT_FALSE(refusedEnter.isAccepted());
 }
 
 TEST_F(Controls, PropertyDialogs)
