@@ -7,6 +7,7 @@
 #include "zeid_index.h"
 #include "zepr_tree.h"
 #include "zesc_define.h"
+#include "zesc_define_attrs.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
 #include "zesc_opcodes.h"
@@ -14,20 +15,6 @@
 #include "zesm_sql.h"
 
 namespace {
-
-long First_integer(const zepr_tree* node)
-{
-    int32_t value = 0;
-    if (node->count > 0)
-        ZEPR_TreeOps::Get_leaf(node->Child(0), &value);
-    return value;
-}
-
-const ZEST_String& Checked(const ZEST_String& text)
-{
-    text.CheckCharCount(30);
-    return text;
-}
 
 // The table and its columns in order; a DESC column is kept descending.
 void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
@@ -37,8 +24,8 @@ void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
         if (child->opcode == zesc_op::kTableName) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
-            index.Table_name(Checked(name));
-            index.Table_lschema_name(Checked(owner));
+            index.Table_name(zesc_checked(name));
+            index.Table_lschema_name(zesc_checked(owner));
         } else if (child->opcode == zesc_op::kColumnList) {
             long position = 0;
             for (unsigned j = 0; j < child->count; ++j) {
@@ -48,7 +35,7 @@ void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
                 ZEST_String name;
                 zels_get_first_leaf(listed, name);
                 auto column = std::make_unique<ZEID_Index_column>();
-                column->Column_name(Checked(name));
+                column->Column_name(zesc_checked(name));
                 column->Position(++position);
                 for (unsigned k = 0; k < listed->count; ++k) {
                     if (listed->Child(k)->opcode == zesc_op::kDescending)
@@ -98,7 +85,7 @@ void Hash_clause(const zepr_tree* node, ZECL_CvnCluster& cluster)
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->opcode == zesc_op::kHashkeys) {
-            cluster.Hash_keys(First_integer(child));
+            cluster.Hash_keys(zesc_first_integer(child));
         } else if (child->opcode == zesc_op::kHashExpression) {
             ZESM_Sql sql;
             sql.Format(const_cast<zepr_tree*>(child));
@@ -129,7 +116,7 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
         case zesc_op::kIndexName:
             zels_get_two_level_name(child, text, owner);
             index->Name(text);
-            index->Lschema_name(Checked(owner));
+            index->Lschema_name(zesc_checked(owner));
             break;
         case zesc_op::kUnique: index->Duplicates(0); break;
         case zesc_op::kCluster:
@@ -143,16 +130,7 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
             }
             break;
         case zesc_op::kTable: Index_table(child, *index); break;
-        case zesc_op::kTablespace:
-            zels_get_first_leaf(child, text);
-            index->Tablespace_name(Checked(text));
-            break;
-        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
-        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
-        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
-        case zesc_op::kNosort: index->Nosort(1); break;
-        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
-        default: break;
+        default: zesc_physical_attribute(child, *index); break;
         }
     }
     return index;
@@ -171,22 +149,13 @@ ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& c
         case zesc_op::kClusterName:
             zels_get_two_level_name(child, text, owner);
             cluster->Name(text);
-            cluster->Lschema_name(Checked(owner));
+            cluster->Lschema_name(zesc_checked(owner));
             break;
         case zesc_op::kColumnList: Cluster_columns(child, cluster->Columns()); break;
         case zesc_op::kFileSize: cluster->Size(zesc_size_in_bytes(child, "SIZE")); break;
         case zesc_op::kIndex: cluster->Cluster_type(1); break;
         case zesc_op::kHashClause: Hash_clause(child, *cluster); break;
-        case zesc_op::kTablespace:
-            zels_get_first_leaf(child, text);
-            cluster->Tablespace_name(Checked(text));
-            break;
-        case zesc_op::kPctfree: cluster->Pctfree(First_integer(child)); break;
-        case zesc_op::kPctused: cluster->Pctused(First_integer(child)); break;
-        case zesc_op::kInitrans: cluster->Initrans(First_integer(child)); break;
-        case zesc_op::kMaxtrans: cluster->Maxtrans(First_integer(child)); break;
-        case zesc_op::kStorage: zels_set_segment_storage(child, cluster->Segment()); break;
-        default: break;
+        default: zesc_physical_attribute(child, *cluster); break;
         }
     }
     return cluster;

@@ -14,6 +14,7 @@
 #include "zels_lschema.h"
 #include "zepr_tree.h"
 #include "zesc_define.h"
+#include "zesc_define_attrs.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
 #include "zesc_opcodes.h"
@@ -31,24 +32,11 @@ long Integer(const zepr_tree* node)
     return value;
 }
 
-// The integer of node's first child.
-long First_integer(const zepr_tree* node)
-{
-    return node != nullptr && !node->IsLeaf() && node->count > 0 ? Integer(node->Child(0)) : 0;
-}
-
 // The text of a leaf.
 ZEST_String Text(const zepr_tree* node)
 {
     ZEST_String text;
     ZEPR_TreeOps::Get_leaf(node, text);
-    return text;
-}
-
-// text after the 30-character check of owner, tablespace and other names.
-const ZEST_String& Checked(const ZEST_String& text)
-{
-    text.CheckCharCount(30);
     return text;
 }
 
@@ -107,14 +95,14 @@ void zels_get_storage_options(const zepr_tree* node, long values[8])
         switch (option->opcode) {
         case zesc_op::kInitial: values[0] = zesc_size_in_bytes(option, "INITIAL"); break;
         case zesc_op::kNext: values[1] = zesc_size_in_bytes(option, "NEXT"); break;
-        case zesc_op::kMinextents: values[2] = First_integer(option); break;
+        case zesc_op::kMinextents: values[2] = zesc_first_integer(option); break;
         case zesc_op::kMaxextents:
             values[3] =
-                option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1 : First_integer(option);
+                option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1 : zesc_first_integer(option);
             break;
-        case zesc_op::kPctincrease: values[4] = First_integer(option); break;
-        case zesc_op::kFreelists: values[5] = First_integer(option); break;
-        case zesc_op::kFreelistGroups: values[6] = First_integer(option); break;
+        case zesc_op::kPctincrease: values[4] = zesc_first_integer(option); break;
+        case zesc_op::kFreelists: values[5] = zesc_first_integer(option); break;
+        case zesc_op::kFreelistGroups: values[6] = zesc_first_integer(option); break;
         case zesc_op::kOptimal: values[7] = zesc_size_in_bytes(option, "OPTIMAL"); break;
         default: break;
         }
@@ -223,10 +211,10 @@ void Constraint_columns(const zepr_tree* node, ZECT_CvnConstraint& constraint, b
         zels_get_first_leaf(child, name);
         if (!referenced) {
             auto column = std::make_unique<ZECT_Constraint_column>();
-            column->Column_name(Checked(name));
+            column->Column_name(zesc_checked(name));
             zesc_append(constraint.Columns(), column.release(), ZELI_REFERENCE);
         } else if (entry != nullptr) {
-            static_cast<ZECT_Constraint_column*>(entry->Element())->Ref_column_name(Checked(name));
+            static_cast<ZECT_Constraint_column*>(entry->Element())->Ref_column_name(zesc_checked(name));
             entry = entry->Next();
         }
     }
@@ -240,8 +228,8 @@ void References(const zepr_tree* node, ZECT_CvnConstraint& constraint)
         if (child->opcode == zesc_op::kTableName) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
-            constraint.Ref_table_name(Checked(name));
-            constraint.Ref_lschema_name(Checked(owner));
+            constraint.Ref_table_name(zesc_checked(name));
+            constraint.Ref_lschema_name(zesc_checked(owner));
         } else if (child->opcode == zesc_op::kColumnList) {
             Constraint_columns(child, constraint, true);
         }
@@ -254,7 +242,7 @@ void Own_column(ZECT_CvnConstraint& constraint, const ZEST_String& column)
     if (column.View().empty())
         return;
     auto own = std::make_unique<ZECT_Constraint_column>();
-    own->Column_name(Checked(column));
+    own->Column_name(zesc_checked(column));
     zesc_append(constraint.Columns(), own.release(), ZELI_REFERENCE);
 }
 
@@ -268,16 +256,7 @@ void Using_index(const zepr_tree* node, ZECT_CvnConstraint& constraint)
         const zepr_tree* child = node->Child(i);
         ZEST_String text;
         switch (child->opcode) {
-        case zesc_op::kTablespace:
-            zels_get_first_leaf(child, text);
-            index->Tablespace_name(Checked(text));
-            break;
-        case zesc_op::kPctfree: index->Pctfree(First_integer(child)); break;
-        case zesc_op::kInitrans: index->Initrans(First_integer(child)); break;
-        case zesc_op::kMaxtrans: index->Maxtrans(First_integer(child)); break;
-        case zesc_op::kNosort: index->Nosort(1); break;
-        case zesc_op::kStorage: zels_set_segment_storage(child, index->Segment()); break;
-        default: break;
+        default: zesc_physical_attribute(child, *index); break;
         }
     }
 }
@@ -289,7 +268,7 @@ void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, cons
 {
     auto constraint = std::make_unique<ZECT_CvnConstraint>();
     constraint->Status(0x800);
-    constraint->Table_name(Checked(table));
+    constraint->Table_name(zesc_checked(table));
     ZECT_CvnConstraint* kept = nullptr;  // once appended, the list's filler frees it
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
@@ -385,8 +364,8 @@ void Table_cluster(const zepr_tree* node, ZETB_CvnTable& table)
         } else if (child->opcode == zesc_op::kClusterName) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
-            table.Cluster_name(Checked(name));
-            table.Cluster_schema_name(Checked(owner));
+            table.Cluster_name(zesc_checked(name));
+            table.Cluster_schema_name(zesc_checked(owner));
         }
     }
 }
@@ -405,8 +384,8 @@ ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& table
         switch (child->opcode) {
         case zesc_op::kTableName:
             zels_get_two_level_name(child, text, owner);
-            table->Name(Checked(text));
-            table->Lschema_name(Checked(owner));
+            table->Name(zesc_checked(text));
+            table->Lschema_name(zesc_checked(owner));
             break;
         case zesc_op::kTableElements:
             for (unsigned j = 0; j < child->count; ++j) {
@@ -418,16 +397,7 @@ ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& table
             }
             break;
         case zesc_op::kCluster: Table_cluster(child, *table); break;
-        case zesc_op::kTablespace:
-            zels_get_first_leaf(child, text);
-            table->Tablespace_name(Checked(text));
-            break;
-        case zesc_op::kPctfree: table->Pctfree(First_integer(child)); break;
-        case zesc_op::kPctused: table->Pctused(First_integer(child)); break;
-        case zesc_op::kInitrans: table->Initrans(First_integer(child)); break;
-        case zesc_op::kMaxtrans: table->Maxtrans(First_integer(child)); break;
-        case zesc_op::kStorage: zels_set_segment_storage(child, table->Segment()); break;
-        default: break;
+        default: zesc_physical_attribute(child, *table); break;
         }
     }
     return table;
@@ -444,8 +414,8 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
         if (child->opcode == zesc_op::kViewName) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
-            view->Name(Checked(name));
-            view->Lschema_name(Checked(owner));
+            view->Name(zesc_checked(name));
+            view->Lschema_name(zesc_checked(owner));
         } else if (child->opcode == zesc_op::kViewQuery) {
             ZESM_Sql sql;
             sql.Format(const_cast<zepr_tree*>(child));
