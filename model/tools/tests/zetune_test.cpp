@@ -67,7 +67,7 @@ void ExpectHeadingsNumberedInTurn(const std::string& report)
 const char kSystemPassword[] = "Sys-Pw-731";
 const char kAnalystPassword[] = "Ana-Pw-409";
 
-std::string ReadFile(const std::string& path)
+std::string ReadTextFile(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream s;
@@ -130,7 +130,7 @@ protected:
             r.out.append(buffer, n);
         const int status = pclose(started.pipe);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = ReadFile(started.err);
+        r.err = ReadTextFile(started.err);
         for (const char* secret : {kSystemPassword, kAnalystPassword})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << r.out << r.err;
         return r;
@@ -195,7 +195,7 @@ protected:
             else if (e.is_directory())
                 all[name + "/"] = "";
             else if (e.is_regular_file())
-                all[name] = std::regex_match(name, database) ? "(database)" : ReadFile(e.path().string());
+                all[name] = std::regex_match(name, database) ? "(database)" : ReadTextFile(e.path().string());
             else
                 all[name] = "(special)";
         }
@@ -241,7 +241,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 
     // The session data report names the database and shows every collected
     // parameter; each parameter file holds every name with its value.
-    const std::string report = ReadFile(m_dir + "/ROAD_1.lis");
+    const std::string report = ReadTextFile(m_dir + "/ROAD_1.lis");
     EXPECT_NE(r.out.find("Report: " + m_dir + "/ROAD_1.lis\n"), std::string::npos);
     EXPECT_NE(report.find(database), std::string::npos);
     for (const std::string& name : parameters)
@@ -250,11 +250,11 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // Line by line as it should be: the product and version in the headers
     // and on the title page, the collection dates of the summary, the
     // database's heading row, the instances' system, one form of dates.
-    EXPECT_EQ(Masked(report), ReadFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
+    EXPECT_EQ(Masked(report), ReadTextFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
     for (const char* instance : {"direct", "linked"}) {
         const std::string file = m_dir + "/ROAD_1_" + instance + ".ora";
         EXPECT_NE(r.out.find("Report: " + file + "\n"), std::string::npos);
-        const std::string text = ReadFile(file);
+        const std::string text = ReadTextFile(file);
         std::istringstream lines(pairs);
         for (std::string line; std::getline(lines, line);)
             EXPECT_NE(text.find(line + "\n"), std::string::npos) << instance << ": " << line;
@@ -273,7 +273,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const Result again = Run("'" + m_dir + "'");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
-    EXPECT_EQ(ReadFile(m_dir + "/ROAD_1.lis"), report);
+    EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 
     // A copy of the directory is a demo setting of its own: its session goes
@@ -339,7 +339,7 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     const std::string secret = m_tmp + "/secret";
     std::ofstream(secret) << "private\n";
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string services = ReadFile(m_dir + "/services");
+    const std::string services = ReadTextFile(m_dir + "/services");
     const struct {
         const char* what;
         std::function<void()> plant;
@@ -368,7 +368,7 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     };
     fs::create_directory(m_tmp + "/other");
     fs::copy_file(m_dir + "/repo.db", m_tmp + "/other/repo.db");
-    const std::string other = ReadFile(m_tmp + "/other/repo.db");
+    const std::string other = ReadTextFile(m_tmp + "/other/repo.db");
     for (const auto& c : cases) {
         c.plant();
         const auto before = Contents(m_dir);
@@ -382,8 +382,8 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
         EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.what;
     }
-    EXPECT_EQ(ReadFile(secret), "private\n");
-    EXPECT_EQ(ReadFile(m_tmp + "/other/repo.db"), other);
+    EXPECT_EQ(ReadTextFile(secret), "private\n");
+    EXPECT_EQ(ReadTextFile(m_tmp + "/other/repo.db"), other);
 }
 
 // Two runs at once each get a session of their own, or the one that cannot
@@ -530,7 +530,7 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
     }
     std::map<std::string, std::string> left;
     for (const auto& e : fs::directory_iterator(m_dir))
-        left[e.path().filename().string()] = ReadFile(e.path().string());
+        left[e.path().filename().string()] = ReadTextFile(e.path().string());
     EXPECT_EQ(left, (std::map<std::string, std::string>{{"notes.txt", "keep me\n"}}));
 }
 
