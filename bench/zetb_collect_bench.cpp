@@ -8,12 +8,16 @@
 // engine loop in the same run that reads the same dictionary rows and writes
 // the same repository rows with prepared statements. Both commit the
 // repository after each table. The ratio raw time / object time is what the
-// object layer keeps of the engine's speed. ZETB_TABLES sets the number of
-// tables (default 10,000) to see the growth.
+// object layer keeps of the engine's speed. The schema pair does the same
+// through the schema object (ZELS_Lschema::Collect of the owner, then its
+// Delete) against the raw loop followed by a raw cascade delete of the same
+// rows. ZETB_TABLES sets the number of tables (default 10,000) to see the
+// growth.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +28,7 @@
 #include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
+#include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
 #include "zest_string.h"
@@ -335,14 +340,101 @@ struct Raw {
     BenchStmt exists, next, object, tableRow, columnRow, keyRow, keyColumnRow, indexRow, indexKeyRow;
 };
 
-void BM_RawCollectTables(benchmark::State& state)
-{
-    Shared();
+// The raw loops' own connections to the repository and the synthetic
+// target's dictionary, closed at the end.
+struct Engine {
+    Engine()
+    {
+        Shared();
+        sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(repo, 30000);
+    }
+    ~Engine()
+    {
+        sqlite3_close(dict);
+        sqlite3_close(repo);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
     sqlite3* repo = nullptr;
     sqlite3* dict = nullptr;
-    sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(repo, 30000);
+};
+
+// The raw collection of the owner APP into d's schema: the same dictionary
+// rows read and the same repository rows written as the table collection,
+// a commit after each table.
+void RawCollect(Raw& raw, sqlite3* repo, const Design& d)
+{
+    std::vector<std::string> found;
+    raw.names.Text(1, "APP");
+    while (raw.names.Step())
+        found.push_back(raw.names.ColumnText(0));
+    long position = 0;
+    sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const std::string& name : found) {
+        // Definition and segment.
+        raw.table.Text(1, "APP").Text(2, name);
+        std::vector<double> figures;
+        if (raw.table.Step())
+            for (int c = 1; c <= 12; ++c)
+                figures.push_back(raw.table.ColumnReal(c));
+        raw.table.Step();
+        raw.segment.Text(1, "APP").Text(2, name);
+        if (raw.segment.Step())
+            raw.segment.Step();
+        const sqlite3_int64 table = raw.Object(d.schema, ZE_K_OBJ_TABLE, name, position++);
+        raw.tableRow.Int(1, d.database).Int(2, d.schema).Int(3, table).Real(4, 0.0);
+        for (int n = 5; n <= 8; ++n)
+            raw.tableRow.Int(n, static_cast<long>(figures[n - 4]));
+        raw.tableRow.Run();
+        // Columns.
+        raw.columns.Text(1, "APP").Text(2, name);
+        long column = 0;
+        while (raw.columns.Step()) {
+            const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_COLUMN, raw.columns.ColumnText(0), ++column);
+            raw.columnRow.Int(1, id).Real(2, 0.0).Run();
+        }
+        // Keys with their key columns and the key's index.
+        struct Key {
+            std::string name, type;
+        };
+        std::vector<Key> found_keys;
+        raw.keys.Text(1, "APP").Text(2, name);
+        while (raw.keys.Step())
+            found_keys.push_back({raw.keys.ColumnText(0), raw.keys.ColumnText(1)});
+        long keyPosition = 0;
+        for (const Key& key : found_keys) {
+            raw.keyColumns.Text(1, "APP").Text(2, name).Text(3, key.name);
+            std::vector<std::string> keyColumnNames;
+            while (raw.keyColumns.Step())
+                keyColumnNames.push_back(raw.keyColumns.ColumnText(0));
+            raw.Index(d, name, key.name, 0);
+            const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_CONSTRAINT, key.name, ++keyPosition);
+            raw.keyRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, key.name).Int(5, 1);
+            raw.keyRow.Int(6, table).Text(7, name).Run();
+            for (const std::string& c : keyColumnNames)
+                raw.keyColumnRow.Int(1, id).Int(2, 0).Text(3, c).Run();
+        }
+        // The other indexes.
+        std::vector<std::string> others;
+        raw.indexNames.Text(1, "APP").Text(2, name);
+        while (raw.indexNames.Step())
+            others.push_back(raw.indexNames.ColumnText(0));
+        long indexPosition = 0;
+        for (const std::string& ix : others)
+            raw.Index(d, name, ix, indexPosition++);
+        sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_RawCollectTables(benchmark::State& state)
+{
+    Engine engine;
+    sqlite3* repo = engine.repo;
+    sqlite3* dict = engine.dict;
     std::vector<long> rows;
     {
         Raw raw(repo, dict);
@@ -350,78 +442,137 @@ void BM_RawCollectTables(benchmark::State& state)
             state.PauseTiming();
             const Design d = NewSchema("raw");
             state.ResumeTiming();
-            std::vector<std::string> found;
-            raw.names.Text(1, "APP");
-            while (raw.names.Step())
-                found.push_back(raw.names.ColumnText(0));
-            long position = 0;
-            sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            for (const std::string& name : found) {
-                // Definition and segment.
-                raw.table.Text(1, "APP").Text(2, name);
-                std::vector<double> figures;
-                if (raw.table.Step())
-                    for (int c = 1; c <= 12; ++c)
-                        figures.push_back(raw.table.ColumnReal(c));
-                raw.table.Step();
-                raw.segment.Text(1, "APP").Text(2, name);
-                if (raw.segment.Step())
-                    raw.segment.Step();
-                const sqlite3_int64 table = raw.Object(d.schema, ZE_K_OBJ_TABLE, name, position++);
-                raw.tableRow.Int(1, d.database).Int(2, d.schema).Int(3, table).Real(4, 0.0);
-                for (int n = 5; n <= 8; ++n)
-                    raw.tableRow.Int(n, static_cast<long>(figures[n - 4]));
-                raw.tableRow.Run();
-                // Columns.
-                raw.columns.Text(1, "APP").Text(2, name);
-                long column = 0;
-                while (raw.columns.Step()) {
-                    const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_COLUMN, raw.columns.ColumnText(0), ++column);
-                    raw.columnRow.Int(1, id).Real(2, 0.0).Run();
-                }
-                // Keys with their key columns and the key's index.
-                struct Key {
-                    std::string name, type;
-                };
-                std::vector<Key> found_keys;
-                raw.keys.Text(1, "APP").Text(2, name);
-                while (raw.keys.Step())
-                    found_keys.push_back({raw.keys.ColumnText(0), raw.keys.ColumnText(1)});
-                long keyPosition = 0;
-                for (const Key& key : found_keys) {
-                    raw.keyColumns.Text(1, "APP").Text(2, name).Text(3, key.name);
-                    std::vector<std::string> keyColumnNames;
-                    while (raw.keyColumns.Step())
-                        keyColumnNames.push_back(raw.keyColumns.ColumnText(0));
-                    raw.Index(d, name, key.name, 0);
-                    const sqlite3_int64 id = raw.Object(table, ZE_K_OBJ_CONSTRAINT, key.name, ++keyPosition);
-                    raw.keyRow.Int(1, d.database).Int(2, d.schema).Int(3, id).Text(4, key.name).Int(5, 1);
-                    raw.keyRow.Int(6, table).Text(7, name).Run();
-                    for (const std::string& c : keyColumnNames)
-                        raw.keyColumnRow.Int(1, id).Int(2, 0).Text(3, c).Run();
-                }
-                // The other indexes.
-                std::vector<std::string> others;
-                raw.indexNames.Text(1, "APP").Text(2, name);
-                while (raw.indexNames.Step())
-                    others.push_back(raw.indexNames.ColumnText(0));
-                long indexPosition = 0;
-                for (const std::string& ix : others)
-                    raw.Index(d, name, ix, indexPosition++);
-                sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
-                sqlite3_exec(repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            }
-            sqlite3_exec(repo, "COMMIT", nullptr, nullptr, nullptr);
+            RawCollect(raw, repo, d);
             state.PauseTiming();
             rows = StoredRows(d.schema);
             state.ResumeTiming();
         }
     }
-    sqlite3_close(dict);
-    sqlite3_close(repo);
     Report(state, rows);
 }
 BENCHMARK(BM_RawCollectTables)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The rows a schema's collection leaves anywhere under it (0 after its
+// delete), its own row included.
+long RowsLeft(long schema)
+{
+    const std::vector<long> rows = StoredRows(schema);
+    long left = 0;
+    for (long n : rows)
+        left += n;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Shared().repository.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    BenchStmt own(db, "SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(schema));
+    left += static_cast<long>(own.Run());
+    sqlite3_close(db);
+    return left;
+}
+
+// One round per iteration on a new schema APP: collect(design), its rows
+// counted, erase(design), what is left counted; the counters give each
+// phase's wall time. collect returns false when it failed.
+template <class Collect, class Erase>
+void CollectAndDelete(benchmark::State& state, const char* tag, Collect&& collect, Erase&& erase)
+{
+    std::vector<long> rows;
+    long left = -1;
+    double collect_ms = 0, delete_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Design d = NewSchema(tag);
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        if (!collect(d)) {
+            state.SkipWithError("the collection failed");
+            break;
+        }
+        const auto collected = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        rows = StoredRows(d.schema);
+        state.ResumeTiming();
+        const auto deleting = std::chrono::steady_clock::now();
+        erase(d);
+        const auto deleted = std::chrono::steady_clock::now();
+        collect_ms = std::chrono::duration<double, std::milli>(collected - begin).count();
+        delete_ms = std::chrono::duration<double, std::milli>(deleted - deleting).count();
+        state.PauseTiming();
+        left = RowsLeft(d.schema);
+        state.ResumeTiming();
+    }
+    Report(state, rows);
+    state.counters["collect_ms"] = collect_ms;
+    state.counters["delete_ms"] = delete_ms;
+    state.counters["rows_left"] = static_cast<double>(left);
+}
+
+// The schema APP collected again through the schema object (the stored
+// schema row without tables: every table of the owner inserted with its
+// definition and children), then the schema deleted with everything below
+// it.
+void BM_ObjectSchemaCollectDelete(benchmark::State& state)
+{
+    Shared();
+    ZECO_TargetSession target;
+    target.Open(ZEST_String("bench/pw@target"));
+    CollectAndDelete(
+        state, "schema object",
+        [](const Design& d) {
+            ZELS_Lschema schema;
+            schema.Name(ZEST_String("APP"));
+            schema.Database(d.database);
+            schema.Flags(ZELS_K_TABLES);
+            schema.Mod(ZEOB_K_MOD_ADDED);
+            try {
+                schema.Collect();
+            } catch (const ZEEX_Exception&) {
+                ZEMM_Message::DumpMessages();
+                return false;
+            }
+            return true;
+        },
+        [](const Design& d) {
+            ZELS_Lschema doomed;
+            doomed.Id(d.schema);
+            doomed.Select();
+            doomed.Delete(0);
+        });
+}
+BENCHMARK(BM_ObjectSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The raw reference: the raw collection of the same rows, then a cascade
+// delete of them by set statements in one transaction.
+void BM_RawSchemaCollectDelete(benchmark::State& state)
+{
+    Engine engine;
+    Raw raw(engine.repo, engine.dict);
+    CollectAndDelete(
+        state, "schema raw",
+        [&](const Design& d) {
+            RawCollect(raw, engine.repo, d);
+            return true;
+        },
+        [&](const Design& d) {
+            const std::string s = std::to_string(d.schema);
+            const std::string children = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = " + s + ")";
+            sqlite3_exec(engine.repo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (const std::string& sql :
+                 {"DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN (SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_LSCHEMA = " +
+                      s + ")",
+                  "DELETE FROM ZE_INDEX WHERE ZE_LSCHEMA = " + s,
+                  "DELETE FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN (SELECT ZE_CONSTRAINT FROM ZE_CONSTRAINT "
+                  "WHERE ZE_LSCHEMA = " +
+                      s + ")",
+                  "DELETE FROM ZE_CONSTRAINT WHERE ZE_LSCHEMA = " + s,
+                  "DELETE FROM ZE_COLUMN WHERE ZE_COLUMN IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT IN " +
+                      children + ")",
+                  "DELETE FROM ZE_TABLE WHERE ZE_LSCHEMA = " + s,
+                  "DELETE FROM ZE_OBJECT WHERE ZE_PARENT IN " + children,
+                  "DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + s, "DELETE FROM ZE_OBJECT WHERE ZE_ID = " + s})
+                sqlite3_exec(engine.repo, sql.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(engine.repo, "COMMIT", nullptr, nullptr, nullptr);
+        });
+}
+BENCHMARK(BM_RawSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // build, copy, release, search and read trees.
 #include "zepr_tree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -267,19 +268,33 @@ void ZEPR_TreeOps::Copy_tree(zepr_tree** out, const zepr_tree* tree)
 
 zepr_tree* ZEPR_TreeOps::Find_opcode(zepr_tree* tree, int32_t opcode)
 {
-    // Pre-order with an explicit stack (children pushed last first).
-    std::vector<zepr_tree*> pending;
+    // Pre-order with an explicit stack (children pushed last first). The
+    // stack starts in a local array, enough for a statement's tree; a wider
+    // or deeper tree moves it to the heap. The rule engine searches every
+    // definition it loads, so the common search takes no memory.
+    constexpr std::size_t kLocal = 128;
+    zepr_tree* local[kLocal];
+    std::vector<zepr_tree*> spilled;
+    zepr_tree** pending = local;
+    std::size_t capacity = kLocal;
+    std::size_t top = 0;
     if (tree)
-        pending.push_back(tree);
-    while (!pending.empty()) {
-        zepr_tree* node = pending.back();
-        pending.pop_back();
+        pending[top++] = tree;
+    while (top > 0) {
+        zepr_tree* node = pending[--top];
         if (node->opcode == opcode)
             return node;
         if (node->IsLeaf())
             continue;
+        if (capacity - top < node->count) {
+            if (pending == local)
+                spilled.assign(local, local + top);
+            spilled.resize(std::max(2 * capacity, top + node->count));
+            pending = spilled.data();
+            capacity = spilled.size();
+        }
         for (unsigned i = node->count; i-- > 0;)
-            pending.push_back(node->Child(i));
+            pending[top++] = node->Child(i);
     }
     return nullptr;
 }

@@ -14,26 +14,18 @@ ObjectCache& ObjectCache::instance()
 void ObjectCache::insert(NamedObjectRep* rep)
 {
     ObjectID id = rep->objectID();
-    for (Entry& e : buckets_[bucketOf(id)]) {
-        if (e.key == id) {
-            e.rep = rep;
-            return;
-        }
-    }
-    buckets_[bucketOf(id)].push_back({id, rep});
-    ++count_;
+    if (buckets_[bucketOf(id)].insert_or_assign(keyOf(id), rep).second)
+        ++count_;
 }
 
 void ObjectCache::remove(NamedObjectRep* rep)
 {
     ObjectID id = rep->objectID();
     auto& bucket = buckets_[bucketOf(id)];
-    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-        if (it->key == id && it->rep == rep) {
-            bucket.erase(it);
-            --count_;
-            break;
-        }
+    auto it = bucket.find(keyOf(id));
+    if (it != bucket.end() && it->second == rep) {
+        bucket.erase(it);
+        --count_;
     }
     for (auto it = queue_.begin(); it != queue_.end();)
         it = *it == rep ? queue_.erase(it) : it + 1;
@@ -43,10 +35,9 @@ void ObjectCache::remove(NamedObjectRep* rep)
 
 NamedObjectRep* ObjectCache::find(const ObjectID& id) const
 {
-    for (const Entry& e : buckets_[bucketOf(id)])
-        if (e.key.objectType_ == id.objectType_ && e.key.sequenceID_ == id.sequenceID_)
-            return e.rep;
-    return nullptr;
+    const auto& bucket = buckets_[bucketOf(id)];
+    auto it = bucket.find(keyOf(id));
+    return it == bucket.end() ? nullptr : it->second;
 }
 
 void ObjectCache::queueModified(NamedObjectRep* rep)
@@ -91,8 +82,8 @@ void ObjectCache::discard()
     queue_.clear();
     failed_.clear();
     for (auto& bucket : buckets_) {
-        for (Entry& e : bucket)
-            delete e.rep;
+        for (auto& [key, rep] : bucket)
+            delete rep;
         bucket.clear();
     }
     count_ = 0;

@@ -117,6 +117,29 @@ void ReadObjectCursor::read(NamedObjectRep& rep)
         omRaise(OM_MSG_NO_OBJECT, "readobjectcursor", 20);
 }
 
+ReadObjectsCursor::ReadObjectsCursor(const std::string& table) : RowCursor(1, table, 0, true) { }
+
+bool ReadObjectsCursor::first(NamedObjectRep& scratch, std::int32_t low, std::int32_t high)
+{
+    if (pass_ == 0) {
+        scratch.describeColumns(*this);
+        cursor_.parse("select " + joinedNames() + " from " + tableName_ +
+                      " where NamedObject_ID_sequenceID_ >= :1 and NamedObject_ID_sequenceID_ <= :2");
+        cursor_.bindInt(1, &low_);
+        cursor_.bindInt(2, &high_);
+        pass_ = 1;
+        scratch.describeColumns(*this);
+    }
+    low_ = low;
+    high_ = high;
+    return cursor_.executeAndFetch(1) != 0;
+}
+
+bool ReadObjectsCursor::next()
+{
+    return cursor_.fetch(1) != 0;
+}
+
 UpdateObjectCursor::UpdateObjectCursor(const std::string& table, std::int32_t sequence)
     : RowCursor(0, table, sequence, false)
 { }

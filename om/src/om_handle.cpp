@@ -72,6 +72,10 @@ void NamedObjectRep::describeColumns(ColumnVisitor& visitor)
     id_.describeColumns(visitor, "NamedObject_ID_");
 }
 void NamedObjectRep::setupLinks() { }
+LinkObjectIDCollection* NamedObjectRep::linkCollection(long)
+{
+    return nullptr;
+}
 
 void NamedObjectRep::releaseReference()
 {

@@ -76,6 +76,13 @@ void HostRep::setupLinks()
     hostAuthentications_.init(kOwnerLink, kHostAuthentications, id_, 0);
 }
 
+LinkObjectIDCollection* HostRep::linkCollection(long association)
+{
+    return linkOf(association,
+                  {&installations_, &databases_, &sharedClients_, &releases_, &packages_, &configuration_,
+                   &hostAuthentications_});
+}
+
 ConsoleUserHostAuthentication HostRep::hostAuthentication() const
 {
     ObjectIDList ids;

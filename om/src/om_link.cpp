@@ -181,6 +181,50 @@ std::string linkQueryText(long kind, long association, long side)
     return text;
 }
 
+void readLinksOfHolders(long kind, long association, long side,
+                        const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges,
+                        const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each)
+{
+    const LinkTable& t = linkTable(kind);
+    bool left = side == 0;
+    std::string text = std::string("select ") + (left ? t.firstID : t.secondID) + "," +
+        (left ? t.firstType : t.secondType) + "," + (left ? t.secondID : t.firstID) + "," +
+        (left ? t.secondType : t.firstType) + ",Association_ID_ from " + t.table + " where " +
+        (left ? t.firstID : t.secondID) + " >= :1 and " + (left ? t.firstID : t.secondID) + " <= :2";
+    if (association != 0)
+        text += " and Association_ID_ = :3";
+    std::int32_t assoc = static_cast<std::int32_t>(association);
+    std::int32_t low = 0, high = 0;
+    constexpr int kBatch = 1000;
+    std::vector<std::int32_t> holderIDs(kBatch), holderTypes(kBatch), otherIDs(kBatch), otherTypes(kBatch),
+        associations(kBatch);
+    CorvanCursor cursor(1);
+    cursor.parse(text);
+    cursor.bindInt(1, &low);
+    cursor.bindInt(2, &high);
+    if (association != 0)
+        cursor.bindInt(3, &assoc);
+    cursor.defineArray(holderIDs.data(), kBatch, 1);
+    cursor.defineArray(holderTypes.data(), kBatch, 2);
+    cursor.defineArray(otherIDs.data(), kBatch, 3);
+    cursor.defineArray(otherTypes.data(), kBatch, 4);
+    cursor.defineArray(associations.data(), kBatch, 5);
+    for (const auto& [from, to] : ranges) {
+        low = from;
+        high = to;
+        long got = cursor.executeAndFetch(kBatch);
+        for (;;) {
+            for (long i = 0; i < got; ++i) {
+                auto k = static_cast<std::size_t>(i);
+                each(ObjectID(holderTypes[k], holderIDs[k]), ObjectID(otherTypes[k], otherIDs[k]), associations[k]);
+            }
+            if (got < kBatch)
+                break;
+            got = cursor.fetch(kBatch);
+        }
+    }
+}
+
 void loadLinkedIDs(const ObjectID& holder, long kind, long association, ObjectIDList& out, long side)
 {
     std::int32_t sequence = holder.sequenceID_;
@@ -259,6 +303,12 @@ void LinkObjectIDCollection::load(ObjectIDList& out)
     }
     if (kind_ == kBreakableLink)
         cached_.reset();
+}
+
+void LinkObjectIDCollection::prime(const ObjectIDList& ids)
+{
+    if (!cached_)
+        cached_ = std::make_unique<ObjectIDList>(ids);
 }
 
 ObjectID LinkObjectIDCollection::first()
@@ -403,4 +453,12 @@ void LinkObjectIDCollection::set(const ObjectIDList& wanted)
     } else if (&wanted != cached_.get()) {
         *cached_ = wanted;
     }
+}
+
+LinkObjectIDCollection* linkOf(long association, std::initializer_list<LinkObjectIDCollection*> members)
+{
+    for (LinkObjectIDCollection* member : members)
+        if (member->associationID() == association)
+            return member;
+    return nullptr;
 }

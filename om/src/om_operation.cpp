@@ -256,6 +256,11 @@ void ParallelStatementRep::setupLinks()
     parameters_.init(kOwnerLink, kStatementParametersAssociation, id_, 0);
 }
 
+LinkObjectIDCollection* ParallelStatementRep::linkCollection(long association)
+{
+    return linkOf(association, {&operation_, &parameters_});
+}
+
 void ParallelStatementRep::writeTcl(std::ostream& out, ObjectMessageList& messages, int raiseOnFailure)
 {
     ParallelStatement self(handle());
@@ -317,6 +322,7 @@ void ParallelStatement::actualParameters(ActualParameterList& out) const
 {
     ObjectIDList ids;
     statementRep()->parameters_.load(ids);
+    ActualParameter::preload(ids);
     appendHandles(ids, out);
 }
 

@@ -57,6 +57,11 @@ void PackageRep::setupLinks()
     linkedHost_.init(kBreakableLink, kPackageLinkedHost, id_, 0);
 }
 
+LinkObjectIDCollection* PackageRep::linkCollection(long association)
+{
+    return linkOf(association, {&products_, &parallelJob_, &linkedHost_});
+}
+
 ObjectID PackageRep::parallelJob() const
 {
     return const_cast<LinkObjectIDCollection&>(parallelJob_).first();
@@ -101,6 +106,16 @@ void Package::all(PackageList& out)
     ObjectIDList ids;
     allOfType(kPackageType, ids);
     appendHandles(ids, out);
+}
+
+void Package::preloadForList(const PackageList& packages)
+{
+    const ObjectIDList ids = idsOf(packages);
+    ObjectIDList rows;
+    omLoadLinks(ids, kPackageLinkedHost, &rows);
+    omLoadLinks(ids, kPackageProducts, &rows);
+    omLoadLinks(ids, kPackageParallelJob);
+    omLoadObjects(rows);
 }
 
 std::string Package::name() const

@@ -1,6 +1,7 @@
 // Formal and actual parameters and their validation.
 #include "om_parameter.h"
 
+#include "om_bulk.h"
 #include "om_column.h"
 #include "om_string.h"
 
@@ -206,6 +207,18 @@ void ActualParameterRep::setupLinks()
     formal_.init(kDependentLink, kFormalAssociation, id_, 0);
 }
 
+LinkObjectIDCollection* ActualParameterRep::linkCollection(long association)
+{
+    return linkOf(association, {&formal_});
+}
+
+void ActualParameter::preload(const ObjectIDList& ids)
+{
+    ObjectIDList linked;
+    omLoadLinks(ids, {kFormalAssociation, kObjectAssociation}, &linked);
+    omLoadObjects(linked);
+}
+
 void ActualParameterRep::setFormalParameter(const FormalParameter& formal)
 {
     ObjectIDList wanted;
@@ -255,6 +268,13 @@ void ObjectParameterRep::setupLinks()
 {
     ActualParameterRep::setupLinks();
     object_.init(kDependentLink, kObjectAssociation, id_, 0);
+}
+
+LinkObjectIDCollection* ObjectParameterRep::linkCollection(long association)
+{
+    if (association == object_.associationID())
+        return &object_;
+    return ActualParameterRep::linkCollection(association);
 }
 
 int ObjectParameterRep::validate(ObjectMessageList& messages)

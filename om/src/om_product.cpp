@@ -275,6 +275,16 @@ void ReleaseRep::setupLinks()
     products_.init(kManyOwnerLink, kReleaseProducts, id_, 0);
 }
 
+LinkObjectIDCollection* ReleaseRep::linkCollection(long association)
+{
+    return linkOf(association, {&breakable_, &products_});
+}
+
+void Release::preloadProductIDs(const std::vector<Release>& releases)
+{
+    omLoadLinks(idsOf(releases), kReleaseProducts);
+}
+
 Release::Release(long sequence)
 {
     attach(kReleaseType, NamedObject(findBySequence(kReleaseType, sequence)));

@@ -203,6 +203,16 @@ public:
         zepr_node_shape cleared = m_shapes[ZEKB_OP_ASSIGN];
         cleared.Min_children = cleared.Max_children = 1;
         Widen(ZEKB_OP_CLEAR, cleared);
+        // Which opcodes have a child that must be a variable reference: the
+        // decoder asks Is_target_child for these only.
+        m_targets.assign(m_shapes.size(), 0);
+        for (std::size_t op = 0; op < m_shapes.size(); ++op) {
+            const unsigned children = m_shapes[op].Max_children;
+            bool any = children > kTargetScan;
+            for (unsigned i = 0; i < children && !any; ++i)
+                any = zekb::Is_target_child(static_cast<int32_t>(op), i);
+            m_targets[op] = any ? 1 : 0;
+        }
     }
     // The shape of opcode's nodes; null for an opcode no node has.
     const zepr_node_shape* Find(int32_t opcode) const
@@ -211,6 +221,9 @@ public:
             return nullptr;
         return &m_shapes[opcode];
     }
+    // Whether a child of an opcode that Find knows may have to be a variable
+    // reference (zekb::Is_target_child).
+    bool Has_targets(int32_t opcode) const { return m_targets[static_cast<std::size_t>(opcode)] != 0; }
 
 private:
     // Lets op's nodes also have the shape other.
@@ -233,7 +246,12 @@ private:
         return (both & ZEPR_NAMES_ALL) ? uint8_t{ZEPR_NAMES_ALL} : both;
     }
 
+    // Opcodes with more children than this are taken to have targets
+    // without asking for each child.
+    static constexpr unsigned kTargetScan = 64;
+
     std::vector<zepr_node_shape> m_shapes;
+    std::vector<uint8_t> m_targets;
 };
 
 const Shape_table& Shapes()
@@ -596,7 +614,7 @@ class Compact_reader {
 public:
     Compact_reader(const Image& image, std::size_t position, std::size_t end,
                    const std::vector<std::string_view>& texts)
-        : m_data(image.data()), m_position(position), m_end(end), m_texts(texts)
+        : m_data(image.data()), m_position(position), m_end(end), m_texts(texts), m_shapes(Shapes())
     { }
 
     std::size_t Position() const { return m_position; }
@@ -684,7 +702,7 @@ private:
             const uint64_t count = Next();
             const int64_t delta = Unzigzag(Next());
             const zepr_node_shape* shape =
-                code <= static_cast<uint64_t>(INT32_MAX) ? Shapes().Find(static_cast<int32_t>(code)) : nullptr;
+                code <= static_cast<uint64_t>(INT32_MAX) ? m_shapes.Find(static_cast<int32_t>(code)) : nullptr;
             if (!shape || count < shape->Min_children || count > shape->Max_children ||
                 count * kMinCompactNodeBytes > Left() || delta < INT32_MIN || delta > INT32_MAX)
                 Corrupt();
@@ -692,13 +710,14 @@ private:
             zepr_tree* node = New_node(opcode, static_cast<unsigned>(count), parent, position);
             m_line += static_cast<uint32_t>(static_cast<int32_t>(delta));
             node->line = m_line;
+            const bool targets = m_shapes.Has_targets(opcode);
             for (unsigned i = 0; i < count; ++i) {
                 const zepr_tree* child = Build(depth + 1, node, i);
                 const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
                     ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
                 if (wanted && !(child->IsLeaf() && child->count == ZEPR_LEAF_STRING))
                     Corrupt();
-                if (zekb::Is_target_child(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
+                if (targets && zekb::Is_target_child(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
                     Corrupt();
             }
             return node;
@@ -730,7 +749,10 @@ private:
             zepr_tree* leaf = New_node(0, 0, parent, position);
             void* room = m_next;
             m_next += kStringBytes;
-            leaf->string_value = ::new (room) ZEST_String(m_texts[static_cast<std::size_t>(text)]);
+            // The table's texts hold no zero byte (Decode_directory), so the
+            // bytes are taken as they are.
+            leaf->string_value = ::new (room) ZEST_String();
+            leaf->string_value->Concatenate(m_texts[static_cast<std::size_t>(text)]);
             leaf->count = ZEPR_LEAF_STRING;
             return leaf;
         }
@@ -742,6 +764,7 @@ private:
     std::size_t m_position;
     std::size_t m_end;
     const std::vector<std::string_view>& m_texts;
+    const Shape_table& m_shapes;
     // What the counts in front of the tree leave for the nodes not yet made.
     uint64_t m_nodes = 0;
     uint64_t m_slots = 0;
@@ -795,7 +818,10 @@ void Decode_directory(std::size_t p, int32_t count)
         const uint64_t length = Varint(data, p, size);
         if (length > size - p)
             Corrupt();
-        g_file.texts.emplace_back(reinterpret_cast<const char*>(data + p), static_cast<std::size_t>(length));
+        // A text ends at its first zero byte, as a string made of it would.
+        std::string_view text(reinterpret_cast<const char*>(data + p), static_cast<std::size_t>(length));
+        text = text.substr(0, text.find('\0'));
+        g_file.texts.push_back(text);
         p += static_cast<std::size_t>(length);
     }
     g_file.directory.reserve(static_cast<std::size_t>(count));
@@ -837,6 +863,9 @@ void Decode_header()
         Decode_old_directory(g_file.trees_end, count);
     else
         Decode_directory(g_file.trees_end, count);
+    // Room for a block of every tree, so that reading them does not grow
+    // the table step by step.
+    Blocks().reserve(Blocks().size() + g_file.directory.size());
     g_file.position = kHeaderSize;
 }
 

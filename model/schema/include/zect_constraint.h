@@ -229,7 +229,8 @@ public:
     void Create_implicit_index();
     void Create_explicit_index();
     // For an enabled key: writes Index_id into the ZE_OBJECT row and
-    // commits the repository connection at once.
+    // commits the repository connection at once (zeob_checkpoint_commit:
+    // not while a ZEOB_CommitHold exists).
     void Update_index();
 
     // ---- Collection from the target's dictionary (view names through the

@@ -353,7 +353,8 @@ public:
     // target session, so a link is followed).
     // Collects the table or view named by Name, Lschema_name (the owner),
     // Lschema, Database, Flags, Status and Mod, and stores it, then its
-    // indexes; the repository commits at the end. A table not stored yet is
+    // indexes; the repository commits at the end (zeob_checkpoint_commit:
+    // not while a ZEOB_CommitHold exists). A table not stored yet is
     // collected with its definition and children and inserted (replacing a
     // stored one with Mod 0x1); a stored one is re-collected as an update:
     // its stored rows and columns are read, its own definition again when
@@ -362,8 +363,8 @@ public:
     void Collect();
     // On a template carrying the owner, ids, Flags, Status and Mod: collects
     // every table and view of the owner in name order (Position from 0), the
-    // repository committed every commit_interval tables and at the end.
-    // With ANALYZE statistics the progress line first says that the owner's
+    // repository committed every commit_interval tables and at the end
+    // (unless held). With ANALYZE statistics the progress line first says that the owner's
     // optimizer statistics are replaced.
     void CollectTargetTables();
     // Appends a ZEDM_DIR_Table (type 1) or ZEDM_DIR_View (type 2) node,

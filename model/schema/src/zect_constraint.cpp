@@ -12,6 +12,7 @@
 #include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zeid_index.h"
+#include "zeob_base.h"
 #include "zesc_list.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
@@ -353,7 +354,7 @@ void ZECT_CvnConstraint::Update_index()
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_05 = :1 WHERE ZE_ID = :2"),
                ZEDB_Values{AddrNumAttr(5), AddrId()});
-    txn.CheckpointCommit();
+    zeob_checkpoint_commit();
     txn.Commit();
 }
 

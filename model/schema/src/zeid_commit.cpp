@@ -8,6 +8,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeid_index.h"
+#include "zeob_base.h"
 #include "zejm_journal.h"
 #include "zesc_msgids.h"
 #include "zeut_settings.h"
@@ -65,7 +66,7 @@ void Walk(long database, long start, long progress, Treat&& treat)
     for (long index : ids) {
         ++n;
         if (n % commit_every == 0)
-            zedb_commit();
+            zeob_checkpoint_commit();
         if (n % show_every == 0)
             zeut_wip_message(progress, Decimal(n), Decimal(count.Int()), none, none, none);
         ZEID_Index working;

@@ -234,7 +234,8 @@ void ZELS_Lschema::GetTargetSchemas(ZELI_List& items)
         ZEST_String owner;
         ZEDB_Values binds{};
         ZEDB_Values results{&owner};
-        const ZEST_String sql((std::string("SELECT DISTINCT(OWNER) FROM ") + std::string(view.View())).c_str());
+        const ZEST_String sql(
+            (std::string("SELECT DISTINCT(OWNER) FROM ") + std::string(view.View()) + " ORDER BY OWNER").c_str());
         txn.OpenStream(sql, binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             owners.push_back(owner);

@@ -2,6 +2,7 @@
 // for a database's database-wide group) and the schema's section of the
 // session data report.
 #include "zecl_cluster.h"
+#include "zedbu_dbuser.h"
 #include "zeex_signal.h"
 #include "zefn_function.h"
 #include "zeid_index.h"
@@ -48,6 +49,12 @@ void ZELS_Lschema::Validate()
         tablespaces.Parent(Database());
         tablespaces.Mod(w);
         tablespaces.ValidateRepositoryTablespaces(1);
+    }
+    if (f & ZELS_K_DB_USERS) {
+        ZEDBU_CvnDbUser users;
+        users.Parent(Database());
+        users.Mod(w);
+        users.ValidateRepositoryDbUsers(1);
     }
     if (f & ZELS_K_PUBLIC_SYNONYMS) {
         ZESY_CvnSynonym synonyms;

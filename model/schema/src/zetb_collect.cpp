@@ -20,6 +20,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeid_index.h"
+#include "zeob_base.h"
 #include "zemm_message.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
@@ -186,7 +187,7 @@ void ZETB_CvnTable::Collect()
         CollectIndexes();
     }
     zeut_refresh();
-    zedb_commit();
+    zeob_checkpoint_commit();
     txn.Commit();
 }
 
@@ -423,9 +424,9 @@ void ZETB_CvnTable::CollectTargetTables()
         table.Position(count);
         table.Collect();
         if (++count % interval == 0)
-            zedb_commit();
+            zeob_checkpoint_commit();
     }
-    zedb_commit();
+    zeob_checkpoint_commit();
     repository.Commit();
 }
 

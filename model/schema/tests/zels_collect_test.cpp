@@ -185,10 +185,8 @@ TEST_F(SchemaCollectTest, TheTargetsOwnersButPublicWithTheirTablesAndViews)
         auto* item = static_cast<ZECO_CollectItem*>(e->Element());
         listed += std::string(item->Name().View()) + ":" + std::to_string(item->ChildCount()) + " ";
     }
-    EXPECT_EQ(listed.find("PUBLIC"), std::string::npos);
-    EXPECT_NE(listed.find("HR:4 "), std::string::npos) << listed;
-    EXPECT_NE(listed.find("OE:14 "), std::string::npos) << listed;
-    EXPECT_NE(listed.find("SALES:2 "), std::string::npos) << listed;
+    // By name; PUBLIC owns synonyms only and is no schema.
+    EXPECT_EQ(listed, "HR:4 OE:14 SALES:2 SYS:68 ");
 }
 
 TEST_F(SchemaCollectTest, AFailingTableLeavesTheOthersCollectedAndEndsIn7042)
@@ -265,11 +263,16 @@ TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValid
     EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_PARENT = " + Id(m_rows.database)), 0);
     EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_PARENT = " + Id(m_rows.database)), 0);
 
-    // Validation runs on a database marked invalid and clears its mark.
-    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(m_rows.database));
+    // Validation runs on a database marked invalid over its marked
+    // tablespaces and users, and clears its mark.
+    Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(m_rows.database) +
+        " OR (ZE_TYPE = 500 AND ZE_NAME = 'USERS') OR (ZE_TYPE = 506 AND ZE_NAME = 'OE')");
     g_progress.clear();
     database.Validate();
     EXPECT_TRUE(Saw("Validating the database-wide objects ..."));
+    EXPECT_TRUE(Saw("Validating tablespace USERS ..."));
+    EXPECT_TRUE(Saw("Validating database user OE ..."));
+    EXPECT_FALSE(Saw("Validating database user HR ..."));
     EXPECT_EQ(Status(m_rows.database) & 1, 0);
 
     // A schema and the group go with the database.

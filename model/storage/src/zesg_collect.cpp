@@ -35,9 +35,12 @@ const Kind kKinds[] = {{"CLUSTER", ZESG_CLUSTER, ZESO_MSG_KIND_CLUSTER},
 
 const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILABLE", "NEEDS RECOVERY"};
 
-// The twelve columns of one segment row and where they go.
-const char* const kSegmentColumns = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, "
-                                    "MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS";
+// The twelve columns of one segment row and where they go; the older
+// server's dictionary has the first ten only.
+const std::string kSegmentColumnsWithoutFreelists =
+    "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
+    "PCT_INCREASE";
+const std::string kSegmentColumns = kSegmentColumnsWithoutFreelists + ", FREELISTS, FREELIST_GROUPS";
 
 std::string View(const char* name)
 {
@@ -133,27 +136,40 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     // The rows are read whole first; the rollback segments among them then
     // read their state with statements of their own.
     std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
-    {
+    ZESG_CvnSegment row(*this);
+    ZEVAFloat bytes(-999);
+    ZEDB_Values binds{AddrTablespace_name()};
+    ZEDB_Values results{row.AddrOwner_name(),
+                        row.AddrSegment_name(),
+                        &row.m_collectedType,
+                        &bytes,
+                        row.AddrExtents(),
+                        row.AddrStorage_initial(),
+                        row.AddrStorage_next(),
+                        row.AddrStorage_minextents(),
+                        row.AddrStorage_maxextents(),
+                        row.AddrStorage_pctincrease(),
+                        row.AddrStorage_freelists(),
+                        row.AddrStorage_freelist_groups()};
+    // The older server's dictionary has no FREELISTS and FREELIST_GROUPS:
+    // when the query with them fails, it runs again without them, and the
+    // two values stay missing.
+    ZEDB_Values without_freelists{row.AddrOwner_name(),
+                                  row.AddrSegment_name(),
+                                  &row.m_collectedType,
+                                  &bytes,
+                                  row.AddrExtents(),
+                                  row.AddrStorage_initial(),
+                                  row.AddrStorage_next(),
+                                  row.AddrStorage_minextents(),
+                                  row.AddrStorage_maxextents(),
+                                  row.AddrStorage_pctincrease()};
+    const auto read = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
-        ZESG_CvnSegment row(*this);
-        ZEVAFloat bytes(-999);
-        ZEDB_Values binds{AddrTablespace_name()};
-        ZEDB_Values results{row.AddrOwner_name(),
-                            row.AddrSegment_name(),
-                            &row.m_collectedType,
-                            &bytes,
-                            row.AddrExtents(),
-                            row.AddrStorage_initial(),
-                            row.AddrStorage_next(),
-                            row.AddrStorage_minextents(),
-                            row.AddrStorage_maxextents(),
-                            row.AddrStorage_pctincrease(),
-                            row.AddrStorage_freelists(),
-                            row.AddrStorage_freelist_groups()};
-        txn.OpenStream(ZEST_String((std::string("SELECT ") + kSegmentColumns + " FROM " + View("SYS.DBA_SEGMENTS") +
+        txn.OpenStream(ZEST_String(("SELECT " + columns + " FROM " + View("SYS.DBA_SEGMENTS") +
                                     " WHERE TABLESPACE_NAME = :1 ORDER BY OWNER, SEGMENT_NAME")
                                        .c_str()),
-                       binds, results);
+                       binds, into);
         while (txn.Select() == ZEDB_K_ROW) {
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
             segment->Size(zefm_size_units(bytes, row.Segment_name()));
@@ -161,7 +177,24 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
         }
         txn.CloseStream();
         txn.Commit();
+    };
+    ZEMM_Message::Save();
+    try {
+        read(kSegmentColumns, results);
+    } catch (const ZEEX_DatabaseException&) {
+        if (!rows.empty()) {
+            ZEMM_Message::Merge();
+            throw;
+        }
+        ZEMM_Message::Purge();
+        try {
+            read(kSegmentColumnsWithoutFreelists, without_freelists);
+        } catch (...) {
+            ZEMM_Message::Merge();
+            throw;
+        }
     }
+    ZEMM_Message::Merge();
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     for (auto& segment : rows) {
         segment->Collect(0);

@@ -228,3 +228,28 @@ TEST_F(StorageEndToEnd, NavigatorLoadsThemAndTheDatabaseDeleteRemovesEveryRow)
     EXPECT_EQ(Value("COUNT(*)", "ZE_ID = " + d), 0);
     EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE IN (500, 501, 503, 506, 507)"), others);  // the other database's stay
 }
+
+// The older server's DBA_SEGMENTS has no FREELISTS or FREELIST_GROUPS: its
+// segments are collected with the other storage values and those two
+// missing, where the current server gives them; nothing stays pending.
+TEST_F(StorageEndToEnd, SegmentsOfTheOlderServerHaveNoFreelists)
+{
+    for (const char* service : {"demo", "demo_older"}) {
+        SCOPED_TRACE(service);
+        Sql("DELETE FROM ZE_OBJECT WHERE ZE_TYPE IN (500, 501, 503)");
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect(service).c_str()));
+        ZETS_CvnTablespace tablespaces;
+        tablespaces.Parent(m_rows.database);
+        tablespaces.Status(0x801);
+        tablespaces.Mod(ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED);
+        tablespaces.Include_segments(1);
+        tablespaces.CollectTargetTablespaces();
+        EXPECT_EQ(PendingIds().size(), 0u);
+        const std::string items = "ZE_TYPE = 501 AND ZE_NAME = 'OE.ORDER_ITEMS_TBL'";
+        const bool older = std::string(service) == "demo_older";
+        EXPECT_EQ(Value("ZE_NUM_ATTR_10", items), 0);  // PCTINCREASE
+        EXPECT_EQ(Value("ZE_NUM_ATTR_11", items), older ? -999 : 4);
+        EXPECT_EQ(Value("ZE_NUM_ATTR_12", items), older ? -999 : 2);
+    }
+}

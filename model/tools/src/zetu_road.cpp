@@ -6,7 +6,9 @@
 
 #include <cassert>
 
+#include "zeco_services.h"
 #include "zedb_txn.h"
+#include "zeob_base.h"
 #include "zeim_implement.h"
 #include "zeob_database.h"
 #include "zeob_hwenvironment.h"
@@ -30,6 +32,14 @@ void RecordCollectDate(long class_code, long started)
     session.Id(g_recording);
     session.SetCollectDate(class_code);
 }
+
+// Schema flags of the driver (zeco_schema.cpp maps them onto each schema's
+// collect flags): tables, indexes, clusters, synonyms, sequences, stored
+// functions; statistics by the tool's own measurement; the columns'
+// distinct counts with them.
+constexpr long kEveryKind = 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000;
+constexpr long kOwnStatistics = 0x20;
+constexpr long kDistinctCounts = 0x200;
 
 }  // namespace
 
@@ -78,6 +88,9 @@ void ZETU_Road::NewSession(const std::string& name, std::vector<Instance> instan
 void ZETU_Road::Collect()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
+    // The tablespace and user collections commit every commit_interval
+    // rows on their own; here the caller's transaction decides.
+    ZEOB_CommitHold hold;
     struct Recording {
         explicit Recording(long session) { g_recording = session; }
         ~Recording() { g_recording = -999; }
@@ -96,13 +109,36 @@ void ZETU_Road::Collect()
         item->UserFlag(1);
         driver.Instances()->Append(item, ZELI_REFERENCE);
     }
-    // The database's own figures; tablespaces, users and public synonyms
-    // belong to kinds the object model does not have yet.
+    // The database's own figures and the database-wide group.
     driver.CollectDatabase(1);
     driver.CollDbInstanceId(static_cast<int>(m_instances.front()));
-    driver.SetFlag(ZECO_F_DB_INFO);
+    driver.SetFlag(ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS);
+    // Every schema through the database step's log-on, every kind, with the
+    // tool's own row and distinct counts.
+    driver.CollSchemaInstanceId(static_cast<int>(m_instances.front()));
+    driver.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | kEveryKind | kOwnStatistics | kDistinctCounts);
+    ChooseEveryOwner();
     driver.Collect();
     txn.Commit();
+}
+
+void ZETU_Road::ChooseEveryOwner()
+{
+    // The listing reads the target the session's database was read through,
+    // which the driver holds open for the run (its own listing would log off).
+    ZELI_List owners(ZELI_CLONE);
+    zeco_services().TargetSchemas(owners);
+    long chosen = 0;
+    for (const ZELI_ListEntry* e = owners.Head(); e != nullptr; e = e->Next()) {
+        auto* item = new ZECO_CollectItem(static_cast<const ZECO_CollectItem*>(e->Element()));
+        item->Id(-999);
+        item->CollectFlag(0);
+        item->UserFlag(1);
+        m_driver.RepositorySchemas()->Append(item, ZELI_REFERENCE);
+        ++chosen;
+    }
+    m_driver.CollSchemaCount(chosen);
+    m_driver.CollectSchemas(chosen > 0 ? 1 : 0);
 }
 
 void ZETU_Road::Analyse()

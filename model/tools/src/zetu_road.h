@@ -39,12 +39,19 @@ public:
     void NewSession(const std::string& name, std::vector<Instance> instances);
 
     // Runs the collection driver once on the session: the instance step
-    // with the parameters and one statistics sample of every instance, then
-    // the database step through the first instance. The steps whose kinds
-    // are not part of the object model yet (schemas, workload) and the
-    // duration collector stay switched off. The end of each step records
-    // the session's collection date of its class (instance, database). The
-    // first failure ends the run and is rethrown.
+    // with the parameters and one statistics sample of every instance; the
+    // database step through the first instance, with the database-wide
+    // group (tablespaces, their segments when the session's focus asks for
+    // sizing or placement, users, public synonyms); then the schema step
+    // through the same instance and log-on: every owner of the target but
+    // PUBLIC as a new schema of every kind, with the tool's own statistics
+    // (row and distinct counts; ANALYZE is never run on the target). The
+    // workload step and the duration collector stay switched off. The end
+    // of each step records the session's collection date of its class
+    // (instance, database, schema). The first failure ends the run and is
+    // rethrown (a schema whose objects left messages ends the run in 7042,
+    // the database-wide group in 7043). The collections' interval commits
+    // are held: the caller's transaction decides what is kept.
     void Collect();
 
     // Runs the analysis of the session (zess_perform_analysis: the rules of
@@ -65,6 +72,10 @@ public:
     const std::vector<long>& Instances() const { return m_instances; }
 
 private:
+    // Lists the owners of the connected target (but PUBLIC) in the
+    // driver's schema choice as new schemas to collect.
+    void ChooseEveryOwner();
+
     // The collection driver of the road; it holds the target between
     // NewSession and Collect.
     ZECO_Collect m_driver;

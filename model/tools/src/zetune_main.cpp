@@ -6,9 +6,12 @@
 // repository as ANALYST, makes a new tuning session ROAD_<n> (the demo
 // database, the demo instance reached directly as SYSTEM and through the
 // link DEMOLINK, the local computer), collects the instances' parameters and
-// statistics and the database's figures with the collection driver, writes
-// the session data report and the instances' parameter files into the
-// directory as new private files and prints a summary.
+// statistics, the database's figures with its tablespaces, users and public
+// synonyms, and every schema of the demo database with the tool's own
+// statistics, all with the collection driver, writes the session data report
+// and the instances' parameter files into the directory as new private files
+// and prints a summary (the session, each instance, each schema's tables and
+// indexes).
 //
 // Passwords come from CVN_DEMO_PASSWORD (SYSTEM, default "manager") and
 // ZE_DEMO_PASSWORD (ANALYST, default "analyst"), as build-demo takes them;
@@ -47,10 +50,10 @@
 namespace {
 
 // Sections of the session data report: database name and version, the
-// instances with their parameters and statistics, the systems, the user
-// rules.
-constexpr long kReportSections =
-    ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_ENVIRONMENT | ZEOB_K_REPORT_RULES;
+// instances with their parameters and statistics, the schemas with their
+// objects, the public synonyms, the systems, the user rules.
+constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_SCHEMAS |
+    ZEOB_K_REPORT_PUBLIC_SYNONYMS | ZEOB_K_REPORT_ENVIRONMENT | ZEOB_K_REPORT_RULES;
 
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                  const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg())
@@ -110,9 +113,10 @@ std::string FreeSessionName()
     }
 }
 
-long Count(const char* sql, long instance)
+// The count that sql gives for the id bound as :1.
+long Count(const char* sql, long of)
 {
-    ZEVA_Int id(static_cast<int32_t>(instance));
+    ZEVA_Int id(static_cast<int32_t>(of));
     ZEVA_Int n(-999);
     ZELI_List binds(ZELI_REFERENCE);
     ZELI_List results(ZELI_REFERENCE);
@@ -150,7 +154,38 @@ void WriteReports(const ZETU_Road& road, ZETU_Output& output, const std::vector<
     }
 }
 
-// The summary's lines on the session, its database and each instance.
+// The summary's lines on each schema of the database, by name: its tables
+// and views, and its indexes.
+void SchemaSummary(long database, std::vector<std::string>& lines)
+{
+    ZEVA_Int parent(static_cast<int32_t>(database));
+    ZEVA_Int id(-999);
+    ZEST_String name;
+    ZELI_List binds(ZELI_REFERENCE);
+    ZELI_List results(ZELI_REFERENCE);
+    binds.Append(&parent, ZELI_REFERENCE);
+    results.Append(&id, ZELI_REFERENCE);
+    results.Append(&name, ZELI_REFERENCE);
+    std::vector<std::pair<long, std::string>> schemas;
+    {
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT = :1 "
+                                   "ORDER BY ZE_NAME"),
+                       &binds, &results);
+        while (txn.Select() == ZEDB_K_ROW)
+            schemas.emplace_back(id.Int(), std::string(name.View()));
+        txn.CloseStream();
+        txn.Commit();
+    }
+    for (const auto& [schema, schema_name] : schemas) {
+        lines.push_back(Text(ZETU_MSG_SCHEMA, schema_name.c_str(),
+                             Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1", schema),
+                             Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_PARENT = :1", schema)));
+    }
+}
+
+// The summary's lines on the session, its database, each instance and each
+// schema.
 std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, const std::string& name,
                                  const std::vector<std::string>& instances)
 {
@@ -164,6 +199,7 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1", id),
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1", id)));
     }
+    SchemaSummary(road.Database(), lines);
     return lines;
 }
 

@@ -17,12 +17,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "zeco_collect.h"
 #include "zeco_process.h"
 #include "zedb_fault.h"
+#include "zedm_directory.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zeob_hwenvironment.h"
@@ -35,6 +39,7 @@
 #include "zetu_road.h"
 #include "zewr_field.h"
 #include "zewr_report_writer.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -168,7 +173,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
     const std::string never(ZEDT_Date::MissingDateText().View());
     EXPECT_NE(std::string(collected.DatabaseCollDate().View()), never);
     EXPECT_NE(std::string(collected.InstanceCollDate().View()), never);
-    EXPECT_EQ(std::string(collected.SchemaCollDate().View()), never);
+    EXPECT_NE(std::string(collected.SchemaCollDate().View()), never);
     const Thrown shown = Catch([&] { collected.DisplayStatus(); });
     ASSERT_EQ(shown.status, 0) << PendingText(0);
     const std::string display(collected.Displaybuffer().View());
@@ -366,4 +371,243 @@ TEST_F(RoadTest, AnAnalysedSessionBecomesItsImplementationFiles)
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(m_session)),
               2);
+}
+
+namespace {
+
+// The first column of the first row of sql on the target database of the
+// service, through a log-on of its own.
+long TargetNumber(const std::string& sql, const std::string& service = "demo")
+{
+    ZEDB_Connection other;
+    other.Open(nullptr, ZEST_String(("system/manager@" + service).c_str()));
+    ZEVA_Int n(-999);
+    ReadOnlyOn txn(other);
+    txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&n});
+    txn.Commit();
+    return n.Int();
+}
+
+// The kinds of a schema the road collects: the repository's type codes and
+// the dictionary's object types.
+struct Kind {
+    long type;
+    const char* dictionary;
+};
+constexpr Kind kSchemaKinds[] = {{401, "'TABLE', 'VIEW'"}, {408, "'INDEX'"},    {413, "'CLUSTER'"},
+                                 {414, "'SEQUENCE'"},      {416, "'FUNCTION'"}, {504, "'SYNONYM'"}};
+
+class SchemaRoadTest : public RoadTest {
+protected:
+    // The schemas the session's database holds, by name, each with its
+    // count per kind and its tables' rows, then the public synonyms; what
+    // the dictionary of the service lists in the same form when from_target.
+    std::string Figures(long database, bool from_target = false, const std::string& service = "demo")
+    {
+        std::string owners = Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE "
+                                  "ZE_TYPE = 400 AND ZE_PARENT = " +
+                                  std::to_string(database) + " ORDER BY ZE_NAME)");
+        std::string s;
+        std::istringstream names(owners);
+        for (std::string owner; names >> owner;) {
+            const std::string schema =
+                std::to_string(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = '" + owner +
+                                      "' AND ZE_PARENT = " + std::to_string(database)));
+            s += owner + ":";
+            for (const Kind& k : kSchemaKinds) {
+                s += " " + std::to_string(k.type) + "=" +
+                    std::to_string(from_target ? TargetNumber("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = '" +
+                                                                  owner + "' AND OBJECT_TYPE IN (" + k.dictionary + ")",
+                                                              service)
+                                               : Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = " + schema +
+                                                        " AND ZE_TYPE = " + std::to_string(k.type)));
+            }
+            s += "\n";
+        }
+        s += "public synonyms=" +
+            std::to_string(from_target
+                               ? TargetNumber("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'PUBLIC'", service)
+                               : Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 505 AND ZE_PARENT = " +
+                                        std::to_string(database)));
+        return s;
+    }
+
+    // The rows of a table as the session collected them.
+    long CollectedRows(long database, const std::string& owner, const std::string& table)
+    {
+        return Number("SELECT t.ZE_CARD FROM ZE_TABLE t, ZE_OBJECT o, ZE_OBJECT s WHERE o.ZE_ID = t.ZE_TABLE AND "
+                      "o.ZE_NAME = '" +
+                      table + "' AND s.ZE_ID = o.ZE_PARENT AND s.ZE_NAME = '" + owner +
+                      "' AND s.ZE_PARENT = " + std::to_string(database));
+    }
+
+    // Every table of the repository that holds rows, with its count.
+    std::string RowCounts()
+    {
+        std::string s;
+        for (const char* t : {"ZE_OBJECT", "ZE_TUNING_SESSION", "ZE_TABLE", "ZE_COLUMN", "ZE_CONSTRAINT",
+                              "ZE_CONSTRAINT_COLUMN", "ZE_INDEX", "ZE_INDEX_COLUMN", "ZE_CLUSTER", "ZE_CLUSTER_COLUMN",
+                              "ZE_TABLESPACE", "ZE_INSTANCE_PARAMS", "ZE_INSTANCE_STATS", "ZE_INSTANCE_SORT_STATS",
+                              "ZE_INSTANCE_STATS_BEGIN", "ZE_USER_RULE", "ZE_VALIDATE", "ZE_JOURNAL"})
+            s += std::string(t) + "=" + std::to_string(Number(std::string("SELECT COUNT(*) FROM ") + t)) + " ";
+        return s;
+    }
+
+    // The repository's objects that match where.
+    static long Objects(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
+
+    // A new session whose first instance (the one the database and schema
+    // steps read through) is the direct one or the link, collected and
+    // committed. Returns its database.
+    long CollectedSession(const char* name, bool linked, const char* service = "demo")
+    {
+        ZETU_Road road;
+        ZEOB_Instance direct = Target(service);
+        ZEOB_Instance link = Target("", "DEMOLINK");
+        if (linked)
+            road.NewSession(name, {{"linked", link}, {"direct", direct}});
+        else
+            road.NewSession(name, {{"direct", direct}, {"linked", link}});
+        ZEDB_ReadWriteRepositoryTxn txn;
+        road.Collect();
+        txn.Commit();
+        m_session = road.Session();
+        return road.Database();
+    }
+};
+
+}  // namespace
+
+// Every schema of the target and the database-wide group, through the
+// collection driver, once directly and once through the link: the same
+// objects as the dictionary lists, the tool's own row counts, the
+// navigator's folders, the schema and public-synonym sections of the session
+// data report; deleting a session removes every row it owned.
+TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted)
+{
+    std::string error;
+    ASSERT_EQ(CVN_DefineLink(m_repo, "demolink", "demo", "system", DemoInstance::Password(), &error), CVN_OK) << error;
+    const std::string before = RowCounts();
+    long direct = -999, linked = -999, direct_session = -999, linked_session = -999;
+    const Thrown t = Catch([&] {
+        direct = CollectedSession("DIRECT", false);
+        direct_session = m_session;
+        linked = CollectedSession("LINKED", true);
+        linked_session = m_session;
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string expected = Figures(direct, true);
+    EXPECT_EQ(expected.substr(0, expected.find(':')), "HR");  // PUBLIC is no schema
+    EXPECT_EQ(expected.find("PUBLIC:"), std::string::npos);
+    EXPECT_EQ(Figures(direct), expected);
+    EXPECT_EQ(Figures(linked), expected);
+    // The tool's own statistics: the rows of a table as the target counts them.
+    const long orders = TargetNumber("SELECT COUNT(*) FROM OE.ORDERS");
+    ASSERT_GT(orders, 0);
+    EXPECT_EQ(CollectedRows(direct, "OE", "ORDERS"), orders);
+    EXPECT_EQ(CollectedRows(linked, "OE", "ORDERS"), orders);
+    // Nothing is left marked incomplete, and the schema date is recorded.
+    EXPECT_EQ(Objects("ZE_TYPE = 400 AND (ZE_STATUS & 256) <> 0"), 0);
+    for (long session : {direct_session, linked_session}) {
+        ZEOB_Tunesession s;
+        s.Id(session);
+        s.SelectById();
+        EXPECT_EQ(s.Status() & 0x100, 0);
+        EXPECT_NE(std::string(s.SchemaCollDate().View()), std::string(ZEDT_Date::MissingDateText().View()));
+    }
+
+    // The navigator: the database's folders, then a schema's, counted.
+    ZEDM_Directory root;
+    std::unique_ptr<ZEDM_Directory> database(root.CreateDirObject(ZE_K_OBJ_DATABASE, direct));
+    database->LoadChildren();
+    std::map<long, long> folders;
+    for (const ZELI_ListEntry* e = database->Children()->Head(); e != nullptr; e = e->Next())
+        folders[static_cast<ZEDM_Directory*>(e->Element())->Id()] = static_cast<ZEDM_Directory*>(e->Element())->Count();
+    EXPECT_EQ(folders[ZE_K_OBJ_LSCHEMA], Objects("ZE_TYPE = 400 AND ZE_PARENT = " + std::to_string(direct)));
+    EXPECT_EQ(folders[ZE_K_OBJ_PUBLIC_SYNONYM],
+              TargetNumber("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'PUBLIC'"));
+    std::unique_ptr<ZEDM_Directory> oe(root.CreateDirObject(
+        ZE_K_OBJ_LSCHEMA,
+        Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE' AND ZE_PARENT = " +
+               std::to_string(direct))));
+    oe->LoadChildren();
+    std::string counted;
+    for (const ZELI_ListEntry* e = oe->Children()->Head(); e != nullptr; e = e->Next()) {
+        auto* folder = static_cast<ZEDM_Directory*>(e->Element());
+        counted += std::to_string(folder->Id()) + "=" + std::to_string(folder->Count()) + " ";
+    }
+    const auto dictionary = [](const char* type) {
+        return std::to_string(TargetNumber(
+            "SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'OE' AND OBJECT_TYPE = '" + std::string(type) + "'"));
+    };
+    EXPECT_EQ(counted,
+              "401=" + dictionary("TABLE") + " 407=" + dictionary("VIEW") + " 408=" + dictionary("INDEX") +
+                  " 413=" + dictionary("CLUSTER") + " 504=" + dictionary("SYNONYM") + " ");
+
+    // The schema and public-synonym sections of the two sessions' data
+    // reports are the same, apart from the session's name.
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = m_dir + "/schemas" + std::to_string(i) + ".lis";
+        ZEOB_Tunesession s;
+        s.Id(i == 0 ? direct_session : linked_session);
+        s.SelectById();
+        const Thrown r = Catch([&] {
+            s.Session_Data_Report(ZEST_String(path.c_str()), ZEOB_K_REPORT_SCHEMAS | ZEOB_K_REPORT_PUBLIC_SYNONYMS);
+        });
+        ASSERT_EQ(r.status, 0) << PendingText(0);
+        reports[i] =
+            std::regex_replace(ReadFile(path), std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d|DIRECT|LINKED)"), "*");
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    for (const char* line : {"Schema report: HR", "Schema report: SYS", "Public synonyms", "ORDERS "})
+        EXPECT_NE(reports[0].find(line), std::string::npos) << line;
+
+    // Deleting the sessions removes every row they owned.
+    const Thrown d = Catch([&] {
+        for (long session : {direct_session, linked_session}) {
+            ZEOB_Tunesession s;
+            s.Id(session);
+            s.SelectById();
+            ZEDB_ReadWriteRepositoryTxn txn;
+            s.Delete(0);
+            txn.Commit();
+        }
+    });
+    ASSERT_EQ(d.status, 0) << PendingText(0);
+    EXPECT_EQ(RowCounts(), before);
+}
+
+// The target goes away in the middle of a schema (on a private copy): the
+// run fails, and the repository is as it was before the collection (the
+// interval commits of the tables collected so far wait for the caller's
+// transaction): no schema, nothing marked incomplete.
+TEST_F(SchemaRoadTest, ATargetGoingAwayInTheMiddleOfASchemaLeavesTheRepositoryAsItWas)
+{
+    CopyDemo("work");
+    setenv("commit_interval", "2", 1);
+    static bool s_dropped = false;
+    s_dropped = false;
+    const Thrown made = Catch([&] { m_road.NewSession("WORK", {{"direct", Target("work")}}); });
+    ASSERT_EQ(made.status, 0) << PendingText(0);
+    const std::string before = RowCounts();
+    zeut_set_wip([](const ZEST_String& text) {
+        if (!s_dropped && text.View() == "Collecting table OE.ORDERS ...") {
+            s_dropped = true;
+            TargetSql("DROP VIEW SYS.DBA_TAB_COLUMNS", "work");
+        }
+    });
+    const Thrown t = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        m_road.Collect();
+        txn.Commit();
+    });
+    zeut_set_wip(nullptr);
+    unsetenv("commit_interval");
+    ClearMessages();
+    ASSERT_TRUE(s_dropped);
+    EXPECT_TRUE(t.database) << t.status;
+    EXPECT_EQ(RowCounts(), before);
+    EXPECT_EQ(Objects("ZE_TYPE = 400"), 0);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road.Session())) & 0x100, 0);
 }

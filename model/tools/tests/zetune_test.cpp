@@ -239,6 +239,28 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                   std::string::npos)
             << r.out;
 
+    // Every owner of the demo database but PUBLIC is a schema of the
+    // session, with as many tables and views, and indexes, as the
+    // dictionary lists.
+    std::string kinds;
+    Target("SELECT OWNER, OBJECT_TYPE FROM SYS.DBA_OBJECTS ORDER BY OWNER", &kinds);
+    std::map<std::string, std::pair<long, long>> owners;
+    std::istringstream listed(kinds);
+    for (std::string line; std::getline(listed, line);) {
+        const std::string owner = line.substr(0, line.find(" = "));
+        const std::string type = line.substr(line.find(" = ") + 3);
+        if (owner == "PUBLIC")
+            continue;
+        owners[owner].first += type == "TABLE" || type == "VIEW" ? 1 : 0;
+        owners[owner].second += type == "INDEX" ? 1 : 0;
+    }
+    ASSERT_GT(owners.size(), 2u);
+    std::string schemas;
+    for (const auto& [owner, count] : owners)
+        schemas += "Schema " + owner + ": " + std::to_string(count.first) + " tables and views, " +
+            std::to_string(count.second) + " indexes\n";
+    EXPECT_NE(r.out.find(schemas), std::string::npos) << r.out;
+
     // The session data report names the database and shows every collected
     // parameter; each parameter file holds every name with its value.
     const std::string report = ReadTextFile(m_dir + "/ROAD_1.lis");
@@ -273,6 +295,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const Result again = Run("'" + m_dir + "'");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(schemas), std::string::npos) << again.out;
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 

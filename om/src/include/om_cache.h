@@ -1,7 +1,8 @@
 // The object cache: each persistent object exists at most once in memory.
 //
 // Every created or loaded representation is entered under its ObjectID in
-// 64 buckets hashed by the sequence number; the cache also holds the queue
+// 64 buckets chosen by the sequence number, each a hash table (a lookup
+// costs the same however many objects a list or a bulk read brought in); the cache also holds the queue
 // of modified representations, written in first-modified order before reads
 // (cursors opened with the write-first flag), at commit and before the cache
 // is cleared. Used only under the object-model lock.
@@ -9,8 +10,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "om_objectid.h"
@@ -54,11 +56,13 @@ public:
     static std::size_t bucketOf(const ObjectID& id) { return static_cast<std::uint32_t>(id.sequenceID_) % kBuckets; }
 
 private:
-    struct Entry {
-        ObjectID key;
-        NamedObjectRep* rep;
-    };
-    std::array<std::list<Entry>, kBuckets> buckets_;
+    // The type in the high half, the sequence's bits in the low half.
+    static std::uint64_t keyOf(const ObjectID& id)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.objectType_)) << 32) |
+            static_cast<std::uint32_t>(id.sequenceID_);
+    }
+    std::array<std::unordered_map<std::uint64_t, NamedObjectRep*>, kBuckets> buckets_;
     std::size_t count_ = 0;
     std::deque<NamedObjectRep*> queue_;
     // Representations whose row update failed in the open transaction: their

@@ -81,6 +81,27 @@ public:
     void read(NamedObjectRep& rep);
 };
 
+// Reads the rows of a range of sequence numbers of one class, one row at a
+// time, into one scratch representation: "select c1,...,cn from T where
+// NamedObject_ID_sequenceID_ >= :1 and NamedObject_ID_sequenceID_ <= :2".
+// One text for every range, so the statement is translated once. The cursor
+// writes pending modified objects first. A NULL column leaves an integer
+// field as it was: the caller resets the scratch between rows.
+class ReadObjectsCursor : public RowCursor {
+public:
+    explicit ReadObjectsCursor(const std::string& table);
+    // Executes for [low, high] and fetches the first row into `scratch`
+    // (defined at the first call: pass the same scratch every time, alive
+    // while the cursor is used); false when there is none.
+    bool first(NamedObjectRep& scratch, std::int32_t low, std::int32_t high);
+    // Fetches the next row into the scratch; false when there is none.
+    bool next();
+
+private:
+    std::int32_t low_ = 0;
+    std::int32_t high_ = 0;
+};
+
 // Writes every column of one row: "update T set c1=:1,...,cn=:n where
 // NamedObject_ID_sequenceID_ = :255" (no row is not an error).
 class UpdateObjectCursor : public RowCursor {

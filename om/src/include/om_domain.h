@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "om_bulk.h"
 #include "om_column.h"
 #include "om_handle.h"
 #include "om_link.h"
@@ -30,10 +31,11 @@ void allOfType(long type, ObjectIDList& out);
 
 // Appends one handle of class H (checked conversion: OMMessage 88 for another
 // class) per identity, in order. A missing row raises 87; what was appended
-// before stays.
+// before stays. The rows not cached are read in bulk first.
 template <class H>
 void appendHandles(const ObjectIDList& ids, std::vector<H>& out)
 {
+    omLoadObjects(ids);
     for (const ObjectID& id : ids)
         out.push_back(H(NamedObject(id)));
 }

@@ -18,6 +18,7 @@
 #include "om_objectid.h"
 
 class ColumnVisitor;
+class LinkObjectIDCollection;
 class NamedObject;
 
 class NamedObjectRep {
@@ -40,6 +41,9 @@ public:
     virtual void describeColumns(ColumnVisitor& visitor);
     // Initialises the association members; the base has none.
     virtual void setupLinks();
+    // The association member of `association`, or null (the base, and
+    // classes that give none: their links are read one holder at a time).
+    virtual LinkObjectIDCollection* linkCollection(long association);
 
     // Pooled storage: a free list per block size; blocks are kept for reuse.
     static void* operator new(std::size_t size);

@@ -39,6 +39,7 @@ public:
             long os, const std::string& osVersion);
     void describeColumns(ColumnVisitor& visitor) override;
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
     // The OS credential set of the console user (exact comparison, the last
     // match in link order); OMMessage 87 (hostrep, line 209) when none.
     ConsoleUserHostAuthentication hostAuthentication() const;

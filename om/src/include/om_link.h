@@ -11,8 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "om_objectid.h"
@@ -58,6 +61,16 @@ void loadLinkedIDs(const ObjectID& holder, long kind, long association, ObjectID
 void allLinks(const ObjectID& object, long kind, ObjectIDList& objects, std::vector<std::int32_t>& associations,
               long side);
 
+// Reads the links of `association` (0: of every association) of `kind`,
+// holders on `side`, of every holder whose sequence number lies in one of
+// `ranges` (inclusive), one statement executed per range, and calls
+// `each(holder, other, association)` per row in fetch order: for one holder
+// and association the order of its own query (linkQueryText). The caller
+// picks the holders it wants by identity.
+void readLinksOfHolders(long kind, long association, long side,
+                        const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges,
+                        const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each);
+
 class LinkObjectIDCollection {
 public:
     LinkObjectIDCollection() = default;
@@ -88,6 +101,13 @@ public:
     // the additions. OMMessage 89 as for remove, checked before any row is
     // deleted, so a refused set changes nothing.
     void set(const ObjectIDList& wanted);
+
+    // Takes `ids` as the association's list, as if read from the table now,
+    // unless the list is read already (then nothing changes). A breakable
+    // association still forgets it after the next load.
+    void prime(const ObjectIDList& ids);
+    // The list read, or null when it has not been read (or was forgotten).
+    const ObjectIDList* cachedIDs() const { return cached_.get(); }
 
     // The first associated identity; OMMessage 87 (link, line 78) when none.
     ObjectID first();
@@ -120,3 +140,7 @@ private:
     long side_ = 0;
     std::int32_t row_[4] = {0, 0, 0, 0};
 };
+
+// The member of `members` that holds `association`, or null: the body of a
+// representation's linkCollection.
+LinkObjectIDCollection* linkOf(long association, std::initializer_list<LinkObjectIDCollection*> members);

@@ -157,6 +157,7 @@ public:
     ParallelStatementRep(const ObjectID*, int noInsert);
     void describeColumns(ColumnVisitor& visitor) override;
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
 
     // Validates and writes the statement (see ParallelStatement::writeTcl).
     void writeTcl(std::ostream& out, ObjectMessageList& messages, int raiseOnFailure);

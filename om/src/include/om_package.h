@@ -31,6 +31,7 @@ public:
     PackageRep();
     void describeColumns(ColumnVisitor& visitor) override;
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
     // The stored state when it is 0, 2 or 3; otherwise 3 when the package's
     // parallel job has finished (its state is 5) or cannot be asked (no job
     // link, the job's row gone: message 87), else 1.
@@ -63,6 +64,11 @@ public:
     explicit Package(const NamedObject& other);
 
     static void all(PackageList& out);
+    // Reads ahead what a list of packages shows, in bulk: the packages' rows,
+    // their products (association 15), parallel job (37) and linked host (38)
+    // links, and the rows of those products and hosts. Afterwards the
+    // accessors answer as before without a query per package.
+    static void preloadForList(const PackageList& packages);
 
     std::string name() const;
     long os() const;

@@ -164,6 +164,7 @@ public:
     ActualParameterRep() = default;
     ActualParameterRep(const ObjectID*, long type) : NamedObjectRep(nullptr, type) { }
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
     // Makes association 1 hold exactly `formal`.
     void setFormalParameter(const FormalParameter& formal);
     // The one formal parameter; OMMessage 87 (link, line 78) when none.
@@ -193,6 +194,7 @@ public:
     ObjectParameterRep() = default;
     explicit ObjectParameterRep(const ObjectID*);
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
     int validate(ObjectMessageList& messages) override;
 
     LinkObjectIDCollection object_;
@@ -224,6 +226,11 @@ class ActualParameter : public NamedObject {
 public:
     ActualParameter() = default;
     explicit ActualParameter(const NamedObject& other);  // type 2 or a subclass
+    // Reads ahead, in bulk, what validating and writing actual parameters
+    // reads: the rows of `ids`, their formal parameter links (association 1)
+    // and object links (association 2), and the rows of the formal
+    // parameters and objects linked.
+    static void preload(const ObjectIDList& ids);
     FormalParameter formalParameter() const;
     // Binds `formal`, then marks modified.
     void setFormalParameter(const FormalParameter& formal);

@@ -133,6 +133,7 @@ public:
     ReleaseRep() = default;
     void describeColumns(ColumnVisitor& visitor) override;
     void setupLinks() override;
+    LinkObjectIDCollection* linkCollection(long association) override;
 
     std::int32_t state_ = 0;
     std::int32_t mediaType_ = 0;
@@ -163,6 +164,9 @@ public:
     // The identities of those products, in the same order, without reading
     // the products' rows.
     void productIDs(ObjectIDList& out) const;
+    // Reads the product links (association 36) of every release of
+    // `releases` that has not read them, in bulk.
+    static void preloadProductIDs(const std::vector<Release>& releases);
 
     void setState(long state);
     void setMediaType(long type);

@@ -6,6 +6,9 @@
 # The host description is a Tcl dictionary, read as data (never evaluated):
 #   name          the agent's name (infoComm name)
 #   rpc ftp os osVersion   what initialRefresh reports with updateHost
+#   installations {{OSName OSVersion corvanHome language {{name label
+#                 version size} ...}} ...}: what initialRefresh reports with
+#                 updateInstallations (none: no such report)
 #   agentJobID    the agent job the job script runs as (default 1)
 #   userJobName   the job's name (default "job")
 #   instances     {{sid identifier state archiveMode} ...}; state a word
@@ -143,6 +146,9 @@ proc getAllTablespaces {args} {
 # {databases listeners}, as updateDatabases takes them.
 proc reportDatabases {} {
     record reportDatabases
+    databaseInfo
+}
+proc databaseInfo {} {
     set databases {}
     foreach instance [dict get $::host instances] {
         lassign $instance sid identifier state archive
@@ -175,11 +181,20 @@ proc executeSql {args} {
 proc putFile {peer args} { record putFile $peer {*}$args }
 proc getFile {peer args} { record getFile $peer {*}$args }
 proc executeProgram {program args} { record executeProgram $program {*}$args; return }
+# What an agent reports of its host when asked for a first picture: the host,
+# its installations (when the description names any) and its database
+# instances (none when it names none) with their tablespaces and listeners.
 proc initialRefresh {} {
     record initialRefresh
     set h $::host
-    toConsole [list updateHost [dict get $h name] \
+    set name [dict get $h name]
+    toConsole [list updateHost $name \
         [list [dict get $h rpc] [dict get $h ftp] [dict get $h os] [dict get $h osVersion]]]
+    if {[dict exists $h installations]} {
+        toConsole [list updateInstallations $name [dict get $h installations]]
+    }
+    lassign [databaseInfo] databases listeners
+    toConsole [list updateDatabases $name $databases $listeners]
 }
 proc doJQMPropagation {time hosts configurations} { record doJQMPropagation $time $hosts $configurations }
 

@@ -50,6 +50,13 @@ protected:
         }
         return out;
     }
+    // The runner's reports around `reports` for agent job `job`, times as "T".
+    static std::string AsJob(int job, const std::string& reports, const std::string& end = "succeeded")
+    {
+        const std::string id = std::to_string(job);
+        return "jb_setAgentJobStatus " + id + " running\njb_runAt " + id + " T 1\n" + reports + "jb_runDone " + id +
+            " T " + end + "\n";
+    }
     std::filesystem::path dir;
 };
 
@@ -78,13 +85,11 @@ TEST_F(StandInAgent, RunsTheScheduledScriptAndReportsAsAnAgent)
     zeconsole::AgentRun run = zeconsole::RunStandInAgent(dir, host, job);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(WithoutTimes(run.output),
-              "jb_setAgentJobStatus 3 running\n"
-              "jb_runAt 3 T 1\n"
-              "setDatabaseState alpha PROD 1 Mount\n"
-              "updateRelease 7 {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}\n"
-              "con_setPackageProgress beta 12 {{NQ_PHASE distribute} {NQ_PROGRESS 100} {distributed Office}}\n"
-              "jb_logMessage 3 T T 1 1 {a {b c}}\n"
-              "jb_runDone 3 T succeeded\n");
+              AsJob(3,
+                    "setDatabaseState alpha PROD 1 Mount\n"
+                    "updateRelease 7 {{Base A-1} CDROM {{Server {Corvan Server} 7.3 100 NT}}}\n"
+                    "con_setPackageProgress beta 12 {{NQ_PHASE distribute} {NQ_PROGRESS 100} {distributed Office}}\n"
+                    "jb_logMessage 3 T T 1 1 {a {b c}}\n"));
     std::string calls = Read("agent.calls");
     EXPECT_NE(calls.find("\nstartup -sid PROD -identifier 1 -state mount_parallel\n"), std::string::npos) << calls;
     EXPECT_NE(calls.find("\ndistributePackage Office 12 10.0.0.2 ftp\n"), std::string::npos) << calls;
@@ -93,11 +98,32 @@ TEST_F(StandInAgent, RunsTheScheduledScriptAndReportsAsAnAgent)
     job = Write("job.tcl", "scheduleFixed -int 60 secs -id 3 -script {shutdown -sid NONE -identifier 9}\n");
     run = zeconsole::RunStandInAgent(dir, host, job);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(WithoutTimes(run.output), AsJob(3, "jb_logMessage 3 T T 1 3 {unknown instance NONE:9}\n", "failed"));
+}
+
+TEST_F(StandInAgent, InitialRefreshReportsTheHostItsInstallationsAndDatabases)
+{
+    std::filesystem::path job = Write("job.tcl", "scheduleOnce -id 3 -script initialRefresh\n");
+    std::filesystem::path host = Write(
+        "host", std::string(kHost) + "installations {{NT 4.0 {C:\\corvan} us {{Server {Corvan Server} 7.3 100}}}}\n");
+    zeconsole::AgentRun run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(WithoutTimes(run.output),
-              "jb_setAgentJobStatus 3 running\n"
-              "jb_runAt 3 T 1\n"
-              "jb_logMessage 3 T T 1 3 {unknown instance NONE:9}\n"
-              "jb_runDone 3 T failed\n");
+              AsJob(3,
+                    "updateHost alpha {10.0.0.1 ftp.alpha NT 4.0}\n"
+                    "updateInstallations alpha {{NT 4.0 {C:\\corvan} us {{Server {Corvan Server} 7.3 100}}}}\n"
+                    "updateDatabases alpha {{{PROD 1} Down ARCHIVELOG {{SYSTEM 10 100 5 {}}}} "
+                    "{{TEST 2} Open NOARCHIVELOG {}}} {{tcp 1521}}\n"));
+
+    // A host without installations or instances: no installation report, and
+    // an empty database list (the host has none).
+    host = Write("host", "name beta\nrpc r ftp f os NT osVersion 5\n");
+    run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(WithoutTimes(run.output),
+              AsJob(1,
+                    "updateHost beta {r f NT 5}\n"
+                    "updateDatabases beta {} {}\n"));
 }
 
 TEST_F(StandInAgent, HostileValuesStayData)

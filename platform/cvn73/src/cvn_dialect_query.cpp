@@ -77,6 +77,7 @@ ObjectName ReadName(const Toks& t, std::size_t i, std::size_t e)
         if (t[i].link) {
             n.link = NameOf(t[i]);
             n.link_token = t[i];
+            n.owner = t[i].link_owner;
         } else {
             n.owner = NameOf(t[i]);
         }

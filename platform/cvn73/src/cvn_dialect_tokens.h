@@ -21,6 +21,7 @@ struct Tok {
     T kind;
     std::string text;
     bool link = false;  // a database link used as schema qualifier
+    std::string link_owner{};  // of a link token: the owner written in owner.name@link (NameOf), or empty
     std::size_t pos = std::string::npos;  // where the lexer found it in the statement (npos: made later)
 };
 using Toks = std::vector<Tok>;
@@ -78,7 +79,8 @@ Toks Slice(const Toks& t, std::size_t b, std::size_t e);
 // ---- names of objects (cvn_dialect_marks.cpp)
 
 // A name of an object as written: [owner .] name, or link . name for a name
-// read through a database link (the owner dropped).
+// read through a database link (owner.name@link: the owner rides on the
+// link's token).
 struct ObjectName {
     std::string link;  // upper case, or empty
     Tok link_token{T::kQuoted, ""};

@@ -14,12 +14,15 @@ namespace {
 // ---------------------------------------------------------------------------
 // Local rewrites.
 
-// name@link[.domain]: the name qualified by the link's schema; the link is
-// collected in ctx. i is at "@"; returns the index of the link's last token.
+// [owner.]name@link[.domain]: the name qualified by the link's schema, the
+// owner kept on the link's token (the object is that owner's on the linked
+// instance); the link is collected in ctx. i is at "@"; returns the index of
+// the link's last token.
 std::size_t LinkQualified(const Toks& in, std::size_t i, Toks* out, Ctx& ctx)
 {
     if (out->empty() || !IsName(out->back()) || i + 1 >= in.size() || in[i + 1].kind != T::kIdent)
         Fail("a database link is written name@link");
+    const std::size_t at = i;
     std::string link = cvn_upper(in[++i].text);
     while (i + 2 < in.size() && IsOp(in[i + 1], ".") && in[i + 2].kind == T::kIdent) {
         link += "." + cvn_upper(in[i + 2].text);
@@ -27,9 +30,14 @@ std::size_t LinkQualified(const Toks& in, std::size_t i, Toks* out, Ctx& ctx)
     }
     Tok name = out->back();
     out->pop_back();
-    if (out->size() >= 2 && IsOp(out->back(), ".") && IsName((*out)[out->size() - 2]))
+    std::string owner;
+    if (out->size() >= 2 && IsOp(out->back(), ".") && IsName((*out)[out->size() - 2])) {
+        if ((*out)[out->size() - 2].link || (at >= 4 && IsOp(in[at - 4], ".")))
+            Fail("a database link is written [owner.]name@link");
+        owner = NameOf((*out)[out->size() - 2]);
         out->resize(out->size() - 2);
-    out->push_back(Tok{T::kQuoted, "\"" + link + "\"", true});
+    }
+    out->push_back(Tok{T::kQuoted, "\"" + link + "\"", true, std::move(owner)});
     out->push_back(Op("."));
     out->push_back(name);
     bool known = false;

@@ -151,7 +151,13 @@ int CVN_Logon::Impl::ResolveName(const CVN_NameRef& ref, CvnResolved* out)
     if (!CatalogueRows(ref.link, TypesOf(ref.use), ref.name, &rows) || rows.empty())
         return CVN_OK;  // not in the catalogue: the engine's object of that name
     const CvnCatalogueRow* found = nullptr;
-    const std::string& wanted = ref.owner.empty() && ref.link.empty() ? schema : ref.owner;
+    // Unqualified: the session's schema, or through a link the link's user's.
+    std::string wanted = ref.owner;
+    if (wanted.empty() && ref.link.empty())
+        wanted = schema;
+    std::string service, sealed;
+    if (wanted.empty() && !LinkDefinition(ref.link, &service, &wanted, &sealed))
+        wanted.clear();
     for (const CvnCatalogueRow& row : rows)
         if (row.owner == wanted)
             found = &row;

@@ -101,7 +101,7 @@ TEST_F(LinkTest, ALinkReadsTheOtherDatabaseWithItsSealedPassword)
 
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
     EXPECT_EQ(Rows(logon, "SELECT NAME, HOST, USERID FROM SYS.LINK$"), "PROD|TARGET|SYSTEM");
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM V$SESSION@NOLINK"), "ERROR 2019");
     EXPECT_EQ(Exec(logon, "DELETE FROM V$SESSION@PROD"), CVN_PRIVILEGES);  // links read only
@@ -115,7 +115,7 @@ TEST_F(LinkTest, ALinkNameMayCarryADomain)
     ASSERT_EQ(CVN_DefineLink(repo, "hq.world", "target", "system", "manager", &error), CVN_OK) << error;
     CVN_Logon logon;
     ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
-    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@HQ.WORLD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYSTEM.V$SESSION@HQ.WORLD WHERE STATUS = 'ACTIVE'"), "1");
     EXPECT_EQ(Rows(logon, "SELECT NAME FROM SYS.LINK$"), "HQ.WORLD");
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM SYS.V$SESSION@HQ"), "ERROR 2019");
     for (const char* bad : {"hq.", ".world", "hq..world", "hq.2world", "hq world", ""})
@@ -136,7 +136,7 @@ TEST_F(LinkTest, ALinkIsAttachedAtLogOnOrAtItsFirstUse)
     EXPECT_FALSE(before.LinkAttached("prod"));
     EXPECT_TRUE(after.LinkAttached("Prod"));
     EXPECT_FALSE(after.LinkAttached("other"));
-    EXPECT_EQ(Rows(before, "SELECT COUNT(*) FROM SYS.V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
+    EXPECT_EQ(Rows(before, "SELECT COUNT(*) FROM V$SESSION@PROD WHERE STATUS = 'ACTIVE'"), "1");
     EXPECT_TRUE(before.LinkAttached("PROD"));
     ASSERT_EQ(after.LogOff(), CVN_OK);
     EXPECT_FALSE(after.LinkAttached("PROD"));

@@ -650,4 +650,52 @@ TEST_F(DemoInstance, TheViewsAnswerThroughADatabaseLink)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM ZE_OBJECT"), "1");
 }
 
+// owner.name@link is that owner's object on the linked instance, as the name
+// is without the link; name@link resolves in the link's user's schema (SYSTEM
+// here), else in the one schema holding it.
+TEST_F(DemoInstance, QualifiedNamesReachTheirOwnersObjectThroughALink)
+{
+    std::string repo = dir_ + "/repo.db", error;
+    ASSERT_EQ(CVN_CreateDatabase(repo, "CREATE TABLE ZE_OBJECT (ZE_ID NUMBER);", "SCOTT", &error), CVN_OK) << error;
+    ASSERT_EQ(CVN_RegisterService(env_.services, "repo", repo, &error), CVN_OK) << error;
+    CvnTestEnv::AddFastUser(repo, "SCOTT", "tiger");
+    ASSERT_EQ(CVN_DefineLink(repo, "demolink", "demo", "system", "manager", &error), CVN_OK) << error;
+    ASSERT_EQ(CVN_DefineLink(repo, "hq.world", "demo", "system", "manager", &error), CVN_OK) << error;
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK);
+    const struct {
+        const char* from;  // read as SELECT COUNT(*), MAX(<key>) FROM <from>
+        const char* key;
+        const char* rows;
+    } cases[] = {
+        {"OE.REGIONS@DEMOLINK", "REGION_ID", "4|4"},
+        {"SALES.REGIONS@DEMOLINK", "REGION_ID", "2|20"},
+        {"sales.regions@demolink", "REGION_ID", "2|20"},
+        {"\"SALES\".\"REGIONS\"@DEMOLINK", "REGION_ID", "2|20"},
+        {"OE.REGIONS@HQ.WORLD", "REGION_ID", "4|4"},
+        {"SALES.REGIONS@hq.world", "REGION_ID", "2|20"},
+        {"REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},  // two owners, neither SYSTEM
+        {"COUNTRIES@DEMOLINK", "COUNTRY_ID", "10|US"},  // the one schema holding it
+        {"\"oe\".REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},  // a quoted owner is kept exactly
+        {"HR.REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},
+        {"OE.\"order notes\"@DEMOLINK", "\"note_id\"", "40|40"},
+        {"\"OE\"\" UNION SELECT 1, 1 FROM DUAL --\".REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},
+        {"\"x'); DROP TABLE OE.REGIONS; --\".REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},
+        {"\"*/ OE\".REGIONS@DEMOLINK", "REGION_ID", "ERROR 942"},
+        {"X.OE.REGIONS@DEMOLINK", "REGION_ID", "ERROR 900"},
+        {"OE.REGIONS@NOLINK", "REGION_ID", "ERROR 2019"},
+    };
+    for (const auto& c : cases) {
+        const std::string sql = std::string("SELECT COUNT(*), MAX(") + c.key + ") FROM " + c.from;
+        EXPECT_TRUE(RowsMatch(Rows(logon, sql), c.rows)) << sql << "\n got: " << Rows(logon, sql);
+    }
+    CVN_Logon direct;
+    LogOn(direct);
+    EXPECT_EQ(Rows(direct, "SELECT COUNT(*) FROM OE.REGIONS"), "4");  // the hostile owners changed nothing
+    // A synonym for owner.name@link keeps the owner.
+    ASSERT_EQ(Exec(logon, "CREATE SYNONYM SALES_REGIONS FOR SALES.REGIONS@DEMOLINK"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT BASE_OWNER, BASE_NAME, BASE_LINK FROM CVN_OBJECT WHERE NAME = 'SALES_REGIONS'"),
+              "SALES|REGIONS|DEMOLINK");
+}
+
 }  // namespace

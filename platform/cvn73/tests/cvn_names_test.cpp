@@ -150,7 +150,7 @@ TEST(NameRefs, TranslationsNameTheirObjects)
         {"ANALYZE INDEX I COMPUTE STATISTICS", "x .I", 0},
         {"ALTER TABLE OE.T RENAME TO U", "r OE.T;T OE.U", 0},
         {"CREATE SEQUENCE OE.S", "Q OE.S", 0},
-        {"SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK", "r .DBA_TABLES", -1},
+        {"SELECT COUNT(*) FROM SYS.DBA_TABLES@DEMOLINK, V$SESSION@DEMOLINK", "r SYS.DBA_TABLES;r .V$SESSION", -1},
     };
     for (const Case& c : cases) {
         CVN_Translation tr;

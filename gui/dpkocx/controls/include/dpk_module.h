@@ -46,7 +46,9 @@ long DllCanUnloadNow();
 // Starts the object model in console mode (its usage thread when "zask on"
 // is set) for `consoleUser`, with the module's observer and `volumes`
 // (null: none) called with `context`; `*stop` receives the function that
-// stops it again. kDpkOk, or 1 after the start failed (reported to the
-// object model's error handler; the object model is not running).
+// stops it again (once the object model has stopped and no control is
+// alive, the stop also frees the cached objects). kDpkOk, or 1 after the
+// start failed (reported to the object model's error handler; the object
+// model is not running).
 long DPK_StartConsole(const char* consoleUser, DPKVolumeFunction volumes, void* context, DPKStopFunction* stop);
 }

@@ -8,6 +8,7 @@
 #include "dpk_app.h"
 #include "dpk_control.h"
 #include "dpk_property_dialogs.h"
+#include "om_cache.h"
 #include "om_message.h"
 #include "om_package.h"
 #include "om_start.h"
@@ -66,6 +67,12 @@ void stopConsole()
     consoleStarted = false;
     omLock();
     omTerminate();
+    // Console mode keeps the cached objects over a stop for the controls
+    // that still hold them. With the object model stopped and no control
+    // left nothing does: they go, so that nothing of this log-on outlives it
+    // (a later start, perhaps on another repository, reads afresh).
+    if (omInitializationCount() == 0 && TaskControl::liveCount() == 0)
+        ObjectCache::instance().discard();
     omCommit();
     consoleVolumes.reset();
 }

@@ -238,6 +238,25 @@ TEST(Module, TemplatesKeepTheirSizes)
     }
 }
 
+TEST_F(Controls, ConsoleStopFreesTheCacheOnceNoControlHoldsIt)
+{
+    omLock();
+    omTerminate();  // the environment's start: the console's is the only one
+    omCommit();
+    DPKStopFunction stop = nullptr;
+    ASSERT_EQ(DPK_StartConsole("", nullptr, nullptr, &stop), kDpkOk);
+    ASSERT_NE(stop, nullptr);
+    zeole::DispatchDriver& d = Make("DPK.DistPackCtrl.1");
+    ASSERT_TRUE(Initialize(d));  // reads the packages into the cache
+    stop();
+    EXPECT_GT(ObjectCache::instance().entries(), 0U);  // the control's objects stay
+    controls.clear();
+    ASSERT_EQ(DPK_StartConsole("", nullptr, nullptr, &stop), kDpkOk);
+    stop();
+    EXPECT_EQ(ObjectCache::instance().entries(), 0U);
+    EXPECT_EQ(omInitializationCount(), 0);
+}
+
 TEST_F(Controls, RegistrationCodes)
 {
     ASSERT_EQ(DllRegisterServer(), kDpkOk);

@@ -97,6 +97,7 @@ std::string generateCreatePackageTcl(const ParallelStatement& statement, const P
     host.releases(releases);
     // The releases' products by identity only: their rows are not needed.
     std::vector<ObjectIDList> releaseProducts(releases.size());
+    Release::preloadProductIDs(releases);
     for (std::size_t i = 0; i < releases.size(); ++i)
         releases[i].productIDs(releaseProducts[i]);
 

@@ -258,15 +258,17 @@ void PackageCtlObj::buildColumns(std::vector<ListColumn>& columns) const
     columns.push_back(column(kColumnTime, 1, 20, 247));
 }
 
-ListRow PackageCtlObj::buildRow(long sequenceNumber)
+namespace {
+
+// The row of `package`; the host cell only with `hostColumn`.
+ListRow packageRow(const Package& package, bool hostColumn)
 {
-    const Package package(sequenceNumber);
     ListRow row;
     row.typeCode = packageTypeCode(package.currentState());
-    row.cells.push_back(integerCell(sequenceNumber));
+    row.cells.push_back(integerCell(package.objectID().sequenceID_));
     row.cells.push_back(textCell(package.name()));
     row.cells.push_back(textCell(loadOsName(package.os())));
-    if (showHostColumn) {
+    if (hostColumn) {
         std::string host;
         try {
             host = package.linkedHost().hostName();
@@ -286,17 +288,25 @@ ListRow PackageCtlObj::buildRow(long sequenceNumber)
     return row;
 }
 
+}  // namespace
+
+ListRow PackageCtlObj::buildRow(long sequenceNumber)
+{
+    return packageRow(Package(sequenceNumber), showHostColumn);
+}
+
 std::unique_ptr<ListTable> PackageCtlObj::buildTable(std::span<const long>)
 {
     auto table = std::make_unique<ListTable>();
     buildColumns(table->columns);
     PackageList packages;
     Package::all(packages);
+    Package::preloadForList(packages);
     for (const Package& package : packages) {
         const long sequence = package.objectID().sequenceID_;
         if (sequence <= 0 || (!allStates && package.currentState() != 2))
             continue;
-        table->rows.push_back(buildRow(sequence));
+        table->rows.push_back(packageRow(package, showHostColumn));
     }
     return table;
 }

@@ -1,0 +1,550 @@
+// kvconsole: one distribution task hosted as the management console hosts
+// it, from the log-on to the agent's reports.
+#include "kvconsole.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "zeconsole_console.h"
+#include "zeole_dispatch.h"
+#include "zeole_objects.h"
+#include "zeqtui_modal.h"
+#include "zeqtui_site.h"
+#include "zeqtui_window.h"
+#include "zereg_store.h"
+
+namespace kvconsole {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The module's entry points (see gui/dpkocx/README.md): looked up by name,
+// never included.
+using VolumeFunction = long (*)(void*, const char*, const char*, const char*, long, char*, std::size_t, const char*);
+using StopFunction = void (*)();
+using RegisterFunction = long (*)();
+using StartFunction = long (*)(const char*, VolumeFunction, void*, StopFunction*);
+
+constexpr char kObjectManagerKey[] = "SOFTWARE\\Corvan\\Kitvane\\Object Manager";
+constexpr char kEndFile[] = "kvconsole.end";
+// The page: the area the control is sited in.
+constexpr int kPageWidth = 600;
+constexpr int kPageHeight = 400;
+
+std::string setting(const char* variable, const char* value)
+{
+    if (const char* text = std::getenv(variable))
+        return text;
+    return zereg::QueryValue(kConsoleKey, value).value_or(std::string());
+}
+
+std::string systemError(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+// The entry points of one module, loaded once per path for the process (a
+// module with live Qt objects and statics is never unloaded).
+struct Module {
+    RegisterFunction registerServer = nullptr;
+    RegisterFunction unregisterServer = nullptr;
+    StartFunction start = nullptr;
+};
+
+Module loadModule(const fs::path& path)
+{
+    if (!path.is_absolute())
+        throw Error(2, "the module must be named by an absolute path, not \"" + path.string() + "\"");
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        throw Error(2, "cannot load the module " + path.string() + ": " + ::dlerror());
+    Module m;
+    m.registerServer = reinterpret_cast<RegisterFunction>(::dlsym(handle, "DllRegisterServer"));
+    m.unregisterServer = reinterpret_cast<RegisterFunction>(::dlsym(handle, "DllUnregisterServer"));
+    m.start = reinterpret_cast<StartFunction>(::dlsym(handle, "DPK_StartConsole"));
+    if (!m.registerServer || !m.unregisterServer || !m.start)
+        throw Error(2, "the module " + path.string() + " lacks an entry point of the task controls");
+    return m;
+}
+
+// The console's volume callback: without a GUI nobody can insert a medium,
+// so a volume is there when its location names an existing directory.
+long volumeCallback(void*, const char* description, const char* partNumber, const char*, long, char* location,
+                    std::size_t, const char*)
+{
+    std::error_code ec;
+    if (fs::is_directory(location, ec))
+        return 1;
+    std::cerr << "kvconsole: no volume of release " << description << " (" << partNumber << ") at " << location << '\n';
+    return 0;
+}
+
+// An owned file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) { }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+void makePipe(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw Error(5, systemError("cannot make the pipe " + path.string()));
+}
+
+void writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(5, systemError("cannot write the agent's reports"));
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The channel of the agent's reports to the console interpreter. The
+// console holds the pipe open for reading and writing from before the object
+// model starts, so the usage thread's open never waits and its reading
+// ends only when the console closes it. finish() sends the end command,
+// which appends to the output directory's "kvconsole.end", and waits until
+// that file is closed (every report before the command has been evaluated
+// then), then closes the pipe: the usage thread reads its end and returns.
+class ReportPipe {
+public:
+    ReportPipe(const fs::path& workDirectory, std::chrono::milliseconds timeout)
+        : reports_(workDirectory / "reports"), output_(workDirectory / "output"), timeout_(timeout)
+    {
+        std::error_code ec;
+        fs::create_directories(output_, ec);
+        if (ec)
+            throw Error(5, "cannot make the output directory " + output_.string() + ": " + ec.message());
+        fs::remove(output_ / kEndFile, ec);
+        makePipe(reports_);
+        fd_ = std::make_unique<Descriptor>(::open(reports_.c_str(), O_RDWR | O_CLOEXEC));
+        if (fd_->get() < 0)
+            throw Error(5, systemError("cannot open the pipe " + reports_.string()));
+        ::setenv("KITVANE_AGENT_REPORTS", reports_.c_str(), 1);
+        ::setenv("KITVANE_OUTPUT_DIRECTORY", output_.c_str(), 1);
+    }
+    ~ReportPipe()
+    {
+        if (fd_->get() >= 0) {
+            try {
+                finish();
+            } catch (const std::exception& e) {
+                std::cerr << "kvconsole: " << e.what() << '\n';
+            }
+        }
+        std::error_code ec;
+        fs::remove(reports_, ec);
+        fs::remove(output_ / kEndFile, ec);
+    }
+
+    void send(const std::string& reports) { writeAll(fd_->get(), reports); }
+
+    // Throws Error 6 when the end is not evaluated within the timeout.
+    void finish()
+    {
+        // Closed on every way out: the usage thread must see the end of the
+        // pipe, or the object model's stop would wait for it.
+        struct Closer {
+            Descriptor& fd;
+            ~Closer() { fd.reset(); }
+        } closer{*fd_};
+        // Watched before the end command is sent, so its close is not missed.
+        Descriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (watch.get() < 0 || ::inotify_add_watch(watch.get(), output_.c_str(), IN_CLOSE_WRITE) < 0)
+            throw Error(5, systemError("cannot watch the output directory " + output_.string()));
+        // A newline first ends a last report the agent left without one.
+        writeAll(fd_->get(), std::string("\nclose [open ") + kEndFile + " a]\n");
+        const auto deadline = std::chrono::steady_clock::now() + timeout_;
+        while (!ended(watch.get())) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{watch.get(), POLLIN, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw Error(6,
+                            "the console interpreter took up no reports within " +
+                                std::to_string(timeout_.count() / 1000) +
+                                " s (is \"zask on\" set, and the console's start file in the console "
+                                "directory?)");
+        }
+    }
+
+private:
+    // True once the watch reports the end file closed after writing.
+    static bool ended(int watch)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, kEndFile) == 0)
+                    return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    fs::path reports_;
+    fs::path output_;
+    std::chrono::milliseconds timeout_;
+    std::unique_ptr<Descriptor> fd_;
+};
+
+// The page's dialog: the siting area and OK / Cancel (ids 1 and 2).
+class PageDialog : public zeqtui::Dialog {
+public:
+    PageDialog(QWidget* parent, const std::string& progId) : zeqtui::Dialog(parent)
+    {
+        setWindowTitle(QString::fromStdString("kvconsole - " + progId));
+        area_ = new QWidget(this);
+        area_->setFixedSize(kPageWidth, kPageHeight);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        ok->setDefault(true);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(area_);
+        layout->addLayout(buttons);
+        addControl(1, ok);
+        addControl(2, cancel);
+    }
+    QWidget* area() const { return area_; }
+
+private:
+    QWidget* area_;
+};
+
+// The messages of an errors variant: an array of texts, or one text.
+std::vector<std::string> messagesOf(const zeole::Variant& errors)
+{
+    std::vector<std::string> out;
+    const zeole::Variant& value = errors.Deref();
+    if (value.IsArray()) {
+        const zeole::SafeArray& array = value.Array();
+        for (std::int32_t i = array.LowerBound(0); i <= array.UpperBound(0); ++i) {
+            zeole::Variant element;
+            const std::int32_t index[] = {i};
+            zeole::Variant text;
+            if (array.GetElement(index, element) == zeole::Status::Ok &&
+                zeole::ChangeType(element, zeole::VarType::BStr, text) == zeole::Status::Ok)
+                out.push_back(text.BStr().Text());
+        }
+    } else if (!value.IsEmpty()) {
+        zeole::Variant text;
+        if (zeole::ChangeType(value, zeole::VarType::BStr, text) == zeole::Status::Ok)
+            out.push_back(text.BStr().Text());
+    }
+    return out;
+}
+
+// Ends what the task started, in reverse, whatever happened.
+struct Session {
+    Module module;
+    bool registered = false;
+    StopFunction stop = nullptr;
+    ~Session()
+    {
+        if (stop)
+            stop();
+        if (registered)
+            module.unregisterServer();
+    }
+};
+
+bool callBool(zeole::DispatchDriver& control, const char* method, std::vector<zeole::Variant>& args)
+{
+    return control.CallMethod(method, args).Bool();
+}
+
+}  // namespace
+
+Error::Error(int number, const std::string& text)
+    : std::runtime_error("KVC-" + std::to_string(number) + ": " + text), number_(number)
+{ }
+
+RepositoryLogon ReadLogon()
+{
+    RepositoryLogon logon{setting(kUserVariable, kUserValue), setting(kPasswordVariable, kPasswordValue),
+                          setting(kServiceVariable, kServiceValue)};
+    if (logon.user.empty())
+        throw Error(1,
+                    std::string("no repository user: set ") + kUserVariable + " or \"" + kUserValue + "\" of " +
+                        kConsoleKey);
+    if (logon.service.empty())
+        throw Error(1,
+                    std::string("no repository service: set ") + kServiceVariable + " or \"" + kServiceValue +
+                        "\" of " + kConsoleKey);
+    return logon;
+}
+
+bool ZaskOn()
+{
+    const std::string value = zereg::QueryValue(kObjectManagerKey, "zask on").value_or("0");
+    return std::strtol(value.c_str(), nullptr, 10) != 0;
+}
+
+fs::path DefaultModule()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&DefaultModule), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    std::error_code ec;
+    const fs::path self = fs::canonical(info.dli_fname, ec);
+    return ec ? fs::path() : self.parent_path() / "libdpkocx.so";
+}
+
+std::string StateText(const zeole::Variant& state)
+{
+    const std::vector<std::string> texts = messagesOf(state);
+    return texts.empty() ? std::string() : texts.front();
+}
+
+zeole::Variant StateFromText(const std::string& text)
+{
+    if (text.empty())
+        return zeole::Variant();
+    return zeole::Variant(zeole::SafeArray::Vector(zeole::VarType::BStr, {zeole::Variant(text)}));
+}
+
+TaskResult RunTask(const TaskRun& run)
+{
+    TaskResult result;
+    const RepositoryLogon logon = ReadLogon();
+    if (!fs::is_directory(run.workDirectory))
+        throw Error(5, "the work directory " + run.workDirectory.string() + " does not exist");
+    const fs::path work = fs::absolute(run.workDirectory);
+    // Ended in reverse order: the reports' end, the object model's stop and
+    // the registration, the console's objects.
+    zeconsole::ManagementConsole console;
+    Session session;
+    std::unique_ptr<ReportPipe> reports;
+    session.module = loadModule(run.module);
+    console.RepositoryCtrl().SetLogonInfo(logon.user, logon.password, logon.service);
+    if (console.Start() != zeole::Status::Ok)
+        throw Error(3, "another console runs in this process");
+    // The reports' pipe is named before the object model starts its usage
+    // thread, which opens it.
+    if (ZaskOn())
+        reports = std::make_unique<ReportPipe>(work, run.timeout);
+
+    const long registered = session.module.registerServer();
+    session.registered = registered == 0;
+    if (registered != 0)
+        throw Error(3, "the module refused its registration (code " + std::to_string(registered) + ")");
+    if (session.module.start(run.consoleUser.c_str(), &volumeCallback, nullptr, &session.stop) != 0)
+        throw Error(3, "the module could not start the object model");
+
+    {
+        std::shared_ptr<zeole::Dispatch> object;
+        const zeole::Status made = zeole::CreateInstance(run.progId, object);
+        if (made != zeole::Status::Ok)
+            throw Error(4, "no control \"" + run.progId + "\": " + zeole::StatusText(made));
+        zeole::DispatchDriver control(object);
+        object.reset();
+
+        PageDialog page(run.parent, run.progId);
+        auto site = zeqtui::ControlSite::make(page.area(), QRect(0, 0, kPageWidth, kPageHeight));
+        std::vector<zeole::Variant> siteArgs{site->variant()};
+        if (!callBool(control, "SetClientSite", siteArgs))
+            throw Error(4, "the control \"" + run.progId + "\" refused its site");
+        std::vector<zeole::Variant> initArgs{run.taskState, zeole::Variant()};
+        if (!callBool(control, "InitializeTask", initArgs)) {
+            result.outcome = Outcome::Refused;
+            return result;
+        }
+        if (zeqtui::runModal(page) != 1)
+            return result;
+
+        zeole::Variant state;
+        std::vector<zeole::Variant> stateArgs{zeole::Variant::Ref(state, zeole::VarType::Variant)};
+        result.outcome = Outcome::Refused;
+        if (!callBool(control, "GetTaskState", stateArgs))
+            return result;
+        result.taskState = state;
+
+        zeole::Variant errors;
+        std::vector<zeole::Variant> validateArgs{state, zeole::Variant(),
+                                                 zeole::Variant::Ref(errors, zeole::VarType::Variant)};
+        if (!callBool(control, "Validate", validateArgs)) {
+            result.errors = messagesOf(errors);
+            return result;
+        }
+        zeole::Variant remote{false};
+        zeole::Variant script{zeole::BString()};
+        zeole::Variant destinations{std::int16_t{0}};
+        zeole::Variant parameters, inputs;
+        errors = zeole::Variant();
+        std::vector<zeole::Variant> generateArgs{state,
+                                                 zeole::Variant(),
+                                                 zeole::Variant(std::int16_t{0}),
+                                                 zeole::Variant(std::int16_t{0}),
+                                                 zeole::Variant::Ref(remote, zeole::VarType::Bool),
+                                                 zeole::Variant::Ref(script, zeole::VarType::BStr),
+                                                 zeole::Variant::Ref(destinations, zeole::VarType::I2),
+                                                 zeole::Variant::Ref(parameters, zeole::VarType::Variant),
+                                                 zeole::Variant::Ref(inputs, zeole::VarType::Variant),
+                                                 zeole::Variant::Ref(errors, zeole::VarType::Variant)};
+        if (!callBool(control, "GenerateTcl", generateArgs)) {
+            result.errors = messagesOf(errors);
+            return result;
+        }
+        result.script = script.BStr().Text();
+        result.outcome = Outcome::Generated;
+    }
+
+    if (!run.hostDescription.empty()) {
+        const fs::path job = work / "job.tcl";
+        std::ofstream(job, std::ios::binary | std::ios::trunc) << result.script;
+        result.agent = zeconsole::RunStandInAgent(work, fs::absolute(run.hostDescription), job, run.timeout);
+        result.outcome = result.agent.exitCode == 0 ? Outcome::Ran : Outcome::AgentFailed;
+        if (reports)
+            reports->send(result.agent.output);
+    }
+    if (reports)
+        reports->finish();
+    return result;
+}
+
+namespace {
+
+const char kUsage[] =
+    "usage: kvconsole [--work DIR] [--host FILE] [--state FILE] [--module PATH] [--timeout SECONDS] PROGID\n"
+    "  The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
+    "  KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
+    "  --host runs the generated script in the stand-in agent of that host description;\n"
+    "  --state reads a saved task state from FILE and writes the new one there.\n";
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+const char* outcomeText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Cancelled: return "cancelled";
+    case Outcome::Refused: return "refused";
+    case Outcome::Generated: return "generated";
+    case Outcome::Ran: return "ran";
+    case Outcome::AgentFailed: return "agent failed";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int Main(int argc, char** argv)
+{
+    TaskRun run;
+    run.module = DefaultModule();
+    fs::path stateFile;
+    fs::path work;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--work" && hasValue) {
+            work = argv[++i];
+        } else if (arg == "--host" && hasValue) {
+            run.hostDescription = argv[++i];
+        } else if (arg == "--state" && hasValue) {
+            stateFile = argv[++i];
+        } else if (arg == "--module" && hasValue) {
+            run.module = argv[++i];
+        } else if (arg == "--timeout" && hasValue) {
+            const long seconds = std::strtol(argv[++i], nullptr, 10);
+            if (seconds <= 0) {
+                std::cerr << "KVC-7: the timeout must be a positive number of seconds\n" << kUsage;
+                return 2;
+            }
+            run.timeout = std::chrono::seconds(seconds);
+        } else if (!arg.empty() && arg[0] != '-' && run.progId.empty()) {
+            run.progId = arg;
+        } else {
+            std::cerr << "KVC-7: unexpected argument \"" << arg << "\"\n" << kUsage;
+            return 2;
+        }
+    }
+    if (run.progId.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        bool temporary = false;
+        if (work.empty()) {
+            char pattern[] = "/tmp/kvconsole_XXXXXX";
+            if (::mkdtemp(pattern) == nullptr)
+                throw Error(5, systemError("cannot make a work directory"));
+            work = pattern;
+            temporary = true;
+        }
+        run.workDirectory = work;
+        if (!stateFile.empty())
+            run.taskState = StateFromText(readText(stateFile));
+        const TaskResult result = RunTask(run);
+        std::cout << "kvconsole: " << outcomeText(result.outcome) << '\n';
+        for (const std::string& error : result.errors)
+            std::cout << error << '\n';
+        if (!stateFile.empty() && !result.taskState.IsEmpty())
+            std::ofstream(stateFile, std::ios::trunc) << StateText(result.taskState) << '\n';
+        if (result.outcome == Outcome::Generated)
+            std::cout << result.script;
+        if (!result.agent.errors.empty())
+            std::cerr << result.agent.errors;
+        if (temporary) {
+            std::error_code ec;
+            fs::remove_all(work, ec);
+        }
+        return result.outcome == Outcome::Refused || result.outcome == Outcome::AgentFailed ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::cerr << "kvconsole: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace kvconsole

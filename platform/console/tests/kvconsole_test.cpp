@@ -1,0 +1,286 @@
+// The console road: kvconsole loads the task controls' module by path (this
+// program does not link it), starts the object model in console mode with
+// "zask on" and the console's start file, shows the distribute-package page
+// through runModal with a scripted user, and hands the generated script to
+// the stand-in agent, whose reports come back through zask_processTcl. After
+// the stop a log-on of our own reads the repository.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cvn_admin.h"
+#include "cvn_call.h"
+#include "cvn_secret.h"
+#include "kvconsole.h"
+#include "zeqtui_test.h"
+#include "zeqtui_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+constexpr char kPackage[] = "Office [pwd] {x}";  // a name that must stay data
+
+class ConsoleRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvconsole_test_XXXXXX";
+        dir = ::mkdtemp(pattern);
+        const std::string db = (dir / "kt.db").string();
+        std::string error;
+        ASSERT_EQ(CVN_CreateDatabase(db, ReadFile(DPK_SCHEMA), "KITVANE", &error), 0) << error;
+        CVN_SetCheapPasswordHashing(true);
+        ASSERT_EQ(CVN_AddUser(db, "KITVANE", "s/e@cret", &error), 0) << error;
+        std::ofstream(dir / "services") << "kt = " << db << "\n";
+        fs::create_directories(dir / "console");
+        fs::copy_file(ZE_CONSOLE_TCL, dir / "console" / "console.tcl");
+        WriteStore("zask on = 1");
+        ::setenv("CVN_SERVICES", (dir / "services").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ::setenv("DPK_TEXT_DIR", ZE_LIB_DIR, 1);
+        // The user and service from the settings store, the password from
+        // the environment.
+        ::setenv(kvconsole::kPasswordVariable, "s/e@cret", 1);
+
+        // Two hosts; the package on h1, a distribution host, linked to it.
+        Execute({"insert into KTHost_s values (101, 11, 'h1', '10.0.0.1', 'ftp.h1', 1, '', 0, 0, 1)",
+                 "insert into KTHost_s values (102, 11, 'h2', '10.0.0.2', 'ftp.h2', 1, '', 0, 0, 0)",
+                 "insert into KTPackage_s values (12, 14, '" + std::string(kPackage) + "', 1, null, 2)",
+                 "insert into KTMOwnerLinks values (101, 11, 12, 14, 34)",
+                 "insert into KTBreakableLinks values (12, 14, 101, 11, 38)"});
+
+        fs::create_directories(dir / "run1");
+        fs::create_directories(dir / "run2");
+        // h1's agent: it knows h2 by its address.
+        std::ofstream(dir / "h1.host") << "name h1\nrpc 10.0.0.1\npeers {10.0.0.2 h2}\n";
+    }
+    void TearDown() override
+    {
+        ::unsetenv(kvconsole::kPasswordVariable);
+        ::unsetenv(kvconsole::kUserVariable);
+        ::unsetenv("KITVANE_AGENT_REPORTS");
+        ::unsetenv("KITVANE_OUTPUT_DIRECTORY");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void WriteStore(const std::string& objectManager)
+    {
+        const fs::path store = dir / "registry.ini";
+        std::ofstream(store) << "[SOFTWARE\\CORVAN]\nLANGUAGE = us\n"
+                             << "[SOFTWARE\\Corvan\\Kitvane\\Object Manager]\n"
+                             << objectManager << "\n"
+                             << "[SOFTWARE\\CORVAN\\Kitvane]\nConsole Directory = " << (dir / "console").string()
+                             << "\n[SOFTWARE\\CORVAN\\Kitvane\\Console]\nRepository User = kitvane\n"
+                             << "Repository Service = kt\n";
+        ::chmod(store.c_str(), 0600);
+        ::setenv("CORVAN_REGISTRY", store.c_str(), 1);
+    }
+    void Execute(const std::vector<std::string>& statements)
+    {
+        CVN_Logon logon;
+        ASSERT_EQ(logon.LogOn("kitvane", "s/e@cret", "kt"), 0);
+        for (const std::string& sql : statements) {
+            CVN_Cursor c;
+            c.Open(logon);
+            ASSERT_EQ(c.Parse(sql), 0) << sql;
+            ASSERT_EQ(c.Execute(), 0) << sql;
+        }
+        ASSERT_EQ(logon.Commit(), 0);
+    }
+    // Rows of a query as "a|b;c|d" through a log-on of our own.
+    std::string Rows(const std::string& sql)
+    {
+        CVN_Logon logon;
+        EXPECT_EQ(logon.LogOn("kitvane", "s/e@cret", "kt"), 0);
+        CVN_Cursor c;
+        c.Open(logon);
+        c.Parse(sql);
+        c.Execute();
+        std::string out;
+        while (c.Fetch() == CVN_OK) {
+            if (!out.empty())
+                out += ";";
+            for (int i = 1; i <= c.ColumnCount(); ++i) {
+                std::string_view t;
+                c.ColumnText(i, &t);
+                out += (i > 1 ? "|" : "") + std::string(t);
+            }
+        }
+        return out;
+    }
+    kvconsole::TaskRun Run(const char* work)
+    {
+        kvconsole::TaskRun run;
+        run.module = fs::canonical(ZE_LIB_DIR) / "libdpkocx.so";
+        run.progId = "DPK.DistPackCtrl.1";
+        run.workDirectory = dir / work;
+        run.hostDescription = dir / "h1.host";
+        return run;
+    }
+
+    fs::path dir;
+};
+
+// A control of the task page (the control's own window inside the page
+// dialog), found by its id: the control itself, or the T inside it (the
+// package list is a window around its tree).
+template <class T>
+T* PageItem(QDialog& dialog, int id)
+{
+    for (QWidget* child : dialog.findChildren<QWidget*>()) {
+        zeqtui::Window* window = zeqtui::Window::of(child);
+        if (window == nullptr || child == &dialog || window->item(id) == nullptr)
+            continue;
+        QWidget* item = window->item(id);
+        if (T* t = qobject_cast<T*>(item))
+            return t;
+        return item->findChild<T*>();
+    }
+    ADD_FAILURE() << "the page has no control " << id;
+    return nullptr;
+}
+
+// The rows of the package list (its name column) with "*" for a selected one.
+std::string Packages(QTreeWidget& list)
+{
+    std::string out;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        out += list.topLevelItem(i)->text(0).toStdString() + (list.topLevelItem(i)->isSelected() ? "*" : "") + ",";
+    return out;
+}
+
+TEST_F(ConsoleRoad, DistributePackageRunsThroughTheAgentIntoTheRepository)
+{
+    zeqtui::test::ModalScript user;
+    user.step(0, "the distribute-package page")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(Packages(*list), std::string(kPackage) + ",");
+            const QRect row = list->visualItemRect(list->topLevelItem(0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            auto* hosts = PageItem<QComboBox>(page, 1155);
+            ASSERT_NE(hosts, nullptr);
+            EXPECT_EQ(hosts->currentText(), "h1");  // the package's linked host
+            hosts->lineEdit()->clear();
+            QTest::keyClicks(hosts->lineEdit(), "h2");
+        })
+        .click(1);
+    const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
+    ASSERT_EQ(result.outcome, kvconsole::Outcome::Ran) << result.agent.errors;
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_NE(result.script.find("distributePackage {Office [pwd] {x}} 12 10.0.0.2 ftp.h2"), std::string::npos)
+        << result.script;
+
+    // The agent distributed it once, the name as one word.
+    const std::string calls = ReadFile(dir / "run1" / "agent.calls");
+    EXPECT_EQ(calls, "distributePackage {Office [pwd] {x}} 12 10.0.0.2 ftp.h2\n");
+    // Its report reached the repository: h2 holds the package now, h1 still.
+    EXPECT_EQ(Rows("select MOwnerID from KTMOwnerLinks where MOwneeID = 12 and Association_ID_ = 34 order by 1"),
+              "101;102");
+    EXPECT_EQ(Rows("select Package_name_, Package_state_ from KTPackage_s"), std::string(kPackage) + "|2");
+    // The task's statement is saved with its two parameters.
+    EXPECT_EQ(Rows("select StringParameter_value_ from KTActualParameter_s order by 1"), std::string(kPackage) + ";h2");
+    EXPECT_FALSE(fs::exists(dir / "run1" / "reports"));
+    EXPECT_FALSE(fs::exists(dir / "run1" / "output" / "kvconsole.end"));
+
+    // A new control given the saved state shows the same choice; Cancel
+    // runs nothing.
+    kvconsole::TaskRun again = Run("run2");
+    again.taskState = kvconsole::StateFromText(kvconsole::StateText(result.taskState));
+    zeqtui::test::ModalScript second;
+    second.step(0, "the page again")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(Packages(*list), std::string(kPackage) + "*,");
+            EXPECT_EQ(PageItem<QComboBox>(page, 1155)->currentText(), "h2");
+        })
+        .click(2);
+    const kvconsole::TaskResult cancelled = kvconsole::RunTask(again);
+    EXPECT_EQ(cancelled.outcome, kvconsole::Outcome::Cancelled);
+    EXPECT_FALSE(fs::exists(dir / "run2" / "agent.calls"));
+}
+
+TEST_F(ConsoleRoad, RefusedTaskRunsNoAgent)
+{
+    // Nothing chosen: distribute package lacks its mandatory parameters.
+    zeqtui::test::ModalScript user;
+    user.step(0, "the page, left empty").click(1);
+    const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
+    EXPECT_EQ(result.outcome, kvconsole::Outcome::Refused);
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_NE(result.errors.front().find("OM-95"), std::string::npos) << result.errors.front();
+    EXPECT_TRUE(result.script.empty());
+    EXPECT_FALSE(fs::exists(dir / "run1" / "agent.calls"));
+}
+
+TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
+{
+    struct {
+        const char* what;
+        std::function<void(kvconsole::TaskRun&)> change;
+        int number;
+    } cases[] = {
+        {"no user", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kUserVariable, "", 1); }, 1},
+        {"a relative module", [](kvconsole::TaskRun& r) { r.module = "lib/libdpkocx.so"; }, 2},
+        {"no such module", [](kvconsole::TaskRun& r) { r.module = "/nonexistent/libdpkocx.so"; }, 2},
+        {"no such control", [](kvconsole::TaskRun& r) { r.progId = "DPK.Nothing.1"; }, 4},
+        {"no work directory", [](kvconsole::TaskRun& r) { r.workDirectory = "/nonexistent/work"; }, 5},
+    };
+    for (const auto& c : cases) {
+        kvconsole::TaskRun run = Run("run1");
+        c.change(run);
+        try {
+            kvconsole::RunTask(run);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const kvconsole::Error& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.what();
+        }
+        ::unsetenv(kvconsole::kUserVariable);
+    }
+}
+
+TEST_F(ConsoleRoad, ReportsNeedTheUsageThread)
+{
+    // Without "zask on" no pipe is made and the script still runs.
+    WriteStore("zask on = 0");
+    EXPECT_FALSE(kvconsole::ZaskOn());
+    zeqtui::test::ModalScript user;
+    user.step(0, "the page")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+        })
+        .click(1);
+    const kvconsole::TaskResult result = kvconsole::RunTask(Run("run1"));
+    EXPECT_EQ(result.outcome, kvconsole::Outcome::Ran);
+    EXPECT_FALSE(fs::exists(dir / "run1" / "reports"));
+    // The report was not processed: h1 alone holds the package.
+    EXPECT_EQ(Rows("select MOwnerID from KTMOwnerLinks where MOwneeID = 12 and Association_ID_ = 34"), "101");
+}
+
+}  // namespace
