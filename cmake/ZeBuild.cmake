@@ -57,6 +57,12 @@ add_compile_options(-Wall -Wextra)
 # tells a test whether those libraries are optimised (tests that only an
 # optimised build has time for).
 set(ZE_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of the test programs' own sources")
+# Each test program is compiled in unity batches: ZE_TEST_UNITY_BATCH of its
+# sources are included into one translation unit, so GoogleTest's and our
+# headers are parsed once per batch instead of once per file. A test source's
+# file-local names (anonymous namespaces, statics, macros) must therefore be
+# distinct within its program. 0 compiles each source on its own.
+set(ZE_TEST_UNITY_BATCH 6 CACHE STRING "Test sources per unity translation unit (0: no unity build)")
 if(ZE_SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ZE_LIBRARIES_OPTIMIZED 0)
 else()
@@ -134,6 +140,14 @@ function(ze_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_options(${name} PRIVATE ${ZE_TEST_OPTIMIZATION})
+  if(ZE_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZE_TEST_UNITY_BATCH})
+    # The compiler warns of a type from an anonymous namespace used by a type
+    # that a header declares (a fault in a header included twice); in a unity
+    # batch every test source counts as an included file, so a fixture in an
+    # anonymous namespace would warn at each TEST_F.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZE_LIBRARIES_OPTIMIZED=${ZE_LIBRARIES_OPTIMIZED}
     ZE_TEST_DATA="${ARG_DATA}"
@@ -231,7 +245,11 @@ endfunction()
 # The sanitizer build compiles everything but the test programs with -Og
 # (the test programs with ZE_TEST_OPTIMIZATION): under the sanitizers it
 # compiles a quarter to a third quicker than -O1 and the tests run about as
-# fast. Called once, after every folder has made its targets.
+# fast. The test programs' own sources are compiled with AddressSanitizer
+# only: UndefinedBehaviorSanitizer stays on every library and program source,
+# where the faults it finds live, and instrumenting the test sources with it
+# cost about a third of the sanitizer build's compile time. Called once,
+# after every folder has made its targets.
 function(ze_finish_sanitizer_options)
   if(NOT ZE_SANITIZE)
     return()
@@ -245,8 +263,12 @@ function(ze_finish_sanitizer_options)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       get_target_property(test ${target} ZE_TEST_PROGRAM)
-      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$" AND NOT test)
-        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        if(test)
+          set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined)
+        else()
+          set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
+        endif()
       endif()
     endforeach()
   endwhile()

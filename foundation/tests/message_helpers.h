@@ -1,12 +1,15 @@
 // Helpers for tests that look at the pending-message list: a fixture that
-// starts and ends each test with an empty list, and the ids now pending.
+// starts and ends each test with an empty list, and the ids now pending;
+// the text of a string.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "zemm_message.h"
+#include "zest_string.h"
 
 class PendingMessagesTest : public ::testing::Test {
 protected:
@@ -28,3 +31,9 @@ protected:
         return ids;
     }
 };
+
+// The text of a ZEST_String, for comparing with string literals.
+inline std::string S(const ZEST_String& s)
+{
+    return std::string(s.View());
+}

@@ -19,11 +19,6 @@ namespace {
 
 using Exceptions = PendingMessagesTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(Exceptions, SavedStatusStartsAsSuccess)
 {
     EXPECT_EQ(ZEEX_Exception::SavedStatus(), ZEEX_SUCCESS);

@@ -18,7 +18,7 @@ std::set<std::string> g_defined;
 std::vector<std::string> g_asked;
 std::vector<std::pair<std::string, std::string>> g_defines;
 std::vector<std::string> g_output;
-std::vector<std::string> g_errors;
+std::vector<std::string> g_readErrors;
 
 long is_defined(const ZEST_String& name)
 {
@@ -37,7 +37,7 @@ void record_output(const ZEST_String& text)
 }
 void record_error(const ZEST_String& text)
 {
-    g_errors.emplace_back(text.Text());
+    g_readErrors.emplace_back(text.Text());
 }
 
 class PreprocessorTest : public PendingMessagesTest {
@@ -50,7 +50,7 @@ protected:
         g_asked.clear();
         g_defines.clear();
         g_output.clear();
-        g_errors.clear();
+        g_readErrors.clear();
     }
     void TearDown() override
     {
@@ -97,7 +97,7 @@ TEST_F(PreprocessorTest, FailedConditionalsDropEverythingUpToTheirEndif)
     EXPECT_EQ(Lines(text), Lines_t({"before", "after", "in ifndef", "in if defined", "last"}));
     // Nested conditionals inside a failed one are not evaluated.
     EXPECT_EQ(g_asked, Lines_t({"X", "X", "YES", "YES"}));
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(g_readErrors.empty());
 }
 
 TEST_F(PreprocessorTest, DirectiveNamesAreTakenAsWritten)
@@ -199,8 +199,8 @@ TEST_F(PreprocessorTest, AnUnbalancedConditionalIsResetAtTheEndOfItsInput)
         buffer.Set_ifdef(is_defined);
         EXPECT_EQ(ReadLines(buffer), Lines_t({"seen"}));
         EXPECT_EQ(buffer.Conditional_depth(), 0);
-        ASSERT_EQ(g_errors.size(), 1u);
-        EXPECT_NE(g_errors[0].find("buffer"), std::string::npos) << g_errors[0];
+        ASSERT_EQ(g_readErrors.size(), 1u);
+        EXPECT_NE(g_readErrors[0].find("buffer"), std::string::npos) << g_readErrors[0];
 
         // The same channel, and any other, reads its next input in full.
         buffer.Buffer(ZEST_String("visible"));
@@ -209,7 +209,7 @@ TEST_F(PreprocessorTest, AnUnbalancedConditionalIsResetAtTheEndOfItsInput)
     EXPECT_EQ(Lines("also visible"), Lines_t({"also visible"}));
     // A conditional that passed but was never closed is reported too.
     EXPECT_EQ(Lines("#ifdef YES\nshown"), Lines_t({"shown"}));
-    EXPECT_EQ(g_errors.size(), 2u);
+    EXPECT_EQ(g_readErrors.size(), 2u);
 }
 
 TEST_F(PreprocessorTest, ShortIncludeReadsTheFileBesideTheOutermostOne)

@@ -14,15 +14,11 @@
 
 #include "message_helpers.h"
 #include "zeex_exception.h"
+#include "zefl_test_support.h"
 
 namespace {
 
 using Messages = PendingMessagesTest;
-
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -213,17 +209,6 @@ TEST_F(Messages, DeleteLastAndPurge)
     Signal(7030);
     ZEMM_Message::Purge();
     EXPECT_EQ(ZEMM_Message::Count(), 0);
-}
-
-std::string ReadAll(FILE* f)
-{
-    std::rewind(f);
-    std::string text;
-    char buffer[256];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    return text;
 }
 
 TEST_F(Messages, DumpToAFileWritesMessageLinesAndPurges)

@@ -14,11 +14,6 @@ namespace {
 
 using Editing = PendingMessagesTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(Editing, WhiteSpaceIsCompressedOrRemovedOutsideQuotes)
 {
     struct Case {

@@ -14,11 +14,6 @@ namespace {
 
 using Format = PendingMessagesTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(Format, SubstitutesPlaceholdersFromATable)
 {
     struct Case {

@@ -14,11 +14,6 @@ namespace {
 
 using Margins = PendingMessagesTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 // A string with formatting on between the margins left and right.
 ZEST_String Formatted(long left, long right)
 {

@@ -17,11 +17,6 @@ namespace {
 
 using Strings = PendingMessagesTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 // "é" is 2 bytes, "€" 3, "😀" 4.
 const char* const kMixed = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
                            "a";

@@ -127,7 +127,9 @@ inline std::string Pending_arg(long i)
 // Every test starts and ends with no pending message. Settings come from the
 // environment only (no settings store), dates show as the fixed text of the
 // timestamp format below, and the product is the tuning tool, so that the
-// golden files do not depend on the clock or the machine.
+// golden files do not depend on the clock or the machine. The product table
+// is put back at the end, so that the tests that follow in the same process
+// (it holds three products) find it as it was.
 class Writer_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,12 +139,14 @@ protected:
         Save("timestamp_format", m_format);
         setenv("CORVAN_REGISTRY", "/nonexistent/zewr/registry.ini", 1);
         setenv("timestamp_format", "MM/DD/YYYY HH:MM:SS", 1);
+        m_environment = *zeut_get_environment();
         zeut_register_product(ZEST_String("Corvan Tunivar"), ZEST_String("1.2.0"), ZEST_String("TUNIVAR"));
     }
     void TearDown() override
     {
         Restore("CORVAN_REGISTRY", m_registry);
         Restore("timestamp_format", m_format);
+        zeut_set_environment(&m_environment);
         ZEMM_Message::Purge();
     }
 
@@ -163,6 +167,7 @@ private:
 
     std::unique_ptr<std::string> m_registry;
     std::unique_ptr<std::string> m_format;
+    wb_env_struct m_environment;
 };
 
 }  // namespace zewr_test

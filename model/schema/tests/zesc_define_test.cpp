@@ -45,7 +45,7 @@ T& Nth(ZELI_List& list, int n)
     return *static_cast<T*>(e->Element());
 }
 
-std::string S(const ZEST_String& text)
+std::string AsString(const ZEST_String& text)
 {
     return std::string(text.View());
 }
@@ -54,17 +54,17 @@ std::string S(const ZEST_String& text)
 // column after "->"), referenced owner.table, disabled.
 std::string Describe(ZECT_CvnConstraint& c)
 {
-    std::string line = std::to_string(c.Constraint_type()) + " " + S(c.Name()) + " (";
+    std::string line = std::to_string(c.Constraint_type()) + " " + AsString(c.Name()) + " (";
     for (const ZELI_ListEntry* e = c.Columns().Head(); e != nullptr; e = e->Next()) {
         auto* col = static_cast<ZECT_Constraint_column*>(e->Element());
-        line += S(col->Column_name());
+        line += AsString(col->Column_name());
         if (!col->Ref_column_name().View().empty())
-            line += "->" + S(col->Ref_column_name());
+            line += "->" + AsString(col->Ref_column_name());
         line += e->Next() != nullptr ? "," : "";
     }
     line += ")";
     if (c.Constraint_type() == ZECT_FOREIGN)
-        line += " " + S(c.Ref_lschema_name()) + "." + S(c.Ref_table_name());
+        line += " " + AsString(c.Ref_lschema_name()) + "." + AsString(c.Ref_table_name());
     if (c.Disable() == 1)
         line += " disabled";
     return line;
@@ -110,7 +110,7 @@ TEST_F(DefineTest, DatatypesOfEveryKind)
         Define(schema, std::string("CREATE TABLE T (C ") + c.type + ")");
         ASSERT_EQ(schema.Tables().Count(), 1) << c.type;
         auto& column = Nth<ZECN_CvnColumn>(Nth<ZETB_CvnTable>(schema.Tables(), 0).Columns(), 0);
-        EXPECT_EQ(S(column.Name()), "C");
+        EXPECT_EQ(AsString(column.Name()), "C");
         EXPECT_EQ(column.Datatype(), c.datatype) << c.type;
         EXPECT_EQ(column.Size(), c.size) << c.type;
         EXPECT_EQ(column.Precision(), c.precision) << c.type;
@@ -135,12 +135,12 @@ TEST_F(DefineTest, TableWithConstraintsAndStorage)
            " PCTFREE 10 PCTUSED 40 INITRANS 2 MAXTRANS 255 TABLESPACE USERS STORAGE (NEXT 2 M)");
     ASSERT_EQ(schema.Tables().Count(), 1);
     auto& table = Nth<ZETB_CvnTable>(schema.Tables(), 0);
-    EXPECT_EQ(S(table.Name()), "ORDERS");
-    EXPECT_EQ(S(table.Lschema_name()), "OE");
+    EXPECT_EQ(AsString(table.Name()), "ORDERS");
+    EXPECT_EQ(AsString(table.Lschema_name()), "OE");
     EXPECT_EQ(table.Table_type(), ZETB_TABLE);
     EXPECT_EQ(table.Status(), 0x800);
     EXPECT_EQ(table.Columns().Count(), 5);
-    EXPECT_EQ(S(table.Tablespace_name()), "USERS");
+    EXPECT_EQ(AsString(table.Tablespace_name()), "USERS");
     EXPECT_EQ(table.Pctfree(), 10);
     EXPECT_EQ(table.Pctused(), 40);
     EXPECT_EQ(table.Initrans(), 2);
@@ -164,10 +164,10 @@ TEST_F(DefineTest, TableWithConstraintsAndStorage)
     };
     EXPECT_EQ(seen, expected);
     auto& uk = Nth<ZECT_CvnConstraint>(table.Constraints(), 3);
-    EXPECT_EQ(S(uk.Table_name()), "ORDERS");
+    EXPECT_EQ(AsString(uk.Table_name()), "ORDERS");
     ZEID_CvnIndex* index = uk.Get_cindex();
     EXPECT_EQ(index->Flags() & 0x62, 0x62);
-    EXPECT_EQ(S(index->Tablespace_name()), "IDX");
+    EXPECT_EQ(AsString(index->Tablespace_name()), "IDX");
     EXPECT_EQ(index->Pctfree(), 5);
     EXPECT_EQ(index->Initrans(), 3);
     EXPECT_EQ(index->Nosort(), 1);
@@ -182,8 +182,8 @@ TEST_F(DefineTest, ClusterClauseNumbersTheListedColumns)
     ZELS_Lschema schema;
     Define(schema, "CREATE TABLE T (A NUMBER, B DATE, C CHAR) CLUSTER OE.CL (B, MISSING, A)");
     auto& table = Nth<ZETB_CvnTable>(schema.Tables(), 0);
-    EXPECT_EQ(S(table.Cluster_name()), "CL");
-    EXPECT_EQ(S(table.Cluster_schema_name()), "OE");
+    EXPECT_EQ(AsString(table.Cluster_name()), "CL");
+    EXPECT_EQ(AsString(table.Cluster_schema_name()), "OE");
     EXPECT_EQ(table.Cluster_column_count(), 2);
     EXPECT_EQ(Nth<ZECN_CvnColumn>(table.Columns(), 0).Cluster_position(), 2);
     EXPECT_EQ(Nth<ZECN_CvnColumn>(table.Columns(), 1).Cluster_position(), 1);
@@ -200,13 +200,13 @@ TEST_F(DefineTest, ViewsWithAndWithoutColumns)
     ASSERT_EQ(schema.Tables().Count(), 2);
     auto& view = Nth<ZETB_CvnTable>(schema.Tables(), 0);
     EXPECT_EQ(view.Table_type(), ZETB_VIEW);
-    EXPECT_EQ(S(view.Name()), "BIG");
-    EXPECT_EQ(S(view.Lschema_name()), "OE");
-    const std::string text = S(view.View());
+    EXPECT_EQ(AsString(view.Name()), "BIG");
+    EXPECT_EQ(AsString(view.Lschema_name()), "OE");
+    const std::string text = AsString(view.View());
     EXPECT_NE(text.find("SUM(AMOUNT)"), std::string::npos) << text;
     EXPECT_NE(text.find("GROUP BY"), std::string::npos) << text;
     ASSERT_EQ(view.Columns().Count(), 2);
-    EXPECT_EQ(S(Nth<ZECN_CvnColumn>(view.Columns(), 1).Name()), "TOTAL");
+    EXPECT_EQ(AsString(Nth<ZECN_CvnColumn>(view.Columns(), 1).Name()), "TOTAL");
     EXPECT_EQ(Nth<ZECN_CvnColumn>(view.Columns(), 0).Position(), 1);
     EXPECT_EQ(Nth<ZECN_CvnColumn>(view.Columns(), 1).Position(), 2);
     EXPECT_EQ(Nth<ZETB_CvnTable>(schema.Tables(), 1).Columns().Count(), 0);
@@ -221,12 +221,12 @@ TEST_F(DefineTest, IndexesOnTablesAndClusters)
     Define(schema, "CREATE INDEX J ON CLUSTER SALES.CL");
     ASSERT_EQ(schema.Indexes().Count(), 2);
     auto& i = Nth<ZEID_CvnIndex>(schema.Indexes(), 0);
-    EXPECT_EQ(S(i.Name()), "I");
-    EXPECT_EQ(S(i.Lschema_name()), "OE");
+    EXPECT_EQ(AsString(i.Name()), "I");
+    EXPECT_EQ(AsString(i.Lschema_name()), "OE");
     EXPECT_EQ(i.Duplicates(), 0);
-    EXPECT_EQ(S(i.Table_name()), "ORDERS");
-    EXPECT_EQ(S(i.Table_lschema_name()), "OE");
-    EXPECT_EQ(S(i.Tablespace_name()), "IDX");
+    EXPECT_EQ(AsString(i.Table_name()), "ORDERS");
+    EXPECT_EQ(AsString(i.Table_lschema_name()), "OE");
+    EXPECT_EQ(AsString(i.Tablespace_name()), "IDX");
     EXPECT_EQ(i.Pctfree(), 7);
     EXPECT_EQ(i.Initrans(), 4);
     EXPECT_EQ(i.Maxtrans(), 9);
@@ -237,7 +237,7 @@ TEST_F(DefineTest, IndexesOnTablesAndClusters)
     EXPECT_EQ(i.Segment().Storage_pctincrease(), 0);
     ASSERT_EQ(i.Columns().Count(), 2);
     auto& b = Nth<ZEID_Index_column>(i.Columns(), 1);
-    EXPECT_EQ(S(b.Column_name()), "B");
+    EXPECT_EQ(AsString(b.Column_name()), "B");
     EXPECT_EQ(b.Position(), 2);
     EXPECT_EQ(b.Descending(), 1);
     EXPECT_EQ(Nth<ZEID_Index_column>(i.Columns(), 0).Descending(), 0);
@@ -245,8 +245,8 @@ TEST_F(DefineTest, IndexesOnTablesAndClusters)
     auto& j = Nth<ZEID_CvnIndex>(schema.Indexes(), 1);
     EXPECT_EQ(j.Duplicates(), 1);
     EXPECT_EQ(j.Index_type(), ZEID_ON_CLUSTER);
-    EXPECT_EQ(S(j.Cluster_name()), "CL");
-    EXPECT_EQ(S(j.Cluster_lschema_name()), "SALES");
+    EXPECT_EQ(AsString(j.Cluster_name()), "CL");
+    EXPECT_EQ(AsString(j.Cluster_lschema_name()), "SALES");
     EXPECT_EQ(j.Columns().Count(), 0);
 }
 
@@ -270,21 +270,21 @@ TEST_F(DefineTest, ClustersOfEachKind)
                    c.attributes);
         ASSERT_EQ(schema.Clusters().Count(), 1) << c.attributes;
         auto& cl = Nth<ZECL_CvnCluster>(schema.Clusters(), 0);
-        EXPECT_EQ(S(cl.Name()), "CL");
-        EXPECT_EQ(S(cl.Lschema_name()), "OE");
+        EXPECT_EQ(AsString(cl.Name()), "CL");
+        EXPECT_EQ(AsString(cl.Lschema_name()), "OE");
         EXPECT_EQ(cl.Size(), 2048);
         EXPECT_EQ(cl.Pctfree(), 3);
         EXPECT_EQ(cl.Pctused(), 60);
-        EXPECT_EQ(S(cl.Tablespace_name()), "USERS");
+        EXPECT_EQ(AsString(cl.Tablespace_name()), "USERS");
         EXPECT_EQ(cl.Segment().Segment_type(), ZESG_CLUSTER);
         EXPECT_EQ(cl.Segment().Storage_minextents(), 2);
         EXPECT_EQ(cl.Cluster_type(), c.type) << c.attributes;
         EXPECT_EQ(cl.Hash_type(), c.hash_type) << c.attributes;
         EXPECT_EQ(cl.Hash_keys(), c.hash_keys) << c.attributes;
-        EXPECT_NE(S(cl.Hash_expression()).find(c.expression), std::string::npos) << S(cl.Hash_expression());
+        EXPECT_NE(AsString(cl.Hash_expression()).find(c.expression), std::string::npos) << AsString(cl.Hash_expression());
         ASSERT_EQ(cl.Columns().Count(), 2);
         auto& k1 = Nth<ZECL_CvnCluster_column>(cl.Columns(), 0);
-        EXPECT_EQ(S(k1.Column_name()), "K1");
+        EXPECT_EQ(AsString(k1.Column_name()), "K1");
         EXPECT_EQ(k1.Datatype(), ZECN_NUMBER);
         EXPECT_EQ(k1.Size(), 22);
         EXPECT_EQ(k1.Scale(), 2);
@@ -330,7 +330,7 @@ TEST_F(DefineTest, WrittenTableReadsBackToTheSameStatement)
         text.LeftMargin(0);
         text.RightMargin(76);
         table.FormatTable(text);
-        return S(text);
+        return AsString(text);
     };
     const char* source[] = {
         "CREATE TABLE OE.ORDERS (ORDER_ID NUMBER(12) NOT NULL, CODE CHAR(3), NOTE VARCHAR2(200), SEEN DATE,"

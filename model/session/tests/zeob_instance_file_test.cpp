@@ -67,11 +67,6 @@ protected:
     long m_db = -999;
 };
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(InstanceFileTest, ExportLayoutNeverHoldsThePassword)
 {
     const long id = Stored("PROD'1");

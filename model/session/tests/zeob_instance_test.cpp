@@ -34,11 +34,6 @@ protected:
     long m_db = -999;
 };
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(InstanceTest, NamesConnectStringsAndLimits)
 {
     const struct {

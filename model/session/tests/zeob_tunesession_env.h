@@ -73,3 +73,9 @@ protected:
         return s;
     }
 };
+
+// The text of a ZEST_String, for comparing with string literals.
+inline std::string S(const ZEST_String& s)
+{
+    return std::string(s.View());
+}

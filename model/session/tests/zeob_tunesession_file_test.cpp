@@ -26,11 +26,6 @@ protected:
     }
 };
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(SessionFileTest, ExportLayout)
 {
     const long id = NewSession("NEVER");

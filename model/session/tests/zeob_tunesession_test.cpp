@@ -19,11 +19,6 @@ namespace {
 
 using Session = TunesessionTest;
 
-std::string S(const ZEST_String& s)
-{
-    return std::string(s.View());
-}
-
 TEST_F(Session, RecordDefaultsFocusAndLimits)
 {
     ZEOB_Tunesession s;

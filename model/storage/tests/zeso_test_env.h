@@ -8,8 +8,18 @@
 
 #include "../../core/tests/zeob_test_env.h"
 #include "../../tests/shared/zeobj_demo_env.h"
+#include "zedf_datafile.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
+
+// A data file of `size` blocks named `name`, for a tablespace's list.
+inline ZEDF_CvnDatafile* NewFile(const std::string& name, long size)
+{
+    auto* file = new ZEDF_CvnDatafile;
+    file->Full_datafile_name(ZEST_String(name.c_str()));
+    file->Size(size);
+    return file;
+}
 
 // A plain row of the type under parent; returns its id.
 inline long zeso_insert_row(long parent, ze_type_t type, const char* name)

@@ -18,14 +18,6 @@
 
 namespace {
 
-ZEDF_CvnDatafile* NewFile(const std::string& name, long size)
-{
-    auto* file = new ZEDF_CvnDatafile;
-    file->Full_datafile_name(ZEST_String(name.c_str()));
-    file->Size(size);
-    return file;
-}
-
 std::string Formatted(ZETS_CvnTablespace& t)
 {
     ZEST_String text;

@@ -15,14 +15,6 @@
 
 namespace {
 
-ZEDF_CvnDatafile* NewFile(const std::string& name, long size)
-{
-    auto* file = new ZEDF_CvnDatafile;
-    file->Full_datafile_name(ZEST_String(name.c_str()));
-    file->Size(size);
-    return file;
-}
-
 ZESG_CvnSegment* NewSegment(const char* owner, const char* name, long kind)
 {
     auto* segment = new ZESG_CvnSegment;

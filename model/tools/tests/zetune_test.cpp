@@ -68,7 +68,7 @@ void ExpectHeadingsNumberedInTurn(const std::string& report)
 const char kSystemPassword[] = "Sys-Pw-731";
 const char kAnalystPassword[] = "Ana-Pw-409";
 
-std::string ReadFile(const std::string& path)
+std::string ReadTextFile(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream s;
@@ -131,7 +131,7 @@ protected:
             r.out.append(buffer, n);
         const int status = pclose(started.pipe);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = ReadFile(started.err);
+        r.err = ReadTextFile(started.err);
         for (const char* secret : {kSystemPassword, kAnalystPassword})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << r.out << r.err;
         return r;
@@ -196,7 +196,7 @@ protected:
             else if (e.is_directory())
                 all[name + "/"] = "";
             else if (e.is_regular_file())
-                all[name] = std::regex_match(name, database) ? "(database)" : ReadFile(e.path().string());
+                all[name] = std::regex_match(name, database) ? "(database)" : ReadTextFile(e.path().string());
             else
                 all[name] = "(special)";
         }
@@ -265,7 +265,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
-    const std::string report = ReadFile(m_dir + "/ROAD_1.lis");
+    const std::string report = ReadTextFile(m_dir + "/ROAD_1.lis");
     EXPECT_NE(r.out.find("Report: " + m_dir + "/ROAD_1.lis\n"), std::string::npos);
     EXPECT_NE(report.find(database), std::string::npos);
     for (const std::string& name : parameters)
@@ -274,7 +274,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // Line by line as it should be: the product and version in the headers
     // and on the title page, the collection dates of the summary, the
     // database's heading row, the instances' system, one form of dates.
-    EXPECT_EQ(Masked(report), ReadFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
+    EXPECT_EQ(Masked(report), ReadTextFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
 
     // The example analysis beside the program recommends a parameter value
     // on both instances, a tablespace's storage, a user's default tablespace
@@ -289,7 +289,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                              file + ")\n"),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(ReadFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
+        EXPECT_NE(ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
                   std::string::npos)
             << name;
     }
@@ -309,7 +309,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                              file + ")\n"),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(ReadFile(file).find(script.statement), std::string::npos) << ReadFile(file);
+        EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
     }
 
     // The directory and what zetune wrote are its owner's alone.
@@ -327,7 +327,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
     EXPECT_NE(again.out.find(schemas), std::string::npos) << again.out;
-    EXPECT_EQ(ReadFile(m_dir + "/ROAD_1.lis"), report);
+    EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 
     // A copy of the directory is a demo setting of its own: its session goes
@@ -393,7 +393,7 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     const std::string secret = m_tmp + "/secret";
     std::ofstream(secret) << "private\n";
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string services = ReadFile(m_dir + "/services");
+    const std::string services = ReadTextFile(m_dir + "/services");
     const struct {
         const char* what;
         std::function<void()> plant;
@@ -422,7 +422,7 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     };
     fs::create_directory(m_tmp + "/other");
     fs::copy_file(m_dir + "/repo.db", m_tmp + "/other/repo.db");
-    const std::string other = ReadFile(m_tmp + "/other/repo.db");
+    const std::string other = ReadTextFile(m_tmp + "/other/repo.db");
     for (const auto& c : cases) {
         c.plant();
         const auto before = Contents(m_dir);
@@ -436,8 +436,8 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
         EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.what;
     }
-    EXPECT_EQ(ReadFile(secret), "private\n");
-    EXPECT_EQ(ReadFile(m_tmp + "/other/repo.db"), other);
+    EXPECT_EQ(ReadTextFile(secret), "private\n");
+    EXPECT_EQ(ReadTextFile(m_tmp + "/other/repo.db"), other);
 }
 
 // Two runs at once each get a session of their own, or the one that cannot
@@ -601,7 +601,7 @@ TEST_F(ZetuneTest, WrongArgumentsAndForeignDirectoriesAreRefusedUntouched)
     }
     std::map<std::string, std::string> left;
     for (const auto& e : fs::directory_iterator(m_dir))
-        left[e.path().filename().string()] = ReadFile(e.path().string());
+        left[e.path().filename().string()] = ReadTextFile(e.path().string());
     EXPECT_EQ(left, (std::map<std::string, std::string>{{"notes.txt", "keep me\n"}}));
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* kScript =
+const char* kFormsScript =
     "CREATE TABLE T (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30), AMOUNT NUMBER, D DATE);\n"
     "CREATE TABLE TYPES (V VARCHAR2(12), N NUMBER(6,2), L LONG, D DATE, R RAW(8), LR LONG RAW, C CHAR(3),"
     " M MLSLABEL, RM RAW MLSLABEL);\n"
@@ -23,7 +23,7 @@ class ConsoleForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = env.MakeDatabase("repo", kScript);
+        path = env.MakeDatabase("repo", kFormsScript);
         ASSERT_EQ(logon.LogOn("scott/tiger@repo"), CVN_OK) << logon.ErrorText(logon.ReturnCode());
     }
     // Inserts rows 1..n into T: NAME NULL on every third row, AMOUNT NULL on

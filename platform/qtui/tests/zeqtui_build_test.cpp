@@ -27,7 +27,7 @@
 namespace zeqtui {
 namespace {
 
-const QString kSamples = QStringLiteral(":/qtui-samples");
+const QString kBuildSamples = QStringLiteral(":/qtui-samples");
 
 QString dataDir(const char* name)
 {
@@ -49,7 +49,7 @@ std::vector<int> focusChain(const Window& window, int from, std::size_t count)
 
 TEST(QtUiBuild, EveryKindBecomesItsWidgetWithItsStates)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page page(cat, 500);
     struct Row {
         int id;
@@ -95,7 +95,7 @@ TEST(QtUiBuild, EveryKindBecomesItsWidgetWithItsStates)
 
 TEST(QtUiBuild, TabOrderIsTemplateOrder)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page page(cat, 500);
     std::vector<int> expected;
     for (int id : page.controls().ids()) {
@@ -108,7 +108,7 @@ TEST(QtUiBuild, TabOrderIsTemplateOrder)
 
 TEST(QtUiBuild, IdsArePerWindowAndLookupsCheckTheKind)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page first(cat, 503);
     Page second(cat, 504);
     EXPECT_TRUE(first.item(1166)->inherits("QRadioButton"));
@@ -131,7 +131,7 @@ TEST(QtUiBuild, IdsArePerWindowAndLookupsCheckTheKind)
 
 TEST(QtUiBuild, SortedInitialItemsAndTheLayersInsert)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page page(cat, 500);
     auto* sorted = page.itemAs<QComboBox>(1018);
     ASSERT_EQ(sorted->count(), 3);
@@ -149,7 +149,7 @@ TEST(QtUiBuild, SortedInitialItemsAndTheLayersInsert)
 
 TEST(QtUiBuild, ReplaceTakesThePlaceTheTabPositionAndTheId)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page page(cat, 503);
     page.show();
     QWidget* old = page.item(1172);
@@ -167,7 +167,7 @@ TEST(QtUiBuild, ReplaceTakesThePlaceTheTabPositionAndTheId)
 
 TEST(QtUiBuild, ButtonPlacesAreReidentifiedHiddenAndCentred)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Dialog dialog(cat, 502);
     dialog.controls().setId(1006, AnswerYes);
     dialog.controls().setId(1007, AnswerNo);
@@ -189,7 +189,7 @@ TEST(QtUiBuild, ButtonPlacesAreReidentifiedHiddenAndCentred)
 
 TEST(QtUiBuild, SizesFollowTheTemplates)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Page dense(cat, 500);
     EXPECT_TRUE(test::withinTemplate(dense));
     Dialog connect(cat, 501);
@@ -213,7 +213,7 @@ TEST(QtUiBuild, DialogUnitsOfTheSuiteFont)
 
 TEST(QtUiBuild, FileChooserIsAWidgetOfTheDialogWithItsPartsById)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     Dialog dialog(cat, 505);
     QFileDialog* chooser = dialog.fileChooser();
     ASSERT_NE(chooser, nullptr);
@@ -238,7 +238,7 @@ TEST(QtUiBuild, FileChooserIsAWidgetOfTheDialogWithItsPartsById)
 
 TEST(QtUiBuild, TheChoosersOkAndCancelEndTheDialogAfterTheChooserAccepts)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     QTemporaryDir dir;
     int helpContext = 0;
     const HelpHandler previous = setHelpHandler([&](int context, QWidget*) { helpContext = context; });
@@ -292,7 +292,7 @@ TEST(QtUiBuild, MissingResourcesAndBadFilesAreNumberedErrors)
             EXPECT_TRUE(e.text().startsWith(QStringLiteral("QTUI-%1: ").arg(c.number))) << e.what();
         }
     }
-    Catalogue cat(kSamples);
+    Catalogue cat(kBuildSamples);
     try {
         cat.build(177);
         ADD_FAILURE() << "template 177 built";

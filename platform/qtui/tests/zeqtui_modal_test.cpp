@@ -18,7 +18,7 @@
 namespace zeqtui {
 namespace {
 
-const QString kSamples = QStringLiteral(":/qtui-samples");
+const QString kModalSamples = QStringLiteral(":/qtui-samples");
 
 // The connect sample with its data exchange: a user name of at most 8
 // characters and a row limit of 1 to 1000000.
@@ -40,7 +40,7 @@ protected:
 
 TEST(QtUiModal, ScriptedRunByControlIdWithAFailedValidationThenOk)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     ConnectDialog dialog(cat);
     test::ModalScript script;
     script.step(501, "connect")
@@ -65,7 +65,7 @@ TEST(QtUiModal, ScriptedRunByControlIdWithAFailedValidationThenOk)
 
 TEST(QtUiModal, TheEditLimitCutsTypingAndTextThatIsNoNumberIsRefused)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     ConnectDialog dialog(cat);
     test::ModalScript script;
     script.step(501)
@@ -112,7 +112,7 @@ TEST(QtUiModal, MessageBoxAnswersTheButtonsIdAndEscapeOnlyWhereItMayCancel)
 
 TEST(QtUiModal, AnUnscriptedRunFailsTheTestAndEndsWithoutWaiting)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     EXPECT_NONFATAL_FAILURE(
         {
             test::ModalScript script;
@@ -138,7 +138,7 @@ TEST(QtUiModal, AnUnscriptedRunFailsTheTestAndEndsWithoutWaiting)
 
 TEST(QtUiModal, ReturnInAMultiLineEditPressesTheDefaultButtonUnlessItAcceptsEnter)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     Dialog dialog(cat, 506);
     test::ModalScript script;
     script.step(506)
@@ -194,7 +194,7 @@ TEST(QtUiModal, NestedWaitCursorsStack)
 
 TEST(QtUiModal, HelpAsksTheHookWithTheContext)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     std::vector<int> asked;
     const HelpHandler previous = setHelpHandler([&](int context, QWidget*) { asked.push_back(context); });
     Dialog connect(cat, 501);
@@ -218,7 +218,7 @@ TEST(QtUiModal, HelpAsksTheHookWithTheContext)
 
 TEST(QtUiModal, MenusCarryIdsSeparatorsTipsAndShortcutText)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kModalSamples);
     auto menu = cat.menu(100);
     const QList<QAction*> top = menu->actions();
     ASSERT_EQ(top.size(), 2);
@@ -256,7 +256,7 @@ TEST(QtUiModal, MenusCarryIdsSeparatorsTipsAndShortcutText)
 
 TEST(QtUiModal, ACatalogueChainAnswersFromTheFirstSetThatHasTheId)
 {
-    Catalogue chain(QStringList{kSamples, QStringLiteral(ZE_TEST_DATA "/chain")});
+    Catalogue chain(QStringList{kModalSamples, QStringLiteral(ZE_TEST_DATA "/chain")});
     EXPECT_EQ(chain.string(57600), "Create a new document\nNew") << "the program's own set first";
     EXPECT_EQ(chain.string(9001), "only in the second set");
     EXPECT_EQ(chain.prefixes().size(), 2);

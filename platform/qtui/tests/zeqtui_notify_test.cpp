@@ -20,7 +20,7 @@
 namespace zeqtui {
 namespace {
 
-const QString kSamples = QStringLiteral(":/qtui-samples");
+const QString kNotifySamples = QStringLiteral(":/qtui-samples");
 
 // Counts the notifications of each control of the notify sample.
 struct Counter {
@@ -38,7 +38,7 @@ struct Counter {
 
 TEST(QtUiNotify, EachNotificationHasTheTriggersOfTheOriginalControl)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     Dialog d(cat, 506);
     d.show();
     Counter count;
@@ -101,7 +101,7 @@ TEST(QtUiNotify, EachNotificationHasTheTriggersOfTheOriginalControl)
 
 TEST(QtUiNotify, AMultiLineEditsLimitCutsInputAndReportsIt)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     class Limited : public Dialog {
     public:
         using Dialog::Dialog;
@@ -121,7 +121,7 @@ TEST(QtUiNotify, AMultiLineEditsLimitCutsInputAndReportsIt)
 
 TEST(QtUiNotify, ANotAutomaticRadioStaysUncheckedWhenClickedAndNotifies)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     Dialog d(cat, 506);
     d.show();
     int clicked = 0;
@@ -147,7 +147,7 @@ TEST(QtUiNotify, ANotAutomaticRadioStaysUncheckedWhenClickedAndNotifies)
 
 TEST(QtUiNotify, RightClickReportsTheItemUnderTheEventsPosition)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     Dialog d(cat, 506);
     auto* tree = d.itemAs<QTreeView>(1309);
     auto* model = new QStandardItemModel(tree);
@@ -187,7 +187,7 @@ struct Owner : ChangeOwner {
 
 TEST(QtUiNotify, ATabControlsChangeIsVetoedByItsOwner)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     Page page(cat, 503);
     auto* tabs = page.itemAs<QTabBar>(1219);
     tabs->addTab(QStringLiteral("One"));
@@ -231,7 +231,7 @@ public:
 
 TEST(QtUiNotify, APropertySheetGoesBackWhenItsOwnerRefusesATabChange)
 {
-    Catalogue cat(kSamples);
+    Catalogue cat(kNotifySamples);
     PropertySheet sheet(QStringLiteral("Sheet"));
     auto* first = new CountingPage(cat, 503);
     auto* second = new CountingPage(cat, 504);
