@@ -281,7 +281,8 @@ TEST_F(DefineTest, ClustersOfEachKind)
         EXPECT_EQ(cl.Cluster_type(), c.type) << c.attributes;
         EXPECT_EQ(cl.Hash_type(), c.hash_type) << c.attributes;
         EXPECT_EQ(cl.Hash_keys(), c.hash_keys) << c.attributes;
-        EXPECT_NE(AsString(cl.Hash_expression()).find(c.expression), std::string::npos) << AsString(cl.Hash_expression());
+        EXPECT_NE(AsString(cl.Hash_expression()).find(c.expression), std::string::npos)
+            << AsString(cl.Hash_expression());
         ASSERT_EQ(cl.Columns().Count(), 2);
         auto& k1 = Nth<ZECL_CvnCluster_column>(cl.Columns(), 0);
         EXPECT_EQ(AsString(k1.Column_name()), "K1");

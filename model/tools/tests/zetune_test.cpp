@@ -289,8 +289,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                              file + ")\n"),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
+            std::string::npos)
             << name;
     }
     const struct {
