@@ -299,6 +299,20 @@ bool callBool(zeole::DispatchDriver& control, const char* method, std::vector<ze
     return control.CallMethod(method, args).Bool();
 }
 
+// A password kept in the settings store is in the clear: it is taken only
+// from a store that its owner alone can read (as for any file of secrets);
+// otherwise the log-on is refused, naming the store, never the password.
+void CheckPasswordStore()
+{
+    const std::string path = zereg::RegistryPath();
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw Error(1,
+                    std::string("the settings store ") + path + " holds the repository password \"" + kPasswordValue +
+                        "\" and others may read it: make it readable by its owner only (chmod 600) or set " +
+                        kPasswordVariable);
+}
+
 }  // namespace
 
 Error::Error(int number, const std::string& text)
@@ -309,6 +323,8 @@ RepositoryLogon ReadLogon()
 {
     RepositoryLogon logon{setting(kUserVariable, kUserValue), setting(kPasswordVariable, kPasswordValue),
                           setting(kServiceVariable, kServiceValue)};
+    if (std::getenv(kPasswordVariable) == nullptr && !logon.password.empty())
+        CheckPasswordStore();
     if (logon.user.empty())
         throw Error(1,
                     std::string("no repository user: set ") + kUserVariable + " or \"" + kUserValue + "\" of " +

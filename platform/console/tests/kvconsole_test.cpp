@@ -262,6 +262,37 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
     }
 }
 
+TEST_F(ConsoleRoad, APasswordInTheSettingsStoreIsTakenOnlyFromAStoreOthersCannotRead)
+{
+    WriteStore("zask on = 0");
+    const fs::path store = dir / "registry.ini";
+    std::ofstream(store, std::ios::app) << "Repository Password = st0re/pw\n";
+    ::unsetenv(kvconsole::kPasswordVariable);
+
+    for (const mode_t mode : {0644, 0640, 0604}) {
+        ::chmod(store.c_str(), mode);
+        try {
+            kvconsole::ReadLogon();
+            ADD_FAILURE() << std::oct << mode << ": no error";
+        } catch (const kvconsole::Error& e) {
+            EXPECT_EQ(e.number(), 1) << e.what();
+            EXPECT_NE(std::string(e.what()).find(store.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("st0re/pw"), std::string::npos) << e.what();
+        }
+    }
+
+    ::chmod(store.c_str(), 0600);
+    const kvconsole::RepositoryLogon logon = kvconsole::ReadLogon();
+    EXPECT_EQ(logon.user, "kitvane");
+    EXPECT_EQ(logon.password, "st0re/pw");
+    EXPECT_EQ(logon.service, "kt");
+
+    // The environment's password wins and needs no check of the store.
+    ::chmod(store.c_str(), 0644);
+    ::setenv(kvconsole::kPasswordVariable, "s/e@cret", 1);
+    EXPECT_EQ(kvconsole::ReadLogon().password, "s/e@cret");
+}
+
 TEST_F(ConsoleRoad, ReportsNeedTheUsageThread)
 {
     // Without "zask on" no pipe is made and the script still runs.
