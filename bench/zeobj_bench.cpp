@@ -190,7 +190,7 @@ void BM_ObjectReadByParent(benchmark::State& state)
     for (auto _ : state) {
         rows = 0;
         ZEDB_ReadOnlyRepositoryTxn txn;
-        txn.OpenStream(ZEST_String(ZEOB_Base::Select_04), &binds, &results);
+        txn.OpenStream(ZEOB_Base::KeptSelect(4), &binds, &results);
         while (txn.Select() == 7083)
             ++rows;
         txn.CloseStream();

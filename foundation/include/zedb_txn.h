@@ -101,6 +101,18 @@ public:
     void OpenStream(const ZEST_String&, ZEDB_Values&&, ZEDB_Values&&) = delete;
     void OpenStream(const ZEST_String&, ZEDB_Values&&, ZELI_List*) = delete;
     void OpenStream(const ZEST_String&, ZELI_List*, ZEDB_Values&&) = delete;
+    // The same on the connection's kept stream of statement (a listing run
+    // again and again): the first listing parses it, later ones bind and
+    // execute only. Select() fetches its rows and CloseStream ends the use
+    // (the unread rows are dropped, the statement stays prepared). While a
+    // listing of statement is open on the connection, another one (and a
+    // Select or ExecuteSql of statement) runs on a stream of its own, as
+    // OpenStream(statement.Sql(), ...) does; so do lists that do not fit
+    // the kept stream. Results, messages and codes are the one-shot's.
+    void OpenStream(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results);
+    void OpenStream(const ZEDB_Statement&, ZEDB_Values&&, ZEDB_Values&&) = delete;
+    void OpenStream(const ZEDB_Statement&, ZEDB_Values&&, ZELI_List*) = delete;
+    void OpenStream(const ZEDB_Statement&, ZELI_List*, ZEDB_Values&&) = delete;
     // Fetches the next row of the open stream into its result values (the
     // first call executes the query): ZEDB_K_ROW, or ZEDB_K_NO_ROW when
     // there are no more rows. No open stream: message 7072, ZEEX_DatabaseException 7072.
@@ -124,6 +136,9 @@ protected:
 
     // The stream for a statement: the open one, or 7072.
     ZEDB_Stream& OpenedStream();
+    // Forgets the open stream, closing it or ending the use of the kept
+    // stream (for the destructors: a failure leaves its messages signalled).
+    void DropStream() noexcept;
     // The connection's kept stream of statement, readied for one use with
     // binds and results (opened on its first use, or again when the results
     // no longer fit what it defined); null when the connection keeps none
@@ -134,9 +149,16 @@ protected:
     // stays for the next use; else (a failure left it in an unknown state)
     // the connection drops it.
     void EndKept(const ZEDB_Statement& statement, bool ok);
+    // The connection's kept stream of statement while a use holds it; null
+    // once the connection has dropped it.
+    ZEDB_Stream* KeptInUse(const ZEDB_Statement& statement) const;
 
     ZEDB_Connection* m_connection;
     std::unique_ptr<ZEDB_Stream> m_stream;
+    // The statement whose kept stream is the open stream (not m_stream), and
+    // whether a call on it failed (the use then ends by dropping it).
+    const ZEDB_Statement* m_keptOpen = nullptr;
+    bool m_keptFailed = false;
     int32_t m_active = 1;
 };
 

@@ -85,10 +85,11 @@ public:
 
     // ---- Reading (the preprocessor, zefl_io_read.cpp).
     // The next logical line of this channel's chain into line: 1 with a
-    // line (trailing white space removed), 0 at the end of the input (or an
-    // EXIT line at the outermost level, unless kNoExit is set). The prompt goes to the raw reader
-    // of the innermost channel and to the verify echo. Directives are
-    // applied and dropped; see foundation/README.md for the table. Throws
+    // line (trailing white space removed; a line that the raw reader hands
+    // out in pieces comes back whole, as one line), 0 at the end of the
+    // input (or an EXIT line at the outermost level, unless kNoExit is
+    // set). The prompt goes to the raw reader of the innermost channel and
+    // to the verify echo. Directives are applied and dropped; see foundation/README.md for the table. Throws
     // ZEEX_Warning 7011 when the user has cancelled (the include chain is
     // deleted first), ZEEX_FileError when a file cannot be opened or read or
     // an include is refused (deeper than kMaxIncludeDepth, or a file already
@@ -195,6 +196,9 @@ protected:
     // The next raw line (it may keep its line feed) into line, or
     // ZEFL_End_of_file at the end of the input.
     virtual void Read_next(const ZEST_String& prompt, ZEST_String& line);
+    // Nonzero when the last Read_next handed out a piece cut from a longer
+    // line: the next Read_next hands out more of that same line.
+    virtual long Line_continues() const { return 0; }
     virtual void Write_text(const ZEST_String& text);
     virtual void Write_error(const ZEST_String& text);
 
@@ -252,6 +256,7 @@ protected:
     // of the input; a read failure signals the message of the error number
     // and throws ZEEX_FileError.
     void Read_next(const ZEST_String& prompt, ZEST_String& line) override;
+    long Line_continues() const override { return m_position < m_rest.size() ? 1 : 0; }
     // The text verbatim to the output / error stream, flushed.
     void Write_text(const ZEST_String& text) override;
     void Write_error(const ZEST_String& text) override;
@@ -358,6 +363,7 @@ protected:
     // lines come in pieces, never cutting a character), the line feed
     // kept; ZEFL_End_of_file at the end of the file.
     void Read_next(const ZEST_String& prompt, ZEST_String& line) override;
+    long Line_continues() const override { return m_position < m_rest.size() ? 1 : 0; }
 
 private:
     void Open();

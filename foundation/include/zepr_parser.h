@@ -242,6 +242,8 @@ protected:
     // One statement into Tree() (tokens, repairs, tree building).
     void Parse_input();
     // The next non-empty line; ZEPR_End_of_file at the end of the input.
+    bool Read_line();
+    void Take_line(std::size_t offset, std::size_t n);
     void Get_line();
     // The next token.
     void Scan();
@@ -357,6 +359,7 @@ private:
     // Current line: the text read (m_line_text), the scanned part from its
     // first non-blank byte (m_lp, m_len bytes) and the cursor in it.
     ZEST_String m_line_text;
+    ZEST_String m_read_text;  // what the reader filled last (Read_line)
     const char* m_lp = "";
     std::size_t m_len = 0;
     std::size_t m_cursor = 0;

@@ -245,6 +245,9 @@ public:
     ZEST_String& Copy(const char* text, unsigned n);
     ZEST_String& Copy(const unsigned short* utf16);
     ZEST_String& Copy(char c);
+    // The bytes of text up to its first zero byte (all of them when it has
+    // none): Copy(const char*) of a text whose length is known.
+    ZEST_String& CopyBytes(std::string_view text);
     ZEST_String& operator=(const ZEST_String& other) { return Copy(other); }
     ZEST_String& operator=(ZEST_String&& other) noexcept;
     ZEST_String& operator=(const char* text) { return Copy(text); }

@@ -288,8 +288,10 @@ void ZEDB_Stream::Define()
         SetUpItem(item, value);
         code = Fault(ZEDB_Call::Define, position);
         if (code == 0)
-            code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
-                                    &item.m_returnedLength, &item.m_columnCode);
+            code = item.m_conversion == ZEDB_Conversion::Text
+                ? m_cursor->DefineText(position, &item.m_view, &item.m_indicator, &item.m_columnCode)
+                : m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
+                                   &item.m_returnedLength, &item.m_columnCode);
         if ((m_code = code) != 0)
             Error(ZEUT_MSG_STATEMENT_FAILED);
         ++m_itemCount;
@@ -318,7 +320,7 @@ void ZEDB_Stream::SetUpItem(ZEDB_SelectItem& item, ZEVABaseType* value)
         item.m_data = value->Data();
         item.m_bufferLength = static_cast<int32_t>(value->BufferSize());
         return;
-    case ZEDB_Conversion::Text:
+    case ZEDB_Conversion::Text: return;  // a view of the column's text (DefineText)
     case ZEDB_Conversion::TextOther: {
         std::size_t size = item.m_displaySize > 0 ? static_cast<std::size_t>(item.m_displaySize) : value->BufferSize();
         text_length = static_cast<int32_t>(
@@ -474,14 +476,11 @@ void ZEDB_Stream::Deliver()
             break;
         }
         case ZEDB_Conversion::RowId: break;  // the client wrote the value's own data
+        case ZEDB_Conversion::Text: item.m_text->CopyBytes(item.m_view); break;
         default: {
             if (item.m_indicator != 0)
                 DeliverText(item, i + 1);
             const char* text = item.m_buffer.get();
-            if (item.m_conversion == ZEDB_Conversion::Text) {
-                item.m_text->Copy(text);
-                break;
-            }
             int f[6];
             if (item.m_conversion == ZEDB_Conversion::Date && ParseStoredDate(text, f)) {
                 value->Set(ZEDT_Date(f[0], f[1], f[2], f[3], f[4], f[5]));

@@ -5,7 +5,8 @@
 // The hot path is a read loop: each Fetch converts the row's columns into the
 // result values through conversions chosen once when the statement was
 // opened, into buffers allocated then (a text buffer only grows when a longer
-// value comes), so no row costs an allocation. Likewise each execution copies
+// value comes), so no row costs an allocation; a text for a ZEST_String is
+// copied once, from the client's view of the column. Likewise each execution copies
 // the bound values, as they are at that moment, into storage of the stream
 // that the client library reads, so a bound value never has to outlive the
 // call.
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -77,6 +79,7 @@ public:
     int16_t m_indicator = 0;
     alignas(8) char m_number[8] = {};  // buffer of the numeric conversions
     std::unique_ptr<char[]> m_buffer;  // owned text buffer
+    std::string_view m_view;  // the column's text, for a ZEST_String value (Text)
     void* m_data = nullptr;  // where the client writes
     int32_t m_bufferLength = 0;
 

@@ -22,13 +22,39 @@ using zedb_detail::Fail;
 
 ZEDB_Txn::ZEDB_Txn(ZEDB_Connection& connection) : m_connection(&connection) { }
 
-ZEDB_Txn::~ZEDB_Txn() = default;
+ZEDB_Txn::~ZEDB_Txn()
+{
+    DropStream();
+}
+
+ZEDB_Stream* ZEDB_Txn::KeptInUse(const ZEDB_Statement& statement) const
+{
+    const ZEDB_Connection& c = *m_connection;
+    const std::size_t n = statement.Number();
+    if (n >= c.m_kept.size() || !c.m_kept[n] || !c.m_kept[n]->m_inUse)
+        return nullptr;
+    return c.m_kept[n].get();
+}
 
 ZEDB_Stream& ZEDB_Txn::OpenedStream()
 {
-    if (!m_stream)
-        Fail(ZEUT_MSG_NO_STREAM);
-    return *m_stream;
+    if (m_stream)
+        return *m_stream;
+    if (m_keptOpen)
+        if (ZEDB_Stream* kept = KeptInUse(*m_keptOpen))
+            return *kept;
+    Fail(ZEUT_MSG_NO_STREAM);
+}
+
+void ZEDB_Txn::DropStream() noexcept
+{
+    try {
+        if (m_keptOpen)
+            CloseStream();
+    } catch (...) {
+        // The failure's messages stay pending for the caller's report.
+    }
+    m_stream.reset();
 }
 
 ZEDB_Stream* ZEDB_Txn::Kept(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results)
@@ -63,6 +89,8 @@ ZEDB_Stream* ZEDB_Txn::Kept(const ZEDB_Statement& statement, ZELI_List* binds, Z
 void ZEDB_Txn::EndKept(const ZEDB_Statement& statement, bool ok)
 {
     std::unique_ptr<ZEDB_Stream>& kept = m_connection->m_kept[statement.Number()];
+    if (!kept)
+        return;
     if (ok) {
         try {
             kept->Release();
@@ -79,16 +107,36 @@ void ZEDB_Txn::EndKept(const ZEDB_Statement& statement, bool ok)
 
 void ZEDB_Txn::OpenStream(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
 {
-    if (m_stream)
-        Fail(ZEUT_MSG_STREAM_OPEN, &m_stream->Sql());
+    if (m_stream || m_keptOpen)
+        Fail(ZEUT_MSG_STREAM_OPEN, &OpenedStream().Sql());
     auto stream = std::make_unique<ZEDB_Stream>(*m_connection, sql, true);
     stream->OpenParseBind(binds, results);
     m_stream = std::move(stream);
 }
 
+void ZEDB_Txn::OpenStream(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_List* results)
+{
+    if (m_stream || m_keptOpen)
+        Fail(ZEUT_MSG_STREAM_OPEN, &OpenedStream().Sql());
+    if (!Kept(statement, binds, results)) {
+        OpenStream(statement.Sql(), binds, results);
+        return;
+    }
+    m_keptOpen = &statement;
+    m_keptFailed = false;
+}
+
 long ZEDB_Txn::Select()
 {
-    return OpenedStream().Fetch();
+    ZEDB_Stream& stream = OpenedStream();
+    if (!m_keptOpen)
+        return stream.Fetch();
+    try {
+        return stream.Fetch();
+    } catch (...) {
+        m_keptFailed = true;
+        throw;
+    }
 }
 
 long ZEDB_Txn::Select(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results)
@@ -118,6 +166,12 @@ long ZEDB_Txn::Select(const ZEDB_Statement& statement, ZELI_List* binds, ZELI_Li
 
 void ZEDB_Txn::CloseStream()
 {
+    if (const ZEDB_Statement* statement = m_keptOpen) {
+        m_keptOpen = nullptr;
+        if (KeptInUse(*statement))
+            EndKept(*statement, !m_keptFailed);
+        return;
+    }
     std::unique_ptr<ZEDB_Stream> stream = std::move(m_stream);
     if (stream)
         stream->Close();
@@ -135,7 +189,7 @@ ZEDB_ReadOnlyTxn::ZEDB_ReadOnlyTxn(ZEDB_Connection& connection) : ZEDB_Txn(conne
 // first would make the client read the rest of an open query into memory.
 ZEDB_ReadOnlyTxn::~ZEDB_ReadOnlyTxn()
 {
-    m_stream.reset();
+    DropStream();
     if (m_active) {
         try {
             Rollback();
@@ -171,7 +225,7 @@ ZEDB_ReadWriteTxn::ZEDB_ReadWriteTxn(ZEDB_Connection& connection) : ZEDB_Txn(con
 
 ZEDB_ReadWriteTxn::~ZEDB_ReadWriteTxn()
 {
-    m_stream.reset();
+    DropStream();
     if (m_active) {
         try {
             Rollback();
@@ -225,7 +279,12 @@ void ZEDB_ReadWriteTxn::ExecuteSql(ZELI_List* binds, long* rows)
 {
     ZEDB_Stream& stream = OpenedStream();
     stream.Rebind(binds);
-    stream.Execute(rows);
+    try {
+        stream.Execute(rows);
+    } catch (...) {
+        m_keptFailed = m_keptOpen != nullptr;
+        throw;
+    }
 }
 
 void ZEDB_ReadWriteTxn::Insert(const ZEST_String& sql, ZELI_List* binds)

@@ -111,7 +111,10 @@ bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, 
     if (const void* zero = std::memchr(piece, '\0', n)) {
         // A text cannot hold a zero byte, and cutting the line there would
         // lose the rest of it without a word: the input is refused.
-        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
+        // The position counts from the start of the line, not of the piece,
+        // and the rest of the line is dropped with it.
+        const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(zero) - rest.data());
+        position = rest.size();
         ZEST_String where;
         where.Set(static_cast<unsigned long>(line_number), "%lu");
         if (file != nullptr) {
@@ -121,7 +124,7 @@ bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, 
             where += *file;
         }
         zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, where,
-                                          static_cast<unsigned long>(zest_utf8::Count(piece, before)) + 1);
+                                          static_cast<unsigned long>(zest_utf8::Count(rest.data(), before)) + 1);
     }
     line = ZEST_String(std::string_view(piece, n));
     return true;

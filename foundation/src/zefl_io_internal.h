@@ -20,7 +20,8 @@ class ZEST_String;
 // the line between calls. Returns false at the end of the stream, with
 // error_number set (nonzero) when the stream failed. A piece holding a zero
 // byte signals 7197 naming line_number (and file, when given) and the
-// character, and throws ZEEX_FileError 7197; the piece is consumed.
+// character (counted from the start of the line), and throws
+// ZEEX_FileError 7197; the rest of the line is dropped.
 bool zefl_io_read_piece(FILE* stream, std::string& rest, std::size_t& position, ZEST_String& line, int& error_number,
                         long line_number, const ZEST_String* file);
 

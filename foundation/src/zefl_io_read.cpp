@@ -1,7 +1,7 @@
 // The logical-line reader ZEFL_IO_Channel::Read and its input preprocessor:
-// trailing white space removed, lines counted, progress for long files, the
-// verify echo, the cancel check, conditionals (#IFDEF, #IFNDEF, #IF DEFINED,
-// #IF !DEFINED, #ENDIF), #DEFINE, file inclusion (#INCLUDE "file" and the
+// the pieces of a long line joined, trailing white space removed, lines
+// counted, progress for long files, the verify echo, the cancel check,
+// conditionals (#IFDEF, #IFNDEF, #IF DEFINED, #IF !DEFINED, #ENDIF), #DEFINE, file inclusion (#INCLUDE "file" and the
 // short include @file) through chained file channels, and EXIT.
 //
 // The conditional state belongs to the chain that Read is called on and is
@@ -9,6 +9,7 @@
 // open), so that one bad file never silences later input.
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "zefl_channel.h"
 #include "zefl_io_internal.h"
@@ -216,9 +217,17 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
     ZEFL_IO_Channel* c = Current();
     ZEST_String name;
     ZEST_String value;
+    ZEST_String piece;
     for (;;) {
         try {
             c->Read_next(prompt, line);
+            // A long line comes from the raw reader in pieces: they are one
+            // line, trimmed, counted and classified as a whole. Appending
+            // keeps a line of several megabytes linear.
+            while (c->Line_continues() != 0) {
+                c->Read_next(prompt, piece);
+                line.Concatenate(std::string_view(piece.Text(), piece.DataSize()));
+            }
         } catch (const ZEFL_End_of_file&) {
             if (c == this)
                 return End_of_input();

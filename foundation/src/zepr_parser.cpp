@@ -351,20 +351,43 @@ void ZEPR_Parser::Cancelled_or_ended(long status)
     throw ZEPR_End_of_file();
 }
 
+bool ZEPR_Parser::Read_line()
+{
+    // The reader fills a buffer of its own: the current line (m_line_text,
+    // which the scan pointer points into) changes only when Get_line takes a
+    // line, so that a blank line, the end of input or a failing read never
+    // leaves the scan pointer in a freed buffer. A read that fails after it
+    // has filled the buffer (a directive whose callback throws, a cancel)
+    // makes that line the current one: the error report names it.
+    try {
+        return m_channel->Read(m_prompt, m_read_text) != 0;
+    } catch (...) {
+        Take_line(0, m_read_text.DataSize());
+        throw;
+    }
+}
+
+void ZEPR_Parser::Take_line(std::size_t offset, std::size_t n)
+{
+    std::swap(m_line_text, m_read_text);
+    m_lp = m_line_text.Text() + offset;
+    m_len = n;
+}
+
 void ZEPR_Parser::Get_line()
 {
     for (;;) {
         if (zefl_io_cancelled())
             Cancelled_or_ended(ZEEX_CANCELLED);
         m_cursor = 0;
-        if (m_channel == nullptr || m_channel->Read(m_prompt, m_line_text) == 0)
+        if (m_channel == nullptr || !Read_line())
             Cancelled_or_ended(ZEUT_MSG_END_OF_INPUT);
         m_line_no = static_cast<uint32_t>(m_channel->Line());
         m_line_hash = static_cast<uint32_t>(m_channel->Hash());
         m_prompt = m_primary_prompt;
 
-        const char* p = m_line_text.Text();
-        std::size_t n = m_line_text.DataSize();
+        const char* p = m_read_text.Text();
+        std::size_t n = m_read_text.DataSize();
         if (!m_in_comment) {
             while (n > 0 && is_blank(static_cast<unsigned char>(*p))) {
                 ++p;
@@ -383,8 +406,7 @@ void ZEPR_Parser::Get_line()
         }
         if (n == 0)
             continue;
-        m_lp = p;
-        m_len = n;
+        Take_line(static_cast<std::size_t>(p - m_read_text.Text()), n);
         return;
     }
 }

@@ -392,6 +392,16 @@ ZEST_String& ZEST_String::Copy(const char* text, unsigned n)
     return *this;
 }
 
+ZEST_String& ZEST_String::CopyBytes(std::string_view text)
+{
+    if (text.empty())
+        text = "";
+    const void* zero = std::memchr(text.data(), '\0', text.size());
+    AssignText(text.data(),
+               zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : text.size());
+    return *this;
+}
+
 ZEST_String& ZEST_String::Copy(const unsigned short* utf16)
 {
     const std::string text = FromUtf16(utf16);

@@ -601,6 +601,96 @@ TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
     EXPECT_EQ(id.Int(), 2);
 }
 
+// A listing on a kept statement parses once per connection. A listing of
+// it opened while an earlier one is still open, and a one-shot use of it,
+// run on streams of their own without disturbing the open one; ending a
+// listing early (CloseStream or the transaction's end) drops its unread rows.
+TEST_F(DbTest, KeptListingsRunBesideEachOtherAndStartOverAfterClose)
+{
+    static const ZEDB_Statement listing("SELECT ID, NAME FROM T WHERE ID >= :1 ORDER BY ID");
+    ConnectRepository();
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        txn.ExecuteSql(ZEST_String("INSERT INTO T (ID, NAME) VALUES (1, 'a')"), nullptr);
+        txn.ExecuteSql(ZEST_String("INSERT INTO T (ID, NAME) VALUES (2, 'b')"), nullptr);
+        txn.ExecuteSql(ZEST_String("INSERT INTO T (ID, NAME) VALUES (3, 'c')"), nullptr);
+        txn.Commit();
+    }
+    int parses = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            *static_cast<int*>(user) += call == ZEDB_Call::Parse ? 1 : 0;
+            return 0;
+        },
+        &parses);
+    // Every row of one listing, as "1a2b3c".
+    auto list = [](ZEDB_Txn& txn, int32_t from) {
+        ZEVA_Int first(from), id;
+        ZEST_String name;
+        ZEDB_Values binds{&first};
+        ZEDB_Values results{&id, &name};
+        txn.OpenStream(listing, binds, results);
+        std::string rows;
+        while (txn.Select() == ZEDB_K_ROW)
+            rows += std::to_string(id.Int()) + name.Text();
+        txn.CloseStream();
+        return rows;
+    };
+
+    ZEDB_ReadOnlyRepositoryTxn outer;
+    ZEVA_Int first(1), id;
+    ZEST_String name;
+    ZEDB_Values binds{&first};
+    ZEDB_Values results{&id, &name};
+    outer.OpenStream(listing, binds, results);
+    ASSERT_EQ(outer.Select(), ZEDB_K_ROW);
+    EXPECT_EQ(id.Int(), 1);
+    EXPECT_EQ(parses, 1);
+    // A second stream on the same transaction is refused as for any text.
+    Thrown t = Catch([&] { outer.OpenStream(listing, binds, results); });
+    EXPECT_EQ(t.status, 7086);
+    ZEMM_Message::Purge();
+    {
+        // Beside the open listing: its own stream, all rows, the open one untouched.
+        ZEDB_ReadOnlyRepositoryTxn inner;
+        EXPECT_EQ(list(inner, 2), "2b3c");
+        ZEVA_Int three(3), other;
+        ZEST_String otherName;
+        ASSERT_EQ(inner.Select(listing, ZEDB_Values{&three}, ZEDB_Values{&other, &otherName}), ZEDB_K_ROW);
+        EXPECT_STREQ(otherName.Text(), "c");
+        inner.Commit();
+    }
+    EXPECT_EQ(parses, 3);
+    ASSERT_EQ(outer.Select(), ZEDB_K_ROW);
+    EXPECT_EQ(id.Int(), 2);
+    EXPECT_STREQ(name.Text(), "b");
+    // Ended early: the next listing starts again at its first row, on the
+    // kept stream (no parse).
+    outer.CloseStream();
+    EXPECT_EQ(list(outer, 1), "1a2b3c");
+    EXPECT_EQ(list(outer, 3), "3c");
+    EXPECT_EQ(parses, 3);
+    outer.Commit();
+    // The transaction ended (destroyed) with its listing open: the use ends too.
+    {
+        ZEDB_ReadOnlyRepositoryTxn open;
+        open.OpenStream(listing, binds, results);
+        ASSERT_EQ(open.Select(), ZEDB_K_ROW);
+    }
+    {
+        ZEDB_ReadOnlyRepositoryTxn after;
+        EXPECT_EQ(list(after, 2), "2b3c");
+    }
+    EXPECT_EQ(parses, 3);
+    zedb_set_fault_hook(nullptr);
+
+    // A new log-on: the listing is parsed on it and lists as before.
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    ConnectRepository();
+    ZEDB_ReadOnlyRepositoryTxn again;
+    EXPECT_EQ(list(again, 1), "1a2b3c");
+}
+
 // ---------------------------------------------------------------------------
 // Connections, log-on and the link
 

@@ -302,15 +302,60 @@ TEST_F(ChannelTest, LongLinesComeInPiecesThatNeverSplitACharacter)
         text += "\xC3\xA9";  // e with acute accent
     const std::string exact(1023, 'b');  // exactly one piece: no empty rest
     const std::string file = dir.Write("long.txt", text + "\n" + exact + "\nend\n");
+    RawFileChannel raw(file);
+    const std::vector<std::string> pieces = raw.Pieces();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], std::string(1022, 'a'));
+    EXPECT_EQ(pieces[1].size(), 21u);
+    EXPECT_EQ(pieces[0] + pieces[1], text + "\n");
+    EXPECT_EQ(pieces[2], exact + "\n");
+    EXPECT_EQ(pieces[3], "end\n");
+    // Read joins the pieces: one line for one line of the file.
     ZEFL_File_Channel channel;
     channel.Input_file(ZEST_String(file.c_str()));
+    EXPECT_EQ(ReadLines(channel), std::vector<std::string>({text, exact, "end"}));
+}
+
+TEST_F(ChannelTest, ALongLineIsReadCountedTrimmedAndClassifiedWhole)
+{
+    // Lines whose pieces cut at byte 1023: a blank at the cut stays, a
+    // directive word that starts a piece is text, trailing blanks of a
+    // piece are not trimmed, and the last line has no line feed.
+    const std::string pad(1023, 'x');
+    const std::string blank_at_cut = std::string(1022, 'a') + " b";
+    const std::string directive = pad + "#ENDIF";
+    const std::string exit_word = pad + "EXIT";
+    const std::string include = pad + "@other";
+    const std::string trailing = std::string(1020, 'c') + "   d";
+    const std::string last(3000, 'z');
+    const std::string file =
+        dir.Write("long.krl",
+                  "#IFDEF NOTSET\nskipped " + pad + "#ENDIF\n#ENDIF\n" + blank_at_cut + "\n" + directive + "\n" +
+                      exit_word + "\n" + include + "\n" + trailing + "  \n" + last);
+    ZEFL_File_Channel channel;
+    channel.Input_file(ZEST_String(file.c_str()));
+    channel.Set_nesting();
+    channel.Set_ifdef([](const ZEST_String&) -> long { return 0; });
     const std::vector<std::string> lines = ReadLines(channel);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], std::string(1022, 'a'));
-    EXPECT_EQ(lines[1].size(), 20u);
-    EXPECT_EQ(lines[0] + lines[1], text);
-    EXPECT_EQ(lines[2], exact);
-    EXPECT_EQ(lines[3], "end");
+    EXPECT_EQ(lines, std::vector<std::string>({blank_at_cut, directive, exit_word, include, trailing, last}));
+    EXPECT_EQ(channel.Line(), 9);
+    EXPECT_TRUE(PendingIds().empty());
+}
+
+TEST_F(ChannelTest, AConsoleLineLongerThanAPieceIsOneLineWithOnePrompt)
+{
+    const std::string longer = std::string(1500, 'q') + " 42";
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fputs((longer + "\nshort\n").c_str(), in);
+    std::rewind(in);
+    {
+        ZEFL_TTY_Channel console(in, out, out);
+        EXPECT_EQ(ReadLines(console, "> "), std::vector<std::string>({longer, "short"}));
+    }
+    EXPECT_EQ(ReadAll(out), "> > > ");
+    std::fclose(in);
+    std::fclose(out);
 }
 
 TEST_F(ChannelTest, FlagsReachDownTheChainButAreAskedOfOneChannel)

@@ -104,6 +104,26 @@ inline std::string Slurp(const std::string& path)
     return text.str();
 }
 
+// A file channel whose raw reader a test can call: the pieces it hands
+// out before Read joins them into lines.
+class RawFileChannel : public ZEFL_File_Channel {
+public:
+    explicit RawFileChannel(const std::string& file) { Input_file(ZEST_String(file.c_str())); }
+    // Every raw piece until the end of the file, line feeds kept.
+    std::vector<std::string> Pieces()
+    {
+        std::vector<std::string> pieces;
+        ZEST_String piece;
+        try {
+            for (;;) {
+                Read_next(ZEST_String(), piece);
+                pieces.emplace_back(piece.Text(), piece.DataSize());
+            }
+        } catch (const ZEFL_End_of_file&) { }
+        return pieces;
+    }
+};
+
 // The lines Read gives until the end of the input.
 inline std::vector<std::string> ReadLines(ZEFL_IO_Channel& channel, const char* prompt = "")
 {

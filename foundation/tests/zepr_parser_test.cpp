@@ -435,6 +435,40 @@ TEST_F(ParserTest, FailuresOfTheInterpreterGoToTheErrorCallback)
     EXPECT_EQ(g_failures[0], std::make_pair(8001L, std::string("LIMIT 5")));
 }
 
+long throwing_ifdef(const ZEST_String&)
+{
+    throw ZEEX_Error(8002);
+}
+
+// A directive whose callback fails is reported like a failing statement,
+// with its own line: the reader has replaced the line buffer by then, and
+// the line before it is neither reported nor read from freed memory.
+TEST_F(ParserTest, AFailingDirectiveIsReportedWithItsOwnLine)
+{
+    EXPECT_EQ(Trees("PRINT 1\n#IFNDEF SOME_NAME_LONGER_THAN_THE_LINE_BEFORE\nPRINT 2",
+                    [](ZEPR_Parser& p) {
+                        p.Error_cb(on_error);
+                        p.Ifdef_cb(throwing_ifdef);
+                    }),
+              Strings({"10(1)", "10(2)"}));
+    ASSERT_EQ(g_failures.size(), 1u);
+    EXPECT_EQ(g_failures[0], std::make_pair(8002L, std::string("#IFNDEF SOME_NAME_LONGER_THAN_THE_LINE_BEFORE")));
+}
+
+// Lines the reader consumes on its own (directives, blank lines) before the
+// input ends inside a statement: the report names the statement's last line.
+TEST_F(ParserTest, InputEndingAfterDirectivesReportsTheStatementsLastLine)
+{
+    for (const char* text : {"TEST a <\n#IFNDEF SOME_NAME_LONGER_THAN_THE_STATEMENT\n#ENDIF\n", "TEST a <\n\n   \n",
+                             "PRINT 1\nTEST a <\r#IFNDEF A_NAME\n"}) {
+        g_failures.clear();
+        Trees(text, [](ZEPR_Parser& p) { p.Error_cb(on_error); });
+        ASSERT_EQ(g_failures.size(), 1u) << text;
+        EXPECT_EQ(g_failures[0].first, 7066) << text;
+        EXPECT_EQ(g_failures[0].second.substr(0, 8), "TEST a <") << text;
+    }
+}
+
 zepr_tree* wrap_in_99(zepr_tree* tree)
 {
     zepr_tree* node = nullptr;
@@ -583,6 +617,8 @@ TEST_F(ParserTest, AZeroByteInAFileIsRefusedWithItsPosition)
         {"PRINT 1\nPRINT 'ab\0cd'\nPRINT 2\n"s, "2", "10", {"10(1)"}},
         {"PRINT 1\n  PRINT 'é' \0 1\n"s, "2", "13", {"10(1)"}},
         {"PRINT 3 /* a\n\0 */\nPRINT 2\n"s, "2", "1", {}},
+        // Past the first 1023 bytes of a long line: counted from its start.
+        {"PRINT 1\nPRINT '"s + std::string(1500, 'x') + "\0'\n"s, "2", "1508", {"10(1)"}},
     };
     ZEST_String of_file;
     of_file.Format(7129);
@@ -608,6 +644,41 @@ TEST_F(ParserTest, AZeroByteInAFileIsRefusedWithItsPosition)
         EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(0).Text()), c.line + std::string(of_file.Text()) + file);
         EXPECT_STREQ(ZEMM_Message::Pending(0)->Arg(1).Text(), c.character);
     }
+}
+
+TEST_F(ParserTest, TokensAcrossByte1023OfALongLineStayWhole)
+{
+    // The file reader hands out lines in pieces of at most 1023 bytes; the
+    // parser must see each line whole. at_cut pads head with blanks so that
+    // token starts `before` bytes ahead of the cut.
+    auto at_cut = [](const std::string& head, const std::string& token, std::size_t before) {
+        return head + std::string(1023 - before - head.size(), ' ') + token + "\n";
+    };
+    const std::string text = at_cut("PRINT", "123456789", 4) + at_cut("PRINT", "abcdefghij", 5) +
+        at_cut("PRINT", "'it is cut'", 4)  // the blank is the piece's last byte
+        + at_cut("PRINT", "'\xC3\xA9\xC3\xA9'", 2)  // the e-acute crosses the cut
+        + at_cut("PRINT", "'#ENDIF'", 1)  // a piece starting with a directive word
+        + at_cut("PRINT", "@part", 0)  // a short include starting a piece
+        + "LET 3 = 4\n" + at_cut("PRINT", "2.5", 1) + std::string(2000, ' ') + "  ";
+    const std::string file = dir.Write("long.txt", text);
+    dir.Write("part.txt", "PRINT 99\n");
+    ZEPR_Parser p(ZEPR_SRC_FILE);
+    Setup(p);
+    p.Set_nesting();
+    p.Error_cb(on_error);
+    p.Input_file(ZEST_String(file.c_str()));
+    p.Parse();
+    EXPECT_EQ(g_trees,
+              Strings({"10(123456789)", "10('abcdefghij')", "10('it is cut')", "10('\xC3\xA9\xC3\xA9')", "10('#ENDIF')",
+                       "10(f2.5)"}));
+    EXPECT_EQ(g_tree_lines, std::vector<unsigned>({1, 2, 3, 4, 5, 8}));
+    // The include in the middle of a line is no include: "@" is no token.
+    ASSERT_EQ(g_failures.size(), 2u);
+    ZEST_String of_file;
+    of_file.Format(7129);
+    ASSERT_EQ(PendingIds(), std::vector<long>({7064, 7064}));
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(0)->Arg(1).Text()), "6" + std::string(of_file.Text()) + file);
+    EXPECT_EQ(std::string(ZEMM_Message::Pending(1)->Arg(1).Text()), "7" + std::string(of_file.Text()) + file);
 }
 
 TEST_F(ParserTest, ACancelRequestEndsTheParse)

@@ -148,6 +148,28 @@ TEST_F(Strings, SubstringsCountCharactersOrBytes)
     }
 }
 
+// CopyBytes takes a text of known length as Copy takes a terminated one:
+// up to the first zero byte, nothing past the view's end, and reflowed
+// when formatting is on.
+TEST_F(Strings, CopyBytesStopsAtTheViewsEndOrAZeroByte)
+{
+    ZEST_String s("previous text");
+    EXPECT_EQ(S(s.CopyBytes(std::string_view("abcdef", 3))), "abc");
+    EXPECT_EQ(s.DataSize(), 3u);
+    EXPECT_EQ(S(s.CopyBytes(std::string_view("ab\0cd", 5))), "ab");
+    EXPECT_EQ(s.DataSize(), 2u);
+    EXPECT_EQ(S(s.CopyBytes(std::string_view())), "");
+    EXPECT_EQ(S(s.CopyBytes(std::string_view(kMixed, 5))), "\xC3\xA9\xE2\x82\xAC");
+    const std::string line(100, 'w');
+    ZEST_String a;
+    ZEST_String b;
+    a.EnableFormatting(1);
+    b.EnableFormatting(1);
+    a.Copy((line + " " + line).c_str());
+    b.CopyBytes(line + " " + line + "tail");
+    EXPECT_EQ(S(b), S(a) + "tail");
+}
+
 TEST_F(Strings, SubstringsHaveTheDefaultsOfANewString)
 {
     ZEST_String s("abcdef");

@@ -123,12 +123,14 @@ TEST_F(Utf8Channel, LongLinesAreCutAtTheModelsCharacterBoundaries)
     for (const Utf8_case& c : kUtf8Cases) {
         const std::string line = std::string(1022, 'a') + c.bytes + "zz";
         const std::string file = dir.Write("odd.txt", line + "\n");
-        ZEFL_File_Channel channel;
-        channel.Input_file(ZEST_String(file.c_str()));
-        const std::vector<std::string> pieces = ReadLines(channel);
+        RawFileChannel raw(file);
+        const std::vector<std::string> pieces = raw.Pieces();
         ASSERT_EQ(pieces.size(), 2u) << c.bytes;
         EXPECT_EQ(pieces[0].size(), 1022 + (c.first_bytes == 1 ? 1 : 0)) << c.bytes;
-        EXPECT_EQ(pieces[0] + pieces[1], line);
+        EXPECT_EQ(pieces[0] + pieces[1], line + "\n");
+        ZEFL_File_Channel channel;
+        channel.Input_file(ZEST_String(file.c_str()));
+        EXPECT_EQ(ReadLines(channel), std::vector<std::string>{line}) << c.bytes;
     }
 }
 

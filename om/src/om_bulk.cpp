@@ -2,9 +2,11 @@
 #include "om_bulk.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,15 +20,24 @@
 
 namespace {
 
-using Key = std::pair<std::int32_t, std::int32_t>;  // type, sequence
-
-Key keyOf(const ObjectID& id)
+// A hash key of an identity: exact.
+std::uint64_t idKey(const ObjectID& id)
 {
-    return {id.objectType_, id.sequenceID_};
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.objectType_)) << 32 |
+        static_cast<std::uint32_t>(id.sequenceID_);
 }
 
-// A blank of `type` to read rows into, or null when the type has no class.
-std::unique_ptr<NamedObjectRep> scratchOf(long type)
+// A hash key of a holder's association: exact for types and associations
+// below 65536; the entry found is checked against the holder and association.
+std::uint64_t linkKey(const ObjectID& holder, std::int32_t association)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(holder.sequenceID_)) << 32 |
+        (static_cast<std::uint32_t>(holder.objectType_) & 0xffffu) << 16 |
+        (static_cast<std::uint32_t>(association) & 0xffffu);
+}
+
+// A blank of `type` to read a row into, or null when the type has no class.
+std::unique_ptr<NamedObjectRep> blankOf(long type)
 {
     try {
         return std::unique_ptr<NamedObjectRep>(NamedObjectRep::createBlank(ObjectID(type, 0)));
@@ -37,33 +48,32 @@ std::unique_ptr<NamedObjectRep> scratchOf(long type)
     }
 }
 
-// Enters a copy of the row just read into `scratch` when it is an object of
-// `type` that was asked for and is still not cached: the same steps as the
-// per-object read (fields, links, cache, state stored).
-void enterRow(const NamedObjectRep& scratch, long type, const std::set<std::int32_t>& wanted)
+// Enters `rep`, a blank of `type` the row was just read into, when it is an
+// object of `type` that was asked for and is still not cached: the same
+// steps as the per-object read (fields, links, cache, state stored).
+void enterRow(std::unique_ptr<NamedObjectRep>& rep, long type, const std::vector<std::int32_t>& wanted)
 {
-    const ObjectID id = scratch.objectID();
+    const ObjectID id = rep->objectID();
     ObjectCache& cache = ObjectCache::instance();
-    if (id.objectType_ != type || !wanted.count(id.sequenceID_) || cache.find(id))
+    if (id.objectType_ != type || !std::binary_search(wanted.begin(), wanted.end(), id.sequenceID_) || cache.find(id))
         return;
-    std::unique_ptr<NamedObjectRep> rep(NamedObjectRep::createBlank(id));
-    RowImage(const_cast<NamedObjectRep&>(scratch)).restore(*rep);
     rep->setupLinks();
     cache.insert(rep.get());
     rep.release()->setState(NamedObjectRep::kStored);
 }
 
-void loadType(long type, const std::set<std::int32_t>& wanted)
+// Reads the rows of `wanted` (ascending, distinct) of `type`, each into a
+// fresh blank, so a NULL column reads as in the per-object read.
+void loadType(long type, const std::vector<std::int32_t>& wanted)
 {
-    std::unique_ptr<NamedObjectRep> scratch = scratchOf(type);
-    if (!scratch)
+    std::unique_ptr<NamedObjectRep> target = blankOf(type);
+    if (!target)
         return;
-    const RowImage blank(*scratch);
     ReadObjectsCursor cursor(classTableName(type));
-    for (const auto& [low, high] : omSequenceRanges({wanted.begin(), wanted.end()}))
-        for (bool row = cursor.first(*scratch, low, high); row; row = cursor.next()) {
-            enterRow(*scratch, type, wanted);
-            blank.restore(*scratch);  // a NULL column of the next row reads as in a blank
+    for (const auto& [low, high] : omSequenceRanges(wanted))
+        for (bool row = cursor.first(*target, low, high); row; row = cursor.next(*target)) {
+            enterRow(target, type, wanted);
+            target = blankOf(type);  // taken, or holding a row not wanted
         }
 }
 
@@ -84,13 +94,16 @@ std::vector<std::pair<std::int32_t, std::int32_t>> omSequenceRanges(const std::v
 void omLoadObjects(const ObjectIDList& ids)
 {
     ObjectCache& cache = ObjectCache::instance();
-    std::map<long, std::set<std::int32_t>> byType;
+    std::map<long, std::vector<std::int32_t>> byType;
     for (const ObjectID& id : ids)
         if (!id.isNull() && ClassRegistry::isValidType(id.objectType_) && !cache.find(id))
-            byType[id.objectType_].insert(id.sequenceID_);
-    for (const auto& [type, wanted] : byType)
+            byType[id.objectType_].push_back(id.sequenceID_);
+    for (auto& [type, wanted] : byType) {
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         if (wanted.size() > 1)
             loadType(type, wanted);
+    }
 }
 
 void omLoadLinks(const ObjectIDList& holders, long association, ObjectIDList* linked)
@@ -98,15 +111,30 @@ void omLoadLinks(const ObjectIDList& holders, long association, ObjectIDList* li
     omLoadLinks(holders, std::vector<long>{association}, linked);
 }
 
-void omLoadLinks(const ObjectIDList& holders, const std::vector<long>& associations, ObjectIDList* linked)
+namespace {
+
+using Ranges = std::vector<std::pair<std::int32_t, std::int32_t>>;
+using EachLink = std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>;
+// Reads the links of (kind, association or 0, side) of the holders in
+// `ranges`: readLinksOfHolders or rows read before.
+using LinkReader = std::function<void(long, long, long, const Ranges&, const EachLink&)>;
+
+// omLoadLinks once the holders' rows are read, with the link rows from `read`.
+void loadLinksWith(const ObjectIDList& holders, const std::vector<long>& associations, ObjectIDList* linked,
+                   const LinkReader& read)
 {
-    omLoadObjects(holders);
     ObjectCache& cache = ObjectCache::instance();
-    // The collections still to read, by holder and association; all of one
-    // kind and side.
-    using PendingKey = std::pair<Key, std::int32_t>;
-    std::map<PendingKey, LinkObjectIDCollection*> pending;
+    // The collections still to read, with what was found for them; all of
+    // one kind and side; found by holder and association through `index`.
+    struct Pending {
+        LinkObjectIDCollection* links;
+        ObjectIDList found;
+        bool refused = false;
+    };
+    std::vector<Pending> pending;
+    std::unordered_map<std::uint64_t, std::size_t> index;
     std::vector<LinkObjectIDCollection*> inOrder;
+    std::vector<std::int32_t> sequences;
     long kind = -1, side = -1;
     for (const ObjectID& id : holders) {
         NamedObjectRep* rep = id.isNull() ? nullptr : cache.find(id);
@@ -123,40 +151,102 @@ void omLoadLinks(const ObjectIDList& holders, const std::vector<long>& associati
             if (links->kind() != kind || links->side() != side)
                 continue;
             inOrder.push_back(links);
-            if (!links->isCached())
-                pending.emplace(PendingKey(keyOf(id), links->associationID()), links);
+            if (!links->isCached() && index.emplace(linkKey(id, association), pending.size()).second) {
+                pending.push_back({links, {}, false});
+                sequences.push_back(id.sequenceID_);
+            }
         }
     }
     if (!pending.empty()) {
-        std::set<std::int32_t> sequences;
-        for (const auto& [key, links] : pending)
-            sequences.insert(key.first.second);
-        std::map<PendingKey, ObjectIDList> found;
-        std::set<PendingKey> refused;
-        readLinksOfHolders(kind, associations.size() == 1 ? associations.front() : 0, side,
-                           omSequenceRanges({sequences.begin(), sequences.end()}),
-                           [&](const ObjectID& holder, const ObjectID& other, std::int32_t association) {
-                               PendingKey key(keyOf(holder), association);
-                               if (!pending.count(key))
-                                   return;
-                               if (!ClassRegistry::isValidType(other.objectType_))
-                                   refused.insert(key);
-                               found[key].append(other);
-                           });
+        std::sort(sequences.begin(), sequences.end());
+        sequences.erase(std::unique(sequences.begin(), sequences.end()), sequences.end());
+        read(kind, associations.size() == 1 ? associations.front() : 0, side, omSequenceRanges(sequences),
+             [&](const ObjectID& holder, const ObjectID& other, std::int32_t association) {
+                 auto it = index.find(linkKey(holder, association));
+                 if (it == index.end())
+                     return;
+                 Pending& p = pending[it->second];
+                 if (!(p.links->holder() == holder) || p.links->associationID() != association)
+                     return;
+                 if (!ClassRegistry::isValidType(other.objectType_))
+                     p.refused = true;
+                 p.found.append(other);
+             });
         // A link to a type outside the registry is left to the holder's own
         // read, which refuses it.
-        for (const auto& [key, links] : pending)
-            if (!refused.count(key))
-                links->prime(found[key]);
+        for (const Pending& p : pending)
+            if (!p.refused)
+                p.links->prime(p.found);
     }
     if (!linked)
         return;
-    std::set<Key> seen;
+    std::unordered_set<std::uint64_t> seen;
     for (const ObjectID& id : *linked)
-        seen.insert(keyOf(id));
+        seen.insert(idKey(id));
     for (LinkObjectIDCollection* links : inOrder)
         if (const ObjectIDList* ids = links->cachedIDs())
             for (const ObjectID& id : *ids)
-                if (seen.insert(keyOf(id)).second)
+                if (seen.insert(idKey(id)).second)
                     linked->append(id);
+}
+
+}  // namespace
+
+void omLoadLinks(const ObjectIDList& holders, const std::vector<long>& associations, ObjectIDList* linked)
+{
+    omLoadObjects(holders);
+    loadLinksWith(holders, associations, linked, readLinksOfHolders);
+}
+
+void omLoadChildLinks(LinkObjectIDCollection& children, long kind, long side, const std::vector<long>& associations,
+                      ObjectIDList& childIDs, ObjectIDList* linked)
+{
+    struct Row {
+        ObjectID child, other;
+        std::int32_t association;
+    };
+    std::vector<Row> rows;
+    ObjectIDList ids;
+    // The join is taken only when it is unambiguous: every child's rows
+    // together, no child twice, no link row repeating the child's first (a
+    // child linked twice to the holder, or a link row stored twice, would
+    // read alike), every child of a type with a class (else the
+    // collection's own read refuses it).
+    bool usable = !children.isCached();
+    if (usable) {
+        std::unordered_set<std::uint64_t> seen;
+        std::size_t first = 0;
+        readLinksOfChildren(
+            children, kind, side, [&](const ObjectID& child, const ObjectID& other, std::int32_t association) {
+                if (!usable)
+                    return;
+                if (ids.isEmpty() || !(ids[ids.entries() - 1] == child)) {
+                    usable = ClassRegistry::isValidType(child.objectType_) && seen.insert(idKey(child)).second;
+                    ids.append(child);
+                    first = rows.size();
+                } else if (first < rows.size() && rows[first].other == other &&
+                           rows[first].association == association) {
+                    usable = false;
+                }
+                rows.push_back({child, other, association});
+            });
+    }
+    if (!usable) {
+        children.load(childIDs);
+        omLoadLinks(childIDs, associations, linked);
+        return;
+    }
+    children.prime(ids);
+    children.load(childIDs);
+    omLoadObjects(childIDs);
+    loadLinksWith(childIDs, associations, linked,
+                  [&](long k, long association, long s, const Ranges& ranges, const EachLink& each) {
+                      if (k != kind || s != side) {
+                          readLinksOfHolders(k, association, s, ranges, each);
+                          return;
+                      }
+                      for (const Row& row : rows)
+                          if (row.association != 0 && (association == 0 || row.association == association))
+                              each(row.child, row.other, row.association);
+                  });
 }

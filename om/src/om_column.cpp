@@ -22,6 +22,22 @@ bool RowCursor::collect(const std::string& column)
     return false;
 }
 
+bool RowCursor::retargeted(void* field)
+{
+    if (!retargeting_)
+        return false;
+    cursor_.retarget(bindPosition_, field);
+    return true;
+}
+
+void RowCursor::retargetAll(NamedObjectRep& rep)
+{
+    bindPosition_ = 0;
+    retargeting_ = true;
+    rep.describeColumns(*this);
+    retargeting_ = false;
+}
+
 std::string RowCursor::joinedNames() const
 {
     std::string out;
@@ -35,7 +51,7 @@ std::string RowCursor::joinedNames() const
 
 void RowCursor::integerListColumn(LongList& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineList(bindPosition_, &field);
@@ -45,7 +61,7 @@ void RowCursor::integerListColumn(LongList& field, const std::string& column)
 
 void RowCursor::dateColumn(OMDate& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineDate(bindPosition_, &field);
@@ -55,7 +71,7 @@ void RowCursor::dateColumn(OMDate& field, const std::string& column)
 
 void RowCursor::timeColumn(OMTime& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineTime(bindPosition_, &field);
@@ -65,7 +81,7 @@ void RowCursor::timeColumn(OMTime& field, const std::string& column)
 
 void RowCursor::stringColumn(std::string& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineText(bindPosition_, &field);
@@ -75,7 +91,7 @@ void RowCursor::stringColumn(std::string& field, const std::string& column)
 
 void RowCursor::unsignedLongColumn(std::uint32_t& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineInt(bindPosition_, &field);
@@ -85,7 +101,7 @@ void RowCursor::unsignedLongColumn(std::uint32_t& field, const std::string& colu
 
 void RowCursor::longColumn(std::int32_t& field, const std::string& column)
 {
-    if (collect(column))
+    if (collect(column) || retargeted(&field))
         return;
     if (defines_)
         cursor_.defineInt(bindPosition_, &field);
@@ -119,24 +135,27 @@ void ReadObjectCursor::read(NamedObjectRep& rep)
 
 ReadObjectsCursor::ReadObjectsCursor(const std::string& table) : RowCursor(1, table, 0, true) { }
 
-bool ReadObjectsCursor::first(NamedObjectRep& scratch, std::int32_t low, std::int32_t high)
+bool ReadObjectsCursor::first(NamedObjectRep& target, std::int32_t low, std::int32_t high)
 {
     if (pass_ == 0) {
-        scratch.describeColumns(*this);
+        target.describeColumns(*this);
         cursor_.parse("select " + joinedNames() + " from " + tableName_ +
                       " where NamedObject_ID_sequenceID_ >= :1 and NamedObject_ID_sequenceID_ <= :2");
         cursor_.bindInt(1, &low_);
         cursor_.bindInt(2, &high_);
         pass_ = 1;
-        scratch.describeColumns(*this);
+        target.describeColumns(*this);
+    } else {
+        retargetAll(target);
     }
     low_ = low;
     high_ = high;
     return cursor_.executeAndFetch(1) != 0;
 }
 
-bool ReadObjectsCursor::next()
+bool ReadObjectsCursor::next(NamedObjectRep& target)
 {
+    retargetAll(target);
     return cursor_.fetch(1) != 0;
 }
 

@@ -405,6 +405,15 @@ void CorvanCursor::defineList(int k, LongList* target)
     addDefine(k, 3, kTextBuffer).target = target;
 }
 
+void CorvanCursor::retarget(int k, void* target)
+{
+    for (Define& d : defines_)
+        if (d.position == k) {
+            d.target = target;
+            return;
+        }
+}
+
 void CorvanCursor::defineArray(std::int32_t* array, int count, int k)
 {
     checkError(cursor_.DefineArray(k, array, 4, CVN_EXT_INTEGER, count));

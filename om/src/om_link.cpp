@@ -181,6 +181,44 @@ std::string linkQueryText(long kind, long association, long side)
     return text;
 }
 
+namespace {
+
+// The five integer columns of a link query (holder id and type, other id
+// and type, association), fetched in batches.
+class LinkRowBatch {
+public:
+    explicit LinkRowBatch(CorvanCursor& cursor) : cursor_(cursor)
+    {
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            columns_[k].resize(kBatch);
+            cursor.defineArray(columns_[k].data(), kBatch, static_cast<int>(k) + 1);
+        }
+    }
+    // Executes the cursor with its current binds and calls `each(holder,
+    // other, association)` per row in fetch order; association 0 (an outer
+    // join's missing row) gives a null other.
+    void run(const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each)
+    {
+        for (long got = cursor_.executeAndFetch(kBatch);; got = cursor_.fetch(kBatch)) {
+            for (long i = 0; i < got; ++i) {
+                auto k = static_cast<std::size_t>(i);
+                const std::int32_t association = columns_[4][k];
+                each(ObjectID(columns_[1][k], columns_[0][k]),
+                     association ? ObjectID(columns_[3][k], columns_[2][k]) : ObjectID(), association);
+            }
+            if (got < kBatch)
+                break;
+        }
+    }
+
+private:
+    static constexpr int kBatch = 1000;
+    CorvanCursor& cursor_;
+    std::array<std::vector<std::int32_t>, 5> columns_;
+};
+
+}  // namespace
+
 void readLinksOfHolders(long kind, long association, long side,
                         const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges,
                         const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each)
@@ -195,34 +233,46 @@ void readLinksOfHolders(long kind, long association, long side,
         text += " and Association_ID_ = :3";
     std::int32_t assoc = static_cast<std::int32_t>(association);
     std::int32_t low = 0, high = 0;
-    constexpr int kBatch = 1000;
-    std::vector<std::int32_t> holderIDs(kBatch), holderTypes(kBatch), otherIDs(kBatch), otherTypes(kBatch),
-        associations(kBatch);
     CorvanCursor cursor(1);
     cursor.parse(text);
     cursor.bindInt(1, &low);
     cursor.bindInt(2, &high);
     if (association != 0)
         cursor.bindInt(3, &assoc);
-    cursor.defineArray(holderIDs.data(), kBatch, 1);
-    cursor.defineArray(holderTypes.data(), kBatch, 2);
-    cursor.defineArray(otherIDs.data(), kBatch, 3);
-    cursor.defineArray(otherTypes.data(), kBatch, 4);
-    cursor.defineArray(associations.data(), kBatch, 5);
+    LinkRowBatch rows(cursor);
     for (const auto& [from, to] : ranges) {
         low = from;
         high = to;
-        long got = cursor.executeAndFetch(kBatch);
-        for (;;) {
-            for (long i = 0; i < got; ++i) {
-                auto k = static_cast<std::size_t>(i);
-                each(ObjectID(holderTypes[k], holderIDs[k]), ObjectID(otherTypes[k], otherIDs[k]), associations[k]);
-            }
-            if (got < kBatch)
-                break;
-            got = cursor.fetch(kBatch);
-        }
+        rows.run(each);
     }
+}
+
+void readLinksOfChildren(const LinkObjectIDCollection& children, long kind, long side,
+                         const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each)
+{
+    // c: the holder's links to its children; l: the children's links (outer
+    // joined, so a child without links still gives its row). Rows of one
+    // holder or child come in row-id order, as their own queries give them.
+    const LinkTable& ct = linkTable(children.kind());
+    const LinkTable& lt = linkTable(kind);
+    const bool parentLeft = children.side() == 0, left = side == 0;
+    const std::string childID = std::string("c.") + (parentLeft ? ct.secondID : ct.firstID);
+    const std::string childType = std::string("c.") + (parentLeft ? ct.secondType : ct.firstType);
+    const std::string text = "select " + childID + "," + childType + ",NVL(l." + (left ? lt.secondID : lt.firstID) +
+        ",0),NVL(l." + (left ? lt.secondType : lt.firstType) + ",0),NVL(l.Association_ID_,0) from " + ct.table +
+        " c, " + lt.table + " l where c." + (parentLeft ? ct.firstID : ct.secondID) + " = :1 and c." +
+        (parentLeft ? ct.firstType : ct.secondType) + " = :2 and c.Association_ID_ = :3 and l." +
+        (left ? lt.firstID : lt.secondID) + "(+) = " + childID + " and l." + (left ? lt.firstType : lt.secondType) +
+        "(+) = " + childType + " order by c.ROWID, l.ROWID";
+    std::int32_t sequence = children.holder().sequenceID_;
+    std::int32_t type = children.holder().objectType_;
+    std::int32_t assoc = static_cast<std::int32_t>(children.associationID());
+    CorvanCursor cursor(1);
+    cursor.parse(text);
+    cursor.bindInt(1, &sequence);
+    cursor.bindInt(2, &type);
+    cursor.bindInt(3, &assoc);
+    LinkRowBatch(cursor).run(each);
 }
 
 void loadLinkedIDs(const ObjectID& holder, long kind, long association, ObjectIDList& out, long side)

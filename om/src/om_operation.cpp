@@ -321,8 +321,7 @@ void ParallelStatement::setOperation(const ParallelOperation& operation)
 void ParallelStatement::actualParameters(ActualParameterList& out) const
 {
     ObjectIDList ids;
-    statementRep()->parameters_.load(ids);
-    ActualParameter::preload(ids);
+    ActualParameter::preload(statementRep()->parameters_, ids);
     appendHandles(ids, out);
 }
 

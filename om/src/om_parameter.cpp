@@ -212,10 +212,10 @@ LinkObjectIDCollection* ActualParameterRep::linkCollection(long association)
     return linkOf(association, {&formal_});
 }
 
-void ActualParameter::preload(const ObjectIDList& ids)
+void ActualParameter::preload(LinkObjectIDCollection& parameters, ObjectIDList& ids)
 {
     ObjectIDList linked;
-    omLoadLinks(ids, {kFormalAssociation, kObjectAssociation}, &linked);
+    omLoadChildLinks(parameters, kDependentLink, 0, {kFormalAssociation, kObjectAssociation}, ids, &linked);
     omLoadObjects(linked);
 }
 

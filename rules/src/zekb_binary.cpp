@@ -203,15 +203,17 @@ public:
         zepr_node_shape cleared = m_shapes[ZEKB_OP_ASSIGN];
         cleared.Min_children = cleared.Max_children = 1;
         Widen(ZEKB_OP_CLEAR, cleared);
-        // Which opcodes have a child that must be a variable reference: the
-        // decoder asks Is_target_child for these only.
+        // Which children of each opcode must be variable references
+        // (zekb::Is_target_child), as a bit per child for the first
+        // kTargetScan; an opcode with more children asks for the others.
         m_targets.assign(m_shapes.size(), 0);
+        m_wide.assign(m_shapes.size(), 0);
         for (std::size_t op = 0; op < m_shapes.size(); ++op) {
             const unsigned children = m_shapes[op].Max_children;
-            bool any = children > kTargetScan;
-            for (unsigned i = 0; i < children && !any; ++i)
-                any = zekb::Is_target_child(static_cast<int32_t>(op), i);
-            m_targets[op] = any ? 1 : 0;
+            for (unsigned i = 0; i < children && i < kTargetScan; ++i)
+                if (zekb::Is_target_child(static_cast<int32_t>(op), i))
+                    m_targets[op] |= uint64_t{1} << i;
+            m_wide[op] = children > kTargetScan ? 1 : 0;
         }
     }
     // The shape of opcode's nodes; null for an opcode no node has.
@@ -221,9 +223,15 @@ public:
             return nullptr;
         return &m_shapes[opcode];
     }
-    // Whether a child of an opcode that Find knows may have to be a variable
-    // reference (zekb::Is_target_child).
-    bool Has_targets(int32_t opcode) const { return m_targets[static_cast<std::size_t>(opcode)] != 0; }
+    // Whether child i of a node of an opcode that Find knows must be a
+    // variable reference (zekb::Is_target_child).
+    bool Is_target(int32_t opcode, unsigned i) const
+    {
+        const auto op = static_cast<std::size_t>(opcode);
+        if (i < kTargetScan)
+            return (m_targets[op] >> i) & 1;
+        return m_wide[op] && zekb::Is_target_child(opcode, i);
+    }
 
 private:
     // Lets op's nodes also have the shape other.
@@ -246,12 +254,12 @@ private:
         return (both & ZEPR_NAMES_ALL) ? uint8_t{ZEPR_NAMES_ALL} : both;
     }
 
-    // Opcodes with more children than this are taken to have targets
-    // without asking for each child.
+    // The children of an opcode whose target bits are kept.
     static constexpr unsigned kTargetScan = 64;
 
     std::vector<zepr_node_shape> m_shapes;
-    std::vector<uint8_t> m_targets;
+    std::vector<uint64_t> m_targets;
+    std::vector<uint8_t> m_wide;
 };
 
 const Shape_table& Shapes()
@@ -395,6 +403,9 @@ constexpr std::size_t kStringBytes = Round(sizeof(ZEST_String));
 struct Block {
     unsigned char* start;
     std::size_t bytes;
+    // The tree's nodes that zekb::Is_dependency_mark names, as the reader
+    // counted them; -1 when not counted or already taken (Binary_marks).
+    long marks = -1;
 };
 
 // The blocks of the definitions alive, by their root node.
@@ -642,7 +653,7 @@ public:
             root = Build(0, nullptr, 0);
             if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
                 Corrupt();
-            Blocks().emplace(root, Block{m_block, bytes});
+            Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks)});
         } catch (...) {
             // The nodes made so far are a whole tree (a node counts only
             // the children it has).
@@ -656,11 +667,20 @@ public:
 
 private:
     std::size_t Left() const { return m_end - m_position; }
-    // The next varint; most are one byte.
+    // The next varint; most are one byte, the heads of the higher opcodes
+    // two.
     uint64_t Next()
     {
-        if (m_position < m_end && m_data[m_position] < 0x80)
-            return m_data[m_position++];
+        if (m_position < m_end) {
+            const unsigned char low = m_data[m_position];
+            if (low < 0x80)
+                return m_data[m_position++];
+            if (m_end - m_position >= 2 && m_data[m_position + 1] < 0x80) {
+                const uint64_t value = (low & 0x7fu) | (uint64_t{m_data[m_position + 1]} << 7);
+                m_position += 2;
+                return value;
+            }
+        }
         return Varint(m_data, m_position, m_end);
     }
 
@@ -708,16 +728,16 @@ private:
                 Corrupt();
             const auto opcode = static_cast<int32_t>(code);
             zepr_tree* node = New_node(opcode, static_cast<unsigned>(count), parent, position);
+            m_marks += zekb::Is_dependency_mark(opcode) ? 1 : 0;
             m_line += static_cast<uint32_t>(static_cast<int32_t>(delta));
             node->line = m_line;
-            const bool targets = m_shapes.Has_targets(opcode);
             for (unsigned i = 0; i < count; ++i) {
                 const zepr_tree* child = Build(depth + 1, node, i);
                 const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
                     ((shape->Names & ZEPR_NAMES_LAST) && i + 1u == count);
                 if (wanted && !(child->IsLeaf() && child->count == ZEPR_LEAF_STRING))
                     Corrupt();
-                if (targets && zekb::Is_target_child(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
+                if (m_shapes.Is_target(opcode, i) && child->opcode != ZEKB_OP_VARIABLE)
                     Corrupt();
             }
             return node;
@@ -769,6 +789,7 @@ private:
     uint64_t m_nodes = 0;
     uint64_t m_slots = 0;
     uint64_t m_strings = 0;
+    uint64_t m_marks = 0;  // nodes made that zekb::Is_dependency_mark names
     uint32_t m_line = 0;
     unsigned char* m_block = nullptr;
     unsigned char* m_next = nullptr;
@@ -1128,6 +1149,17 @@ void Binary_done()
     g_file.image.Release();
     g_file.directory.clear();
     g_file.position = g_file.trees_end = 0;
+}
+
+long Binary_marks(const zepr_tree* definition)
+{
+    auto& blocks = Blocks();
+    const auto found = blocks.find(definition);
+    if (found == blocks.end())
+        return -1;
+    const long marks = found->second.marks;
+    found->second.marks = -1;
+    return marks;
 }
 
 void Release_definition(zepr_tree* tree)

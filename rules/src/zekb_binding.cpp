@@ -63,7 +63,8 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* key, const zepr_tree* name, ZEKB_Var_
             b.key = nullptr;  // a frame without a definition: not kept
     } else {
         b.level = static_cast<int32_t>(parent ? parent->Fp() : zekb::g_state.m_fp);
-        b.level_epoch = zekb::Level_epoch(b.level);
+        b.level_slot = &zekb::Level_epoch(b.level);
+        b.level_epoch = *b.level_slot;
         b.global_epoch = zekb::Level_epoch(-1);
     }
     return found;

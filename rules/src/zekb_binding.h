@@ -31,7 +31,10 @@ struct alignas(64) Binding {
     unsigned long global_epoch = 0;
     int32_t level = 0;  // that level (the frame level, or the structure's)
     int32_t argument = -1;  // >= 0: the index of the frame's argument
-    const zepr_tree* definition = nullptr;  // argument: the called definition
+    union {
+        const zepr_tree* definition = nullptr;  // argument: the called definition
+        const unsigned long* level_slot;  // variable: &Level_epoch(level)
+    };
     unsigned long rules_epoch = 0;  // argument: the rule table's epoch
 };
 static_assert(sizeof(Binding) == 64);
@@ -67,8 +70,7 @@ inline ZEKB_Var_c* Bound_variable(const zepr_tree* key, const zepr_tree* name, Z
             }
         } else {
             const long level = parent ? parent->Fp() : zekb::g_state.m_fp;
-            if (b.level == level && b.level_epoch == zekb::Level_epoch(level) &&
-                b.global_epoch == zekb::Level_epoch(-1))
+            if (b.level == level && b.level_epoch == *b.level_slot && b.global_epoch == zekb::Level_epoch(-1))
                 return b.found;
         }
     }

@@ -104,18 +104,20 @@ void Name_procedure(const rule* r)
 {
     static const ZEST_String kInteractive("interactive");
     Name_procedure(r && r->name ? *r->name : kInteractive);
-    zekb::g_state.m_proc_name_holds = r;
-    zekb::g_state.m_proc_name_epoch = zekb::g_state.m_rules_epoch;
 }
 
-// procedure_name for the rule a call enters; nothing to do when the
-// variable, unseen, still holds that rule's name (a loop of calls).
-void Name_callee(const rule* r)
+// procedure_name for the rule a call enters. While nobody has looked at the
+// variable its text only becomes due (the rule runs until the text is due to
+// change again, and whoever looks settles it first): calls that alternate
+// between rules copy no names.
+void Name_callee(rule* r)
 {
-    zekb::g_state.m_proc_name_due = false;
-    if (!zekb::g_state.m_proc_name_seen && zekb::g_state.m_proc_name_holds == r &&
-        zekb::g_state.m_proc_name_epoch == zekb::g_state.m_rules_epoch)
+    if (!zekb::g_state.m_proc_name_seen) {
+        zekb::g_state.m_proc_name_rule = r;
+        zekb::g_state.m_proc_name_due = true;
         return;
+    }
+    zekb::g_state.m_proc_name_due = false;
     Name_procedure(r);
 }
 

@@ -30,7 +30,7 @@ enum class Body_end { Next, Leave };
 Body_end Run_body(zepr_tree* body, ZEKB_Var_c** mark)
 {
     try {
-        ZEKB_Engine::Execute(body);
+        zekb::Run_step(body);
     } catch (const ZEKBContinue&) {
         zekb::Cut_stack(mark);
         return Body_end::Next;
@@ -137,7 +137,7 @@ void ZEKB_Engine::For_loop(zepr_tree* node)
         if (Run_body(body, mark) == Body_end::Leave)
             return;
         if (!no_step)
-            Execute(step);
+            zekb::Run_step(step);
     }
 }
 

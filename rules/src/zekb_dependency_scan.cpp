@@ -136,19 +136,37 @@ namespace {
 // Examine_tree finds them, plus the DEPENDS ON RULE statements that it does
 // not reach (inside BEFORE / AFTER INFERENCE of one), which Count_depends
 // counts.
+// `left`: the nodes of the kinds looked for (ON ..., DEPENDS ON RULE) not
+// yet met, when known (else negative): at zero nothing is left to find.
 struct Analysis {
     rule* record;
     std::vector<zekb_depends_s>* entries;
     long unreached;
+    long left;
 };
+
+// The nodes of tree and its subtrees that the walk looks for.
+long Marks_in(const zepr_tree* tree)
+{
+    if (tree->IsLeaf())
+        return 0;
+    long n = zekb::Is_dependency_mark(tree->opcode) ? 1 : 0;
+    for (unsigned i = 0; i < tree->count; ++i)
+        n += Marks_in(tree->Child(i));
+    return n;
+}
 
 void Analyse(zepr_tree* tree, Analysis& a)
 {
     for (unsigned i = 0; i < tree->count; ++i) {
+        if (a.left == 0)
+            return;
         zepr_tree* child = tree->Child(i);
         if (child->IsLeaf())
             continue;
         zepr_tree* statement = child->count > 0 ? child->Child(0) : nullptr;
+        if (zekb::Is_dependency_mark(child->opcode))
+            --a.left;
         switch (child->opcode) {
         case ZEKB_OP_ON_NOMATCH: a.record->on_nomatch = statement; break;
         case ZEKB_OP_ON_MATCH: a.record->on_match = statement; break;
@@ -176,6 +194,8 @@ void Analyse(zepr_tree* tree, Analysis& a)
                     Analyse(part, a);
                 } else {
                     a.unreached += ZEKB_Engine_count(part);
+                    if (a.left > 0)
+                        a.left -= Marks_in(part);
                 }
             }
             continue;
@@ -190,11 +210,11 @@ void Analyse(zepr_tree* tree, Analysis& a)
 
 namespace zekb {
 
-void Analyse_body(zepr_tree* body, rule* record)
+void Analyse_body(zepr_tree* body, rule* record, long marks)
 {
     static std::vector<zekb_depends_s> entries;
     entries.clear();
-    Analysis a{record, &entries, 0};
+    Analysis a{record, &entries, 0, marks};
     if (body && !body->IsLeaf())
         Analyse(body, a);
     const long count = static_cast<long>(entries.size()) + a.unreached;

@@ -255,7 +255,6 @@ void ZEKB_Engine::Declare_predefined()
     zekb::g_state.m_proc_name_seen = false;
     zekb::g_state.m_proc_name_due = false;
     zekb::g_state.m_proc_name_rule = nullptr;
-    zekb::g_state.m_proc_name_holds = nullptr;
     zekb::g_state.m_proc_name =
         Declare(ZEST_String("procedure_name"), ZEST_String("interactive"), ZEKB_SCOPE_PERMANENT);
     ZEKB_Var_c::True(Declare(ZEST_String("true"), 1L, ZEKB_SCOPE_PERMANENT));

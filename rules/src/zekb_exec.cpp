@@ -151,10 +151,32 @@ struct Constant_slot {
     uint16_t type = 0;
     int32_t int_value = 0;
     double float_value = 0;
+    uint64_t evicted_in = 0;  // the outermost statement that last evicted it
 };
 
 constexpr std::size_t kConstantSlots = 1024;
 Constant_slot g_constants[kConstantSlots];
+std::size_t g_constant_slots_used = kConstantSlots;
+
+// Two literals of one expression can share a slot, and the first one's
+// constant may be held while the second is evaluated: a constant evicted
+// from its slot is therefore kept on this list until no statement runs (the
+// next outermost Execute frees it). A slot evicts at most once per outermost
+// statement (a colliding literal gets a temporary after that), so the list
+// never holds more than one value per slot. A plain array: it is never
+// destroyed, so what it keeps at exit is still reachable, like the slots.
+ZEKB_Var_c* g_retired_constants[kConstantSlots];
+std::size_t g_retired_count = 0;
+uint64_t g_constant_generation = 1;
+int g_execute_depth = 0;
+
+void Free_retired_constants()
+{
+    for (std::size_t i = 0; i < g_retired_count; ++i)
+        delete g_retired_constants[i];
+    g_retired_count = 0;
+    ++g_constant_generation;
+}
 
 std::size_t Slot_of(const void* p, std::size_t slots)
 {
@@ -200,9 +222,13 @@ ZEKB_Var_c* zekb::Leaf_temporary(const zepr_tree* leaf)
 
 ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
 {
-    Constant_slot& s = g_constants[Slot_of(leaf, kConstantSlots)];
+    Constant_slot& s = g_constants[Slot_of(leaf, g_constant_slots_used)];
     if (s.value && Holds(s, leaf))
         return s.value;
+    // Outside any statement nothing frees an evicted constant, and within
+    // one a slot evicts once: a colliding literal then gets a temporary.
+    if (s.value && (g_execute_depth == 0 || s.evicted_in == g_constant_generation))
+        return Leaf_temporary(leaf);
     // Constants live on the heap, not in the state's pools: they outlive it.
     ZEKB_Var_c::Hide_cache();
     ZEKB_Var_c* value = nullptr;
@@ -218,7 +244,10 @@ ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
     }
     ZEKB_Var_c::Restore_cache();
     value->Hide_tmp();  // not a temporary: releasing it does nothing
-    delete s.value;
+    if (s.value) {
+        g_retired_constants[g_retired_count++] = s.value;
+        s.evicted_in = g_constant_generation;
+    }
     s.value = value;
     s.leaf = leaf;
     s.type = leaf->count;
@@ -255,6 +284,20 @@ ZEKB_Var_c* Reference_path(zepr_tree* node);
     return Reference_path(node);
 }
 
+// ZEKB_Engine::Integer of a subscript, an int literal or the plain name of
+// an int variable taken without the call.
+inline long Subscript_value(zepr_tree* node)
+{
+    if (node->opcode == 0 && node->count == ZEPR_LEAF_INT)
+        return node->int_value;
+    if (node->opcode == ZEKB_OP_VARIABLE && node->count == 1) {
+        ZEKB_Var_c* v = Reference(node);
+        if (v->Datatype() == ZEKB_DT_INT)
+            return As_int(v);
+    }
+    return ZEKB_Engine::Integer(node);
+}
+
 // A reference with subscripts or fields.
 ZEKB_Var_c* Reference_path(zepr_tree* node)
 {
@@ -267,7 +310,7 @@ ZEKB_Var_c* Reference_path(zepr_tree* node)
             continue;
         ZEKB_Var_c* found = zekb::Bound_variable(name, name, var);
         if (i < n && node->Child(i)->opcode == ZEKB_OP_SUBSCRIPT) {
-            const long index = ZEKB_Engine::Integer(node->Child(i++)->Child(0));
+            const long index = Subscript_value(node->Child(i++)->Child(0));
             found->Element(index);
         } else if (found->Element() != 0 || found->Parent()) {
             found->Element(0);
@@ -337,26 +380,27 @@ void Guarded_division(F operation)
 // ---------------------------------------------------------------------------
 // Assignments
 
-// target = value (100) and, inside an expression (113), the same followed by
-// pushing the target. When the value is the target itself (another element
-// of the same array), an alias keeps the target's position while the value
-// is evaluated once more.
-void Assign(zepr_tree* node, bool push)
+// An assignment statement of arithmetic: the float result goes straight into
+// an int or float target.
+[[gnu::noinline]] void Assign_number(zepr_tree* node)
 {
-    if (!push && Is_arithmetic(node->Child(1))) {
-        // The float result goes straight into an int or float target.
-        const Number n = Number_value(node->Child(1));
-        ZEKB_Var_c* target = Reference(node->Child(0));
-        if (target->Datatype() == ZEKB_DT_INT) {
-            *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
-        } else if (target->Datatype() == ZEKB_DT_FLOAT) {
-            *reinterpret_cast<double*>(target->Data()) = n.Value();
-        } else {
-            Held value(ZEKB_Engine::Temp_float(n.Value()));
-            target->Set(value.Get());
-        }
-        return;
+    const Number n = Number_value(node->Child(1));
+    ZEKB_Var_c* target = Reference(node->Child(0));
+    if (target->Datatype() == ZEKB_DT_INT) {
+        *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
+    } else if (target->Datatype() == ZEKB_DT_FLOAT) {
+        *reinterpret_cast<double*>(target->Data()) = n.Value();
+    } else {
+        Held value(ZEKB_Engine::Temp_float(n.Value()));
+        target->Set(value.Get());
     }
+}
+
+// Any other assignment (see Assign). When the value is the target itself
+// (another element of the same array), an alias keeps the target's position
+// while the value is evaluated once more.
+[[gnu::noinline]] void Assign_value(zepr_tree* node, bool push)
+{
     Held value(Operand_of(node->Child(1)));
     ZEKB_Var_c* target = Reference(node->Child(0));
     if (target != value.Get()) {
@@ -379,6 +423,16 @@ void Assign(zepr_tree* node, bool push)
     alias->Set(again.Get());
     if (push)
         alias.Push();
+}
+
+// target = value (100) and, inside an expression (113), the same followed by
+// pushing the target.
+inline void Assign(zepr_tree* node, bool push)
+{
+    if (!push && Is_arithmetic(node->Child(1)))
+        Assign_number(node);
+    else
+        Assign_value(node, push);
 }
 
 // *t op= v for += -= *= on two ints, with the 32-bit arithmetic that wraps
@@ -582,16 +636,44 @@ Number Number_operand(zepr_tree* node)
     return Number::Float(Float_operand(node, false));
 }
 
+// Number_operand with the frequent operands taken without the call: an int
+// literal, a plain name of an int or float variable, and the remainder of an
+// int variable by a literal that cannot fail.
+[[gnu::always_inline]] inline Number Quick_operand(zepr_tree* node)
+{
+    if (node->opcode == ZEKB_OP_VARIABLE && node->count == 1) {
+        ZEKB_Var_c* v = Reference(node);
+        switch (v->Datatype()) {
+        case ZEKB_DT_INT: return Number::Exact(As_int(v));
+        case ZEKB_DT_FLOAT: return Number::Float(As_float(v));
+        default: return Number_operand(node);
+        }
+    } else if (node->opcode == 0) {
+        if (node->count == ZEPR_LEAF_INT)
+            return Number::Exact(node->int_value);
+    } else if (node->opcode == ZEKB_OP_MODULO) {
+        zepr_tree* left = node->Child(0);
+        zepr_tree* right = node->Child(1);
+        if (left->opcode == ZEKB_OP_VARIABLE && left->count == 1 && right->opcode == 0 &&
+            right->count == ZEPR_LEAF_INT && right->int_value != 0 && right->int_value != -1) {
+            ZEKB_Var_c* v = Reference(left);
+            if (v->Datatype() == ZEKB_DT_INT)
+                return Number::Exact(As_int(v) % right->int_value);
+        }
+    }
+    return Number_operand(node);
+}
+
 // + - * / (111, 112, 122, 123) in floating point: the left operand is
 // evaluated and converted, then the right one. Exact operands of + - * give
 // an exact result while it stays within +-2^53 and is not the negative zero
 // of a product with a negative factor.
 Number Number_value(zepr_tree* node)
 {
-    const Number a = Number_operand(node->Child(0));
+    const Number a = Quick_operand(node->Child(0));
     if (node->opcode == ZEKB_OP_DIVIDE)
         return Number::Float(a.Value() / Float_operand(node->Child(1), true));
-    const Number b = Number_operand(node->Child(1));
+    const Number b = Quick_operand(node->Child(1));
     if (a.Is_exact() && b.Is_exact()) {
         int64_t r = 0;
         bool exact = true;
@@ -623,33 +705,51 @@ ZEKB_Var_c* Arithmetic(zepr_tree* node)
     return ZEKB_Engine::Temp_float(Arithmetic_value(node));
 }
 
-// == != > < >= <= (116-121): the predefined true or false.
+// == != > < >= <= (116-121): whether the comparison holds.
 // Two ints, or two doubles (a float compared with a number: what the float's
 // comparisons do with the other's Float()).
 template <typename T>
-ZEKB_Var_c* Compare_values(T a, T b, int32_t opcode)
+[[gnu::always_inline]] inline bool Holds(T a, T b, int32_t opcode)
 {
-    bool holds = false;
     switch (opcode) {
-    case ZEKB_OP_EQUAL: holds = a == b; break;
-    case ZEKB_OP_NOT_EQUAL: holds = a != b; break;
-    case ZEKB_OP_GREATER: holds = a > b; break;
-    case ZEKB_OP_LESS: holds = a < b; break;
-    case ZEKB_OP_GREATER_EQUAL: holds = a >= b; break;
-    default: holds = a <= b; break;
+    case ZEKB_OP_EQUAL: return a == b;
+    case ZEKB_OP_NOT_EQUAL: return a != b;
+    case ZEKB_OP_GREATER: return a > b;
+    case ZEKB_OP_LESS: return a < b;
+    case ZEKB_OP_GREATER_EQUAL: return a >= b;
+    default: return a <= b;
     }
-    return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
 }
 
-ZEKB_Var_c* Compare(zepr_tree* node)
+// A comparison's answer: the predefined true or false (Compare), or its
+// truth (Comparison_holds, for a condition).
+inline ZEKB_Var_c* Answer_of(bool holds, ZEKB_Var_c*)
+{
+    return holds ? zekb::g_state.m_true : zekb::g_state.m_false;
+}
+inline bool Answer_of(bool holds, bool)
+{
+    return holds;
+}
+inline ZEKB_Var_c* Answer_of(ZEKB_Var_c* answer, ZEKB_Var_c*)
+{
+    return answer;
+}
+inline bool Answer_of(ZEKB_Var_c* answer, bool)
+{
+    return Truth_of(answer) != 0;
+}
+
+template <typename Answer>
+Answer Compared(zepr_tree* node)
 {
     Held left(Operand_of(node->Child(0)));
     zepr_tree* right_node = node->Child(1);
     if (right_node->opcode == 0 && right_node->count == ZEPR_LEAF_INT) {
         if (left->Datatype() == ZEKB_DT_INT)
-            return Compare_values<int32_t>(As_int(left.Get()), right_node->int_value, node->opcode);
+            return Answer_of(Holds<int32_t>(As_int(left.Get()), right_node->int_value, node->opcode), Answer());
         if (left->Datatype() == ZEKB_DT_FLOAT)
-            return Compare_values<double>(As_float(left.Get()), right_node->int_value, node->opcode);
+            return Answer_of(Holds<double>(As_float(left.Get()), right_node->int_value, node->opcode), Answer());
     }
     zekb::Steady keep(left);
     Held right(Operand_of(right_node));
@@ -658,17 +758,43 @@ ZEKB_Var_c* Compare(zepr_tree* node)
     ZEKB_Var_c* r = right.Get();
     const zekb_dt_e rt = r->Datatype();
     if (l->Datatype() == ZEKB_DT_INT && rt == ZEKB_DT_INT)
-        return Compare_values<int32_t>(As_int(l), As_int(r), node->opcode);
+        return Answer_of(Holds<int32_t>(As_int(l), As_int(r), node->opcode), Answer());
     if (l->Datatype() == ZEKB_DT_FLOAT && (rt == ZEKB_DT_INT || rt == ZEKB_DT_UINT || rt == ZEKB_DT_FLOAT))
-        return Compare_values<double>(As_float(l), Float_of(r), node->opcode);
+        return Answer_of(Holds<double>(As_float(l), Float_of(r), node->opcode), Answer());
+    ZEKB_Var_c* answer = nullptr;
     switch (node->opcode) {
-    case ZEKB_OP_EQUAL: return l->Equ(r);
-    case ZEKB_OP_NOT_EQUAL: return l->Neq(r);
-    case ZEKB_OP_GREATER: return l->Gtr(r);
-    case ZEKB_OP_LESS: return l->Lss(r);
-    case ZEKB_OP_GREATER_EQUAL: return l->Geq(r);
-    default: return l->Leq(r);
+    case ZEKB_OP_EQUAL: answer = l->Equ(r); break;
+    case ZEKB_OP_NOT_EQUAL: answer = l->Neq(r); break;
+    case ZEKB_OP_GREATER: answer = l->Gtr(r); break;
+    case ZEKB_OP_LESS: answer = l->Lss(r); break;
+    case ZEKB_OP_GREATER_EQUAL: answer = l->Geq(r); break;
+    default: answer = l->Leq(r); break;
     }
+    return Answer_of(answer, Answer());
+}
+
+ZEKB_Var_c* Compare(zepr_tree* node)
+{
+    return Compared<ZEKB_Var_c*>(node);
+}
+
+bool Is_comparison(const zepr_tree* node)
+{
+    return node->opcode >= ZEKB_OP_EQUAL && node->opcode <= ZEKB_OP_LESS_EQUAL;
+}
+
+// The truth of a comparison used as a condition (no true or false object
+// taken when both sides are numbers).
+[[gnu::noinline]] bool Comparison_holds(zepr_tree* node)
+{
+    return Compared<bool>(node);
+}
+
+// The truth of any other condition.
+[[gnu::noinline]] long Truth_of_operand(zepr_tree* node)
+{
+    Held value(Operand_of(node));
+    return Truth_of(value.Get());
 }
 
 // && (127) and || (133), evaluating the right side only when needed.
@@ -1070,6 +1196,11 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_GREATER_EQUAL:
     case ZEKB_OP_LESS_EQUAL: return Compare(node);
     case ZEKB_OP_CONCAT: return Concatenation(node, 0);
+    case ZEKB_OP_SUCCESS:
+    case ZEKB_OP_OMITTED: return zekb::g_state.m_success;
+    case ZEKB_OP_ERROR: return zekb::g_state.m_error;
+    case ZEKB_OP_END_OF_DATA: return zekb::g_state.m_end_of_data;
+    case ZEKB_OP_NO_ACTION: return zekb::g_state.m_no_action;
     default: return Eval(node);
     }
 }
@@ -1100,8 +1231,21 @@ ZEKB_Var_c* ZEKB_Engine::Evaluate_expression(zepr_tree* node)
 
 long ZEKB_Engine::Boolean(zepr_tree* node)
 {
-    Held value(Operand_of(node));
-    return Truth_of(value.Get());
+    if (!Is_comparison(node))
+        return Truth_of_operand(node);
+    // The condition of a counting loop, the plain name of an int or float
+    // variable against an int literal, is read here without holding the operand (the
+    // rest in functions of their own, so that this path saves no registers).
+    zepr_tree* left = node->Child(0);
+    zepr_tree* right = node->Child(1);
+    if (left->opcode == ZEKB_OP_VARIABLE && left->count == 1 && right->opcode == 0 && right->count == ZEPR_LEAF_INT) {
+        ZEKB_Var_c* v = Reference(left);
+        if (v->Datatype() == ZEKB_DT_INT)
+            return Holds<int32_t>(As_int(v), right->int_value, node->opcode);
+        if (v->Datatype() == ZEKB_DT_FLOAT)
+            return Holds<double>(As_float(v), right->int_value, node->opcode);
+    }
+    return Comparison_holds(node);
 }
 
 long ZEKB_Engine::Integer(zepr_tree* node)
@@ -1142,8 +1286,77 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
 // ---------------------------------------------------------------------------
 // The interpreter
 
+namespace {
+
+// Whether the check before each statement has anything to do: only while
+// somebody steps, traces the source or has set a break.
+inline bool Debug_watching()
+{
+    return zekb::g_state.m_step_in_progress || zekb::g_state.m_source_trace || ZEKB_Debug::Breaks_set();
+}
+
+// One statement of a list or block: a statement wrapper is taken off here
+// while nobody watches, and an assignment, the most frequent statement, runs
+// without another pass through the dispatch.
+[[gnu::always_inline]] inline void Run_statement(zepr_tree* statement)
+{
+    if (statement->opcode == ZEKB_OP_STATEMENT && !Debug_watching()) {
+        if (statement->count == 0)
+            return;
+        statement = statement->Child(0);
+    }
+    if (statement->opcode == ZEKB_OP_ASSIGN)
+        Assign(statement, false);
+    else
+        ZEKB_Engine::Execute(statement);
+}
+
+}  // namespace
+
+void zekb::Run_step(zepr_tree* statement)
+{
+    if (statement->opcode == ZEKB_OP_STATEMENT && !Debug_watching()) {
+        if (statement->count == 0)
+            return;
+        statement = statement->Child(0);
+    }
+    switch (statement->opcode) {
+    case ZEKB_OP_ASSIGN: Assign(statement, false); return;
+    case ZEKB_OP_INCREMENT:
+    case ZEKB_OP_DECREMENT: Step(statement); return;
+    case ZEKB_OP_ADD_ASSIGN:
+    case ZEKB_OP_SUBTRACT_ASSIGN:
+    case ZEKB_OP_MULTIPLY_ASSIGN:
+    case ZEKB_OP_DIVIDE_ASSIGN: Compound(statement); return;
+    default: ZEKB_Engine::Execute(statement); return;
+    }
+}
+
+void zekb::Limit_constant_slots(std::size_t slots)
+{
+    g_constant_slots_used = slots == 0 || slots > kConstantSlots ? kConstantSlots : slots;
+}
+
+namespace {
+
+// The outermost Execute: no statement runs yet, so no value evicted from
+// the constants' slots is held any more.
+[[gnu::noinline]] void Execute_outermost(zepr_tree* tree)
+{
+    Free_retired_constants();
+    struct Depth {
+        Depth() { ++g_execute_depth; }
+        ~Depth() { --g_execute_depth; }
+    } depth;
+    ZEKB_Engine::Execute(tree);
+}
+
+}  // namespace
+
 void ZEKB_Engine::Execute(zepr_tree* tree)
 {
+    if (g_execute_depth == 0)
+        return Execute_outermost(tree);
     // The frequent structure nodes, assignments and loops are carried out
     // here with a small frame; the rest by Execute_node, which hands back
     // the node to go on with when one node only selects another.
@@ -1156,11 +1369,10 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             zekb::Tick();
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Execute(tree->Child(i));
+                Run_statement(tree->Child(i));
             return;
         case ZEKB_OP_STATEMENT:
-            // Nothing to check while nobody steps, traces or set a break.
-            if (zekb::g_state.m_step_in_progress || zekb::g_state.m_source_trace || ZEKB_Debug::Breaks_set())
+            if (Debug_watching())
                 Check_debug(tree);
             if (tree->count == 0)
                 return;
@@ -1168,7 +1380,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             continue;
         case ZEKB_OP_BLOCK:
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Execute(tree->Child(i));
+                Run_statement(tree->Child(i));
             return;
         case ZEKB_OP_IF:
             if (Boolean(tree->Child(0))) {

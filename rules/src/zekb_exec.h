@@ -125,8 +125,13 @@ inline ZEKB_Var_c* Eval(zepr_tree* node)
 ZEKB_Var_c* Leaf_temporary(const zepr_tree* leaf);
 
 // The value of a literal leaf as a read-only variable that belongs to the
-// interpreter (not a temporary; never put on the operand stack).
+// interpreter (never put on the operand stack), or a temporary when the
+// leaf's cache slot is taken by another literal: hold it (Held).
 ZEKB_Var_c* Constant(const zepr_tree* leaf);
+
+// Uses only the first slots of the literal constants' cache (0: all), so
+// that literals share slots; for tests of sharing.
+void Limit_constant_slots(std::size_t slots);
 
 // The value of node for a consumer that only reads it, to be held: a
 // literal's constant, a referenced variable, or the value the node computes
@@ -162,6 +167,11 @@ private:
     Held& m_held;
     char* m_data;
 };
+
+// Executes a loop's body or step: what ZEKB_Engine::Execute does, with the
+// statement wrapper taken off (while nobody debugs) and the assignments and
+// ++ -- run without the dispatch.
+void Run_step(zepr_tree* statement);
 
 // Releases the values above mark on the operand stack and cuts it back to
 // mark.

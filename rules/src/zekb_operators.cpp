@@ -139,7 +139,8 @@ int64_t zekb::Remainder_whole(zepr_tree* node)
         Held left(zekb::Operand(node->Child(0)));
         if (left->Datatype() == ZEKB_DT_INT)
             return Int_remainder(As_int(left.Get()), right->int_value);
-        Held result(Remainder_temp(left.Get(), zekb::Constant(right)));
+        Held divisor(zekb::Constant(right));
+        Held result(Remainder_temp(left.Get(), divisor.Get()));
         left.Drop();
         return Whole_of(result.Get());
     }

@@ -227,10 +227,19 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
             return zekb::Release_definition(definition);
         ZEST_String name;
         Extract_rule_name(name, definition->Child(0));
-        ZEST_String first;
-        ZEST_String second;
-        Parse_rule_name(pattern, first, second);
-        if (!Match_rule_name(name, first, second))
+        // A load hands every definition the same pattern: it is split once
+        // for the run of definitions that share it.
+        thread_local struct {
+            ZEST_String pattern, first, second;
+            bool made = false;
+        } split;
+        if (!split.made || split.pattern.View() != pattern.View()) {
+            split.made = false;
+            Parse_rule_name(pattern, split.first, split.second);
+            split.pattern = pattern;
+            split.made = true;
+        }
+        if (!Match_rule_name(name, split.first, split.second))
             return zekb::Release_definition(definition);
         Free_dropped(false);
         Check_rule_name(name, 0);
@@ -253,7 +262,7 @@ void ZEKB_Engine::Load_rule(zepr_tree* definition, const ZEST_String& pattern)
                     delete[] r->depends;
             }
         } entries{record.get()};
-        zekb::Analyse_body(body, record.get());
+        zekb::Analyse_body(body, record.get(), zekb::Binary_marks(definition));
         record->status = 2;
         record->argument_count = static_cast<int16_t>(arguments);
         record->kind = static_cast<uint8_t>(definition->opcode);

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "zekb_engine.h"
 #include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
 #include "zekb_msgids.h"
 #include "zekb_var.h"
 
@@ -53,10 +55,30 @@ zepr_tree* Binary_read_entry(long i);
 // Forgets the image and directory read.
 void Binary_done();
 
+// Whether nodes of opcode are ones the load's dependency analysis looks for:
+// ON ENTRY, ON RETURN, ON MATCH, ON NOMATCH and DEPENDS ON RULE.
+inline bool Is_dependency_mark(int32_t opcode)
+{
+    switch (opcode) {
+    case ZEKB_OP_ON_NOMATCH:
+    case ZEKB_OP_ON_MATCH:
+    case ZEKB_OP_ON_ENTRY:
+    case ZEKB_OP_ON_RETURN:
+    case ZEKB_OP_DEPENDS_ON_RULE: return true;
+    default: return false;
+    }
+}
+
+// The number of nodes of a definition the binary reader made that
+// Is_dependency_mark names, counted as it read them; -1 for any other tree.
+// Given once: a later call gives -1.
+long Binary_marks(const zepr_tree* definition);
+
 // Fills record's dependency entries and ON statements from body as
 // Count_depends and Examine_tree do, in one walk (8042 beyond 32767
-// entries).
-void Analyse_body(zepr_tree* body, rule* record);
+// entries). With marks >= 0, the number of such nodes in the body's
+// definition (Binary_marks), the walk ends after the last of them.
+void Analyse_body(zepr_tree* body, rule* record, long marks = -1);
 
 // Releases a definition: one read from a binary file lives in a block of
 // its own, any other is an ordinary tree.

@@ -47,19 +47,14 @@ struct Engine_state {
     ZEKB_Var_c* m_true = nullptr;
     ZEKB_Var_c* m_false = nullptr;
     ZEKB_Var_c* m_proc_name = nullptr;
-    // procedure_name is set on every call; setting it back on the return is
-    // left undone while nobody has looked at the variable since the state
-    // was built (zekb::Procedure_name): m_proc_name_due then says that its
+    // procedure_name is set on every call and return; while nobody has
+    // looked at the variable since the state was built, setting it is left
+    // undone (zekb::Procedure_name): m_proc_name_due then says that its
     // text is due to become the name of m_proc_name_rule (a running rule,
     // or null for "interactive").
     bool m_proc_name_seen = false;
     bool m_proc_name_due = false;
     rule* m_proc_name_rule = nullptr;
-    // The rule whose name the call machinery last gave procedure_name, and
-    // the rule table's epoch then: while nobody has looked at the variable,
-    // nothing else changes its text.
-    const rule* m_proc_name_holds = nullptr;
-    unsigned long m_proc_name_epoch = 0;
     ZEKB_Var_c* m_success = nullptr;
     ZEKB_Var_c* m_error = nullptr;
     ZEKB_Var_c* m_end_of_data = nullptr;

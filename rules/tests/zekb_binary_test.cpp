@@ -370,6 +370,71 @@ TEST_F(BinaryTest, BinaryLoadingGivesTheOptimizedSourceDefinitions)
 
 // Every rule the parser takes can be compiled and loaded back: its depth
 // bound lies within the loader's.
+// What loading recorded for a rule: its ON statements and dependency
+// entries, as shapes.
+std::string Dependencies_of(const char* name)
+{
+    const rule* r = zekb_test::Record(name);
+    if (!r)
+        return "none";
+    std::string out = "entry " + Shape(r->on_entry) + " return " + Shape(r->on_return) + " match " +
+        Shape(r->on_match) + " nomatch " + Shape(r->on_nomatch) + " count " + std::to_string(r->depends_count);
+    for (int i = 0; i < r->depends_count; ++i) {
+        const zekb_depends_s& e = r->depends[i];
+        out += " [" + std::to_string(e.used) + " " + std::to_string(e.status_mask) + " " + Shape(e.statement) + " " +
+            Shape(e.on_match) + " " + Shape(e.on_nomatch) + " " + Shape(e.before) + " " + Shape(e.after) + "]";
+    }
+    return out;
+}
+
+// A binary load records the same ON statements and dependency entries as a
+// source load, wherever the statements stand: first, last, after or inside a
+// DEPENDS ON RULE (its status words after its clauses), out of reach in
+// BEFORE INFERENCE, in nested blocks, or none at all.
+TEST_F(BinaryTest, BinaryLoadingRecordsTheDependenciesOfTheSource)
+{
+    const char* const rules[] = {
+        "RULE none() { a = 1; IF (a > 1) { b = 2; } }",
+        "RULE first() { ON ENTRY a = 1; b = 2; c = 3; }",
+        "RULE last() { a = 1; b = 2; ON RETURN c = 3; }",
+        "RULE twice() { ON MATCH a = 1; x = 1; ON MATCH b = 2; y = 2; }",
+        "RULE depends() { ON ENTRY a = 1; DEPENDS ON RULE none (SUCCESS, NO_ACTION) { ON NOMATCH RETURN(error); } "
+        "z = 1; }",
+        "RULE lastdep() { a = 1; DEPENDS ON RULE b (SUCCESS, ERROR) { ON MATCH x = 1; } }",
+        "RULE nested() { IF (a) { WHILE (b) { DEPENDS ON RULE first (ERROR) { ON MATCH DEPENDS ON RULE last "
+        "(SUCCESS); } } } c = 1; }",
+        "RULE reach() { INFER PROCEDURE p (NO_ACTION) { BEFORE INFERENCE DEPENDS ON RULE away (SUCCESS); "
+        "AFTER INFERENCE e = 1; ON NOMATCH c = 1; } d = 1; }",
+        "RULE closing() { DEPENDS ON RULE a (SUCCESS); ON NOMATCH f = 1; }",
+        "PROCEDURE proc(x) { RETURN(x); }",
+    };
+    std::string source;
+    for (const char* r : rules)
+        source += std::string(r) + "\n";
+    const char* const names[] = {"none",    "first",  "last",  "twice",   "depends",
+                                 "lastdep", "nested", "reach", "closing", "proc"};
+    // The source loaded with the optimizer on, as COMPILE writes it.
+    {
+        struct Restore {
+            long saved = zekb::g_state.m_optimize_source;
+            ~Restore() { zekb::g_state.m_optimize_source = saved; }
+        } restore;
+        zekb::g_state.m_optimize_source = 1;
+        zekb_test::Run(source.c_str());
+    }
+    std::vector<std::string> loaded;
+    for (const char* name : names)
+        loaded.push_back(Dependencies_of(name));
+    ZEKB_Engine::Drop_rules(0, ZEST_String("*::*"));
+    Compile(source);
+    Load_binary("kb.zkb");
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(Dependencies_of(names[i]), loaded[i]) << names[i];
+    EXPECT_NE(loaded[5].find("count 1 [1 9 "), std::string::npos) << loaded[5];
+    EXPECT_NE(loaded[6].find("count 2"), std::string::npos) << loaded[6];
+    EXPECT_NE(loaded[7].find("count 2"), std::string::npos) << loaded[7];
+}
+
 TEST_F(BinaryTest, TheDeepestRuleTheParserTakesCompilesLoadsAndRuns)
 {
     auto rule = [](std::size_t operators) {

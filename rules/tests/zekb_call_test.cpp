@@ -110,7 +110,9 @@ TEST_F(CallTest, ProcedureNameIsRightForWhoeverLooksFirstAfterCalls)
 {
     const char* const kRules = "ze_char_t got = '';\n"
                                "PROCEDURE inner() { RETURN(1); }\n"
-                               "PROCEDURE named() { inner(); RETURN('outer'); }\n";
+                               "PROCEDURE named() { inner(); RETURN('outer'); }\n"
+                               "PROCEDURE reader() { got = procedure_name; }\n"
+                               "PROCEDURE dropper() { DEACTIVATE('dropper'); }\n";
     struct Case {
         const char* what;
         const char* outer;  // the body of outer(), run by "outer();"
@@ -122,6 +124,8 @@ TEST_F(CallTest, ProcedureNameIsRightForWhoeverLooksFirstAfterCalls)
         {"passed to a call", "inner(); got = CONCAT(named(), '/', procedure_name);", "outer/outer"},
         {"after the rule dropped itself", "inner(); DEACTIVATE('outer'); inner(); got = procedure_name;", "outer"},
         {"not read inside", "inner();", ""},
+        {"read by a callee first", "inner(); named(); reader();", "reader"},
+        {"read after a callee dropped itself", "dropper(); inner(); got = procedure_name;", "outer"},
         // The call sets it again although the new record may sit where the
         // dropped one was.
         {"entered by a rule loaded where a dropped one was",
@@ -133,6 +137,7 @@ TEST_F(CallTest, ProcedureNameIsRightForWhoeverLooksFirstAfterCalls)
         m_engine = new ZEKB_Engine;
         Exec(std::string(kRules) + "PROCEDURE outer() { " + c.outer + " }\nouter();\n");
         EXPECT_EQ(Text("got"), c.got);
+        EXPECT_EQ(Text("procedure_name"), "interactive");
         Expect_clean();
     }
     // A message is the first to look.
@@ -283,6 +288,12 @@ TEST_F(CallTest, ReferencesFollowDeclarationsAndReleasesInsideACall)
          "PROCEDURE q() { RETURN(x); }\n"
          "PROCEDURE p() { ze_int_t sum = q(); ze_int_t x = 50; RETURN(sum + q() + x); }",
          52},
+        // Each level of a recursion reads its own local, before and after
+        // the deeper calls made and dropped theirs.
+        {"recursive locals",
+         "PROCEDURE rl(n) { ze_int_t x = n * 10; IF (n > 0) x = x + rl(n - 1); RETURN(x); }\n"
+         "PROCEDURE p() { RETURN(rl(3) + x); }",
+         61},
         // An argument hides the global in every call of the procedure, and
         // only once bound: ON ENTRY still sees the global.
         {"argument",

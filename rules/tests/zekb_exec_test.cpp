@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zekb_control.h"
+#include "zekb_exec.h"
 #include "zekb_exec_support.h"
 #include "zekb_state.h"
 
@@ -181,6 +182,27 @@ TEST_F(InterpreterTest, TwoElementsOfOneArrayAreComparedAtTheirOwnPositions)
     });
     Exec("ze_char_t seen = '';\nSWITCH (a[1]) { CASE a: STRCAT(seen, 'first'); DEFAULT: STRCAT(seen, 'other'); }\n");
     EXPECT_EQ(Text("seen"), "other");
+}
+
+TEST_F(InterpreterTest, LiteralsSharingACacheSlotKeepTheirValues)
+{
+    // With one slot every literal evicts the one before it: a literal held
+    // as the left operand must survive the right one's evaluation (the
+    // sanitizer build sees a freed one), and a loop keeps its figures.
+    zekb::Limit_constant_slots(1);
+    struct Restore {
+        ~Restore() { zekb::Limit_constant_slots(0); }
+    } restore;
+    Values({
+        {"(9 % 4) < 9", "int 1"},
+        {"9 % 4", "int 1"},
+        {"2.5 < 1.5", "int 0"},
+        {"'ab' < 'ac'", "int 1"},
+        {"CONCAT('x', 'y', 'z')", "string 'xyz'"},
+        {"(7 % 5) + (8 % 3) * 1.5", "float 5"},
+    });
+    Exec("ze_int_t n = 0;\nze_int_t k;\nFOR (k = 0; k < 1000; k++) { n = n + (k % 7 < 3) + (11 % 4) - 2.5 * 0; }\n");
+    EXPECT_EQ(Int("n"), 3429);
 }
 
 TEST_F(InterpreterTest, DivisionFailuresAreDivisionErrors)

@@ -349,3 +349,33 @@ TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
               "10 primes below 30:\n  1. 2\n  2. 3\n  3. 5\n  4. 7\n  5. 11\n  6. 13\n  7. 17\n"
               "  8. 19\n  9. 23\n  10. 29\nTheir mean is 12.90.\n");
 }
+
+TEST_F(FrontTest, ARuleFileLineLongerThanAReadPieceIsOneLine)
+{
+    // Files are read in pieces of at most 1023 bytes: a number, a name and a
+    // quoted text that cross byte 1023 stay whole, a blank and a two-byte
+    // character at the cut stay in the text, and the last line has no line
+    // feed.
+    auto padded = [](const std::string& head, const std::string& tail, std::size_t before) {
+        return head + std::string(1023 - before - head.size(), ' ') + tail;
+    };
+    const std::string quoted = "ze_char_t s = '" + std::string(1006, 'x') + " \xC3\xA9z';";
+    ASSERT_EQ(quoted.substr(1021, 3), " \xC3\xA9");
+    const std::string file =
+        Temp_file("long.krl",
+                  padded("ze_int_t big =", "123456789;", 4) + "\n" + padded("ze_int_t", "longname_here = 5;", 6) +
+                      "\n" + quoted + "\n" + padded("ze_int_t last =", "42;", 1) + std::string(2000, ' '));
+    ZEKB_Engine::Execute_file(ZEST_String(file.c_str()));
+    EXPECT_EQ(zekb_exec_test::Int("big"), 123456789);
+    EXPECT_EQ(zekb_exec_test::Int("longname_here"), 5);
+    EXPECT_EQ(zekb_exec_test::Text("s"), std::string(1006, 'x') + " \xC3\xA9z");
+    EXPECT_EQ(zekb_exec_test::Int("last"), 42);
+
+    // A message after a long line names the line of the file.
+    const std::string bad = Temp_file("long_bad.krl", padded("ze_int_t other =", "7;", 1) + "\nother = = 1;\n");
+    EXPECT_EQ(Status_of([&] { ZEKB_Engine::Execute_file(ZEST_String(bad.c_str())); }), 7064);
+    ASSERT_GE(ZEMM_Message::Count(), 1);
+    const std::string where = ZEMM_Message::Pending(ZEMM_Message::Count() - 1)->Arg(1).Text();
+    EXPECT_EQ(where.substr(0, 2), "2 ") << where;
+    ZEMM_Message::Purge();
+}

@@ -13,14 +13,21 @@
 // One thread: the GUI's (or a test's main thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "zedb_values.h"
 #include "zeli_list.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 #include "zeui_attribute.h"
 #include "zeva_int.h"
+
+class ZEDB_Statement;
 
 class ZEVD_Validate;
 
@@ -144,6 +151,10 @@ public:
     void SelectParent();
     // Every column of Id; Id 0 (without a query) or not found: 7053.
     void SelectById();
+    // SelectById for many rows: reads the rows of ids (in batches, in no
+    // particular order) into this object one after another and calls each
+    // after every row; ids without a row are skipped.
+    void SelectByIds(const std::vector<long>& ids, const std::function<void()>& each);
     // The first child of Parent with Type / with Name / with Type and Name
     // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.
@@ -217,6 +228,9 @@ public:
     static const char* const Select_05;
     static const char* const Select_06;
     static const char* const Select_07;
+    // Select_0n (n 1 .. 7) as a statement each connection keeps prepared,
+    // for listings run again and again (ZEDB_Txn::OpenStream).
+    static const ZEDB_Statement& KeptSelect(int n);
 
 protected:
     // Generic attributes, n counted from 1 (NumAttr(1) is ZE_NUM_ATTR_01).
@@ -272,6 +286,16 @@ private:
     ZEST_String m_str[ZEOB_STR_ATTRS];
     std::unique_ptr<ZEOB_Base> m_parentObject;
     ZELI_List m_attributes{ZELI_REFERENCE};
+    // The bind and result lists of Insert and of Exists by name, naming this
+    // object's own members: made at first use and kept (a copy makes its
+    // own), so an insert per object allocates no list entries.
+    struct InsertLists {
+        ZEDB_Values existsBinds;
+        ZEDB_Values existsResults;
+        ZEDB_Values insertBinds;
+    };
+    std::unique_ptr<InsertLists> m_insertLists;
+    InsertLists& Lists();
 };
 
 // The intermediate commit of a long deletion (DeleteByParent every
@@ -295,6 +319,29 @@ public:
     ZEOB_CommitHold(const ZEOB_CommitHold&) = delete;
     ZEOB_CommitHold& operator=(const ZEOB_CommitHold&) = delete;
     static bool Held();
+};
+
+// Ids handed to a statement in batches: the statement's text ends with
+// Placeholders() ("(:1,...,:N)") and is the same for every batch, so that it
+// is translated and prepared once; a short batch is padded with its first id
+// (an id twice in an IN list changes nothing).
+class ZEOB_IdBatch {
+public:
+    static constexpr std::size_t kSize = 250;
+
+    ZEOB_IdBatch();
+    ZEOB_IdBatch(const ZEOB_IdBatch&) = delete;
+    ZEOB_IdBatch& operator=(const ZEOB_IdBatch&) = delete;
+
+    static const std::string& Placeholders();
+    // Binds ids[first, first + kSize), padded with ids[first] (first below
+    // the size of ids).
+    void Fill(const std::vector<long>& ids, std::size_t first);
+    ZELI_List* Binds() { return &m_binds; }
+
+private:
+    std::vector<ZEVA_Int> m_values;
+    ZELI_List m_binds{ZELI_REFERENCE};
 };
 
 // Deletes every user rule the owner owns (ZE_USER_RULE rows of the owner;

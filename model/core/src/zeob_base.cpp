@@ -3,6 +3,7 @@
 // The operations on the object's row are in zeob_repository.cpp.
 #include "zeob_base.h"
 
+#include "zedb_txn.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
 #include "zeob_msgids.h"
@@ -29,6 +30,15 @@ const char* const ZEOB_Base::Select_06 =
     "SELECT ZE_ID,ZE_NAME,ZE_STR_ATTR_01,ZE_NUM_ATTR_01 FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 "
     "ORDER BY ZE_NAME ASC";
 const char* const ZEOB_Base::Select_07 = "SELECT ZE_NAME, ZE_STR_ATTR_01 FROM ZE_OBJECT WHERE ZE_ID = :1";
+
+const ZEDB_Statement& ZEOB_Base::KeptSelect(int n)
+{
+    static const ZEDB_Statement kept[] = {
+        ZEDB_Statement(Select_01), ZEDB_Statement(Select_02), ZEDB_Statement(Select_03), ZEDB_Statement(Select_04),
+        ZEDB_Statement(Select_05), ZEDB_Statement(Select_06), ZEDB_Statement(Select_07),
+    };
+    return kept[n - 1];
+}
 
 ZEOB_Base::ZEOB_Base()
 {

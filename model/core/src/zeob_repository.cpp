@@ -37,6 +37,14 @@ const ZEDB_Statement& SqlSelectById()
     return sql;
 }
 
+const ZEST_String& SqlSelectByIds()
+{
+    static const ZEST_String sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                  "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
+                                     .c_str());
+    return sql;
+}
+
 const ZEDB_Statement& SqlSelectChildByType()
 {
     static const ZEDB_Statement sql(
@@ -135,6 +143,22 @@ void ZEOB_Base::SelectById()
         NotFound();
 }
 
+void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
+    AppendColumnsFrom(results.List());
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(ids, first);
+        txn.OpenStream(SqlSelectByIds(), batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
 long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
 {
     ZEDB_Values results{&m_id, &m_name};
@@ -167,11 +191,29 @@ long ZEOB_Base::SelectChildByNameType(ze_bool_t must_exist)
     return ZEOB_MSG_NOT_FOUND;
 }
 
+ZEOB_Base::InsertLists& ZEOB_Base::Lists()
+{
+    if (!m_insertLists) {
+        std::unique_ptr<InsertLists> lists(new InsertLists{
+            {&m_parent, &m_type, &m_name},
+            {&m_id},
+            {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
+        });
+        for (ZEVA_Int& n : m_num)
+            lists->insertBinds.Add(&n);
+        for (ZEST_String& s : m_str)
+            lists->insertBinds.Add(&s);
+        m_insertLists = std::move(lists);
+    }
+    return *m_insertLists;
+}
+
 long ZEOB_Base::Exists(long by_id)
 {
-    const long status = by_id ? SelectOne(kExistsById, ZEDB_Values{&m_id}, ZEDB_Values{&m_id})
-                              : SelectOne(kExistsByName, ZEDB_Values{&m_parent, &m_type, &m_name}, ZEDB_Values{&m_id});
-    return status == ZEDB_K_ROW ? 1 : 0;
+    if (by_id)
+        return SelectOne(kExistsById, ZEDB_Values{&m_id}, ZEDB_Values{&m_id}) == ZEDB_K_ROW ? 1 : 0;
+    InsertLists& lists = Lists();
+    return SelectOne(kExistsByName, lists.existsBinds, lists.existsResults) == ZEDB_K_ROW ? 1 : 0;
 }
 
 void ZEOB_Base::Insert()
@@ -184,12 +226,7 @@ void ZEOB_Base::Insert()
     ZEDB_ReadWriteRepositoryTxn txn;
     Id(ZERC_RepControl().GetNextId());
     SetNewObjectFlag();
-    ZEDB_Values binds{&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
-    for (ZEVA_Int& n : m_num)
-        binds.Add(&n);
-    for (ZEST_String& s : m_str)
-        binds.Add(&s);
-    txn.ExecuteSql(kInsert, binds);
+    txn.ExecuteSql(kInsert, Lists().insertBinds);
     txn.Commit();
 }
 
@@ -229,6 +266,31 @@ void ZEOB_Base::UpdateChildStatus()
 void ZEOB_Base::UpdateModDate()
 {
     Execute(kUpdateModDate, ZEDB_Values{&m_id});
+}
+
+ZEOB_IdBatch::ZEOB_IdBatch() : m_values(kSize)
+{
+    for (ZEVA_Int& v : m_values)
+        m_binds.Append(&v, ZELI_REFERENCE);
+}
+
+const std::string& ZEOB_IdBatch::Placeholders()
+{
+    static const std::string text = [] {
+        std::string t = "(";
+        for (std::size_t i = 1; i <= kSize; ++i)
+            t += (i == 1 ? ":" : ",:") + std::to_string(i);
+        return t + ")";
+    }();
+    return text;
+}
+
+void ZEOB_IdBatch::Fill(const std::vector<long>& ids, std::size_t first)
+{
+    for (std::size_t i = 0; i < kSize; ++i) {
+        const std::size_t at = first + i < ids.size() ? first + i : first;
+        m_values[i].Set(static_cast<int32_t>(ids[at]));
+    }
 }
 
 void ZEOB_Base::Delete(long)

@@ -3,6 +3,8 @@
 // text limits, hundredths, tolerant delete and the cascade by parent with
 // its direct commits.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,41 @@ TEST_F(ObjectTest, InsertReadsBackAndRefusesADuplicateWithTheExistingId)
     EXPECT_EQ(probe.Id(), id);
     probe.Id(id + 1000);
     EXPECT_EQ(probe.Exists(1), 0);
+}
+
+// One object inserted again and again writes its values of the moment each
+// time; a copy made after its first insert writes the copy's own values and
+// leaves the original's alone.
+TEST_F(ObjectTest, RepeatedInsertsAndCopiesWriteTheirOwnCurrentValues)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    auto object = std::make_unique<TestObject>();
+    object->Parent(session);
+    object->Type(ZE_K_OBJ_TABLE);
+    object->Name(ZEST_String("T1"));
+    object->NumAttr(2, 7);
+    object->Insert();
+    const long first = object->Id();
+    object->Name(ZEST_String("T2"));
+    object->NumAttr(2, 8);
+    object->StrAttr(1, ZEST_String("second"));
+    object->Insert();
+    TestObject copy(*object);
+    object.reset();
+    copy.Name(ZEST_String("T3"));
+    copy.NumAttr(2, 9);
+    copy.Insert();
+    // The duplicate check reads the name of the moment too.
+    copy.Name(ZEST_String("T1"));
+    Thrown t = Catch([&] { copy.Insert(); });
+    EXPECT_EQ(t.status, 7058);
+    EXPECT_EQ(copy.Id(), first);
+
+    EXPECT_EQ(Rows("ZE_PARENT = " + std::to_string(session)), 3);
+    EXPECT_EQ(Rows("ZE_NAME = 'T1' AND ZE_NUM_ATTR_02 = 7 AND ZE_STR_ATTR_01 IS NULL"), 1);
+    EXPECT_EQ(Rows("ZE_NAME = 'T2' AND ZE_NUM_ATTR_02 = 8 AND ZE_STR_ATTR_01 = 'second'"), 1);
+    EXPECT_EQ(Rows("ZE_NAME = 'T3' AND ZE_NUM_ATTR_02 = 9 AND ZE_STR_ATTR_01 = 'second'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_ID) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(session)), 3);
 }
 
 // UpdateStatus binds :1 status, :3 new-object flag, :2 id: the flag follows
@@ -408,3 +445,27 @@ TEST_F(ObjectTest, StatusBitsAreSetInTheRowAndResetKeepsWhatItShould)
 }
 
 }  // namespace
+
+// SelectByIds reads every row of ids over several batches (an id twice,
+// one without a row skipped), each with its own columns.
+TEST_F(ObjectTest, SelectByIdsReadsEachRowOfTheIdsAcrossBatches)
+{
+    std::vector<long> ids;
+    std::map<long, std::string> names;
+    for (int i = 0; i < 260; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        const long id = Insert(0, ZE_K_OBJ_TUNE_SESSION, name.c_str(), i);
+        ids.push_back(id);
+        names[id] = name + "/" + std::to_string(i);
+    }
+    ids.insert(ids.begin() + 3, ids[7]);
+    ids.push_back(999999);
+    TestObject cursor;
+    std::map<long, std::string> read;
+    cursor.SelectByIds(ids, [&] {
+        EXPECT_EQ(read.count(cursor.Id()), 0u) << cursor.Id();
+        read[cursor.Id()] = std::string(cursor.Name().View()) + "/" + std::to_string(cursor.Status());
+        EXPECT_EQ(cursor.Type(), ZE_K_OBJ_TUNE_SESSION);
+    });
+    EXPECT_EQ(read, names);
+}

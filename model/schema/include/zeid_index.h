@@ -13,7 +13,9 @@
 // 06 Original_name. The own members live in ZE_INDEX only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -110,6 +112,10 @@ public:
     // Appends the key columns of index in position order, read with one
     // statement (as Select reads each).
     static void LoadIndexColumns(long index, ZELI_List& list);
+    // The key columns of the indexes, read in batches, each handed to take
+    // as a new column object (Index set) in index and position order within
+    // a batch.
+    static void LoadIndexColumns(const std::vector<long>& indexes, const std::function<void(ZEID_Index_column*)>& take);
 
     // Deletes every column object of the list and empties it.
     static void Purge_list(ZELI_List& list);
@@ -344,6 +350,9 @@ public:
 protected:
     // A new, empty index of the loader's class.
     virtual ZEID_Index* MakeEmpty() const { return new ZEID_Index; }
+    // What Select reads after the rows of ZE_OBJECT, ZE_INDEX and the key
+    // columns (ZEID_CvnIndex: its segment).
+    virtual void Select_more() { }
     // Numbers the key columns 1..n into Position, gives them Index and
     // inserts their rows.
     void insert_columns();
@@ -357,6 +366,14 @@ private:
     // Appends the values of the ZE_INDEX row in the update's order: from
     // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key.
     void AddRowValues(ZEDB_Values& values);
+    // The values Select reads from the ZE_INDEX row, in its query's order.
+    void AddSelectedValues(ZEDB_Values& values);
+    // Takes those values from other.
+    void TakeSelectedValues(const ZEID_Index& other);
+    // The indexes of ids read as Select reads each, handed to take in the
+    // order of ids; an index without its ZE_OBJECT or ZE_INDEX row is read
+    // by this object's Select (its failure passed on) and handed as this.
+    void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
     void InsertRow();
     void UpdateRow();
 
@@ -517,9 +534,12 @@ public:
 
 protected:
     ZEID_Index* MakeEmpty() const override { return new ZEID_CvnIndex; }
+    // The segment of Segment_id (see Select).
+    void Select_more() override;
 
 private:
-    // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS.
+    // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS
+    // (name, datatype, size, descending).
     void CollectKeyColumns();
 
     ZESG_CvnSegment m_segment;

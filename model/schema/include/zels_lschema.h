@@ -26,6 +26,7 @@
 #include "zest_string.h"
 
 class ZELI_List;
+class ZESG_CvnSegment;
 class ZEWR_Report_writer;
 struct zepr_tree;
 
@@ -121,7 +122,9 @@ public:
     // the schema or the database (a commit every commit_interval elements,
     // counted per list), the list emptied afterwards. A schema with
     // clusters, tables, indexes or rollback segments gets the database's
-    // SYSTEM tablespace (one datafile "UNKNOWN") when it has none. Messages
+    // SYSTEM tablespace (one datafile "UNKNOWN") when it has none. Under
+    // Import the STORAGE values read are kept in segment rows (Keep_segment).
+    // Messages
     // left pending: warning 7042 (schema) or 7043 (database-wide group);
     // else the schema's bit 0x1 cleared.
     void Insert();
@@ -137,10 +140,12 @@ public:
     void SelectByName();
     // Deletes the schema and everything under it: clusters, tables and
     // views, indexes, synonyms, sequences, stored functions, then the row
-    // with its user rules. The row and the session carry 0x100 meanwhile.
-    // As the outermost transaction each step is committed on its own; inside
-    // a caller's transaction nothing is committed part-way. verbose: the
-    // progress message of the schema and of every object.
+    // with its user rules (tables and indexes set-wise, src/zels_delete.cpp).
+    // As the outermost transaction the row and the session are marked 0x100
+    // and committed first, then everything goes in one transaction: a
+    // failure rolls it back and takes the marks off again. Inside a caller's
+    // transaction nothing is committed. verbose: the progress messages of
+    // the schema and of its clusters, tables and synonyms.
     void Delete(long verbose) override;
     // On a template carrying Database, type and Mod: appends one selected
     // schema per schema row of the database, in name order. The caller
@@ -168,10 +173,27 @@ public:
     void Import(const ZEST_String& file);
     // One statement's tree: UDR FILE sets UDR_file (the later one wins);
     // CREATE puts a new object into its list (users, tablespaces and
-    // rollback segments only under their Flags bits, and refused with 7809;
-    // synonyms under 0x100); anything else is walked for such statements.
+    // rollback segments only under their Flags bits 0x800, 0x4000, 0x8000,
+    // see zels_import_storage.h; synonyms under 0x100); anything else is
+    // walked for such statements.
     // A pending cancel: 7011, ZEEX_Warning.
     void Interpret(zepr_tree* tree);
+
+    // Writes the schema (or the group's database-wide objects) as a
+    // definition file (".sql" by default) that Import reads back: a "--"
+    // header (a schema's: session, database, schema; the group's: session,
+    // database), with Mod 0x80 the line UDR FILE IS '<name>.kr' and the
+    // user rules in that file beside it, then, each when its Flags bit is
+    // set, tablespaces, rollback segments, users (no password), public
+    // synonyms (the group only), clusters, tables and views, indexes,
+    // synonyms, sequences and stored functions (a schema only), each
+    // object that the repository holds as it stands in the target (status
+    // 0x800) as its family writes its CREATE statement. A schema's Flags
+    // without a kind bit mean every kind (0x3ff). Checked before any file
+    // is made: an incomplete schema (7033), the rule file's name (7087);
+    // any failure leaves neither file behind, and an existing file of that
+    // name is replaced only when the export succeeds.
+    void Export(const ZEST_String& file) override;
 
     // ---- Collection from the target (the target session of the caller).
     // The database-wide group: tablespaces (with rollback segments under
@@ -208,16 +230,30 @@ private:
     // Signals 7042 with the schema's path (or 7043 for the group) and throws
     // it as a warning when messages are pending.
     void ThrowWhenPending();
-    // The SYSTEM tablespace of the database with datafile "UNKNOWN", added
+    // The tablespace name of the database with datafile "UNKNOWN", added
     // when missing.
-    void Insert_system_tablespace();
+    void Insert_tablespace(const char* name);
     void Insert_lists(unsigned long childMod);
+    // While a definition file is stored: the STORAGE values read for a
+    // table, index, cluster or key index (segment) kept in the segment row
+    // of the object (type, owner, name) under tablespace (empty: the owner's
+    // default tablespace, else SYSTEM). A stored segment of that name gets
+    // the values; a tablespace the database does not hold is added as SYSTEM
+    // is, so no value read is lost. Returns the segment's id, or 0 (nothing
+    // stored) when the file gave no STORAGE clause.
+    long Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tablespace, const ZEST_String& owner,
+                      const ZEST_String& name, long type);
+    // The segments of a stored table's key indexes (USING INDEX).
+    void Keep_key_segments(ZELI_List& constraints, const ZEST_String& schema);
     void Collect_database_wide(unsigned long w);
+    // Export's sections of the flags f, each family's template with Mod w.
+    void Export_sections(ZEWR_Report_writer& writer, long f, unsigned long w);
     void Collect_schema(unsigned long w);
     // The schema row's part of Collect: inserted, replaced or re-read.
     unsigned long Collect_row(unsigned long w);
 
     long m_flags = 0;
+    bool m_importing = false;  // Insert stores what Import read
     ZELI_List m_lists[9];
 };
 

@@ -212,9 +212,15 @@ public:
     // the writer's file; the volume statement of a table. Nothing here.
     virtual void Export(ZEWR_Report_writer& /*writer*/) { }
     virtual void ExportStats(ZEWR_Report_writer& /*writer*/) { }
+    // A view whose query the statement grammar cannot read: its statement as
+    // comment lines under the reason (message 7810, left pending), no user
+    // rules, so that the file still reads back. Nothing here.
+    virtual void Export_commented(ZEWR_Report_writer& /*writer*/) { }
     // On a loader carrying Lschema, type 401 and Mod: every table and view
     // of the schema in name order read (with its children under Mod 0x4000)
-    // and exported; the loader holds the last one's values afterwards.
+    // and exported, a view's query rebuilt from its parse tree within 60
+    // columns (one the grammar cannot read: Export_commented); the loader
+    // holds the last one's values afterwards.
     void ExportRepositoryTables(ZEWR_Report_writer& writer);
     // The same walk writing the volume statements of the tables (views are
     // skipped).
@@ -397,6 +403,7 @@ public:
     // padded to 40 characters, then the columns' volume lines in
     // parentheses and ";".
     void ExportStats(ZEWR_Report_writer& writer) override;
+    void Export_commented(ZEWR_Report_writer& writer) override;
 
     // ---- Report sections (on an object carrying Lschema and Mod).
     // A new page and section "Tables": per table or view of the schema in

@@ -120,8 +120,13 @@ void ZECT_CvnConstraint::FormatUsingIndex(ZEST_String& text)
     zesc_number_line(text, "INITRANS %1", m_index->Initrans());
     zesc_number_line(text, "MAXTRANS %1", m_index->Maxtrans());
     ZESG_CvnSegment& segment = m_index->Segment();
-    if (segment.Tablespace_name().IsNotEmpty() && segment.Tablespace_name().View() != "-999")
-        zesc_line(text, "TABLESPACE %1", zesc_sql_name(segment.Tablespace_name()));
+    // The segment's tablespace, else the one the index row names (a key
+    // index read from a file without STORAGE has no segment).
+    const ZEST_String& tablespace = segment.Tablespace_name().IsNotEmpty() && segment.Tablespace_name().View() != "-999"
+        ? segment.Tablespace_name()
+        : m_index->Tablespace_name();
+    if (tablespace.IsNotEmpty() && tablespace.View() != "-999")
+        zesc_line(text, "TABLESPACE %1", zesc_sql_name(tablespace));
     if (segment.Storage() != 0) {
         text += ZEST_String("\nSTORAGE (");
         text.IncrLeftMargin(4);

@@ -129,23 +129,24 @@ void ZEID_CvnIndex::CollectKeyColumns()
 {
     ZEDB_ReadOnlyTargetTxn txn;
     // In the key's order (COLUMN_POSITION): the positions stored are the
-    // list's order.
-    const ZEST_String sql(("SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM " + View("SYS.DBA_IND_COLUMNS") +
-                           " A, " + View("SYS.DBA_TAB_COLUMNS") +
+    // list's order. DESCEND ("ASC" or "DESC") gives the column's direction.
+    const ZEST_String sql(("SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM " +
+                           View("SYS.DBA_IND_COLUMNS") + " A, " + View("SYS.DBA_TAB_COLUMNS") +
                            " B WHERE A.INDEX_OWNER = :1 AND A.INDEX_NAME = :2 AND A.TABLE_OWNER = :3 AND "
                            "A.TABLE_NAME = :4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
                            "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION ASC")
                               .c_str());
-    ZEST_String name, datatype;
+    ZEST_String name, datatype, descend;
     ZEVA_Int length(-999);
     ZEDB_Values binds{AddrLschema_name(), AddrName(), AddrTable_lschema_name(), AddrTable_name()};
-    ZEDB_Values results{&name, &datatype, &length};
+    ZEDB_Values results{&name, &datatype, &length, &descend};
     txn.OpenStream(sql, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         auto column = std::make_unique<ZEID_Index_column>();
         column->Column_name(name);
         column->Datatype(ZECN_CvnColumn::Get_datatype(datatype));
         column->Size(length.Int());
+        column->Descending(descend.View() == "DESC" ? 1 : 0);
         zesc_append(Columns(), column.release(), ZELI_REFERENCE);
     }
     txn.CloseStream();

@@ -37,6 +37,12 @@ void ZEID_CvnIndex::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEID_Index::Select();
+    Select_more();
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::Select_more()
+{
     if (Segment_id() != 0) {
         m_segment.Id(Segment_id());
         ZEMM_Message::Save();
@@ -52,7 +58,6 @@ void ZEID_CvnIndex::Select()
         }
         ZEMM_Message::Merge();
     }
-    txn.Commit();
 }
 
 void ZEID_CvnIndex::Delete(long flag)

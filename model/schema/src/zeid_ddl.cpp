@@ -44,12 +44,15 @@ void ZEID_CvnIndex::Format(ZEST_String& text)
         text += ZEST_String("\n");
         bool first = true;
         for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
-            const ZEST_String column = zesc_sql_name(static_cast<ZEID_Index_column*>(e->Element())->Column_name());
+            const auto* key = static_cast<const ZEID_Index_column*>(e->Element());
             if (!first)
                 text += ZEST_String(",\n ");
             else
                 text += ZEST_String("(");
-            text += column;
+            text += zesc_sql_name(key->Column_name());
+            // A descending key column stays descending when read back.
+            if (key->Descending() > 0)
+                text += ZEST_String(" DESC");
             first = false;
         }
         text += ZEST_String(")");

@@ -2,8 +2,11 @@
 // rows of an index (ZE_OBJECT, ZE_INDEX, ZE_INDEX_COLUMN) and validation.
 #include "zeid_index.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -151,6 +154,34 @@ void ZEID_Index_column::LoadIndexColumns(long index, ZELI_List& list)
     while (txn.Select() == ZEDB_K_ROW)
         zesc_append(list, new ZEID_Index_column(row), ZELI_REFERENCE);
     txn.CloseStream();
+    txn.Commit();
+}
+
+void ZEID_Index_column::LoadIndexColumns(const std::vector<long>& indexes,
+                                         const std::function<void(ZEID_Index_column*)>& take)
+{
+    // The columns of the one index's query, with the index first.
+    static const ZEST_String sql = [] {
+        const std::string one(kIndexColumnsOfIndex);
+        const std::string columns = one.substr(7, one.find(" FROM ") - 7);
+        return ZEST_String(("SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
+                            ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC")
+                               .c_str());
+    }();
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEID_Index_column row;
+    ZEDB_Values results{&row.m_index,       &row.m_position,   &row.m_lschema,    &row.m_column,
+                        &row.m_directCount, &row.m_rangeCount, &row.m_columnName, &row.m_size,
+                        &row.m_descending,  &row.m_datatype,   &row.m_num[0],     &row.m_num[1],
+                        &row.m_num[2],      &row.m_num[3],     &row.m_num[4],     &row.m_flags};
+    ZEOB_IdBatch batch;
+    for (std::size_t first = 0; first < indexes.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(indexes, first);
+        txn.OpenStream(sql, batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            take(new ZEID_Index_column(row));
+        txn.CloseStream();
+    }
     txn.Commit();
 }
 
@@ -336,17 +367,108 @@ void ZEID_Index::Select()
     const long working = Flags() & ZEID_K_WORKING;
     ZEDB_ReadOnlyRepositoryTxn txn;
     SelectById();
-    ZEDB_Values results{AddrNumAttr(15), &m_analysisStatus, &m_importance, &m_maxImportance, &m_absImportance,
-                        &m_requestCount, &m_directCount,    &m_rangeCount, &m_duplicates,    &m_clusterGroup};
-    for (ZEVA_Int& n : m_num)
-        results.Add(&n);
-    for (ZEST_String& s : m_str)
-        results.Add(&s);
+    ZEDB_Values results{};
+    AddSelectedValues(results);
     txn.Select(ZEST_String(kIndexSelect), ZEDB_Values{AddrId()}, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
         ZEID_Index_column::LoadIndexColumns(Id(), m_columns);
     txn.Commit();
     Flags((Flags() & ~ZEID_K_WORKING) | working);
+}
+
+void ZEID_Index::AddSelectedValues(ZEDB_Values& values)
+{
+    for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{
+             AddrNumAttr(15), &m_analysisStatus, &m_importance, &m_maxImportance, &m_absImportance, &m_requestCount,
+             &m_directCount, &m_rangeCount, &m_duplicates, &m_clusterGroup})
+        values.Add(v);
+    for (ZEVA_Int& n : m_num)
+        values.Add(&n);
+    for (ZEST_String& s : m_str)
+        values.Add(&s);
+}
+
+void ZEID_Index::TakeSelectedValues(const ZEID_Index& other)
+{
+    *AddrNumAttr(15) = *const_cast<ZEID_Index&>(other).AddrNumAttr(15);
+    m_analysisStatus = other.m_analysisStatus;
+    m_importance = other.m_importance;
+    m_maxImportance = other.m_maxImportance;
+    m_absImportance = other.m_absImportance;
+    m_requestCount = other.m_requestCount;
+    m_directCount = other.m_directCount;
+    m_rangeCount = other.m_rangeCount;
+    m_duplicates = other.m_duplicates;
+    m_clusterGroup = other.m_clusterGroup;
+    for (int i = 0; i < 15; ++i)
+        m_num[i] = other.m_num[i];
+    for (int i = 0; i < 3; ++i)
+        m_str[i].Copy(other.m_str[i]);
+}
+
+void ZEID_Index::SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+{
+    static const ZEST_String rows = [] {
+        std::string one(kIndexSelect);
+        return ZEST_String((one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
+                                .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders()))
+                               .c_str());
+    }();
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const long working = Flags() & ZEID_K_WORKING;
+    const bool columns = Mod_is_set(ZEOB_K_MOD_DEPENDENTS) != 0;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::vector<long> batch(
+            ids.begin() + static_cast<std::ptrdiff_t>(first),
+            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + ZEOB_IdBatch::kSize)));
+        // Each index a copy of this object (its class and Mod) with its rows.
+        std::unordered_map<long, std::unique_ptr<ZEID_Index>> read;
+        std::unique_ptr<ZEID_Index> cursor(static_cast<ZEID_Index*>(Clone()));
+        cursor->SelectByIds(batch, [&] { read[cursor->Id()].reset(static_cast<ZEID_Index*>(cursor->Clone())); });
+        std::unordered_map<long, bool> complete;
+        {
+            ZEID_Index row;
+            ZEVA_Int id;
+            ZEDB_Values results{&id};
+            row.AddSelectedValues(results);
+            ZEOB_IdBatch binds;
+            binds.Fill(batch, 0);
+            txn.OpenStream(rows, binds.Binds(), results);
+            while (txn.Select() == ZEDB_K_ROW) {
+                auto found = read.find(id.Int());
+                if (found != read.end() && !complete[id.Int()]) {
+                    found->second->TakeSelectedValues(row);
+                    complete[id.Int()] = true;
+                }
+            }
+            txn.CloseStream();
+        }
+        if (columns) {
+            ZEID_Index_column::LoadIndexColumns(batch, [&](ZEID_Index_column* column) {
+                auto found = read.find(column->Index());
+                if (found == read.end() || !complete[column->Index()]) {
+                    delete column;
+                    return;
+                }
+                zesc_append(found->second->m_columns, column, ZELI_REFERENCE);
+            });
+        }
+        for (long id : batch) {
+            auto found = read.find(id);
+            if (found == read.end() || !complete[id]) {
+                // As one index was read before (and failing as it failed).
+                Id(id);
+                Select();
+                take(*this);
+                continue;
+            }
+            ZEID_Index& index = *found->second;
+            index.Flags((index.Flags() & ~ZEID_K_WORKING) | working);
+            index.Select_more();
+            take(index);
+        }
+    }
+    txn.Commit();
 }
 
 void ZEID_Index::SelectIdByName()

@@ -57,21 +57,19 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
             ids.push_back(id.Int());
         txn.CloseStream();
     }
-    for (long id : ids) {
-        Id(id);
-        Select();
-        const bool committed = Status_is_set(0x800) != 0;
+    SelectEach(ids, [&](ZEID_Index& index) {
+        const bool committed = index.Status_is_set(0x800) != 0;
         if (definition != 0 && committed) {
-            Export(writer);
+            index.Export(writer);
         } else if (definition == 0 && !committed) {
-            if (Flag_is_set(ZEID_K_RENAME)) {
-                StatusClear(0x8);
-                Name(Original_name());
+            if (index.Flag_is_set(ZEID_K_RENAME)) {
+                index.StatusClear(0x8);
+                index.Name(index.Original_name());
             }
-            Export(writer);
+            index.Export(writer);
         }
-        Purge();
-    }
+        index.Purge();
+    });
     txn.Commit();
 }
 

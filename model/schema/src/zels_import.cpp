@@ -10,6 +10,7 @@
 #include "zeex_signal.h"
 #include "zefl_file.h"
 #include "zefn_function.h"
+#include "zels_import_storage.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
@@ -131,13 +132,6 @@ void Synonym(const zepr_tree* node, bool is_public, ZELI_List& list)
     }
 }
 
-// The database-wide kinds whose statements this import does not read yet:
-// refused by name rather than dropped.
-[[noreturn]] void Not_read(const char* kind)
-{
-    zeex_signal_throw<ZEEX_Error>(ZESC_MSG_DEFINITION_NOT_READ, ZEST_String(kind));
-}
-
 }  // namespace
 
 void zels_interpret(void* data, zepr_tree* tree)
@@ -168,19 +162,12 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
         switch (child->opcode) {
         case kPublic: is_public = true; break;
         case kUser:
-            if (Flags() & 0x800)
-                Not_read("CREATE USER");
-            break;
         case kTablespace:
-            if (Flags() & 0x4000)
-                Not_read("CREATE TABLESPACE");
-            break;
-        case kRollbackSegment:
-            if (Flags() & 0x8000)
-                Not_read("CREATE ROLLBACK SEGMENT");
-            break;
+        case kRollbackSegment: zels_define_storage_object(*this, child, is_public); break;
         case kSynonym:
-            if (Flags() & 0x100)
+            // A public synonym is the database-wide group's too (0x2000): a
+            // database file that lists them reads them back.
+            if (Flags() & (is_public ? (ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS) : ZELS_K_SYNONYMS))
                 Synonym(child, is_public, Synonyms());
             break;
         case kSequence: Named_object<ZESQ_CvnSequence>(child, kSequenceName, Sequences()); break;
@@ -215,11 +202,14 @@ void ZELS_Lschema::Import(const ZEST_String& file)
         // rule file leaves nothing of the definition file stored.
         ZEOB_CommitHold hold;
         ZEDB_ReadWriteRepositoryTxn txn;
+        m_importing = true;
         Insert();
+        m_importing = false;
         if (rules.IsNotEmpty())
             zess_import_rules(rules, Id());
         txn.Commit();
     } catch (...) {
+        m_importing = false;
         Purge();
         throw;
     }

@@ -1,13 +1,14 @@
 // ZELS_Lschema: the object, its lists and its repository rows (insertion of
-// the schema with everything its lists hold, selection with the lists,
-// deletion with everything under it, the incomplete marks of the schema and
-// of its tuning session).
+// the schema with everything its lists hold, selection with the lists, the
+// incomplete marks of the schema and of its tuning session). Its deletion is
+// in zels_delete.cpp.
 #include "zels_lschema.h"
 
+#include <string>
 #include <vector>
 
 #include "zecl_cluster.h"
-#include "zedb_connection.h"
+#include "zect_constraint.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zedbu_dbuser.h"
@@ -161,7 +162,7 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
         });
     }
     if (Flag_is_set(ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_RBS))
-        Insert_system_tablespace();
+        Insert_tablespace("SYSTEM");
     if (Flag_is_set(ZELS_K_DB_USERS)) {
         Store_list<ZEDBU_CvnDbUser>(DbUsers(), n, w, [&](ZEDBU_CvnDbUser& u) {
             zeut_wip_message(10058, u.Name());
@@ -172,7 +173,6 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
     if (Flag_is_set(ZELS_K_RBS)) {
         Store_list<ZESG_CvnSegment>(RBSs(), n, w, [&](ZESG_CvnSegment& s) {
             s.Database(database);
-            s.Owner_name(s.RBS_Public() != 0 ? ZEST_String("PUBLIC") : schema);
             s.Insert();
         });
     }
@@ -183,6 +183,12 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
             c.Parent(Id());
             c.Database(database);
             c.Insert();
+            if (m_importing &&
+                Keep_segment(c.Segment(), c.Tablespace_name(), OwnerOf(c.Lschema_name(), schema), c.Name(),
+                             ZESG_CLUSTER) != 0) {
+                c.Segment_id(c.Segment().Id());
+                c.UpdateSegment();
+            }
         });
     }
     if (Flag_is_set(ZELS_K_TABLES)) {
@@ -194,6 +200,14 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
             t.Database(database);
             t.Calc_avg_row_len();
             t.Insert();
+            if (!m_importing)
+                return;
+            if (Keep_segment(t.Segment(), t.Tablespace_name(), OwnerOf(t.Lschema_name(), schema), t.Name(),
+                             ZESG_TABLE) != 0) {
+                t.Segment_id(t.Segment().Id());
+                t.UpdateSegment();
+            }
+            Keep_key_segments(t.Constraints(), schema);
         });
     }
     if (Flag_is_set(ZELS_K_INDEXES)) {
@@ -203,6 +217,12 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
             i.Parent(Id());
             i.Database(database);
             i.Insert();
+            if (m_importing &&
+                Keep_segment(i.Segment(), i.Tablespace_name(), OwnerOf(i.Lschema_name(), schema), i.Name(),
+                             ZESG_INDEX) != 0) {
+                i.Segment_id(i.Segment().Id());
+                i.UpdateSegment();
+            }
         });
     }
     auto named = [&](auto& object) {
@@ -231,17 +251,74 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
     }
 }
 
-void ZELS_Lschema::Insert_system_tablespace()
+void ZELS_Lschema::Insert_tablespace(const char* name)
 {
-    ZETS_CvnTablespace system;
-    system.Parent(Database());
-    system.Name(ZEST_String("SYSTEM"));
-    if (system.Exists(0))
+    ZETS_CvnTablespace tablespace;
+    tablespace.Parent(Database());
+    tablespace.Name(ZEST_String(name));
+    if (tablespace.Exists(0))
         return;
     auto* file = new ZEDF_CvnDatafile;
     file->Full_datafile_name(ZEST_String("UNKNOWN"));
-    zesc_append(*system.Datafiles(), file, ZELI_REFERENCE);
-    system.Insert();
+    zesc_append(*tablespace.Datafiles(), file, ZELI_REFERENCE);
+    tablespace.Insert();
+}
+
+long ZELS_Lschema::Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tablespace, const ZEST_String& owner,
+                                const ZEST_String& name, long type)
+{
+    if (segment.Storage() == 0)
+        return 0;
+    segment.Database(Database());
+    segment.Tablespace_name(tablespace.View() == "-999" ? ZEST_String() : tablespace);
+    segment.Owner_name(owner);
+    segment.Segment_name(name);
+    segment.Segment_type(type);
+    segment.Parent(-999);
+    long status = segment.SelectIdBySchemaObject();
+    if (status != ZEDB_K_ROW && (segment.Parent() == -999 || segment.Parent() == 0)) {
+        // The tablespace is not in the database (a schema read without its
+        // database's file): it is added by name, as SYSTEM is.
+        if (segment.Tablespace_name().IsEmpty() || segment.Tablespace_name().View() == "-999")
+            segment.Tablespace_name(ZEST_String("SYSTEM"));
+        Insert_tablespace(std::string(segment.Tablespace_name().View()).c_str());
+        status = segment.SelectIdBySchemaObject();
+    }
+    if (status != ZEDB_K_ROW) {
+        segment.Insert();
+        return segment.Id();
+    }
+    // A segment of that name is stored already (the database's collection):
+    // the file's values replace its storage values, its size stays.
+    ZESG_CvnSegment stored;
+    stored.Id(segment.Id());
+    stored.Select();
+    stored.Storage(1);
+    stored.Storage_initial(segment.Storage_initial());
+    stored.Storage_next(segment.Storage_next());
+    stored.Storage_minextents(segment.Storage_minextents());
+    stored.Storage_maxextents(segment.Storage_maxextents());
+    stored.Storage_pctincrease(segment.Storage_pctincrease());
+    stored.Storage_freelists(segment.Storage_freelists());
+    stored.Storage_freelist_groups(segment.Storage_freelist_groups());
+    stored.ZEOB_Base::Update();
+    return segment.Id();
+}
+
+void ZELS_Lschema::Keep_key_segments(ZELI_List& constraints, const ZEST_String& schema)
+{
+    for (const ZELI_ListEntry* e = constraints.Head(); e != nullptr; e = e->Next()) {
+        auto* key = dynamic_cast<ZECT_CvnConstraint*>(static_cast<ZECT_Constraint*>(e->Element()));
+        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
+            continue;
+        ZEID_CvnIndex& index = *key->Get_cindex();
+        if (Keep_segment(index.Segment(), index.Tablespace_name(), OwnerOf(index.Lschema_name(), schema), index.Name(),
+                         ZESG_INDEX) == 0)
+            continue;
+        index.Id(key->Index_id());
+        index.Segment_id(index.Segment().Id());
+        index.UpdateSegment();
+    }
 }
 
 void ZELS_Lschema::ThrowWhenPending()
@@ -337,50 +414,6 @@ void ZELS_Lschema::LoadRepositorySchemas(ZELI_List& list)
         schema->Select();
         zesc_append(list, schema, ZELI_DEFAULT_ACTION);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Deletion
-
-void ZELS_Lschema::Delete(long verbose)
-{
-    ZEDB_Connection& repository = ZEDB_ConnectionMgr::Repository();
-    // Inside a caller's transaction (a replace) nothing is committed part-way:
-    // the caller's outermost transaction decides.
-    const bool outermost = repository.ReadOnlyCount() == 0 && repository.ReadWriteCount() == 0;
-    std::unique_ptr<ZEOB_CommitHold> hold;
-    if (!outermost)
-        hold = std::make_unique<ZEOB_CommitHold>();
-    ZEDB_ReadWriteRepositoryTxn txn;
-    SelectName();
-    if (!IsValid(Database()))
-        SelectParent();
-    Set_status(ZEOB_K_STATUS_INCOMPLETE);
-    SetSessionIncomplete(1);
-    zeob_checkpoint_commit();
-    if (verbose)
-        zeut_wip_message(ZESC_MSG_SCHEMA_DELETE, zesc_sql_name(Name()));
-    auto kind = [&](ZEOB_Base& probe) {
-        probe.Parent(Id());
-        probe.DeleteByParent(verbose);
-        zeob_checkpoint_commit();
-    };
-    ZECL_CvnCluster clusters;
-    kind(clusters);
-    ZETB_CvnTable tables;
-    kind(tables);
-    ZEID_CvnIndex indexes;
-    kind(indexes);
-    ZESY_CvnSynonym synonyms;
-    kind(synonyms);
-    ZESQ_CvnSequence sequences;
-    kind(sequences);
-    ZEFN_CvnFunction functions;
-    kind(functions);
-    ZEOB_Base::Delete(1);
-    SetSessionIncomplete(0);
-    zeob_checkpoint_commit();
-    txn.Commit();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // and a text padded to a column.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "zesm_names.h"
 #include "zest_string.h"
@@ -51,9 +53,26 @@ inline void zesc_number_line(ZEST_String& text, const char* pattern, long value)
 }
 
 // Appends text and blanks up to width characters (a longer text is kept).
+// The blanks are laid out as if appended one by one: in one piece when they
+// all fit the current line of a formatting out (none can break it), else
+// one at a time, where the layout breaks the line.
 inline void zesc_append_padded(ZEST_String& out, const ZEST_String& text, unsigned long width)
 {
     out += text;
-    for (unsigned long n = text.CharCount(); n < width; ++n)
+    const unsigned long length = text.CharCount();
+    if (length >= width)
+        return;
+    const unsigned long blanks = width - length;
+    // The characters of out's current line (after its last line end).
+    const std::string_view all = out.View();
+    const std::string_view line = all.substr(all.rfind('\n') == std::string_view::npos ? 0 : all.rfind('\n') + 1);
+    const unsigned long column =
+        static_cast<unsigned long>(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (!out.IsFormatting() || out.RightMargin() == 0 ||
+        (column > 0 && column + blanks + out.Postfix().CharCount() < out.RightMargin())) {
+        out += std::string(blanks, ' ').c_str();
+        return;
+    }
+    for (unsigned long n = 0; n < blanks; ++n)
         out += ' ';
 }

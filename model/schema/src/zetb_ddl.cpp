@@ -2,6 +2,7 @@
 // CREATE or DROP VIEW statement, the volume statement of a table with its
 // columns' cardinalities, and the walks that write a schema's tables and
 // views to a definition file or a volume file.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "zesc_msgids.h"
 #include "zesc_rows.h"
 #include "zesm_names.h"
+#include "zesm_sql.h"
+#include "zels_export_tables.h"
 #include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
@@ -52,6 +55,29 @@ bool Items(ZEST_String& text, ZELI_List& list, const char* opening, unsigned lon
         any = true;
     }
     return any;
+}
+
+// A view's stored query rebuilt from its parse tree within 60 columns, lines
+// ending in "\n": the text the target's dictionary gave and the text a
+// definition file gave come out alike, and no line outgrows what a reader
+// of the file takes in one piece. False, with nothing left pending and the
+// view unchanged, when the statement grammar cannot read the query.
+bool Rebuild_query(ZETB_Table& view)
+{
+    ZESM_Sql sql;
+    sql.Id(view.View_id());
+    ZEMM_Message::Save();
+    try {
+        sql.Select();
+        sql.Parse(ZEST_String("view_goal"));
+        sql.Format(0, 60, 0);
+    } catch (const ZEEX_Exception&) {
+        ZEMM_Message::Restore();
+        return false;
+    }
+    ZEMM_Message::Merge();
+    view.View(sql.Statement());
+    return true;
 }
 
 // A name read back from the repository: empty or missing ("-999") is none.
@@ -242,6 +268,29 @@ void ZETB_CvnTable::Export(ZEWR_Report_writer& writer)
     }
 }
 
+void ZETB_CvnTable::Export_commented(ZEWR_Report_writer& writer)
+{
+    // The file must read back: the statement goes in as comment lines, with
+    // the reason, and is named in a message left pending.
+    ZEST_String text = Statement_text(0);
+    FormatView(text);
+    if (text.IsEmpty())
+        return;
+    const ZEST_String view = zesc_sql_name(Lschema_name(), Name());
+    ZEST_String reason;
+    reason.Format(ZESC_MSG_VIEW_NOT_READABLE, ZEST_Arg(view));
+    zemm_signal(ZESC_MSG_VIEW_NOT_READABLE, ZEST_Arg(view));
+    std::string commented = "\n-- " + std::string(reason.View());
+    const std::string statement(text.View());
+    std::size_t from = statement.front() == '\n' ? 1 : 0;
+    while (from <= statement.size()) {
+        const std::size_t end = std::min(statement.find('\n', from), statement.size());
+        commented += "\n-- " + statement.substr(from, end - from);
+        from = end + 1;
+    }
+    writer.Write(0, ZEST_String(commented.c_str()), 1);
+}
+
 void ZETB_CvnTable::ExportStats(ZEWR_Report_writer& writer)
 {
     ZEST_String text = Statement_text(4);
@@ -275,15 +324,19 @@ void ZETB_Table::ExportRepositoryTableStats(ZEWR_Report_writer& writer)
 void ZETB_Table::Export_walk(ZEWR_Report_writer& writer, bool volumes)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    // The ids are listed first: each table is read while the walk goes on.
-    for (const zesc_listed_t& row : zesc_list_children(Lschema(), Type())) {
-        Id(row.id);
-        Select(0, 0);
-        if (!volumes)
-            Export(writer);
-        else if (Table_type() == ZETB_TABLE)
-            ExportStats(writer);
-        Purge();
-    }
+    // The ids are listed first; the tables are read in batches as the walk
+    // goes on, each written before the next batch is read.
+    std::vector<long> ids;
+    for (const zesc_listed_t& row : zesc_list_children(Lschema(), Type()))
+        ids.push_back(row.id);
+    zels_select_tables(*this, ids, [&](ZETB_Table& table) {
+        if (!volumes && table.Table_type() == ZETB_VIEW && !Rebuild_query(table))
+            table.Export_commented(writer);
+        else if (!volumes)
+            table.Export(writer);
+        else if (table.Table_type() == ZETB_TABLE)
+            table.ExportStats(writer);
+        table.Purge();
+    });
     txn.Commit();
 }

@@ -57,7 +57,9 @@ long zesc_size_in_bytes(const zepr_tree* node, const char* clause)
         else if (child->opcode == zesc_op::kNull)
             value = 0;
     }
-    if (value > INT32_MAX || value < INT32_MIN)
+    // The scanner gives a number past the 32-bit range as 2147483647: that
+    // value is refused too rather than taken for what was written.
+    if (value >= INT32_MAX || value < INT32_MIN)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_SIZE_TOO_BIG, ZEST_String(clause),
                                       ZEST_String(std::to_string(value).c_str()));
     return static_cast<long>(value);

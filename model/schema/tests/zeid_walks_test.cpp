@@ -2,6 +2,7 @@
 // commits, the definition and implementation exports, the index script.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 class IndexWalkTest : public SchemaTest {
 protected:
-    long Store(const char* name, long status, long flags = 0, const char* original = "", long schema = -1)
+    long Store(const char* name, long status, long flags = 0, const char* original = "", long schema = -1,
+               const char* key = "ORDER_ID")
     {
         ZEID_CvnIndex index;
         index.Lschema(schema < 0 ? m_rows.schema : schema);
@@ -24,7 +26,7 @@ protected:
         index.Flags(flags);
         index.Duplicates(1);
         auto* column = new ZEID_Index_column;
-        column->Column_name(ZEST_String("ORDER_ID"));
+        column->Column_name(ZEST_String(key));
         index.Columns().Append(column, ZELI_REFERENCE);
         index.Insert();
         Sql("UPDATE ZE_OBJECT SET ZE_STATUS = " + std::to_string(status) +
@@ -152,4 +154,38 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
     const std::string header = ReadFile(bare);
     EXPECT_NE(header.find("EMPTY"), std::string::npos) << header;
     EXPECT_EQ(header.find("INDEX"), std::string::npos) << header;
+}
+
+// More indexes than one batch of reads: each is written in its place with
+// its own key column; an index without a segment that follows one with a
+// segment writes no storage clause of it.
+TEST_F(IndexWalkTest, TheExportReadsIndexesInBatchesEachWithItsOwnRows)
+{
+    std::string expected;
+    long withSegment = 0;
+    for (int i = 0; i < 260; ++i) {
+        char name[8], key[8];
+        std::snprintf(name, sizeof name, "X%03d", i);
+        std::snprintf(key, sizeof key, "C%03d", 259 - i);
+        const long id = Store(name, 0x8, 0, name, -1, key);
+        if (i == 100)
+            withSegment = id;
+        expected += std::string("\nCREATE INDEX OE.") + name + "\n     ON OE.ORDERS\n        (" + key + ");\n";
+    }
+    Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_NUM_ATTR_05, ZE_NUM_ATTR_06) VALUES (990001, " +
+        std::to_string(m_rows.database) + ", 501, 'X100_SEG', 1, 40960)");
+    Sql("UPDATE ZE_INDEX SET ZE_NUM_06 = 990001 WHERE ZE_INDEX = " + std::to_string(withSegment));
+    std::string text = Export(0);
+    for (auto at = text.find("\f\n"); at != std::string::npos; at = text.find("\f\n"))
+        text.erase(at, 2);  // page breaks
+    // X100's storage clause, alone of its kind, then every index in its
+    // place with its own key column.
+    const auto key = text.find("(C159)") + 6;
+    const auto end = text.find(";", key);
+    const std::string storage = text.substr(key, end - key);
+    EXPECT_NE(storage.find("STORAGE ("), std::string::npos) << storage;
+    EXPECT_NE(storage.find("INITIAL 40960"), std::string::npos) << storage;
+    text.erase(key, end - key);
+    EXPECT_EQ(text.find("STORAGE"), std::string::npos);
+    EXPECT_EQ(text, expected);
 }

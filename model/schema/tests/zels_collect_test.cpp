@@ -62,28 +62,15 @@ TEST(SchemaStatistics, TheWordsHandedToClustersAndTables)
     }
 }
 
-class SchemaCollectTest : public SchemaDemoTest {
+class SchemaCollectTest : public SchemaTargetTest {
 protected:
     void SetUp() override
     {
-        SchemaDemoTest::SetUp();
-        // The database holds only what the tests collect.
-        Sql("DELETE FROM ZE_OBJECT WHERE ZE_ID IN (" + Id(m_rows.table) + ", " + Id(m_rows.schema) + ")");
-        m_target.Open(ZEST_String(DemoConnect().c_str()));
+        SchemaTargetTest::SetUp();
         g_progress.clear();
         g_cancelAt.clear();
         zeut_set_wip(Record);
     }
-    void TearDown() override
-    {
-        zeut_set_wip(nullptr);
-        zeut_clear_ctrl_c();
-        ZEMM_Message::Purge();
-        m_target.Close();
-        SchemaDemoTest::TearDown();
-    }
-
-    static std::string Id(long id) { return std::to_string(id); }
 
     // Collects owner through the driver's service; returns what it threw.
     Thrown Collect(const char* owner, long flags, unsigned long mod = ZEOB_K_MOD_ADDED,
@@ -115,8 +102,6 @@ protected:
                 return true;
         return false;
     }
-
-    ZECO_TargetSession m_target;
 };
 
 TEST_F(SchemaCollectTest, ANewSchemaGetsEveryKindAndAgainOnlyItsTables)

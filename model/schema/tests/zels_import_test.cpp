@@ -19,44 +19,14 @@
 
 namespace {
 
-const char* const kSchemaFile = R"(-- a small schema
-CREATE CLUSTER NEW_OE.CL (K NUMBER(6)) SIZE 2 K INDEX;
-CREATE TABLE NEW_OE.ORDERS (ORDER_ID NUMBER(12) CONSTRAINT ORDERS_PK PRIMARY KEY,
-  CUSTOMER_ID NUMBER(6) NOT NULL, NOTE VARCHAR2(200)) TABLESPACE USERS;
-CREATE TABLE NEW_OE.ITEMS (K NUMBER(6), QTY NUMBER) CLUSTER NEW_OE.CL (K);
-CREATE VIEW NEW_OE.BIG_ORDERS (ID) AS SELECT ORDER_ID FROM NEW_OE.ORDERS WHERE CUSTOMER_ID > 10;
-CREATE INDEX NEW_OE.ORDERS_CUST ON NEW_OE.ORDERS (CUSTOMER_ID DESC);
-CREATE SEQUENCE NEW_OE.ORDER_SEQ INCREMENT BY 1;
-CREATE FUNCTION NEW_OE.TOTAL;
-CREATE SYNONYM NEW_OE.O FOR NEW_OE.ORDERS;
-CREATE TABLESPACE NOT_READ DATAFILE 'x.dbf' SIZE 2 M;
-UDR FILE IS 'first.kr';
-UDR FILE IS 'second.kr';
-)";
+const std::string kSchemaFile = std::string("-- a small schema\n") + zesc_small_schema() +
+    "CREATE TABLESPACE NOT_READ DATAFILE 'x.dbf' SIZE 2 M;\n"
+    "UDR FILE IS 'first.kr';\n"
+    "UDR FILE IS 'second.kr';\n";
 
-class ImportTest : public SchemaTest {
+class ImportTest : public SchemaFileTest {
 protected:
-    void SetUp() override
-    {
-        SchemaTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-            ("zels_import_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(m_dir);
-        ZEMM_Message::Purge();
-        SchemaTest::TearDown();
-    }
-
-    std::string Write(const std::string& name, const std::string& text)
-    {
-        const std::filesystem::path path = m_dir / name;
-        std::ofstream(path) << text;
-        return path.string();
-    }
+    ImportTest() : SchemaFileTest("zels_import_") { }
 
     long Schemas() { return Count("ZE_OBJECT", "ZE_TYPE = 400"); }
     long Objects() { return Count("ZE_OBJECT", "1 = 1"); }
@@ -75,13 +45,11 @@ protected:
         }
         return 0;
     }
-
-    std::filesystem::path m_dir;
 };
 
 TEST_F(ImportTest, StoresEveryObjectOfTheFileUnderTheSchema)
 {
-    // The schema file without the tablespace, which a schema import refuses.
+    // The schema file without the tablespace (a database-wide kind).
     std::string text = kSchemaFile;
     text.erase(text.find("CREATE TABLESPACE"), text.find("UDR FILE") - text.find("CREATE TABLESPACE"));
     Write("second.kr", "");
@@ -124,7 +92,7 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         {"outside.sql", good + "UDR FILE IS '../rules.kr';\n", 11029},
         {"absolute.sql", good + "UDR FILE IS '" + (m_dir / "rules.kr").string() + "';\n", 11029},
         {"norules.sql", good + "UDR FILE IS 'absent.kr';\n", 7029},  // the rule file fails after the insert
-        {"tablespace.sql", kSchemaFile, 7809, 0x3ff | 0x4000},
+        {"tablespace.sql", good + "CREATE TABLESPACE T DATAFILE 'x.dbf' SIZE 4194304 M;\n", 7088, 0x3ff | 0x4000},
     };
     const long schemas = Schemas(), objects = Objects();
     for (const auto& c : cases) {
@@ -136,6 +104,20 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         EXPECT_EQ(schema.Table_count(), 0) << c.name;
         ZEMM_Message::Purge();
     }
+}
+
+TEST_F(ImportTest, ADatabaseFileReadsItsPublicSynonyms)
+{
+    const std::string file = Write("db.sql",
+                                   "CREATE PUBLIC SYNONYM ORDERS FOR OE.ORDERS;\n"
+                                   "CREATE SYNONYM OE.PRIVATE_ONE FOR OE.ORDERS;\n");
+    ZELS_Lschema group;
+    group.Database(m_rows.database);
+    group.Flags(ZELS_K_PUBLIC_SYNONYMS);  // the database step's flags without the schema's synonyms
+    group.Import(ZEST_String(file.c_str()));
+    const std::string db = std::to_string(m_rows.database);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_TYPE = 505 AND ZE_NAME = 'ORDERS' AND ZE_PARENT = " + db), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'PRIVATE_ONE'"), 0);
 }
 
 TEST_F(ImportTest, CancelIsAWarningAndStoresNothing)

@@ -1,7 +1,7 @@
 // The schema object in the repository: insertion of a schema with its lists
 // (positions, the SYSTEM tablespace added once, replace, duplicates), the
 // database-wide group (no schema row, no session mark, 7043), deletion of
-// everything under a schema (committed per step only as the outermost
+// everything under a schema (nothing committed inside a caller's
 // transaction), the incomplete marks of schema and session, selection with
 // the lists, and the validation of what is stored.
 #include <gtest/gtest.h>

@@ -306,6 +306,7 @@ TEST_F(DefineTest, RefusedNamesAndSizes)
         {"CREATE INDEX I ON T (" + owner31 + ")", 7087},
         {"CREATE TABLE T (A NUMBER) STORAGE (INITIAL 4096 M)", 7808},
         {"CREATE CLUSTER C (K NUMBER) SIZE 2147483647 K", 7808},
+        {"CREATE TABLE T (A NUMBER) STORAGE (INITIAL 99999999999)", 7808},  // past the scanner's 32 bits
     };
     for (const auto& c : cases) {
         ZELS_Lschema schema;

@@ -306,10 +306,8 @@ TEST_F(TableCollectTest, AnOwnerThroughTheLinkWithTheToolsOwnStatisticsThenATabl
 
 TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
 {
-    // A CASE expression: the target reads it, the statement grammar does not.
-    const std::string query =
-        "SELECT ORDER_ID, CASE WHEN ORDER_TOTAL > 1000 THEN 'large' ELSE 'small' END AS SIZE_BAND "
-        "FROM OE.ORDERS";
+    // A remainder with %: the target reads it, the statement grammar does not.
+    const std::string query = "SELECT ORDER_ID, ORDER_TOTAL % 1000 AS REST FROM OE.ORDERS";
     {
         ZEDB_ReadWriteTargetTxn txn;
         txn.ExecuteSql(ZEST_String(("CREATE VIEW OE.ORDER_BANDS AS " + query).c_str()), nullptr);
@@ -322,7 +320,7 @@ TEST_F(TableCollectTest, AViewTextTheGrammarCannotReadIsKeptWhole)
                    nullptr, ZEDB_Values{&dictionary});
         txn.Commit();
     }
-    ASSERT_NE(std::string(dictionary.View()).find("CASE WHEN"), std::string::npos);
+    ASSERT_NE(std::string(dictionary.View()).find("% 1000"), std::string::npos);
     ZETB_CvnTable t = Template("ORDER_BANDS", ZETB_K_DEFINITION);
     t.Collect();
     const long id = TableId("ORDER_BANDS");

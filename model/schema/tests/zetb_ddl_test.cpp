@@ -218,7 +218,8 @@ TEST_F(TableDdlTest, TheWalksWriteTheSchemasStatementsAndVolumes)
     const std::string ddl = write(false);
     EXPECT_NE(ddl.find("CREATE TABLE OE.LINES\n   (" + Pad("ORDER_ID", 40) + "VARCHAR2(10),"), std::string::npos)
         << ddl;
-    EXPECT_NE(ddl.find("CREATE VIEW OE.V1\n    AS SELECT 1 FROM DUAL;"), std::string::npos) << ddl;
+    // The query rebuilt from its parse tree, one clause a line.
+    EXPECT_NE(ddl.find("CREATE VIEW OE.V1\n    AS SELECT 1\n    FROM DUAL;"), std::string::npos) << ddl;
     EXPECT_LT(ddl.find("LINES"), ddl.find("V1"));
 
     const std::string volumes = write(true);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zedb_values.h"
@@ -177,10 +178,16 @@ ZEVA_Int* ZEOB_InstanceParams::AddrValueInt()
 
 ze_type_t ZEOB_InstanceParams::GetGroupParamType(int kind) const
 {
-    ZEST_String text;
+    const std::string_view name = m_name.View();
     for (std::size_t i = 0; i < std::size(kKinds); ++i) {
-        const ZEST_String& shown = t_kind_texts ? (*t_kind_texts)[i] : zeut_symbol(kKinds[i].kind, text);
-        if (shown.View() == m_name.View())
+        bool same;
+        if (t_kind_texts) {
+            same = (*t_kind_texts)[i].View() == name;
+        } else {
+            ZEST_String text;
+            same = zeut_symbol(kKinds[i].kind, text).View() == name;
+        }
+        if (same)
             return kind ? kKinds[i].kind : kKinds[i].group;
     }
     return ZE_K_OBJ_NONE;

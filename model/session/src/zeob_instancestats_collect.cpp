@@ -2,7 +2,10 @@
 // sample of a duration collection (begin row, difference row), the 29
 // queries on the target's dynamic views and the sort-segment rows.
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "zedb_values.h"
 #include "zeco_target.h"
@@ -22,7 +25,22 @@ std::string View(const char* name)
     return ZECO_TargetSession::TargetView(name);
 }
 
-// One query of a sample: a one-shot select into the values; no row sets
+// The statement of a sample's query text, kept prepared on the target
+// connection from its first use: the texts depend on the target's link, so
+// each distinct text gets a statement of its own, made once for the process
+// (a few dozen per link).
+const ZEDB_Statement& Statement(const std::string& sql)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::unique_ptr<const ZEDB_Statement>> statements;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<const ZEDB_Statement>& statement = statements[sql];
+    if (!statement)
+        statement = std::make_unique<const ZEDB_Statement>(sql.c_str());
+    return *statement;
+}
+
+// One query of a sample: a select into the values; no row sets
 // them missing. An optional query that fails costs only its values: the
 // messages of the failure are dropped and those pending before are kept.
 void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<ZEEL_Element*> list, bool optional)
@@ -34,13 +52,13 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
             static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
     };
     if (!optional) {
-        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
         return;
     }
     ZEMM_OptionalScope scope;
     try {
-        if (txn.Select(ZEST_String(sql.c_str()), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
@@ -111,8 +129,8 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     zeut_refresh();
     {
         ZEVAFloat avg(-999.0);
-        txn.Select(ZEST_String(("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " + View("V$DB_OBJECT_CACHE")).c_str()),
-                   nullptr, ZEDB_Values{s.AddrCollectDate(), &avg});
+        txn.Select(Statement("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " + View("V$DB_OBJECT_CACHE")), nullptr,
+                   ZEDB_Values{s.AddrCollectDate(), &avg});
         s.AvgSqlRequestSize(avg.Float());
     }
     Query(txn, "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM " + View("SYS.V$ZEPOOLSEGS"),
@@ -145,7 +163,7 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
         {
             ZEMM_OptionalScope scope;
             try {
-                if (txn.Select(ZEST_String(sql.c_str()), nullptr, all) != ZEDB_K_ROW)
+                if (txn.Select(Statement(sql), nullptr, all) != ZEDB_K_ROW)
                     for (int32_t i = 0; i < first.List().Count(); ++i)
                         static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
             } catch (const ZEEX_DatabaseException&) {

@@ -2,8 +2,11 @@
 // the collection from the demo instance (groups, default flag, collecting
 // twice, an over-long name skipped), loading a group, the group pages and
 // the parameter file in its three modes.
+#include <ctime>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "zeob_instanceparams.h"
 #include "zeob_ip_groups.h"
@@ -111,6 +114,55 @@ TEST_F(ParamsTest, CollectionStoresEveryParameterWithItsGroupAndDefaultFlag)
     EXPECT_EQ(list.Count(), Number("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_TYPE = -999"));
     EXPECT_GT(list.Count(), 10);
     list.Purge([](ZEEL_Element* e) { delete static_cast<ZEOB_InstanceParams*>(e); });
+}
+
+// Every row of a query as "a|b|c;..." on a log-on of its own.
+std::string ParamRows(const char* connect, const std::string& sql, int columns)
+{
+    ZEDB_Connection other;
+    other.Open(nullptr, ZEST_String(connect));
+    std::vector<ZEST_String> values(static_cast<std::size_t>(columns));
+    ZEDB_Values results{};
+    for (ZEST_String& v : values)
+        results.List().Append(&v, ZELI_REFERENCE);
+    ReadOnlyOn txn(other);
+    txn.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
+    std::string out;
+    while (txn.Select() == ZEDB_K_ROW)
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out += std::string(values[i].View()) + (i + 1 < values.size() ? "|" : ";");
+    txn.CloseStream();
+    txn.Commit();
+    return out;
+}
+
+std::string ParamLocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+TEST_F(ParamsTest, StoredRowsHoldTheTargetsTextsAndTheLocalTimeOfTheirCollection)
+{
+    const std::string before = ParamLocalNow();
+    Collect("demo");
+    const std::string after = ParamLocalNow();
+    // Name, value and default flag of every parameter as the target has them.
+    EXPECT_EQ(ParamRows("scott/tiger@repo",
+                        "SELECT ZE_NAME, ZE_VALUE, ZE_ISDEFAULT FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " +
+                            std::to_string(m_instance) + " ORDER BY ZE_NAME",
+                        3),
+              ParamRows("system/manager@demo",
+                        "SELECT NAME, VALUE, DECODE(ISDEFAULT, 'TRUE', 1, 0) FROM V$PARAMETER ORDER BY NAME", 3));
+    // Each row's date is the local time at its collection, to the second.
+    const std::string dated = "SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE TO_CHAR(ZE_COLLECT_DATE, "
+                              "'YYYY-MM-DD HH24:MI:SS') BETWEEN '" +
+        before + "' AND '" + after + "'";
+    EXPECT_EQ(Number(dated), 25);
 }
 
 TEST_F(ParamsTest, OverlongNameIsSkippedWithAWarning)

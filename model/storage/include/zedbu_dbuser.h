@@ -185,7 +185,8 @@ public:
     // ---- Statements, reset, report and the user file (zedbu_ddl.cpp).
     // The initial password CREATE USER writes (as a quoted identifier);
     // empty (the default): an empty password the server refuses, after a
-    // warning comment line (10250). Kept in memory only.
+    // warning comment line (10250 in the user file, 10253 in a definition
+    // file, which never holds a password). Kept in memory only.
     void Password(const ZEST_String& password);
     // Appends the statement (progress 10060, the name only): nothing for
     // action 64; "DROP USER name;"; CREATE USER with IDENTIFIED BY, the
@@ -232,4 +233,5 @@ private:
     ZELI_List m_quotas{ZELI_REFERENCE};
     std::unique_ptr<ZEST_String> m_unlimited;
     std::string m_password;
+    bool m_userFile = false;  // Implement is writing the user file
 };

@@ -129,8 +129,9 @@ public:
     // In one read-write transaction: Validate; with Mod 0x1 a stored
     // tablespace of the name is deleted first (its commits held: a failing
     // insert keeps it); the object row (7058) and the tablespace row; the
-    // datafiles numbered from 1 and the segments (marked for validation)
-    // under the new id.
+    // datafiles numbered from 1 and the segments (marked for validation,
+    // with the tablespace's collected mark 0x800 when it has it) under the
+    // new id.
     void Insert();
     // In one read-write transaction: progress 10007 when progress is
     // non-zero; the datafiles and segments (DeleteByParent: their interval

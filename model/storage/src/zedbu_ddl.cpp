@@ -92,7 +92,10 @@ void ZEDBU_CvnDbUser::Format(ZEST_String& text)
     }
     if (action == ZESM_CREATE) {
         if (m_password.empty()) {
-            text += ZEST_String(("-- " + std::string(zefm_text(ZESO_MSG_NO_PASSWORD).View()) + "\n").c_str());
+            // The user file says why its setting gave none; a definition
+            // file never holds one.
+            const long why = m_userFile ? ZESO_MSG_NO_PASSWORD : ZESO_MSG_PASSWORD_NOT_EXPORTED;
+            text += ZEST_String(("-- " + std::string(zefm_text(why).View()) + "\n").c_str());
         }
         text += ZEST_String(("CREATE USER " + name).c_str());
         text.IncrLeftMargin(4);
@@ -245,7 +248,15 @@ void ZEDBU_CvnDbUser::Implement(ZEWR_Report_writer& writer)
     ZEST_String password;
     zeut_getenv(ZEST_String("dbuser_init_pw"), password);
     Password(password);
-    ExportRepositoryDbUsers(writer);
+    m_userFile = true;
+    try {
+        ExportRepositoryDbUsers(writer);
+    } catch (...) {
+        m_userFile = false;
+        Password(ZEST_String(""));
+        throw;
+    }
+    m_userFile = false;
     Password(ZEST_String(""));
     // The header goes out with the first line: a file without statements
     // holds it too.

@@ -1,6 +1,7 @@
 // ZESG_CvnSegment: collection from the target's SYS.DBA_SEGMENTS and
 // SYS.DBA_ROLLBACK_SEGS, loading, lookups by name, the rollback segment's
 // statement and export, and the property-page attributes.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,31 +140,20 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     ZESG_CvnSegment row(*this);
     ZEVAFloat bytes(-999);
     ZEDB_Values binds{AddrTablespace_name()};
-    ZEDB_Values results{row.AddrOwner_name(),
-                        row.AddrSegment_name(),
-                        &row.m_collectedType,
-                        &bytes,
-                        row.AddrExtents(),
-                        row.AddrStorage_initial(),
-                        row.AddrStorage_next(),
-                        row.AddrStorage_minextents(),
-                        row.AddrStorage_maxextents(),
-                        row.AddrStorage_pctincrease(),
-                        row.AddrStorage_freelists(),
-                        row.AddrStorage_freelist_groups()};
     // The older server's dictionary has no FREELISTS and FREELIST_GROUPS:
     // when the query with them fails, it runs again without them, and the
     // two values stay missing.
-    ZEDB_Values without_freelists{row.AddrOwner_name(),
-                                  row.AddrSegment_name(),
-                                  &row.m_collectedType,
-                                  &bytes,
-                                  row.AddrExtents(),
-                                  row.AddrStorage_initial(),
-                                  row.AddrStorage_next(),
-                                  row.AddrStorage_minextents(),
-                                  row.AddrStorage_maxextents(),
-                                  row.AddrStorage_pctincrease()};
+    ZEDB_Values without_freelists{};
+    ZEDB_Values results{};
+    for (ZEDB_Values* values : {&without_freelists, &results}) {
+        for (ZEEL_Element* value : std::initializer_list<ZEEL_Element*>{
+                 row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents(),
+                 row.AddrStorage_initial(), row.AddrStorage_next(), row.AddrStorage_minextents(),
+                 row.AddrStorage_maxextents(), row.AddrStorage_pctincrease()})
+            values->Add(value);
+    }
+    results.Add(row.AddrStorage_freelists());
+    results.Add(row.AddrStorage_freelist_groups());
     const auto read = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
         txn.OpenStream(ZEST_String(("SELECT " + columns + " FROM " + View("SYS.DBA_SEGMENTS") +

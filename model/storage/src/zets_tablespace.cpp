@@ -118,7 +118,10 @@ void ZETS_CvnTablespace::Insert()
         segment->Database(Parent());
         segment->Tablespace(Id());
         segment->Tablespace_name(Name());
-        segment->StatusOr(ZEOB_K_STATUS_INVALID);
+        // A segment collected with its tablespace carries the tablespace's
+        // collected mark (0x800): the database's definition file writes the
+        // collected rollback segments as they stand.
+        segment->StatusOr(ZEOB_K_STATUS_INVALID | (Status() & 0x800));
         segment->Insert();
     }
     txn.Commit();

@@ -36,8 +36,9 @@ std::string Formatted(ZEDBU_CvnDbUser& user)
     return std::string(text.View());
 }
 
+// Outside the user file (a definition file) no password is ever written.
 const char* const kWarning =
-    "-- WARNING: the setting dbuser_init_pw is empty: the password below is empty and the server refuses it. Give "
+    "-- WARNING: a definition file holds no password: the password below is empty and the server refuses it. Give "
     "the user a password before running the statement.\n";
 
 }  // namespace
@@ -162,17 +163,20 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
 
     // The user file: the header, then the statements in name order with the
     // password of the setting; readable by its owner only.
+    auto implement = [&](const std::string& file) {
+        {
+            ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
+            ZEDBU_CvnDbUser users;
+            users.Parent(m_rows.database);
+            users.Mod(0x4000);
+            users.Implement(writer);
+        }
+        return ReadFile(file);
+    };
     setenv("dbuser_init_pw", "Secret1", 1);
     const std::string file = m_dir + "/users.sql";
-    {
-        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 60, 80, 0, 2);
-        ZEDBU_CvnDbUser implement;
-        implement.Parent(m_rows.database);
-        implement.Mod(0x4000);
-        implement.Implement(writer);
-    }
+    const std::string script = implement(file);
     unsetenv("dbuser_init_pw");
-    const std::string script = ReadFile(file);
     struct stat st { };
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -184,6 +188,14 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
         "    QUOTA 20K ON \"my ts\";\n\nALTER USER CAROL\n    DEFAULT TABLESPACE DATA;\n";
     EXPECT_NE(script.find(statements), std::string::npos) << script;
     EXPECT_EQ(script.find("ALICE"), std::string::npos) << script;
+
+    // Without the setting the user file says so before the empty password.
+    const std::string unset = implement(m_dir + "/users_empty.sql");
+    EXPECT_NE(unset.find("-- WARNING: the setting dbuser_init_pw is empty: the password below is empty and the "
+                         "server refuses it. Give the user a password before running the statement.\n"
+                         "CREATE USER BOB\n    IDENTIFIED BY \"\"\n"),
+              std::string::npos)
+        << unset;
 }
 
 TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)

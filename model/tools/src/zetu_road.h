@@ -20,6 +20,13 @@
 #include "zeco_collect.h"
 #include "zeob_instance.h"
 
+// The file name of a schema's definition file: <session>_<owner>.sql. An
+// owner name is the target's: any character but a letter, a digit, "_",
+// "$" and "#" becomes "_", and such a name (or an empty one) gets the
+// schema's id as well, so that no name reaches outside the directory and no
+// two schemas share one.
+std::string zetu_definition_file_name(const std::string& session_name, long schema, const std::string& owner);
+
 class ZETU_Road {
 public:
     // One instance of the new session: its name and how it reaches the

@@ -11,9 +11,11 @@
 // statistics, all with the collection driver, analyses the session with the
 // example rule file zetune_analysis.krl beside the program (or the caller's
 // bootstrap rules), writes the session data report and the session's
-// implementation files (scripts and parameter files) into the directory as
-// new private files and prints a summary (the session, each instance, each
-// schema's tables and indexes, the files).
+// implementation files (scripts and parameter files) and the definition
+// file of every schema (ROAD_<n>_<owner>.sql, which the collection's
+// SQL-file step reads back) into the directory as new private files and
+// prints a summary (the session, each instance, each schema's tables and
+// indexes, the files).
 //
 // Passwords come from CVN_DEMO_PASSWORD (SYSTEM, default "manager") and
 // ZE_DEMO_PASSWORD (ANALYST, default "analyst"), as build-demo takes them;
@@ -24,6 +26,7 @@
 // arguments are wrong (the numbered messages go to the standard error
 // stream; the session, its collection and its reports are kept together or
 // not at all).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
+#include "zels_lschema.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
@@ -196,9 +200,8 @@ void WriteReports(ZETU_Road& road, ZETU_Output& output, const std::string& sessi
         output.Adopt(scratch + "/" + file, session_name + "_" + file);
 }
 
-// The summary's lines on each schema of the database, by name: its tables
-// and views, and its indexes.
-void SchemaSummary(long database, std::vector<std::string>& lines)
+// The schemas of the database (id, name), by name.
+std::vector<std::pair<long, std::string>> Schemas(long database)
 {
     ZEVA_Int parent(static_cast<int32_t>(database));
     ZEVA_Int id(-999);
@@ -209,21 +212,43 @@ void SchemaSummary(long database, std::vector<std::string>& lines)
     results.Append(&id, ZELI_REFERENCE);
     results.Append(&name, ZELI_REFERENCE);
     std::vector<std::pair<long, std::string>> schemas;
-    {
-        ZEDB_ReadOnlyRepositoryTxn txn;
-        txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT = :1 "
-                                   "ORDER BY ZE_NAME"),
-                       &binds, &results);
-        while (txn.Select() == ZEDB_K_ROW)
-            schemas.emplace_back(id.Int(), std::string(name.View()));
-        txn.CloseStream();
-        txn.Commit();
-    }
-    for (const auto& [schema, schema_name] : schemas) {
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_PARENT = :1 "
+                               "ORDER BY ZE_NAME"),
+                   &binds, &results);
+    while (txn.Select() == ZEDB_K_ROW)
+        schemas.emplace_back(id.Int(), std::string(name.View()));
+    txn.CloseStream();
+    txn.Commit();
+    return schemas;
+}
+
+// The summary's lines on each schema of the database, by name: its tables
+// and views, and its indexes.
+void SchemaSummary(long database, std::vector<std::string>& lines)
+{
+    for (const auto& [schema, schema_name] : Schemas(database)) {
         lines.push_back(Text(ZETU_MSG_SCHEMA, schema_name.c_str(),
                              Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1", schema),
                              Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_PARENT = :1", schema)));
     }
+}
+
+// The definition file of every schema of the database (all its kinds, no
+// rule file), staged in output; returns (owner, file name) by owner.
+std::vector<std::pair<std::string, std::string>> WriteDefinitions(long database, ZETU_Output& output,
+                                                                  const std::string& session_name)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [schema_id, owner] : Schemas(database)) {
+        const std::string name = zetu_definition_file_name(session_name, schema_id, owner);
+        ZELS_Lschema schema;
+        schema.Id(schema_id);
+        schema.Flags(ZELS_K_KINDS);
+        schema.Export(ZEST_String(output.Staged(name).c_str()));
+        files.emplace_back(owner, name);
+    }
+    return files;
 }
 
 // The summary's lines on the session, its database, each instance and each
@@ -306,9 +331,14 @@ void Run(const std::string& argument)
             road.Analyse();
         }
         WriteReports(road, output, name, report);
+        const auto definitions = WriteDefinitions(road.Database(), output, name);
         lines = Summary(road, dir, name, instances);
         for (const std::string& file : output.Publish()) {
-            if (file.ends_with(".ora"))
+            const auto definition = std::find_if(definitions.begin(), definitions.end(),
+                                                 [&](const auto& d) { return file == dir + "/" + d.second; });
+            if (definition != definitions.end())
+                lines.push_back(Text(ZETU_MSG_DEFINITION, definition->first.c_str(), file.c_str()));
+            else if (file.ends_with(".ora"))
                 lines.push_back(Text(ZETU_MSG_PARAMETER_FILE, file.c_str()));
             else if (file.ends_with(".sql"))
                 lines.push_back(Text(ZETU_MSG_SCRIPT, file.c_str()));

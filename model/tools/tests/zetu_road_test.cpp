@@ -820,3 +820,26 @@ TEST_F(SchemaRoadTest, ATargetGoingAwayInTheMiddleOfASchemaLeavesTheRepositoryAs
     EXPECT_EQ(Objects("ZE_TYPE = 400"), 0);
     EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road.Session())) & 0x100, 0);
 }
+
+// A definition file's name keeps a plain owner as it is; any other owner
+// has every character outside letters, digits, "_", "$" and "#" replaced and
+// the schema's id added, so no name leaves the directory and two owners that
+// differ only in such characters get files of their own.
+TEST(DefinitionFileName, UnsafeOwnersStayInsideTheDirectoryAndApart)
+{
+    const struct {
+        const char* owner;
+        long schema;
+        const char* file;
+    } cases[] = {
+        {"OE", 7, "ROAD_1_OE.sql"},
+        {"Sys$Owner#1_x", 7, "ROAD_1_Sys$Owner#1_x.sql"},
+        {"../../etc/x", 7, "ROAD_1_______etc_x_7.sql"},
+        {"A B", 8, "ROAD_1_A_B_8.sql"},
+        {"A/B", 9, "ROAD_1_A_B_9.sql"},
+        {"", 3, "ROAD_1__3.sql"},
+        {"\xc3\x89T\xc3\x89", 4, "ROAD_1___T___4.sql"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zetu_definition_file_name("ROAD_1", c.schema, c.owner), c.file) << c.owner;
+}

@@ -3,7 +3,8 @@
 // the demo database and the parameters the demo instance really has (read
 // here from the instance itself; the session data report is compared line
 // by line with a golden file, dates masked), the implementation files of the
-// example analysis beside the program, a second run reuses the
+// example analysis beside the program, each schema's definition file (read
+// back into the repository and written again), a second run reuses the
 // directory and a copy of it works on its own. Failures (a wrong password, a
 // target that breaks in the middle of the collection, a report that cannot
 // be written, a directory that is no demo setting, a killed first build, a
@@ -31,6 +32,9 @@
 #include "ze_db_test_helpers.h"
 #include "ze_msgids_check.h"
 #include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zels_lschema.h"
+#include "zeob_base.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -182,6 +186,62 @@ protected:
         txn.Commit();
     }
 
+    // The definition file of owner imported into a new database READBACK of
+    // the session ROAD_1 and written again. Returns the tables and views
+    // imported.
+    long ReadBack(const std::string& owner, const std::string& file)
+    {
+        setenv("CVN_SERVICES", (m_dir + "/services").c_str(), 1);
+        ZEST_String logon(("analyst/" + std::string(kAnalystPassword) + "@repo").c_str());
+        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        ZEOB_Base session;
+        session.Type(10);
+        session.Name(ZEST_String("ROAD_1"));
+        session.Parent(0);
+        EXPECT_EQ(session.SelectChildByNameType(0), 7083);
+        ZEOB_Base database;
+        database.Parent(session.Id());
+        database.Type(100);
+        database.Name(ZEST_String(("READBACK_" + owner).c_str()));
+        database.Insert();
+        ZELS_Lschema schema;
+        schema.Name(ZEST_String(owner.c_str()));
+        schema.Database(database.Id());
+        schema.Flags(ZELS_K_KINDS);
+        schema.Import(ZEST_String(file.c_str()));
+        const std::string again = m_tmp + "/readback.sql";
+        ZELS_Lschema written;
+        written.Id(schema.Id());
+        written.Export(ZEST_String(again.c_str()));
+        // Written again it has the same statements, whole (STORAGE and
+        // TABLESPACE clauses too), but for those of views left as comments.
+        const auto statements = [](const std::string& text) {
+            std::vector<std::string> all;
+            std::string statement;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.empty() || line.starts_with("--"))
+                    continue;
+                statement += line + "\n";
+                if (line.ends_with(";")) {
+                    all.push_back(statement);
+                    statement.clear();
+                }
+            }
+            return all;
+        };
+        EXPECT_EQ(statements(ReadTextFile(again)), statements(ReadTextFile(file))) << owner;
+        ZEVA_Int parent(static_cast<int32_t>(schema.Id())), count(0);
+        {
+            ZEDB_ReadOnlyRepositoryTxn txn;
+            txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1"),
+                       ZEDB_Values{&parent}, ZEDB_Values{&count});
+            txn.Commit();
+        }
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        return count.Int();
+    }
+
     // Every entry of dir (names, subdirectories with a "/") and what the
     // regular files other than the databases hold (the engine keeps its
     // bookkeeping in those even when nothing is written).
@@ -299,7 +359,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const char* statement;
     } scripts[] = {
         {"DEMO_idx.sql",
-         "\nCREATE INDEX OE.ORDERS_CUSTOMER_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE)\n"},
+         "\nCREATE INDEX OE.ORDERS_CUSTOMER_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
@@ -313,10 +373,31 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
     }
 
+    // Every schema's definition file is named in the summary and reads
+    // back: imported into a database of its own, it holds the owner's
+    // tables and views and, written again, is the same file.
+    // The database step collected the segments: the files carry their
+    // STORAGE clauses, and read back they keep them.
+    bool storage = false;
+    for (const auto& [owner, count] : owners) {
+        const std::string file = m_dir + "/ROAD_1_" + owner + ".sql";
+        EXPECT_NE(r.out.find("Definitions of schema " + owner + ": " + file + " (read back"), std::string::npos)
+            << r.out;
+        // A view whose query the statement grammar cannot read is a comment.
+        const std::string written = ReadTextFile(file);
+        long commented = 0;
+        for (std::size_t at = written.find("\n-- CREATE VIEW "); at != std::string::npos;
+             at = written.find("\n-- CREATE VIEW ", at + 1))
+            ++commented;
+        storage = storage || written.find("\n    STORAGE (") != std::string::npos;
+        EXPECT_EQ(ReadBack(owner, file), count.first - commented) << owner;
+    }
+    EXPECT_TRUE(storage);
+
     // The directory and what zetune wrote are its owner's alone.
-    for (const std::string& name :
-         {std::string(), std::string("/ROAD_1.lis"), std::string("/ROAD_1_init_DEMO.ora"),
-          std::string("/ROAD_1_DEMO_usr.sql"), std::string("/repo.db"), std::string("/services")}) {
+    for (const std::string& name : {std::string(), std::string("/ROAD_1.lis"), std::string("/ROAD_1_init_DEMO.ora"),
+                                    std::string("/ROAD_1_DEMO_usr.sql"), std::string("/ROAD_1_OE.sql"),
+                                    std::string("/repo.db"), std::string("/services")}) {
         struct stat st;
         ASSERT_EQ(stat((m_dir + name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 077, 0u) << name;

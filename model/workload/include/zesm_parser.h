@@ -18,12 +18,12 @@ public:
 };
 
 // The goal symbols of the statement grammar.
-constexpr long ZESM_GOAL = 399;
-constexpr long ZESM_KWF_GOAL = 441;
-constexpr long ZESM_VIEW_GOAL = 462;
-constexpr long ZESM_CHECK_GOAL = 486;
-constexpr long ZESM_KWF_REQ_GOAL = 551;
-constexpr long ZESM_VIEW_STORED_TEXT_GOAL = 1048;
+constexpr long ZESM_GOAL = 406;
+constexpr long ZESM_KWF_GOAL = 448;
+constexpr long ZESM_VIEW_GOAL = 469;
+constexpr long ZESM_CHECK_GOAL = 497;
+constexpr long ZESM_KWF_REQ_GOAL = 562;
+constexpr long ZESM_VIEW_STORED_TEXT_GOAL = 1065;
 
 // One node of the analysis tree, made from one parse-tree node. All members
 // are 32-bit words except the two pointers and the child array.

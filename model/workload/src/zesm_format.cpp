@@ -392,6 +392,8 @@ private:
     void Arguments(const zepr_tree* t);
     void Arguments_inline(const zepr_tree* t);
     void Dotted_name(const zepr_tree* t);
+    void Join(const zepr_tree* t);
+    void Case(const zepr_tree* t);
     // keyword, then the node's first child as a name (when it has one).
     void Keyword_name(const char* keyword, const zepr_tree* t)
     {
@@ -1009,13 +1011,112 @@ bool Formatter::Special(const zepr_tree* t)
 
 void Formatter::Arguments_inline(const zepr_tree* t)
 {
+    bool first = true;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kDistinct || c->opcode == kUnique)
+        if (c->opcode == kDistinct || c->opcode == kUnique) {
             Emit(c->opcode == kDistinct ? "DISTINCT " : "UNIQUE ");
-        else
-            With_nested(c, true);
+            continue;
+        }
+        if (!first)
+            Separator();
+        first = false;
+        With_nested(c, true);
     }
+}
+
+// A join: its left side, then on a line of its own, under the first item of
+// the FROM list, the join's words and its right side; its condition on the
+// next line four further in (ON with the condition's lines aligned after
+// the word, or USING with its column list).
+void Formatter::Join(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    if (t->count > 0)
+        With_nested(t->Child(0), true);
+    Newline();
+    Emit(op == ZESM_OP_JOIN_LEFT        ? "LEFT JOIN "
+             : op == ZESM_OP_JOIN_RIGHT ? "RIGHT JOIN "
+             : op == ZESM_OP_JOIN_FULL  ? "FULL JOIN "
+             : op == ZESM_OP_JOIN_CROSS ? "CROSS JOIN "
+                                        : "JOIN ");
+    for (unsigned i = 1; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode != ZESM_OP_JOIN_ON && c->opcode != ZESM_OP_JOIN_USING) {
+            With_nested(c, true);
+            continue;
+        }
+        const long saved = m_left;
+        m_left += 4;
+        Newline();
+        Emit(c->opcode == ZESM_OP_JOIN_ON ? "ON " : "USING ");
+        Align();
+        const bool nested = m_nested;
+        m_nested = true;
+        Children(c);
+        m_nested = nested;
+        m_left = saved;
+    }
+}
+
+// A CASE expression. One whose conditions chain AND or OR or that holds a
+// query in a WHEN is written tall: each WHEN, THEN and ELSE on a line of its
+// own under the first WHEN. Any other wraps between its parts, continuation
+// lines under its first WHEN. One that would start past the first third of
+// the line starts a new one.
+void Formatter::Case(const zepr_tree* t)
+{
+    const auto bare = [](const zepr_tree* c) {
+        return c != nullptr && c->opcode == kValue && c->count == 1 ? c->Child(0) : c;
+    };
+    bool tall = false;
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        if (c->opcode != ZESM_OP_CASE_WHEN)
+            continue;
+        for (unsigned j = 0; j < c->count; ++j) {
+            const int32_t op = bare(c->Child(j))->opcode;
+            tall = tall || op == kQuery || (j == 0 && (op == kOr || op == kAnd));
+        }
+    }
+    if (m_right > 0 && !m_nowrap && m_column > m_left && m_column - m_left > (m_right - m_left) / 3)
+        Newline();
+    Blank_if_needed();
+    Emit("CASE ");
+    const long saved = Align();
+    const bool nested = m_nested;
+    m_nested = true;
+    bool first = true;
+    for (unsigned i = 0; i < t->count; ++i) {
+        const zepr_tree* c = t->Child(i);
+        const bool part = c->opcode == ZESM_OP_CASE_WHEN || c->opcode == ZESM_OP_CASE_ELSE;
+        if (part && !first && tall)
+            Newline();
+        if (c->opcode == ZESM_OP_CASE_WHEN) {
+            Emit(first || tall ? "WHEN " : " WHEN ");
+            if (c->count > 0)
+                Node(c->Child(0));
+            if (tall) {
+                Newline();
+                Emit("THEN ");
+            } else {
+                Emit(" THEN ");
+            }
+            for (unsigned j = 1; j < c->count; ++j)
+                Node(c->Child(j));
+        } else if (c->opcode == ZESM_OP_CASE_ELSE) {
+            Emit(tall ? "ELSE " : " ELSE ");
+            Children(c);
+        } else {
+            Node(c);  // the operand of a simple CASE
+            Emit(" ", false);
+            continue;
+        }
+        first = false;
+    }
+    Emit(" END");
+    m_nested = nested;
+    m_left = saved;
 }
 
 void Formatter::Node(const zepr_tree* t)
@@ -1080,6 +1181,13 @@ void Formatter::Node_switch(const zepr_tree* t)
             Emit(child(0)->IsLeaf() && op == 55 ? Literal(child(0)) : Name(child(0)));
         return;
     case kCorrelation: {
+        // A parenthesised query in the FROM list holds its correlation name
+        // as a node of its own after it: 46(query, 46(name)).
+        if (n == 2 && child(0)->opcode == kQuery && child(1)->opcode == kCorrelation) {
+            Node(child(0));
+            Node(child(1));
+            return;
+        }
         Emit(" ", false);
         for (unsigned i = 0; i < n; ++i) {
             if (child(i)->IsLeaf()) {
@@ -1318,6 +1426,23 @@ void Formatter::Node_switch(const zepr_tree* t)
     case 200:
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
+        return;
+    case ZESM_OP_JOIN_INNER:
+    case ZESM_OP_JOIN_LEFT:
+    case ZESM_OP_JOIN_RIGHT:
+    case ZESM_OP_JOIN_FULL:
+    case ZESM_OP_JOIN_CROSS: Join(t); return;
+    case ZESM_OP_TABLE_FUNCTION: Children(t); return;
+    case ZESM_OP_CASE_SEARCHED:
+    case ZESM_OP_CASE_SIMPLE: Case(t); return;
+    case ZESM_OP_SCALAR_FUNCTION_CAST:
+        Emit("CAST(");
+        if (n > 0)
+            With_nested(child(0), true);
+        Emit(" AS ");
+        for (unsigned i = 1; i < n; ++i)
+            Node(child(i));
+        Emit(")", false);
         return;
     case 203:
         Blank_if_needed();

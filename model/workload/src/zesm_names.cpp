@@ -371,6 +371,13 @@ const char* const kReservedWords[] = {
     "TIMESTAMP_START",
     "TIMESTAMP_NANO_END",
     "TIMESTAMP_NANO_START",
+    "JOIN",
+    "LEFT",
+    "CAST",
+    "RIGHT",
+    "INNER",
+    "OUTER",
+    "CROSS",
 };
 
 const std::unordered_set<std::string_view>& ReservedWords()

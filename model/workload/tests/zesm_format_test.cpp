@@ -82,6 +82,57 @@ TEST(Formatter, NamesLiteralsAndNumbers)
         EXPECT_EQ(Formatted(c.text), c.formatted) << c.text;
 }
 
+// Joins, CASE, CAST and calls in the FROM list: each laid out, read back
+// as the same tree, and written again as the same text.
+TEST(Formatter, JoinsCaseAndCastReadBackAsTheSameTreeAndText)
+{
+    const struct {
+        const char* text;
+        const char* formatted;
+    } cases[] = {
+        {"select x.*, y.b from t x left outer join u y on y.a = x.a and y.c > 0",
+         "SELECT X.*, Y.B\n    FROM T X\n         LEFT JOIN U Y\n             ON Y.A = X.A\n                AND Y.C > "
+         "0"},
+        {"select a from t join u on u.a = t.a inner join v using (a, b)",
+         "SELECT A\n    FROM T\n         JOIN U\n             ON U.A = T.A\n         JOIN V\n             USING (A, "
+         "B)"},
+        {"select a from t right join u on u.a = t.a full join v on v.a = u.a cross join w, z",
+         "SELECT A\n    FROM T\n         RIGHT JOIN U\n             ON U.A = T.A\n         FULL JOIN V\n"
+         "             ON V.A = U.A\n         CROSS JOIN W, Z"},
+        // A subquery joined, and a table function with its alias.
+        {"select j.value from (select b from t) g cross join json_each(g.b, 'x') j",
+         "SELECT J.VALUE\n    FROM (SELECT B\n              FROM T) G\n         CROSS JOIN JSON_EACH(G.B, 'x') J"},
+        {"select case job when 'C' then 1 when 'P' then 2 else 4 end t from k",
+         "SELECT CASE JOB WHEN 'C' THEN 1 WHEN 'P' THEN 2 ELSE 4 END T\n    FROM \"K\""},
+        // Conditions as results, a subquery as a condition, no ELSE.
+        {"select a from t where case when a = 1 then b = c else d = e end and (case when (select 1 from u) then 1 end) "
+         "= 1",
+         "SELECT A\n    FROM T\n    WHERE CASE WHEN A = 1 THEN B = C ELSE D = E END\n"
+         "          AND (CASE WHEN (SELECT 1\n                              FROM U)\n                    THEN 1 END) = "
+         "1"},
+        // A condition chaining AND: each part on a line of its own.
+        {"select case when a = 1 and b = 2 then 'x' when c = 3 then 'y' else 'z' end from t",
+         "SELECT CASE WHEN A = 1\n            AND B = 2\n            THEN 'x'\n            WHEN C = 3\n            "
+         "THEN 'y'\n"
+         "            ELSE 'z' END\n    FROM T"},
+        {"select cast(a / 2 as integer), cast(b as varchar2(9)), 1 + cast(c as number(10, 2)) from t",
+         "SELECT CAST(A / 2 AS INTEGER), CAST(B AS VARCHAR2(9)), 1 +\n       CAST(C AS NUMBER (10,2))\n    FROM T"},
+        {"select max(a, b), min(distinct c), ifnull(d, 0) from t",
+         "SELECT MAX(A, B), MIN(DISTINCT C), IFNULL(D, 0)\n    FROM T"},
+    };
+    for (const auto& c : cases) {
+        const std::string formatted = Formatted(c.text, 0, 60);
+        EXPECT_EQ(formatted, c.formatted) << c.text;
+        EXPECT_EQ(Parsed(formatted), Parsed(c.text)) << formatted;
+        EXPECT_EQ(Formatted(formatted, 0, 60), formatted);
+    }
+    // The join nests to the left: the first join is the left side of the
+    // second; each holds its right side and its condition.
+    EXPECT_EQ(Parsed("select a from t left join u on u.a = 1 join v using (b)"),
+              "167(229(238(239(242(204(\"A\"))) 224(199(521(522(199(14(\"T\")) 199(14(\"U\")) "
+              "526(210(242(204(\"U\" \"A\")) 242(1)))) 199(14(\"V\")) 527(22(21(\"B\")))))))))");
+}
+
 TEST(Formatter, OneGoldenPerStatementKind)
 {
     const struct {

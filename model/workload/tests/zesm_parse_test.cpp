@@ -19,22 +19,22 @@ const zepr_grammar& G = zesm_grammar_tables;
 
 TEST(StatementGrammar, FiguresAndFixedNumbers)
 {
-    EXPECT_EQ(G.NT, 396);
-    EXPECT_EQ(G.NT1, 397);
-    EXPECT_EQ(G.NSY, 1191);
+    EXPECT_EQ(G.NT, 403);
+    EXPECT_EQ(G.NT1, 404);
+    EXPECT_EQ(G.NSY, 1209);
     EXPECT_EQ(G.Reserved_limit, 20);
-    EXPECT_EQ(G.Nprod, 1575);
-    EXPECT_EQ(G.Nrhs, 1827);  // with the WITH clause of view_goal
-    EXPECT_EQ(G.Nruns, 5239);
-    EXPECT_EQ(G.Nprod_num, 7488);
-    EXPECT_EQ(G.Nheads, 3647);
-    EXPECT_EQ(G.Nprodn, 1347);
-    EXPECT_EQ(G.Max_opcode, 520);
+    EXPECT_EQ(G.Nprod, 1601);
+    EXPECT_EQ(G.Nrhs, 1878);  // with joins, CASE and CAST
+    EXPECT_EQ(G.Nruns, 5487);
+    EXPECT_EQ(G.Nprod_num, 7947);
+    EXPECT_EQ(G.Nheads, 3775);
+    EXPECT_EQ(G.Nprodn, 1367);
+    EXPECT_EQ(G.Max_opcode, 533);
     EXPECT_EQ(G.Eofile, 42);
     EXPECT_EQ(G.Ident, 77);
-    EXPECT_EQ(G.Strings, 379);
-    EXPECT_EQ(G.Intconst, 387);
-    EXPECT_EQ(G.Integer, 388);
+    EXPECT_EQ(G.Strings, 386);
+    EXPECT_EQ(G.Intconst, 394);
+    EXPECT_EQ(G.Integer, 395);
     EXPECT_STREQ(G.V[0], "<ERROR: TOKEN = 0>");
     EXPECT_STREQ(G.V[42], "_|_");
 
@@ -52,19 +52,19 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
 
     // Terminals by name length: the first of each length 1 to 20, then the
     // first nonterminal.
-    const uint16_t first[] = {1,   29,  42,  76,  126, 165, 215, 267, 297, 326, 351,
-                              364, 370, 379, 387, 394, 395, 395, 396, 396, 397};
+    const uint16_t first[] = {1,   29,  42,  76,  129, 172, 222, 274, 304, 333, 358,
+                              371, 377, 386, 394, 401, 402, 402, 403, 403, 404};
     for (int k = 1; k <= 21; ++k)
         EXPECT_EQ(G.V_index[k - 1], first[k - 1]) << "length " << k;
 
     int empty = 0;
     for (int x = G.NT1; x <= G.NSY; ++x)
         empty += G.Produces_empty[x - G.NT1];
-    EXPECT_EQ(empty, 233);
+    EXPECT_EQ(empty, 239);
     int preceding = 0;
     for (int p = 1; p <= G.Nprod; ++p)
         preceding += G.Preceding_operands[p];
-    EXPECT_EQ(preceding, 45);
+    EXPECT_EQ(preceding, 52);
     // Productions 4 to 7: empty, opcodes 1 to 4.
     for (int p = 4; p <= 7; ++p) {
         EXPECT_EQ(G.Nonempty[p], 0);
@@ -74,7 +74,7 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
     for (int t = 1; t <= G.NT; ++t)
         if (G.Is_semantic_token[t])
             semantic.push_back(t);
-    EXPECT_EQ(semantic, std::vector<int>({76, 77, 379, 387, 388, 394}));
+    EXPECT_EQ(semantic, std::vector<int>({76, 77, 386, 394, 395, 401}));
 }
 
 TEST(StatementGrammar, TheReservedWordSetIsTheGrammarsOwn)
@@ -84,9 +84,9 @@ TEST(StatementGrammar, TheReservedWordSetIsTheGrammarsOwn)
         reserved += G.Reserved_words[t];
         EXPECT_EQ(zesm_is_reserved_word(G.V[t]), G.Reserved_words[t] == 1) << G.V[t];
     }
-    EXPECT_EQ(reserved, 359);
+    EXPECT_EQ(reserved, 366);
     ZESM_SqlParser parser(ZEPR_SRC_BUFFER);
-    for (const char* word : {"SELECT", "K", "M", "TIMESTAMP_NANO_START", "DATE"}) {
+    for (const char* word : {"SELECT", "K", "M", "TIMESTAMP_NANO_START", "DATE", "JOIN", "LEFT", "CAST"}) {
         EXPECT_TRUE(parser.Is_reserved_word(ZEST_String(word))) << word;
         EXPECT_TRUE(zesm_is_reserved_word(word)) << word;
     }
@@ -411,6 +411,40 @@ TEST_F(ParseTest, TheAnalysisTreeReadsTheObjectsItsLeavesName)
     EXPECT_EQ(none, nullptr);
     zesm_build_node_tree(&none, nullptr);
     EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The analysis tree of a joined FROM list holds a table name node for every
+// table on either side of every join, a subquery's and a table function's
+// among them; the function's name sits under its call node.
+TEST(StatementGrammar, TheAnalysisTreeSeesEveryTableOfAJoinedFrom)
+{
+    ZESM_Sql sql;
+    sql.Statement(ZEST_String("SELECT A FROM T LEFT JOIN S.U ON U.A = T.A CROSS JOIN F(T.B) X "
+                              "JOIN (SELECT B FROM V) W USING (B), Z WHERE T.A = 1"));
+    sql.Parse(ZEST_String("kwf_req_goal"));
+    zesm_node_s* root = nullptr;
+    zesm_build_node_tree(&root, sql.Tree());
+    ASSERT_NE(root, nullptr);
+    std::vector<std::string> tables;
+    std::vector<std::pair<const zesm_node_s*, int32_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [n, parent] = stack.back();
+        stack.pop_back();
+        if (n->opcode == ZESM_OP_OPT_COLUMN_AT_DBLINK) {
+            std::string name = parent == ZESM_OP_TABLE_FUNCTION ? "call " : "";
+            for (int i = 0; i < n->count; ++i)
+                name += (i ? "." : "") + std::string(n->child[i]->tree->string_value->View());
+            tables.push_back(name);
+        }
+        for (int i = n->count - 1; i >= 0; --i)
+            stack.push_back({n->child[i], n->opcode});
+    }
+    zesm_free_node_tree(root);
+    EXPECT_EQ(tables, (std::vector<std::string>{"T", "S.U", "call F", "V", "Z"}));
 }
 
 }  // namespace

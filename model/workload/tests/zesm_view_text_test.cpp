@@ -41,8 +41,8 @@ std::string Stored(const std::string& dictionary_text)
 }
 
 // The stored text read back from view_goal and laid out for display; the
-// layout's lines are checked against margin 60 and "\r\n".
-std::string Displayed(const std::string& stored)
+// layout's lines are checked against "\r\n" and, when asked, margin 60.
+std::string Displayed(const std::string& stored, bool within_margin = true)
 {
     ZESM_Sql sql;
     EXPECT_EQ(Parse(sql, stored, "view_goal"), 0) << stored;
@@ -59,7 +59,9 @@ std::string Displayed(const std::string& stored)
             EXPECT_TRUE(!line.empty() && line.back() == '\r') << "a line end without CR in\n" << text;
             line.pop_back();
         }
-        EXPECT_LE(line.size(), 60u) << line;
+        if (within_margin) {
+            EXPECT_LE(line.size(), 60u) << line;
+        }
         start = end + 1;
     }
     return text;
@@ -87,7 +89,7 @@ std::string Query_tree(const std::string& text, const char* goal)
 
 // One text through both paths: stored equals the golden, the read-back's
 // tree equals the dictionary text's, the display reads back the same tree.
-void Check(const std::string& dictionary_text, const std::string& stored_golden)
+void Check(const std::string& dictionary_text, const std::string& stored_golden, bool within_margin = true)
 {
     const std::string stored = Stored(dictionary_text);
     if (!stored_golden.empty()) {
@@ -95,7 +97,7 @@ void Check(const std::string& dictionary_text, const std::string& stored_golden)
     }
     const std::string tree = Query_tree(dictionary_text + "\n;\n", "view_stored_text_goal");
     EXPECT_EQ(Query_tree(stored, "view_goal"), tree) << stored;
-    const std::string displayed = Displayed(stored);
+    const std::string displayed = Displayed(stored, within_margin);
     EXPECT_EQ(Query_tree(displayed, "view_goal"), tree) << displayed;
 }
 
@@ -193,7 +195,8 @@ TEST(ViewText, ACallLongerThanALineWrapsBetweenItsArguments)
               "    FROM T");
 }
 // Every view text of the demo instance's dictionary, read from DBA_VIEWS of
-// a copy, goes through both paths.
+// a copy, goes through both paths; the dictionary's own views (joins, CASE,
+// CAST, calls in the FROM list) too, their deepest lines past the margin.
 TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
 {
     if (!DemoInstance::Built())
@@ -204,20 +207,25 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
     ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT OWNER, VIEW_NAME, TEXT_LENGTH, TEXT FROM DBA_VIEWS WHERE OWNER <> 'SYS' "
+                                 "SELECT OWNER, VIEW_NAME, TEXT_LENGTH, TEXT FROM DBA_VIEWS "
                                  "ORDER BY OWNER, VIEW_NAME",
                                  -1, &st, nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(db);
     std::vector<std::string> names;
+    int dictionary = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "." +
             reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
         EXPECT_EQ(static_cast<std::size_t>(sqlite3_column_int(st, 2)), text.size()) << name;
         SCOPED_TRACE(name);
-        Check(text, "");
-        names.push_back(name);
+        const bool own = name.rfind("SYS.", 0) == 0;
+        Check(text, "", !own);
+        if (own)
+            ++dictionary;
+        else
+            names.push_back(name);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -225,6 +233,7 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
     EXPECT_EQ(names,
               (std::vector<std::string>{"HR.EMP_DETAILS", "OE.CUSTOMER_CREDIT_BANDS", "OE.ORDER_TOTALS",
                                         "OE.PRODUCT_STOCK"}));
+    EXPECT_GT(dictionary, 30);  // the dictionary's own views were among them
 }
 
 }  // namespace

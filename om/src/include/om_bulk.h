@@ -18,12 +18,18 @@
 
 #include "om_objectid.h"
 
+class LinkObjectIDCollection;
+
 // The sequence numbers wanted are read as ranges (one statement per class
 // or association, executed once per range): a gap of more than kBulkGap
 // numbers between two wanted ones starts a new range, so at most that many
 // rows not wanted are read per wanted one, and a scattered set costs one
 // execution per object, as the per-object reads do.
 inline constexpr std::int32_t kBulkGap = 16;
+
+// The ranges of `sorted` (ascending, distinct): inclusive bounds, a new range
+// after a gap of more than kBulkGap.
+std::vector<std::pair<std::int32_t, std::int32_t>> omSequenceRanges(const std::vector<std::int32_t>& sorted);
 
 // Reads the rows of the objects of `ids` that are not cached, per type, and
 // enters them in the cache. Types without a class (abstract or unknown) are
@@ -37,11 +43,18 @@ void omLoadObjects(const ObjectIDList& ids);
 // holder whose class has no collection of that association is skipped. With
 // `linked`, every identity the holders' collections now hold is appended
 // once, in order of first appearance.
-// The ranges of `sorted` (ascending, distinct): inclusive bounds, a new range
-// after a gap of more than kBulkGap.
-std::vector<std::pair<std::int32_t, std::int32_t>> omSequenceRanges(const std::vector<std::int32_t>& sorted);
-
 void omLoadLinks(const ObjectIDList& holders, long association, ObjectIDList* linked = nullptr);
 // The same for several associations of one kind and side (others are
 // skipped), read together: one statement for all of them.
 void omLoadLinks(const ObjectIDList& holders, const std::vector<long>& associations, ObjectIDList* linked = nullptr);
+
+// Fills `childIDs` with what `children` (a collection of its holder) holds,
+// as its load does, then reads ahead as omLoadLinks(childIDs, associations,
+// linked), the links being of `kind` with the children on `side`. When the
+// collection has not been read, the children and their links come from one
+// statement joining the two (the holder in its WHERE clause) instead of one
+// for the children and one per range of their sequence numbers; a result
+// that cannot be told apart unambiguously (a child listed twice, a link row
+// stored twice, a child of a type without a class) is read the other way.
+void omLoadChildLinks(LinkObjectIDCollection& children, long kind, long side, const std::vector<long>& associations,
+                      ObjectIDList& childIDs, ObjectIDList* linked = nullptr);

@@ -68,7 +68,14 @@ protected:
 private:
     // True in pass 0 (the name was collected); else advances bindPosition_.
     bool collect(const std::string& column);
+    // In a retargeting pass: points the column's define at `field`, true.
+    bool retargeted(void* field);
     bool defines_;
+
+protected:
+    // Points every define at the fields of `rep` (same class as defined).
+    void retargetAll(NamedObjectRep& rep);
+    bool retargeting_ = false;
 };
 
 // Loads one row: "select c1,...,cn from T where NamedObject_ID_sequenceID_
@@ -82,20 +89,20 @@ public:
 };
 
 // Reads the rows of a range of sequence numbers of one class, one row at a
-// time, into one scratch representation: "select c1,...,cn from T where
-// NamedObject_ID_sequenceID_ >= :1 and NamedObject_ID_sequenceID_ <= :2".
-// One text for every range, so the statement is translated once. The cursor
-// writes pending modified objects first. A NULL column leaves an integer
-// field as it was: the caller resets the scratch between rows.
+// time, each into the representation the caller passes: "select c1,...,cn
+// from T where NamedObject_ID_sequenceID_ >= :1 and
+// NamedObject_ID_sequenceID_ <= :2". One text for every range, so the
+// statement is translated once. The cursor writes pending modified objects
+// first. A NULL column leaves an integer field as it was: pass a fresh blank
+// for every row.
 class ReadObjectsCursor : public RowCursor {
 public:
     explicit ReadObjectsCursor(const std::string& table);
-    // Executes for [low, high] and fetches the first row into `scratch`
-    // (defined at the first call: pass the same scratch every time, alive
-    // while the cursor is used); false when there is none.
-    bool first(NamedObjectRep& scratch, std::int32_t low, std::int32_t high);
-    // Fetches the next row into the scratch; false when there is none.
-    bool next();
+    // Executes for [low, high] and fetches the first row into `target`
+    // (a blank of the table's class); false when there is none.
+    bool first(NamedObjectRep& target, std::int32_t low, std::int32_t high);
+    // Fetches the next row into `target`; false when there is none.
+    bool next(NamedObjectRep& target);
 
 private:
     std::int32_t low_ = 0;

@@ -153,6 +153,9 @@ public:
     void defineTime(int k, OMTime* target);
     void defineDate(int k, OMDate* target);
     void defineList(int k, LongList* target);
+    // Points the define of output column k at `target`, a field of the kind
+    // it was defined for: the following fetches write there.
+    void retarget(int k, void* target);
     // Column k into `count` 32-bit integers, for array fetches.
     void defineArray(std::int32_t* array, int count, int k);
 

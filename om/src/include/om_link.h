@@ -71,6 +71,17 @@ void readLinksOfHolders(long kind, long association, long side,
                         const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges,
                         const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each);
 
+class LinkObjectIDCollection;
+
+// Reads, in one statement, the identities `children` (a collection of its
+// holder) holds joined with their links of `kind` (every association), the
+// children on `side`, and calls `each(child, other, association)` per row:
+// the children in the order of the collection's own query, each child's
+// links in the order of theirs (linkQueryText). A child without such links
+// gives one call with a null `other` and association 0.
+void readLinksOfChildren(const LinkObjectIDCollection& children, long kind, long side,
+                         const std::function<void(const ObjectID&, const ObjectID&, std::int32_t)>& each);
+
 class LinkObjectIDCollection {
 public:
     LinkObjectIDCollection() = default;

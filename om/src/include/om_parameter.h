@@ -226,11 +226,12 @@ class ActualParameter : public NamedObject {
 public:
     ActualParameter() = default;
     explicit ActualParameter(const NamedObject& other);  // type 2 or a subclass
-    // Reads ahead, in bulk, what validating and writing actual parameters
-    // reads: the rows of `ids`, their formal parameter links (association 1)
-    // and object links (association 2), and the rows of the formal
-    // parameters and objects linked.
-    static void preload(const ObjectIDList& ids);
+    // Fills `ids` with the actual parameters `parameters` (a statement's
+    // collection) holds and reads ahead, in bulk, what validating and writing
+    // them reads: their rows, their formal parameter links (association 1)
+    // and object links (association 2), read with the list in one statement,
+    // and the rows of the formal parameters and objects linked.
+    static void preload(LinkObjectIDCollection& parameters, ObjectIDList& ids);
     FormalParameter formalParameter() const;
     // Binds `formal`, then marks modified.
     void setFormalParameter(const FormalParameter& formal);

@@ -4,6 +4,7 @@
 #include "om_model_test_env.h"
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -130,6 +131,12 @@ protected:
         }
         return out.str();
     }
+    // The text traced so far.
+    std::string Trace()
+    {
+        std::ifstream in(dir + "/trace.sql");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     // The statements traced so far.
     std::size_t Statements()
     {
@@ -255,6 +262,132 @@ TEST_F(Bulk, StatementParametersReadAheadMatchTheirRows)
     // four formal and four object links, four products and the formal
     // parameter; in bulk a handful.
     EXPECT_LE(bulkStatements, 8u) << bulk;
+}
+
+// A statement's parameters read with their links in one joined statement
+// show what the per-object reads show: the statement's order of parameters
+// (not their sequence order), each parameter's columns and formal and
+// object links in their row order, a parameter without links, one without
+// an object association; a list the join cannot tell apart unambiguously
+// (a parameter listed twice, a link row stored twice) and a link to a type
+// outside the registry are read as the per-object reads read them.
+TEST_F(Bulk, StatementParametersJoinedWithTheirLinksShowThePerObjectReads)
+{
+    BuiltInOperation deinstall(6);
+    FormalParameter products = deinstall.formalParameter(nlsString(31));
+    auto object = [&](long product, bool formalFirst) {
+        ObjectParameter parameter(0);
+        if (formalFirst)
+            parameter.setFormalParameter(products);
+        if (product)
+            parameter.setObject(Product(product));
+        if (!formalFirst)
+            parameter.setFormalParameter(products);
+        return ActualParameter(static_cast<const NamedObject&>(parameter));
+    };
+    auto statementOf = [&](const std::vector<ActualParameter>& parameters) {
+        ParallelStatement statement(0);
+        statement.setOperation(deinstall);
+        for (const ActualParameter& parameter : parameters)
+            statement.addActualParameter(parameter);
+        return statement.objectID();
+    };
+    const ActualParameter p1 = object(3, false), p2 = object(1, true);
+    // (Two of each type: a single object of a type is left to its own read.)
+    NumberParameter number(7), number2(8);
+    ObjectParameter bare(0);
+    const ObjectID joined = statementOf({p2, ActualParameter(static_cast<const NamedObject&>(bare)), p1,
+                                         ActualParameter(static_cast<const NamedObject&>(number)),
+                                         ActualParameter(static_cast<const NamedObject&>(number2))});
+    const ActualParameter p3 = object(2, true), p4 = object(4, true), p5 = object(5, true), p6 = object(6, true),
+                          p7 = object(1, true);
+    const ObjectID listedTwice = statementOf({p3, p4});
+    const ObjectID linkTwice = statementOf({p5, p7});
+    const ObjectID unknownType = statementOf({p6});
+    Commit();
+    auto sequence = [](const NamedObject& o) { return std::to_string(o.objectID().sequenceID_); };
+    Raw("insert into KTOwnerLinks values (" + std::to_string(listedTwice.sequenceID_) + ", 17, " + sequence(p3) +
+        ", 4, 13)");
+    Raw("insert into KTDependentLinks values (" + sequence(p5) + ", 4, " + sequence(products) + ", " +
+        std::to_string(products.objectID().objectType_) + ", 1)");
+    Raw("insert into KTDependentLinks values (" + sequence(p6) + ", 4, 1, 99, 2)");
+    Commit();
+
+    // The statement's parameters, each with its columns and its formal (1)
+    // and object (2) links with the linked rows, or the message raised.
+    auto shown = [](const ObjectID& statement) {
+        std::string out;
+        ObjectIDList ids;
+        static_cast<ParallelStatementRep*>(NamedObject(statement).rep())->parameters_.load(ids);
+        for (const ObjectID& id : ids) {
+            NamedObjectRep* rep = NamedObject(id).rep();
+            ColumnText columns;
+            rep->describeColumns(columns);
+            out += std::to_string(id.sequenceID_) + ": " + columns.text;
+            for (long association : {1L, 2L}) {
+                LinkObjectIDCollection* links = rep->linkCollection(association);
+                out += " [" + std::to_string(association) + "] ";
+                if (!links)
+                    continue;
+                try {
+                    ObjectIDList linked;
+                    links->load(linked);
+                    out += Ids(linked);
+                    for (const ObjectID& other : linked) {
+                        ColumnText row;
+                        NamedObject(other).rep()->describeColumns(row);
+                        out += row.text + " ";
+                    }
+                } catch (const OMMessage& m) {
+                    out += "OM-" + std::to_string(m.id());
+                }
+            }
+            out += "\n";
+        }
+        return out;
+    };
+    // joins: the join's rows are taken; links: the links are all read ahead.
+    struct Case {
+        ObjectID statement;
+        bool joins, links;
+        std::string has;
+    };
+    const std::string formal = std::to_string(products.objectID().objectType_) + ":" + sequence(products);
+    for (const Case& c : {Case{joined, true, true, "[2] 18:3 "}, Case{listedTwice, false, true, "[2] 18:2 "},
+                          Case{linkTwice, false, true, "[1] " + formal + " " + formal + " "},
+                          Case{unknownType, true, false, "OM-94"}}) {
+        SCOPED_TRACE(c.has);
+        ObjectCache::instance().clear();
+        const std::string perObject = shown(c.statement);
+        EXPECT_NE(perObject.find(c.has), std::string::npos) << perObject;
+
+        ObjectCache::instance().clear();
+        const std::size_t traced = Trace().size();
+        ActualParameterList parameters;
+        ParallelStatement(NamedObject(c.statement)).actualParameters(parameters);
+        const std::string readAhead = Trace().substr(traced);
+        // The join is read first; the parameters' own list only when the
+        // join is set aside.
+        EXPECT_NE(readAhead.find("order by c.ROWID"), std::string::npos) << readAhead;
+        EXPECT_EQ(readAhead.find("select OwneeID,OwneeType from KTOwnerLinks") == std::string::npos, c.joins)
+            << readAhead;
+        const std::size_t traced2 = Trace().size();
+        EXPECT_EQ(shown(c.statement), perObject);
+        EXPECT_EQ(Trace().find("Links ", traced2) == std::string::npos, c.links) << Trace().substr(traced2);
+    }
+    // The joined statement: parameters in the statement's order, the bare
+    // one without links, the number parameter without an object collection.
+    ObjectCache::instance().clear();
+    const std::string perObject = shown(joined);
+    std::string order;
+    std::istringstream lines(perObject);
+    for (std::string line; std::getline(lines, line);)
+        order += line.substr(0, line.find(':')) + " ";
+    EXPECT_EQ(order,
+              sequence(p2) + " " + sequence(bare) + " " + sequence(p1) + " " + sequence(number) + " " +
+                  sequence(number2) + " ");
+    EXPECT_NE(perObject.find("[1]  [2] \n"), std::string::npos) << perObject;
+    EXPECT_NE(perObject.find("[2] \n"), std::string::npos) << perObject;
 }
 
 TEST(BulkRanges, AGapOfMoreThanTheLimitStartsARange)

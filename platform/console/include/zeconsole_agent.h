@@ -28,6 +28,9 @@ struct AgentRun {
 // The Tcl 8.6 shell the stand-in agent runs in, and the agent's script.
 std::filesystem::path TclShell();
 std::filesystem::path StandInAgentScript();
+// The database client a host description names as the agent's sqlClient
+// (the kvsql program of this build).
+std::filesystem::path StandInSqlClient();
 
 // Runs the stand-in agent in `directory` (which must exist; the agent
 // writes its record of calls, "agent.calls", there) on `jobScript` with the

@@ -67,6 +67,11 @@ std::filesystem::path StandInAgentScript()
     return ZE_STAND_IN_AGENT;
 }
 
+std::filesystem::path StandInSqlClient()
+{
+    return ZE_KVSQL;
+}
+
 AgentRun RunTclShell(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                      std::chrono::milliseconds timeout)
 {

@@ -9,6 +9,18 @@
 #   installations {{OSName OSVersion corvanHome language {{name label
 #                 version size} ...}} ...}: what initialRefresh reports with
 #                 updateInstallations (none: no such report)
+#   clients       {{name OSName OSVersion} ...}: the shared clients the host
+#                 serves, reported by initialRefresh with updateClients
+#                 (none: no such report)
+#   clientProducts {{clientName {{name label version size OSName} ...}} ...}:
+#                 the clients' products, the report's optional last word
+#   sharedServer configurationVersion conflictResolution configurations:
+#                 the host's configuration, reported by initialRefresh with
+#                 con_setIsSharedCorvanServer, con_setVersion,
+#                 con_setConflictResolution ({administrator mandatory
+#                 sharing} words) and con_setAllConfigurations ({{name
+#                 OSName {words} {products} {clientNames}} ...}), each only
+#                 when its key is there
 #   agentJobID    the agent job the job script runs as (default 1)
 #   userJobName   the job's name (default "job")
 #   instances     {{sid identifier state archiveMode} ...}; state a word
@@ -18,6 +30,13 @@
 #   releases      {location releaseInfo ...}; an unknown location is "invalid"
 #   peers         {rpcAddress hostName ...}: the hosts a package goes to
 #   packages      {packageName packageNumber ...}
+#   sqlClient     the database client executeSql runs, as an argument list
+#                 (program first); it takes the service, the user and
+#                 "--commit" as arguments, the password on the first line of
+#                 its standard input and the script after it (kvsql)
+#   connections   {sid:identifier {service user passwordFile} ...}: how
+#                 executeSql logs on to an instance; the password is the
+#                 first line of the file
 #
 # The job script runs in a child interpreter that holds the agent's
 # commands as aliases; its scheduling command (scheduleOnce or
@@ -30,7 +49,7 @@
 # written to standard output, one complete Tcl command per report. Every
 # agent command called is recorded, as a Tcl list per line, in the file
 # "agent.calls" of the current directory. The commands do nothing else: no
-# file is made, no program run.
+# file is made, no program run, except the database client of executeSql.
 
 if {[llength $argv] != 2} {
     puts stderr "usage: agent.tcl hostDescription jobScript"
@@ -49,6 +68,7 @@ proc readFile {name} {
 set host [dict merge {
     name agent rpc {} ftp {} os NT osVersion {} agentJobID 1 userJobName job
     instances {} tablespaces {} listeners {} releases {} peers {} packages {}
+    sqlClient {} connections {}
 } [readFile $descriptionFile]]
 
 set callsChannel [open agent.calls w]
@@ -78,6 +98,26 @@ proc option {arguments name {default {}}} {
         return $default
     }
     return [lindex $arguments [expr {$i + 1}]]
+}
+
+# The options of a command's argument list as a dictionary: each of
+# `valued` with the word after it (empty when absent), each of `flags` 1
+# when present, else 0; any other word is refused.
+proc parseOptions {arguments valued flags} {
+    set options {}
+    foreach name $valued { dict set options $name {} }
+    foreach name $flags { dict set options $name 0 }
+    for {set i 0} {$i < [llength $arguments]} {incr i} {
+        set word [lindex $arguments $i]
+        if {$word in $flags} {
+            dict set options $word 1
+        } elseif {$word in $valued && $i + 1 < [llength $arguments]} {
+            dict set options $word [lindex $arguments [incr i]]
+        } else {
+            error "unknown option [list $word]"
+        }
+    }
+    return $options
 }
 
 # The index of the instance sid:identifier in the host's instances, or an
@@ -172,18 +212,53 @@ proc startup {args} {
 proc shutdown {args} { record shutdown {*}$args; setInstanceState $args Down }
 proc expandTablespace {args} { record expandTablespace {*}$args; instanceIndex $args; return }
 proc backup {args} { record backup {*}$args; instanceIndex $args; return }
+# executeSql -script text -sid sid -identifier identifier ?-commit?: the
+# script runs through the host's database client (sqlClient) on the
+# instance's connection (connections); the answer is the client's report,
+# a failure an error carrying it.
 proc executeSql {args} {
     record executeSql {*}$args
-    instanceIndex $args
-    return "executed on [option $args -sid]:[option $args -identifier]: [option $args -script]"
+    set options [parseOptions $args {-script -sid -identifier} {-commit}]
+    set key "[dict get $options -sid]:[dict get $options -identifier]"
+    instanceIndex [list -sid [dict get $options -sid] -identifier [dict get $options -identifier]]
+    if {[llength [dict get $::host sqlClient]] == 0} {
+        error "executeSql: no database client configured on agent [dict get $::host name]"
+    }
+    if {![dict exists $::host connections $key]} {
+        error "executeSql: no connection configured for instance $key"
+    }
+    lassign [dict get $::host connections $key] service user passwordFile
+    set command [list {*}[dict get $::host sqlClient] $service $user]
+    if {[dict get $options -commit]} {
+        lappend command --commit
+    }
+    # Every word is an argument of the client: none may read as a redirection.
+    foreach word $command {
+        if {[regexp {^([<>|&]|2>)} $word]} {
+            error "executeSql: refused client argument [list $word]"
+        }
+    }
+    # The password goes on the client's standard input, never on its
+    # command line nor into agent.calls.
+    set password [lindex [split [readFile $passwordFile] \n] 0]
+    set failed [catch {exec {*}$command << "$password\n[dict get $options -script]" 2>@1} report]
+    unset password
+    if {$failed} {
+        regsub {\n?child process exited abnormally$} $report {} report
+        error $report
+    }
+    return $report
 }
 
 proc putFile {peer args} { record putFile $peer {*}$args }
 proc getFile {peer args} { record getFile $peer {*}$args }
 proc executeProgram {program args} { record executeProgram $program {*}$args; return }
 # What an agent reports of its host when asked for a first picture: the host,
-# its installations (when the description names any) and its database
-# instances (none when it names none) with their tablespaces and listeners.
+# its installations, the shared clients it serves (with their products), its
+# database instances (none when it names none) with their tablespaces and
+# listeners, and its configuration (shared-server number, version,
+# conflict resolution, shared configurations). Each report other than the
+# host's and the databases' is sent only when the description has its key.
 proc initialRefresh {} {
     record initialRefresh
     set h $::host
@@ -193,8 +268,25 @@ proc initialRefresh {} {
     if {[dict exists $h installations]} {
         toConsole [list updateInstallations $name [dict get $h installations]]
     }
+    if {[dict exists $h clients]} {
+        set report [list updateClients $name full [dict get $h clients]]
+        if {[dict exists $h clientProducts]} {
+            lappend report [dict get $h clientProducts]
+        }
+        toConsole $report
+    }
     lassign [databaseInfo] databases listeners
     toConsole [list updateDatabases $name $databases $listeners]
+    foreach {key command} {
+        sharedServer con_setIsSharedCorvanServer
+        configurationVersion con_setVersion
+        conflictResolution con_setConflictResolution
+        configurations con_setAllConfigurations
+    } {
+        if {[dict exists $h $key]} {
+            toConsole [list $command $name [dict get $h $key]]
+        }
+    }
 }
 proc doJQMPropagation {time hosts configurations} { record doJQMPropagation $time $hosts $configurations }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "cvn_admin.h"
+#include "cvn_secret.h"
 #include "zeconsole_agent.h"
 
 namespace {
@@ -115,6 +118,27 @@ TEST_F(StandInAgent, InitialRefreshReportsTheHostItsInstallationsAndDatabases)
                     "updateDatabases alpha {{{PROD 1} Down ARCHIVELOG {{SYSTEM 10 100 5 {}}}} "
                     "{{TEST 2} Open NOARCHIVELOG {}}} {{tcp 1521}}\n"));
 
+    // Shared clients with their products and the host's configuration, in
+    // the order the console applies them: clients before databases, the
+    // configuration last.
+    host = Write("host",
+                 std::string(kHost) +
+                     "clients {{c1 NT 4.0}}\nclientProducts {{c1 {{Client {Corvan Client} 7.3 50 NT}}}}\n"
+                     "sharedServer 2 configurationVersion {7.3 [x]} conflictResolution {ADMINISTRATOR MANDATORY "
+                     "LOCAL}\nconfigurations {{cfg1 NT {user optional SHARED} {} {c1}}}\n");
+    run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(WithoutTimes(run.output),
+              AsJob(3,
+                    "updateHost alpha {10.0.0.1 ftp.alpha NT 4.0}\n"
+                    "updateClients alpha full {{c1 NT 4.0}} {{c1 {{Client {Corvan Client} 7.3 50 NT}}}}\n"
+                    "updateDatabases alpha {{{PROD 1} Down ARCHIVELOG {{SYSTEM 10 100 5 {}}}} "
+                    "{{TEST 2} Open NOARCHIVELOG {}}} {{tcp 1521}}\n"
+                    "con_setIsSharedCorvanServer alpha 2\n"
+                    "con_setVersion alpha {7.3 [x]}\n"
+                    "con_setConflictResolution alpha {ADMINISTRATOR MANDATORY LOCAL}\n"
+                    "con_setAllConfigurations alpha {{cfg1 NT {user optional SHARED} {} {c1}}}\n"));
+
     // A host without installations or instances: no installation report, and
     // an empty database list (the host has none).
     host = Write("host", "name beta\nrpc r ftp f os NT osVersion 5\n");
@@ -148,6 +172,69 @@ TEST_F(StandInAgent, HostileValuesStayData)
     run = zeconsole::RunStandInAgent(dir, host, Write("bad.tcl", "set x {\n"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("job script failed"), std::string::npos) << run.errors;
+}
+
+// executeSql runs the script through the host's database client on the
+// instance's connection: the client's report is the answer, its failure an
+// error that the job's catch sees; the password, read from its file, goes
+// nowhere else.
+TEST_F(StandInAgent, ExecuteSqlRunsTheScriptThroughTheDatabaseClient)
+{
+    const std::string db = (dir / "prod.db").string();
+    std::string error;
+    ASSERT_EQ(CVN_CreateDatabase(db, "create table T (N number, S varchar2(20));\ninsert into T values (1, 'one');\n",
+                                 "SCOTT", &error),
+              0)
+        << error;
+    CVN_SetCheapPasswordHashing(true);
+    ASSERT_EQ(CVN_AddUser(db, "SCOTT", "ti ger", &error), 0) << error;
+    Write("services", "prod = " + db + "\n");
+    Write("prod.pw", "ti ger\n");
+    ::setenv("CVN_SERVICES", (dir / "services").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const std::string client = "sqlClient {" + zeconsole::StandInSqlClient().string() + "}\n";
+    std::filesystem::path host =
+        Write("host",
+              std::string(kHost) + client + "connections {PROD:1 {prod scott prod.pw} TEST:2 {prod <scott prod.pw}}\n");
+    auto run = [&](const std::string& script) {
+        zeconsole::AgentRun r = zeconsole::RunStandInAgent(dir, host, Write("job.tcl", script));
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        return r.output;
+    };
+    // Rows, a committed change, and the same script without -commit, which
+    // is rolled back.
+    EXPECT_EQ(run("puts [executeSql -script {insert into T values (2, '[x]');} -sid PROD -identifier 1 -commit]\n"
+                  "puts [executeSql -script {delete from T;} -sid PROD -identifier 1]\n"
+                  "puts [executeSql -script {select N, S from T order by N;} -sid PROD  -identifier 1 ]\n"),
+              "1 row processed.\nCommit complete.\n"
+              "2 rows processed.\nRollback complete.\n"
+              "N|S\n1|one\n2|[x]\n2 rows selected.\nRollback complete.\n");
+    const std::string calls = Read("agent.calls");
+    EXPECT_NE(calls.find("executeSql -script {select N, S from T order by N;} -sid PROD -identifier 1\n"),
+              std::string::npos)
+        << calls;
+    EXPECT_EQ(calls.find("ti ger"), std::string::npos) << calls;
+    // Failures, each an error for the job.
+    const std::vector<std::pair<std::string, std::string>> failures{
+        {"-script {select X from T;} -sid PROD -identifier 1", "X|ERROR at line 1: CVN-00904: "},
+        {"-script {select 1 from dual;} -sid TEST -identifier 2", "X|executeSql: refused client argument <scott"},
+        {"-script {select 1 from dual;} -sid NONE -identifier 9", "X|unknown instance NONE:9"},
+        {"-script {select 1 from dual;} -sid PROD", "X|unknown instance PROD:"},
+        {"-script {select 1 from dual;} -sid PROD -identifier 1 -verbose", "X|unknown option -verbose"},
+    };
+    for (const auto& [arguments, expected] : failures) {
+        const std::string output = run("puts X|[catch {executeSql " + arguments + "} e]|$e\n");
+        EXPECT_EQ(output.rfind(expected.substr(0, 2) + "1|" + expected.substr(2), 0), 0u) << output;
+        EXPECT_EQ(output.find("child process"), std::string::npos) << output;
+        EXPECT_EQ(Read("agent.calls").find("ti ger"), std::string::npos);
+    }
+
+    // Without a client, nothing runs.
+    host = Write("host", kHost);
+    EXPECT_EQ(run("puts [catch {executeSql -script {delete from T;} -sid PROD -identifier 1} e]|$e\n"),
+              "1|executeSql: no database client configured on agent alpha\n");
+    ::unsetenv("CVN_SERVICES");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(StandInAgent, ARunThatOutlivesItsTimeoutIsKilled)

@@ -211,6 +211,15 @@ public:
     int Define(int position, void* buffer, int length, int type, std::int16_t* indicator = nullptr,
                std::uint32_t* returned_length = nullptr, std::uint16_t* column_code = nullptr);
 
+    // Defines column `position` as a view of its text: at each fetched row
+    // *text gets the column's text form as ColumnText gives it, whole (no
+    // copy into a buffer, never cut); NULL gives "-999" with `indicator` -1
+    // and `column_code` CVN_NULL_FETCHED, otherwise they get 0. The view is
+    // valid until the next fetch, execute, parse or close, or a ColumnText
+    // call for the same column.
+    int DefineText(int position, std::string_view* text, std::int16_t* indicator = nullptr,
+                   std::uint16_t* column_code = nullptr);
+
     // Array define: column `position` goes to element i of an array of `count`
     // elements of `length` bytes at `buffer` for the i-th row of each
     // FetchArray (element 0 for single-row fetches); `indicators`,

@@ -86,7 +86,24 @@ struct CVN_NumericBind {
     int param = 0;
     std::size_t begin = 0, end = 0;
     std::string numeric;
+    // The same comparison without the check that the column holds a number
+    // (for a column that refuses text, see CVN_NumberCheck), and the
+    // column's name as the comparison writes it (qualifier dropped).
+    std::string unchecked;
+    std::string column;
 };
+
+// The constraint the translator gives every numeric column of the tables it
+// creates (NUMBER, INTEGER, FLOAT, ...): a value that is no number after the
+// column's affinity is refused (1722, as the server refuses it at INSERT and
+// UPDATE); NULL passes. Its text in a table's stored definition marks the
+// column as holding numbers only, so comparisons with numbers need no check
+// per row. Tables created without it (older database files) keep the check.
+std::string CVN_NumberCheck(const std::string& column);
+
+// True for a declared type of the numeric family ("NUMBER(7,2)", "INTEGER",
+// "FLOAT", ...).
+bool CVN_IsNumberType(std::string_view declared);
 
 // What a CREATE, DROP or ALTER TABLE ... RENAME did to a named object (kept
 // in the object catalogue).
@@ -159,8 +176,11 @@ std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std:
 // statement 0) and its names replaced by their engine names: engine[k] for
 // names[k] (quoted as the name's use wants); with `engine` empty the names
 // stay as written.
+//
+// `unchecked` (a subset of `which`) names the comparisons whose column holds
+// numbers only: they get the comparison without the per-row check.
 std::string CVN_StatementText(const CVN_Translation& tr, std::size_t statement, const std::vector<std::size_t>& which,
-                              const std::vector<std::string>& engine);
+                              const std::vector<std::string>& engine, const std::vector<std::size_t>& unchecked = {});
 
 // Translates one Corvan statement. Returns 0, or CVN_INVALID_SQL with a
 // reason in *error (never containing literal values of the text). Pure

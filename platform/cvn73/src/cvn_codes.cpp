@@ -112,6 +112,11 @@ int cvn_map_sqlite(int rc, const char* message, std::string* detail)
         if (code > 0)
             return code;
     }
+    // The check of a numeric column (CVN_NumberCheck): the server's invalid number.
+    if (rc == SQLITE_CONSTRAINT_CHECK && Contains(message, "cvn$number")) {
+        detail->assign("invalid number");
+        return CVN_INVALID_NUMBER;
+    }
     switch (rc) {
     case SQLITE_INTERRUPT: return CVN_CANCELLED;
     case SQLITE_BUSY:

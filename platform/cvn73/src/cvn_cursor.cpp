@@ -54,6 +54,10 @@ bool IsBytesType(int type)
     return type == CVN_EXT_LONG || type == CVN_EXT_LONG_RAW || type == CVN_EXT_RAW;
 }
 
+// The type of a define by DefineText (a std::string_view cell), outside the
+// external types.
+constexpr int kTextViewType = -1;
+
 struct DefineSlot {
     void* buffer = nullptr;
     int length = 0;
@@ -250,6 +254,7 @@ struct CVN_Cursor::Impl {
     CvnCachedStmt cur;
     bool parsed = false;
     std::string base_sql;  // the parsed text (the cache key of its plain statement)
+    std::vector<std::size_t> variant_scratch;  // ChooseVariant's list, kept to spare an allocation
     std::vector<Param> params;  // the engine parameters of the statement
     std::vector<char> slot_used;  // by slot: the statement has the placeholder
     std::vector<std::string> names;  // named placeholders (upper case, no ":"): slot k + 1
@@ -359,18 +364,22 @@ struct CVN_Cursor::Impl {
             *v = row[static_cast<std::size_t>(col)];
             return;
         }
-        sqlite3_stmt* st = cur.stmt;
-        v->type = sqlite3_column_type(st, col);
+        // One lookup of the column's value, then reads of it: the session's
+        // connection is used by one thread at a time (opened without a
+        // mutex), so the value needs no protection of its own, and a value
+        // read as its own type needs no conversion.
+        sqlite3_value* x = sqlite3_column_value(cur.stmt, col);
+        v->type = sqlite3_value_type(x);
         switch (v->type) {
-        case SQLITE_INTEGER: v->i = sqlite3_column_int64(st, col); break;
-        case SQLITE_FLOAT: v->d = sqlite3_column_double(st, col); break;
+        case SQLITE_INTEGER: v->i = sqlite3_value_int64(x); break;
+        case SQLITE_FLOAT: v->d = sqlite3_value_double(x); break;
         case SQLITE_TEXT:
-            v->p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-            v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+            v->p = reinterpret_cast<const char*>(sqlite3_value_text(x));
+            v->n = static_cast<std::size_t>(sqlite3_value_bytes(x));
             break;
         case SQLITE_BLOB:
-            v->p = static_cast<const char*>(sqlite3_column_blob(st, col));
-            v->n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+            v->p = static_cast<const char*>(sqlite3_value_blob(x));
+            v->n = static_cast<std::size_t>(sqlite3_value_bytes(x));
             break;
         default: break;
         }
@@ -475,7 +484,8 @@ struct CVN_Cursor::Impl {
         const CVN_Translation& tr = *cur.translation;
         if (tr.numeric_binds.empty() || !logon || !cur.stmt)
             return CVN_OK;
-        std::vector<std::size_t> which;
+        std::vector<std::size_t>& which = variant_scratch;
+        which.clear();
         for (std::size_t k = 0; k < tr.numeric_binds.size(); ++k) {
             const auto n = static_cast<std::size_t>(tr.numeric_binds[k].param);
             if (n < binds.size() && binds[n].set &&
@@ -483,6 +493,10 @@ struct CVN_Cursor::Impl {
                  binds[n].type == CVN_EXT_FLOAT))
                 which.push_back(k);
         }
+        // A statement executed again with binds of the same kinds keeps the
+        // variant it runs (the key below would equal cur.sql).
+        if (which == cur.variant && IsVariantOfBase(cur.sql, which.empty()))
+            return CVN_OK;
         std::string key = base_sql;
         if (!which.empty()) {
             key = "\x01";
@@ -494,7 +508,8 @@ struct CVN_Cursor::Impl {
             return CVN_OK;
         CvnCachedStmt next = logon->TakeCached(key);
         if (!next.stmt) {
-            const std::string text = CVN_StatementText(tr, 0, which, cur.engine_names);
+            const std::vector<std::size_t> unchecked = logon->NumbersOnly(tr, cur.engine_names, which);
+            const std::string text = CVN_StatementText(tr, 0, which, cur.engine_names, unchecked);
             int rc = sqlite3_prepare_v3(logon->db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &next.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(next.stmt);
@@ -505,12 +520,25 @@ struct CVN_Cursor::Impl {
                 return CVN_OK;
             }
             next.sql = key;
+            next.variant = which;
+            next.numbers_only = !unchecked.empty();
             next.translation = cur.translation;
             next.engine_names = cur.engine_names;
         }
         logon->GiveBackCached(std::move(cur));
         cur = std::move(next);
         return CVN_OK;
+    }
+
+    // Whether `sql` is the cache key of base_sql's plain statement (`plain`)
+    // or of one of its variants ("\x01k,...,\x01" + base_sql).
+    bool IsVariantOfBase(const std::string& sql, bool plain) const
+    {
+        if (plain)
+            return sql == base_sql;
+        return sql.size() > base_sql.size() + 2 && sql[0] == '\x01' &&
+            sql[sql.size() - base_sql.size() - 1] == '\x01' &&
+            sql.compare(sql.size() - base_sql.size(), std::string::npos, base_sql) == 0;
     }
 
     // The placeholder of `slot` as written: ":3", ":NAME".
@@ -560,8 +588,8 @@ struct CVN_Cursor::Impl {
 
     // Binds the values of the slots `list` names to the engine parameters
     // of `st`. Texts are copied into the arena, so a query's values stay as
-    // they were at the execute; with `direct`, LONG and LONG RAW values are
-    // bound where the caller keeps them (the statement runs to its end
+    // they were at the execute; with `direct`, texts, LONG and RAW values
+    // are bound where the caller keeps them (the statement runs to its end
     // before the caller can change them).
     int BindParams(sqlite3_stmt* st, const std::vector<Param>& list, bool direct)
     {
@@ -640,7 +668,7 @@ struct CVN_Cursor::Impl {
                     const bool blob = b.type == CVN_EXT_LONG_RAW || b.type == CVN_EXT_RAW;
                     if (len == 0) {
                         rc = sqlite3_bind_null(st, idx);  // an empty text (or LONG, RAW) is NULL
-                    } else if (direct && IsBytesType(b.type)) {
+                    } else if (direct) {
                         rc = blob ? sqlite3_bind_blob64(st, idx, s, len, SQLITE_STATIC)
                                   : sqlite3_bind_text64(st, idx, s, len, SQLITE_STATIC, SQLITE_UTF8);
                     } else {
@@ -686,14 +714,41 @@ struct CVN_Cursor::Impl {
     {
         int result = CVN_OK;
         for (std::size_t k = 0; k < defines.size(); ++k) {
-            if (!defines[k].set)
+            const DefineSlot& d = defines[k];
+            if (!d.set)
                 continue;
-            const int col = static_cast<int>(k);
             Value v;
-            GetValue(col, &v);
-            DeliverValue(ElementOf(defines[k], row_index), v, cols[k].is_date, column_text[k], &result);
+            GetValue(static_cast<int>(k), &v);
+            if (row_index != 0)
+                DeliverValue(ElementOf(d, row_index), v, cols[k].is_date, column_text[k], &result);
+            else if (!DeliverAsItIs(d, v, cols[k].is_date))
+                DeliverValue(d, v, cols[k].is_date, column_text[k], &result);
         }
         return result;
+    }
+
+    // The common cases of a listing, a whole number into an 8-byte integer
+    // and a text (no date) into a view, as DeliverValue writes them, without
+    // its conversions; false for every other case.
+    static bool DeliverAsItIs(const DefineSlot& d, const Value& v, bool is_date)
+    {
+        std::uint32_t rlen;
+        if (v.type == SQLITE_INTEGER && d.type == CVN_EXT_INTEGER && d.length == 8) {
+            std::memcpy(d.buffer, &v.i, 8);
+            rlen = 8;
+        } else if (v.type == SQLITE_TEXT && d.type == kTextViewType && !is_date) {
+            *static_cast<std::string_view*>(d.buffer) = std::string_view(v.p, v.n);
+            rlen = static_cast<std::uint32_t>(v.n);
+        } else {
+            return false;
+        }
+        if (d.indicator)
+            *d.indicator = 0;
+        if (d.returned_length)
+            *d.returned_length = rlen;
+        if (d.column_code)
+            *d.column_code = 0;
+        return true;
     }
 
     // Converts `v` into the buffer and cells of `d`; *result gets the
@@ -725,6 +780,10 @@ struct CVN_Cursor::Impl {
             case CVN_EXT_LONG:
             case CVN_EXT_LONG_RAW:
             case CVN_EXT_RAW: break;  // no bytes: the returned length 0 says NULL
+            case kTextViewType:
+                *static_cast<std::string_view*>(d.buffer) = std::string_view(CVN_MISSING_TEXT, 4);
+                rlen = 4;
+                break;
             default: std::memset(d.buffer, 0, static_cast<std::size_t>(d.length)); break;
             }
         } else {
@@ -782,6 +841,16 @@ struct CVN_Cursor::Impl {
                     if (!d.indicator)
                         result_code = CVN_TRUNCATED;
                 }
+                break;
+            }
+            case kTextViewType: {
+                std::string_view t = TextForm(is_date, v, scratch, sizeof scratch, &big);
+                if (t.data() == scratch) {
+                    big.assign(t);  // the scratch ends with this call
+                    t = big;
+                }
+                *static_cast<std::string_view*>(d.buffer) = t;
+                rlen = static_cast<std::uint32_t>(t.size());
                 break;
             }
             case CVN_EXT_ROWID: {
@@ -1377,6 +1446,20 @@ int CVN_Cursor::Define(int position, void* buffer, int length, int type, std::in
         return C.Fail(CVN_BAD_VARIABLE, "external type or length not usable for a define");
     DefineSlot& d = C.defines[static_cast<std::size_t>(position - 1)];
     d = DefineSlot{buffer, length, type, indicator, returned_length, column_code, true};
+    return C.Ok();
+}
+
+int CVN_Cursor::DefineText(int position, std::string_view* text, std::int16_t* indicator, std::uint16_t* column_code)
+{
+    Impl& C = *m_impl;
+    if (int code = C.Enter(CVN_CALL_DEFINE))
+        return code;
+    if (position < 1 || position > C.ncols)
+        return C.Fail(CVN_NOT_IN_SELECT_LIST, "");
+    if (!text)
+        return C.Fail(CVN_BAD_VARIABLE, "a text define needs a view to write");
+    C.defines[static_cast<std::size_t>(position - 1)] =
+        DefineSlot{text, static_cast<int>(sizeof *text), kTextViewType, indicator, nullptr, column_code, true};
     return C.Ok();
 }
 

@@ -601,6 +601,25 @@ void DdlTranslator::ColumnChange(const Toks& t, std::size_t b, std::size_t e, co
     tr->column_changes.push_back(std::move(change));
 }
 
+namespace {
+// One ADD COLUMN. A numeric column's default that is no number fails with
+// 1722 when the table has rows (the engine would report its check of the
+// existing rows without saying which).
+void AddColumn(const Toks& element, const std::string& head, const std::string& owner, const std::string& table,
+               CVN_Translation* tr)
+{
+    const std::size_t d =
+        FindTopLevel(element, 0, element.size(), [&](std::size_t k) { return Is(element[k], "DEFAULT"); });
+    if (element.size() > 1 && CVN_IsNumberType(element[1].text) && d + 1 < element.size()) {
+        const std::size_t de = IsOp(element[d + 1], "(") ? Match(element, d + 1, element.size()) + 1 : d + 2;
+        tr->statements.push_back("SELECT cvn_numchk(" + Join(Slice(element, d + 1, de)) + ") FROM " +
+                                 MarkedName(CVN_NAME_TABLE, false, owner, table) + " LIMIT 1");
+    }
+    tr->statements.push_back(head + "ADD COLUMN " + Join(element));
+}
+
+}  // namespace
+
 // ALTER TABLE ... ADD: columns (one engine statement each) and constraints.
 void DdlTranslator::AlterAdd(const Toks& t, std::size_t b, std::size_t e, const std::string& head,
                              const std::string& owner, const std::string& table, CVN_Translation* tr)
@@ -618,7 +637,7 @@ void DdlTranslator::AlterAdd(const Toks& t, std::size_t b, std::size_t e, const 
         if (StartsConstraint(t, r.b, r.e))
             AddConstraints(t, r.b, r.e, owner, table, tr);
         else
-            tr->statements.push_back(head + "ADD COLUMN " + Join(ColumnElement(t, r.b, r.e, owner, table, tr)));
+            AddColumn(ColumnElement(t, r.b, r.e, owner, table, tr), head, owner, table, tr);
     }
 }
 

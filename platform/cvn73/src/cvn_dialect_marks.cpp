@@ -130,8 +130,14 @@ struct Extraction {
                 op.pop_back();
             while (!op.empty() && op.front() == ' ')
                 op.erase(0, 1);
-            current.numeric = "(cvn_numchk(" + column + ") AND " + column + " " + op +
-                " CAST(:" + std::to_string(current.param) + " AS NUMERIC))";
+            const std::string compared = column + " " + op + " CAST(:" + std::to_string(current.param) + " AS NUMERIC)";
+            current.numeric = "(cvn_numchk(" + column + ") AND " + compared + ")";
+            current.unchecked = "(" + compared + ")";
+            current.column = column.substr(column.rfind('.') + 1);
+            if (current.column.size() >= 2 && current.column.front() == '"' && current.column.back() == '"')
+                current.column = current.column.substr(1, current.column.size() - 2);
+            if (current.column.find('"') != std::string::npos)
+                current.column.clear();  // a quoted name holding "." or '"': not matched, the check stays
             binds.push_back(current);
             return i + 5;
         }
@@ -225,7 +231,7 @@ std::string CVN_NumericVariant(const CVN_Translation& tr, const std::vector<std:
 }
 
 std::string CVN_StatementText(const CVN_Translation& tr, std::size_t statement, const std::vector<std::size_t>& which,
-                              const std::vector<std::string>& engine)
+                              const std::vector<std::string>& engine, const std::vector<std::size_t>& unchecked)
 {
     struct Splice {
         std::size_t begin, end;
@@ -235,7 +241,8 @@ std::string CVN_StatementText(const CVN_Translation& tr, std::size_t statement, 
     if (statement == 0)
         for (std::size_t k : which) {
             const CVN_NumericBind& b = tr.numeric_binds.at(k);
-            splices.push_back({b.begin, b.end, b.numeric});
+            const bool plain = std::find(unchecked.begin(), unchecked.end(), k) != unchecked.end();
+            splices.push_back({b.begin, b.end, plain ? b.unchecked : b.numeric});
         }
     if (!engine.empty())
         for (std::size_t k = 0; k < tr.names.size(); ++k)

@@ -400,7 +400,10 @@ Toks DdlTranslator::ColumnElement(const Toks& t, std::size_t b, std::size_t e, c
         if (keep)
             Append(&kept, Slice(t, sb, se));
     }
-    return TableElement(kept, 0, kept.size());
+    Toks out = TableElement(kept, 0, kept.size());
+    if (kept.size() > 1 && kept[1].kind == T::kIdent && CVN_IsNumberType(kept[1].text))
+        out.push_back(Raw(CVN_NumberCheck(column)));
+    return out;
 }
 
 // ALTER TABLE ... ADD constraint(s), in a clause t[b, e) after ADD.
@@ -415,3 +418,26 @@ void DdlTranslator::AddConstraints(const Toks& t, std::size_t b, std::size_t e, 
 }
 
 }  // namespace cvn_dialect
+
+std::string CVN_NumberCheck(const std::string& column)
+{
+    // "+" takes the column's affinity off the comparison: a number sorts
+    // before every text and blob, and no text sorts before ''.
+    return "CONSTRAINT \"cvn$number\" CHECK (+" + cvn_dialect::Quoted(column) + " < '')";
+}
+
+bool CVN_IsNumberType(std::string_view declared)
+{
+    std::size_t w = 0;
+    while (w < declared.size() && declared[w] != '(' && declared[w] != ' ')
+        ++w;
+    std::string base(declared.substr(0, w));
+    for (char& c : base)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    static const char* const numeric[] = {"NUMBER", "NUMERIC",  "DECIMAL", "DEC",  "INTEGER",
+                                          "INT",    "SMALLINT", "FLOAT",   "REAL", "DOUBLE"};
+    for (const char* n : numeric)
+        if (base == n)
+            return true;
+    return false;
+}

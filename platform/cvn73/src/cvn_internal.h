@@ -20,6 +20,10 @@ struct CvnCachedStmt {
     std::string sql;
     std::shared_ptr<const CVN_Translation> translation;
     std::vector<std::string> engine_names;  // of the translation's names (empty: as written)
+    // The numeric binds this variant compares as numbers (empty: the plain
+    // statement; see CVN_Cursor's ChooseVariant).
+    std::vector<std::size_t> variant;
+    bool numbers_only = false;  // some of its comparisons go without the check (NumbersOnly)
     sqlite3_stmt* stmt = nullptr;
     std::uint64_t last_use = 0;
 };
@@ -133,6 +137,14 @@ struct CVN_Logon::Impl {
     // engine's table `table` inside the open write transaction (see
     // cvn_modify.cpp).
     int ModifyColumns(const CVN_Translation& tr, const std::string& table);
+    // The comparisons of `which` (numeric binds of tr) whose column holds
+    // numbers only, so that they need no check per row: the column is
+    // declared numeric and carries CVN_NumberCheck in every table of the
+    // statement that has a column of its name, and the statement reads no
+    // view, link or nested query whose column could bear the name
+    // (`engine`: the engine names of tr's names, empty: as written).
+    std::vector<std::size_t> NumbersOnly(const CVN_Translation& tr, const std::vector<std::string>& engine,
+                                         const std::vector<std::size_t>& which);
     // Takes a prepared statement for `sql` from the cache (null when none).
     CvnCachedStmt TakeCached(std::string_view sql);
     void GiveBackCached(CvnCachedStmt entry);

@@ -4,7 +4,8 @@
 // longer than the new length), then the table's definition in the engine's
 // catalogue is rewritten. The engine keeps every value whatever its column's
 // declared type, so no row is rewritten; the new type shows in the
-// dictionary views and its affinity applies to values written later.
+// dictionary views and its affinity applies to values written later. Also
+// which compared columns of a statement hold numbers only (NumbersOnly).
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -268,6 +269,20 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr, const std::string&
             element += " " + rest_before;
         if (!rest_after.empty())
             element += " " + rest_after;
+        // A column that becomes numeric (it is empty, see above) refuses
+        // text from now on; one that stops being numeric takes it again.
+        if (!change.type.empty()) {
+            const bool was = Classify(old_type).family == TypeInfo::kNumber;
+            const bool is = Classify(change.type).family == TypeInfo::kNumber;
+            const std::string check = CVN_NumberCheck(change.column);
+            const std::size_t at = element.find(check);
+            if (is && !was && at == std::string::npos)
+                element += " " + check;
+            if (!is && at != std::string::npos) {
+                const std::size_t from = at > 0 && element[at - 1] == ' ' ? at - 1 : at;
+                element.erase(from, at + check.size() - from);
+            }
+        }
         const std::size_t cut_b = body[eb].first, cut_e = body[ee - 1].second;
         sql = sql.substr(0, cut_b) + element + sql.substr(cut_e);
     }
@@ -294,5 +309,77 @@ int CVN_Logon::Impl::ModifyColumns(const CVN_Translation& tr, const std::string&
         code = ExecInternal(("PRAGMA main.schema_version = " + std::to_string(version + 1)).c_str());
     }
     const int off = ExecInternal("PRAGMA writable_schema = OFF");
+    // Kept statements that compare without the number check may compare a
+    // column that takes text now.
+    for (std::size_t k = cache.size(); k-- > 0;)
+        if (cache[k].numbers_only) {
+            sqlite3_finalize(cache[k].stmt);
+            cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     return code != CVN_OK ? code : off;
+}
+
+std::vector<std::size_t> CVN_Logon::Impl::NumbersOnly(const CVN_Translation& tr, const std::vector<std::string>& engine,
+                                                      const std::vector<std::size_t>& which)
+{
+    if (which.empty() || tr.statements.size() != 1)
+        return {};
+    // A nested query could name its own column as a compared column of the
+    // statement (a derived table, a WITH): the checks stay.
+    const std::string upper = Upper(tr.statements[0]);
+    std::size_t selects = 0;
+    for (std::size_t at = upper.find("SELECT"); at != std::string::npos; at = upper.find("SELECT", at + 6))
+        ++selects;
+    if (selects > ((tr.flags & CVN_TR_QUERY) ? 1u : 0u))
+        return {};
+    struct Table {
+        std::string sql;
+        std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+    };
+    std::vector<Table> tables;
+    for (std::size_t k = 0; k < tr.names.size(); ++k) {
+        const CVN_NameRef& n = tr.names[k];
+        if (n.use == CVN_NAME_SEQUENCE)
+            continue;
+        if (n.use != CVN_NAME_TABLE || !n.link.empty() || n.statement != 0)
+            return {};
+        const std::string& name = engine.empty() ? n.name : engine.at(k);
+        Table table;
+        sqlite3_stmt* st = nullptr;
+        if (PrepareInternal("SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                            &st))
+            return {};
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            table.sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (table.sql.empty())
+            return {};  // a view, or no table of the main database
+        if (PrepareInternal("SELECT name, type FROM main.pragma_table_info(?1)", &st))
+            return {};
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* column = sqlite3_column_text(st, 0);
+            const unsigned char* type = sqlite3_column_text(st, 1);
+            table.columns.emplace_back(column ? reinterpret_cast<const char*>(column) : "",
+                                       type ? reinterpret_cast<const char*>(type) : "");
+        }
+        sqlite3_finalize(st);
+        tables.push_back(std::move(table));
+    }
+    std::vector<std::size_t> out;
+    for (std::size_t k : which) {
+        const std::string column = Upper(tr.numeric_binds.at(k).column);
+        bool found = false, numbers = !column.empty();
+        for (const Table& table : tables)
+            for (const auto& [name, type] : table.columns)
+                if (Upper(name) == column) {
+                    found = true;
+                    numbers =
+                        numbers && CVN_IsNumberType(type) && table.sql.find(CVN_NumberCheck(name)) != std::string::npos;
+                }
+        if (found && numbers)
+            out.push_back(k);
+    }
+    return out;
 }

@@ -120,6 +120,32 @@ TEST_F(CallTest, EmptyTextBindsAsNull)
     EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T WHERE NAME IS NULL"), "2");
 }
 
+// A write's texts are read where the caller keeps them at each execution:
+// a text of fixed length without a terminator, one cut at its terminator
+// before the buffer's end, and values that grow and shrink between runs.
+TEST_F(CallTest, WriteTextBindsStoreTheirBytesAtEachExecution)
+{
+    CVN_Cursor c;
+    ASSERT_EQ(c.Open(logon), CVN_OK);
+    ASSERT_EQ(c.Parse("INSERT INTO T (ID, NAME, NOTE) VALUES (:1, :2, :3)"), CVN_OK);
+    std::int32_t id = 10;
+    char fixed[4] = {'a', 'b', 'c', 'd'};  // no terminator: four bytes
+    char text[16] = "xy\0zz";
+    ASSERT_EQ(c.Bind(1, &id, 4, CVN_EXT_INTEGER), CVN_OK);
+    ASSERT_EQ(c.Bind(2, fixed, 3, CVN_EXT_CHAR), CVN_OK);
+    ASSERT_EQ(c.Bind(3, text, sizeof text, CVN_EXT_STRING), CVN_OK);
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    id = 11;
+    ASSERT_EQ(c.Bind(2, fixed, 4, CVN_EXT_FIXED_CHAR), CVN_OK);
+    std::strcpy(text, "a longer note");
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    id = 12;
+    text[0] = '\0';
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT ID, NAME, NVL(NOTE, '-') FROM T WHERE ID >= 10 ORDER BY ID"),
+              "10|abc|xy;11|abcd|a longer note;12|abcd|-");
+}
+
 TEST_F(CallTest, NullFetchesAsTheMissingValue)
 {
     CVN_Cursor c;
@@ -242,6 +268,44 @@ TEST_F(CallTest, LongTextIsCutToTheBufferButReadableWhole)
     EXPECT_EQ(whole, big);
     ASSERT_EQ(c.Define(1, small, sizeof small, CVN_EXT_STRING), CVN_OK);
     EXPECT_EQ(c.ExecuteAndFetch(), CVN_TRUNCATED);
+}
+
+// A view define gets each row's text form whole (numbers, dates in the
+// session format, a long text uncut, NUL bytes kept), "-999" with -1 and
+// CVN_NULL_FETCHED for NULL, and the view of a number outlives the call.
+TEST_F(CallTest, TextViewsTakeEachRowsTextWhole)
+{
+    std::string big(5000, 'x');
+    big[7] = '\0';
+    CVN_Cursor c;
+    ASSERT_EQ(c.Open(logon), CVN_OK);
+    ASSERT_EQ(c.Parse("UPDATE T SET NOTE = :1 WHERE ID = 2"), CVN_OK);
+    ASSERT_EQ(c.Bind(1, big.data(), static_cast<int>(big.size()), CVN_EXT_LONG), CVN_OK);
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    ASSERT_EQ(c.Parse("SELECT NAME, AMOUNT, RATIO, D, NOTE FROM T ORDER BY ID"), CVN_OK);
+    std::string_view v[5];
+    std::int16_t ind[5];
+    std::uint16_t code[5];
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(c.DefineText(k + 1, &v[k], &ind[k], &code[k]), CVN_OK);
+    EXPECT_EQ(c.DefineText(6, &v[0]), CVN_NOT_IN_SELECT_LIST);
+    EXPECT_EQ(c.DefineText(1, nullptr), CVN_BAD_VARIABLE);
+    const std::vector<std::vector<std::string>> rows = {
+        {"one", "10", "0.5", "05/31/1996 13:45:00", "first"},
+        {"two", "20", "1.5", "-999", big},
+        {"-999", "-999", "-999", "-999", "-999"},
+    };
+    const std::vector<std::vector<int>> nulls = {{0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {1, 1, 1, 1, 1}};
+    ASSERT_EQ(c.Execute(), CVN_OK);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(c.Fetch(), CVN_OK) << r;
+        for (std::size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(std::string(v[k]), rows[r][k]) << r << "," << k;
+            EXPECT_EQ(ind[k], nulls[r][k] ? -1 : 0) << r << "," << k;
+            EXPECT_EQ(code[k], nulls[r][k] ? CVN_NULL_FETCHED : 0) << r << "," << k;
+        }
+    }
+    EXPECT_EQ(c.Fetch(), CVN_NO_DATA);
 }
 
 TEST_F(CallTest, DescribesColumnsUntilThePastTheLastCode)

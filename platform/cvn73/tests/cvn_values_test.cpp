@@ -281,11 +281,12 @@ TEST(Values, NumericColumnsKeepTheirIndex)
 }
 
 // Runs a query with binds of numbers (long long or double) and texts, in
-// the order given; returns its rows as Rows does.
+// the order given; returns its rows as Rows does. With sql empty, the
+// statement the cursor parsed last runs again without a parse.
 using Bound = std::variant<long long, double, std::string>;
 std::string BoundRows(CVN_Cursor& c, const std::string& sql, const std::vector<Bound>& binds)
 {
-    int code = c.Parse(sql);
+    int code = sql.empty() ? CVN_OK : c.Parse(sql);
     for (std::size_t i = 0; code == CVN_OK && i < binds.size(); ++i) {
         const int n = static_cast<int>(i + 1);
         if (const auto* v = std::get_if<long long>(&binds[i]))
@@ -344,6 +345,23 @@ TEST(Values, BoundNumbersCompareAsNumbers)
         EXPECT_EQ(BoundRows(cursor, sql, {1LL}), "2");
         EXPECT_EQ(BoundRows(cursor, sql, {std::string("1")}), "1");
     }
+    // One parse run again and again: each execution compares as its binds
+    // are (numbers, texts, each mix), whatever the execution before bound.
+    const std::string two = "SELECT COUNT(*) FROM TABS WHERE DEGREE = :1 OR DEGREE = :2";
+    ASSERT_EQ(BoundRows(cursor, two, {1LL, 4LL}), "3");
+    const struct {
+        std::vector<Bound> binds;
+        const char* rows;
+    } runs[] = {
+        {{std::string("1"), 4LL}, "2"},
+        {{std::string("1"), std::string("4")}, "1"},
+        {{1LL, std::string("4")}, "2"},
+        {{1LL, 4LL}, "3"},
+        {{std::string("1"), std::string("4")}, "1"},
+        {{1LL, 4LL}, "3"},
+    };
+    for (const auto& r : runs)
+        EXPECT_EQ(BoundRows(cursor, "", r.binds), r.rows);
     // A numeric column compared with a bound number keeps its index.
     CVN_Translation tr;
     std::string error;
@@ -362,6 +380,120 @@ TEST(Values, BoundNumbersCompareAsNumbers)
     sqlite3_finalize(st);
     sqlite3_close(db);
     EXPECT_NE(plan.find("USING INDEX TABS_N"), std::string::npos) << plan;
+}
+
+// A numeric column of a table the layer creates refuses a text that is no
+// number, as the server does (1722 at INSERT, UPDATE, INSERT ... SELECT, a
+// default, a column made numeric by MODIFY); nothing is stored. NULL and
+// texts holding numbers are taken as numbers.
+TEST(Values, NumberColumnsRefuseTextThatIsNoNumber)
+{
+    CvnTestEnv env;
+    env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+    ASSERT_EQ(Exec(logon,
+                   "CREATE TABLE NT (ID NUMBER, N NUMBER(8,2), I INTEGER, F FLOAT, D NUMBER DEFAULT 'k', "
+                   "S VARCHAR2(10))"),
+              CVN_OK);
+    const char* rows[] = {"1, 1, 1, 1, 1", "2, 2.5, '12', ' 3.5', NULL", "3, NULL, NULL, NULL, NULL",
+                          "4, '7', '+5', '.5', 0"};
+    for (const char* row : rows)
+        ASSERT_EQ(Exec(logon, std::string("INSERT INTO NT (ID, N, I, F, D) VALUES (") + row + ")"), CVN_OK) << row;
+    EXPECT_EQ(Rows(logon, "SELECT ID, N, I, F FROM NT WHERE N = 7 OR I = 12 ORDER BY ID"), "2|2.5|12|3.5;4|7|5|0.5");
+    ASSERT_EQ(Exec(logon, "UPDATE NT SET S = 'abc' WHERE ID = 1"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "CREATE TABLE TX (A VARCHAR2(10))"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "INSERT INTO TX VALUES ('x')"), CVN_OK);
+    const char* refused[] = {
+        "INSERT INTO NT (ID, N, D) VALUES (5, 'abc', 1)",
+        "INSERT INTO NT (ID, I, D) VALUES (5, '1x', 1)",
+        "INSERT INTO NT (ID, F, D) VALUES (5, '0x10', 1)",
+        "INSERT INTO NT (ID) VALUES (5)",  // the default 'k'
+        "UPDATE NT SET N = 'x1' WHERE ID = 1",
+        "UPDATE NT SET I = S WHERE ID = 1",
+        "INSERT INTO NT (ID, N, D) SELECT 6, A, 1 FROM TX",
+        "ALTER TABLE TX ADD (Z NUMBER DEFAULT 'k')",
+    };
+    for (const char* sql : refused)
+        EXPECT_EQ(Exec(logon, sql), 1722) << sql;
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*), SUM(ID), COUNT(N) FROM NT WHERE N IS NULL OR N IN (1, 2.5, 7)"), "4|10|3");
+    // A column made numeric refuses text from then on; made text again, it
+    // takes it.
+    ASSERT_EQ(Exec(logon, "CREATE TABLE TM (A VARCHAR2(10))"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "ALTER TABLE TM MODIFY (A NUMBER)"), CVN_OK);
+    EXPECT_EQ(Exec(logon, "INSERT INTO TM VALUES ('q')"), 1722);
+    EXPECT_EQ(Exec(logon, "INSERT INTO TM VALUES ('42')"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "DELETE FROM TM"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "ALTER TABLE TM MODIFY (A VARCHAR2(10))"), CVN_OK);
+    EXPECT_EQ(Exec(logon, "INSERT INTO TM VALUES ('q')"), CVN_OK);
+    ASSERT_EQ(Exec(logon, "ALTER TABLE TX ADD (Y NUMBER DEFAULT '3')"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT A, Y FROM TX WHERE Y = 3"), "x|3");
+}
+
+// A table of a database made before numeric columns refused text (its
+// definition lacks the refusal) may hold text in a NUMBER column: there a
+// comparison with a number checks each row it reads (1722 for the text), a
+// bound number included. In a table that refuses text, a bound comparison
+// goes without the check; the check stays where the compared name could
+// come from elsewhere (the older table in a join, a derived table).
+TEST(Values, NumberColumnsOfOlderTablesKeepTheCheck)
+{
+    CvnTestEnv env;
+    const std::string path = env.MakeDatabase("values", ReadFile(std::string(ZE_TEST_DATA) + "/values.sql"));
+    {
+        CVN_Logon logon;
+        ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+        ASSERT_EQ(Exec(logon, "CREATE TABLE OLDT (ID NUMBER, N NUMBER)"), CVN_OK);
+        ASSERT_EQ(Exec(logon, "CREATE TABLE NEWT (ID NUMBER, N NUMBER, S VARCHAR2(8))"), CVN_OK);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* older =
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_schema SET sql = replace(sql, 'CONSTRAINT \"cvn$number\" CHECK (+\"N\" < '''')', "
+        "'') WHERE type = 'table' AND name LIKE '%OLDT';"
+        "PRAGMA writable_schema = OFF;";
+    ASSERT_EQ(sqlite3_exec(db, older, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // A text slipped past the refusal shows that NEWT's comparisons go
+    // without the check (they find no row for it instead of failing).
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE '%NEWT'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string newt = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    const std::string slipped =
+        "PRAGMA ignore_check_constraints = ON; INSERT INTO \"" + newt + "\" VALUES (9, 'zzz', 'x');";
+    ASSERT_EQ(sqlite3_exec(db, slipped.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    CVN_Logon logon;
+    ASSERT_EQ(logon.LogOn("scott/tiger@values"), CVN_OK);
+    for (const char* row : {"1, 1", "2, 2.5", "3, NULL"}) {
+        ASSERT_EQ(Exec(logon, std::string("INSERT INTO OLDT VALUES (") + row + ")"), CVN_OK) << row;
+        ASSERT_EQ(Exec(logon, std::string("INSERT INTO NEWT VALUES (") + row + ", 'abc')"), CVN_OK) << row;
+    }
+    CVN_Cursor cursor;
+    ASSERT_EQ(cursor.Open(logon), CVN_OK);
+    const struct {
+        const char* sql;
+        std::vector<Bound> binds;
+        const char* rows;  // before OLDT takes a text
+        const char* rows_after;
+    } cases[] = {
+        {"SELECT ID FROM OLDT WHERE N < :1 ORDER BY ID", {3LL}, "1;2", "ERROR 1722"},
+        {"SELECT ID FROM NEWT WHERE N < :1 ORDER BY ID", {3LL}, "1;2", "1;2"},
+        {"SELECT ID FROM NEWT WHERE :1 = N", {2.5}, "2", "2"},
+        {"SELECT COUNT(*) FROM OLDT WHERE N > :1", {0LL}, "2", "ERROR 1722"},
+        {"SELECT NEWT.ID FROM NEWT, OLDT WHERE NEWT.ID = OLDT.ID AND OLDT.N = :1", {1LL}, "1", "ERROR 1722"},
+        {"SELECT ID FROM (SELECT ID, S AS N FROM NEWT) WHERE N = :1", {1LL}, "ERROR 1722", "ERROR 1722"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoundRows(cursor, c.sql, c.binds), c.rows) << c.sql;
+    ASSERT_EQ(Exec(logon, "INSERT INTO OLDT VALUES (4, 'abc')"), CVN_OK);
+    EXPECT_EQ(Exec(logon, "INSERT INTO NEWT VALUES (4, 'abc', 'x')"), 1722);
+    for (const auto& c : cases)
+        EXPECT_EQ(BoundRows(cursor, c.sql, c.binds), c.rows_after) << c.sql;
 }
 
 // A MODIFY refused for one column changes none of them.

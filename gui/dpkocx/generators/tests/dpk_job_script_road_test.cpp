@@ -88,7 +88,8 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     job.markModified();
 
     // The procedure: distribute, install with a response file, startup,
-    // register release, execute SQL with an output file, propagation.
+    // register release, execute SQL with an output file, propagation, initial
+    // refresh.
     std::string rsp = dir + "/office.rsp";
     std::ofstream(rsp) << "[setup]\nTARGET=C:\\corvan\n";
     ParallelProcedure procedure("road", 0);
@@ -100,6 +101,7 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     procedure.addStatement(
         Statement(3, 5, {{19, "PROD:1"}, {20, "select 1 from dual"}, {23, "result_$h_$d.txt"}, {24, nlsString(71)}}));
     procedure.addStatement(Statement(11, 6, {}));
+    procedure.addStatement(Statement(2, 7, {}));
     ParallelStatement top(0);
     top.setOperation(procedure);
     std::ostringstream body, line;
@@ -135,7 +137,17 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
          "releases {/kits/r1 {{Base A-2} CDROM {{Server {Corvan Server} 7.3 100 NT} "
          "{{[exec touch made]} {} 1 10 NT}}}}\n"
          "peers {10.0.0.2 beta}\n"
-         "packages {Office 12}\n",
+         "packages {Office 12}\n"
+         // What the initial refresh reports besides the host and databases.
+         "clients {{c1 NT 4.0} {{[c2]} NT 5.0}}\n"
+         "clientProducts {{c1 {{Client {Corvan Client} 7.3 50 NT}}}}\n"
+         "sharedServer 2 configurationVersion 7.3.2 conflictResolution {ADMINISTRATOR MANDATORY LOCAL}\n"
+         "configurations {{cfg1 NT {user optional SHARED} {{Client {Corvan Client} 7.3 50 NT}} {{[c2]} nobody}}}\n"
+         // PROD:1 is played by the repository's own service.
+         "sqlClient {" +
+             zeconsole::StandInSqlClient().string() +
+             "}\n"
+             "connections {PROD:1 {kt kitvane password}}\n",
          agentJobs[0]},
     };
     for (const Agent& a : agents) {
@@ -144,6 +156,7 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
         std::ofstream(agentDir / "host") << "name " << a.name << "\nagentJobID " << a.agentJob << "\nuserJobName road\n"
                                          << a.description;
         std::ofstream(agentDir / "job.tcl") << jobScript;
+        std::ofstream(agentDir / "password") << "s/e@cret\n";
         zeconsole::AgentRun run = zeconsole::RunStandInAgent(agentDir, agentDir / "host", agentDir / "job.tcl");
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(agentDir / "made"));
@@ -209,10 +222,27 @@ TEST_F(JobScriptRoad, AProcedureRunByTheAgentsReachesTheRepository)
     EXPECT_EQ(rows("select Run_state_, Run_finishState_ from KTRun_s order by 1"), "2|2;2|2");
     EXPECT_EQ(rows("select LogMessage_message_, LogMessage_priority_ from KTLogMessage_s order by 1"),
               "SID PROD:1 not found.|1;SID PROD:1 not found.|1");
+    // The initial refresh: alpha's shared clients (one with its products),
+    // its configuration with one shared configuration naming one of them.
+    EXPECT_EQ(rows("select SKClient_name_, SKClient_os_, SKClient_osver_ from KTSharedCorvanClient_s order by 1"),
+              "[c2]|1|5.0;c1|1|4.0");
+    EXPECT_EQ(rows("select Host_isSKServer_ from KTHost_s where Host_hostName_ = 'alpha'"), "2");
+    EXPECT_EQ(rows("select GConfig_version_, HConfig_SKSetting_ from KTGlobalConfiguration_s where "
+                   "NamedObject_ID_objectType_ = 40"),
+              "7.3.2|7");
+    EXPECT_EQ(rows("select SKConfig_name_, SKConfig_OS_, SKConfig_SKSetting_ from KTSharedCorvanConfiguration_s"),
+              "cfg1|1|0");
+    EXPECT_EQ(rows("select c.SKClient_name_ from KTSharedCorvanClient_s c, KTBreakableLinks l where l.RhsID = "
+                   "c.NamedObject_ID_sequenceID_ and l.RhsType = 35"),
+              "[c2]");
+    EXPECT_EQ(rows("select p.Product_productName_ from KTProduct_s p, KTMOwnerLinks l, KTOwnerLinks o where "
+                   "l.MOwneeID = p.NamedObject_ID_sequenceID_ and l.MOwnerID = o.OwneeID and l.Association_ID_ = 18 "
+                   "and o.Association_ID_ = 30"),
+              "Client");
     // The execute-SQL result, appended on the console.
     std::string result = ReadFile(outputDir + "/result_alpha_PROD_1.txt");
     EXPECT_NE(result.find("road : ExecuteSQL @ "), std::string::npos) << result;
-    EXPECT_NE(result.find("executed on PROD:1: select 1 from dual"), std::string::npos) << result;
+    EXPECT_NE(result.find("\n1\n1\n1 row selected.\nCommit complete.\n"), std::string::npos) << result;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outputDir), std::filesystem::directory_iterator()), 1);
 }
 

@@ -473,10 +473,15 @@ protected:
     {
         std::filesystem::path agentDir = dir + "/agent" + std::to_string(++runs);
         std::filesystem::create_directories(agentDir);
+        // PROD:1 is played by the repository's own service.
         std::ofstream(agentDir / "host") << "name alpha\n"
                                             "instances {{PROD 1 Open ARCHIVELOG}}\n"
                                             "tablespaces {PROD:1 {{USERS 1 2 1 {}}}}\n"
-                                            "releases {{C:\\kits\\r1} {{Base A-1} CDROM {}}}\n";
+                                            "releases {{C:\\kits\\r1} {{Base A-1} CDROM {}}}\n"
+                                            "sqlClient {"
+                                         << zeconsole::StandInSqlClient().string()
+                                         << "}\nconnections {PROD:1 {kt kitvane password}}\n";
+        std::ofstream(agentDir / "password") << "s/e@cret\n";
         std::ofstream(agentDir / "job.tcl")
             << tclSetLine("script", statements) << "scheduleOnce -id 1 -passwords {} -script $script\n";
         zeconsole::AgentRun run = zeconsole::RunStandInAgent(agentDir, agentDir / "host", agentDir / "job.tcl");
@@ -534,6 +539,8 @@ TEST_F(AgentRunsGenerators, GoldenScriptsCallTheAgentWithTheirValues)
              "setDatabaseState alpha PROD 1 Down\n",
              "updateRelease 7 {{Base A-1} CDROM {}}\n",
              "\nset fileID [open r_alpha_PROD_1.txt a]\nputs $fileID {\n\njob : ExecuteSQL @ ",
+             // The client's report of the query, committed as asked.
+             "\n'[exec touch made]'\n[exec touch made]\n1 row selected.\nCommit complete.\n",
          })
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin\n" << output;
 }

@@ -1,0 +1,366 @@
+// The set-wise reading of a schema's tables for the walks that write them.
+// Per batch of tables (ZEOB_IdBatch): their ZE_OBJECT rows, their ZE_TABLE
+// rows, the ids of their columns and the columns' two rows, the ids of their
+// constraints, the constraints' two rows and the constraints' columns; each
+// statement the same text for every batch. What stays one object at a time
+// is what few tables have or what the families read through their own
+// objects: a table's segment and a key's supporting index.
+#include "zels_export_tables.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "zecn_column.h"
+#include "zect_constraint.h"
+#include "zedb_txn.h"
+#include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zeid_index.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zeob_types.h"
+#include "zesc_list.h"
+#include "zetb_table.h"
+
+namespace {
+
+// Runs sql (ending with ZEOB_IdBatch::Placeholders()) for each batch of ids,
+// calling each after every row fetched into results.
+void Stream_by_ids(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& ids, ZEDB_Values& results,
+                   const std::function<void()>& each)
+{
+    ZEOB_IdBatch batch;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(ids, first);
+        txn.OpenStream(sql, batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+}
+
+// The statement listing the children of one type under a batch of parents,
+// in each parent's position order (as ZEOB_Base::Select_03 lists them for
+// one parent): id, parent.
+ZEST_String Children_sql(ze_type_t type)
+{
+    return ZEST_String(("SELECT ZE_ID, ZE_PARENT FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) +
+                        " AND ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
+                        " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
+                           .c_str());
+}
+
+struct Child {
+    long id, parent;
+};
+
+std::vector<Child> List_children(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& parents)
+{
+    std::vector<Child> children;
+    ZEVA_Int id(0), parent(0);
+    ZEDB_Values results{&id, &parent};
+    Stream_by_ids(txn, sql, parents, results, [&] { children.push_back({id.Int(), parent.Int()}); });
+    return children;
+}
+
+std::vector<long> Ids_of(const std::vector<Child>& children)
+{
+    std::vector<long> ids;
+    ids.reserve(children.size());
+    for (const Child& c : children)
+        ids.push_back(c.id);
+    return ids;
+}
+
+// Copies of prototype (made by copy, of prototype's class), one per id
+// found, with its ZE_OBJECT row.
+template <class Object, class Copy>
+std::unordered_map<long, std::unique_ptr<Object>> Read_objects(const Object& prototype, const std::vector<long>& ids,
+                                                               Copy copy)
+{
+    std::unordered_map<long, std::unique_ptr<Object>> read;
+    std::unique_ptr<Object> cursor(copy(prototype));
+    cursor->SelectByIds(ids, [&] { read[cursor->Id()].reset(copy(*cursor)); });
+    return read;
+}
+
+// A copy of an object whose class has its own Clone.
+template <class Object>
+Object* Clone_of(const Object& object)
+{
+    return static_cast<Object*>(object.Clone());
+}
+
+// A copy of a column of its own class (a target's column has no Clone of
+// its own: Clone would give a ZECN_Column).
+ZECN_Column* Column_copy(const ZECN_Column& column)
+{
+    if (const auto* target = dynamic_cast<const ZECN_CvnColumn*>(&column))
+        return new ZECN_CvnColumn(*target);
+    return new ZECN_Column(column);
+}
+
+// One batch of tables being read: the tables read so far and those that
+// must be read one by one.
+class Batch {
+public:
+    Batch(ZETB_Table& prototype, const std::vector<long>& ids, bool target)
+        : m_prototype(prototype), m_ids(ids), m_target(target)
+    { }
+
+    void Read(ZEDB_Txn& txn)
+    {
+        m_tables = Read_objects(m_prototype, m_ids, Clone_of<ZETB_Table>);
+        Read_table_rows(txn);
+        if (m_target)
+            Read_segments();
+        if (m_prototype.Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+            Read_columns(txn);
+            Read_constraints(txn);
+        }
+    }
+
+    // Hands each table in the order of ids.
+    void Hand(const std::function<void(ZETB_Table&)>& take)
+    {
+        for (long id : m_ids) {
+            auto found = m_tables.find(id);
+            if (found == m_tables.end() || m_incomplete.count(id) != 0) {
+                m_prototype.Id(id);
+                m_prototype.Select(0, 0);
+                take(m_prototype);
+                continue;
+            }
+            take(*found->second);
+            m_tables.erase(found);
+        }
+    }
+
+private:
+    ZETB_Table* Table(long id)
+    {
+        auto found = m_tables.find(id);
+        return found == m_tables.end() || m_incomplete.count(id) != 0 ? nullptr : found->second.get();
+    }
+
+    void Read_table_rows(ZEDB_Txn& txn)
+    {
+        static const ZEST_String sql(
+            ("SELECT ZE_TABLE,ZE_DATABASE,ZE_LSCHEMA,ZE_ANALYSIS_STATUS,ZE_NUM_01,ZE_NUM_02,ZE_NUM_03,ZE_NUM_04,"
+             "ZE_NUM_05,ZE_NUM_06,ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE IN " +
+             ZEOB_IdBatch::Placeholders())
+                .c_str());
+        std::unique_ptr<ZETB_Table> row(static_cast<ZETB_Table*>(m_prototype.Clone()));
+        ZEVA_Int id(0);
+        ZEDB_Values results{&id, row->AddrDatabase(), row->AddrLschema(), row->AddrAnalysis_status()};
+        for (int n = 1; n <= 10; ++n)
+            results.Add(row->AddrNum(n));
+        results.Add(row->AddrCardinality());
+        std::unordered_set<long> found;
+        Stream_by_ids(txn, sql, m_ids, results, [&] {
+            ZETB_Table* table = Table(id.Int());
+            if (table == nullptr || !found.insert(id.Int()).second)
+                return;
+            *table->AddrDatabase() = *row->AddrDatabase();
+            *table->AddrLschema() = *row->AddrLschema();
+            *table->AddrAnalysis_status() = *row->AddrAnalysis_status();
+            for (int n = 1; n <= 10; ++n)
+                *table->AddrNum(n) = *row->AddrNum(n);
+            *table->AddrCardinality() = *row->AddrCardinality();
+        });
+        for (const auto& [table_id, table] : m_tables) {
+            // A view's query is a stored statement of its own: the view is
+            // read as one object.
+            if (found.count(table_id) == 0 || table->Table_type() != ZETB_TABLE)
+                m_incomplete.insert(table_id);
+        }
+    }
+
+    void Read_segments()
+    {
+        for (const auto& [id, table] : m_tables) {
+            auto* target = static_cast<ZETB_CvnTable*>(table.get());
+            if (m_incomplete.count(id) != 0 || target->Segment_id() == 0)
+                continue;
+            ZEMM_Message::Save();
+            try {
+                target->Segment().Id(target->Segment_id());
+                target->Segment().Select();
+            } catch (const ZEEX_Exception&) {
+                // Read again as one object, failing as it fails there.
+                ZEMM_Message::Purge();
+                m_incomplete.insert(id);
+                continue;
+            }
+            ZEMM_Message::Merge();
+        }
+    }
+
+    void Read_columns(ZEDB_Txn& txn)
+    {
+        static const ZEST_String children = Children_sql(ZE_K_OBJ_COLUMN);
+        static const ZEST_String sql(
+            ("SELECT ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN IN " +
+             ZEOB_IdBatch::Placeholders())
+                .c_str());
+        const std::vector<Child> listed = List_children(txn, children, m_ids);
+        std::unique_ptr<ZECN_Column> prototype;
+        if (m_target)
+            prototype = std::make_unique<ZECN_CvnColumn>();
+        else
+            prototype = std::make_unique<ZECN_Column>();
+        prototype->Mod(m_prototype.Mod());
+        auto columns = Read_objects(*prototype, Ids_of(listed), Column_copy);
+        std::unique_ptr<ZECN_Column> row(Column_copy(*prototype));
+        ZEVA_Int id(0);
+        ZEDB_Values results{&id, row->AddrUpd_max(), row->AddrUpd_avg(), row->AddrUpd_sum(), row->AddrCardinality()};
+        std::unordered_set<long> found;
+        Stream_by_ids(txn, sql, Ids_of(listed), results, [&] {
+            auto column = columns.find(id.Int());
+            if (column == columns.end() || !found.insert(id.Int()).second)
+                return;
+            *column->second->AddrUpd_max() = *row->AddrUpd_max();
+            *column->second->AddrUpd_avg() = *row->AddrUpd_avg();
+            *column->second->AddrUpd_sum() = *row->AddrUpd_sum();
+            *column->second->AddrCardinality() = *row->AddrCardinality();
+        });
+        for (const Child& child : listed) {
+            ZETB_Table* table = Table(child.parent);
+            if (table == nullptr)
+                continue;
+            auto column = columns.find(child.id);
+            if (column == columns.end() || found.count(child.id) == 0) {
+                m_incomplete.insert(child.parent);
+                continue;
+            }
+            zesc_append(table->Columns(), column->second.release(), ZELI_REFERENCE);
+        }
+    }
+
+    void Read_constraints(ZEDB_Txn& txn)
+    {
+        static const ZEST_String children = Children_sql(ZE_K_OBJ_CONSTRAINT);
+        static const ZEST_String sql(
+            ("SELECT ZE_CONSTRAINT, ZE_DATABASE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_NUM_06, "
+             "ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT "
+             "IN " +
+             ZEOB_IdBatch::Placeholders())
+                .c_str());
+        static const ZEST_String key_columns(
+            ("SELECT ZE_CONSTRAINT, ZE_POSITION, ZE_COLUMN, ZE_COLUMN_NAME, ZE_REF_COLUMN, ZE_REF_COLUMN_NAME FROM "
+             "ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN " +
+             ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_CONSTRAINT ASC, ZE_POSITION ASC")
+                .c_str());
+        const std::vector<Child> listed = List_children(txn, children, m_ids);
+        std::unique_ptr<ZECT_Constraint> prototype;
+        if (m_target)
+            prototype = std::make_unique<ZECT_CvnConstraint>();
+        else
+            prototype = std::make_unique<ZECT_Constraint>();
+        prototype->Mod(m_prototype.Mod());
+        const std::vector<long> ids = Ids_of(listed);
+        auto constraints = Read_objects(*prototype, ids, Clone_of<ZECT_Constraint>);
+        {
+            std::unique_ptr<ZECT_Constraint> row(static_cast<ZECT_Constraint*>(prototype->Clone()));
+            ZEVA_Int id(0);
+            ZEDB_Values results{&id, row->AddrDatabase()};
+            for (int n = 1; n <= 11; ++n)
+                results.Add(row->AddrNum(n));
+            results.Add(row->AddrStr01());
+            std::unordered_set<long> found;
+            Stream_by_ids(txn, sql, ids, results, [&] {
+                auto constraint = constraints.find(id.Int());
+                if (constraint == constraints.end() || !found.insert(id.Int()).second)
+                    return;
+                ZECT_Constraint& c = *constraint->second;
+                *c.AddrDatabase() = *row->AddrDatabase();
+                for (int n = 1; n <= 11; ++n)
+                    *c.AddrNum(n) = *row->AddrNum(n);
+                c.AddrStr01()->Copy(*row->AddrStr01());
+            });
+            for (auto it = constraints.begin(); it != constraints.end();) {
+                if (found.count(it->first) == 0)
+                    it = constraints.erase(it);  // its table is read as one object
+                else
+                    ++it;
+            }
+        }
+        if (prototype->Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+            ZECT_Constraint_column row;
+            ZEDB_Values results{row.AddrConstraint(),  row.AddrPosition(),   row.AddrColumn(),
+                                row.AddrColumn_name(), row.AddrRef_column(), row.AddrRef_column_name()};
+            Stream_by_ids(txn, key_columns, ids, results, [&] {
+                auto constraint = constraints.find(row.Constraint());
+                if (constraint != constraints.end())
+                    zesc_append(constraint->second->Columns(), new ZECT_Constraint_column(row), ZELI_REFERENCE);
+            });
+        }
+        for (const Child& child : listed) {
+            ZETB_Table* table = Table(child.parent);
+            if (table == nullptr)
+                continue;
+            auto constraint = constraints.find(child.id);
+            if (constraint == constraints.end() || !Read_key_index(*constraint->second)) {
+                m_incomplete.insert(child.parent);
+                continue;
+            }
+            zesc_append(table->Constraints(), constraint->second.release(), ZELI_REFERENCE);
+        }
+    }
+
+    // The supporting index of an enabled key of the target, as
+    // ZECT_CvnConstraint::Select reads it; false when it cannot be read.
+    bool Read_key_index(ZECT_Constraint& constraint)
+    {
+        auto* key = dynamic_cast<ZECT_CvnConstraint*>(&constraint);
+        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
+            return true;
+        ZEMM_Message::Save();
+        try {
+            ZEID_CvnIndex* index = key->Get_cindex();
+            index->Id(key->Index_id());
+            index->Select();
+        } catch (const ZEEX_Exception&) {
+            ZEMM_Message::Purge();
+            return false;
+        }
+        ZEMM_Message::Merge();
+        return true;
+    }
+
+    ZETB_Table& m_prototype;
+    const std::vector<long>& m_ids;
+    const bool m_target;
+    std::unordered_map<long, std::unique_ptr<ZETB_Table>> m_tables;
+    std::unordered_set<long> m_incomplete;
+};
+
+}  // namespace
+
+void zels_select_tables(ZETB_Table& prototype, const std::vector<long>& ids,
+                        const std::function<void(ZETB_Table&)>& take)
+{
+    const bool target = typeid(prototype) == typeid(ZETB_CvnTable);
+    if ((!target && typeid(prototype) != typeid(ZETB_Table)) || prototype.Mod_is_set(ZEOB_K_MOD_ADDED)) {
+        for (long id : ids) {
+            prototype.Id(id);
+            prototype.Select(0, 0);
+            take(prototype);
+        }
+        return;
+    }
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::vector<long> batch(
+            ids.begin() + static_cast<std::ptrdiff_t>(first),
+            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + ZEOB_IdBatch::kSize)));
+        Batch read(prototype, batch, target);
+        read.Read(txn);
+        read.Hand(take);
+    }
+    txn.Commit();
+}

@@ -1,0 +1,267 @@
+// The definition file's users, tablespaces and rollback segments: the
+// handlers of CREATE USER, CREATE TABLESPACE and CREATE ROLLBACK SEGMENT over
+// the statement grammar's trees, storing into the storage classes' objects.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "zedbu_dbuser.h"
+#include "zedf_datafile.h"
+#include "zeex_signal.h"
+#include "zefm_family.h"
+#include "zels_import_storage.h"
+#include "zels_lschema.h"
+#include "zepr_tree.h"
+#include "zesc_define.h"
+#include "zesc_define_attrs.h"
+#include "zesc_list.h"
+#include "zesc_opcodes.h"
+#include "zesg_segment.h"
+#include "zeso_msgids.h"
+#include "zets_tablespace.h"
+
+namespace {
+
+// The opcodes of the database-wide statements besides zesc_opcodes.h's.
+constexpr int kUser = 127;  // CREATE USER (the password's node carries it too)
+constexpr int kRollbackSegment = 367;
+constexpr int kFilename = 55;
+constexpr int kDatafileList = 58;
+constexpr int kDatafile = 59;
+constexpr int kOnline = 362;
+constexpr int kOffline = 363;
+constexpr int kPermanent = 364;
+constexpr int kTemporary = 365;
+constexpr int kReadOnly = 366;
+constexpr int kDefaultTablespace = 369;
+constexpr int kTemporaryTablespace = 370;
+constexpr int kQuota = 371;
+constexpr int kQuotaSize = 372;
+
+static_assert(kUser == static_cast<int>(ZESM_OP_CONN_USER_AND_AUTH) &&
+              kRollbackSegment == static_cast<int>(ZESM_OP_CREATE_RBS) &&
+              kFilename == static_cast<int>(ZESM_OP_FILENAME) &&
+              kDatafileList == static_cast<int>(ZESM_OP_DATAFILESPEC_LIST) &&
+              kDatafile == static_cast<int>(ZESM_OP_DATAFILESPEC) &&
+              kOnline == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_ONLINE) &&
+              kOffline == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_OFFLINE) &&
+              kPermanent == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_PERMANENT) &&
+              kTemporary == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_TEMPORARY) &&
+              kReadOnly == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_READ) &&
+              kDefaultTablespace == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_DEFAULT) &&
+              kTemporaryTablespace == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_TEMPORARY) &&
+              kQuota == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_QUOTA) &&
+              kQuotaSize == static_cast<int>(ZESM_OP_QUOTA_SIZE_CLAUSE));
+
+constexpr int64_t kMaxBytes = INT64_MAX;
+
+ZEST_String Leaf_text(const zepr_tree* node)
+{
+    ZEST_String text;
+    ZEPR_TreeOps::Get_leaf(node, text);
+    return text;
+}
+
+// 7088 naming what, with its bytes ("more than" them when the number
+// written was more than the parser's integers hold).
+[[noreturn]] void Too_big(const ZEST_String& what, double bytes, bool more)
+{
+    char text[60];
+    std::snprintf(text, sizeof text, "%s%.0f", more ? "more than " : "", bytes);
+    zeex_signal_throw<ZEEX_Error>(ZESO_MSG_SIZE_TOO_BIG, what, ZEST_String(text));
+}
+
+// The size of a SIZE or quota node in the repository's 2 KB units: the
+// number, then K or M applied, in 64 bits; UNLIMITED is -1. A size whose
+// bytes or units do not fit: 7088 naming what.
+long Size_units(const zepr_tree* node, const ZEST_String& what)
+{
+    int64_t bytes = 0;
+    double value = 0.0;  // the same, for the message when 64 bits overflow
+    bool clamped = false;
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf()) {
+            // The parser gives a number past its integers as the largest
+            // one: its true size is unknown, so it cannot be stored.
+            clamped = child->count == ZEPR_LEAF_INT && child->int_value == INT32_MAX;
+            ZEPR_TreeOps::Get_leaf(child, &value);
+            if (!(value >= 0.0 && value < 9.2e18))
+                Too_big(what, value, false);
+            bytes = static_cast<int64_t>(value);
+        } else if (child->opcode == zesc_op::kUnitK || child->opcode == zesc_op::kUnitM) {
+            const int64_t unit = child->opcode == zesc_op::kUnitK ? 1024 : 1048576;
+            value *= static_cast<double>(unit);
+            if (bytes > kMaxBytes / unit)
+                Too_big(what, value, false);
+            bytes *= unit;
+        } else if (child->opcode == zesc_op::kUnlimited) {
+            return -1;
+        }
+    }
+    if (clamped)
+        Too_big(what, value, true);
+    return zefm_size_units(static_cast<double>(bytes), what);
+}
+
+void Datafile(const zepr_tree* node, ZETS_CvnTablespace& tablespace)
+{
+    auto* file = zesc_append(*tablespace.Datafiles(), new ZEDF_CvnDatafile, ZELI_REFERENCE);
+    file->Position(tablespace.Datafile_count());
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == kFilename) {
+            ZEST_String name;
+            zels_get_first_leaf(child, name);
+            name.CheckCharCount(257);
+            file->Full_datafile_name(name);
+        } else if (child->opcode == zesc_op::kFileSize) {
+            file->Size(Size_units(child, file->Full_datafile_name()));
+        }
+    }
+}
+
+void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
+{
+    auto* quota = zesc_append(*user.Quotas(), new ZEDBU_CvnDbUserQuota, ZELI_REFERENCE);
+    quota->Status(0x800);
+    quota->User_name(user.Name());
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == zesc_op::kTablespace) {
+            ZEST_String name;
+            zels_get_first_leaf(child, name);
+            quota->Tablespace_name(zesc_checked(name));
+        }
+    }
+    // The size after the tablespace: a message names the quota by it.
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->opcode == kQuotaSize) {
+            const ZEST_String what(
+                (std::string(user.Name().View()) + " ON " + std::string(quota->Tablespace_name().View())).c_str());
+            quota->Max_Bytes(Size_units(child, what));
+        }
+    }
+}
+
+}  // namespace
+
+ZEDBU_CvnDbUser* zels_get_dbuser_definition(const zepr_tree* node, ZELI_List& users)
+{
+    auto* user = zesc_append(users, new ZEDBU_CvnDbUser, ZELI_REFERENCE);
+    user->Status(0x800);
+    // The name first: the quotas carry it.
+    for (unsigned i = 0; i < node->count; ++i) {
+        if (node->Child(i)->IsLeaf()) {
+            user->Name(Leaf_text(node->Child(i)));
+            break;
+        }
+    }
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        ZEST_String name;
+        switch (child->opcode) {
+        case kDefaultTablespace:
+            zels_get_first_leaf(child, name);
+            user->Default_ts_name(zesc_checked(name));
+            break;
+        case kTemporaryTablespace:
+            zels_get_first_leaf(child, name);
+            user->Temporary_ts_name(zesc_checked(name));
+            break;
+        case kQuota: Quota(child, *user); break;
+        default: break;  // the name, IDENTIFIED (never kept), PROFILE
+        }
+    }
+    return user;
+}
+
+ZETS_CvnTablespace* zels_get_tablespace_definition(const zepr_tree* node, ZELI_List& tablespaces)
+{
+    auto* tablespace = zesc_append(tablespaces, new ZETS_CvnTablespace, ZELI_REFERENCE);
+    tablespace->Status(0x800);
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf()) {
+            tablespace->Name(Leaf_text(child));
+            continue;
+        }
+        switch (child->opcode) {
+        case kDatafileList:
+            for (unsigned j = 0; j < child->count; ++j) {
+                if (child->Child(j)->opcode == kDatafile)
+                    Datafile(child->Child(j), *tablespace);
+            }
+            break;
+        // The attributes apply in the order the file writes them.
+        case kOnline: tablespace->FlagsSet(ZETS_ONLINE); break;
+        case kOffline: tablespace->FlagsClear(ZETS_ONLINE); break;
+        case kPermanent: tablespace->FlagsSet(ZETS_PERMANENT); break;
+        case kTemporary: tablespace->FlagsClear(ZETS_PERMANENT); break;
+        case kReadOnly: tablespace->FlagsSet(ZETS_ONLINE | ZETS_READ_ONLY); break;
+        case zesc_op::kStorage: {
+            long values[8];
+            zels_get_storage_options(child, values);
+            tablespace->Storage(1);
+            tablespace->Storage_initial(values[0]);
+            tablespace->Storage_next(values[1]);
+            tablespace->Storage_minextents(values[2]);
+            tablespace->Storage_maxextents(values[3]);
+            tablespace->Storage_pctincrease(values[4]);
+            tablespace->Storage_freelists(values[5]);
+            tablespace->Storage_freelist_groups(values[6]);
+            break;
+        }
+        default: break;
+        }
+    }
+    return tablespace;
+}
+
+ZESG_CvnSegment* zels_get_rbs_definition(const zepr_tree* node, bool is_public, ZELI_List& segments)
+{
+    auto* segment = zesc_append(segments, new ZESG_CvnSegment, ZELI_REFERENCE);
+    segment->Status(0x800);
+    segment->Segment_type(ZESG_ROLLBACK);
+    segment->RBS_Public(is_public ? 1 : 0);
+    // As the collection stores it: DBA_ROLLBACK_SEGS.OWNER.
+    segment->Owner_name(ZEST_String(is_public ? "PUBLIC" : "SYS"));
+    segment->Tablespace_name(ZEST_String("SYSTEM"));
+    for (unsigned i = 0; i < node->count; ++i) {
+        const zepr_tree* child = node->Child(i);
+        if (child->IsLeaf()) {
+            segment->Segment_name(zesc_checked(Leaf_text(child)));
+        } else if (child->opcode == zesc_op::kTablespace) {
+            ZEST_String name;
+            zels_get_first_leaf(child, name);
+            segment->Tablespace_name(zesc_checked(name));
+        } else if (child->opcode == zesc_op::kStorage) {
+            long values[8];
+            zels_get_storage_options(child, values);
+            zels_set_segment_storage(child, *segment);
+            segment->RBS_Optimal(values[7]);
+        }
+    }
+    return segment;
+}
+
+long zels_define_storage_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public)
+{
+    switch (node->opcode) {
+    case kUser:
+        if (schema.Flag_is_set(ZELS_K_DB_USERS))
+            zels_get_dbuser_definition(node, schema.DbUsers());
+        return 1;
+    case zesc_op::kTablespace:
+        if (schema.Flag_is_set(ZELS_K_TABLESPACES))
+            zels_get_tablespace_definition(node, schema.Tablespaces());
+        return 1;
+    case kRollbackSegment:
+        if (schema.Flag_is_set(ZELS_K_RBS))
+            zels_get_rbs_definition(node, is_public, schema.RBSs());
+        return 1;
+    default: return 0;
+    }
+}
