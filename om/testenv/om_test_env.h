@@ -1,7 +1,7 @@
 // Test environment of the object model: a private directory with a services
 // file, a settings store and a fresh Kitvane repository per test (copied
-// from one made once per test program from the shipped schema script), and
-// test representations of a few classes.
+// from the template the build made from the shipped schema script), removed
+// when the test ends, and test representations of a few classes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "cvn_admin.h"
 #include "cvn_secret.h"
 #include "om_cache.h"
 #include "om_column.h"
@@ -35,21 +34,15 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-// The repository made once per test program: the schema script run by the
-// call interface's administration, plus its user, hashed cheaply.
+// The repository every test copies: the build made it once (build step
+// dpk_test_template, om/testenv/build-template) from the shipped schema
+// script, with its user KITVANE hashed at the cheapest cost; no test
+// changes it. The passwords the tests set are hashed as cheaply.
 inline const std::string& TemplateRepository()
 {
     static const std::string path = [] {
-        char tmpl[] = "/tmp/dpk_template_XXXXXX";
-        std::string dir = mkdtemp(tmpl);
-        std::string file = dir + "/kt.db";
-        std::string error;
-        if (CVN_CreateDatabase(file, ReadFile(DPK_SCHEMA), "KITVANE", &error) != 0)
-            ADD_FAILURE() << error;
         CVN_SetCheapPasswordHashing(true);
-        if (CVN_AddUser(file, "KITVANE", "s/e@cret", &error) != 0)
-            ADD_FAILURE() << error;
-        return file;
+        return std::string(DPK_TEMPLATE);
     }();
     return path;
 }
@@ -81,11 +74,14 @@ class OmTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/dpk_test_XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dpk_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
         services = dir + "/services";
         store = dir + "/registry.ini";
-        std::filesystem::copy_file(TemplateRepository(), dir + "/kt.db");
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::copy_file(TemplateRepository(), dir + "/kt.db", ec))
+            << "the test repository is not built (" << TemplateRepository() << "): " << ec.message();
         std::ofstream(services) << "kt = " << dir << "/kt.db\n";
         std::ofstream(store) << "[SOFTWARE\\CORVAN]\nLANGUAGE = us\n";
         chmod(store.c_str(), 0600);

@@ -12,35 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
 #include "dpk_database_commands.h"
 
 namespace {
 
-// The fixture database, made once per test program: T has a key, a NUMBER,
-// a CHAR and a LONG column, 25 rows, NULLs in rows 5 and 6.
+// The fixture database the tests copy, made once per build (build step
+// dpk_commands_test_template, from tests/data/database_commands.sql): T has
+// a key, a NUMBER, a CHAR and a LONG column, 25 rows, NULLs in rows 5 and 6;
+// R a LONG RAW column. Its user SCOTT is hashed at the cheapest cost, as
+// are the passwords the tests set.
 const std::string& TemplateDatabase()
 {
     static const std::string path = [] {
-        char tmpl[] = "/tmp/dpk_cvn_template_XXXXXX";
-        std::string file = std::string(mkdtemp(tmpl)) + "/db.db";
-        std::string error;
-        const char* script =
-            "CREATE TABLE T (K NUMBER NOT NULL, N NUMBER, C CHAR(8), L LONG);\n"
-            "INSERT INTO T WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM C WHERE I < 25)\n"
-            "  SELECT I, I * 10, 'r' || I, 'long ' || I FROM C;\n"
-            "UPDATE T SET N = NULL, L = NULL WHERE K = 5;\n"
-            "UPDATE T SET C = NULL WHERE K = 6;\n"
-            "CREATE TABLE R (K NUMBER, B LONG RAW);\n"
-            "INSERT INTO R VALUES (1, NULL);\n";
-        if (CVN_CreateDatabase(file, script, "SCOTT", &error) != 0)
-            ADD_FAILURE() << error;
         CVN_SetCheapPasswordHashing(true);
-        if (CVN_AddUser(file, "SCOTT", "tiger", &error) != 0)
-            ADD_FAILURE() << error;
-        return file;
+        return std::string(DPK_COMMANDS_TEMPLATE);
     }();
     return path;
 }
@@ -49,9 +36,12 @@ class DatabaseCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/dpk_cvn_test_XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::filesystem::copy_file(TemplateDatabase(), dir + "/db.db");
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dpk_cvn_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::copy_file(TemplateDatabase(), dir + "/db.db", ec))
+            << "the fixture database is not built (" << TemplateDatabase() << "): " << ec.message();
         std::ofstream(dir + "/services") << "db = " << dir << "/db.db\n";
         setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);

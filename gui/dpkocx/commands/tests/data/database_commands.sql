@@ -1,0 +1,9 @@
+REM The database commands' fixture database: T has a key, a NUMBER, a CHAR
+REM and a LONG column, 25 rows, NULLs in rows 5 and 6; R has a LONG RAW column.
+CREATE TABLE T (K NUMBER NOT NULL, N NUMBER, C CHAR(8), L LONG);
+INSERT INTO T WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM C WHERE I < 25)
+  SELECT I, I * 10, 'r' || I, 'long ' || I FROM C;
+UPDATE T SET N = NULL, L = NULL WHERE K = 5;
+UPDATE T SET C = NULL WHERE K = 6;
+CREATE TABLE R (K NUMBER, B LONG RAW);
+INSERT INTO R VALUES (1, NULL);
