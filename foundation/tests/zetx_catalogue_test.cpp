@@ -4,9 +4,12 @@
 #include "zetx_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -53,15 +56,25 @@ TEST(Catalogue, HasATextForEveryIdOfTheMessageIdHeader)
     EXPECT_EQ(ZETX_Catalogue::Text(-7029), nullptr);
 }
 
+// A catalogue file of the test's own, removed when the test ends.
 class CatalogueFile : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zetx_catalogue_XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path_ = pattern;
+    }
     void TearDown() override
     {
-        std::remove(path_.c_str());
+        if (!path_.empty())
+            std::remove(path_.c_str());
         ZETX_Catalogue::Load("us");
     }
     void Write(const std::string& text) { std::ofstream(path_) << text; }
-    std::string path_ = ::testing::TempDir() + "zetx_catalogue_test.txt";
+    std::string path_;
 };
 
 TEST_F(CatalogueFile, TranslatesEscapesAndSkipsWhatIsNoText)

@@ -24,8 +24,8 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zeut_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = (fs::temp_directory_path() / "zeut_settings_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_dir = tmpl;
         m_path = m_dir / "registry.ini";
         setenv("CORVAN_REGISTRY", m_path.c_str(), 1);

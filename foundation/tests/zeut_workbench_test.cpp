@@ -300,18 +300,19 @@ TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
 }
 
 // A library directory where libzeut.so also stands in for the US resource
-// library "ZE" + "US" (libzeus.so), so that the US fallback can load.
+// library "ZE" + "US" (libzeus.so), so that the US fallback can load. Made
+// once per test program, a scratch directory removed at its exit.
 std::string StandInLibraryDirectory()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/zeut-reslib-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
+    static const std::string dir = [] {
+        const std::filesystem::path made = ScratchDirectories::Instance().Make("zeut-reslib-");
+        EXPECT_FALSE(made.empty());
+        const std::string path = made.string() + "/";
         const std::string zeut = std::string(ZE_LIB_DIR) + "/libzeut.so";
-        EXPECT_EQ(symlink(zeut.c_str(), (dir + "libzeut.so").c_str()), 0);
-        EXPECT_EQ(symlink(zeut.c_str(), (dir + "libzeus.so").c_str()), 0);
-    }
+        EXPECT_EQ(symlink(zeut.c_str(), (path + "libzeut.so").c_str()), 0);
+        EXPECT_EQ(symlink(zeut.c_str(), (path + "libzeus.so").c_str()), 0);
+        return path;
+    }();
     return dir;
 }
 

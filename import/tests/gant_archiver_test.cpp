@@ -234,11 +234,11 @@ TEST_F(ArchiverTest, HostileTrees)
              int s = socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
-             const std::string name = "/tmp/gant-sock-" + std::to_string(getpid());
+             const std::string name = (root / "sock").string();
+             ASSERT_LT(name.size(), sizeof address.sun_path) << "the test directory's path is too long for a socket";
              std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
              ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(s);
-             fs::rename(name, root / "sock");
          },
          kArchiverSpecialFile,
          "sock",

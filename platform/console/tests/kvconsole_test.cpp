@@ -44,8 +44,9 @@ class ConsoleRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kvconsole_test_XXXXXX";
-        dir = ::mkdtemp(pattern);
+        std::string pattern = (fs::temp_directory_path() / "kvconsole_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
         const std::string db = (dir / "kt.db").string();
         std::string error;
         ASSERT_EQ(CVN_CreateDatabase(db, ReadFile(DPK_SCHEMA), "KITVANE", &error), 0) << error;

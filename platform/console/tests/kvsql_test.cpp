@@ -20,8 +20,9 @@ class KvSql : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvsql_test_XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvsql_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
         const std::string db = (dir / "prod.db").string();
         std::string error;
         ASSERT_EQ(CVN_CreateDatabase(db,

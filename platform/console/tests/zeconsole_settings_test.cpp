@@ -16,8 +16,8 @@ namespace {
 
 TEST(ZeconsoleSettings, ConsoleDirectoryAndStartFileFromTheStore)
 {
-    char tmpl[] = "/tmp/zeconsole_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "zeconsole_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const fs::path store = fs::path(tmpl) / "registry.ini";
     setenv(zereg::kPathVariable, store.c_str(), 1);
 

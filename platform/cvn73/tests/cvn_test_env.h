@@ -22,8 +22,10 @@ class CvnTestEnv {
 public:
     CvnTestEnv()
     {
-        char tmpl[] = "/tmp/cvn73_test_XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "cvn73_test_XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr)
+            ADD_FAILURE() << "no test directory in " << std::filesystem::temp_directory_path();
+        dir = tmpl;
         services = dir + "/services";
         std::ofstream(services) << "# test services\n";
         setenv("CVN_SERVICES", services.c_str(), 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -41,10 +42,11 @@ int main(int argc, char** argv)
     setenv("QT_SCALE_FACTOR", "1", 1);
     std::string runtimeDir;
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        char pattern[] = "/tmp/zeqtui-runtime-XXXXXX";  // mkdtemp makes it 0700, as Qt wants
-        if (mkdtemp(pattern) != nullptr) {
+        // mkdtemp makes it 0700, as Qt wants.
+        std::string pattern = (std::filesystem::temp_directory_path() / "zeqtui-runtime-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
             runtimeDir = pattern;
-            setenv("XDG_RUNTIME_DIR", pattern, 1);
+            setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
@@ -62,7 +64,9 @@ int main(int argc, char** argv)
             status = RUN_ALL_TESTS();
         }
     }
-    if (!runtimeDir.empty())
-        rmdir(runtimeDir.c_str());
+    if (!runtimeDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(runtimeDir, ec);
+    }
     return status;
 }
