@@ -393,6 +393,7 @@ private:
     void Arguments_inline(const zepr_tree* t);
     void Dotted_name(const zepr_tree* t);
     void Join(const zepr_tree* t);
+    void Parenthesised_from_item(const zepr_tree* t);
     void Case(const zepr_tree* t);
     // keyword, then the node's first child as a name (when it has one).
     void Keyword_name(const char* keyword, const zepr_tree* t)
@@ -1025,21 +1026,33 @@ void Formatter::Arguments_inline(const zepr_tree* t)
     }
 }
 
+// The words of a join node.
+const char* Join_words(int32_t op)
+{
+    switch (op) {
+    case ZESM_OP_JOIN_LEFT: return "LEFT JOIN ";
+    case ZESM_OP_JOIN_RIGHT: return "RIGHT JOIN ";
+    case ZESM_OP_JOIN_FULL: return "FULL JOIN ";
+    case ZESM_OP_JOIN_CROSS: return "CROSS JOIN ";
+    case ZESM_OP_JOIN_NATURAL: return "NATURAL JOIN ";
+    case ZESM_OP_JOIN_NATURAL_LEFT: return "NATURAL LEFT JOIN ";
+    case ZESM_OP_JOIN_NATURAL_RIGHT: return "NATURAL RIGHT JOIN ";
+    case ZESM_OP_JOIN_NATURAL_FULL: return "NATURAL FULL JOIN ";
+    default: return "JOIN ";
+    }
+}
+
 // A join: its left side, then on a line of its own, under the first item of
-// the FROM list, the join's words and its right side; its condition on the
-// next line four further in (ON with the condition's lines aligned after
-// the word, or USING with its column list).
+// the FROM list (or of the parentheses it is in), the join's words and its
+// right side; its condition on the next line four further in (ON with the
+// condition's lines aligned after the word, or USING with its column list).
+// A natural join has no condition.
 void Formatter::Join(const zepr_tree* t)
 {
-    const int32_t op = t->opcode;
     if (t->count > 0)
         With_nested(t->Child(0), true);
     Newline();
-    Emit(op == ZESM_OP_JOIN_LEFT        ? "LEFT JOIN "
-             : op == ZESM_OP_JOIN_RIGHT ? "RIGHT JOIN "
-             : op == ZESM_OP_JOIN_FULL  ? "FULL JOIN "
-             : op == ZESM_OP_JOIN_CROSS ? "CROSS JOIN "
-                                        : "JOIN ");
+    Emit(Join_words(t->opcode));
     for (unsigned i = 1; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
         if (c->opcode != ZESM_OP_JOIN_ON && c->opcode != ZESM_OP_JOIN_USING) {
@@ -1057,6 +1070,38 @@ void Formatter::Join(const zepr_tree* t)
         m_nested = nested;
         m_left = saved;
     }
+}
+
+// A FROM item the parser read in parentheses: node 200 over the item, or
+// over 46(item, 46(correlation name)) when a name follows the parentheses.
+// A query brings its own parentheses (its lines aligned after them); a
+// table, a join or a further parenthesised item gets them here, the lines
+// of a join aligned under its first table inside them.
+void Formatter::Parenthesised_from_item(const zepr_tree* t)
+{
+    if (t->count == 0)
+        return;
+    const zepr_tree* item = t->Child(0);
+    const zepr_tree* alias = nullptr;
+    if (item->opcode == kCorrelation && item->count == 2 && !item->Child(0)->IsLeaf() &&
+        item->Child(1)->opcode == kCorrelation) {
+        alias = item->Child(1);
+        item = item->Child(0);
+    }
+    if (item->opcode == kQuery) {
+        With_nested(item, true);
+    } else {
+        Blank_if_needed();
+        Emit("(", false);
+        const long saved = Align();
+        With_nested(item, true);
+        m_left = saved;
+        Emit(")", false);
+    }
+    if (alias != nullptr)
+        Node(alias);
+    for (unsigned i = 1; i < t->count; ++i)
+        With_nested(t->Child(i), true);
 }
 
 // A CASE expression. One whose conditions chain AND or OR or that holds a
@@ -1423,15 +1468,16 @@ void Formatter::Node_switch(const zepr_tree* t)
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
         return;
-    case 200:
-        for (unsigned i = 0; i < n; ++i)
-            With_nested(child(i), true);
-        return;
+    case ZESM_OP_TABLE_FACTOR: Parenthesised_from_item(t); return;
     case ZESM_OP_JOIN_INNER:
     case ZESM_OP_JOIN_LEFT:
     case ZESM_OP_JOIN_RIGHT:
     case ZESM_OP_JOIN_FULL:
-    case ZESM_OP_JOIN_CROSS: Join(t); return;
+    case ZESM_OP_JOIN_CROSS:
+    case ZESM_OP_JOIN_NATURAL:
+    case ZESM_OP_JOIN_NATURAL_LEFT:
+    case ZESM_OP_JOIN_NATURAL_RIGHT:
+    case ZESM_OP_JOIN_NATURAL_FULL: Join(t); return;
     case ZESM_OP_TABLE_FUNCTION: Children(t); return;
     case ZESM_OP_CASE_SEARCHED:
     case ZESM_OP_CASE_SIMPLE: Case(t); return;
