@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zesm_grammar_tables.h"
 #include "zesm_names.h"
+#include "zesm_number_texts.h"
 #include "zesm_sql.h"
 
 namespace {
@@ -248,9 +251,95 @@ std::string Number_text(const zepr_tree* leaf)
     return text;
 }
 
+// The significant digits of a decimal numeral without a sign ("12.50",
+// "1e+27", "0.001") and the power of ten of the first of them, so that two
+// numerals of the same value compare equal; false for any other text.
+bool Decimal_digits(std::string_view text, std::string& digits, long& exponent)
+{
+    digits.clear();
+    std::size_t i = 0;
+    long before_point = -1;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+        if (text[i] != '.')
+            digits += text[i];
+        else if (before_point >= 0)
+            return false;
+        else
+            before_point = static_cast<long>(digits.size());
+    }
+    if (digits.empty())
+        return false;
+    if (before_point < 0)
+        before_point = static_cast<long>(digits.size());
+    long power = 0;
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E')
+            return false;
+        const bool negative = ++i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (i == text.size())
+            return false;
+        for (; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            if (power < 1000000)  // far beyond what a double holds
+                power = power * 10 + (text[i] - '0');
+        }
+        if (negative)
+            power = -power;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        digits.clear();
+        exponent = 0;
+        return true;
+    }
+    digits.erase(0, first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    exponent = before_point - static_cast<long>(first) + power;
+    return true;
+}
+
+bool Same_decimal(std::string_view a, std::string_view b)
+{
+    std::string da, db;
+    long ea = 0, eb = 0;
+    return Decimal_digits(a, da, ea) && Decimal_digits(b, db, eb) && da == db && ea == eb;
+}
+
+// The source texts of floating-point leaves the formatter may use: those of
+// the statement's own parse and those a file parse lends while its callback
+// runs. Looked up by leaf; the table is made at the first lookup.
+class Number_texts {
+public:
+    Number_texts(const std::vector<zepr_number_text>* own, const std::vector<zepr_number_text>* lent)
+        : m_lists{own, lent}
+    { }
+    // The text leaf was read from; null when none was kept.
+    const std::string* Find(const zepr_tree* leaf)
+    {
+        if (!m_built) {
+            m_built = true;
+            for (const auto* list : m_lists)
+                if (list != nullptr)
+                    for (const zepr_number_text& n : *list)
+                        m_by_leaf.emplace(n.leaf, &n.text);
+        }
+        const auto found = m_by_leaf.find(leaf);
+        return found == m_by_leaf.end() ? nullptr : found->second;
+    }
+
+private:
+    const std::vector<zepr_number_text>* m_lists[2];
+    std::unordered_map<const zepr_tree*, const std::string*> m_by_leaf;
+    bool m_built = false;
+};
+
 class Formatter {
 public:
-    Formatter(long left, long right, bool crlf) : m_left(left), m_right(right), m_eol(crlf ? "\r\n" : "\n")
+    Formatter(long left, long right, bool crlf, Number_texts& numbers)
+        : m_left(left), m_right(right), m_eol(crlf ? "\r\n" : "\n"), m_numbers(numbers)
     {
         m_out.append(static_cast<std::size_t>(left), ' ');
         m_column = left;
@@ -319,20 +408,34 @@ private:
     void Unsplit(const std::string& text) { Emit(text, true); }
 
     // ---- Leaves.
-    static std::string Name(const zepr_tree* leaf)
+    // A number leaf as Number_text writes it; a floating-point literal whose
+    // digits that would change (more digits than a double holds) as it was
+    // written, when its text is known and reads back as the leaf's value.
+    std::string Number(const zepr_tree* leaf)
+    {
+        std::string text = Number_text(leaf);
+        if (leaf->count != ZEPR_LEAF_FLOAT)
+            return text;
+        const std::string* source = m_numbers.Find(leaf);
+        if (source != nullptr && !Same_decimal(text, *source) &&
+            std::strtod(source->c_str(), nullptr) == leaf->float_value)
+            return *source;
+        return text;
+    }
+    std::string Name(const zepr_tree* leaf)
     {
         if (!leaf->IsLeaf())
             return std::string();
         if (leaf->count != ZEPR_LEAF_STRING)
-            return Number_text(leaf);
+            return Number(leaf);
         ZEST_String out;
         zesm_build_sql_name(out, *leaf->string_value, 0);
         return std::string(out.View());
     }
-    static std::string Literal(const zepr_tree* leaf)
+    std::string Literal(const zepr_tree* leaf)
     {
         if (leaf->count != ZEPR_LEAF_STRING)
-            return Number_text(leaf);
+            return Number(leaf);
         std::string text = "'";
         for (const char c : leaf->string_value->View()) {
             text += c;
@@ -511,6 +614,7 @@ private:
     long m_right;
     long m_column = 0;
     const char* m_eol;
+    Number_texts& m_numbers;
     bool m_nested = false;
     bool m_paren_lists = true;
     // COMMIT and ROLLBACK stay on one line: their terminator is optional, so
@@ -545,7 +649,7 @@ std::string Formatter::Dotted_part(const zepr_tree* t)
     if (const char* fixed = Fixed_text(t->opcode))
         return fixed;
     if (t->opcode == kArgs || t->opcode == kArgsQualified) {
-        Formatter part(0, 0, false);
+        Formatter part(0, 0, false, m_numbers);
         part.m_nested = true;
         part.Arguments(t);
         return part.Text();
@@ -1249,8 +1353,8 @@ void Formatter::Node_switch(const zepr_tree* t)
     case kHv: {
         std::string text = ":";
         if (n > 0)
-            text += child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View())
-                                                        : Number_text(child(0));
+            text +=
+                child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View()) : Number(child(0));
         for (unsigned i = 1; i < n; ++i)
             text += Dotted_part(child(i));
         Emit(text);
@@ -2868,7 +2972,8 @@ void ZESM_Sql::Format(long left, long right, long crlf)
         m_length.Set(0);
         return;
     }
-    Formatter formatter(left, right, crlf != 0);
+    Number_texts numbers(m_tree == m_numbersTree ? &m_numberTexts : nullptr, zesm_lent_number_texts());
+    Formatter formatter(left, right, crlf != 0, numbers);
     formatter.Node(m_tree);
     std::string text = formatter.Text();
     while (!text.empty() && text.back() == ' ')
