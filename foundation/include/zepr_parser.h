@@ -71,6 +71,7 @@ public:
         kRemarks = 0x80,
         kHints = 0x100,
         kXlateControls = 0x200,
+        kNumberTexts = 0x400,
     };
     // Most operator entries open at once (a statement nested deeper fails
     // with 7063), and most entries of the expected-token list.
@@ -149,6 +150,11 @@ public:
     void Set_nohints() { m_options &= ~kHints; }
     void Set_xlate_controls() { m_options |= kXlateControls; }
     void Set_noxlate_controls() { m_options &= ~kXlateControls; }
+    // Number texts (off by default): the source text of every floating-point
+    // leaf of a statement is kept beside its tree (Number_texts). The trees
+    // are the same either way.
+    void Set_number_texts() { m_options |= kNumberTexts; }
+    void Set_nonumber_texts() { m_options &= ~kNumberTexts; }
     long Allow_abbreviations() const { return m_options & kAbbreviations; }
     long Allow_release_tree() const { return (m_options & kNorelease) == 0 ? 1 : 0; }
     long Allow_single_line() const { return m_options & kSingleLine; }
@@ -158,6 +164,7 @@ public:
     long Allow_remarks() const { return m_options & kRemarks; }
     long Allow_hints() const { return m_options & kHints; }
     long Allow_xlate_controls() const { return m_options & kXlateControls; }
+    long Allow_number_texts() const { return m_options & kNumberTexts; }
     // The channel's verify (echo) and nesting (@file) bits.
     void Set_verify();
     void Set_noverify();
@@ -216,6 +223,13 @@ public:
     void Tree(zepr_tree* tree) { m_tree = tree; }
     // Releases the current tree and clears it.
     void Release_tree();
+    // With number texts on: the floating-point leaves of the statement being
+    // parsed or handed to the callbacks, each with its text as the scanner
+    // read it, in the order they were built; cleared when the next statement
+    // begins (so empty once Parse has returned). Empty with the option off.
+    // An entry names a leaf of that statement's tree only while the tree is
+    // as the parser built it.
+    const std::vector<zepr_number_text>& Number_texts() const { return m_number_texts; }
     long Lines_parsed() const { return m_lines_parsed; }
     void Lines_parsed(long n) { m_lines_parsed = n; }
     long Error_line() const { return m_error_line; }
@@ -328,6 +342,7 @@ private:
 
     // Results.
     zepr_tree* m_tree = nullptr;
+    std::vector<zepr_number_text> m_number_texts;
     long m_lines_parsed = 0;
     long m_error_line = 0;
     ZEST_String m_error_token;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class ZEST_String;
 
@@ -48,6 +49,15 @@ struct zepr_tree {
     // Child i (0 <= i < count) of an interior node.
     zepr_tree*& Child(unsigned i) { return (&first_child)[i]; }
     zepr_tree* Child(unsigned i) const { return (&first_child)[i]; }
+};
+
+// The source text of a floating-point leaf, as a parser that keeps number
+// texts records it (ZEPR_Parser::Set_number_texts): a double does not hold
+// every digit of a long literal, the text does. The leaf itself is the
+// same with or without the record.
+struct zepr_number_text {
+    const zepr_tree* leaf;
+    std::string text;
 };
 
 // Holds one tree pointer; does not own the tree (its destructor forgets the

@@ -780,7 +780,11 @@ void ZEPR_Parser::Build_leaf_from_token()
     leaf->source_hash = m_line_hash;
     switch (m_leaf_type) {
     case ZEPR_LEAF_INT: leaf->int_value = m_int_value; break;
-    case ZEPR_LEAF_FLOAT: leaf->float_value = m_double_value; break;
+    case ZEPR_LEAF_FLOAT:
+        leaf->float_value = m_double_value;
+        if ((m_options & kNumberTexts) != 0)
+            m_number_texts.push_back({leaf, m_text});
+        break;
     default: *leaf->string_value = ZEST_String(std::string_view(m_text)); break;
     }
 }
@@ -1022,6 +1026,7 @@ void ZEPR_Parser::Parse_input()
     m_input_available = true;
     Release_operands();
     m_tree = nullptr;
+    m_number_texts.clear();
     m_hint_terminator.clear();
     m_stack.assign({m_eofile, m_goal});
     m_pending.assign({0, 0});

@@ -516,6 +516,54 @@ TEST_F(ParserTest, CallbacksOptionsAndUserData)
         ZEPR_TreeOps::Release_tree(t);
 }
 
+// What the callback sees of the number texts: "text=value" per floating
+// leaf, the value read from the leaf the entry names.
+std::vector<std::vector<std::string>> g_number_texts;
+void collect_number_texts(void* data, zepr_tree* tree)
+{
+    collect(nullptr, tree);
+    std::vector<std::string> seen;
+    for (const zepr_number_text& n : static_cast<ZEPR_Parser*>(data)->Number_texts()) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", n.leaf->float_value);
+        seen.push_back(n.text + "=" + (n.leaf->count == ZEPR_LEAF_FLOAT ? value : "not a float"));
+    }
+    g_number_texts.push_back(seen);
+}
+
+// With number texts on, each statement's floating leaves come with their
+// source text while the callback runs; the trees are the same as without,
+// and integers (a repaired one too) have no entry.
+TEST_F(ParserTest, NumberTextsAreKeptBesideTheTreeOnlyWhenAskedFor)
+{
+    const std::string text = "PRINT 1.50 + 999999999999999999999999999, 7, 4294967296\nLIMIT 2.7\nPRINT 0.25e1";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        g_trees.clear();
+        g_number_texts.clear();
+        ZEPR_Parser p(ZEPR_SRC_BUFFER);
+        p.Grammar(zepr_test_grammar);
+        p.Interp_cb(collect_number_texts);
+        p.Data(&p);
+        EXPECT_FALSE(p.Allow_number_texts());
+        if (on)
+            p.Set_number_texts();
+        EXPECT_EQ(p.Allow_number_texts() != 0, on);
+        p.Input_buffer(ZEST_String(text.c_str()));
+        p.Parse();
+        EXPECT_EQ(g_trees, Strings({"10(20(f1.5,f1e+27),7,f4294967296)", "14(2)", "10(f2.5)"}));
+        using Texts = std::vector<std::vector<std::string>>;
+        if (on)
+            EXPECT_EQ(
+                g_number_texts,
+                Texts(
+                    {{"1.50=1.5", "999999999999999999999999999=1e+27", "4294967296=4294967296"}, {}, {"0.25e1=2.5"}}));
+        else
+            EXPECT_EQ(g_number_texts, Texts({{}, {}, {}}));
+        EXPECT_TRUE(p.Number_texts().empty());
+    }
+}
+
 TEST_F(ParserTest, OneParserServesTextAfterText)
 {
     // A comment left open by one text and its line count do not carry over

@@ -216,6 +216,53 @@ std::vector<std::string> SegmentRows(long database, const char* owner)
     return rows;
 }
 
+// Views whose queries hold natural joins, joins in parentheses and a number
+// of more digits than a double holds: read from a definition file, written
+// with the query texts laid out as the file had them, and that file read
+// into another database and written again to the same file.
+TEST_F(SchemaExportTest, ViewsWithNaturalAndParenthesisedJoinsComeBackAsWritten)
+{
+    const std::string natural = "CREATE VIEW NEW_OE.ORDER_ITEMS\n"
+                                "    AS SELECT ORDER_ID, QTY\n"
+                                "    FROM NEW_OE.ORDERS\n"
+                                "         NATURAL LEFT JOIN NEW_OE.ITEMS;";
+    const std::string nested = "CREATE VIEW NEW_OE.ORDER_CUSTOMERS\n"
+                               "    AS SELECT O.ORDER_ID, C.NAME, 999999999999999999999999999 TOP\n"
+                               "    FROM ((NEW_OE.ORDERS O\n"
+                               "           JOIN NEW_OE.ITEMS I\n"
+                               "               ON I.ORDER_ID = O.ORDER_ID)\n"
+                               "          NATURAL JOIN NEW_OE.LINES)\n"
+                               "         LEFT JOIN NEW_OE.CUSTOMERS C\n"
+                               "             USING (CUSTOMER_ID);";
+    const std::filesystem::path source = m_out / "views.sql";
+    std::ofstream(source) << "CREATE TABLE NEW_OE.ORDERS (ORDER_ID NUMBER(12), CUSTOMER_ID NUMBER(6));\n"
+                             "CREATE TABLE NEW_OE.ITEMS (ORDER_ID NUMBER(12), QTY NUMBER);\n"
+                             "CREATE TABLE NEW_OE.LINES (ORDER_ID NUMBER(12), QTY NUMBER);\n"
+                             "CREATE TABLE NEW_OE.CUSTOMERS (CUSTOMER_ID NUMBER(6), NAME VARCHAR2(20));\n"
+                          << natural << "\n"
+                          << nested << "\n";
+    ZELS_Lschema schema;
+    schema.Name(ZEST_String("NEW_OE"));
+    schema.Database(m_rows.database);
+    schema.Flags(ZELS_K_KINDS);
+    schema.Import(ZEST_String(source.c_str()));
+    ASSERT_EQ(Export(schema.Id(), ZELS_K_TABLES, 0, m_out / "first.sql"), 0);
+    const std::string first = ReadText(m_out / "first.sql");
+    EXPECT_NE(first.find(natural), std::string::npos) << first;
+    EXPECT_NE(first.find(nested), std::string::npos) << first;
+
+    const long other = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    ZELS_Lschema copy;
+    copy.Name(ZEST_String("NEW_OE"));
+    copy.Database(other);
+    copy.Flags(ZELS_K_KINDS);
+    copy.Import(ZEST_String((m_out / "first.sql").c_str()));
+    ASSERT_EQ(Export(copy.Id(), ZELS_K_TABLES, 0, m_out / "again.sql"), 0);
+    std::string again = ReadText(m_out / "again.sql");
+    again.replace(again.find("DB2\n"), 4, "DB\n");
+    EXPECT_EQ(again, first);
+}
+
 TEST_F(SchemaExportTest, StorageClausesComeBackThroughTheSegments)
 {
     // USERS is known with a collected segment of SEG.T (its size stays, the

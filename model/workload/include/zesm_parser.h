@@ -23,7 +23,7 @@ constexpr long ZESM_KWF_GOAL = 448;
 constexpr long ZESM_VIEW_GOAL = 469;
 constexpr long ZESM_CHECK_GOAL = 497;
 constexpr long ZESM_KWF_REQ_GOAL = 562;
-constexpr long ZESM_VIEW_STORED_TEXT_GOAL = 1065;
+constexpr long ZESM_VIEW_STORED_TEXT_GOAL = 1068;
 
 // One node of the analysis tree, made from one parse-tree node. All members
 // are 32-bit words except the two pointers and the child array.

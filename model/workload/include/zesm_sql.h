@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "zeex_exception.h"
 #include "zeli_list.h"
@@ -155,7 +156,9 @@ public:
     // Rebuilds Statement from Tree as laid-out SQL text: new lines start at
     // column left, text that would pass column right (0: no limit) wraps,
     // lines end in "\r\n" when crlf is non-zero, else "\n". No tree: Statement
-    // empty.
+    // empty. A floating-point literal of the tree Parse made (or of the
+    // statement a file parse is handing to its callback) whose usual form
+    // would change its digits is written as it was written.
     void Format(long left, long right, long crlf);
     // Formats the caller's tree with margins 0 and 76 and "\n" (the tree is
     // neither kept nor freed).
@@ -210,6 +213,10 @@ private:
     ZEST_String m_statement;
     zepr_tree* m_tree = nullptr;
     bool m_ownsTree = true;
+    // The source texts of the floating-point leaves of the tree Parse made
+    // (m_numbersTree); they are not used for any other tree.
+    std::vector<zepr_number_text> m_numberTexts;
+    const zepr_tree* m_numbersTree = nullptr;
     ZELI_List m_viewColumns;
     ZEST_String m_ownerName;
     long m_parent = 0;

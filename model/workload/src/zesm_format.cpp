@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zesm_grammar_tables.h"
 #include "zesm_names.h"
+#include "zesm_number_texts.h"
 #include "zesm_sql.h"
 
 namespace {
@@ -248,9 +251,95 @@ std::string Number_text(const zepr_tree* leaf)
     return text;
 }
 
+// The significant digits of a decimal numeral without a sign ("12.50",
+// "1e+27", "0.001") and the power of ten of the first of them, so that two
+// numerals of the same value compare equal; false for any other text.
+bool Decimal_digits(std::string_view text, std::string& digits, long& exponent)
+{
+    digits.clear();
+    std::size_t i = 0;
+    long before_point = -1;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+        if (text[i] != '.')
+            digits += text[i];
+        else if (before_point >= 0)
+            return false;
+        else
+            before_point = static_cast<long>(digits.size());
+    }
+    if (digits.empty())
+        return false;
+    if (before_point < 0)
+        before_point = static_cast<long>(digits.size());
+    long power = 0;
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E')
+            return false;
+        const bool negative = ++i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (i == text.size())
+            return false;
+        for (; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            if (power < 1000000)  // far beyond what a double holds
+                power = power * 10 + (text[i] - '0');
+        }
+        if (negative)
+            power = -power;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        digits.clear();
+        exponent = 0;
+        return true;
+    }
+    digits.erase(0, first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    exponent = before_point - static_cast<long>(first) + power;
+    return true;
+}
+
+bool Same_decimal(std::string_view a, std::string_view b)
+{
+    std::string da, db;
+    long ea = 0, eb = 0;
+    return Decimal_digits(a, da, ea) && Decimal_digits(b, db, eb) && da == db && ea == eb;
+}
+
+// The source texts of floating-point leaves the formatter may use: those of
+// the statement's own parse and those a file parse lends while its callback
+// runs. Looked up by leaf; the table is made at the first lookup.
+class Number_texts {
+public:
+    Number_texts(const std::vector<zepr_number_text>* own, const std::vector<zepr_number_text>* lent)
+        : m_lists{own, lent}
+    { }
+    // The text leaf was read from; null when none was kept.
+    const std::string* Find(const zepr_tree* leaf)
+    {
+        if (!m_built) {
+            m_built = true;
+            for (const auto* list : m_lists)
+                if (list != nullptr)
+                    for (const zepr_number_text& n : *list)
+                        m_by_leaf.emplace(n.leaf, &n.text);
+        }
+        const auto found = m_by_leaf.find(leaf);
+        return found == m_by_leaf.end() ? nullptr : found->second;
+    }
+
+private:
+    const std::vector<zepr_number_text>* m_lists[2];
+    std::unordered_map<const zepr_tree*, const std::string*> m_by_leaf;
+    bool m_built = false;
+};
+
 class Formatter {
 public:
-    Formatter(long left, long right, bool crlf) : m_left(left), m_right(right), m_eol(crlf ? "\r\n" : "\n")
+    Formatter(long left, long right, bool crlf, Number_texts& numbers)
+        : m_left(left), m_right(right), m_eol(crlf ? "\r\n" : "\n"), m_numbers(numbers)
     {
         m_out.append(static_cast<std::size_t>(left), ' ');
         m_column = left;
@@ -319,20 +408,34 @@ private:
     void Unsplit(const std::string& text) { Emit(text, true); }
 
     // ---- Leaves.
-    static std::string Name(const zepr_tree* leaf)
+    // A number leaf as Number_text writes it; a floating-point literal whose
+    // digits that would change (more digits than a double holds) as it was
+    // written, when its text is known and reads back as the leaf's value.
+    std::string Number(const zepr_tree* leaf)
+    {
+        std::string text = Number_text(leaf);
+        if (leaf->count != ZEPR_LEAF_FLOAT)
+            return text;
+        const std::string* source = m_numbers.Find(leaf);
+        if (source != nullptr && !Same_decimal(text, *source) &&
+            std::strtod(source->c_str(), nullptr) == leaf->float_value)
+            return *source;
+        return text;
+    }
+    std::string Name(const zepr_tree* leaf)
     {
         if (!leaf->IsLeaf())
             return std::string();
         if (leaf->count != ZEPR_LEAF_STRING)
-            return Number_text(leaf);
+            return Number(leaf);
         ZEST_String out;
         zesm_build_sql_name(out, *leaf->string_value, 0);
         return std::string(out.View());
     }
-    static std::string Literal(const zepr_tree* leaf)
+    std::string Literal(const zepr_tree* leaf)
     {
         if (leaf->count != ZEPR_LEAF_STRING)
-            return Number_text(leaf);
+            return Number(leaf);
         std::string text = "'";
         for (const char c : leaf->string_value->View()) {
             text += c;
@@ -393,6 +496,7 @@ private:
     void Arguments_inline(const zepr_tree* t);
     void Dotted_name(const zepr_tree* t);
     void Join(const zepr_tree* t);
+    void Parenthesised_from_item(const zepr_tree* t);
     void Case(const zepr_tree* t);
     // keyword, then the node's first child as a name (when it has one).
     void Keyword_name(const char* keyword, const zepr_tree* t)
@@ -510,6 +614,7 @@ private:
     long m_right;
     long m_column = 0;
     const char* m_eol;
+    Number_texts& m_numbers;
     bool m_nested = false;
     bool m_paren_lists = true;
     // COMMIT and ROLLBACK stay on one line: their terminator is optional, so
@@ -544,7 +649,7 @@ std::string Formatter::Dotted_part(const zepr_tree* t)
     if (const char* fixed = Fixed_text(t->opcode))
         return fixed;
     if (t->opcode == kArgs || t->opcode == kArgsQualified) {
-        Formatter part(0, 0, false);
+        Formatter part(0, 0, false, m_numbers);
         part.m_nested = true;
         part.Arguments(t);
         return part.Text();
@@ -1025,21 +1130,33 @@ void Formatter::Arguments_inline(const zepr_tree* t)
     }
 }
 
+// The words of a join node.
+const char* Join_words(int32_t op)
+{
+    switch (op) {
+    case ZESM_OP_JOIN_LEFT: return "LEFT JOIN ";
+    case ZESM_OP_JOIN_RIGHT: return "RIGHT JOIN ";
+    case ZESM_OP_JOIN_FULL: return "FULL JOIN ";
+    case ZESM_OP_JOIN_CROSS: return "CROSS JOIN ";
+    case ZESM_OP_JOIN_NATURAL: return "NATURAL JOIN ";
+    case ZESM_OP_JOIN_NATURAL_LEFT: return "NATURAL LEFT JOIN ";
+    case ZESM_OP_JOIN_NATURAL_RIGHT: return "NATURAL RIGHT JOIN ";
+    case ZESM_OP_JOIN_NATURAL_FULL: return "NATURAL FULL JOIN ";
+    default: return "JOIN ";
+    }
+}
+
 // A join: its left side, then on a line of its own, under the first item of
-// the FROM list, the join's words and its right side; its condition on the
-// next line four further in (ON with the condition's lines aligned after
-// the word, or USING with its column list).
+// the FROM list (or of the parentheses it is in), the join's words and its
+// right side; its condition on the next line four further in (ON with the
+// condition's lines aligned after the word, or USING with its column list).
+// A natural join has no condition.
 void Formatter::Join(const zepr_tree* t)
 {
-    const int32_t op = t->opcode;
     if (t->count > 0)
         With_nested(t->Child(0), true);
     Newline();
-    Emit(op == ZESM_OP_JOIN_LEFT        ? "LEFT JOIN "
-             : op == ZESM_OP_JOIN_RIGHT ? "RIGHT JOIN "
-             : op == ZESM_OP_JOIN_FULL  ? "FULL JOIN "
-             : op == ZESM_OP_JOIN_CROSS ? "CROSS JOIN "
-                                        : "JOIN ");
+    Emit(Join_words(t->opcode));
     for (unsigned i = 1; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
         if (c->opcode != ZESM_OP_JOIN_ON && c->opcode != ZESM_OP_JOIN_USING) {
@@ -1057,6 +1174,38 @@ void Formatter::Join(const zepr_tree* t)
         m_nested = nested;
         m_left = saved;
     }
+}
+
+// A FROM item the parser read in parentheses: node 200 over the item, or
+// over 46(item, 46(correlation name)) when a name follows the parentheses.
+// A query brings its own parentheses (its lines aligned after them); a
+// table, a join or a further parenthesised item gets them here, the lines
+// of a join aligned under its first table inside them.
+void Formatter::Parenthesised_from_item(const zepr_tree* t)
+{
+    if (t->count == 0)
+        return;
+    const zepr_tree* item = t->Child(0);
+    const zepr_tree* alias = nullptr;
+    if (item->opcode == kCorrelation && item->count == 2 && !item->Child(0)->IsLeaf() &&
+        item->Child(1)->opcode == kCorrelation) {
+        alias = item->Child(1);
+        item = item->Child(0);
+    }
+    if (item->opcode == kQuery) {
+        With_nested(item, true);
+    } else {
+        Blank_if_needed();
+        Emit("(", false);
+        const long saved = Align();
+        With_nested(item, true);
+        m_left = saved;
+        Emit(")", false);
+    }
+    if (alias != nullptr)
+        Node(alias);
+    for (unsigned i = 1; i < t->count; ++i)
+        With_nested(t->Child(i), true);
 }
 
 // A CASE expression. One whose conditions chain AND or OR or that holds a
@@ -1204,8 +1353,8 @@ void Formatter::Node_switch(const zepr_tree* t)
     case kHv: {
         std::string text = ":";
         if (n > 0)
-            text += child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View())
-                                                        : Number_text(child(0));
+            text +=
+                child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View()) : Number(child(0));
         for (unsigned i = 1; i < n; ++i)
             text += Dotted_part(child(i));
         Emit(text);
@@ -1423,15 +1572,16 @@ void Formatter::Node_switch(const zepr_tree* t)
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
         return;
-    case 200:
-        for (unsigned i = 0; i < n; ++i)
-            With_nested(child(i), true);
-        return;
+    case ZESM_OP_TABLE_FACTOR: Parenthesised_from_item(t); return;
     case ZESM_OP_JOIN_INNER:
     case ZESM_OP_JOIN_LEFT:
     case ZESM_OP_JOIN_RIGHT:
     case ZESM_OP_JOIN_FULL:
-    case ZESM_OP_JOIN_CROSS: Join(t); return;
+    case ZESM_OP_JOIN_CROSS:
+    case ZESM_OP_JOIN_NATURAL:
+    case ZESM_OP_JOIN_NATURAL_LEFT:
+    case ZESM_OP_JOIN_NATURAL_RIGHT:
+    case ZESM_OP_JOIN_NATURAL_FULL: Join(t); return;
     case ZESM_OP_TABLE_FUNCTION: Children(t); return;
     case ZESM_OP_CASE_SEARCHED:
     case ZESM_OP_CASE_SIMPLE: Case(t); return;
@@ -2822,7 +2972,8 @@ void ZESM_Sql::Format(long left, long right, long crlf)
         m_length.Set(0);
         return;
     }
-    Formatter formatter(left, right, crlf != 0);
+    Number_texts numbers(m_tree == m_numbersTree ? &m_numberTexts : nullptr, zesm_lent_number_texts());
+    Formatter formatter(left, right, crlf != 0, numbers);
     formatter.Node(m_tree);
     std::string text = formatter.Text();
     while (!text.empty() && text.back() == ' ')

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeex_exception.h"
@@ -17,6 +18,7 @@
 #include "zeob_base.h"
 #include "zesm_grammar_tables.h"
 #include "zesm_msgids.h"
+#include "zesm_number_texts.h"
 #include "zesm_parser.h"
 #include "zesm_sql.h"
 
@@ -110,15 +112,26 @@ Bad_byte Find_bad_byte(const char* text, std::size_t n)
     zeex_signal_throw<ZEEX_Warning>(ZESM_MSG_SYNTAX, ZEST_String(token), position, ZEST_String("UTF-8 text"));
 }
 
-// The tree the parse of one text hands over: the last statement's (a text
-// with more than one statement keeps the last tree; the others are freed).
+// What the parse of one text hands over: the last statement's tree and the
+// source texts of its floating-point leaves (a text with more than one
+// statement keeps the last tree; the others are freed).
+struct Kept_tree {
+    const ZEPR_Parser* parser;
+    zepr_tree* tree = nullptr;
+    std::vector<zepr_number_text> numbers;
+};
+
 void Keep_tree(void* data, zepr_tree* tree)
 {
-    auto** slot = static_cast<zepr_tree**>(data);
-    if (*slot != nullptr && *slot != tree)
-        ZEPR_TreeOps::Release_tree(*slot);
-    *slot = tree;
+    auto* kept = static_cast<Kept_tree*>(data);
+    if (kept->tree != nullptr && kept->tree != tree)
+        ZEPR_TreeOps::Release_tree(kept->tree);
+    kept->tree = tree;
+    kept->numbers = kept->parser->Number_texts();
 }
+
+// The number texts a file parse lends to the formatters of its thread.
+thread_local const std::vector<zepr_number_text>* t_lent_numbers = nullptr;
 
 // The buffer parser of this thread, reused parse after parse (its text,
 // goal and settings are set again each time). A parse that starts while
@@ -162,6 +175,7 @@ struct File_parse {
     zesm_callback_t callback;
     void* data;
     zepr_tree** tree;
+    const ZEPR_Parser* parser;
 };
 
 // A line that begins with EXIT ends a workload definition's input (its
@@ -181,6 +195,9 @@ void Exit_lines(ZEPR_Parser& parser, const ZEST_String& goal)
 void File_statement(void* data, zepr_tree* tree)
 {
     auto* parse = static_cast<File_parse*>(data);
+    // A formatter called from the callback writes the statement's long
+    // literals as the file has them.
+    const ZESM_LendNumberTexts lent(&parse->parser->Number_texts());
     if (parse->callback != nullptr)
         parse->callback(parse->data, tree);
     else
@@ -194,6 +211,21 @@ void File_statement(void* data, zepr_tree* tree)
 ZESM_SqlParser::ZESM_SqlParser(zepr_src_enum source) : ZEPR_Parser(source)
 {
     Grammar(zesm_grammar_tables);
+}
+
+const std::vector<zepr_number_text>* zesm_lent_number_texts()
+{
+    return t_lent_numbers;
+}
+
+ZESM_LendNumberTexts::ZESM_LendNumberTexts(const std::vector<zepr_number_text>* texts) : m_before(t_lent_numbers)
+{
+    t_lent_numbers = texts;
+}
+
+ZESM_LendNumberTexts::~ZESM_LendNumberTexts()
+{
+    t_lent_numbers = m_before;
 }
 
 void zesm_store_tree(void** data, zepr_tree* tree)
@@ -214,6 +246,7 @@ void ZESM_Sql::Setup_grammar(ZEPR_Parser& parser)
     parser.Set_upcase_data();
     parser.Set_quoted_idents();
     parser.Set_hints();
+    parser.Set_number_texts();
     parser.Terminators(ZEST_String("(),[]{}\\`;?@."));
     parser.Operators(ZEST_String("!%&*+-/<=>~^|:"));
 }
@@ -241,19 +274,21 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     parser.Input_buffer(text);
     Exit_lines(parser, goal);
     parser.Goal(goal);
-    zepr_tree* tree = nullptr;
+    Kept_tree kept{&parser, nullptr, {}};
     parser.Interp_cb(Keep_tree);
-    parser.Data(&tree);
+    parser.Data(&kept);
     try {
         parser.Parse();
     } catch (...) {
-        ZEPR_TreeOps::Release_tree(tree);
+        ZEPR_TreeOps::Release_tree(kept.tree);
         throw;
     }
     // The tree comes from this parse and nobody else holds it: the statement
     // owns it, also when it was made over a caller's tree before.
-    m_tree = tree;
+    m_tree = kept.tree;
     m_ownsTree = true;
+    m_numberTexts = std::move(kept.numbers);
+    m_numbersTree = m_tree;
 }
 
 void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
@@ -277,7 +312,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     parser.Input_file(full);
     Exit_lines(parser, goal);
     parser.Goal(goal);
-    File_parse parse{m_callback, m_data, &m_tree};
+    File_parse parse{m_callback, m_data, &m_tree, &parser};
     parser.Interp_cb(File_statement);
     parser.Data(&parse);
     parser.Parse();

@@ -105,6 +105,8 @@ void ZESM_Sql::Release_own_tree()
     if (m_ownsTree && m_tree != nullptr)
         ZEPR_TreeOps::Release_tree(m_tree);
     m_tree = nullptr;
+    m_numberTexts.clear();
+    m_numbersTree = nullptr;
 }
 
 long ZESM_Sql::Id(long id)

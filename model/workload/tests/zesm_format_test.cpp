@@ -133,6 +133,71 @@ TEST(Formatter, JoinsCaseAndCastReadBackAsTheSameTreeAndText)
               "526(210(242(204(\"U\" \"A\")) 242(1)))) 199(14(\"V\")) 527(22(21(\"B\")))))))))");
 }
 
+// Natural joins, joins in parentheses (nested, beside subqueries) and
+// number literals: laid out, read back as the same tree, written again as
+// the same text. A literal with more digits than a double holds keeps them.
+TEST(Formatter, NaturalAndParenthesisedJoinsAndNumbersReadBackAsTheSameTreeAndText)
+{
+    const struct {
+        const char* text;
+        const char* formatted;
+    } cases[] = {
+        {"select a from t natural join u natural inner join v natural left outer join w natural right join x "
+         "natural full outer join y",
+         "SELECT A\n    FROM T\n         NATURAL JOIN U\n         NATURAL JOIN V\n         NATURAL LEFT JOIN W\n"
+         "         NATURAL RIGHT JOIN X\n         NATURAL FULL JOIN Y"},
+        {"select a from (t join u on u.a = t.a) join v using (y)",
+         "SELECT A\n    FROM (T\n          JOIN U\n              ON U.A = T.A)\n         JOIN V\n             USING "
+         "(Y)"},
+        {"select a from (t natural join u), (v)", "SELECT A\n    FROM (T\n          NATURAL JOIN U), (V)"},
+        // Parentheses in parentheses, a join on either side of a join.
+        {"select a from ((t join u on u.a = t.a) left join (v cross join w) on v.b = t.b) natural join x",
+         "SELECT A\n    FROM ((T\n           JOIN U\n               ON U.A = T.A)\n          LEFT JOIN (V\n"
+         "                     CROSS JOIN W)\n              ON V.B = T.B)\n         NATURAL JOIN X"},
+        {"select a from (((t))) x", "SELECT A\n    FROM (((T))) X"},
+        // Subqueries inside a parenthesised join and around one.
+        {"select a from ((select b from t) q natural join u) join (select c from v) w on w.c = u.c",
+         "SELECT A\n    FROM ((SELECT B\n               FROM T) Q\n          NATURAL JOIN U)\n         JOIN (SELECT C\n"
+         "                   FROM V) W\n             ON W.C = U.C"},
+        {"select a from ((select b from t)) q", "SELECT A\n    FROM ((SELECT B\n               FROM T)) Q"},
+        // Numbers: the long literal as written, a value the usual forms
+        // already keep as they do, an integer.
+        {"select 999999999999999999999999999, 0.1000000000000000055511151231257827, 1.5, 1e27, 7 from t",
+         "SELECT 999999999999999999999999999,\n       0.1000000000000000055511151231257827, 1.50, 1e+27, 7\n"
+         "    FROM T"},
+        {"select a from t where b in (12345678901234567890.5, 2.25e-3) and c > 4294967296",
+         "SELECT A\n    FROM T\n    WHERE B IN (12345678901234567890.5, 0.00225)\n          AND C > 4294967296.00"},
+    };
+    for (const auto& c : cases) {
+        const std::string formatted = Formatted(c.text, 0, 60);
+        EXPECT_EQ(formatted, c.formatted) << c.text;
+        EXPECT_EQ(Parsed(formatted), Parsed(c.text)) << formatted;
+        EXPECT_EQ(Formatted(formatted, 0, 60), formatted);
+    }
+
+    // A natural join is a join node of its kind over its two sides; a
+    // parenthesised join is node 200 over the join, where a parenthesised
+    // query is 200 over the query (and its name); a query that begins with a
+    // parenthesised term stays a query.
+    EXPECT_EQ(Parsed("select a from t natural left join u"),
+              "167(229(238(239(242(204(\"A\"))) 224(199(535(199(14(\"T\")) 199(14(\"U\"))))))))");
+    EXPECT_EQ(Parsed("select a from (t join u using (b))"),
+              "167(229(238(239(242(204(\"A\"))) 224(199(200(521(199(14(\"T\")) 199(14(\"U\")) "
+              "527(22(21(\"B\"))))))))))");
+    EXPECT_EQ(Parsed("select a from (select b from t) q"),
+              "167(229(238(239(242(204(\"A\"))) 224(199(200(46(229(238(239(242(204(\"B\"))) "
+              "224(199(199(14(\"T\")))))) 46(\"Q\"))))))))");
+    EXPECT_EQ(Parsed("select a from ((select b from t) union (select c from u) order by 1) q"),
+              "167(229(238(239(242(204(\"A\"))) 224(199(200(46(229(230(200(229(238(239(242(204(\"B\"))) "
+              "224(199(199(14(\"T\"))))))) 229(238(239(242(204(\"C\"))) 224(199(199(14(\"U\"))))))) "
+              "228(233(242(1)))) 46(\"Q\"))))))))");
+    // A join in parentheses needs its closing one; a natural join takes no
+    // condition.
+    EXPECT_EQ(Parsed("select a from (t join u on u.a = t.a"), "error 7064");
+    EXPECT_EQ(Parsed("select a from t natural join u on u.a = t.a"), "error 7064");
+    ZEMM_Message::Purge();
+}
+
 TEST(Formatter, OneGoldenPerStatementKind)
 {
     const struct {

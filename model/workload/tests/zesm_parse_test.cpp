@@ -21,15 +21,15 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
 {
     EXPECT_EQ(G.NT, 403);
     EXPECT_EQ(G.NT1, 404);
-    EXPECT_EQ(G.NSY, 1209);
+    EXPECT_EQ(G.NSY, 1212);
     EXPECT_EQ(G.Reserved_limit, 20);
-    EXPECT_EQ(G.Nprod, 1601);
-    EXPECT_EQ(G.Nrhs, 1878);  // with joins, CASE and CAST
-    EXPECT_EQ(G.Nruns, 5487);
-    EXPECT_EQ(G.Nprod_num, 7947);
-    EXPECT_EQ(G.Nheads, 3775);
-    EXPECT_EQ(G.Nprodn, 1367);
-    EXPECT_EQ(G.Max_opcode, 533);
+    EXPECT_EQ(G.Nprod, 1612);
+    EXPECT_EQ(G.Nrhs, 1902);  // with joins (natural and in parentheses), CASE and CAST
+    EXPECT_EQ(G.Nruns, 5518);
+    EXPECT_EQ(G.Nprod_num, 7982);
+    EXPECT_EQ(G.Nheads, 3790);
+    EXPECT_EQ(G.Nprodn, 1378);
+    EXPECT_EQ(G.Max_opcode, 537);
     EXPECT_EQ(G.Eofile, 42);
     EXPECT_EQ(G.Ident, 77);
     EXPECT_EQ(G.Strings, 386);
@@ -64,7 +64,7 @@ TEST(StatementGrammar, FiguresAndFixedNumbers)
     int preceding = 0;
     for (int p = 1; p <= G.Nprod; ++p)
         preceding += G.Preceding_operands[p];
-    EXPECT_EQ(preceding, 52);
+    EXPECT_EQ(preceding, 59);
     // Productions 4 to 7: empty, opcodes 1 to 4.
     for (int p = 4; p <= 7; ++p) {
         EXPECT_EQ(G.Nonempty[p], 0);
@@ -419,32 +419,59 @@ namespace {
 
 // The analysis tree of a joined FROM list holds a table name node for every
 // table on either side of every join, a subquery's and a table function's
-// among them; the function's name sits under its call node.
+// among them (the function's name sits under its call node), whatever the
+// kind of join and however the joins are parenthesised; a natural join's
+// sides are seen as an inner join's are.
 TEST(StatementGrammar, TheAnalysisTreeSeesEveryTableOfAJoinedFrom)
 {
-    ZESM_Sql sql;
-    sql.Statement(ZEST_String("SELECT A FROM T LEFT JOIN S.U ON U.A = T.A CROSS JOIN F(T.B) X "
-                              "JOIN (SELECT B FROM V) W USING (B), Z WHERE T.A = 1"));
-    sql.Parse(ZEST_String("kwf_req_goal"));
-    zesm_node_s* root = nullptr;
-    zesm_build_node_tree(&root, sql.Tree());
-    ASSERT_NE(root, nullptr);
-    std::vector<std::string> tables;
-    std::vector<std::pair<const zesm_node_s*, int32_t>> stack{{root, 0}};
-    while (!stack.empty()) {
-        auto [n, parent] = stack.back();
-        stack.pop_back();
-        if (n->opcode == ZESM_OP_OPT_COLUMN_AT_DBLINK) {
-            std::string name = parent == ZESM_OP_TABLE_FUNCTION ? "call " : "";
-            for (int i = 0; i < n->count; ++i)
-                name += (i ? "." : "") + std::string(n->child[i]->tree->string_value->View());
-            tables.push_back(name);
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Names tables;
+        Names joins;  // the join nodes, by opcode, in preorder
+    } cases[] = {
+        {"SELECT A FROM T LEFT JOIN S.U ON U.A = T.A CROSS JOIN F(T.B) X "
+         "JOIN (SELECT B FROM V) W USING (B), Z WHERE T.A = 1",
+         {"T", "S.U", "call F", "V", "Z"},
+         {"521", "525", "522"}},
+        {"SELECT A FROM T JOIN S.U ON U.A = T.A WHERE T.A = 1", {"T", "S.U"}, {"521"}},
+        {"SELECT A FROM T NATURAL JOIN S.U WHERE T.A = 1", {"T", "S.U"}, {"534"}},
+        {"SELECT A FROM T NATURAL LEFT OUTER JOIN U NATURAL RIGHT JOIN V NATURAL FULL JOIN W",
+         {"T", "U", "V", "W"},
+         {"537", "536", "535"}},
+        {"SELECT A FROM (T NATURAL JOIN (SELECT B FROM V) W) JOIN ((U) CROSS JOIN X) USING (B)",
+         {"T", "V", "U", "X"},
+         {"521", "534", "525"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZESM_Sql sql;
+        sql.Statement(ZEST_String(c.text));
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        zesm_node_s* root = nullptr;
+        zesm_build_node_tree(&root, sql.Tree());
+        ASSERT_NE(root, nullptr);
+        Names tables, joins;
+        std::vector<std::pair<const zesm_node_s*, int32_t>> stack{{root, 0}};
+        while (!stack.empty()) {
+            auto [n, parent] = stack.back();
+            stack.pop_back();
+            if (n->opcode == ZESM_OP_OPT_COLUMN_AT_DBLINK) {
+                std::string name = parent == ZESM_OP_TABLE_FUNCTION ? "call " : "";
+                for (int i = 0; i < n->count; ++i)
+                    name += (i ? "." : "") + std::string(n->child[i]->tree->string_value->View());
+                tables.push_back(name);
+            }
+            if ((n->opcode >= ZESM_OP_JOIN_INNER && n->opcode <= ZESM_OP_JOIN_CROSS) ||
+                (n->opcode >= ZESM_OP_JOIN_NATURAL && n->opcode <= ZESM_OP_JOIN_NATURAL_FULL))
+                joins.push_back(std::to_string(n->opcode));
+            for (int i = n->count - 1; i >= 0; --i)
+                stack.push_back({n->child[i], n->opcode});
         }
-        for (int i = n->count - 1; i >= 0; --i)
-            stack.push_back({n->child[i], n->opcode});
+        zesm_free_node_tree(root);
+        EXPECT_EQ(tables, c.tables);
+        EXPECT_EQ(joins, c.joins);
     }
-    zesm_free_node_tree(root);
-    EXPECT_EQ(tables, (std::vector<std::string>{"T", "S.U", "call F", "V", "Z"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -85,6 +86,29 @@ std::string Query_tree(const std::string& text, const char* goal)
         tree = "120(" + tree.substr(wrapped.size(), i - 1 - wrapped.size()) + tree.substr(i);
     }
     return tree;
+}
+
+// The runs of more than 17 digits in text outside quotes and names
+// (numbers a double does not hold digit for digit).
+std::vector<std::string> Long_numbers(const std::string& text)
+{
+    std::vector<std::string> found;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (quote != 0 || c == '\'' || c == '"') {
+            quote = quote == 0 ? c : c == quote ? 0 : quote;
+            ++i;
+            continue;
+        }
+        const std::size_t end = text.find_first_not_of("0123456789", i);
+        const std::size_t n = (end == std::string::npos ? text.size() : end) - i;
+        const bool in_name = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_');
+        if (n > 17 && !in_name)
+            found.push_back(text.substr(i, n));
+        i += n > 0 ? n : 1;
+    }
+    return found;
 }
 
 // One text through both paths: stored equals the golden, the read-back's
@@ -213,6 +237,7 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
               SQLITE_OK)
         << sqlite3_errmsg(db);
     std::vector<std::string> names;
+    std::vector<std::string> long_numbers;  // the views that hold one
     int dictionary = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "." +
@@ -222,6 +247,12 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
         SCOPED_TRACE(name);
         const bool own = name.rfind("SYS.", 0) == 0;
         Check(text, "", !own);
+        // A number of more digits than a double holds is stored with them.
+        const std::string stored = Stored(text);
+        for (const std::string& digits : Long_numbers(text)) {
+            EXPECT_NE(stored.find(digits), std::string::npos) << digits << " in\n" << stored;
+            long_numbers.push_back(name);
+        }
         if (own)
             ++dictionary;
         else
@@ -234,6 +265,7 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
               (std::vector<std::string>{"HR.EMP_DETAILS", "OE.CUSTOMER_CREDIT_BANDS", "OE.ORDER_TOTALS",
                                         "OE.PRODUCT_STOCK"}));
     EXPECT_GT(dictionary, 30);  // the dictionary's own views were among them
+    EXPECT_EQ(long_numbers, std::vector<std::string>({"SYS.DBA_SEQUENCES"}));
 }
 
 }  // namespace
