@@ -2,6 +2,9 @@
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "zedb_connection.h"
 #include "zedb_txn.h"
@@ -157,6 +160,32 @@ void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<vo
         txn.CloseStream();
     }
     txn.Commit();
+}
+
+std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects)
+{
+    std::unordered_set<long> found;
+    if (objects.empty())
+        return found;
+    // Several objects may name one row (two keys sharing an index).
+    std::unordered_map<long, std::vector<ZEOB_Base*>> by_id;
+    std::vector<long> ids;
+    ids.reserve(objects.size());
+    for (ZEOB_Base* object : objects) {
+        std::vector<ZEOB_Base*>& same = by_id[object->Id()];
+        if (same.empty())
+            ids.push_back(object->Id());
+        same.push_back(object);
+    }
+    ZEOB_Base cursor(*objects.front());
+    cursor.SelectByIds(ids, [&] {
+        auto each = by_id.find(cursor.Id());
+        if (each == by_id.end() || !found.insert(cursor.Id()).second)
+            return;
+        for (ZEOB_Base* object : each->second)
+            object->TakeRow(cursor);
+    });
+    return found;
 }
 
 long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)

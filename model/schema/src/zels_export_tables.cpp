@@ -2,9 +2,10 @@
 // Per batch of tables (ZEOB_IdBatch): their ZE_OBJECT rows, their ZE_TABLE
 // rows, the ids of their columns and the columns' two rows, the ids of their
 // constraints, the constraints' two rows and the constraints' columns; each
-// statement the same text for every batch. What stays one object at a time
-// is what few tables have or what the families read through their own
-// objects: a table's segment and a key's supporting index.
+// statement the same text for every batch; then the segments of the
+// tables and the keys' supporting indexes with their rows, key columns and
+// segments, a few statements more per batch. What stays one object at a
+// time is a table the batch cannot read whole (a view, a missing row).
 #include "zels_export_tables.h"
 
 #include <algorithm>
@@ -18,9 +19,7 @@
 #include "zect_constraint.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
-#include "zeex_exception.h"
 #include "zeid_index.h"
-#include "zemm_message.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
 #include "zesc_list.h"
@@ -180,23 +179,24 @@ private:
         }
     }
 
+    // The segments of the target's tables, read together as
+    // ZETB_CvnTable::Select reads each one; a table whose segment row is
+    // missing is read again as one object, failing as it fails there.
     void Read_segments()
     {
+        std::vector<ZEOB_Base*> segments;
         for (const auto& [id, table] : m_tables) {
             auto* target = static_cast<ZETB_CvnTable*>(table.get());
             if (m_incomplete.count(id) != 0 || target->Segment_id() == 0)
                 continue;
-            ZEMM_Message::Save();
-            try {
-                target->Segment().Id(target->Segment_id());
-                target->Segment().Select();
-            } catch (const ZEEX_Exception&) {
-                // Read again as one object, failing as it fails there.
-                ZEMM_Message::Purge();
+            target->Segment().Id(target->Segment_id());
+            segments.push_back(&target->Segment());
+        }
+        const std::unordered_set<long> found = ZEOB_Base::SelectRowsById(segments);
+        for (const auto& [id, table] : m_tables) {
+            auto* target = static_cast<ZETB_CvnTable*>(table.get());
+            if (target->Segment_id() != 0 && found.count(target->Segment_id()) == 0)
                 m_incomplete.insert(id);
-                continue;
-            }
-            ZEMM_Message::Merge();
         }
     }
 
@@ -299,12 +299,13 @@ private:
                     zesc_append(constraint->second->Columns(), new ZECT_Constraint_column(row), ZELI_REFERENCE);
             });
         }
+        const std::unordered_set<long> keys = Read_key_indexes(listed, constraints);
         for (const Child& child : listed) {
             ZETB_Table* table = Table(child.parent);
             if (table == nullptr)
                 continue;
             auto constraint = constraints.find(child.id);
-            if (constraint == constraints.end() || !Read_key_index(*constraint->second)) {
+            if (constraint == constraints.end() || keys.count(child.id) == 0) {
                 m_incomplete.insert(child.parent);
                 continue;
             }
@@ -312,24 +313,36 @@ private:
         }
     }
 
-    // The supporting index of an enabled key of the target, as
-    // ZECT_CvnConstraint::Select reads it; false when it cannot be read.
-    bool Read_key_index(ZECT_Constraint& constraint)
+    // The supporting indexes of the enabled keys of the target, read
+    // together as ZECT_CvnConstraint::Select reads each one: the ids of the
+    // constraints that need none or whose index was read whole.
+    std::unordered_set<long>
+    Read_key_indexes(const std::vector<Child>& listed,
+                     const std::unordered_map<long, std::unique_ptr<ZECT_Constraint>>& constraints)
     {
-        auto* key = dynamic_cast<ZECT_CvnConstraint*>(&constraint);
-        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
-            return true;
-        ZEMM_Message::Save();
-        try {
+        std::unordered_set<long> ready;
+        std::vector<ZEID_Index*> indexes;
+        std::vector<long> owners;
+        for (const Child& child : listed) {
+            auto constraint = constraints.find(child.id);
+            if (constraint == constraints.end() || Table(child.parent) == nullptr)
+                continue;
+            auto* key = dynamic_cast<ZECT_CvnConstraint*>(constraint->second.get());
+            if (key == nullptr || !key->Use_index() || key->Index_id() == 0) {
+                ready.insert(child.id);
+                continue;
+            }
             ZEID_CvnIndex* index = key->Get_cindex();
             index->Id(key->Index_id());
-            index->Select();
-        } catch (const ZEEX_Exception&) {
-            ZEMM_Message::Purge();
-            return false;
+            indexes.push_back(index);
+            owners.push_back(child.id);
         }
-        ZEMM_Message::Merge();
-        return true;
+        const std::vector<bool> whole = ZEID_Index::SelectMany(indexes);
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            if (whole[i])
+                ready.insert(owners[i]);
+        }
+        return ready;
     }
 
     ZETB_Table& m_prototype;
