@@ -40,11 +40,11 @@ const ZEDB_Statement& SqlSelectById()
     return sql;
 }
 
-const ZEST_String& SqlSelectByIds()
+const ZEDB_Statement& SqlSelectByIds()
 {
-    static const ZEST_String sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
-                                  "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
-                                     .c_str());
+    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                     "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
+                                        .c_str());
     return sql;
 }
 

@@ -163,13 +163,13 @@ void ZEID_Index_column::LoadIndexColumns(const std::vector<long>& indexes,
                                          const std::function<void(ZEID_Index_column*)>& take)
 {
     // The columns of the one index's query, with the index first.
-    static const ZEST_String sql = [] {
+    static const ZEDB_Statement sql([] {
         const std::string one(kIndexColumnsOfIndex);
         const std::string columns = one.substr(7, one.find(" FROM ") - 7);
-        return ZEST_String(("SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
-                            ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC")
-                               .c_str());
-    }();
+        return "SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
+            ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC";
+    }()
+                                        .c_str());
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEID_Index_column row;
     ZEDB_Values results{&row.m_index,       &row.m_position,   &row.m_lschema,    &row.m_column,
@@ -410,12 +410,12 @@ void ZEID_Index::TakeSelectedValues(const ZEID_Index& other)
 
 std::vector<bool> ZEID_Index::SelectMany(const std::vector<ZEID_Index*>& indexes)
 {
-    static const ZEST_String rows = [] {
+    static const ZEDB_Statement rows([] {
         std::string one(kIndexSelect);
-        return ZEST_String((one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
-                                .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders()))
-                               .c_str());
-    }();
+        return one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
+            .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders());
+    }()
+                                         .c_str());
     std::vector<bool> whole(indexes.size(), false);
     if (indexes.empty())
         return whole;

@@ -28,8 +28,10 @@
 namespace {
 
 // Runs sql (ending with ZEOB_IdBatch::Placeholders()) for each batch of ids,
-// calling each after every row fetched into results.
-void Stream_by_ids(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& ids, ZEDB_Values& results,
+// calling each after every row fetched into results. The statement stays
+// prepared on the connection: after the first batch of the process, a batch
+// only binds its ids and executes.
+void Stream_by_ids(ZEDB_Txn& txn, const ZEDB_Statement& sql, const std::vector<long>& ids, ZEDB_Values& results,
                    const std::function<void()>& each)
 {
     ZEOB_IdBatch batch;
@@ -45,19 +47,17 @@ void Stream_by_ids(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long
 // The statement listing the children of one type under a batch of parents,
 // in each parent's position order (as ZEOB_Base::Select_03 lists them for
 // one parent): id, parent.
-ZEST_String Children_sql(ze_type_t type)
+std::string Children_sql(ze_type_t type)
 {
-    return ZEST_String(("SELECT ZE_ID, ZE_PARENT FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) +
-                        " AND ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
-                        " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
-                           .c_str());
+    return "SELECT ZE_ID, ZE_PARENT FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) + " AND ZE_PARENT IN " +
+        ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC";
 }
 
 struct Child {
     long id, parent;
 };
 
-std::vector<Child> List_children(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& parents)
+std::vector<Child> List_children(ZEDB_Txn& txn, const ZEDB_Statement& sql, const std::vector<long>& parents)
 {
     std::vector<Child> children;
     ZEVA_Int id(0), parent(0);
@@ -148,7 +148,7 @@ private:
 
     void Read_table_rows(ZEDB_Txn& txn)
     {
-        static const ZEST_String sql(
+        static const ZEDB_Statement sql(
             ("SELECT ZE_TABLE,ZE_DATABASE,ZE_LSCHEMA,ZE_ANALYSIS_STATUS,ZE_NUM_01,ZE_NUM_02,ZE_NUM_03,ZE_NUM_04,"
              "ZE_NUM_05,ZE_NUM_06,ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE IN " +
              ZEOB_IdBatch::Placeholders())
@@ -202,8 +202,8 @@ private:
 
     void Read_columns(ZEDB_Txn& txn)
     {
-        static const ZEST_String children = Children_sql(ZE_K_OBJ_COLUMN);
-        static const ZEST_String sql(
+        static const ZEDB_Statement children(Children_sql(ZE_K_OBJ_COLUMN).c_str());
+        static const ZEDB_Statement sql(
             ("SELECT ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN IN " +
              ZEOB_IdBatch::Placeholders())
                 .c_str());
@@ -243,14 +243,14 @@ private:
 
     void Read_constraints(ZEDB_Txn& txn)
     {
-        static const ZEST_String children = Children_sql(ZE_K_OBJ_CONSTRAINT);
-        static const ZEST_String sql(
+        static const ZEDB_Statement children(Children_sql(ZE_K_OBJ_CONSTRAINT).c_str());
+        static const ZEDB_Statement sql(
             ("SELECT ZE_CONSTRAINT, ZE_DATABASE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_NUM_06, "
              "ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT "
              "IN " +
              ZEOB_IdBatch::Placeholders())
                 .c_str());
-        static const ZEST_String key_columns(
+        static const ZEDB_Statement key_columns(
             ("SELECT ZE_CONSTRAINT, ZE_POSITION, ZE_COLUMN, ZE_COLUMN_NAME, ZE_REF_COLUMN, ZE_REF_COLUMN_NAME FROM "
              "ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN " +
              ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_CONSTRAINT ASC, ZE_POSITION ASC")
