@@ -156,6 +156,12 @@ public:
     // particular order) into this object one after another and calls each
     // after every row; ids without a row are skipped.
     void SelectByIds(const std::vector<long>& ids, const std::function<void()>& each);
+    // The rows of the children of type under many parents (in batches of
+    // parents, one statement each), read into this object one after
+    // another in the order of parent id and each parent's position, each
+    // called after every row: the listing of the children and their rows
+    // in one pass.
+    void SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each);
     // SelectById for many objects held elsewhere (the segments embedded in
     // tables and indexes, a key's index): the row of each object's Id read
     // into that object, in batches (SelectByIds through a copy of the first

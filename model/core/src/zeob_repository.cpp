@@ -48,6 +48,16 @@ const ZEDB_Statement& SqlSelectByIds()
     return sql;
 }
 
+const ZEDB_Statement& SqlSelectChildrenOf()
+{
+    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                     "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
+                                     " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
+                                     " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
+                                        .c_str());
+    return sql;
+}
+
 const ZEDB_Statement& SqlSelectChildByType()
 {
     static const ZEDB_Statement sql(
@@ -155,6 +165,27 @@ void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<vo
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         batch.Fill(ids, first);
         txn.OpenStream(SqlSelectByIds(), batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
+void ZEOB_Base::SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{};
+    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
+        binds.Add(e->Element());
+    binds.Add(&kind);
+    ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
+    AppendColumnsFrom(results.List());
+    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(parents, first);
+        txn.OpenStream(SqlSelectChildrenOf(), binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             each();
         txn.CloseStream();

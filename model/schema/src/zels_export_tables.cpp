@@ -1,7 +1,7 @@
 // The set-wise reading of a schema's tables for the walks that write them.
 // Per batch of tables (ZEOB_IdBatch): their ZE_OBJECT rows, their ZE_TABLE
-// rows, the ids of their columns and the columns' two rows, the ids of their
-// constraints, the constraints' two rows and the constraints' columns; each
+// rows, their columns' ZE_OBJECT rows (listing them) and ZE_COLUMN rows,
+// their constraints' two rows and the constraints' columns; each
 // statement the same text for every batch; then the segments of the
 // tables and the keys' supporting indexes with their rows, key columns and
 // segments, a few statements more per batch. What stays one object at a
@@ -44,27 +44,9 @@ void Stream_by_ids(ZEDB_Txn& txn, const ZEDB_Statement& sql, const std::vector<l
     }
 }
 
-// The statement listing the children of one type under a batch of parents,
-// in each parent's position order (as ZEOB_Base::Select_03 lists them for
-// one parent): id, parent.
-std::string Children_sql(ze_type_t type)
-{
-    return "SELECT ZE_ID, ZE_PARENT FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) + " AND ZE_PARENT IN " +
-        ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC";
-}
-
 struct Child {
     long id, parent;
 };
-
-std::vector<Child> List_children(ZEDB_Txn& txn, const ZEDB_Statement& sql, const std::vector<long>& parents)
-{
-    std::vector<Child> children;
-    ZEVA_Int id(0), parent(0);
-    ZEDB_Values results{&id, &parent};
-    Stream_by_ids(txn, sql, parents, results, [&] { children.push_back({id.Int(), parent.Int()}); });
-    return children;
-}
 
 std::vector<long> Ids_of(const std::vector<Child>& children)
 {
@@ -85,6 +67,23 @@ std::unordered_map<long, std::unique_ptr<Object>> Read_objects(const Object& pro
     std::unique_ptr<Object> cursor(copy(prototype));
     cursor->SelectByIds(ids, [&] { read[cursor->Id()].reset(copy(*cursor)); });
     return read;
+}
+
+// The children of type under parents in each parent's position order (as
+// ZEOB_Base::Select_03 lists them for one parent), listed and each read
+// into a copy of prototype (made by copy, of prototype's class) with its
+// ZE_OBJECT row, in one pass.
+template <class Object, class Copy>
+std::vector<Child> Read_children(const Object& prototype, ze_type_t type, const std::vector<long>& parents, Copy copy,
+                                 std::unordered_map<long, std::unique_ptr<Object>>& read)
+{
+    std::vector<Child> listed;
+    std::unique_ptr<Object> cursor(copy(prototype));
+    cursor->SelectChildrenOf(parents, type, [&] {
+        listed.push_back({cursor->Id(), cursor->Parent()});
+        read[cursor->Id()].reset(copy(*cursor));
+    });
+    return listed;
 }
 
 // A copy of an object whose class has its own Clone.
@@ -202,19 +201,18 @@ private:
 
     void Read_columns(ZEDB_Txn& txn)
     {
-        static const ZEDB_Statement children(Children_sql(ZE_K_OBJ_COLUMN).c_str());
         static const ZEDB_Statement sql(
             ("SELECT ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN IN " +
              ZEOB_IdBatch::Placeholders())
                 .c_str());
-        const std::vector<Child> listed = List_children(txn, children, m_ids);
         std::unique_ptr<ZECN_Column> prototype;
         if (m_target)
             prototype = std::make_unique<ZECN_CvnColumn>();
         else
             prototype = std::make_unique<ZECN_Column>();
         prototype->Mod(m_prototype.Mod());
-        auto columns = Read_objects(*prototype, Ids_of(listed), Column_copy);
+        std::unordered_map<long, std::unique_ptr<ZECN_Column>> columns;
+        const std::vector<Child> listed = Read_children(*prototype, ZE_K_OBJ_COLUMN, m_ids, Column_copy, columns);
         std::unique_ptr<ZECN_Column> row(Column_copy(*prototype));
         ZEVA_Int id(0);
         ZEDB_Values results{&id, row->AddrUpd_max(), row->AddrUpd_avg(), row->AddrUpd_sum(), row->AddrCardinality()};
@@ -243,7 +241,6 @@ private:
 
     void Read_constraints(ZEDB_Txn& txn)
     {
-        static const ZEDB_Statement children(Children_sql(ZE_K_OBJ_CONSTRAINT).c_str());
         static const ZEDB_Statement sql(
             ("SELECT ZE_CONSTRAINT, ZE_DATABASE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_NUM_06, "
              "ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT "
@@ -255,15 +252,16 @@ private:
              "ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN " +
              ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_CONSTRAINT ASC, ZE_POSITION ASC")
                 .c_str());
-        const std::vector<Child> listed = List_children(txn, children, m_ids);
         std::unique_ptr<ZECT_Constraint> prototype;
         if (m_target)
             prototype = std::make_unique<ZECT_CvnConstraint>();
         else
             prototype = std::make_unique<ZECT_Constraint>();
         prototype->Mod(m_prototype.Mod());
+        std::unordered_map<long, std::unique_ptr<ZECT_Constraint>> constraints;
+        const std::vector<Child> listed =
+            Read_children(*prototype, ZE_K_OBJ_CONSTRAINT, m_ids, Clone_of<ZECT_Constraint>, constraints);
         const std::vector<long> ids = Ids_of(listed);
-        auto constraints = Read_objects(*prototype, ids, Clone_of<ZECT_Constraint>);
         {
             std::unique_ptr<ZECT_Constraint> row(static_cast<ZECT_Constraint*>(prototype->Clone()));
             ZEVA_Int id(0);
