@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_values.h"
@@ -155,6 +156,22 @@ public:
     // particular order) into this object one after another and calls each
     // after every row; ids without a row are skipped.
     void SelectByIds(const std::vector<long>& ids, const std::function<void()>& each);
+    // The rows of the children of type under many parents (in batches of
+    // parents, one statement each), read into this object one after
+    // another in the order of parent id and each parent's position, each
+    // called after every row: the listing of the children and their rows
+    // in one pass.
+    void SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each);
+    // SelectById for many objects held elsewhere (the segments embedded in
+    // tables and indexes, a key's index): the row of each object's Id read
+    // into that object, in batches (SelectByIds through a copy of the first
+    // object, so each value is converted as for that object's class).
+    // Returns the ids that had a row; an object without one keeps its values
+    // and nothing is signalled.
+    static std::unordered_set<long> SelectRowsById(const std::vector<ZEOB_Base*>& objects);
+    // The values SelectById reads (every column but the id) taken from
+    // other, as read into it.
+    void TakeRow(const ZEOB_Base& other);
     // The first child of Parent with Type / with Name / with Type and Name
     // (only Id and Status read by the last): ZEDB_K_ROW when a row was read;
     // otherwise the warning 7053 when must_exist, else 7053 returned.

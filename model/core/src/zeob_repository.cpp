@@ -2,6 +2,9 @@
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "zedb_connection.h"
 #include "zedb_txn.h"
@@ -37,11 +40,21 @@ const ZEDB_Statement& SqlSelectById()
     return sql;
 }
 
-const ZEST_String& SqlSelectByIds()
+const ZEDB_Statement& SqlSelectByIds()
 {
-    static const ZEST_String sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
-                                  "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
-                                     .c_str());
+    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                     "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
+                                        .c_str());
+    return sql;
+}
+
+const ZEDB_Statement& SqlSelectChildrenOf()
+{
+    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                     "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
+                                     " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
+                                     " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
+                                        .c_str());
     return sql;
 }
 
@@ -157,6 +170,53 @@ void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<vo
         txn.CloseStream();
     }
     txn.Commit();
+}
+
+void ZEOB_Base::SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{};
+    for (const ZELI_ListEntry* e = batch.Binds()->Head(); e != nullptr; e = e->Next())
+        binds.Add(e->Element());
+    binds.Add(&kind);
+    ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
+    AppendColumnsFrom(results.List());
+    for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(parents, first);
+        txn.OpenStream(SqlSelectChildrenOf(), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            each();
+        txn.CloseStream();
+    }
+    txn.Commit();
+}
+
+std::unordered_set<long> ZEOB_Base::SelectRowsById(const std::vector<ZEOB_Base*>& objects)
+{
+    std::unordered_set<long> found;
+    if (objects.empty())
+        return found;
+    // Several objects may name one row (two keys sharing an index).
+    std::unordered_map<long, std::vector<ZEOB_Base*>> by_id;
+    std::vector<long> ids;
+    ids.reserve(objects.size());
+    for (ZEOB_Base* object : objects) {
+        std::vector<ZEOB_Base*>& same = by_id[object->Id()];
+        if (same.empty())
+            ids.push_back(object->Id());
+        same.push_back(object);
+    }
+    ZEOB_Base cursor(*objects.front());
+    cursor.SelectByIds(ids, [&] {
+        auto each = by_id.find(cursor.Id());
+        if (each == by_id.end() || !found.insert(cursor.Id()).second)
+            return;
+        for (ZEOB_Base* object : each->second)
+            object->TakeRow(cursor);
+    });
+    return found;
 }
 
 long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)

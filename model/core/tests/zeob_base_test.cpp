@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -468,4 +469,45 @@ TEST_F(ObjectTest, SelectByIdsReadsEachRowOfTheIdsAcrossBatches)
         EXPECT_EQ(cursor.Type(), ZE_K_OBJ_TUNE_SESSION);
     });
     EXPECT_EQ(read, names);
+}
+
+// SelectChildrenOf lists the children of one type under parents of more
+// than one batch, in parent order and each parent's position order (not
+// the order of insertion), with their own rows; other types and other
+// parents' children are left out.
+TEST_F(ObjectTest, SelectChildrenOfListsEachParentsChildrenInPositionOrder)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    std::vector<long> parents;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 260; ++i) {
+        const std::string name = "D" + std::to_string(i);
+        parents.push_back(Insert(session, ZE_K_OBJ_DATABASE, name.c_str()));
+    }
+    const long outside = Insert(session, ZE_K_OBJ_DATABASE, "OUTSIDE");
+    Insert(outside, ZE_K_OBJ_LSCHEMA, "NOT_ASKED");
+    for (int i = 0; i < 260; i += 7) {
+        for (int position : {2, 1}) {
+            TestObject child;
+            child.Parent(parents[static_cast<std::size_t>(i)]);
+            child.Type(ZE_K_OBJ_LSCHEMA);
+            child.Name(ZEST_String(("C" + std::to_string(i) + "_" + std::to_string(position)).c_str()));
+            child.Position(position);
+            child.Insert();
+        }
+        Insert(parents[static_cast<std::size_t>(i)], ZE_K_OBJ_TABLE, "OTHER_TYPE");
+        for (int position : {1, 2})
+            expected.push_back(std::to_string(parents[static_cast<std::size_t>(i)]) + " C" + std::to_string(i) + "_" +
+                               std::to_string(position));
+    }
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return std::stol(a) != std::stol(b) ? std::stol(a) < std::stol(b) : a < b;
+    });
+    TestObject cursor;
+    std::vector<std::string> read;
+    cursor.SelectChildrenOf(parents, ZE_K_OBJ_LSCHEMA, [&] {
+        EXPECT_EQ(cursor.Type(), ZE_K_OBJ_LSCHEMA);
+        read.push_back(std::to_string(cursor.Parent()) + " " + std::string(cursor.Name().View()));
+    });
+    EXPECT_EQ(read, expected);
 }

@@ -347,6 +347,15 @@ public:
     // name without its create mark (definition 0).
     void ExportRepositoryIndexes(ZEWR_Report_writer& writer, long definition);
 
+    // Reads many indexes as Select reads each one, a few statements per
+    // batch of ids instead of several per index: each object of indexes
+    // (with its Id, its class and its Mod) gets its ZE_OBJECT and ZE_INDEX
+    // rows, with Mod 0x4000 its key columns, and a target index its segment.
+    // An element is true when its index was read whole; one missing a row
+    // (or, without Mod 0x40, its segment) is false and signals nothing: its
+    // caller reads it by Select, which fails as it fails alone.
+    static std::vector<bool> SelectMany(const std::vector<ZEID_Index*>& indexes);
+
 protected:
     // A new, empty index of the loader's class.
     virtual ZEID_Index* MakeEmpty() const { return new ZEID_Index; }
@@ -370,9 +379,10 @@ private:
     void AddSelectedValues(ZEDB_Values& values);
     // Takes those values from other.
     void TakeSelectedValues(const ZEID_Index& other);
-    // The indexes of ids read as Select reads each, handed to take in the
-    // order of ids; an index without its ZE_OBJECT or ZE_INDEX row is read
-    // by this object's Select (its failure passed on) and handed as this.
+    // The indexes of ids read as Select reads each (SelectMany, copies of
+    // this object), handed to take in the order of ids; an index SelectMany
+    // cannot read whole is read by this object's Select (its failure passed
+    // on) and handed as this.
     void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
     void InsertRow();
     void UpdateRow();

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -161,13 +163,13 @@ void ZEID_Index_column::LoadIndexColumns(const std::vector<long>& indexes,
                                          const std::function<void(ZEID_Index_column*)>& take)
 {
     // The columns of the one index's query, with the index first.
-    static const ZEST_String sql = [] {
+    static const ZEDB_Statement sql([] {
         const std::string one(kIndexColumnsOfIndex);
         const std::string columns = one.substr(7, one.find(" FROM ") - 7);
-        return ZEST_String(("SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
-                            ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC")
-                               .c_str());
-    }();
+        return "SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
+            ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC";
+    }()
+                                        .c_str());
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEID_Index_column row;
     ZEDB_Values results{&row.m_index,       &row.m_position,   &row.m_lschema,    &row.m_column,
@@ -406,66 +408,143 @@ void ZEID_Index::TakeSelectedValues(const ZEID_Index& other)
         m_str[i].Copy(other.m_str[i]);
 }
 
-void ZEID_Index::SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+std::vector<bool> ZEID_Index::SelectMany(const std::vector<ZEID_Index*>& indexes)
 {
-    static const ZEST_String rows = [] {
+    static const ZEDB_Statement rows([] {
         std::string one(kIndexSelect);
-        return ZEST_String((one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
-                                .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders()))
-                               .c_str());
-    }();
+        return one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
+            .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders());
+    }()
+                                         .c_str());
+    std::vector<bool> whole(indexes.size(), false);
+    if (indexes.empty())
+        return whole;
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long working = Flags() & ZEID_K_WORKING;
-    const bool columns = Mod_is_set(ZEOB_K_MOD_DEPENDENTS) != 0;
-    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
-        const std::vector<long> batch(
-            ids.begin() + static_cast<std::ptrdiff_t>(first),
-            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + ZEOB_IdBatch::kSize)));
-        // Each index a copy of this object (its class and Mod) with its rows.
-        std::unordered_map<long, std::unique_ptr<ZEID_Index>> read;
-        std::unique_ptr<ZEID_Index> cursor(static_cast<ZEID_Index*>(Clone()));
-        cursor->SelectByIds(batch, [&] { read[cursor->Id()].reset(static_cast<ZEID_Index*>(cursor->Clone())); });
-        std::unordered_map<long, bool> complete;
-        {
-            ZEID_Index row;
-            ZEVA_Int id;
-            ZEDB_Values results{&id};
-            row.AddSelectedValues(results);
-            ZEOB_IdBatch binds;
-            binds.Fill(batch, 0);
+    std::vector<long> working;
+    working.reserve(indexes.size());
+    for (const ZEID_Index* index : indexes)
+        working.push_back(index->Flags() & ZEID_K_WORKING);
+
+    // The ZE_OBJECT rows; then, of the indexes found, the ZE_INDEX rows
+    // (several objects may be one index: the keys sharing it).
+    const std::unordered_set<long> objects = SelectRowsById(std::vector<ZEOB_Base*>(indexes.begin(), indexes.end()));
+    std::unordered_map<long, std::vector<std::size_t>> by_id;
+    std::vector<long> ids;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (objects.count(indexes[i]->Id()) == 0)
+            continue;
+        std::vector<std::size_t>& same = by_id[indexes[i]->Id()];
+        if (same.empty())
+            ids.push_back(indexes[i]->Id());
+        same.push_back(i);
+    }
+    {
+        ZEID_Index row;
+        ZEVA_Int id;
+        ZEDB_Values results{&id};
+        row.AddSelectedValues(results);
+        ZEOB_IdBatch binds;
+        for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+            binds.Fill(ids, first);
             txn.OpenStream(rows, binds.Binds(), results);
             while (txn.Select() == ZEDB_K_ROW) {
-                auto found = read.find(id.Int());
-                if (found != read.end() && !complete[id.Int()]) {
-                    found->second->TakeSelectedValues(row);
-                    complete[id.Int()] = true;
+                auto found = by_id.find(id.Int());
+                if (found == by_id.end() || whole[found->second.front()])
+                    continue;
+                for (std::size_t i : found->second) {
+                    indexes[i]->TakeSelectedValues(row);
+                    whole[i] = true;
                 }
             }
             txn.CloseStream();
         }
-        if (columns) {
-            ZEID_Index_column::LoadIndexColumns(batch, [&](ZEID_Index_column* column) {
-                auto found = read.find(column->Index());
-                if (found == read.end() || !complete[column->Index()]) {
-                    delete column;
-                    return;
-                }
-                zesc_append(found->second->m_columns, column, ZELI_REFERENCE);
-            });
+    }
+
+    // The key columns of those that load their dependents, in position
+    // order; the second object of one index gets copies.
+    std::vector<long> with_columns;
+    for (long id : ids) {
+        const std::vector<std::size_t>& same = by_id[id];
+        if (whole[same.front()] && std::any_of(same.begin(), same.end(), [&](std::size_t i) {
+                return indexes[i]->Mod_is_set(ZEOB_K_MOD_DEPENDENTS) != 0;
+            }))
+            with_columns.push_back(id);
+    }
+    if (!with_columns.empty()) {
+        ZEID_Index_column::LoadIndexColumns(with_columns, [&](ZEID_Index_column* column) {
+            std::unique_ptr<ZEID_Index_column> owned(column);
+            for (std::size_t i : by_id[column->Index()]) {
+                if (!indexes[i]->Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
+                    continue;
+                zesc_append(indexes[i]->m_columns, owned ? owned.release() : new ZEID_Index_column(*column),
+                            ZELI_REFERENCE);
+            }
+        });
+    }
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (whole[i])
+            indexes[i]->Flags((indexes[i]->Flags() & ~ZEID_K_WORKING) | working[i]);
+    }
+
+    // What the class reads after the rows: a target index's segment, read
+    // for the whole batch as ZEID_CvnIndex::Select_more reads each one (a
+    // missing one tolerated with Mod 0x40: Segment_id 0). Another class
+    // reads its own after each index.
+    std::vector<ZEOB_Base*> segments;
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (!whole[i])
+            continue;
+        if (typeid(*indexes[i]) != typeid(ZEID_CvnIndex)) {
+            indexes[i]->Select_more();
+            continue;
         }
-        for (long id : batch) {
-            auto found = read.find(id);
-            if (found == read.end() || !complete[id]) {
+        auto* target = static_cast<ZEID_CvnIndex*>(indexes[i]);
+        if (target->Segment_id() == 0)
+            continue;
+        target->Segment().Id(target->Segment_id());
+        segments.push_back(&target->Segment());
+        owners.push_back(i);
+    }
+    const std::unordered_set<long> found = SelectRowsById(segments);
+    for (std::size_t i : owners) {
+        auto* target = static_cast<ZEID_CvnIndex*>(indexes[i]);
+        if (found.count(target->Segment_id()) != 0)
+            continue;
+        if (target->Mod_is_set(ZEOB_K_MOD_ADDED))
+            target->Segment_id(0);
+        else
+            whole[i] = false;
+    }
+    txn.Commit();
+    return whole;
+}
+
+void ZEID_Index::SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::size_t end = std::min(ids.size(), first + ZEOB_IdBatch::kSize);
+        // Each index a copy of this object (its class and Mod) with its rows.
+        std::vector<std::unique_ptr<ZEID_Index>> read;
+        std::vector<ZEID_Index*> batch;
+        read.reserve(end - first);
+        batch.reserve(end - first);
+        for (std::size_t at = first; at < end; ++at) {
+            read.emplace_back(static_cast<ZEID_Index*>(Clone()));
+            read.back()->Id(ids[at]);
+            batch.push_back(read.back().get());
+        }
+        const std::vector<bool> whole = SelectMany(batch);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!whole[i]) {
                 // As one index was read before (and failing as it failed).
-                Id(id);
+                Id(ids[first + i]);
                 Select();
                 take(*this);
                 continue;
             }
-            ZEID_Index& index = *found->second;
-            index.Flags((index.Flags() & ~ZEID_K_WORKING) | working);
-            index.Select_more();
-            take(index);
+            take(*batch[i]);
         }
     }
     txn.Commit();

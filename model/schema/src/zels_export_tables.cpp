@@ -1,10 +1,11 @@
 // The set-wise reading of a schema's tables for the walks that write them.
 // Per batch of tables (ZEOB_IdBatch): their ZE_OBJECT rows, their ZE_TABLE
-// rows, the ids of their columns and the columns' two rows, the ids of their
-// constraints, the constraints' two rows and the constraints' columns; each
-// statement the same text for every batch. What stays one object at a time
-// is what few tables have or what the families read through their own
-// objects: a table's segment and a key's supporting index.
+// rows, their columns' ZE_OBJECT rows (listing them) and ZE_COLUMN rows,
+// their constraints' two rows and the constraints' columns; each
+// statement the same text for every batch; then the segments of the
+// tables and the keys' supporting indexes with their rows, key columns and
+// segments, a few statements more per batch. What stays one object at a
+// time is a table the batch cannot read whole (a view, a missing row).
 #include "zels_export_tables.h"
 
 #include <algorithm>
@@ -18,9 +19,7 @@
 #include "zect_constraint.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
-#include "zeex_exception.h"
 #include "zeid_index.h"
-#include "zemm_message.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
 #include "zesc_list.h"
@@ -29,8 +28,10 @@
 namespace {
 
 // Runs sql (ending with ZEOB_IdBatch::Placeholders()) for each batch of ids,
-// calling each after every row fetched into results.
-void Stream_by_ids(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& ids, ZEDB_Values& results,
+// calling each after every row fetched into results. The statement stays
+// prepared on the connection: after the first batch of the process, a batch
+// only binds its ids and executes.
+void Stream_by_ids(ZEDB_Txn& txn, const ZEDB_Statement& sql, const std::vector<long>& ids, ZEDB_Values& results,
                    const std::function<void()>& each)
 {
     ZEOB_IdBatch batch;
@@ -43,29 +44,9 @@ void Stream_by_ids(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long
     }
 }
 
-// The statement listing the children of one type under a batch of parents,
-// in each parent's position order (as ZEOB_Base::Select_03 lists them for
-// one parent): id, parent.
-ZEST_String Children_sql(ze_type_t type)
-{
-    return ZEST_String(("SELECT ZE_ID, ZE_PARENT FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) +
-                        " AND ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
-                        " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
-                           .c_str());
-}
-
 struct Child {
     long id, parent;
 };
-
-std::vector<Child> List_children(ZEDB_Txn& txn, const ZEST_String& sql, const std::vector<long>& parents)
-{
-    std::vector<Child> children;
-    ZEVA_Int id(0), parent(0);
-    ZEDB_Values results{&id, &parent};
-    Stream_by_ids(txn, sql, parents, results, [&] { children.push_back({id.Int(), parent.Int()}); });
-    return children;
-}
 
 std::vector<long> Ids_of(const std::vector<Child>& children)
 {
@@ -86,6 +67,23 @@ std::unordered_map<long, std::unique_ptr<Object>> Read_objects(const Object& pro
     std::unique_ptr<Object> cursor(copy(prototype));
     cursor->SelectByIds(ids, [&] { read[cursor->Id()].reset(copy(*cursor)); });
     return read;
+}
+
+// The children of type under parents in each parent's position order (as
+// ZEOB_Base::Select_03 lists them for one parent), listed and each read
+// into a copy of prototype (made by copy, of prototype's class) with its
+// ZE_OBJECT row, in one pass.
+template <class Object, class Copy>
+std::vector<Child> Read_children(const Object& prototype, ze_type_t type, const std::vector<long>& parents, Copy copy,
+                                 std::unordered_map<long, std::unique_ptr<Object>>& read)
+{
+    std::vector<Child> listed;
+    std::unique_ptr<Object> cursor(copy(prototype));
+    cursor->SelectChildrenOf(parents, type, [&] {
+        listed.push_back({cursor->Id(), cursor->Parent()});
+        read[cursor->Id()].reset(copy(*cursor));
+    });
+    return listed;
 }
 
 // A copy of an object whose class has its own Clone.
@@ -149,7 +147,7 @@ private:
 
     void Read_table_rows(ZEDB_Txn& txn)
     {
-        static const ZEST_String sql(
+        static const ZEDB_Statement sql(
             ("SELECT ZE_TABLE,ZE_DATABASE,ZE_LSCHEMA,ZE_ANALYSIS_STATUS,ZE_NUM_01,ZE_NUM_02,ZE_NUM_03,ZE_NUM_04,"
              "ZE_NUM_05,ZE_NUM_06,ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE IN " +
              ZEOB_IdBatch::Placeholders())
@@ -180,41 +178,41 @@ private:
         }
     }
 
+    // The segments of the target's tables, read together as
+    // ZETB_CvnTable::Select reads each one; a table whose segment row is
+    // missing is read again as one object, failing as it fails there.
     void Read_segments()
     {
+        std::vector<ZEOB_Base*> segments;
         for (const auto& [id, table] : m_tables) {
             auto* target = static_cast<ZETB_CvnTable*>(table.get());
             if (m_incomplete.count(id) != 0 || target->Segment_id() == 0)
                 continue;
-            ZEMM_Message::Save();
-            try {
-                target->Segment().Id(target->Segment_id());
-                target->Segment().Select();
-            } catch (const ZEEX_Exception&) {
-                // Read again as one object, failing as it fails there.
-                ZEMM_Message::Purge();
+            target->Segment().Id(target->Segment_id());
+            segments.push_back(&target->Segment());
+        }
+        const std::unordered_set<long> found = ZEOB_Base::SelectRowsById(segments);
+        for (const auto& [id, table] : m_tables) {
+            auto* target = static_cast<ZETB_CvnTable*>(table.get());
+            if (target->Segment_id() != 0 && found.count(target->Segment_id()) == 0)
                 m_incomplete.insert(id);
-                continue;
-            }
-            ZEMM_Message::Merge();
         }
     }
 
     void Read_columns(ZEDB_Txn& txn)
     {
-        static const ZEST_String children = Children_sql(ZE_K_OBJ_COLUMN);
-        static const ZEST_String sql(
+        static const ZEDB_Statement sql(
             ("SELECT ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN IN " +
              ZEOB_IdBatch::Placeholders())
                 .c_str());
-        const std::vector<Child> listed = List_children(txn, children, m_ids);
         std::unique_ptr<ZECN_Column> prototype;
         if (m_target)
             prototype = std::make_unique<ZECN_CvnColumn>();
         else
             prototype = std::make_unique<ZECN_Column>();
         prototype->Mod(m_prototype.Mod());
-        auto columns = Read_objects(*prototype, Ids_of(listed), Column_copy);
+        std::unordered_map<long, std::unique_ptr<ZECN_Column>> columns;
+        const std::vector<Child> listed = Read_children(*prototype, ZE_K_OBJ_COLUMN, m_ids, Column_copy, columns);
         std::unique_ptr<ZECN_Column> row(Column_copy(*prototype));
         ZEVA_Int id(0);
         ZEDB_Values results{&id, row->AddrUpd_max(), row->AddrUpd_avg(), row->AddrUpd_sum(), row->AddrCardinality()};
@@ -243,27 +241,27 @@ private:
 
     void Read_constraints(ZEDB_Txn& txn)
     {
-        static const ZEST_String children = Children_sql(ZE_K_OBJ_CONSTRAINT);
-        static const ZEST_String sql(
+        static const ZEDB_Statement sql(
             ("SELECT ZE_CONSTRAINT, ZE_DATABASE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_NUM_06, "
              "ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT "
              "IN " +
              ZEOB_IdBatch::Placeholders())
                 .c_str());
-        static const ZEST_String key_columns(
+        static const ZEDB_Statement key_columns(
             ("SELECT ZE_CONSTRAINT, ZE_POSITION, ZE_COLUMN, ZE_COLUMN_NAME, ZE_REF_COLUMN, ZE_REF_COLUMN_NAME FROM "
              "ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT IN " +
              ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_CONSTRAINT ASC, ZE_POSITION ASC")
                 .c_str());
-        const std::vector<Child> listed = List_children(txn, children, m_ids);
         std::unique_ptr<ZECT_Constraint> prototype;
         if (m_target)
             prototype = std::make_unique<ZECT_CvnConstraint>();
         else
             prototype = std::make_unique<ZECT_Constraint>();
         prototype->Mod(m_prototype.Mod());
+        std::unordered_map<long, std::unique_ptr<ZECT_Constraint>> constraints;
+        const std::vector<Child> listed =
+            Read_children(*prototype, ZE_K_OBJ_CONSTRAINT, m_ids, Clone_of<ZECT_Constraint>, constraints);
         const std::vector<long> ids = Ids_of(listed);
-        auto constraints = Read_objects(*prototype, ids, Clone_of<ZECT_Constraint>);
         {
             std::unique_ptr<ZECT_Constraint> row(static_cast<ZECT_Constraint*>(prototype->Clone()));
             ZEVA_Int id(0);
@@ -299,12 +297,13 @@ private:
                     zesc_append(constraint->second->Columns(), new ZECT_Constraint_column(row), ZELI_REFERENCE);
             });
         }
+        const std::unordered_set<long> keys = Read_key_indexes(listed, constraints);
         for (const Child& child : listed) {
             ZETB_Table* table = Table(child.parent);
             if (table == nullptr)
                 continue;
             auto constraint = constraints.find(child.id);
-            if (constraint == constraints.end() || !Read_key_index(*constraint->second)) {
+            if (constraint == constraints.end() || keys.count(child.id) == 0) {
                 m_incomplete.insert(child.parent);
                 continue;
             }
@@ -312,24 +311,36 @@ private:
         }
     }
 
-    // The supporting index of an enabled key of the target, as
-    // ZECT_CvnConstraint::Select reads it; false when it cannot be read.
-    bool Read_key_index(ZECT_Constraint& constraint)
+    // The supporting indexes of the enabled keys of the target, read
+    // together as ZECT_CvnConstraint::Select reads each one: the ids of the
+    // constraints that need none or whose index was read whole.
+    std::unordered_set<long>
+    Read_key_indexes(const std::vector<Child>& listed,
+                     const std::unordered_map<long, std::unique_ptr<ZECT_Constraint>>& constraints)
     {
-        auto* key = dynamic_cast<ZECT_CvnConstraint*>(&constraint);
-        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
-            return true;
-        ZEMM_Message::Save();
-        try {
+        std::unordered_set<long> ready;
+        std::vector<ZEID_Index*> indexes;
+        std::vector<long> owners;
+        for (const Child& child : listed) {
+            auto constraint = constraints.find(child.id);
+            if (constraint == constraints.end() || Table(child.parent) == nullptr)
+                continue;
+            auto* key = dynamic_cast<ZECT_CvnConstraint*>(constraint->second.get());
+            if (key == nullptr || !key->Use_index() || key->Index_id() == 0) {
+                ready.insert(child.id);
+                continue;
+            }
             ZEID_CvnIndex* index = key->Get_cindex();
             index->Id(key->Index_id());
-            index->Select();
-        } catch (const ZEEX_Exception&) {
-            ZEMM_Message::Purge();
-            return false;
+            indexes.push_back(index);
+            owners.push_back(child.id);
         }
-        ZEMM_Message::Merge();
-        return true;
+        const std::vector<bool> whole = ZEID_Index::SelectMany(indexes);
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            if (whole[i])
+                ready.insert(owners[i]);
+        }
+        return ready;
     }
 
     ZETB_Table& m_prototype;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "zets_tablespace.h"
 #include "zeut_workbench.h"
 #include "zeex_exception.h"
+#include "zeid_index.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zesc_test_env.h"
@@ -439,6 +441,170 @@ TEST_F(SchemaExportTest, MoreTablesThanOneReadingBatch)
     EXPECT_NE(expected.find("STORAGE"), std::string::npos);
     ASSERT_NE(text.find("CREATE TABLE"), std::string::npos);
     EXPECT_EQ(text.substr(text.find("CREATE TABLE")), expected.substr(expected.find("CREATE TABLE")));
+}
+
+// What the batched reads find missing or shared: each schema gets one
+// change to its rows, and the export gives what reading each table and
+// index alone gives: the same statements, or the same failure and
+// messages (a segment row gone, a key's index or its segment gone, a
+// segment or an index shared by two objects).
+TEST_F(SchemaExportTest, ABatchedReadGivesWhatEachObjectReadAloneGives)
+{
+    const auto source = [](const std::string& owner) {
+        return "CREATE TABLE " + owner + ".A (ID NUMBER(12), N NUMBER, CONSTRAINT A_PK PRIMARY KEY (ID)" +
+            " USING INDEX TABLESPACE INDX STORAGE (INITIAL 40 K)) TABLESPACE USERS STORAGE (INITIAL 100 K);\n" +
+            "CREATE TABLE " + owner + ".B (ID NUMBER(12), CONSTRAINT B_PK PRIMARY KEY (ID)" +
+            " USING INDEX TABLESPACE INDX STORAGE (INITIAL 20 K)) TABLESPACE USERS STORAGE (INITIAL 200 K);\n" +
+            "CREATE TABLE " + owner + ".C (ID NUMBER(12)) TABLESPACE USERS STORAGE (INITIAL 300 K);\n" +
+            "CREATE INDEX " + owner + ".A_N ON " + owner + ".A (N) TABLESPACE INDX STORAGE (INITIAL 30 K);\n" +
+            "CREATE INDEX " + owner + ".C_ID ON " + owner + ".C (ID);\n";
+    };
+    const unsigned long mod = ZEOB_K_MOD_DEPENDENTS | 0x40000;
+    struct Outcome {
+        long status = 0;
+        std::vector<std::string> messages;
+        std::string text;  // from the first statement
+    };
+    const auto caught = [](Outcome& outcome, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const ZEEX_Exception& e) {
+            outcome.status = e.Status();
+        }
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            outcome.messages.push_back(PendingText(i));
+        ZEMM_Message::Purge();
+    };
+    const auto from_first_statement = [](const std::string& text) {
+        const auto at = text.find("\nCREATE ");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    const struct {
+        const char* name;
+        // The change, given the schema's id; the named objects' ids are
+        // found by the statements of `Of`.
+        std::function<std::string(const std::function<long(const char*)>&)> change;
+        bool fails;
+    } cases[] = {
+        {"a table's segment is another's",
+         [](const auto& of) {
+             return "UPDATE ZE_TABLE SET ZE_NUM_08 = " + std::to_string(of("segment A")) +
+                 " WHERE ZE_TABLE = " + std::to_string(of("table B"));
+         },
+         false},
+        {"a table's segment row is gone",
+         [](const auto& of) { return "DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(of("segment B")); }, true},
+        {"a key's index is another key's",
+         [](const auto& of) {
+             return "UPDATE ZE_OBJECT SET ZE_NUM_ATTR_05 = " + std::to_string(of("key index A")) +
+                 " WHERE ZE_ID = " + std::to_string(of("key B"));
+         },
+         false},
+        // The key's index read alone keeps the values it had before.
+        {"a key's index row is gone",
+         [](const auto& of) { return "DELETE FROM ZE_INDEX WHERE ZE_INDEX = " + std::to_string(of("key index A")); },
+         false},
+        {"a key index's segment row is gone",
+         [](const auto& of) {
+             return "DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(of("key index segment B"));
+         },
+         true},
+        {"an index's segment row is gone",
+         [](const auto& of) {
+             return "DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(of("index segment A_N"));
+         },
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string owner = "BATCH" + std::to_string(++n);
+        const std::filesystem::path file = m_out / (owner + "_source.sql");
+        std::ofstream(file) << source(owner);
+        ZELS_Lschema schema;
+        schema.Name(ZEST_String(owner.c_str()));
+        schema.Database(m_rows.database);
+        schema.Flags(ZELS_K_TABLES | ZELS_K_INDEXES);
+        schema.Import(ZEST_String(file.c_str()));
+        const std::string parent = std::to_string(schema.Id());
+        const auto id = [&](const std::string& type, const std::string& name) {
+            return Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = " + type + " AND ZE_NAME = '" + name +
+                          "' AND ZE_PARENT = " + parent);
+        };
+        const auto of = [&](const char* what) -> long {
+            const std::string w(what);
+            const std::string last = w.substr(w.rfind(' ') + 1);
+            if (w.starts_with("table "))
+                return id("401", last);
+            if (w.starts_with("segment "))
+                return Number("SELECT ZE_NUM_08 FROM ZE_TABLE WHERE ZE_TABLE = " + std::to_string(id("401", last)));
+            if (w.starts_with("key index segment "))
+                return Number("SELECT ZE_NUM_06 FROM ZE_INDEX WHERE ZE_INDEX = (SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT "
+                              "WHERE ZE_TYPE = 403 AND ZE_NAME = '" +
+                              last + "_PK' AND ZE_PARENT = " + std::to_string(id("401", last)) + ")");
+            if (w.starts_with("key index "))
+                return Number("SELECT ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_TYPE = 403 AND ZE_NAME = '" + last +
+                              "_PK' AND ZE_PARENT = " + std::to_string(id("401", last)));
+            if (w.starts_with("key "))
+                return Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 403 AND ZE_NAME = '" + last +
+                              "_PK' AND ZE_PARENT = " + std::to_string(id("401", last)));
+            return Number("SELECT ZE_NUM_06 FROM ZE_INDEX WHERE ZE_INDEX = " + std::to_string(id("408", last)));
+        };
+        const std::string change = c.change(of);
+        ASSERT_EQ(change.find(" = 0"), std::string::npos) << c.name << ": " << change;
+        Sql(change);
+
+        Outcome exported;
+        caught(exported, [&] {
+            ZELS_Lschema again;
+            again.Id(schema.Id());
+            again.Flags(ZELS_K_TABLES | ZELS_K_INDEXES);
+            again.Export(ZEST_String((m_out / (owner + ".sql")).c_str()));
+        });
+        if (exported.status == 0)
+            exported.text = from_first_statement(ReadText(m_out / (owner + ".sql")));
+
+        // Each table, then each index, read by its own Select and written.
+        Outcome alone;
+        const std::filesystem::path reference = m_out / (owner + "_alone.sql");
+        caught(alone, [&] {
+            ZEWR_Report_writer writer(ZEST_String(reference.c_str()), 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+            writer.Open();
+            writer.Blank_line();
+            for (const char* name : {"A", "B", "C"}) {
+                ZETB_CvnTable table;
+                table.Mod(mod);
+                table.Id(id("401", name));
+                table.Select(0, 0);
+                table.Export(writer);
+            }
+            for (const char* name : {"A_N", "C_ID"}) {
+                ZEID_CvnIndex index;
+                index.Mod(mod);
+                index.Id(id("408", name));
+                index.Select();
+                index.Export(writer);
+            }
+            writer.Close();
+        });
+        if (alone.status == 0)
+            alone.text = from_first_statement(ReadText(reference));
+
+        EXPECT_EQ(exported.status != 0, c.fails) << c.name;
+        EXPECT_EQ(exported.status, alone.status) << c.name;
+        EXPECT_EQ(exported.messages, alone.messages) << c.name;
+        EXPECT_EQ(exported.text, alone.text) << c.name;
+        if (!c.fails) {
+            EXPECT_EQ(std::count(exported.text.begin(), exported.text.end(), ';'), 5) << c.name << exported.text;
+        }
+    }
+    // The shared rows show: B is written with A's segment, and B's key with
+    // A's key index.
+    const std::string shared = ReadText(m_out / "BATCH1.sql");
+    const std::string b = shared.substr(shared.find("CREATE TABLE BATCH1.B"));
+    EXPECT_NE(b.find("INITIAL 102400"), std::string::npos) << b;
+    const std::string key = ReadText(m_out / "BATCH3.sql");
+    const std::string b_key = key.substr(key.find("CREATE TABLE BATCH3.B"));
+    EXPECT_NE(b_key.find("INITIAL 40960"), std::string::npos) << b_key;
 }
 
 }  // namespace

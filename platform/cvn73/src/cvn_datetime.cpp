@@ -1,6 +1,7 @@
 // Date forms and format masks of the Corvan dialect (see cvn_datetime.h).
 #include "cvn_datetime.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -97,14 +98,28 @@ void AppendName(std::string* out, const char* upper, std::string_view as_written
             out->push_back(' ');
 }
 
+// The decimal text of v, zero-padded to width (the sign counting toward it)
+// unless fill. Written digit by digit: every date of every row a query
+// formats comes through here several times.
 void AppendNum(std::string* out, long long v, int width, bool fill)
 {
-    char buf[32];
-    if (fill)
-        std::snprintf(buf, sizeof buf, "%lld", v);
-    else
-        std::snprintf(buf, sizeof buf, "%0*lld", width, v);
-    out->append(buf);
+    char buf[48];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (!fill) {
+        const long digits = std::min(width, 40) - (negative ? 1 : 0);
+        while (end - p < digits)
+            *--p = '0';
+    }
+    if (negative)
+        *--p = '-';
+    out->append(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace

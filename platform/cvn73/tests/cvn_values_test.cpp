@@ -53,6 +53,12 @@ const ValueCase kCases[] = {
     {"date_minus_days", {}, "SELECT TO_CHAR(ENDED - 1.5, 'YYYY-MM-DD HH24:MI') FROM EVENTS", "2026-01-31 06:00"},
     {"date_minus_date", {}, "SELECT ENDED - STARTED, (ENDED - 0.25) - STARTED FROM EVENTS", "2.25|2"},
     {"leap_day", {}, "SELECT TO_CHAR(TO_DATE('2028-02-28', 'YYYY-MM-DD') + 1, 'MM/DD') FROM DUAL", "02/29"},
+    // Each field zero-padded to its width, or without padding under FM.
+    {"date_fields_padded_and_filled",
+     {},
+     "SELECT TO_CHAR(TO_DATE('0005-03-07 04:05:06', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY/MM/DD HH24:MI:SS DDD J'), "
+     "TO_CHAR(TO_DATE('2026-03-07 14:05', 'YYYY-MM-DD HH24:MI'), 'FMMM/DD/YY HH12:MI D') FROM DUAL",
+     "0005/03/07 04:05:06 066 1722952|3/7/26 2:5 7"},
     {"date_difference_compared",
      {},
      "SELECT COUNT(*) FROM EVENTS WHERE ENDED - STARTED > 2 AND ENDED > STARTED + 1",
