@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
 #include "zemm_message.h"
 #include "zesm_tree_dump.h"
 
@@ -287,7 +288,8 @@ zepr_tree* Parsed_copy(const std::string& text, const char* goal)
     std::string body = text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == ';'))
         body.pop_back();
-    const std::string path = testing::TempDir() + "zesm_package.sql";
+    const ZeScratchDir scratch;
+    const std::string path = scratch.Path("package.sql");
     std::ofstream(path) << body << "\n";
     zepr_tree* copy = nullptr;
     sql.Callback([](void* data, zepr_tree* tree) { ZEPR_TreeOps::Copy_tree(static_cast<zepr_tree**>(data), tree); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../tests/shared/zeobj_demo_env.h"
+#include "ze_scratch_dir.h"
 #include "zemm_message.h"
 #include "zesm_tree_dump.h"
 
@@ -225,7 +226,8 @@ TEST(ViewText, TheDemoInstancesViewTextsGoThroughBothPaths)
 {
     if (!DemoInstance::Built())
         GTEST_SKIP() << "the demo instance is not built";
-    const std::string copy = testing::TempDir() + "zesm_view_demo.db";
+    const ZeScratchDir scratch;
+    const std::string copy = scratch.Path("demo.db");
     std::filesystem::copy_file(DemoInstance::Database(), copy, std::filesystem::copy_options::overwrite_existing);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ze_scratch_dir.h"
 #include "zemm_message.h"
 #include "zesm_tree_dump.h"
 
@@ -84,7 +85,8 @@ TEST(KwfLanguage, FormsThatGiveOneTree)
 
 TEST(KwfLanguage, ExitEndsTheFile)
 {
-    const std::string path = testing::TempDir() + "zewk_exit.kwf";
+    const ZeScratchDir scratch;
+    const std::string path = scratch.Path("exit.kwf");
     std::ofstream(path) << "APPLICATION A;\nEXIT\nnot read at all ;;;\n";
     static std::vector<std::string> trees;
     trees.clear();
