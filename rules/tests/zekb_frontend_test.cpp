@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
 #include "zekb_debug.h"
 #include "zekb_depend.h"
 #include "zekb_exec_support.h"
@@ -40,9 +41,16 @@ std::string Golden(const char* name)
     return s.str();
 }
 
+// The test program's files, in a directory of its own removed at exit.
+const ZeScratchDir& Program_scratch()
+{
+    static const ZeScratchDir dir;
+    return dir;
+}
+
 std::string Temp_file(const std::string& name, const std::string& text)
 {
-    const std::string path = std::string(::testing::TempDir()) + name;
+    const std::string path = Program_scratch().Path(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -96,7 +104,7 @@ TEST_F(FrontTest, ListingsMatchTheirGoldenFiles)
 
 TEST_F(FrontTest, DumpWritesStackOnlyOrEverything)
 {
-    const std::string path = std::string(::testing::TempDir()) + "dump.txt";
+    const std::string path = Program_scratch().Path("dump.txt");
     FILE* f = std::fopen(path.c_str(), "w");
     Access::Dump(f, 1);
     std::fclose(f);
@@ -321,7 +329,7 @@ TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
                                         "RULE r()\n{\n    ze_int_t v = 1;\n    DEBUG;\n    v = 2;\n"
                                         "    v = 3;\n    PRINT v;\n}\n");
     const std::string input = Temp_file("step.in", "r();\nSTEP\nGO\nEXIT\n");
-    const std::string out = std::string(::testing::TempDir()) + "step.out";
+    const std::string out = Program_scratch().Path("step.out");
     const std::string command = "cd " + std::string(ZE_LIB_DIR) + "/../bin && script -qec './zekb -I " + rules +
         "' /dev/null < " + input + " > " + out + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -338,7 +346,7 @@ TEST(ConsoleProgram, StepsThroughARuleAtAPseudoTerminal)
 
 TEST(ConsoleProgram, RunsTheDemonstrationRuleFile)
 {
-    const std::string out = std::string(::testing::TempDir()) + "demo.out";
+    const std::string out = Program_scratch().Path("demo.out");
     const std::string command =
         std::string(ZE_LIB_DIR) + "/../bin/zekb -K " + ZE_TEST_DATA + "/../../examples/demo.krl > " + out + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

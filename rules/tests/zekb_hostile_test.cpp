@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "ze_scratch_dir.h"
 #include "zekb_exec_support.h"
 #include "zepr_parser.h"
 
@@ -68,7 +69,8 @@ TEST_F(HostileTest, AssignmentsToWhatIsNoVariableAreRefusedWhenParsed)
 // ON EXIT statement it records, which runs when the engine shuts down.
 TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
 {
-    const std::string dir = ::testing::TempDir();
+    const ZeScratchDir scratch;
+    const std::string dir = scratch.Dir() + "/";
     const std::string include = dir + "hostile_include.krl";
     std::ofstream(include) << "ze_int_t included = 1;\n";
     const std::string marker = dir + "hostile_on_exit";
@@ -146,7 +148,8 @@ TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
 // buffers (a private file, a FIFO or /dev/zero would be read or hang).
 TEST(HostileRestricted, NoEnvironmentInputOrFileThroughTheDebugger)
 {
-    const std::string file = ::testing::TempDir() + "hostile_private.krl";
+    const ZeScratchDir scratch;
+    const std::string file = scratch.Path("hostile_private.krl");
     std::ofstream(file) << "secret line\n";
     chmod(file.c_str(), 0600);
     setenv("ZE_HOSTILE_SECRET", "s3cret", 1);
@@ -267,7 +270,8 @@ TEST_F(HostileTest, FailedBitOperationsLeaveNothingBehind)
 // of ending silently.
 TEST(HostileConsole, ACrashOfTheConsoleProgramIsReported)
 {
-    const std::string err = std::string(::testing::TempDir()) + "zekb_crash.err";
+    const ZeScratchDir scratch;
+    const std::string err = scratch.Path("zekb_crash.err");
     int input[2];
     int output[2];
     ASSERT_EQ(pipe(input), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ze_scratch_dir.h"
 #include "zekb_exec_support.h"
 #include "zekb_link.h"
 #include "zekb_state.h"
@@ -148,15 +149,17 @@ TEST_F(PackageTest, NamesMustBePlainAndLibrariesComeFromTheDirectory)
 TEST_F(PackageTest, OnlyThePackageDirectoryIsSearched)
 {
     // The library exists, but not in the directory the settings name.
-    const std::string store = ::testing::TempDir() + "zekb_package_registry.ini";
+    const ZeScratchDir scratch;
+    const std::string directory = scratch.Dir() + "/";
+    const std::string store = scratch.Path("registry.ini");
     {
         std::FILE* f = std::fopen(store.c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fprintf(f, "[SOFTWARE\\CORVAN]\nCVNQEL_ZELIB = %s\n", ::testing::TempDir().c_str());
+        std::fprintf(f, "[SOFTWARE\\CORVAN]\nCVNQEL_ZELIB = %s\n", directory.c_str());
         std::fclose(f);
     }
     zekb_test::Setting elsewhere("CORVAN_REGISTRY", store.c_str());
-    EXPECT_EQ(ZEKB_Engine::Package_directory().View(), ::testing::TempDir());
+    EXPECT_EQ(ZEKB_Engine::Package_directory().View(), directory);
     Expect_failure("ADD_PACKAGE('testpkg', 'zekbtestpkg');\n", 8003, {"zekbtestpkg"});
     // Enabling or disabling every package when none was added does nothing.
     Exec("ENABLE_PACKAGE('*');\nDISABLE_PACKAGE('*');\n");
