@@ -89,9 +89,10 @@ inline double Float_of(ZEKB_Var_c* v)
 // A double truncated to int32_t; 7034 when it does not fit.
 inline int32_t Truncated(double d)
 {
-    const double t = std::trunc(d);
-    if (t >= -2147483648.0 && t <= 2147483647.0)
-        return static_cast<int32_t>(t);
+    // Exactly the doubles whose truncation fits (NaN fails both tests); the
+    // conversion itself truncates toward zero.
+    if (d > -2147483649.0 && d < 2147483648.0)
+        return static_cast<int32_t>(d);
     return zekb::To_int32(d);
 }
 
@@ -1144,9 +1145,16 @@ void Refuse_while_running(const char* what)
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
     }
-    ZEKB_Var_c* value = ZEKB_Engine::Get_arg();
-    if (frame.rule_record)
-        frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? Int_of(value) : 0);
+    ZEKB_Var_c* value = *zekb::g_state.m_arg_stack;  // just pushed
+    if (frame.rule_record) {
+        long status = 0;
+        switch (value->Datatype()) {
+        case ZEKB_DT_INT: status = As_int(value); break;
+        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+        default: status = value->Is_numeric() ? value->Int() : 0; break;
+        }
+        frame.rule_record->status = static_cast<int32_t>(status);
+    }
     zekb::g_transfer = zekb::Transfer::Return;
 }
 
