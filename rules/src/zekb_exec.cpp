@@ -52,6 +52,13 @@ void zekb::Cut_stack(ZEKB_Var_c** mark)
 
 ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
 {
+    // An int or a float (a by-value argument, mostly) is copied in place,
+    // without the virtual setter.
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return ZEKB_Engine::Temp_int(*reinterpret_cast<const int32_t*>(v->Data()));
+    case ZEKB_DT_FLOAT: return ZEKB_Engine::Temp_float(*reinterpret_cast<const double*>(v->Data()));
+    default: break;
+    }
     if (v->Is_struct())
         v->Invalid();
     return ZEKB_Engine::Temp_var(v);

@@ -57,8 +57,22 @@ ZEKB_Var_c* Procedure_name();
 void Settle_procedure_name();
 
 // Takes the next call frame for r without checking that one is left (the
-// caller checked, see ZEKB_Engine::Push_frame); returns its index.
-long Enter_frame(rule* r);
+// caller checked, see ZEKB_Engine::Push_frame); returns its index. (Inline:
+// every call enters a frame.)
+inline long Enter_frame(rule* r)
+{
+    ++g_state.m_fp;
+    zekb_frame_s& f = g_state.m_call_frames[g_state.m_fp];
+    // The list of locals stays with the frame slot from call to call.
+    ZEKB_Var_c** const locals = f.locals;
+    const short capacity = f.local_capacity;
+    f = zekb_frame_s();
+    f.locals = locals;
+    f.local_capacity = capacity;
+    f.rule_record = r;
+    f.return_value = g_state.m_no_action;
+    return g_state.m_fp;
+}
 
 // The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
 // step that spends one statement of it (signals 8126 and throws when it is

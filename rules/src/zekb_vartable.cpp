@@ -206,21 +206,6 @@ long ZEKB_Engine::Push_frame(rule* r)
     return zekb::Enter_frame(r);
 }
 
-long zekb::Enter_frame(rule* r)
-{
-    ++zekb::g_state.m_fp;
-    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    // The list of locals stays with the frame slot from call to call.
-    ZEKB_Var_c** const locals = f.locals;
-    const short capacity = f.local_capacity;
-    f = zekb_frame_s();
-    f.locals = locals;
-    f.local_capacity = capacity;
-    f.rule_record = r;
-    f.return_value = zekb::g_state.m_no_action;
-    return zekb::g_state.m_fp;
-}
-
 void ZEKB_Engine::Pop_frame()
 {
     if (zekb::g_state.m_fp < 0)
