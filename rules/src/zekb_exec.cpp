@@ -1194,6 +1194,17 @@ ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
     return ZEST_String(Text_of(value.Get(), buffer));
 }
 
+// The calls the interpreter makes without the pass through Execute.
+struct zekb::Interpreter_access {
+    // The result of a call in an expression (opcode 218), popped.
+    static ZEKB_Var_c* Call_value(zepr_tree* node)
+    {
+        zekb::Tick();
+        ZEKB_Engine::Subroutine(node);
+        return *zekb::g_state.m_arg_stack--;  // a call in an expression leaves its result
+    }
+};
+
 ZEKB_Var_c* zekb::Operand(zepr_tree* node)
 {
     switch (node->opcode) {
@@ -1216,6 +1227,9 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_ERROR: return zekb::g_state.m_error;
     case ZEKB_OP_END_OF_DATA: return zekb::g_state.m_end_of_data;
     case ZEKB_OP_NO_ACTION: return zekb::g_state.m_no_action;
+    case ZEKB_OP_CALL:
+        // Outside any statement Execute marks the outermost run first.
+        return g_execute_depth > 0 ? Interpreter_access::Call_value(node) : Eval(node);
     default: return Eval(node);
     }
 }
