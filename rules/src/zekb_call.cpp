@@ -513,14 +513,12 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         }
         if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
-            ZEKB_Var_c* result = Get_arg();
+            ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
             if (!result->Is_temp() && !result->Is_permanent()) {
-                if (!result->Is_struct()) {
-                    taken = Take_argument_copy(frame, result);
-                    if (taken)
-                        taken_result = result;
-                    else
-                        Put_arg(Temp_var(result));
+                if ((taken = Take_argument_copy(frame, result)) != nullptr) {
+                    taken_result = result;
+                } else if (!result->Is_struct()) {
+                    Put_arg(Temp_var(result));
                 } else if (Is_frame_local(result)) {
                     Pop_arg();
                     result->Invalid();
