@@ -309,6 +309,17 @@ inline long Subscript_value(zepr_tree* node)
 // A reference with subscripts or fields.
 ZEKB_Var_c* Reference_path(zepr_tree* node)
 {
+    if (node->count == 2) {
+        // One subscripted name, a[i], the most frequent path: what the loop
+        // below does for it, without the loop.
+        zepr_tree* name = node->Child(0);
+        zepr_tree* subscript = node->Child(1);
+        if (name->IsLeaf() && name->count == ZEPR_LEAF_STRING && subscript->opcode == ZEKB_OP_SUBSCRIPT) {
+            ZEKB_Var_c* found = zekb::Bound_variable(name, name, nullptr);
+            found->Element(Subscript_value(subscript->Child(0)));
+            return found;
+        }
+    }
     ZEKB_Var_c* var = nullptr;
     const unsigned n = node->count;
     unsigned i = 0;
