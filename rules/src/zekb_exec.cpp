@@ -1336,8 +1336,8 @@ inline bool Debug_watching()
 }
 
 // One statement of a list or block: a statement wrapper is taken off here
-// while nobody watches, and an assignment, the most frequent statement, runs
-// without another pass through the dispatch.
+// while nobody watches, and the most frequent statements (an assignment,
+// RETURN, IF) run without another pass through the dispatch.
 [[gnu::always_inline]] inline void Run_statement(zepr_tree* statement)
 {
     if (statement->opcode == ZEKB_OP_STATEMENT && !Debug_watching()) {
@@ -1345,10 +1345,18 @@ inline bool Debug_watching()
             return;
         statement = statement->Child(0);
     }
-    if (statement->opcode == ZEKB_OP_ASSIGN)
-        Assign(statement, false);
-    else
-        ZEKB_Engine::Execute(statement);
+    switch (statement->opcode) {
+    case ZEKB_OP_ASSIGN: Assign(statement, false); return;
+    case ZEKB_OP_RETURN: Return_statement(statement); return;
+    case ZEKB_OP_IF:
+        // What Execute does with an IF, without entering it for the test.
+        if (ZEKB_Engine::Boolean(statement->Child(0)))
+            ZEKB_Engine::Execute(statement->Child(1));
+        else if (statement->count > 2)
+            ZEKB_Engine::Execute(statement->Child(2));
+        return;
+    default: ZEKB_Engine::Execute(statement); return;
+    }
 }
 
 }  // namespace
