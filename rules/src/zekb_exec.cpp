@@ -1207,8 +1207,9 @@ ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
 
 // The calls the interpreter makes without the pass through Execute.
 struct zekb::Interpreter_access {
-    // The result of a call in an expression (opcode 218), popped.
-    static ZEKB_Var_c* Call_value(zepr_tree* node)
+    // The result of a call in an expression (opcode 218), popped. (Not
+    // inline: Operand's other cases keep their small frame.)
+    [[gnu::noinline]] static ZEKB_Var_c* Call_value(zepr_tree* node)
     {
         zekb::Tick();
         ZEKB_Engine::Subroutine(node);
@@ -1238,10 +1239,12 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_ERROR: return zekb::g_state.m_error;
     case ZEKB_OP_END_OF_DATA: return zekb::g_state.m_end_of_data;
     case ZEKB_OP_NO_ACTION: return zekb::g_state.m_no_action;
-    case ZEKB_OP_CALL:
-        // Outside any statement Execute marks the outermost run first.
-        return g_execute_depth > 0 ? Interpreter_access::Call_value(node) : Eval(node);
-    default: return Eval(node);
+    default:
+        // A call's result without the pass through Execute (outside any
+        // statement Execute marks the outermost run first).
+        if (node->opcode == ZEKB_OP_CALL && g_execute_depth > 0)
+            return Interpreter_access::Call_value(node);
+        return Eval(node);
     }
 }
 
@@ -1336,8 +1339,11 @@ inline bool Debug_watching()
 }
 
 // One statement of a list or block: a statement wrapper is taken off here
-// while nobody watches, and the most frequent statements (an assignment,
-// RETURN, IF) run without another pass through the dispatch.
+// while nobody watches, and an assignment, the most frequent statement, runs
+// without another pass through the dispatch; so do RETURN and IF in a rule's
+// body (kBody, a statement list), where they are frequent, while a block
+// (a loop's body, mostly) keeps its test short.
+template <bool kBody>
 [[gnu::always_inline]] inline void Run_statement(zepr_tree* statement)
 {
     if (statement->opcode == ZEKB_OP_STATEMENT && !Debug_watching()) {
@@ -1345,17 +1351,20 @@ inline bool Debug_watching()
             return;
         statement = statement->Child(0);
     }
-    switch (statement->opcode) {
-    case ZEKB_OP_ASSIGN: Assign(statement, false); return;
-    case ZEKB_OP_RETURN: Return_statement(statement); return;
-    case ZEKB_OP_IF:
+    // (Tested in this order: an assignment, the most frequent, first.)
+    const int32_t op = statement->opcode;
+    if (op == ZEKB_OP_ASSIGN) {
+        Assign(statement, false);
+    } else if (kBody && op == ZEKB_OP_RETURN) {
+        Return_statement(statement);
+    } else if (kBody && op == ZEKB_OP_IF) {
         // What Execute does with an IF, without entering it for the test.
         if (ZEKB_Engine::Boolean(statement->Child(0)))
             ZEKB_Engine::Execute(statement->Child(1));
         else if (statement->count > 2)
             ZEKB_Engine::Execute(statement->Child(2));
-        return;
-    default: ZEKB_Engine::Execute(statement); return;
+    } else {
+        ZEKB_Engine::Execute(statement);
     }
 }
 
@@ -1417,7 +1426,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             zekb::Tick();
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Run_statement(tree->Child(i));
+                Run_statement<true>(tree->Child(i));
             return;
         case ZEKB_OP_STATEMENT:
             if (Debug_watching())
@@ -1428,7 +1437,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             continue;
         case ZEKB_OP_BLOCK:
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Run_statement(tree->Child(i));
+                Run_statement<false>(tree->Child(i));
             return;
         case ZEKB_OP_IF:
             if (Boolean(tree->Child(0))) {
