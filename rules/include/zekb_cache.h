@@ -34,6 +34,9 @@ public:
     void Put(ZEKB_Var_c* v);
     // A cleared spare (the last one kept), or null when there is none.
     ZEKB_Var_c* Take_spare();
+    // The last spare kept as it is, not cleared (for a caller that writes
+    // its value at once), or null when there is none.
+    ZEKB_Var_c* Take_spare_as_is() { return m_spare_count > 0 ? m_spares[--m_spare_count] : nullptr; }
 
     static constexpr int kSpares = 16;
 

@@ -35,6 +35,9 @@ class ZEPR_Parser;
 class ZEKB_Cache;
 class ZEKB_Debug;
 struct ze_rowid_t;
+namespace zekb {
+struct Interpreter_access;  // the interpreter's own entry to the calls (not exported)
+}
 struct zepr_tree;
 
 // The front end of a handle (Engine_type()).
@@ -573,4 +576,5 @@ private:
     static void Declare_predefined();
 
     friend class ZEKB_RuleParser;
+    friend struct zekb::Interpreter_access;
 };

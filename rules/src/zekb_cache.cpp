@@ -245,9 +245,23 @@ ZEKB_Var_c* ZEKB_Engine::Temp_var(ZEKB_Var_c* v)
     return t;
 }
 
+namespace {
+
+// A temporary of a number type whose value the caller writes at once: while
+// the cache's slots are empty a spare is handed out without clearing it
+// (what Temp_var gives, but for the value's bytes). Null: take Temp_var's.
+inline ZEKB_Var_c* Number_spare(ZEKB_Cache* cache)
+{
+    return cache && cache->Count() == 0 ? cache->Take_spare_as_is() : nullptr;
+}
+
+}  // namespace
+
 ZEKB_Var_c* ZEKB_Engine::Temp_int(long v)
 {
-    ZEKB_Var_c* t = Temp_var(ZEKB_DT_INT);
+    ZEKB_Var_c* t = Number_spare(zekb::g_state.m_int_cache);
+    if (!t)
+        t = Temp_var(ZEKB_DT_INT);
     *reinterpret_cast<int32_t*>(t->Data()) = static_cast<int32_t>(v);
     return t;
 }
@@ -261,7 +275,9 @@ ZEKB_Var_c* ZEKB_Engine::Temp_uint(unsigned long v)
 
 ZEKB_Var_c* ZEKB_Engine::Temp_float(double v)
 {
-    ZEKB_Var_c* t = Temp_var(ZEKB_DT_FLOAT);
+    ZEKB_Var_c* t = Number_spare(zekb::g_state.m_float_cache);
+    if (!t)
+        t = Temp_var(ZEKB_DT_FLOAT);
     *reinterpret_cast<double*>(t->Data()) = v;
     return t;
 }

@@ -137,6 +137,35 @@ void Name_current_frame()
     }
 }
 
+// When the result v of a call is one of the frame's own argument copies (a
+// procedure that returns its by-value argument), the copy is taken out of
+// the frame and becomes the result as it is, instead of being copied once
+// more and released: the frame no longer owns it (copy 0) and the caller
+// makes it a temporary again once the frame is left. Only a plain hidden
+// temporary of a scalar type is taken, and not while the debugger waits for
+// the return (it could still change the argument under its dummy name).
+// Returns the argument record, or null when v is no such copy.
+zekb_frame_arg_s* Take_argument_copy(zekb_frame_s& f, ZEKB_Var_c* v)
+{
+    if (f.stop_on_return || !(v->Flags() & ZEKB_F_HIDDEN_TMP) || v->Is_alias())
+        return nullptr;
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT:
+    case ZEKB_DT_UINT:
+    case ZEKB_DT_FLOAT:
+    case ZEKB_DT_STRING: break;
+    default: return nullptr;
+    }
+    for (short i = 0; i < f.arg_count; ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        if (a.variable == v && a.copy) {
+            a.copy = 0;
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
 // Whether v is one of the locals of the current frame (it dies with it).
 bool Is_frame_local(ZEKB_Var_c* v)
 {
@@ -427,6 +456,9 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     r->status = 2;
     ++r->active_calls;
     bool counted = true;
+    // An argument copy handed on as the call's result (Take_argument_copy).
+    zekb_frame_arg_s* taken = nullptr;
+    ZEKB_Var_c* taken_result = nullptr;
     zekb::Loop_scope own_loops;
     // A rule a restricted script defined runs restricted, whoever calls it.
     struct Restricted_call {
@@ -481,9 +513,11 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         }
         if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
-            ZEKB_Var_c* result = Get_arg();
+            ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
             if (!result->Is_temp() && !result->Is_permanent()) {
-                if (!result->Is_struct()) {
+                if ((taken = Take_argument_copy(frame, result)) != nullptr) {
+                    taken_result = result;
+                } else if (!result->Is_struct()) {
                     Put_arg(Temp_var(result));
                 } else if (Is_frame_local(result)) {
                     Pop_arg();
@@ -500,6 +534,8 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             Trace(r, 0);
     } catch (...) {
         zekb::g_transfer = zekb::Transfer::None;
+        if (taken)
+            taken->copy = 1;  // the frame releases it again (the stack skips it: hidden)
         zekb::Cut_stack(mark);
         if (counted)
             --r->active_calls;
@@ -509,6 +545,8 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         throw;
     }
     Pop_frame();
+    if (taken_result)
+        taken_result->Restore_tmp();  // its name came back with the frame's end
     Name_current_frame();
     zeut_refresh();
 }

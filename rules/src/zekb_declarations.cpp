@@ -147,6 +147,17 @@ void ZEKB_Engine::Declare_variable(zepr_tree* node, ZEKB_Var_c* parent, zekb_sco
         Made_variable made;
         made.parent = parent;
         if (t.entry) {
+            // A field of the structure type being defined (or of one that
+            // encloses it): the type is not complete yet, and copying it
+            // into itself would never end.
+            for (const ZEKB_Var_c* p = parent; p; p = p->Parent()) {
+                if (p == t.entry) {
+                    ZEST_String procedure;
+                    if (zekb::g_state.m_proc_name)
+                        procedure = zekb::Procedure_name()->String();
+                    zekb::Fail(ZEKB_MSG_NO_TYPEDEF, *type->string_value, procedure);
+                }
+            }
             if (size_written && t.entry->Array_elements() > 1)
                 zekb::Fail(ZEKB_MSG_ARRAY_TYPE, name);
             if (!size_written)

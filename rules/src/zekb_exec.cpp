@@ -52,6 +52,13 @@ void zekb::Cut_stack(ZEKB_Var_c** mark)
 
 ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
 {
+    // An int or a float (a by-value argument, mostly) is copied in place,
+    // without the virtual setter.
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return ZEKB_Engine::Temp_int(*reinterpret_cast<const int32_t*>(v->Data()));
+    case ZEKB_DT_FLOAT: return ZEKB_Engine::Temp_float(*reinterpret_cast<const double*>(v->Data()));
+    default: break;
+    }
     if (v->Is_struct())
         v->Invalid();
     return ZEKB_Engine::Temp_var(v);
@@ -89,9 +96,10 @@ inline double Float_of(ZEKB_Var_c* v)
 // A double truncated to int32_t; 7034 when it does not fit.
 inline int32_t Truncated(double d)
 {
-    const double t = std::trunc(d);
-    if (t >= -2147483648.0 && t <= 2147483647.0)
-        return static_cast<int32_t>(t);
+    // Exactly the doubles whose truncation fits (NaN fails both tests); the
+    // conversion itself truncates toward zero.
+    if (d > -2147483649.0 && d < 2147483648.0)
+        return static_cast<int32_t>(d);
     return zekb::To_int32(d);
 }
 
@@ -301,6 +309,17 @@ inline long Subscript_value(zepr_tree* node)
 // A reference with subscripts or fields.
 ZEKB_Var_c* Reference_path(zepr_tree* node)
 {
+    if (node->count == 2) {
+        // One subscripted name, a[i], the most frequent path: what the loop
+        // below does for it, without the loop.
+        zepr_tree* name = node->Child(0);
+        zepr_tree* subscript = node->Child(1);
+        if (name->IsLeaf() && name->count == ZEPR_LEAF_STRING && subscript->opcode == ZEKB_OP_SUBSCRIPT) {
+            ZEKB_Var_c* found = zekb::Bound_variable(name, name, nullptr);
+            found->Element(Subscript_value(subscript->Child(0)));
+            return found;
+        }
+    }
     ZEKB_Var_c* var = nullptr;
     const unsigned n = node->count;
     unsigned i = 0;
@@ -1144,9 +1163,16 @@ void Refuse_while_running(const char* what)
         ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : zekb::g_state.m_no_action);
         frame.return_value = nullptr;  // taken out of the frame
     }
-    ZEKB_Var_c* value = ZEKB_Engine::Get_arg();
-    if (frame.rule_record)
-        frame.rule_record->status = static_cast<int32_t>(value->Is_numeric() ? Int_of(value) : 0);
+    ZEKB_Var_c* value = *zekb::g_state.m_arg_stack;  // just pushed
+    if (frame.rule_record) {
+        long status = 0;
+        switch (value->Datatype()) {
+        case ZEKB_DT_INT: status = As_int(value); break;
+        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+        default: status = value->Is_numeric() ? value->Int() : 0; break;
+        }
+        frame.rule_record->status = static_cast<int32_t>(status);
+    }
     zekb::g_transfer = zekb::Transfer::Return;
 }
 
@@ -1179,6 +1205,18 @@ ZEST_String zekb::Text_of_child(zepr_tree* node, unsigned i)
     return ZEST_String(Text_of(value.Get(), buffer));
 }
 
+// The calls the interpreter makes without the pass through Execute.
+struct zekb::Interpreter_access {
+    // The result of a call in an expression (opcode 218), popped. (Not
+    // inline: Operand's other cases keep their small frame.)
+    [[gnu::noinline]] static ZEKB_Var_c* Call_value(zepr_tree* node)
+    {
+        zekb::Tick();
+        ZEKB_Engine::Subroutine(node);
+        return *zekb::g_state.m_arg_stack--;  // a call in an expression leaves its result
+    }
+};
+
 ZEKB_Var_c* zekb::Operand(zepr_tree* node)
 {
     switch (node->opcode) {
@@ -1201,7 +1239,12 @@ ZEKB_Var_c* zekb::Operand(zepr_tree* node)
     case ZEKB_OP_ERROR: return zekb::g_state.m_error;
     case ZEKB_OP_END_OF_DATA: return zekb::g_state.m_end_of_data;
     case ZEKB_OP_NO_ACTION: return zekb::g_state.m_no_action;
-    default: return Eval(node);
+    default:
+        // A call's result without the pass through Execute (outside any
+        // statement Execute marks the outermost run first).
+        if (node->opcode == ZEKB_OP_CALL && g_execute_depth > 0)
+            return Interpreter_access::Call_value(node);
+        return Eval(node);
     }
 }
 
@@ -1297,7 +1340,10 @@ inline bool Debug_watching()
 
 // One statement of a list or block: a statement wrapper is taken off here
 // while nobody watches, and an assignment, the most frequent statement, runs
-// without another pass through the dispatch.
+// without another pass through the dispatch; so do RETURN and IF in a rule's
+// body (kBody, a statement list), where they are frequent, while a block
+// (a loop's body, mostly) keeps its test short.
+template <bool kBody>
 [[gnu::always_inline]] inline void Run_statement(zepr_tree* statement)
 {
     if (statement->opcode == ZEKB_OP_STATEMENT && !Debug_watching()) {
@@ -1305,10 +1351,21 @@ inline bool Debug_watching()
             return;
         statement = statement->Child(0);
     }
-    if (statement->opcode == ZEKB_OP_ASSIGN)
+    // (Tested in this order: an assignment, the most frequent, first.)
+    const int32_t op = statement->opcode;
+    if (op == ZEKB_OP_ASSIGN) {
         Assign(statement, false);
-    else
+    } else if (kBody && op == ZEKB_OP_RETURN) {
+        Return_statement(statement);
+    } else if (kBody && op == ZEKB_OP_IF) {
+        // What Execute does with an IF, without entering it for the test.
+        if (ZEKB_Engine::Boolean(statement->Child(0)))
+            ZEKB_Engine::Execute(statement->Child(1));
+        else if (statement->count > 2)
+            ZEKB_Engine::Execute(statement->Child(2));
+    } else {
         ZEKB_Engine::Execute(statement);
+    }
 }
 
 }  // namespace
@@ -1369,7 +1426,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             }
             zekb::Tick();
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Run_statement(tree->Child(i));
+                Run_statement<true>(tree->Child(i));
             return;
         case ZEKB_OP_STATEMENT:
             if (Debug_watching())
@@ -1380,7 +1437,7 @@ void ZEKB_Engine::Execute(zepr_tree* tree)
             continue;
         case ZEKB_OP_BLOCK:
             for (unsigned i = 0; i < tree->count && !zekb::Transferring(); ++i)
-                Run_statement(tree->Child(i));
+                Run_statement<false>(tree->Child(i));
             return;
         case ZEKB_OP_IF:
             if (Boolean(tree->Child(0))) {

@@ -3,6 +3,8 @@
 // error, the shared name of temporaries, and the message ids of the engine.
 #pragma once
 
+#include <cstdint>
+
 #include "zekb_engine.h"
 #include "zekb_msgids.h"
 #include "zeex_signal.h"
@@ -27,9 +29,25 @@ template <typename... Args>
     zeex_signal_throw<ZEKBRuntimeError>(id, args...);
 }
 
+// The lowest address the calling thread's stack may reach before a call is
+// refused (0: not known yet; 1: the stack's bounds are unknown). Read
+// straight from the thread pointer (initial-exec) on every call.
+extern thread_local std::uintptr_t t_stack_floor __attribute__((tls_model("initial-exec")));
+// Finds the calling thread's floor, keeps it in t_stack_floor and returns it.
+std::uintptr_t Learn_stack_floor();
+
 // True when less than a safe reserve is left of the calling thread's stack:
-// a call or a nested text run must not start then.
-bool Stack_low();
+// a call or a nested text run must not start then. (Inline: every call
+// checks it.)
+inline bool Stack_low()
+{
+    std::uintptr_t floor = t_stack_floor;
+    if (floor == 0)
+        floor = Learn_stack_floor();
+    char probe = 0;
+    const volatile char* here = &probe;
+    return reinterpret_cast<std::uintptr_t>(here) < floor;
+}
 
 // The variable procedure_name with the text it must have now; from then on
 // every call and return sets it at once. Everything that reads the
@@ -39,8 +57,22 @@ ZEKB_Var_c* Procedure_name();
 void Settle_procedure_name();
 
 // Takes the next call frame for r without checking that one is left (the
-// caller checked, see ZEKB_Engine::Push_frame); returns its index.
-long Enter_frame(rule* r);
+// caller checked, see ZEKB_Engine::Push_frame); returns its index. (Inline:
+// every call enters a frame.)
+inline long Enter_frame(rule* r)
+{
+    ++g_state.m_fp;
+    zekb_frame_s& f = g_state.m_call_frames[g_state.m_fp];
+    // The list of locals stays with the frame slot from call to call.
+    ZEKB_Var_c** const locals = f.locals;
+    const short capacity = f.local_capacity;
+    f = zekb_frame_s();
+    f.locals = locals;
+    f.local_capacity = capacity;
+    f.rule_record = r;
+    f.return_value = g_state.m_no_action;
+    return g_state.m_fp;
+}
 
 // The run budget (ZEKB_Engine::Run_budget): whether one is set, and the
 // step that spends one statement of it (signals 8126 and throws when it is

@@ -187,6 +187,7 @@ void ZEKB_Engine::Dealloc_domain()
     zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     // Last bound first: a variable passed twice carries the later dummy's
     // name, whose record saved the earlier one.
+    bool unbound = false;
     for (short i = static_cast<short>(f.arg_count - 1); i >= 0; --i) {
         zekb_frame_arg_s& a = f.arguments[i];
         ZEKB_Var_c* v = a.variable;
@@ -198,13 +199,18 @@ void ZEKB_Engine::Dealloc_domain()
                                                   *v->Name_ptr());
             v->Name_ptr(a.saved_name);
             a.bound = 0;
-            zekb::Names_changed(zekb::g_state.m_fp);
+            unbound = true;
         }
         if (a.copy) {
-            v->Restore_tmp();
+            // The copy's temporary bit comes back (Restore_tmp) and the copy goes.
+            if (v->m_flags & ZEKB_F_HIDDEN_TMP)
+                v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
             v->Deallocate_tmp();
         }
     }
+    // One move of the level's epoch covers every name unbound here.
+    if (unbound)
+        zekb::Names_changed(zekb::g_state.m_fp);
     if (!f.arguments_lent)
         delete[] f.arguments;
     f.arguments = nullptr;
@@ -225,7 +231,8 @@ void ZEKB_Engine::Dealloc_domain()
 
     if (ZEKB_Var_c* r = f.return_value) {
         f.return_value = nullptr;
-        r->Deallocate_tmp();
+        if (r->Is_temp())  // mostly no_action: nothing to release
+            r->Deallocate_tmp();
     }
     f.rule_record = nullptr;
     f.stop_on_return = 0;

@@ -175,11 +175,6 @@ constexpr std::uintptr_t kStackReserve = 256u << 10;
 constexpr std::uintptr_t kStackReserve = 256u << 10;
 #endif
 
-// The lowest address the calling thread may reach before a call is refused
-// (0: not known yet; 1: the stack's bounds are unknown).
-// (initial-exec: read straight from the thread pointer on every call.)
-__attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t t_stack_floor = 0;
-
 std::uintptr_t Stack_floor()
 {
     std::uintptr_t floor = 1;
@@ -196,13 +191,12 @@ std::uintptr_t Stack_floor()
 
 }  // namespace
 
-bool zekb::Stack_low()
+thread_local std::uintptr_t zekb::t_stack_floor __attribute__((tls_model("initial-exec"))) = 0;
+
+std::uintptr_t zekb::Learn_stack_floor()
 {
-    if (t_stack_floor == 0)
-        t_stack_floor = Stack_floor();
-    char probe = 0;
-    const volatile char* here = &probe;
-    return reinterpret_cast<std::uintptr_t>(here) < t_stack_floor;
+    t_stack_floor = Stack_floor();
+    return t_stack_floor;
 }
 
 long ZEKB_Engine::Push_frame(rule* r)
@@ -210,21 +204,6 @@ long ZEKB_Engine::Push_frame(rule* r)
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low())
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     return zekb::Enter_frame(r);
-}
-
-long zekb::Enter_frame(rule* r)
-{
-    ++zekb::g_state.m_fp;
-    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    // The list of locals stays with the frame slot from call to call.
-    ZEKB_Var_c** const locals = f.locals;
-    const short capacity = f.local_capacity;
-    f = zekb_frame_s();
-    f.locals = locals;
-    f.local_capacity = capacity;
-    f.rule_record = r;
-    f.return_value = zekb::g_state.m_no_action;
-    return zekb::g_state.m_fp;
 }
 
 void ZEKB_Engine::Pop_frame()

@@ -356,4 +356,26 @@ TEST_F(CallTest, ArgumentsAreKnownByTheirDummyNamesWhileTheCallRuns)
     Expect_clean();
 }
 
+// A procedure that returns its own by-value argument hands that copy on as
+// its result: the value outlives the frame, carries a value's name again
+// (not the dummy's) and is released like any result.
+TEST_F(CallTest, AReturnedArgumentIsAValueOfItsOwnAfterTheCall)
+{
+    zekb_exec_test::Output out;
+    Exec("PROCEDURE same(x) { RETURN(x); }\n"
+         "PROCEDURE down(k) { IF (k < 1) RETURN(k); RETURN(down(k - 1)); }\n"
+         "ze_int_t n = 7;\nze_char_t s = 'abc';\n"
+         "ze_int_t r = same(n) + same(n + 1);\n");
+    EXPECT_EQ(Int("r"), 15);
+    EXPECT_EQ(Int("n"), 7);
+    Exec("ze_char_t t = same(CONCAT(s, 'd'));\nr = down(40);\n");
+    EXPECT_EQ(Text("t"), "abcd");
+    EXPECT_EQ(Text("s"), "abc");
+    EXPECT_EQ(Int("r"), 0);
+    Exec("PRINT same(n);\n");
+    EXPECT_NE(out.Text().find("<expression> = 7"), std::string::npos) << out.Text();
+    EXPECT_EQ(out.Text().find("x = "), std::string::npos) << out.Text();
+    Expect_clean();
+}
+
 }  // namespace

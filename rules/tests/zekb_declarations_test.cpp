@@ -92,6 +92,19 @@ TEST_F(DeclarationTest, StructuresAndTheirSubtypes)
     Expect_failure("STRUCT { ze_int_t a; } with_value = 1;\n", 8045, {"structure", "with_value"});
 }
 
+// A structure type cannot hold a field of its own type (directly or in a
+// nested structure): the type is not defined until its closing brace. The
+// definition leaves nothing behind and a complete one of that name follows.
+TEST_F(DeclarationTest, AStructureTypeCannotContainItself)
+{
+    Expect_failure("TYPEDEF STRUCT { ze_int_t x; node next; } node;\n", 8019, {"node", "interactive"});
+    Expect_failure("TYPEDEF STRUCT { ze_int_t x; STRUCT { node inner; } nested; } node;\n", 8019,
+                   {"node", "interactive"});
+    EXPECT_FALSE(Exists("node"));
+    Exec("TYPEDEF STRUCT { ze_int_t x; } node;\nnode n;\nn.x = 2;\n");
+    EXPECT_EQ(Var("n")->Find_field(ZEST_String("x"))->Int(), 2);
+}
+
 TEST_F(DeclarationTest, ArrayTypesGiveTheirSizeAndRefuseAnother)
 {
     Exec("TYPEDEF ze_char_t names_t[20];\nnames_t names;\n");
