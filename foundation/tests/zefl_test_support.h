@@ -14,42 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
 #include "zefl_channel.h"
 #include "zeut_workbench.h"
 
 // A directory of its own under the system's temporary directory, removed
 // with everything in it at the end of the scope.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zefl_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-    // Writes text into the file name of this directory; returns its path.
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        const std::string path = Path(name);
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        return path;
-    }
-
-private:
-    std::string m_path;
-};
+using TempDir = ZeScratchDir;
 
 // Sets an environment setting for the scope, restoring the old value.
 class ScopedSetting {

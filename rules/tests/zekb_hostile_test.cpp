@@ -70,7 +70,7 @@ TEST_F(HostileTest, AssignmentsToWhatIsNoVariableAreRefusedWhenParsed)
 TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
 {
     const ZeScratchDir scratch;
-    const std::string dir = scratch.Dir() + "/";
+    const std::string dir = scratch.Path() + "/";
     const std::string include = dir + "hostile_include.krl";
     std::ofstream(include) << "ze_int_t included = 1;\n";
     const std::string marker = dir + "hostile_on_exit";

@@ -150,7 +150,7 @@ TEST_F(PackageTest, OnlyThePackageDirectoryIsSearched)
 {
     // The library exists, but not in the directory the settings name.
     const ZeScratchDir scratch;
-    const std::string directory = scratch.Dir() + "/";
+    const std::string directory = scratch.Path() + "/";
     const std::string store = scratch.Path("registry.ini");
     {
         std::FILE* f = std::fopen(store.c_str(), "w");

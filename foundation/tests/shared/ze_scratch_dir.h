@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,9 +29,17 @@ public:
     ZeScratchDir(const ZeScratchDir&) = delete;
     ZeScratchDir& operator=(const ZeScratchDir&) = delete;
 
-    const std::string& Dir() const { return m_dir; }
+    const std::string& Path() const { return m_dir; }
     // The path of `name` inside the directory.
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    // Writes text into the file name of this directory; returns its path.
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return path;
+    }
 
 private:
     std::string m_dir;
