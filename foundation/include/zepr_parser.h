@@ -151,8 +151,10 @@ public:
     void Set_xlate_controls() { m_options |= kXlateControls; }
     void Set_noxlate_controls() { m_options &= ~kXlateControls; }
     // Number texts (off by default): the source text of every floating-point
-    // leaf of a statement is kept beside its tree (Number_texts). The trees
-    // are the same either way.
+    // leaf of a statement is kept beside its tree (Number_texts), and an
+    // integer literal past 32 bits where the grammar wants an integer keeps
+    // its value in a floating-point leaf instead of becoming the largest
+    // integer. The trees are otherwise the same either way.
     void Set_number_texts() { m_options |= kNumberTexts; }
     void Set_nonumber_texts() { m_options &= ~kNumberTexts; }
     long Allow_abbreviations() const { return m_options & kAbbreviations; }

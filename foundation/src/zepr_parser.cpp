@@ -674,7 +674,15 @@ bool ZEPR_Parser::Scan_numeric_string()
         return false;
     m_text.assign(s, n);
     m_cursor += n;
-    if (m_integer != 0 && m_stack.back() == m_integer) {
+    const bool past_int = value > 2147483647.0 || value < -2147483648.0;
+    if (m_integer != 0 && m_stack.back() == m_integer && past_int && (m_options & kNumberTexts) != 0) {
+        // Where the texts of numbers are kept, an integer past 32 bits keeps
+        // its value in a floating-point leaf (its text beside it) instead of
+        // becoming the largest integer.
+        m_leaf_type = ZEPR_LEAF_FLOAT;
+        m_double_value = value;
+        m_token = m_integer;
+    } else if (m_integer != 0 && m_stack.back() == m_integer) {
         m_leaf_type = ZEPR_LEAF_INT;
         m_int_value = truncate_to_int(value);
         m_token = m_integer;
@@ -880,6 +888,18 @@ long ZEPR_Parser::Recoverable()
     auto expected = [this](uint16_t t) { return t != 0 && m_expected_seen[t] != 0; };
 
     if (m_token == m_intconst && expected(m_integer)) {
+        if ((m_options & kNumberTexts) != 0) {
+            // As in the scanner: past 32 bits the exact value stays.
+            const double value = m_leaf_type == ZEPR_LEAF_FLOAT
+                ? m_double_value
+                : static_cast<double>(static_cast<uint32_t>(m_int_value));
+            if (value > 2147483647.0) {
+                m_leaf_type = ZEPR_LEAF_FLOAT;
+                m_double_value = value;
+                m_token = m_integer;
+                return ZEEX_SUCCESS;
+            }
+        }
         if (m_leaf_type == ZEPR_LEAF_FLOAT)
             m_int_value = truncate_to_int(m_double_value);
         m_leaf_type = ZEPR_LEAF_INT;

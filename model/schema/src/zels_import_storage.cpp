@@ -63,12 +63,11 @@ ZEST_String Leaf_text(const zepr_tree* node)
     return text;
 }
 
-// 7088 naming what, with its bytes ("more than" them when the number
-// written was more than the parser's integers hold).
-[[noreturn]] void Too_big(const ZEST_String& what, double bytes, bool more)
+// 7088 naming what, with its bytes.
+[[noreturn]] void Too_big(const ZEST_String& what, double bytes)
 {
     char text[60];
-    std::snprintf(text, sizeof text, "%s%.0f", more ? "more than " : "", bytes);
+    std::snprintf(text, sizeof text, "%.0f", bytes);
     zeex_signal_throw<ZEEX_Error>(ZESO_MSG_SIZE_TOO_BIG, what, ZEST_String(text));
 }
 
@@ -79,29 +78,25 @@ long Size_units(const zepr_tree* node, const ZEST_String& what)
 {
     int64_t bytes = 0;
     double value = 0.0;  // the same, for the message when 64 bits overflow
-    bool clamped = false;
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf()) {
-            // The parser gives a number past its integers as the largest
-            // one: its true size is unknown, so it cannot be stored.
-            clamped = child->count == ZEPR_LEAF_INT && child->int_value == INT32_MAX;
+            // The statement parser gives an integer past 32 bits as a
+            // floating-point leaf of its exact value.
             ZEPR_TreeOps::Get_leaf(child, &value);
             if (!(value >= 0.0 && value < 9.2e18))
-                Too_big(what, value, false);
+                Too_big(what, value);
             bytes = static_cast<int64_t>(value);
         } else if (child->opcode == zesc_op::kUnitK || child->opcode == zesc_op::kUnitM) {
             const int64_t unit = child->opcode == zesc_op::kUnitK ? 1024 : 1048576;
             value *= static_cast<double>(unit);
             if (bytes > kMaxBytes / unit)
-                Too_big(what, value, false);
+                Too_big(what, value);
             bytes *= unit;
         } else if (child->opcode == zesc_op::kUnlimited) {
             return -1;
         }
     }
-    if (clamped)
-        Too_big(what, value, true);
     return zefm_size_units(static_cast<double>(bytes), what);
 }
 

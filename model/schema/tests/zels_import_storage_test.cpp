@@ -295,6 +295,25 @@ TEST_F(StorageImportTest, BadFilesStoreNothing)
     }
 }
 
+// Sizes in bytes at and past 2^31 are read as written, without a unit and
+// with K (the largest 32-bit integer is a size too, not a sign of a number
+// cut to fit).
+TEST_F(StorageImportTest, SizesPastSignedThirtyTwoBitsAreReadAsWritten)
+{
+    const std::string file =
+        Write("big.sql",
+              "CREATE TABLESPACE BIG DATAFILE 'big.dbf' SIZE 3000000000, 'k.dbf' SIZE 4294967295 K,\n"
+              "    'max.dbf' SIZE 2147483647;\n"
+              "CREATE USER Q IDENTIFIED BY x QUOTA 2147483648 ON BIG;\n");
+    ASSERT_EQ(Import(file, m_rows.database), 0);
+    const long db = m_rows.database;
+    const long big = Id(db, 500, "BIG");
+    EXPECT_EQ(Row(big, 503, "big.dbf", "ZE_NUM_ATTR_01"), std::to_string(3000000000LL / 2048));
+    EXPECT_EQ(Row(big, 503, "k.dbf", "ZE_NUM_ATTR_01"), std::to_string(4294967295LL * 1024 / 2048));
+    EXPECT_EQ(Row(big, 503, "max.dbf", "ZE_NUM_ATTR_01"), std::to_string(2147483647LL / 2048));
+    EXPECT_EQ(Row(Id(db, 506, "Q"), 507, "BIG", "ZE_NUM_ATTR_03"), std::to_string(2147483648LL / 2048));
+}
+
 // What the storage classes write for a database reads back into another
 // database as the same rows, and writes the same file again; the file holds
 // no password.
