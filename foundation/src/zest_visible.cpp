@@ -29,8 +29,7 @@ std::string_view Escape(uint32_t code, char (&buffer)[12])
     }
     // Line and paragraph separators; bidirectional embeddings, overrides
     // and isolates, which reorder what a reader sees.
-    if (code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
-        (code >= 0x2066 && code <= 0x2069)) {
+    if (code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) {
         std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(code));
         return buffer;
     }
