@@ -7,7 +7,8 @@
 // database, the demo instance reached directly as SYSTEM and through the
 // link DEMOLINK, the local computer), collects the instances' parameters and
 // statistics, the database's figures with its tablespaces, users and public
-// synonyms, and every schema of the demo database with the tool's own
+// synonyms, and every application schema of the demo database (not the
+// dictionary's own owners SYS and SYSTEM) with the tool's own
 // statistics, all with the collection driver, analyses the session with the
 // example rule file zetune_analysis.krl beside the program (or the caller's
 // bootstrap rules), writes the session data report and the session's
@@ -49,6 +50,7 @@
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
 #include "zest_string.h"
+#include "zest_visible.h"
 #include "zetu_demo.h"
 #include "zetu_msgids.h"
 #include "zetu_output.h"
@@ -258,7 +260,7 @@ void SchemaSummary(long database, std::vector<std::string>& lines)
                                 "o.ZE_PARENT = :1 AND x.ZE_INDEX = o.ZE_ID AND (x.ZE_FLAGS & " +
         std::to_string(ZEID_K_PROPOSED) + ")";
     for (const auto& [schema, schema_name] : Schemas(database)) {
-        lines.push_back(Text(ZETU_MSG_SCHEMA, schema_name.c_str(),
+        lines.push_back(Text(ZETU_MSG_SCHEMA, zest_visible(schema_name).c_str(),
                              Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1", schema),
                              Count((indexes + " = 0").c_str(), schema), Count((indexes + " <> 0").c_str(), schema)));
     }
@@ -289,13 +291,20 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     ZEOB_Database database;
     database.Id(road.Database());
     database.SelectById();
-    std::vector<std::string> lines{Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), database.Name(), dir.c_str())};
+    std::vector<std::string> lines{
+        Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), zest_visible(database.Name()), dir.c_str())};
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const long id = road.Instances()[i];
         lines.push_back(Text(ZETU_MSG_INSTANCE, instances[i].c_str(),
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1", id),
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1", id)));
     }
+    std::string owners, left_out;
+    for (const auto& schema : Schemas(road.Database()))
+        owners += (owners.empty() ? "" : ", ") + zest_visible(schema.second);
+    for (const char* owner : ZETU_DICTIONARY_OWNERS)
+        left_out += (left_out.empty() ? "" : ", ") + std::string(owner);
+    lines.push_back(Text(ZETU_MSG_OWNERS, owners.c_str(), left_out.c_str()));
     SchemaSummary(road.Database(), lines);
     return lines;
 }
@@ -371,7 +380,7 @@ void Run(const std::string& argument)
             const auto definition = std::find_if(definitions.begin(), definitions.end(),
                                                  [&](const auto& d) { return file == dir + "/" + d.second; });
             if (definition != definitions.end())
-                lines.push_back(Text(ZETU_MSG_DEFINITION, definition->first.c_str(), file.c_str()));
+                lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->first).c_str(), file.c_str()));
             else if (file.ends_with(".ora"))
                 lines.push_back(
                     Text(ZETU_MSG_PARAMETER_FILE, file.c_str(), ApplyCommand("params", instance_file, file).c_str()));

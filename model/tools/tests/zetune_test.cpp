@@ -306,9 +306,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                   std::string::npos)
             << r.out;
 
-    // Every owner of the demo database but PUBLIC is a schema of the
-    // session, with as many tables and views, and indexes, as the
-    // dictionary lists.
+    // Every owner of the demo database but PUBLIC and the dictionary's own
+    // (SYS, SYSTEM) is a schema of the session, with as many tables and
+    // views, and indexes, as the dictionary lists.
     std::string kinds;
     Target("SELECT OWNER, OBJECT_TYPE FROM SYS.DBA_OBJECTS ORDER BY OWNER", &kinds);
     std::map<std::string, std::pair<long, long>> owners;
@@ -316,12 +316,18 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     for (std::string line; std::getline(listed, line);) {
         const std::string owner = line.substr(0, line.find(" = "));
         const std::string type = line.substr(line.find(" = ") + 3);
-        if (owner == "PUBLIC")
+        if (owner == "PUBLIC" || owner == "SYS" || owner == "SYSTEM")
             continue;
         owners[owner].first += type == "TABLE" || type == "VIEW" ? 1 : 0;
         owners[owner].second += type == "INDEX" ? 1 : 0;
     }
     ASSERT_GT(owners.size(), 2u);
+    std::string names;
+    for (const auto& owner : owners)
+        names += (names.empty() ? "" : ", ") + owner.first;
+    EXPECT_NE(r.out.find("\nSchemas collected: " + names + " (the dictionary's own owners, SYS, SYSTEM, are left out"),
+              std::string::npos)
+        << r.out;
     // The example analysis proposes one index of OE's, counted apart.
     const auto summary = [&](long more_oe_indexes, long proposed) {
         std::string lines;
