@@ -11,8 +11,9 @@
 // dictionary's own owners SYS and SYSTEM) with the tool's own
 // statistics, all with the collection driver, analyses the session with the
 // example rule file zetune_analysis.krl beside the program (or the caller's
-// bootstrap rules), writes the session data report and the session's
-// implementation files (scripts and parameter files) and the definition
+// bootstrap rules), writes the session data report, the analysis report
+// and the session's implementation files (scripts and parameter files) and
+// the definition
 // file of every schema (ROAD_<n>_<owner>.sql, which the collection's
 // SQL-file step reads back) into the directory as new private files and
 // prints a summary (the session, each instance, each schema's tables and
@@ -39,6 +40,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "zeau_audit.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeid_index.h"
@@ -214,15 +216,26 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// The analysis report of the session: its findings and recommendations
+// with the audit text that says why.
+std::string AnalysisReportName(const std::string& session_name)
+{
+    return session_name + "_analysis.lis";
+}
+
 // Writes the session data report into output's staging directory as
-// report, then the analysed session's implementation files, each staged as
-// <session>_<the generator's name>, in the generator's order.
+// report, the analysis report (the model's writer, as the GUI's command
+// writes it), then the analysed session's implementation files, each staged
+// as <session>_<the generator's name>, in the generator's order.
 void WriteReports(ZETU_Road& road, ZETU_Output& output, const std::string& session_name, const std::string& report)
 {
     ZEOB_Tunesession session;
     session.Id(road.Session());
     session.SelectById();
     session.Session_Data_Report(ZEST_String(output.Staged(report).c_str()), kReportSections);
+    ZEAU_Audit audit;
+    audit.Id(road.Session());
+    audit.Report(ZEST_String(output.Staged(AnalysisReportName(session_name)).c_str()));
     const std::string scratch = output.Scratch();
     for (const std::string& file : road.Implement(scratch))
         output.Adopt(scratch + "/" + file, session_name + "_" + file);
@@ -360,6 +373,7 @@ void Run(const std::string& argument)
         const std::string report = name + ".lis";
         ZETU_Output output(dir);
         output.CheckFree(report);
+        output.CheckFree(AnalysisReportName(name));
         ZETU_Road road;
         ZEOB_Instance direct;
         direct.Username(ZEST_String("SYSTEM"));
@@ -381,6 +395,8 @@ void Run(const std::string& argument)
                                                  [&](const auto& d) { return file == dir + "/" + d.second; });
             if (definition != definitions.end())
                 lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->first).c_str(), file.c_str()));
+            else if (file == dir + "/" + AnalysisReportName(name))
+                lines.push_back(Text(ZETU_MSG_ANALYSIS_REPORT, file.c_str()));
             else if (file.ends_with(".ora"))
                 lines.push_back(
                     Text(ZETU_MSG_PARAMETER_FILE, file.c_str(), ApplyCommand("params", instance_file, file).c_str()));
