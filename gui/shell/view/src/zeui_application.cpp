@@ -26,6 +26,7 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 #include "zeui_qt.h"
+#include "zeui_sample.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -218,6 +219,7 @@ void ZEUI_Application::CreateMainFrame()
     m_frame->SetHandler(cmd::kAppAbout, [this] { OnAppAbout(); });
     m_frame->SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame->SetHandler(cmd::kCancelProcess, [this] { OnCancelProcess(); });
+    m_frame->SetHandler(cmd::kLoadSample, [this] { OnLoadSample(); });
     m_frame->SetHandler(cmd::kHelp, [this] { OnHelp(kFrameHelp); });
     m_frame->SetHandler(cmd::kContextHelp, [this] { OnHelp(kFrameHelp); });
     m_frame->SetHandler(cmd::kHelpIndex, [this] { OnHelp(0); });
@@ -262,6 +264,11 @@ void ZEUI_Application::OnCancelProcess()
     if (zeui_message(ZEUI_MSG_CANCEL_PROCESS, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
                      zeui_process_text(ZEUI_RunningProcess::Current())) == ZEUI_ID_YES)
         zeut_set_ctrl_c();
+}
+
+void ZEUI_Application::OnLoadSample()
+{
+    zeui_load_sample(std::string(zeut_library_directory().View()));
 }
 
 void ZEUI_Application::OnHelp(int context)

@@ -226,6 +226,27 @@ TEST_F(Application, TheMainWindowFollowsARunningProcess)
     EXPECT_EQ(status, ZEUI_EXIT_OK);
 }
 
+// Load Sample from the Help menu: the installation has no sample script,
+// which the command's message says.
+TEST_F(Application, LoadSampleNamesTheMissingScript)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "no sample")
+        .call([](QDialog& d) {
+            EXPECT_EQ(MessageText(d), "Loading the sample did not succeed.");
+            EXPECT_NE(MessageDetails(d).find("zeps.krl does not exist"), std::string::npos) << MessageDetails(d);
+            EXPECT_TRUE(zeqtui::Window::of(&d)->item(ZEUI_ID_RETRY)->isVisible());
+        })
+        .click(ZEUI_ID_IGNORE);
+    EXPECT_EQ(Run(Analyst(),
+                  [](ZEUI_Application& app) {
+                      app.MainFrame()->Action(cmd::kLoadSample)->trigger();
+                      app.MainFrame()->Command(cmd::kAppExit);
+                  }),
+              ZEUI_EXIT_OK);
+}
+
 // A quit asked for while a long action pumps ends the program once the
 // action has finished. (A quit that closes the windows first, as
 // QCoreApplication::quit does, is refused like the close box while the
