@@ -368,8 +368,7 @@ void ZEDB_ConnectionMgr::ConnectToRepository(ZEST_String& connect)
     m_repositoryConnectString = kept.release();
 }
 
-void ZEDB_ConnectionMgr::ConnectToRepository(std::string_view user, std::string_view password,
-                                             std::string_view service)
+void ZEDB_ConnectionMgr::ConnectToRepository(std::string_view user, std::string_view password, std::string_view service)
 {
     if (m_repository)
         Fail(ZEUT_MSG_REPOSITORY_CONNECTED);

@@ -36,9 +36,10 @@ std::string Setting(const char* name, const char* fallback)
 
 void Usage(FILE* to)
 {
-    std::fprintf(to,
-                 "usage: zeui [DIRECTORY]\n"
-                 "The graphical tuning tool. With DIRECTORY, the demo setting that \"zetune DIRECTORY\" built there.\n");
+    std::fprintf(
+        to,
+        "usage: zeui [DIRECTORY]\n"
+        "The graphical tuning tool. With DIRECTORY, the demo setting that \"zetune DIRECTORY\" built there.\n");
 }
 
 // The command line: nothing when the program goes on (dir set to the

@@ -156,9 +156,7 @@ double CpuSeconds(pid_t pid)
 TEST_F(Program, ARunWaitsIdleKeepsThePasswordAndReportsAFault)
 {
     const std::string log = m_scratch.Path("output.log");
-    Child child({m_demo},
-                Environment({"QT_QPA_PLATFORM=offscreen", "ZE_DEMO_PASSWORD=Se-cret/9@x"}),
-                log);
+    Child child({m_demo}, Environment({"QT_QPA_PLATFORM=offscreen", "ZE_DEMO_PASSWORD=Se-cret/9@x"}), log);
     ASSERT_GT(child.Pid(), 0);
     // The workbench has started once its start log says so.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

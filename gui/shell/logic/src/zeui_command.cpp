@@ -150,8 +150,8 @@ bool ZEUI_Command::Run(const std::function<void()>& action)
 bool ZEUI_Command::Handle()
 {
     ZEUI_ErrorReport& r = m_report;
-    if (m_workbench && (r.caught == ZEUI_Caught::Error || r.caught == ZEUI_Caught::Cancel ||
-                        r.caught == ZEUI_Caught::Recoverable)) {
+    if (m_workbench &&
+        (r.caught == ZEUI_Caught::Error || r.caught == ZEUI_Caught::Cancel || r.caught == ZEUI_Caught::Recoverable)) {
         const bool error = r.caught == ZEUI_Caught::Error;
         r.message = ZEUI_MSG_FAILED;
         r.text = zeui_message_text(ZEUI_MSG_FAILED, ContextText(m_context));

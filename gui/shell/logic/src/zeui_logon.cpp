@@ -30,12 +30,11 @@ bool ZEUI_Logon::Connect()
 {
     if (m_attempt)
         m_attempt(true);
-    const bool connected = ZEUI_Command(ZEUI_MSG_CTX_LOGON, ZEUI_MB_ABORT | ZEUI_MB_CONTINUE)
-                               .EndStatus(ZEUI_EXIT_LOGON)
-                               .Run([this] {
-                                   ZEUI_WaitCursor wait;
-                                   ZEDB_ConnectionMgr::ConnectToRepository(m_user, m_password, m_service);
-                               });
+    const bool connected =
+        ZEUI_Command(ZEUI_MSG_CTX_LOGON, ZEUI_MB_ABORT | ZEUI_MB_CONTINUE).EndStatus(ZEUI_EXIT_LOGON).Run([this] {
+            ZEUI_WaitCursor wait;
+            ZEDB_ConnectionMgr::ConnectToRepository(m_user, m_password, m_service);
+        });
     CVN_Wipe(m_password);
     if (m_attempt)
         m_attempt(false);

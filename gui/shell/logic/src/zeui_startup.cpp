@@ -85,17 +85,15 @@ bool zeui_init_workbench()
 
 bool zeui_check_repository()
 {
-    return ZEUI_Command(ZEUI_MSG_CTX_CHECK, ZEUI_MB_ABORT | ZEUI_MB_CONTINUE)
-        .EndStatus(ZEUI_EXIT_REPOSITORY)
-        .Run([] {
-            ZEUI_WaitCursor wait;
-            // The check may upgrade the repository with the compiled
-            // upgrade module beside the libraries: an installation's
-            // defaults, which the settings store and the caller's own
-            // settings override.
-            setenv("kb_binary_extension", ".kbb", 0);
-            setenv("kb_activate_style", "binary", 0);
-            ZERC_RepControl control;
-            control.Validate();
-        });
+    return ZEUI_Command(ZEUI_MSG_CTX_CHECK, ZEUI_MB_ABORT | ZEUI_MB_CONTINUE).EndStatus(ZEUI_EXIT_REPOSITORY).Run([] {
+        ZEUI_WaitCursor wait;
+        // The check may upgrade the repository with the compiled
+        // upgrade module beside the libraries: an installation's
+        // defaults, which the settings store and the caller's own
+        // settings override.
+        setenv("kb_binary_extension", ".kbb", 0);
+        setenv("kb_activate_style", "binary", 0);
+        ZERC_RepControl control;
+        control.Validate();
+    });
 }

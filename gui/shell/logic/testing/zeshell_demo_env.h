@@ -52,8 +52,7 @@ protected:
         if (ZEDB_ConnectionMgr::RepositoryConnected()) {
             try {
                 ZEDB_ConnectionMgr::DisconnectRepository();
-            } catch (const ZEEX_Exception&) {
-            }
+            } catch (const ZEEX_Exception&) { }
         }
         ZEMM_Message::Purge();
         zeut_clear_ctrl_c();

@@ -63,8 +63,8 @@ TEST_F(CommandPattern, EachKindOfFailureHasItsReport)
          "Loading the sample was cancelled."},
         {"database", [] { throw ZEEX_DatabaseException(7015, 1017); }, ZEUI_Caught::Recoverable, 7015, 23012, 0x470,
          false, "Loading the sample did not succeed."},
-        {"framework", [&] { throw std::runtime_error(long_text); }, ZEUI_Caught::Framework, 23019, 23019, 0x810,
-         true, "The window system failed: "},
+        {"framework", [&] { throw std::runtime_error(long_text); }, ZEUI_Caught::Framework, 23019, 23019, 0x810, true,
+         "The window system failed: "},
         {"memory", [] { throw std::bad_alloc(); }, ZEUI_Caught::Framework, 23019, 23019, 0x810, true,
          "The window system failed: std::bad_alloc"},
         {"other", [] { throw 42; }, ZEUI_Caught::Other, 23014, 23014, 0x810, true,
@@ -174,7 +174,7 @@ TEST_F(CommandPattern, AnErrorEndsTheProgramWhateverTheButtonSet)
 // next action starts with the flag clear.
 TEST_F(CommandPattern, ACancelClearsTheFlagAndLeavesTheAction)
 {
-    zeut_set_wip([](const ZEST_String&) { });
+    zeut_set_wip([](const ZEST_String&) {});
     bool flagWhileShown = true;
     m_frontend.OnShow([&](const FakeFrontend::Shown&) { flagWhileShown = zeut_ctrl_c_pressed() != 0; });
     EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_SAMPLE).Run([] {

@@ -26,8 +26,8 @@ struct ToolButton {
     int image;
 };
 constexpr ToolButton kToolButtons[] = {
-    {cmd::kFileNew, 0}, {cmd::kFileOpen, 1}, {0, -1}, {cmd::kAppAbout, 2},
-    {cmd::kContextHelp, 3}, {0, -1}, {cmd::kCancelProcess, 4},
+    {cmd::kFileNew, 0},       {cmd::kFileOpen, 1}, {0, -1}, {cmd::kAppAbout, 2}, {cmd::kContextHelp, 3}, {0, -1},
+    {cmd::kCancelProcess, 4},
 };
 
 // The status text and the tooltip of a command's prompt ("status\ntip").

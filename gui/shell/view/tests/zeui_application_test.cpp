@@ -31,10 +31,7 @@ using zeqtui::test::ModalScript;
 
 class Application : public ShellDemoTest {
 protected:
-    static ZEUI_Options Analyst(const char* password = kPassword)
-    {
-        return ZEUI_Options{kUser, password, kService};
-    }
+    static ZEUI_Options Analyst(const char* password = kPassword) { return ZEUI_Options{kUser, password, kService}; }
 
     // Runs the program; `inLoop` runs once its event loop has started (the
     // start pumps events too: the call waits for the loop).
@@ -115,7 +112,10 @@ TEST_F(Application, AWrongPasswordKeepsTheDialog)
 {
     std::string shown;
     ModalScript script;
-    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk).type(ctl::kLogonPassword, kPassword).click(ctl::kOk);
+    script.step(zeres::dlg::kRepositoryLogon, "logon")
+        .click(ctl::kOk)
+        .type(ctl::kLogonPassword, kPassword)
+        .click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "logon refused")
         .call([&](QDialog& d) {
             shown = MessageText(d) + "\n" + MessageDetails(d);
@@ -203,7 +203,9 @@ TEST_F(Application, TheMainWindowFollowsARunningProcess)
         .expectText(ctl::kMessageText, "Please wait until the collection has ended.")
         .click(ZEUI_ID_OK);
     script.step(zeres::dlg::kMessage, "close refused").click(ZEUI_ID_OK);
-    script.step(zeres::dlg::kMessage, "cancel?").expectText(ctl::kMessageText, "Cancel the collection?").click(ZEUI_ID_YES);
+    script.step(zeres::dlg::kMessage, "cancel?")
+        .expectText(ctl::kMessageText, "Cancel the collection?")
+        .click(ZEUI_ID_YES);
     const int status = Run(Analyst(), [](ZEUI_Application& app) {
         ZEUI_MainFrame* frame = app.MainFrame();
         {
