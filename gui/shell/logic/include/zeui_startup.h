@@ -6,16 +6,17 @@
 //   2. the workbench (zeut_init_workbench "TUNIVAR" under the error
 //      pattern with context 23146; its start log becomes the log the
 //      message details append and the fault report's file);
-//   3. the main frame, made but not shown yet;
-//   4. the progress callbacks: the work-in-progress window's while the main
-//      frame is hidden, the event pump as the refresh callback;
-//   5. the logon (the Connect Repository dialog, until connected or
+//   3. the progress callbacks: the work-in-progress window's until the
+//      main window shows, the event pump as the refresh callback;
+//   4. the logon (the Connect Repository dialog, until connected or
 //      cancelled);
-//   6. the repository check (ZERC_RepControl::Validate under the pattern
+//   5. the repository check (ZERC_RepControl::Validate under the pattern
 //      with context 23200, Abort and 5024: version 409 goes on, 408 or no
 //      control row is upgraded and initialised, another version or an
 //      unreadable control table is refused and ends the program);
-//   7. the status bar's progress callback, and the main frame shown.
+//   6. the main window made, the status bar's progress callback, and the
+//      main window shown. (It is made only now: nobody sees it before, and
+//      a start that fails or is cancelled never builds it.)
 //
 // Each failed step ends the start with its own exit status (zeui_exit.h).
 // A view derives from ZEUI_Startup and gives the steps that need windows.
@@ -39,11 +40,10 @@ public:
 protected:
     // Step 1: true when the texts and resources are there.
     virtual bool LoadResources() = 0;
-    // Step 3.
-    virtual void CreateMainFrame() = 0;
-    // Step 5: true when the repository is connected.
+    // Step 4: true when the repository is connected.
     virtual bool RunLogon() = 0;
-    // Step 7.
+    // Step 6.
+    virtual void CreateMainFrame() = 0;
     virtual void ShowMainFrame() = 0;
 };
 
@@ -52,7 +52,7 @@ protected:
 // message 23012 and context 23146 (the start log appended for an error of
 // the workbench) and the start fails.
 bool zeui_init_workbench();
-// Step 6: the repository check; true when the repository may be used.
+// Step 5: the repository check; true when the repository may be used.
 bool zeui_check_repository();
 
 // The workbench's callback when it cannot go on: signals message 7119 with

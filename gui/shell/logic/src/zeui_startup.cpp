@@ -47,7 +47,6 @@ std::optional<int> ZEUI_Startup::Start()
         return ZEUI_EXIT_WINDOWS;
     if (!zeui_init_workbench())
         return Failed(ZEUI_EXIT_WORKBENCH);
-    CreateMainFrame();
     zeut_set_wip(ZEUI_WipDialogCallback);
     zeut_set_refresh(ZEUI_PumpMessages);
     if (!RunLogon())
@@ -56,6 +55,7 @@ std::optional<int> ZEUI_Startup::Start()
         return Failed(ZEUI_EXIT_REPOSITORY);
     if (zeui_quit_requested())
         return zeui_quit_status();
+    CreateMainFrame();
     zeut_set_wip(ZEUI_StatusTextCallback);
     ShowMainFrame();
     return std::nullopt;

@@ -254,7 +254,7 @@ TEST_F(Startup, EachFailedStepHasItsExitStatus)
 
     Steps cancelled;
     EXPECT_EQ(cancelled.Start(), ZEUI_EXIT_LOGON);
-    EXPECT_EQ(cancelled.done, (std::vector<std::string>{"resources", "frame", "logon"}));
+    EXPECT_EQ(cancelled.done, (std::vector<std::string>{"resources", "logon"}));
     EXPECT_TRUE(m_frontend.shown.empty());
     EXPECT_EQ(ZEDB_ConnectionMgr::RepositoryConnected(), 0);
 
@@ -282,7 +282,7 @@ TEST_F(Startup, EachFailedStepHasItsExitStatus)
     zeui_set_wip_sink([](const ZEST_String& text) { wip.emplace_back(text.View()); });
     EXPECT_EQ(started.Start(), std::nullopt);
     zeui_set_wip_sink(nullptr);
-    EXPECT_EQ(started.done, (std::vector<std::string>{"resources", "frame", "logon", "show"}));
+    EXPECT_EQ(started.done, (std::vector<std::string>{"resources", "logon", "frame", "show"}));
     EXPECT_FALSE(wip.empty());
     EXPECT_EQ(wip.front(), "Loading the sample ...");
     // From now on progress goes to the status bar.

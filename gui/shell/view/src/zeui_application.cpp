@@ -145,7 +145,6 @@ int ZEUI_Application::Run()
 {
     g_theApp = this;
     zeui_clear_quit();
-    zeut_apply_settings();
     m_frontend = std::make_unique<Frontend>(*this);
     zeui_install_frontend(m_frontend.get());
     const zeut_message_box_fn box = zeut_set_message_box(FoundationBox);
