@@ -89,7 +89,8 @@ struct zesm_hint_t {
 // row_id (read-only) into the record's other stored members. No row:
 // message 7053 naming the kind ("expression", "context", "update column",
 // "select column", "order by column", "group by column", "where column",
-// "hint"), ZEEX_Error 7053, the record unchanged.
+// "hint"), ZEEX_Error 7053, the record unchanged. A hint's empty owner
+// or name slot (stored as NULL) reads as empty.
 void zesm_select_expression(zesm_expression_t& record);
 void zesm_select_context(zesm_context_t& record);
 void zesm_select_update_column(zesm_update_t& record);

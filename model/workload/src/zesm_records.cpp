@@ -132,9 +132,9 @@ void ZESM_Sql::Insert_where_column(zesm_where_t& r)
     // A column of -1 distinct values has as many as its table has rows.
     if (r.column.Int() > 0)
         r.cardinality.Set(zesm_lookup::Where_cardinality(r.column.Int()));
-    ZEDB_Values binds{&r.sql_id,          &r.expression,  &r.context,    &r.table,      &r.column,
-                      &r.cardinality,     &r.position,    &r.operator_,  &r.retr_mode,  &r.duplicate_count,
-                      &r.rhs_context,     &r.rhs_table,   &r.rhs_column, &r.flags,      &r.rhs_flags};
+    ZEDB_Values binds{&r.sql_id,      &r.expression, &r.context,    &r.table,     &r.column,
+                      &r.cardinality, &r.position,   &r.operator_,  &r.retr_mode, &r.duplicate_count,
+                      &r.rhs_context, &r.rhs_table,  &r.rhs_column, &r.flags,     &r.rhs_flags};
     Store(&kWhereCount, kWhereColumn, binds);
 }
 
@@ -146,8 +146,8 @@ void ZESM_Sql::Insert_group_by_column(zesm_group_by_t& r)
 
 void ZESM_Sql::Insert_order_by_column(zesm_order_by_t& r)
 {
-    ZEDB_Values binds{&r.sql_id,   &r.expression, &r.context,    &r.table,
-                      &r.column,   &r.position,   &r.descending, &r.aggregate};
+    ZEDB_Values binds{&r.sql_id, &r.expression, &r.context,    &r.table,
+                      &r.column, &r.position,   &r.descending, &r.aggregate};
     Store(&kOrderByCount, kOrderByColumn, binds);
 }
 
@@ -213,11 +213,19 @@ void zesm_select_where_column(zesm_where_t& r)
 void zesm_select_hint(zesm_hint_t& r)
 {
     Read(kReadHint, r.row_id,
-         {&r.sql_id,    &r.expression, &r.type,      &r.param1,    &r.param2,    &r.schema[0], &r.name[0],
-          &r.schema[1], &r.name[1],    &r.schema[2], &r.name[2],   &r.schema[3], &r.name[3],   &r.schema[4],
-          &r.name[4],   &r.schema[5],  &r.name[5],   &r.schema[6], &r.name[6],   &r.schema[7], &r.name[7],
+         {&r.sql_id,    &r.expression, &r.type,      &r.param1,    &r.param2,     &r.schema[0], &r.name[0],
+          &r.schema[1], &r.name[1],    &r.schema[2], &r.name[2],   &r.schema[3],  &r.name[3],   &r.schema[4],
+          &r.name[4],   &r.schema[5],  &r.name[5],   &r.schema[6], &r.name[6],    &r.schema[7], &r.name[7],
           &r.schema[8], &r.name[8],    &r.schema[9], &r.name[9],   &r.name_count, &r.position},
          "hint", true);
+    // An empty owner or slot is stored as NULL, which reads as the missing
+    // text: it is empty again.
+    for (int i = 0; i < ZESM_HINT_NAMES; ++i) {
+        if (r.schema[i].IsMissing())
+            r.schema[i].Copy(ZEST_String());
+        if (r.name[i].IsMissing())
+            r.name[i].Copy(ZEST_String());
+    }
 }
 
 void zesm_collect_hint_names(zesm_hint_t& hint, zepr_tree* node)

@@ -577,9 +577,9 @@ long ZESM_Sql::Degree(zepr_tree* node)
                     continue;
                 // "*" alone: the value expression over the column reference
                 // over the star.
-                const zepr_tree* star = list->count == 1 ? ZEPR_TreeOps::Find_opcode(
-                                                               const_cast<zepr_tree*>(list), ZESM_OP_SELECT_STAR)
-                                                         : nullptr;
+                const zepr_tree* star = list->count == 1
+                    ? ZEPR_TreeOps::Find_opcode(const_cast<zepr_tree*>(list), ZESM_OP_SELECT_STAR)
+                    : nullptr;
                 if (star != nullptr && list->Child(0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
                     list->Child(0)->count == 1 && list->Child(0)->Child(0)->opcode == ZESM_OP_COLUMN_REFERENCE &&
                     list->Child(0)->Child(0)->Child(0) == star)

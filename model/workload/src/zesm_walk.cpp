@@ -207,8 +207,8 @@ void Compare(ZESM_Sql& sql, zesm_node_s* node, const Comparison& c)
     const bool negated = (w.negations[w.scope] & 1) != 0;
     const int32_t enclosing = w.predicates[node->predicate].mode;
     const int32_t mode = enclosing == kUnderAnd || enclosing == kUnderOr ? enclosing
-        : negated                                                      ? c.negated_mode
-                                                                       : c.mode;
+        : negated                                                        ? c.negated_mode
+                                                                         : c.mode;
     New_predicate(w, negated ? c.negated_op : c.op, mode);
     const int top = w.top;
     Children(sql, node);

@@ -169,8 +169,7 @@ TEST_F(ValidateTest, AnnotationsByCase)
         // Without a view list a view is read as a table.
         {"SELECT A FROM V1", "21:A=APP.V1.A@APP.V1/1 V1:APP.V1/1"},
         // Data manipulation: each statement a part of its own.
-        {"UPDATE T SET A = B WHERE C = 1",
-         "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:B=APP.T.B@APP.T/1 21:C=APP.T.C@APP.T/1"},
+        {"UPDATE T SET A = B WHERE C = 1", "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:B=APP.T.B@APP.T/1 21:C=APP.T.C@APP.T/1"},
         {"INSERT INTO T (A, B) VALUES (1, 2)", "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:B=APP.T.B@APP.T/1"},
         {"DELETE FROM T WHERE A = 1", "T:APP.T/1 21:A=APP.T.A@APP.T/1"},
         // Each operand of a set operator a part of its own: one table in
