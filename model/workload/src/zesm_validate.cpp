@@ -228,7 +228,8 @@ void Select_list(ZESM_Sql& sql, zepr_tree* node)
         v.view_columns.Purge();
         for (unsigned i = 0; i < node->count; ++i) {
             zepr_tree* item = node->Child(i);
-            v.view_column = static_cast<ZECN_Column*>(v.view_columns.Append(new ZECN_Column, ZELI_REFERENCE));
+            ZECN_Column blank;
+            v.view_column = static_cast<ZECN_Column*>(v.view_columns.Append(&blank));
             v.view_item = !item->IsLeaf() && item->opcode == ZESM_OP_VALUE_EXPRESSION && item->count > 0
                 ? item->Child(0)
                 : nullptr;
@@ -256,8 +257,8 @@ void Star_columns(zesm_validation& v)
     table.Select(0, 0);
     for (const ZELI_ListEntry* e = table.Columns().Head(); e != nullptr; e = e->Next()) {
         const auto* column = static_cast<const ZECN_Column*>(e->Element());
-        auto* view_column = new ZECN_Column;
-        v.view_columns.Append(view_column, ZELI_REFERENCE);
+        ZECN_Column blank;
+        auto* view_column = static_cast<ZECN_Column*>(v.view_columns.Append(&blank));
         view_column->Base_table_name(table.Name());
         view_column->Base_column_name(column->Name());
     }
@@ -290,7 +291,7 @@ void Query_specification(ZESM_Sql& sql, zepr_tree* node)
     Walk_children(sql, node);
     if (sql.Type() != ZE_K_OBJ_VIEW || v.select_depth != 0)
         return;
-    sql.View_columns_list().Append(v.view_columns.Copy(), ZELI_REFERENCE);
+    sql.View_columns_list().Append(&v.view_columns, ZELI_CLONE);
     sql.View_count(sql.View_count() + 1);
 }
 

@@ -3,18 +3,23 @@
 // readers of one row, the walk's limits and Analyze's transaction.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../src/zesm_analysis_access.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zekb_engine.h"
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zesm_analysis.h"
 #include "zesm_grammar_tables.h"
 #include "zesm_records.h"
 #include "zesm_sql.h"
+#include "zeur_user_rule.h"
 #include "zewk_schema_fixture.h"
 
 namespace {
@@ -97,9 +102,8 @@ protected:
                     kinds.push_back('s');
                 } else {
                     results.Add(&ints[n]);
-                    kinds.push_back(c == "ZE_TABLE" || c == "ZE_COLUMN" || c == "ZE_RHS_TABLE" || c == "ZE_RHS_COLUMN"
-                                        ? 'n'
-                                        : 'i');
+                    kinds.push_back(
+                        c == "ZE_TABLE" || c == "ZE_COLUMN" || c == "ZE_RHS_TABLE" || c == "ZE_RHS_COLUMN" ? 'n' : 'i');
                 }
             }
             ReadOnlyOn txn(other);
@@ -238,9 +242,9 @@ std::vector<ZEVA_RowId> Row_ids(const char* table, long sql_id)
     ZEDB_Values binds{&statement};
     ZEDB_Values results{&id};
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String((std::string("SELECT ROWID FROM ") + table + " WHERE ZE_SQL_ID = :1 ORDER BY ROWID")
-                                   .c_str()),
-                   binds, results);
+    txn.OpenStream(
+        ZEST_String((std::string("SELECT ROWID FROM ") + table + " WHERE ZE_SQL_ID = :1 ORDER BY ROWID").c_str()),
+        binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         ids.push_back(id);
     txn.CloseStream();
@@ -289,10 +293,10 @@ TEST_F(AnalysisTest, TheReadersGiveEachRowBackByItsRowId)
     w.cartesian.Set(7);
     w.row_id = rows[0];
     zesm_select_where_column(w);
-    EXPECT_EQ(std::vector<long>({w.column.Int(), w.position.Int(), w.operator_.Int(), w.retr_mode.Int(),
-                                 w.cartesian.Int(), w.duplicate_count.Int(), w.rhs_column.Int(), w.flags.Int(),
-                                 w.rhs_flags.Int()}),
-              std::vector<long>({m_schema.Column("APP.T1.A"), 1, 1, 4, 0, 1, m_schema.Column("APP.T2.B"), 8, 0}));
+    EXPECT_EQ(
+        std::vector<long>({w.column.Int(), w.position.Int(), w.operator_.Int(), w.retr_mode.Int(), w.cartesian.Int(),
+                           w.duplicate_count.Int(), w.rhs_column.Int(), w.flags.Int(), w.rhs_flags.Int()}),
+        std::vector<long>({m_schema.Column("APP.T1.A"), 1, 1, 4, 0, 1, m_schema.Column("APP.T2.B"), 8, 0}));
     EXPECT_EQ(w.cardinality.Float(), 20.0);
 
     zesm_group_by_t g;
@@ -522,4 +526,154 @@ TEST_F(AnalysisTest, The1024thPredicateAndNegationScopeFail)
     EXPECT_EQ(Walk_status(Nested_wheres(1023)), 0);
     EXPECT_EQ(Walk_status(Nested_wheres(1024)), 7063);
     EXPECT_EQ(PendingIds(), std::vector<long>({7063, 7063}));
+}
+
+// The package sql of zeglue: a rule analyses a stored statement as the
+// model's own call does, and learns how many statement parts it has; an
+// imported (restricted) script cannot load the package.
+TEST_F(AnalysisTest, ARuleAnalysesAStoredStatementAsTheModelDoes)
+{
+    const char* text = "SELECT /*+ FULL(T) */ A FROM T WHERE A = 1 AND EXISTS (SELECT 1 FROM U WHERE U.B = T.A)";
+    const long id = Analyzed(text);
+    const std::string rows = Rows(id);
+    Sql("DELETE FROM ZE_SQL_EXPRESSION");
+    Sql("DELETE FROM ZE_SQL_WHERE_COLUMN");
+
+    const std::string out = m_dir + "/parts.txt";
+    const std::string script = "add_package ('sql', 'zeglue');\nenable_package ('*');\nsql::init();\n"
+                               "ze_int_t parts;\nze_char_t out = '" +
+        out + "';\nparts = sql::analyze (" + std::to_string(id) +
+        ");\nSET OUTPUT out 'w'\nPRINTF('%1', parts);\nSET NOOUTPUT\n";
+    ClearMessages();
+    try {
+        ZEKB_Engine::Execute_buffer(ZEST_String(script.c_str()));
+    } catch (const ZEEX_Exception& e) {
+        FAIL() << e.Status() << " " << (ZEMM_Message::Count() > 0 ? PendingText(0) : "");
+    }
+    EXPECT_EQ(Rows(id), rows);
+    EXPECT_EQ(ReadFile(out), "2");
+
+    // An import: refused when it loads the package, nothing touched.
+    Sql("DELETE FROM ZE_SQL_EXPRESSION");
+    const std::string file = m_dir + "/hostile.kr";
+    {
+        std::ofstream out(file);
+        out << "add_package ('sql', 'zeglue');\nenable_package ('*');\nsql::analyze (" << id << ");\n";
+    }
+    ClearMessages();
+    long status = 0;
+    try {
+        ZEUR_User_rule rule;
+        rule.Owner_id(m_schema.session);
+        rule.Import(ZEST_String(file.c_str()));
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    }
+    EXPECT_EQ(status, 8122);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_SQL_EXPRESSION"), 0);
+    EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+}
+
+namespace {
+
+// The statements of a corpus file (model/statement/tests/data): REM lines
+// left out; a block ends at a line that begins with END.
+std::vector<std::string> Corpus(const std::string& file)
+{
+    const std::filesystem::path model = std::filesystem::path(ZE_TEST_DATA).parent_path().parent_path().parent_path();
+    std::ifstream in(model / "statement" / "tests" / "data" / file);
+    std::vector<std::string> out;
+    std::string line;
+    std::string current;
+    bool block = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("REM", 0) == 0 || (current.empty() && line.empty()))
+            continue;
+        if (current.empty())
+            block = line == "DECLARE" || line.rfind("BEGIN", 0) == 0;
+        current += line + "\n";
+        if (!line.empty() && line.back() == ';' && (!block || line.rfind("END", 0) == 0)) {
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every statement of the corpus analyses against the fixture with SCOTT's
+// tables added, parsed as a statement and as a request's text alike (the
+// same rows), unless it names what the schemas lack: then 7073 naming it.
+TEST_F(AnalysisTest, TheCorpusAnalysesFromEitherGoal)
+{
+    m_schema.ids["SCOTT"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "SCOTT");
+    m_schema.Table("SCOTT", "EMP",
+                   {{"EMPNO", 14},
+                    {"ENAME", 14},
+                    {"JOB", 5},
+                    {"MGR", 6},
+                    {"HIREDATE", 13},
+                    {"SAL", 12},
+                    {"COMM", 4},
+                    {"DEPTNO", 3}},
+                   14);
+    m_schema.Table("SCOTT", "DEPT", {{"DEPTNO", 4}, {"DNAME", 4}, {"LOC", 4}}, 4);
+    m_schema.Table("SCOTT", "BONUS", {{"ENAME", 1}, {"JOB", 1}, {"SAL", 1}, {"COMM", 1}}, 1);
+    m_schema.Table("SCOTT", "SALGRADE", {{"GRADE", 5}, {"LOSAL", 5}, {"HISAL", 5}}, 5);
+    m_schema.Table("SCOTT", "DUAL", {{"DUMMY", 1}}, 1);
+    m_schema.Table("SCOTT", "LOG", {{"N", 1}}, 1);
+    // The statements that name what no schema holds, by their beginning:
+    // the missing name as the message gives it.
+    const std::map<std::string, std::string> missing = {
+        {"SELECT OWNER, TABLE_NAME", "ALL_TABLES"},
+        {"SELECT COUNT(*) FROM DBA_SEGMENTS", "DBA_SEGMENTS"},
+        {"SELECT I.INDEX_NAME", "ALL_INDEXES"},
+        {"SELECT \"select\"", "lower_table"},
+        {"SELECT X FROM T@REMOTE", "X"},  // the link is not followed: T is APP.T
+        {"SELECT A.B.C", "B.C"},
+        {"SELECT G.A, J.VALUE", "JSON_EACH"},
+        {"SELECT CASE JOB", "A"},
+        {"DECLARE", "LIMIT"},  // a block's constant reads as a column
+    };
+    std::vector<std::string> texts;
+    for (const char* file : {"queries.sql", "gxsql.sql"})
+        for (const std::string& text : Corpus(file))
+            texts.push_back(text);
+    // The request texts of the KWF corpus.
+    texts.emplace_back("SELECT A FROM T WHERE B = :B;");
+    texts.emplace_back("UPDATE T SET A = 1;");
+    ASSERT_GT(texts.size(), 40u);
+    int analysed = 0;
+    for (const std::string& text : texts) {
+        std::string refused;
+        for (const auto& [start, name] : missing)
+            if (text.starts_with(start))
+                refused = name;
+        std::vector<std::string> rows;
+        for (const char* goal : {"goal", "kwf_req_goal"}) {
+            ZESM_Sql sql;
+            sql.Tune(m_schema.session);
+            sql.Statement(ZEST_String(text.c_str()));
+            sql.Insert();
+            ClearMessages();
+            try {
+                sql.Parse(ZEST_String(goal));
+                sql.Analyze();
+                EXPECT_EQ(refused, "") << goal << ": analysed " << text;
+                rows.push_back(Rows(sql.Id()));
+            } catch (const ZEEX_Exception& e) {
+                const std::string message = ZEMM_Message::Count() > 0 ? PendingText(0) : "";
+                EXPECT_TRUE(e.Status() == 7073 && !refused.empty() &&
+                            message.find("'" + refused + "'") != std::string::npos)
+                    << goal << ": " << e.Status() << " " << message << "\n"
+                    << text;
+            }
+        }
+        if (rows.size() == 2) {
+            EXPECT_EQ(rows[0], rows[1]) << text;
+            ++analysed;
+        }
+    }
+    EXPECT_EQ(analysed + static_cast<int>(missing.size()), static_cast<int>(texts.size()));
 }
