@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 
+#include "zecl_command_line.h"
 #include "zeconsole_console.h"
 #include "zeole_dispatch.h"
 #include "zeole_objects.h"
@@ -466,13 +467,6 @@ TaskResult RunTask(const TaskRun& run)
 
 namespace {
 
-const char kUsage[] =
-    "usage: kvconsole [--work DIR] [--host FILE] [--state FILE] [--module PATH] [--timeout SECONDS] PROGID\n"
-    "  The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
-    "  KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
-    "  --host runs the generated script in the stand-in agent of that host description;\n"
-    "  --state reads a saved task state from FILE and writes the new one there.\n";
-
 std::string readText(const fs::path& path)
 {
     std::ifstream in(path);
@@ -495,41 +489,44 @@ const char* outcomeText(Outcome outcome)
 
 }  // namespace
 
-int Main(int argc, char** argv)
+std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& arguments)
 {
-    TaskRun run;
+    TaskRun& run = arguments.run;
     run.module = DefaultModule();
-    fs::path stateFile;
-    fs::path work;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--work" && hasValue) {
-            work = argv[++i];
-        } else if (arg == "--host" && hasValue) {
-            run.hostDescription = argv[++i];
-        } else if (arg == "--state" && hasValue) {
-            stateFile = argv[++i];
-        } else if (arg == "--module" && hasValue) {
-            run.module = argv[++i];
-        } else if (arg == "--timeout" && hasValue) {
-            const long seconds = std::strtol(argv[++i], nullptr, 10);
-            if (seconds <= 0) {
-                std::cerr << "KVC-7: the timeout must be a positive number of seconds\n" << kUsage;
-                return 2;
-            }
-            run.timeout = std::chrono::seconds(seconds);
-        } else if (!arg.empty() && arg[0] != '-' && run.progId.empty()) {
-            run.progId = arg;
-        } else {
-            std::cerr << "KVC-7: unexpected argument \"" << arg << "\"\n" << kUsage;
-            return 2;
-        }
-    }
-    if (run.progId.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    std::string work, host, state, module = run.module.string(), progId;
+    long seconds = 0;
+    zecl::CommandLine line("kvconsole",
+                           "Hosts one distribution task control as the management console hosts it, shows its "
+                           "generated job script and, with --host, runs it in the stand-in agent.",
+                           {"KVC-7", 2});
+    line.Option("--work", &work, "the work directory (default: a new one, removed at the end)", "DIR")
+        .Option("--host", &host, "run the generated script in the stand-in agent of this host description",
+                "FILE")
+        .Option("--state", &state, "read a saved task state from FILE and write the new one there", "FILE")
+        .Option("--module", &module, "the task controls' module (absolute path)", "PATH")
+        .Number("--timeout", &seconds, 1, 86400, "how long to wait for the agent and its reports", "SECONDS")
+        .Positional("PROGID", &progId, "the control's ProgID (DPK.DistPackCtrl.1, ...)")
+        .Footer("The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
+                "KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
+                "Exit status: 0 when the task was generated or ran, 1 when it was refused or failed, 2 for a\n"
+                "wrong call.");
+    if (const auto status = line.Parse(argc, argv))
+        return status;
+    arguments.work = work;
+    arguments.stateFile = state;
+    run.hostDescription = host;
+    run.module = module;
+    run.progId = progId;
+    if (seconds > 0)
+        run.timeout = std::chrono::seconds(seconds);
+    return std::nullopt;
+}
+
+int Main(const Arguments& arguments)
+{
+    TaskRun run = arguments.run;
+    const fs::path& stateFile = arguments.stateFile;
+    fs::path work = arguments.work;
     // A work directory made here goes again on every way out.
     struct Temporary {
         fs::path path;
