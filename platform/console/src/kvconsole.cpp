@@ -161,7 +161,9 @@ public:
     }
     ~ReportPipe()
     {
-        if (fd_->get() >= 0) {
+        // Without a started object model no report can come: the pipe is
+        // closed at once (a usage thread that opened it reads its end).
+        if (fd_->get() >= 0 && started_) {
             try {
                 finish();
             } catch (const std::exception& e) {
@@ -174,6 +176,8 @@ public:
     }
 
     void send(const std::string& reports) { writeAll(fd_->get(), reports); }
+    // The object model started: from now on the end waits for the reports.
+    void started() { started_ = true; }
 
     // Throws Error 6 when the end is not evaluated within the timeout.
     void finish()
@@ -229,6 +233,7 @@ private:
     fs::path output_;
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Descriptor> fd_;
+    bool started_ = false;
 };
 
 // The page's dialog: the siting area and OK / Cancel (ids 1 and 2).
@@ -382,17 +387,19 @@ TaskResult RunTask(const TaskRun& run)
     console.RepositoryCtrl().SetLogonInfo(logon.user, logon.password, logon.service);
     if (console.Start() != zeole::Status::Ok)
         throw Error(3, "another console runs in this process");
-    // The reports' pipe is named before the object model starts its usage
-    // thread, which opens it.
-    if (ZaskOn())
-        reports = std::make_unique<ReportPipe>(work, run.timeout);
-
     const long registered = session.module.registerServer();
     session.registered = registered == 0;
     if (registered != 0)
         throw Error(3, "the module refused its registration (code " + std::to_string(registered) + ")");
+    // The reports' pipe is named before the object model starts its usage
+    // thread, which opens it at the start; it is waited for only once the
+    // start succeeded, so a failed start gives its own error at once.
+    if (ZaskOn())
+        reports = std::make_unique<ReportPipe>(work, run.timeout);
     if (session.module.start(run.consoleUser.c_str(), &volumeCallback, nullptr, &session.stop) != 0)
         throw Error(3, "the module could not start the object model");
+    if (reports)
+        reports->started();
 
     {
         std::shared_ptr<zeole::Dispatch> object;
