@@ -68,7 +68,7 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
 struct Program {
     const char* path;
     std::vector<std::string> wrong;  // a wrong call
-    const char* code;                // the numbered message it is refused with
+    const char* code;  // the numbered message it is refused with
 };
 
 const Program kPrograms[] = {

@@ -367,10 +367,10 @@ int main(int argc, char** argv)
     zeut_register_product(ZEST_String(ZERC_PRODUCT_NAME), ZEST_String(ZERC_PRODUCT_VERSION), ZEST_String("ZE"));
     std::string directory = "demo";
     zecl::CommandLine command("zetune", Text(ZETU_MSG_USAGE), {"", 1, [](const std::string& detail) {
-                                                                  std::fprintf(stderr, "zetune: %s\n", detail.c_str());
-                                                                  zemm_signal(ZETU_MSG_USAGE);
-                                                                  ZEMM_Message::DumpMessages(stderr);
-                                                              }});
+                                                                   std::fprintf(stderr, "zetune: %s\n", detail.c_str());
+                                                                   zemm_signal(ZETU_MSG_USAGE);
+                                                                   ZEMM_Message::DumpMessages(stderr);
+                                                               }});
     command.Positional("DIRECTORY", &directory, "the demo setting's directory", false);
     if (const auto status = command.Parse(argc, argv))
         return *status;

@@ -80,8 +80,9 @@ int main(int argc, char** argv)
     long duration = -1;
     long frequency = -1;
     long session = -1;
-    zecl::CommandLine command("zecoin", "The duration collector of a tuning session: takes the session's later "
-                                        "instance samples, one every FREQUENCY time units for DURATION units.",
+    zecl::CommandLine command("zecoin",
+                              "The duration collector of a tuning session: takes the session's later "
+                              "instance samples, one every FREQUENCY time units for DURATION units.",
                               {"", 2, [](const std::string& detail) {
                                    std::fprintf(stderr, "zecoin: %s\n", detail.c_str());
                                    Report(ZESS_MSG_ZECOIN_USAGE);

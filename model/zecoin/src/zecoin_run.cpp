@@ -55,13 +55,15 @@ std::vector<Chosen> ChosenInstances(long session)
 bool SessionExists(long session)
 {
     ZEVA_Int s(static_cast<int32_t>(session));
+    ZEVA_Int type(static_cast<int32_t>(ZE_K_OBJ_TUNE_SESSION));
     ZEVA_Int found;
     ZELI_List binds;
     binds.Append(&s);
+    binds.Append(&type);
     ZELI_List results;
     results.Append(&found);
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = 101"), &binds, &results);
+    txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = :2"), &binds, &results);
     const bool exists = txn.Select() == ZEDB_K_ROW;
     txn.CloseStream();
     txn.Commit();

@@ -91,8 +91,7 @@ std::optional<int> parse(int argc, char** argv, Options& o)
         .Option("--package", &o.package, "the package (made when it is not there)", "NAME")
         .Option("--os", &o.os, "the package's operating system", "OS")
         .Option("--kit", &o.kit, "the install kit's directory", "DIR")
-        .Option("--library", &o.library, "the import library (absolute path; default: beside the program)",
-                "PATH")
+        .Option("--library", &o.library, "the import library (absolute path; default: beside the program)", "PATH")
         .Flag("--import", &import, "import a product into the package")
         .Option("--standalone", &standalone, "import the product PRD alone", "PRD")
         .Option("--properties", &properties, "show the properties page of a product of the package", "PRODUCT")
@@ -110,7 +109,8 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     o.argument = !standalone.empty() ? standalone : properties;
     const int modes = int{import} + int{!standalone.empty()} + int{!properties.empty()};
     if (modes != 1 || (o.mode != "--standalone" && (o.release.empty() || o.package.empty()))) {
-        fail(1, "catmgr: exactly one of --import, --standalone PRD or --properties PRODUCT, with --release and --package");
+        fail(1,
+             "catmgr: exactly one of --import, --standalone PRD or --properties PRODUCT, with --release and --package");
         return 1;
     }
     return std::nullopt;

@@ -67,11 +67,9 @@ public:
     // A positional argument, in the order of declaration. A value that
     // begins with "-" is taken for an option (and refused if there is no
     // such option); a name beginning with "-" is given as "./-name".
-    CommandLine& Positional(const std::string& name, std::string* value, const std::string& help,
-                            bool required = true);
+    CommandLine& Positional(const std::string& name, std::string* value, const std::string& help, bool required = true);
     // A positional whole decimal number (as Number).
-    CommandLine& PositionalNumber(const std::string& name, long* value, long low, long high,
-                                  const std::string& help);
+    CommandLine& PositionalNumber(const std::string& name, long* value, long low, long high, const std::string& help);
     // The rest of the positional arguments, none or more (at least `least`).
     CommandLine& Rest(const std::string& name, std::vector<std::string>* values, const std::string& help,
                       std::size_t least = 0);

@@ -30,14 +30,13 @@ CLI::Validator DecimalIn(long low, long high)
 }
 
 const CLI::Validator kNotEmpty(
-    [](std::string& text) { return text.empty() ? std::string("the value must not be empty") : std::string(); },
-    "");
+    [](std::string& text) { return text.empty() ? std::string("the value must not be empty") : std::string(); }, "");
 
 }  // namespace
 
 CommandLine::CommandLine(std::string program, std::string summary, Refusal refusal)
-    : owned_(std::make_unique<CLI::App>(std::move(summary), program)), app_(owned_.get()),
-      program_(std::move(program)), refusal_(std::move(refusal))
+    : owned_(std::make_unique<CLI::App>(std::move(summary), program)), app_(owned_.get()), program_(std::move(program)),
+      refusal_(std::move(refusal))
 {
     // Options after a sub-command may be the parent's; an option given
     // twice keeps its last value, as the programs always did.
@@ -47,8 +46,7 @@ CommandLine::CommandLine(std::string program, std::string summary, Refusal refus
 
 CommandLine::CommandLine(CLI::App* app, std::string program, const Refusal& refusal)
     : app_(app), program_(std::move(program)), refusal_(refusal)
-{
-}
+{ }
 
 CommandLine::~CommandLine() = default;
 
@@ -67,8 +65,8 @@ CommandLine& CommandLine::Option(const std::string& names, std::string* value, c
     return *this;
 }
 
-CommandLine& CommandLine::Number(const std::string& names, long* value, long low, long high,
-                                 const std::string& help, const std::string& valueName)
+CommandLine& CommandLine::Number(const std::string& names, long* value, long low, long high, const std::string& help,
+                                 const std::string& valueName)
 {
     app_->add_option_function<std::string>(
             names, [value](const std::string& text) { *value = std::stol(text); }, help)
@@ -114,8 +112,8 @@ CommandLine& CommandLine::PositionalNumber(const std::string& name, long* value,
     return *this;
 }
 
-CommandLine& CommandLine::Rest(const std::string& name, std::vector<std::string>* values,
-                               const std::string& help, std::size_t least)
+CommandLine& CommandLine::Rest(const std::string& name, std::vector<std::string>* values, const std::string& help,
+                               std::size_t least)
 {
     CLI::Option* option = app_->add_option(name, *values, help);
     option->expected(static_cast<int>(least), CLI::detail::expected_max_vector_size);

@@ -28,8 +28,10 @@ struct Demo {
         line.Flag("-v,--verbose", &verbose, "say more")
             .Option("--name", &name, "a name", "NAME")
             .Number("--count", &count, 1, 500, "how many")
-            .Each("--step", [this](const std::string& v) { return Event("step " + v); }, "a step")
-            .Each("--set", [this](const std::string& v) { return Event("set " + v); }, "a value of the step")
+            .Each(
+                "--step", [this](const std::string& v) { return Event("step " + v); }, "a step")
+            .Each(
+                "--set", [this](const std::string& v) { return Event("set " + v); }, "a value of the step")
             .Positional("FILE", &file, "the file")
             .Rest("REST", &rest, "more words")
             .Footer("Exit status: 0, or 3 for a wrong call.");
@@ -74,7 +76,7 @@ TEST(CommandLine, ValuesAreBoundAndTheProgramGoesOn)
     ASSERT_FALSE(r.status.has_value()) << r.err;
     EXPECT_TRUE(d.verbose);
     EXPECT_EQ(d.name, "second");  // the last value holds
-    EXPECT_EQ(d.count, 10);       // decimal, not octal
+    EXPECT_EQ(d.count, 10);  // decimal, not octal
     EXPECT_EQ(d.file, "in.txt");
     EXPECT_EQ(d.rest, (std::vector<std::string>{"a", "b"}));
     // "./-name" is how a positional beginning with "-" is given.
@@ -165,7 +167,8 @@ TEST(CommandLine, SubCommandsTakeTheirOwnArgumentsAndTheParentsOptions)
     std::string text;
     EXPECT_EQ(parse({"run", "--help"}, &text), 0);
     EXPECT_NE(text.find("SCRIPT"), std::string::npos) << text;
-    for (const auto& wrong : std::vector<std::vector<const char*>>{{}, {"walk"}, {"run", "x.db"}, {"drop", "a", "b", "c"}}) {
+    for (const auto& wrong :
+         std::vector<std::vector<const char*>>{{}, {"walk"}, {"run", "x.db"}, {"drop", "a", "b", "c"}}) {
         EXPECT_EQ(parse(wrong, &text), 2);
         EXPECT_EQ(text.rfind("ADM-1: adm", 0), 0u) << text;
     }

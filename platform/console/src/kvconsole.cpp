@@ -507,8 +507,7 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& 
                            "generated job script and, with --host, runs it in the stand-in agent.",
                            {"KVC-7", 2});
     line.Option("--work", &work, "the work directory (default: a new one, removed at the end)", "DIR")
-        .Option("--host", &host, "run the generated script in the stand-in agent of this host description",
-                "FILE")
+        .Option("--host", &host, "run the generated script in the stand-in agent of this host description", "FILE")
         .Option("--state", &state, "read a saved task state from FILE and write the new one there", "FILE")
         .Option("--module", &module, "the task controls' module (absolute path)", "PATH")
         .Number("--timeout", &seconds, 1, 86400, "how long to wait for the agent and its reports", "SECONDS")

@@ -252,8 +252,8 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
         {"no such control", [](kvconsole::TaskRun& r) { r.progId = "DPK.Nothing.1"; }, 4},
         {"no work directory", [](kvconsole::TaskRun& r) { r.workDirectory = "/nonexistent/work"; }, 5},
         // The object model's start fails: the reports' pipe is not waited for.
-        {"a wrong repository password",
-         [](kvconsole::TaskRun&) { ::setenv(kvconsole::kPasswordVariable, "wrong", 1); }, 3, true},
+        {"a wrong repository password", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kPasswordVariable, "wrong", 1); },
+         3, true},
     };
     for (const auto& c : cases) {
         kvconsole::TaskRun run = Run("run1");

@@ -134,21 +134,25 @@ int main(int argc, char** argv)
     command("create", "a new database from a script (\"-\" = standard input)")
         .Positional("DBFILE", &db, "the database file")
         .Positional("SCRIPT", &script, "the script");
-    command("run", "runs a script on an existing database").Positional("DBFILE", &db, "the database file")
+    command("run", "runs a script on an existing database")
+        .Positional("DBFILE", &db, "the database file")
         .Positional("SCRIPT", &script, "the script (\"-\" = standard input)");
-    for (const auto& [verb, summary] : {std::pair{"adduser", "adds a user"},
-                                        std::pair{"passwd", "changes a user's password"},
-                                        std::pair{"dropuser", "drops a user"}}) {
+    for (const auto& [verb, summary] :
+         {std::pair{"adduser", "adds a user"}, std::pair{"passwd", "changes a user's password"},
+          std::pair{"dropuser", "drops a user"}}) {
         command(verb, summary).Positional("DBFILE", &db, "the database file").Positional("USER", &user, "the user");
     }
     command("users", "lists the users").Positional("DBFILE", &db, "the database file");
-    command("service", "registers a service in the services file").Positional("NAME", &name, "the service name")
+    command("service", "registers a service in the services file")
+        .Positional("NAME", &name, "the service name")
         .Positional("DBFILE", &db, "the database file");
-    command("link", "defines a database link").Positional("DBFILE", &db, "the database file")
+    command("link", "defines a database link")
+        .Positional("DBFILE", &db, "the database file")
         .Positional("NAME", &name, "the link's name")
         .Positional("SERVICE", &service, "the service it reaches")
         .Positional("USER", &user, "the user it logs on as");
-    command("droplink", "drops a database link").Positional("DBFILE", &db, "the database file")
+    command("droplink", "drops a database link")
+        .Positional("DBFILE", &db, "the database file")
         .Positional("NAME", &name, "the link's name");
     command("params", "applies a parameter file to V$PARAMETER (\"-\" = standard input)")
         .Positional("DBFILE", &db, "the database file")

@@ -52,11 +52,9 @@ int main(int argc, char** argv)
     zecl::CommandLine line("zepgen", "The parser table generator: reads a grammar and writes its tables.",
                            {"ZEPGEN-1", 2});
     line.Positional("GRAMMAR", &grammar_path, "the grammar file")
-        .Option("--symbol", &symbol, "name of the zepr_grammar constant; writes DIR/NAME.cpp and DIR/NAME.h",
-                "NAME")
+        .Option("--symbol", &symbol, "name of the zepr_grammar constant; writes DIR/NAME.cpp and DIR/NAME.h", "NAME")
         .Option("--out-dir", &out_dir, "where the two files go (default: the current directory)", "DIR")
-        .Option("--report", &report_path, "writes the symbols, FIRST/FOLLOW sets, productions and conflicts",
-                "FILE")
+        .Option("--report", &report_path, "writes the symbols, FIRST/FOLLOW sets, productions and conflicts", "FILE")
         .Flag("--werror", &werror, "treats warnings (unexpected conflicts among them) as errors")
         .Flag("--verbose", &verbose, "also prints notes (expected conflicts, conflicts of the augmented FOLLOW)")
         .Flag("--stats", &stats, "prints the counts of the generated tables");
