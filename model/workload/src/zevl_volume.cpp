@@ -136,19 +136,19 @@ void ZEVL_CvnVolume::Collect()
         table.Cardinality(0.0);
         ZEVAFloat average(1.0);
         if (!terms.empty()) {
-            ZEMM_Message::Save();
+            ZEMM_OptionalScope scope;
             try {
                 target.Select(
                     ZEST_String(
                         (std::string(kOwnPrefix) + " CEIL(AVG(" + terms + ")) FROM " + name + sampleClause).c_str()),
                     nullptr, ZEDB_Values{&average});
-            } catch (const ZEEX_Exception&) {
+            } catch (const ZEEX_Exception& e) {
                 // The table cannot be read: no measurement, no message.
-                ZEMM_Message::Restore();
+                scope.DropFailure(e);
                 repository.Commit();
                 return;
             }
-            ZEMM_Message::Restore();
+            scope.DropFailure();
             if (average.IsMissing())
                 average = ZEVAFloat(1.0);
         }
