@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -143,7 +144,10 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication application(argc, argv);
-    void* library = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Closed on every way out, before the application ends: the import
+    // library's windows and resources are gone by then.
+    const std::unique_ptr<void, int (*)(void*)> loaded(dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL), &dlclose);
+    void* library = loaded.get();
     if (library == nullptr) {
         return fail(4, std::string("cannot load the import library: ") + dlerror());
     }
