@@ -243,6 +243,13 @@ TEST(Module, TemplatesKeepTheirSizes)
     }
 }
 
+// Every label of every template of the task controls shows its whole text.
+TEST(Module, EveryLabelOfEveryTemplateFitsItsText)
+{
+    startApp();
+    EXPECT_TRUE(zeqtui::test::everyTemplateLabelFits(DPKApp::instance().catalogue(), QStringLiteral("dpkview_labels")));
+}
+
 TEST_F(Controls, ConsoleStopFreesTheCacheOnceNoControlHoldsIt)
 {
     omLock();
