@@ -366,7 +366,7 @@ void ZESM_Sql::Interpret(zepr_tree* node)
     case ZESM_OP_UNION:
     case ZESM_OP_INTERSECT:
     case ZESM_OP_MINUS: Set_operation(*this, node); return;
-    case ZESM_OP_QUERY_SPECIFICATION: Query_specification(*this, node); return;
+    case ZESM_OP_QUERY_SPEC: Query_specification(*this, node); return;
     case ZESM_OP_SELECT_LIST: Select_list(*this, node); return;
     case ZESM_OP_PROCEDURE_DECLARATION:
         node->expression = static_cast<uint16_t>(Open_expression(v));
@@ -571,7 +571,7 @@ long ZESM_Sql::Degree(zepr_tree* node)
         case ZESM_OP_SELECT:
         case ZESM_OP_QUERY_EXPRESSION:
         case ZESM_OP_UNION: node = node->count > 0 ? node->Child(0) : nullptr; continue;
-        case ZESM_OP_QUERY_SPECIFICATION:
+        case ZESM_OP_QUERY_SPEC:
             for (unsigned i = 0; i < node->count; ++i) {
                 const zepr_tree* list = node->Child(i);
                 if (list->IsLeaf() || list->opcode != ZESM_OP_SELECT_LIST)

@@ -491,7 +491,7 @@ void ZESM_Sql::Interpret(zesm_node_s* node)
     }
     case ZESM_OP_SORT_KEY: Sort_key(*this, node); return;
     case ZESM_OP_HINT_LIST: Hints(*this, node); return;
-    case ZESM_OP_QUERY_SPECIFICATION: Statement_part(*this, node, kVerbSelect); return;
+    case ZESM_OP_QUERY_SPEC: Statement_part(*this, node, kVerbSelect); return;
     case ZESM_OP_INSERT: Statement_part(*this, node, kVerbInsert); return;
     case ZESM_OP_DELETE: Statement_part(*this, node, kVerbDelete); return;
     case ZESM_OP_UPDATE: Statement_part(*this, node, kVerbUpdate); return;
