@@ -163,8 +163,8 @@ uint32_t zeui_dib_pixel(const ZEUI_Dib& dib, int32_t x, int32_t y)
     if (x < 0 || y < 0 || x >= dib.width || y >= dib.height)
         return 0;
     // Rows are stored bottom-up.
-    const uint8_t* row = dib.packed.data() + zeui_dib_bits(dib) +
-        static_cast<std::size_t>(dib.height - 1 - y) * dib.stride;
+    const uint8_t* row =
+        dib.packed.data() + zeui_dib_bits(dib) + static_cast<std::size_t>(dib.height - 1 - y) * dib.stride;
     const std::size_t ux = static_cast<std::size_t>(x);
     uint32_t index = 0;
     switch (dib.bitCount) {

@@ -74,8 +74,7 @@ std::string Value(const zeole::Variant& notification, int32_t index, bool number
     if (array.GetElement(at, element) != zeole::Status::Ok)
         return "?";
     zeole::Variant converted;
-    if (zeole::ChangeType(element, number ? zeole::VarType::I4 : zeole::VarType::BStr, converted) !=
-        zeole::Status::Ok)
+    if (zeole::ChangeType(element, number ? zeole::VarType::I4 : zeole::VarType::BStr, converted) != zeole::Status::Ok)
         return "?";
     if (number) {
         char text[16];
@@ -116,8 +115,7 @@ std::string zeui_job_notification_text(const zeole::Variant& notification)
 }
 
 ZEUI_Document::ZEUI_Document()
-    : m_session(std::make_unique<ZEOB_Tunesession>()),
-      m_incomplete(std::make_unique<ZELI_List>(ZELI_CLONE)),
+    : m_session(std::make_unique<ZEOB_Tunesession>()), m_incomplete(std::make_unique<ZELI_List>(ZELI_CLONE)),
       m_registration(std::make_unique<zeole::Registration>())
 {
     m_session->Id(-999);
@@ -196,20 +194,17 @@ bool ZEUI_Document::Delete()
         return false;
     ZEUI_WaitCursor wait;
     std::unique_ptr<ZEDB_ReadWriteRepositoryTxn> txn;
-    const bool deleted = ZEUI_Command(ZEUI_MSG_CTX_DELETE)
-                             .OnRetry([&] { txn.reset(); })
-                             .Run([&] {
-                                 txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-                                 m_session->Delete(1);
-                                 txn->Commit();
-                                 txn.reset();
-                             });
+    const bool deleted = ZEUI_Command(ZEUI_MSG_CTX_DELETE).OnRetry([&] { txn.reset(); }).Run([&] {
+        txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+        m_session->Delete(1);
+        txn->Commit();
+        txn.reset();
+    });
     if (!deleted) {
         // The delete ran inside the transaction: rolling it back keeps the
         // whole session.
         txn.reset();
-        zeui_message(ZEUI_MSG_DELETE_FAILED, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
-                     m_name.c_str());
+        zeui_message(ZEUI_MSG_DELETE_FAILED, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, m_name.c_str());
         return false;
     }
     New();

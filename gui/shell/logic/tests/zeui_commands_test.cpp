@@ -57,9 +57,9 @@ TEST(CommandTable, EnablingRulesFollowTheWindowsState)
     wrongTab.activeTab = 0;
 
     const std::map<std::string, ZEUI_CommandContext> states = {
-        {"none", NoSession()},       {"collect", Session(0)},         {"instances", Folder(200, true)},
-        {"fixed", Folder(100, false)}, {"object", Object(true)},        {"bare", Object(false)},
-        {"review", recommendation},  {"review-empty", Session(3)},    {"running", running},
+        {"none", NoSession()},         {"collect", Session(0)},      {"instances", Folder(200, true)},
+        {"fixed", Folder(100, false)}, {"object", Object(true)},     {"bare", Object(false)},
+        {"review", recommendation},    {"review-empty", Session(3)}, {"running", running},
         {"wrong-tab", wrongTab},
     };
     // The states, in the order above, where each command is enabled.
@@ -83,8 +83,8 @@ TEST(CommandTable, EnablingRulesFollowTheWindowsState)
         {cmd::kViewDetail, "review"},
         {cmd::kCancelProcess, "running"},
     };
-    const char* order[] = {"none", "collect", "instances", "fixed", "object", "bare",
-                           "review", "review-empty", "running", "wrong-tab"};
+    const char* order[] = {"none", "collect", "instances",    "fixed",   "object",
+                           "bare", "review",  "review-empty", "running", "wrong-tab"};
     for (const auto& [command, expected] : enabled) {
         std::string got;
         for (const char* state : order) {

@@ -147,15 +147,15 @@ TEST(Dib, HostileFilesAreRefusedForTheirReason)
         {"colours used huge", Bmp{40, 4, 3, 8, 0x40000001, 20}.Bytes(), R::Colors},
         {"more colours than 4 bits hold", Bmp{40, 4, 3, 4, 17, 17}.Bytes(), R::Colors},
         {"colour table past the end", with(Bmp{40, 4, 3, 8, 200, 20}, [](auto&) {}), R::Data},
-        {"rows past the end",
-         with(Bmp{40, 4, 3, 8, 0, 256}, [](auto& b) { Put32(b, 22, 100000); }), R::Data},
-        {"width times bits overflows",
-         with(Bmp{40, 4, 3, 32, 0, 0}, [](auto& b) { Put32(b, 18, 0x7FFFFFFF); }), R::Data},
+        {"rows past the end", with(Bmp{40, 4, 3, 8, 0, 256}, [](auto& b) { Put32(b, 22, 100000); }), R::Data},
+        {"width times bits overflows", with(Bmp{40, 4, 3, 32, 0, 0}, [](auto& b) { Put32(b, 18, 0x7FFFFFFF); }),
+         R::Data},
         {"rows times stride overflows",
-         with(Bmp{40, 4, 3, 32, 0, 0}, [](auto& b) {
-             Put32(b, 18, 0x40000000);
-             Put32(b, 22, 0x40000000);
-         }),
+         with(Bmp{40, 4, 3, 32, 0, 0},
+              [](auto& b) {
+                  Put32(b, 18, 0x40000000);
+                  Put32(b, 22, 0x40000000);
+              }),
          R::Data},
     };
     for (const auto& c : cases) {

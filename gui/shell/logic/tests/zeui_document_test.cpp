@@ -121,8 +121,8 @@ TEST_F(Document, MarkPagesStaleFollowsItsTable)
         std::vector<int> stale;
         bool refresh;
     } cases[] = {
-        {161, {187, 166}, false}, {166, {172, 164}, false}, {187, {166, 164}, false},
-        {191, {161, 166, 164}, true}, {242, {166}, true}, {172, {}, false}, {286, {}, false},
+        {161, {187, 166}, false}, {166, {172, 164}, false}, {187, {166, 164}, false}, {191, {161, 166, 164}, true},
+        {242, {166}, true},       {172, {}, false},         {286, {}, false},
     };
     for (const auto& c : cases) {
         for (int page : ZEUI_WORK_PAGES)
@@ -301,8 +301,7 @@ TEST_F(Document, TheReportsEqualZetunes)
     EXPECT_EQ(Undated(FileText(sessionReport)), Undated(FileText(m_demo + "/ROAD_1.lis")));
 
     const std::string analysisReport = m_scratch.Path("analysis.lis");
-    EXPECT_TRUE(zeui_analysis_report(m_document.Session(),
-                                     [&] { return std::optional<std::string>(analysisReport); }));
+    EXPECT_TRUE(zeui_analysis_report(m_document.Session(), [&] { return std::optional<std::string>(analysisReport); }));
     EXPECT_EQ(Undated(FileText(analysisReport)), Undated(FileText(m_demo + "/ROAD_1_analysis.lis")));
     EXPECT_TRUE(m_frontend.shown.empty());
 }
@@ -386,8 +385,7 @@ TEST_F(Document, TheAutomationObjectTakesAnyValueSafely)
          "with status 0x1\n"},
         {"not an array", zeole::Variant(std::int32_t{3}),
          "Got job notification for job id ?\n            (now job id ? on agent)\non ? from node ?\nwith status 0x?\n"},
-        {"too short",
-         zeole::SafeArray::Vector(zeole::VarType::I4, {zeole::Variant(std::int32_t{1})}),
+        {"too short", zeole::SafeArray::Vector(zeole::VarType::I4, {zeole::Variant(std::int32_t{1})}),
          "Got job notification for job id 1\n            (now job id ? on agent)\non ? from node ?\nwith status 0x?\n"},
     };
     for (const auto& c : cases) {
@@ -399,8 +397,9 @@ TEST_F(Document, TheAutomationObjectTakesAnyValueSafely)
         EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS);
     }
     m_frontend.shown.clear();
-    std::vector<zeole::Variant> args{zeole::SafeArray::Vector(
-        zeole::VarType::Variant, {zeole::Variant(std::int32_t{1}), zeole::Variant(std::int32_t{2}),
+    std::vector<zeole::Variant> args{
+        zeole::SafeArray::Vector(zeole::VarType::Variant,
+                                 {zeole::Variant(std::int32_t{1}), zeole::Variant(std::int32_t{2}),
                                   zeole::Variant(huge), zeole::Variant("n"), zeole::Variant(std::int32_t{0})})};
     driver.CallMethod("JobNotification", args);
     EXPECT_NE(m_frontend.shown.at(0).text.find("on " + std::string(ZEUI_JOB_TEXT_MAX, 'x') + " from"),

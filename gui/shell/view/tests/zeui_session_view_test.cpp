@@ -90,25 +90,24 @@ TEST_F(SessionView, NoSessionShowsThePictureAndTheVersion)
 {
     ModalScript script;
     Logon(script);
-    EXPECT_EQ(Run(
-                  [](ZEUI_Application& app) {
-                      ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
-                      ASSERT_EQ(sheet->count(), 1);
-                      EXPECT_FALSE(sheet->tabBar()->isVisible());
-                      auto* page = dynamic_cast<ZEUI_NoSessionPage*>(sheet->widget(0));
-                      ASSERT_NE(page, nullptr);
-                      ASSERT_TRUE(page->Button()->HasPicture());
-                      EXPECT_EQ(page->Button()->size(), QSize(320, 200));
-                      auto* version = page->itemAs<QLabel>(ctl::kProductVersion);
-                      EXPECT_EQ(version->text().toStdString(), "Version 1.2.0 - Production");
-                      EXPECT_EQ(version->y(), 207);
-                      EXPECT_EQ(page->Button()->x(), (page->width() - 320) / 2);
-                      EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kFileClose));
-                      EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kDeleteSession));
-                      EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kFileOpen));
-                      EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "No tuning session - Corvan Tunivar");
-                      zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_no_session");
-                  }),
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
+                  ASSERT_EQ(sheet->count(), 1);
+                  EXPECT_FALSE(sheet->tabBar()->isVisible());
+                  auto* page = dynamic_cast<ZEUI_NoSessionPage*>(sheet->widget(0));
+                  ASSERT_NE(page, nullptr);
+                  ASSERT_TRUE(page->Button()->HasPicture());
+                  EXPECT_EQ(page->Button()->size(), QSize(320, 200));
+                  auto* version = page->itemAs<QLabel>(ctl::kProductVersion);
+                  EXPECT_EQ(version->text().toStdString(), "Version 1.2.0 - Production");
+                  EXPECT_EQ(version->y(), 207);
+                  EXPECT_EQ(page->Button()->x(), (page->width() - 320) / 2);
+                  EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kFileClose));
+                  EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kDeleteSession));
+                  EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kFileOpen));
+                  EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "No tuning session - Corvan Tunivar");
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_no_session");
+              }),
               ZEUI_EXIT_OK);
 }
 
@@ -125,31 +124,29 @@ TEST_F(SessionView, OpenShowsTheFivePagesAndCloseReturns)
             zeqtui::test::grabArtefact(d, "zeui_open_session");
         })
         .click(ctl::kOk);
-    EXPECT_EQ(Run(
-                  [this](ZEUI_Application& app) {
-                      ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileOpen));
-                      ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
-                      ASSERT_EQ(sheet->count(), 5);
-                      QStringList titles;
-                      for (int i = 0; i < 5; ++i)
-                          titles << sheet->tabText(i);
-                      EXPECT_EQ(titles.join(",").toStdString(),
-                                "Collect,View/Edit,Analyze,Review Recommendations,Implement");
-                      EXPECT_EQ(sheet->currentIndex(), 0);
-                      EXPECT_TRUE(sheet->tabBar()->isVisible());
-                      EXPECT_EQ(app.Document()->Session().Id(), SessionId("ROAD_1"));
-                      EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "ROAD_1 - Corvan Tunivar");
-                      for (int command : {cmd::kFileClose, cmd::kDeleteSession, cmd::kSessionDataReport,
-                                          cmd::kAnalysisReport})
-                          EXPECT_TRUE(app.MainFrame()->Enabled(command)) << command;
-                      // Its window comes with the tuning-session sheet.
-                      EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kSessionProperties));
-                      zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_sheet_road1");
-                      ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileClose));
-                      EXPECT_EQ(View(app)->Sheet()->count(), 1);
-                      EXPECT_FALSE(app.Document()->HasSession());
-                  }),
-              ZEUI_EXIT_OK);
+    EXPECT_EQ(
+        Run([this](ZEUI_Application& app) {
+            ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileOpen));
+            ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
+            ASSERT_EQ(sheet->count(), 5);
+            QStringList titles;
+            for (int i = 0; i < 5; ++i)
+                titles << sheet->tabText(i);
+            EXPECT_EQ(titles.join(",").toStdString(), "Collect,View/Edit,Analyze,Review Recommendations,Implement");
+            EXPECT_EQ(sheet->currentIndex(), 0);
+            EXPECT_TRUE(sheet->tabBar()->isVisible());
+            EXPECT_EQ(app.Document()->Session().Id(), SessionId("ROAD_1"));
+            EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "ROAD_1 - Corvan Tunivar");
+            for (int command : {cmd::kFileClose, cmd::kDeleteSession, cmd::kSessionDataReport, cmd::kAnalysisReport})
+                EXPECT_TRUE(app.MainFrame()->Enabled(command)) << command;
+            // Its window comes with the tuning-session sheet.
+            EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kSessionProperties));
+            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_sheet_road1");
+            ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileClose));
+            EXPECT_EQ(View(app)->Sheet()->count(), 1);
+            EXPECT_FALSE(app.Document()->HasSession());
+        }),
+        ZEUI_EXIT_OK);
 }
 
 // A double click in the Open dialog is OK.
@@ -161,11 +158,10 @@ TEST_F(SessionView, ADoubleClickOpens)
         auto* list = zeqtui::Window::of(&d)->itemAs<QListWidget>(ctl::kSessionList);
         emit list->doubleClicked(list->model()->index(0, 0));
     });
-    EXPECT_EQ(Run(
-                  [](ZEUI_Application& app) {
-                      app.MainFrame()->Command(cmd::kFileOpen);
-                      EXPECT_EQ(app.Document()->SessionName(), "ROAD_1");
-                  }),
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  EXPECT_EQ(app.Document()->SessionName(), "ROAD_1");
+              }),
               ZEUI_EXIT_OK);
 }
 
@@ -193,12 +189,11 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
         .expectText(ctl::kMessageText, QString::fromStdString(file + " exists already. Replace it?"))
         .click(ZEUI_ID_NO);
     script.step(zeres::dlg::kReportFile, "shown again").click(ctl::kCancel);
-    EXPECT_EQ(Run(
-                  [](ZEUI_Application& app) {
-                      app.MainFrame()->Command(cmd::kFileOpen);
-                      app.MainFrame()->Command(cmd::kSessionDataReport);
-                      app.MainFrame()->Command(cmd::kSessionDataReport);
-                  }),
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kSessionDataReport);
+                  app.MainFrame()->Command(cmd::kSessionDataReport);
+              }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1.lis")));
 }
@@ -216,11 +211,10 @@ TEST_F(SessionView, TheAnalysisReportThroughItsDialog)
         chooser.selectFile(QString::fromStdString(file));
         static_cast<QDialog&>(chooser).accept();
     });
-    EXPECT_EQ(Run(
-                  [](ZEUI_Application& app) {
-                      app.MainFrame()->Command(cmd::kFileOpen);
-                      app.MainFrame()->Command(cmd::kAnalysisReport);
-                  }),
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kAnalysisReport);
+              }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1_analysis.lis")));
 }
@@ -236,19 +230,41 @@ TEST_F(SessionView, DeleteAndARefusedReport)
         .expectText(ctl::kMessageText, "Please wait until the collection has ended.")
         .click(ZEUI_ID_OK);
     script.step(zeres::dlg::kMessage, "delete?").click(ZEUI_ID_YES);
-    EXPECT_EQ(Run(
-                  [](ZEUI_Application& app) {
-                      app.MainFrame()->Command(cmd::kFileOpen);
-                      {
-                          ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
-                          EXPECT_FALSE(app.MainFrame()->Command(cmd::kSessionDataReport));
-                      }
-                      EXPECT_TRUE(app.MainFrame()->Command(cmd::kDeleteSession));
-                      EXPECT_FALSE(app.Document()->HasSession());
-                      EXPECT_EQ(View(app)->Sheet()->count(), 1);
-                  }),
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  {
+                      ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
+                      EXPECT_FALSE(app.MainFrame()->Command(cmd::kSessionDataReport));
+                  }
+                  EXPECT_TRUE(app.MainFrame()->Command(cmd::kDeleteSession));
+                  EXPECT_FALSE(app.Document()->HasSession());
+                  EXPECT_EQ(View(app)->Sheet()->count(), 1);
+              }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(SessionId("ROAD_1"), -999);
+}
+
+// Load Sample with the sample session open: No leaves it open and runs
+// nothing; Yes closes it and runs the sample (here missing).
+TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
+{
+    RepositorySql({"UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = 1 WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_1'"});
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "close the sample?")
+        .expectText(ctl::kMessageText, "The open session is the sample session. Close it and load the sample again?")
+        .click(ZEUI_ID_NO);
+    script.step(zeres::dlg::kMessage, "close the sample?").click(ZEUI_ID_YES);
+    script.step(zeres::dlg::kMessage, "no sample script").click(ZEUI_ID_IGNORE);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kLoadSample);
+                  EXPECT_TRUE(app.Document()->HasSession());
+                  app.MainFrame()->Command(cmd::kLoadSample);
+                  EXPECT_FALSE(app.Document()->HasSession());
+              }),
+              ZEUI_EXIT_OK);
 }
 
 }  // namespace
