@@ -26,6 +26,7 @@
 #include "zeex_exception.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zeui_logon.h"
 #include "zeut_workbench.h"
 #include "zeli_list.h"
 #include "zeva_int.h"
@@ -64,6 +65,18 @@ protected:
     static constexpr const char* kUser = "ANALYST";
     static constexpr const char* kPassword = "analyst";
     static constexpr const char* kService = "repo";
+
+    // Logs on to the copy's repository as the demo's analyst through the
+    // logon logic, as the Connect Repository dialog does; false when
+    // refused.
+    static bool LogOnAnalyst()
+    {
+        ZEUI_Logon logon;
+        logon.User() = kUser;
+        logon.Password() = kPassword;
+        logon.Service() = kService;
+        return logon.Ok();
+    }
 
     // Runs statements on the copy's repository through a log-on of its own.
     static void RepositorySql(std::initializer_list<const char*> statements)

@@ -47,11 +47,7 @@ protected:
         // As the program starts: the workbench registers the product the
         // reports name.
         ASSERT_TRUE(zeui_init_workbench());
-        ZEUI_Logon logon;
-        logon.User() = kUser;
-        logon.Password() = kPassword;
-        logon.Service() = kService;
-        ASSERT_TRUE(logon.Ok());
+        ASSERT_TRUE(LogOnAnalyst());
         ASSERT_TRUE(zeui_check_repository());
         m_document.SetObserver(&m_view);
         m_road = SessionId("ROAD_1");
@@ -204,11 +200,7 @@ TEST_F(Document, DeleteRemovesTheSessionOrNothing)
     ZEDB_ConnectionMgr::DisconnectRepository();
     Raw("CREATE TRIGGER ZE_KEEP_AUDIT BEFORE DELETE ON ZE_KB_AUDIT BEGIN SELECT RAISE(ABORT, 'kept'); END");
     {
-        ZEUI_Logon logon;
-        logon.User() = kUser;
-        logon.Password() = kPassword;
-        logon.Service() = kService;
-        ASSERT_TRUE(logon.Ok());
+        ASSERT_TRUE(LogOnAnalyst());
     }
     m_frontend.shown.clear();
     m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_IGNORE});
