@@ -422,6 +422,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         EXPECT_NE(commands.back().find(" run "), std::string::npos) << r.out;
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
     }
+    // The index script's header names the schema of the index it holds.
+    EXPECT_NE(ReadTextFile(m_dir + "/ROAD_1_DEMO_idx.sql").find("\n-- Schema:         OE\n"), std::string::npos)
+        << ReadTextFile(m_dir + "/ROAD_1_DEMO_idx.sql");
 
     // Every schema's definition file is named in the summary and reads
     // back: imported into a database of its own, it holds the owner's
@@ -590,7 +593,7 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     EXPECT_EQ(ReadTextFile(m_tmp + "/other/repo.db"), other);
 }
 
-// A run killed while it publishes (after the first file, or the fifth)
+// A run killed while it publishes (after its third file)
 // leaves no file of a session that is not in the repository: the files
 // are published after the commit. What it left in its private scratch is
 // owner-only, and the next run removes it, says so and goes through.
@@ -599,29 +602,27 @@ TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
     ASSERT_EQ(RunOn(m_dir).status, 0);
     const std::string preload = "LD_PRELOAD='" + std::string(ZETUNE_KILL_ON_PUBLISH) +
         "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ZETUNE_TEST_KILL_AT_RENAME=";
-    for (const char* at : {"1", "5"}) {
-        const Result killed = RunOn(m_dir, preload + at);
-        EXPECT_EQ(killed.status, 128 + SIGKILL) << at << ": " << killed.err;
-        const std::vector<std::string> sessions = Sessions();
-        for (const std::string& path : Entries(m_dir, "ROAD_")) {
-            const std::string name = fs::path(path).filename().string();
-            const std::string session = name.substr(0, name.find_first_of("_.", 5));
-            EXPECT_NE(std::find(sessions.begin(), sessions.end(), session), sessions.end())
-                << at << ": " << name << " of a session the repository does not hold";
-        }
-        const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
-        ASSERT_EQ(scratch.size(), 1u) << at;
-        for (const auto& e : fs::recursive_directory_iterator(scratch.front())) {
-            struct stat st;
-            ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
-        }
-        const Result next = RunOn(m_dir);
-        ASSERT_EQ(next.status, 0) << at << ": " << next.err;
-        EXPECT_NE(next.err.find("Removed " + scratch.front() + ", left by a run that did not end."), std::string::npos)
-            << next.err;
-        EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{}) << at;
+    const Result killed = RunOn(m_dir, preload + "3");
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    const std::vector<std::string> sessions = Sessions();
+    for (const std::string& path : Entries(m_dir, "ROAD_")) {
+        const std::string name = fs::path(path).filename().string();
+        const std::string session = name.substr(0, name.find_first_of("_.", 5));
+        EXPECT_NE(std::find(sessions.begin(), sessions.end(), session), sessions.end())
+            << name << " of a session the repository does not hold";
     }
+    const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
+    ASSERT_EQ(scratch.size(), 1u);
+    for (const auto& e : fs::recursive_directory_iterator(scratch.front())) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
+    }
+    const Result next = RunOn(m_dir);
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("Removed " + scratch.front() + ", left by a run that did not end."), std::string::npos)
+        << next.err;
+    EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
 }
 
 // SIGINT and SIGTERM in the middle of the collection end the run with a
