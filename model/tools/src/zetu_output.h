@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-// The name prefix of the staging directories.
-inline constexpr const char* ZETU_OUTPUT_SCRATCH = ".zetune-";
+#include "zetu_scratch.h"
 
 class ZETU_Output {
 public:

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The name prefix of zetune's staging directories.
+inline constexpr const char* ZETU_OUTPUT_SCRATCH = ".zetune-";
+
 // Makes dir/<prefix>XXXXXX (mode 0700, an unpredictable name) and locks it;
 // returns its path and sets *fd to the descriptor that holds the lock (the
 // caller closes it when the directory is gone). Should a later run's

@@ -29,6 +29,9 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 // inside it once dir has passed the checks. An interrupt while build-demo
 // runs stops it and ends in the cancel (7011).
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
+// The checks of an existing dir alone (as above, 12192 also for a dir that
+// does not exist): nothing is built. Returns the absolute directory.
+std::string zetu_check_demo(const std::string& dir);
 
 // With CVN_SERVICES naming dir's services file: each service resolves to a
 // database inside dir (12201 otherwise, naming the services file and the
