@@ -63,12 +63,6 @@ std::string RowLengthTerm(long code, const ZEST_String& column)
     }
 }
 
-bool Countable(long code)
-{
-    return code != kUndefined && code != kLong && code != kLongVarchar && code != kLongRaw && code != kRowid &&
-        code != kMlslabel;
-}
-
 long RuleInt(long owner, const char* name)
 {
     ZEUR_User_rule rule;
@@ -97,6 +91,13 @@ struct Batch {
 };
 
 }  // namespace
+
+bool zevl_counts_distinct(long datatype, long size, long max_scan)
+{
+    const bool countable = datatype != kUndefined && datatype != kLong && datatype != kLongVarchar &&
+        datatype != kLongRaw && datatype != kRowid && datatype != kMlslabel;
+    return countable && size <= max_scan;
+}
 
 void ZEVL_CvnVolume::Collect()
 {
@@ -202,7 +203,7 @@ void ZEVL_CvnVolume::Collect()
         while (i < count) {
             long taken = 0;
             for (; i < count && taken < loopLimit; ++i) {
-                if (!Countable(table.Column_datatype(i)) || table.Column_size(i) > maxScan)
+                if (!zevl_counts_distinct(table.Column_datatype(i), table.Column_size(i), maxScan))
                     continue;
                 if (batch.items > 0)
                     batch.sql += ",";
