@@ -1,6 +1,7 @@
 // The repository object's operations on its row of ZE_OBJECT: selects,
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
+#include <cassert>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -386,17 +387,32 @@ void zeob_checkpoint_commit()
         ZEDB_ConnectionMgr::Repository().Commit();
 }
 
-long zeob_commit_interval()
+long zeob_interval_setting(const char* name)
 {
     long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    zeut_getenv(ZEST_String(name), &interval);
     return interval < 2 ? 1 : interval;
+}
+
+long zeob_commit_interval()
+{
+    return zeob_interval_setting("commit_interval");
+}
+
+ZEOB_IntervalCommit::ZEOB_IntervalCommit(Rows rows) : m_interval(zeob_commit_interval()), m_rows(rows) { }
+
+void ZEOB_IntervalCommit::Count()
+{
+    assert(m_interval >= 1);
+    const long before = m_count++;
+    if ((m_rows == kEveryNth ? m_count : before) % m_interval == 0)
+        zeob_checkpoint_commit();
 }
 
 void ZEOB_Base::DeleteByParent(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The mask comes back whatever happens.
     struct Restore {
         ZEOB_Base& object;
@@ -407,12 +423,10 @@ void ZEOB_Base::DeleteByParent(long flag)
     ZEDB_Values binds{&m_parent, &m_type};
     ZEDB_Values results{&m_id, &m_name};
     txn.OpenStream(kDeleteByParent, binds, results);
-    long count = 0;
     while (txn.Select() == ZEDB_K_ROW) {
         zeut_refresh();
         Delete(flag);
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     txn.CloseStream();

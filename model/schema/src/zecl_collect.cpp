@@ -33,7 +33,7 @@ void ZECL_CvnCluster::CollectTargetClusters()
 {
     ZEDB_ReadOnlyTargetTxn target;
     ZEDB_ReadWriteRepositoryTxn repository;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each cluster is collected with statements
     // of its own.
     std::vector<ZEST_String> names;
@@ -49,15 +49,13 @@ void ZECL_CvnCluster::CollectTargetClusters()
             names.push_back(name);
         target.CloseStream();
     }
-    long count = 0;
     for (const ZEST_String& name : names) {
         ZECL_CvnCluster cluster(*this);
         cluster.Mod(Mod());
         cluster.Name(name);
-        cluster.Position(count);
+        cluster.Position(commits.Counted());
         cluster.Collect();
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();

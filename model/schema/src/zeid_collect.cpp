@@ -156,7 +156,7 @@ void ZEID_CvnIndex::CollectKeyColumns()
 void ZEID_CvnIndex::CollectTargetIndexes()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each index is collected with statements
     // of its own.
     struct Found {
@@ -180,7 +180,6 @@ void ZEID_CvnIndex::CollectTargetIndexes()
             found.push_back({name, type});
         txn.CloseStream();
     }
-    long count = 0;
     for (const Found& f : found) {
         ZEID_CvnIndex index(*this);
         index.Mod(Mod());
@@ -188,10 +187,9 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         index.Name(f.name);
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
-        index.Position(count);  // the row number in the table, from 0
+        index.Position(commits.Counted());  // the row number in the table, from 0
         index.Collect();
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     txn.Commit();

@@ -411,19 +411,17 @@ void ZETB_CvnTable::CollectTargetTables()
     if (Flag_is_set(ZETB_K_ANALYZE))
         zeut_wip_message(ZESC_MSG_ANALYZE_WARNING, Lschema_name());
     ZEDB_ReadWriteRepositoryTxn repository;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each table is collected with statements
     // of its own, and the repository commits between them.
     const auto found = TargetObjects(AddrLschema_name());
-    long count = 0;
     for (const auto& [name, kind] : found) {
         ZETB_CvnTable table(*this);
         table.Name(name);
         table.m_collectedTableType.Copy(kind);
-        table.Position(count);
+        table.Position(commits.Counted());
         table.Collect();
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     repository.Commit();

@@ -269,7 +269,7 @@ void ZEDBU_CvnDbUser::CollectTargetDbUsers()
             rows.push_back({row.Name(), row.Default_ts_name(), row.Temporary_ts_name()});
         target.CloseStream();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     long position = 0;
     for (const Row& row : rows) {
         zefm_progress(ZESO_MSG_USER_COLLECT, row.name);
@@ -280,7 +280,7 @@ void ZEDBU_CvnDbUser::CollectTargetDbUsers()
         user.Position(position++);
         user.Collect(0);
         user.Insert();
-        commits.Row();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();

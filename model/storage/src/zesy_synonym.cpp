@@ -267,7 +267,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         }
         target.CloseStream();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     long position = 0;
     for (const Row& r : rows) {
         ZESY_CvnSynonym synonym(*this);
@@ -289,7 +289,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         synonym.m_referenceRead = true;
         synonym.Position(position++);
         synonym.Collect();
-        commits.Row();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();
@@ -384,8 +384,7 @@ void ZESY_CvnSynonym::Validate()
 void ZESY_CvnSynonym::ValidateRepositorySynonyms(long privates, long publics, long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zefm_commit_interval();
-    long handled = 0;
+    ZEOB_IntervalCommit commits;
     for (long id : Ids(privates, publics)) {
         ZESY_CvnSynonym synonym;
         synonym.Mod(Mod());
@@ -396,8 +395,7 @@ void ZESY_CvnSynonym::ValidateRepositorySynonyms(long privates, long publics, lo
         synonym.Progress(ZESO_MSG_SYNONYM_VALIDATE, ZESO_MSG_PUBLIC_VALIDATE);
         synonym.StatusOr(ZEOB_K_STATUS_INVALID);
         synonym.Update();
-        if (++handled % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     txn.Commit();
 }
