@@ -117,8 +117,7 @@ TEST_F(OptionalStatementTest, ACancelOrAnotherFailurePassesOnAfterTheEarlierMess
          [&] { CollectTable("ORDER_TOTALS", ZETB_K_DEFINITION); }, 7011},
         {"view rebuilt for the definition file", ZEDB_Call::Execute, 1, 1013, "ZE_SQL", export_views, 7011},
         {"segment of a stored index", ZEDB_Call::Execute, segment_read, 1013, "ZE_OBJECT", select_index, 7011},
-        {"segment of a stored index, failing", ZEDB_Call::Execute, segment_read, 3113, "ZE_OBJECT", select_index,
-         7016},
+        {"segment of a stored index, failing", ZEDB_Call::Execute, segment_read, 3113, "ZE_OBJECT", select_index, 7016},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
