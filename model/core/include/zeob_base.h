@@ -321,6 +321,14 @@ private:
 // exists; then the outermost transaction's end decides.
 void zeob_checkpoint_commit();
 
+// The status of a select that must find its row (a one-row Select, a
+// lookup such as SelectChildByNameType): a row passes; any other status
+// (ZEDB_K_NO_ROW: nothing found) is thrown as ZEEX_Error(status), with no
+// message signalled. The one form of "select one row or throw":
+//
+//     zeob_require_row(txn.Select(sql, binds, results));
+void zeob_require_row(long status);
+
 // A setting read as an interval (rows between two commits or two progress
 // messages): missing, empty or below 2 gives 1.
 long zeob_interval_setting(const char* name);

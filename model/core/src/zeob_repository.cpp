@@ -387,6 +387,12 @@ void zeob_checkpoint_commit()
         ZEDB_ConnectionMgr::Repository().Commit();
 }
 
+void zeob_require_row(long status)
+{
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+}
+
 long zeob_interval_setting(const char* name)
 {
     long interval = 0;

@@ -108,9 +108,7 @@ void ZECN_Column::Delete(long flag)
 
 void ZECN_Column::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZECN_Column::SelectByName()

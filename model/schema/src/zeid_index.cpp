@@ -552,9 +552,7 @@ void ZEID_Index::SelectEach(const std::vector<long>& ids, const std::function<vo
 
 void ZEID_Index::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZEID_Index::SelectByName()

@@ -381,9 +381,7 @@ void ZELS_Lschema::Select()
 
 void ZELS_Lschema::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZELS_Lschema::SelectByName()

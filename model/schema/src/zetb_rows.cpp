@@ -291,9 +291,7 @@ void ZETB_Table::SelectByName()
 
 void ZETB_Table::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 long ZETB_Table::IsViewS(long id)

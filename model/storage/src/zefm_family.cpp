@@ -115,9 +115,7 @@ long zefm_size_units(double bytes, const ZEST_String& name)
 
 void zefm_select_id_by_name(ZEOB_Base& object)
 {
-    const long status = object.SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(object.SelectChildByNameType(1));
 }
 
 void zefm_validate_added(ZEOB_Base& object)

@@ -173,10 +173,8 @@ void ZESY_CvnSynonym::CollectSchema()
     const ZEST_String sql(("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM " +
                            ZECO_TargetSession::TargetView("SYS.DBA_SYNONYMS") + " WHERE SYNONYM_NAME=:1 AND OWNER=:2")
                               .c_str());
-    const long status = txn.Select(sql, ZEDB_Values{AddrName(), &owner},
-                                   ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()});
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(txn.Select(sql, ZEDB_Values{AddrName(), &owner},
+                                ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()}));
     txn.Commit();
     Unmissing(AddrDb_link());
     if (Parent_name().View() == kPublic) {

@@ -35,11 +35,6 @@ const char* const kUpdateRow =
 // attributes they fill.
 const char* const kStorageColumns = "INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, STATUS";
 
-std::string View()
-{
-    return ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES");
-}
-
 }  // namespace
 
 ZETS_CvnTablespace::ZETS_CvnTablespace()
@@ -238,7 +233,8 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
 {
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
-        const std::string where = " FROM " + View() + " WHERE TABLESPACE_NAME = :1";
+        const std::string where =
+            " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " WHERE TABLESPACE_NAME = :1";
         ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
                             AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus};
         long status;
@@ -261,8 +257,7 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
             // Whatever the query signals is dropped.
             scope.DropFailure();
         }
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(status);
         zeut_refresh();
         txn.Commit();
     }
@@ -293,7 +288,8 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
     std::vector<ZETS_CvnTablespace> rows;
     {
         ZETS_CvnTablespace row(*this);
-        const std::string from = " FROM " + View() + " ORDER BY TABLESPACE_NAME";
+        const std::string from =
+            " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " ORDER BY TABLESPACE_NAME";
         // Named lists: the open stream reads them at every fetch.
         ZEDB_Values withContents{row.AddrName(),
                                  row.AddrStorage_initial(),
