@@ -19,21 +19,6 @@
 
 namespace {
 
-// The statement of a sample's query text, kept prepared on the target
-// connection from its first use: the texts depend on the target's link, so
-// each distinct text gets a statement of its own, made once for the process
-// (a few dozen per link).
-const ZEDB_Statement& Statement(const std::string& sql)
-{
-    static std::mutex lock;
-    static std::unordered_map<std::string, std::unique_ptr<const ZEDB_Statement>> statements;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<const ZEDB_Statement>& statement = statements[sql];
-    if (!statement)
-        statement = std::make_unique<const ZEDB_Statement>(sql.c_str());
-    return *statement;
-}
-
 // One query of a sample: a select into the values; no row sets
 // them missing. An optional query that fails costs only its values: the
 // messages of the failure are dropped and those pending before are kept.
@@ -46,13 +31,13 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
             static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
     };
     if (!optional) {
-        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
         return;
     }
     ZEMM_OptionalScope scope;
     try {
-        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
@@ -123,8 +108,8 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     zeut_refresh();
     {
         ZEVAFloat avg(-999.0);
-        txn.Select(Statement("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " +
-                             ZECO_TargetSession::TargetView("V$DB_OBJECT_CACHE")),
+        txn.Select(ZECO_TargetSession::Statement("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " +
+                                                 ZECO_TargetSession::TargetView("V$DB_OBJECT_CACHE")),
                    nullptr, ZEDB_Values{s.AddrCollectDate(), &avg});
         s.AvgSqlRequestSize(avg.Float());
     }
@@ -162,7 +147,7 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
         {
             ZEMM_OptionalScope scope;
             try {
-                if (txn.Select(Statement(sql), nullptr, all) != ZEDB_K_ROW)
+                if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, all) != ZEDB_K_ROW)
                     for (int32_t i = 0; i < first.List().Count(); ++i)
                         static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
             } catch (const ZEEX_DatabaseException&) {
