@@ -19,6 +19,7 @@
 #include "zemm_message.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
+#include "zesc_msgids.h"
 #include "zesm_msgids.h"
 #include "zeur_user_rule.h"
 #include "zeva_float.h"
@@ -223,7 +224,7 @@ TEST_F(VolumeTest, AFailingBatchLeavesItsColumnsAtZeroAndEndsWith7031AfterTheOth
     }
     bool signalled = false;
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
-        signalled = signalled || ZEMM_Message::Pending(i)->Id() == ZESM_MSG_COUNT_FAILED;
+        signalled = signalled || ZEMM_Message::Pending(i)->Id() == ZESC_MSG_COUNT_FAILED;
     EXPECT_TRUE(signalled);
     ZEMM_Message::Purge();
     EXPECT_EQ(t.Cardinality(), kRows);

@@ -17,6 +17,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
+#include "zesc_msgids.h"
 #include "zesm_msgids.h"
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
@@ -212,7 +213,7 @@ void ZEVL_CvnVolume::Collect()
             }
             if (batch.items > 0) {
                 if (!run()) {
-                    zemm_signal(ZESM_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
+                    zemm_signal(ZESC_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
                                 ZEST_Arg(ZEST_String(batch.names.c_str())));
                     failed = true;
                 }
@@ -223,7 +224,7 @@ void ZEVL_CvnVolume::Collect()
     if (batch.items > 0) {
         if (!run()) {
             if (!batch.names.empty())
-                zemm_signal(ZESM_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
+                zemm_signal(ZESC_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
                             ZEST_Arg(ZEST_String(batch.names.c_str())));
             failed = true;
         }
