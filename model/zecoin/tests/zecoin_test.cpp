@@ -346,7 +346,9 @@ TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
     EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
 }
 
-TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
+// A session that is not there (or an id of another kind of object) is a
+// failure, not a run that takes no sample.
+TEST_F(DurationTest, CollectorRefusesWrongArgumentsAMissingLogonAndAMissingSession)
 {
     const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
     const struct {
@@ -360,6 +362,9 @@ TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
         {"3 1 0", "x\n", 2},
         {"3 1 " + std::to_string(m_session), "", 2},
         {"0 0 " + std::to_string(m_session), "scott/wrong@repo\n", 1},
+        {"0 0 " + std::to_string(m_session + 1000), "scott/tiger@repo\n", 1},
+        {"0 0 " + std::to_string(m_db), "scott/tiger@repo\n", 1},
+        {"--help", "", 0},
     };
     for (const auto& k : cases) {
         const std::string cmd =
