@@ -17,10 +17,9 @@
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The list is read whole before any index is stored or committed.
     const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), Type());
-    long count = 0;
     for (const zesc_listed_t& row : rows) {
         ZEST_String qualified;
         zesm_build_sql_name(qualified, row.owner, row.name, 0);
@@ -31,8 +30,7 @@ void ZEID_Index::ValidateRepositoryIndexes(long mask)
             if ((Status() & mask) == 0)
                 continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.Before();
         Select();
         StatusOr(ZEOB_K_STATUS_INVALID);
         ZEID_Index::Update();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
@@ -32,13 +33,6 @@ constexpr long kRuleTypeTable = 401;
 
 // Datatype codes the measurement tells apart.
 enum : long { kUndefined = 0, kLong = 4, kLongVarchar = 5, kLongRaw = 6, kRowid = 9, kMlslabel = 11 };
-
-std::string Completed(const std::string& name)
-{
-    ZEST_String text(name.c_str());
-    ZECO_Collect::GetTargetTablename(text);
-    return std::string(text.View());
-}
 
 std::string SqlName(const ZEST_String& name)
 {
@@ -110,7 +104,8 @@ void ZEVL_CvnVolume::Collect()
     if (columns)
         for (long i = 0; i < table.Column_count(); ++i)
             table.Column_cardinality(i, 0.0);
-    const std::string name = Completed(SqlName(table.Lschema_name()) + "." + SqlName(table.Name()));
+    const std::string name =
+        ZECO_TargetSession::TargetView(SqlName(table.Lschema_name()) + "." + SqlName(table.Name()));
     std::string sampleClause;
     Batch batch;
 
@@ -124,7 +119,8 @@ void ZEVL_CvnVolume::Collect()
             ZEST_String owner = table.Lschema_name(), tableName = table.Name();
             ZEDB_Values binds{&owner, &tableName};
             ZEDB_Values results{&column, &type};
-            target.OpenStream(ZEST_String(("SELECT COLUMN_NAME,DATA_TYPE FROM " + Completed("SYS.DBA_TAB_COLUMNS") +
+            target.OpenStream(ZEST_String(("SELECT COLUMN_NAME,DATA_TYPE FROM " +
+                                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
                                            " WHERE OWNER = :1 AND TABLE_NAME = :2")
                                               .c_str()),
                               binds, results);
@@ -157,10 +153,11 @@ void ZEVL_CvnVolume::Collect()
         if (!terms.empty() && static_cast<double>(average) > 1.0) {
             ZEST_String owner = table.Lschema_name(), tableName = table.Name();
             ZEVAFloat rows(0.0);
-            target.Select(ZEST_String(("SELECT SUM(BYTES) / :3 FROM " + Completed("SYS.DBA_SEGMENTS") +
-                                       " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                                          .c_str()),
-                          ZEDB_Values{&owner, &tableName, &average}, ZEDB_Values{&rows});
+            target.Select(
+                ZEST_String(("SELECT SUM(BYTES) / :3 FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                             " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                                .c_str()),
+                ZEDB_Values{&owner, &tableName, &average}, ZEDB_Values{&rows});
             table.Cardinality(rows.IsMissing() ? 0.0 : static_cast<double>(rows));
         }
     } else {

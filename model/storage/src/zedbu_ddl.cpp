@@ -181,7 +181,7 @@ void ZEDBU_CvnDbUser::ResetRepositoryDbUsers()
         txn.Commit();
     }
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     for (const Row& row : rows) {
         if (zesm_status(Mod(), row.status) == ZESM_NO_ACTION)
             continue;
@@ -190,7 +190,7 @@ void ZEDBU_CvnDbUser::ResetRepositoryDbUsers()
         txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1, ZE_NEW_OBJECT = :2, ZE_NUM_ATTR_15 = 0, "
                                "ZE_STR_ATTR_03 = '-999', ZE_STR_ATTR_04 = '-999' WHERE ZE_ID = :3"),
                    ZEDB_Values{&statusValue, &newObject, &id});
-        commits.Row();
+        commits.After();
     }
     txn.Commit();
 }
