@@ -176,8 +176,8 @@ TEST_F(StandInAgent, HostileValuesStayData)
     EXPECT_NE(run.errors.find("job script failed"), std::string::npos) << run.errors;
     // The job runs in a safe interpreter: it reaches the host only through
     // the agent's commands (a full one ran programs and wrote files).
-    for (const char* script : {"exec touch made", "close [open made w]", "file mkdir made", "cd /",
-                               "source /dev/null", "load libc.so.6"}) {
+    for (const char* script :
+         {"exec touch made", "close [open made w]", "file mkdir made", "cd /", "source /dev/null", "load libc.so.6"}) {
         SCOPED_TRACE(script);
         run = zeconsole::RunStandInAgent(dir, host, Write("unsafe.tcl", std::string(script) + "\n"));
         EXPECT_EQ(run.exitCode, 1);
@@ -312,12 +312,14 @@ TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
 // aborted the console and the second stalled it for ever.
 TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
 {
-    const std::string doubling = "set s 0123456789abcdef" + [] {
-        std::string words;
-        for (int i = 0; i < 30; ++i)
-            words += "; set s $s$s";
-        return words;
-    }() + "\n";
+    const std::string doubling = "set s 0123456789abcdef" +
+        [] {
+            std::string words;
+            for (int i = 0; i < 30; ++i)
+                words += "; set s $s$s";
+            return words;
+        }() +
+        "\n";
     std::string commands;
     for (int i = 0; i < 10001; ++i)
         commands += "set a 1; ";
@@ -348,8 +350,8 @@ TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
          "addHost next\n", "agent report at line 1 refused: the report is longer than 20 characters"},
         {"too many commands", commands + "\n", "", "addHost next\n",
          "agent report at line 1 refused: command count limit exceeded"},
-        {"variables that together outgrow the limit", "set a " + std::string(60, 'a') + "\nset b " + std::string(60, 'b') + "\n",
-         "100", "addHost next\n",
+        {"variables that together outgrow the limit",
+         "set a " + std::string(60, 'a') + "\nset b " + std::string(60, 'b') + "\n", "100", "addHost next\n",
          "agent report at line 2 refused: the reports' variables may not hold more than 100 characters"},
         {"a variable of another namespace", "set ::tcl::kept [open r.txt a]\n", "", "addHost next\n",
          "agent report at line 1 refused: a report may set only its own variables, not ::tcl::kept"},
