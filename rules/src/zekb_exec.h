@@ -10,7 +10,13 @@
 // the variables) leaves it alone; the Held object releases it once.
 #pragma once
 
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "zekb_cache.h"
 #include "zekb_engine.h"
+#include "zekb_frame.h"
 #include "zekb_msgids.h"
 #include "zekb_state.h"
 #include "zekb_var.h"
@@ -18,6 +24,45 @@
 #include "zest_string.h"
 
 namespace zekb {
+
+// Deallocate_tmp of v, without the virtual call for an int or float
+// temporary (what their Deallocate_tmp does: back to the type's cache).
+inline void Release(ZEKB_Var_c* v)
+{
+    if ((v->Flags() & (ZEKB_F_TEMP | ZEKB_F_ALIAS)) == ZEKB_F_TEMP) {
+        ZEKB_Cache* cache = v->Datatype() == ZEKB_DT_FLOAT ? g_state.m_float_cache
+            : v->Datatype() == ZEKB_DT_INT                 ? g_state.m_int_cache
+                                                           : nullptr;
+        if (cache) {
+            cache->Put(v);
+            return;
+        }
+    }
+    v->Deallocate_tmp();
+}
+
+// ZEKB_Engine::Temp_float(d) and Temp_int(i), with the spare that a cache
+// without free slots hands out taken without the call.
+inline ZEKB_Var_c* Quick_float(double d)
+{
+    ZEKB_Cache* cache = g_state.m_float_cache;
+    if (cache && cache->Count() == 0)
+        if (ZEKB_Var_c* t = cache->Take_spare_as_is()) {
+            *reinterpret_cast<double*>(t->Data()) = d;
+            return t;
+        }
+    return ZEKB_Engine::Temp_float(d);
+}
+inline ZEKB_Var_c* Quick_int(int32_t i)
+{
+    ZEKB_Cache* cache = g_state.m_int_cache;
+    if (cache && cache->Count() == 0)
+        if (ZEKB_Var_c* t = cache->Take_spare_as_is()) {
+            *reinterpret_cast<int32_t*>(t->Data()) = i;
+            return t;
+        }
+    return ZEKB_Engine::Temp_int(i);
+}
 
 // A BREAK, CONTINUE or RETURN on its way to the loop or call that takes it.
 // The statement sets it and returns; every statement sequence stops when it
@@ -59,7 +104,7 @@ public:
     {
         if (m_v && m_temp) {
             ZEKB_Engine::Unhide(m_v);
-            m_v->Deallocate_tmp();
+            Release(m_v);
         }
         m_v = nullptr;
         m_temp = false;
@@ -166,6 +211,47 @@ public:
 private:
     Held& m_held;
     char* m_data;
+};
+
+// The tree walk's own answers, for the compact statement form where it hands
+// a node back to the walk: the variable a reference node (opcode 89) names,
+// positioned on its element; the number an arithmetic operator takes of an
+// operand node; the Float() of an operand of + - * / (guarded: a failing
+// conversion is 8011, as a divisor's); and target op= value for += -= *= /=.
+ZEKB_Var_c* Reference_of(zepr_tree* node);
+struct Number;
+Number Number_of_node(zepr_tree* node);
+double Float_of_node(zepr_tree* node, bool guarded);
+void Compound_update(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* value);
+
+// Releases the copies among count argument records that no frame took and
+// clears the records.
+void Release_arguments(zekb_frame_arg_s* args, long count);
+
+// The argument records of one call: on the caller's stack for the usual
+// few arguments, on the heap for more. The frame borrows them.
+class Argument_records {
+public:
+    explicit Argument_records(long count)
+    {
+        if (count > kInline) {
+            m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
+            m_records = m_heap.get();
+        } else {
+            // Only the records the call uses are made (records are trivial).
+            m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
+            for (long i = 0; i < count; ++i)
+                ::new (m_records + i) zekb_frame_arg_s();
+        }
+    }
+    zekb_frame_arg_s* Get() { return m_records; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
+    static constexpr long kInline = 8;
+    alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
+    std::unique_ptr<zekb_frame_arg_s[]> m_heap;
+    zekb_frame_arg_s* m_records = nullptr;
 };
 
 // Executes a loop's body or step: what ZEKB_Engine::Execute does, with the

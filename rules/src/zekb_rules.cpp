@@ -24,6 +24,7 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_parser.h"
+#include "zekb_program.h"
 #include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -66,6 +67,7 @@ void Free_record(rule* r)
     if (r == zekb::g_state.m_rule_in_progress)
         zekb::g_state.m_rule_in_progress = nullptr;
     delete[] r->depends;
+    zekb::Release_program(r);
     zekb::Release_definition(r->definition);
     delete r;
 }

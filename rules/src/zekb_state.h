@@ -121,9 +121,15 @@ inline unsigned long& Level_epoch(long level)
         .m_level_epochs[i < static_cast<unsigned long>(Engine_state::kEpochLevels) ? i
                                                                                    : Engine_state::kEpochLevels - 1];
 }
+// Moves with every level's epoch: while it stays, no name anywhere resolves
+// to another variable than before (a cheap first test before the epochs).
+// Never reset, not even by a new state.
+extern unsigned long g_names_stamp;
+
 inline void Names_changed(long level)
 {
     ++Level_epoch(level);
+    ++g_names_stamp;
 }
 
 }  // namespace zekb

@@ -3,6 +3,7 @@
 // domain.
 #include "zekb_engine.h"
 
+#include "zekb_exec.h"
 #include "zekb_internal.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -205,7 +206,7 @@ void ZEKB_Engine::Dealloc_domain()
             // The copy's temporary bit comes back (Restore_tmp) and the copy goes.
             if (v->m_flags & ZEKB_F_HIDDEN_TMP)
                 v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
-            v->Deallocate_tmp();
+            zekb::Release(v);
         }
     }
     // One move of the level's epoch covers every name unbound here.
