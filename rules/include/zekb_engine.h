@@ -549,6 +549,12 @@ protected:
     // inner node), else null.
     static zepr_tree* Execute_node(zepr_tree* tree);
     static void Call_external(rule* r, zekb_frame_s& frame);
+    // Ends the domain of frame f, the current one (what Dealloc_domain does;
+    // inline, src/zekb_exec.h): arguments unbound and their copies
+    // released, locals destroyed (Drop_locals), the return value released.
+    static void End_domain(zekb_frame_s& f);
+    static void Unenter_argument(const zekb_frame_arg_s& a);
+    static void Drop_locals(zekb_frame_s& f);
     static void Call_rule(rule* r);
     // The rule a call site's callee node named when the rule table was last
     // as it is now (null when unknown), and keeping that answer.

@@ -7,6 +7,7 @@
 
 zekb::Binding zekb::g_bindings[zekb::kBindings];
 unsigned long zekb::g_names_stamp = 1;
+zekb_frame_arg_s* zekb::g_frame_arguments = nullptr;
 
 namespace {
 

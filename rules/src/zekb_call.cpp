@@ -362,7 +362,8 @@ void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
 }
 
 // Runs a rule's ON ENTRY statement, binds the dummy names and runs the body.
-void ZEKB_Engine::Call_rule(rule* r)
+// (Inline in Enter_call, its one caller.)
+inline void ZEKB_Engine::Call_rule(rule* r)
 {
     zepr_tree* definition = r->definition;
     if (r->on_entry) {
@@ -448,21 +449,14 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
     // An argument copy handed on as the call's result (Take_argument_copy).
     zekb_frame_arg_s* taken = nullptr;
     ZEKB_Var_c* taken_result = nullptr;
-    zekb::Loop_scope own_loops;
-    // A rule a restricted script defined runs restricted, whoever calls it.
-    struct Restricted_call {
-        long saved = -1;
-        explicit Restricted_call(const rule* called)
-        {
-            if (called->restricted)
-                saved = Restricted(1);
-        }
-        ~Restricted_call()
-        {
-            if (saved >= 0)
-                Restricted(saved);
-        }
-    } restricted_call(r);
+    // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
+    // restricted script defined runs restricted, whoever calls it. All three
+    // come back however the call ends.
+    const long outer_loops = zekb::g_state.m_loop_in_progress;
+    zekb::g_state.m_loop_in_progress = 0;
+    zekb_frame_arg_s* const outer_arguments = zekb::g_frame_arguments;
+    zekb::g_frame_arguments = args;
+    const long outer_restricted = r->restricted ? Restricted(1) : -1;
     try {
         zekb::g_state.m_rule_in_progress = r;
         Name_callee(r);
@@ -514,7 +508,7 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
                 }
             }
         } else {
-            Pop_arg()->Deallocate_tmp();
+            zekb::Release(Pop_arg());
         }
         if (frame.stop_on_return)
             Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
@@ -529,13 +523,23 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
         if (counted)
             --r->active_calls;
         Pop_frame();
+        zekb::g_frame_arguments = outer_arguments;
         Name_current_frame();
         zekb::g_state.m_step_in_progress |= step;
+        if (outer_restricted >= 0)
+            Restricted(outer_restricted);
+        zekb::g_state.m_loop_in_progress = outer_loops;
         throw;
     }
-    Pop_frame();
+    // Pop_frame, inline.
+    End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
+    --zekb::g_state.m_fp;
+    zekb::g_frame_arguments = outer_arguments;
     if (taken_result)
         taken_result->Restore_tmp();  // its name came back with the frame's end
     Name_current_frame();
+    if (outer_restricted >= 0)
+        Restricted(outer_restricted);
+    zekb::g_state.m_loop_in_progress = outer_loops;
     zeut_refresh();
 }

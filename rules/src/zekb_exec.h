@@ -64,6 +64,55 @@ inline ZEKB_Var_c* Quick_int(int32_t i)
     return ZEKB_Engine::Temp_int(i);
 }
 
+}  // namespace zekb
+
+inline void ZEKB_Engine::End_domain(zekb_frame_s& f)
+{
+    // Last bound first: a variable passed twice carries the later dummy's
+    // name, whose record saved the earlier one.
+    if (const short n = f.arg_count; n > 0) {
+        bool unbound = false;
+        for (short i = static_cast<short>(n - 1); i >= 0; --i) {
+            zekb_frame_arg_s& a = f.arguments[i];
+            ZEKB_Var_c* v = a.variable;
+            if (!v)
+                continue;
+            if (a.bound) {
+                if (a.bound == 1)
+                    Unenter_argument(a);
+                v->Name_ptr(a.saved_name);
+                a.bound = 0;
+                unbound = true;
+            }
+            if (a.copy) {
+                // The copy's temporary bit comes back (Restore_tmp) and the copy goes.
+                if (v->m_flags & ZEKB_F_HIDDEN_TMP)
+                    v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
+                zekb::Release(v);
+            }
+        }
+        // One move of the level's epoch covers every name unbound here.
+        if (unbound)
+            zekb::Names_changed(zekb::g_state.m_fp);
+    }
+    if (!f.arguments_lent)
+        delete[] f.arguments;
+    f.arguments = nullptr;
+    f.arguments_lent = 0;
+    f.arg_count = 0;
+    if (f.local_count > 0)
+        Drop_locals(f);
+    if (ZEKB_Var_c* r = f.return_value) {
+        f.return_value = nullptr;
+        if (r->Is_temp())  // mostly no_action: nothing to release
+            zekb::Release(r);
+    }
+    f.rule_record = nullptr;
+    f.stop_on_return = 0;
+}
+
+namespace zekb {
+
 // A BREAK, CONTINUE or RETURN on its way to the loop or call that takes it.
 // The statement sets it and returns; every statement sequence stops when it
 // is set; the loop, SWITCH or call it belongs to takes it off. (A C++

@@ -18,6 +18,16 @@ namespace zekb {
 
 namespace {
 
+// Copies the first two operand codes where the handlers read them.
+Code& Finished(Code& c)
+{
+    if (c.count > 0)
+        c.a = c.child[0];
+    if (c.count > 1)
+        c.b = c.child[1];
+    return c;
+}
+
 bool Is_name_leaf(const zepr_tree* node)
 {
     return node->IsLeaf() && node->count == ZEPR_LEAF_STRING;
@@ -62,7 +72,7 @@ Code* Builder::Wrapped(zepr_tree* wrapper)
     if (wrapper->count == 0) {
         Code* c = m_program.New_code(wrapper);
         c->wrapper = wrapper;
-        Bind_statement(*c);  // an empty statement: only the debugger's check
+        Bind_statement(Finished(*c));  // an empty statement: only the debugger's check
         return c;
     }
     Code* inner = Statement(wrapper->Child(0));
@@ -76,7 +86,7 @@ Code* Builder::Wrapped(zepr_tree* wrapper)
     c->child = m_program.New_children(1);
     c->child[0] = inner;
     c->count = 1;
-    Bind_statement(*c);
+    Bind_statement(Finished(*c));
     return c;
 }
 
@@ -87,7 +97,7 @@ Code* Builder::Statements(zepr_tree* node)
     c->count = node->count;
     for (unsigned i = 0; i < node->count; ++i)
         c->child[i] = Statement(node->Child(i));
-    Bind_statement(*c);
+    Bind_statement(Finished(*c));
     return c;
 }
 
@@ -99,9 +109,9 @@ Code* Builder::With_values(zepr_tree* node, bool statement)
     for (unsigned i = 0; i < node->count; ++i)
         c->child[i] = Value(node->Child(i));
     if (statement)
-        Bind_statement(*c);
+        Bind_statement(Finished(*c));
     else
-        Bind_value(*c);
+        Bind_value(Finished(*c));
     return c;
 }
 
@@ -131,7 +141,7 @@ Code* Builder::Statement(zepr_tree* node)
             c->child[0] = Value(node->Child(0));
             for (unsigned i = 1; i < node->count; ++i)
                 c->child[i] = Statement(node->Child(i));
-            Bind_statement(*c);
+            Bind_statement(Finished(*c));
             return c;
         }
         break;
@@ -142,7 +152,7 @@ Code* Builder::Statement(zepr_tree* node)
             c->count = 2;
             c->child[0] = Value(node->Child(0));
             c->child[1] = Statement(node->Child(1));
-            Bind_statement(*c);
+            Bind_statement(Finished(*c));
             return c;
         }
         break;
@@ -155,7 +165,7 @@ Code* Builder::Statement(zepr_tree* node)
             c->child[1] = Optional_value(node->Child(1));
             c->child[2] = Optional_statement(node->Child(2));
             c->child[3] = Statement(node->Child(3));
-            Bind_statement(*c);
+            Bind_statement(Finished(*c));
             return c;
         }
         break;
@@ -185,7 +195,7 @@ Code* Builder::Statement(zepr_tree* node)
     }
     // Anything else runs through the tree walk.
     Code* c = m_program.New_code(node);
-    Bind_statement(*c);
+    Bind_statement(Finished(*c));
     return c;
 }
 
@@ -206,7 +216,7 @@ Code* Builder::Call(zepr_tree* node, bool statement)
         c->child[i]->by_reference = by_reference;
     }
     c->callee = nullptr;
-    Bind_call(*c, statement);
+    Bind_call(Finished(*c), statement);
     return c;
 }
 
@@ -223,7 +233,7 @@ Code* Builder::Reference(zepr_tree* node)
             c->form = Form::Name;
             c->slot = m_program.Slot_of(node->Child(0));
         }
-        Bind_value(*c);
+        Bind_value(Finished(*c));
         return c;
     }
     // A path: one code per child (names, subscripts with their index).
@@ -259,7 +269,7 @@ Code* Builder::Reference(zepr_tree* node)
         c->child = nullptr;
         c->count = 0;
     }
-    Bind_path(*c, !walk);
+    Bind_path(Finished(*c), !walk);
     return c;
 }
 
@@ -286,7 +296,7 @@ Code* Builder::Value(zepr_tree* node)
             break;
         default: break;
         }
-        Bind_value(*c);
+        Bind_value(Finished(*c));
         return c;
     }
     switch (node->opcode) {
@@ -316,7 +326,7 @@ Code* Builder::Value(zepr_tree* node)
     }
     // Anything else is the tree walk's value.
     Code* c = m_program.New_code(node);
-    Bind_value(*c);
+    Bind_value(Finished(*c));
     return c;
 }
 
@@ -408,7 +418,11 @@ long Program::Dummy_index(const zepr_tree* name) const
 Program* Build_program(rule* r)
 {
     zepr_tree* definition = r->definition;
+    // The form reads the call's arguments by the index of their dummy
+    // names: only a definition whose dummy names are its argument count.
     if (r->walked || r->external || !definition || definition->count < 3 ||
+        definition->Child(1)->opcode != ZEKB_OP_PARAMETERS ||
+        definition->Child(1)->count != static_cast<unsigned>(r->argument_count) ||
         definition->Child(2)->opcode != ZEKB_OP_STATEMENT_LIST)
         return nullptr;
     try {

@@ -74,19 +74,26 @@ struct Code {
     ZEKB_Var_c* (*operand)(Code&) = nullptr;
     bool (*truth)(Code&) = nullptr;
     ZEKB_Var_c* (*reference)(Code&) = nullptr;
-    zepr_tree* node = nullptr;  // the node carried out
-    zepr_tree* wrapper = nullptr;  // a statement's wrapper (the debugger's statement) or null
-    Code** child = nullptr;  // the codes of the operands or statements
-    uint16_t count = 0;  // of child
+    Code* a = nullptr;  // child[0] and child[1], read without the array
+    Code* b = nullptr;
     Form form = Form::Computed;
     bool by_reference = false;  // an actual argument written with &
+    uint16_t count = 0;  // of child
+    int32_t level = -2;  // Name: the level of found (-2: none)
     union {
         int32_t i;
         double d;
-        Slot* slot;
         long argument;
         rule* callee;  // a call: the rule found last
+        ZEKB_Var_c* found;  // Name: the slot's answer as this reference last took it
     };
+    unsigned long stamp = 0;  // Name: g_names_stamp when found was last valid
+    unsigned long level_epoch = 0;  // Name: the epochs of level and of the global level
+    unsigned long global_epoch = 0;  // when found was taken
+    Slot* slot = nullptr;  // Name: the slot of the name
+    Code** child = nullptr;  // the codes of the operands or statements
+    zepr_tree* node = nullptr;  // the node carried out
+    zepr_tree* wrapper = nullptr;  // a statement's wrapper (the debugger's statement) or null
     ZEKB_Var_c* constant = nullptr;  // a literal's value
     unsigned long epoch = 0;  // a call: the rule table's epoch when callee was found
 
@@ -104,7 +111,7 @@ public:
 
     // Runs the body in the current call frame (the definition's, its
     // arguments bound).
-    void Run();
+    void Run() { m_body->run(*m_body); }
 
     // Used while building.
     Code* New_code(zepr_tree* node);

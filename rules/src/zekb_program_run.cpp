@@ -76,21 +76,46 @@ using Access = Program_access;
     return Resolve_slot(s);
 }
 
-// The variable of a slot, not positioned.
-[[gnu::always_inline]] inline ZEKB_Var_c* Slot_found(Slot& s)
+// A name whose own answer is old: its slot's answer, kept in the code
+// unless it is an argument found by name (not kept).
+[[gnu::noinline]] ZEKB_Var_c* Renew_name(Code& c)
 {
-    if (s.stamp == g_names_stamp && s.level == g_state.m_fp)
-        return s.found;
-    return Check_slot(s);
+    Slot& s = *c.slot;
+    ZEKB_Var_c* v = s.stamp == g_names_stamp && s.level == g_state.m_fp ? s.found : Check_slot(s);
+    if (s.level == g_state.m_fp) {
+        c.found = v;
+        c.stamp = s.stamp;
+        c.level = s.level;
+        c.level_epoch = s.level_epoch;
+        c.global_epoch = s.global_epoch;
+    }
+    return v;
+}
+
+// The variable of a Name code, not positioned: its own answer while no name
+// changed anywhere, or while the names of its level and the global ones
+// stayed; else its slot's.
+[[gnu::always_inline]] inline ZEKB_Var_c* Name_found(Code& c)
+{
+    const long fp = g_state.m_fp;
+    if (c.level == fp) {
+        if (c.stamp == g_names_stamp)
+            return c.found;
+        if (c.level_epoch == Level_epoch(fp) && c.global_epoch == Level_epoch(-1)) {
+            c.stamp = g_names_stamp;
+            return c.found;
+        }
+    }
+    return Renew_name(c);
 }
 
 // The running call's argument of a code, not positioned (the tree walk's
 // answer if it is not bound).
 [[gnu::always_inline]] inline ZEKB_Var_c* Argument_found(Code& c)
 {
-    const zekb_frame_s& f = g_state.m_call_frames[g_state.m_fp];
-    if (c.argument < f.arg_count && f.arguments[c.argument].bound)
-        return f.arguments[c.argument].variable;
+    const zekb_frame_arg_s& a = g_frame_arguments[c.argument];
+    if (a.bound)
+        return a.variable;
     return Reference_of(c.node);
 }
 
@@ -106,7 +131,7 @@ using Access = Program_access;
 [[gnu::always_inline]] inline ZEKB_Var_c* Variable_of(Code& c)
 {
     switch (c.form) {
-    case Form::Name: return Positioned(Slot_found(*c.slot));
+    case Form::Name: return Positioned(Name_found(c));
     case Form::Argument: return Positioned(Argument_found(c));
     default: return c.reference(c);
     }
@@ -117,7 +142,7 @@ using Access = Program_access;
 [[gnu::always_inline]] inline ZEKB_Var_c* Operand_of(Code& c)
 {
     switch (c.form) {
-    case Form::Name: return Positioned(Slot_found(*c.slot));
+    case Form::Name: return Positioned(Name_found(c));
     case Form::Argument: return Positioned(Argument_found(c));
     case Form::Int_literal:
     case Form::Float_literal:
@@ -218,7 +243,7 @@ template <Kind K>
 [[gnu::always_inline]] inline ZEKB_Var_c* Var(Code& c)
 {
     if constexpr (K == Kind::Name)
-        return Positioned(Slot_found(*c.slot));
+        return Positioned(Name_found(c));
     else if constexpr (K == Kind::Arg)
         return Positioned(Argument_found(c));
     else
@@ -278,7 +303,7 @@ ZEKB_Var_c* Reference_path(Code& c)
             continue;
         ZEKB_Var_c* found = nullptr;
         if (!var)
-            found = name.form == Form::Argument ? Argument_found(name) : Slot_found(*name.slot);
+            found = name.form == Form::Argument ? Argument_found(name) : Name_found(name);
         else
             found = Bound_variable(leaf, leaf, var);
         if (i < n && c.child[i]->node->opcode == ZEKB_OP_SUBSCRIPT) {
@@ -333,11 +358,11 @@ Number Number_float_literal(Code& c)
 template <int32_t kOp, Kind L, Kind R>
 Number Number_arithmetic(Code& c)
 {
-    const Number a = Num<L>(*c.child[0]);
+    const Number a = Num<L>(*c.a);
     if constexpr (kOp == ZEKB_OP_DIVIDE)
-        return Number::Float(a.Value() / Divisor_of(*c.child[1]));
+        return Number::Float(a.Value() / Divisor_of(*c.b));
     else
-        return Combined(kOp, a, Num<R>(*c.child[1]));
+        return Combined(kOp, a, Num<R>(*c.b));
 }
 
 template <int32_t kOp>
@@ -364,9 +389,9 @@ Number Number_remainder(Code& c)
 template <Kind L>
 Number Number_remainder_by(Code& c)
 {
-    ZEKB_Var_c* v = Var<L>(*c.child[0]);
+    ZEKB_Var_c* v = Var<L>(*c.a);
     if (v->Datatype() == ZEKB_DT_INT)
-        return Number::Exact(As_int(v) % c.child[1]->i);
+        return Number::Exact(As_int(v) % c.b->i);
     return Number::Exact(Remainder_whole(c.node));
 }
 
@@ -401,8 +426,8 @@ inline bool Answer_of(ZEKB_Var_c* answer, bool)
 template <int32_t kOp, typename Answer>
 Answer Compared(Code& c)
 {
-    Held left(Operand_of(*c.child[0]));
-    Code& right_code = *c.child[1];
+    Held left(Operand_of(*c.a));
+    Code& right_code = *c.b;
     if (right_code.form == Form::Int_literal) {
         if (left->Datatype() == ZEKB_DT_INT)
             return Answer_of(Holds<int32_t>(As_int(left.Get()), right_code.i, kOp), Answer());
@@ -445,16 +470,16 @@ template <int32_t kOp, Kind L, Kind R>
 bool Truth_compare(Code& c)
 {
     if constexpr (Is_variable(L) && R == Kind::Lit) {
-        ZEKB_Var_c* v = Var<L>(*c.child[0]);
-        const int32_t k = c.child[1]->i;
+        ZEKB_Var_c* v = Var<L>(*c.a);
+        const int32_t k = c.b->i;
         if (v->Datatype() == ZEKB_DT_INT)
             return Holds<int32_t>(As_int(v), k, kOp);
         if (v->Datatype() == ZEKB_DT_FLOAT)
             return Holds<double>(As_float(v), k, kOp);
     } else if constexpr (Is_variable(L) && Is_variable(R)) {
-        ZEKB_Var_c* a = Var<L>(*c.child[0]);
+        ZEKB_Var_c* a = Var<L>(*c.a);
         char* const at = a->Data();
-        ZEKB_Var_c* b = Var<R>(*c.child[1]);
+        ZEKB_Var_c* b = Var<R>(*c.b);
         if (a->Data() == at) {
             const zekb_dt_e bt = b->Datatype();
             if (a->Datatype() == ZEKB_DT_INT && bt == ZEKB_DT_INT)
@@ -523,8 +548,12 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
             Code& actual = *c.child[i];
             bool by_reference = actual.by_reference;
             ZEKB_Var_c* v = nullptr;
-            if (actual.node->IsLeaf()) {
+            if (actual.form == Form::Int_literal) {
                 // A literal is a temporary of its own (the call may write to it).
+                v = Quick_int(actual.i);
+            } else if (actual.form == Form::Float_literal) {
+                v = Quick_float(actual.d);
+            } else if (actual.node->IsLeaf()) {
                 ZEKB_Var_c* literal = Leaf_temporary(actual.node);
                 v = literal ? literal : Eval(actual.node);
             } else {
@@ -536,8 +565,13 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
                 by_reference = true;
             zekb_frame_arg_s& a = args[i];
             if (!by_reference) {
-                if (!value.Is_temp())
-                    value.Take(Copy_of(value.Get()));
+                if (!value.Is_temp()) {
+                    // Copy_of, with an int or a float copied without the call.
+                    ZEKB_Var_c* original = value.Get();
+                    value.Take(type == ZEKB_DT_INT ? Quick_int(As_int(original))
+                                   : type == ZEKB_DT_FLOAT ? Quick_float(As_float(original))
+                                                           : Copy_of(original));
+                }
                 a.copy = 1;
             } else if (value.Is_temp()) {
                 a.copy = 1;
@@ -646,7 +680,7 @@ void Run_nothing(Code&) { }
 
 void Run_wrapped(Code& c)
 {
-    Run_one(*c.child[0]);
+    Run_one(*c.a);
 }
 
 void Run_walk(Code& c)
@@ -673,9 +707,9 @@ void Run_block(Code& c)
 
 void Run_if(Code& c)
 {
-    Code& condition = *c.child[0];
+    Code& condition = *c.a;
     if (condition.truth(condition))
-        Run_one(*c.child[1]);
+        Run_one(*c.b);
     else if (c.count > 2)
         Run_one(*c.child[2]);
 }
@@ -685,8 +719,8 @@ void Run_if(Code& c)
 template <Kind T>
 void Run_assign_number(Code& c)
 {
-    const Number n = c.child[1]->number(*c.child[1]);
-    ZEKB_Var_c* target = Var<T>(*c.child[0]);
+    const Number n = c.b->number(*c.b);
+    ZEKB_Var_c* target = Var<T>(*c.a);
     if (target->Datatype() == ZEKB_DT_INT) {
         *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
     } else if (target->Datatype() == ZEKB_DT_FLOAT) {
@@ -703,8 +737,8 @@ void Run_assign_number(Code& c)
 template <Kind T>
 void Run_assign_value(Code& c)
 {
-    Held value(Operand_of(*c.child[1]));
-    ZEKB_Var_c* target = Var<T>(*c.child[0]);
+    Held value(Operand_of(*c.b));
+    ZEKB_Var_c* target = Var<T>(*c.a);
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
         if (value.Is_temp() && !v->Is_alias() && v->Datatype() == ZEKB_DT_STRING &&
@@ -728,10 +762,10 @@ template <Kind T>
 void Run_compound(Code& c)
 {
     const int32_t opcode = c.node->opcode;
-    Code& value_code = *c.child[1];
+    Code& value_code = *c.b;
     if (Is_arithmetic(value_code.node)) {
         const Number n = value_code.number(value_code);
-        ZEKB_Var_c* target = Var<T>(*c.child[0]);
+        ZEKB_Var_c* target = Var<T>(*c.a);
         if (target->Datatype() == ZEKB_DT_INT && n.Is_exact() && n.i >= INT32_MIN && n.i <= INT32_MAX &&
             opcode != ZEKB_OP_DIVIDE_ASSIGN) {
             Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), static_cast<int32_t>(n.i));
@@ -754,7 +788,7 @@ void Run_compound(Code& c)
     // The value keeps its element while the target is evaluated.
     Held value(Operand_of(value_code));
     Steady keep(value);
-    ZEKB_Var_c* target = Var<T>(*c.child[0]);
+    ZEKB_Var_c* target = Var<T>(*c.a);
     keep.Check();
     Compound_update(opcode, target, value.Get());
 }
@@ -763,7 +797,7 @@ void Run_compound(Code& c)
 template <Kind T>
 void Run_step(Code& c)
 {
-    ZEKB_Var_c* v = Var<T>(*c.child[0]);
+    ZEKB_Var_c* v = Var<T>(*c.a);
     const bool up = c.node->opcode == ZEKB_OP_INCREMENT;
     if (v->Datatype() == ZEKB_DT_INT) {
         // What Inc and Dec do: 32-bit arithmetic that wraps.
@@ -785,7 +819,7 @@ void Run_return(Code& c)
     zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
     if (c.count > 0) {
         // The value as an operand (a literal as a temporary of its own).
-        Code& value = *c.child[0];
+        Code& value = *c.a;
         if (value.node->IsLeaf())
             ZEKB_Engine::Execute(value.node);
         else
@@ -863,8 +897,8 @@ void Run_while(Code& c)
 {
     Loop_depth depth;
     ZEKB_Var_c** mark = g_state.m_arg_stack;
-    Code& condition = *c.child[0];
-    Code& body = *c.child[1];
+    Code& condition = *c.a;
+    Code& body = *c.b;
     for (;;) {
         Tick();
         if (Line_watched())
@@ -937,8 +971,8 @@ void Bind_statement(Code& c)
     case ZEKB_OP_FOR: c.run = c.count == 4 ? Run_for : Run_walk; return;
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
-            const Kind t = Target_kind(*c.child[0]);
-            c.run = Is_arithmetic(c.child[1]->node) ? Choose<Run_fn, Assign_number_to>(t)
+            const Kind t = Target_kind(*c.a);
+            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t)
                                                     : Choose<Run_fn, Assign_value_to>(t);
             return;
         }
@@ -948,14 +982,14 @@ void Bind_statement(Code& c)
     case ZEKB_OP_MULTIPLY_ASSIGN:
     case ZEKB_OP_DIVIDE_ASSIGN:
         if (c.count == 2) {
-            c.run = Choose<Run_fn, Compound_to>(Target_kind(*c.child[0]));
+            c.run = Choose<Run_fn, Compound_to>(Target_kind(*c.a));
             return;
         }
         break;
     case ZEKB_OP_INCREMENT:
     case ZEKB_OP_DECREMENT:
         if (c.count == 1) {
-            c.run = Choose<Run_fn, Step_of>(Target_kind(*c.child[0]));
+            c.run = Choose<Run_fn, Step_of>(Target_kind(*c.a));
             return;
         }
         break;
@@ -989,15 +1023,15 @@ void Bind_value(Code& c)
     }
     const int32_t op = c.node->opcode;
     if (c.count == 2) {
-        const Kind l = Kind_of(*c.child[0]);
-        const Kind r = Kind_of(*c.child[1]);
+        const Kind l = Kind_of(*c.a);
+        const Kind r = Kind_of(*c.b);
         switch (op) {
         case ZEKB_OP_ADD: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_ADD>::Handler>(l, r); break;
         case ZEKB_OP_SUBTRACT: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_SUBTRACT>::Handler>(l, r); break;
         case ZEKB_OP_MULTIPLY: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_MULTIPLY>::Handler>(l, r); break;
         case ZEKB_OP_DIVIDE: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_DIVIDE>::Handler>(l, Kind::Any); break;
         case ZEKB_OP_MODULO: {
-            const bool by_literal = Is_variable(l) && r == Kind::Lit && c.child[1]->i != 0 && c.child[1]->i != -1;
+            const bool by_literal = Is_variable(l) && r == Kind::Lit && c.b->i != 0 && c.b->i != -1;
             c.number = by_literal ? Choose<Number_fn, Remainder_by>(l) : Number_remainder;
             c.operand = Operand_remainder;
             return;
@@ -1066,11 +1100,6 @@ void Bind_path(Code& c, bool compiled)
     c.operand = Operand_reference;
     c.number = Number_variable;
     c.truth = Truth_operand;
-}
-
-void Program::Run()
-{
-    m_body->run(*m_body);
 }
 
 }  // namespace zekb

@@ -121,10 +121,15 @@ inline unsigned long& Level_epoch(long level)
         .m_level_epochs[i < static_cast<unsigned long>(Engine_state::kEpochLevels) ? i
                                                                                    : Engine_state::kEpochLevels - 1];
 }
+// The argument records of the call whose body runs (set by every call for
+// its time, back to the caller's when it ends): what the compact statement
+// form reads its arguments from.
+extern zekb_frame_arg_s* g_frame_arguments __attribute__((visibility("hidden")));
+
 // Moves with every level's epoch: while it stays, no name anywhere resolves
 // to another variable than before (a cheap first test before the epochs).
 // Never reset, not even by a new state.
-extern unsigned long g_names_stamp;
+extern unsigned long g_names_stamp __attribute__((visibility("hidden")));
 
 inline void Names_changed(long level)
 {
