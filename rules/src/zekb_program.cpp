@@ -261,6 +261,7 @@ Code* Builder::Reference(zepr_tree* node)
                 p->child = m_program.New_children(1);
                 p->count = 1;
                 p->child[0] = Value(part->Child(0));
+                Finished(*p);
             }
         }
         c->child[i] = p;

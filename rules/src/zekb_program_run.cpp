@@ -98,8 +98,8 @@ using Access = Program_access;
 [[gnu::always_inline]] inline ZEKB_Var_c* Name_found(Code& c)
 {
     const long fp = g_state.m_fp;
-    if (c.level == fp) {
-        if (c.stamp == g_names_stamp)
+    if (c.level == fp) [[likely]] {
+        if (c.stamp == g_names_stamp) [[likely]]
             return c.found;
         if (c.level_epoch == Level_epoch(fp) && c.global_epoch == Level_epoch(-1)) {
             c.stamp = g_names_stamp;
@@ -114,7 +114,7 @@ using Access = Program_access;
 [[gnu::always_inline]] inline ZEKB_Var_c* Argument_found(Code& c)
 {
     const zekb_frame_arg_s& a = g_frame_arguments[c.argument];
-    if (a.bound)
+    if (a.bound) [[likely]]
         return a.variable;
     return Reference_of(c.node);
 }
@@ -122,8 +122,8 @@ using Access = Program_access;
 // A plain name's variable selects its first element.
 [[gnu::always_inline]] inline ZEKB_Var_c* Positioned(ZEKB_Var_c* v)
 {
-    if (v->Element() != 0 || v->Parent())
-        v->Element(0);
+    if (v->Element() != 0 || v->Parent()) [[unlikely]]
+        v->Select(0);
     return v;
 }
 
@@ -321,6 +321,39 @@ Number Number_variable(Code& c)
 {
     return Number_in(c.reference(c));
 }
+
+// The index a subscript code of kind I gives (Index_of).
+template <Kind I>
+[[gnu::always_inline]] inline long Index(Code& c)
+{
+    if constexpr (I == Kind::Lit) {
+        return c.i;
+    } else if constexpr (Is_variable(I)) {
+        ZEKB_Var_c* v = Var<I>(c);
+        if (v->Datatype() == ZEKB_DT_INT)
+            return As_int(v);
+        Held value(Operand_of(c));
+        return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
+    } else {
+        return Index_of(c);
+    }
+}
+
+// One subscripted name, a[i], the most frequent path (a: the name's code,
+// b: the subscript's, whose a is the index): Reference_path without the
+// loop.
+template <Kind L, Kind I>
+ZEKB_Var_c* Reference_indexed(Code& c)
+{
+    ZEKB_Var_c* found = L == Kind::Arg ? Argument_found(*c.a) : Name_found(*c.a);
+    found->Select(Index<I>(*c.b->a));
+    return found;
+}
+
+template <Kind L, Kind I>
+struct Indexed {
+    static constexpr ZEKB_Var_c* (*fn)(Code&) = Reference_indexed<L, I>;
+};
 
 ZEKB_Var_c* Reference_walk(Code& c)
 {
@@ -568,7 +601,7 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
                 if (!value.Is_temp()) {
                     // Copy_of, with an int or a float copied without the call.
                     ZEKB_Var_c* original = value.Get();
-                    value.Take(type == ZEKB_DT_INT ? Quick_int(As_int(original))
+                    value.Take(type == ZEKB_DT_INT         ? Quick_int(As_int(original))
                                    : type == ZEKB_DT_FLOAT ? Quick_float(As_float(original))
                                                            : Copy_of(original));
                 }
@@ -790,7 +823,11 @@ void Run_compound(Code& c)
     Steady keep(value);
     ZEKB_Var_c* target = Var<T>(*c.a);
     keep.Check();
-    Compound_update(opcode, target, value.Get());
+    ZEKB_Var_c* v = value.Get();
+    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN)
+        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), As_int(v));  // Apply_compound's first case
+    else
+        Compound_update(opcode, target, v);
 }
 
 // ++ and -- as statements.
@@ -972,8 +1009,7 @@ void Bind_statement(Code& c)
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
             const Kind t = Target_kind(*c.a);
-            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t)
-                                                    : Choose<Run_fn, Assign_value_to>(t);
+            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t) : Choose<Run_fn, Assign_value_to>(t);
             return;
         }
         break;
@@ -1097,6 +1133,17 @@ void Bind_call(Code& c, bool statement)
 void Bind_path(Code& c, bool compiled)
 {
     c.reference = compiled ? Reference_path : Reference_walk;
+    if (compiled && c.count == 2 && Is_variable(Kind_of(*c.a)) && c.b->node->opcode == ZEKB_OP_SUBSCRIPT) {
+        using Reference_fn = ZEKB_Var_c* (*)(Code&);
+        static constexpr Reference_fn kArgument[4] = {
+            Indexed<Kind::Arg, Kind::Lit>::fn, Indexed<Kind::Arg, Kind::Name>::fn, Indexed<Kind::Arg, Kind::Arg>::fn,
+            Indexed<Kind::Arg, Kind::Any>::fn};
+        static constexpr Reference_fn kName[4] = {
+            Indexed<Kind::Name, Kind::Lit>::fn, Indexed<Kind::Name, Kind::Name>::fn, Indexed<Kind::Name, Kind::Arg>::fn,
+            Indexed<Kind::Name, Kind::Any>::fn};
+        const int index = static_cast<int>(Kind_of(*c.b->a));
+        c.reference = Kind_of(*c.a) == Kind::Arg ? kArgument[index] : kName[index];
+    }
     c.operand = Operand_reference;
     c.number = Number_variable;
     c.truth = Truth_operand;
