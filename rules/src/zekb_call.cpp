@@ -166,7 +166,7 @@ inline void Bind_dummies(const zepr_tree* node)
         v->Name_ptr(a.dummy);
         a.bound = 2;
     }
-    zekb::Names_changed(zekb::g_state.m_fp);
+    zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
 }  // namespace

@@ -72,14 +72,17 @@ inline void ZEKB_Engine::End_domain(zekb_frame_s& f)
     // name, whose record saved the earlier one.
     if (const short n = f.arg_count; n > 0) {
         bool unbound = false;
+        bool unentered = false;
         for (short i = static_cast<short>(n - 1); i >= 0; --i) {
             zekb_frame_arg_s& a = f.arguments[i];
             ZEKB_Var_c* v = a.variable;
             if (!v)
                 continue;
             if (a.bound) {
-                if (a.bound == 1)
-                    Unenter_argument(a);
+                if (a.bound == 1) {
+                    Unenter_argument(a);  // a table entry goes
+                    unentered = true;
+                }
                 v->Name_ptr(a.saved_name);
                 a.bound = 0;
                 unbound = true;
@@ -92,8 +95,10 @@ inline void ZEKB_Engine::End_domain(zekb_frame_s& f)
             }
         }
         // One move of the level's epoch covers every name unbound here.
-        if (unbound)
+        if (unentered)
             zekb::Names_changed(zekb::g_state.m_fp);
+        else if (unbound)
+            zekb::Arguments_changed(zekb::g_state.m_fp);
     }
     if (!f.arguments_lent)
         delete[] f.arguments;

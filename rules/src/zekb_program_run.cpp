@@ -857,7 +857,11 @@ void Run_return(Code& c)
     if (c.count > 0) {
         // The value as an operand (a literal as a temporary of its own).
         Code& value = *c.a;
-        if (value.node->IsLeaf())
+        if (value.form == Form::Int_literal)
+            Push(Quick_int(value.i));  // what the walk pushes for a literal: its temporary
+        else if (value.form == Form::Float_literal)
+            Push(Quick_float(value.d));
+        else if (value.node->IsLeaf())
             ZEKB_Engine::Execute(value.node);
         else
             Push(Operand_of(value));
@@ -972,6 +976,100 @@ void Run_for(Code& c)
     }
 }
 
+// A loop whose condition compares a plain name with an int literal and
+// whose step (FOR, none for WHILE) is ++ or -- of a plain name: Run_for and
+// Run_while with the condition and the step called directly.
+template <bool (*kCondition)(Code&), void (*kStep)(Code&)>
+void Run_counting_for(Code& c)
+{
+    Code* start = c.child[0];
+    Code& condition = *c.child[1];
+    Code& step = *c.child[2];
+    Code& body = *c.child[3];
+    if (start)
+        Run_one(*start);
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    for (;;) {
+        Tick();
+        if (!kCondition(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+        kStep(step);  // a step without a wrapper (Run_one would only run it)
+    }
+}
+
+template <bool (*kCondition)(Code&)>
+void Run_counting_while(Code& c)
+{
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    Code& condition = *c.a;
+    Code& body = *c.b;
+    for (;;) {
+        Tick();
+        if (Line_watched())
+            Access::Check_line_break(c.node);
+        if (!kCondition(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+    }
+}
+
+// The condition of such a loop, by its comparison and the kind of its name.
+template <int32_t kOp, Kind K>
+struct Counting {
+    static constexpr bool (*condition)(Code&) = Truth_compare<kOp, K, Kind::Lit>;
+    static constexpr void (*for_name)(Code&) = Run_counting_for<condition, Run_step<Kind::Name>>;
+    static constexpr void (*for_argument)(Code&) = Run_counting_for<condition, Run_step<Kind::Arg>>;
+    static constexpr void (*while_loop)(Code&) = Run_counting_while<condition>;
+};
+
+// Whether code is a comparison of a plain name with an int literal.
+bool Is_counting_condition(const Code* c)
+{
+    return c && c->count == 2 && Is_comparison(c->node) && Is_variable(Kind_of(*c->a)) && Kind_of(*c->b) == Kind::Lit;
+}
+
+template <int32_t kOp>
+void (*Counting_loop(const Code& loop, Kind k, Kind step))(Code&)
+{
+    if (loop.node->opcode == ZEKB_OP_WHILE)
+        return k == Kind::Name ? Counting<kOp, Kind::Name>::while_loop : Counting<kOp, Kind::Arg>::while_loop;
+    if (k == Kind::Name)
+        return step == Kind::Name ? Counting<kOp, Kind::Name>::for_name : Counting<kOp, Kind::Name>::for_argument;
+    return step == Kind::Name ? Counting<kOp, Kind::Arg>::for_name : Counting<kOp, Kind::Arg>::for_argument;
+}
+
+// The counting form of a WHILE or FOR code, or null.
+void (*Counting_form(const Code& loop))(Code&)
+{
+    const bool is_while = loop.node->opcode == ZEKB_OP_WHILE;
+    const Code* condition = is_while ? loop.a : loop.child[1];
+    if (!Is_counting_condition(condition))
+        return nullptr;
+    Kind step = Kind::Name;
+    if (!is_while) {
+        const Code* s = loop.child[2];
+        if (!s || s->wrapper || s->count != 1 ||
+            (s->node->opcode != ZEKB_OP_INCREMENT && s->node->opcode != ZEKB_OP_DECREMENT) ||
+            !Is_variable(Kind_of(*s->a)))
+            return nullptr;
+        step = Kind_of(*s->a);
+    }
+    const Kind k = Kind_of(*condition->a);
+    switch (condition->node->opcode) {
+    case ZEKB_OP_EQUAL: return Counting_loop<ZEKB_OP_EQUAL>(loop, k, step);
+    case ZEKB_OP_NOT_EQUAL: return Counting_loop<ZEKB_OP_NOT_EQUAL>(loop, k, step);
+    case ZEKB_OP_GREATER: return Counting_loop<ZEKB_OP_GREATER>(loop, k, step);
+    case ZEKB_OP_LESS: return Counting_loop<ZEKB_OP_LESS>(loop, k, step);
+    case ZEKB_OP_GREATER_EQUAL: return Counting_loop<ZEKB_OP_GREATER_EQUAL>(loop, k, step);
+    default: return Counting_loop<ZEKB_OP_LESS_EQUAL>(loop, k, step);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1004,8 +1102,15 @@ void Bind_statement(Code& c)
     case ZEKB_OP_STATEMENT_LIST: c.run = Run_list; return;
     case ZEKB_OP_BLOCK: c.run = Run_block; return;
     case ZEKB_OP_IF: c.run = c.count >= 2 ? Run_if : Run_walk; return;
-    case ZEKB_OP_WHILE: c.run = c.count == 2 ? Run_while : Run_walk; return;
-    case ZEKB_OP_FOR: c.run = c.count == 4 ? Run_for : Run_walk; return;
+    case ZEKB_OP_WHILE:
+    case ZEKB_OP_FOR: {
+        const bool is_while = node->opcode == ZEKB_OP_WHILE;
+        if (c.count != (is_while ? 2 : 4))
+            break;
+        auto counting = Counting_form(c);
+        c.run = counting ? counting : is_while ? Run_while : Run_for;
+        return;
+    }
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
             const Kind t = Target_kind(*c.a);

@@ -136,5 +136,14 @@ inline void Names_changed(long level)
     ++Level_epoch(level);
     ++g_names_stamp;
 }
+// A call's arguments bound under their dummy names or unbound again: the
+// level's epoch moves, the stamp stays. A dummy name is seen only in its own
+// call's frame, and the answers the compact form keeps under the stamp are
+// used only in frames of their own definition, whose dummy names are the
+// same and always bound while its body runs: no such answer can change.
+inline void Arguments_changed(long level)
+{
+    ++Level_epoch(level);
+}
 
 }  // namespace zekb
