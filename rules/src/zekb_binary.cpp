@@ -439,8 +439,7 @@ struct Arena {
     unsigned char* start = nullptr;  // the region
     std::size_t bytes = 0;
     std::size_t used = 0;  // given to blocks so far
-    std::size_t mapped = 0;  // the bytes mapped (the region lies inside), 0 when allocated
-    unsigned char* base = nullptr;  // what was mapped or allocated
+    unsigned char* base = nullptr;  // what was allocated (the region lies inside)
     long live = 0;  // blocks not yet released
     // The shared strings: room for one per text at strings, those made so
     // far by text index in shared.
@@ -462,21 +461,20 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 Arena* New_arena(std::size_t bytes)
 {
     auto arena = std::make_unique<Arena>();
-    if (bytes >= kHugePage) {
-        const std::size_t length = bytes + kHugePage;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        arena->base = static_cast<unsigned char*>(p);
-        arena->mapped = length;
-        const auto address = reinterpret_cast<uintptr_t>(p);
+    const bool huge = bytes >= kHugePage;
+    const std::size_t length = huge ? bytes + kHugePage : bytes > 0 ? bytes : 1;
+    arena->base = static_cast<unsigned char*>(std::malloc(length));
+    if (!arena->base)
+        throw std::bad_alloc();
+    arena->start = arena->base;
+    if (huge) {
+        // The whole huge pages inside the region; advice only, the region
+        // works as well without them. (The C library maps a first region
+        // this large on its own, so the advice takes; a later load may reuse
+        // the heap's pages, already made.)
+        const auto address = reinterpret_cast<uintptr_t>(arena->base);
         arena->start = arena->base + ((kHugePage - address % kHugePage) % kHugePage);
-        madvise(arena->start, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the region works as well
-    } else {
-        arena->base = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
-        if (!arena->base)
-            throw std::bad_alloc();
-        arena->start = arena->base;
+        madvise(arena->start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     }
     arena->bytes = bytes;
     return arena.release();
@@ -487,10 +485,7 @@ void Free_arena(Arena* arena)
     for (std::size_t i = 0; i < arena->texts; ++i)
         if (ZEST_String* text = arena->shared[i])
             text->~ZEST_String();
-    if (arena->mapped)
-        munmap(arena->base, arena->mapped);
-    else
-        std::free(arena->base);
+    std::free(arena->base);
     delete arena;
 }
 
