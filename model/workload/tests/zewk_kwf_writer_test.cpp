@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../../core/tests/zeur_test_env.h"
-#include "zesm_msgids.h"
-#include "zesm_tree_dump.h"
+#include "zewk_msgids.h"
+#include "../../statement/tests/zesm_tree_dump.h"
 #include "zewk_objects.h"
 
 namespace {
@@ -227,7 +227,7 @@ TEST_F(KwfWriterTest, HeaderForAnInvalidWorkloadAndWithRules)
     workload.Status(0x1);
     std::string text = Written([&](ZEWR_Report_writer& w) { zeutwk_write_header(w, &workload, ZEST_String("S1"), 0); });
     ZEST_String comment;
-    comment.LoadMessage(ZESM_MSG_INVALID_WORKLOAD);
+    comment.LoadMessage(ZEWK_MSG_INVALID_WORKLOAD);
     EXPECT_EQ(text, "\n\n--\n-- " + std::string(comment.View()) + "\n--\n\n\nWORKLOAD FOR TUNING_SESSION 'S1';\n");
     workload.Status(0);
     workload.Mod(ZEWK_MOD_EXPORT_RULES);
@@ -332,10 +332,44 @@ TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
     p.Frequency(-2);
     const std::string text = Written([&](ZEWR_Report_writer& w) { zeutwk_write_prog(w, p, 0); });
     EXPECT_NE(text.find("FREQUENCY 0"), std::string::npos) << text;
-    EXPECT_EQ(PendingIds(), std::vector<long>({ZESM_MSG_NEGATIVE_STATISTIC}));
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_NEGATIVE_STATISTIC}));
     ClearMessages();
     EXPECT_EQ(Read_back().size(), 1u);
     Expect_fields(Tree(0), p);  // the frequency read back as 0
+}
+
+// A request text that ends inside a comment, a quoted text or a name
+// would swallow the ";" and every statement after it: the writer closes
+// what is open after the text, says so (9045, naming the request), and the
+// file reads back with every request in it.
+TEST_F(KwfWriterTest, ATextEndingInsideACommentOrAQuoteIsClosedAndTheFileReadsBack)
+{
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"R1", "SELECT A FROM T /* the table"},
+        {"R2", "SELECT A FROM T WHERE B = 'it''s"},
+        {"R3", "SELECT A FROM \"T"},
+        {"R4", "SELECT A FROM T"},
+    };
+    std::vector<ZEWK_Request> requests(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        requests[i].Name(ZEST_String(texts[i].first.c_str()));
+        requests[i].SQL_stmt(ZEST_String(texts[i].second.c_str()));
+    }
+    const std::string text = Written([&](ZEWR_Report_writer& w) {
+        for (ZEWK_Request& r : requests)
+            zeutwk_write_req(w, r, 0);
+    });
+    EXPECT_NE(text.find("SELECT A FROM T /* the table*/;"), std::string::npos) << text;
+    const std::vector<long> pending = PendingIds();
+    const std::string named = pending.empty() ? "" : std::string(ZEMM_Message::Pending(0)->Arg(0).View());
+    ClearMessages();
+    const std::vector<std::string> trees = Read_back();
+    ASSERT_EQ(trees.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(trees[i].find("\"" + texts[i].first + "\""), std::string::npos) << trees[i];
+    EXPECT_NE(trees[1].find("\"it's\""), std::string::npos) << trees[1];
+    EXPECT_EQ(pending, std::vector<long>({ZEWK_MSG_TEXT_CLOSED, ZEWK_MSG_TEXT_CLOSED, ZEWK_MSG_TEXT_CLOSED}));
+    EXPECT_EQ(named, "R1");
 }
 
 // With the export bit, each statement is followed by its object's user

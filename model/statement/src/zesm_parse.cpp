@@ -1,0 +1,414 @@
+// Parsing statement text with the statement grammar: the parser class, the
+// lexical settings, ZESM_Sql::Parse of a text and of a file, and the
+// conversion of a parse tree into the analysis tree.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zefl_file.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zesm_grammar_tables.h"
+#include "zesm_msgids.h"
+#include "zesm_number_texts.h"
+#include "zesm_parser.h"
+#include "zesm_sql.h"
+
+namespace {
+
+// Where a text first stops being what the scanner can read: a NUL byte
+// (the line reader would end the line there and drop the rest unseen) or
+// bytes that are no UTF-8. found is false for a sound text.
+struct Bad_byte {
+    bool found = false;
+    unsigned long line = 1;
+    unsigned long character = 1;  // on its line, counted in characters
+    unsigned char byte = 0;
+};
+
+// Length of the UTF-8 sequence that starts at p (at most n bytes there), or
+// 0 when it is no well-formed sequence (overlong forms, surrogates and code
+// points above U+10FFFF included).
+std::size_t Utf8_length(const unsigned char* p, std::size_t n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else
+        return 0;
+    if (n < len || p[1] < lo || p[1] > hi)
+        return 0;
+    for (std::size_t i = 2; i < len; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return len;
+}
+
+Bad_byte Find_bad_byte(const char* text, std::size_t n)
+{
+    Bad_byte bad;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t len = p[i] == 0 ? 0 : Utf8_length(p + i, n - i);
+        if (len == 0) {
+            bad.found = true;
+            bad.byte = p[i];
+            return bad;
+        }
+        if (p[i] == '\n') {
+            ++bad.line;
+            bad.character = 1;
+        } else {
+            ++bad.character;
+        }
+        i += len;
+    }
+    return bad;
+}
+
+// Refuses a text at its bad byte: a zero byte as the line reader does
+// (7197 with the line and the character, ZEEX_FileError), other bytes as a
+// syntax error at the byte, written as its hexadecimal value (7064,
+// ZEEX_Warning). The line names file when one is given.
+[[noreturn]] void Refuse_bytes(const Bad_byte& bad, const ZEST_String* file)
+{
+    ZEST_String position;
+    position.Set(bad.line, "%lu");
+    if (file != nullptr) {
+        ZEST_String in_file;
+        in_file.Format(ZEUT_MSG_OF_FILE);
+        position += in_file;
+        position += *file;
+    }
+    if (bad.byte == 0)
+        zeex_signal_throw<ZEEX_FileError>(ZEUT_MSG_ZERO_BYTE, position, bad.character);
+    char token[8];
+    std::snprintf(token, sizeof token, "\\x%02X", bad.byte);
+    zeex_signal_throw<ZEEX_Warning>(ZESM_MSG_SYNTAX, ZEST_String(token), position, ZEST_String("UTF-8 text"));
+}
+
+// What the parse of one text hands over: the last statement's tree and the
+// source texts of its floating-point leaves (a text with more than one
+// statement keeps the last tree; the others are freed).
+struct Kept_tree {
+    const ZEPR_Parser* parser;
+    zepr_tree* tree = nullptr;
+    std::vector<zepr_number_text> numbers;
+};
+
+void Keep_tree(void* data, zepr_tree* tree)
+{
+    auto* kept = static_cast<Kept_tree*>(data);
+    if (kept->tree != nullptr && kept->tree != tree)
+        ZEPR_TreeOps::Release_tree(kept->tree);
+    kept->tree = tree;
+    kept->numbers = kept->parser->Number_texts();
+}
+
+// The number texts a file parse lends to the formatters of its thread.
+thread_local const std::vector<zepr_number_text>* t_lent_numbers = nullptr;
+
+// The buffer parser of this thread, reused parse after parse (its text,
+// goal and settings are set again each time). A parse that starts while
+// the thread's parser is busy (a callback parsing again) gets its own.
+class Thread_parser {
+public:
+    Thread_parser()
+    {
+        thread_local std::unique_ptr<ZESM_SqlParser> parser;
+        thread_local bool busy = false;
+        if (busy) {
+            m_own = std::make_unique<ZESM_SqlParser>(ZEPR_SRC_BUFFER);
+            m_parser = m_own.get();
+            return;
+        }
+        if (!parser)
+            parser = std::make_unique<ZESM_SqlParser>(ZEPR_SRC_BUFFER);
+        m_parser = parser.get();
+        m_busy = &busy;
+        busy = true;
+    }
+    ~Thread_parser()
+    {
+        if (m_busy != nullptr)
+            *m_busy = false;
+    }
+    Thread_parser(const Thread_parser&) = delete;
+    Thread_parser& operator=(const Thread_parser&) = delete;
+    ZESM_SqlParser& operator*() const { return *m_parser; }
+
+private:
+    std::unique_ptr<ZESM_SqlParser> m_own;
+    ZESM_SqlParser* m_parser = nullptr;
+    bool* m_busy = nullptr;
+};
+
+// What the statement callback of a file parse needs: the caller's callback
+// and data, and the statement whose Tree must not keep a tree the parser
+// frees.
+struct File_parse {
+    zesm_callback_t callback;
+    void* data;
+    zepr_tree** tree;
+    const ZEPR_Parser* parser;
+};
+
+// A line that begins with EXIT ends a workload definition's input (its
+// EXIT statement); in statements it is a block's EXIT statement, which the
+// line reader must hand over like any other line.
+void Exit_lines(ZEPR_Parser& parser, const ZEST_String& goal)
+{
+    ZEFL_IO_Channel* channel = parser.Channel();
+    if (channel == nullptr)
+        return;
+    if (goal.View() == "kwf_goal")
+        channel->Set_exit();
+    else
+        channel->Set_noexit();
+}
+
+void File_statement(void* data, zepr_tree* tree)
+{
+    auto* parse = static_cast<File_parse*>(data);
+    // A formatter called from the callback writes the statement's long
+    // literals as the file has them.
+    const ZESM_LendNumberTexts lent(&parse->parser->Number_texts());
+    if (parse->callback != nullptr)
+        parse->callback(parse->data, tree);
+    else
+        zesm_store_tree(static_cast<void**>(parse->data), tree);
+    if (*parse->tree == tree)
+        *parse->tree = nullptr;  // the parser frees it now
+}
+
+}  // namespace
+
+ZESM_SqlParser::ZESM_SqlParser(zepr_src_enum source) : ZEPR_Parser(source)
+{
+    Grammar(zesm_grammar_tables);
+}
+
+const std::vector<zepr_number_text>* zesm_lent_number_texts()
+{
+    return t_lent_numbers;
+}
+
+ZESM_LendNumberTexts::ZESM_LendNumberTexts(const std::vector<zepr_number_text>* texts) : m_before(t_lent_numbers)
+{
+    t_lent_numbers = texts;
+}
+
+ZESM_LendNumberTexts::~ZESM_LendNumberTexts()
+{
+    t_lent_numbers = m_before;
+}
+
+void zesm_store_tree(void** data, zepr_tree* tree)
+{
+    if (data != nullptr)
+        *reinterpret_cast<zepr_tree**>(data) = tree;
+}
+
+void ZESM_Sql::Setup_grammar(ZEPR_Parser& parser)
+{
+    parser.Default_file(ZEST_String(".sql"));
+    parser.Prompt(ZEST_String("sql> "));
+    parser.Continuation_prompt(ZEST_String("sql> "));
+    parser.Start_comment(ZEST_String("/*"));
+    parser.End_comment(ZEST_String("*/"));
+    parser.Start_comment2(ZEST_String("--"));
+    parser.End_comment2(ZEST_String(""));
+    parser.Set_upcase_data();
+    parser.Set_quoted_idents();
+    parser.Set_hints();
+    parser.Set_number_texts();
+    parser.Terminators(ZEST_String("(),[]{}\\`;?@."));
+    parser.Operators(ZEST_String("!%&*+-/<=>~^|:"));
+}
+
+void ZESM_Sql::Parse(const ZEST_String& goal)
+{
+    m_statement.TrimTrailing();
+    Release_own_tree();
+    if (Length() == 0)
+        return;
+    const Bad_byte bad = Find_bad_byte(m_statement.Text(), m_statement.DataSize());
+    if (bad.found)
+        Refuse_bytes(bad, nullptr);
+
+    ZEST_String text(m_statement);
+    if (text.IsNotEmpty() && text.View().back() != ';')
+        text += ';';
+
+    Thread_parser thread_parser;
+    ZESM_SqlParser& parser = *thread_parser;
+    Setup_grammar(parser);
+    parser.Set_noremarks();
+    parser.Set_norelease_tree();
+    parser.Set_nosingle_line();
+    parser.Input_buffer(text);
+    Exit_lines(parser, goal);
+    parser.Goal(goal);
+    Kept_tree kept{&parser, nullptr, {}};
+    parser.Interp_cb(Keep_tree);
+    parser.Data(&kept);
+    try {
+        parser.Parse();
+    } catch (...) {
+        ZEPR_TreeOps::Release_tree(kept.tree);
+        throw;
+    }
+    // The tree comes from this parse and nobody else holds it: the statement
+    // owns it, also when it was made over a caller's tree before.
+    m_tree = kept.tree;
+    m_ownsTree = true;
+    m_numberTexts = std::move(kept.numbers);
+    m_numbersTree = m_tree;
+}
+
+void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
+{
+    ZESM_SqlParser parser(ZEPR_SRC_FILE);
+    ZEST_String full;
+    zefl_construct_filename(full, file, ZEST_String(".sql"), 0);
+    Release_own_tree();
+    m_ownsTree = false;
+
+    // The whole file is checked before any statement is handed over, so a
+    // file with a NUL byte or bytes that are no UTF-8 changes nothing.
+    std::ifstream in(full.Text(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bad_byte bad = Find_bad_byte(bytes.data(), bytes.size());
+    if (bad.found)
+        Refuse_bytes(bad, &full);
+
+    Setup_grammar(parser);
+    parser.Set_remarks();
+    parser.Input_file(full);
+    Exit_lines(parser, goal);
+    parser.Goal(goal);
+    File_parse parse{m_callback, m_data, &m_tree, &parser};
+    parser.Interp_cb(File_statement);
+    parser.Data(&parse);
+    parser.Parse();
+}
+
+namespace {
+
+// The analysis record of one parse-tree node, its children not yet made.
+zesm_node_s* New_node(const zepr_tree* tree)
+{
+    const unsigned children = tree->IsLeaf() ? 0 : tree->count;
+    const std::size_t bytes = offsetof(zesm_node_s, child) + sizeof(zesm_node_s*) * (children + 1);
+    auto* node = static_cast<zesm_node_s*>(::operator new(bytes));
+    std::memset(static_cast<void*>(node), 0, bytes);
+    node->number = tree->tag;
+    node->opcode = tree->opcode;
+    node->count = static_cast<int32_t>(children);
+    node->expression = tree->expression;
+    node->tree = const_cast<zepr_tree*>(tree);
+    // Opcode 14 is a table name (table_name shares it with the database link
+    // of a column); 21 a column reference.
+    if (tree->opcode == ZESM_OP_TABLE_NAME)
+        node->context = tree->tag;
+    else if (tree->opcode == ZESM_OP_COLUMN_REFERENCE)
+        node->context = static_cast<int32_t>(tree->reference);
+    return node;
+}
+
+// A leaf's reference: the object it names, read from ZE_OBJECT.
+void Resolve_leaf(zesm_node_s* node)
+{
+    node->object_id = static_cast<int32_t>(node->tree->reference);
+    if (node->object_id == 0)
+        return;
+    const long id = node->object_id < 0 ? -static_cast<long>(node->object_id) : node->object_id;
+    ZEOB_Base object;
+    object.Id(id);
+    object.SelectById();
+    node->type = static_cast<int32_t>(object.Type());
+    if (node->type == ZE_K_OBJ_TABLE) {
+        node->table = node->object_id;
+    } else if (node->type == ZE_K_OBJ_COLUMN) {
+        node->table = static_cast<int32_t>(object.Parent());
+        node->column = static_cast<int32_t>(id);
+    }
+}
+
+}  // namespace
+
+void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree)
+{
+    // Without recursion: a chain of ANDs or ORs nests a node per term. Each
+    // record is stored in its parent's slot before its children are made,
+    // so a failure frees whatever was made from the root.
+    if (tree == nullptr)
+        return;
+    struct Frame {
+        zesm_node_s* node;
+        int32_t next;
+    };
+    zesm_node_s* root = New_node(tree);
+    try {
+        if (tree->IsLeaf())
+            Resolve_leaf(root);
+        std::vector<Frame> stack{{root, 0}};
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next == f.node->count) {
+                stack.pop_back();
+                continue;
+            }
+            const zepr_tree* from = f.node->tree->Child(static_cast<unsigned>(f.next));
+            zesm_node_s* child = New_node(from);
+            f.node->child[f.next++] = child;
+            if (from->IsLeaf())
+                Resolve_leaf(child);
+            else
+                stack.push_back({child, 0});
+        }
+    } catch (...) {
+        zesm_free_node_tree(root);
+        throw;
+    }
+    *out = root;
+}
+
+void zesm_free_node_tree(zesm_node_s* node)
+{
+    std::vector<zesm_node_s*> stack;
+    if (node != nullptr)
+        stack.push_back(node);
+    while (!stack.empty()) {
+        zesm_node_s* n = stack.back();
+        stack.pop_back();
+        for (int32_t i = 0; i < n->count && n->child[i] != nullptr; ++i)
+            stack.push_back(n->child[i]);
+        ::operator delete(static_cast<void*>(n));
+    }
+}

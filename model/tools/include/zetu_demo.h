@@ -1,0 +1,35 @@
+// The demo setting zetune runs on, as a directory: building it with
+// build-demo when the directory does not exist yet, and the checks that an
+// existing directory must pass before zetune logs on to it. The directory
+// is outside input: a copy, a half-built or a shared directory must not
+// lead zetune to write anywhere but inside it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// The file build-demo writes last, so that a directory holding it was
+// built completely.
+inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
+
+// The demo setting in dir, as an absolute path:
+// - a dir that does not exist is built by build-demo (the script at
+//   script, started without a shell, its output on the standard error
+//   stream): 12191 when it fails, unless another run built the directory
+//   in the meantime;
+// - an existing dir must be a directory holding the services file and
+//   repo.db (else 12192), and the file ZETU_DEMO_DONE (else 12198: a build
+//   that did not complete, to be removed); dir, services and repo.db must
+//   belong to this user and be writable by nobody else (12199), and dir and
+//   repo.db writable by their owner (12200).
+// Each failure is signalled with the path and thrown as ZEEX_Error; the
+// directory is left as it is.
+std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
+// The checks of an existing dir alone (as above, 12192 also for a dir that
+// does not exist): nothing is built. Returns the absolute directory.
+std::string zetu_check_demo(const std::string& dir);
+
+// With CVN_SERVICES naming dir's services file: each service resolves to a
+// database inside dir (12201 otherwise, naming the services file and the
+// path) that passes the checks of repo.db above (12199, 12200).
+void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services);

@@ -1,8 +1,0 @@
-// The statement model's message id table: every id it names has a text in
-// the catalogue, and no id has two names.
-#include "ze_msgids_check.h"
-
-TEST(StatementMessageIds, EveryNamedIdHasATextAndOneName)
-{
-    ze_expect_message_ids(ZE_INCLUDE_DIR "/zesm_msgids.h", 10);
-}
