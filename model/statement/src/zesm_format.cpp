@@ -1821,7 +1821,7 @@ bool Formatter::Query_part(const zepr_tree* t)
         return true;
     }
     case ZESM_OP_SORT_KEY: Children(t); return true;
-    case ZESM_OP_QUERY_SPECIFICATION: QuerySpec(t); return true;
+    case ZESM_OP_QUERY_SPEC: QuerySpec(t); return true;
     case ZESM_OP_SELECT_LIST: {
         const long saved = Align();
         const bool nested = m_nested;
@@ -2875,9 +2875,9 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             Item(child(i));
         return true;
     case ZESM_OP_PROCEDURE_DECLARATION:
-    case ZESM_OP_PROCEDURE_SPECIFICATION:
+    case ZESM_OP_PROCEDURE_SPEC:
     case ZESM_OP_FUNCTION_DECLARATION:
-    case ZESM_OP_FUNCTION_SPECIFICATION: Subprogram(t); return true;
+    case ZESM_OP_FUNCTION_SPEC: Subprogram(t); return true;
     case ZESM_OP_PARAMETER_LIST: Parameters(t); return true;
     case ZESM_OP_PARAMETER:
         for (unsigned i = 0; i < n; ++i) {
@@ -2907,10 +2907,10 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         }
         Emit(")", false);
         return true;
-    case ZESM_OP_PACKAGE_SPECIFICATION:
+    case ZESM_OP_PACKAGE_SPEC:
     case ZESM_OP_PACKAGE_BODY: {
         // PACKAGE [BODY] name IS items END [name]
-        Emit(op == ZESM_OP_PACKAGE_SPECIFICATION ? "PACKAGE " : "PACKAGE BODY ");
+        Emit(op == ZESM_OP_PACKAGE_SPEC ? "PACKAGE " : "PACKAGE BODY ");
         unsigned i = 0;
         if (i < n && !child(i)->IsLeaf())
             Node(child(i++));
@@ -2946,7 +2946,7 @@ void Formatter::Subprogram(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     Statement_break(0);
-    Emit(op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_PROCEDURE_SPECIFICATION ? "PROCEDURE " : "FUNCTION ");
+    Emit(op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_PROCEDURE_SPEC ? "PROCEDURE " : "FUNCTION ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
         switch (c->opcode) {
