@@ -93,13 +93,13 @@ TEST_F(DemoAnalysisTest, TheDemoWorkloadAnalysesAgainstOeAndHr)
     }
     // Each table the statements read or write is one of OE's or HR's, and
     // each of them has its context row.
-    const std::set<std::string> tables = {"OE.ORDERS",     "OE.ORDER_ITEMS", "OE.PRODUCTS",    "OE.CUSTOMERS",
+    const std::set<std::string> tables = {"OE.ORDERS",      "OE.ORDER_ITEMS", "OE.PRODUCTS",    "OE.CUSTOMERS",
                                           "OE.INVENTORIES", "HR.EMPLOYEES",   "HR.DEPARTMENTS", "HR.JOBS"};
-    const std::string named = Text(
-        "SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT DISTINCT S.ZE_NAME || '.' || T.ZE_NAME NAME FROM "
-        "ZE_SQL_CONTEXT C JOIN ZE_OBJECT T ON T.ZE_ID = C.ZE_TABLE JOIN ZE_OBJECT S ON S.ZE_ID = T.ZE_PARENT "
-        "WHERE S.ZE_PARENT = " +
-        std::to_string(database) + " ORDER BY 1)");
+    const std::string named =
+        Text("SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT DISTINCT S.ZE_NAME || '.' || T.ZE_NAME NAME FROM "
+             "ZE_SQL_CONTEXT C JOIN ZE_OBJECT T ON T.ZE_ID = C.ZE_TABLE JOIN ZE_OBJECT S ON S.ZE_ID = T.ZE_PARENT "
+             "WHERE S.ZE_PARENT = " +
+             std::to_string(database) + " ORDER BY 1)");
     std::set<std::string> found;
     for (std::size_t start = 0; start < named.size();) {
         const std::size_t end = std::min(named.find(',', start), named.size());
