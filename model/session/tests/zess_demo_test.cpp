@@ -39,8 +39,9 @@ TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
 {
     const std::string dir = m_dir + "/demo";
     const std::string log = m_dir + "/demo.log";
-    const std::vector<std::string> env = {std::string("CVNADM=") + CVNADM_PATH,
-                                          std::string("ZEOBJ_SCHEMA=") + ZEOBJ_SCHEMA, "ZE_DEMO_PASSWORD=secret"};
+    const std::vector<std::string> env = {std::string("CVNADM=") + CVNADM_PATH, std::string("CVNWORK=") + CVNWORK_PATH,
+                                          std::string("ZEOBJ_SCHEMA=") + ZEOBJ_SCHEMA, "ZE_DEMO_PASSWORD=secret",
+                                          "CVN_DEMO_TRANSACTIONS=20"};
     ASSERT_EQ(RunProgram({ZEOBJ_DEMO_SCRIPT, dir}, env, log), 0) << ReadFile(log);
     // The older variant only when asked.
     EXPECT_FALSE(std::filesystem::exists(dir + "/demo-older.db"));
