@@ -293,12 +293,12 @@ struct CVN_Cursor::Impl {
             cvn_watch_begin(*logon, watch, cur.stmt, &sample);
     }
     // The running call's work goes to the statement's entry (once per call).
-    void WatchEnd(int executions, long long added_rows)
+    void WatchEnd(int executions, long long added_rows, bool changed = false)
     {
         if (!sample.taken)
             return;
         if (logon)
-            cvn_watch_end(*logon, watch, cur.stmt, sample, executions, added_rows);
+            cvn_watch_end(*logon, watch, cur.stmt, sample, executions, added_rows, changed);
         sample.taken = false;
     }
     void ExecutionEnd()
@@ -1231,7 +1231,7 @@ int CVN_Cursor::Impl::RunBlock()
     std::string error;
     long long changed = 0;
     int code = block->Run(L, this, values, &changed, &error);
-    WatchEnd(1, code == CVN_OK ? changed : 0);
+    WatchEnd(1, code == CVN_OK ? changed : 0, true);
     if (code == CVN_OK && block->Writes() && L.autocommit)
         code = L.EndTransaction(true);
     else if (code != CVN_OK && block->Writes() && L.autocommit && !work_was_open)
@@ -1585,7 +1585,7 @@ int CVN_Cursor::Execute()
     C.WatchBegin();
     cvn_watch_execution_start(L, C.watch);
     const int code = C.Run();
-    C.WatchEnd(1, C.ncols > 0 ? 0 : C.rows);
+    C.WatchEnd(1, C.ncols > 0 ? 0 : C.rows, C.ncols == 0);
     if (code != CVN_OK || C.ncols == 0)
         C.ExecutionEnd();
     // Data definition ends the transaction it commits.
@@ -1651,7 +1651,7 @@ int CVN_Cursor::Impl::Run()
     C.rows = sqlite3_changes64(L.db);
     sqlite3_reset(st);
     if (writes && L.autocommit && !(tr.flags & CVN_TR_SAVEPOINT)) {
-        C.WatchEnd(1, C.rows);
+        C.WatchEnd(1, C.rows, true);
         if (int code = L.EndTransaction(true))
             return C.Fail(code, L.last_detail);
     }

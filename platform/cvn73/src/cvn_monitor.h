@@ -158,8 +158,9 @@ struct CvnMonitor {
     int cursors_opened = 0;
 
     // Session-wide counts of the statistics pairs that the engine does not
-    // keep per connection.
-    long long scan_rows = 0, sorts = 0, sort_rows = 0;
+    // keep per connection (rows the client's statements changed: the
+    // layer's own bookkeeping changes rows too).
+    long long scan_rows = 0, sorts = 0, sort_rows = 0, changed_rows = 0;
 
     ~CvnMonitor();
     CvnSqlChild* Child(std::string_view sql, bool* first_seen);
@@ -238,9 +239,10 @@ void cvn_watch_parse(CVN_Logon::Impl& L, CvnCursorWatch& w, std::string_view sql
 // traced transaction at the first call after the last one ended).
 void cvn_watch_begin(CVN_Logon::Impl& L, const CvnCursorWatch& w, sqlite3_stmt* st, CvnCallSample* sample);
 // The end of a call: the work since `sample` goes to the cursor's child;
-// `executions` and `rows` are what the call adds to them.
+// `executions` and `rows` are what the call adds to them (`changed`: rows a
+// statement changed, not fetched).
 void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample,
-                   int executions, long long rows);
+                   int executions, long long rows, bool changed);
 // An execution of the cursor starts (its previous one ends first); it ends
 // with its rows processed (its query read to the end, executed again,
 // cancelled, closed, or the transaction ended).

@@ -366,7 +366,7 @@ void cvn_watch_begin(CVN_Logon::Impl& L, const CvnCursorWatch&, sqlite3_stmt* st
 }
 
 void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample,
-                   int executions, long long rows)
+                   int executions, long long rows, bool changed)
 {
     CvnMonitor* m = L.monitor.get();
     if (!m || !sample.taken)
@@ -382,6 +382,8 @@ void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, cons
     const int scans = st ? std::max(0, sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) - sample.scans) : 0;
     m->scan_rows += scans;
     m->sorts += sorts;
+    if (changed)
+        m->changed_rows += rows;
     if (sorts > 0)
         w.sorted = true;
     if (w.executing && w.sorted)

@@ -492,7 +492,7 @@ CvnStatistics CvnMonitor::Statistics()
     s.uga_memory = current;
     sqlite3_db_status(L.db, SQLITE_DBSTATUS_CACHE_USED, &current, &high, 0);
     s.pga_memory = current;
-    s.block_changes = sqlite3_total_changes64(L.db);
+    s.block_changes = changed_rows;
     s.block_gets = cache[CVN_Logon::Impl::kCacheWrite];
     s.consistent_gets = cache[CVN_Logon::Impl::kCacheHit];
     s.physical_reads = cache[CVN_Logon::Impl::kCacheMiss];

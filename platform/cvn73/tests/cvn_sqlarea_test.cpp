@@ -446,6 +446,60 @@ TEST_F(SqlAreaTest, TheImportsStatementsReadTheWorkloadOfTheBuiltInstance)
               "Corvan7 Server Release 7.1.6.2.0 - Production");
 }
 
+// The executions cvnwork prints, by statement text.
+std::map<std::string, long long> Printed(const std::string& log)
+{
+    std::map<std::string, long long> counts;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 10 && line[8] == ' ' && line[9] == ' ')
+            counts[line.substr(10)] = std::atoll(line.c_str());
+    return counts;
+}
+
+// The demo workload: one seed runs the same statements as often again, as
+// V$SQL counts them; two runs at once add up.
+TEST_F(SqlAreaTest, TheDemoWorkloadsPrintedExecutionsAreWhatTheAreaCounts)
+{
+    auto area = [&] {
+        std::map<std::string, long long> counts;
+        std::vector<CVN_SqlAreaRow> rows;
+        std::string error;
+        EXPECT_EQ(CVN_ListSqlArea(demo_, &rows, &error), CVN_OK) << error;
+        for (const CVN_SqlAreaRow& r : rows)
+            counts[r.sql_text] = r.executions;
+        return counts;
+    };
+    const std::string first = env_.dir + "/first.txt", second = env_.dir + "/second.txt";
+    const std::vector<std::string> run = {CVNWORK_PATH, "demo", "--transactions", "25", "--seed", "5"};
+    ASSERT_EQ(RunWithInput(run, "manager\n", first), 0) << ReadFile(first);
+    const std::map<std::string, long long> printed = Printed(first);
+    EXPECT_GE(printed.size(), 16u) << ReadFile(first);
+    std::map<std::string, long long> ran;  // what ran at least once
+    for (const auto& [text, n] : printed)
+        if (n > 0)
+            ran[text] = n;
+    EXPECT_EQ(area(), ran);
+    ASSERT_EQ(RunWithInput(run, "manager\n", second), 0) << ReadFile(second);
+    EXPECT_EQ(Printed(second), printed);
+
+    // Two processes at once, other seeds.
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(demo_, &error), CVN_OK) << error;
+    const pid_t a = StartWithInput({CVNWORK_PATH, "demo", "--transactions", "25", "--seed", "11"}, "manager\n", first);
+    const pid_t b = StartWithInput({CVNWORK_PATH, "demo", "--transactions", "25", "--seed", "12"}, "manager\n", second);
+    ASSERT_EQ(WaitFor(a), 0) << ReadFile(first);
+    ASSERT_EQ(WaitFor(b), 0) << ReadFile(second);
+    std::map<std::string, long long> sum;
+    for (const std::string& log : {first, second})
+        for (const auto& [text, n] : Printed(log))
+            if (n > 0)
+                sum[text] += n;
+    EXPECT_EQ(area(), sum);
+    EXPECT_EQ(RunWithInput({CVNWORK_PATH, "demo"}, "wrong\n", first), 1);
+    EXPECT_NE(ReadFile(first).find("CVN-01017"), std::string::npos) << ReadFile(first);
+}
+
 TEST_F(SqlAreaTest, CvnadmListsAndEmptiesTheArea)
 {
     {

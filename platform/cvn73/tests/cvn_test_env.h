@@ -150,11 +150,11 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-// Runs `argv` (no shell) with `input` on its standard input through a pipe
-// (passwords go this way, never on a command line) and its standard output
-// and error into the file `log`. Returns the exit status, -1 when it could
-// not start.
-inline int RunWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log)
+// Starts `argv` (no shell) with `input` on its standard input through a
+// pipe (passwords go this way, never on a command line) and its standard
+// output and error into the file `log`. Returns its process id, -1 when it
+// could not start.
+inline pid_t StartWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -176,9 +176,21 @@ inline int RunWithInput(const std::vector<std::string>& argv, const std::string&
     if (started == 0 && !input.empty())
         (void)!write(in[1], input.data(), input.size());
     close(in[1]);
-    if (started != 0)
+    return started == 0 ? pid : -1;
+}
+
+// Waits for a started process: its exit status, 128 + the signal of a
+// killed one, -1 for no process.
+inline int WaitFor(pid_t pid)
+{
+    if (pid < 0)
         return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline int RunWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log)
+{
+    return WaitFor(StartWithInput(argv, input, log));
 }
