@@ -40,12 +40,17 @@ public:
         return std::string(ZE_DEMO_DIR) + (older ? "/demo-older.db" : "/demo.db");
     }
 
-    // True when the build step made both variants.
+    // The built trace database of the instance: what the demo workload did
+    // while the build traced it (read it through a copy only).
+    static std::string TraceDatabase() { return std::string(ZE_DEMO_DIR) + "/demo-trace.db"; }
+
+    // True when the build step made both variants and the trace database.
     static bool Built()
     {
         std::error_code ec;
         return std::filesystem::is_regular_file(Database(false), ec) &&
-            std::filesystem::is_regular_file(Database(true), ec);
+            std::filesystem::is_regular_file(Database(true), ec) &&
+            std::filesystem::is_regular_file(TraceDatabase(), ec);
     }
 
     // The password of the instance's user SYSTEM (build-demo's default).
@@ -58,10 +63,25 @@ public:
     static std::string RegisterCopy(const std::string& dir, const std::string& services, const std::string& service,
                                     bool older = false)
     {
+        return RegisterCopyOf(Database(older), dir, services, service);
+    }
+
+    // The same for the trace database (its user SYSTEM has the instance's
+    // password): the trace import reads the copy as its trace.
+    static std::string RegisterTraceCopy(const std::string& dir, const std::string& services,
+                                         const std::string& service)
+    {
+        return RegisterCopyOf(TraceDatabase(), dir, services, service);
+    }
+
+private:
+    static std::string RegisterCopyOf(const std::string& built, const std::string& dir, const std::string& services,
+                                      const std::string& service)
+    {
         const std::string path = dir + "/" + service + ".db";
         std::error_code ec;
-        if (!std::filesystem::copy_file(Database(older), path, ec)) {
-            ADD_FAILURE() << "the demo instance is not built (" << Database(older) << "): " << ec.message();
+        if (!std::filesystem::copy_file(built, path, ec)) {
+            ADD_FAILURE() << "the demo instance is not built (" << built << "): " << ec.message();
             return "";
         }
         std::string error;

@@ -35,9 +35,8 @@ int Failed(sqlite3* db, std::string* error)
 bool HasTable(sqlite3* db, const char* table)
 {
     sqlite3_stmt* st = nullptr;
-    const bool found =
-        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &st, nullptr) ==
-            SQLITE_OK &&
+    const bool found = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &st,
+                                          nullptr) == SQLITE_OK &&
         sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
     return found;
@@ -100,10 +99,9 @@ int RegisterCollection(sqlite3* trace, const CvnTraceCatalogue& cat, const std::
     if (HasColumn(trace, collection, "INSTANCE_NAME"))
         columns += ", INSTANCE_NAME", values += ", ?3";
     bool ok = false;
-    if (sqlite3_prepare_v2(trace,
-                           ("INSERT INTO " + cvn_quote_name(collection) + " (" + columns + ") VALUES (" + values + ")")
-                               .c_str(),
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            trace, ("INSERT INTO " + cvn_quote_name(collection) + " (" + columns + ") VALUES (" + values + ")").c_str(),
+            -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(st, 1, *id);
         sqlite3_bind_text(st, 2, now.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, instance.c_str(), -1, SQLITE_TRANSIENT);
@@ -159,7 +157,7 @@ int CVN_ListSqlArea(const std::string& path, std::vector<CVN_SqlAreaRow>* rows, 
         r.hash_value = static_cast<unsigned long long>(sqlite3_column_int64(st, 0));
         r.address = Text(st, 1);
         r.command_type = sqlite3_column_int(st, 2);
-        long long* counts[] = {&r.version_count, &r.executions,  &r.parse_calls, &r.loads,
+        long long* counts[] = {&r.version_count,  &r.executions,  &r.parse_calls, &r.loads,
                                &r.rows_processed, &r.buffer_gets, &r.disk_reads,  &r.sorts};
         for (int k = 0; k < 8; ++k)
             *counts[k] = sqlite3_column_int64(st, 3 + k);

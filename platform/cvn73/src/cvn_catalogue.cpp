@@ -187,7 +187,6 @@ void CurrentSchema(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, logon->schema.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-
 // cvn_text_piece(text, n) and cvn_text_pieces(text): V$SQLTEXT's pieces of
 // a text (64 bytes at most, cut between characters) and their number.
 void TextPiece(sqlite3_context* ctx, int, sqlite3_value** argv)

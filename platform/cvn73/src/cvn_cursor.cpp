@@ -550,6 +550,7 @@ struct CVN_Cursor::Impl {
             next.numbers_only = !unchecked.empty();
             next.translation = cur.translation;
             next.engine_names = cur.engine_names;
+            logon->Measure(next);
         }
         logon->GiveBackCached(std::move(cur));
         cur = std::move(next);
@@ -1336,7 +1337,7 @@ int CVN_Cursor::Parse(std::string_view sql)
     }
     if (C.logon->monitor) {
         const bool secret = C.cur.translation && (C.cur.translation->flags & CVN_TR_SECRET);
-        cvn_watch_parse(*C.logon, C.watch, sql, secret, loaded, C.cur.stmt);
+        cvn_watch_parse(*C.logon, C.watch, sql, secret, loaded, C.cur.memory);
         C.WatchEnd(0, 0);
     }
     return code;
@@ -1381,6 +1382,7 @@ int CVN_Cursor::Impl::ParseText(std::string_view sql, bool* loaded)
             }
             if (!entry.stmt)
                 return C.Fail(CVN_INVALID_SQL, "the statement is empty");
+            L.Measure(entry);
         }
     }
     L.CountActivity("parse count (total)", 1);

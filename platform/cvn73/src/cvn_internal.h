@@ -25,6 +25,7 @@ struct CvnCachedStmt {
     std::vector<std::size_t> variant;
     bool numbers_only = false;  // some of its comparisons go without the check (NumbersOnly)
     sqlite3_stmt* stmt = nullptr;
+    long long memory = 0;  // its prepared memory, measured for a watched session (Measure)
     std::uint64_t last_use = 0;
 };
 
@@ -79,8 +80,18 @@ struct CVN_Logon::Impl {
     unsigned cache_raw[kCacheCounters] = {};
     long long cache_total[kCacheCounters] = {};
     long long cache_flushed[kCacheCounters] = {};
-    // The shared SQL area and the trace of this log-on (null: neither).
+    // The shared SQL area and the trace of this log-on (null: neither), and
+    // the memory of the statements it holds prepared (measured only then).
     std::unique_ptr<CvnMonitor, CvnMonitorDeleter> monitor;
+    long long statement_memory = 0;
+    // A statement just prepared: a watched session measures its memory.
+    void Measure(CvnCachedStmt& entry)
+    {
+        if (monitor && entry.stmt) {
+            entry.memory = sqlite3_stmt_status(entry.stmt, SQLITE_STMTSTATUS_MEMUSED, 0);
+            statement_memory += entry.memory;
+        }
+    }
     std::vector<std::string> protected_indexes;  // indexes of the user and link tables
     sqlite3_stmt* seq_select = nullptr;
     sqlite3_stmt* seq_update = nullptr;

@@ -381,6 +381,7 @@ void CVN_Logon::Impl::CloseAll()
     changes_counted = 0;
     for (int k = 0; k < kCacheCounters; ++k)
         cache_raw[k] = 0, cache_total[k] = 0, cache_flushed[k] = 0;
+    statement_memory = 0;
 }
 
 void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except)
@@ -605,6 +606,7 @@ void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry)
             if (cache[i].last_use < cache[oldest].last_use)
                 oldest = i;
         sqlite3_finalize(cache[oldest].stmt);
+        statement_memory -= cache[oldest].memory;
         cache[oldest] = std::move(entry);
         return;
     }

@@ -106,17 +106,34 @@ struct CvnCallSample {
     int sorts = 0, scans = 0;
 };
 
-// A trace event waiting to be written: its event number and its column
-// values by name (a number, or a text when `text` is set).
+// The trace events waiting to be written, kept compactly: each event's
+// values in the order of its event's columns (cvn_trace.cpp), numbers, or
+// texts held in one arena.
 struct CvnTraceValue {
-    const char* column;
-    long long number = 0;
-    std::string text;
+    long long number = 0;  // a number, or the text's offset in the arena
+    std::uint32_t length = 0;  // the text's length
     bool is_text = false;
 };
 struct CvnTraceEvent {
     int event = 0;
+    std::size_t first = 0;  // its first value
+};
+struct CvnTraceBuffer {
+    std::vector<CvnTraceEvent> events;
     std::vector<CvnTraceValue> values;
+    std::string texts;
+    void Clear()
+    {
+        events.clear();
+        values.clear();
+        texts.clear();
+    }
+    void Number(long long value) { values.push_back({value, 0, false}); }
+    void Text(std::string_view text)
+    {
+        values.push_back({static_cast<long long>(texts.size()), static_cast<std::uint32_t>(text.size()), true});
+        texts.append(text);
+    }
 };
 
 class CvnTraceWriter;  // the trace database's connection (cvn_trace.cpp)
@@ -150,7 +167,7 @@ struct CvnMonitor {
     long long epid = 0;
     long long user_id = 0;  // USER$ number of the log-on user
     std::unordered_map<std::string, long long> user_ids;  // of the instance's users, by name
-    std::vector<CvnTraceEvent> events;  // not yet written
+    CvnTraceBuffer pending;  // events not yet written
     bool transaction_open = false;  // a call since the last transaction end
     CvnStamp transaction_start;
     CvnStatistics transaction_stats;
@@ -180,7 +197,10 @@ struct CvnMonitor {
     void FlushTrace();
     void StopTrace(const std::string& reason);
     CvnStatistics Statistics();
-    void Event(int event, std::vector<CvnTraceValue> values);
+    // Starts an event: its values follow in the order of its columns.
+    void Begin(int event);
+    // The event begun is complete (many pending are written at once).
+    void End();
     void TextEvent(const CvnSqlText& text, const CvnStamp& stamp);
     void ParseEvent(const CvnSqlChild& child);
     void ExecutionEnd(CvnCursorWatch& w, long long rows);
@@ -229,20 +249,20 @@ std::string cvn_trace_table(sqlite3* db, const std::string& name);
 // collection is active); otherwise the log-on has no monitor.
 void cvn_watch_logon(CVN_Logon::Impl& L, bool area_tables, bool trace_table);
 
-// The cursor's calls. `loaded`: the parse prepared afresh; `st`: the
-// prepared statement (null for a block or a statement prepared when it
+// The cursor's calls. `loaded`: the parse prepared afresh; `memory`: the
+// prepared statement's (0 for a block or a statement prepared when it
 // runs); `secret`: the text holds a password (never recorded or traced).
 void cvn_watch_open(CVN_Logon::Impl& L, CvnCursorWatch& w, const long long* rows);
 void cvn_watch_parse(CVN_Logon::Impl& L, CvnCursorWatch& w, std::string_view sql, bool secret, bool loaded,
-                     sqlite3_stmt* st);
+                     long long memory);
 // Reads the counters at the start of a call of the cursor (and opens the
 // traced transaction at the first call after the last one ended).
 void cvn_watch_begin(CVN_Logon::Impl& L, const CvnCursorWatch& w, sqlite3_stmt* st, CvnCallSample* sample);
 // The end of a call: the work since `sample` goes to the cursor's child;
 // `executions` and `rows` are what the call adds to them (`changed`: rows a
 // statement changed, not fetched).
-void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample,
-                   int executions, long long rows, bool changed);
+void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample, int executions,
+                   long long rows, bool changed);
 // An execution of the cursor starts (its previous one ends first); it ends
 // with its rows processed (its query read to the end, executed again,
 // cancelled, closed, or the transaction ended).

@@ -46,8 +46,8 @@ std::vector<std::string> LeadingWords(std::string_view sql, std::size_t count)
         for (std::size_t k = i; k < e; ++k)
             w += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[k])));
         static const char* const kQualifiers[] = {"OR", "REPLACE", "FORCE", "NOFORCE", "UNIQUE", "PUBLIC", "BITMAP"};
-        if (words.empty() || std::none_of(std::begin(kQualifiers), std::end(kQualifiers),
-                                          [&](const char* q) { return w == q; }))
+        if (words.empty() ||
+            std::none_of(std::begin(kQualifiers), std::end(kQualifiers), [&](const char* q) { return w == q; }))
             words.push_back(std::move(w));
         i = e;
     }
@@ -100,22 +100,21 @@ int cvn_command_type(std::string_view sql)
     const std::vector<std::string> w = LeadingWords(sql, 2);
     if (w.empty())
         return 0;
-    static const Code kCreate[] = {{"TABLE", 1},     {"CLUSTER", 4},     {"INDEX", 9},   {"SEQUENCE", 13},
-                                   {"SYNONYM", 19},  {"VIEW", 21},       {"ROLLBACK", 36}, {"TABLESPACE", 39},
-                                   {"USER", 51},     {"ROLE", 52}};
-    static const Code kAlter[] = {{"CLUSTER", 5},     {"INDEX", 11},  {"SEQUENCE", 14}, {"TABLE", 15},
-                                  {"DATABASE", 35},   {"ROLLBACK", 37}, {"TABLESPACE", 40}, {"SESSION", 42},
-                                  {"USER", 43},       {"SYSTEM", 49}, {"ROLE", 79}};
-    static const Code kDrop[] = {{"CLUSTER", 8},   {"INDEX", 10},     {"TABLE", 12},     {"SEQUENCE", 16},
-                                 {"SYNONYM", 20},  {"VIEW", 22},      {"ROLLBACK", 38},  {"TABLESPACE", 41},
-                                 {"USER", 53},     {"ROLE", 54}};
+    static const Code kCreate[] = {{"TABLE", 1},    {"CLUSTER", 4}, {"INDEX", 9},     {"SEQUENCE", 13},
+                                   {"SYNONYM", 19}, {"VIEW", 21},   {"ROLLBACK", 36}, {"TABLESPACE", 39},
+                                   {"USER", 51},    {"ROLE", 52}};
+    static const Code kAlter[] = {{"CLUSTER", 5},   {"INDEX", 11},    {"SEQUENCE", 14},   {"TABLE", 15},
+                                  {"DATABASE", 35}, {"ROLLBACK", 37}, {"TABLESPACE", 40}, {"SESSION", 42},
+                                  {"USER", 43},     {"SYSTEM", 49},   {"ROLE", 79}};
+    static const Code kDrop[] = {{"CLUSTER", 8},  {"INDEX", 10}, {"TABLE", 12},    {"SEQUENCE", 16},
+                                 {"SYNONYM", 20}, {"VIEW", 22},  {"ROLLBACK", 38}, {"TABLESPACE", 41},
+                                 {"USER", 53},    {"ROLE", 54}};
     static const Code kAnalyze[] = {{"TABLE", 62}, {"INDEX", 63}, {"CLUSTER", 64}};
     static const Code kTruncate[] = {{"TABLE", 85}, {"CLUSTER", 86}};
-    static const Code kSingle[] = {{"INSERT", 2},    {"SELECT", 3},    {"WITH", 3},     {"UPDATE", 6},
-                                   {"DELETE", 7},    {"GRANT", 17},    {"REVOKE", 18},  {"LOCK", 26},
-                                   {"RENAME", 28},   {"COMMENT", 29},  {"AUDIT", 30},   {"NOAUDIT", 31},
-                                   {"COMMIT", 44},   {"ROLLBACK", 45}, {"SAVEPOINT", 46}, {"BEGIN", 47},
-                                   {"DECLARE", 47},  {"SET", 48},      {"EXPLAIN", 50}};
+    static const Code kSingle[] = {{"INSERT", 2}, {"SELECT", 3},   {"WITH", 3},    {"UPDATE", 6},    {"DELETE", 7},
+                                   {"GRANT", 17}, {"REVOKE", 18},  {"LOCK", 26},   {"RENAME", 28},   {"COMMENT", 29},
+                                   {"AUDIT", 30}, {"NOAUDIT", 31}, {"COMMIT", 44}, {"ROLLBACK", 45}, {"SAVEPOINT", 46},
+                                   {"BEGIN", 47}, {"DECLARE", 47}, {"SET", 48},    {"EXPLAIN", 50}};
     const std::string next = w.size() > 1 ? w[1] : std::string();
     if (w[0] == "CREATE")
         return Find(kCreate, std::size(kCreate), next);
@@ -315,7 +314,7 @@ void cvn_watch_open(CVN_Logon::Impl& L, CvnCursorWatch& w, const long long* rows
 }
 
 void cvn_watch_parse(CVN_Logon::Impl& L, CvnCursorWatch& w, std::string_view sql, bool secret, bool loaded,
-                     sqlite3_stmt* st)
+                     long long memory)
 {
     w.child = nullptr;
     CvnMonitor* m = L.monitor.get();
@@ -328,9 +327,7 @@ void cvn_watch_parse(CVN_Logon::Impl& L, CvnCursorWatch& w, std::string_view sql
     child->parse_calls += 1;
     if (loaded) {
         child->loads += 1;
-        if (st)
-            child->sharable_mem = std::max<long long>(child->sharable_mem,
-                                                      sqlite3_stmt_status(st, SQLITE_STMTSTATUS_MEMUSED, 0));
+        child->sharable_mem = std::max(child->sharable_mem, memory);
     }
     if (!child->dirty) {
         child->dirty = true;
@@ -365,8 +362,8 @@ void cvn_watch_begin(CVN_Logon::Impl& L, const CvnCursorWatch&, sqlite3_stmt* st
     sample->taken = true;
 }
 
-void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample,
-                   int executions, long long rows, bool changed)
+void cvn_watch_end(CVN_Logon::Impl& L, CvnCursorWatch& w, sqlite3_stmt* st, const CvnCallSample& sample, int executions,
+                   long long rows, bool changed)
 {
     CvnMonitor* m = L.monitor.get();
     if (!m || !sample.taken)

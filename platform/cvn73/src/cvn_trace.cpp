@@ -40,40 +40,68 @@ std::string ColumnText(sqlite3_stmt* st, int col)
              : std::string();
 }
 
-// The statistics pairs of events 9 and 11 as column values.
-void AddStatistics(std::vector<CvnTraceValue>& values, const CvnStatistics& start, const CvnStatistics& end)
+// The statistics pairs of events 9 and 11, as the columns name them, and
+// the field of each.
+const struct {
+    const char* start;
+    const char* end;
+    long long CvnStatistics::*field;
+} kPairs[] = {
+    {"UGA_MEMORY_START", "UGA_MEMORY_END", &CvnStatistics::uga_memory},
+    {"PGA_MEMORY_START", "PGA_MEMORY_END", &CvnStatistics::pga_memory},
+    {"DB_BLOCK_CHANGE_START", "DB_BLOCK_CHANGE_END", &CvnStatistics::block_changes},
+    {"DB_BLOCK_GETS_START", "DB_BLOCK_GETS_END", &CvnStatistics::block_gets},
+    {"CONSISTENT_GETS_START", "CONSISTENT_GETS_END", &CvnStatistics::consistent_gets},
+    {"PHYSICAL_READS_START", "PHYSICAL_READS_END", &CvnStatistics::physical_reads},
+    {"REDO_ENTRIES_START", "REDO_ENTRIES_END", &CvnStatistics::redo_entries},
+    {"T_SCAN_ROWS_GOT_START", "T_SCAN_ROWS_GOT_END", &CvnStatistics::scan_rows},
+    {"SORT_MEMORY_START", "SORT_MEMORY_END", &CvnStatistics::sort_memory},
+    {"SORT_DISK_START", "SORT_DISK_END", &CvnStatistics::sort_disk},
+    {"SORT_ROWS_START", "SORT_ROWS_END", &CvnStatistics::sort_rows},
+};
+
+// The columns of each event, in the order its values are kept (the
+// statistics pairs follow the first columns of events 9 and 11).
+std::vector<std::string> Columns(int event)
 {
-    const struct {
-        const char* start;
-        const char* end;
-        long long CvnStatistics::*field;
-    } kPairs[] = {
-        {"UGA_MEMORY_START", "UGA_MEMORY_END", &CvnStatistics::uga_memory},
-        {"PGA_MEMORY_START", "PGA_MEMORY_END", &CvnStatistics::pga_memory},
-        {"DB_BLOCK_CHANGE_START", "DB_BLOCK_CHANGE_END", &CvnStatistics::block_changes},
-        {"DB_BLOCK_GETS_START", "DB_BLOCK_GETS_END", &CvnStatistics::block_gets},
-        {"CONSISTENT_GETS_START", "CONSISTENT_GETS_END", &CvnStatistics::consistent_gets},
-        {"PHYSICAL_READS_START", "PHYSICAL_READS_END", &CvnStatistics::physical_reads},
-        {"REDO_ENTRIES_START", "REDO_ENTRIES_END", &CvnStatistics::redo_entries},
-        {"T_SCAN_ROWS_GOT_START", "T_SCAN_ROWS_GOT_END", &CvnStatistics::scan_rows},
-        {"SORT_MEMORY_START", "SORT_MEMORY_END", &CvnStatistics::sort_memory},
-        {"SORT_DISK_START", "SORT_DISK_END", &CvnStatistics::sort_disk},
-        {"SORT_ROWS_START", "SORT_ROWS_END", &CvnStatistics::sort_rows},
-    };
-    for (const auto& p : kPairs) {
-        values.push_back({p.start, start.*p.field, {}, false});
-        values.push_back({p.end, end.*p.field, {}, false});
+    std::vector<std::string> names;
+    switch (event) {
+    case 1: names = {"EPID", "SESSION_INDEX", "SESSION_SERIAL", "COLLECTION_NUMBER", "TIMESTAMP", "USERNAME"}; break;
+    case 7:
+        names = {"SQL_TEXT", "SQL_TEXT_HASH", "LIB_CACHE_ADDR", "SESSION_INDEX", "SESSION_SERIAL", "EPID", "TIMESTAMP"};
+        break;
+    case 8:
+        names = {"SESSION_INDEX_START", "SESSION_SERIAL_START", "EPID",
+                 "CORVAN_CMD_TYPE_END", "OPTIMIZER_MODE_END",   "CURRENT_UID_END",
+                 "SCHEMA_UID_END",      "SQL_TEXT_HASH_END",    "LIB_CACHE_ADDR_END",
+                 "TIMESTAMP_START",     "TIMESTAMP_NANO_START"};
+        break;
+    case 9:
+        names = {"SESSION_INDEX_START", "SESSION_SERIAL_START", "EPID",          "CURSOR_NUMBER_END",
+                 "DEPTH_END",           "MISSED_END",           "ROW_COUNT_END", "SQL_TEXT_HASH_END",
+                 "LIB_CACHE_ADDR_END",  "TIMESTAMP_START",      "TIMESTAMP_END", "TIMESTAMP_NANO_START",
+                 "TIMESTAMP_NANO_END"};
+        break;
+    case 11:
+        names = {"SESSION_INDEX_START",  "SESSION_SERIAL_START", "EPID", "TIMESTAMP_START", "TIMESTAMP_END",
+                 "TIMESTAMP_NANO_START", "TIMESTAMP_NANO_END"};
+        break;
+    default: break;
     }
+    if (event == 9 || event == 11)
+        for (const auto& p : kPairs) {
+            names.emplace_back(p.start);
+            names.emplace_back(p.end);
+        }
+    return names;
 }
 
-CvnTraceValue Number(const char* column, long long value)
+void AddStatistics(CvnTraceBuffer& buffer, const CvnStatistics& start, const CvnStatistics& end)
 {
-    return {column, value, {}, false};
-}
-
-CvnTraceValue Text(const char* column, std::string value)
-{
-    return {column, 0, std::move(value), true};
+    for (const auto& p : kPairs) {
+        buffer.Number(start.*p.field);
+        buffer.Number(end.*p.field);
+    }
 }
 
 bool ProcessAlive(long long pid)
@@ -87,10 +115,17 @@ CvnStamp cvn_stamp_now()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char date[24];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    // The date changes once a second: it is formatted then only.
+    thread_local time_t second = -1;
+    thread_local std::string date;
+    if (now.tv_sec != second) {
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        char text[24];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        date = text;
+        second = now.tv_sec;
+    }
     return {date, now.tv_nsec};
 }
 
@@ -129,8 +164,8 @@ int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat
         return CVN_NOT_AVAILABLE;
     }
     *identity = {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
-    if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         *error = "cannot open the trace database " + file;
         sqlite3_close_v2(*db);
         *db = nullptr;
@@ -144,8 +179,8 @@ int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat
         return code;
     };
     sqlite3_stmt* st = nullptr;
-    const bool corvan = sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE name = 'CVN_USER'", -1, &st,
-                                           nullptr) == SQLITE_OK &&
+    const bool corvan =
+        sqlite3_prepare_v2(*db, "SELECT 1 FROM sqlite_schema WHERE name = 'CVN_USER'", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
     if (!corvan)
@@ -155,11 +190,11 @@ int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat
             return fail(CVN_NO_SUCH_TABLE, file + " is no trace database: it has no table " + table);
     const std::string facility = cvn_trace_table(*db, "FACILITY");
     bool found = false;
-    if (sqlite3_prepare_v2(*db,
-                           ("SELECT VENDOR, FACILITY_VERSION FROM " + cvn_quote_name(facility) +
-                            " WHERE FACILITY_NUMBER = ?1")
-                               .c_str(),
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            *db,
+            ("SELECT VENDOR, FACILITY_VERSION FROM " + cvn_quote_name(facility) + " WHERE FACILITY_NUMBER = ?1")
+                .c_str(),
+            -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(st, 1, kCvnTraceFacility);
         if (sqlite3_step(st) == SQLITE_ROW) {
             found = true;
@@ -171,13 +206,14 @@ int cvn_trace_open(const std::string& file, sqlite3** db, CvnTraceCatalogue* cat
     if (!found)
         return fail(CVN_NO_SUCH_TABLE, file + " is no trace database: FACILITY has no row of facility 5");
     if (!ValidPart(cat->vendor, false) || !ValidPart(cat->version, true))
-        return fail(CVN_INVALID_SQL, file + ": the facility's vendor or version holds characters other than letters,"
-                                            " digits and \"_\" (and \".\" in the version)");
+        return fail(CVN_INVALID_SQL,
+                    file +
+                        ": the facility's vendor or version holds characters other than letters,"
+                        " digits and \"_\" (and \".\" in the version)");
     std::string suffix = cat->version;
     std::replace(suffix.begin(), suffix.end(), '.', '_');
     for (std::size_t k = 0; k < kCvnTraceEventCount; ++k) {
-        cat->names[k] =
-            "V_" + cat->vendor + "_F_5_E_" + std::to_string(kCvnTraceEvents[k]) + "_" + suffix;
+        cat->names[k] = "V_" + cat->vendor + "_F_5_E_" + std::to_string(kCvnTraceEvents[k]) + "_" + suffix;
         cat->engine[k] = cvn_trace_table(*db, cat->names[k]);
         if (cat->engine[k].empty())
             return fail(CVN_NO_SUCH_TABLE, file + " is no trace database: it has no table " + cat->names[k]);
@@ -203,9 +239,9 @@ public:
             sqlite3_finalize(insert.stmt);
         sqlite3_close_v2(db);
     }
-    // Writes `events` in one transaction; false with the reason when that
-    // failed (nothing of them is written then).
-    bool Write(const std::vector<CvnTraceEvent>& events, std::string* reason)
+    // Writes the events of `buffer` in one transaction; false with the
+    // reason when that failed (nothing of them is written then).
+    bool Write(const CvnTraceBuffer& buffer, std::string* reason)
     {
         struct stat info { };
         if (lstat(file.c_str(), &info) != 0 || static_cast<unsigned long long>(info.st_dev) != identity.first ||
@@ -213,39 +249,35 @@ public:
             *reason = "the trace database " + file + " was removed or replaced";
             return false;
         }
+        auto failed = [&] {
+            *reason = std::string("the trace database cannot be written: ") + sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        };
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             *reason = std::string("the trace database cannot be written: ") + sqlite3_errmsg(db);
             return false;
         }
-        for (const CvnTraceEvent& e : events) {
-            Insert* insert = InsertOf(e);
-            if (!insert) {
-                *reason = std::string("the trace database cannot be written: ") + sqlite3_errmsg(db);
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                return false;
-            }
+        for (const CvnTraceEvent& e : buffer.events) {
+            Insert* insert = InsertOf(e.event);
+            if (!insert)
+                return failed();
             for (std::size_t k = 0; k < insert->values.size(); ++k) {
-                const CvnTraceValue& v = e.values[insert->values[k]];
+                const CvnTraceValue& v = buffer.values[e.first + insert->values[k]];
                 if (v.is_text)
-                    sqlite3_bind_text(insert->stmt, static_cast<int>(k + 1), v.text.data(),
-                                      static_cast<int>(v.text.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(insert->stmt, static_cast<int>(k + 1),
+                                      buffer.texts.data() + static_cast<std::size_t>(v.number),
+                                      static_cast<int>(v.length), SQLITE_STATIC);
                 else
                     sqlite3_bind_int64(insert->stmt, static_cast<int>(k + 1), v.number);
             }
             const int rc = sqlite3_step(insert->stmt);
             sqlite3_reset(insert->stmt);
-            sqlite3_clear_bindings(insert->stmt);
-            if (rc != SQLITE_DONE) {
-                *reason = std::string("the trace database cannot be written: ") + sqlite3_errmsg(db);
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                return false;
-            }
+            if (rc != SQLITE_DONE)
+                return failed();
         }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            *reason = std::string("the trace database cannot be written: ") + sqlite3_errmsg(db);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failed();
         return true;
     }
 
@@ -262,23 +294,24 @@ private:
         sqlite3_stmt* stmt = nullptr;
         std::vector<std::size_t> values;
     };
-    Insert* InsertOf(const CvnTraceEvent& e)
+    Insert* InsertOf(int event)
     {
-        auto it = inserts.find(e.event);
+        auto it = inserts.find(event);
         if (it != inserts.end())
             return &it->second;
         std::size_t k = 0;
-        while (k < kCvnTraceEventCount && kCvnTraceEvents[k] != e.event)
+        while (k < kCvnTraceEventCount && kCvnTraceEvents[k] != event)
             ++k;
         if (k == kCvnTraceEventCount)
             return nullptr;
-        const std::vector<std::string>& columns = catalogue.columns[k];
+        const std::vector<std::string>& present = catalogue.columns[k];
+        const std::vector<std::string> columns = Columns(event);
         Insert insert;
         std::string names, marks;
-        for (std::size_t v = 0; v < e.values.size(); ++v) {
-            if (std::find(columns.begin(), columns.end(), e.values[v].column) == columns.end())
+        for (std::size_t v = 0; v < columns.size(); ++v) {
+            if (std::find(present.begin(), present.end(), columns[v]) == present.end())
                 continue;
-            names += (names.empty() ? "" : ", ") + std::string(e.values[v].column);
+            names += (names.empty() ? "" : ", ") + columns[v];
             marks += (marks.empty() ? "?" : ", ?");
             insert.values.push_back(v);
         }
@@ -289,7 +322,7 @@ private:
             sqlite3_finalize(insert.stmt);
             return nullptr;
         }
-        return &inserts.emplace(e.event, std::move(insert)).first->second;
+        return &inserts.emplace(event, std::move(insert)).first->second;
     }
     std::map<int, Insert> inserts;
 };
@@ -435,6 +468,14 @@ bool CvnMonitor::StartTrace(long long trace, long long id, const std::string& fi
         return false;
     }
     sqlite3_busy_timeout(w->db, L.busy_timeout);
+    // The trace is a collector's record, written at every end of a
+    // transaction: with write-ahead logging it stays consistent without a
+    // flush to disk per write (a power failure loses its last writes only).
+    sqlite3_exec(w->db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The writer puts only numbers into the numeric columns: the checks
+    // that every numeric column of a table made by the layer carries (a
+    // third of the cost of a row) need not run.
+    sqlite3_exec(w->db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
     epid = static_cast<long long>(getpid());
     if (!OnInstance(L, [&] { return TakeSlot(L, epid, &session_index, &session_serial); })) {
         session_index = session_serial = 0;
@@ -456,16 +497,21 @@ bool CvnMonitor::StartTrace(long long trace, long long id, const std::string& fi
     trace_id = trace;
     collection = id;
     writer = std::move(w);
-    const CvnStamp now = cvn_stamp_now();
-    Event(1, {Number("EPID", epid), Number("SESSION_INDEX", session_index), Number("SESSION_SERIAL", session_serial),
-              Number("COLLECTION_NUMBER", collection), Text("TIMESTAMP", now.date), Text("USERNAME", L.user)});
+    Begin(1);
+    pending.Number(epid);
+    pending.Number(session_index);
+    pending.Number(session_serial);
+    pending.Number(collection);
+    pending.Text(cvn_stamp_now().date);
+    pending.Text(L.user);
+    End();
     return true;
 }
 
 void CvnMonitor::StopTrace(const std::string& reason)
 {
     writer.reset();
-    events.clear();
+    pending.Clear();
     executing.clear();
     if (!reason.empty())
         NoteFailure(*logon, trace_id, reason);
@@ -473,11 +519,11 @@ void CvnMonitor::StopTrace(const std::string& reason)
 
 void CvnMonitor::FlushTrace()
 {
-    if (!writer || events.empty())
+    if (!writer || pending.events.empty())
         return;
     std::string reason;
-    if (writer->Write(events, &reason))
-        events.clear();
+    if (writer->Write(pending, &reason))
+        pending.Clear();
     else
         StopTrace(reason);
 }
@@ -487,9 +533,10 @@ CvnStatistics CvnMonitor::Statistics()
     CVN_Logon::Impl& L = *logon;
     CvnStatistics s;
     const long long* cache = L.SampleCache();
+    // The engine's own figure of its statements' memory measures every
+    // statement anew: the layer keeps the sum of what it prepared.
+    s.uga_memory = L.statement_memory;
     int current = 0, high = 0;
-    sqlite3_db_status(L.db, SQLITE_DBSTATUS_STMT_USED, &current, &high, 0);
-    s.uga_memory = current;
     sqlite3_db_status(L.db, SQLITE_DBSTATUS_CACHE_USED, &current, &high, 0);
     s.pga_memory = current;
     s.block_changes = changed_rows;
@@ -504,32 +551,49 @@ CvnStatistics CvnMonitor::Statistics()
     return s;
 }
 
-void CvnMonitor::Event(int event, std::vector<CvnTraceValue> values)
+void CvnMonitor::Begin(int event)
 {
-    events.push_back({event, std::move(values)});
+    pending.events.push_back({event, pending.values.size()});
+}
+
+void CvnMonitor::End()
+{
     // A session that holds many events (one that reads and never commits)
     // writes them before its transaction ends.
     constexpr std::size_t kMaxPending = 4096;
-    if (events.size() >= kMaxPending)
+    if (pending.events.size() >= kMaxPending)
         FlushTrace();
 }
 
 void CvnMonitor::TextEvent(const CvnSqlText& text, const CvnStamp& stamp)
 {
-    Event(7, {Text("SQL_TEXT", text.text), Number("SQL_TEXT_HASH", text.hash), Text("LIB_CACHE_ADDR", text.address),
-              Number("SESSION_INDEX", session_index), Number("SESSION_SERIAL", session_serial), Number("EPID", epid),
-              Text("TIMESTAMP", stamp.date)});
+    Begin(7);
+    pending.Text(text.text);
+    pending.Number(text.hash);
+    pending.Text(text.address);
+    pending.Number(session_index);
+    pending.Number(session_serial);
+    pending.Number(epid);
+    pending.Text(stamp.date);
+    End();
 }
 
 void CvnMonitor::ParseEvent(const CvnSqlChild& child)
 {
     const CvnStamp now = cvn_stamp_now();
-    Event(8, {Number("SESSION_INDEX_START", session_index), Number("SESSION_SERIAL_START", session_serial),
-              Number("EPID", epid), Number("CORVAN_CMD_TYPE_END", child.text->command_type),
-              Text("OPTIMIZER_MODE_END", child.mode), Number("CURRENT_UID_END", user_id),
-              Number("SCHEMA_UID_END", UserId(child.schema)), Number("SQL_TEXT_HASH_END", child.text->hash),
-              Text("LIB_CACHE_ADDR_END", child.text->address), Text("TIMESTAMP_START", now.date),
-              Number("TIMESTAMP_NANO_START", now.nanos)});
+    Begin(8);
+    pending.Number(session_index);
+    pending.Number(session_serial);
+    pending.Number(epid);
+    pending.Number(child.text->command_type);
+    pending.Text(child.mode);
+    pending.Number(user_id);
+    pending.Number(UserId(child.schema));
+    pending.Number(child.text->hash);
+    pending.Text(child.text->address);
+    pending.Text(now.date);
+    pending.Number(now.nanos);
+    End();
 }
 
 void CvnMonitor::ExecutionEnd(CvnCursorWatch& w, long long rows)
@@ -539,23 +603,22 @@ void CvnMonitor::ExecutionEnd(CvnCursorWatch& w, long long rows)
     if (!writer || !w.child)
         return;
     const CvnStamp end = cvn_stamp_now();
-    std::vector<CvnTraceValue> values = {
-        Number("SESSION_INDEX_START", session_index),
-        Number("SESSION_SERIAL_START", session_serial),
-        Number("EPID", epid),
-        Number("CURSOR_NUMBER_END", w.number),
-        Number("DEPTH_END", 0),
-        Number("MISSED_END", w.loaded ? 1 : 0),
-        Number("ROW_COUNT_END", rows),
-        Number("SQL_TEXT_HASH_END", w.child->text->hash),
-        Text("LIB_CACHE_ADDR_END", w.child->text->address),
-        Text("TIMESTAMP_START", w.start.date),
-        Text("TIMESTAMP_END", end.date),
-        Number("TIMESTAMP_NANO_START", w.start.nanos),
-        Number("TIMESTAMP_NANO_END", end.nanos),
-    };
-    AddStatistics(values, w.start_stats, Statistics());
-    Event(9, std::move(values));
+    Begin(9);
+    pending.Number(session_index);
+    pending.Number(session_serial);
+    pending.Number(epid);
+    pending.Number(w.number);
+    pending.Number(0);  // depth: no recursive statements
+    pending.Number(w.loaded ? 1 : 0);
+    pending.Number(rows);
+    pending.Number(w.child->text->hash);
+    pending.Text(w.child->text->address);
+    pending.Text(w.start.date);
+    pending.Text(end.date);
+    pending.Number(w.start.nanos);
+    pending.Number(end.nanos);
+    AddStatistics(pending, w.start_stats, Statistics());
+    End();
 }
 
 void CvnMonitor::TransactionEnd()
@@ -564,14 +627,16 @@ void CvnMonitor::TransactionEnd()
     if (!writer)
         return;
     const CvnStamp end = cvn_stamp_now();
-    std::vector<CvnTraceValue> values = {
-        Number("SESSION_INDEX_START", session_index), Number("SESSION_SERIAL_START", session_serial),
-        Number("EPID", epid),
-        Text("TIMESTAMP_START", transaction_start.date),      Text("TIMESTAMP_END", end.date),
-        Number("TIMESTAMP_NANO_START", transaction_start.nanos), Number("TIMESTAMP_NANO_END", end.nanos),
-    };
-    AddStatistics(values, transaction_stats, Statistics());
-    Event(11, std::move(values));
+    Begin(11);
+    pending.Number(session_index);
+    pending.Number(session_serial);
+    pending.Number(epid);
+    pending.Text(transaction_start.date);
+    pending.Text(end.date);
+    pending.Number(transaction_start.nanos);
+    pending.Number(end.nanos);
+    AddStatistics(pending, transaction_stats, Statistics());
+    End();
 }
 
 // ---------------------------------------------------------------------------

@@ -169,8 +169,8 @@ TEST_F(SqlAreaTest, TextsAreKeptAsSentInPiecesWithTheirIdentityAndCommandType)
     ASSERT_EQ(Fnv1a("a"), 0xE40C292Cu);  // the algorithms' published check values
     ASSERT_EQ(Crc32("123456789"), "CBF43926");
     // 150 bytes; a two-byte character across the first 64-byte boundary.
-    std::string long_text = "SELECT COUNT(*) FROM OE.REGIONS WHERE REGION_NAME <> 'abcdefghi\xc3\xa9" +
-        std::string(62, 'z') + "'";
+    std::string long_text =
+        "SELECT COUNT(*) FROM OE.REGIONS WHERE REGION_NAME <> 'abcdefghi\xc3\xa9" + std::string(62, 'z') + "'";
     ASSERT_EQ(long_text.find('\xc3'), 63u);
     long_text += std::string(150 - long_text.size() - 1, ' ') + "\n";
     ASSERT_EQ(long_text.size(), 150u);
@@ -219,8 +219,9 @@ TEST_F(SqlAreaTest, TextsAreKeptAsSentInPiecesWithTheirIdentityAndCommandType)
     const std::string pieces = Read(
         "SELECT PIECE, SQL_TEXT, HASH_VALUE, COMMAND_TYPE FROM V$SQLTEXT WHERE ADDRESS = :1 ORDER BY PIECE", {address});
     const std::string hash = std::to_string(Fnv1a(long_text));
-    EXPECT_EQ(pieces, "0|" + long_text.substr(0, 63) + "|" + hash + "|3;1|" + long_text.substr(63, 64) + "|" + hash +
-                  "|3;2|" + long_text.substr(127) + "|" + hash + "|3");
+    EXPECT_EQ(pieces,
+              "0|" + long_text.substr(0, 63) + "|" + hash + "|3;1|" + long_text.substr(63, 64) + "|" + hash + "|3;2|" +
+                  long_text.substr(127) + "|" + hash + "|3");
     EXPECT_EQ(Read("SELECT LENGTH(SQL_TEXT) FROM V$SQLAREA WHERE ADDRESS = :1", {address}), "149");  // characters
     // V$SQLAREA shows the first 1,000 characters, V$SQLTEXT all of a text.
     const std::string huge = "SELECT COUNT(*) FROM OE.REGIONS WHERE '" + std::string(1500, 'x') + "' IS NOT NULL";
@@ -318,7 +319,7 @@ TEST_F(SqlAreaTest, PasswordsBoundValuesAndTheLayersOwnStatementsAreNeverRecorde
         ASSERT_EQ(Exec(logon, "CREATE ROLE SPIES IDENTIFIED BY Hidden_Pw7"), CVN_OK);
         Calls(logon, "SELECT COUNT(*) FROM OE.CUSTOMERS WHERE CUST_EMAIL = :1", 1, {"marker_bound_value_4711"});
         Calls(logon, "INSERT INTO OE.PROMOTIONS VALUES (OE.CUSTOMERS_SEQ.NEXTVAL, :1, 0.1)", 1,
-            {"marker_bound_value_4712"});
+              {"marker_bound_value_4712"});
         ASSERT_EQ(Exec(logon, "ANALYZE TABLE OE.PROMOTIONS COMPUTE STATISTICS"), CVN_OK);
         ASSERT_EQ(logon.Commit(), CVN_OK);
     }
@@ -327,8 +328,7 @@ TEST_F(SqlAreaTest, PasswordsBoundValuesAndTheLayersOwnStatementsAreNeverRecorde
     std::string everything;
     for (const char* table : {"CVN_SQLAREA", "CVN_SQL_CHILD"}) {
         sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr), SQLITE_OK);
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int k = 0; k < sqlite3_column_count(st); ++k)
                 if (const unsigned char* v = sqlite3_column_text(st, k))
@@ -383,12 +383,11 @@ TEST_F(SqlAreaTest, TheImportsStatementsReadTheWorkloadOfTheBuiltInstance)
         auto view = [&](const char* name) { return std::string(name) + link; };
         EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLTEXT") + " WHERE ROWNUM = 1"), "1") << link;
         EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQL") + " WHERE ROWNUM = 1"), "1") << link;
-        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLTEXT") +
-                                  " WHERE COMMAND_TYPE IN (2,3,6,7) AND PIECE = 0"),
-                  "16")
+        EXPECT_EQ(
+            Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLTEXT") + " WHERE COMMAND_TYPE IN (2,3,6,7) AND PIECE = 0"),
+            "16")
             << link;
-        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLAREA") + " WHERE COMMAND_TYPE IN (2,3,6,7) "),
-                  "16")
+        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLAREA") + " WHERE COMMAND_TYPE IN (2,3,6,7) "), "16")
             << link;
         // The text stream: the pieces of each statement in order join to one
         // of the workload's texts; each statement's executions are the sum
@@ -411,10 +410,13 @@ TEST_F(SqlAreaTest, TheImportsStatementsReadTheWorkloadOfTheBuiltInstance)
         for (const auto& [key, text] : texts) {
             joined.insert(text);
             const std::string hash = key.substr(0, key.find('|')), address = key.substr(key.find('|') + 1);
-            EXPECT_EQ(Rows(logon, "SELECT SUM(EXECUTIONS) FROM " + view("V$SQL") + " WHERE HASH_VALUE = :1 AND ADDRESS =:2",
+            EXPECT_EQ(Rows(logon,
+                           "SELECT SUM(EXECUTIONS) FROM " + view("V$SQL") + " WHERE HASH_VALUE = :1 AND ADDRESS =:2",
                            {hash, address}),
-                      Rows(logon, "SELECT A.EXECUTIONS FROM " + view("V$SQLAREA") + " A WHERE A.HASH_VALUE = :1 AND "
-                                  "A.ADDRESS = :2",
+                      Rows(logon,
+                           "SELECT A.EXECUTIONS FROM " + view("V$SQLAREA") +
+                               " A WHERE A.HASH_VALUE = :1 AND "
+                               "A.ADDRESS = :2",
                            {hash, address}))
                 << text;
         }
@@ -423,14 +425,18 @@ TEST_F(SqlAreaTest, TheImportsStatementsReadTheWorkloadOfTheBuiltInstance)
                        {"1", "00000000"}),
                   "-999");  // NULL: no such statement
         // The area's stream, joined with the pieces and alone.
-        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM (SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, "
-                              "B.SQL_TEXT, B.PIECE FROM " + view("V$SQLAREA") + " A, " + view("V$SQLTEXT") +
-                              " B WHERE A.HASH_VALUE = B.HASH_VALUE AND A.ADDRESS = B.ADDRESS AND A.COMMAND_TYPE IN "
-                              "(2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS, B.PIECE)"),
+        EXPECT_EQ(Rows(logon,
+                       "SELECT COUNT(*) FROM (SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, "
+                       "B.SQL_TEXT, B.PIECE FROM " +
+                           view("V$SQLAREA") + " A, " + view("V$SQLTEXT") +
+                           " B WHERE A.HASH_VALUE = B.HASH_VALUE AND A.ADDRESS = B.ADDRESS AND A.COMMAND_TYPE IN "
+                           "(2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS, B.PIECE)"),
                   Rows(logon, "SELECT COUNT(*) FROM " + view("V$SQLTEXT")));
-        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM (SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, "
-                              "A.SQL_TEXT, 0 FROM " + view("V$SQLAREA") +
-                              " A WHERE A.COMMAND_TYPE IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS)"),
+        EXPECT_EQ(Rows(logon,
+                       "SELECT COUNT(*) FROM (SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, "
+                       "A.SQL_TEXT, 0 FROM " +
+                           view("V$SQLAREA") +
+                           " A WHERE A.COMMAND_TYPE IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS)"),
                   "16");
         // The instance's name and release.
         EXPECT_EQ(Rows(logon, "SELECT NAME FROM " + view("V$DATABASE")), "DEMO");

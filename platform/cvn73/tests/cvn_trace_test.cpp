@@ -96,8 +96,9 @@ TEST_F(TraceTest, ATracedRunOfTheWorkloadShowsItsSessionsTransactionsAndExecutio
     ASSERT_GT(rollbacks, 0) << summary;
 
     // A session row per log-on of the workload, in this collection.
-    EXPECT_EQ(Raw(trace_, "SELECT COUNT(*), COUNT(DISTINCT SESSION_INDEX || '.' || SESSION_SERIAL), "
-                          "MIN(COLLECTION_NUMBER), MAX(COLLECTION_NUMBER), MIN(USERNAME) FROM " +
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT COUNT(*), COUNT(DISTINCT SESSION_INDEX || '.' || SESSION_SERIAL), "
+                  "MIN(COLLECTION_NUMBER), MAX(COLLECTION_NUMBER), MIN(USERNAME) FROM " +
                       kSessions + " WHERE COLLECTION_NUMBER = " + std::to_string(collection_)),
               "5|5|" + std::to_string(collection_) + "|" + std::to_string(collection_) + "|SYSTEM");
     // A transaction row per commit and rollback.
@@ -111,38 +112,44 @@ TEST_F(TraceTest, ATracedRunOfTheWorkloadShowsItsSessionsTransactionsAndExecutio
         "(x.TIMESTAMP_END = t.TIMESTAMP_END AND x.TIMESTAMP_NANO_END <= t.TIMESTAMP_NANO_END))";
     const std::string same_session =
         "t.SESSION_INDEX_START = x.SESSION_INDEX_START AND t.SESSION_SERIAL_START = x.SESSION_SERIAL_START";
-    EXPECT_EQ(Raw(trace_, "SELECT COUNT(*) FROM " + kExecutions + " x WHERE EXISTS (SELECT 1 FROM " + kTransactions +
-                              " t WHERE " + same_session + ") AND (SELECT COUNT(*) FROM " + kTransactions +
-                              " t WHERE " + same_session + " AND " + within + ") <> 1"),
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT COUNT(*) FROM " + kExecutions + " x WHERE EXISTS (SELECT 1 FROM " + kTransactions +
+                      " t WHERE " + same_session + ") AND (SELECT COUNT(*) FROM " + kTransactions + " t WHERE " +
+                      same_session + " AND " + within + ") <> 1"),
               "0");
-    EXPECT_EQ(Raw(trace_, "SELECT COUNT(DISTINCT SESSION_INDEX_START || '.' || SESSION_SERIAL_START) FROM " +
-                              kExecutions + " x WHERE NOT EXISTS (SELECT 1 FROM " + kTransactions + " t WHERE " +
-                              same_session + ")"),
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT COUNT(DISTINCT SESSION_INDEX_START || '.' || SESSION_SERIAL_START) FROM " + kExecutions +
+                      " x WHERE NOT EXISTS (SELECT 1 FROM " + kTransactions + " t WHERE " + same_session + ")"),
               "1");
     EXPECT_GT(Number(trace_, "SELECT COUNT(*) FROM " + kExecutions), commits);
 
     // The executions and parses of each text match V$SQL's figures, hash,
     // address and command type.
-    const std::string area = Raw(demo_, "SELECT a.HASH_VALUE || ':' || a.ADDRESS, SUM(c.EXECUTIONS), "
-                                        "SUM(c.PARSE_CALLS), a.COMMAND_TYPE FROM CVN_SQLAREA a, CVN_SQL_CHILD c WHERE "
-                                        "c.HASH_VALUE = a.HASH_VALUE AND c.ADDRESS = a.ADDRESS GROUP BY 1 ORDER BY 1");
+    const std::string area = Raw(demo_,
+                                 "SELECT a.HASH_VALUE || ':' || a.ADDRESS, SUM(c.EXECUTIONS), "
+                                 "SUM(c.PARSE_CALLS), a.COMMAND_TYPE FROM CVN_SQLAREA a, CVN_SQL_CHILD c WHERE "
+                                 "c.HASH_VALUE = a.HASH_VALUE AND c.ADDRESS = a.ADDRESS GROUP BY 1 ORDER BY 1");
     const std::string traced =
-        Raw(trace_, "SELECT x.SQL_TEXT_HASH_END || ':' || x.LIB_CACHE_ADDR_END, x.n, p.n, p.cmd FROM (SELECT "
-                    "SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, COUNT(*) n FROM " +
-                        kExecutions + " GROUP BY 1, 2) x JOIN (SELECT SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, "
-                                      "COUNT(*) n, MIN(CORVAN_CMD_TYPE_END) cmd FROM " +
-                        kParses + " GROUP BY 1, 2) p USING (SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END) ORDER BY 1");
+        Raw(trace_,
+            "SELECT x.SQL_TEXT_HASH_END || ':' || x.LIB_CACHE_ADDR_END, x.n, p.n, p.cmd FROM (SELECT "
+            "SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, COUNT(*) n FROM " +
+                kExecutions +
+                " GROUP BY 1, 2) x JOIN (SELECT SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, "
+                "COUNT(*) n, MIN(CORVAN_CMD_TYPE_END) cmd FROM " +
+                kParses + " GROUP BY 1, 2) p USING (SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END) ORDER BY 1");
     EXPECT_EQ(traced, area);
     EXPECT_GE(std::count(area.begin(), area.end(), ';'), 10) << area;  // most of the workload's 16 texts
     // One text row per session and text, for every text executed.
-    EXPECT_EQ(Raw(trace_, "SELECT COUNT(*) FROM (SELECT 1 FROM " + kTexts +
-                              " GROUP BY SESSION_INDEX, SESSION_SERIAL, SQL_TEXT_HASH, LIB_CACHE_ADDR HAVING "
-                              "COUNT(*) > 1)"),
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT COUNT(*) FROM (SELECT 1 FROM " + kTexts +
+                      " GROUP BY SESSION_INDEX, SESSION_SERIAL, SQL_TEXT_HASH, LIB_CACHE_ADDR HAVING "
+                      "COUNT(*) > 1)"),
               "0");
-    EXPECT_EQ(Raw(trace_, "SELECT COUNT(*) FROM " + kExecutions + " x WHERE NOT EXISTS (SELECT 1 FROM " + kTexts +
-                              " s WHERE s.SESSION_INDEX = x.SESSION_INDEX_START AND s.SESSION_SERIAL = "
-                              "x.SESSION_SERIAL_START AND s.SQL_TEXT_HASH = x.SQL_TEXT_HASH_END AND s.LIB_CACHE_ADDR "
-                              "= x.LIB_CACHE_ADDR_END)"),
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT COUNT(*) FROM " + kExecutions + " x WHERE NOT EXISTS (SELECT 1 FROM " + kTexts +
+                      " s WHERE s.SESSION_INDEX = x.SESSION_INDEX_START AND s.SESSION_SERIAL = "
+                      "x.SESSION_SERIAL_START AND s.SQL_TEXT_HASH = x.SQL_TEXT_HASH_END AND s.LIB_CACHE_ADDR "
+                      "= x.LIB_CACHE_ADDR_END)"),
               "0");
     // Cumulative counters never fall between the two ends of an event, and
     // the executions did read pages; the memories may fall.
@@ -152,9 +159,10 @@ TEST_F(TraceTest, ATracedRunOfTheWorkloadShowsItsSessionsTransactionsAndExecutio
             EXPECT_EQ(Raw(trace_, "SELECT COUNT(*) FROM " + table + " WHERE " + pair + "_END < " + pair + "_START"),
                       "0")
                 << table << " " << pair;
-    EXPECT_GT(Number(trace_, "SELECT SUM(CONSISTENT_GETS_END - CONSISTENT_GETS_START + PHYSICAL_READS_END - "
-                             "PHYSICAL_READS_START) FROM " +
-                                 kExecutions),
+    EXPECT_GT(Number(trace_,
+                     "SELECT SUM(CONSISTENT_GETS_END - CONSISTENT_GETS_START + PHYSICAL_READS_END - "
+                     "PHYSICAL_READS_START) FROM " +
+                         kExecutions),
               0);
     EXPECT_GT(Number(trace_, "SELECT SUM(T_SCAN_ROWS_GOT_END - T_SCAN_ROWS_GOT_START) FROM " + kExecutions), 20000);
     EXPECT_GT(Number(trace_, "SELECT COUNT(*) FROM " + kExecutions + " WHERE MISSED_END = 1"), 0);
@@ -178,8 +186,7 @@ TEST_F(TraceTest, SessionSlotsAreReusedAndAStoppedCollectionTracesNoMore)
         EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM OE.REGIONS"), "4");
     }
     // The build's workload used the slots 1 to 5 once.
-    EXPECT_EQ(Raw(trace_, "SELECT SESSION_INDEX, SESSION_SERIAL FROM " + kSessions + " ORDER BY 1, 2"),
-              "1|2;1|3;2|2");
+    EXPECT_EQ(Raw(trace_, "SELECT SESSION_INDEX, SESSION_SERIAL FROM " + kSessions + " ORDER BY 1, 2"), "1|2;1|3;2|2");
     std::string error;
     ASSERT_EQ(CVN_StopTrace(demo_, &error), CVN_OK) << error;
     EXPECT_FALSE(State().active);
@@ -378,9 +385,10 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
         EXPECT_EQ(Rows(work, "SELECT COUNT(*) FROM OE.COUNTRIES"), "10");
         EXPECT_EQ(Rows(work, "SELECT COUNT(*) FROM OE.REGIONS"), "4");  // parsed again: prepared already
     }
-    EXPECT_EQ(Raw(trace_, "SELECT x.MISSED_END FROM " + kExecutions + " x, " + kTexts +
-                              " s WHERE s.SQL_TEXT_HASH = x.SQL_TEXT_HASH_END AND s.SQL_TEXT = 'SELECT COUNT(*) FROM "
-                              "OE.REGIONS' ORDER BY x.TIMESTAMP_START, x.TIMESTAMP_NANO_START"),
+    EXPECT_EQ(Raw(trace_,
+                  "SELECT x.MISSED_END FROM " + kExecutions + " x, " + kTexts +
+                      " s WHERE s.SQL_TEXT_HASH = x.SQL_TEXT_HASH_END AND s.SQL_TEXT = 'SELECT COUNT(*) FROM "
+                      "OE.REGIONS' ORDER BY x.TIMESTAMP_START, x.TIMESTAMP_NANO_START"),
               "1;0");
     CVN_Logon logon;
     LogOn(logon, "demo_trace");
@@ -388,9 +396,8 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
     ASSERT_EQ(Exec(logon, "CREATE TABLE OE.T_TWICE (A NUMBER)"), CVN_OK);
     ASSERT_EQ(Exec(logon, "CREATE TABLE HR.T_TWICE (A NUMBER)"), CVN_OK);
     const Value session = std::stoll(Typed(logon, "SELECT MAX(SESSION_INDEX) FROM " + kSessions));
-    const Value serial = std::stoll(Typed(logon, "SELECT MAX(SESSION_SERIAL) FROM " + kSessions +
-                                                   " WHERE SESSION_INDEX = :1",
-                                               {session}));
+    const Value serial = std::stoll(
+        Typed(logon, "SELECT MAX(SESSION_SERIAL) FROM " + kSessions + " WHERE SESSION_INDEX = :1", {session}));
     const Value version = std::string("7.3.2");
     const std::string mask = "'MM/DD/YYYY HH24:MI:SS'";
     const struct {
@@ -403,36 +410,46 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
         {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= :1", {std::string("T_TWICE")}, "0"},
         {"SELECT CLASS_NAME FROM FACILITY WHERE FACILITY_NUMBER = :1 ", {5LL}, "CorvanServer"},
         {"SELECT count(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = :1 AND COLUMN_NAME = :2",
-         {kExecutions, std::string("PROCESSED")}, "0"},
+         {kExecutions, std::string("PROCESSED")},
+         "0"},
         {"ALTER TABLE " + kExecutions + " ADD PROCESSED INTEGER DEFAULT 0", {}, "changed 0"},
         {"ALTER TABLE " + kTransactions + " ADD TRANS_PROCESSED INTEGER DEFAULT 0", {}, "changed 0"},
         {"SELECT count(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = :1 AND COLUMN_NAME = :2",
-         {kExecutions, std::string("PROCESSED")}, "1"},
+         {kExecutions, std::string("PROCESSED")},
+         "1"},
         {"SELECT COUNT(*) FROM " + kExecutions + " WHERE PROCESSED = 0", {}, "4"},
         {"SELECT COUNT(*) FROM USER_IND_COLUMNS  WHERE INDEX_NAME= :1", {std::string("VELTRA_SQL_IDX_01")}, "0"},
-        {"CREATE INDEX  VELTRA_SQL_IDX_01 ON  " + kTexts + "  (SESSION_INDEX,SESSION_SERIAL,EPID,TIMESTAMP DESC)", {},
+        {"CREATE INDEX  VELTRA_SQL_IDX_01 ON  " + kTexts + "  (SESSION_INDEX,SESSION_SERIAL,EPID,TIMESTAMP DESC)",
+         {},
          "changed 0"},
         {"CREATE INDEX  VELTRA_TXN_IDX_01 ON  " + kTransactions +
              "  (SESSION_INDEX_START,SESSION_SERIAL_START,TRANS_PROCESSED,TIMESTAMP_START,TIMESTAMP_END)",
-         {}, "changed 0"},
+         {},
+         "changed 0"},
         {"SELECT COUNT(*) FROM USER_IND_COLUMNS  WHERE INDEX_NAME= :1", {std::string("VELTRA_SQL_IDX_01")}, "4"},
-        {"SELECT DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'VELTRA_SQL_IDX_01' AND COLUMN_POSITION = 4", {},
+        {"SELECT DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'VELTRA_SQL_IDX_01' AND COLUMN_POSITION = 4",
+         {},
          "DESC"},
-        {"SELECT DISTINCT COLLECTION_ID FROM FACILITY_REGISTRATION WHERE  FACILITY_VERSION = :1 ORDER BY 1", {version},
+        {"SELECT DISTINCT COLLECTION_ID FROM FACILITY_REGISTRATION WHERE  FACILITY_VERSION = :1 ORDER BY 1",
+         {version},
          "1"},
         {"SELECT DISTINCT EPID,SESSION_INDEX,SESSION_SERIAL FROM " + kSessions + " WHERE COLLECTION_NUMBER = :1",
-         {collection_}, std::to_string(getpid()) + "|" + std::to_string(std::get<long long>(session)) + "|" +
-                            std::to_string(std::get<long long>(serial))},
+         {collection_},
+         std::to_string(getpid()) + "|" + std::to_string(std::get<long long>(session)) + "|" +
+             std::to_string(std::get<long long>(serial))},
         {"UPDATE " + kTransactions +
              " T SET T.TRANS_PROCESSED = 0  WHERE T.TRANS_PROCESSED = 1  AND T.SESSION_SERIAL_START = :1  AND "
              "T.SESSION_INDEX_START  = :2 ",
-         {serial, session}, "changed 0"},
+         {serial, session},
+         "changed 0"},
         {"SELECT COUNT(*) FROM " + kExecutions, {}, "4"},
         {"SELECT count(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME=:1 AND COLUMN_NAME = :2 ",
-         {kTransactions, std::string("PHYSICAL_READS_END")}, "1"},
-        {"SELECT MIN(TO_CHAR(TIMESTAMP_START," + mask + ")), MAX(TO_CHAR(TIMESTAMP_END," + mask +
-             ")), COUNT(*) FROM " + kExecutions + " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2",
-         {session, serial}, "*"},
+         {kTransactions, std::string("PHYSICAL_READS_END")},
+         "1"},
+        {"SELECT MIN(TO_CHAR(TIMESTAMP_START," + mask + ")), MAX(TO_CHAR(TIMESTAMP_END," + mask + ")), COUNT(*) FROM " +
+             kExecutions + " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2",
+         {session, serial},
+         "*"},
     };
     for (const auto& s : steps) {
         const std::string got = Typed(logon, s.sql, s.binds);
@@ -444,11 +461,11 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
 
     // The session's transaction, marked by its row id; its statistics row.
     const std::string txn = Typed(logon,
-                                "SELECT ROWID, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END,  TO_CHAR(TIMESTAMP_START," +
-                                    mask + "),  TO_CHAR(TIMESTAMP_END, " + mask + ") FROM " + kTransactions +
-                                    " WHERE SESSION_INDEX_START = :1 AND  SESSION_SERIAL_START = :2  AND "
-                                    "TRANS_PROCESSED = 0",
-                                {session, serial});
+                                  "SELECT ROWID, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END,  TO_CHAR(TIMESTAMP_START," +
+                                      mask + "),  TO_CHAR(TIMESTAMP_END, " + mask + ") FROM " + kTransactions +
+                                      " WHERE SESSION_INDEX_START = :1 AND  SESSION_SERIAL_START = :2  AND "
+                                      "TRANS_PROCESSED = 0",
+                                  {session, serial});
     ASSERT_EQ(std::count(txn.begin(), txn.end(), '|'), 4) << txn;  // one transaction
     const std::string rowid = txn.substr(0, txn.find('|'));
     const std::string start = txn.substr(txn.find('|', txn.find('|', rowid.size() + 1) + 1) + 1, 19);
@@ -488,14 +505,15 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
         "TIMESTAMP_NANO_END,  TO_CHAR(TIMESTAMP_START," +
         mask + "),  SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END FROM " + kExecutions +
         " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2 AND ";
-    const std::string by_text = Typed(logon,
-                                    window + "TO_CHAR(TIMESTAMP_START," + mask + ") >= '" + start +
-                                        "' AND TO_CHAR(TIMESTAMP_END," + mask + ") <= '" + end + "' AND PROCESSED = 0",
-                                    {session, serial});
+    const std::string by_text =
+        Typed(logon,
+              window + "TO_CHAR(TIMESTAMP_START," + mask + ") >= '" + start + "' AND TO_CHAR(TIMESTAMP_END," + mask +
+                  ") <= '" + end + "' AND PROCESSED = 0",
+              {session, serial});
     const std::string by_date = Typed(logon,
-                                    window + "TIMESTAMP_START >= TO_DATE(:3, " + mask +
-                                        ") AND TIMESTAMP_END <= TO_DATE(:4, " + mask + ") AND PROCESSED = 0",
-                                    {session, serial, start, end});
+                                      window + "TIMESTAMP_START >= TO_DATE(:3, " + mask +
+                                          ") AND TIMESTAMP_END <= TO_DATE(:4, " + mask + ") AND PROCESSED = 0",
+                                      {session, serial, start, end});
     EXPECT_EQ(by_text, by_date);
     EXPECT_GE(std::count(by_date.begin(), by_date.end(), ';'), 1) << by_date;
     const std::string update = "UPDATE OE.PROMOTIONS SET DISCOUNT = DISCOUNT";
@@ -509,16 +527,16 @@ TEST_F(TraceTest, TheTraceImportsStatementsRunThroughTheLayer)
     EXPECT_EQ(Typed(logon, "UPDATE " + kExecutions + " T SET T.PROCESSED = 1  WHERE  T.ROWID =:1", {exec_rowid}),
               "changed 1");
     EXPECT_EQ(Typed(logon,
-                  "SELECT CORVAN_CMD_TYPE_END,OPTIMIZER_MODE_END,CURRENT_UID_END,SCHEMA_UID_END FROM  " + kParses +
-                      " WHERE  SQL_TEXT_HASH_END= :1  AND LIB_CACHE_ADDR_END= :2  AND SESSION_INDEX_START = :3  AND "
-                      "SESSION_SERIAL_START  = :4  AND CORVAN_CMD_TYPE_END IN (2,3,6,7)",
-                  {std::stoll(hash), address, session, serial}),
+                    "SELECT CORVAN_CMD_TYPE_END,OPTIMIZER_MODE_END,CURRENT_UID_END,SCHEMA_UID_END FROM  " + kParses +
+                        " WHERE  SQL_TEXT_HASH_END= :1  AND LIB_CACHE_ADDR_END= :2  AND SESSION_INDEX_START = :3  AND "
+                        "SESSION_SERIAL_START  = :4  AND CORVAN_CMD_TYPE_END IN (2,3,6,7)",
+                    {std::stoll(hash), address, session, serial}),
               "6|CHOOSE|5|5");  // the update, parsed by SYSTEM (USER$ 5)
     EXPECT_EQ(Typed(logon,
-                  "SELECT SQL_TEXT FROM " + kTexts +
-                      " WHERE SQL_TEXT_HASH = :1 AND LIB_CACHE_ADDR = :2 AND   SESSION_INDEX = :3 AND "
-                      "SESSION_SERIAL = :4",
-                  {std::stoll(hash), address, session, serial}),
+                    "SELECT SQL_TEXT FROM " + kTexts +
+                        " WHERE SQL_TEXT_HASH = :1 AND LIB_CACHE_ADDR = :2 AND   SESSION_INDEX = :3 AND "
+                        "SESSION_SERIAL = :4",
+                    {std::stoll(hash), address, session, serial}),
               update);
 }
 
