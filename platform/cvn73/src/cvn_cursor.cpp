@@ -1592,7 +1592,7 @@ int CVN_Cursor::Execute()
         C.ExecutionEnd();
     // Data definition ends the transaction it commits.
     if (code == CVN_OK && !C.block && (C.cur.translation->flags & CVN_TR_DDL) && L.monitor)
-        cvn_watch_transaction_end(L, true);
+        cvn_watch_transaction_end(L, true, false);
     return code;
 }
 

@@ -405,7 +405,8 @@ int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
 {
     DetachReaders(nullptr);
     int code = CVN_OK;
-    if (!sqlite3_get_autocommit(db)) {
+    const bool wrote = !sqlite3_get_autocommit(db);
+    if (wrote) {
         CountActivity(commit ? "user commits" : "user rollbacks", 1);
         if (commit) {
             ForgetChangedBytes();
@@ -417,7 +418,7 @@ int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
         code = ExecInternal(commit ? "COMMIT" : "ROLLBACK");
     }
     if (by_client && monitor && code == CVN_OK) {
-        cvn_watch_transaction_end(*this, commit);
+        cvn_watch_transaction_end(*this, commit, wrote);
         last_code = CVN_OK;
         last_detail.clear();
     }

@@ -184,8 +184,8 @@ struct CvnMonitor {
     // Adds the pending counts to CVN_SQLAREA / CVN_SQL_CHILD inside the open
     // write transaction; false when that failed (the counts stay pending).
     bool FlushArea();
-    // The same in a short transaction of its own (after a rollback, or a
-    // commit with nothing written), waiting for another writer briefly.
+    // The same in a short transaction of its own (after a rollback),
+    // waiting for another writer briefly.
     void FlushAreaAlone();
 
     bool Tracing() const { return writer != nullptr; }
@@ -206,6 +206,35 @@ struct CvnMonitor {
     void ExecutionEnd(CvnCursorWatch& w, long long rows);
     void TransactionEnd();
     long long UserId(const std::string& name) const;
+};
+
+// The layer's own statements for the area and the trace are no work of the
+// session: the page-cache hits, misses and writes between the making and
+// the end of this guard are taken out of the session's counts (V$SYSSTAT,
+// the trace's statistics), so that watching a session leaves its figures
+// as they were.
+class CvnUnmetered {
+public:
+    explicit CvnUnmetered(CVN_Logon::Impl& L) : m_logon(L)
+    {
+        const long long* total = L.SampleCache();
+        for (int k = 0; k < CVN_Logon::Impl::kCacheCounters; ++k)
+            m_before[k] = total[k];
+    }
+    ~CvnUnmetered()
+    {
+        if (!m_logon.db)
+            return;
+        const long long* total = m_logon.SampleCache();
+        for (int k = 0; k < CVN_Logon::Impl::kCacheCounters; ++k)
+            m_logon.cache_total[k] -= total[k] - m_before[k];
+    }
+    CvnUnmetered(const CvnUnmetered&) = delete;
+    CvnUnmetered& operator=(const CvnUnmetered&) = delete;
+
+private:
+    CVN_Logon::Impl& m_logon;
+    long long m_before[CVN_Logon::Impl::kCacheCounters];
 };
 
 // The current moment.
@@ -274,10 +303,13 @@ void cvn_watch_close(CVN_Logon::Impl* L, CvnCursorWatch& w);
 // Inside the committing write transaction, before its COMMIT: the area's
 // counts go into it.
 void cvn_watch_before_commit(CVN_Logon::Impl& L);
-// The log-on's transaction has ended (`commit`, or rolled back): asked by
-// the client (a commit, a rollback, autocommit, data definition), not by a
-// log-off.
-void cvn_watch_transaction_end(CVN_Logon::Impl& L, bool commit);
+// The log-on's transaction has ended (`commit`, or rolled back; `wrote`:
+// a write transaction of the engine was open): asked by the client (a
+// commit, a rollback, autocommit, data definition), not by a log-off. The
+// area's counts of a rolled-back write transaction go into the area in a
+// short transaction of their own; a commit took them along; a transaction
+// that wrote nothing leaves them for the next or for the log-off.
+void cvn_watch_transaction_end(CVN_Logon::Impl& L, bool commit, bool wrote);
 // Log-off, inside the log-off's own write transaction when it got one
 // (`in_transaction`): the area's last counts, the trace's last events and
 // the session's slot. The monitor goes afterwards.

@@ -212,6 +212,7 @@ bool CvnMonitor::FlushArea()
     if (!recording || dirty.empty())
         return true;
     CVN_Logon::Impl& L = *logon;
+    const CvnUnmetered unmetered(L);
     if (!put_text &&
         L.PrepareInternal("INSERT INTO main.CVN_SQLAREA (HASH_VALUE, ADDRESS, COMMAND_TYPE, SQL_TEXT,"
                           " FIRST_LOAD_TIME) VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING",

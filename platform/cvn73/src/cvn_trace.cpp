@@ -443,6 +443,7 @@ bool TakeSlot(CVN_Logon::Impl& L, long long pid, long long* index, long long* se
 
 void NoteFailure(CVN_Logon::Impl& L, long long trace, const std::string& reason)
 {
+    const CvnUnmetered unmetered(L);
     OnInstance(L, [&] {
         return RunOnInstance(L, "UPDATE main.CVN_TRACE SET LAST_FAILURE = ?1, FAILED_AT = ?2 WHERE TRACE_ID = ?3",
                              {reason, cvn_stamp_now().date}, {trace});
@@ -644,6 +645,7 @@ void CvnMonitor::TransactionEnd()
 
 void cvn_watch_logon(CVN_Logon::Impl& L, bool area_tables, bool trace_table)
 {
+    const CvnUnmetered unmetered(L);
     long long trace = 0, id = 0;
     std::string file;
     const bool active = trace_table && ActiveCollection(L, &trace, &id, &file);
@@ -688,11 +690,12 @@ void cvn_watch_close(CVN_Logon::Impl* L, CvnCursorWatch& w)
     w.executing = false;
 }
 
-void cvn_watch_transaction_end(CVN_Logon::Impl& L, bool)
+void cvn_watch_transaction_end(CVN_Logon::Impl& L, bool commit, bool wrote)
 {
     CvnMonitor* m = L.monitor.get();
     if (!m)
         return;
+    const CvnUnmetered unmetered(L);
     if (m->Tracing()) {
         // The executions still open end with their transaction.
         const std::vector<CvnCursorWatch*> open = m->executing;
@@ -709,7 +712,8 @@ void cvn_watch_transaction_end(CVN_Logon::Impl& L, bool)
             m->StopTrace("");
     }
     m->transaction_open = false;
-    m->FlushAreaAlone();
+    if (!commit && wrote)
+        m->FlushAreaAlone();
 }
 
 void cvn_watch_logoff(CVN_Logon::Impl& L, bool in_transaction)
@@ -717,6 +721,7 @@ void cvn_watch_logoff(CVN_Logon::Impl& L, bool in_transaction)
     CvnMonitor* m = L.monitor.get();
     if (!m)
         return;
+    const CvnUnmetered unmetered(L);
     if (in_transaction)
         m->FlushArea();
     if (m->Tracing()) {

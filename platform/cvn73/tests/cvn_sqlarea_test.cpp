@@ -131,14 +131,19 @@ TEST_F(SqlAreaTest, EachCallCountsInItsTextsChild)
     EXPECT_EQ(Read("SELECT OPTIMIZER_MODE FROM V$SQL WHERE SQL_TEXT = :1 ORDER BY CHILD_NUMBER",
                    {"SELECT COUNT(*) FROM OE.CATEGORIES"}),
               "CHOOSE;RULE");
-    // A session's counts arrive when its transaction ends: a commit of
-    // nothing written adds them too.
+    // A session's counts arrive with the commit of what it wrote (a commit
+    // of nothing written leaves them for later) or at its log-off.
     CVN_Logon logon;
     LogOn(logon);
     Calls(logon, "SELECT COUNT(*) FROM OE.REGIONS");
+    ASSERT_EQ(logon.Commit(), CVN_OK);
     EXPECT_EQ(Figures("SELECT COUNT(*) FROM OE.REGIONS"), "");
+    Calls(logon, "UPDATE OE.REGIONS SET REGION_NAME = REGION_NAME WHERE REGION_ID = 4");
     ASSERT_EQ(logon.Commit(), CVN_OK);
     EXPECT_EQ(Figures("SELECT COUNT(*) FROM OE.REGIONS"), "1|1|1|1");
+    Calls(logon, "SELECT COUNT(*) FROM OE.REGIONS");
+    logon.LogOff();
+    EXPECT_EQ(Figures("SELECT COUNT(*) FROM OE.REGIONS"), "2|2|1|2");
 }
 
 // The documented hashes of a text's bytes: FNV-1a for HASH_VALUE, CRC-32 as
