@@ -64,11 +64,7 @@ bool Run(sqlite3* db, const std::string& sql, const std::vector<std::string>& te
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         return false;
-    int n = 1;
-    for (const std::string& t : texts)
-        sqlite3_bind_text(st, n++, t.c_str(), -1, SQLITE_TRANSIENT);
-    for (long long v : numbers)
-        sqlite3_bind_int64(st, n++, v);
+    cvn_bind_values(st, texts, numbers);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE || rc == SQLITE_ROW;

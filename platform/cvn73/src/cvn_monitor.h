@@ -237,6 +237,17 @@ private:
     long long m_before[CVN_Logon::Impl::kCacheCounters];
 };
 
+// Binds `texts` to ?1, ?2, ... of `st` and `numbers` after them.
+inline void cvn_bind_values(sqlite3_stmt* st, const std::vector<std::string>& texts,
+                            const std::vector<long long>& numbers)
+{
+    int n = 1;
+    for (const std::string& t : texts)
+        sqlite3_bind_text(st, n++, t.c_str(), -1, SQLITE_TRANSIENT);
+    for (long long v : numbers)
+        sqlite3_bind_int64(st, n++, v);
+}
+
 // The current moment.
 CvnStamp cvn_stamp_now();
 

@@ -337,19 +337,15 @@ void CvnTraceWriterDeleter::operator()(CvnTraceWriter* writer) const
 
 namespace {
 
-// Runs a statement of the layer's own on the instance with the values given
-// (texts; numbers as texts read back as numbers by the column's affinity).
+// Runs a statement of the layer's own on the instance, the texts bound
+// first, then the numbers.
 bool RunOnInstance(CVN_Logon::Impl& L, const char* sql, const std::vector<std::string>& texts,
                    const std::vector<long long>& numbers)
 {
     sqlite3_stmt* st = nullptr;
     if (L.PrepareInternal(sql, &st) != CVN_OK)
         return false;
-    int n = 1;
-    for (const std::string& t : texts)
-        sqlite3_bind_text(st, n++, t.c_str(), -1, SQLITE_TRANSIENT);
-    for (long long v : numbers)
-        sqlite3_bind_int64(st, n++, v);
+    cvn_bind_values(st, texts, numbers);
     L.trusted = true;
     const int rc = sqlite3_step(st);
     L.trusted = false;
