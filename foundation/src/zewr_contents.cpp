@@ -13,6 +13,7 @@
 #include "zeut_msgids.h"
 #include "zewr_report_writer.h"
 #include "zewr_text.h"
+#include "zest_visible.h"
 
 namespace {
 
@@ -154,8 +155,9 @@ void ZEWR_Report_writer::Set_subtitle(long id)
 
 void ZEWR_Report_writer::Set_subtitle(const ZEST_String& text)
 {
-    Set(ZEWR_STYLE_FIRST_HEADER, kSubtitleField, text);
-    Set(ZEWR_STYLE_NEXT_HEADER, kSubtitleField, text);
+    const ZEST_String shown = zest_visible(text);
+    Set(ZEWR_STYLE_FIRST_HEADER, kSubtitleField, shown);
+    Set(ZEWR_STYLE_NEXT_HEADER, kSubtitleField, shown);
 }
 
 void ZEWR_Report_writer::Clear_subtitle()
@@ -179,7 +181,10 @@ void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const 
 
     ZEST_String labels[3];
     const long label_ids[3] = {label1_id, label2_id, label3_id};
-    const ZEST_String* values[3] = {&value1, &value2, &value3};
+    // The values are names (session, database, schema): shown, never able
+    // to end the header line they stand in.
+    const ZEST_String shown[3] = {zest_visible(value1), zest_visible(value2), zest_visible(value3)};
+    const ZEST_String* values[3] = {&shown[0], &shown[1], &shown[2]};
     for (int i = 0; i < 3; ++i) {
         if (label_ids[i] != 0 && !labels[i].LoadMessage(label_ids[i])) {
             labels[i].Copy("");

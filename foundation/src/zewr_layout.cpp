@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "zewr_report_writer.h"
+#include "zest_visible.h"
 #include "zewr_text.h"
 
 namespace {
@@ -119,18 +120,25 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
     // One pass over the text tells what the rest needs to do.
     bool needs_cleaning = false;
     bool has_line_feed = false;
+    bool other_controls = false;
     bool ascii = true;
     for (unsigned char c : text) {
         if (c < 0x20) {
             needs_cleaning = needs_cleaning || c == '\t' || c == '\f' || c == '\r';
             has_line_feed = has_line_feed || c == '\n';
+            other_controls = other_controls || (c != '\t' && c != '\f' && c != '\r' && c != '\n');
         } else if (c & 0x80) {
             ascii = false;
+        } else if (c == 0x7F) {
+            other_controls = true;
         }
     }
-    // Tabs become blanks; form feeds and carriage returns go.
+    other_controls = other_controls || (!ascii && zest_has_control(text, true));
+    // Tabs become blanks; form feeds and carriage returns go; every other
+    // control character (a name's escape sequence or zero byte) is shown
+    // as an escape, never written as it is.
     std::string cleaned;
-    if (needs_cleaning) {
+    if (needs_cleaning || other_controls) {
         cleaned.reserve(text.size());
         for (char c : text) {
             if (c == '\t') {
@@ -139,6 +147,9 @@ void ZEWR_Report_writer::Format(ZEWR_Field* field)
                 cleaned += c;
             }
         }
+        if (other_controls)
+            cleaned = zest_visible(cleaned, true);
+        needs_cleaning = true;
         text = cleaned;
     }
 

@@ -249,6 +249,44 @@ TEST_F(ZewrContents, StandardHeaderOnFirstAndFollowingPages)
     EXPECT_EQ(pages[0][7], "ZE" + std::string(70, '-'));
 }
 
+TEST_F(ZewrContents, NamesInTheHeaderAndInFieldsNeverStartALine)
+{
+    // A script's header is comment lines ("--" down the edge): a schema or
+    // subtitle holding a line break, a zero byte or an escape sequence is
+    // shown escaped on its own line; a field keeps its own line breaks but
+    // shows every other control character. (A text never holds a zero
+    // byte: the string type ends it there.)
+    const std::string path = scratch.Path("hostile.sql");
+    ZEWR_Report_writer w(ZEST_String(path.c_str()), 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    const ZEST_String owner("Z\nDELETE FROM OE.ORDER_ITEMS;\x1B[0m");
+    w.Standard_header(kTitle, 0, ZEST_String("--"), kDatabase, ZEST_String("DEMO\r\nDROP TABLE T;"), kOwner, owner, 0,
+                      ZEST_String());
+    Define_body(w);
+    w.Open();
+    w.Set_subtitle(ZEST_String("Indexes\nDROP INDEX I;"));
+    Row(w, "bell\x07 esc\x1B[2J\nsecond line");
+    w.Close();
+    const std::string text = Read_file(path);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_GT(lines.size(), 4u) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_NE(text.find("DEMO\\r\\nDROP TABLE T;"), std::string::npos) << text;
+    EXPECT_NE(text.find("Z\\nDELETE FROM OE.ORDER_ITEMS;\\x1B[0m"), std::string::npos) << text;
+    for (const std::string& line : lines) {
+        if (line.empty() || line.find("bell") != std::string::npos || line.find("second line") != std::string::npos)
+            continue;
+        EXPECT_EQ(line.substr(0, 2), "--") << text;
+    }
+    EXPECT_NE(text.find("bell\\x07 esc\\x1B[2J"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    second line"), std::string::npos) << text;
+}
+
 TEST_F(ZewrContents, CommentFramedHeaderWithoutPageNumbers)
 {
     const std::string path = scratch.Path("script.sql");

@@ -13,6 +13,7 @@ enum : long {
     ZESC_MSG_OWNER_MISMATCH = 7070,  // The owner %1 differs from the owner %2 of the table.
     ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
     ZESC_MSG_NO_DATATYPE = 7089,  // A column of the definition file has no datatype that can be read.
+    ZESC_MSG_COUNT_FAILED = 7123,  // The distinct values of %2 in table %1 could not be counted.
     ZESC_MSG_LABEL_SCHEMA = 7127,  // Schema  // The text %1 is longer than %2 characters.
     // Columns.
     ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)
@@ -81,6 +82,7 @@ enum : long {
     ZESC_MSG_INDEX_VALIDATE = 10191,  // Validating index %1 ...
     ZESC_MSG_INDEX_STATS = 10193,  // Collecting the statistics of index %1 ...
     ZESC_MSG_INDEX_FILE_TITLE = 10198,  // Index implementation file
+    ZESC_MSG_PROPOSAL_EXISTS = 7840,  // The analysis proposes the index %1, but the schema has ... skipped.
     ZESC_MSG_INDEX_REPORT = 10192,  // Reporting index %1 ...
     ZESC_MSG_INDEXES_TITLE = 10199,  // Indexes
     ZESC_MSG_REPORT_INDEX = 10200,  // Index
