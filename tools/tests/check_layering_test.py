@@ -106,22 +106,23 @@ ze_add_gtest(dpk_tests NO_TUNING_HELPERS SOURCES src/tests/om_test.cpp LINKS dpk
 }
 
 MAY_USE = {
-    "om": "om may use only platform/basis35, platform/console, platform/cvn73, platform/ole, platform/registry",
-    "platform/cvn73": "platform/cvn73 may use only platform/basis35, platform/ole, platform/registry",
-    "foundation": "foundation may use only platform/basis35, platform/cvn73, platform/ole, platform/registry",
-    "model/core": "model/core may use only foundation, platform/basis35, platform/cvn73, platform/ole, "
+    "om": "om may use only platform/basis35, platform/cmdline, platform/console, platform/cvn73, platform/ole, platform/registry",
+    "platform/cvn73": "platform/cvn73 may use only platform/basis35, platform/cmdline, platform/ole, platform/registry",
+    "foundation": "foundation may use only platform/basis35, platform/cmdline, platform/cvn73, platform/ole, platform/registry",
+    "model/core": "model/core may use only foundation, platform/basis35, platform/cmdline, platform/cvn73, platform/ole, "
                   "platform/registry, rules",
-    "model/session": "model/session may use only foundation, model/core, platform/basis35, platform/cvn73, "
+    "model/session": "model/session may use only foundation, model/core, platform/basis35, platform/cmdline, platform/cvn73, "
                      "platform/ole, platform/registry, rules",
-    "resources": "resources may use only Qt, foundation, platform/basis35, platform/cvn73, platform/ole, "
+    "resources": "resources may use only Qt, foundation, platform/basis35, platform/cmdline, platform/cvn73, platform/ole, "
                  "platform/qtui, platform/registry",
     "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catmgr, "
-                  "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
+                  "platform/cmdline, platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
                   "platform/registry, platform/scriba",
     "model/statement": "model/statement may use only foundation, model/core, model/session, platform/basis35, "
-                       "platform/cvn73, platform/ole, platform/registry, rules",
+                       "platform/cmdline, platform/cvn73, platform/ole, platform/registry, rules",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "
-                 "model/statement, model/storage, model/workload, platform/basis35, platform/console, platform/cvn73, "
+                 "model/statement, model/storage, model/workload, platform/basis35, platform/cmdline, "
+                 "platform/console, platform/cvn73, "
                  "platform/ole, platform/qtui, platform/registry, resources, rules",
 }
 

@@ -41,6 +41,7 @@
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zeau_audit.h"
+#include "zecl_command_line.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeid_index.h"
@@ -425,20 +426,19 @@ int main(int argc, char** argv)
     zeut_apply_settings();
     // The product the reports name in their headers and on their title page.
     zeut_register_product(ZEST_String(ZERC_PRODUCT_NAME), ZEST_String(ZERC_PRODUCT_VERSION), ZEST_String("ZE"));
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s\n", Text(ZETU_MSG_USAGE).c_str());
-        return 0;
-    }
-    // A directory whose name begins with "-" is given as "./-name".
-    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
-        zemm_signal(ZETU_MSG_USAGE);
-        ZEMM_Message::DumpMessages(stderr);
-        return 1;
-    }
+    std::string directory = "demo";
+    zecl::CommandLine command("zetune", Text(ZETU_MSG_USAGE), {"", 1, [](const std::string& detail) {
+                                                                   std::fprintf(stderr, "zetune: %s\n", detail.c_str());
+                                                                   zemm_signal(ZETU_MSG_USAGE);
+                                                                   ZEMM_Message::DumpMessages(stderr);
+                                                               }});
+    command.Positional("DIRECTORY", &directory, "the demo setting's directory", false);
+    if (const auto status = command.Parse(argc, argv))
+        return *status;
     zeut_set_wip(Progress);
     int status = 0;
     try {
-        Run(argc == 2 ? argv[1] : "demo");
+        Run(directory);
     } catch (const ZEEX_Exception& e) {
         // Another program held the write lock for longer than the busy
         // timeout: that is all there is to say.

@@ -253,6 +253,22 @@ TEST_F(StandInAgent, ARunThatOutlivesItsTimeoutIsKilled)
     EXPECT_EQ(usage.errors, "usage: agent.tcl hostDescription jobScript\n");
 }
 
+// The console's repository password stays with the console: the agent's
+// environment does not hold it.
+TEST_F(StandInAgent, TheAgentsEnvironmentHoldsNoRepositoryPassword)
+{
+    ::setenv("KITVANE_REPOSITORY_PASSWORD", "s/e@cret", 1);
+    ::setenv("KITVANE_REPOSITORY_USER", "kitvane", 1);
+    std::filesystem::path script = Write("env.tcl",
+                                         "puts [info exists env(KITVANE_REPOSITORY_PASSWORD)]\n"
+                                         "puts $env(KITVANE_REPOSITORY_USER)\n");
+    const zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()});
+    ::unsetenv("KITVANE_REPOSITORY_PASSWORD");
+    ::unsetenv("KITVANE_REPOSITORY_USER");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "0\nkitvane\n");
+}
+
 TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
 {
     std::filesystem::create_directory(dir / "out");
