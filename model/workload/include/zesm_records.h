@@ -13,7 +13,7 @@
 #include "zepr_tree.h"
 #include "zest_string.h"
 
-// A statement part: a query specification (verb 1), INSERT (2), DELETE (3)
+// A statement part: a query block (verb 1), INSERT (2), DELETE (3)
 // or UPDATE (4); context_count the context rows of the part when it was
 // stored.
 struct zesm_expression_t {

@@ -283,9 +283,9 @@ void From(ZESM_Sql& sql, zepr_tree* node)
     }
 }
 
-// A query specification: at the top level of a view query its select
+// A query block (SELECT ... FROM ...): at the top level of a view query its select
 // list's columns are one list of the view's columns.
-void Query_specification(ZESM_Sql& sql, zepr_tree* node)
+void Query_block(ZESM_Sql& sql, zepr_tree* node)
 {
     zesm_validation& v = Access::Validation(sql);
     Walk_children(sql, node);
@@ -366,7 +366,7 @@ void ZESM_Sql::Interpret(zepr_tree* node)
     case ZESM_OP_UNION:
     case ZESM_OP_INTERSECT:
     case ZESM_OP_MINUS: Set_operation(*this, node); return;
-    case ZESM_OP_QUERY_SPEC: Query_specification(*this, node); return;
+    case ZESM_OP_QUERY_SPEC: Query_block(*this, node); return;
     case ZESM_OP_SELECT_LIST: Select_list(*this, node); return;
     case ZESM_OP_PROCEDURE_DECLARATION:
         node->expression = static_cast<uint16_t>(Open_expression(v));
