@@ -350,7 +350,8 @@ bool ZEUI_RuleList::Click()
             m_list.SetCellEditor(row, column, (*flags & ~ZEUI_EDIT_CHOICE) | ZEUI_EDIT_SINGLE);
         } else if (missing && m_rule.Rule_type() != ZEUI_RULE_TYPE_CONTROL) {
             const std::string word = Message(ZEUR_MSG_MISSING);
-            if (std::none_of(choices.begin(), choices.end(), [&](const std::string& c) { return EqualNoCase(c, word); }))
+            if (std::none_of(choices.begin(), choices.end(),
+                             [&](const std::string& c) { return EqualNoCase(c, word); }))
                 choices.push_back(word);
         }
     }
@@ -426,16 +427,14 @@ void zeui_default_rules(const std::function<bool()>& show)
             ZEUR_User_rule::Clear_cache();
         }
     };
-    ZEUI_Command(ZEUI_MSG_CTX_DEFAULT_RULES)
-        .OnRetry(rollBack)
-        .Run([&] {
-            txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-            if (show()) {
-                txn->Commit();
-                txn.reset();
-            } else {
-                rollBack();
-            }
-        });
+    ZEUI_Command(ZEUI_MSG_CTX_DEFAULT_RULES).OnRetry(rollBack).Run([&] {
+        txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+        if (show()) {
+            txn->Commit();
+            txn.reset();
+        } else {
+            rollBack();
+        }
+    });
     rollBack();
 }

@@ -32,12 +32,10 @@ TEST(EditList, EditorKindByFlags)
         unsigned flags;
         ZEUI_EditorKind kind;
     } cases[] = {
-        {0x0, ZEUI_EditorKind::None},          {0x1, ZEUI_EditorKind::None},
-        {0x2, ZEUI_EditorKind::Edit},          {0x3, ZEUI_EditorKind::Edit},
-        {0x102, ZEUI_EditorKind::Edit},        {0x4, ZEUI_EditorKind::MultiLineEdit},
-        {0x8, ZEUI_EditorKind::DropDown},      {0x208, ZEUI_EditorKind::DropDown},
-        {0x9, ZEUI_EditorKind::ListBox},       {0xA, ZEUI_EditorKind::Edit},
-        {0x40, ZEUI_EditorKind::None},
+        {0x0, ZEUI_EditorKind::None},     {0x1, ZEUI_EditorKind::None},       {0x2, ZEUI_EditorKind::Edit},
+        {0x3, ZEUI_EditorKind::Edit},     {0x102, ZEUI_EditorKind::Edit},     {0x4, ZEUI_EditorKind::MultiLineEdit},
+        {0x8, ZEUI_EditorKind::DropDown}, {0x208, ZEUI_EditorKind::DropDown}, {0x9, ZEUI_EditorKind::ListBox},
+        {0xA, ZEUI_EditorKind::Edit},     {0x40, ZEUI_EditorKind::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeui_editor_kind(c.flags), c.kind) << std::hex << c.flags;
@@ -108,7 +106,8 @@ TEST(EditList, TextsWiderThanTheirCellAreCut)
         {"abcdefghij", 50, "abc..."},  // 44 px: three characters and "..."
         {"abcdefghij", 10, "..."},  // no character fits
         {"", 0, ""},
-        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 50, "\xc3\xa9\xc3\xa9\xc3\xa9..."},  // whole characters
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 50,
+         "\xc3\xa9\xc3\xa9\xc3\xa9..."},  // whole characters
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeui_elide(c.text, c.cell, Width), c.drawn) << c.text << " in " << c.cell;
@@ -122,12 +121,8 @@ TEST(EditList, ADropDownStartsOnTheFirstChoiceAfterTheFirstThatBeginsWithTheText
         int index;
     } cases[] = {
         {"al", 2},  // the second and later choices come first
-        {"ALP", 3},
-        {"alph", 0},  // wraps round to the first
-        {"B", 1},
-        {"x", -1},
-        {"", -1},
-        {"Alphabet", -1},
+        {"ALP", 3}, {"alph", 0},  // wraps round to the first
+        {"B", 1},   {"x", -1},   {"", -1}, {"Alphabet", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeui_preselect(choices, c.text), c.index) << c.text;

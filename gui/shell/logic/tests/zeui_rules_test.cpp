@@ -57,8 +57,9 @@ protected:
 
     static long BaseInt(const char* type, const char* name)
     {
-        const std::string sql = std::string("SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0 AND ZE_RULE_TYPE = ") +
-            type + " AND ZE_RULE_NAME = '" + name + "'";
+        const std::string sql =
+            std::string("SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_OWNER_ID = 0 AND ZE_RULE_TYPE = ") + type +
+            " AND ZE_RULE_NAME = '" + name + "'";
         return RepositoryNumber(sql.c_str());
     }
 
@@ -92,9 +93,9 @@ TEST_F(Rules, TheDefaultRuleTypesAreThoseWithBaseRules)
     // The repository's visible rules by type, as the combo box must list
     // them (the control parameters always).
     std::vector<long> expected{900};
-    for (const long type : {100L, 200L, 223L, 203L, 204L, 215L, 216L, 220L, 208L, 217L, 218L, 219L, 222L, 221L,
-                            206L, 205L, 207L, 400L, 401L, 402L, 413L, 407L, 403L, 405L, 408L, 411L, 409L, 410L,
-                            504L, 505L, 500L, 503L, 501L, 506L, 507L, 600L, 602L, 601L, 700L, 701L, 702L, 703L, 704L}) {
+    for (const long type : {100L, 200L, 223L, 203L, 204L, 215L, 216L, 220L, 208L, 217L, 218L, 219L, 222L, 221L, 206L,
+                            205L, 207L, 400L, 401L, 402L, 413L, 407L, 403L, 405L, 408L, 411L, 409L, 410L, 504L, 505L,
+                            500L, 503L, 501L, 506L, 507L, 600L, 602L, 601L, 700L, 701L, 702L, 703L, 704L}) {
         const std::string sql =
             "SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_HIDDEN = 0 AND ZE_RULE_TYPE = " + std::to_string(type);
         if (RepositoryNumber(sql.c_str()) > 0)
@@ -189,7 +190,8 @@ TEST_F(Rules, AnObjectsOwnRuleIsStoredRevertedAndMarksItsOwner)
 
     ASSERT_TRUE(page.Click());
     EXPECT_TRUE(page.Commit("7"));
-    const std::string own = "SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'card_loop_limit' AND ZE_OWNER_ID = " +
+    const std::string own =
+        "SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'card_loop_limit' AND ZE_OWNER_ID = " +
         std::to_string(table);
     EXPECT_EQ(RepositoryNumber(own.c_str()), 7);
     // The row shows its owner now: the table, of the table's type.
