@@ -34,8 +34,9 @@ public:
         const QPalette& palette = option.palette;
         painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
         const QFontMetrics metrics(option.font);
-        const std::string text = zeui_elide(m_list.CellText(index.row(), index.column()), option.rect.width(),
-                                            [&](const std::string& t) { return metrics.horizontalAdvance(zeui_qt(t)); });
+        const std::string text =
+            zeui_elide(m_list.CellText(index.row(), index.column()), option.rect.width(),
+                       [&](const std::string& t) { return metrics.horizontalAdvance(zeui_qt(t)); });
         painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
         painter->drawText(option.rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           zeui_qt(text));
@@ -100,8 +101,7 @@ private:
 ZEUI_EditListCtrl::ZEUI_EditListCtrl(QWidget* owner)
     : QTreeView(owner),
       m_list([this](const std::string& text) { return fontMetrics().horizontalAdvance(zeui_qt(text)); }),
-      m_model(std::make_unique<ZEUI_EditListModel>(m_list)),
-      m_owner(owner)
+      m_model(std::make_unique<ZEUI_EditListModel>(m_list)), m_owner(owner)
 {
     setModel(m_model.get());
     setItemDelegate(new CellDelegate(m_list, this));
@@ -194,8 +194,8 @@ void ZEUI_EditListCtrl::showEvent(QShowEvent* event)
         const int row = m_pendingRow;
         const int column = m_pendingColumn;
         m_pendingRow = m_pendingColumn = -1;
-        QMetaObject::invokeMethod(this, [this, row, column] { OpenEditor(row, column, std::string()); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, row, column] { OpenEditor(row, column, std::string()); }, Qt::QueuedConnection);
     }
 }
 

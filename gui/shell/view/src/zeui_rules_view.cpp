@@ -196,9 +196,7 @@ void ZEUI_UDR_BaseSheet::OnAdvanced()
 // The rule-list page
 
 ZEUI_UDR_Page::ZEUI_UDR_Page(int templateId, ZEUI_UDR_BaseSheet& sheet)
-    : zeqtui::Page(zeui_catalogue(), templateId),
-      m_sheet(sheet),
-      m_ctrl(new ZEUI_EditListCtrl(this)),
+    : zeqtui::Page(zeui_catalogue(), templateId), m_sheet(sheet), m_ctrl(new ZEUI_EditListCtrl(this)),
       m_logic(sheet.Logic(), m_ctrl->List())
 {
     controls().replace(kRuleListId, m_ctrl);

@@ -86,7 +86,10 @@ struct ListWindow {
     {
         return ctrl->visualRect(ctrl->model()->index(row, column)).center();
     }
-    void Click(int row, int column) { QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, CellCentre(row, column)); }
+    void Click(int row, int column)
+    {
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, CellCentre(row, column));
+    }
 
     QWidget window;
     ZEUI_EditListCtrl* ctrl;
