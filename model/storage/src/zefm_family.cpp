@@ -1,4 +1,4 @@
-// The shared operations of the object families: commit points, the listing
+// The shared operations of the object families: the listing
 // of a parent's children, the export of one object's statement.
 #include "zefm_family.h"
 
@@ -14,19 +14,6 @@
 #include "zeur_user_rule.h"
 #include "zeut_settings.h"
 #include "zewr_report_writer.h"
-
-long zefm_commit_interval()
-{
-    long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
-    return interval < 2 ? 1 : interval;
-}
-
-void ZEFM_IntervalCommit::Row()
-{
-    if (++m_count % m_interval == 0)
-        zeob_checkpoint_commit();
-}
 
 std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask)
 {
@@ -128,9 +115,7 @@ long zefm_size_units(double bytes, const ZEST_String& name)
 
 void zefm_select_id_by_name(ZEOB_Base& object)
 {
-    const long status = object.SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(object.SelectChildByNameType(1));
 }
 
 void zefm_validate_added(ZEOB_Base& object)

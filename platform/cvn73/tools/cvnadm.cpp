@@ -34,25 +34,9 @@
 #include "cvn_codes.h"
 #include "cvn_secret.h"
 #include "cvn_tool_password.h"
+#include "zecl_command_line.h"
 
 namespace {
-
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: cvnadm create DBFILE SCRIPT [--schema NAME]\n"
-                 "       cvnadm run DBFILE SCRIPT [--schema NAME]\n"
-                 "       cvnadm adduser|passwd|dropuser DBFILE USER\n"
-                 "       cvnadm users DBFILE\n"
-                 "       cvnadm service NAME DBFILE [--services FILE]\n"
-                 "       cvnadm link DBFILE NAME SERVICE USER\n"
-                 "       cvnadm droplink DBFILE NAME\n"
-                 "       cvnadm params DBFILE FILE\n"
-                 "       cvnadm sqlarea DBFILE [clear]\n"
-                 "       cvnadm trace DBFILE start TRACEDB | stop | status\n"
-                 "Passwords come from the terminal or from one line of standard input.\n");
-    return 2;
-}
 
 int Report(int code, const std::string& detail)
 {
@@ -129,22 +113,76 @@ int main(int argc, char** argv)
 {
     if (const char* cheap = std::getenv("CVN_CHEAP_PASSWORD_HASHING"); cheap && std::strcmp(cheap, "1") == 0)
         CVN_SetCheapPasswordHashing(true);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string schema = "SYSTEM", services;
-    for (std::size_t i = 0; i < args.size();) {
-        if ((args[i] == "--schema" || args[i] == "--services") && i + 1 < args.size()) {
-            (args[i] == "--schema" ? schema : services) = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        } else if (args[i].rfind("--", 0) == 0) {
-            return Usage();
-        } else {
-            ++i;
-        }
+    std::string schema = "SYSTEM", services, db, script, user, name, service, action, trace;
+    zecl::CommandLine line("cvnadm", "Administers the embedded Corvan databases.", {"CVNADM-1", 2});
+    line.Option("--schema", &schema, "the schema a script's unqualified names belong to (create, run)", "NAME")
+        .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
+        .RequireCommand()
+        .Footer("Passwords come from the terminal or from one line of standard input, never from the command "
+                "line.\nExit status: 0, 1 when the database refused (a CVN- message), 2 for a wrong call.");
+    std::vector<std::pair<std::string, zecl::CommandLine*>> commands;
+    auto command = [&](const char* verb, const char* summary) -> zecl::CommandLine& {
+        zecl::CommandLine& c = line.Command(verb, summary);
+        commands.emplace_back(verb, &c);
+        return c;
+    };
+    command("create", "a new database from a script (\"-\" = standard input)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("SCRIPT", &script, "the script");
+    command("run", "runs a script on an existing database")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("SCRIPT", &script, "the script (\"-\" = standard input)");
+    for (const auto& [verb, summary] :
+         {std::pair{"adduser", "adds a user"}, std::pair{"passwd", "changes a user's password"},
+          std::pair{"dropuser", "drops a user"}}) {
+        command(verb, summary).Positional("DBFILE", &db, "the database file").Positional("USER", &user, "the user");
     }
-    if (args.empty())
-        return Usage();
-    const std::string& cmd = args[0];
+    command("users", "lists the users").Positional("DBFILE", &db, "the database file");
+    command("service", "registers a service in the services file")
+        .Positional("NAME", &name, "the service name")
+        .Positional("DBFILE", &db, "the database file");
+    command("link", "defines a database link")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("NAME", &name, "the link's name")
+        .Positional("SERVICE", &service, "the service it reaches")
+        .Positional("USER", &user, "the user it logs on as");
+    command("droplink", "drops a database link")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("NAME", &name, "the link's name");
+    command("params", "applies a parameter file to V$PARAMETER (\"-\" = standard input)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("FILE", &script, "the parameter file");
+    command("sqlarea", "lists the shared SQL area, or empties it (clear)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("ACTION", &action, "clear", false);
+    command("trace", "starts, stops or shows the collection of a trace")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("ACTION", &action, "start, stop or status")
+        .Positional("TRACEDB", &trace, "the trace database (start)", false);
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
+    std::string cmd;
+    for (const auto& [verb, c] : commands)
+        if (c->Chosen())
+            cmd = verb;
+    std::vector<std::string> args{cmd, db};
+    if (cmd == "service")
+        args = {cmd, name, db};
+    else if (cmd == "create" || cmd == "run" || cmd == "params")
+        args.push_back(script);
+    else if (cmd == "adduser" || cmd == "passwd" || cmd == "dropuser")
+        args.push_back(user);
+    else if (cmd == "link")
+        args.insert(args.end(), {name, service, user});
+    else if (cmd == "droplink")
+        args.push_back(name);
+    else if (cmd == "sqlarea" && !action.empty())
+        args.push_back(action);
+    else if (cmd == "trace") {
+        args.push_back(action);
+        if (!trace.empty())
+            args.push_back(trace);
+    }
     std::string error;
     if ((cmd == "create" || cmd == "run") && args.size() == 3) {
         std::string script;
@@ -218,5 +256,9 @@ int main(int argc, char** argv)
         return Report(CVN_StopTrace(args[1], &error), error);
     if (cmd == "trace" && args.size() == 3 && args[2] == "status")
         return TraceStatus(args[1]);
-    return Usage();
+    std::fprintf(stderr, "CVNADM-1: cvnadm: %s\nRun \"cvnadm %s --help\" for the usage.\n",
+                 cmd == "sqlarea" ? "sqlarea takes DBFILE, or DBFILE clear"
+                                  : "trace takes DBFILE start TRACEDB, DBFILE stop or DBFILE status",
+                 cmd.c_str());
+    return 2;
 }

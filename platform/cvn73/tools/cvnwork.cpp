@@ -22,6 +22,7 @@
 // texts alone. The password of USER (default SYSTEM) comes from the
 // terminal or as one line of standard input, never from the command line.
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "cvn_codes.h"
 #include "cvn_secret.h"
 #include "cvn_tool_password.h"
+#include "zecl_command_line.h"
 
 namespace {
 
@@ -251,54 +253,32 @@ void Transaction(Application& app, Draws& draw, long long number)
     }
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: cvnwork SERVICE [--user USER] [--transactions N] [--seed S]\n"
-                 "       cvnwork --statements\n"
-                 "The password comes from the terminal or from one line of standard input.\n");
-    return 2;
-}
-
-bool Number(const char* text, long long low, long long* out)
-{
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0' || end == text || v < low)
-        return false;
-    *out = v;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string service, user = "SYSTEM";
-    long long transactions = 300, seed = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--statements" && argc == 2) {
-            for (const char* text : kTexts)
-                std::printf("%s\n", text);
-            return 0;
-        }
-        if (a == "--user" && i + 1 < argc)
-            user = argv[++i];
-        else if (a == "--transactions" && i + 1 < argc) {
-            if (!Number(argv[++i], 0, &transactions))
-                return Usage();
-        } else if (a == "--seed" && i + 1 < argc) {
-            if (!Number(argv[++i], 0, &seed))
-                return Usage();
-        } else if (a.rfind("--", 0) == 0 || !service.empty()) {
-            return Usage();
-        } else {
-            service = a;
-        }
+    long transactions = 300, seed = 1;
+    bool statements = false;
+    zecl::CommandLine line("cvnwork", "Runs the demo instance's order-entry workload on a service.", {"CVNWORK-1", 2});
+    line.Positional("SERVICE", &service, "the service of the instance", false)
+        .Option("--user", &user, "the user of the five log-ons (default SYSTEM)", "USER")
+        .Number("--transactions", &transactions, 0, LONG_MAX, "the transactions to run (default 300)")
+        .Number("--seed", &seed, 0, LONG_MAX, "the seed of the draws (default 1)", "S")
+        .Flag("--statements", &statements, "prints the statements' texts and ends")
+        .Footer("The password comes from the terminal or from one line of standard input.\nPrints per statement "
+                "its executions. Exit status: 0, 1 when a log-on or a statement failed, 2 for a wrong call.");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
+    if (statements) {
+        for (const char* text : kTexts)
+            std::printf("%s\n", text);
+        return 0;
     }
-    if (service.empty())
-        return Usage();
+    if (service.empty()) {
+        std::fprintf(stderr, "CVNWORK-1: cvnwork: SERVICE is required\nRun \"cvnwork --help\" for the usage.\n");
+        return 2;
+    }
     std::string password;
     if (!cvn_read_password("cvnwork", "Password: ", false, &password))
         return 1;
@@ -326,7 +306,7 @@ int main(int argc, char** argv)
     for (int s = 0; s < kStatements; ++s)
         std::printf("%8lld  %s\n", app.counts[s], kTexts[s]);
     std::fprintf(stderr,
-                 "cvnwork: %lld transactions (seed %lld) on %s as %s in %.2f s: %lld orders, %lld cancelled, "
+                 "cvnwork: %ld transactions (seed %ld) on %s as %s in %.2f s: %lld orders, %lld cancelled, "
                  "%lld commits, %lld rollbacks\n",
                  transactions, seed, service.c_str(), user.c_str(), seconds, app.orders, app.cancelled, app.commits,
                  app.rollbacks);
