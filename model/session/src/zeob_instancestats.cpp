@@ -217,7 +217,7 @@ void ZEOB_InstanceStats::InsertStats(ZEOB_InstanceStats& s)
     ZEDB_Values binds{&date};
     AddValues(binds, s, zess::StatsRowColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(insert, binds);
+    txn.Insert(insert, binds);
     // The instance keeps the highest number of concurrent users seen and
     // whether shared servers run; the conditions are part of the statements,
     // so two processes storing samples at once cannot lower the maximum.
@@ -311,7 +311,7 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
         {
             ZEMM_OptionalScope scope;
             try {
-                txn.ExecuteSql(insert, binds);
+                txn.Insert(insert, binds);
             } catch (const ZEEX_DatabaseException&) {
                 scope.DropFailure();
                 inserted = false;
@@ -328,9 +328,9 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
 
 void ZEOB_InstanceStats::DeleteBstat(ZEOB_InstanceStats& s)
 {
+    static const ZEDB_Statement remove("DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1"),
-                       ZEDB_Values{s.AddrInstance()});
+    txn.DeleteIfExists(remove, ZEDB_Values{s.AddrInstance()});
     txn.Commit();
 }
 
@@ -458,6 +458,6 @@ void ZEOB_InstanceSort::InsertSort()
     ZEDB_Values binds{&date};
     AddValues(binds, *this, zess::SortColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(insert, binds);
+    txn.Insert(insert, binds);
     txn.Commit();
 }
