@@ -35,7 +35,8 @@ const ZEDB_Statement kUpdateRequest("UPDATE ZE_REQUEST SET ZE_TUNE = :2,ZE_IMP =
                                     "ZE_ABS_FREQ = :6, ZE_SQL_ID = :7 WHERE ZE_REQUEST = :1");
 const ZEDB_Statement kDeleteRequest("DELETE FROM ZE_REQUEST WHERE ZE_REQUEST = :1");
 const ZEDB_Statement kUpdateAbsolutes("UPDATE ZE_REQUEST SET ZE_ABS_IMP = :2,ZE_ABS_FREQ = :3 WHERE ZE_REQUEST = :1");
-const ZEDB_Statement kRequestsOf("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID ASC");
+const ZEDB_Statement
+    kRequestsOf("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID ASC");
 // The view requests made for a request: its siblings whose Parent_req_id
 // names it.
 const ZEDB_Statement kViewRequestsOf(

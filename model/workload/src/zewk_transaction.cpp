@@ -16,7 +16,8 @@
 namespace {
 
 const ZEDB_Statement kChildren("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID");
-const ZEDB_Statement kProgramsOf("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
+const ZEDB_Statement
+    kProgramsOf("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
 ZEST_String Qualified_name(long id)
 {
@@ -196,8 +197,9 @@ void zewk_merge_trans(ZEWK_Transaction* transaction, ZELI_List* list)
         auto* kept = static_cast<ZEWK_Transaction*>(e->Element());
         const std::vector<ZEWK_Request*> theirs = requests(kept);
         if (kept->Req_count() != transaction->Req_count() || theirs.size() != mine.size() ||
-            !std::equal(theirs.begin(), theirs.end(), mine.begin(),
-                        [](const ZEWK_Request* a, const ZEWK_Request* b) { return a->SQL_stmt_id() == b->SQL_stmt_id(); }))
+            !std::equal(theirs.begin(), theirs.end(), mine.begin(), [](const ZEWK_Request* a, const ZEWK_Request* b) {
+                return a->SQL_stmt_id() == b->SQL_stmt_id();
+            }))
             continue;
         transaction->Duplicate(1);
         kept->Modified(1);

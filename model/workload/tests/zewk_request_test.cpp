@@ -79,10 +79,10 @@ TEST_F(RequestTest, InsertsByCase)
     const struct {
         const char* text;
         unsigned long mod;
-        long status;                  // thrown
-        std::vector<long> pending;    // message ids left
-        long requests, statements;    // rows after
-        long invalid;                 // status bit of the request and its application, Invalid()
+        long status;  // thrown
+        std::vector<long> pending;  // message ids left
+        long requests, statements;  // rows after
+        long invalid;  // status bit of the request and its application, Invalid()
     } cases[] = {
         {"SELECT A FROM T WHERE B = :B", 0, 0, {}, 1, 1, 0},
         {"", 0, 0, {}, 1, 0, 0},
@@ -145,8 +145,7 @@ TEST_F(RequestTest, ImportanceZeroIsFiveAndTheAbsolutesFollow)
     r.Abs_freq(7.25);
     r.Importance(9);
     r.Update_absolutes();
-    EXPECT_EQ(Text("SELECT ZE_IMP || ' ' || ZE_ABS_IMP || ' ' || ZE_ABS_FREQ FROM ZE_REQUEST WHERE ZE_REQUEST = " +
-                   id),
+    EXPECT_EQ(Text("SELECT ZE_IMP || ' ' || ZE_ABS_IMP || ' ' || ZE_ABS_FREQ FROM ZE_REQUEST WHERE ZE_REQUEST = " + id),
               "5 2.5 7.25");
 }
 
@@ -371,8 +370,7 @@ TEST_F(RequestTest, TheRequestIdsOfATransaction)
 // no statement, is appended.
 TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
 {
-    const auto make = [](long sql, unsigned long hash, const char* address, long importance, long frequency,
-                         long uga) {
+    const auto make = [](long sql, unsigned long hash, const char* address, long importance, long frequency, long uga) {
         auto* r = new ZEWK_Request;
         r->SQL_stmt_id(sql);
         r->Stat_req_sql_hash_id(hash);
@@ -386,8 +384,8 @@ TEST(RequestMerge, EqualRequestsFoldIntoTheFirst)
         return r;
     };
     ZELI_List list(ZELI_REFERENCE);
-    std::vector<ZEWK_Request*> all = {make(1, 7, "A", 3, 2, 0),  make(1, 7, "A", 8, 3, 10), make(2, 7, "A", 1, 4, 5),
-                                      make(1, 7, "B", 9, 1, 0),  make(0, 7, "A", 1, 1, 0)};
+    std::vector<ZEWK_Request*> all = {make(1, 7, "A", 3, 2, 0), make(1, 7, "A", 8, 3, 10), make(2, 7, "A", 1, 4, 5),
+                                      make(1, 7, "B", 9, 1, 0), make(0, 7, "A", 1, 1, 0)};
     for (ZEWK_Request* r : all)
         zewk_merge_req(r, &list);
     ASSERT_EQ(list.Count(), 3);

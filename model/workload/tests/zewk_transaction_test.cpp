@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zedm_nodes.h"
 #include "zemm_message.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
@@ -40,8 +41,8 @@ protected:
 
     // A request of transaction txn; a cache address other than the
     // statement's own makes a different identity.
-    long Request(long txn, const std::string& name, const std::string& text, long importance = 5,
-                 long frequency = 1, const char* address = nullptr, long uga = 0)
+    long Request(long txn, const std::string& name, const std::string& text, long importance = 5, long frequency = 1,
+                 const char* address = nullptr, long uga = 0)
     {
         ZEWK_Request r;
         r.Parent(txn);
@@ -151,8 +152,9 @@ TEST_F(TransactionTest, TheRequestCollapseWritesTheMergedRequest)
     t.Select();
     t.Collapse(0);
     EXPECT_EQ(t.Req_list(), nullptr);
-    EXPECT_EQ(Requests(txn), "A 7 60 7 60 7 60, D 9 1 9 1 9 1, E 5 1 5 1 5 1, F 1 2 1 2 1 2, "
-                             "ZE$VIEW_01_F 1 2 1 2 1 2");
+    EXPECT_EQ(Requests(txn),
+              "A 7 60 7 60 7 60, D 9 1 9 1 9 1, E 5 1 5 1 5 1, F 1 2 1 2 1 2, "
+              "ZE$VIEW_01_F 1 2 1 2 1 2");
     // The merged statistics are the sum, written to A's row.
     EXPECT_EQ(Number("SELECT ZE_UGA_MEMORY FROM ZE_WORKLOAD_STATS W JOIN ZE_OBJECT O ON O.ZE_ID = W.ZE_ID "
                      "WHERE O.ZE_NAME = 'A'"),
@@ -194,8 +196,8 @@ TEST_F(TransactionTest, TheProgramCollapseWritesTheMergedTransaction)
     program.Collapse();
 
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID IN (" + std::to_string(a2) + ", " + std::to_string(e2) + ")"), 0);
-    EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID IN (" + std::to_string(a) + ", " + std::to_string(b) + ", " +
-                                     std::to_string(e1) + ")"),
+    EXPECT_EQ(Count("ZE_OBJECT",
+                    "ZE_ID IN (" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(e1) + ")"),
               3);
     ZEWK_Transaction merged;
     merged.Id(a);
@@ -277,4 +279,34 @@ TEST_F(TransactionTest, ProgramsStoredReplacedDeletedAndListed)
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + std::to_string(b.Id())), 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("APPL.A_SECOND"), std::string::npos) << shown[0];
+}
+
+// The navigator's node classes load their objects through the workload's
+// hooks: a program, a transaction with its statistics, a request with its
+// statistics and its text.
+TEST_F(TransactionTest, TheNavigatorLoadsEachObject)
+{
+    const long txn = Transaction("T1", 3, 21);
+    const long request = Request(txn, "R1", "SELECT A FROM T", 5, 1, nullptr, 8);
+    ZEDM_DIR_Program program;
+    program.Id(m_prog);
+    program.Type(ZE_K_OBJ_PROGRAM);
+    auto* p = dynamic_cast<ZEWK_Program*>(program.LoadObject(0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Name().View(), "PROG");
+    ZEDM_DIR_Transaction transaction;
+    transaction.Id(txn);
+    transaction.Type(ZE_K_OBJ_TRANSACTION);
+    auto* t = dynamic_cast<ZEWK_Transaction*>(transaction.LoadObject(0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Frequency(), 3);
+    EXPECT_EQ(t->Txn_stats().uga_memory, 21);
+    ZEDM_DIR_Request node;
+    node.Id(request);
+    node.Type(ZE_K_OBJ_REQUEST);
+    auto* r = dynamic_cast<ZEWK_Request*>(node.LoadObject(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->SQL_stmt().View(), "SELECT A FROM T");
+    EXPECT_EQ(r->Req_stats().uga_memory, 8);
+    EXPECT_EQ(r->Tune(), m_schema.session);
 }
