@@ -20,6 +20,7 @@
 
 class ZEDB_Statement;
 class ZESM_Sql;
+class ZEUI_Attribute;
 
 // Modification-word bit: the export writes every object's user rules.
 constexpr unsigned long ZEWK_MOD_EXPORT_RULES = 0x80;
@@ -184,6 +185,12 @@ public:
     void Collapse();
     // Appends a ZEWK_ProgramId (owned) for every program of parent, by name.
     static void Load_prog_ids(ZEVA_Int parent, ZELI_List& ids);
+    // ---- Property page (zewk_attributes.cpp): the header, importance
+    // (9056, 0..9999), frequency (9057, 0..2,000,000,000), the cycle (9055,
+    // a drop-down list of LoadCycleTypes: hour 1, shift 7, day 2, week 3,
+    // month 4, quarter 5, year 6, none 0 labelled 9058-9065).
+    void AttributesOnEdit(long adding) override;
+    static void LoadCycleTypes(ZEUI_Attribute* attribute);
     void AddFromUI() override { Insert(); }
     void UpdateFromUI() override { ZEOB_Base::Update(); }
     static long HasContainers() { return 1; }
@@ -267,6 +274,11 @@ public:
     // Appends a ZEWK_TransactionId (owned) for every transaction of the
     // program, by id.
     static void Load_trans_ids(ZEVA_Int program, ZELI_List& ids);
+    // The header, importance (9067) and frequency (9068); the trace fields
+    // (9071-9073, read-only) when Txn_stats_defined; the statistics from a
+    // new display record (9074-9089, then 9069 and 9070, read-only) when
+    // Stats_defined is 1.
+    void AttributesOnEdit(long adding) override;
     void AddFromUI() override { Insert(); }
     void UpdateFromUI() override { ZEOB_Base::Update(); }
     static long HasContainers() { return 1; }
@@ -461,6 +473,13 @@ public:
     long Select_tune_id();
     // Writes Abs_imp and Abs_freq to the ZE_REQUEST row.
     void Update_absolutes();
+    // The header, importance (9100), frequency (9101) (read-only for a view
+    // request), the view flag (9102), the name it was made for (9103, view
+    // requests), the statement text (9104, editable in a text field); the
+    // trace fields (9123-9132) when Req_stats_defined; the statistics from a
+    // new display record (9105, 9106, 9109-9122, then 9107 and 9108) when
+    // Stats_defined is 1. The read-only ones have flag 1.
+    void AttributesOnEdit(long adding) override;
     // Writes what a collapse changed: the object row, the ZE_REQUEST row
     // (importance, frequency and the absolutes set to them) and, when
     // defined, the statistics row.

@@ -9,6 +9,7 @@
 
 #include "zedm_nodes.h"
 #include "zemm_message.h"
+#include "zeui_attribute.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
 
@@ -309,4 +310,98 @@ TEST_F(TransactionTest, TheNavigatorLoadsEachObject)
     EXPECT_EQ(r->SQL_stmt().View(), "SELECT A FROM T");
     EXPECT_EQ(r->Req_stats().uga_memory, 8);
     EXPECT_EQ(r->Tune(), m_schema.session);
+}
+
+namespace {
+
+// The descriptors of an object after its header: "label flags min max"
+// each, in order.
+std::vector<std::string> Descriptors(ZEOB_Base& object)
+{
+    std::vector<std::string> out;
+    for (const ZELI_ListEntry* e = object.Attributes().Head(); e != nullptr; e = e->Next()) {
+        const auto* a = static_cast<const ZEUI_Attribute*>(e->Element());
+        if (a->Label() >= 9054)
+            out.push_back(std::to_string(a->Label()) + " " + std::to_string(a->Flags()) + " " +
+                          std::to_string(a->RangeMin()) + " " + std::to_string(a->RangeMax()));
+    }
+    return out;
+}
+
+// The value of the descriptor labelled label, as text.
+std::string Shown(ZEOB_Base& object, long label)
+{
+    for (const ZELI_ListEntry* e = object.Attributes().Head(); e != nullptr; e = e->Next()) {
+        const auto* a = static_cast<const ZEUI_Attribute*>(e->Element());
+        if (a->Label() == label) {
+            ZEST_String text;
+            a->Value()->String(text);
+            return std::string(text.View());
+        }
+    }
+    return "(none)";
+}
+
+}  // namespace
+
+// The property pages: labels, flags and ranges per class; the trace and
+// statistics fields only when defined; a view request read-only; the
+// statistics shown from the display record; the cycle list in KWF's order.
+TEST_F(TransactionTest, DescriptorsLabelsFlagsAndRangesPerClass)
+{
+    ZEWK_Program program;
+    program.Parent(m_appl);
+    program.AttributesOnEdit(1);
+    EXPECT_EQ(Descriptors(program),
+              std::vector<std::string>({"9056 2 0 9999", "9057 2 0 2000000000", "9055 8 -999 -999"}));
+    ZEUI_Attribute cycle;
+    ZEWK_Program::LoadCycleTypes(&cycle);
+    std::vector<std::string> cycles;
+    for (const ZELI_ListEntry* e = cycle.Values().Head(); e != nullptr; e = e->Next())
+        cycles.emplace_back(static_cast<const ZEUI_AttrListItem*>(e->Element())->Text().View());
+    EXPECT_EQ(cycles, std::vector<std::string>({"Hour", "Shift", "Day", "Week", "Month", "Quarter", "Year", "None"}));
+
+    ZEWK_Transaction t;
+    t.Parent(m_prog);
+    t.AttributesOnEdit(1);
+    EXPECT_EQ(Descriptors(t), std::vector<std::string>({"9067 2 0 9999", "9068 2 0 2000000000"}));
+    t.Txn_stats_defined(1);
+    t.Stats_defined(1);
+    t.Txn_stats().uga_memory = 4096;
+    t.Txn_stats().start_time = "12/31/1999 23:59:59";
+    t.AttributesOnEdit(0);
+    std::vector<std::string> expected = {"9067 2 0 9999", "9068 2 0 2000000000", "9071 1 -999 -999", "9072 1 -999 -999",
+                                         "9073 1 -999 -999"};
+    for (long label :
+         {9074, 9075, 9076, 9077, 9078, 9079, 9080, 9081, 9082, 9083, 9084, 9085, 9086, 9087, 9088, 9089, 9069, 9070})
+        expected.push_back(std::to_string(label) + " 1 -999 -999");
+    EXPECT_EQ(Descriptors(t), expected);
+    EXPECT_EQ(Shown(t, 9078), "4096");
+    EXPECT_EQ(Shown(t, 9069), "12/31/1999 23:59:59");
+
+    ZEWK_Request r;
+    r.Parent(Transaction("T1"));
+    r.SQL_stmt(ZEST_String("SELECT A FROM T"));
+    r.AttributesOnEdit(0);
+    EXPECT_EQ(
+        Descriptors(r),
+        std::vector<std::string>({"9100 2 0 9999", "9101 2 0 2000000000", "9102 1 -999 -999", "9104 6 -999 -999"}));
+    EXPECT_EQ(Shown(r, 9104), "SELECT A FROM T");
+    r.View_req_flag(1);
+    r.View_req_name(ZEST_String("ORDERS"));
+    r.Req_stats_defined(1);
+    r.Stat_req_cursor_num(12);
+    r.Stats_defined(1);
+    r.Req_stats().sort_rows = 77;
+    r.AttributesOnEdit(0);
+    expected = {"9100 1 0 9999", "9101 1 0 2000000000", "9102 1 -999 -999", "9103 1 -999 -999", "9104 5 -999 -999"};
+    for (long label = 9123; label <= 9132; ++label)
+        expected.push_back(std::to_string(label) + " 1 -999 -999");
+    for (long label :
+         {9105, 9106, 9109, 9110, 9111, 9112, 9113, 9114, 9115, 9116, 9117, 9118, 9119, 9120, 9121, 9122, 9107, 9108})
+        expected.push_back(std::to_string(label) + " 1 -999 -999");
+    EXPECT_EQ(Descriptors(r), expected);
+    EXPECT_EQ(Shown(r, 9123), "12");
+    EXPECT_EQ(Shown(r, 9122), "77");
+    EXPECT_EQ(Shown(r, 9103), "ORDERS");
 }
