@@ -37,8 +37,8 @@ namespace {
 
 constexpr long kStatements = 10000;
 
-const char* const kTables[] = {"ZE_SQL_EXPRESSION",    "ZE_SQL_CONTEXT",         "ZE_SQL_SELECT_COLUMN",
-                               "ZE_SQL_UPDATE_COLUMN", "ZE_SQL_WHERE_COLUMN",    "ZE_SQL_GROUP_BY_COLUMN",
+const char* const kTables[] = {"ZE_SQL_EXPRESSION",      "ZE_SQL_CONTEXT",      "ZE_SQL_SELECT_COLUMN",
+                               "ZE_SQL_UPDATE_COLUMN",   "ZE_SQL_WHERE_COLUMN", "ZE_SQL_GROUP_BY_COLUMN",
                                "ZE_SQL_ORDER_BY_COLUMN", "ZE_SQL_HINT"};
 
 // The workload script's statements that the statement grammar reads (those
@@ -147,8 +147,8 @@ struct Fixture {
         std::vector<sqlite3_stmt*> selects;
         for (const char* table : kTables) {
             sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE ZE_SQL_ID = ?").c_str(), -1,
-                               &stmt, nullptr);
+            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE ZE_SQL_ID = ?").c_str(), -1, &stmt,
+                               nullptr);
             selects.push_back(stmt);
         }
         sqlite3_stmt* names = nullptr;
@@ -286,8 +286,8 @@ void BM_Raw(benchmark::State& state)
             marks += c == 0 ? "?" : ",?";
         sqlite3_finalize(probe);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + kTables[t] + " VALUES (" + marks + ")").c_str(), -1,
-                           &ins, nullptr);
+        sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + kTables[t] + " VALUES (" + marks + ")").c_str(), -1, &ins,
+                           nullptr);
         inserts.push_back(ins);
     }
     for (sqlite3_stmt* s : deletes)

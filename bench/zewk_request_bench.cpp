@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ std::string Text(long i)
 
 struct Fixture {
     BenchRepository repository{"zewk_request_bench_"};
-    long session = 0, transaction = 0;
+    long session = 0, transaction = 0, program = 0;
     std::vector<std::string> texts;
 
     Fixture()
@@ -83,22 +84,51 @@ struct Fixture {
             ZECN_Column::Purge_list(table.Columns());
         }
         const long application = Row(session, ZE_K_OBJ_APPLICATION, "APPL");
-        const long program = Row(application, ZE_K_OBJ_PROGRAM, "PROG");
+        program = Row(application, ZE_K_OBJ_PROGRAM, "PROG");
         transaction = Row(program, ZE_K_OBJ_TRANSACTION, "TXN");
         for (long i = 0; i < kRequests; ++i)
             texts.push_back(Text(i));
+    }
+
+    // 100 transactions of 100 requests, each text twice (50 duplicates per
+    // transaction); their ids.
+    std::vector<long> Collapsible() const
+    {
+        std::vector<long> ids;
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZESM_LookupScope scope;
+        for (long t = 0; t < 100; ++t) {
+            ids.push_back(Row(program, ZE_K_OBJ_TRANSACTION, ("C" + std::to_string(t)).c_str()));
+            for (long j = 0; j < 100; ++j) {
+                ZEWK_Request r;
+                r.Parent(ids.back());
+                r.Name(ZEST_String(("R" + std::to_string(j)).c_str()));
+                r.Tune(session);
+                r.Frequency(j + 1);
+                r.SQL_stmt(ZEST_String(texts[static_cast<std::size_t>(t * 50 + j % 50)].c_str()));
+                r.Insert();
+            }
+        }
+        txn.Commit();
+        return ids;
     }
 
     // The requests and statements of the last run gone (outside the timing).
     void Clear() const
     {
         ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 704"), nullptr);
+        txn.ExecuteSql(
+            ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 704 OR (ZE_TYPE = 703 AND ZE_NAME LIKE 'C%')"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_REQUEST"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL"), nullptr);
         txn.Commit();
     }
 };
+
+void No_op(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_null(context);
+}
 
 Fixture& The_fixture()
 {
@@ -140,6 +170,9 @@ void BM_RawInsert(benchmark::State& state)
     Fixture& f = The_fixture();
     sqlite3* engine = nullptr;
     sqlite3_open(":memory:", &engine);
+    // The helpers the translations call, as no-ops.
+    for (const char* helper : {"cvn_numchk", "cvn_num", "cvn_add", "cvn_sub", "cvn_concat", "cvn_raise"})
+        sqlite3_create_function_v2(engine, helper, -1, SQLITE_UTF8, nullptr, No_op, nullptr, nullptr, nullptr);
     for (const auto& t : kTables) {
         std::string ddl = std::string("CREATE TABLE ") + t.name + " (";
         for (int c = 0; c < 4; ++c)
@@ -231,6 +264,134 @@ void BM_RawInsert(benchmark::State& state)
     state.counters["prepared"] = static_cast<double>(prepared) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
+
+// Collapsing the requests of 100 transactions (ZEWK_Transaction::Collapse,
+// keep 0) in one repository transaction.
+void BM_Collapse(benchmark::State& state)
+{
+    Fixture& f = The_fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Clear();
+        const std::vector<long> ids = f.Collapsible();
+        state.ResumeTiming();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        for (const long id : ids) {
+            ZEWK_Transaction t;
+            t.Id(id);
+            t.Select();
+            t.Collapse(0);
+        }
+        txn.Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 100 * 100);
+}
+BENCHMARK(BM_Collapse)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The reference: per transaction its requests read, grouped by hash and
+// cache address in memory, the duplicates' rows deleted and their
+// statements released, the kept ones' rows rewritten; one transaction.
+void BM_RawCollapse(benchmark::State& state)
+{
+    Fixture& f = The_fixture();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(f.repository.path.c_str(), &db) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* del_object = nullptr;
+    sqlite3_stmt* del_request = nullptr;
+    sqlite3_stmt* release = nullptr;
+    sqlite3_stmt* put_object = nullptr;
+    sqlite3_stmt* put_request = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT ZE_ID, ZE_NUM_ATTR_04, ZE_NUM_ATTR_11, ZE_STR_ATTR_02, ZE_NUM_ATTR_01, ZE_NUM_ATTR_02 "
+                       "FROM ZE_OBJECT WHERE ZE_PARENT = ? AND ZE_TYPE = 704 ORDER BY ZE_ID",
+                       -1, &read, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM ZE_OBJECT WHERE ZE_ID = ?", -1, &del_object, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM ZE_REQUEST WHERE ZE_REQUEST = ?", -1, &del_request, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT - 1 WHERE ZE_SQL_ID = ?", -1, &release, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = ?, ZE_NUM_ATTR_02 = ? WHERE ZE_ID = ?", -1,
+                       &put_object, nullptr);
+    sqlite3_prepare_v2(db,
+                       "UPDATE ZE_REQUEST SET ZE_IMP = ?, ZE_FREQ = ?, ZE_ABS_IMP = ?, ZE_ABS_FREQ = ? "
+                       "WHERE ZE_REQUEST = ?",
+                       -1, &put_request, nullptr);
+    const auto step = [](sqlite3_stmt* s) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    struct Kept {
+        int64_t id, hash;
+        std::string address;
+        int64_t importance, frequency;
+        bool modified;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Clear();
+        const std::vector<long> ids = f.Collapsible();
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const long transaction : ids) {
+            std::vector<Kept> kept;
+            sqlite3_bind_int64(read, 1, transaction);
+            std::vector<std::pair<int64_t, int64_t>> gone;  // object, statement
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                const int64_t id = sqlite3_column_int64(read, 0);
+                const int64_t statement = sqlite3_column_int64(read, 1);
+                const int64_t hash = sqlite3_column_int64(read, 2);
+                const unsigned char* text = sqlite3_column_text(read, 3);
+                const std::string address = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+                const int64_t importance = sqlite3_column_int64(read, 4);
+                const int64_t frequency = sqlite3_column_int64(read, 5);
+                Kept* match = nullptr;
+                if (statement != 0)
+                    for (Kept& k : kept)
+                        if (k.hash == hash && k.address == address) {
+                            match = &k;
+                            break;
+                        }
+                if (match == nullptr) {
+                    kept.push_back({id, hash, address, importance, frequency, false});
+                    continue;
+                }
+                match->importance = std::max(match->importance, importance);
+                match->frequency += frequency;
+                match->modified = true;
+                gone.emplace_back(id, statement);
+            }
+            sqlite3_reset(read);
+            for (const auto& [id, statement] : gone) {
+                sqlite3_bind_int64(del_object, 1, id);
+                step(del_object);
+                sqlite3_bind_int64(del_request, 1, id);
+                step(del_request);
+                sqlite3_bind_int64(release, 1, statement);
+                step(release);
+            }
+            for (const Kept& k : kept) {
+                if (!k.modified)
+                    continue;
+                sqlite3_bind_int64(put_object, 1, k.importance);
+                sqlite3_bind_int64(put_object, 2, k.frequency);
+                sqlite3_bind_int64(put_object, 3, k.id);
+                step(put_object);
+                sqlite3_bind_int64(put_request, 1, k.importance);
+                sqlite3_bind_int64(put_request, 2, k.frequency);
+                sqlite3_bind_double(put_request, 3, static_cast<double>(k.importance));
+                sqlite3_bind_double(put_request, 4, static_cast<double>(k.frequency));
+                sqlite3_bind_int64(put_request, 5, k.id);
+                step(put_request);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt* s : {read, del_object, del_request, release, put_object, put_request})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * 100 * 100);
+}
+BENCHMARK(BM_RawCollapse)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
