@@ -390,7 +390,7 @@ void ZEWK_Request::Format_view(long /*view*/, ZEWK_Request& request)
     request.Id(0);
     request.SQL_stmt_id(0);
     for (long n = 1;; ++n) {
-        char number[16];
+        char number[24];
         std::snprintf(number, sizeof number, "%02ld", n);
         ZEST_String name;
         name.Format(ZEST_String(kViewPattern), ZEST_String(kViewPrefix), ZEST_String(number), ZEST_String(base));
