@@ -54,10 +54,15 @@ void ZEID_CvnIndex::Collect()
     CollectStats();
     zeut_refresh();
     if (!Flag_is_set(ZEID_K_NO_STORE)) {
-        if (!Flag_is_set(ZEID_K_NEW))
+        if (!Flag_is_set(ZEID_K_NEW)) {
             ZEID_Index::Update();
-        else
+        } else {
+            // A new index is not validated yet, whatever status its table
+            // passed on: its validation links it to its segment, so the
+            // storage collected with it is kept.
+            StatusOr(ZEOB_K_STATUS_INVALID);
             Insert();
+        }
     }
     txn.Commit();
 }
