@@ -60,6 +60,15 @@ TEST(ConstraintDdl, ClausesByKind)
               "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME) USING INDEX\n        PCTFREE 5\n        "
               "TABLESPACE OE_INDEX\n        STORAGE (\n            INITIAL 51200\n            "
               "MAXEXTENTS 121)");
+    // Unlimited extents are written as the index and table statements
+    // write them; free lists and their groups each with its own value.
+    index->Segment().Storage_maxextents(-1);
+    index->Segment().Storage_freelists(4);
+    index->Segment().Storage_freelist_groups(2);
+    EXPECT_EQ(Clause(uk),
+              "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME) USING INDEX\n        PCTFREE 5\n        "
+              "TABLESPACE OE_INDEX\n        STORAGE (\n            INITIAL 51200\n            "
+              "MAXEXTENTS UNLIMITED\n            FREELISTS 4\n            FREELIST GROUPS 2)");
     index->Flags(0x22);  // created explicitly: no USING INDEX
     EXPECT_EQ(Clause(uk), "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME)");
 
