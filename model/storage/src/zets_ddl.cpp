@@ -57,22 +57,27 @@ void ZETS_CvnTablespace::Format(ZEST_String& text)
         return;
     }
     if (action == ZESM_ALTER) {
-        text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
-        text.IncrLeftMargin(4);
+        // One statement per change: the server takes one clause per ALTER.
         if (storageChange) {
+            text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
+            text.IncrLeftMargin(4);
             Line(text, "DEFAULT STORAGE (");
             text.IncrLeftMargin(4);
             if (IsValid(Recom_Storage_minextents()))
                 Line(text, "MINEXTENTS " + std::to_string(Recom_Storage_minextents()));
             if (IsValid(Recom_Storage_pctincrease()))
                 Line(text, "PCTINCREASE " + std::to_string(Recom_Storage_pctincrease()));
-            text += ZEST_String(")");
+            text += ZEST_String(");");
+            text.DecrLeftMargin(8);
+        }
+        if (contentsChange) {
+            if (storageChange)
+                text += ZEST_String("\n\n");
+            text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
+            text.IncrLeftMargin(4);
+            Line(text, "TEMPORARY;");
             text.DecrLeftMargin(4);
         }
-        if (contentsChange)
-            Line(text, "TEMPORARY");
-        text += ZEST_String(";");
-        text.DecrLeftMargin(4);
         return;
     }
     text += ZEST_String(("CREATE TABLESPACE " + sqlName).c_str());
