@@ -126,11 +126,12 @@ void zefm_work_text(ZEST_String& text);
 void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer);
 
 // A size the dictionary gives in bytes as the repository keeps it: in 2 KB
-// units, rounded down, computed in 64 bits. Missing stays missing (-999); a
-// negative byte count (unlimited) is -1. A size of 2^31 units or more does
-// not fit the repository's numbers: message 7088 with name and the bytes,
-// thrown as ZEEX_Error.
-long zefm_size_units(double bytes, const ZEST_String& name);
+// units, rounded down (round_up: up, for a limit such as a quota, which a
+// part unit must not turn into none), computed in 64 bits. Missing stays
+// missing (-999); a negative byte count (unlimited) is -1. A size of 2^31
+// units or more does not fit the repository's numbers: message 7088 with
+// name and the bytes, thrown as ZEEX_Error.
+long zefm_size_units(double bytes, const ZEST_String& name, bool round_up = false);
 
 // The progress message id with the name as an SQL name (no keyword check).
 void zefm_progress(long message, const ZEST_String& name);

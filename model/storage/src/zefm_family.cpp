@@ -111,13 +111,13 @@ void zefm_report_close(ZEWR_Report_writer& writer, long count)
     }
 }
 
-long zefm_size_units(double bytes, const ZEST_String& name)
+long zefm_size_units(double bytes, const ZEST_String& name, bool round_up)
 {
     if (static_cast<long>(bytes) == -999)
         return -999;
     if (bytes < 0)
         return -1;
-    const double units = std::floor(bytes / 2048.0);
+    const double units = round_up ? std::ceil(bytes / 2048.0) : std::floor(bytes / 2048.0);
     if (units > static_cast<double>(INT32_MAX)) {
         char text[40];
         std::snprintf(text, sizeof text, "%.0f", bytes);

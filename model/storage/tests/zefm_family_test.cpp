@@ -124,6 +124,12 @@ TEST_F(FamilyFrameTest, SizesInTwoKilobyteUnits)
     EXPECT_EQ(zefm_size_units(4096, name), 2);
     EXPECT_EQ(zefm_size_units(5243904, name), 2560);  // rounded down
     EXPECT_EQ(zefm_size_units(2047, name), 0);
+    // A limit rounded up: a part unit stays a unit, none stays none.
+    EXPECT_EQ(zefm_size_units(1000, name, true), 1);
+    EXPECT_EQ(zefm_size_units(4096, name, true), 2);
+    EXPECT_EQ(zefm_size_units(4097, name, true), 3);
+    EXPECT_EQ(zefm_size_units(0, name, true), 0);
+    EXPECT_EQ(zefm_size_units(-1, name, true), -1);
     EXPECT_EQ(zefm_size_units(-1, name), -1);  // unlimited stays unlimited
     EXPECT_EQ(zefm_size_units(-999, name), -999);
     EXPECT_EQ(zefm_size_units(4398046509056.0, name), 2147483647);  // the largest that fits

@@ -253,3 +253,23 @@ TEST_F(StorageEndToEnd, SegmentsOfTheOlderServerHaveNoFreelists)
         EXPECT_EQ(Value("ZE_NUM_ATTR_12", items), older ? -999 : 2);
     }
 }
+
+// A quota of less than a 2 KB unit is kept as one unit: written back as
+// QUOTA 0K it would take the user's quota away.
+TEST_F(StorageEndToEnd, AQuotaOfAPartUnitStaysAQuota)
+{
+    long database;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        {
+            ZEDB_ReadWriteTargetTxn txn;
+            txn.ExecuteSql(ZEST_String("ALTER USER HR QUOTA 1000 ON TOOLS"), nullptr);
+            txn.Commit();
+        }
+        database = CollectAll("DIRECT");
+    }
+    const std::string hr = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'HR' AND ZE_PARENT = " +
+        std::to_string(database) + ")";
+    EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'TOOLS' AND ZE_PARENT = " + hr), 1);
+}
