@@ -9,6 +9,7 @@
 
 #include "zedbu_dbuser.h"
 #include "zekb_engine.h"
+#include "zesc_msgids.h"
 #include "zesc_test_env.h"
 #include "zeur_user_rule.h"
 
@@ -80,6 +81,43 @@ TEST_F(GlueWritersTest, ARuleProposesAnIndexARecommendedValueAndResets)
     EXPECT_EQ(Text("SELECT ZE_STATUS || ' ' || ZE_NUM_ATTR_15 || ' ' || ZE_STR_ATTR_03 FROM ZE_OBJECT WHERE ZE_ID = " +
                    std::to_string(m_user)),
               "2048 0 -999");
+}
+
+// A proposal whose name an index of the schema has already (one that was
+// collected, on this table or another, or one proposed earlier in the run)
+// is reported by name and skipped: the rule goes on, the procedure returns
+// 0 and no row is added.
+TEST_F(GlueWritersTest, AProposalMeetingAnExistingIndexIsReportedAndSkipped)
+{
+    const long other = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "CUSTOMERS");
+    zesc_insert_row(m_rows.schema, ZE_K_OBJ_INDEX, "CUSTOMERS_PK");
+    const std::string table = std::to_string(m_rows.table);
+    ASSERT_EQ(Run("n = schema::index_propose (" + table + ", 'ORDERS_CUST_IX', 'CUSTOMER_ID');\n"), 0)
+        << (ZEMM_Message::Count() ? PendingText(0) : "");
+    const struct {
+        long table;
+        const char* name;
+    } cases[] = {
+        {m_rows.table, "ORDERS_CUST_IX"},
+        {m_rows.table, "CUSTOMERS_PK"},
+        {other, "CUSTOMERS_PK"},
+    };
+    for (const auto& c : cases) {
+        const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408");
+        Sql("UPDATE ZE_INSTANCE_PARAMS SET ZE_VALUE_RECOM = NULL");
+        const long status = Run("n = schema::index_propose (" + std::to_string(c.table) + ", '" + c.name +
+                                "', 'ORDER_DATE');\nIF (n == 0) instance::param_recommend (" +
+                                std::to_string(m_instance) + ", 'db_block_buffers', 'skipped');\n");
+        EXPECT_EQ(status, 0) << c.name << ": " << (ZEMM_Message::Count() ? PendingText(0) : "");
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408"), before) << c.name;
+        EXPECT_EQ(Text("SELECT ZE_VALUE_RECOM FROM ZE_INSTANCE_PARAMS"), "skipped") << c.name;
+        ASSERT_EQ(ZEMM_Message::Count(), 1) << c.name;
+        EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), ZESC_MSG_PROPOSAL_EXISTS);
+        EXPECT_EQ(PendingText(0),
+                  "The analysis proposes the index OE." + std::string(c.name) +
+                      ", but the schema has an index of that name already; the proposal is skipped.");
+    }
+    ClearMessages();
 }
 
 TEST_F(GlueWritersTest, AnImportedScriptCannotLoadTheWritersPackages)

@@ -36,9 +36,11 @@
 #include <utility>
 #include <vector>
 
+#include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zeid_index.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
@@ -140,6 +142,30 @@ long Count(const char* sql, long of)
     return n.Int();
 }
 
+// word as one word of a POSIX shell command line: as it is when it holds
+// only characters no shell treats specially, else in single quotes (a quote
+// inside as '\\'').
+std::string ShellWord(const std::string& word)
+{
+    const bool plain = !word.empty() &&
+        word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789_-+./,:@%=") == std::string::npos;
+    if (plain)
+        return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The command an administrator runs to apply file to the target database
+// whose file is instance: cvnadm's verb (run, params), as one line a shell
+// takes as it stands.
+std::string ApplyCommand(const char* verb, const std::string& instance, const std::string& file)
+{
+    return ShellWord(Setting("CVNADM", ZETUNE_CVNADM)) + " " + verb + " " + ShellWord(instance) + " " + ShellWord(file);
+}
+
 // The directory of the running program (where its example rules lie).
 std::string ProgramDirectory()
 {
@@ -224,13 +250,17 @@ std::vector<std::pair<long, std::string>> Schemas(long database)
 }
 
 // The summary's lines on each schema of the database, by name: its tables
-// and views, and its indexes.
+// and views, the indexes collected from the target and, apart from them,
+// those the analysis proposes.
 void SchemaSummary(long database, std::vector<std::string>& lines)
 {
+    const std::string indexes = "SELECT COUNT(*) FROM ZE_OBJECT o, ZE_INDEX x WHERE o.ZE_TYPE = 408 AND "
+                                "o.ZE_PARENT = :1 AND x.ZE_INDEX = o.ZE_ID AND (x.ZE_FLAGS & " +
+        std::to_string(ZEID_K_PROPOSED) + ")";
     for (const auto& [schema, schema_name] : Schemas(database)) {
         lines.push_back(Text(ZETU_MSG_SCHEMA, schema_name.c_str(),
                              Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1", schema),
-                             Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 408 AND ZE_PARENT = :1", schema)));
+                             Count((indexes + " = 0").c_str(), schema), Count((indexes + " <> 0").c_str(), schema)));
     }
 }
 
@@ -301,6 +331,10 @@ void Run(const std::string& argument)
     g_repository = dir + "/repo.db";
     setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
     zetu_check_services(dir, {"repo", "demo"});
+    // The demo instance's database file, which the printed commands apply
+    // the implementation files to.
+    std::string instance_file, error;
+    CVN_ResolveService("demo", &instance_file, &error);
     LogoffOnFailure logoff;
     Logon();
     std::vector<std::string> lines;
@@ -339,9 +373,10 @@ void Run(const std::string& argument)
             if (definition != definitions.end())
                 lines.push_back(Text(ZETU_MSG_DEFINITION, definition->first.c_str(), file.c_str()));
             else if (file.ends_with(".ora"))
-                lines.push_back(Text(ZETU_MSG_PARAMETER_FILE, file.c_str()));
+                lines.push_back(
+                    Text(ZETU_MSG_PARAMETER_FILE, file.c_str(), ApplyCommand("params", instance_file, file).c_str()));
             else if (file.ends_with(".sql"))
-                lines.push_back(Text(ZETU_MSG_SCRIPT, file.c_str()));
+                lines.push_back(Text(ZETU_MSG_SCRIPT, file.c_str(), ApplyCommand("run", instance_file, file).c_str()));
             else
                 lines.push_back(Text(ZETU_MSG_REPORT, file.c_str()));
         }

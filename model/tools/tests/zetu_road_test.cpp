@@ -415,12 +415,31 @@ std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance 
 
 }  // namespace
 
-// The implementation road end to end on a private copy of the instance: the
-// example rules propose the missing index on OE.ORDERS.CUSTOMER_ID, a
-// storage change of the tablespace USERS, another default tablespace for
-// HR and a parameter value; the files written run with cvnadm on the copy,
-// and a new session's collection finds every change there.
-TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextCollectionFindsTheirChanges)
+// Runs f with the example analysis zetune runs (rules/zetune_analysis.krl
+// of the source tree) as the analysis's bootstrap; the settings go again
+// afterwards.
+Thrown WithExampleRules(const std::function<void()>& f)
+{
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", ZETUNE_RULES_DIR, 1);
+    setenv("kb_source_extension", ".krl", 1);
+    setenv("kb_rule_bootstrap_file", "zetune_analysis", 1);
+    setenv("kb_rule_bootstrap_command", "zetune_analysis ();", 1);
+    const Thrown t = Catch(f);
+    for (const char* name : {"kb_activate_style", "kb_source_library", "kb_source_extension", "kb_rule_bootstrap_file",
+                             "kb_rule_bootstrap_command"})
+        unsetenv(name);
+    return t;
+}
+
+// The implementation road end to end on a private copy of the instance,
+// with the example analysis zetune runs: it proposes the missing index on
+// OE.ORDERS (CUSTOMER_ID, ORDER_DATE), a storage change of the tablespace
+// USERS, another default tablespace for HR and a parameter value; the files
+// written run with cvnadm on the copy, a new session's collection finds
+// every change there, and its analysis, which completes, recommends none of
+// them again: no implementation file is planned.
+TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNothingLeftToDo)
 {
     const std::string work = CopyDemo("work");
     ASSERT_FALSE(work.empty());
@@ -433,31 +452,17 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextCollectionFindsTh
         road = CollectedRoad("IMPLEMENT", Target("work"));
     });
     ASSERT_EQ(collected.status, 0) << PendingText(0);
-    const std::string db = std::to_string(road->Database());
     const auto id = [&](ze_type_t type, const std::string& name, const std::string& parent) {
         return std::to_string(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) +
                                      " AND ZE_NAME = '" + name + "' AND ZE_PARENT = " + parent));
     };
-    const std::string orders = id(ZE_K_OBJ_TABLE, "ORDERS", id(ZE_K_OBJ_LSCHEMA, "OE", db));
-    const std::string users = id(ZE_K_OBJ_TABLESPACE, "USERS", db);
-    const std::string hr = id(ZE_K_OBJ_DB_USER, "HR", db);
-    const std::string instance = std::to_string(road->Instances().at(0));
     const std::string out = m_dir + "/implementation";
     std::filesystem::create_directory(out);
     std::vector<std::string> files;
-    // Status 0x810: collected, to be altered; changed flags 0x2: storage or
-    // default tablespace.
-    const Thrown t = WithRuleFile(m_dir,
-                                  "  ze_int_t n;\n  n = schema::index_propose (" + orders +
-                                      ", 'ORDERS_CUSTOMER_IX', 'CUSTOMER_ID', 'ORDER_DATE');\n"
-                                      "  storage::tablespace_recommend (" +
-                                      users + ", 2064, 2, -999, -999, 10, 2, -999);\n  storage::user_recommend (" + hr +
-                                      ", 2064, 2, 'TOOLS', '-999');\n  instance::param_recommend (" + instance +
-                                      ", 'processes', '80');\n" + Finding(instance, "processes"),
-                                  [&] {
-                                      road->Analyse();
-                                      files = road->Implement(out);
-                                  });
+    const Thrown t = WithExampleRules([&] {
+        road->Analyse();
+        files = road->Implement(out);
+    });
     ASSERT_EQ(t.status, 0) << PendingText(0);
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
                      std::to_string(road->Session())),
@@ -495,6 +500,23 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextCollectionFindsTh
     EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'processes' AND ZE_INSTANCE = " +
                    std::to_string(again->Instances().at(0))),
               "80");
+
+    // The next analysis compares with what it collected: everything is done.
+    const std::string later = m_dir + "/later";
+    std::filesystem::create_directory(later);
+    std::vector<std::string> more{"?"};
+    const Thrown reanalysed = WithExampleRules([&] {
+        again->Analyse();
+        more = again->Implement(later);
+    });
+    ASSERT_EQ(reanalysed.status, 0) << PendingText(0);
+    EXPECT_EQ(ZEMM_Message::Count(), 0) << PendingText(0);
+    EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " +
+                     std::to_string(again->Session())),
+              2);
+    EXPECT_EQ(more, std::vector<std::string>{});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE (ZE_FLAGS & 16) <> 0 AND ZE_DATABASE = " + db2), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = " + std::to_string(again->Session())), 0);
 }
 
 // Names that need quoting reach the target as they are: a tablespace

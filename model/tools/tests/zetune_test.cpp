@@ -142,7 +142,12 @@ protected:
     }
     Result Run(const std::string& arguments, const std::string& env = "") { return Finish(Start(arguments, env)); }
     // zetune on the directory.
-    Result RunOn(const std::string& dir, const std::string& env = "") { return Run("'" + dir + "'", env); }
+    Result RunOn(const std::string& dir, const std::string& env = "") { return Run(Quoted(dir), env); }
+    // text as one word of a shell's command line.
+    static std::string Quoted(const std::string& text)
+    {
+        return "'" + std::regex_replace(text, std::regex("'"), "'\\''") + "'";
+    }
 
     // The first column of each row of a query on the service as user.
     std::vector<std::string> Rows(const std::string& logon, const std::string& sql, std::string* second = nullptr,
@@ -281,7 +286,9 @@ std::string Masked(const std::string& report)
 
 TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 {
-    const Result r = Run("'" + m_dir + "'");
+    // A directory whose name a shell would split or end.
+    m_dir = m_tmp + "/demo's dir";
+    const Result r = RunOn(m_dir);
     ASSERT_EQ(r.status, 0) << r.err;
 
     // What the demo instance itself holds.
@@ -315,13 +322,16 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         owners[owner].second += type == "INDEX" ? 1 : 0;
     }
     ASSERT_GT(owners.size(), 2u);
-    // The example analysis proposes one index of OE's.
-    owners["OE"].second += 1;
-    std::string schemas;
-    for (const auto& [owner, count] : owners)
-        schemas += "Schema " + owner + ": " + std::to_string(count.first) + " tables and views, " +
-            std::to_string(count.second) + " indexes\n";
-    EXPECT_NE(r.out.find(schemas), std::string::npos) << r.out;
+    // The example analysis proposes one index of OE's, counted apart.
+    const auto summary = [&](long more_oe_indexes, long proposed) {
+        std::string lines;
+        for (const auto& [owner, count] : owners)
+            lines += "Schema " + owner + ": " + std::to_string(count.first) + " tables and views, " +
+                std::to_string(count.second + (owner == "OE" ? more_oe_indexes : 0)) + " indexes collected, " +
+                std::to_string(owner == "OE" ? proposed : 0) + " proposed by the analysis\n";
+        return lines;
+    };
+    EXPECT_NE(r.out.find(summary(0, 1)), std::string::npos) << r.out;
 
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
@@ -339,16 +349,23 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // The example analysis beside the program recommends a parameter value
     // on both instances, a tablespace's storage, a user's default tablespace
     // and a new index; the implementation files say so, and the summary names
-    // each with the command that applies it.
+    // each with the command that applies it to the demo instance's file.
+    const auto command = [&](const std::string& file) {
+        const std::string from =
+            file + " (" + (file.ends_with(".ora") ? "apply" : "run") + " it on the target database with: ";
+        const std::size_t at = r.out.find(from);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t start = at + from.size();
+        return r.out.substr(start, r.out.find(")\n", start) - start);
+    };
     const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
+    std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
         const std::string file = m_dir + "/ROAD_1_" + name;
-        EXPECT_NE(r.out.find("Parameter file: " + file +
-                             " (apply it on the target database with: cvnadm params "
-                             "DATABASE-FILE " +
-                             file + ")\n"),
-                  std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find("Parameter file: " + file + " ("), std::string::npos) << r.out;
+        applications.push_back(command(file));
+        EXPECT_NE(applications.back().find(" params "), std::string::npos) << r.out;
         EXPECT_NE(
             ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
             std::string::npos)
@@ -364,12 +381,12 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
     };
+    std::vector<std::string> commands;  // the scripts', then the parameter files'
     for (const auto& script : scripts) {
         const std::string file = m_dir + "/ROAD_1_" + script.name;
-        EXPECT_NE(r.out.find("Script: " + file + " (run it on the target database with: cvnadm run DATABASE-FILE " +
-                             file + ")\n"),
-                  std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find("Script: " + file + " ("), std::string::npos) << r.out;
+        commands.push_back(command(file));
+        EXPECT_NE(commands.back().find(" run "), std::string::npos) << r.out;
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
     }
 
@@ -403,12 +420,22 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         EXPECT_EQ(st.st_mode & 077, 0u) << name;
     }
 
-    // A second run reuses the directory: a new session beside the first,
-    // whose files stay.
-    const Result again = Run("'" + m_dir + "'");
+    // The administrator pastes each printed command into a shell: the
+    // scripts, then the parameter files, change the demo instance. A second
+    // run reuses the directory: a new session beside the first, whose files
+    // stay; it collects what the files changed and its analysis finds
+    // nothing left to recommend, so it writes no implementation file.
+    commands.insert(commands.end(), applications.begin(), applications.end());
+    for (const std::string& line : commands) {
+        ASSERT_FALSE(line.empty()) << r.out;
+        EXPECT_EQ(std::system(("cd / && " + line + " >/dev/null").c_str()), 0) << line;
+    }
+    const Result again = RunOn(m_dir);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
-    EXPECT_NE(again.out.find(schemas), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(summary(1, 0)), std::string::npos) << again.out;
+    EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
+    EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 

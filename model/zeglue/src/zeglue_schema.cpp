@@ -12,7 +12,9 @@
 //                                       stores a proposed index (flag 0x10,
 //                                       to be created) on the table's named
 //                                       columns in the order given (1 to
-//                                       16); returns its id
+//                                       16); returns its id, or 0 when
+//                                       the schema has an index of that
+//                                       name (7840 pending, nothing stored)
 //   schema::commit_indexes(database, accept, keep)
 //                                       the index design of the database
 //                                       committed: dropped and unaccepted
@@ -26,8 +28,11 @@
 // load, and its procedures refuse to run in restricted mode besides.
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zeex_signal.h"
 #include "zeglue.h"
 #include "zeid_index.h"
+#include "zesc_msgids.h"
+#include "zesm_names.h"
 #include "zetb_table.h"
 
 namespace {
@@ -74,6 +79,20 @@ void Index_propose(ZEKB_Link& link)
     table.SelectById();
     schema.Id(table.Parent());
     schema.SelectById();
+    // Index names are the schema's: a name it has already (collected, or
+    // proposed earlier in the run) is reported and the proposal skipped, so
+    // an analysis of a target that has the index never fails on it.
+    ZEOB_Base existing;
+    existing.Parent(schema.Id());
+    existing.Type(ZE_K_OBJ_INDEX);
+    existing.Name(zeglue::Text(link, 1));
+    if (existing.Exists(0)) {
+        ZEST_String qualified;
+        zesm_build_sql_name(qualified, schema.Name(), existing.Name(), 0);
+        zemm_signal(ZESC_MSG_PROPOSAL_EXISTS, qualified);
+        link.Set_return(ZEKB_Engine::Alloc_tmp_int(0));
+        return;
+    }
     ZEID_CvnIndex index;
     index.Lschema(schema.Id());
     index.Database(schema.Parent());
