@@ -249,7 +249,8 @@ TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValid
     EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_PARENT = " + Id(m_rows.database)), 0);
 
     // Validation runs on a database marked invalid over its marked
-    // tablespaces and users, and clears its mark.
+    // tablespaces and users (every one shown, the unmarked too), and clears
+    // its mark.
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(m_rows.database) +
         " OR (ZE_TYPE = 500 AND ZE_NAME = 'USERS') OR (ZE_TYPE = 506 AND ZE_NAME = 'OE')");
     g_progress.clear();
@@ -257,7 +258,7 @@ TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValid
     EXPECT_TRUE(Saw("Validating the database-wide objects ..."));
     EXPECT_TRUE(Saw("Validating tablespace USERS ..."));
     EXPECT_TRUE(Saw("Validating database user OE ..."));
-    EXPECT_FALSE(Saw("Validating database user HR ..."));
+    EXPECT_TRUE(Saw("Validating database user HR ..."));
     EXPECT_EQ(Status(m_rows.database) & 1, 0);
 
     // A schema and the group go with the database.

@@ -8,6 +8,7 @@
 // the holder frees them with zefm_purge_list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,19 @@ enum zefm_order_t { ZEFM_BY_NAME, ZEFM_BY_POSITION, ZEFM_BY_ID };
 // read-only transaction before anything is done with them, so a caller may
 // change or commit rows while it walks them.
 std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask);
+
+// When a repository validation commits: before each object it revalidates,
+// or each time the objects it revalidated reach a multiple of
+// commit_interval.
+enum zefm_commit_t { ZEFM_COMMIT_EACH, ZEFM_COMMIT_INTERVAL };
+
+// The repository validation walk of a family: the children of parent with
+// type in name order (read before anything changes), each shown with the
+// progress message and its name as an SQL name, a skipped one too; with a
+// non-zero mask only those whose status shares a bit with it are given to
+// revalidate (their id), after the commit point commit asks for.
+void zefm_revalidate_children(long parent, ze_type_t type, long mask, long message, zefm_commit_t commit,
+                              const std::function<void(long)>& revalidate);
 
 // The validation frame: nothing when the object's status bit 0x1 is clear;
 // else the bit is cleared in memory and checks runs. A collection abort

@@ -143,16 +143,14 @@ void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
 void ZEDBU_CvnDbUser::ValidateRepositoryDbUsers(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
-        zeob_checkpoint_commit();
+    zefm_revalidate_children(Parent(), Type(), mask, ZESO_MSG_USER_VALIDATE, ZEFM_COMMIT_INTERVAL, [this](long id) {
         ZEDBU_CvnDbUser user;
         user.Mod(Mod());
         user.Id(id);
         user.Select();
-        zefm_progress(ZESO_MSG_USER_VALIDATE, user.Name());
         user.StatusOr(ZEOB_K_STATUS_INVALID);
         user.Update();
-    }
+    });
     txn.Commit();
 }
 

@@ -48,6 +48,41 @@ std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order
     return ids;
 }
 
+void zefm_revalidate_children(long parent, ze_type_t type, long mask, long message, zefm_commit_t commit,
+                              const std::function<void(long)>& revalidate)
+{
+    struct Child {
+        long id;
+        ZEST_String name;
+        long status;
+    };
+    std::vector<Child> children;
+    {
+        ZEVA_Int parentValue(parent), typeValue(type), id(-999), status(0);
+        ZEST_String name;
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEDB_Values binds{&parentValue, &typeValue}, results{&id, &name, &status};
+        txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_NAME, ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND "
+                                   "ZE_TYPE = :2 ORDER BY ZE_NAME ASC"),
+                       binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            children.push_back({id.Int(), name, status.Int()});
+        txn.CloseStream();
+        txn.Commit();
+    }
+    ZEFM_IntervalCommit commits;
+    for (const Child& child : children) {
+        zefm_progress(message, child.name);
+        if (mask != 0 && (child.status & mask) == 0)
+            continue;
+        if (commit == ZEFM_COMMIT_EACH)
+            zeob_checkpoint_commit();
+        else
+            commits.Row();
+        revalidate(child.id);
+    }
+}
+
 void zefm_work_text(ZEST_String& text)
 {
     text.LeftMargin(0);

@@ -148,17 +148,15 @@ void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
 void ZETS_CvnTablespace::ValidateRepositoryTablespaces(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
-        zeob_checkpoint_commit();
+    zefm_revalidate_children(Parent(), Type(), mask, ZESO_MSG_TABLESPACE_VALIDATE, ZEFM_COMMIT_EACH, [this](long id) {
         ZETS_CvnTablespace tablespace;
         tablespace.Mod(Mod());
         tablespace.Include_segments(0);
         tablespace.Id(id);
         tablespace.Select();
-        zefm_progress(ZESO_MSG_TABLESPACE_VALIDATE, tablespace.Name());
         tablespace.StatusOr(ZEOB_K_STATUS_INVALID);
         tablespace.Update();
-    }
+    });
     txn.Commit();
 }
 
