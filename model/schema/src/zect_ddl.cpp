@@ -234,8 +234,12 @@ void ZECT_CvnConstraint::Analysis_setup()
         break;
     }
     if (!matched) {
-        Create_implicit_index();
+        // The index the key lacks, made now, is set up as the table's own
+        // were before: stored with its table, its key columns bound to the
+        // table's columns, its size.
         Get_cindex()->Table(Table());
+        Create_implicit_index();
+        Get_cindex()->Analysis_setup();
     }
     Update_index();
     txn.Commit();
