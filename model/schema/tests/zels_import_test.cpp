@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "zecl_cluster.h"
 #include "zeco_services.h"
 #include "zeex_exception.h"
 #include "zels_lschema.h"
@@ -93,6 +94,9 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         {"absolute.sql", good + "UDR FILE IS '" + (m_dir / "rules.kr").string() + "';\n", 11029},
         {"norules.sql", good + "UDR FILE IS 'absent.kr';\n", 7029},  // the rule file fails after the insert
         {"tablespace.sql", good + "CREATE TABLESPACE T DATAFILE 'x.dbf' SIZE 4194304 M;\n", 7088, 0x3ff | 0x4000},
+        // Another owner's objects in NEW_OE's file, a table or an index.
+        {"table.sql", good + "CREATE TABLE OTHER.U (A NUMBER);\n", 7070},
+        {"index.sql", good + "CREATE INDEX OTHER.I ON OTHER.T (A);\n", 7070},
     };
     const long schemas = Schemas(), objects = Objects();
     for (const auto& c : cases) {
@@ -164,3 +168,61 @@ TEST_F(ImportTest, TheDriversSqlFileServiceImportsTheSchema)
 }
 
 }  // namespace
+
+// One object that fails its validation (a key of a column the table lacks)
+// is stored marked invalid with its message naming it; the rest of the file
+// is stored, and the warning comes after, for a schema that exists.
+TEST_F(ImportTest, AnInvalidObjectIsMarkedAndTheRestIsStored)
+{
+    const std::string file = Write("one_bad.sql",
+                                   "CREATE TABLE NEW_OE.T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (MISSING));\n"
+                                   "CREATE TABLE NEW_OE.U (B NUMBER);\n"
+                                   "CREATE INDEX NEW_OE.U_B ON NEW_OE.U (B);\n");
+    ZELS_Lschema schema;
+    EXPECT_EQ(Import(file, schema), 7042);
+    ASSERT_GT(schema.Id(), 0);
+    const std::string under = "ZE_PARENT = " + std::to_string(schema.Id());
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + std::to_string(schema.Id())), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 401"), 2);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_NAME = 'U_B'"), 1);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_NAME = 'T' AND " + under) & 0x1, 0x1);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_NAME = 'U' AND " + under) & 0x1, 0);
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    EXPECT_NE(messages.find("T_PK"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("MISSING"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("NEW_OE"), std::string::npos) << messages;
+}
+
+// A hash cluster keyed by its own column whose name needs quotes is the
+// column kind (0), as a collected one is, and writes back as it was read;
+// an index read ON CLUSTER goes with its cluster.
+TEST_F(ImportTest, ClustersOfQuotedKeysAndTheirIndexes)
+{
+    const std::string file = Write("clusters.sql",
+                                   "CREATE CLUSTER NEW_OE.HC (\"order id\" NUMBER) HASHKEYS 100 HASH IS \"order id\";\n"
+                                   "CREATE CLUSTER NEW_OE.IC (K NUMBER) INDEX;\n"
+                                   "CREATE INDEX NEW_OE.IC_IX ON CLUSTER NEW_OE.IC;\n");
+    ZELS_Lschema schema;
+    ASSERT_EQ(Import(file, schema), 0) << (ZEMM_Message::Count() ? PendingText(0) : "");
+    ZECL_CvnCluster hash;
+    hash.Lschema(schema.Id());
+    hash.Name(ZEST_String("HC"));
+    hash.SelectByName();
+    EXPECT_EQ(hash.Hash_type(), 0);
+    EXPECT_EQ(hash.Hash_expression().View(), "order id");
+    ZEST_String statement;
+    hash.Status(0x8);
+    hash.Format(statement);
+    EXPECT_NE(statement.View().find("HASH IS \"order id\" HASHKEYS 100"), std::string_view::npos) << statement.View();
+
+    ZECL_CvnCluster indexed;
+    indexed.Lschema(schema.Id());
+    indexed.Name(ZEST_String("IC"));
+    indexed.SelectByName();
+    ASSERT_EQ(Count("ZE_INDEX", "ZE_NAME = 'IC_IX'"), 1);
+    indexed.Delete(0);
+    EXPECT_EQ(Count("ZE_INDEX", "ZE_NAME = 'IC_IX'"), 0);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'IC_IX'"), 0);
+}
