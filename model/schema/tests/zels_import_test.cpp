@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "zecl_cluster.h"
@@ -15,6 +17,11 @@
 #include "zeex_exception.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
+#include "zeev_environment.h"
+#include "zeob_database.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
+#include "zeur_user_rule.h"
 #include "zesc_test_env.h"
 #include "zeut_workbench.h"
 
@@ -225,4 +232,59 @@ TEST_F(ImportTest, ClustersOfQuotedKeysAndTheirIndexes)
     indexed.Delete(0);
     EXPECT_EQ(Count("ZE_INDEX", "ZE_NAME = 'IC_IX'"), 0);
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'IC_IX'"), 0);
+}
+
+// Every import reads its file as a regular file: a FIFO without a writer
+// (which would hang the import with the repository locked) or a directory
+// is refused at once with 7194 and nothing is stored; the repository stays
+// open to writers.
+TEST_F(ImportTest, NoImportReadsAFifoOrADirectory)
+{
+    const std::string fifo = (m_dir / "input.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (m_dir / "folder.sql").string();
+    std::filesystem::create_directory(folder);
+    const long session = m_rows.session;
+    const struct {
+        const char* kind;
+        std::function<void(const ZEST_String&)> run;
+    } imports[] = {
+        {"schema",
+         [&](const ZEST_String& f) {
+             ZELS_Lschema s;
+             s.Name(ZEST_String("NEW_OE"));
+             s.Database(m_rows.database);
+             s.Flags(0x3ff);
+             s.Import(f);
+         }},
+        {"session", [](const ZEST_String& f) { ZEOB_Tunesession().Import(f); }},
+        {"database",
+         [&](const ZEST_String& f) {
+             ZEOB_Database d;
+             d.Parent(session);
+             d.Import(f);
+         }},
+        {"instance", [](const ZEST_String& f) { ZEOB_Instance().Import(f); }},
+        {"environment", [](const ZEST_String& f) { ZEEV_Environment().Import(f); }},
+        {"user rules", [](const ZEST_String& f) { ZEUR_User_rule().Import(f); }},
+    };
+    const long objects = Objects();
+    for (const auto& i : imports) {
+        for (const std::string& path : {fifo, folder}) {
+            long status = 0;
+            try {
+                i.run(ZEST_String(path.c_str()));
+            } catch (const ZEEX_Exception& e) {
+                status = e.Status();
+            }
+            EXPECT_EQ(status, 7194) << i.kind << " " << path;
+            bool named = false;
+            for (long m = 0; m < ZEMM_Message::Count(); ++m)
+                named = named || (PendingIds()[m] == 7194 && PendingText(m).find(path) != std::string::npos);
+            EXPECT_TRUE(named) << i.kind << " " << path;
+            ZEMM_Message::Purge();
+            EXPECT_EQ(Objects(), objects) << i.kind;
+        }
+    }
+    Sql("UPDATE ZE_OBJECT SET ZE_NAME = ZE_NAME WHERE ZE_ID = " + std::to_string(m_rows.table));
 }
