@@ -41,7 +41,7 @@ const std::vector<std::string>& Corpus()
     static const std::vector<std::string> corpus = [] {
         std::vector<std::string> all;
         Read_statements(ZE_SOURCE_DIR "/platform/cvn73/instance/workload.sql", all);
-        Read_statements(ZE_SOURCE_DIR "/model/workload/tests/data/queries.sql", all);
+        Read_statements(ZE_SOURCE_DIR "/model/statement/tests/data/queries.sql", all);
         std::vector<std::string> parsed;
         for (const std::string& text : all) {
             ZESM_Sql sql;

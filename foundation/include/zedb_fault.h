@@ -28,3 +28,8 @@ using ZEDB_FaultHook = int (*)(ZEDB_Call call, int position, void* user);
 
 // Installs hook (null: none) with its user data; returns the previous hook.
 ZEDB_FaultHook zedb_set_fault_hook(ZEDB_FaultHook hook, void* user = nullptr);
+
+// While the hook runs: the text of the statement the call belongs to
+// (empty for the calls of a log-on: log on and off, commit, roll back, open
+// cursor).
+const char* zedb_fault_statement();

@@ -15,6 +15,8 @@
 #include "zeel_element.h"
 #include "zest_string.h"
 
+class ZEEX_Exception;
+
 // Services of the workbench that the message dumps use. The workbench
 // installs its own at start-up; until then refresh and progress do nothing,
 // nothing is cancelled and error lines go to the standard error stream.
@@ -148,10 +150,16 @@ private:
 // lost. The caller that catches the failure it allows calls DropFailure to
 // forget that failure's messages. With 50 lists saved already nothing is
 // saved and the scope keeps the count of the pending messages instead, with
-// the same result.
+// the same result. This is the one form of an optional statement: never
+// save and merge the list by hand.
 //
 //     ZEMM_OptionalScope scope;
 //     try { ... } catch (const ZEEX_DatabaseException&) { scope.DropFailure(); }
+//
+// A handler that allows a whole class that a cancel belongs to (every
+// ZEEX_Warning, every ZEEX_Exception) passes the failure:
+//
+//     try { ... } catch (const ZEEX_Exception& e) { scope.DropFailure(e); ... }
 class ZEMM_OptionalScope {
 public:
     ZEMM_OptionalScope();
@@ -162,6 +170,10 @@ public:
     // Deletes the messages signalled inside the scope so far; those pending
     // before it are kept.
     void DropFailure();
+    // The same for the failure being handled; a cancel (ZEEX_CANCELLED) is
+    // never an allowed failure: it is rethrown with its messages. Call it
+    // only from the handler of failure.
+    void DropFailure(const ZEEX_Exception& failure);
 
 private:
     int m_saved;

@@ -25,6 +25,7 @@ namespace zedb_detail {
 
 ZEDB_FaultHook g_faultHook = nullptr;
 void* g_faultUser = nullptr;
+const ZEST_String* g_faultSql = nullptr;
 
 }  // namespace zedb_detail
 
@@ -36,6 +37,11 @@ ZEDB_FaultHook zedb_set_fault_hook(ZEDB_FaultHook hook, void* user)
     zedb_detail::g_faultHook = hook;
     zedb_detail::g_faultUser = user;
     return previous;
+}
+
+const char* zedb_fault_statement()
+{
+    return zedb_detail::g_faultSql ? zedb_detail::g_faultSql->Text() : "";
 }
 
 namespace {
@@ -141,7 +147,7 @@ void ZEDB_Stream::OpenParseBind(ZELI_List* binds, ZELI_List* results)
     }
     m_cursorOpen = 1;
     m_firstFetch = 1;
-    int code = Fault(ZEDB_Call::Parse);
+    int code = Fault(ZEDB_Call::Parse, 0, m_sql);
     if (code == 0)
         code = m_cursor->Parse(m_sql->View());
     if ((m_code = code) != 0)
@@ -243,7 +249,7 @@ void ZEDB_Stream::Bind()
         } else {
             throw ZEEX_TypeMismatch();
         }
-        int code = Fault(ZEDB_Call::Bind, number);
+        int code = Fault(ZEDB_Call::Bind, number, m_sql);
         if (code == 0)
             code = m_cursor->Bind(number, data, slot.length, slot.type, &slot.indicator);
         if ((m_code = code) != 0)
@@ -262,7 +268,7 @@ void ZEDB_Stream::Define()
     for (int position = 1;; ++position) {
         ZEDB_SelectItem& item = m_items[static_cast<std::size_t>(position - 1)];
         CVN_ColumnDesc desc;
-        int code = Fault(ZEDB_Call::Describe, position);
+        int code = Fault(ZEDB_Call::Describe, position, m_sql);
         if (code == 0)
             code = m_cursor->Describe(position, &desc);
         if (code == CVN_NOT_IN_SELECT_LIST)
@@ -286,7 +292,7 @@ void ZEDB_Stream::Define()
         item.m_element = entry->Element();
         item.m_type = &typeid(*entry->Element());
         SetUpItem(item, value);
-        code = Fault(ZEDB_Call::Define, position);
+        code = Fault(ZEDB_Call::Define, position, m_sql);
         if (code == 0)
             code = item.m_conversion == ZEDB_Conversion::Text
                 ? m_cursor->DefineText(position, &item.m_view, &item.m_indicator, &item.m_columnCode)
@@ -397,7 +403,7 @@ void ZEDB_Stream::Execute(long* rows)
 {
     if (m_binds)
         Bind();
-    int code = Fault(ZEDB_Call::Execute);
+    int code = Fault(ZEDB_Call::Execute, 0, m_sql);
     if (code == 0)
         code = m_cursor->Execute();
     if ((m_code = code) != 0)
@@ -414,11 +420,11 @@ long ZEDB_Stream::Fetch()
         if (m_binds)
             Bind();
         m_firstFetch = 0;
-        code = Fault(ZEDB_Call::Execute);
+        code = Fault(ZEDB_Call::Execute, 0, m_sql);
         if (code == 0)
             code = m_cursor->ExecuteAndFetch();
     } else {
-        code = Fault(ZEDB_Call::Fetch);
+        code = Fault(ZEDB_Call::Fetch, 0, m_sql);
         if (code == 0)
             code = m_cursor->Fetch();
     }
@@ -510,7 +516,7 @@ void ZEDB_Stream::DeliverText(ZEDB_SelectItem& item, int position)
         item.m_buffer.reset(new char[size]);
         item.m_data = item.m_buffer.get();
         item.m_bufferLength = static_cast<int32_t>(size);
-        code = Fault(ZEDB_Call::Define, position);
+        code = Fault(ZEDB_Call::Define, position, m_sql);
         if (code == 0)
             code = m_cursor->Define(position, item.m_data, item.m_bufferLength, item.m_extType, &item.m_indicator,
                                     &item.m_returnedLength, &item.m_columnCode);
@@ -525,7 +531,7 @@ void ZEDB_Stream::Close()
 {
     if (!m_cursorOpen)
         return;
-    int code = Fault(ZEDB_Call::CloseCursor);
+    int code = Fault(ZEDB_Call::CloseCursor, 0, m_sql);
     if (code != 0) {
         m_code = code;
         try {

@@ -31,14 +31,21 @@ class ZEVABaseType;
 
 namespace zedb_detail {
 
-// The installed fault hook (zedb_fault.h).
+// The installed fault hook (zedb_fault.h) and the statement of the call it
+// is asked about.
 extern ZEDB_FaultHook g_faultHook;
 extern void* g_faultUser;
+extern const ZEST_String* g_faultSql;
 
-// The code the hook fakes for call, or 0.
-inline int Fault(ZEDB_Call call, int position = 0)
+// The code the hook fakes for call (of the statement sql, when one), or 0.
+inline int Fault(ZEDB_Call call, int position = 0, const ZEST_String* sql = nullptr)
 {
-    return g_faultHook ? g_faultHook(call, position, g_faultUser) : 0;
+    if (!g_faultHook)
+        return 0;
+    g_faultSql = sql;
+    const int code = g_faultHook(call, position, g_faultUser);
+    g_faultSql = nullptr;
+    return code;
 }
 
 // Signals message id (with one argument when given) and throws

@@ -255,6 +255,13 @@ void ZEMM_OptionalScope::DropFailure()
         ZEMM_Message::DeleteLast();
 }
 
+void ZEMM_OptionalScope::DropFailure(const ZEEX_Exception& failure)
+{
+    if (failure.Status() == ZEEX_CANCELLED)
+        throw;
+    DropFailure();
+}
+
 void ZEMM_Message::DeleteLast()
 {
     if (g_pending.empty())

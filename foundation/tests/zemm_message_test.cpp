@@ -158,6 +158,33 @@ TEST_F(Messages, OptionalScopeKeepsEarlierMessagesWhenAnExceptionLeavesIt)
     EXPECT_EQ(ZEMM_Message::Restore(), 0);
 }
 
+// A handler that allows a whole class of failures drops an allowed one but
+// never a cancel: that one leaves the scope with its message.
+TEST_F(Messages, OptionalScopeNeverDropsACancel)
+{
+    for (long status : {7016L, 7011L}) {
+        Signal(7029);
+        const auto run = [&] {
+            ZEMM_OptionalScope scope;
+            try {
+                Signal(status);
+                throw ZEEX_Warning(status);
+            } catch (const ZEEX_Exception& e) {
+                scope.DropFailure(e);
+            }
+        };
+        if (status == 7011) {
+            EXPECT_THROW(run(), ZEEX_Warning);
+            EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
+        } else {
+            EXPECT_NO_THROW(run());
+            EXPECT_EQ(PendingIds(), std::vector<long>{7029});
+        }
+        EXPECT_EQ(ZEMM_Message::Restore(), 0);
+        ZEMM_Message::Purge();
+    }
+}
+
 // The allowed failure's messages go; those before and after it stay, also
 // when the scope could not save (50 lists saved already).
 TEST_F(Messages, OptionalScopeDropsOnlyTheAllowedFailure)

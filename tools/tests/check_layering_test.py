@@ -2,7 +2,7 @@
 """Tests of tools/check_layering on scratch trees.
 
 A small tree in the suite's shape (platform stand-ins, foundation, rules,
-the two model folders of libzeobj.so, resources, om, gui/dpkocx, gui/shell,
+the two model folders of libzeobj.so (four in one case), resources, om, gui/dpkocx, gui/shell,
 import; Qt as installed, found by the suite's cmake files) is configured with
 the suite's own cmake/ZeBuild.cmake; each case edits it, configures it again and runs the
 check on the build. A refused case must give exactly its lines, each naming
@@ -118,8 +118,10 @@ MAY_USE = {
     "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catmgr, "
                   "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
                   "platform/registry, platform/scriba",
+    "model/statement": "model/statement may use only foundation, model/core, model/session, platform/basis35, "
+                       "platform/cvn73, platform/ole, platform/registry, rules",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "
-                 "model/storage, model/workload, platform/basis35, platform/console, platform/cvn73, "
+                 "model/statement, model/storage, model/workload, platform/basis35, platform/console, platform/cvn73, "
                  "platform/ole, platform/qtui, platform/registry, resources, rules",
 }
 
@@ -203,6 +205,18 @@ CASES = {
         [add_line("model/core/src/zeob_base.cpp", '#include "zeob_database.h"', after='"zeob_base.h"')],
         [at("model/core/src/zeob_base.cpp", '"zeob_database.h"',
             "model/core includes model/session/include/zeob_database.h of model/session: " + MAY_USE["model/core"])]),
+    # The statement model lies below the workload, which uses it.
+    "the statement model including a workload header": (
+        [replace("model/CMakeLists.txt", "IN ITEMS core session)", "IN ITEMS core session statement workload)"),
+         new_file("model/statement/include/zesm_sql.h", "#pragma once\nint zesm_sql();\n"),
+         new_file("model/statement/src/zesm_sql.cpp",
+                  '#include "zesm_sql.h"\n#include "zewk_request.h"\nint zesm_sql() { return 1; }\n'),
+         new_file("model/workload/include/zewk_request.h", "#pragma once\nint zewk_request();\n"),
+         new_file("model/workload/src/zewk_request.cpp",
+                  '#include "zewk_request.h"\n#include "zesm_sql.h"\nint zewk_request() { return zesm_sql(); }\n')],
+        [at("model/statement/src/zesm_sql.cpp", '"zewk_request.h"',
+            "model/statement includes model/workload/include/zewk_request.h of model/workload: "
+            + MAY_USE["model/statement"])]),
     "a model/session source including a private header of model/core": (
         [add_line("model/session/src/zeob_database.cpp", '#include "../../core/src/zeob_priv.h"')],
         [at("model/session/src/zeob_database.cpp", "zeob_priv.h",

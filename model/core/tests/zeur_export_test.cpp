@@ -301,6 +301,11 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
         {"a package of ours from another library", "add_package ('user_rule', 'zeupg');\n", 8122},
         {"another query", prologue + "id = db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE');\n", ZEUR_MSG_LOOKUP_ONLY},
         {"a statement", prologue + "id = db::integer ('DELETE FROM ZE_USER_RULE');\n", ZEUR_MSG_LOOKUP_ONLY},
+        {"a text read with the lookup's own text",
+         prologue +
+             "ze_char_t *t;\nt = db::text ('SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 AND ZE_TYPE = :2 AND "
+             "ZE_PARENT = :3', 'x', 1, 0);\n",
+         ZEUR_MSG_LOOKUP_ONLY},
         {"the lookup with a changed text",
          prologue + "id = db::integer ('SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_NAME = :1 OR 1=1', 'x', 1, 0);\n",
          ZEUR_MSG_LOOKUP_ONLY},

@@ -13,6 +13,7 @@ enum : long {
     ZESC_MSG_OWNER_MISMATCH = 7070,  // The owner %1 differs from the owner %2 of the table.
     ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
     ZESC_MSG_NO_DATATYPE = 7089,  // A column of the definition file has no datatype that can be read.
+    ZESC_MSG_COUNT_FAILED = 7123,  // The distinct values of %2 in table %1 could not be counted.
     ZESC_MSG_LABEL_SCHEMA = 7127,  // Schema  // The text %1 is longer than %2 characters.
     // Columns.
     ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)

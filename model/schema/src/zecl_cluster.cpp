@@ -37,23 +37,19 @@ long SessionOf(long database)
     return row.Parent();
 }
 
-// Saves the pending messages around a load that may find nothing; a 7053
-// is passed to tolerate(), which returns true to drop it (its messages are
-// purged then), else it is passed on.
+// A load that may find nothing: a 7053 is passed to tolerate(), which
+// returns true to drop it (its messages go then), else it is passed on.
 template <class Load, class Tolerate>
 void LoadOptional(Load load, Tolerate tolerate)
 {
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
         load();
     } catch (const ZEEX_Exception& e) {
-        if (e.Status() != ZESC_MSG_NOT_FOUND || !tolerate()) {
-            ZEMM_Message::Merge();
+        if (e.Status() != ZESC_MSG_NOT_FOUND || !tolerate())
             throw;
-        }
-        ZEMM_Message::Purge();
+        scope.DropFailure();
     }
-    ZEMM_Message::Merge();
 }
 
 }  // namespace

@@ -45,18 +45,15 @@ void ZEID_CvnIndex::Select_more()
 {
     if (Segment_id() != 0) {
         m_segment.Id(Segment_id());
-        ZEMM_Message::Save();
+        ZEMM_OptionalScope scope;
         try {
             m_segment.Select();
         } catch (const ZEEX_Warning& w) {
-            if (w.Status() != ZESC_MSG_NOT_FOUND || !Mod_is_set(ZEOB_K_MOD_ADDED)) {
-                ZEMM_Message::Merge();
+            if (w.Status() != ZESC_MSG_NOT_FOUND || !Mod_is_set(ZEOB_K_MOD_ADDED))
                 throw;
-            }
-            ZEMM_Message::Purge();
+            scope.DropFailure();
             Segment_id(0);
         }
-        ZEMM_Message::Merge();
     }
 }
 

@@ -63,23 +63,15 @@ inline std::vector<zesc_listed_t> zesc_list_children(long parent, long type)
 inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, const std::string& from_where,
                                    ZEDB_Values& binds, ZEDB_Values& results)
 {
-    ZEMM_Message::Save();
-    long status;
+    ZEMM_OptionalScope scope;
     try {
-        status = txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + from_where).c_str()),
-                            binds, results);
+        return txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + from_where).c_str()),
+                          binds, results);
     } catch (const ZEEX_DatabaseException&) {
-        ZEMM_Message::Purge();
-        results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
-        try {
-            status = txn.Select(ZEST_String(("SELECT " + columns + from_where).c_str()), binds, results);
-        } catch (...) {
-            ZEMM_Message::Merge();
-            throw;
-        }
+        scope.DropFailure();
     }
-    ZEMM_Message::Merge();
-    return status;
+    results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
+    return txn.Select(ZEST_String(("SELECT " + columns + from_where).c_str()), binds, results);
 }
 
 // Collects the indexes of the table or cluster owner (named like it, in its

@@ -315,16 +315,15 @@ void ZETB_CvnTable::CollectViewDefinition(ZEDB_Txn& txn)
     sql.Length(statement.CharCount());
     // A query the statement grammar cannot read is kept as the dictionary
     // holds it: one view must not stop the collection of its schema.
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
         sql.Parse(ZEST_String("view_stored_text_goal"));
         sql.Format(0, 0, 0);
         View(sql.Statement());
-    } catch (const ZEEX_Warning&) {
-        ZEMM_Message::Purge();
+    } catch (const ZEEX_Warning& w) {
+        scope.DropFailure(w);
         View(text);
     }
-    ZEMM_Message::Merge();
 }
 
 void ZETB_CvnTable::CollectClusterKey()

@@ -66,16 +66,15 @@ bool Rebuild_query(ZETB_Table& view)
 {
     ZESM_Sql sql;
     sql.Id(view.View_id());
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
         sql.Select();
         sql.Parse(ZEST_String("view_goal"));
         sql.Format(0, 60, 0);
-    } catch (const ZEEX_Exception&) {
-        ZEMM_Message::Restore();
+    } catch (const ZEEX_Exception& e) {
+        scope.DropFailure(e);
         return false;
     }
-    ZEMM_Message::Merge();
     view.View(sql.Statement());
     return true;
 }

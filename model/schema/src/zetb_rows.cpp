@@ -44,18 +44,15 @@ const char* const kTableUpdate =
 template <class Read>
 bool zetb_read_tolerant(long lenient, Read read)
 {
-    ZEMM_Message::Save();
+    ZEMM_OptionalScope scope;
     try {
         read();
     } catch (const ZEEX_Exception& e) {
-        if (e.Status() != ZESC_MSG_NOT_FOUND || lenient == 0) {
-            ZEMM_Message::Merge();
+        if (e.Status() != ZESC_MSG_NOT_FOUND || lenient == 0)
             throw;
-        }
-        ZEMM_Message::Purge();
+        scope.DropFailure();
         return false;
     }
-    ZEMM_Message::Merge();
     return true;
 }
 

@@ -168,23 +168,17 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
         txn.CloseStream();
         txn.Commit();
     };
-    ZEMM_Message::Save();
-    try {
-        read(kSegmentColumns, results);
-    } catch (const ZEEX_DatabaseException&) {
-        if (!rows.empty()) {
-            ZEMM_Message::Merge();
-            throw;
-        }
-        ZEMM_Message::Purge();
+    {
+        ZEMM_OptionalScope scope;
         try {
+            read(kSegmentColumns, results);
+        } catch (const ZEEX_DatabaseException&) {
+            if (!rows.empty())
+                throw;
+            scope.DropFailure();
             read(kSegmentColumnsWithoutFreelists, without_freelists);
-        } catch (...) {
-            ZEMM_Message::Merge();
-            throw;
         }
     }
-    ZEMM_Message::Merge();
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     for (auto& segment : rows) {
         segment->Collect(0);

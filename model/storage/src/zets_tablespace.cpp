@@ -242,27 +242,25 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
         ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
                             AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus};
         long status;
-        // Whatever the query signals is dropped.
-        ZEMM_Message::Save();
-        try {
-            ZEDB_Values withContents{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
-                                     AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus,
-                                     &m_collectedContents};
-            status = txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + ", CONTENTS" + where).c_str()),
-                                ZEDB_Values{AddrName()}, withContents);
-        } catch (const ZEEX_DatabaseException&) {
-            // An older server: its view has no CONTENTS.
-            ZEMM_Message::Purge();
-            zeut_refresh();
+        {
+            ZEMM_OptionalScope scope;
             try {
+                ZEDB_Values withContents{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
+                                         AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus,
+                                         &m_collectedContents};
+                status =
+                    txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + ", CONTENTS" + where).c_str()),
+                               ZEDB_Values{AddrName()}, withContents);
+            } catch (const ZEEX_DatabaseException&) {
+                // An older server: its view has no CONTENTS.
+                scope.DropFailure();
+                zeut_refresh();
                 status = txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + where).c_str()),
                                     ZEDB_Values{AddrName()}, results);
-            } catch (...) {
-                ZEMM_Message::Merge();
-                throw;
             }
+            // Whatever the query signals is dropped.
+            scope.DropFailure();
         }
-        ZEMM_Message::Restore();
         if (status != ZEDB_K_ROW)
             throw ZEEX_Error(status);
         zeut_refresh();
@@ -312,18 +310,21 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
                                     row.AddrStorage_maxextents(),
                                     row.AddrStorage_pctincrease(),
                                     &row.m_collectedStatus};
-        ZEMM_Message::Save();
-        try {
-            target.OpenStream(
-                ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + ", CONTENTS" + from).c_str()),
-                nullptr, withContents);
-        } catch (const ZEEX_DatabaseException&) {
-            // An older server: its view has no CONTENTS.
-            ZEMM_Message::Purge();
-            target.OpenStream(ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + from).c_str()),
-                              nullptr, withoutContents);
+        {
+            ZEMM_OptionalScope scope;
+            try {
+                target.OpenStream(
+                    ZEST_String(
+                        (std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + ", CONTENTS" + from).c_str()),
+                    nullptr, withContents);
+            } catch (const ZEEX_DatabaseException&) {
+                // An older server: its view has no CONTENTS.
+                scope.DropFailure();
+                target.OpenStream(
+                    ZEST_String((std::string("SELECT TABLESPACE_NAME, ") + kStorageColumns + from).c_str()), nullptr,
+                    withoutContents);
+            }
         }
-        ZEMM_Message::Merge();
         while (target.Select() == ZEDB_K_ROW)
             rows.push_back(row);
         target.CloseStream();

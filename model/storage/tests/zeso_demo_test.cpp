@@ -5,6 +5,7 @@
 // tablespace view has no CONTENTS.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "zedb_txn.h"
 #include "zedbu_dbuser.h"
 #include "zedm_nodes.h"
+#include "zemm_message.h"
 #include "zeob_database.h"
+#include "zesg_segment.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
 
@@ -251,6 +254,63 @@ TEST_F(StorageEndToEnd, SegmentsOfTheOlderServerHaveNoFreelists)
         EXPECT_EQ(Value("ZE_NUM_ATTR_10", items), 0);  // PCTINCREASE
         EXPECT_EQ(Value("ZE_NUM_ATTR_11", items), older ? -999 : 4);
         EXPECT_EQ(Value("ZE_NUM_ATTR_12", items), older ? -999 : 2);
+    }
+}
+
+// A cancel inside an optional statement (the query with CONTENTS or
+// FREELISTS that an older server refuses, and the query run in its place)
+// passes on with its message after the one pending before; no saved
+// message list is left behind.
+TEST_F(StorageEndToEnd, CancelInsideAnOptionalQueryKeepsTheEarlierMessage)
+{
+    const auto tablespace = [] {
+        ZETS_CvnTablespace one;
+        one.Name(ZEST_String("USERS"));
+        one.Collect(1);
+    };
+    const auto tablespaces = [this] {
+        ZETS_CvnTablespace all;
+        all.Parent(m_rows.database);
+        all.Include_segments(0);
+        all.CollectTargetTablespaces();
+    };
+    const auto segments = [] {
+        ZESG_CvnSegment cursor;
+        cursor.Tablespace_name(ZEST_String("USERS"));
+        ZELI_List list;
+        cursor.CollectTargetSegments(list);
+        ZESG_CvnSegment::Purge_list(list);
+    };
+    const struct {
+        const char* what;
+        const char* service;
+        ZEDB_Call call;
+        int n;
+        std::function<void()> run;
+    } cases[] = {
+        {"tablespace", "demo", ZEDB_Call::Execute, 1, tablespace},
+        {"tablespace, older server", "demo_older", ZEDB_Call::Execute, 1, tablespace},
+        {"tablespaces", "demo", ZEDB_Call::Parse, 1, tablespaces},
+        {"tablespaces, older server", "demo_older", ZEDB_Call::Parse, 2, tablespaces},
+        {"segments", "demo", ZEDB_Call::Fetch, 1, segments},
+        {"segments, older server", "demo_older", ZEDB_Call::Fetch, 1, segments},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect(c.service).c_str()));
+        ZEMM_Message::InitSignal(7029);
+        Thrown t;
+        {
+            ZeFailingCall cancel(c.call, c.n);
+            t = Catch(c.run);
+            EXPECT_EQ(cancel.Seen(), c.n);
+        }
+        EXPECT_EQ(t.status, 7011);
+        EXPECT_TRUE(t.warning);
+        EXPECT_EQ(PendingIds(), (std::vector<long>{7029, 7011}));
+        EXPECT_EQ(ZEMM_Message::Restore(), 0);
+        ClearMessages();
     }
 }
 

@@ -31,6 +31,7 @@ RULE zetune_analysis ()
     ze_char_t *next_instance =
         'SELECT IFNULL(MIN(ZE_ID), 0) FROM ZE_OBJECT WHERE ZE_TYPE = :1 AND ZE_PARENT = :2 AND ZE_ID > :3';
     ze_char_t *text = '';
+    ze_char_t *name = '';
     ze_int_t session = 0;
     ze_int_t database = 0;
     ze_int_t instance = 0;
@@ -66,12 +67,15 @@ RULE zetune_analysis ()
                          'AND (ZE_VALUE IS NULL OR ZE_VALUE <> :3)',
                          instance, 'processes', '80');
         IF (n > 0) {
-            n = db::integer ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
+            name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
+            text = db::text ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
                              instance, 'processes');
-            common::finding_start (instance, 200, 'processes', 'Change processes to 80');
-            SPRINTF (text, 'The instance allows %1 processes. The demo workload connects up to 60 sessions '
-                           'beside the background processes; 80 leaves room for them.', n);
+            SPRINTF (text, 'The instance %1 allows %2 processes. The demo workload connects up to 60 sessions '
+                           'beside the background processes; 80 leaves room for them.', name, text);
+            SPRINTF (name, 'Change processes to 80 on the instance %1', name);
+            common::finding_start (instance, 200, 'processes', name);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
+            common::audit_blank ();
             common::finding_end ();
             instance::param_recommend (instance, 'processes', '80');
         }
@@ -97,6 +101,7 @@ RULE zetune_analysis ()
                            'percent keep the number of extents small without wasting space.',
                      minextents, pctincrease);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
+            common::audit_blank ();
             common::finding_end ();
             storage::tablespace_recommend (tablespace, 2064, 2, -999, -999, recom_pctincrease, recom_minextents,
                                            -999);
@@ -116,6 +121,7 @@ RULE zetune_analysis ()
             common::audit_write (ZEAU_K_PARAGRAPH,
                                  'The user HR creates its objects in the tablespace USERS, which the application '
                                  "schemas share. TOOLS keeps HR's objects apart from theirs.");
+            common::audit_blank ();
             common::finding_end ();
             storage::user_recommend (user, 2064, 2, 'TOOLS', '-999');
         }
@@ -141,6 +147,7 @@ RULE zetune_analysis ()
                                      'but no index of OE.ORDERS starts with CUSTOMER_ID: every such query reads '
                                      'the whole table. An index on both columns finds the rows and returns them '
                                      'in order.');
+                common::audit_blank ();
                 common::finding_end ();
             }
         }

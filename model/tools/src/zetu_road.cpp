@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "zeco_services.h"
 #include "zedb_txn.h"
@@ -130,7 +132,11 @@ void ZETU_Road::ChooseEveryOwner()
     zeco_services().TargetSchemas(owners);
     long chosen = 0;
     for (const ZELI_ListEntry* e = owners.Head(); e != nullptr; e = e->Next()) {
-        auto* item = new ZECO_CollectItem(static_cast<const ZECO_CollectItem*>(e->Element()));
+        auto* owner = static_cast<ZECO_CollectItem*>(e->Element());
+        if (std::find(std::begin(ZETU_DICTIONARY_OWNERS), std::end(ZETU_DICTIONARY_OWNERS), owner->Name().View()) !=
+            std::end(ZETU_DICTIONARY_OWNERS))
+            continue;
+        auto* item = new ZECO_CollectItem(owner);
         item->Id(-999);
         item->CollectFlag(0);
         item->UserFlag(1);

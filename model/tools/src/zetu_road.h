@@ -20,6 +20,11 @@
 #include "zeco_collect.h"
 #include "zeob_instance.h"
 
+// The dictionary's own owners, which the road does not collect as schemas
+// (an administrator's collection leaves them out: their objects are the
+// server's internals, not an application's).
+inline constexpr const char* ZETU_DICTIONARY_OWNERS[] = {"SYS", "SYSTEM"};
+
 // The file name of a schema's definition file: <session>_<owner>.sql. An
 // owner name is the target's: any character but a letter, a digit, "_",
 // "$" and "#" becomes "_", and such a name (or an empty one) gets the
@@ -51,7 +56,8 @@ public:
     // group (tablespaces, their segments when the session's focus asks for
     // sizing or placement, users, public synonyms); then the schema step
     // through the same instance and log-on: every owner of the target but
-    // PUBLIC as a new schema of every kind, with the tool's own statistics
+    // PUBLIC and the dictionary's own owners (SYS, SYSTEM) as a new schema
+    // of every kind, with the tool's own statistics
     // (row and distinct counts; ANALYZE is never run on the target). The
     // workload step and the duration collector stay switched off. The end
     // of each step records the session's collection date of its class
@@ -79,8 +85,8 @@ public:
     const std::vector<long>& Instances() const { return m_instances; }
 
 private:
-    // Lists the owners of the connected target (but PUBLIC) in the
-    // driver's schema choice as new schemas to collect.
+    // Lists the owners of the connected target (but PUBLIC, SYS and
+    // SYSTEM) in the driver's schema choice as new schemas to collect.
     void ChooseEveryOwner();
 
     // The collection driver of the road; it holds the target between

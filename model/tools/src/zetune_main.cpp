@@ -7,11 +7,13 @@
 // database, the demo instance reached directly as SYSTEM and through the
 // link DEMOLINK, the local computer), collects the instances' parameters and
 // statistics, the database's figures with its tablespaces, users and public
-// synonyms, and every schema of the demo database with the tool's own
+// synonyms, and every application schema of the demo database (not the
+// dictionary's own owners SYS and SYSTEM) with the tool's own
 // statistics, all with the collection driver, analyses the session with the
 // example rule file zetune_analysis.krl beside the program (or the caller's
-// bootstrap rules), writes the session data report and the session's
-// implementation files (scripts and parameter files) and the definition
+// bootstrap rules), writes the session data report, the analysis report
+// and the session's implementation files (scripts and parameter files) and
+// the definition
 // file of every schema (ROAD_<n>_<owner>.sql, which the collection's
 // SQL-file step reads back) into the directory as new private files and
 // prints a summary (the session, each instance, each schema's tables and
@@ -38,6 +40,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "zeau_audit.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeid_index.h"
@@ -49,6 +52,7 @@
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
 #include "zest_string.h"
+#include "zest_visible.h"
 #include "zetu_demo.h"
 #include "zetu_msgids.h"
 #include "zetu_output.h"
@@ -212,15 +216,26 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// The analysis report of the session: its findings and recommendations
+// with the audit text that says why.
+std::string AnalysisReportName(const std::string& session_name)
+{
+    return session_name + "_analysis.lis";
+}
+
 // Writes the session data report into output's staging directory as
-// report, then the analysed session's implementation files, each staged as
-// <session>_<the generator's name>, in the generator's order.
+// report, the analysis report (the model's writer, as the GUI's command
+// writes it), then the analysed session's implementation files, each staged
+// as <session>_<the generator's name>, in the generator's order.
 void WriteReports(ZETU_Road& road, ZETU_Output& output, const std::string& session_name, const std::string& report)
 {
     ZEOB_Tunesession session;
     session.Id(road.Session());
     session.SelectById();
     session.Session_Data_Report(ZEST_String(output.Staged(report).c_str()), kReportSections);
+    ZEAU_Audit audit;
+    audit.Id(road.Session());
+    audit.Report(ZEST_String(output.Staged(AnalysisReportName(session_name)).c_str()));
     const std::string scratch = output.Scratch();
     for (const std::string& file : road.Implement(scratch))
         output.Adopt(scratch + "/" + file, session_name + "_" + file);
@@ -258,7 +273,7 @@ void SchemaSummary(long database, std::vector<std::string>& lines)
                                 "o.ZE_PARENT = :1 AND x.ZE_INDEX = o.ZE_ID AND (x.ZE_FLAGS & " +
         std::to_string(ZEID_K_PROPOSED) + ")";
     for (const auto& [schema, schema_name] : Schemas(database)) {
-        lines.push_back(Text(ZETU_MSG_SCHEMA, schema_name.c_str(),
+        lines.push_back(Text(ZETU_MSG_SCHEMA, zest_visible(schema_name).c_str(),
                              Count("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1", schema),
                              Count((indexes + " = 0").c_str(), schema), Count((indexes + " <> 0").c_str(), schema)));
     }
@@ -289,13 +304,20 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     ZEOB_Database database;
     database.Id(road.Database());
     database.SelectById();
-    std::vector<std::string> lines{Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), database.Name(), dir.c_str())};
+    std::vector<std::string> lines{
+        Text(ZETU_MSG_SESSION, name.c_str(), road.Session(), zest_visible(database.Name()), dir.c_str())};
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const long id = road.Instances()[i];
         lines.push_back(Text(ZETU_MSG_INSTANCE, instances[i].c_str(),
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1", id),
                              Count("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE = :1", id)));
     }
+    std::string owners, left_out;
+    for (const auto& schema : Schemas(road.Database()))
+        owners += (owners.empty() ? "" : ", ") + zest_visible(schema.second);
+    for (const char* owner : ZETU_DICTIONARY_OWNERS)
+        left_out += (left_out.empty() ? "" : ", ") + std::string(owner);
+    lines.push_back(Text(ZETU_MSG_OWNERS, owners.c_str(), left_out.c_str()));
     SchemaSummary(road.Database(), lines);
     return lines;
 }
@@ -351,6 +373,7 @@ void Run(const std::string& argument)
         const std::string report = name + ".lis";
         ZETU_Output output(dir);
         output.CheckFree(report);
+        output.CheckFree(AnalysisReportName(name));
         ZETU_Road road;
         ZEOB_Instance direct;
         direct.Username(ZEST_String("SYSTEM"));
@@ -371,7 +394,9 @@ void Run(const std::string& argument)
             const auto definition = std::find_if(definitions.begin(), definitions.end(),
                                                  [&](const auto& d) { return file == dir + "/" + d.second; });
             if (definition != definitions.end())
-                lines.push_back(Text(ZETU_MSG_DEFINITION, definition->first.c_str(), file.c_str()));
+                lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->first).c_str(), file.c_str()));
+            else if (file == dir + "/" + AnalysisReportName(name))
+                lines.push_back(Text(ZETU_MSG_ANALYSIS_REPORT, file.c_str()));
             else if (file.ends_with(".ora"))
                 lines.push_back(
                     Text(ZETU_MSG_PARAMETER_FILE, file.c_str(), ApplyCommand("params", instance_file, file).c_str()));

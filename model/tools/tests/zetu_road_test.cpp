@@ -728,8 +728,13 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
     });
     ASSERT_EQ(t.status, 0) << PendingText(0);
     const std::string expected = Figures(direct, true);
-    EXPECT_EQ(expected.substr(0, expected.find(':')), "HR");  // PUBLIC is no schema
-    EXPECT_EQ(expected.find("PUBLIC:"), std::string::npos);
+    // The application owners are the schemas: neither PUBLIC nor the
+    // dictionary's own owners, as an administrator's collection leaves them.
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND "
+                   "ZE_PARENT = " +
+                   std::to_string(direct) + " ORDER BY ZE_NAME)"),
+              "HR OE SALES");
+    EXPECT_GT(TargetNumber("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'SYS'"), 0);
     EXPECT_EQ(Figures(direct), expected);
     EXPECT_EQ(Figures(linked), expected);
     // The tool's own statistics: the rows of a table as the target counts them.
@@ -791,8 +796,9 @@ TEST_F(SchemaRoadTest, EverySchemaDirectlyAndThroughTheLinkThenTheSessionDeleted
             std::regex_replace(ReadFile(path), std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d|DIRECT|LINKED)"), "*");
     }
     EXPECT_EQ(reports[0], reports[1]);
-    for (const char* line : {"Schema report: HR", "Schema report: SYS", "Public synonyms", "ORDERS "})
+    for (const char* line : {"Schema report: HR", "Public synonyms", "ORDERS "})
         EXPECT_NE(reports[0].find(line), std::string::npos) << line;
+    EXPECT_EQ(reports[0].find("Schema report: SYS"), std::string::npos);
 
     // Deleting the sessions removes every row they owned.
     const Thrown d = Catch([&] {

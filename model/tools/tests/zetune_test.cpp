@@ -306,9 +306,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                   std::string::npos)
             << r.out;
 
-    // Every owner of the demo database but PUBLIC is a schema of the
-    // session, with as many tables and views, and indexes, as the
-    // dictionary lists.
+    // Every owner of the demo database but PUBLIC and the dictionary's own
+    // (SYS, SYSTEM) is a schema of the session, with as many tables and
+    // views, and indexes, as the dictionary lists.
     std::string kinds;
     Target("SELECT OWNER, OBJECT_TYPE FROM SYS.DBA_OBJECTS ORDER BY OWNER", &kinds);
     std::map<std::string, std::pair<long, long>> owners;
@@ -316,12 +316,18 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     for (std::string line; std::getline(listed, line);) {
         const std::string owner = line.substr(0, line.find(" = "));
         const std::string type = line.substr(line.find(" = ") + 3);
-        if (owner == "PUBLIC")
+        if (owner == "PUBLIC" || owner == "SYS" || owner == "SYSTEM")
             continue;
         owners[owner].first += type == "TABLE" || type == "VIEW" ? 1 : 0;
         owners[owner].second += type == "INDEX" ? 1 : 0;
     }
     ASSERT_GT(owners.size(), 2u);
+    std::string names;
+    for (const auto& owner : owners)
+        names += (names.empty() ? "" : ", ") + owner.first;
+    EXPECT_NE(r.out.find("\nSchemas collected: " + names + " (the dictionary's own owners, SYS, SYSTEM, are left out"),
+              std::string::npos)
+        << r.out;
     // The example analysis proposes one index of OE's, counted apart.
     const auto summary = [&](long more_oe_indexes, long proposed) {
         std::string lines;
@@ -360,6 +366,20 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         return r.out.substr(start, r.out.find(")\n", start) - start);
     };
     const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
+    // The analysis report beside the session data report lists the
+    // recommendations and says why, in the audit text of each finding.
+    const std::string analysis = m_dir + "/ROAD_1_analysis.lis";
+    EXPECT_NE(r.out.find("\nAnalysis report: " + analysis + " ("), std::string::npos) << r.out;
+    const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
+    for (const std::string& text : std::vector<std::string>{
+             "- Change processes to 80 on the instance direct", "- Change processes to 80 on the instance linked",
+             "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
+             "- Change the default tablespace of HR to TOOLS",
+             "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+             "The instance linked allows " + current + " processes.",
+             "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
+             "no index of OE.ORDERS starts with CUSTOMER_ID"})
+        EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
         const std::string file = m_dir + "/ROAD_1_" + name;
@@ -436,6 +456,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(again.out.find(summary(1, 0)), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;
+    EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_2_analysis.lis").find("- Change"), std::string::npos);
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_1.lis"), report);
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1", "ROAD_2"}));
 

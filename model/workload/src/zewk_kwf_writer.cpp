@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "zeex_signal.h"
-#include "zesm_msgids.h"
+#include "zewk_msgids.h"
 #include "zeur_user_rule.h"
 #include "zewk_objects.h"
 
@@ -66,7 +66,7 @@ long Writable(long value, const ZEST_String& object, std::string_view item)
         return value;
     while (!item.empty() && item.back() == ' ')
         item.remove_suffix(1);
-    zemm_signal(ZESM_MSG_NEGATIVE_STATISTIC, object, ZEST_String(std::string(item).c_str()), value);
+    zemm_signal(ZEWK_MSG_NEGATIVE_STATISTIC, object, ZEST_String(std::string(item).c_str()), value);
     return 0;
 }
 
@@ -196,7 +196,7 @@ void zeutwk_write_header(ZEWR_Report_writer& w, ZEWK_Workload* workload, const Z
     Statement_text out(w);
     if (workload != nullptr && (workload->Status() & 0x1) != 0) {
         ZEST_String text;
-        text.LoadMessage(ZESM_MSG_INVALID_WORKLOAD);
+        text.LoadMessage(ZEWK_MSG_INVALID_WORKLOAD);
         out.Blank_line();
         out.Write(0, "--", true);
         out.Write(0, "-- " + std::string(text.View()), true);

@@ -11,7 +11,7 @@
 
 #include "ze_scratch_dir.h"
 #include "zemm_message.h"
-#include "zesm_tree_dump.h"
+#include "../../statement/tests/zesm_tree_dump.h"
 
 namespace {
 

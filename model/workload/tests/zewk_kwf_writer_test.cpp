@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../../core/tests/zeur_test_env.h"
-#include "zesm_msgids.h"
-#include "zesm_tree_dump.h"
+#include "zewk_msgids.h"
+#include "../../statement/tests/zesm_tree_dump.h"
 #include "zewk_objects.h"
 
 namespace {
@@ -227,7 +227,7 @@ TEST_F(KwfWriterTest, HeaderForAnInvalidWorkloadAndWithRules)
     workload.Status(0x1);
     std::string text = Written([&](ZEWR_Report_writer& w) { zeutwk_write_header(w, &workload, ZEST_String("S1"), 0); });
     ZEST_String comment;
-    comment.LoadMessage(ZESM_MSG_INVALID_WORKLOAD);
+    comment.LoadMessage(ZEWK_MSG_INVALID_WORKLOAD);
     EXPECT_EQ(text, "\n\n--\n-- " + std::string(comment.View()) + "\n--\n\n\nWORKLOAD FOR TUNING_SESSION 'S1';\n");
     workload.Status(0);
     workload.Mod(ZEWK_MOD_EXPORT_RULES);
@@ -332,7 +332,7 @@ TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
     p.Frequency(-2);
     const std::string text = Written([&](ZEWR_Report_writer& w) { zeutwk_write_prog(w, p, 0); });
     EXPECT_NE(text.find("FREQUENCY 0"), std::string::npos) << text;
-    EXPECT_EQ(PendingIds(), std::vector<long>({ZESM_MSG_NEGATIVE_STATISTIC}));
+    EXPECT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_NEGATIVE_STATISTIC}));
     ClearMessages();
     EXPECT_EQ(Read_back().size(), 1u);
     Expect_fields(Tree(0), p);  // the frequency read back as 0

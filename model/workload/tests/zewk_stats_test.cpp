@@ -9,7 +9,7 @@
 
 #include "../../core/tests/zeob_test_env.h"
 #include "zedb_txn.h"
-#include "zesm_msgids.h"
+#include "zewk_msgids.h"
 #include "zewk_kwf_writer.h"
 #include "zewk_stats.h"
 
@@ -234,7 +234,7 @@ TEST_F(StatsTest, ANegativeFigureIsWrittenAsZeroWithAWarning)
     const std::string block = Written(
         m_dir, [&](ZEWR_Report_writer& w) { zeutwk_write_stats(w, &s, ZEWK_MOD_SKIP_ZERO_STATS, ZEST_String("R1")); });
     EXPECT_NE(block.find("UGA_MEMORY                0.00"), std::string::npos) << block;
-    ASSERT_EQ(PendingIds(), std::vector<long>({ZESM_MSG_NEGATIVE_STATISTIC}));
+    ASSERT_EQ(PendingIds(), std::vector<long>({ZEWK_MSG_NEGATIVE_STATISTIC}));
     EXPECT_NE(PendingText(0).find("R1"), std::string::npos) << PendingText(0);
     EXPECT_NE(PendingText(0).find("UGA_MEMORY"), std::string::npos) << PendingText(0);
     EXPECT_NE(PendingText(0).find("-5"), std::string::npos) << PendingText(0);

@@ -1,5 +1,5 @@
 // The message ids that the statement model names. The texts are in
-// model/workload/text/us/workload.txt (the foundation's for 7029, 7031,
+// model/statement/text/us/statement.txt (the foundation's for 7029, 7031,
 // 7063, 7064 and 7087, the core's for 7041 and 7053); the test zesm_msgids_test.cpp
 // reads this header and checks that every id listed here has a text.
 // Failures are reported with zeex_signal_throw (zeex_signal.h).
@@ -13,9 +13,6 @@ enum : long {
     ZESM_MSG_TOO_DEEP = 7063,  // The statement is nested too deeply.
     ZESM_MSG_SYNTAX = 7064,  // Syntax error at "%1" on line %2. Expected: %3
     ZESM_MSG_NAME_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.
-    ZESM_MSG_COUNT_FAILED = 7123,  // The distinct values of %2 in table %1 could not be counted.
     ZESM_MSG_STATEMENT = 7776,  // SQL statement
     ZESM_MSG_SESSION_STATEMENT = 7792,  // session statement
-    ZESM_MSG_INVALID_WORKLOAD = 9019,  // This workload has applications with invalid requests.
-    ZESM_MSG_NEGATIVE_STATISTIC = 9044,  // The value of %2 of %1 is negative (%3) ...
 };

@@ -19,6 +19,7 @@
 #include "zemm_message.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
+#include "zesc_msgids.h"
 #include "zesm_msgids.h"
 #include "zeur_user_rule.h"
 #include "zeva_float.h"
@@ -223,7 +224,7 @@ TEST_F(VolumeTest, AFailingBatchLeavesItsColumnsAtZeroAndEndsWith7031AfterTheOth
     }
     bool signalled = false;
     for (long i = 0; i < ZEMM_Message::Count(); ++i)
-        signalled = signalled || ZEMM_Message::Pending(i)->Id() == ZESM_MSG_COUNT_FAILED;
+        signalled = signalled || ZEMM_Message::Pending(i)->Id() == ZESC_MSG_COUNT_FAILED;
     EXPECT_TRUE(signalled);
     ZEMM_Message::Purge();
     EXPECT_EQ(t.Cardinality(), kRows);
@@ -264,4 +265,27 @@ TEST_F(VolumeTest, ATableTheDictionaryDoesNotKnowKeepsZeroRows)
     EXPECT_EQ(t.Cardinality(), 0);
     EXPECT_EQ(t.Card("ID"), 0);
     EXPECT_EQ(ZEMM_Message::Count(), 0);
+}
+
+// A cancel while the sample's average row length is read is no unreadable
+// table: it passes on after the message pending before, and no saved
+// message list is left behind.
+TEST_F(VolumeTest, ACancelWhileTheSampleIsReadPassesOn)
+{
+    FakeTable t = Table();
+    ZEMM_Message::InitSignal(7029);
+    Thrown thrown;
+    {
+        ZeFailingCall cancel(ZEDB_Call::Execute, 1, 1013, "CEIL(AVG(");
+        thrown = Catch([&] { Measure(t, ZEVL_K_SAMPLE | ZEVL_K_COLUMNS); });
+        EXPECT_EQ(cancel.Seen(), 1);
+    }
+    EXPECT_EQ(thrown.status, 7011);
+    EXPECT_TRUE(thrown.warning);
+    std::vector<long> pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending.push_back(ZEMM_Message::Pending(i)->Id());
+    EXPECT_EQ(pending, (std::vector<long>{7029, 7011}));
+    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    ZEMM_Message::Purge();
 }

@@ -4,5 +4,5 @@
 
 TEST(StatementMessageIds, EveryNamedIdHasATextAndOneName)
 {
-    ze_expect_message_ids(ZE_INCLUDE_DIR "/zesm_msgids.h", 10);
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zesm_msgids.h", 9);
 }

@@ -16,6 +16,7 @@
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
+#include "zesc_msgids.h"
 #include "zesm_msgids.h"
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
@@ -136,19 +137,19 @@ void ZEVL_CvnVolume::Collect()
         table.Cardinality(0.0);
         ZEVAFloat average(1.0);
         if (!terms.empty()) {
-            ZEMM_Message::Save();
+            ZEMM_OptionalScope scope;
             try {
                 target.Select(
                     ZEST_String(
                         (std::string(kOwnPrefix) + " CEIL(AVG(" + terms + ")) FROM " + name + sampleClause).c_str()),
                     nullptr, ZEDB_Values{&average});
-            } catch (const ZEEX_Exception&) {
+            } catch (const ZEEX_Exception& e) {
                 // The table cannot be read: no measurement, no message.
-                ZEMM_Message::Restore();
+                scope.DropFailure(e);
                 repository.Commit();
                 return;
             }
-            ZEMM_Message::Restore();
+            scope.DropFailure();
             if (average.IsMissing())
                 average = ZEVAFloat(1.0);
         }
@@ -215,7 +216,7 @@ void ZEVL_CvnVolume::Collect()
             }
             if (batch.items > 0) {
                 if (!run()) {
-                    zemm_signal(ZESM_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
+                    zemm_signal(ZESC_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
                                 ZEST_Arg(ZEST_String(batch.names.c_str())));
                     failed = true;
                 }
@@ -226,7 +227,7 @@ void ZEVL_CvnVolume::Collect()
     if (batch.items > 0) {
         if (!run()) {
             if (!batch.names.empty())
-                zemm_signal(ZESM_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
+                zemm_signal(ZESC_MSG_COUNT_FAILED, ZEST_Arg(ZEST_String(SqlName(table.Name()).c_str())),
                             ZEST_Arg(ZEST_String(batch.names.c_str())));
             failed = true;
         }
