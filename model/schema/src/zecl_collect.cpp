@@ -12,6 +12,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_list.h"
@@ -55,7 +56,15 @@ void ZECL_CvnCluster::CollectTargetClusters()
         cluster.Mod(Mod());
         cluster.Name(name);
         cluster.Position(count);
-        cluster.Collect();
+        // A cluster with a size the repository cannot hold is left out by
+        // name (its message pending); the others are collected.
+        try {
+            cluster.Collect();
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            continue;
+        }
         if (++count % interval == 0)
             zeob_checkpoint_commit();
     }
@@ -116,6 +125,7 @@ void ZECL_CvnCluster::CollectSchema()
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String clusterType;
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
     ZEDB_Values results{&m_pctfree,
                         &m_pctused,
@@ -126,8 +136,8 @@ void ZECL_CvnCluster::CollectSchema()
                         &m_collectedFunction,
                         AddrHash_keys(),
                         AddrTablespace_name(),
-                        m_segment.AddrStorage_initial(),
-                        m_segment.AddrStorage_next(),
+                        &extents.initial,
+                        &extents.next,
                         m_segment.AddrStorage_minextents(),
                         m_segment.AddrStorage_maxextents(),
                         m_segment.AddrStorage_pctincrease(),
@@ -140,10 +150,16 @@ void ZECL_CvnCluster::CollectSchema()
     const long status = zesc_select_definition(txn, columns, where, binds, results);
     if (status != ZEDB_K_ROW)
         throw ZEEX_Error(status);
-    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
-                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                               .c_str()),
-               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
+    ZEVAFloat bytes(-999);
+    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+                                " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                                   .c_str()),
+                   ZEDB_Values{AddrLschema_name(), AddrName()},
+                   ZEDB_Values{&bytes, m_segment.AddrExtents()}) == ZEDB_K_ROW)
+        m_segment.Size(zefm_size_units(bytes, qualified));
     m_segment.Segment_type(ZESG_CLUSTER);
     m_segment.Storage(1);
     if (clusterType.View() == "INDEX") {

@@ -10,6 +10,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_list.h"
@@ -81,6 +82,7 @@ void ZEID_CvnIndex::CollectSchema()
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner, table, tableType, uniqueness;
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
     ZEDB_Values results{&owner,
                         &table,
@@ -91,8 +93,8 @@ void ZEID_CvnIndex::CollectSchema()
                         AddrNum(3),
                         AddrCardinality(),
                         AddrTablespace_name(),
-                        m_segment.AddrStorage_initial(),
-                        m_segment.AddrStorage_next(),
+                        &extents.initial,
+                        &extents.next,
                         m_segment.AddrStorage_minextents(),
                         m_segment.AddrStorage_maxextents(),
                         m_segment.AddrStorage_pctincrease(),
@@ -105,10 +107,16 @@ void ZEID_CvnIndex::CollectSchema()
     const long status = zesc_select_definition(txn, columns, where, binds, results);
     if (status != ZEDB_K_ROW)
         throw ZEEX_Error(status);
-    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
-                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                               .c_str()),
-               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
+    ZEVAFloat bytes(-999);
+    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+                                " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                                   .c_str()),
+                   ZEDB_Values{AddrLschema_name(), AddrName()},
+                   ZEDB_Values{&bytes, m_segment.AddrExtents()}) == ZEDB_K_ROW)
+        m_segment.Size(zefm_size_units(bytes, qualified));
     m_segment.Segment_type(ZESG_INDEX);
     m_segment.Storage(1);
     if (tableType.View() == "TABLE") {
@@ -194,7 +202,15 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
         index.Position(count);  // the row number in the table, from 0
-        index.Collect();
+        // An index with a size the repository cannot hold is left out by
+        // name (its message pending); the others are collected.
+        try {
+            index.Collect();
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            continue;
+        }
         if (++count % interval == 0)
             zeob_checkpoint_commit();
     }

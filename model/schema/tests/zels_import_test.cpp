@@ -101,6 +101,7 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         {"absolute.sql", good + "UDR FILE IS '" + (m_dir / "rules.kr").string() + "';\n", 11029},
         {"norules.sql", good + "UDR FILE IS 'absent.kr';\n", 7029},  // the rule file fails after the insert
         {"tablespace.sql", good + "CREATE TABLESPACE T DATAFILE 'x.dbf' SIZE 4194304 M;\n", 7088, 0x3ff | 0x4000},
+        {"initial.sql", good + "CREATE TABLE NEW_OE.U (A NUMBER) STORAGE (INITIAL 2147483648);\n", 7808},
         // Another owner's objects in NEW_OE's file, a table or an index.
         {"table.sql", good + "CREATE TABLE OTHER.U (A NUMBER);\n", 7070},
         {"index.sql", good + "CREATE INDEX OTHER.I ON OTHER.T (A);\n", 7070},
@@ -287,4 +288,16 @@ TEST_F(ImportTest, NoImportReadsAFifoOrADirectory)
         }
     }
     Sql("UPDATE ZE_OBJECT SET ZE_NAME = ZE_NAME WHERE ZE_ID = " + std::to_string(m_rows.table));
+}
+
+// The largest extent the repository holds is read and kept whole.
+TEST_F(ImportTest, TheLargestExtentIsKeptWhole)
+{
+    const std::string file =
+        Write("largest.sql", "CREATE TABLE NEW_OE.T (A NUMBER) STORAGE (INITIAL 2147483647 NEXT 2097151 K);\n");
+    ZELS_Lschema schema;
+    ASSERT_EQ(Import(file, schema), 0) << (ZEMM_Message::Count() ? PendingText(0) : "");
+    EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_06 || ' ' || ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND "
+                   "ZE_NAME = 'NEW_OE.T_TBL'"),
+              "2147483647 2147482624");
 }

@@ -16,6 +16,8 @@
 #include "zeli_list.h"
 #include "zeob_base.h"
 #include "zest_string.h"
+#include "zeva_float.h"
+#include "zeva_int.h"
 
 class ZEWR_Report_writer;
 
@@ -146,6 +148,24 @@ void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Rep
 // units or more does not fit the repository's numbers: message 7088 with
 // name and the bytes, thrown as ZEEX_Error.
 long zefm_size_units(double bytes, const ZEST_String& name, bool round_up = false);
+
+// INITIAL and NEXT of a storage clause as the dictionary gives them: bytes
+// of any size, fetched as numbers (a fetch straight into the repository's
+// integers would stop the whole collection on one value past them). Store
+// keeps them in the object's values when they fit the repository (at most
+// 2147483647 bytes; missing stays missing); a larger one refuses the object
+// by name: message 7092 with the clause, the object as shown and the bytes,
+// ZEEX_Error 7092, which a collection walk takes as that object left out.
+struct ZEFM_ExtentSizes {
+    ZEVAFloat initial{-999.0};
+    ZEVAFloat next{-999.0};
+    void Store(ZEVA_Int* initial_value, ZEVA_Int* next_value, const ZEST_String& object) const;
+};
+
+// true when e refuses one object of a collection for a size the repository
+// cannot hold (7088, 7092): its message stays pending, the walk goes on
+// with the next object and the collection ends with its warning.
+bool zefm_left_out(const ZEEX_Exception& e);
 
 // The progress message id with the name as an SQL name (no keyword check).
 void zefm_progress(long message, const ZEST_String& name);

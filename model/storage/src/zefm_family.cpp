@@ -13,6 +13,7 @@
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
 #include "zeut_settings.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 long zefm_commit_interval()
@@ -159,6 +160,32 @@ long zefm_size_units(double bytes, const ZEST_String& name, bool round_up)
         zeex_signal_throw<ZEEX_Error>(ZESO_MSG_SIZE_TOO_BIG, name, ZEST_String(text));
     }
     return static_cast<long>(static_cast<std::int64_t>(units));
+}
+
+void ZEFM_ExtentSizes::Store(ZEVA_Int* initial_value, ZEVA_Int* next_value, const ZEST_String& object) const
+{
+    const struct {
+        const ZEVAFloat& bytes;
+        ZEVA_Int* value;
+        const char* clause;
+    } sizes[] = {{initial, initial_value, "INITIAL"}, {next, next_value, "NEXT"}};
+    // Both are checked before either is kept: a refused object keeps nothing.
+    for (const auto& size : sizes) {
+        const double bytes = size.bytes;
+        if (static_cast<long>(bytes) != -999 && !(bytes >= -2147483648.0 && bytes <= 2147483647.0)) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.0f", bytes);
+            zeex_signal_throw<ZEEX_Error>(ZESO_MSG_EXTENT_TOO_BIG, ZEST_String(size.clause), zest_visible(object),
+                                          ZEST_String(text));
+        }
+    }
+    for (const auto& size : sizes)
+        *size.value = ZEVA_Int(static_cast<int32_t>(static_cast<double>(size.bytes)));
+}
+
+bool zefm_left_out(const ZEEX_Exception& e)
+{
+    return e.Status() == ZESO_MSG_SIZE_TOO_BIG || e.Status() == ZESO_MSG_EXTENT_TOO_BIG;
 }
 
 void zefm_select_id_by_name(ZEOB_Base& object)

@@ -377,9 +377,13 @@ void ZESY_CvnSynonym::Validate()
             zeex_signal_throw<ZEEX_CollectionAborted>(ZESO_MSG_OWNER_MISMATCH, ZEST_Arg(Parent_name()),
                                                       ZEST_Arg(Default_lschema_name()));
         // A local object without an owner is the schema's own; a remote one
-        // keeps what it names: its owner is whoever the link logs on as.
-        if (Blank(Ref_object_owner_name()) && !Blank(Default_lschema_name()) && Blank(Db_link()))
-            Ref_object_owner_name(Default_lschema_name());
+        // keeps what it names, no owner (whoever the link logs on as).
+        if (Blank(Ref_object_owner_name())) {
+            if (!Blank(Db_link()))
+                Ref_object_owner_name(ZEST_String(""));
+            else if (!Blank(Default_lschema_name()))
+                Ref_object_owner_name(Default_lschema_name());
+        }
     });
 }
 

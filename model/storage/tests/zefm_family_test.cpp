@@ -138,6 +138,43 @@ TEST_F(FamilyFrameTest, SizesInTwoKilobyteUnits)
     EXPECT_NE(PendingText(0).find("4398046511104"), std::string::npos);
 }
 
+// Extent sizes are read as numbers of any size and kept whole when the
+// repository holds them; a larger one refuses the object by its name, and
+// neither value is kept then.
+TEST_F(FamilyFrameTest, ExtentSizesAreKeptWholeOrTheObjectIsRefusedByName)
+{
+    const struct {
+        double initial, next;
+        long status, kept_initial, kept_next;
+    } cases[] = {
+        {2147483647.0, 10240.0, 0, 2147483647, 10240},
+        {-999.0, -999.0, 0, -999, -999},
+        {2147483648.0, 10240.0, 7092, 7, 7},
+        {10240.0, 3145728000.0, 7092, 7, 7},
+    };
+    for (const auto& c : cases) {
+        ZEFM_ExtentSizes sizes;
+        sizes.initial = ZEVAFloat(c.initial);
+        sizes.next = ZEVAFloat(c.next);
+        ZEVA_Int initial(7), next(7);
+        long status = 0;
+        try {
+            sizes.Store(&initial, &next, ZEST_String("OE.\"big\nONE\""));
+        } catch (const ZEEX_Error& e) {
+            status = e.Status();
+            EXPECT_TRUE(zefm_left_out(e));
+        }
+        EXPECT_EQ(status, c.status) << c.initial << " " << c.next;
+        EXPECT_EQ(initial.Int(), c.kept_initial) << c.initial;
+        EXPECT_EQ(next.Int(), c.kept_next) << c.next;
+        if (c.status != 0) {
+            ASSERT_EQ(PendingIds(), std::vector<long>({7092}));
+            EXPECT_NE(PendingText(0).find("OE.\"big\\nONE\""), std::string::npos) << PendingText(0);
+            ClearMessages();
+        }
+    }
+}
+
 TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)
 {
     ZEUR_User_rule::Clear_cache();
