@@ -62,6 +62,10 @@ public:
     // The same for a connect string held outside a ZEST_String (the manager
     // keeps its copies in wiped memory).
     void Open(ZEDB_Connection** slot, std::string_view connect);
+    // The same with the user, password and service given apart, as typed:
+    // a "/" or "@" in any of them is part of it. Who() is "user@service"
+    // ("user" without a service).
+    void Open(ZEDB_Connection** slot, std::string_view user, std::string_view password, std::string_view service);
     // Shares owner's log-on instead of logging on: connected, Who() is the
     // owner's, slot as for Open. Its database commits and rollbacks happen
     // only while no transaction is open on the owner (the owner's
@@ -121,6 +125,8 @@ private:
     int GiveBackCursor(CVN_Cursor* cursor);
     // Gives back the cursors of the kept statements (zedb_txn.h).
     void DropKept();
+    // Logs on with what logon holds (the overloads above).
+    void Open(ZEDB_Connection** slot, const ZEDB_Secret& logon);
     // Records the code of a call of the log-on.
     int Record(int code) { return m_code = code; }
 
@@ -182,6 +188,10 @@ public:
     // logs on (failures as ZEDB_Connection::Open) and keeps the connect
     // string (wiped when dropped) for SetLinkName.
     static void ConnectToRepository(ZEST_String& connect);
+    // The same with the user, password and service given apart (a "/" or
+    // "@" in the password is part of it); the three are kept apart, in
+    // wiped memory, for SetLinkName. The caller wipes its own copies.
+    static void ConnectToRepository(std::string_view user, std::string_view password, std::string_view service);
     // The same for the target, with 7084 when already connected; the
     // target's connect string is not kept.
     static void ConnectToTarget(const ZEST_String& connect);
@@ -229,7 +239,7 @@ private:
     // Stores a new connection in slot and logs it on; when the log-on
     // throws, the connection is destroyed, the slot cleared and the
     // exception rethrown.
-    static void Connect(ZEDB_Connection** slot, std::string_view connect);
+    static void Connect(ZEDB_Connection** slot, const ZEDB_Secret& logon);
     // Logs off and destroys the connection in slot, clearing it, even when
     // the log-off fails (the failure is then rethrown).
     static void Disconnect(ZEDB_Connection** slot);

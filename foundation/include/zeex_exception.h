@@ -228,6 +228,14 @@ public:
     // process name). Loads the message texts the report needs beforehand.
     // Safe to call again (from another thread, for its alternate stack).
     static void InstallTranslator(const char* program = nullptr);
+    // The action running, named in the report as "<program>: <context>:
+    // <text>" (copied, cut to 255 bytes; null or empty: none).
+    static void Context(const char* text);
+    // A file the report is also appended to (the program's start log):
+    // opened for appending now, kept open until replaced; null or empty:
+    // the standard error stream only. Answers false when it cannot be
+    // opened.
+    static bool ReportFile(const char* path);
 
 private:
     unsigned int m_code;

@@ -71,17 +71,45 @@ bool IsLinkName(std::string_view name)
 
 }  // namespace
 
-// A connect string kept for a later log-on, wiped when dropped.
+// What a later log-on needs, wiped when dropped: a connect string, or the
+// user, password and service given apart (never joined into one string, so
+// that a "/" or "@" in a password stays part of it).
 class ZEDB_Secret {
 public:
-    explicit ZEDB_Secret(std::string_view text) : m_text(text) { }
-    ~ZEDB_Secret() { CVN_Wipe(m_text); }
+    explicit ZEDB_Secret(std::string_view connect) : m_connect(connect) { }
+    ZEDB_Secret(std::string_view user, std::string_view password, std::string_view service)
+        : m_user(user), m_password(password), m_service(service), m_parts(true)
+    { }
+    ~ZEDB_Secret()
+    {
+        CVN_Wipe(m_connect);
+        CVN_Wipe(m_password);
+    }
     ZEDB_Secret(const ZEDB_Secret&) = delete;
     ZEDB_Secret& operator=(const ZEDB_Secret&) = delete;
-    std::string_view View() const { return m_text; }
+
+    // Logs lda on; the call interface's return code.
+    int LogOn(CVN_Logon& lda) const
+    {
+        return m_parts ? lda.LogOn(m_user, m_password, m_service) : lda.LogOn(m_connect);
+    }
+    // "user@service", without the password.
+    ZEST_String Who() const
+    {
+        if (!m_parts)
+            return MaskedWho(m_connect);
+        std::string who(m_user);
+        if (!m_service.empty())
+            who.append("@").append(m_service);
+        return ZEST_String(std::string_view(who));
+    }
 
 private:
-    std::string m_text;
+    std::string m_connect;
+    std::string m_user;
+    std::string m_password;
+    std::string m_service;
+    bool m_parts = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -141,12 +169,23 @@ void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEST_String& connect)
 
 void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view connect)
 {
-    m_who = std::make_unique<ZEST_String>(MaskedWho(connect));
+    Open(slot, ZEDB_Secret(connect));
+}
+
+void ZEDB_Connection::Open(ZEDB_Connection** slot, std::string_view user, std::string_view password,
+                           std::string_view service)
+{
+    Open(slot, ZEDB_Secret(user, password, service));
+}
+
+void ZEDB_Connection::Open(ZEDB_Connection** slot, const ZEDB_Secret& logon)
+{
+    m_who = std::make_unique<ZEST_String>(logon.Who());
     // A statement of any log-on stops when an interrupt arrives.
     CVN_SetCancelFlag(zeut_statement_stop_flag());
     int code = Fault(ZEDB_Call::LogOn);
     if (code == 0)
-        code = m_lda->LogOn(connect);
+        code = logon.LogOn(*m_lda);
     if (Record(code) != 0)
         Error(code == CVN_LOGON_DENIED        ? ZEUT_MSG_LOGON_DENIED
                   : code == CVN_NOT_AVAILABLE ? ZEUT_MSG_DB_NOT_AVAILABLE
@@ -325,7 +364,16 @@ void ZEDB_ConnectionMgr::ConnectToRepository(ZEST_String& connect)
     if (m_repository)
         Fail(ZEUT_MSG_REPOSITORY_CONNECTED);
     auto kept = std::make_unique<ZEDB_Secret>(connect.View());
-    Connect(&m_repository, kept->View());
+    Connect(&m_repository, *kept);
+    m_repositoryConnectString = kept.release();
+}
+
+void ZEDB_ConnectionMgr::ConnectToRepository(std::string_view user, std::string_view password, std::string_view service)
+{
+    if (m_repository)
+        Fail(ZEUT_MSG_REPOSITORY_CONNECTED);
+    auto kept = std::make_unique<ZEDB_Secret>(user, password, service);
+    Connect(&m_repository, *kept);
     m_repositoryConnectString = kept.release();
 }
 
@@ -333,7 +381,7 @@ void ZEDB_ConnectionMgr::ConnectToTarget(const ZEST_String& connect)
 {
     if (m_target)
         Fail(ZEUT_MSG_TARGET_CONNECTED);
-    Connect(&m_target, connect.View());
+    Connect(&m_target, ZEDB_Secret(connect.View()));
 }
 
 void ZEDB_ConnectionMgr::DisconnectRepository()
@@ -370,7 +418,7 @@ void ZEDB_ConnectionMgr::SetLinkName(const ZEST_String& name)
         m_target = new ZEDB_Connection();
         m_target->Share(&m_target, *m_repository);
     } else {
-        Connect(&m_target, m_repositoryConnectString->View());
+        Connect(&m_target, *m_repositoryConnectString);
     }
     m_linkName = new ZEST_String(name);
 }
@@ -417,11 +465,11 @@ int32_t ZEDB_ConnectionMgr::LinkUsedFlag()
     return m_linkName ? 1 : 0;
 }
 
-void ZEDB_ConnectionMgr::Connect(ZEDB_Connection** slot, std::string_view connect)
+void ZEDB_ConnectionMgr::Connect(ZEDB_Connection** slot, const ZEDB_Secret& logon)
 {
     *slot = new ZEDB_Connection();
     try {
-        (*slot)->Open(slot, connect);
+        (*slot)->Open(slot, logon);
     } catch (...) {
         delete *slot;
         *slot = nullptr;

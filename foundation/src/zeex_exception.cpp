@@ -3,6 +3,7 @@
 // assertion report.
 #include "zeex_exception.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -226,6 +227,10 @@ namespace {
 // neither the heap nor the catalogue.
 char g_fault_texts[ZEUT_MSG_FAULT_UNKNOWN - ZEUT_MSG_FAULT_FIRST + 1][160];
 char g_program[64];
+// The running action's name and the extra report file (see Context and
+// ReportFile); read by the signal handler.
+char g_context[256];
+volatile int g_report_fd = -1;
 
 void CopyText(char* to, std::size_t size, const char* from)
 {
@@ -235,18 +240,27 @@ void CopyText(char* to, std::size_t size, const char* from)
     to[i] = '\0';
 }
 
-void PutText(const char* text)
+void PutTextTo(int fd, const char* text)
 {
     std::size_t n = 0;
     while (text[n])
         ++n;
     while (n > 0) {
-        const ssize_t w = write(STDERR_FILENO, text, n);
+        const ssize_t w = write(fd, text, n);
         if (w <= 0)
             return;
         text += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+// To the standard error stream and the report file.
+void PutText(const char* text)
+{
+    PutTextTo(STDERR_FILENO, text);
+    const int fd = g_report_fd;
+    if (fd >= 0)
+        PutTextTo(fd, text);
 }
 
 void PutHex(std::uintptr_t value)
@@ -273,6 +287,10 @@ void ZEEX_CException::Translator(int signal, void* info, void* context)
     const long id = e.MessageId();
     PutText(g_program[0] ? g_program : "program");
     PutText(": ");
+    if (g_context[0]) {
+        PutText(g_context);
+        PutText(": ");
+    }
     const char* text = g_fault_texts[id - ZEUT_MSG_FAULT_FIRST];
     if (!text[0])
         text = "Hardware fault %1.";
@@ -307,6 +325,26 @@ void Handler(int signal, siginfo_t* info, void* context)
 }
 
 }  // namespace
+
+void ZEEX_CException::Context(const char* text)
+{
+    CopyText(g_context, sizeof g_context, text);
+}
+
+bool ZEEX_CException::ReportFile(const char* path)
+{
+    const int old = g_report_fd;
+    g_report_fd = -1;
+    if (old >= 0)
+        close(old);
+    if (path == nullptr || *path == '\0')
+        return true;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    g_report_fd = fd;
+    return true;
+}
 
 void ZEEX_CException::InstallTranslator(const char* program)
 {

@@ -740,6 +740,34 @@ INSTANTIATE_TEST_SUITE_P(Table, Logon,
                                            LogonCase{"OtherFailure", "SCOTT/tiger@repo", CVN_INTERNAL, 7012, 600}),
                          [](const ::testing::TestParamInfo<LogonCase>& info) { return std::string(info.param.name); });
 
+// The user, password and service given apart reach the call interface as
+// they are: a password holding "/" and "@" logs on, also for a link's second
+// log-on, and a refused one names the user and service, never the password.
+TEST_F(DbTest, ALogOnWithItsPartsApartKeepsEachPartWhole)
+{
+    std::string error;
+    CVN_SetCheapPasswordHashing(true);
+    ASSERT_EQ(CVN_SetPassword(m_repo, "SCOTT", "ti/g@er", &error), CVN_OK) << error;
+    CVN_SetCheapPasswordHashing(false);
+    Thrown t = Catch([] { Mgr::ConnectToRepository("scott", "ti/g@wrong", "repo"); });
+    EXPECT_EQ(t.status, 7015);
+    ASSERT_EQ(PendingIds(), std::vector<long>{7015});
+    const std::string text = PendingTexts()[0];
+    EXPECT_NE(text.find("scott@repo"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ti/g"), std::string::npos) << text;
+    EXPECT_EQ(text.find("wrong"), std::string::npos) << text;
+    ZEMM_Message::Purge();
+
+    Mgr::ConnectToRepository("scott", "ti/g@er", "repo");
+    EXPECT_STREQ(Mgr::Repository().Who().Text(), "scott@repo");
+    // A link defined after the log-on needs a second log-on with the parts.
+    MakeDatabase("tgt", "CREATE TABLE V$DATABASE (NAME VARCHAR2(8));\n", "SYSTEM", "manager");
+    ASSERT_EQ(CVN_DefineLink(m_repo, "LATER", "tgt", "SYSTEM", "manager", &error), CVN_OK) << error;
+    Mgr::SetLinkName(ZEST_String("LATER"));
+    EXPECT_EQ(Mgr::Target().Shared(), 0);
+    Mgr::ClrLinkName();
+}
+
 TEST_F(DbTest, ManagerStateRules)
 {
     Thrown t = Catch([] { Mgr::Repository(); });

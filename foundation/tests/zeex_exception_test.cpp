@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "message_helpers.h"
+#include "ze_scratch_dir.h"
 #include "zest_string.h"
 
 namespace {
@@ -207,6 +210,32 @@ TEST(ExceptionsDeathTest, AFaultIsReportedAndTheProcessAborts)
     const std::string read = "faulty: " + TextOf(7097, "0x00000010");
     EXPECT_EXIT(WriteToBadAddress(), ::testing::KilledBySignal(SIGABRT), write);
     EXPECT_EXIT(ReadFromBadAddress(), ::testing::KilledBySignal(SIGABRT), read);
+}
+
+// With a running action and a report file: the report names the action and
+// is appended to the file too (the program's start log).
+void FaultInAnAction(const std::string& log)
+{
+    ZEEX_CException::InstallTranslator("faulty");
+    ZEEX_CException::Context("Loading the sample");
+    ZEEX_CException::ReportFile(log.c_str());
+    *reinterpret_cast<volatile int*>(g_bad_address) = 1;
+}
+
+TEST(ExceptionsDeathTest, AFaultInAnActionIsReportedWithItsContextInTheReportFile)
+{
+    // Forked, not run again: the child writes into the parent's scratch
+    // directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ZeScratchDir dir;
+    const std::string log = dir.Write("zestart.log", "start-up line\n");
+    const std::string report = "faulty: Loading the sample: " + TextOf(7098, "0x00000010");
+    EXPECT_EXIT(FaultInAnAction(log), ::testing::KilledBySignal(SIGABRT), report);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "start-up line\n" + report + "\n");
+    EXPECT_FALSE(ZEEX_CException::ReportFile("/nonexistent/dir/log"));
+    EXPECT_TRUE(ZEEX_CException::ReportFile(nullptr));
 }
 
 std::string g_prompt_text;

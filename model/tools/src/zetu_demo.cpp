@@ -97,6 +97,11 @@ std::string zetu_prepare_demo(const std::string& dir, const std::string& script)
         if (status != 0 && !Exists(dir + "/" + ZETU_DEMO_DONE))
             zeex_signal_throw(ZETU_MSG_BUILD_FAILED, dir.c_str(), static_cast<long>(status));
     }
+    return zetu_check_demo(dir);
+}
+
+std::string zetu_check_demo(const std::string& dir)
+{
     std::error_code ec;
     if (!fs::is_directory(dir, ec) || !fs::is_regular_file(fs::path(dir) / "services", ec) ||
         !fs::is_regular_file(fs::path(dir) / "repo.db", ec))

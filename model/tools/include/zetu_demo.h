@@ -25,6 +25,9 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 // Each failure is signalled with the path and thrown as ZEEX_Error; the
 // directory is left as it is.
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
+// The checks of an existing dir alone (as above, 12192 also for a dir that
+// does not exist): nothing is built. Returns the absolute directory.
+std::string zetu_check_demo(const std::string& dir);
 
 // With CVN_SERVICES naming dir's services file: each service resolves to a
 // database inside dir (12201 otherwise, naming the services file and the

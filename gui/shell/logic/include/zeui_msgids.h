@@ -1,0 +1,53 @@
+// The ids of the GUI shell's numbered messages (texts in text/us/zeui.txt):
+// button captions, the error pattern's messages, the process names, the
+// context messages of the shell's own commands and the shell's additions.
+#pragma once
+
+// The workbench could not go on (its callback's message).
+inline constexpr long ZEUI_MSG_WORKBENCH_STOPPED = 7119;
+
+// Captions of the message dialog's buttons.
+inline constexpr long ZEUI_MSG_CAPTION_YES = 23000;
+inline constexpr long ZEUI_MSG_CAPTION_NO = 23001;
+inline constexpr long ZEUI_MSG_CAPTION_ABORT = 23002;
+inline constexpr long ZEUI_MSG_CAPTION_RETRY = 23003;
+inline constexpr long ZEUI_MSG_CAPTION_IGNORE = 23004;
+inline constexpr long ZEUI_MSG_CAPTION_CONTINUE = 23005;
+inline constexpr long ZEUI_MSG_CAPTION_OK = 23006;
+inline constexpr long ZEUI_MSG_CAPTION_CANCEL = 23007;
+
+inline constexpr long ZEUI_MSG_CANCEL_PROCESS = 23009;
+inline constexpr long ZEUI_MSG_DETAILS_FULL = 23010;
+// The error pattern: a fault, an error, a cancel, a framework failure, the
+// rest.
+inline constexpr long ZEUI_MSG_FAULT = 23011;
+inline constexpr long ZEUI_MSG_FAILED = 23012;
+inline constexpr long ZEUI_MSG_CANCELLED = 23013;
+inline constexpr long ZEUI_MSG_UNEXPECTED = 23014;
+inline constexpr long ZEUI_MSG_NO_SESSIONS = 23015;
+inline constexpr long ZEUI_MSG_FRAMEWORK = 23019;
+inline constexpr long ZEUI_MSG_PROCESS_RUNNING = 23020;
+inline constexpr long ZEUI_MSG_NO_TEXT = 23023;
+inline constexpr long ZEUI_MSG_ABOUT = 23036;
+inline constexpr long ZEUI_MSG_DONE = 23040;
+inline constexpr long ZEUI_MSG_LOADING_SAMPLE = 23046;
+inline constexpr long ZEUI_MSG_SOME_PROCESS = 23081;
+inline constexpr long ZEUI_MSG_CLOSE_SAMPLE = 23113;
+// Context messages: what the action is called in the error pattern.
+inline constexpr long ZEUI_MSG_CTX_WORKBENCH = 23146;
+inline constexpr long ZEUI_MSG_CTX_SAMPLE = 23175;
+inline constexpr long ZEUI_MSG_CTX_LOGON = 23182;
+inline constexpr long ZEUI_MSG_CTX_CHECK = 23200;
+inline constexpr long ZEUI_MSG_EMPTY_USER = 23211;
+// The face of the fixed-pitch font of the message details.
+inline constexpr long ZEUI_MSG_DETAILS_FONT = 23239;
+
+// Additions of this platform: the command line's refusal, a directory
+// without a demo setting, help not installed, no display, the About box's
+// notice line, a sample script that is not run.
+inline constexpr long ZEUI_MSG_USAGE = 23250;
+inline constexpr long ZEUI_MSG_NO_DEMO = 23251;
+inline constexpr long ZEUI_MSG_NO_HELP = 23252;
+inline constexpr long ZEUI_MSG_NO_DISPLAY = 23253;
+inline constexpr long ZEUI_MSG_ABOUT_NOTICE = 23254;
+inline constexpr long ZEUI_MSG_SAMPLE_REFUSED = 23255;

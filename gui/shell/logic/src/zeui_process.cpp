@@ -1,0 +1,111 @@
+// Busy markers and the progress callbacks (see zeui_process.h).
+#include "zeui_process.h"
+
+#include <vector>
+
+#include "zeui_frontend.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+
+namespace {
+
+std::vector<long>& Processes()
+{
+    static std::vector<long>* stack = new std::vector<long>();
+    return *stack;
+}
+
+std::size_t g_waitCursors = 0;
+zeui_wip_sink_fn g_wipSink = nullptr;
+
+void ShowProcess()
+{
+    zeui_frontend().ProcessText(Processes().empty() ? ZEST_String() : zeui_process_text(Processes().back()));
+}
+
+}  // namespace
+
+ZEUI_RunningProcess::ZEUI_RunningProcess(long status)
+{
+    Processes().push_back(status);
+    if (Processes().size() == 1)
+        zeui_frontend().ProcessRunning(true);
+    ShowProcess();
+}
+
+ZEUI_RunningProcess::~ZEUI_RunningProcess()
+{
+    Processes().pop_back();
+    ShowProcess();
+    if (Processes().empty())
+        zeui_frontend().ProcessRunning(false);
+}
+
+long ZEUI_RunningProcess::Current()
+{
+    return Processes().empty() ? 0 : Processes().back();
+}
+
+std::size_t ZEUI_RunningProcess::Depth()
+{
+    return Processes().size();
+}
+
+ZEST_String zeui_process_text(long status)
+{
+    ZEST_String text;
+    if (text.LoadMessage(status) == 0 || text.IsEmpty())
+        text.Format(ZEUI_MSG_SOME_PROCESS);
+    return text;
+}
+
+bool zeui_is_process_running(bool warn)
+{
+    if (Processes().empty())
+        return false;
+    if (warn)
+        zeui_message(ZEUI_MSG_PROCESS_RUNNING, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
+                     zeui_process_text(Processes().back()));
+    return true;
+}
+
+ZEUI_WaitCursor::ZEUI_WaitCursor()
+{
+    ++g_waitCursors;
+    zeui_frontend().WaitCursor(true);
+}
+
+ZEUI_WaitCursor::~ZEUI_WaitCursor()
+{
+    --g_waitCursors;
+    zeui_frontend().WaitCursor(false);
+}
+
+std::size_t ZEUI_WaitCursor::Depth()
+{
+    return g_waitCursors;
+}
+
+void ZEUI_StatusTextCallback(const ZEST_String& text)
+{
+    zeui_frontend().StatusText(text);
+    ZEUI_PumpMessages(nullptr);
+}
+
+void ZEUI_WipDialogCallback(const ZEST_String& text)
+{
+    if (g_wipSink != nullptr)
+        g_wipSink(text);
+    ZEUI_PumpMessages(nullptr);
+}
+
+void ZEUI_PumpMessages(void*)
+{
+    if (zeui_frontend().PumpMessages() && !zeui_quit_requested())
+        zeui_request_quit(0);
+}
+
+void zeui_set_wip_sink(zeui_wip_sink_fn sink)
+{
+    g_wipSink = sink;
+}

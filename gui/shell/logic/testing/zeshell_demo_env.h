@@ -1,0 +1,112 @@
+// The test setting of the shell's tests, logic and view alike: a private
+// copy of the demo setting the build made once (build-demo: the demo
+// repository, fresh as a first start finds it, and the demo instance), its
+// services file as CVN_SERVICES, the start log and the configuration inside
+// the copy. The repository's password is build-demo's default, read as the
+// program reads it (ZE_DEMO_PASSWORD), never written on a command line.
+// Nothing outside the copy is changed; the copy goes with the test.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ze_db_test_helpers.h"
+#include "ze_scratch_dir.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeex_exception.h"
+#include "zemm_message.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+#include "zeli_list.h"
+#include "zeva_int.h"
+
+class ShellDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        ASSERT_TRUE(fs::is_regular_file(std::string(ZESHELL_DEMO) + "/build-demo.done"))
+            << "the demo setting is not built in " << ZESHELL_DEMO;
+        m_demo = m_scratch.Path("demo");
+        fs::copy(ZESHELL_DEMO, m_demo, fs::copy_options::recursive);
+        ::chmod(m_demo.c_str(), 0700);
+        setenv("CVN_SERVICES", (m_demo + "/services").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_scratch.Path("config").c_str(), 1);
+        setenv("startlog", m_scratch.Path("zestart.log").c_str(), 1);
+        unsetenv("ZE_DEMO_PASSWORD");
+        ZEMM_Message::Purge();
+        zeut_clear_ctrl_c();
+        ZEEX_Exception::SavedStatus(ZEEX_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        if (ZEDB_ConnectionMgr::RepositoryConnected()) {
+            try {
+                ZEDB_ConnectionMgr::DisconnectRepository();
+            } catch (const ZEEX_Exception&) { }
+        }
+        ZEMM_Message::Purge();
+        zeut_clear_ctrl_c();
+    }
+
+    // The demo's analyst.
+    static constexpr const char* kUser = "ANALYST";
+    static constexpr const char* kPassword = "analyst";
+    static constexpr const char* kService = "repo";
+
+    // Runs statements on the copy's repository through a log-on of its own.
+    static void RepositorySql(std::initializer_list<const char*> statements)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, kUser, kPassword, kService);
+        for (const char* sql : statements) {
+            ReadWriteOn txn(other);
+            txn.ExecuteSql(ZEST_String(sql), nullptr);
+            txn.Commit();
+        }
+    }
+
+    // The number the query gives, through a log-on of its own.
+    static long RepositoryNumber(const char* sql)
+    {
+        ZEDB_Connection other;
+        other.Open(nullptr, kUser, kPassword, kService);
+        ZEVA_Int n(-999);
+        ZELI_List results(ZELI_REFERENCE);
+        results.Append(&n, ZELI_REFERENCE);
+        ReadOnlyOn txn(other);
+        txn.Select(ZEST_String(sql), nullptr, &results);
+        txn.Commit();
+        return n.Int();
+    }
+
+    // The control row of a repository of that version.
+    static void ControlRow(long version, const char* product, long rulesLoaded = 1)
+    {
+        const std::string insert = "INSERT INTO ZE_REP_CONTROL (ZE_PROD_VERSION, ZE_REPOS_VERSION, ZE_RULES_LOADED) "
+                                   "VALUES ('" +
+            std::string(product) + "', " + std::to_string(version) + ", " + std::to_string(rulesLoaded) + ")";
+        RepositorySql({"DELETE FROM ZE_REP_CONTROL", insert.c_str()});
+    }
+
+    // The text of a file of the test ("" when there is none).
+    static std::string FileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string StartLog() const { return m_scratch.Path("zestart.log"); }
+
+    ZeScratchDir m_scratch;
+    std::string m_demo;
+};

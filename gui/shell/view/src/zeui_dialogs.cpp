@@ -1,0 +1,139 @@
+// About, Connect Repository and the work-in-progress window (see
+// zeui_dialogs.h).
+#include "zeui_dialogs.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "zeqtui_catalogue.h"
+#include "zerc_repcontrol.h"
+#include "zeres_ids.h"
+#include "zeui_frontend.h"
+#include "zeui_logon.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_qt.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+
+ZEUI_RepositoryLogonDialog* g_logonDialog = nullptr;
+
+// Overwrites a text's characters before it is let go.
+void Wipe(QString& text)
+{
+    text.fill(QChar(u' '));
+    text.clear();
+}
+
+}  // namespace
+
+ZEUI_AboutDialog::ZEUI_AboutDialog(QWidget* parent) : Dialog(zeui_catalogue(), zeres::dlg::kAbout, parent) { }
+
+void ZEUI_AboutDialog::onInitDialog()
+{
+    const ZEST_String notice = zeui_message_text(ZEUI_MSG_ABOUT_NOTICE, qVersion());
+    itemAs<QLabel>(ctl::kAboutTitle)
+        ->setText(zeui_qt_message(ZEUI_MSG_ABOUT, ZERC_PRODUCT_NAME, ZERC_PRODUCT_VERSION, notice));
+    zeui_fit_height(*this);
+}
+
+ZEUI_RepositoryLogonDialog::ZEUI_RepositoryLogonDialog(ZEUI_Logon& logon, QWidget* parent)
+    : Dialog(zeui_catalogue(), zeres::dlg::kRepositoryLogon, parent), m_logon(logon)
+{
+    g_logonDialog = this;
+    m_user = zeui_qt(logon.User());
+    m_password = zeui_qt(logon.Password());
+    m_service = zeui_qt(logon.Service());
+    m_logon.OnAttempt([this](bool running) {
+        itemAs<QPushButton>(ctl::kOk)->setEnabled(!running);
+        itemAs<QPushButton>(ctl::kCancel)->setEnabled(!running);
+    });
+}
+
+ZEUI_RepositoryLogonDialog::~ZEUI_RepositoryLogonDialog()
+{
+    m_logon.OnAttempt(nullptr);
+    Wipe(m_password);
+    if (auto* edit = qobject_cast<QLineEdit*>(item(ctl::kLogonPassword)))
+        edit->clear();
+    if (g_logonDialog == this)
+        g_logonDialog = nullptr;
+}
+
+ZEUI_RepositoryLogonDialog* ZEUI_RepositoryLogonDialog::Current()
+{
+    return g_logonDialog;
+}
+
+void ZEUI_RepositoryLogonDialog::doDataExchange(zeqtui::DataExchange& dx)
+{
+    dx.text(ctl::kLogonUser, m_user);
+    dx.text(ctl::kLogonPassword, m_password);
+    dx.text(ctl::kLogonService, m_service);
+}
+
+void ZEUI_RepositoryLogonDialog::onInitDialog()
+{
+    constexpr int kFields[] = {ctl::kLogonUser, ctl::kLogonPassword, ctl::kLogonService};
+    item(kFields[m_logon.FirstEmptyField()])->setFocus();
+}
+
+void ZEUI_RepositoryLogonDialog::ToLogon()
+{
+    m_logon.User() = zeui_std(m_user.trimmed());
+    m_logon.Password() = zeui_std(m_password);
+    m_logon.Service() = zeui_std(m_service.trimmed());
+    Wipe(m_password);
+}
+
+void ZEUI_RepositoryLogonDialog::onOk()
+{
+    if (!updateData(true))
+        return;
+    ToLogon();
+    if (m_logon.Ok()) {
+        done(ctl::kOk);
+        return;
+    }
+    // Abort in the error message ends the program: the dialog goes too.
+    if (zeui_quit_requested())
+        done(ctl::kCancel);
+}
+
+ZEUI_WorkInProgressDialog::ZEUI_WorkInProgressDialog(QWidget* parent)
+    : Dialog(zeui_catalogue(), zeres::dlg::kWorkInProgress, parent)
+{
+    setModal(false);
+    auto* icon = itemAs<QLabel>(ctl::kProgressIcon);
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(size, size));
+    icon->setFixedSize(size, size);
+    itemAs<QLabel>(ctl::kProgressText)->setText(QString());
+}
+
+ZEUI_WorkInProgressDialog::~ZEUI_WorkInProgressDialog() = default;
+
+void ZEUI_WorkInProgressDialog::SetText(const QString& text)
+{
+    if (!isVisible()) {
+        show();
+        if (parentWidget() == nullptr) {
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    auto* label = itemAs<QLabel>(ctl::kProgressText);
+    label->setText(text);
+    label->repaint();
+}
+
+QString ZEUI_WorkInProgressDialog::Text() const
+{
+    return itemAs<QLabel>(ctl::kProgressText)->text();
+}

@@ -1,0 +1,275 @@
+// The program run in-process on a copy of the demo setting, headless: the
+// start through a scripted logon to the main window, About, Exit; a refused
+// logon that stays open; the repository states that end the start; help;
+// the main window's commands, its panes and its refusal to close while a
+// process runs; a quit during a long action. Each window passed through is
+// grabbed for a person to look at.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include "zeqtui_test.h"
+#include "zeres_ids.h"
+#include "zeshell_demo_env.h"
+#include "zeui_application.h"
+#include "zeui_command.h"
+#include "zeui_exit.h"
+#include "zeui_main_frame.h"
+#include "zeui_msgids.h"
+#include "zeui_process.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+namespace cmd = zeres::cmd;
+using zeqtui::test::ModalScript;
+
+class Application : public ShellDemoTest {
+protected:
+    static ZEUI_Options Analyst(const char* password = kPassword) { return ZEUI_Options{kUser, password, kService}; }
+
+    // Runs the program; `inLoop` runs once its event loop has started (the
+    // start pumps events too: the call waits for the loop).
+    static int Run(ZEUI_Options options, std::function<void(ZEUI_Application&)> inLoop = {})
+    {
+        ZEUI_Application app(std::move(options));
+        if (inLoop)
+            PostInLoop(app, std::move(inLoop));
+        return app.Run();
+    }
+    static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
+    {
+        QTimer::singleShot(0, [&app, inLoop] {
+            if (QThread::currentThread()->loopLevel() == 0)
+                PostInLoop(app, inLoop);
+            else
+                inLoop(app);
+        });
+    }
+
+    // The text and the details of the message dialog a step is on.
+    static std::string MessageText(QDialog& d)
+    {
+        return zeqtui::Window::of(&d)->itemAs<QLabel>(ctl::kMessageText)->text().toStdString();
+    }
+    static std::string MessageDetails(QDialog& d)
+    {
+        return zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(ctl::kMessageDetails)->toPlainText().toStdString();
+    }
+};
+
+// The main road: logon, the main window with no session, About, Exit with 0.
+TEST_F(Application, StartsToTheMainWindowShowsAboutAndExits)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon")
+        .expectText(ctl::kLogonUser, "ANALYST")
+        .expectText(ctl::kLogonService, "repo")
+        .call([](QDialog& d) { zeqtui::test::grabArtefact(d, "zeui_logon"); })
+        .click(ctl::kOk);
+    script.step(zeres::dlg::kAbout, "about")
+        .call([](QDialog& d) {
+            const QString text = zeqtui::Window::of(&d)->itemAs<QLabel>(ctl::kAboutTitle)->text();
+            EXPECT_TRUE(text.startsWith("Corvan Tunivar\nVersion 1.2.0\nBuilt with Qt ")) << text.toStdString();
+            EXPECT_TRUE(zeqtui::test::withinTemplate(*zeqtui::Window::of(&d)));
+            zeqtui::test::grabArtefact(d, "zeui_about");
+        })
+        .click(ctl::kOk);
+    bool inLoop = false;
+    const int status = Run(Analyst(), [&](ZEUI_Application& app) {
+        inLoop = true;
+        ZEUI_MainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(app.RepositoryUser(), "ANALYST");
+        EXPECT_EQ(ZEDB_ConnectionMgr::RepositoryConnected(), 1);
+        // No session: the session commands are off, the application's on.
+        EXPECT_TRUE(frame->Enabled(cmd::kAppAbout));
+        EXPECT_TRUE(frame->Enabled(cmd::kAppExit));
+        EXPECT_FALSE(frame->Enabled(cmd::kCancelProcess));
+        EXPECT_FALSE(frame->Enabled(cmd::kSessionDataReport));
+        EXPECT_EQ(frame->StatusText().toStdString(), "For Help, press F1");
+        EXPECT_EQ(frame->ProcessText().toStdString(), "");
+        zeqtui::test::grabArtefact(*frame, "zeui_main_frame");
+        EXPECT_TRUE(frame->Command(cmd::kAppAbout));
+        EXPECT_TRUE(frame->Command(cmd::kAppExit));
+    });
+    EXPECT_TRUE(inLoop);
+    EXPECT_EQ(status, ZEUI_EXIT_OK);
+    EXPECT_EQ(ZEDB_ConnectionMgr::RepositoryConnected(), 0);
+    // The first start made the repository's control row.
+    EXPECT_EQ(RepositoryNumber("SELECT ZE_REPOS_VERSION FROM ZE_REP_CONTROL"), 409);
+}
+
+// A wrong password: the message with the client's reason, the dialog stays
+// for a correction; the password appears in nothing shown or written.
+TEST_F(Application, AWrongPasswordKeepsTheDialog)
+{
+    std::string shown;
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon")
+        .click(ctl::kOk)
+        .type(ctl::kLogonPassword, kPassword)
+        .click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "logon refused")
+        .call([&](QDialog& d) {
+            shown = MessageText(d) + "\n" + MessageDetails(d);
+            EXPECT_TRUE(zeqtui::Window::of(&d)->item(ZEUI_ID_ABORT)->isVisible());
+            zeqtui::test::grabArtefact(d, "zeui_message_details");
+        })
+        .click(ZEUI_ID_CONTINUE);
+    const int status = Run(Analyst("Open-Sesame/7"), [](ZEUI_Application& app) { app.MainFrame()->close(); });
+    EXPECT_EQ(status, ZEUI_EXIT_OK);
+    EXPECT_NE(shown.find("Connecting to the repository did not succeed."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ZE-07015"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Sesame"), std::string::npos) << shown;
+    EXPECT_EQ(FileText(StartLog()).find("Sesame"), std::string::npos);
+}
+
+// How a start ends: each cause with its own status, the main window never
+// shown.
+TEST_F(Application, AFailedStartEndsWithItsStatus)
+{
+    {
+        ModalScript script;
+        script.step(zeres::dlg::kRepositoryLogon, "logon cancelled").click(ctl::kCancel);
+        EXPECT_EQ(Run(Analyst()), ZEUI_EXIT_LOGON);
+    }
+    {
+        ModalScript script;
+        script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+        script.step(zeres::dlg::kMessage, "logon refused").click(ZEUI_ID_ABORT);
+        EXPECT_EQ(Run(Analyst("wrong")), ZEUI_EXIT_LOGON);
+    }
+    ControlRow(407, "4.0.7");
+    {
+        ModalScript script;
+        script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+        script.step(zeres::dlg::kMessage, "version refused")
+            .call([](QDialog& d) {
+                EXPECT_EQ(MessageText(d), "Checking the repository did not succeed.");
+                EXPECT_NE(MessageDetails(d).find("ZE-07032"), std::string::npos);
+            })
+            .click(ZEUI_ID_ABORT);
+        EXPECT_EQ(Run(Analyst()), ZEUI_EXIT_REPOSITORY);
+    }
+    EXPECT_EQ(ZEDB_ConnectionMgr::RepositoryConnected(), 0);
+    EXPECT_EQ(RepositoryNumber("SELECT ZE_REPOS_VERSION FROM ZE_REP_CONTROL"), 407);
+}
+
+// A repository of version 408 is upgraded on the way to the main window.
+TEST_F(Application, AnOlderRepositoryIsUpgraded)
+{
+    RepositorySql({"ALTER TABLE ZE_OBJECT MODIFY (ZE_STR_ATTR_03 VARCHAR2(30), ZE_STR_ATTR_05 VARCHAR2(30))",
+                   "DROP INDEX ZE_OBJECT_PARENT",
+                   "CREATE INDEX ZE_OBJECT_PARENT ON ZE_OBJECT (ZE_PARENT, ZE_TYPE, ZE_NAME)"});
+    ControlRow(408, "4.0.8", 0);
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    EXPECT_EQ(Run(Analyst(), [](ZEUI_Application& app) { app.MainFrame()->Command(cmd::kAppExit); }), ZEUI_EXIT_OK);
+    EXPECT_EQ(RepositoryNumber("SELECT ZE_REPOS_VERSION FROM ZE_REP_CONTROL"), 409);
+    EXPECT_GT(RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE"), 0);
+}
+
+// F1 and Help reach the help hook with the window's context; no help is
+// installed, and a numbered message says so.
+TEST_F(Application, HelpSaysThatNoneIsInstalled)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kHelp).click(ctl::kCancel);
+    script.step(zeres::dlg::kMessage, "no help")
+        .call([](QDialog& d) {
+            EXPECT_EQ(MessageText(d), "No help is installed here: help context 131222 (0x20096) cannot be shown.");
+            EXPECT_FALSE(zeqtui::Window::of(&d)->item(ctl::kMessageDetails)->isVisible());
+            zeqtui::test::grabArtefact(d, "zeui_message_short");
+        })
+        .click(ZEUI_ID_OK);
+    EXPECT_EQ(Run(Analyst()), ZEUI_EXIT_LOGON);
+}
+
+// While a process runs: its name in the process pane, Cancel Process on,
+// Exit and the close box refused with 23020; Cancel Process asks, then sets
+// the cancel flag; when it ends the pane is empty and Exit works.
+TEST_F(Application, TheMainWindowFollowsARunningProcess)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "exit refused")
+        .expectText(ctl::kMessageText, "Please wait until the collection has ended.")
+        .click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kMessage, "close refused").click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kMessage, "cancel?")
+        .expectText(ctl::kMessageText, "Cancel the collection?")
+        .click(ZEUI_ID_YES);
+    const int status = Run(Analyst(), [](ZEUI_Application& app) {
+        ZEUI_MainFrame* frame = app.MainFrame();
+        {
+            ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
+            EXPECT_EQ(frame->ProcessText().toStdString(), "the collection");
+            EXPECT_TRUE(frame->Enabled(cmd::kCancelProcess));
+            EXPECT_TRUE(frame->Action(cmd::kCancelProcess)->isEnabled());
+            zeqtui::test::grabArtefact(*frame, "zeui_main_frame_process");
+            EXPECT_FALSE(frame->Command(cmd::kAppExit));
+            EXPECT_FALSE(frame->close());
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_TRUE(frame->Command(cmd::kCancelProcess));
+            EXPECT_NE(zeut_ctrl_c_pressed(), 0);
+            zeut_clear_ctrl_c();
+        }
+        EXPECT_EQ(frame->ProcessText().toStdString(), "");
+        EXPECT_FALSE(frame->Action(cmd::kCancelProcess)->isEnabled());
+        EXPECT_TRUE(frame->Command(cmd::kAppExit));
+    });
+    EXPECT_EQ(status, ZEUI_EXIT_OK);
+}
+
+// Load Sample from the Help menu: the installation has no sample script,
+// which the command's message says.
+TEST_F(Application, LoadSampleNamesTheMissingScript)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "no sample")
+        .call([](QDialog& d) {
+            EXPECT_EQ(MessageText(d), "Loading the sample did not succeed.");
+            EXPECT_NE(MessageDetails(d).find("zeps.krl does not exist"), std::string::npos) << MessageDetails(d);
+            EXPECT_TRUE(zeqtui::Window::of(&d)->item(ZEUI_ID_RETRY)->isVisible());
+        })
+        .click(ZEUI_ID_IGNORE);
+    EXPECT_EQ(Run(Analyst(),
+                  [](ZEUI_Application& app) {
+                      app.MainFrame()->Action(cmd::kLoadSample)->trigger();
+                      app.MainFrame()->Command(cmd::kAppExit);
+                  }),
+              ZEUI_EXIT_OK);
+}
+
+// A quit asked for while a long action pumps ends the program once the
+// action has finished. (A quit that closes the windows first, as
+// QCoreApplication::quit does, is refused like the close box while the
+// process runs.)
+TEST_F(Application, AQuitDuringALongActionEndsTheProgramAfterIt)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    bool finished = false;
+    const int status = Run(Analyst(), [&](ZEUI_Application& app) {
+        ZEUI_Command(ZEUI_MSG_CTX_SAMPLE).Run([&] {
+            ZEUI_RunningProcess sample(ZEUI_PROCESS_SAMPLE);
+            QCoreApplication::exit(0);
+            zeut_wip_message(ZEUI_MSG_LOADING_SAMPLE);
+            EXPECT_EQ(app.MainFrame()->StatusText().toStdString(), "Loading the sample ...");
+            zeut_refresh();
+            finished = true;
+        });
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(status, ZEUI_EXIT_OK);
+}
+
+}  // namespace

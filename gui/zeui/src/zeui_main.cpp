@@ -1,0 +1,113 @@
+// zeui [DIRECTORY]: the tuning tool's GUI. Without a directory it asks for
+// any repository; with one it opens the demo setting that `zetune DIRECTORY`
+// built there (its services, the analyst's user and service pre-filled in
+// the Connect Repository dialog, the password from ZE_DEMO_PASSWORD as
+// zetune reads it, never from the command line). A directory without a
+// complete demo setting is refused before any window opens.
+//
+// --help and a wrong call need no display. The exit status says why the
+// program ended (gui/shell/logic/include/zeui_exit.h).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+
+#include "zeex_exception.h"
+#include "zeex_signal.h"
+#include "zemm_message.h"
+#include "zerc_repcontrol.h"
+#include "zetu_demo.h"
+#include "zeui_application.h"
+#include "zeui_exit.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+std::string Setting(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+void Usage(FILE* to)
+{
+    std::fprintf(
+        to,
+        "usage: zeui [DIRECTORY]\n"
+        "The graphical tuning tool. With DIRECTORY, the demo setting that \"zetune DIRECTORY\" built there.\n");
+}
+
+// The command line: nothing when the program goes on (dir set to the
+// directory, if any); else the exit status.
+std::optional<int> ParseCommandLine(int argc, char** argv, std::string& dir)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        Usage(stdout);
+        return ZEUI_EXIT_OK;
+    }
+    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
+        zemm_signal(ZEUI_MSG_USAGE, argc > 2 ? "one directory at most" : argv[1]);
+        ZEMM_Message::DumpMessages(stderr);
+        Usage(stderr);
+        return ZEUI_EXIT_USAGE;
+    }
+    if (argc == 2)
+        dir = argv[1];
+    return std::nullopt;
+}
+
+// The demo setting in dir, checked as zetune checks it; its services become
+// the services of the run.
+std::optional<int> OpenDemo(const std::string& dir, ZEUI_Options& options)
+{
+    try {
+        const std::string absolute = zetu_check_demo(dir);
+        setenv("CVN_SERVICES", (absolute + "/services").c_str(), 1);
+        zetu_check_services(absolute, {"repo"});
+    } catch (const ZEEX_Exception&) {
+        zemm_signal(ZEUI_MSG_NO_DEMO, dir.c_str());
+        ZEMM_Message::DumpMessages(stderr);
+        return ZEUI_EXIT_NO_DEMO;
+    }
+    options.user = "ANALYST";
+    options.service = "repo";
+    options.password = Setting("ZE_DEMO_PASSWORD", "analyst");
+    return std::nullopt;
+}
+
+// Without a display the windows cannot be shown: said before Qt would
+// abort.
+bool HasDisplay()
+{
+    return !Setting("QT_QPA_PLATFORM", "").empty() || !Setting("DISPLAY", "").empty() ||
+        !Setting("WAYLAND_DISPLAY", "").empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zeut_apply_settings();
+    ZEEX_CException::InstallTranslator("zeui");
+    std::string dir;
+    if (const std::optional<int> status = ParseCommandLine(argc, argv, dir))
+        return *status;
+    ZEUI_Options options;
+    if (!dir.empty()) {
+        if (const std::optional<int> status = OpenDemo(dir, options))
+            return *status;
+    }
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "zeui: %s\n", zeui_message_text(ZEUI_MSG_NO_DISPLAY).Text());
+        return ZEUI_EXIT_NO_DISPLAY;
+    }
+    QApplication qt(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(ZERC_PRODUCT_NAME));
+    ZEUI_Application app(std::move(options));
+    return app.Run();
+}
