@@ -136,8 +136,9 @@ void zefm_validate_added(ZEOB_Base& object);
 // formatted appending on without reflowing.
 void zefm_work_text(ZEST_String& text);
 
-// Writes text into writer (indent 0, a line end) unless it is empty; then,
-// when object's Mod has 0x80, the object's user rules, hidden ones
+// Writes text into writer (indent 0, a line end) unless it is empty or
+// not writable (zefm_statement_writable, the object named by its name);
+// then, when object's Mod has 0x80, the object's user rules, hidden ones
 // included, into the open user-rule file.
 void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer);
 
@@ -166,6 +167,15 @@ struct ZEFM_ExtentSizes {
 // cannot hold (7088, 7092): its message stays pending, the walk goes on
 // with the next object and the collection ends with its warning.
 bool zefm_left_out(const ZEEX_Exception& e);
+
+// Whether the statement text (one family's CREATE, ALTER or DROP for a
+// script or a definition file) may be written: not when one of its quoted
+// names or literals holds a control character. The server takes no such
+// name, a script would stop at it with what follows unapplied, and a line
+// break would put the rest of the name on a line of its own. Then message
+// 7046 names the object (as shown, control characters made visible) and
+// its statement is left out; the file goes on with the next object.
+bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object);
 
 // The progress message id with the name as an SQL name (no keyword check).
 void zefm_progress(long message, const ZEST_String& name);

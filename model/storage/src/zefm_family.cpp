@@ -2,6 +2,7 @@
 // of a parent's children, the export of one object's statement.
 #include "zefm_family.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
 #include "zeut_settings.h"
+#include "zest_utf8.h"
 #include "zest_visible.h"
 #include "zewr_report_writer.h"
 
@@ -84,6 +86,27 @@ void zefm_revalidate_children(long parent, ze_type_t type, long mask, long messa
     }
 }
 
+bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object)
+{
+    const std::string_view sql = text.View();
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = std::min(sql.find('\n', i), sql.size());  // a comment runs to the line's end
+            continue;
+        }
+        if (c != '"' && c != '\'')
+            continue;
+        const std::size_t end = zest_utf8::QuoteEnd(sql.data(), sql.size(), i);
+        if (zest_has_control(sql.substr(i, end - i))) {
+            zemm_signal(ZESO_MSG_STATEMENT_LEFT_OUT, zest_visible(object));
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
 void zefm_work_text(ZEST_String& text)
 {
     text.LeftMargin(0);
@@ -93,7 +116,7 @@ void zefm_work_text(ZEST_String& text)
 
 void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer)
 {
-    if (!text.View().empty())
+    if (!text.View().empty() && zefm_statement_writable(text, object.Name()))
         writer.Write(0, text, 1);
     if (object.Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(object.Id(), 2);

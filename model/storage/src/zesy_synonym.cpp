@@ -18,6 +18,7 @@
 #include "zesm_names.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -338,7 +339,7 @@ void ZESY_CvnSynonym::Export(ZEWR_Report_writer& writer)
     ZEST_String text;
     zefm_work_text(text);
     Format(text);
-    if (!text.View().empty())
+    if (!text.View().empty() && zefm_statement_writable(text, Sql_name()))
         writer.Write(0, text, 1);
 }
 
@@ -541,8 +542,8 @@ void ZESY_CvnSynonym::Write_Synm_Summary(ZEWR_Report_writer& writer)
         object += Db_link();
     }
     zeut_symbol(Shown_ref_type(), kind);
-    writer.Set(2, 1, name);
-    writer.Set(2, 2, object);
+    writer.Set(2, 1, zest_visible(name));
+    writer.Set(2, 2, zest_visible(object));
     writer.Set(2, 3, kind);
     writer.Write(2);
 }

@@ -14,6 +14,7 @@
 #include "zesm_names.h"
 #include "zets_tablespace.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -287,7 +288,7 @@ void ZETS_CvnTablespace::Tablespaces_Summary(ZEWR_Report_writer& writer)
 {
     ZEST_String name;
     zesm_build_sql_name(name, Name(), 0);
-    writer.Set(2, 1, name);
+    writer.Set(2, 1, zest_visible(name));
     const long numbers[] = {Storage_initial(),     Storage_next(),      Storage_minextents(),     Storage_maxextents(),
                             Storage_pctincrease(), Storage_freelists(), Storage_freelist_groups()};
     long field = 1;
@@ -301,10 +302,11 @@ void ZETS_CvnTablespace::Tablespaces_Summary(ZEWR_Report_writer& writer)
     const ZELI_ListEntry* e = m_datafiles.Head();
     while (e != nullptr) {
         const ZELI_ListEntry* second = e->Next();
-        writer.Set(3, 1, static_cast<const ZEDF_CvnDatafile*>(e->Element())->Full_datafile_name());
+        writer.Set(3, 1, zest_visible(static_cast<const ZEDF_CvnDatafile*>(e->Element())->Full_datafile_name()));
         writer.Set(3, 2,
-                   second != nullptr ? static_cast<const ZEDF_CvnDatafile*>(second->Element())->Full_datafile_name()
-                                     : ZEST_String(""));
+                   second != nullptr
+                       ? zest_visible(static_cast<const ZEDF_CvnDatafile*>(second->Element())->Full_datafile_name())
+                       : ZEST_String(""));
         writer.Write(3);
         e = second != nullptr ? second->Next() : nullptr;
     }

@@ -175,6 +175,36 @@ TEST_F(FamilyFrameTest, ExtentSizesAreKeptWholeOrTheObjectIsRefusedByName)
     }
 }
 
+// A statement is written unless a quoted name or literal in it holds a
+// control character; the line breaks of its layout and of its comments are
+// its own.
+TEST_F(FamilyFrameTest, AStatementWithAControlCharacterInAQuotedNameIsLeftOut)
+{
+    const struct {
+        const char* text;
+        bool writable;
+    } cases[] = {
+        {"\nCREATE INDEX OE.\"A;--B\"\n    ON OE.T\n        (\"C /* D */\");", true},
+        {"\nCREATE VIEW V AS SELECT 'x''y' FROM T;", true},
+        {"\n-- it's a comment\nCREATE TABLE T (A NUMBER);", true},
+        {"\nCREATE INDEX \"Z\nDELETE FROM OE.ORDER_ITEMS\".I ON T (C);", false},
+        {"\nCREATE TABLESPACE T DATAFILE '/u01/a\rb.dbf';", false},
+        {"\nCREATE USER \"E\x1B[2J\" IDENTIFIED BY \"x\";", false},
+        {"\nDROP SYNONYM \"S\xC2\x85T\";", false},  // a C1 line break
+        {"\nCREATE TABLE \"unclosed\n(A NUMBER);", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zefm_statement_writable(ZEST_String(c.text), ZEST_String("OE.\"N\nX\"")), c.writable) << c.text;
+        if (c.writable) {
+            EXPECT_EQ(ZEMM_Message::Count(), 0) << c.text;
+        } else {
+            ASSERT_EQ(PendingIds(), std::vector<long>({7046})) << c.text;
+            EXPECT_NE(PendingText(0).find("OE.\"N\\nX\""), std::string::npos) << PendingText(0);
+            ClearMessages();
+        }
+    }
+}
+
 TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)
 {
     ZEUR_User_rule::Clear_cache();
