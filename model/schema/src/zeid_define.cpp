@@ -10,7 +10,7 @@
 #include "zesc_define_attrs.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
-#include "zesc_opcodes.h"
+#include "zesm_grammar_tables.h"
 #include "zesg_segment.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
@@ -22,16 +22,16 @@ void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
 {
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kTableName) {
+        if (child->opcode == ZESM_OP_TABLE_NAME) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
             index.Table_name(zesc_checked(name));
             index.Table_lschema_name(zesc_checked(owner));
-        } else if (child->opcode == zesc_op::kColumnList) {
+        } else if (child->opcode == ZESM_OP_COLUMN_LIST) {
             long position = 0;
             for (unsigned j = 0; j < child->count; ++j) {
                 const zepr_tree* listed = child->Child(j);
-                if (listed->opcode != zesc_op::kColumn)
+                if (listed->opcode != ZESM_OP_COLUMN_REFERENCE)
                     continue;
                 ZEST_String name;
                 zels_get_first_leaf(listed, name);
@@ -39,7 +39,7 @@ void Index_table(const zepr_tree* node, ZEID_CvnIndex& index)
                 column->Column_name(zesc_checked(name));
                 column->Position(++position);
                 for (unsigned k = 0; k < listed->count; ++k) {
-                    if (listed->Child(k)->opcode == zesc_op::kDescending)
+                    if (listed->Child(k)->opcode == ZESM_OP_DESC)
                         column->Descending(1);
                 }
                 zesc_append(index.Columns(), column.release(), ZELI_REFERENCE);
@@ -53,7 +53,7 @@ void Cluster_columns(const zepr_tree* node, ZELI_List& list)
 {
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* listed = node->Child(i);
-        if (listed->opcode != zesc_op::kColumn)
+        if (listed->opcode != ZESM_OP_COLUMN_REFERENCE)
             continue;
         auto owned = std::make_unique<ZECL_CvnCluster_column>();
         ZECL_CvnCluster_column* column = zesc_append(list, owned.release(), ZELI_REFERENCE);
@@ -63,7 +63,7 @@ void Cluster_columns(const zepr_tree* node, ZELI_List& list)
                 ZEST_String name;
                 ZEPR_TreeOps::Get_leaf(child, name);
                 column->Column_name(name);
-            } else if (child->opcode == zesc_op::kColumnDatatype && child->count > 0) {
+            } else if (child->opcode == ZESM_OP_DATATYPE && child->count > 0) {
                 zels_datatype_t type;
                 zels_get_datatype(child->Child(0), type);
                 column->Datatype(type.datatype);
@@ -85,9 +85,9 @@ void Hash_clause(const zepr_tree* node, ZECL_CvnCluster& cluster)
     cluster.Hash_type(1);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kHashkeys) {
+        if (child->opcode == ZESM_OP_HASHKEYS) {
             cluster.Hash_keys(zesc_first_integer(child));
-        } else if (child->opcode == zesc_op::kHashExpression) {
+        } else if (child->opcode == ZESM_OP_VALUE_EXPRESSION) {
             ZESM_Sql sql;
             sql.Format(const_cast<zepr_tree*>(child));
             cluster.Hash_expression(sql.Statement());
@@ -126,23 +126,23 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
         const zepr_tree* child = node->Child(i);
         ZEST_String text, owner;
         switch (child->opcode) {
-        case zesc_op::kIndexName:
+        case ZESM_OP_INDEX_NAME:
             zels_get_two_level_name(child, text, owner);
             index->Name(text);
             index->Lschema_name(zesc_checked(owner));
             break;
-        case zesc_op::kUnique: index->Duplicates(0); break;
-        case zesc_op::kCluster:
+        case ZESM_OP_UNIQUE: index->Duplicates(0); break;
+        case ZESM_OP_CLUSTER:
             index->Index_type(ZEID_ON_CLUSTER);
             for (unsigned j = 0; j < child->count; ++j) {
-                if (child->Child(j)->opcode != zesc_op::kClusterName)
+                if (child->Child(j)->opcode != ZESM_OP_CLUSTER_NAME)
                     continue;
                 zels_get_two_level_name(child->Child(j), text, owner);
                 index->Cluster_name(text);
                 index->Cluster_lschema_name(owner);
             }
             break;
-        case zesc_op::kTable: Index_table(child, *index); break;
+        case ZESM_OP_TABLE: Index_table(child, *index); break;
         default: zesc_physical_attribute(child, *index); break;
         }
     }
@@ -159,15 +159,15 @@ ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& c
         const zepr_tree* child = node->Child(i);
         ZEST_String text, owner;
         switch (child->opcode) {
-        case zesc_op::kClusterName:
+        case ZESM_OP_CLUSTER_NAME:
             zels_get_two_level_name(child, text, owner);
             cluster->Name(text);
             cluster->Lschema_name(zesc_checked(owner));
             break;
-        case zesc_op::kColumnList: Cluster_columns(child, cluster->Columns()); break;
-        case zesc_op::kFileSize: cluster->Size(zesc_size_in_bytes(child, "SIZE")); break;
-        case zesc_op::kIndex: cluster->Cluster_type(1); break;
-        case zesc_op::kHashClause: Hash_clause(child, *cluster); break;
+        case ZESM_OP_COLUMN_LIST: Cluster_columns(child, cluster->Columns()); break;
+        case ZESM_OP_FILE_SIZE: cluster->Size(zesc_size_in_bytes(child, "SIZE")); break;
+        case ZESM_OP_INDEX: cluster->Cluster_type(1); break;
+        case ZESM_OP_HASH_CLAUSE: Hash_clause(child, *cluster); break;
         default: zesc_physical_attribute(child, *cluster); break;
         }
     }

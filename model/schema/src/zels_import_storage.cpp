@@ -16,7 +16,7 @@
 #include "zesc_define.h"
 #include "zesc_define_attrs.h"
 #include "zesc_list.h"
-#include "zesc_opcodes.h"
+#include "zesm_grammar_tables.h"
 #include "zesg_segment.h"
 #include "zeso_msgids.h"
 #include "zets_tablespace.h"
@@ -39,20 +39,17 @@ constexpr int kTemporaryTablespace = 370;
 constexpr int kQuota = 371;
 constexpr int kQuotaSize = 372;
 
-static_assert(kUser == static_cast<int>(ZESM_OP_CONN_USER_AND_AUTH) &&
-              kRollbackSegment == static_cast<int>(ZESM_OP_CREATE_RBS) &&
+static_assert(kUser == static_cast<int>(ZESM_OP_USER) &&
+              kRollbackSegment == static_cast<int>(ZESM_OP_CREATE_ROLLBACK_SEGMENT) &&
               kFilename == static_cast<int>(ZESM_OP_FILENAME) &&
-              kDatafileList == static_cast<int>(ZESM_OP_DATAFILESPEC_LIST) &&
-              kDatafile == static_cast<int>(ZESM_OP_DATAFILESPEC) &&
-              kOnline == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_ONLINE) &&
-              kOffline == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_OFFLINE) &&
-              kPermanent == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_PERMANENT) &&
-              kTemporary == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_TEMPORARY) &&
-              kReadOnly == static_cast<int>(ZESM_OP_CREATE_TS_ATTR_READ) &&
-              kDefaultTablespace == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_DEFAULT) &&
-              kTemporaryTablespace == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_TEMPORARY) &&
-              kQuota == static_cast<int>(ZESM_OP_CREATE_USER_ATTR_QUOTA) &&
-              kQuotaSize == static_cast<int>(ZESM_OP_QUOTA_SIZE_CLAUSE));
+              kDatafileList == static_cast<int>(ZESM_OP_DATAFILE_LIST) &&
+              kDatafile == static_cast<int>(ZESM_OP_DATAFILE) && kOnline == static_cast<int>(ZESM_OP_ONLINE) &&
+              kOffline == static_cast<int>(ZESM_OP_OFFLINE) && kPermanent == static_cast<int>(ZESM_OP_PERMANENT) &&
+              kTemporary == static_cast<int>(ZESM_OP_TEMPORARY) &&
+              kReadOnly == static_cast<int>(ZESM_OP_TABLESPACE_READ_ONLY) &&
+              kDefaultTablespace == static_cast<int>(ZESM_OP_DEFAULT_TABLESPACE) &&
+              kTemporaryTablespace == static_cast<int>(ZESM_OP_TEMPORARY_TABLESPACE) &&
+              kQuota == static_cast<int>(ZESM_OP_QUOTA) && kQuotaSize == static_cast<int>(ZESM_OP_QUOTA_SIZE));
 
 constexpr int64_t kMaxBytes = INT64_MAX;
 
@@ -88,13 +85,13 @@ long Size_units(const zepr_tree* node, const ZEST_String& what, bool round_up = 
             if (!(value >= 0.0 && value < 9.2e18))
                 Too_big(what, value);
             bytes = static_cast<int64_t>(value);
-        } else if (child->opcode == zesc_op::kUnitK || child->opcode == zesc_op::kUnitM) {
-            const int64_t unit = child->opcode == zesc_op::kUnitK ? 1024 : 1048576;
+        } else if (child->opcode == ZESM_OP_UNIT_K || child->opcode == ZESM_OP_UNIT_M) {
+            const int64_t unit = child->opcode == ZESM_OP_UNIT_K ? 1024 : 1048576;
             value *= static_cast<double>(unit);
             if (bytes > kMaxBytes / unit)
                 Too_big(what, value);
             bytes *= unit;
-        } else if (child->opcode == zesc_op::kUnlimited) {
+        } else if (child->opcode == ZESM_OP_UNLIMITED) {
             return -1;
         }
     }
@@ -112,7 +109,7 @@ void Datafile(const zepr_tree* node, ZETS_CvnTablespace& tablespace)
             zels_get_first_leaf(child, name);
             name.CheckCharCount(257);
             file->Full_datafile_name(name);
-        } else if (child->opcode == zesc_op::kFileSize) {
+        } else if (child->opcode == ZESM_OP_FILE_SIZE) {
             file->Size(Size_units(child, file->Full_datafile_name()));
         }
     }
@@ -125,7 +122,7 @@ void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
     quota->User_name(user.Name());
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kTablespace) {
+        if (child->opcode == ZESM_OP_TABLESPACE) {
             ZEST_String name;
             zels_get_first_leaf(child, name);
             quota->Tablespace_name(zesc_checked(name));
@@ -197,7 +194,7 @@ ZETS_CvnTablespace* zels_get_tablespace_definition(const zepr_tree* node, ZELI_L
         case kPermanent: tablespace->FlagsSet(ZETS_PERMANENT); break;
         case kTemporary: tablespace->FlagsClear(ZETS_PERMANENT); break;
         case kReadOnly: tablespace->FlagsSet(ZETS_ONLINE | ZETS_READ_ONLY); break;
-        case zesc_op::kStorage: {
+        case ZESM_OP_STORAGE: {
             long values[8];
             zels_get_storage_options(child, values);
             tablespace->Storage(1);
@@ -229,11 +226,11 @@ ZESG_CvnSegment* zels_get_rbs_definition(const zepr_tree* node, bool is_public, 
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf()) {
             segment->Segment_name(zesc_checked(Leaf_text(child)));
-        } else if (child->opcode == zesc_op::kTablespace) {
+        } else if (child->opcode == ZESM_OP_TABLESPACE) {
             ZEST_String name;
             zels_get_first_leaf(child, name);
             segment->Tablespace_name(zesc_checked(name));
-        } else if (child->opcode == zesc_op::kStorage) {
+        } else if (child->opcode == ZESM_OP_STORAGE) {
             long values[8];
             zels_get_storage_options(child, values);
             zels_set_segment_storage(child, *segment);
@@ -250,7 +247,7 @@ long zels_define_storage_object(ZELS_Lschema& schema, const zepr_tree* node, boo
         if (schema.Flag_is_set(ZELS_K_DB_USERS))
             zels_get_dbuser_definition(node, schema.DbUsers());
         return 1;
-    case zesc_op::kTablespace:
+    case ZESM_OP_TABLESPACE:
         if (schema.Flag_is_set(ZELS_K_TABLESPACES))
             zels_get_tablespace_definition(node, schema.Tablespaces());
         return 1;

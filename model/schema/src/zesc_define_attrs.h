@@ -8,7 +8,7 @@
 
 #include "zepr_tree.h"
 #include "zesc_define.h"
-#include "zesc_opcodes.h"
+#include "zesm_grammar_tables.h"
 #include "zest_string.h"
 
 // The integer of node's first child (0 when none).
@@ -35,23 +35,23 @@ template <class T>
 bool zesc_physical_attribute(const zepr_tree* node, T& object)
 {
     switch (node->opcode) {
-    case zesc_op::kTablespace: {
+    case ZESM_OP_TABLESPACE: {
         ZEST_String text;
         zels_get_first_leaf(node, text);
         object.Tablespace_name(zesc_checked(text));
         return true;
     }
-    case zesc_op::kPctfree: object.Pctfree(zesc_first_integer(node)); return true;
-    case zesc_op::kInitrans: object.Initrans(zesc_first_integer(node)); return true;
-    case zesc_op::kMaxtrans: object.Maxtrans(zesc_first_integer(node)); return true;
-    case zesc_op::kStorage: zels_set_segment_storage(node, object.Segment()); return true;
-    case zesc_op::kPctused:
+    case ZESM_OP_PCTFREE: object.Pctfree(zesc_first_integer(node)); return true;
+    case ZESM_OP_INITRANS: object.Initrans(zesc_first_integer(node)); return true;
+    case ZESM_OP_MAXTRANS: object.Maxtrans(zesc_first_integer(node)); return true;
+    case ZESM_OP_STORAGE: zels_set_segment_storage(node, object.Segment()); return true;
+    case ZESM_OP_PCTUSED:
         if constexpr (requires { object.Pctused(1L); }) {
             object.Pctused(zesc_first_integer(node));
             return true;
         }
         return false;
-    case zesc_op::kNosort:
+    case ZESM_OP_NOSORT:
         if constexpr (requires { object.Nosort(1L); }) {
             object.Nosort(1);
             return true;

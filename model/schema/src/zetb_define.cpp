@@ -18,7 +18,7 @@
 #include "zesc_define_attrs.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
-#include "zesc_opcodes.h"
+#include "zesm_grammar_tables.h"
 #include "zesg_segment.h"
 #include "zesm_sql.h"
 #include "zetb_table.h"
@@ -53,11 +53,11 @@ long zesc_size_in_bytes(const zepr_tree* node, const char* clause)
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf())
             ZEPR_TreeOps::Get_leaf(child, &value);
-        else if (child->opcode == zesc_op::kUnitK)
+        else if (child->opcode == ZESM_OP_UNIT_K)
             value *= 1024.0;
-        else if (child->opcode == zesc_op::kUnitM)
+        else if (child->opcode == ZESM_OP_UNIT_M)
             value *= 1048576.0;
-        else if (child->opcode == zesc_op::kNull)
+        else if (child->opcode == ZESM_OP_NULL)
             value = 0.0;
     }
     // What the repository's numbers hold is kept whole, 2147483647 bytes
@@ -100,17 +100,17 @@ void zels_get_storage_options(const zepr_tree* node, long values[8])
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* option = node->Child(i);
         switch (option->opcode) {
-        case zesc_op::kInitial: values[0] = zesc_size_in_bytes(option, "INITIAL"); break;
-        case zesc_op::kNext: values[1] = zesc_size_in_bytes(option, "NEXT"); break;
-        case zesc_op::kMinextents: values[2] = zesc_first_integer(option); break;
-        case zesc_op::kMaxextents:
+        case ZESM_OP_INITIAL: values[0] = zesc_size_in_bytes(option, "INITIAL"); break;
+        case ZESM_OP_NEXT: values[1] = zesc_size_in_bytes(option, "NEXT"); break;
+        case ZESM_OP_MINEXTENTS: values[2] = zesc_first_integer(option); break;
+        case ZESM_OP_MAXEXTENTS:
             values[3] =
-                option->count > 0 && option->Child(0)->opcode == zesc_op::kUnlimited ? -1 : zesc_first_integer(option);
+                option->count > 0 && option->Child(0)->opcode == ZESM_OP_UNLIMITED ? -1 : zesc_first_integer(option);
             break;
-        case zesc_op::kPctincrease: values[4] = zesc_first_integer(option); break;
-        case zesc_op::kFreelists: values[5] = zesc_first_integer(option); break;
-        case zesc_op::kFreelistGroups: values[6] = zesc_first_integer(option); break;
-        case zesc_op::kOptimal: values[7] = zesc_size_in_bytes(option, "OPTIMAL"); break;
+        case ZESM_OP_PCTINCREASE: values[4] = zesc_first_integer(option); break;
+        case ZESM_OP_FREELISTS: values[5] = zesc_first_integer(option); break;
+        case ZESM_OP_FREELIST_GROUPS: values[6] = zesc_first_integer(option); break;
+        case ZESM_OP_OPTIMAL: values[7] = zesc_size_in_bytes(option, "OPTIMAL"); break;
         default: break;
         }
     }
@@ -135,43 +135,43 @@ void zels_get_datatype(const zepr_tree* node, zels_datatype_t& type)
     type = zels_datatype_t{};
     bool length = false;  // the first number is a length, not a precision
     switch (node->opcode) {
-    case zesc_op::kRowid:
+    case ZESM_OP_ROWID:
         type.datatype = ZECN_ROWID;
         type.size = 6;
         break;
-    case zesc_op::kDate:
+    case ZESM_OP_DATATYPE_DATE:
         type.datatype = ZECN_DATE;
         type.size = 7;
         return;
-    case zesc_op::kRaw:
+    case ZESM_OP_DATATYPE_RAW:
         type.datatype = ZECN_RAW;
         length = true;
         break;
-    case zesc_op::kMlslabel:
+    case ZESM_OP_DATATYPE_MLSLABEL:
         type.datatype = ZECN_MLSLABEL;
         type.size = 4;
         break;
-    case zesc_op::kVarchar2:
+    case ZESM_OP_DATATYPE_VARCHAR2:
         type.datatype = ZECN_VARCHAR2;
         length = true;
         break;
-    case zesc_op::kVarchar:
+    case ZESM_OP_DATATYPE_VARCHAR:
         type.datatype = ZECN_VARCHAR;
         length = true;
         break;
-    case zesc_op::kChar:
+    case ZESM_OP_DATATYPE_CHAR:
         type.datatype = ZECN_CHAR;
         type.size = 1;
         length = true;
         break;
-    case zesc_op::kLong: type.datatype = ZECN_LONG; break;
-    case zesc_op::kLongRaw: type.datatype = ZECN_LONG_RAW; break;
-    case zesc_op::kLongVarchar:
+    case ZESM_OP_DATATYPE_LONG: type.datatype = ZECN_LONG; break;
+    case ZESM_OP_DATATYPE_LONG_RAW: type.datatype = ZECN_LONG_RAW; break;
+    case ZESM_OP_DATATYPE_LONG_VARCHAR:
         type.datatype = ZECN_LONG_VARCHAR;
         length = true;
         break;
     default:
-        if (node->opcode >= zesc_op::kSmallint && node->opcode <= zesc_op::kFloat) {
+        if (node->opcode >= ZESM_OP_DATATYPE_SMALLINT && node->opcode <= ZESM_OP_DATATYPE_FLOAT) {
             type.datatype = ZECN_NUMBER;
             type.size = 22;
             break;
@@ -182,7 +182,7 @@ void zels_get_datatype(const zepr_tree* node, zels_datatype_t& type)
     }
     for (unsigned i = 0; i < node->count && i < 2; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kPrecisionStar)
+        if (child->opcode == ZESM_OP_PRECISION_STAR)
             break;
         if (i == 0)
             (length ? type.size : type.precision) = Integer(child);
@@ -193,7 +193,7 @@ void zels_get_datatype(const zepr_tree* node, zels_datatype_t& type)
 
 void zels_get_column_datatype(ZECN_CvnColumn& column, const zepr_tree* node)
 {
-    if (node == nullptr || node->opcode != zesc_op::kColumnDatatype || node->count == 0)
+    if (node == nullptr || node->opcode != ZESM_OP_DATATYPE || node->count == 0)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NO_DATATYPE);
     zels_datatype_t type;
     zels_get_datatype(node->Child(0), type);
@@ -212,7 +212,7 @@ void Constraint_columns(const zepr_tree* node, ZECT_CvnConstraint& constraint, b
     const ZELI_ListEntry* entry = constraint.Columns().Head();
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode != zesc_op::kColumn)
+        if (child->opcode != ZESM_OP_COLUMN_REFERENCE)
             continue;
         ZEST_String name;
         zels_get_first_leaf(child, name);
@@ -232,12 +232,12 @@ void References(const zepr_tree* node, ZECT_CvnConstraint& constraint)
 {
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kTableName) {
+        if (child->opcode == ZESM_OP_TABLE_NAME) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
             constraint.Ref_table_name(zesc_checked(name));
             constraint.Ref_lschema_name(zesc_checked(owner));
-        } else if (child->opcode == zesc_op::kColumnList) {
+        } else if (child->opcode == ZESM_OP_COLUMN_LIST) {
             Constraint_columns(child, constraint, true);
         }
     }
@@ -285,34 +285,34 @@ void zels_get_constraint_definition(const zepr_tree* node, ZELI_List& list, cons
         }
         ZECT_CvnConstraint& c = kept != nullptr ? *kept : *constraint;
         switch (child->opcode) {
-        case zesc_op::kColumnList: Constraint_columns(child, c, false); break;
-        case zesc_op::kNull:
-        case zesc_op::kNotNull:
-        case zesc_op::kCheck:
+        case ZESM_OP_COLUMN_LIST: Constraint_columns(child, c, false); break;
+        case ZESM_OP_NULL:
+        case ZESM_OP_NOT_NULL:
+        case ZESM_OP_CHECK:
             if (kept == nullptr)
                 return;  // no constraint of its own: dropped
             break;
-        case zesc_op::kUnique:
-        case zesc_op::kPrimaryKey:
-            c.Constraint_type(child->opcode == zesc_op::kUnique ? ZECT_UNIQUE : ZECT_PRIMARY);
+        case ZESM_OP_UNIQUE:
+        case ZESM_OP_PRIMARY_KEY:
+            c.Constraint_type(child->opcode == ZESM_OP_UNIQUE ? ZECT_UNIQUE : ZECT_PRIMARY);
             Own_column(c, column);
             break;
-        case zesc_op::kForeignKey:
+        case ZESM_OP_FOREIGN_KEY:
             c.Constraint_type(ZECT_FOREIGN);
             for (unsigned j = 0; j < child->count; ++j) {
-                if (child->Child(j)->opcode == zesc_op::kColumnList)
+                if (child->Child(j)->opcode == ZESM_OP_COLUMN_LIST)
                     Constraint_columns(child->Child(j), c, false);
-                else if (child->Child(j)->opcode == zesc_op::kReferences)
+                else if (child->Child(j)->opcode == ZESM_OP_REFERENCES)
                     References(child->Child(j), c);
             }
             break;
-        case zesc_op::kReferences:
+        case ZESM_OP_REFERENCES:
             Own_column(c, column);
             c.Constraint_type(ZECT_FOREIGN);
             References(child, c);
             break;
-        case zesc_op::kDisable: c.Disable(1); break;
-        case zesc_op::kUsingIndex: Using_index(child, c); break;
+        case ZESM_OP_DISABLE: c.Disable(1); break;
+        case ZESM_OP_USING_INDEX: Using_index(child, c); break;
         default: break;
         }
         if (kept == nullptr && c.Constraint_type() != ZECT_NONE)
@@ -332,9 +332,9 @@ void Column_definition(const zepr_tree* node, ZETB_CvnTable& table)
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf())
             column->Name(Text(child));
-        else if (child->opcode == zesc_op::kColumnDatatype)
+        else if (child->opcode == ZESM_OP_DATATYPE)
             zels_get_column_datatype(*column, child);
-        else if (child->opcode == zesc_op::kConstraint)
+        else if (child->opcode == ZESM_OP_CONSTRAINT)
             zels_get_constraint_definition(child, table.Constraints(), table.Name(), column->Name());
     }
 }
@@ -345,7 +345,7 @@ void Table_cluster_columns(const zepr_tree* node, ZETB_CvnTable& table)
 {
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* listed = node->Child(i);
-        if (listed->opcode != zesc_op::kColumn)
+        if (listed->opcode != ZESM_OP_COLUMN_REFERENCE)
             continue;
         for (unsigned j = 0; j < listed->count; ++j) {
             if (!listed->Child(j)->IsLeaf())
@@ -366,9 +366,9 @@ void Table_cluster(const zepr_tree* node, ZETB_CvnTable& table)
 {
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kColumnList) {
+        if (child->opcode == ZESM_OP_COLUMN_LIST) {
             Table_cluster_columns(child, table);
-        } else if (child->opcode == zesc_op::kClusterName) {
+        } else if (child->opcode == ZESM_OP_CLUSTER_NAME) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
             table.Cluster_name(zesc_checked(name));
@@ -389,21 +389,21 @@ ZETB_CvnTable* zels_get_table_definition(const zepr_tree* node, ZELI_List& table
         const zepr_tree* child = node->Child(i);
         ZEST_String text, owner;
         switch (child->opcode) {
-        case zesc_op::kTableName:
+        case ZESM_OP_TABLE_NAME:
             zels_get_two_level_name(child, text, owner);
             table->Name(zesc_checked(text));
             table->Lschema_name(zesc_checked(owner));
             break;
-        case zesc_op::kTableElements:
+        case ZESM_OP_TABLE_ELEMENTS:
             for (unsigned j = 0; j < child->count; ++j) {
                 const zepr_tree* element = child->Child(j);
-                if (element->opcode == zesc_op::kTableElement)
+                if (element->opcode == ZESM_OP_TABLE_ELEMENT)
                     Column_definition(element, *table);
-                else if (element->opcode == zesc_op::kConstraint)
+                else if (element->opcode == ZESM_OP_CONSTRAINT)
                     zels_get_constraint_definition(element, table->Constraints(), table->Name(), ZEST_String(""));
             }
             break;
-        case zesc_op::kCluster: Table_cluster(child, *table); break;
+        case ZESM_OP_CLUSTER: Table_cluster(child, *table); break;
         default: zesc_physical_attribute(child, *table); break;
         }
     }
@@ -418,16 +418,16 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
     view->Table_type(ZETB_VIEW);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == zesc_op::kViewName) {
+        if (child->opcode == ZESM_OP_VIEW_NAME) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
             view->Name(zesc_checked(name));
             view->Lschema_name(zesc_checked(owner));
-        } else if (child->opcode == zesc_op::kViewQuery) {
+        } else if (child->opcode == ZESM_OP_VIEW_QUERY) {
             ZESM_Sql sql;
             sql.Format(const_cast<zepr_tree*>(child));
             view->View(sql.Statement());
-        } else if (child->opcode == zesc_op::kViewColumns) {
+        } else if (child->opcode == ZESM_OP_VIEW_COLUMNS) {
             for (unsigned j = 0; j < child->count; ++j) {
                 auto owned_column = std::make_unique<ZECN_CvnColumn>();
                 ZECN_CvnColumn* column = zesc_append(view->Columns(), owned_column.release(), ZELI_REFERENCE);
@@ -443,10 +443,10 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
 long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node)
 {
     switch (node->opcode) {
-    case zesc_op::kTable: zels_get_table_definition(node, schema.Tables()); return 1;
-    case zesc_op::kView: zels_get_view_definition(node, schema.Tables()); return 1;
-    case zesc_op::kIndex: zels_get_index_definition(node, schema.Indexes()); return 1;
-    case zesc_op::kCluster: zels_get_cluster_definition(node, schema.Clusters()); return 1;
+    case ZESM_OP_TABLE: zels_get_table_definition(node, schema.Tables()); return 1;
+    case ZESM_OP_VIEW: zels_get_view_definition(node, schema.Tables()); return 1;
+    case ZESM_OP_INDEX: zels_get_index_definition(node, schema.Indexes()); return 1;
+    case ZESM_OP_CLUSTER: zels_get_cluster_definition(node, schema.Clusters()); return 1;
     default: return 0;
     }
 }

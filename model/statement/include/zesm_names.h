@@ -5,6 +5,9 @@
 // DDL action a schema object's flag and status words ask for.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "zest_string.h"
 
 // The DDL action codes zesm_status returns.
@@ -49,3 +52,12 @@ long zesm_is_system_entity(const ZEST_String& name);
 // 1 when word (as written, upper case) is a reserved word of the statement
 // grammar: one of its terminals spelled with letters. The set is built once.
 bool zesm_is_reserved_word(std::string_view word);
+
+// What a statement text leaves open at its end, read with the statement
+// grammar's lexical rules (quoted texts and names with doubled quotes,
+// "/*" "*/" comments, "--" comments to the end of the line, "/*+" ... "*/"
+// and "--+" ... "--" hints, which may hold quoted texts and comments):
+// the characters that close it, innermost first ("'", "\"", "*/", "--"),
+// "\n" when the text ends in a "--" comment, "" when nothing is open. A
+// terminator written after text plus its closing is read as one.
+std::string zesm_text_closing(std::string_view text);

@@ -23,109 +23,64 @@
 
 namespace {
 
-// Opcodes by the names this file gives them (several grammar rules share
-// an opcode; the generated names follow the first rule that uses it).
-enum : int32_t {
-    kHv = 5,
-    kIndicator = 6,
-    kHvList = 7,
-    kNowait = 8,
-    kDistinct = 9,
-    kUnique = 10,
-    kAll = 11,
-    kAsc = 12,
-    kDesc = 13,
-    kTableName = 14,
-    kColumnName = 21,
-    kColumnList = 22,
-    kColumnRefList = 23,
-    kArgsQualified = 24,
-    kArgs = 25,
-    kHintList = 68,
-    kHintName = 91,
-    kHintNames = 92,
-    kHintParallel = 93,
-    kCommit = 122,
-    kSelectStatement = 167,
-    kUpdateSet = 178,
-    kAssign = 179,
-    kTableRef = 199,
-    kOr = 205,
-    kAnd = 206,
-    kNot = 207,
-    kIsNull = 216,
-    kIn = 218,
-    kFrom = 224,
-    kQuery = 229,
-    kOrderBy = 228,
-    kSpec = 238,
-    kSelectList = 239,
-    kAlias = 241,
-    kValue = 242,
-    kEmptyPrimary = 251,
-    kColumnOrParam = 204,
-    kInsertValues = 152,
-    kCorrelation = 46,
-};
-
 // Keywords of opcodes written as one fixed text.
 const char* Fixed_text(int32_t op)
 {
     switch (op) {
-    case 15: return "CURRVAL";
-    case 16: return "NEXTVAL";
-    case 17: return "LEVEL";
-    case 18: return "ROWID";
-    case 19: return "ROWNUM";
-    case 20: return "ROWLABEL";
-    case 69: return "ALL_ROWS ";
-    case 70: return "FIRST_ROWS ";
-    case 71: return "RULE ";
-    case 80: return "ORDERED ";
-    case 84: return "NOCACHE ";
-    case 85: return "USE_CONCAT ";
-    case 86: return "COST ";
-    case 87: return "PUSH_SUBQ ";
-    case 88: return "NOCOST ";
-    case 94: return "DEFAULT";
-    case 100: return "REAL";
-    case 101: return "DOUBLE PRECISION";
-    case 103: return "DATE";
-    case 105: return "MLSLABEL";
-    case 106: return "BOOLEAN";
-    case 107: return "BINARY_INTEGER";
-    case 108: return "NATURAL";
-    case 109: return "POSITIVE";
-    case 114: return "LONG";
-    case 115: return "LONG RAW";
-    case 116: return "LONG VARCHAR";
-    case 117: return "*";
-    case 240: return "*";
-    case 143: return "DISCONNECT";
-    case 156: return "EXCLUSIVE";
-    case 157: return "ROW SHARE";
-    case 158: return "ROW EXCLUSIVE";
-    case 159: return "SHARE";
-    case 160: return "SHARE ROW EXCLUSIVE";
-    case 161: return "SHARE UPDATE";
-    case 169: return "NONE";
-    case 174: return "READ ONLY";
-    case 175: return "READ WRITE";
-    case 201: return "TRUE";
-    case 202: return "FALSE";
-    case 253: return "UID";
-    case 254: return "SYSDATE";
-    case 289: return "OTHERS";
-    case 295: return "WITH DEFAULT";
-    case 357: return "NOSORT";
-    case 358: return "UNRECOVERABLE";
-    case 373: return "UNLIMITED";
-    case 385: return "NOMAXVALUE";
-    case 387: return "NOMINVALUE";
-    case 388: return "CYCLE";
-    case 389: return "NOCYCLE";
-    case 390: return "NOCACHE";
-    case 391: return "ORDER";
+    case ZESM_OP_CURRVAL: return "CURRVAL";
+    case ZESM_OP_NEXTVAL: return "NEXTVAL";
+    case ZESM_OP_LEVEL: return "LEVEL";
+    case ZESM_OP_ROWID: return "ROWID";
+    case ZESM_OP_ROWNUM: return "ROWNUM";
+    case ZESM_OP_ROWLABEL: return "ROWLABEL";
+    case ZESM_OP_HINT_ALL_ROWS: return "ALL_ROWS ";
+    case ZESM_OP_HINT_FIRST_ROWS: return "FIRST_ROWS ";
+    case ZESM_OP_HINT_RULE: return "RULE ";
+    case ZESM_OP_HINT_ORDERED: return "ORDERED ";
+    case ZESM_OP_HINT_NOCACHE: return "NOCACHE ";
+    case ZESM_OP_HINT_USE_CONCAT: return "USE_CONCAT ";
+    case ZESM_OP_HINT_COST: return "COST ";
+    case ZESM_OP_HINT_PUSH_SUBQ: return "PUSH_SUBQ ";
+    case ZESM_OP_HINT_NOCOST: return "NOCOST ";
+    case ZESM_OP_DEFAULT: return "DEFAULT";
+    case ZESM_OP_DATATYPE_REAL: return "REAL";
+    case ZESM_OP_DATATYPE_DOUBLE: return "DOUBLE PRECISION";
+    case ZESM_OP_DATATYPE_DATE: return "DATE";
+    case ZESM_OP_DATATYPE_MLSLABEL: return "MLSLABEL";
+    case ZESM_OP_DATATYPE_BOOLEAN: return "BOOLEAN";
+    case ZESM_OP_DATATYPE_BINARY_INTEGER: return "BINARY_INTEGER";
+    case ZESM_OP_DATATYPE_NATURAL: return "NATURAL";
+    case ZESM_OP_DATATYPE_POSITIVE: return "POSITIVE";
+    case ZESM_OP_DATATYPE_LONG: return "LONG";
+    case ZESM_OP_DATATYPE_LONG_RAW: return "LONG RAW";
+    case ZESM_OP_DATATYPE_LONG_VARCHAR: return "LONG VARCHAR";
+    case ZESM_OP_PRECISION_STAR: return "*";
+    case ZESM_OP_SELECT_STAR: return "*";
+    case ZESM_OP_DISCONNECT: return "DISCONNECT";
+    case ZESM_OP_EXCLUSIVE: return "EXCLUSIVE";
+    case ZESM_OP_ROW_SHARE: return "ROW SHARE";
+    case ZESM_OP_ROW_EXCLUSIVE: return "ROW EXCLUSIVE";
+    case ZESM_OP_SHARE: return "SHARE";
+    case ZESM_OP_SHARE_ROW_EXCLUSIVE: return "SHARE ROW EXCLUSIVE";
+    case ZESM_OP_SHARE_UPDATE: return "SHARE UPDATE";
+    case ZESM_OP_ROLE_NONE: return "NONE";
+    case ZESM_OP_READ_ONLY: return "READ ONLY";
+    case ZESM_OP_READ_WRITE: return "READ WRITE";
+    case ZESM_OP_TRUE: return "TRUE";
+    case ZESM_OP_FALSE: return "FALSE";
+    case ZESM_OP_UID: return "UID";
+    case ZESM_OP_SYSDATE: return "SYSDATE";
+    case ZESM_OP_WHEN_OTHERS: return "OTHERS";
+    case ZESM_OP_WITH_DEFAULT: return "WITH DEFAULT";
+    case ZESM_OP_NOSORT: return "NOSORT";
+    case ZESM_OP_UNRECOVERABLE: return "UNRECOVERABLE";
+    case ZESM_OP_UNLIMITED: return "UNLIMITED";
+    case ZESM_OP_NOMAXVALUE: return "NOMAXVALUE";
+    case ZESM_OP_NOMINVALUE: return "NOMINVALUE";
+    case ZESM_OP_CYCLE: return "CYCLE";
+    case ZESM_OP_NOCYCLE: return "NOCYCLE";
+    case ZESM_OP_NOCACHE: return "NOCACHE";
+    case ZESM_OP_ORDER: return "ORDER";
     default: return nullptr;
     }
 }
@@ -134,19 +89,19 @@ const char* Fixed_text(int32_t op)
 const char* Hint_word(int32_t op)
 {
     switch (op) {
-    case 72: return "FULL(";
-    case 73: return "ROWID(";
-    case 74: return "CLUSTER(";
-    case 75: return "HASH(";
-    case 76: return "INDEX(";
-    case 77: return "INDEX_ASC(";
-    case 78: return "INDEX_DESC(";
-    case 79: return "AND_EQUAL(";
-    case 81: return "USE_NL(";
-    case 82: return "USE_MERGE(";
-    case 83: return "CACHE(";
-    case 89: return "NOPARALLEL(";
-    case 90: return "PARALLEL(";
+    case ZESM_OP_HINT_FULL: return "FULL(";
+    case ZESM_OP_HINT_ROWID: return "ROWID(";
+    case ZESM_OP_HINT_CLUSTER: return "CLUSTER(";
+    case ZESM_OP_HINT_HASH: return "HASH(";
+    case ZESM_OP_HINT_INDEX: return "INDEX(";
+    case ZESM_OP_HINT_INDEX_ASC: return "INDEX_ASC(";
+    case ZESM_OP_HINT_INDEX_DESC: return "INDEX_DESC(";
+    case ZESM_OP_HINT_AND_EQUAL: return "AND_EQUAL(";
+    case ZESM_OP_HINT_USE_NL: return "USE_NL(";
+    case ZESM_OP_HINT_USE_MERGE: return "USE_MERGE(";
+    case ZESM_OP_HINT_CACHE: return "CACHE(";
+    case ZESM_OP_HINT_NOPARALLEL: return "NOPARALLEL(";
+    case ZESM_OP_HINT_PARALLEL: return "PARALLEL(";
     default: return nullptr;
     }
 }
@@ -155,12 +110,12 @@ const char* Hint_word(int32_t op)
 const char* Comparison(int32_t op)
 {
     switch (op) {
-    case 210: return " = ";
-    case 211: return " <> ";
-    case 212: return " >= ";
-    case 213: return " > ";
-    case 214: return " <= ";
-    case 215: return " < ";
+    case ZESM_OP_EQUAL: return " = ";
+    case ZESM_OP_NOT_EQUAL: return " <> ";
+    case ZESM_OP_GREATER_EQUAL: return " >= ";
+    case ZESM_OP_GREATER: return " > ";
+    case ZESM_OP_LESS_EQUAL: return " <= ";
+    case ZESM_OP_LESS: return " < ";
     default: return nullptr;
     }
 }
@@ -169,12 +124,12 @@ const char* Comparison(int32_t op)
 const char* Arithmetic(int32_t op)
 {
     switch (op) {
-    case 243: return " + ";
-    case 244: return " - ";
-    case 245: return " / ";
-    case 249: return " * ";
-    case 248: return " || ";
-    case 250: return " ** ";
+    case ZESM_OP_ADDITION: return " + ";
+    case ZESM_OP_SUBTRACTION: return " - ";
+    case ZESM_OP_DIVISION: return " / ";
+    case ZESM_OP_MULTIPLICATION: return " * ";
+    case ZESM_OP_CONCATENATION: return " || ";
+    case ZESM_OP_EXPONENTIATION: return " ** ";
     default: return nullptr;
     }
 }
@@ -183,12 +138,12 @@ const char* Arithmetic(int32_t op)
 const char* Aggregate(int32_t op)
 {
     switch (op) {
-    case 257: return "AVG(";
-    case 258: return "MAX(";
-    case 259: return "MIN(";
-    case 260: return "SUM(";
-    case 261: return "STDDEV(";
-    case 262: return "VARIANCE(";
+    case ZESM_OP_AVG: return "AVG(";
+    case ZESM_OP_MAX: return "MAX(";
+    case ZESM_OP_MIN: return "MIN(";
+    case ZESM_OP_SUM: return "SUM(";
+    case ZESM_OP_STDDEV: return "STDDEV(";
+    case ZESM_OP_VARIANCE: return "VARIANCE(";
     default: return nullptr;
     }
 }
@@ -197,18 +152,18 @@ const char* Aggregate(int32_t op)
 const char* Number_clause(int32_t op)
 {
     switch (op) {
-    case 353: return "PCTFREE ";
-    case 354: return "PCTUSED ";
-    case 355: return "INITRANS ";
-    case 356: return "MAXTRANS ";
-    case 377: return "MINEXTENTS ";
-    case 379: return "PCTINCREASE ";
-    case 380: return "FREELISTS ";
-    case 381: return "FREELIST GROUPS ";
-    case 383: return "INCREMENT BY ";
-    case 384: return "MAXVALUE ";
-    case 386: return "MINVALUE ";
-    case 346: return "CACHE ";
+    case ZESM_OP_PCTFREE: return "PCTFREE ";
+    case ZESM_OP_PCTUSED: return "PCTUSED ";
+    case ZESM_OP_INITRANS: return "INITRANS ";
+    case ZESM_OP_MAXTRANS: return "MAXTRANS ";
+    case ZESM_OP_MINEXTENTS: return "MINEXTENTS ";
+    case ZESM_OP_PCTINCREASE: return "PCTINCREASE ";
+    case ZESM_OP_FREELISTS: return "FREELISTS ";
+    case ZESM_OP_FREELIST_GROUPS: return "FREELIST GROUPS ";
+    case ZESM_OP_INCREMENT_BY: return "INCREMENT BY ";
+    case ZESM_OP_MAXVALUE: return "MAXVALUE ";
+    case ZESM_OP_MINVALUE: return "MINVALUE ";
+    case ZESM_OP_CACHE: return "CACHE ";
     default: return nullptr;
     }
 }
@@ -472,7 +427,7 @@ private:
                 if (!text.empty())
                     text += glue;
                 text += Name(c);
-            } else if (c->opcode == 51) {
+            } else if (c->opcode == ZESM_OP_DBLINK) {
                 text += Dblink(c);
             }
         }
@@ -511,7 +466,17 @@ private:
         Emit(keyword);
         Children(t);
     }
+    // Dispatches an opcode without a layout of Special's to the statement
+    // family that writes it; the children in order for any other.
     void Node_switch(const zepr_tree* t);
+    bool Names(const zepr_tree* t);
+    bool Transaction_control(const zepr_tree* t);
+    bool Data_manipulation(const zepr_tree* t);
+    bool Expression(const zepr_tree* t);
+    bool Condition(const zepr_tree* t);
+    bool Query_part(const zepr_tree* t);
+    bool Gxsql_part(const zepr_tree* t);
+    bool Definition(const zepr_tree* t);
     void Hints(const zepr_tree* t);
     void Insert(const zepr_tree* t);
     void Update(const zepr_tree* t);
@@ -629,12 +594,12 @@ std::string Formatter::Dblink(const zepr_tree* t)
     std::string text = "@";
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == 43)
+        if (c->opcode == ZESM_OP_DATABASE_NAME)
             text += Name(c->Child(0));
-        else if (c->opcode == 54)
+        else if (c->opcode == ZESM_OP_DB_DOMAIN_LIST)
             for (unsigned j = 0; j < c->count; ++j)
                 text += "." + Name(c->Child(j)->Child(0));
-        else if (c->opcode == 52)
+        else if (c->opcode == ZESM_OP_AT_CONNECTION)
             text += "@" + Name(c->Child(0));
     }
     return text;
@@ -648,25 +613,25 @@ std::string Formatter::Dotted_part(const zepr_tree* t)
         return Name(t);
     if (const char* fixed = Fixed_text(t->opcode))
         return fixed;
-    if (t->opcode == kArgs || t->opcode == kArgsQualified) {
+    if (t->opcode == ZESM_OP_ARGUMENT_LIST || t->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST) {
         Formatter part(0, 0, false, m_numbers);
         part.m_nested = true;
         part.Arguments(t);
         return part.Text();
     }
-    if (t->opcode == kIndicator) {
+    if (t->opcode == ZESM_OP_INDICATOR) {
         std::string text = " INDICATOR :";
         for (unsigned i = 0; i < t->count; ++i)
             text += (i ? "." : "") + Name(t->Child(i));
         return text;
     }
-    if (t->opcode == kTableName)
+    if (t->opcode == ZESM_OP_TABLE_NAME)
         return Dotted(t);
-    if (t->opcode == 51)
+    if (t->opcode == ZESM_OP_DBLINK)
         return Dblink(t);
-    if (t->opcode == kAsc)
+    if (t->opcode == ZESM_OP_ASC)
         return " ASC";
-    if (t->opcode == kDesc)
+    if (t->opcode == ZESM_OP_DESC)
         return " DESC";
     return std::string();
 }
@@ -677,8 +642,9 @@ std::string Formatter::Dotted(const zepr_tree* t, unsigned end)
     for (unsigned i = 0; i < t->count && i < end; ++i) {
         const zepr_tree* c = t->Child(i);
         const std::string part = Dotted_part(c);
-        const bool joined = c->opcode == kArgs || c->opcode == kArgsQualified || c->opcode == kIndicator ||
-            c->opcode == 51 || c->opcode == kEmptyPrimary || c->opcode == kAsc || c->opcode == kDesc;
+        const bool joined = c->opcode == ZESM_OP_ARGUMENT_LIST || c->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST ||
+            c->opcode == ZESM_OP_INDICATOR || c->opcode == ZESM_OP_DBLINK || c->opcode == ZESM_OP_EMPTY_PRIMARY ||
+            c->opcode == ZESM_OP_ASC || c->opcode == ZESM_OP_DESC;
         if (i > 0 && !joined)
             text += ".";
         text += part;
@@ -694,7 +660,7 @@ void Formatter::Dotted_name(const zepr_tree* t)
     const std::string whole = Dotted(t);
     unsigned args = t->count;
     for (unsigned i = 0; i < t->count; ++i)
-        if (t->Child(i)->opcode == kArgs || t->Child(i)->opcode == kArgsQualified)
+        if (t->Child(i)->opcode == ZESM_OP_ARGUMENT_LIST || t->Child(i)->opcode == ZESM_OP_DISTINCT_ARGUMENT_LIST)
             args = i;
     if (m_right <= 0 || args == t->count || m_left + Width(whole) <= m_right) {
         Unsplit(whole);
@@ -715,8 +681,8 @@ void Formatter::Dotted_name(const zepr_tree* t)
 void Formatter::Arguments(const zepr_tree* t)
 {
     // The outer-join marker: one argument that is an empty expression.
-    if (t->opcode == kArgs && t->count == 1 && t->Child(0)->opcode == kValue && t->Child(0)->count == 1 &&
-        t->Child(0)->Child(0)->opcode == kEmptyPrimary) {
+    if (t->opcode == ZESM_OP_ARGUMENT_LIST && t->count == 1 && t->Child(0)->opcode == ZESM_OP_VALUE_EXPRESSION &&
+        t->Child(0)->count == 1 && t->Child(0)->Child(0)->opcode == ZESM_OP_EMPTY_PRIMARY) {
         Emit("(+)", false);
         return;
     }
@@ -724,8 +690,11 @@ void Formatter::Arguments(const zepr_tree* t)
     bool prefix = false;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kDistinct || c->opcode == kUnique || (c->opcode == kAll && c->count == 0)) {
-            Emit(c->opcode == kDistinct ? "DISTINCT " : c->opcode == kUnique ? "UNIQUE " : "ALL ");
+        if (c->opcode == ZESM_OP_DISTINCT || c->opcode == ZESM_OP_DISTINCT_UNIQUE ||
+            (c->opcode == ZESM_OP_ALL && c->count == 0)) {
+            Emit(c->opcode == ZESM_OP_DISTINCT              ? "DISTINCT "
+                     : c->opcode == ZESM_OP_DISTINCT_UNIQUE ? "UNIQUE "
+                                                            : "ALL ");
             prefix = true;
             continue;
         }
@@ -768,9 +737,13 @@ void Formatter::Value_expression(const zepr_tree* t, int32_t enclosing)
     if (t->count == 0)
         return;
     const int32_t op = t->Child(0)->opcode;
-    const bool operand = enclosing == kValue || (enclosing >= 243 && enclosing <= 250);
-    const bool parens = (op >= 205 && op <= 208) || (op >= 210 && op <= 219) || (op >= 221 && op <= 223) ||
-        op == kInsertValues || operand;
+    const bool operand =
+        enclosing == ZESM_OP_VALUE_EXPRESSION || (enclosing >= ZESM_OP_ADDITION && enclosing <= ZESM_OP_EXPONENTIATION);
+    // OR, AND, NOT and the cursor attribute; the comparisons, IS NULL,
+    // BETWEEN, IN and LIKE; EXISTS, UNIQUE or SINGLE and SOME.
+    const bool parens = (op >= ZESM_OP_OR && op <= ZESM_OP_CURSOR_ATTRIBUTE) ||
+        (op >= ZESM_OP_EQUAL && op <= ZESM_OP_LIKE) || (op >= ZESM_OP_EXISTS && op <= ZESM_OP_SOME) ||
+        op == ZESM_OP_VALUE_LIST || operand;
     const bool saved = m_nested;
     m_nested = true;
     if (parens)
@@ -809,10 +782,10 @@ void Formatter::Query(const zepr_tree* t)
         for (unsigned i = 0; i < t->count; ++i) {
             const zepr_tree* c = t->Child(i);
             m_left = base;
-            if (c->opcode == kOrderBy && after_set)
+            if (c->opcode == ZESM_OP_ORDER_BY && after_set)
                 m_left = base - 4;  // its clause line comes back to the query's column
             Node(c);
-            after_set = c->opcode >= 230 && c->opcode <= 232;
+            after_set = c->opcode >= ZESM_OP_UNION && c->opcode <= ZESM_OP_MINUS;
         }
     });
 }
@@ -823,14 +796,16 @@ void Formatter::QuerySpec(const zepr_tree* t)
         const long base = m_left;
         Emit("SELECT ");
         unsigned i = 0;
-        for (; i < t->count && (t->Child(i)->opcode == kHintList); ++i)
+        for (; i < t->count && (t->Child(i)->opcode == ZESM_OP_HINT_LIST); ++i)
             Hints(t->Child(i));
-        for (; i < t->count && (t->Child(i)->opcode == kDistinct || t->Child(i)->opcode == kUnique); ++i)
+        for (; i < t->count &&
+             (t->Child(i)->opcode == ZESM_OP_DISTINCT || t->Child(i)->opcode == ZESM_OP_DISTINCT_UNIQUE);
+             ++i)
             Node(t->Child(i));
         const long list_column = m_column;
         for (; i < t->count; ++i) {
             const zepr_tree* c = t->Child(i);
-            if (c->opcode == 142) {
+            if (c->opcode == ZESM_OP_INTO) {
                 // INTO on a line of its own, aligned with the select list.
                 m_left = list_column - 5 > base ? list_column - 5 : base;
                 Newline();
@@ -873,12 +848,12 @@ void Formatter::Insert(const zepr_tree* t)
     m_left += 4;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kTableName) {
+        if (c->opcode == ZESM_OP_TABLE_NAME) {
             Node(c);
             Emit(" ", false);
-        } else if (c->opcode == kColumnList) {
+        } else if (c->opcode == ZESM_OP_COLUMN_LIST) {
             Node(c);
-        } else if (c->opcode == kInsertValues) {
+        } else if (c->opcode == ZESM_OP_VALUE_LIST) {
             Newline();
             Emit("VALUES ");
             Emit("(", false);
@@ -902,7 +877,7 @@ void Formatter::Update(const zepr_tree* t)
     Emit("UPDATE ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kHintList)
+        if (c->opcode == ZESM_OP_HINT_LIST)
             Hints(c);
         else
             Node(c);
@@ -914,11 +889,11 @@ void Formatter::Delete(const zepr_tree* t)
     Emit("DELETE ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kHintList) {
+        if (c->opcode == ZESM_OP_HINT_LIST) {
             Hints(c);
             continue;
         }
-        if (c->opcode == kTableRef)
+        if (c->opcode == ZESM_OP_TABLE_REFERENCE)
             Emit("FROM ");
         Node(c);
     }
@@ -965,25 +940,25 @@ void Formatter::Create(const zepr_tree* t)
             ~Restore() { parent = value; }
         } restore{m_parent, statement};
         switch (part->opcode) {
-        case 319: Emit("OR REPLACE "); continue;
-        case 320: Emit("PUBLIC "); continue;
-        case 323: {
+        case ZESM_OP_OR_REPLACE: Emit("OR REPLACE "); continue;
+        case ZESM_OP_PUBLIC: Emit("PUBLIC "); continue;
+        case ZESM_OP_INDEX: {
             // [UNIQUE] INDEX name ON table (columns) attributes
             unsigned j = 0;
-            if (j < part->count && part->Child(j)->opcode == 222) {
+            if (j < part->count && part->Child(j)->opcode == ZESM_OP_UNIQUE) {
                 Emit("UNIQUE ");
                 ++j;
             }
             Emit("INDEX ");
             for (; j < part->count; ++j) {
                 const zepr_tree* c = part->Child(j);
-                if (c->opcode == 330) {
+                if (c->opcode == ZESM_OP_TABLE) {
                     Emit(" ON ", false);
                     Node(c->Child(0));
                     Emit(" ", false);
                     for (unsigned k = 1; k < c->count; ++k)
                         Node(c->Child(k));
-                } else if (c->opcode == 322) {
+                } else if (c->opcode == ZESM_OP_CLUSTER) {
                     Emit(" ON CLUSTER ", false);
                     Children(c);
                 } else {
@@ -993,10 +968,10 @@ void Formatter::Create(const zepr_tree* t)
             }
             continue;
         }
-        case 322: Create_cluster(part); continue;
-        case 332: Create_trigger(part); continue;
-        case 127: Create_user(part); continue;
-        case 329:
+        case ZESM_OP_CLUSTER: Create_cluster(part); continue;
+        case ZESM_OP_TRIGGER: Create_trigger(part); continue;
+        case ZESM_OP_USER: Create_user(part); continue;
+        case ZESM_OP_SYNONYM:
             // [PUBLIC] SYNONYM name FOR object
             Emit("SYNONYM ");
             for (unsigned j = 0; j < part->count; ++j) {
@@ -1005,47 +980,47 @@ void Formatter::Create(const zepr_tree* t)
                 Node(part->Child(j));
             }
             continue;
-        case 321:
+        case ZESM_OP_DATABASE_LINK:
             // [PUBLIC] DATABASE LINK name [CONNECT TO user IDENTIFIED BY
             // password] [USING text]
             Emit("DATABASE LINK ");
             for (unsigned j = 0; j < part->count; ++j) {
                 const zepr_tree* c = part->Child(j);
-                if (c->opcode == 51)
+                if (c->opcode == ZESM_OP_DBLINK)
                     Emit(Dblink(c).substr(1));
                 else
                     Item(c);
             }
             continue;
-        case 331:
+        case ZESM_OP_TABLESPACE:
             // TABLESPACE name DATAFILE files attributes
             Emit("TABLESPACE ");
             Items_on_lines(part);
             continue;
-        case 393:
+        case ZESM_OP_CREATE_SCHEMA:
             // SCHEMA AUTHORIZATION name, then its statements a line each
             Emit("SCHEMA AUTHORIZATION ");
             Items_on_lines(part);
             continue;
-        case 328: Emit("SEQUENCE "); break;
-        case 330: Emit("TABLE "); break;
-        case 333: Emit("VIEW "); break;
-        case 394: Emit("DATABASE "); break;
+        case ZESM_OP_SEQUENCE: Emit("SEQUENCE "); break;
+        case ZESM_OP_TABLE: Emit("TABLE "); break;
+        case ZESM_OP_VIEW: Emit("VIEW "); break;
+        case ZESM_OP_DATABASE: Emit("DATABASE "); break;
         default: Node(part); continue;
         }
         const long base = m_left;
         bool attributes = false;
         for (unsigned j = 0; j < part->count; ++j) {
             const zepr_tree* c = part->Child(j);
-            if (part->opcode == 330 && j > 0 && c->opcode != 351 && !attributes) {
+            if (part->opcode == ZESM_OP_TABLE && j > 0 && c->opcode != ZESM_OP_TABLE_ELEMENTS && !attributes) {
                 // The attributes of a table on a line of their own.
                 attributes = true;
                 m_left = base + 4;
                 Newline();
-            } else if (j > 0 && c->opcode != 351 && c->opcode != 360) {
+            } else if (j > 0 && c->opcode != ZESM_OP_TABLE_ELEMENTS && c->opcode != ZESM_OP_VIEW_COLUMNS) {
                 Blank_if_needed();
             }
-            if (part->opcode == 333 && c->opcode == 359) {
+            if (part->opcode == ZESM_OP_VIEW && c->opcode == ZESM_OP_VIEW_QUERY) {
                 Blank_if_needed();
                 Emit("AS");
                 Newline();
@@ -1061,10 +1036,10 @@ void Formatter::Create(const zepr_tree* t)
 // line of its own after the query; false for any other node.
 bool Formatter::View_with(const zepr_tree* t)
 {
-    if (t->IsLeaf() || (t->opcode != 174 && t->opcode != 361))
+    if (t->IsLeaf() || (t->opcode != ZESM_OP_READ_ONLY && t->opcode != ZESM_OP_WITH_CHECK_OPTION))
         return false;
     Newline();
-    if (t->opcode == 174) {
+    if (t->opcode == ZESM_OP_READ_ONLY) {
         Emit("WITH READ ONLY");
         return true;
     }
@@ -1079,7 +1054,7 @@ bool Formatter::Special(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     if (const char* fixed = Fixed_text(op)) {
-        if (op == 94 || op == 295)
+        if (op == ZESM_OP_DEFAULT || op == ZESM_OP_WITH_DEFAULT)
             Blank_if_needed();
         Emit(fixed);
         return true;
@@ -1119,8 +1094,8 @@ void Formatter::Arguments_inline(const zepr_tree* t)
     bool first = true;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kDistinct || c->opcode == kUnique) {
-            Emit(c->opcode == kDistinct ? "DISTINCT " : "UNIQUE ");
+        if (c->opcode == ZESM_OP_DISTINCT || c->opcode == ZESM_OP_DISTINCT_UNIQUE) {
+            Emit(c->opcode == ZESM_OP_DISTINCT ? "DISTINCT " : "UNIQUE ");
             continue;
         }
         if (!first)
@@ -1187,12 +1162,12 @@ void Formatter::Parenthesised_from_item(const zepr_tree* t)
         return;
     const zepr_tree* item = t->Child(0);
     const zepr_tree* alias = nullptr;
-    if (item->opcode == kCorrelation && item->count == 2 && !item->Child(0)->IsLeaf() &&
-        item->Child(1)->opcode == kCorrelation) {
+    if (item->opcode == ZESM_OP_ALIAS && item->count == 2 && !item->Child(0)->IsLeaf() &&
+        item->Child(1)->opcode == ZESM_OP_ALIAS) {
         alias = item->Child(1);
         item = item->Child(0);
     }
-    if (item->opcode == kQuery) {
+    if (item->opcode == ZESM_OP_QUERY_EXPRESSION) {
         With_nested(item, true);
     } else {
         Blank_if_needed();
@@ -1216,7 +1191,7 @@ void Formatter::Parenthesised_from_item(const zepr_tree* t)
 void Formatter::Case(const zepr_tree* t)
 {
     const auto bare = [](const zepr_tree* c) {
-        return c != nullptr && c->opcode == kValue && c->count == 1 ? c->Child(0) : c;
+        return c != nullptr && c->opcode == ZESM_OP_VALUE_EXPRESSION && c->count == 1 ? c->Child(0) : c;
     };
     bool tall = false;
     for (unsigned i = 0; i < t->count; ++i) {
@@ -1225,7 +1200,7 @@ void Formatter::Case(const zepr_tree* t)
             continue;
         for (unsigned j = 0; j < c->count; ++j) {
             const int32_t op = bare(c->Child(j))->opcode;
-            tall = tall || op == kQuery || (j == 0 && (op == kOr || op == kAnd));
+            tall = tall || op == ZESM_OP_QUERY_EXPRESSION || (j == 0 && (op == ZESM_OP_OR || op == ZESM_OP_AND));
         }
     }
     if (m_right > 0 && !m_nowrap && m_column > m_left && m_column - m_left > (m_right - m_left) / 3)
@@ -1279,7 +1254,7 @@ void Formatter::Node(const zepr_tree* t)
     const int32_t enclosing = m_parent;
     m_parent = t->opcode;
     m_enclosing = enclosing;
-    if (t->opcode == kValue)
+    if (t->opcode == ZESM_OP_VALUE_EXPRESSION)
         Value_expression(t, enclosing);
     else if (!Special(t))
         Node_switch(t);
@@ -1288,54 +1263,62 @@ void Formatter::Node(const zepr_tree* t)
 
 void Formatter::Node_switch(const zepr_tree* t)
 {
+    const int32_t parent = m_enclosing;
+    if (Administration(t, parent) || Embedded(t, parent) || Storage(t, parent) || Names(t) || Transaction_control(t) ||
+        Data_manipulation(t) || Expression(t) || Condition(t) || Query_part(t) || Gxsql_part(t) || Definition(t))
+        return;
+    Children(t);
+}
+
+// Names, host variables, lists of names, datatypes and the small words that go
+// with them (DISTINCT, ASC, K, REUSE ...); false for any other opcode.
+bool Formatter::Names(const zepr_tree* t)
+{
     const int32_t op = t->opcode;
     const unsigned n = t->count;
-    const int32_t parent = m_enclosing;
-    if (Administration(t, parent) || Embedded(t, parent) || Storage(t, parent))
-        return;
     auto child = [t](unsigned i) { return t->Child(i); };
-    switch (op) {
-    case 2:
-    case 3:
-    case 4:
-    case kColumnName:
-    case kColumnOrParam: Dotted_name(t); return;
-    case kTableName:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-    case 40:
-    case 47:
-    case 48:
-    case 49:
-    case 50:
-    case kHintName:
-    case 181:
-    case 447: Names_joined(t, "."); return;
-    case 41: Names_joined(t, ", "); return;
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-    case 52:
-    case 53:
-    case 55:
+    switch (t->opcode) {
+    case ZESM_OP_NOT_USED2:
+    case ZESM_OP_VIEW_COLUMN:
+    case ZESM_OP_NOT_A_COLUMN:
+    case ZESM_OP_COLUMN_REFERENCE:
+    case ZESM_OP_COLUMN_OR_PARAMETER: Dotted_name(t); return true;
+    case ZESM_OP_TABLE_NAME:
+    case ZESM_OP_INFERRED_TYPE_NAME:
+    case ZESM_OP_FUNCTION_NAME:
+    case ZESM_OP_PROCEDURE_NAME:
+    case ZESM_OP_PACKAGE_NAME:
+    case ZESM_OP_CLUSTER_NAME:
+    case ZESM_OP_SNAPSHOT_NAME:
+    case ZESM_OP_SNAPSHOT_LOG_NAME:
+    case ZESM_OP_SEQUENCE_NAME:
+    case ZESM_OP_SYNONYM_NAME:
+    case ZESM_OP_SYNONYM_OBJECT:
+    case ZESM_OP_INDEX_NAME:
+    case ZESM_OP_TRIGGER_NAME:
+    case ZESM_OP_VIEW_NAME:
+    case ZESM_OP_EXCEPTION_NAME:
+    case ZESM_OP_HINT_NAME:
+    case ZESM_OP_SET_TARGET_NAME:
+    case ZESM_OP_ON_OBJECT: Names_joined(t, "."); return true;
+    case ZESM_OP_ROLE_NAME_LIST: Names_joined(t, ", "); return true;
+    case ZESM_OP_SCHEMA_NAME:
+    case ZESM_OP_DATABASE_NAME:
+    case ZESM_OP_CHARSET:
+    case ZESM_OP_CURSOR_ID:
+    case ZESM_OP_AT_CONNECTION:
+    case ZESM_OP_DB_DOMAIN_NAME:
+    case ZESM_OP_FILENAME:
         if (n > 0)
-            Emit(child(0)->IsLeaf() && op == 55 ? Literal(child(0)) : Name(child(0)));
-        return;
-    case kCorrelation: {
+            Emit(child(0)->IsLeaf() && op == ZESM_OP_FILENAME ? Literal(child(0)) : Name(child(0)));
+        return true;
+    case ZESM_OP_ALIAS: {
         // A parenthesised query in the FROM list holds its correlation name
         // as a node of its own after it: 46(query, 46(name)).
-        if (n == 2 && child(0)->opcode == kQuery && child(1)->opcode == kCorrelation) {
+        if (n == 2 && child(0)->opcode == ZESM_OP_QUERY_EXPRESSION && child(1)->opcode == ZESM_OP_ALIAS) {
             Node(child(0));
             Node(child(1));
-            return;
+            return true;
         }
         Emit(" ", false);
         for (unsigned i = 0; i < n; ++i) {
@@ -1346,11 +1329,11 @@ void Formatter::Node_switch(const zepr_tree* t)
                 Node(child(i));
             }
         }
-        return;
+        return true;
     }
-    case 51: Emit(Dblink(t)); return;
-    case 54: Names_joined(t, "."); return;
-    case kHv: {
+    case ZESM_OP_DBLINK: Emit(Dblink(t)); return true;
+    case ZESM_OP_DB_DOMAIN_LIST: Names_joined(t, "."); return true;
+    case ZESM_OP_HV: {
         std::string text = ":";
         if (n > 0)
             text +=
@@ -1358,31 +1341,31 @@ void Formatter::Node_switch(const zepr_tree* t)
         for (unsigned i = 1; i < n; ++i)
             text += Dotted_part(child(i));
         Emit(text);
-        return;
+        return true;
     }
-    case kIndicator: Emit(Dotted_part(t)); return;
-    case kHvList:
-    case 154:
-    case 170:
-    case 448:
-    case 56:
-    case 58:
-    case 66: Joined(t); return;
-    case kNowait:
+    case ZESM_OP_INDICATOR: Emit(Dotted_part(t)); return true;
+    case ZESM_OP_HV_LIST:
+    case ZESM_OP_LOCK_TABLE_LIST:
+    case ZESM_OP_ROLE_LIST:
+    case ZESM_OP_PRIVILEGE_LIST:
+    case ZESM_OP_FILENAME_LIST:
+    case ZESM_OP_DATAFILE_LIST:
+    case ZESM_OP_GROUP_OR_FILES_LIST: Joined(t); return true;
+    case ZESM_OP_NOWAIT:
         Blank_if_needed();
         Emit("NOWAIT");
-        return;
-    case kDistinct: Emit("DISTINCT "); return;
-    case kUnique: Emit("UNIQUE "); return;
-    case kAll:
+        return true;
+    case ZESM_OP_DISTINCT: Emit("DISTINCT "); return true;
+    case ZESM_OP_DISTINCT_UNIQUE: Emit("UNIQUE "); return true;
+    case ZESM_OP_ALL:
         Emit("ALL ");
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
-        return;
-    case kAsc: Emit(" ASC"); return;
-    case kDesc: Emit(" DESC"); return;
-    case kColumnList:
-    case kColumnRefList: {
+        return true;
+    case ZESM_OP_ASC: Emit(" ASC"); return true;
+    case ZESM_OP_DESC: Emit(" DESC"); return true;
+    case ZESM_OP_COLUMN_LIST:
+    case ZESM_OP_COLUMN_REFERENCE_LIST: {
         if (m_paren_lists)
             Emit("(", false);
         const long saved = Align();
@@ -1390,66 +1373,66 @@ void Formatter::Node_switch(const zepr_tree* t)
         m_left = saved;
         if (m_paren_lists)
             Emit(")", false);
-        return;
+        return true;
     }
-    case kArgsQualified:
-    case kArgs: Arguments(t); return;
-    case 26:
+    case ZESM_OP_DISTINCT_ARGUMENT_LIST:
+    case ZESM_OP_ARGUMENT_LIST: Arguments(t); return true;
+    case ZESM_OP_TYPE_SPEC:
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
-            if (c->opcode == 27)
+            if (c->opcode == ZESM_OP_PERCENT_TYPE)
                 Emit("%TYPE", false);
-            else if (c->opcode == 28)
+            else if (c->opcode == ZESM_OP_PERCENT_ROWTYPE)
                 Emit("%ROWTYPE", false);
             else
                 Node(c);
         }
-        return;
-    case 29: Datatype(t); return;
-    case 30:
+        return true;
+    case ZESM_OP_DATATYPE: Datatype(t); return true;
+    case ZESM_OP_INFERRED_TYPE:
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
                 Emit(".", false);
             Node(child(i));
         }
-        return;
-    case kHintList: Hints(t); return;
-    case kHintNames:
-    case kHintParallel:
+        return true;
+    case ZESM_OP_HINT_LIST: Hints(t); return true;
+    case ZESM_OP_HINT_NAME_LIST:
+    case ZESM_OP_HINT_PARALLEL_ARGUMENTS:
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
-                Emit(op == kHintNames ? " " : ", ", false);
+                Emit(op == ZESM_OP_HINT_NAME_LIST ? " " : ", ", false);
             Node(child(i));
         }
-        return;
-    case 95:
-    case 96:
-    case 102:
-    case 104:
-    case 110:
-    case 111:
-    case 112:
-    case 113: {
-        const char* word = op == 95 ? "SMALLINT"
-            : op == 96              ? "INTEGER"
-            : op == 102             ? "FLOAT"
-            : op == 104             ? "RAW"
-            : op == 110             ? "STRING"
-            : op == 111             ? "VARCHAR2"
-            : op == 112             ? "VARCHAR"
-                                    : "CHAR";
+        return true;
+    case ZESM_OP_DATATYPE_SMALLINT:
+    case ZESM_OP_DATATYPE_INTEGER:
+    case ZESM_OP_DATATYPE_FLOAT:
+    case ZESM_OP_DATATYPE_RAW:
+    case ZESM_OP_DATATYPE_STRING:
+    case ZESM_OP_DATATYPE_VARCHAR2:
+    case ZESM_OP_DATATYPE_VARCHAR:
+    case ZESM_OP_DATATYPE_CHAR: {
+        const char* word = op == ZESM_OP_DATATYPE_SMALLINT ? "SMALLINT"
+            : op == ZESM_OP_DATATYPE_INTEGER               ? "INTEGER"
+            : op == ZESM_OP_DATATYPE_FLOAT                 ? "FLOAT"
+            : op == ZESM_OP_DATATYPE_RAW                   ? "RAW"
+            : op == ZESM_OP_DATATYPE_STRING                ? "STRING"
+            : op == ZESM_OP_DATATYPE_VARCHAR2              ? "VARCHAR2"
+            : op == ZESM_OP_DATATYPE_VARCHAR               ? "VARCHAR"
+                                                           : "CHAR";
         Emit(word);
         if (n > 0) {
             Emit("(", false);
             Joined(t);
             Emit(")", false);
         }
-        return;
+        return true;
     }
-    case 97:
-    case 98:
-    case 99:
-        Emit(op == 97 ? "DECIMAL" : op == 98 ? "NUMERIC" : "NUMBER");
+    case ZESM_OP_DATATYPE_DECIMAL:
+    case ZESM_OP_DATATYPE_NUMERIC:
+    case ZESM_OP_DATATYPE_NUMBER:
+        Emit(op == ZESM_OP_DATATYPE_DECIMAL ? "DECIMAL" : op == ZESM_OP_DATATYPE_NUMERIC ? "NUMERIC" : "NUMBER");
         if (n > 0) {
             Emit(" (", false);
             for (unsigned i = 0; i < n; ++i) {
@@ -1459,39 +1442,85 @@ void Formatter::Node_switch(const zepr_tree* t)
             }
             Emit(")", false);
         }
-        return;
-    case 62: Emit("K"); return;
-    case 63: Emit("M"); return;
-    case 60: Keyword_children("SIZE ", t); return;
-    case 61:
+        return true;
+    case ZESM_OP_UNIT_K: Emit("K"); return true;
+    case ZESM_OP_UNIT_M: Emit("M"); return true;
+    case ZESM_OP_FILE_SIZE: Keyword_children("SIZE ", t); return true;
+    case ZESM_OP_REUSE:
         Blank_if_needed();
         Emit("REUSE");
-        return;
-    case 121: Keyword_children("CLOSE ", t); return;
-    case kCommit:
-    case 164: {
+        return true;
+    default: return false;
+    }
+}
+
+// Transaction and session control: CLOSE, COMMIT, ROLLBACK, SAVEPOINT, LOCK
+// TABLE, SET TRANSACTION, SET ROLE; false for any other opcode.
+bool Formatter::Transaction_control(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_CLOSE: Keyword_children("CLOSE ", t); return true;
+    case ZESM_OP_COMMIT:
+    case ZESM_OP_ROLLBACK: {
         const bool saved = m_nowrap;
         m_nowrap = true;
-        Emit(op == kCommit ? "COMMIT" : "ROLLBACK");
+        Emit(op == ZESM_OP_COMMIT ? "COMMIT" : "ROLLBACK");
         Children(t);
         m_nowrap = saved;
-        return;
+        return true;
     }
-    case 123: Emit(" RELEASE"); return;
-    case 124: Keyword_children(" COMMENT ", t); return;
-    case 125:
+    case ZESM_OP_RELEASE: Emit(" RELEASE"); return true;
+    case ZESM_OP_COMMENT_TEXT: Keyword_children(" COMMENT ", t); return true;
+    case ZESM_OP_FORCE:
         Emit(" FORCE ");
         Joined(t);
-        return;
-    case 165: Keyword_name(" TO SAVEPOINT ", t); return;
-    case 166: Keyword_name("SAVEPOINT ", t); return;
-    case kSelectStatement: Children(t); return;
-    case 137: {
+        return true;
+    case ZESM_OP_TO_SAVEPOINT: Keyword_name(" TO SAVEPOINT ", t); return true;
+    case ZESM_OP_SAVEPOINT: Keyword_name("SAVEPOINT ", t); return true;
+    case ZESM_OP_LOCK_TABLE:
+        Emit("LOCK TABLE ");
+        for (unsigned i = 0; i < n; ++i) {
+            const zepr_tree* c = child(i);
+            if (c->opcode == ZESM_OP_LOCK_IN_MODE) {
+                Emit(" IN ");
+                Children(c);
+                Emit(" MODE");
+            } else {
+                Node(c);
+            }
+        }
+        return true;
+    case ZESM_OP_SET_TRANSACTION: Keyword_children("SET TRANSACTION ", t); return true;
+    case ZESM_OP_ROLLBACK_SEGMENT: Keyword_name("USE ROLLBACK SEGMENT ", t); return true;
+    case ZESM_OP_ROLE_ENTRY:
+        if (n > 0)
+            Emit(Name(child(0)));
+        for (unsigned i = 1; i < n; ++i) {
+            Emit(" IDENTIFIED BY ");
+            Node(child(i));
+        }
+        return true;
+    default: return false;
+    }
+}
+
+// Data manipulation: the statements, their SET lists and FOR UPDATE, the FROM
+// list's tables and joins; false for any other opcode.
+bool Formatter::Data_manipulation(const zepr_tree* t)
+{
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_SELECT: Children(t); return true;
+    case ZESM_OP_FOR_UPDATE_OF: {
         const long base = m_left;
         Break(4);
         Emit("FOR UPDATE");
         for (unsigned i = 0; i < n; ++i) {
-            if (child(i)->opcode == kColumnRefList) {
+            if (child(i)->opcode == ZESM_OP_COLUMN_REFERENCE_LIST) {
                 Emit(" OF ");
                 const bool saved = m_paren_lists;
                 m_paren_lists = false;
@@ -1502,12 +1531,12 @@ void Formatter::Node_switch(const zepr_tree* t)
             }
         }
         m_left = base;
-        return;
+        return true;
     }
-    case 138: Delete(t); return;
-    case 151: Insert(t); return;
-    case 177: Update(t); return;
-    case kUpdateSet: {
+    case ZESM_OP_DELETE: Delete(t); return true;
+    case ZESM_OP_INSERT: Insert(t); return true;
+    case ZESM_OP_UPDATE: Update(t); return true;
+    case ZESM_OP_SET_LIST: {
         const long base = m_left;
         Break(4);
         Emit("SET ");
@@ -1518,7 +1547,7 @@ void Formatter::Node_switch(const zepr_tree* t)
                 Newline();
             }
             const zepr_tree* item = child(i);
-            if (item->opcode != kAssign) {
+            if (item->opcode != ZESM_OP_ASSIGNMENT) {
                 Node(item);
                 continue;
             }
@@ -1526,7 +1555,7 @@ void Formatter::Node_switch(const zepr_tree* t)
             Emit(" = ");
             for (unsigned j = 1; j < item->count; ++j) {
                 const zepr_tree* v = item->Child(j);
-                if (v->opcode == 359) {
+                if (v->opcode == ZESM_OP_VIEW_QUERY) {
                     Emit("(", false);
                     Node(v);
                     Emit(")", false);
@@ -1536,13 +1565,13 @@ void Formatter::Node_switch(const zepr_tree* t)
             }
         }
         m_left = base;
-        return;
+        return true;
     }
-    case kAssign: {
+    case ZESM_OP_ASSIGNMENT: {
         Statement_break(0);
         Node(child(0));
         unsigned i = 1;
-        if (i < n && child(i)->opcode == 182) {
+        if (i < n && child(i)->opcode == ZESM_OP_SET_TARGET_SUBSCRIPT) {
             Emit("(", false);
             Children(child(i));
             Emit(")", false);
@@ -1551,28 +1580,13 @@ void Formatter::Node_switch(const zepr_tree* t)
         Emit(" := ");
         for (; i < n; ++i)
             With_nested(child(i), true);
-        return;
+        return true;
     }
-    case 153:
-        Emit("LOCK TABLE ");
-        for (unsigned i = 0; i < n; ++i) {
-            const zepr_tree* c = child(i);
-            if (c->opcode == 155) {
-                Emit(" IN ");
-                Children(c);
-                Emit(" MODE");
-            } else {
-                Node(c);
-            }
-        }
-        return;
-    case 172: Keyword_children("SET TRANSACTION ", t); return;
-    case 173: Keyword_name("USE ROLLBACK SEGMENT ", t); return;
-    case kTableRef:
+    case ZESM_OP_TABLE_REFERENCE:
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
-        return;
-    case ZESM_OP_TABLE_FACTOR: Parenthesised_from_item(t); return;
+        return true;
+    case ZESM_OP_FROM_PARENTHESES: Parenthesised_from_item(t); return true;
     case ZESM_OP_JOIN_INNER:
     case ZESM_OP_JOIN_LEFT:
     case ZESM_OP_JOIN_RIGHT:
@@ -1581,11 +1595,22 @@ void Formatter::Node_switch(const zepr_tree* t)
     case ZESM_OP_JOIN_NATURAL:
     case ZESM_OP_JOIN_NATURAL_LEFT:
     case ZESM_OP_JOIN_NATURAL_RIGHT:
-    case ZESM_OP_JOIN_NATURAL_FULL: Join(t); return;
-    case ZESM_OP_TABLE_FUNCTION: Children(t); return;
+    case ZESM_OP_JOIN_NATURAL_FULL: Join(t); return true;
+    case ZESM_OP_TABLE_FUNCTION: Children(t); return true;
+    default: return false;
+    }
+}
+
+// Expressions: CASE, CAST, NULL, signs, PRIOR, the functions with a layout of
+// their own; false for any other opcode.
+bool Formatter::Expression(const zepr_tree* t)
+{
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
     case ZESM_OP_CASE_SEARCHED:
-    case ZESM_OP_CASE_SIMPLE: Case(t); return;
-    case ZESM_OP_SCALAR_FUNCTION_CAST:
+    case ZESM_OP_CASE_SIMPLE: Case(t); return true;
+    case ZESM_OP_CAST:
         Emit("CAST(");
         if (n > 0)
             With_nested(child(0), true);
@@ -1593,46 +1618,85 @@ void Formatter::Node_switch(const zepr_tree* t)
         for (unsigned i = 1; i < n; ++i)
             Node(child(i));
         Emit(")", false);
-        return;
-    case 203:
+        return true;
+    case ZESM_OP_NULL:
         Blank_if_needed();
         Emit("NULL");
-        return;
-    case kOr:
-    case kAnd:
+        return true;
+    case ZESM_OP_NEGATION:
+        Emit("-", false);
+        With_nested(child(0), true);
+        return true;
+    case ZESM_OP_PRIOR:
+        Emit("PRIOR ");
+        With_nested(child(0), true);
+        return true;
+    case ZESM_OP_EMPTY_PRIMARY: return true;
+    case ZESM_OP_REPLACE:
+        Emit("REPLACE(", false);
+        for (unsigned i = 0; i < n; ++i) {
+            if (i > 0)
+                Separator();
+            With_nested(child(i), true);
+        }
+        Emit(")", false);
+        return true;
+    case ZESM_OP_USER: Emit("USER"); return true;
+    case ZESM_OP_COUNT:
+        Emit("COUNT(", false);
+        if (n == 1 && child(0)->opcode == ZESM_OP_COUNT_STAR)
+            Emit("*", false);
+        else
+            Arguments_inline(t);
+        Emit(")", false);
+        return true;
+    case ZESM_OP_COUNT_STAR: Emit("*", false); return true;
+    default: return false;
+    }
+}
+
+// Conditions: AND, OR, NOT and the predicates; false for any other opcode.
+bool Formatter::Condition(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_OR:
+    case ZESM_OP_AND:
         Node(child(0));
         for (unsigned i = 1; i < n; ++i) {
             Newline();
-            Emit(op == kOr ? "OR " : "AND ");
+            Emit(op == ZESM_OP_OR ? "OR " : "AND ");
             Node(child(i));
         }
-        return;
-    case kNot:
-        if (n == 1 && child(0)->opcode == kIsNull) {
+        return true;
+    case ZESM_OP_NOT:
+        if (n == 1 && child(0)->opcode == ZESM_OP_IS_NULL) {
             Node(child(0)->Child(0));
             Emit(" IS NOT NULL");
-            return;
+            return true;
         }
         Blank_if_needed();
         Emit("NOT ");
         Children(t);
-        return;
-    case 208:
+        return true;
+    case ZESM_OP_CURSOR_ATTRIBUTE:
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
-            if (c->opcode == 209)
+            if (c->opcode == ZESM_OP_SQL_CURSOR)
                 Emit("SQL");
             else if (c->IsLeaf())
                 Emit("%" + Name(c), false);
             else
                 Node(c);
         }
-        return;
-    case kIsNull:
+        return true;
+    case ZESM_OP_IS_NULL:
         Children(t);
         Emit(" IS NULL");
-        return;
-    case 217:
+        return true;
+    case ZESM_OP_BETWEEN:
         if (n == 3) {
             Node(child(0));
             Emit(" BETWEEN ");
@@ -1640,16 +1704,16 @@ void Formatter::Node_switch(const zepr_tree* t)
             Emit(" AND ");
             With_nested(child(2), true);
         }
-        return;
-    case kIn: {
+        return true;
+    case ZESM_OP_IN: {
         // A single value (a parenthesised list or query among them) as it
         // is; a list of values in parentheses, aligned.
         Node(child(0));
         Emit(" IN ");
         for (unsigned i = 1; i < n; ++i) {
             const zepr_tree* list = child(i);
-            if (list->opcode != kInsertValues || list->count == 1) {
-                With_nested(list->opcode == kInsertValues ? list->Child(0) : list, true);
+            if (list->opcode != ZESM_OP_VALUE_LIST || list->count == 1) {
+                With_nested(list->opcode == ZESM_OP_VALUE_LIST ? list->Child(0) : list, true);
                 continue;
             }
             Emit("(", false);
@@ -1659,168 +1723,173 @@ void Formatter::Node_switch(const zepr_tree* t)
                     Separator();
                 // A query in the list is written bare: the list's
                 // parentheses hold it.
-                With_nested(list->Child(j), list->Child(j)->opcode != kQuery);
+                With_nested(list->Child(j), list->Child(j)->opcode != ZESM_OP_QUERY_EXPRESSION);
             }
             m_left = saved;
             Emit(")", false);
         }
-        return;
+        return true;
     }
-    case kInsertValues: {
+    case ZESM_OP_VALUE_LIST: {
         const long saved = Align();
         const bool nested = m_nested;
         m_nested = true;
         Joined(t);
         m_nested = nested;
         m_left = saved;
-        return;
+        return true;
     }
-    case 219:
+    case ZESM_OP_LIKE:
         Node(child(0));
         Blank_if_needed();
         Emit("LIKE ");
         if (n > 1)
             With_nested(child(1), true);
         for (unsigned i = 2; i < n; ++i) {
-            if (child(i)->opcode == 220) {
+            if (child(i)->opcode == ZESM_OP_IGNORE_CASE) {
                 Emit(" IGNORE CASE");
             } else {
                 Emit(" ESCAPE ");
                 With_nested(child(i), true);
             }
         }
-        return;
-    case 221:
-    case 222:
-    case 223:
-        if (op == 222)
+        return true;
+    case ZESM_OP_EXISTS:
+    case ZESM_OP_UNIQUE:
+    case ZESM_OP_SOME:
+        if (op == ZESM_OP_UNIQUE)
             Blank_if_needed();
-        Emit(op == 221 ? "EXISTS " : op == 222 ? "UNIQUE " : "ANY ");
+        Emit(op == ZESM_OP_EXISTS ? "EXISTS " : op == ZESM_OP_UNIQUE ? "UNIQUE " : "ANY ");
         for (unsigned i = 0; i < n; ++i)
             With_nested(child(i), true);
-        return;
-    case kFrom: Clause(t, "FROM ", true); return;
-    case 225: Clause(t, "GROUP BY ", false); return;
-    case 226: Joined(t); return;
-    case 227: Clause(t, "HAVING ", false); return;
-    case kOrderBy: Clause(t, "ORDER BY ", true); return;
-    case 234: Clause(t, "WHERE ", false); return;
-    case 235: Keyword_name("CURRENT OF ", t); return;
-    case 236: {
+        return true;
+    default: return false;
+    }
+}
+
+// Queries: their clauses, set operators, select lists and sort keys; false for any other opcode.
+bool Formatter::Query_part(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_FROM: Clause(t, "FROM ", true); return true;
+    case ZESM_OP_GROUP_BY: Clause(t, "GROUP BY ", false); return true;
+    case ZESM_OP_GROUP_BY_LIST: Joined(t); return true;
+    case ZESM_OP_HAVING: Clause(t, "HAVING ", false); return true;
+    case ZESM_OP_ORDER_BY: Clause(t, "ORDER BY ", true); return true;
+    case ZESM_OP_WHERE: Clause(t, "WHERE ", false); return true;
+    case ZESM_OP_CURRENT_OF: Keyword_name("CURRENT OF ", t); return true;
+    case ZESM_OP_CONNECT_BY: {
         const long base = m_left;
         for (unsigned i = 0; i < n; ++i) {
             m_left = base;
             Break(4);
             const zepr_tree* c = child(i);
-            Emit(c->opcode == 237 ? "START WITH " : "CONNECT BY ");
+            Emit(c->opcode == ZESM_OP_START_WITH ? "START WITH " : "CONNECT BY ");
             Align();
-            With_nested(c->opcode == 237 ? c->Child(0) : c, true);
+            With_nested(c->opcode == ZESM_OP_START_WITH ? c->Child(0) : c, true);
         }
         m_left = base;
-        return;
+        return true;
     }
-    case 237:
+    case ZESM_OP_START_WITH:
         Blank_if_needed();
         Emit("START WITH ");
         Children(t);
-        return;
-    case kQuery: Query(t); return;
-    case 230:
-    case 231:
-    case 232: {
+        return true;
+    case ZESM_OP_QUERY_EXPRESSION: Query(t); return true;
+    case ZESM_OP_UNION:
+    case ZESM_OP_INTERSECT:
+    case ZESM_OP_MINUS: {
         Node(child(0));
         Newline();
         unsigned i = 1;
-        if (op == 230) {
+        if (op == ZESM_OP_UNION) {
             Emit("UNION");
-            if (i < n && child(i)->opcode == kAll && child(i)->count == 0) {
+            if (i < n && child(i)->opcode == ZESM_OP_ALL && child(i)->count == 0) {
                 Emit(" ALL");
                 ++i;
             }
         } else {
-            Emit(op == 231 ? "INTERSECT" : "MINUS");
+            Emit(op == ZESM_OP_INTERSECT ? "INTERSECT" : "MINUS");
         }
         Newline();
         for (; i < n; ++i)
             Node(child(i));
-        return;
+        return true;
     }
-    case 233: Children(t); return;
-    case kSpec: QuerySpec(t); return;
-    case kSelectList: {
+    case ZESM_OP_SORT_KEY: Children(t); return true;
+    case ZESM_OP_QUERY_SPEC: QuerySpec(t); return true;
+    case ZESM_OP_SELECT_LIST: {
         const long saved = Align();
         const bool nested = m_nested;
         m_nested = true;
         Joined(t);
         m_nested = nested;
         m_left = saved;
-        return;
+        return true;
     }
-    case kAlias:
+    case ZESM_OP_SELECT_ALIAS:
         Node(child(0));
         for (unsigned i = 1; i < n; ++i)
             Emit(" " + Name(child(i)));
-        return;
-    case 246:
-        Emit("-", false);
-        With_nested(child(0), true);
-        return;
-    case 247:
-        Emit("PRIOR ");
-        With_nested(child(0), true);
-        return;
-    case kEmptyPrimary: return;
-    case 252:
-        Emit("REPLACE(", false);
-        for (unsigned i = 0; i < n; ++i) {
-            if (i > 0)
-                Separator();
-            With_nested(child(i), true);
-        }
-        Emit(")", false);
-        return;
-    case 127: Emit("USER"); return;
-    case 255:
-        Emit("COUNT(", false);
-        if (n == 1 && child(0)->opcode == 256)
-            Emit("*", false);
-        else
-            Arguments_inline(t);
-        Emit(")", false);
-        return;
-    case 256: Emit("*", false); return;
-    case 264:
+        return true;
+    default: return false;
+    }
+}
+
+// GX/SQL: labels and the block and statement opcodes, written by Block; false for any other opcode.
+bool Formatter::Gxsql_part(const zepr_tree* t)
+{
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_LABEL:
         Statement_break(0);
         Emit("<<" + (n > 0 ? Name(child(0)) : std::string()) + ">>");
-        return;
-    case 263:
-    case 265:
-    case 266:
-    case 267:
-    case 183:
-    case 184:
-    case 185:
-    case 186:
-    case 187:
-    case 188:
-    case 189:
-    case 190:
-    case 191:
-    case 192:
-    case 193:
-    case 194:
-    case 195:
-    case 196:
-    case 197:
-    case 198:
-    case 268:
-    case 269:
-    case 270:
-    case 271:
-    case 272:
-    case 134:
-    case 118: Block(t); return;
-    case 294:
+        return true;
+    case ZESM_OP_DECLARE_ITEMS:
+    case ZESM_OP_BEGIN_BLOCK:
+    case ZESM_OP_EXCEPTION_SECTION:
+    case ZESM_OP_STATEMENT_LIST:
+    case ZESM_OP_IF:
+    case ZESM_OP_THEN:
+    case ZESM_OP_ELSEIF:
+    case ZESM_OP_ELSE:
+    case ZESM_OP_LOOP:
+    case ZESM_OP_WHILE:
+    case ZESM_OP_FOR:
+    case ZESM_OP_FOR_RANGE:
+    case ZESM_OP_FOR_CURSOR:
+    case ZESM_OP_REVERSE:
+    case ZESM_OP_EXIT:
+    case ZESM_OP_WHEN:
+    case ZESM_OP_GOTO:
+    case ZESM_OP_NULL_STATEMENT:
+    case ZESM_OP_RAISE:
+    case ZESM_OP_RETURN:
+    case ZESM_OP_DECLARE_EXCEPTION:
+    case ZESM_OP_DECLARE_VARIABLE:
+    case ZESM_OP_CONSTANT:
+    case ZESM_OP_NOT_NULL:
+    case ZESM_OP_INITIALIZER:
+    case ZESM_OP_GXSQL_BLOCK:
+    case ZESM_OP_LABELLED_STATEMENT: Block(t); return true;
+    default: return false;
+    }
+}
+
+// Data definition: constraints, CREATE, TRUNCATE, table elements, views and
+// storage clauses; false for any other opcode.
+bool Formatter::Definition(const zepr_tree* t)
+{
+    const int32_t op = t->opcode;
+    const unsigned n = t->count;
+    auto child = [t](unsigned i) { return t->Child(i); };
+    switch (t->opcode) {
+    case ZESM_OP_CONSTRAINT:
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
             if (i > 0 || !c->IsLeaf())
@@ -1831,26 +1900,26 @@ void Formatter::Node_switch(const zepr_tree* t)
             }
             Node(c);
         }
-        return;
-    case 296: {
+        return true;
+    case ZESM_OP_CHECK: {
         Blank_if_needed();
         Emit("CHECK (", false);
         const long saved = Align();
         Children(t);
         m_left = saved;
         Emit(")", false);
-        return;
+        return true;
     }
-    case 297:
+    case ZESM_OP_FOREIGN_KEY:
         Blank_if_needed();
         Emit("FOREIGN KEY ");
         Children(t);
-        return;
-    case 298:
+        return true;
+    case ZESM_OP_REFERENCES:
         Blank_if_needed();
         Emit("REFERENCES ");
         for (unsigned i = 0; i < n; ++i) {
-            if (child(i)->opcode == 299) {
+            if (child(i)->opcode == ZESM_OP_ON_DELETE_CASCADE) {
                 Emit(" ON DELETE CASCADE");
                 continue;
             }
@@ -1858,21 +1927,23 @@ void Formatter::Node_switch(const zepr_tree* t)
                 Emit(" ", false);
             Node(child(i));
         }
-        return;
-    case 300:
+        return true;
+    case ZESM_OP_PRIMARY_KEY:
         Blank_if_needed();
         Emit("PRIMARY KEY");
         if (n > 0) {
             Emit(" ", false);
             Children(t);
         }
-        return;
-    case 312: Create(t); return;
-    case 315:
-    case 316: Keyword_children(op == 315 ? "TRUNCATE TABLE " : "TRUNCATE CLUSTER ", t); return;
-    case 317: Emit(" DROP STORAGE"); return;
-    case 318: Emit(" REUSE STORAGE"); return;
-    case 322:
+        return true;
+    case ZESM_OP_CREATE: Create(t); return true;
+    case ZESM_OP_TRUNCATE_TABLE:
+    case ZESM_OP_TRUNCATE_CLUSTER:
+        Keyword_children(op == ZESM_OP_TRUNCATE_TABLE ? "TRUNCATE TABLE " : "TRUNCATE CLUSTER ", t);
+        return true;
+    case ZESM_OP_DROP_STORAGE: Emit(" DROP STORAGE"); return true;
+    case ZESM_OP_REUSE_STORAGE: Emit(" REUSE STORAGE"); return true;
+    case ZESM_OP_CLUSTER:
         Blank_if_needed();
         Emit("CLUSTER ");
         for (unsigned i = 0; i < n; ++i) {
@@ -1880,28 +1951,20 @@ void Formatter::Node_switch(const zepr_tree* t)
                 Emit(" ", false);
             Node(child(i));
         }
-        return;
-    case 331:
+        return true;
+    case ZESM_OP_TABLESPACE:
         Blank_if_needed();
         Emit("TABLESPACE ");
         for (unsigned i = 0; i < n; ++i)
             Emit(child(i)->IsLeaf() ? Name(child(i)) : std::string());
-        return;
-    case 171:
-        if (n > 0)
-            Emit(Name(child(0)));
-        for (unsigned i = 1; i < n; ++i) {
-            Emit(" IDENTIFIED BY ");
-            Node(child(i));
-        }
-        return;
-    case 351: Table_elements(t); return;
-    case 352:
+        return true;
+    case ZESM_OP_TABLE_ELEMENTS: Table_elements(t); return true;
+    case ZESM_OP_TABLE_ELEMENT:
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
             if (i == 0 && c->IsLeaf()) {
                 Emit(Name(c));
-            } else if (c->opcode == 29 || c->opcode == 294) {
+            } else if (c->opcode == ZESM_OP_DATATYPE || c->opcode == ZESM_OP_CONSTRAINT) {
                 Emit(" ", false);
                 Node(c);
             } else {
@@ -1909,15 +1972,15 @@ void Formatter::Node_switch(const zepr_tree* t)
                 With_nested(c, true);
             }
         }
-        return;
-    case 359: {
+        return true;
+    case ZESM_OP_VIEW_QUERY: {
         const bool saved = m_nested;
         m_nested = false;
         Children(t);
         m_nested = saved;
-        return;
+        return true;
     }
-    case 360:
+    case ZESM_OP_VIEW_COLUMNS:
         Emit(" (", false);
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
@@ -1927,8 +1990,8 @@ void Formatter::Node_switch(const zepr_tree* t)
                 Emit(Name(child(i)));
         }
         Emit(")", false);
-        return;
-    case 374:
+        return true;
+    case ZESM_OP_STORAGE:
         Blank_if_needed();
         Emit("STORAGE (", false);
         for (unsigned i = 0; i < n; ++i) {
@@ -1937,21 +2000,21 @@ void Formatter::Node_switch(const zepr_tree* t)
             Node(child(i));
         }
         Emit(")", false);
-        return;
-    case 375:
-    case 376:
-    case 382:
-        Emit(op == 375 ? "INITIAL " : op == 376 ? "NEXT " : "OPTIMAL ");
+        return true;
+    case ZESM_OP_INITIAL:
+    case ZESM_OP_NEXT:
+    case ZESM_OP_OPTIMAL:
+        Emit(op == ZESM_OP_INITIAL ? "INITIAL " : op == ZESM_OP_NEXT ? "NEXT " : "OPTIMAL ");
         for (unsigned i = 0; i < n; ++i)
             Node(child(i));
-        return;
-    case 378: Keyword_children("MAXEXTENTS ", t); return;
-    case 120:
+        return true;
+    case ZESM_OP_MAXEXTENTS: Keyword_children("MAXEXTENTS ", t); return true;
+    case ZESM_OP_VIEW_TEXT:
         for (unsigned i = 0; i < n; ++i)
             if (!View_with(child(i)))
                 Node(child(i));
-        return;
-    default: Children(t); return;
+        return true;
+    default: return false;
     }
 }
 
@@ -1962,9 +2025,9 @@ void Formatter::Block(const zepr_tree* t)
     const unsigned n = t->count;
     auto child = [t](unsigned i) { return t->Child(i); };
     switch (op) {
-    case 134:
-    case 118: Children(t); return;
-    case 263: {
+    case ZESM_OP_GXSQL_BLOCK:
+    case ZESM_OP_LABELLED_STATEMENT: Children(t); return;
+    case ZESM_OP_DECLARE_ITEMS: {
         Statement_break(0);
         Emit("DECLARE");
         Break(4);
@@ -1977,16 +2040,16 @@ void Formatter::Block(const zepr_tree* t)
         m_left -= 4;
         return;
     }
-    case 265: {
+    case ZESM_OP_BEGIN_BLOCK: {
         Statement_break(0);
         Emit("BEGIN");
         const long base = m_left;
         m_left += 4;
         unsigned i = 0;
-        for (; i < n && child(i)->opcode != 266 && !child(i)->IsLeaf(); ++i)
+        for (; i < n && child(i)->opcode != ZESM_OP_EXCEPTION_SECTION && !child(i)->IsLeaf(); ++i)
             Node(child(i));
         m_left = base;
-        if (i < n && child(i)->opcode == 266) {
+        if (i < n && child(i)->opcode == ZESM_OP_EXCEPTION_SECTION) {
             Newline();
             Emit("EXCEPTION");
             m_left += 4;
@@ -2001,31 +2064,31 @@ void Formatter::Block(const zepr_tree* t)
                 Emit(" " + Name(child(i)));
         return;
     }
-    case 266:
+    case ZESM_OP_EXCEPTION_SECTION:
         for (unsigned i = 0; i < n; ++i) {
             Newline();
             Node(child(i));
         }
         return;
-    case 267:
+    case ZESM_OP_STATEMENT_LIST:
         for (unsigned i = 0; i < n; ++i) {
             Newline();
             Node(child(i));
             Emit(";", false);
         }
         return;
-    case 183: {
+    case ZESM_OP_IF: {
         Statement_break(0);
         Emit("IF ");
         const long base = m_left;
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
             m_left = base;
-            if (c->opcode == 185) {
+            if (c->opcode == ZESM_OP_ELSEIF) {
                 Newline();
                 Emit("ELSEIF ");
                 Children(c);
-            } else if (c->opcode == 186) {
+            } else if (c->opcode == ZESM_OP_ELSE) {
                 Newline();
                 Emit("ELSE");
                 m_left = base + 4;
@@ -2039,7 +2102,7 @@ void Formatter::Block(const zepr_tree* t)
         Emit("END IF");
         return;
     }
-    case 184: {
+    case ZESM_OP_THEN: {
         Emit(" THEN");
         const long base = m_left;
         m_left += 4;
@@ -2047,7 +2110,7 @@ void Formatter::Block(const zepr_tree* t)
         m_left = base;
         return;
     }
-    case 187: {
+    case ZESM_OP_LOOP: {
         Statement_break(0);
         Emit("LOOP");
         const long base = m_left;
@@ -2062,11 +2125,11 @@ void Formatter::Block(const zepr_tree* t)
             Emit(" " + Name(child(i)));
         return;
     }
-    case 188:
+    case ZESM_OP_WHILE:
         Statement_break(0);
         Keyword_children("WHILE ", t);
         return;
-    case 189:
+    case ZESM_OP_FOR:
         Statement_break(0);
         Emit("FOR ");
         if (n > 0)
@@ -2075,9 +2138,9 @@ void Formatter::Block(const zepr_tree* t)
         for (unsigned i = 1; i < n; ++i)
             Node(child(i));
         return;
-    case 190: {
+    case ZESM_OP_FOR_RANGE: {
         unsigned i = 0;
-        if (i < n && child(i)->opcode == 192) {
+        if (i < n && child(i)->opcode == ZESM_OP_REVERSE) {
             Emit("REVERSE ");
             ++i;
         }
@@ -2088,9 +2151,9 @@ void Formatter::Block(const zepr_tree* t)
         }
         return;
     }
-    case 191:
+    case ZESM_OP_FOR_CURSOR:
         for (unsigned i = 0; i < n; ++i) {
-            if (child(i)->opcode == 150) {
+            if (child(i)->opcode == ZESM_OP_EXPRESSION_LIST) {
                 Emit(" (", false);
                 Joined(child(i));
                 Emit(") ", false);
@@ -2099,7 +2162,7 @@ void Formatter::Block(const zepr_tree* t)
             }
         }
         return;
-    case 193:
+    case ZESM_OP_EXIT:
         Emit("EXIT", false);
         for (unsigned i = 0; i < n; ++i) {
             Emit(" ", false);
@@ -2109,17 +2172,17 @@ void Formatter::Block(const zepr_tree* t)
                 Node(child(i));
         }
         return;
-    case 194:
+    case ZESM_OP_WHEN:
         Emit("WHEN ");
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
-            if (c->opcode == 290) {
+            if (c->opcode == ZESM_OP_WHEN_EXCEPTION) {
                 for (unsigned j = 0; j < c->count; ++j) {
                     if (j > 0)
                         Emit(" OR ");
                     Node(c->Child(j));
                 }
-            } else if (c->opcode == 267) {
+            } else if (c->opcode == ZESM_OP_STATEMENT_LIST) {
                 Emit(" THEN");
                 const long base = m_left;
                 m_left += 4;
@@ -2130,15 +2193,15 @@ void Formatter::Block(const zepr_tree* t)
             }
         }
         return;
-    case 195:
+    case ZESM_OP_GOTO:
         Statement_break(0);
         Keyword_name("GOTO ", t);
         return;
-    case 196:
+    case ZESM_OP_NULL_STATEMENT:
         Statement_break(0);
         Emit("NULL");
         return;
-    case 197:
+    case ZESM_OP_RAISE:
         Statement_break(0);
         Emit("RAISE");
         for (unsigned i = 0; i < n; ++i) {
@@ -2146,7 +2209,7 @@ void Formatter::Block(const zepr_tree* t)
             Node(child(i));
         }
         return;
-    case 198:
+    case ZESM_OP_RETURN:
         Statement_break(0);
         Emit("RETURN");
         for (unsigned i = 0; i < n; ++i) {
@@ -2154,22 +2217,22 @@ void Formatter::Block(const zepr_tree* t)
             With_nested(child(i), true);
         }
         return;
-    case 268:
+    case ZESM_OP_DECLARE_EXCEPTION:
         Statement_break(0);
         if (n > 0)
             Emit(Name(child(0)));
         Emit(" EXCEPTION");
         return;
-    case 269:
+    case ZESM_OP_DECLARE_VARIABLE:
         Statement_break(0);
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
             if (i == 0 && c->IsLeaf()) {
                 Emit(Name(c));
-            } else if (c->opcode == 270) {
+            } else if (c->opcode == ZESM_OP_CONSTANT) {
                 Emit(" CONSTANT");
-            } else if (c->opcode == 94 || c->opcode == 272) {
-                Emit(c->opcode == 94 ? " DEFAULT " : " := ");
+            } else if (c->opcode == ZESM_OP_DEFAULT || c->opcode == ZESM_OP_INITIALIZER) {
+                Emit(c->opcode == ZESM_OP_DEFAULT ? " DEFAULT " : " := ");
                 for (unsigned j = 0; j < c->count; ++j)
                     With_nested(c->Child(j), true);
             } else {
@@ -2178,7 +2241,7 @@ void Formatter::Block(const zepr_tree* t)
             }
         }
         return;
-    case 271:
+    case ZESM_OP_NOT_NULL:
         Blank_if_needed();
         Emit("NOT NULL");
         return;
@@ -2193,90 +2256,90 @@ void Formatter::Block(const zepr_tree* t)
 const char* Keyword_of_clause(int32_t op)
 {
     switch (op) {
-    case 301: return "EXCEPTIONS INTO";
-    case 302: return "DISABLE";
-    case 303: return "NOT DEFERRABLE";
-    case 304: return "DEFERRABLE";
-    case 305: return "USING INDEX";
-    case 307: return "TRIGGERS";
-    case 308: return "CASCADE";
-    case 309: return "ENABLE";
-    case 310: return "TABLE LOCK";
-    case 320: return "PUBLIC";
-    case 326: return "PROFILE";
-    case 334: return "SNAPSHOT";
-    case 335: return "SNAPSHOT LOG ON";
-    case 336: return "INCLUDING TABLES";
-    case 337: return "CASCADE CONSTRAINTS";
-    case 338: return "INCLUDING CONTENTS";
-    case 339: return "BODY";
-    case 343: return "INSTANCE";
-    case 344: return "FUNCTION";
-    case 348: return "DEGREE";
-    case 349: return "INSTANCES";
-    case 350: return "HASHKEYS";
-    case 362: return "ONLINE";
-    case 363: return "OFFLINE";
-    case 364: return "PERMANENT";
-    case 365: return "TEMPORARY";
-    case 366: return "READ ONLY";
-    case 367: return "ROLLBACK SEGMENT";
-    case 369: return "DEFAULT TABLESPACE";
-    case 370: return "TEMPORARY TABLESPACE";
-    case 371: return "QUOTA";
-    case 393: return "SCHEMA AUTHORIZATION";
-    case 394: return "DATABASE";
-    case 395: return "CONTROLFILE REUSE";
-    case 396: return "MAXLOGFILES";
-    case 397: return "MAXLOGMEMBERS";
-    case 398: return "MAXLOGHISTORY";
-    case 399: return "MAXDATAFILES";
-    case 400: return "MAXINSTANCES";
-    case 401: return "ARCHIVELOG";
-    case 402: return "NOARCHIVELOG";
-    case 403: return "CHARACTER SET";
-    case 404: return "AUTOEXTEND";
-    case 405: return "OFF";
-    case 406: return "ON";
-    case 407: return "MAXSIZE";
-    case 408: return "THREAD";
-    case 413: return "CONVERT";
-    case 415: return "DATAFILE";
-    case 416: return "MOUNT";
-    case 417: return "OPEN";
-    case 418: return "RESETLOGS";
-    case 419: return "NORESETLOGS";
-    case 420: return "RECOVER";
-    case 421: return "AUTOMATIC";
-    case 422: return "CONTINUE";
-    case 423: return "CANCEL";
-    case 424: return "UNTIL";
-    case 426: return "CHANGE";
-    case 427: return "RENAME";
-    case 430: return "DBMAC";
-    case 439: return "FOR EACH ROW";
-    case 444: return "WITH GRANT OPTION";
-    case 445: return "WITH ADMIN OPTION";
+    case ZESM_OP_EXCEPTIONS_INTO: return "EXCEPTIONS INTO";
+    case ZESM_OP_DISABLE: return "DISABLE";
+    case ZESM_OP_NOT_DEFERRABLE: return "NOT DEFERRABLE";
+    case ZESM_OP_DEFERRABLE: return "DEFERRABLE";
+    case ZESM_OP_USING_INDEX: return "USING INDEX";
+    case ZESM_OP_TRIGGERS: return "TRIGGERS";
+    case ZESM_OP_OPT_CASCADE: return "CASCADE";
+    case ZESM_OP_ENABLE: return "ENABLE";
+    case ZESM_OP_TABLE_LOCK: return "TABLE LOCK";
+    case ZESM_OP_PUBLIC: return "PUBLIC";
+    case ZESM_OP_PROFILE: return "PROFILE";
+    case ZESM_OP_SNAPSHOT: return "SNAPSHOT";
+    case ZESM_OP_SNAPSHOT_LOG: return "SNAPSHOT LOG ON";
+    case ZESM_OP_INCLUDING_TABLES: return "INCLUDING TABLES";
+    case ZESM_OP_CASCADE_CONSTRAINTS: return "CASCADE CONSTRAINTS";
+    case ZESM_OP_INCLUDING_CONTENTS: return "INCLUDING CONTENTS";
+    case ZESM_OP_BODY: return "BODY";
+    case ZESM_OP_EXTENT_INSTANCE: return "INSTANCE";
+    case ZESM_OP_CREATE_FUNCTION: return "FUNCTION";
+    case ZESM_OP_DEGREE: return "DEGREE";
+    case ZESM_OP_INSTANCES: return "INSTANCES";
+    case ZESM_OP_HASHKEYS: return "HASHKEYS";
+    case ZESM_OP_ONLINE: return "ONLINE";
+    case ZESM_OP_OFFLINE: return "OFFLINE";
+    case ZESM_OP_PERMANENT: return "PERMANENT";
+    case ZESM_OP_TEMPORARY: return "TEMPORARY";
+    case ZESM_OP_TABLESPACE_READ_ONLY: return "READ ONLY";
+    case ZESM_OP_CREATE_ROLLBACK_SEGMENT: return "ROLLBACK SEGMENT";
+    case ZESM_OP_DEFAULT_TABLESPACE: return "DEFAULT TABLESPACE";
+    case ZESM_OP_TEMPORARY_TABLESPACE: return "TEMPORARY TABLESPACE";
+    case ZESM_OP_QUOTA: return "QUOTA";
+    case ZESM_OP_CREATE_SCHEMA: return "SCHEMA AUTHORIZATION";
+    case ZESM_OP_DATABASE: return "DATABASE";
+    case ZESM_OP_CONTROLFILE_REUSE: return "CONTROLFILE REUSE";
+    case ZESM_OP_MAXLOGFILES: return "MAXLOGFILES";
+    case ZESM_OP_MAXLOGMEMBERS: return "MAXLOGMEMBERS";
+    case ZESM_OP_MAXLOGHISTORY: return "MAXLOGHISTORY";
+    case ZESM_OP_MAXDATAFILES: return "MAXDATAFILES";
+    case ZESM_OP_MAXINSTANCES: return "MAXINSTANCES";
+    case ZESM_OP_ARCHIVELOG: return "ARCHIVELOG";
+    case ZESM_OP_NOARCHIVELOG: return "NOARCHIVELOG";
+    case ZESM_OP_CHARACTER_SET: return "CHARACTER SET";
+    case ZESM_OP_AUTOEXTEND: return "AUTOEXTEND";
+    case ZESM_OP_OFF: return "OFF";
+    case ZESM_OP_ON: return "ON";
+    case ZESM_OP_MAXSIZE: return "MAXSIZE";
+    case ZESM_OP_THREAD: return "THREAD";
+    case ZESM_OP_CONVERT: return "CONVERT";
+    case ZESM_OP_DATAFILE_FILES: return "DATAFILE";
+    case ZESM_OP_MOUNT: return "MOUNT";
+    case ZESM_OP_OPEN_DATABASE: return "OPEN";
+    case ZESM_OP_RESETLOGS: return "RESETLOGS";
+    case ZESM_OP_NORESETLOGS: return "NORESETLOGS";
+    case ZESM_OP_RECOVER: return "RECOVER";
+    case ZESM_OP_AUTOMATIC: return "AUTOMATIC";
+    case ZESM_OP_CONTINUE: return "CONTINUE";
+    case ZESM_OP_CANCEL: return "CANCEL";
+    case ZESM_OP_UNTIL: return "UNTIL";
+    case ZESM_OP_UNTIL_CHANGE: return "CHANGE";
+    case ZESM_OP_RENAME: return "RENAME";
+    case ZESM_OP_DBMAC: return "DBMAC";
+    case ZESM_OP_FOR_EACH_ROW: return "FOR EACH ROW";
+    case ZESM_OP_WITH_GRANT: return "WITH GRANT OPTION";
+    case ZESM_OP_WITH_ADMIN: return "WITH ADMIN OPTION";
     default: return nullptr;
     }
 }
 
 void Formatter::Grant(const zepr_tree* t)
 {
-    const bool grant = t->opcode == 313;
+    const bool grant = t->opcode == ZESM_OP_GRANT;
     Emit(grant ? "GRANT " : "REVOKE ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == 448) {
+        if (c->opcode == ZESM_OP_PRIVILEGE_LIST) {
             for (unsigned j = 0; j < c->count; ++j) {
                 if (j > 0)
                     Separator();
                 Privilege(c->Child(j));
             }
-        } else if (c->opcode == 447) {
+        } else if (c->opcode == ZESM_OP_ON_OBJECT) {
             Emit(" ON ", false);
             Names_joined(c, ".");
-        } else if (c->opcode == 446) {
+        } else if (c->opcode == ZESM_OP_GRANTEE_LIST) {
             Blank_if_needed();
             Emit(grant ? "TO " : "FROM ");
             for (unsigned j = 0; j < c->count; ++j) {
@@ -2299,7 +2362,7 @@ void Formatter::Privilege(const zepr_tree* t)
             Emit(" ", false);
         if (c->IsLeaf())
             Emit(Word(c));
-        else if (c->opcode == kAll)
+        else if (c->opcode == ZESM_OP_ALL)
             Emit("ALL");
         else
             Node(c);
@@ -2317,22 +2380,24 @@ void Formatter::Drop(const zepr_tree* t)
         const zepr_tree* c = t->Child(i);
         const char* kind = nullptr;
         switch (c->opcode) {
-        case 322: kind = "CLUSTER"; break;
-        case 323: kind = c->count > 0 && c->Child(0)->opcode == 47 ? "INDEX" : "FUNCTION"; break;
-        case 324: kind = "PACKAGE"; break;
-        case 325: kind = "PROCEDURE"; break;
-        case 327: kind = "ROLE"; break;
-        case 173: kind = "ROLLBACK SEGMENT"; break;
-        case 328: kind = "SEQUENCE"; break;
-        case 329: kind = "SYNONYM"; break;
-        case 330: kind = "TABLE"; break;
-        case 331: kind = "TABLESPACE"; break;
-        case 332: kind = "TRIGGER"; break;
-        case 333: kind = "VIEW"; break;
-        case 127: kind = "USER"; break;
-        case 409: kind = "LOGFILE"; break;
-        case 410: kind = "LOGFILE MEMBER"; break;
-        case 321:
+        case ZESM_OP_CLUSTER: kind = "CLUSTER"; break;
+        case ZESM_OP_INDEX:
+            kind = c->count > 0 && c->Child(0)->opcode == ZESM_OP_INDEX_NAME ? "INDEX" : "FUNCTION";
+            break;
+        case ZESM_OP_PACKAGE: kind = "PACKAGE"; break;
+        case ZESM_OP_PROCEDURE: kind = "PROCEDURE"; break;
+        case ZESM_OP_ROLE: kind = "ROLE"; break;
+        case ZESM_OP_ROLLBACK_SEGMENT: kind = "ROLLBACK SEGMENT"; break;
+        case ZESM_OP_SEQUENCE: kind = "SEQUENCE"; break;
+        case ZESM_OP_SYNONYM: kind = "SYNONYM"; break;
+        case ZESM_OP_TABLE: kind = "TABLE"; break;
+        case ZESM_OP_TABLESPACE: kind = "TABLESPACE"; break;
+        case ZESM_OP_TRIGGER: kind = "TRIGGER"; break;
+        case ZESM_OP_VIEW: kind = "VIEW"; break;
+        case ZESM_OP_USER: kind = "USER"; break;
+        case ZESM_OP_LOGFILE: kind = "LOGFILE"; break;
+        case ZESM_OP_LOGFILE_MEMBER: kind = "LOGFILE MEMBER"; break;
+        case ZESM_OP_DATABASE_LINK:
             Emit(" DATABASE LINK ", false);
             if (c->count > 0)
                 Emit(Dblink(c->Child(0)).substr(1));
@@ -2353,7 +2418,7 @@ void Formatter::Alter(const zepr_tree* t)
     Emit("ALTER ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == 330) {
+        if (c->opcode == ZESM_OP_TABLE) {
             Emit("TABLE ");
             const long base = m_left;
             const int32_t statement = m_parent;
@@ -2378,9 +2443,10 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
 {
     const unsigned n = t->count;
     switch (t->opcode) {
-    case 56:
+    case ZESM_OP_FILENAME_LIST:
         // A list of files: in parentheses where the statement needs them.
-        if (parent == 66 || parent == 411 || (parent == 67 && n > 1)) {
+        if (parent == ZESM_OP_GROUP_OR_FILES_LIST || parent == ZESM_OP_LOGFILE_MEMBER_ITEM ||
+            (parent == ZESM_OP_REDO_LOGFILE_GROUP && n > 1)) {
             Emit("(", false);
             Joined(t);
             Emit(")", false);
@@ -2388,20 +2454,20 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
             Joined(t);
         }
         return true;
-    case 57:
-    case 59:
-    case 67:
-    case 372: Items(t); return true;
-    case 65:
+    case ZESM_OP_FILENAME_REUSE:
+    case ZESM_OP_DATAFILE:
+    case ZESM_OP_REDO_LOGFILE_GROUP:
+    case ZESM_OP_QUOTA_SIZE: Items(t); return true;
+    case ZESM_OP_LOGFILE_GROUP:
         Emit("GROUP ");
         Items(t);
         return true;
-    case 58:
+    case ZESM_OP_DATAFILE_LIST:
         Blank_if_needed();
-        Emit(parent == 414 ? "AS " : "DATAFILE ");
+        Emit(parent == ZESM_OP_CREATE_DATAFILE ? "AS " : "DATAFILE ");
         Joined(t);
         return true;
-    case 342:
+    case ZESM_OP_ALLOCATE_EXTENT:
         // ALLOCATE EXTENT (SIZE n DATAFILE 'f' INSTANCE n)
         Blank_if_needed();
         Emit("ALLOCATE EXTENT");
@@ -2410,22 +2476,22 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
             for (unsigned i = 0; i < n; ++i) {
                 if (i > 0)
                     Emit(" ", false);
-                if (t->Child(i)->opcode == 55)
+                if (t->Child(i)->opcode == ZESM_OP_FILENAME)
                     Emit("DATAFILE ");
                 Node(t->Child(i));
             }
             Emit(")", false);
         }
         return true;
-    case 345:
+    case ZESM_OP_HASH_CLAUSE:
         for (unsigned i = 0; i < n; ++i) {
             Blank_if_needed();
-            if (t->Child(i)->opcode != 350)
+            if (t->Child(i)->opcode != ZESM_OP_HASHKEYS)
                 Emit("HASH IS ");
             Node(t->Child(i));
         }
         return true;
-    case 347:
+    case ZESM_OP_PARALLEL:
         Blank_if_needed();
         Emit("PARALLEL (", false);
         for (unsigned i = 0; i < n; ++i) {
@@ -2435,50 +2501,52 @@ bool Formatter::Storage(const zepr_tree* t, int32_t parent)
         }
         Emit(")", false);
         return true;
-    case 374:
-        if (parent != 331)
+    case ZESM_OP_STORAGE:
+        if (parent != ZESM_OP_TABLESPACE)
             return false;
         // A tablespace's default storage.
         Blank_if_needed();
         Emit("DEFAULT ");
         return false;
-    case 409:
-        if (parent == 420) {
+    case ZESM_OP_LOGFILE:
+        if (parent == ZESM_OP_RECOVER) {
             Blank_if_needed();
             Emit("LOGFILE");
         }
         Items(t);
         return true;
-    case 410:
+    case ZESM_OP_LOGFILE_MEMBER:
         Blank_if_needed();
         Emit("MEMBER");
         Items_joined(t, ",");
         return true;
-    case 411: Items_joined(t, " TO"); return true;
-    case 412: Keyword_items(n == 0 ? "USING BACKUP CONTROLFILE" : "BACKUP CONTROLFILE TO", t); return true;
-    case 414: Keyword_items("CREATE DATAFILE", t); return true;
-    case 64:
+    case ZESM_OP_LOGFILE_MEMBER_ITEM: Items_joined(t, " TO"); return true;
+    case ZESM_OP_BACKUP_CONTROLFILE:
+        Keyword_items(n == 0 ? "USING BACKUP CONTROLFILE" : "BACKUP CONTROLFILE TO", t);
+        return true;
+    case ZESM_OP_CREATE_DATAFILE: Keyword_items("CREATE DATAFILE", t); return true;
+    case ZESM_OP_LOGFILE_LIST:
         // Log files, each after its group when it has one.
         for (unsigned i = 0; i < n; ++i) {
-            if (i > 0 && t->Child(i - 1)->opcode != 65)
+            if (i > 0 && t->Child(i - 1)->opcode != ZESM_OP_LOGFILE_GROUP)
                 Emit(",", false);
             Item(t->Child(i));
         }
         return true;
-    case 425:
-    case 431:
-    case 432:
+    case ZESM_OP_UNTIL_TIME:
+    case ZESM_OP_DBHIGH:
+    case ZESM_OP_DBLOW:
         Blank_if_needed();
-        Emit(t->opcode == 425 ? "TIME" : t->opcode == 431 ? "DBHIGH =" : "DBLOW =");
+        Emit(t->opcode == ZESM_OP_UNTIL_TIME ? "TIME" : t->opcode == ZESM_OP_DBHIGH ? "DBHIGH =" : "DBLOW =");
         for (unsigned i = 0; i < n; ++i)
             Text_or_node(t->Child(i));
         return true;
-    case 428:
+    case ZESM_OP_RENAME_GLOBAL_NAME:
         Emit(" GLOBAL_NAME TO ", false);
         if (n > 0)
             Emit(Dblink(t->Child(0)).substr(1));
         return true;
-    case 429:
+    case ZESM_OP_RENAME_FILE:
         Emit(" FILE", false);
         Items_joined(t, " TO");
         return true;
@@ -2493,19 +2561,19 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
     const int32_t op = t->opcode;
     const unsigned n = t->count;
     switch (op) {
-    case 306: Drop(t); return true;
-    case 311: Alter(t); return true;
-    case 313:
-    case 314: Grant(t); return true;
-    case 340:
-    case 341:
+    case ZESM_OP_DROP: Drop(t); return true;
+    case ZESM_OP_ALTER: Alter(t); return true;
+    case ZESM_OP_GRANT:
+    case ZESM_OP_REVOKE: Grant(t); return true;
+    case ZESM_OP_ADD:
+    case ZESM_OP_MODIFY:
         Blank_if_needed();
-        if (parent == 394) {
+        if (parent == ZESM_OP_DATABASE) {
             Emit("ADD LOGFILE");
             Items(t);
             return true;
         }
-        Emit(op == 340 ? "ADD (" : "MODIFY (");
+        Emit(op == ZESM_OP_ADD ? "ADD (" : "MODIFY (");
         {
             const long saved = Align();
             Joined(t);
@@ -2513,8 +2581,8 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         }
         Emit(")", false);
         return true;
-    case 148:
-        if (parent == 147) {
+    case ZESM_OP_SET:
+        if (parent == ZESM_OP_EXPLAIN_PLAN) {
             Emit(" SET STATEMENT_ID = ", false);
             if (n > 0)
                 Emit(Literal(t->Child(0)));
@@ -2522,21 +2590,21 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         }
         Keyword_items("SET", t);
         return true;
-    case 224:
-        if (parent != 420)
+    case ZESM_OP_FROM:
+        if (parent != ZESM_OP_RECOVER)
             return false;
         Emit(" FROM ", false);
         if (n > 0)
             Emit(Literal(t->Child(0)));
         return true;
-    case 331:
-        if (parent == 371) {
+    case ZESM_OP_TABLESPACE:
+        if (parent == ZESM_OP_QUOTA) {
             Blank_if_needed();
             Emit("ON ");
             Items(t);
             return true;
         }
-        if (parent == 420) {
+        if (parent == ZESM_OP_RECOVER) {
             Emit(" TABLESPACE ", false);
             for (unsigned i = 0; i < n; ++i) {
                 if (i > 0)
@@ -2546,8 +2614,8 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             return true;
         }
         return false;
-    case kAll:
-        if (parent != 168)
+    case ZESM_OP_ALL:
+        if (parent != ZESM_OP_SET_ROLE)
             return false;
         Emit("ALL");
         if (n > 0) {
@@ -2555,8 +2623,8 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             Children(t);
         }
         return true;
-    case 126: Keyword_items(parent == 321 ? "CONNECT TO" : "CONNECT", t); return true;
-    case 127:
+    case ZESM_OP_CONNECT: Keyword_items(parent == ZESM_OP_DATABASE_LINK ? "CONNECT TO" : "CONNECT", t); return true;
+    case ZESM_OP_USER:
         // A user and its password (a text, a host variable or a name).
         if (n == 0)
             return false;
@@ -2566,23 +2634,23 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
             Text_or_node(t->Child(i));
         }
         return true;
-    case 128:
+    case ZESM_OP_CONNECT_AT:
         Blank_if_needed();
         Emit("AT");
         for (unsigned i = 0; i < n; ++i)
             Text_or_node(t->Child(i));
         return true;
-    case 129:
+    case ZESM_OP_USING:
         Blank_if_needed();
-        Emit(parent == 149 ? "USING DESCRIPTOR" : "USING");
+        Emit(parent == ZESM_OP_FETCH ? "USING DESCRIPTOR" : "USING");
         for (unsigned i = 0; i < n; ++i)
             Text_or_node(t->Child(i));
         return true;
-    case 368: Keyword_items(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY", t); return true;
-    case 440: Keyword_items("REFERENCING", t); return true;
-    case 441:
-    case 442: Keyword_items(op == 441 ? "OLD AS " : "NEW AS ", t); return true;
-    case 443:
+    case ZESM_OP_IDENTIFIED: Keyword_items(n == 0 ? "IDENTIFIED EXTERNALLY" : "IDENTIFIED BY", t); return true;
+    case ZESM_OP_REFERENCING: Keyword_items("REFERENCING", t); return true;
+    case ZESM_OP_REFERENCING_OLD:
+    case ZESM_OP_REFERENCING_NEW: Keyword_items(op == ZESM_OP_REFERENCING_OLD ? "OLD AS " : "NEW AS ", t); return true;
+    case ZESM_OP_TRIGGER_WHEN:
         Blank_if_needed();
         Emit("WHEN (", false);
         {
@@ -2592,27 +2660,27 @@ bool Formatter::Administration(const zepr_tree* t, int32_t parent)
         }
         Emit(")", false);
         return true;
-    case 433:
+    case ZESM_OP_TRIGGER_BLOCK:
         Newline();
         Children(t);
         return true;
-    case 434:
-    case 435:
+    case ZESM_OP_BEFORE:
+    case ZESM_OP_AFTER:
         Blank_if_needed();
-        Emit(op == 434 ? "BEFORE " : "AFTER ");
+        Emit(op == ZESM_OP_BEFORE ? "BEFORE " : "AFTER ");
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
                 Emit(" OR ");
             Node(t->Child(i));
         }
         return true;
-    case 436:
-    case 437:
-    case 438:
-        Emit(op == 436 ? "DELETE" : op == 437 ? "INSERT" : "UPDATE");
+    case ZESM_OP_TRIGGER_DELETE:
+    case ZESM_OP_TRIGGER_INSERT:
+    case ZESM_OP_TRIGGER_UPDATE:
+        Emit(op == ZESM_OP_TRIGGER_DELETE ? "DELETE" : op == ZESM_OP_TRIGGER_INSERT ? "INSERT" : "UPDATE");
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = t->Child(i);
-            if (c->opcode == kColumnList) {
+            if (c->opcode == ZESM_OP_COLUMN_LIST) {
                 Emit(" OF ");
                 const bool saved = m_paren_lists;
                 m_paren_lists = false;
@@ -2640,18 +2708,21 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
     const unsigned n = t->count;
     auto child = [t](unsigned i) { return t->Child(i); };
     switch (op) {
-    case 130:
-    case 131:
-    case 132:
-    case 133: {
+    case ZESM_OP_DECLARE_DATABASE:
+    case ZESM_OP_DECLARE_CURSOR:
+    case ZESM_OP_DECLARE_TABLE:
+    case ZESM_OP_DECLARE_STATEMENT: {
         // DECLARE name DATABASE | CURSOR ... | TABLE (...) | STATEMENT
         Emit("DECLARE ");
         if (n > 0)
             Emit(Name(child(0)));
-        Emit(op == 130 ? " DATABASE" : op == 131 ? " CURSOR" : op == 132 ? " TABLE" : " STATEMENT");
+        Emit(op == ZESM_OP_DECLARE_DATABASE     ? " DATABASE"
+                 : op == ZESM_OP_DECLARE_CURSOR ? " CURSOR"
+                 : op == ZESM_OP_DECLARE_TABLE  ? " TABLE"
+                                                : " STATEMENT");
         const long base = m_left;
         for (unsigned i = 1; i < n; ++i) {
-            if (child(i)->opcode == 351) {
+            if (child(i)->opcode == ZESM_OP_TABLE_ELEMENTS) {
                 Node(child(i));
                 continue;
             }
@@ -2660,11 +2731,11 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         m_left = base;
         return true;
     }
-    case 135:
-    case 136:
+    case ZESM_OP_FOR_QUERY:
+    case ZESM_OP_CURSOR_IS:
         Blank_if_needed();
-        Emit(op == 135 ? "FOR" : "IS");
-        if (n > 0 && !child(0)->IsLeaf() && child(0)->opcode == kQuery) {
+        Emit(op == ZESM_OP_FOR_QUERY ? "FOR" : "IS");
+        if (n > 0 && !child(0)->IsLeaf() && child(0)->opcode == ZESM_OP_QUERY_EXPRESSION) {
             const long base = m_left;
             m_left += 4;
             Newline();
@@ -2674,34 +2745,34 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         }
         Items(t);
         return true;
-    case 139:
+    case ZESM_OP_DESCRIBE:
         Emit("DESCRIBE");
         Items(t);
         return true;
-    case 140: return true;
-    case 141: Emit("BIND VARIABLES FOR"); return true;
-    case 142:
-        if (parent != 139 && parent != 147)
+    case ZESM_OP_DESCRIBE_SELECT_LIST: return true;
+    case ZESM_OP_DESCRIBE_BIND_VARIABLES: Emit("BIND VARIABLES FOR"); return true;
+    case ZESM_OP_INTO:
+        if (parent != ZESM_OP_DESCRIBE && parent != ZESM_OP_EXPLAIN_PLAN)
             return false;
         Keyword_items("INTO", t);
         return true;
-    case 144:
+    case ZESM_OP_EXECUTE:
         Emit("EXECUTE");
         Items(t);
         return true;
-    case 145:
+    case ZESM_OP_EXECUTE_IMMEDIATE:
         Emit("EXECUTE IMMEDIATE");
         for (unsigned i = 0; i < n; ++i)
             Text_or_node(child(i));
         return true;
-    case 146:
+    case ZESM_OP_DESCRIPTOR:
         Emit("DESCRIPTOR");
         Items(t);
         return true;
-    case 147:
+    case ZESM_OP_EXPLAIN_PLAN:
         Emit("EXPLAIN PLAN");
         for (unsigned i = 0; i < n; ++i) {
-            if (child(i)->opcode == 135) {
+            if (child(i)->opcode == ZESM_OP_FOR_QUERY) {
                 Emit(" FOR", false);
                 Newline();
                 Children(child(i));
@@ -2710,11 +2781,11 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             Node(child(i));
         }
         return true;
-    case 149:
+    case ZESM_OP_FETCH:
         Emit("FETCH");
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
-            if (c->opcode == kHvList || c->opcode == 150) {
+            if (c->opcode == ZESM_OP_HV_LIST || c->opcode == ZESM_OP_EXPRESSION_LIST) {
                 Emit(" INTO ");
                 Joined(c);
             } else {
@@ -2722,18 +2793,18 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             }
         }
         return true;
-    case 150:
-        if (parent != 162)
+    case ZESM_OP_EXPRESSION_LIST:
+        if (parent != ZESM_OP_OPEN)
             return false;
         Emit(" (", false);
         Joined(t);
         Emit(")", false);
         return true;
-    case 162:
+    case ZESM_OP_OPEN:
         Emit("OPEN");
         Items(t);
         return true;
-    case 163:
+    case ZESM_OP_PREPARE:
         Emit("PREPARE");
         if (n > 0)
             Item(child(0));
@@ -2741,19 +2812,19 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         for (unsigned i = 1; i < n; ++i)
             Text_or_node(child(i));
         return true;
-    case 168:
+    case ZESM_OP_SET_ROLE:
         Emit("SET ROLE ");
         Children(t);
         return true;
-    case 176:
-    case 180:
-        Emit(op == 176 ? "TYPE" : "VAR");
+    case ZESM_OP_TYPE:
+    case ZESM_OP_VAR:
+        Emit(op == ZESM_OP_TYPE ? "TYPE" : "VAR");
         if (n > 0)
             Item(child(0));
         Emit(" IS");
         Items(t, 1);
         return true;
-    case 273: {
+    case ZESM_OP_CURSOR_DECLARATION: {
         // CURSOR name [(parameters)] [RETURN type] [IS|FOR query]
         Statement_break(0);
         Emit("CURSOR ");
@@ -2761,12 +2832,12 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             const zepr_tree* c = child(i);
             if (c->IsLeaf()) {
                 Emit(Name(c));
-            } else if (c->opcode == 280) {
+            } else if (c->opcode == ZESM_OP_PARAMETER_LIST) {
                 Parameters(c);
-            } else if (c->opcode == 198) {
+            } else if (c->opcode == ZESM_OP_RETURN) {
                 Emit(" RETURN ");
                 Children(c);
-            } else if (c->opcode == kQuery) {
+            } else if (c->opcode == ZESM_OP_QUERY_EXPRESSION) {
                 Emit(" IS");
                 const long base = m_left;
                 m_left += 4;
@@ -2779,13 +2850,13 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         }
         return true;
     }
-    case 274:
-    case 275:
+    case ZESM_OP_TABLE_TYPE:
+    case ZESM_OP_RECORD_TYPE:
         Statement_break(0);
         Emit("TYPE ");
         if (n > 0)
             Emit(Name(child(0)));
-        if (op == 274) {
+        if (op == ZESM_OP_TABLE_TYPE) {
             Emit(" IS TABLE OF");
             Items(t, 1);
             Emit(" INDEX BY BINARY_INTEGER");
@@ -2798,23 +2869,23 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             Emit(")", false);
         }
         return true;
-    case 276: Joined(t); return true;
-    case 277:
+    case ZESM_OP_FIELD_LIST: Joined(t); return true;
+    case ZESM_OP_FIELD:
         for (unsigned i = 0; i < n; ++i)
             Item(child(i));
         return true;
-    case 278:
-    case 279:
-    case 285:
-    case 286: Subprogram(t); return true;
-    case 280: Parameters(t); return true;
-    case 281:
+    case ZESM_OP_PROCEDURE_DECLARATION:
+    case ZESM_OP_PROCEDURE_SPEC:
+    case ZESM_OP_FUNCTION_DECLARATION:
+    case ZESM_OP_FUNCTION_SPEC: Subprogram(t); return true;
+    case ZESM_OP_PARAMETER_LIST: Parameters(t); return true;
+    case ZESM_OP_PARAMETER:
         for (unsigned i = 0; i < n; ++i) {
             const zepr_tree* c = child(i);
-            if (c->opcode == 282 || c->opcode == 283 || c->opcode == 284) {
-                Emit(c->opcode == 282 ? " OUT" : c->opcode == 283 ? " IN OUT" : " IN", false);
-            } else if (c->opcode == 94 || c->opcode == 272) {
-                Emit(c->opcode == 94 ? " DEFAULT " : " := ");
+            if (c->opcode == ZESM_OP_OUT || c->opcode == ZESM_OP_IN_OUT || c->opcode == ZESM_OP_IN_PARAMETER) {
+                Emit(c->opcode == ZESM_OP_OUT ? " OUT" : c->opcode == ZESM_OP_IN_OUT ? " IN OUT" : " IN", false);
+            } else if (c->opcode == ZESM_OP_DEFAULT || c->opcode == ZESM_OP_INITIALIZER) {
+                Emit(c->opcode == ZESM_OP_DEFAULT ? " DEFAULT " : " := ");
                 for (unsigned j = 0; j < c->count; ++j)
                     With_nested(c->Child(j), true);
             } else {
@@ -2822,12 +2893,12 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             }
         }
         return true;
-    case 287:
+    case ZESM_OP_PRAGMA:
         Statement_break(0);
         Emit("PRAGMA ");
         Children(t);
         return true;
-    case 288:
+    case ZESM_OP_EXCEPTION_INIT:
         Emit("EXCEPTION_INIT (", false);
         for (unsigned i = 0; i < n; ++i) {
             if (i > 0)
@@ -2836,15 +2907,15 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
         }
         Emit(")", false);
         return true;
-    case 291:
-    case 293: {
+    case ZESM_OP_PACKAGE_SPEC:
+    case ZESM_OP_PACKAGE_BODY: {
         // PACKAGE [BODY] name IS items END [name]
-        Emit(op == 291 ? "PACKAGE " : "PACKAGE BODY ");
+        Emit(op == ZESM_OP_PACKAGE_SPEC ? "PACKAGE " : "PACKAGE BODY ");
         unsigned i = 0;
         if (i < n && !child(i)->IsLeaf())
             Node(child(i++));
         Emit(" IS", false);
-        if (i < n && child(i)->opcode == 292)
+        if (i < n && child(i)->opcode == ZESM_OP_PACKAGE_ITEMS)
             Declarations(child(i++));
         Newline();
         Emit("END");
@@ -2852,7 +2923,7 @@ bool Formatter::Embedded(const zepr_tree* t, int32_t parent)
             Item(child(i));
         return true;
     }
-    case 292: Declarations(t); return true;
+    case ZESM_OP_PACKAGE_ITEMS: Declarations(t); return true;
     default: return false;
     }
 }
@@ -2875,17 +2946,17 @@ void Formatter::Subprogram(const zepr_tree* t)
 {
     const int32_t op = t->opcode;
     Statement_break(0);
-    Emit(op == 278 || op == 279 ? "PROCEDURE " : "FUNCTION ");
+    Emit(op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_PROCEDURE_SPEC ? "PROCEDURE " : "FUNCTION ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
         switch (c->opcode) {
-        case 280: Parameters(c); break;
-        case 198:
+        case ZESM_OP_PARAMETER_LIST: Parameters(c); break;
+        case ZESM_OP_RETURN:
             Emit(" RETURN ");
             Children(c);
             break;
-        case 263: Declarations(c); break;
-        case 265: {
+        case ZESM_OP_DECLARE_ITEMS: Declarations(c); break;
+        case ZESM_OP_BEGIN_BLOCK: {
             const long base = m_left;
             Newline();
             Node(c);
@@ -2895,8 +2966,9 @@ void Formatter::Subprogram(const zepr_tree* t)
         default: Node(c); break;
         }
         // The body follows the heading and its return type.
-        if ((op == 278 || op == 285) && i + 1 < t->count &&
-            (t->Child(i + 1)->opcode == 263 || t->Child(i + 1)->opcode == 265) && c->opcode != 263)
+        if ((op == ZESM_OP_PROCEDURE_DECLARATION || op == ZESM_OP_FUNCTION_DECLARATION) && i + 1 < t->count &&
+            (t->Child(i + 1)->opcode == ZESM_OP_DECLARE_ITEMS || t->Child(i + 1)->opcode == ZESM_OP_BEGIN_BLOCK) &&
+            c->opcode != ZESM_OP_DECLARE_ITEMS)
             Emit(" IS", false);
     }
 }
@@ -2916,7 +2988,7 @@ void Formatter::Create_cluster(const zepr_tree* t)
     Emit("CLUSTER ");
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == kColumnList) {
+        if (c->opcode == ZESM_OP_COLUMN_LIST) {
             Emit(" (", false);
             const long saved = Align();
             for (unsigned j = 0; j < c->count; ++j) {
@@ -2926,7 +2998,7 @@ void Formatter::Create_cluster(const zepr_tree* t)
             }
             m_left = saved;
             Emit(")", false);
-        } else if (c->opcode == 323) {
+        } else if (c->opcode == ZESM_OP_INDEX) {
             Blank_if_needed();
             Emit("INDEX");
         } else {
@@ -2942,7 +3014,7 @@ void Formatter::Create_trigger(const zepr_tree* t)
     const long base = m_left;
     for (unsigned i = 0; i < t->count; ++i) {
         const zepr_tree* c = t->Child(i);
-        if (c->opcode == 433) {
+        if (c->opcode == ZESM_OP_TRIGGER_BLOCK) {
             m_left = base;
             Node(c);
             continue;

@@ -465,3 +465,57 @@ long zesm_is_system_entity(const ZEST_String& name)
     }
     return 0;
 }
+
+std::string zesm_text_closing(std::string_view text)
+{
+    // The scanner's states, outermost first: a hint (with the two
+    // characters that end it) may hold a comment or a quoted text; nothing
+    // else nests.
+    std::string hint;
+    enum { kText, kQuote, kName, kBlock, kLine } inner = kText;
+    const auto at = [&](std::size_t i, std::string_view word) { return text.substr(i, word.size()) == word; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (inner) {
+        case kQuote:
+        case kName: {
+            const char quote = inner == kQuote ? '\'' : '"';
+            if (c == quote) {
+                if (i + 1 < text.size() && text[i + 1] == quote)
+                    ++i;
+                else
+                    inner = kText;
+            }
+            continue;
+        }
+        case kBlock:
+            if (at(i, "*/")) {
+                inner = kText;
+                ++i;
+            }
+            continue;
+        case kLine:
+            if (c == '\n')
+                inner = kText;
+            continue;
+        case kText: break;
+        }
+        if (c == '\'' || c == '"') {
+            inner = c == '\'' ? kQuote : kName;
+        } else if (!hint.empty() && at(i, hint)) {
+            hint.clear();
+            ++i;
+        } else if (at(i, "/*+") || at(i, "--+")) {
+            hint = at(i, "/*+") ? "*/" : "--";
+            i += 2;
+        } else if (at(i, "/*")) {
+            inner = kBlock;
+            ++i;
+        } else if (at(i, "--")) {
+            inner = kLine;
+            ++i;
+        }
+    }
+    static const char* const closing[] = {"", "'", "\"", "*/", "\n"};
+    return closing[inner] + hint;
+}

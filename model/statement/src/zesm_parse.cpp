@@ -341,9 +341,9 @@ zesm_node_s* New_node(const zepr_tree* tree)
     node->tree = const_cast<zepr_tree*>(tree);
     // Opcode 14 is a table name (table_name shares it with the database link
     // of a column); 21 a column reference.
-    if (tree->opcode == ZESM_OP_OPT_COLUMN_AT_DBLINK)
+    if (tree->opcode == ZESM_OP_TABLE_NAME)
         node->context = tree->tag;
-    else if (tree->opcode == ZESM_OP_COLUMN_NAME)
+    else if (tree->opcode == ZESM_OP_COLUMN_REFERENCE)
         node->context = static_cast<int32_t>(tree->reference);
     return node;
 }

@@ -105,3 +105,42 @@ TEST(StatementNames, ReservedWordsAreTheLetterTerminals)
 }
 
 }  // namespace
+
+// What a text leaves open at its end, by the scanner's rules (the KWF
+// writer's read-back test shows the closed texts read as written).
+TEST(StatementNames, TextClosing)
+{
+    const struct {
+        const char* text;
+        const char* closing;
+    } cases[] = {
+        {"SELECT A FROM T", ""},
+        {"SELECT A FROM T -- the table", "\n"},
+        {"SELECT A -- c\nFROM T", ""},
+        {"SELECT A FROM T /* the table", "*/"},
+        {"SELECT A FROM T /* closed */", ""},
+        {"SELECT A /* a 'quote */ FROM T", ""},
+        {"SELECT A FROM T /* '", "*/"},
+        {"SELECT 'x", "'"},
+        {"SELECT 'it''s", "'"},
+        {"SELECT 'it''", "'"},
+        {"SELECT 'it'''", ""},
+        {"SELECT '-- no comment", "'"},
+        {"SELECT '/* no comment", "'"},
+        {"SELECT 'x' -- y", "\n"},
+        {"SELECT 'a\nb", "'"},
+        {"SELECT A FROM \"T", "\""},
+        {"SELECT A FROM \"T\"\"", "\""},
+        {"SELECT \"A\" FROM \"T\"", ""},
+        {"SELECT /*+ FULL(T)", "*/"},
+        {"SELECT /*+ FULL(T) */ A FROM T", ""},
+        {"SELECT --+ FULL(T)\nA FROM T", "--"},
+        {"SELECT --+ FULL(T) -- A FROM T", ""},
+        {"SELECT /*+ INDEX(T 'I", "'*/"},
+        {"SELECT /*+ FULL(T) /* c", "*/*/"},
+        {"SELECT /*+ FULL(T) -- c", "\n*/"},
+        {"SELECT A FROM T WHERE B = '*/'", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zesm_text_closing(c.text), c.closing) << c.text;
+}

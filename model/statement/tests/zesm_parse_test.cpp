@@ -456,7 +456,7 @@ TEST(StatementGrammar, TheAnalysisTreeSeesEveryTableOfAJoinedFrom)
         while (!stack.empty()) {
             auto [n, parent] = stack.back();
             stack.pop_back();
-            if (n->opcode == ZESM_OP_OPT_COLUMN_AT_DBLINK) {
+            if (n->opcode == ZESM_OP_TABLE_NAME) {
                 std::string name = parent == ZESM_OP_TABLE_FUNCTION ? "call " : "";
                 for (int i = 0; i < n->count; ++i)
                     name += (i ? "." : "") + std::string(n->child[i]->tree->string_value->View());

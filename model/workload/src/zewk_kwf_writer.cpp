@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "zeex_signal.h"
+#include "zesm_names.h"
 #include "zest_visible.h"
 #include "zewk_msgids.h"
 #include "zeur_user_rule.h"
@@ -300,14 +301,19 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
     if (r.SQL_stmt_len() != 0) {
         out.Blank_line();
         out.Blank_line();
-        // The text goes out as it is (its line ends included).
+        // The text goes out as it is (its line ends included). A "--"
+        // comment on its last line would swallow the ";": it goes on a line
+        // of its own. A comment, quoted text or hint left open would swallow
+        // it and every statement after it: what closes it follows the text.
         out.Flush();
         w.Write(0, r.SQL_stmt(), 0);
-        // A "--" comment on the text's last line would swallow the ";".
-        const std::string_view text = r.SQL_stmt().View();
-        const std::size_t last_line = text.find_last_of('\n');
-        if (text.find("--", last_line == std::string_view::npos ? 0 : last_line + 1) != std::string_view::npos)
+        const std::string closing = zesm_text_closing(r.SQL_stmt().View());
+        if (closing == "\n") {
             out.Blank_line();
+        } else if (!closing.empty()) {
+            zemm_signal(ZEWK_MSG_TEXT_CLOSED, r.Name(), ZEST_String(closing.c_str()));
+            out.Write(0, closing, false);
+        }
     }
     out.Write(0, ";", true);
     out.Blank_line();

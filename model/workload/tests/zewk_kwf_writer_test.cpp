@@ -343,6 +343,40 @@ TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
     Expect_fields(Tree(0), p);  // the frequency read back as 0
 }
 
+// A request text that ends inside a comment, a quoted text or a name
+// would swallow the ";" and every statement after it: the writer closes
+// what is open after the text, says so (9045, naming the request), and the
+// file reads back with every request in it.
+TEST_F(KwfWriterTest, ATextEndingInsideACommentOrAQuoteIsClosedAndTheFileReadsBack)
+{
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"R1", "SELECT A FROM T /* the table"},
+        {"R2", "SELECT A FROM T WHERE B = 'it''s"},
+        {"R3", "SELECT A FROM \"T"},
+        {"R4", "SELECT A FROM T"},
+    };
+    std::vector<ZEWK_Request> requests(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        requests[i].Name(ZEST_String(texts[i].first.c_str()));
+        requests[i].SQL_stmt(ZEST_String(texts[i].second.c_str()));
+    }
+    const std::string text = Written([&](ZEWR_Report_writer& w) {
+        for (ZEWK_Request& r : requests)
+            zeutwk_write_req(w, r, 0);
+    });
+    EXPECT_NE(text.find("SELECT A FROM T /* the table*/;"), std::string::npos) << text;
+    const std::vector<long> pending = PendingIds();
+    const std::string named = pending.empty() ? "" : std::string(ZEMM_Message::Pending(0)->Arg(0).View());
+    ClearMessages();
+    const std::vector<std::string> trees = Read_back();
+    ASSERT_EQ(trees.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(trees[i].find("\"" + texts[i].first + "\""), std::string::npos) << trees[i];
+    EXPECT_NE(trees[1].find("\"it's\""), std::string::npos) << trees[1];
+    EXPECT_EQ(pending, std::vector<long>({ZEWK_MSG_TEXT_CLOSED, ZEWK_MSG_TEXT_CLOSED, ZEWK_MSG_TEXT_CLOSED}));
+    EXPECT_EQ(named, "R1");
+}
+
 // With the export bit, each statement is followed by its object's user
 // rules in the open rule file: the blocks come in the order of the KWF
 // file, each with the object's own values; an object without rules of its
