@@ -66,8 +66,8 @@ protected:
         session.Name(ZEST_String("ROAD_9"));
         session.Insert();
         m_session = session.Id();
-        Sql("UPDATE ZE_OBJECT SET ZE_PARENT = " + std::to_string(m_session) + " WHERE ZE_ID = " +
-            std::to_string(m_rows.database));
+        Sql("UPDATE ZE_OBJECT SET ZE_PARENT = " + std::to_string(m_session) +
+            " WHERE ZE_ID = " + std::to_string(m_rows.database));
         m_out = m_dir + "/out";
         mkdir(m_out.c_str(), 0700);
         setenv("dbuser_init_pw", "Secret1", 1);
@@ -232,15 +232,17 @@ TEST_F(FilesRunTest, EveryFileRunsOnACopyOfTheInstance)
         EXPECT_EQ(Apply(copy, file, &log), 0) << file << "\n" << log << FileText(file);
     }
     // The copy holds every change.
-    EXPECT_EQ(OnCopy("applied", "SELECT COUNT(*) FROM SYS.DBA_INDEXES WHERE OWNER = 'OE' AND INDEX_NAME = "
-                                "'ORDERS_REP_IX'"),
+    EXPECT_EQ(OnCopy("applied",
+                     "SELECT COUNT(*) FROM SYS.DBA_INDEXES WHERE OWNER = 'OE' AND INDEX_NAME = "
+                     "'ORDERS_REP_IX'"),
               1);
     EXPECT_EQ(OnCopy("applied", "SELECT COUNT(*) FROM SYS.DBA_INDEXES WHERE INDEX_NAME = 'CUSTOMERS_COUNTRY_CITY_IX'"),
               0);
     EXPECT_EQ(OnCopy("applied", "SELECT MIN_EXTENTS FROM SYS.DBA_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"), 2);
     EXPECT_EQ(OnCopy("applied", "SELECT MAX_BYTES FROM SYS.DBA_TS_QUOTAS WHERE USERNAME = 'NEWBIE'"), 2048);
-    EXPECT_EQ(OnCopy("applied", "SELECT COUNT(*) FROM SYS.DBA_USERS WHERE USERNAME = 'HR' AND DEFAULT_TABLESPACE = "
-                                "'TOOLS'"),
+    EXPECT_EQ(OnCopy("applied",
+                     "SELECT COUNT(*) FROM SYS.DBA_USERS WHERE USERNAME = 'HR' AND DEFAULT_TABLESPACE = "
+                     "'TOOLS'"),
               1);
     EXPECT_EQ(OnCopy("applied", "SELECT VALUE FROM SYS.V$PARAMETER WHERE NAME = 'processes'"), 80);
 }
@@ -253,7 +255,7 @@ TEST_F(FilesRunTest, HostileNamesNeverStartALineOfAnyFile)
 {
     // Names of at most 30 characters, as the repository keeps them.
     const std::vector<std::string> hostile = {
-        "Z\nDELETE FROM OE.ORDER_ITEMS",   "X;DELETE FROM OE.ORDER_ITEMS;",  "--\nDELETE FROM OE.ORDER_ITEMS",
+        "Z\nDELETE FROM OE.ORDER_ITEMS",  "X;DELETE FROM OE.ORDER_ITEMS;",  "--\nDELETE FROM OE.ORDER_ITEMS",
         "/*DELETE FROM OE.ORDER_ITEMS*/", "Q\"DELETE FROM OE.ORDER_ITEMS'", "\x1B[2JDELETE FROM OE.ORDER_ITEMS",
         "R\rDELETE FROM OE.ORDER_ITEMS",
     };
