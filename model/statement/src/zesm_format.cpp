@@ -1359,10 +1359,11 @@ bool Formatter::Names(const zepr_tree* t)
     case ZESM_OP_DBLINK: Emit(Dblink(t)); return true;
     case ZESM_OP_DB_DOMAIN_LIST: Names_joined(t, "."); return true;
     case ZESM_OP_HV: {
+        // The name as a SQL name: one read from quotes (":\"a b\"", ":''")
+        // keeps them.
         std::string text = ":";
         if (n > 0)
-            text +=
-                child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View()) : Number(child(0));
+            text += Name(child(0));
         for (unsigned i = 1; i < n; ++i)
             text += Dotted_part(child(i));
         Emit(text);
