@@ -1,23 +1,41 @@
 // Loading a knowledge base of 5,000 definitions (rules and procedures of
 // eight to ten statements each) into the rule table, from rule source and
-// from the binary rule file that COMPILE made of the same source, in one
-// run:
-//   LoadSource   the reference: parsing every line with the rule grammar
-//                (scanner, LL(1) loop, tree building) and taking the
-//                definitions;
+// from the binary rule file that COMPILE made of the same source.
+//
+// Whole processes (what a user waits for when a program starts and loads its
+// rules): the console program zekb started to load the source file and to
+// load the binary file, in turn, each pinned to one core, timed by the
+// processor time it used from start to exit (--processes=N pairs, 9 by
+// default; 0 skips them); the medians and their ratio source / binary are
+// printed at the end.
+//
+// In one process (Google Benchmark, the heap warm after the first load):
+//   LoadSource   parsing every line with the rule grammar (scanner, LL(1)
+//                loop, tree building) and taking the definitions;
 //   LoadBinary   one read of the binary file and one decoding pass over it,
 //                checks included.
 // Both end with the same records in the rule table; the table is emptied
-// between iterations, outside the timing; the rule table has 8191 buckets
-// (setting kb_rule_hash_table_size). Counters: definitions/s.
+// between iterations, outside the timing. Counters: definitions/s.
+//
+// Both run with a rule table of 8191 buckets (setting
+// kb_rule_hash_table_size), as an installation of such a knowledge base
+// would set it. The files live in a directory of their own, removed when the
+// program ends, also after a failure.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "zekb_engine.h"
 #include "zesb_symbol.h"
@@ -82,22 +100,130 @@ struct Files {
     std::string binary;
 };
 
+Files g_files;
+
+// Removes the files and their directory (at exit, however the program ends
+// but by a signal).
+void Remove_files()
+{
+    if (g_files.dir.empty())
+        return;
+    std::remove(g_files.source.c_str());
+    std::remove(g_files.binary.c_str());
+    rmdir(g_files.dir.c_str());
+    g_files.dir.clear();
+}
+
 const Files& Prepared()
 {
-    static const Files files = [] {
-        Files f;
+    static const bool made = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zekb_bench_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        f.dir = pattern;
-        f.source = f.dir + "/kb.krl";
-        f.binary = f.dir + "/kb.zkb";
-        std::ofstream(f.source) << Knowledge_base();
-        Bench_engine::Compile(ZEST_String(f.source.c_str()), ZEST_String(f.binary.c_str()));
-        return f;
+        if (!mkdtemp(pattern.data())) {
+            std::perror("zekb_loading_bench: no temporary directory");
+            std::exit(1);
+        }
+        g_files.dir = pattern;
+        g_files.source = g_files.dir + "/kb.krl";
+        g_files.binary = g_files.dir + "/kb.zkb";
+        std::atexit(Remove_files);
+        std::ofstream(g_files.source) << Knowledge_base();
+        Bench_engine::Compile(ZEST_String(g_files.source.c_str()), ZEST_String(g_files.binary.c_str()));
+        return true;
     }();
-    return files;
+    (void)made;
+    return g_files;
+}
+
+// ---- Whole processes
+
+// The directory of this program (where zekb is built too).
+std::string Own_directory()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = '\0';
+    std::string dir(path);
+    const std::size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+}
+
+// The last core this process may use.
+int Bench_core()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int last = 0;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                last = c;
+    return last;
+}
+
+// Runs zekb with the statement as a child pinned to the core, its output
+// thrown away; the processor seconds (user and system) it used from start
+// to exit, or -1 when it failed.
+double Run_zekb(const std::string& statement, int core)
+{
+    const std::string program = Own_directory() + "/zekb";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(core, &set);
+        sched_setaffinity(0, sizeof(set), &set);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(program.c_str(), program.c_str(), "-C", statement.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage { };
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Loads the source and the binary file in turn as whole processes, pairs
+// times; prints the medians and their ratio. False when a run failed.
+bool Whole_processes(int pairs)
+{
+    const Files& f = Prepared();
+    const std::string source = "ACTIVATE('*::*', '" + f.source + "');";
+    const std::string binary = "{ SET ACTIVATE BINARY; ACTIVATE('*::*', '" + f.binary + "'); }";
+    const int core = Bench_core();
+    std::vector<double> s;
+    std::vector<double> b;
+    for (int i = 0; i < pairs; ++i) {
+        const double ts = Run_zekb(source, core);
+        const double tb = Run_zekb(binary, core);
+        if (ts < 0 || tb < 0) {
+            std::fprintf(stderr, "zekb_loading_bench: zekb failed to load the knowledge base\n");
+            return false;
+        }
+        s.push_back(ts);
+        b.push_back(tb);
+    }
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i)
+        ratios.push_back(s[i] / b[i]);
+    std::printf("\nwhole processes (zekb, pinned to core %d, %d pairs, processor time, medians):\n", core, pairs);
+    std::printf("  source %.1f ms, binary %.1f ms, source / binary %.2f\n", Median(s) * 1e3, Median(b) * 1e3,
+                Median(ratios));
+    return true;
 }
 
 void Load(benchmark::State& state, long style, const std::string& file)
@@ -135,18 +261,30 @@ BENCHMARK(LoadBinary)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // A rule table sized for the knowledge base, as its installation would
-    // set it.
+    // set it (the children inherit it).
     setenv("kb_rule_hash_table_size", "8191", 0);
-    ZEKB_Engine engine;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const Files& f = Prepared();
-    std::printf("source %ld bytes, binary %ld bytes\n", File_size(f.source), File_size(f.binary));
-    std::remove(f.source.c_str());
-    std::remove(f.binary.c_str());
-    rmdir(f.dir.c_str());
-    return 0;
+    int pairs = 9;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--processes=", 12) == 0) {
+            pairs = std::atoi(argv[i] + 12);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    int status = 0;
+    {
+        ZEKB_Engine engine;
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        const Files& f = Prepared();
+        std::printf("source %ld bytes, binary %ld bytes\n", File_size(f.source), File_size(f.binary));
+    }
+    if (pairs > 0 && !Whole_processes(pairs))
+        status = 1;
+    Remove_files();
+    return status;
 }

@@ -195,17 +195,22 @@ public:
     // *rows. No open stream: 7072. An open query is positioned before its
     // first row: Select() then fetches it.
     void ExecuteSql(ZELI_List* binds, long* rows = nullptr);
-    // ExecuteSql(sql, binds).
+    // ExecuteSql(sql, binds); the same on the connection's kept stream of
+    // statement.
     void Insert(const ZEST_String& sql, ZELI_List* binds);
     void Update(const ZEST_String& sql, ZELI_List* binds);
+    void Insert(const ZEDB_Statement& statement, ZELI_List* binds);
+    void Update(const ZEDB_Statement& statement, ZELI_List* binds);
     // ExecuteSql(binds) on the open stream.
     void Insert(ZELI_List* binds);
     // Executes; no row processed: message 7013 with the SQL text and
     // ZEEX_DatabaseException 7013 (no return code).
     void Delete(const ZEST_String& sql, ZELI_List* binds);
+    void Delete(const ZEDB_Statement& statement, ZELI_List* binds);
     // Executes; 7083 when rows were processed, else 7013 (no message, no
     // exception).
     long DeleteIfExists(const ZEST_String& sql, ZELI_List* binds);
+    long DeleteIfExists(const ZEDB_Statement& statement, ZELI_List* binds);
     // Database commit now (ZEDB_Connection::Commit); the counts stay.
     void CheckpointCommit();
 

@@ -119,8 +119,14 @@ public:
     void Write(ZEWR_Style* style);
     // A page break: form feed, page header and, with ZEWR_FLAG_COL_HEADER,
     // the column header. In buffer mode only the page count and the column
-    // header.
+    // header. Then the style Write_on_next_page named, if any.
     void New_page();
+    // Writes the style of that name (its fields as they are then) as the
+    // first thing after the next page break, once, whatever causes the
+    // break: a heading that belongs to the section the next page starts, so
+    // that the contents give that page. A writer closed before another page
+    // writes it at its close. 7058 when there is no such style.
+    void Write_on_next_page(zewr_style_name_t name);
 
     // ---- Styles and fields. Every operation that names a style or field
     // raises 7058 (zewr_definition_error) when it does not exist.
@@ -217,6 +223,11 @@ private:
     [[noreturn]] void Log_file_error(const ZEST_String& file_name);
     [[noreturn]] void Log_file_error() { Log_file_error(m_file_name); }
     void Close_stream();
+    // New_page without the style Write_on_next_page names.
+    void Break_page();
+    // Writes the style Write_on_next_page named, if it is pending and still
+    // defined.
+    void Write_next_page_style();
     int File_mode() const { return m_buffer_mode == 0; }
     long Clamp_column(long column, zewr_field_just_t column_just) const;
     long Clamp_width(long column, long width) const;
@@ -248,6 +259,10 @@ private:
     long m_c_header = 0;
     // Nonzero while New_page writes a page header (its rows never break).
     long m_in_page_break = 0;
+    // The style to write after the next page break (Write_on_next_page),
+    // by name: one deleted meanwhile is not written.
+    zewr_style_name_t m_next_page_style = 0;
+    bool m_next_page_pending = false;
     ZEST_String m_empty;
     // Scratch rows of the style layout, kept between writes; one set per
     // nesting level (a page header is written while a style's rows go out).

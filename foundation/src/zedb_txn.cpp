@@ -317,6 +317,31 @@ long ZEDB_ReadWriteTxn::DeleteIfExists(const ZEST_String& sql, ZELI_List* binds)
     return rows > 0 ? ZEUT_MSG_SUCCESS_TEXT : ZEUT_MSG_NOTHING_DELETED;
 }
 
+void ZEDB_ReadWriteTxn::Insert(const ZEDB_Statement& statement, ZELI_List* binds)
+{
+    ExecuteSql(statement, binds, nullptr);
+}
+
+void ZEDB_ReadWriteTxn::Update(const ZEDB_Statement& statement, ZELI_List* binds)
+{
+    ExecuteSql(statement, binds, nullptr);
+}
+
+void ZEDB_ReadWriteTxn::Delete(const ZEDB_Statement& statement, ZELI_List* binds)
+{
+    long rows = 0;
+    ExecuteSql(statement, binds, &rows);
+    if (rows == 0)
+        Fail(ZEUT_MSG_NOTHING_DELETED, &statement.Sql());
+}
+
+long ZEDB_ReadWriteTxn::DeleteIfExists(const ZEDB_Statement& statement, ZELI_List* binds)
+{
+    long rows = 0;
+    ExecuteSql(statement, binds, &rows);
+    return rows > 0 ? ZEUT_MSG_SUCCESS_TEXT : ZEUT_MSG_NOTHING_DELETED;
+}
+
 void ZEDB_ReadWriteTxn::CheckpointCommit()
 {
     m_connection->Commit();

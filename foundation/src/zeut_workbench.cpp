@@ -33,10 +33,20 @@ namespace {
 
 const char kDefaultLanguage[] = "US";
 
-wb_env_struct& Env()
+// The environment, made at the first use. (Env() inline: the rule
+// interpreter refreshes twice on every rule call.)
+wb_env_struct* g_env = nullptr;
+
+[[gnu::noinline, gnu::cold]] wb_env_struct& Make_env()
 {
     static wb_env_struct* env = new wb_env_struct;
+    g_env = env;
     return *env;
+}
+
+inline wb_env_struct& Env()
+{
+    return g_env ? *g_env : Make_env();
 }
 
 int g_product_count = 0;
@@ -59,7 +69,7 @@ ZEST_String& LibraryDirectory()
 }
 
 // Runs a pending interrupt's effect while cancel is not disabled.
-void DeliverInterrupt()
+[[gnu::always_inline]] inline void DeliverInterrupt()
 {
     if (g_interrupt != 0 && g_disable_count == 0) {
         g_interrupt = 0;
@@ -70,7 +80,7 @@ void DeliverInterrupt()
 
 // Throws ZEEX_Warning 7011 when the user has cancelled and cancel is not
 // disabled. The flag stays set for the caller that reports it.
-void CancelCheck()
+[[gnu::always_inline]] inline void CancelCheck()
 {
     DeliverInterrupt();
     if (g_disable_count == 0 && Env().cancel_flag != 0)

@@ -173,6 +173,7 @@ void ZEWR_Report_writer::Close()
             w->m_open = 0;
         }
     } finish{this};
+    Write_next_page_style();
     if (File_mode()) {
         Close_stream();
     }
@@ -188,7 +189,31 @@ void ZEWR_Report_writer::ReportBuffer(ZEST_String& out) const
 
 // ---- Page breaks and plain output
 
+void ZEWR_Report_writer::Write_on_next_page(zewr_style_name_t name)
+{
+    Find_style(name, 1);
+    m_next_page_style = name;
+    m_next_page_pending = true;
+}
+
+void ZEWR_Report_writer::Write_next_page_style()
+{
+    if (!m_next_page_pending) {
+        return;
+    }
+    m_next_page_pending = false;
+    if (ZEWR_Style* style = Find_style(m_next_page_style, 0)) {
+        Write(style);
+    }
+}
+
 void ZEWR_Report_writer::New_page()
+{
+    Break_page();
+    Write_next_page_style();
+}
+
+void ZEWR_Report_writer::Break_page()
 {
     ++m_page_number;
     if (m_page_number > 1 && (m_flags & ZEWR_FLAG_CONTINUOUS)) {

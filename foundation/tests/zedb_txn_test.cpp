@@ -601,6 +601,47 @@ TEST_F(DbTest, KeptStatementsParseOncePerConnectionAndActAsOneShots)
     EXPECT_EQ(id.Int(), 2);
 }
 
+// The kept forms of Update, Delete and DeleteIfExists: parsed once, with
+// the one-shot forms' results (nothing deleted: 7013 with the text, or the
+// status).
+TEST_F(DbTest, KeptWritesParseOnceAndReportNothingDeletedAsTheOneShots)
+{
+    static const ZEDB_Statement insert("INSERT INTO T (ID, NAME) VALUES (:1, :2)");
+    static const ZEDB_Statement rename("UPDATE T SET NAME = :1 WHERE ID = :2");
+    static const ZEDB_Statement remove("DELETE FROM T WHERE ID = :1");
+    ConnectRepository();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    for (int32_t i = 1; i <= 2; ++i) {
+        ZEVA_Int id(i);
+        ZEST_String name("x");
+        txn.Insert(insert, ZEDB_Values{&id, &name});
+    }
+    int parses = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            *static_cast<int*>(user) += call == ZEDB_Call::Parse ? 1 : 0;
+            return 0;
+        },
+        &parses);
+    ZEVA_Int one(1), two(2), nine(9);
+    ZEST_String name("y");
+    txn.Update(rename, ZEDB_Values{&name, &one});
+    txn.Update(rename, ZEDB_Values{&name, &two});
+    EXPECT_EQ(txn.DeleteIfExists(remove, ZEDB_Values{&one}), ZEUT_MSG_SUCCESS_TEXT);
+    EXPECT_EQ(txn.DeleteIfExists(remove, ZEDB_Values{&nine}), ZEUT_MSG_NOTHING_DELETED);
+    txn.Delete(remove, ZEDB_Values{&two});
+    const Thrown t = Catch([&] { txn.Delete(remove, ZEDB_Values{&nine}); });
+    zedb_set_fault_hook(nullptr);
+    EXPECT_EQ(parses, 2);
+    EXPECT_EQ(t.status, ZEUT_MSG_NOTHING_DELETED);
+    EXPECT_TRUE(t.database);
+    ASSERT_EQ(PendingIds(), std::vector<long>{ZEUT_MSG_NOTHING_DELETED});
+    EXPECT_NE(PendingTexts()[0].find("DELETE FROM T WHERE ID = :1"), std::string::npos) << PendingTexts()[0];
+    ZEMM_Message::Purge();
+    txn.Commit();
+    EXPECT_EQ(CommittedRows(), 0);
+}
+
 // A listing on a kept statement parses once per connection. A listing of
 // it opened while an earlier one is still open, and a one-shot use of it,
 // run on streams of their own without disturbing the open one; ending a

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,46 @@ TEST_F(ZewrContents, ContentsPageWithRomanNumbers)
     EXPECT_NE(pages[0][2].find("Table of Contents"), std::string::npos);
     EXPECT_TRUE(pages[1].empty());
     EXPECT_NE(pages[2][6].find("Page 1"), std::string::npos);
+}
+
+// A heading meant for the next page goes right after that page's header,
+// whether New_page or a full page breaks it, so the contents give the page
+// its section starts on; one still waiting at the close is written there.
+TEST_F(ZewrContents, AHeadingForTheNextPageIsListedWithThatPage)
+{
+    const std::string path = scratch.Path("next.lis");
+    ZEWR_Report_writer w(ZEST_String(path.c_str()), 24, 60, 0, ZEWR_FLAG_CONTENTS);
+    Standard_header(w);
+    Define_body(w);
+    w.Open();
+    const auto next = [&](const std::string& title) {
+        w.Set(kHeading, 1, 0L);
+        w.Set(kHeading, 1, ZEST_String(title.c_str()));
+        w.Write_on_next_page(kHeading);
+    };
+    Heading(w, 0, "Schema OWNER1");
+    Row(w, "column C1");
+    next("Schema OWNER2");
+    w.New_page();
+    Heading(w, 1, "Table T21");
+    next("Schema OWNER3");
+    for (int r = 1; r <= 20; ++r)
+        Row(w, "column C" + std::to_string(r));
+    next("Schema OWNER4");
+    w.Close();
+    const std::string text = Read_file(path);
+    const auto page_of = [&](const std::string& title) {
+        std::smatch m;
+        const std::regex entry(" " + title + " \\.+ +(\\d+)\n");
+        return std::regex_search(text, m, entry) ? std::stol(m[1]) : -1L;
+    };
+    EXPECT_EQ(page_of("Schema OWNER1"), 1) << text;
+    EXPECT_EQ(page_of("Schema OWNER2"), 2) << text;
+    EXPECT_EQ(page_of("Table T21"), 2) << text;
+    EXPECT_EQ(page_of("Schema OWNER3"), 3) << text;
+    EXPECT_EQ(page_of("Schema OWNER4"), 3) << text;
+    // The numbers go on in writing order: OWNER2's table is 2.1.
+    EXPECT_NE(text.find("2.1       Table T21"), std::string::npos) << text;
 }
 
 TEST_F(ZewrContents, ContentsFillAnEvenNumberOfPages)

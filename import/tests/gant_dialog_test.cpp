@@ -90,6 +90,13 @@ TEST_F(RunArchiverTest, CancelOnTheProgressDialogLeavesNoArchive)
     EXPECT_FALSE(archiverRunning());
 }
 
+// Every label of every window of the import shows its whole text (the
+// import dialog's "Deinstall Parameters:" lost its first line).
+TEST(GantTemplates, EveryLabelFitsItsText)
+{
+    EXPECT_TRUE(zeqtui::test::everyTemplateLabelFits(gant::catalogue(), QStringLiteral("gant")));
+}
+
 TEST(GantTexts, MessagesAreTheStringTableWithTheirArguments)
 {
     EXPECT_EQ(messageText(Message{kStrPrdPathMissing, {}, Icon::None}), "PRD Path non-existant");

@@ -16,6 +16,7 @@
 #include "om_nls.h"
 #include "om_prompt.h"
 #include "om_settings.h"
+#include "om_start.h"
 
 // ---------------------------------------------------------------- arguments
 
@@ -250,7 +251,7 @@ long omDefaultErrorHandler(const std::string& text, long ask)
     initialise(s);
     long answer = 1;
     if (s.allowContinue == 0) {
-        omPrompt({text + "\nCorvan Kitvane will Exit", OMPromptButtons::Ok, OMPromptIcon::Stop, OMPromptAnswer::Ok});
+        omPrompt({omStopText(text, omConsoleMode()), OMPromptButtons::Ok, OMPromptIcon::Stop, OMPromptAnswer::Ok});
         answer = 0;
     } else if (ask) {
         OMPromptAnswer a =
@@ -263,6 +264,14 @@ long omDefaultErrorHandler(const std::string& text, long ask)
 }
 
 }  // namespace
+
+std::string omStopText(const std::string& text, long consoleMode)
+{
+    // The console process hosts the tasks and outlives a failed one.
+    if (consoleMode)
+        return text + "\nThe operation was stopped; the console goes on.";
+    return text + "\nCorvan Kitvane will Exit";
+}
 
 long omReportError(const std::string& text, long ask)
 {

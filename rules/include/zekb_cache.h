@@ -30,8 +30,19 @@ public:
     ZEKB_Var_c* Get(zekb_dt_e type);
     // Takes a released temporary back into the lowest free slot; when the
     // slots are full, keeps an interpreter temporary as a spare while there
-    // is room for it, else destroys it.
-    void Put(ZEKB_Var_c* v);
+    // is room for it, else destroys it. (Inline: the interpreter releases
+    // temporaries all the time.)
+    void Put(ZEKB_Var_c* v)
+    {
+        if (m_count >= m_capacity) {
+            if ((v->Flags() & ZEKB_F_SPARE) && m_spare_count < kSpares)
+                m_spares[m_spare_count++] = v;
+            else
+                delete v;
+            return;
+        }
+        Put_in_slot(v);
+    }
     // A cleared spare (the last one kept), or null when there is none.
     ZEKB_Var_c* Take_spare();
     // The last spare kept as it is, not cleared (for a caller that writes
@@ -57,6 +68,8 @@ protected:
 
     // Fills every slot with an object of type; the cache starts full.
     void Fill(zekb_dt_e type);
+    // Put into the lowest free slot (there is one).
+    void Put_in_slot(ZEKB_Var_c* v);
 };
 
 class ZEKB_Int_Cache : public ZEKB_Cache {

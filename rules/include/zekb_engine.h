@@ -37,7 +37,8 @@ class ZEKB_Debug;
 struct ze_rowid_t;
 namespace zekb {
 struct Interpreter_access;  // the interpreter's own entry to the calls (not exported)
-}
+struct Program_access;  // the compact statement form's entry (not exported)
+}  // namespace zekb
 struct zepr_tree;
 
 // The front end of a handle (Engine_type()).
@@ -537,11 +538,23 @@ protected:
     static void Declare_typedef(zepr_tree* node, ZEKB_Var_c* parent, zekb_scope_t scope);
     // A rule or procedure call (opcodes 6, 7, 98, 218).
     static void Subroutine(zepr_tree* node);
+    // The call of r that Subroutine has prepared (node the call, args the
+    // count evaluated actual arguments, on the caller's side; step the
+    // stepping state before the call): checks that a frame is left, runs
+    // the call in a frame of its own and leaves its result as Subroutine
+    // does.
+    static void Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
     // Carries out the nodes Execute leaves to it; returns the node to carry
     // out next when this one only selects it (IF arms, ?:, a declaration's
     // inner node), else null.
     static zepr_tree* Execute_node(zepr_tree* tree);
     static void Call_external(rule* r, zekb_frame_s& frame);
+    // Ends the domain of frame f, the current one (what Dealloc_domain does;
+    // inline, src/zekb_exec.h): arguments unbound and their copies
+    // released, locals destroyed (Drop_locals), the return value released.
+    static void End_domain(zekb_frame_s& f);
+    static void Unenter_argument(const zekb_frame_arg_s& a);
+    static void Drop_locals(zekb_frame_s& f);
     static void Call_rule(rule* r);
     // The rule a call site's callee node named when the rule table was last
     // as it is now (null when unknown), and keeping that answer.
@@ -577,4 +590,5 @@ private:
 
     friend class ZEKB_RuleParser;
     friend struct zekb::Interpreter_access;
+    friend struct zekb::Program_access;
 };

@@ -11,6 +11,9 @@ class ZEKB_Var_c;
 class ZEKB_Link;
 struct zepr_tree;
 struct zekb_depends_s;
+namespace zekb {
+class Program;
+}
 
 // The entry point of an external procedure of a package library.
 using zekb_extern_fn = void (*)(ZEKB_Link& link);
@@ -33,6 +36,8 @@ struct rule {
     uint8_t kind = 6;  // 6 RULE, 7 PROCEDURE (external procedures: 7)
     uint8_t external = 0;  // 1 for an external procedure
     uint8_t restricted = 0;  // 1 when defined in restricted mode: its calls run restricted
+    uint8_t walked = 0;  // 1: the body is too deep for its compact form and runs through the tree walk
+    zekb::Program* program = nullptr;  // the body's compact form, built at the first call; owned
 };
 
 // One actual argument of a call.

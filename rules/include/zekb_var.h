@@ -307,6 +307,15 @@ public:
     // Selects element index (8006 when outside 0 .. dimension-1) and
     // recomputes the data address; returns the index.
     unsigned short Element(long index);
+    // Element(index), without the call for a variable that is no field.
+    unsigned short Select(long index)
+    {
+        if (m_parent || !m_permanent || index < 0 || index >= m_array_elements) [[unlikely]]
+            return Element(index);
+        m_element = static_cast<unsigned short>(index);
+        m_data = m_permanent + m_len * static_cast<unsigned long>(index);
+        return m_element;
+    }
     // Recomputes the data address from the current elements of this
     // variable and its ancestors, without checks.
     void Set_data_pointer();

@@ -40,6 +40,7 @@
 // what the rule language can build, and anything that does not fit is a
 // corrupt file (8031 naming it). One binary file is open at a time.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <string>
@@ -94,15 +96,25 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Room for n bytes (std::bad_alloc when there is none).
+    // Room for n bytes (std::bad_alloc when there is none). A large image
+    // is mapped with its pages made at once: one call instead of a page
+    // fault per page as the file is read into it.
     unsigned char* Allocate(std::size_t n)
     {
         Release();
         if (n == 0)
             return nullptr;
-        m_data = static_cast<unsigned char*>(std::malloc(n));
-        if (!m_data)
-            throw std::bad_alloc();
+        if (n >= kMapped) {
+            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            m_data = static_cast<unsigned char*>(p);
+            m_mapped = n;
+        } else {
+            m_data = static_cast<unsigned char*>(std::malloc(n));
+            if (!m_data)
+                throw std::bad_alloc();
+        }
         m_owned = true;
         m_size = n;
         return m_data;
@@ -115,8 +127,11 @@ public:
     }
     void Release()
     {
-        if (m_owned)
+        if (m_owned && m_mapped)
+            munmap(m_data, m_mapped);
+        else if (m_owned)
             std::free(m_data);
+        m_mapped = 0;
         m_data = nullptr;
         m_size = 0;
         m_owned = false;
@@ -131,13 +146,17 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
+    static constexpr std::size_t kMapped = std::size_t{256} << 10;
+
     unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_mapped = 0;  // the bytes mapped, 0 when allocated
     bool m_owned = false;
 };
 
 struct Dir_entry {
-    ZEST_String name;
+    std::string_view name;  // read: a view of the image
+    ZEST_String written;  // written: the name
     int64_t position = 0;
 };
 
@@ -215,6 +234,9 @@ public:
                     m_targets[op] |= uint64_t{1} << i;
             m_wide[op] = children > kTargetScan ? 1 : 0;
         }
+        m_child_rules.assign(m_shapes.size(), 0);
+        for (std::size_t op = 0; op < m_shapes.size(); ++op)
+            m_child_rules[op] = (m_shapes[op].Names != 0 || m_targets[op] != 0 || m_wide[op]) ? 1 : 0;
     }
     // The shape of opcode's nodes; null for an opcode no node has.
     const zepr_node_shape* Find(int32_t opcode) const
@@ -223,6 +245,9 @@ public:
             return nullptr;
         return &m_shapes[opcode];
     }
+    // Whether some child of opcode's nodes must be a name or a variable
+    // reference (the checks after each child).
+    bool Has_child_rules(int32_t opcode) const { return m_child_rules[static_cast<std::size_t>(opcode)] != 0; }
     // Whether child i of a node of an opcode that Find knows must be a
     // variable reference (zekb::Is_target_child).
     bool Is_target(int32_t opcode, unsigned i) const
@@ -260,6 +285,7 @@ private:
     std::vector<zepr_node_shape> m_shapes;
     std::vector<uint64_t> m_targets;
     std::vector<uint8_t> m_wide;
+    std::vector<uint8_t> m_child_rules;
 };
 
 const Shape_table& Shapes()
@@ -400,12 +426,116 @@ constexpr std::size_t Node_bytes(unsigned children)
 
 constexpr std::size_t kStringBytes = Round(sizeof(ZEST_String));
 
+// The blocks of the definitions one load reads, in one region: one
+// allocation instead of one per definition, and a large region on huge
+// pages where the system offers them, so that loading a large file takes
+// few page faults. The region goes when its last definition is released.
+//
+// The string leaves of the load's definitions share one string per text of
+// the file (the file holds each text once): the strings lie at the end of
+// the region, made when a leaf first needs them, and nobody writes to a
+// loaded definition's strings.
+struct Arena {
+    unsigned char* start = nullptr;  // the region
+    std::size_t bytes = 0;
+    std::size_t used = 0;  // given to blocks so far
+    unsigned char* base = nullptr;  // what was allocated (the region lies inside)
+    long live = 0;  // blocks not yet released
+    // The shared strings: room for one per text at strings, those made so
+    // far by text index in shared.
+    unsigned char* strings = nullptr;
+    std::size_t texts = 0;
+    std::unique_ptr<ZEST_String*[]> shared;
+
+    bool Is_shared(const void* p) const
+    {
+        const auto* c = static_cast<const unsigned char*>(p);
+        return strings && c >= strings && c < strings + texts * Round(sizeof(ZEST_String));
+    }
+};
+
+// Regions of at least this size are mapped on their own, aligned to and
+// advised for huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+Arena* New_arena(std::size_t bytes)
+{
+    auto arena = std::make_unique<Arena>();
+    const bool huge = bytes >= kHugePage;
+    const std::size_t length = huge ? bytes + kHugePage : bytes > 0 ? bytes : 1;
+    arena->base = static_cast<unsigned char*>(std::malloc(length));
+    if (!arena->base)
+        throw std::bad_alloc();
+    arena->start = arena->base;
+    if (huge) {
+        // The whole huge pages inside the region; advice only, the region
+        // works as well without them. (The C library maps a first region
+        // this large on its own, so the advice takes; a later load may reuse
+        // the heap's pages, already made.)
+        const auto address = reinterpret_cast<uintptr_t>(arena->base);
+        arena->start = arena->base + ((kHugePage - address % kHugePage) % kHugePage);
+        madvise(arena->start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    }
+    arena->bytes = bytes;
+    return arena.release();
+}
+
+void Free_arena(Arena* arena)
+{
+    for (std::size_t i = 0; i < arena->texts; ++i)
+        if (ZEST_String* text = arena->shared[i])
+            text->~ZEST_String();
+    std::free(arena->base);
+    delete arena;
+}
+
+// The region the blocks of the load in progress come from (null: each
+// block is allocated on its own).
+Arena* g_arena = nullptr;
+
+// Room for a block of bytes: from the load's region while it has room,
+// else allocated; arena is set to the region it came from.
+unsigned char* Block_memory(std::size_t bytes, Arena*& arena)
+{
+    if (g_arena && g_arena->bytes - g_arena->used >= bytes) {
+        arena = g_arena;
+        unsigned char* p = g_arena->start + g_arena->used;
+        g_arena->used += bytes;
+        ++g_arena->live;
+        return p;
+    }
+    arena = nullptr;
+    auto* p = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+// Gives a block's memory back (to its region, which goes with its last block).
+void Free_block_memory(unsigned char* start, Arena* arena)
+{
+    if (!arena) {
+        std::free(start);
+        return;
+    }
+    if (--arena->live == 0) {
+        if (arena == g_arena)
+            g_arena = nullptr;
+        Free_arena(arena);
+    }
+}
+
 struct Block {
     unsigned char* start;
     std::size_t bytes;
     // The tree's nodes that zekb::Is_dependency_mark names, as the reader
     // counted them; -1 when not counted or already taken (Binary_marks).
     long marks = -1;
+    Arena* arena = nullptr;  // the load's region the block lies in, or null
+    // Every string of the tree is one the region shares: nothing of the
+    // block needs releasing but its memory (nobody puts anything into a
+    // loaded definition).
+    bool shared_strings = false;
 };
 
 // The blocks of the definitions alive, by their root node.
@@ -435,7 +565,7 @@ void Release_in(const Block& b, zepr_tree* tree)
         if (tree->count == ZEPR_LEAF_STRING && tree->string_value) {
             if (Inside(b, tree->string_value))
                 tree->string_value->~ZEST_String();
-            else
+            else if (!b.arena || !b.arena->Is_shared(tree->string_value))
                 delete tree->string_value;
         }
         return;
@@ -638,28 +768,32 @@ public:
         if (nodes == 0 || nodes > Left() / kMinCompactNodeBytes || slots < nodes || slots > 2 * nodes ||
             strings > nodes)
             Corrupt();
-        const std::size_t bytes = static_cast<std::size_t>(nodes) * Node_bytes(0) +
-            static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*) +
-            static_cast<std::size_t>(strings) * kStringBytes;
+        // A block from the load's region shares the region's string of
+        // each text of this file; any other holds its strings.
+        const std::size_t node_bytes = static_cast<std::size_t>(nodes) * Node_bytes(0) +
+            static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
+        const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() &&
+            g_arena->bytes - g_arena->used >= node_bytes;
+        const std::size_t bytes = node_bytes + (shared ? 0 : static_cast<std::size_t>(strings) * kStringBytes);
         m_nodes = nodes;
         m_slots = slots;
         m_strings = strings;
-        m_block = static_cast<unsigned char*>(std::malloc(bytes));
-        if (!m_block)
-            throw std::bad_alloc();
+        Arena* arena = nullptr;
+        m_block = Block_memory(bytes, arena);
+        m_shared = shared ? arena : nullptr;
         m_next = m_block;
         zepr_tree* root = nullptr;
         try {
             root = Build(0, nullptr, 0);
             if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
                 Corrupt();
-            Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks)});
+            Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks), arena, m_shared != nullptr});
         } catch (...) {
             // The nodes made so far are a whole tree (a node counts only
             // the children it has).
             if (m_next != m_block)
-                Release_in(Block{m_block, bytes}, reinterpret_cast<zepr_tree*>(m_block));
-            std::free(m_block);
+                Release_in(Block{m_block, bytes, -1, arena}, reinterpret_cast<zepr_tree*>(m_block));
+            Free_block_memory(m_block, arena);
             throw;
         }
         return root;
@@ -731,6 +865,11 @@ private:
             m_marks += zekb::Is_dependency_mark(opcode) ? 1 : 0;
             m_line += static_cast<uint32_t>(static_cast<int32_t>(delta));
             node->line = m_line;
+            if (!m_shapes.Has_child_rules(opcode)) {
+                for (unsigned i = 0; i < count; ++i)
+                    Build(depth + 1, node, i);
+                return node;
+            }
             for (unsigned i = 0; i < count; ++i) {
                 const zepr_tree* child = Build(depth + 1, node, i);
                 const bool wanted = (shape->Names & ZEPR_NAMES_ALL) || ((shape->Names & ZEPR_NAMES_FIRST) && i == 0) ||
@@ -767,12 +906,16 @@ private:
                 Corrupt();
             --m_strings;
             zepr_tree* leaf = New_node(0, 0, parent, position);
-            void* room = m_next;
-            m_next += kStringBytes;
-            // The table's texts hold no zero byte (Decode_directory), so the
-            // bytes are taken as they are.
-            leaf->string_value = ::new (room) ZEST_String();
-            leaf->string_value->Concatenate(m_texts[static_cast<std::size_t>(text)]);
+            const auto index = static_cast<std::size_t>(text);
+            if (m_shared) {
+                ZEST_String*& shared = m_shared->shared[index];
+                if (!shared)
+                    shared = Make_text(m_shared->strings + index * kStringBytes, m_texts[index]);
+                leaf->string_value = shared;
+            } else {
+                leaf->string_value = Make_text(m_next, m_texts[index]);
+                m_next += kStringBytes;
+            }
             leaf->count = ZEPR_LEAF_STRING;
             return leaf;
         }
@@ -780,11 +923,26 @@ private:
         }
     }
 
+    // A string of text made at room. The table's texts hold no zero byte
+    // (Decode_directory), so the bytes are taken as they are.
+    static ZEST_String* Make_text(void* room, std::string_view text)
+    {
+        auto* string = ::new (room) ZEST_String();
+        try {
+            string->Concatenate(text);
+        } catch (...) {
+            string->~ZEST_String();
+            throw;
+        }
+        return string;
+    }
+
     const unsigned char* m_data;
     std::size_t m_position;
     std::size_t m_end;
     const std::vector<std::string_view>& m_texts;
     const Shape_table& m_shapes;
+    Arena* m_shared = nullptr;  // the region whose strings the leaves share, or null
     // What the counts in front of the tree leave for the nodes not yet made.
     uint64_t m_nodes = 0;
     uint64_t m_slots = 0;
@@ -811,7 +969,9 @@ void Decode_old_directory(std::size_t p, int32_t count)
         if (length > size - p || size - p - length < 8)
             Corrupt();
         Dir_entry entry;
-        entry.name = ZEST_String(std::string_view(reinterpret_cast<const char*>(image.data() + p), length));
+        entry.name = std::string_view(reinterpret_cast<const char*>(image.data() + p), length);
+        // A name ends at its first zero byte, as a string made of it would.
+        entry.name = entry.name.substr(0, entry.name.find('\0'));
         p += length;
         entry.position = static_cast<int64_t>(Get64(image.data() + p));
         p += 8;
@@ -853,7 +1013,7 @@ void Decode_directory(std::size_t p, int32_t count)
         if (name >= g_file.texts.size() || position < kHeaderSize || position >= g_file.trees_end)
             Corrupt();
         Dir_entry entry;
-        entry.name = ZEST_String(g_file.texts[static_cast<std::size_t>(name)]);
+        entry.name = g_file.texts[static_cast<std::size_t>(name)];
         entry.position = static_cast<int64_t>(position);
         g_file.directory.push_back(std::move(entry));
     }
@@ -1037,7 +1197,7 @@ void ZEKB_Engine::Write_library()
     std::vector<uint32_t> names;
     names.reserve(g_file.directory.size());
     for (const Dir_entry& e : g_file.directory)
-        names.push_back(g_file.strings.Index(e.name.View()));
+        names.push_back(g_file.strings.Index(e.written.View()));
     std::string entries;
     Put_varint(entries, g_file.strings.Texts().size());
     for (const std::string& text : g_file.strings.Texts()) {
@@ -1088,7 +1248,7 @@ void Binary_note_entry(const ZEST_String& name)
         ZEKB_Engine::Log_file_error(0, g_file.name);
     }
     Dir_entry entry;
-    entry.name = name;
+    entry.written = name;
     entry.position = position;
     g_file.directory.push_back(std::move(entry));
 }
@@ -1121,7 +1281,7 @@ long Binary_directory_size()
     return static_cast<long>(g_file.directory.size());
 }
 
-const ZEST_String& Binary_entry_name(long i)
+std::string_view Binary_entry_name(long i)
 {
     return g_file.directory[static_cast<std::size_t>(i)].name;
 }
@@ -1174,8 +1334,62 @@ void Release_definition(zepr_tree* tree)
     }
     const Block block = found->second;
     blocks.erase(found);
-    Release_in(block, tree);
-    std::free(block.start);
+    if (!block.shared_strings)
+        Release_in(block, tree);
+    Free_block_memory(block.start, block.arena);
+}
+
+void Binary_prepare(const std::vector<long>& entries)
+{
+    Binary_unprepare();
+    if (g_file.version != kVersion)
+        return;
+    // The three counts in front of each tree give its block's size; a
+    // tree whose counts are out of bounds fails when it is read.
+    const unsigned char* data = g_file.image.data();
+    const std::size_t end = g_file.trees_end;
+    // A varint without the checks' message (a fault is reported when the
+    // tree is read); false when there is none.
+    auto varint = [&](std::size_t& p, uint64_t& value) {
+        value = 0;
+        for (unsigned shift = 0; shift < 63 && p < end; shift += 7) {
+            const unsigned char byte = data[p++];
+            value |= uint64_t{byte & 0x7fu} << shift;
+            if (!(byte & 0x80))
+                return true;
+        }
+        return false;
+    };
+    std::size_t total = 0;
+    for (long i : entries) {
+        std::size_t p = static_cast<std::size_t>(g_file.directory[static_cast<std::size_t>(i)].position);
+        uint64_t nodes = 0;
+        uint64_t slots = 0;
+        uint64_t strings = 0;
+        if (!varint(p, nodes) || !varint(p, slots) || !varint(p, strings) || nodes == 0 || nodes > end ||
+            slots < nodes || slots > 2 * nodes || strings > nodes)
+            continue;
+        total += static_cast<std::size_t>(nodes) * Node_bytes(0) +
+            static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
+    }
+    if (total == 0)
+        return;
+    const std::size_t texts = g_file.texts.size();
+    g_arena = New_arena(total + texts * kStringBytes);
+    g_arena->bytes = total;  // the blocks' part; the strings follow it
+    g_arena->strings = g_arena->start + total;
+    g_arena->texts = texts;
+    g_arena->shared.reset(new ZEST_String*[texts > 0 ? texts : 1]());
+}
+
+void Binary_unprepare()
+{
+    if (!g_arena)
+        return;
+    Arena* arena = g_arena;
+    g_arena = nullptr;
+    if (arena->live == 0)
+        Free_arena(arena);
 }
 
 void Check_binary_image(const unsigned char* data, std::size_t size, const char* name)

@@ -6,6 +6,8 @@
 #include "zest_string.h"
 
 zekb::Binding zekb::g_bindings[zekb::kBindings];
+unsigned long zekb::g_names_stamp = 1;
+zekb_frame_arg_s* zekb::g_frame_arguments = nullptr;
 
 namespace {
 
@@ -13,13 +15,6 @@ namespace {
 // from the leaf that had it (that leaf resolves its name again when it runs
 // next and gets another tag).
 unsigned g_next_tag = 1;
-
-[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
-{
-    ZEST_String full;
-    ZEKB_Var_c::Full_name(parent, name, full);
-    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
-}
 
 zekb::Binding& Record_of(const zepr_tree* key)
 {
@@ -30,6 +25,13 @@ zekb::Binding& Record_of(const zepr_tree* key)
 }
 
 }  // namespace
+
+void zekb::Undeclared(ZEKB_Var_c* parent, const ZEST_String& name)
+{
+    ZEST_String full;
+    ZEKB_Var_c::Full_name(parent, name, full);
+    zekb::Fail(ZEKB_MSG_NO_VARIABLE, full, zekb::Rule_name());
+}
 
 unsigned zekb::New_tag(const zepr_tree* node)
 {
@@ -49,7 +51,7 @@ ZEKB_Var_c* zekb::Resolve(const zepr_tree* key, const zepr_tree* name, ZEKB_Var_
     else
         found = ZEKB_Engine::Locate_variable(text, parent);
     if (!found)
-        Undeclared(parent, text);
+        zekb::Undeclared(parent, text);
     Binding& b = Record_of(key);
     b.key = key;
     b.parent = parent;

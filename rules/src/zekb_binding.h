@@ -49,6 +49,9 @@ extern Binding g_bindings[kBindings];
 // tag 0 (no record), so an address and a tag together name one node.
 unsigned New_tag(const zepr_tree* node);
 
+// Signals 8010 for the name under parent (no such variable) and throws.
+[[noreturn, gnu::noinline, gnu::cold]] void Undeclared(ZEKB_Var_c* parent, const ZEST_String& name);
+
 // The variable name (a string leaf) names under parent, resolved again and
 // bound to key (the name leaf, or the reference node of a plain name: the
 // node whose tag the interpreter reads first); 8010 when there is none.

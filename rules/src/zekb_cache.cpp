@@ -72,15 +72,8 @@ ZEKB_Var_c* ZEKB_Cache::Get(zekb_dt_e type)
     return v;
 }
 
-void ZEKB_Cache::Put(ZEKB_Var_c* v)
+void ZEKB_Cache::Put_in_slot(ZEKB_Var_c* v)
 {
-    if (m_count >= m_capacity) {
-        if ((v->Flags() & ZEKB_F_SPARE) && m_spare_count < kSpares)
-            m_spares[m_spare_count++] = v;
-        else
-            delete v;
-        return;
-    }
     while (*m_put)
         ++m_put;
     *m_put = v;

@@ -9,6 +9,7 @@
 // get their values from before the call.
 #include "zekb_link.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "zekb_exec.h"
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
+#include "zekb_program.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -26,10 +28,7 @@
 using zekb::Eval;
 using zekb::Held;
 
-namespace {
-
-// Releases the copies of argument records that no frame took.
-void Release_arguments(zekb_frame_arg_s* args, long count)
+void zekb::Release_arguments(zekb_frame_arg_s* args, long count)
 {
     for (long i = 0; i < count; ++i) {
         if (args[i].copy && args[i].variable) {
@@ -40,32 +39,7 @@ void Release_arguments(zekb_frame_arg_s* args, long count)
     }
 }
 
-// The argument records of one call: on the caller's stack for the usual
-// few arguments, on the heap for more. The frame borrows them.
-static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
-
-class Argument_records {
-public:
-    explicit Argument_records(long count)
-    {
-        if (count > kInline) {
-            m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
-            m_records = m_heap.get();
-        } else {
-            // Only the records the call uses are made (records are trivial).
-            m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
-            for (long i = 0; i < count; ++i)
-                ::new (m_records + i) zekb_frame_arg_s();
-        }
-    }
-    zekb_frame_arg_s* Get() { return m_records; }
-
-private:
-    static constexpr long kInline = 8;
-    alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
-    std::unique_ptr<zekb_frame_arg_s[]> m_heap;
-    zekb_frame_arg_s* m_records = nullptr;
-};
+namespace {
 
 // Equal texts, compared inline (names are short).
 bool Same(std::string_view a, std::string_view b)
@@ -174,6 +148,25 @@ bool Is_frame_local(ZEKB_Var_c* v)
         if (f.locals[i] == v)
             return true;
     return false;
+}
+
+// Process_dummy_args (inline: every call with arguments binds them). The
+// variable takes the dummy's name (the definition's own text, which lives
+// while the call runs); lookups look at the frame's arguments before the
+// table.
+inline void Bind_dummies(const zepr_tree* node)
+{
+    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
+    const short n = std::min(f.arg_count, static_cast<short>(node->count));
+    for (short i = 0; i < n; ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        ZEKB_Var_c* v = a.variable;
+        a.saved_name = v->Name_ptr();
+        a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
+        v->Name_ptr(a.dummy);
+        a.bound = 2;
+    }
+    zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
 }  // namespace
@@ -296,26 +289,14 @@ void ZEKB_Engine::Process_actual_args(zepr_tree* node, zekb_frame_arg_s* args)
             a.variable = a.copy ? value.Give_hidden() : value.Give();
         }
     } catch (...) {
-        Release_arguments(args, count);
+        zekb::Release_arguments(args, count);
         throw;
     }
 }
 
 void ZEKB_Engine::Process_dummy_args(zepr_tree* node)
 {
-    // The variable takes the dummy's name (the definition's own text, which
-    // lives while the call runs); lookups look at the frame's arguments
-    // before the table.
-    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    for (short i = 0; i < f.arg_count && i < static_cast<short>(node->count); ++i) {
-        zekb_frame_arg_s& a = f.arguments[i];
-        ZEKB_Var_c* v = a.variable;
-        a.saved_name = v->Name_ptr();
-        a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
-        v->Name_ptr(a.dummy);
-        a.bound = 2;
-    }
-    zekb::Names_changed(zekb::g_state.m_fp);
+    Bind_dummies(node);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,7 +362,8 @@ void ZEKB_Engine::Call_external(rule* r, zekb_frame_s& frame)
 }
 
 // Runs a rule's ON ENTRY statement, binds the dummy names and runs the body.
-void ZEKB_Engine::Call_rule(rule* r)
+// (Inline in Enter_call, its one caller.)
+inline void ZEKB_Engine::Call_rule(rule* r)
 {
     zepr_tree* definition = r->definition;
     if (r->on_entry) {
@@ -390,9 +372,12 @@ void ZEKB_Engine::Call_rule(rule* r)
             return;  // RETURN in ON ENTRY: the body does not run
         zekb::g_transfer = zekb::Transfer::None;
     }
-    if (definition->Child(1)->count > 0)
-        Process_dummy_args(definition->Child(1));
-    Execute(definition->Child(2));
+    if (const zepr_tree* dummies = definition->Child(1); dummies->count > 0)
+        Bind_dummies(dummies);
+    if (zekb::Program* program = zekb::Program_of(r))
+        program->Run();
+    else
+        Execute(definition->Child(2));
 }
 
 void ZEKB_Engine::Subroutine(zepr_tree* node)
@@ -421,7 +406,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         zekb::Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
     if (count > zekb::kMaxArguments)
         zekb::Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, zekb::kMaxArguments);
-    Argument_records records(count);
+    zekb::Argument_records records(count);
     zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
     if (args)
         Process_actual_args(actuals, args);
@@ -432,17 +417,22 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         try {
             Extract_rule_name(name, callee);
         } catch (...) {
-            Release_arguments(args, count);
+            zekb::Release_arguments(args, count);
             throw;
         }
         r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
         if (!r) {
-            Release_arguments(args, count);
+            zekb::Release_arguments(args, count);
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
+    Enter_call(node, r, args, count, step);
+}
+
+void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+{
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
-        Release_arguments(args, count);
+        zekb::Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
 
@@ -459,21 +449,14 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     // An argument copy handed on as the call's result (Take_argument_copy).
     zekb_frame_arg_s* taken = nullptr;
     ZEKB_Var_c* taken_result = nullptr;
-    zekb::Loop_scope own_loops;
-    // A rule a restricted script defined runs restricted, whoever calls it.
-    struct Restricted_call {
-        long saved = -1;
-        explicit Restricted_call(const rule* called)
-        {
-            if (called->restricted)
-                saved = Restricted(1);
-        }
-        ~Restricted_call()
-        {
-            if (saved >= 0)
-                Restricted(saved);
-        }
-    } restricted_call(r);
+    // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
+    // restricted script defined runs restricted, whoever calls it. All three
+    // come back however the call ends.
+    const long outer_loops = zekb::g_state.m_loop_in_progress;
+    zekb::g_state.m_loop_in_progress = 0;
+    zekb_frame_arg_s* const outer_arguments = zekb::g_frame_arguments;
+    zekb::g_frame_arguments = args;
+    const long outer_restricted = r->restricted ? Restricted(1) : -1;
     try {
         zekb::g_state.m_rule_in_progress = r;
         Name_callee(r);
@@ -525,7 +508,7 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
                 }
             }
         } else {
-            Pop_arg()->Deallocate_tmp();
+            zekb::Release(Pop_arg());
         }
         if (frame.stop_on_return)
             Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
@@ -540,13 +523,23 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
         if (counted)
             --r->active_calls;
         Pop_frame();
+        zekb::g_frame_arguments = outer_arguments;
         Name_current_frame();
         zekb::g_state.m_step_in_progress |= step;
+        if (outer_restricted >= 0)
+            Restricted(outer_restricted);
+        zekb::g_state.m_loop_in_progress = outer_loops;
         throw;
     }
-    Pop_frame();
+    // Pop_frame, inline.
+    End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
+    --zekb::g_state.m_fp;
+    zekb::g_frame_arguments = outer_arguments;
     if (taken_result)
         taken_result->Restore_tmp();  // its name came back with the frame's end
     Name_current_frame();
+    if (outer_restricted >= 0)
+        Restricted(outer_restricted);
+    zekb::g_state.m_loop_in_progress = outer_loops;
     zeut_refresh();
 }

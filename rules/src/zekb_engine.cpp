@@ -49,9 +49,10 @@ std::chrono::steady_clock::time_point g_budget_deadline;
 // Whether the budget running is the one restricted mode started.
 bool g_budget_for_restricted = false;
 // The budget of a restricted run when its settings are not set: ample for
-// any import of rules, but a script that does not end ends.
+// any import of rules, but a script that does not end ends within a time a
+// user waits for (an import holds the repository's write lock meanwhile).
 constexpr long kRestrictedStatements = 10000000;
-constexpr long kRestrictedMilliseconds = 300000;
+constexpr long kRestrictedMilliseconds = 30000;
 
 zekb_exit_fn g_exit_list[ZEKB_Engine::kMaxExitFunctions];
 int g_exit_count = 0;
@@ -112,6 +113,10 @@ void zekb::Restricted_budget(bool entering)
 
 void zekb::Sleep(long seconds)
 {
+    // A script from outside the installation never waits on purpose: a
+    // SLEEP would only hold what its caller holds (the write lock).
+    if (zekb::g_state.m_restricted)
+        zekb::Fail(ZEKB_MSG_RESTRICTED, "SLEEP");
     if (seconds <= 0)
         return;
     if (g_budget_on && g_budget_milliseconds > 0) {

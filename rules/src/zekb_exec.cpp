@@ -27,6 +27,7 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
+#include "zekb_scalar.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -65,86 +66,20 @@ ZEKB_Var_c* zekb::Copy_of(ZEKB_Var_c* v)
 }
 
 // ---------------------------------------------------------------------------
-// Scalar values read in place
+// Scalar values read in place (zekb_scalar.h)
 
-namespace {
-
-// Int, uint and float variables keep their current element at Data() as an
-// int32_t, a uint32_t and a double; these read and write them without the
-// virtual getters and setters, with the getters' own conversions.
-
-inline int32_t As_int(const ZEKB_Var_c* v)
-{
-    return *reinterpret_cast<const int32_t*>(v->Data());
-}
-inline double As_float(const ZEKB_Var_c* v)
-{
-    return *reinterpret_cast<const double*>(v->Data());
-}
-
-// Float() of v.
-inline double Float_of(ZEKB_Var_c* v)
-{
-    switch (v->Datatype()) {
-    case ZEKB_DT_INT: return As_int(v);
-    case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
-    case ZEKB_DT_FLOAT: return As_float(v);
-    default: return v->Float();
-    }
-}
-
-// A double truncated to int32_t; 7034 when it does not fit.
-inline int32_t Truncated(double d)
-{
-    // Exactly the doubles whose truncation fits (NaN fails both tests); the
-    // conversion itself truncates toward zero.
-    if (d > -2147483649.0 && d < 2147483648.0)
-        return static_cast<int32_t>(d);
-    return zekb::To_int32(d);
-}
-
-// Int() of v.
-inline long Int_of(ZEKB_Var_c* v)
-{
-    switch (v->Datatype()) {
-    case ZEKB_DT_INT: return As_int(v);
-    case ZEKB_DT_FLOAT: return Truncated(As_float(v));
-    default: return v->Int();
-    }
-}
-
-// target->Set(value).
-inline void Store(ZEKB_Var_c* target, ZEKB_Var_c* value)
-{
-    if (target->Datatype() == ZEKB_DT_INT) {
-        if (value->Datatype() == ZEKB_DT_INT) {
-            *reinterpret_cast<int32_t*>(target->Data()) = As_int(value);
-            return;
-        }
-        if (value->Datatype() == ZEKB_DT_FLOAT) {
-            *reinterpret_cast<int32_t*>(target->Data()) = Truncated(As_float(value));
-            return;
-        }
-    } else if (target->Datatype() == ZEKB_DT_FLOAT && value->Datatype() == ZEKB_DT_FLOAT) {
-        *reinterpret_cast<double*>(target->Data()) = As_float(value);
-        return;
-    }
-    target->Set(value);
-}
-
-// Is_true() of v.
-inline long Truth_of(ZEKB_Var_c* v)
-{
-    if (v == zekb::g_state.m_true)
-        return 1;
-    if (v == zekb::g_state.m_false)
-        return 0;
-    if (v->Datatype() == ZEKB_DT_INT)
-        return As_int(v) != 0;
-    return v->Is_true();
-}
-
-}  // namespace
+using zekb::As_float;
+using zekb::As_int;
+using zekb::Float_of;
+using zekb::Guarded_division;
+using zekb::Holds;
+using zekb::Is_arithmetic;
+using zekb::Is_comparison;
+using zekb::Number;
+using zekb::Store;
+using zekb::Truncated;
+using zekb::Truth_of;
+using zekb::Wrap_in_place;
 
 // ---------------------------------------------------------------------------
 // Constants of literal leaves
@@ -205,7 +140,7 @@ inline bool Same_text(const ZEST_String& a, const ZEST_String& b)
     return true;
 }
 
-bool Holds(const Constant_slot& s, const zepr_tree* leaf)
+bool Slot_holds(const Constant_slot& s, const zepr_tree* leaf)
 {
     if (s.leaf != leaf || s.type != leaf->count)
         return false;
@@ -231,7 +166,7 @@ ZEKB_Var_c* zekb::Leaf_temporary(const zepr_tree* leaf)
 ZEKB_Var_c* zekb::Constant(const zepr_tree* leaf)
 {
     Constant_slot& s = g_constants[Slot_of(leaf, g_constant_slots_used)];
-    if (s.value && Holds(s, leaf))
+    if (s.value && Slot_holds(s, leaf))
         return s.value;
     // Outside any statement nothing frees an evicted constant, and within
     // one a slot evicts once: a colliding literal then gets a temporary.
@@ -348,31 +283,7 @@ inline ZEKB_Var_c* Operand_of(zepr_tree* node)
 
 ZEKB_Var_c* Arithmetic(zepr_tree* node);
 ZEKB_Var_c* Compare(zepr_tree* node);
-bool Is_arithmetic(const zepr_tree* node);
 double Arithmetic_value(zepr_tree* node);
-
-// The value of + - * / (and of their operands) while it is computed. The
-// operators compute in floating point; while both operands and the result
-// are integers within +-2^53, a double holds every one of them exactly and
-// the floating-point operation gives the exact result, so the value is kept
-// as that integer instead (i), with the same value and sign as the double.
-// Any other value (a float operand, a division, a result beyond 2^53 or a
-// negative zero) is the double d that the floating-point operations give.
-struct Number {
-    static constexpr int64_t kNotExact = INT64_MIN;
-    static constexpr int64_t kLimit = int64_t{1} << 53;
-
-    int64_t i;
-    double d;
-
-    static Number Exact(int64_t value) { return {value, 0}; }
-    static Number Float(double value) { return {kNotExact, value}; }
-    bool Is_exact() const { return i != kNotExact; }
-    double Value() const { return Is_exact() ? static_cast<double>(i) : d; }
-    // The int32_t the value is when an int variable takes it (7034 when it
-    // does not fit, as for any double).
-    int32_t Int() const;
-};
 
 Number Number_value(zepr_tree* node);
 
@@ -380,20 +291,6 @@ Number Number_value(zepr_tree* node);
 const ZEST_String& Text_of(ZEKB_Var_c* v, ZEST_String& buffer)
 {
     return v->String(buffer);
-}
-
-// Runs a division-like operation: any failure becomes 8011 (a failure that
-// already is 8011 goes on unchanged).
-template <typename F>
-void Guarded_division(F operation)
-{
-    try {
-        operation();
-    } catch (const ZEEX_Exception& e) {
-        if (e.Status() == ZEKB_MSG_DIVISION)
-            throw;
-        zekb::Fail(ZEKB_MSG_DIVISION);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -452,15 +349,6 @@ inline void Assign(zepr_tree* node, bool push)
         Assign_number(node);
     else
         Assign_value(node, push);
-}
-
-// *t op= v for += -= *= on two ints, with the 32-bit arithmetic that wraps
-// of the int operations.
-inline void Wrap_in_place(int32_t opcode, int32_t* t, int32_t v)
-{
-    const auto a = static_cast<uint32_t>(*t);
-    const auto b = static_cast<uint32_t>(v);
-    *t = static_cast<int32_t>(opcode == ZEKB_OP_ADD_ASSIGN ? a + b : opcode == ZEKB_OP_SUBTRACT_ASSIGN ? a - b : a * b);
 }
 
 // target op= v.
@@ -569,17 +457,6 @@ void Remainder_assign(zepr_tree* node)
 // ---------------------------------------------------------------------------
 // Operators of the interpreter
 
-bool Is_arithmetic(const zepr_tree* node)
-{
-    switch (node->opcode) {
-    case ZEKB_OP_ADD:
-    case ZEKB_OP_SUBTRACT:
-    case ZEKB_OP_MULTIPLY:
-    case ZEKB_OP_DIVIDE: return true;
-    default: return false;
-    }
-}
-
 double Arithmetic_value(zepr_tree* node);
 
 // The Float() of an operand of the arithmetic operators (nested arithmetic
@@ -619,13 +496,6 @@ double Float_operand(zepr_tree* node, bool guarded)
     double d = 0;
     Guarded_division([&] { d = Float_of(value.Get()); });
     return d;
-}
-
-int32_t Number::Int() const
-{
-    if (Is_exact() && i >= INT32_MIN && i <= INT32_MAX)
-        return static_cast<int32_t>(i);
-    return Truncated(Value());
 }
 
 // An operand of + - * /: what Float_operand gives, as a Number.
@@ -693,24 +563,7 @@ Number Number_value(zepr_tree* node)
     if (node->opcode == ZEKB_OP_DIVIDE)
         return Number::Float(a.Value() / Float_operand(node->Child(1), true));
     const Number b = Quick_operand(node->Child(1));
-    if (a.Is_exact() && b.Is_exact()) {
-        int64_t r = 0;
-        bool exact = true;
-        switch (node->opcode) {
-        case ZEKB_OP_ADD: r = a.i + b.i; break;
-        case ZEKB_OP_SUBTRACT: r = a.i - b.i; break;
-        default: exact = !__builtin_mul_overflow(a.i, b.i, &r) && !(r == 0 && (a.i < 0 || b.i < 0)); break;
-        }
-        if (exact && r >= -Number::kLimit && r <= Number::kLimit)
-            return Number::Exact(r);
-    }
-    const double x = a.Value();
-    const double y = b.Value();
-    switch (node->opcode) {
-    case ZEKB_OP_ADD: return Number::Float(x + y);
-    case ZEKB_OP_SUBTRACT: return Number::Float(x - y);
-    default: return Number::Float(x * y);
-    }
+    return zekb::Combined(node->opcode, a, b);
 }
 
 double Arithmetic_value(zepr_tree* node)
@@ -722,22 +575,6 @@ double Arithmetic_value(zepr_tree* node)
 ZEKB_Var_c* Arithmetic(zepr_tree* node)
 {
     return ZEKB_Engine::Temp_float(Arithmetic_value(node));
-}
-
-// == != > < >= <= (116-121): whether the comparison holds.
-// Two ints, or two doubles (a float compared with a number: what the float's
-// comparisons do with the other's Float()).
-template <typename T>
-[[gnu::always_inline]] inline bool Holds(T a, T b, int32_t opcode)
-{
-    switch (opcode) {
-    case ZEKB_OP_EQUAL: return a == b;
-    case ZEKB_OP_NOT_EQUAL: return a != b;
-    case ZEKB_OP_GREATER: return a > b;
-    case ZEKB_OP_LESS: return a < b;
-    case ZEKB_OP_GREATER_EQUAL: return a >= b;
-    default: return a <= b;
-    }
 }
 
 // A comparison's answer: the predefined true or false (Compare), or its
@@ -795,11 +632,6 @@ Answer Compared(zepr_tree* node)
 ZEKB_Var_c* Compare(zepr_tree* node)
 {
     return Compared<ZEKB_Var_c*>(node);
-}
-
-bool Is_comparison(const zepr_tree* node)
-{
-    return node->opcode >= ZEKB_OP_EQUAL && node->opcode <= ZEKB_OP_LESS_EQUAL;
 }
 
 // The truth of a comparison used as a condition (no true or false object
@@ -1179,6 +1011,29 @@ void Refuse_while_running(const char* what)
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The tree walk's answers for the compact statement form (zekb_exec.h)
+
+ZEKB_Var_c* zekb::Reference_of(zepr_tree* node)
+{
+    return Reference(node);
+}
+
+zekb::Number zekb::Number_of_node(zepr_tree* node)
+{
+    return Number_operand(node);
+}
+
+double zekb::Float_of_node(zepr_tree* node, bool guarded)
+{
+    return Float_operand(node, guarded);
+}
+
+void zekb::Compound_update(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* value)
+{
+    Apply_compound(opcode, target, value);
+}
+
+// ---------------------------------------------------------------------------
 // Rule names
 
 namespace {
@@ -1331,12 +1186,7 @@ void ZEKB_Engine::Execute_statement(zepr_tree* tree)
 
 namespace {
 
-// Whether the check before each statement has anything to do: only while
-// somebody steps, traces the source or has set a break.
-inline bool Debug_watching()
-{
-    return zekb::g_state.m_step_in_progress || zekb::g_state.m_source_trace || ZEKB_Debug::Breaks_set();
-}
+using zekb::Debug_watching;
 
 // One statement of a list or block: a statement wrapper is taken off here
 // while nobody watches, and an assignment, the most frequent statement, runs

@@ -10,12 +10,111 @@
 // the variables) leaves it alone; the Held object releases it once.
 #pragma once
 
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "zekb_cache.h"
 #include "zekb_engine.h"
+#include "zekb_frame.h"
 #include "zekb_msgids.h"
 #include "zekb_state.h"
 #include "zekb_var.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
+
+namespace zekb {
+
+// Deallocate_tmp of v, without the virtual call for an int or float
+// temporary (what their Deallocate_tmp does: back to the type's cache).
+inline void Release(ZEKB_Var_c* v)
+{
+    if ((v->Flags() & (ZEKB_F_TEMP | ZEKB_F_ALIAS)) == ZEKB_F_TEMP) {
+        ZEKB_Cache* cache = v->Datatype() == ZEKB_DT_FLOAT ? g_state.m_float_cache
+            : v->Datatype() == ZEKB_DT_INT                 ? g_state.m_int_cache
+                                                           : nullptr;
+        if (cache) {
+            cache->Put(v);
+            return;
+        }
+    }
+    v->Deallocate_tmp();
+}
+
+// ZEKB_Engine::Temp_float(d) and Temp_int(i), with the spare that a cache
+// without free slots hands out taken without the call.
+inline ZEKB_Var_c* Quick_float(double d)
+{
+    ZEKB_Cache* cache = g_state.m_float_cache;
+    if (cache && cache->Count() == 0)
+        if (ZEKB_Var_c* t = cache->Take_spare_as_is()) {
+            *reinterpret_cast<double*>(t->Data()) = d;
+            return t;
+        }
+    return ZEKB_Engine::Temp_float(d);
+}
+inline ZEKB_Var_c* Quick_int(int32_t i)
+{
+    ZEKB_Cache* cache = g_state.m_int_cache;
+    if (cache && cache->Count() == 0)
+        if (ZEKB_Var_c* t = cache->Take_spare_as_is()) {
+            *reinterpret_cast<int32_t*>(t->Data()) = i;
+            return t;
+        }
+    return ZEKB_Engine::Temp_int(i);
+}
+
+}  // namespace zekb
+
+inline void ZEKB_Engine::End_domain(zekb_frame_s& f)
+{
+    // Last bound first: a variable passed twice carries the later dummy's
+    // name, whose record saved the earlier one.
+    if (const short n = f.arg_count; n > 0) {
+        bool unbound = false;
+        bool unentered = false;
+        for (short i = static_cast<short>(n - 1); i >= 0; --i) {
+            zekb_frame_arg_s& a = f.arguments[i];
+            ZEKB_Var_c* v = a.variable;
+            if (!v)
+                continue;
+            if (a.bound) {
+                if (a.bound == 1) {
+                    Unenter_argument(a);  // a table entry goes
+                    unentered = true;
+                }
+                v->Name_ptr(a.saved_name);
+                a.bound = 0;
+                unbound = true;
+            }
+            if (a.copy) {
+                // The copy's temporary bit comes back (Restore_tmp) and the copy goes.
+                if (v->m_flags & ZEKB_F_HIDDEN_TMP)
+                    v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
+                zekb::Release(v);
+            }
+        }
+        // One move of the level's epoch covers every name unbound here.
+        if (unentered)
+            zekb::Names_changed(zekb::g_state.m_fp);
+        else if (unbound)
+            zekb::Arguments_changed(zekb::g_state.m_fp);
+    }
+    if (!f.arguments_lent)
+        delete[] f.arguments;
+    f.arguments = nullptr;
+    f.arguments_lent = 0;
+    f.arg_count = 0;
+    if (f.local_count > 0)
+        Drop_locals(f);
+    if (ZEKB_Var_c* r = f.return_value) {
+        f.return_value = nullptr;
+        if (r->Is_temp())  // mostly no_action: nothing to release
+            zekb::Release(r);
+    }
+    f.rule_record = nullptr;
+    f.stop_on_return = 0;
+}
 
 namespace zekb {
 
@@ -59,7 +158,7 @@ public:
     {
         if (m_v && m_temp) {
             ZEKB_Engine::Unhide(m_v);
-            m_v->Deallocate_tmp();
+            Release(m_v);
         }
         m_v = nullptr;
         m_temp = false;
@@ -166,6 +265,47 @@ public:
 private:
     Held& m_held;
     char* m_data;
+};
+
+// The tree walk's own answers, for the compact statement form where it hands
+// a node back to the walk: the variable a reference node (opcode 89) names,
+// positioned on its element; the number an arithmetic operator takes of an
+// operand node; the Float() of an operand of + - * / (guarded: a failing
+// conversion is 8011, as a divisor's); and target op= value for += -= *= /=.
+ZEKB_Var_c* Reference_of(zepr_tree* node);
+struct Number;
+Number Number_of_node(zepr_tree* node);
+double Float_of_node(zepr_tree* node, bool guarded);
+void Compound_update(int32_t opcode, ZEKB_Var_c* target, ZEKB_Var_c* value);
+
+// Releases the copies among count argument records that no frame took and
+// clears the records.
+void Release_arguments(zekb_frame_arg_s* args, long count);
+
+// The argument records of one call: on the caller's stack for the usual
+// few arguments, on the heap for more. The frame borrows them.
+class Argument_records {
+public:
+    explicit Argument_records(long count)
+    {
+        if (count > kInline) {
+            m_heap.reset(new zekb_frame_arg_s[static_cast<std::size_t>(count)]());
+            m_records = m_heap.get();
+        } else {
+            // Only the records the call uses are made (records are trivial).
+            m_records = reinterpret_cast<zekb_frame_arg_s*>(m_inline);
+            for (long i = 0; i < count; ++i)
+                ::new (m_records + i) zekb_frame_arg_s();
+        }
+    }
+    zekb_frame_arg_s* Get() { return m_records; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<zekb_frame_arg_s>);
+    static constexpr long kInline = 8;
+    alignas(zekb_frame_arg_s) unsigned char m_inline[kInline * sizeof(zekb_frame_arg_s)];
+    std::unique_ptr<zekb_frame_arg_s[]> m_heap;
+    zekb_frame_arg_s* m_records = nullptr;
 };
 
 // Executes a loop's body or step: what ZEKB_Engine::Execute does, with the

@@ -24,6 +24,7 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_parser.h"
+#include "zekb_program.h"
 #include "zekb_rules_internal.h"
 #include "zepr_tree.h"
 #include "zesb_symbol.h"
@@ -43,15 +44,23 @@ public:
     {
         Parse_rule_name(name, first, second);
     }
-    static long Match(const ZEST_String& name, const ZEST_String& first, const ZEST_String& second)
-    {
-        return Match_rule_name(name, first, second);
-    }
     static void Name(ZEST_String& out, zepr_tree* node) { Extract_rule_name(out, node); }
     static void Load(zepr_tree* definition, const ZEST_String& pattern) { Load_rule(definition, pattern); }
 };
 
 namespace {
+
+// Whether the rule name n matches the pattern split into first and second
+// (each part "*" or equal).
+bool Name_matches(std::string_view n, const ZEST_String& first, const ZEST_String& second)
+{
+    const std::size_t at = n.find("::");
+    const std::string_view n1 = at == std::string_view::npos ? n : n.substr(0, at);
+    const std::string_view n2 = at == std::string_view::npos ? std::string_view() : n.substr(at + 2);
+    const bool first_ok = first.View() == "*" || first.View() == n1;
+    const bool second_ok = second.View() == "*" || second.View() == n2;
+    return first_ok && second_ok;
+}
 
 // A record taken out of the table while a call of it was running.
 struct Dropped {
@@ -66,6 +75,7 @@ void Free_record(rule* r)
     if (r == zekb::g_state.m_rule_in_progress)
         zekb::g_state.m_rule_in_progress = nullptr;
     delete[] r->depends;
+    zekb::Release_program(r);
     zekb::Release_definition(r->definition);
     delete r;
 }
@@ -151,7 +161,11 @@ void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
 {
     const ZEST_String name = Rule_file(file, "cvnqel_zelib", "kb_binary_extension");
     struct Done {
-        ~Done() { zekb::Binary_done(); }
+        ~Done()
+        {
+            zekb::Binary_unprepare();
+            zekb::Binary_done();
+        }
     } done;
     ZEKB_Engine_access::Open(name);
     ZEST_String first;
@@ -159,21 +173,25 @@ void Load_binary(const ZEST_String& file, const ZEST_String& pattern)
     ZEKB_Engine_access::Split(pattern, first, second);
     // Every tree is read and checked before the first is loaded, so that a
     // corrupt file loads nothing.
-    Tree_list trees;
+    std::vector<long> matching;
     const long entries = zekb::Binary_directory_size();
-    for (long i = 0; i < entries; ++i) {
-        const ZEST_String& entry = zekb::Binary_entry_name(i);
-        if (!ZEKB_Engine_access::Match(entry, first, second))
-            continue;
+    for (long i = 0; i < entries; ++i)
+        if (Name_matches(zekb::Binary_entry_name(i), first, second))
+            matching.push_back(i);
+    zekb::Binary_prepare(matching);
+    Tree_list trees;
+    for (long i : matching) {
+        const std::string_view entry = zekb::Binary_entry_name(i);
         zepr_tree* tree = zekb::Binary_read_entry(i);
         trees.Add(tree);
         if (!Is_definition(tree))
             zekb::Binary_corrupt();
         ZEST_String defined;
         ZEKB_Engine_access::Name(defined, tree->Child(0));
-        if (defined.View() != entry.View())
+        if (defined.View() != entry)
             zekb::Binary_corrupt();
     }
+    zekb::Binary_unprepare();
     zekb::Binary_done();
     const std::size_t count = trees.Size();
     for (std::size_t i = 0; i < count; ++i)
@@ -199,13 +217,7 @@ void ZEKB_Engine::Parse_rule_name(const ZEST_String& name, ZEST_String& first, Z
 
 long ZEKB_Engine::Match_rule_name(const ZEST_String& name, const ZEST_String& first, const ZEST_String& second)
 {
-    const std::string_view n = name.View();
-    const std::size_t at = n.find("::");
-    const std::string_view n1 = at == std::string_view::npos ? n : n.substr(0, at);
-    const std::string_view n2 = at == std::string_view::npos ? std::string_view() : n.substr(at + 2);
-    const bool first_ok = first.View() == "*" || first.View() == n1;
-    const bool second_ok = second.View() == "*" || second.View() == n2;
-    return first_ok && second_ok ? 1 : 0;
+    return Name_matches(name.View(), first, second) ? 1 : 0;
 }
 
 long ZEKB_Engine::Check_rule_name(const ZEST_String& name, long allow_existing)

@@ -4,6 +4,9 @@
 // drives. Popped operands are owned by zekb::Held (zekb_exec.h).
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +50,14 @@ long Binary_entries();
 void Binary_close(bool ignore_errors);
 // The directory read by Read_binary_header.
 long Binary_directory_size();
-const ZEST_String& Binary_entry_name(long i);
+std::string_view Binary_entry_name(long i);
 // The tree of entry i (a tree that cannot be read: 8031).
 zepr_tree* Binary_read_entry(long i);
+// The definitions of the given directory entries are about to be read:
+// their blocks come from one region (Binary_unprepare ends that; the
+// region lives until its last definition is released).
+void Binary_prepare(const std::vector<long>& entries);
+void Binary_unprepare();
 // Signals 8031 naming the file in progress and throws it.
 [[noreturn]] void Binary_corrupt();
 // Forgets the image and directory read.

@@ -121,7 +121,27 @@ inline unsigned long& Level_epoch(long level)
         .m_level_epochs[i < static_cast<unsigned long>(Engine_state::kEpochLevels) ? i
                                                                                    : Engine_state::kEpochLevels - 1];
 }
+// The argument records of the call whose body runs (set by every call for
+// its time, back to the caller's when it ends): what the compact statement
+// form reads its arguments from.
+extern zekb_frame_arg_s* g_frame_arguments __attribute__((visibility("hidden")));
+
+// Moves with every level's epoch: while it stays, no name anywhere resolves
+// to another variable than before (a cheap first test before the epochs).
+// Never reset, not even by a new state.
+extern unsigned long g_names_stamp __attribute__((visibility("hidden")));
+
 inline void Names_changed(long level)
+{
+    ++Level_epoch(level);
+    ++g_names_stamp;
+}
+// A call's arguments bound under their dummy names or unbound again: the
+// level's epoch moves, the stamp stays. A dummy name is seen only in its own
+// call's frame, and the answers the compact form keeps under the stamp are
+// used only in frames of their own definition, whose dummy names are the
+// same and always bound while its body runs: no such answer can change.
+inline void Arguments_changed(long level)
 {
     ++Level_epoch(level);
 }

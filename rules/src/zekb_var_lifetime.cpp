@@ -3,6 +3,7 @@
 // domain.
 #include "zekb_engine.h"
 
+#include "zekb_exec.h"
 #include "zekb_internal.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
@@ -184,39 +185,17 @@ void ZEKB_Engine::Dealloc_domain()
 {
     if (zekb::g_state.m_fp < 0 || !zekb::g_state.m_call_frames)
         return;
-    zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
-    // Last bound first: a variable passed twice carries the later dummy's
-    // name, whose record saved the earlier one.
-    bool unbound = false;
-    for (short i = static_cast<short>(f.arg_count - 1); i >= 0; --i) {
-        zekb_frame_arg_s& a = f.arguments[i];
-        ZEKB_Var_c* v = a.variable;
-        if (!v)
-            continue;
-        if (a.bound) {
-            if (a.bound == 1)
-                zekb::g_state.m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(zekb::g_state.m_fp)), 0,
-                                                  *v->Name_ptr());
-            v->Name_ptr(a.saved_name);
-            a.bound = 0;
-            unbound = true;
-        }
-        if (a.copy) {
-            // The copy's temporary bit comes back (Restore_tmp) and the copy goes.
-            if (v->m_flags & ZEKB_F_HIDDEN_TMP)
-                v->m_flags = static_cast<unsigned char>((v->m_flags & ~ZEKB_F_HIDDEN_TMP) | ZEKB_F_TEMP);
-            v->Deallocate_tmp();
-        }
-    }
-    // One move of the level's epoch covers every name unbound here.
-    if (unbound)
-        zekb::Names_changed(zekb::g_state.m_fp);
-    if (!f.arguments_lent)
-        delete[] f.arguments;
-    f.arguments = nullptr;
-    f.arguments_lent = 0;
-    f.arg_count = 0;
+    End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
+}
 
+void ZEKB_Engine::Unenter_argument(const zekb_frame_arg_s& a)
+{
+    zekb::g_state.m_variables->Delete(static_cast<uint32_t>(static_cast<int32_t>(zekb::g_state.m_fp)), 0,
+                                      *a.variable->Name_ptr());
+}
+
+void ZEKB_Engine::Drop_locals(zekb_frame_s& f)
+{
     // The list is emptied before the locals go (none of them is found on it
     // any more) and stays allocated for the frame slot's next call.
     ZEKB_Var_c** const locals = f.locals;
@@ -228,12 +207,4 @@ void ZEKB_Engine::Dealloc_domain()
             delete v;
         }
     }
-
-    if (ZEKB_Var_c* r = f.return_value) {
-        f.return_value = nullptr;
-        if (r->Is_temp())  // mostly no_action: nothing to release
-            r->Deallocate_tmp();
-    }
-    f.rule_record = nullptr;
-    f.stop_on_return = 0;
 }

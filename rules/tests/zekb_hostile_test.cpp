@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -111,8 +112,9 @@ TEST(HostileRestricted, NoWayToReadAnotherFileOrRunACommand)
 }
 
 // A restricted run has a budget of its own unless the host set one: an
-// endless loop or a long SLEEP ends with 8126; the budget goes with
-// restricted mode, and a host's budget is left as it is.
+// endless loop ends with 8126; the budget goes with restricted mode, and a
+// host's budget is left as it is. SLEEP is refused there (8122), also with
+// no budget setting, and the default budget is 30 s.
 TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
 {
     setenv("kb_restricted_statements", "20000", 1);
@@ -124,9 +126,11 @@ TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
         ZEMM_Message::Purge();
         ZEKB_Engine::Restricted(0);
         ZEKB_Engine::Restricted(1);
-        EXPECT_EQ(Status("SLEEP (1000000);"), 8126);
+        EXPECT_EQ(Status("SLEEP (1000000);"), 8122);
+        EXPECT_EQ(Status("SLEEP (0);"), 8122);
         ZEMM_Message::Purge();
         ZEKB_Engine::Restricted(0);
+        EXPECT_EQ(Status("SLEEP (0);"), 0);
         // Unrestricted, no budget holds.
         Exec("ze_int_t i;\n");
         EXPECT_EQ(Status("FOR (i = 0; i < 50000; i = i + 1) { }"), 0);
@@ -141,6 +145,16 @@ TEST(HostileRestricted, EndlessRunsEndWithTheBudget)
     }
     unsetenv("kb_restricted_statements");
     unsetenv("kb_restricted_milliseconds");
+    // Without the settings a SLEEP is refused at once all the same.
+    {
+        ZEKB_Engine engine;
+        ZEKB_Engine::Restricted(1);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Status("SLEEP (100000);"), 8122);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        ZEMM_Message::Purge();
+        ZEKB_Engine::Restricted(0);
+    }
 }
 
 // A restricted script reads no outside state: neither the settings and the

@@ -95,33 +95,68 @@ ze_add_gtest(dpk_tests NO_TUNING_HELPERS SOURCES src/tests/om_test.cpp LINKS dpk
     "import/include/gant_i.h": "#pragma once\nint gant_i();\n",
     "import/src/gant_i.cpp": '#include "gant_i.h"\n#include "cvn_call.h"\n#include "zeqtui_w.h"\n'
                              "#include <QWidget>\nint gant_i() { return cvn_call() + zeqtui_w(); }\n",
-    "gui/CMakeLists.txt": "add_subdirectory(dpkocx)\nadd_subdirectory(shell)\n",
-    "gui/dpkocx/CMakeLists.txt": "ze_add_library(dpkocx SOURCES src/dpkocx_t.cpp LINKS dpk zeqtui)\n",
+    "gui/CMakeLists.txt": "add_subdirectory(dpkocx)\nadd_subdirectory(shell)\nadd_subdirectory(pages)\n",
+    # DPK's control module: one library of a Qt-free folder (tables) and
+    # the controls on the dialog layer that use it.
+    "gui/dpkocx/CMakeLists.txt": "ze_add_library(dpkocx SOURCES src/dpkocx_t.cpp LINKS dpk zeqtui)\n"
+                                 "ze_library_part(dpkocx FOLDER tables)\n",
     "gui/dpkocx/include/dpkocx_t.h": "#pragma once\nint dpkocx_t();\n",
-    "gui/dpkocx/src/dpkocx_t.cpp": '#include "dpkocx_t.h"\n#include "om_c.h"\n#include "zeqtui_w.h"\n'
-                                   "#include <QWidget>\nint dpkocx_t() { return om_c() + zeqtui_w(); }\n",
-    "gui/shell/CMakeLists.txt": "ze_add_program(zeui SOURCES src/zeui_app.cpp LINKS zeobj zeqtui)\n",
-    "gui/shell/src/zeui_app.cpp": '#include "zeob_database.h"\n#include "zeqtui_w.h"\n'
-                                  "int main() { return zeob_database() + zeqtui_w(); }\n",
+    "gui/dpkocx/src/dpkocx_t.cpp": '#include "dpkocx_t.h"\n#include "dpk_table.h"\n#include "om_c.h"\n'
+                                   '#include "zeqtui_w.h"\n'
+                                   "#include <QWidget>\nint dpkocx_t() { return dpk_table() + zeqtui_w(); }\n",
+    "gui/dpkocx/tables/include/dpk_table.h": "#pragma once\nint dpk_table();\n",
+    "gui/dpkocx/tables/src/dpk_table.cpp": '#include "dpk_table.h"\n#include "om_c.h"\n'
+                                           "int dpk_table() { return om_c(); }\n",
+    # The shell: its Qt-free logic in a library of its own, the program
+    # with the windows on it.
+    "gui/shell/CMakeLists.txt": "ze_add_library(zeshell LINKS zeobj)\n"
+                                "ze_library_part(zeshell FOLDER logic)\n"
+                                "ze_add_program(zeui SOURCES src/zeui_app.cpp LINKS zeshell zeqtui)\n",
+    "gui/shell/logic/include/zesh_logic.h": "#pragma once\nint zesh_logic();\n",
+    "gui/shell/logic/src/zesh_logic.cpp": '#include "zesh_logic.h"\n#include "zeob_database.h"\n'
+                                          "int zesh_logic() { return zeob_database(); }\n",
+    "gui/shell/src/zeui_app.cpp": '#include "zeob_database.h"\n#include "zesh_logic.h"\n#include "zeqtui_w.h"\n'
+                                  "int main() { return zeob_database() + zesh_logic() + zeqtui_w(); }\n",
+    # The pages: logic and windows in one library (the logic folder is
+    # Qt-free by its name, without a line in the table).
+    "gui/pages/CMakeLists.txt": "ze_add_library(zepages SOURCES src/zepg_view.cpp LINKS zeshell zeqtui)\n"
+                                "ze_library_part(zepages FOLDER logic)\n",
+    "gui/pages/logic/include/zepg_logic.h": "#pragma once\nint zepg_logic();\n",
+    "gui/pages/logic/src/zepg_logic.cpp": '#include "zepg_logic.h"\n#include "zesh_logic.h"\n'
+                                          "int zepg_logic() { return zesh_logic(); }\n",
+    "gui/pages/src/zepg_view.cpp": '#include "zepg_logic.h"\n#include "zeqtui_w.h"\n#include <QWidget>\n'
+                                   "int zepg_view() { return zepg_logic() + zeqtui_w(); }\n",
 }
 
 MAY_USE = {
-    "om": "om may use only platform/basis35, platform/console, platform/cvn73, platform/ole, platform/registry",
-    "platform/cvn73": "platform/cvn73 may use only platform/basis35, platform/ole, platform/registry",
-    "foundation": "foundation may use only platform/basis35, platform/cvn73, platform/ole, platform/registry",
-    "model/core": "model/core may use only foundation, platform/basis35, platform/cvn73, platform/ole, "
+    "om": "om may use only platform/basis35, platform/cmdline, platform/console, platform/cvn73, platform/ole, platform/registry",
+    "platform/cvn73": "platform/cvn73 may use only platform/basis35, platform/cmdline, platform/ole, platform/registry",
+    "foundation": "foundation may use only platform/basis35, platform/cmdline, platform/cvn73, platform/ole, platform/registry",
+    "model/core": "model/core may use only foundation, platform/basis35, platform/cmdline, platform/cvn73, platform/ole, "
                   "platform/registry, rules",
-    "model/session": "model/session may use only foundation, model/core, platform/basis35, platform/cvn73, "
+    "model/session": "model/session may use only foundation, model/core, platform/basis35, platform/cmdline, platform/cvn73, "
                      "platform/ole, platform/registry, rules",
-    "resources": "resources may use only Qt, foundation, platform/basis35, platform/cvn73, platform/ole, "
+    "resources": "resources may use only Qt, foundation, platform/basis35, platform/cmdline, platform/cvn73, platform/ole, "
                  "platform/qtui, platform/registry",
-    "gui/dpkocx": "gui/dpkocx may use only Qt, om, platform/basis35, platform/catlib, platform/catmgr, "
-                  "platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
+    "gui/dpkocx": "gui/dpkocx may use only Qt, gui/dpkocx/commands, gui/dpkocx/generators, gui/dpkocx/interp, "
+                  "gui/dpkocx/reports, gui/dpkocx/tables, om, platform/basis35, platform/catlib, platform/catmgr, "
+                  "platform/cmdline, platform/console, platform/cvn73, platform/ole, platform/pickdir, platform/qtui, "
                   "platform/registry, platform/scriba",
+    "gui/dpkocx/tables": "gui/dpkocx/tables may use only gui/dpkocx/commands, gui/dpkocx/generators, "
+                         "gui/dpkocx/interp, gui/dpkocx/reports, gui/dpkocx/tables, om, platform/basis35, "
+                         "platform/catlib, platform/catmgr, platform/cmdline, platform/console, platform/cvn73, "
+                         "platform/ole, platform/registry, platform/scriba",
+    "gui/shell/logic": "gui/shell/logic may use only foundation, model/core, model/schema, model/session, "
+                       "model/statement, model/storage, model/workload, platform/basis35, platform/cmdline, "
+                       "platform/cvn73, platform/ole, platform/registry, resources, rules",
+    "gui/pages/logic": "gui/pages/logic may use only foundation, gui/shell, model/core, model/schema, model/session, "
+                       "model/statement, model/storage, model/workload, platform/basis35, platform/cmdline, "
+                       "platform/console, platform/cvn73, platform/ole, platform/registry, resources, rules",
     "model/statement": "model/statement may use only foundation, model/core, model/session, platform/basis35, "
-                       "platform/cvn73, platform/ole, platform/registry, rules",
+                       "platform/cmdline, platform/cvn73, platform/ole, platform/registry, rules",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "
-                 "model/statement, model/storage, model/workload, platform/basis35, platform/console, platform/cvn73, "
+                 "model/statement, model/storage, model/workload, platform/basis35, platform/cmdline, "
+                 "platform/console, platform/cvn73, "
                  "platform/ole, platform/qtui, platform/registry, resources, rules",
 }
 
@@ -181,9 +216,40 @@ CASES = {
         [replace("gui/dpkocx/CMakeLists.txt", "LINKS dpk zeqtui", "LINKS dpk zeqtui zeobj"),
          add_line("gui/dpkocx/src/dpkocx_t.cpp", '#include "zeob_base.h"', after='"om_c.h"')],
         [at("gui/dpkocx/CMakeLists.txt", "ze_add_library(dpkocx",
-            "dpkocx (gui/dpkocx) links zeobj (model/core, model/session): " + MAY_USE["gui/dpkocx"]),
+            "dpkocx (gui/dpkocx, gui/dpkocx/tables) links zeobj (model/core, model/session): " + MAY_USE["gui/dpkocx"]),
          at("gui/dpkocx/src/dpkocx_t.cpp", '"zeob_base.h"',
             "gui/dpkocx includes model/core/include/zeob_base.h of model/core: " + MAY_USE["gui/dpkocx"])]),
+    # The Qt-free parts refuse Qt and the dialog layer, also where their
+    # library links them for the windows beside them.
+    "Qt in gui/dpkocx/tables": (
+        [add_line("gui/dpkocx/tables/src/dpk_table.cpp", "#include <QWidget>")],
+        [at("gui/dpkocx/tables/src/dpk_table.cpp", "<QWidget>",
+            "gui/dpkocx/tables includes the Qt header QWidget: " + MAY_USE["gui/dpkocx/tables"])]),
+    "the dialog layer in gui/dpkocx/tables": (
+        [add_line("gui/dpkocx/tables/src/dpk_table.cpp", '#include "zeqtui_w.h"', after='"om_c.h"')],
+        [at("gui/dpkocx/tables/src/dpk_table.cpp", '"zeqtui_w.h"',
+            "gui/dpkocx/tables includes platform/qtui/include/zeqtui_w.h of platform/qtui: "
+            + MAY_USE["gui/dpkocx/tables"])]),
+    "Qt in the shell's logic": (
+        [add_line("gui/shell/logic/src/zesh_logic.cpp", "#include <QWidget>"),
+         replace("gui/shell/CMakeLists.txt", "LINKS zeobj)", "LINKS zeobj Qt6::Widgets)")],
+        [at("gui/shell/logic/src/zesh_logic.cpp", "<QWidget>",
+            "gui/shell/logic includes the Qt header QWidget: " + MAY_USE["gui/shell/logic"]),
+         at("gui/shell/CMakeLists.txt", "ze_add_library(zeshell",
+            "zeshell (gui/shell/logic) links Qt (libQt6Widgets.so): " + MAY_USE["gui/shell/logic"])]),
+    "the dialog layer and Qt in the pages' logic, which the table does not list": (
+        [add_line("gui/pages/logic/src/zepg_logic.cpp", '#include "zeqtui_w.h"', after='"zesh_logic.h"'),
+         add_line("gui/pages/logic/src/zepg_logic.cpp", "#include <QWidget>")],
+        [at("gui/pages/logic/src/zepg_logic.cpp", '"zeqtui_w.h"',
+            "gui/pages/logic includes platform/qtui/include/zeqtui_w.h of platform/qtui: "
+            + MAY_USE["gui/pages/logic"]),
+         at("gui/pages/logic/src/zepg_logic.cpp", "<QWidget>",
+            "gui/pages/logic includes the Qt header QWidget: " + MAY_USE["gui/pages/logic"])]),
+    "a logic part including its windows": (
+        [new_file("gui/pages/include/zepg_view.h", "#pragma once\nint zepg_view();\n"),
+         add_line("gui/pages/logic/src/zepg_logic.cpp", '#include "../../include/zepg_view.h"')],
+        [at("gui/pages/logic/src/zepg_logic.cpp", "zepg_view.h",
+            "gui/pages/logic includes gui/pages/include/zepg_view.h of gui/pages: " + MAY_USE["gui/pages/logic"])]),
     "a dpkocx header elsewhere in gui": (
         [add_line("gui/shell/src/zeui_app.cpp", '#include "../../dpkocx/include/dpkocx_t.h"')],
         [at("gui/shell/src/zeui_app.cpp", "dpkocx_t.h",

@@ -5,7 +5,10 @@
 // it or cannot be read, 2 for a bad command line.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "zecl_command_line.h"
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zetx_catalogue.h"
@@ -37,14 +40,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zemsg: cannot read the message catalogue %s\n", ZETX_Catalogue::Path());
         return 1;
     }
-    if (argc < 2 || argc > 2 + ZEMM_Message::kMaxArgs) {
+    std::string idText;
+    std::vector<std::string> arguments;
+    zecl::CommandLine line("zemsg", "Prints the message line of a numbered message with its arguments.",
+                           {"", 2, [](const std::string& detail) {
+                                std::fprintf(stderr, "zemsg: %s\n", detail.c_str());
+                                ZEMM_Message::InitSignal(ZEUT_MSG_ZEMSG_USAGE);
+                                ZEMM_Message::DumpMessages(stderr);
+                            }});
+    line.Positional("ID", &idText, "the message id")
+        .Rest("ARGUMENT", &arguments, "the message's arguments (after \"--\" when one begins with \"-\")")
+        .Footer("Exit status: 0 when the message was printed, 1 when the catalogue has no text for it or cannot "
+                "be read, 2 for a wrong call.");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
+    if (arguments.size() > static_cast<std::size_t>(ZEMM_Message::kMaxArgs)) {
         ZEMM_Message::InitSignal(ZEUT_MSG_ZEMSG_USAGE);
         return Fail(2);
     }
     long id = 0;
-    if (!ParseId(argv[1], id)) {
+    if (!ParseId(idText.c_str(), id)) {
         ZEMM_Message* m = ZEMM_Message::NewMessage(ZEUT_MSG_NOT_A_MESSAGE_ID);
-        m->AddArg(argv[1]);
+        m->AddArg(idText.c_str());
         m->Signal();
         return Fail(2);
     }
@@ -56,8 +73,8 @@ int main(int argc, char** argv)
         return Fail(1);
     }
     ZEMM_Message* m = ZEMM_Message::NewMessage(id);
-    for (int i = 2; i < argc; ++i)
-        m->AddArg(argv[i]);
+    for (const std::string& argument : arguments)
+        m->AddArg(argument.c_str());
     m->Signal();
     ZEMM_Message::DumpMessages(stdout);
     return 0;

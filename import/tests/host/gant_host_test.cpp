@@ -24,9 +24,36 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the host with `args` and waits for it.
-Outcome runHost(const std::vector<std::string>& args)
+// The environment of a host the test starts: the test's own, with a
+// private runtime directory (mode 0700, a scratch directory of the test) and
+// the offscreen platform. Without XDG_RUNTIME_DIR every Qt process of the
+// machine shares /tmp/runtime-<user>, which concurrent first starts race to
+// make (Qt's failing path then leaks, and the sanitizer's leak check fails
+// the host).
+std::vector<std::string> hostEnvironment(const fs::path& runtime)
 {
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("QT_QPA_PLATFORM=")) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    return env;
+}
+
+// Runs the host with `args` in `environment` and waits for it.
+Outcome runHost(const std::vector<std::string>& args, std::vector<std::string> environment)
+{
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     std::string program = CATMGR_PATH;
     argv.push_back(program.data());
@@ -45,7 +72,7 @@ Outcome runHost(const std::vector<std::string>& args)
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -105,6 +132,7 @@ protected:
                 "--set",  "12006=" + installer,
                 "--set",  "12007=" + parameters};
     }
+    Outcome host(const std::vector<std::string>& args) { return runHost(args, hostEnvironment(runtime_.path())); }
     static bool has(const std::string& output, const std::string& line)
     {
         return output.find(line + "\n") != std::string::npos;
@@ -116,6 +144,7 @@ protected:
     }
 
     TempDir dir_;
+    TempDir runtime_;  // the hosts' XDG_RUNTIME_DIR, apart from what the tests compare
     fs::path release_ = dir_.path() / "the release";
     fs::path kit_ = dir_.path() / "kit";
     fs::path product_ = dir_.path() / "my product";
@@ -129,7 +158,7 @@ TEST_F(HostTest, CatalogueModeImportThenAnEditThroughThePropertiesPage)
     auto args =
         catalogue(join(importStep(" Prod", (tools_ / "install.sh").string(), "-s -f1" + iss),
                        {"--click", "12012", "--step", "10005", "--row", "12022=0", "--click", "1", "--import"}));
-    Outcome run = runHost(args);
+    Outcome run = host(args);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(has(run.output, "completion")) << run.output;
     EXPECT_TRUE(has(run.output, "result: 1"));
@@ -156,7 +185,7 @@ TEST_F(HostTest, CatalogueModeImportThenAnEditThroughThePropertiesPage)
 
     // The installer moves into the product: its old directory leaves the
     // archive. The sheet (no template) is answered by its OK button.
-    run = runHost(
+    run = host(
         catalogue({"--properties", "prod", "--step", "0", "--set", "12006=setup.sh", "--set", "12009=setup.sh", "--set",
                    "12010=--quiet", "--click", "1", "--step", "10005", "--row", "12022=0", "--click", "1"}));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -178,8 +207,8 @@ TEST_F(HostTest, StandAloneImportWritesTheKitAndACancelledImportLeavesEverything
 {
     const std::string prd = (release_ / "pkg" / "pkg.prd").string();
     // The library beside the host is found without --library.
-    Outcome run = runHost(join(importStep("alone", (product_ / "setup.sh").string(), ""),
-                               {"--click", "12012", "--standalone", prd, "--kit", kit_.string(), "--headless"}));
+    Outcome run = host(join(importStep("alone", (product_ / "setup.sh").string(), ""),
+                            {"--click", "12012", "--standalone", prd, "--kit", kit_.string(), "--headless"}));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(has(run.output, "result: 1"));
     for (const char* file : {"alone.zip", "alone.map", "alone.ins", "alone.dei", "alone.vrf", "unzip.exe"}) {
@@ -187,9 +216,9 @@ TEST_F(HostTest, StandAloneImportWritesTheKitAndACancelledImportLeavesEverything
     }
 
     const auto before = snapshot(dir_.path());
-    run = runHost(join(importStep("gone", (product_ / "setup.sh").string(), ""),
-                       {"--click", "12012", "--click", "12013", "--step", "0", "--click", "1", "--step", "0", "--click",
-                        "1", "--standalone", prd, "--kit", kit_.string(), "--headless", "--cancel-archive"}));
+    run = host(join(importStep("gone", (product_ / "setup.sh").string(), ""),
+                    {"--click", "12012", "--click", "12013", "--step", "0", "--click", "1", "--step", "0", "--click",
+                     "1", "--standalone", prd, "--kit", kit_.string(), "--headless", "--cancel-archive"}));
     // The two boxes come during the OK click, before the Cancel click.
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(has(run.output, "cancelled")) << run.output;
@@ -201,11 +230,11 @@ TEST_F(HostTest, StandAloneImportWritesTheKitAndACancelledImportLeavesEverything
 
 TEST_F(HostTest, RefusesARelativeLibraryAndReportsAScriptThatDoesNotFit)
 {
-    Outcome run = runHost(
-        {"--release", release_.string(), "--package", "pkg", "--import", "--library", "libgant.so", "--headless"});
+    Outcome run =
+        host({"--release", release_.string(), "--package", "pkg", "--import", "--library", "libgant.so", "--headless"});
     EXPECT_EQ(run.status, 4);
     EXPECT_NE(run.output.find("CATMGR-4: the library must be named by an absolute path"), std::string::npos);
-    run = runHost(catalogue({"--import", "--step", "10005", "--click", "1"}));
+    run = host(catalogue({"--import", "--step", "10005", "--click", "1"}));
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.output.find("CATMGR-3: unscripted modal run of \"Import Third-Party Product\" (template 10002)"),
               std::string::npos)

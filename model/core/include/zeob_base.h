@@ -321,9 +321,63 @@ private:
 // exists; then the outermost transaction's end decides.
 void zeob_checkpoint_commit();
 
-// The setting commit_interval as the long walks read it: the rows between
-// two intermediate commits; missing, empty or below 2 gives 1.
+// The status of a select that must find its row (a one-row Select, a
+// lookup such as SelectChildByNameType): a row passes; any other status
+// (ZEDB_K_NO_ROW: nothing found) is thrown as ZEEX_Error(status), with no
+// message signalled. The one form of "select one row or throw":
+//
+//     zeob_require_row(txn.Select(sql, binds, results));
+void zeob_require_row(long status);
+
+// A setting read as an interval (rows between two commits or two progress
+// messages): missing, empty or below 2 gives 1.
+long zeob_interval_setting(const char* name);
+
+// The setting commit_interval: the rows between two intermediate commits of
+// a long walk; missing, empty or below 2 gives 1. The one reader of it.
 long zeob_commit_interval();
+
+// The intermediate commits of a long loop over rows: every commit_interval
+// rows (read once, when the counter is made) the repository connection is
+// committed through zeob_checkpoint_commit, so nothing is committed while a
+// caller holds a ZEOB_CommitHold. Every loop that commits on the interval
+// uses one, at the position its operation fixes:
+//
+//     ZEOB_IntervalCommit commits;
+//     for (...) { work(row); commits.After(); }   // after rows N, 2N, ...
+//     for (...) { commits.Before(); work(row); }  // before rows N, 2N, ...
+//
+// The mark walks count the rows handled before the current one instead
+// (ZEOB_IntervalCommit commits(ZEOB_IntervalCommit::kFirstThenEveryNth),
+// After(): after rows 1, N + 1, 2N + 1, ...). A row skipped before it is
+// counted does not count.
+class ZEOB_IntervalCommit {
+public:
+    // The rows that end with (After) or start with (Before) a commit.
+    enum Rows {
+        kEveryNth,  // the N-th, 2N-th, ... row
+        kFirstThenEveryNth,  // the first and then every N-th further row
+    };
+
+    explicit ZEOB_IntervalCommit(Rows rows = kEveryNth);
+
+    // Counts the row about to be worked on and commits when it is one of
+    // the rows: the work of the rows before it becomes durable.
+    void Before() { Count(); }
+    // Counts the row just worked on and commits when it is one of the rows.
+    void After() { Count(); }
+
+    // The rows counted so far.
+    long Counted() const { return m_count; }
+    long Interval() const { return m_interval; }
+
+private:
+    void Count();
+
+    long m_interval;
+    Rows m_rows;
+    long m_count = 0;
+};
 
 // While one exists, zeob_checkpoint_commit does nothing: an operation that
 // runs inside a caller's transaction and must not commit part of its work

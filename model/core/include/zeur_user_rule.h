@@ -30,6 +30,7 @@
 #include "zeob_types.h"
 #include "zeur_msgids.h"
 
+class ZEDB_Statement;
 class ZESB_Symbol;
 class ZEWR_Report_writer;
 
@@ -252,7 +253,7 @@ public:
 private:
     void Copy_from(const ZEUR_User_rule& other);
     void Compute_rule_id();
-    const ZEST_String& Read_text(const ZEST_String& sql, std::unique_ptr<ZEST_String>& held) const;
+    const ZEST_String& Read_text(const ZEDB_Statement& sql, std::unique_ptr<ZEST_String>& held) const;
     // With edit flag 0x200 and the missing-value word as text: the value
     // field of the datatype becomes missing and the result is true.
     bool Take_missing_word(const ZEST_String& text);

@@ -18,23 +18,11 @@ namespace {
 
 constexpr long kNoStream = 7072;
 
-const ZEST_String& SqlInsert()
-{
-    static const ZEST_String sql(
-        "INSERT INTO ZE_KB_AUDIT (ZE_ID,ZE_STYLE,ZE_SEGMENT_ID,ZE_ENTRY_TIME,ZE_TEXT,ZE_MARGIN) VALUES "
-        "(:1,:2,:3,SYSDATE,:4,:5)");
-    return sql;
-}
-const ZEST_String& SqlDeleteBatch()
-{
-    static const ZEST_String sql("DELETE FROM ZE_KB_AUDIT WHERE ZE_ID = :1 AND ROWNUM <= :2");
-    return sql;
-}
-const ZEST_String& SqlDeleteAnalysis()
-{
-    static const ZEST_String sql("DELETE FROM ZE_ANALYSIS WHERE ZE_TUNE = :1");
-    return sql;
-}
+const ZEDB_Statement
+    kInsert("INSERT INTO ZE_KB_AUDIT (ZE_ID,ZE_STYLE,ZE_SEGMENT_ID,ZE_ENTRY_TIME,ZE_TEXT,ZE_MARGIN) VALUES "
+            "(:1,:2,:3,SYSDATE,:4,:5)");
+const ZEDB_Statement kDeleteBatch("DELETE FROM ZE_KB_AUDIT WHERE ZE_ID = :1 AND ROWNUM <= :2");
+const ZEDB_Statement kDeleteAnalysis("DELETE FROM ZE_ANALYSIS WHERE ZE_TUNE = :1");
 
 // The process-wide finding state shared by every writer.
 struct FindingState {
@@ -112,7 +100,7 @@ const ZEVD_Validate* ZEAU_Audit::PendingFinding()
 void ZEAU_Audit::InsertOpen()
 {
     auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
-    txn->OpenStream(SqlInsert(), nullptr, nullptr);
+    txn->OpenStream(kInsert, nullptr, nullptr);
     m_insertTxn = std::move(txn);
 }
 
@@ -255,7 +243,7 @@ void ZEAU_Audit::Delete(long progress)
     };
     long rows = 0;
     do {
-        txn.ExecuteSql(SqlDeleteBatch(), ZEDB_Values{&m_id, &size}, &rows);
+        txn.ExecuteSql(kDeleteBatch, ZEDB_Values{&m_id, &size}, &rows);
         if (rows > 0) {
             cancelled();
             zeut_wip_message(ZEAU_MSG_DELETING);
@@ -264,7 +252,7 @@ void ZEAU_Audit::Delete(long progress)
     } while (rows > 0);
     zeob_checkpoint_commit();
     cancelled();
-    txn.DeleteIfExists(SqlDeleteAnalysis(), ZEDB_Values{&m_id});
+    txn.DeleteIfExists(kDeleteAnalysis, ZEDB_Values{&m_id});
     zeob_checkpoint_commit();
     zeut_wip_message(ZEAU_MSG_DELETING_FINDINGS);
     ZEVD_Validate findings;

@@ -12,20 +12,12 @@
 
 namespace {
 
-const ZEST_String& SqlFullReport()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_STYLE,ZE_SEGMENT_ID,TO_CHAR(ZE_ENTRY_TIME,'MM/DD/YY HH24:MI:SS'),ZE_TEXT,ZE_MARGIN FROM "
-        "ZE_KB_AUDIT WHERE ZE_ID=:1 ORDER BY ZE_ID,ZE_SEGMENT_ID");
-    return sql;
-}
-const ZEST_String& SqlDetailReport()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_STYLE,ZE_SEGMENT_ID,TO_CHAR(ZE_ENTRY_TIME,'MM/DD/YY HH24:MI:SS'),ZE_TEXT, ZE_MARGIN FROM "
-        "ZE_KB_AUDIT WHERE ZE_ID=:1 AND ZE_SEGMENT_ID >= :2 AND ZE_SEGMENT_ID <= :3 ORDER BY ZE_ID,ZE_SEGMENT_ID");
-    return sql;
-}
+const ZEDB_Statement
+    kFullReport("SELECT ZE_STYLE,ZE_SEGMENT_ID,TO_CHAR(ZE_ENTRY_TIME,'MM/DD/YY HH24:MI:SS'),ZE_TEXT,ZE_MARGIN FROM "
+                "ZE_KB_AUDIT WHERE ZE_ID=:1 ORDER BY ZE_ID,ZE_SEGMENT_ID");
+const ZEDB_Statement kDetailReport(
+    "SELECT ZE_STYLE,ZE_SEGMENT_ID,TO_CHAR(ZE_ENTRY_TIME,'MM/DD/YY HH24:MI:SS'),ZE_TEXT, ZE_MARGIN FROM "
+    "ZE_KB_AUDIT WHERE ZE_ID=:1 AND ZE_SEGMENT_ID >= :2 AND ZE_SEGMENT_ID <= :3 ORDER BY ZE_ID,ZE_SEGMENT_ID");
 
 // Writer styles of the report.
 enum : zewr_style_name_t {
@@ -125,7 +117,7 @@ void ZEAU_Audit::Render(ZEWR_Report_writer& w, long full)
         binds.Add(&m_endSegment);
     }
     ZEDB_Values results{&m_style, &m_segmentId, &m_entryTime, &text, &m_margin};
-    txn.OpenStream(full ? SqlFullReport() : SqlDetailReport(), binds, results);
+    txn.OpenStream(full ? kFullReport : kDetailReport, binds, results);
     for (;;) {
         zeut_refresh();
         if (txn.Select() != ZEDB_K_ROW)

@@ -6,37 +6,17 @@
 
 namespace {
 
-const ZEST_String& SqlNextId()
-{
-    static const ZEST_String sql("SELECT ZE_JOURNAL_SEQ.NEXTVAL FROM ZE_REP_CONTROL");
-    return sql;
-}
-const ZEST_String& SqlInsert()
-{
-    static const ZEST_String sql(
-        "INSERT INTO ZE_JOURNAL (ZE_JOURNAL,ZE_ID,ZE_REASON,ZE_SEGMENTS,ZE_SEGMENT_NUM,ZE_DATA,ZE_ENTRY_TIME,"
-        "ZE_TUNE)VALUES (:1,:2,:3,:4,:5,:6,SYSDATE,:7)");
-    return sql;
-}
-const ZEST_String& SqlSelect()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_TUNE,ZE_ID,ZE_REASON,ZE_SEGMENT_NUM,ZE_DATA FROM ZE_JOURNAL WHERE ZE_JOURNAL = :1 ORDER BY "
-        "ZE_SEGMENT_NUM");
-    return sql;
-}
-const ZEST_String& SqlDeleteBySession()
-{
-    static const ZEST_String sql("DELETE FROM ZE_JOURNAL WHERE ZE_TUNE = :1");
-    return sql;
-}
-const ZEST_String& SqlDeleteByObject()
-{
-    static const ZEST_String sql("DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1");
-    return sql;
-}
+const ZEDB_Statement kNextId("SELECT ZE_JOURNAL_SEQ.NEXTVAL FROM ZE_REP_CONTROL");
+const ZEDB_Statement
+    kInsert("INSERT INTO ZE_JOURNAL (ZE_JOURNAL,ZE_ID,ZE_REASON,ZE_SEGMENTS,ZE_SEGMENT_NUM,ZE_DATA,ZE_ENTRY_TIME,"
+            "ZE_TUNE)VALUES (:1,:2,:3,:4,:5,:6,SYSDATE,:7)");
+const ZEDB_Statement
+    kSelect("SELECT ZE_TUNE,ZE_ID,ZE_REASON,ZE_SEGMENT_NUM,ZE_DATA FROM ZE_JOURNAL WHERE ZE_JOURNAL = :1 ORDER BY "
+            "ZE_SEGMENT_NUM");
+const ZEDB_Statement kDeleteBySession("DELETE FROM ZE_JOURNAL WHERE ZE_TUNE = :1");
+const ZEDB_Statement kDeleteByObject("DELETE FROM ZE_JOURNAL WHERE ZE_ID = :1");
 
-void DeleteWhere(const ZEST_String& sql, ZEVA_Int* key)
+void DeleteWhere(const ZEDB_Statement& sql, ZEVA_Int* key)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.DeleteIfExists(sql, ZEDB_Values{key});
@@ -85,18 +65,18 @@ ZEDT_Date& ZEJM_Journal::Entry_time(const ZEST_String& in, ZEDT_Date& out)
 void ZEJM_Journal::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Select(SqlNextId(), nullptr, ZEDB_Values{&m_journal});
+    txn.Select(kNextId, nullptr, ZEDB_Values{&m_journal});
     const long n = static_cast<long>(m_data.CharCount());
     ZEVA_Int segments(static_cast<int32_t>(n / ZEJM_K_SEGMENT + (n % ZEJM_K_SEGMENT ? 1 : 0)));
     ZEVA_Int number(1);
     ZEST_String piece;
     ZEDB_Values binds{&m_journal, &m_id, &m_reason, &segments, &number, &piece, &m_tune};
     if (n == 0) {
-        txn.ExecuteSql(SqlInsert(), binds);
+        txn.ExecuteSql(kInsert, binds);
     } else {
         for (long at = 0; at < n; at += ZEJM_K_SEGMENT) {
             piece = m_data.Mid(static_cast<int>(at), static_cast<int>(ZEJM_K_SEGMENT));
-            txn.ExecuteSql(SqlInsert(), binds);
+            txn.ExecuteSql(kInsert, binds);
             number.Set(number.Int() + 1);
         }
     }
@@ -110,7 +90,7 @@ void ZEJM_Journal::Select()
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEDB_Values binds{&m_journal};
     ZEDB_Values results{&tune, &id, &reason, &number, &piece};
-    txn.OpenStream(SqlSelect(), binds, results);
+    txn.OpenStream(kSelect, binds, results);
     m_data = "";
     while (txn.Select() == ZEDB_K_ROW) {
         m_tune = tune;
@@ -126,10 +106,10 @@ void ZEJM_Journal::Select()
 
 void ZEJM_Journal::Delete()
 {
-    DeleteWhere(SqlDeleteBySession(), &m_tune);
+    DeleteWhere(kDeleteBySession, &m_tune);
 }
 
 void ZEJM_Journal::DeleteByObject()
 {
-    DeleteWhere(SqlDeleteByObject(), &m_id);
+    DeleteWhere(kDeleteByObject, &m_id);
 }

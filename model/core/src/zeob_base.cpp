@@ -3,6 +3,8 @@
 // The operations on the object's row are in zeob_repository.cpp.
 #include "zeob_base.h"
 
+#include <cassert>
+
 #include "zedb_txn.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
@@ -31,13 +33,20 @@ const char* const ZEOB_Base::Select_06 =
     "ORDER BY ZE_NAME ASC";
 const char* const ZEOB_Base::Select_07 = "SELECT ZE_NAME, ZE_STR_ATTR_01 FROM ZE_OBJECT WHERE ZE_ID = :1";
 
+namespace {
+
+const ZEDB_Statement kKeptSelects[] = {
+    ZEDB_Statement(ZEOB_Base::Select_01), ZEDB_Statement(ZEOB_Base::Select_02), ZEDB_Statement(ZEOB_Base::Select_03),
+    ZEDB_Statement(ZEOB_Base::Select_04), ZEDB_Statement(ZEOB_Base::Select_05), ZEDB_Statement(ZEOB_Base::Select_06),
+    ZEDB_Statement(ZEOB_Base::Select_07),
+};
+
+}  // namespace
+
 const ZEDB_Statement& ZEOB_Base::KeptSelect(int n)
 {
-    static const ZEDB_Statement kept[] = {
-        ZEDB_Statement(Select_01), ZEDB_Statement(Select_02), ZEDB_Statement(Select_03), ZEDB_Statement(Select_04),
-        ZEDB_Statement(Select_05), ZEDB_Statement(Select_06), ZEDB_Statement(Select_07),
-    };
-    return kept[n - 1];
+    assert(n >= 1 && n <= 7);
+    return kKeptSelects[n - 1];
 }
 
 ZEOB_Base::ZEOB_Base()

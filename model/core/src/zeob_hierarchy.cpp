@@ -11,8 +11,8 @@
 
 namespace {
 
-const ZEST_String kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
-const ZEST_String kCountChildren("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2");
+const ZEDB_Statement kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
+const ZEDB_Statement kCountChildren("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT=:1 AND ZE_TYPE=:2");
 
 void Reset(zeob_hier_t* record)
 {

@@ -1,6 +1,7 @@
 // The repository object's operations on its row of ZE_OBJECT: selects,
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
+#include <cassert>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,44 +34,24 @@ constexpr const char* kTailColumns =
     "TO_CHAR(ZE_DATE_ATTR_01,'MM/DD/YY HH24:MI:SS'),ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
     "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07 FROM ZE_OBJECT ";
 
-const ZEDB_Statement& SqlSelectById()
-{
-    static const ZEDB_Statement sql(
-        (std::string("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns + "WHERE ZE_ID=:1").c_str());
-    return sql;
-}
+const ZEDB_Statement
+    kSelectById((std::string("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns + "WHERE ZE_ID=:1").c_str());
 
-const ZEDB_Statement& SqlSelectByIds()
-{
-    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
-                                     "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
-                                        .c_str());
-    return sql;
-}
+const ZEDB_Statement kSelectByIds((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                   "WHERE ZE_ID IN " + ZEOB_IdBatch::Placeholders())
+                                      .c_str());
 
-const ZEDB_Statement& SqlSelectChildrenOf()
-{
-    static const ZEDB_Statement sql((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
-                                     "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
-                                     " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
-                                     " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
-                                        .c_str());
-    return sql;
-}
+const ZEDB_Statement kSelectChildrenOf((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns +
+                                        "WHERE ZE_PARENT IN " + ZEOB_IdBatch::Placeholders() +
+                                        " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
+                                        " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
+                                           .c_str());
 
-const ZEDB_Statement& SqlSelectChildByType()
-{
-    static const ZEDB_Statement sql(
-        (std::string("SELECT ZE_ID,ZE_NAME,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_TYPE=:2").c_str());
-    return sql;
-}
+const ZEDB_Statement kSelectChildByType(
+    (std::string("SELECT ZE_ID,ZE_NAME,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_TYPE=:2").c_str());
 
-const ZEDB_Statement& SqlSelectChildByName()
-{
-    static const ZEDB_Statement sql(
-        (std::string("SELECT ZE_ID,ZE_TYPE,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_NAME=:2").c_str());
-    return sql;
-}
+const ZEDB_Statement kSelectChildByName(
+    (std::string("SELECT ZE_ID,ZE_TYPE,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_NAME=:2").c_str());
 
 const ZEDB_Statement kSelectName("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
 const ZEDB_Statement kSelectParent("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME FROM ZE_OBJECT WHERE ZE_ID=:1");
@@ -152,7 +133,7 @@ void ZEOB_Base::SelectById()
         NotFound();
     ZEDB_Values results{&m_parent, &m_type, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectById(), ZEDB_Values{&m_id}, results) != ZEDB_K_ROW)
+    if (SelectOne(kSelectById, ZEDB_Values{&m_id}, results) != ZEDB_K_ROW)
         NotFound();
 }
 
@@ -164,7 +145,7 @@ void ZEOB_Base::SelectByIds(const std::vector<long>& ids, const std::function<vo
     AppendColumnsFrom(results.List());
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         batch.Fill(ids, first);
-        txn.OpenStream(SqlSelectByIds(), batch.Binds(), results);
+        txn.OpenStream(kSelectByIds, batch.Binds(), results);
         while (txn.Select() == ZEDB_K_ROW)
             each();
         txn.CloseStream();
@@ -185,7 +166,7 @@ void ZEOB_Base::SelectChildrenOf(const std::vector<long>& parents, ze_type_t typ
     AppendColumnsFrom(results.List());
     for (std::size_t first = 0; first < parents.size(); first += ZEOB_IdBatch::kSize) {
         batch.Fill(parents, first);
-        txn.OpenStream(SqlSelectChildrenOf(), binds, results);
+        txn.OpenStream(kSelectChildrenOf, binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             each();
         txn.CloseStream();
@@ -223,7 +204,7 @@ long ZEOB_Base::SelectChildByType(ze_bool_t must_exist)
 {
     ZEDB_Values results{&m_id, &m_name};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByType(), ZEDB_Values{&m_parent, &m_type}, results) == ZEDB_K_ROW)
+    if (SelectOne(kSelectChildByType, ZEDB_Values{&m_parent, &m_type}, results) == ZEDB_K_ROW)
         return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
@@ -234,7 +215,7 @@ long ZEOB_Base::SelectChildByName(ze_bool_t must_exist)
 {
     ZEDB_Values results{&m_id, &m_type};
     AppendColumnsFrom(results.List());
-    if (SelectOne(SqlSelectChildByName(), ZEDB_Values{&m_parent, &m_name}, results) == ZEDB_K_ROW)
+    if (SelectOne(kSelectChildByName, ZEDB_Values{&m_parent, &m_name}, results) == ZEDB_K_ROW)
         return ZEDB_K_ROW;
     if (must_exist)
         NotFound();
@@ -386,17 +367,38 @@ void zeob_checkpoint_commit()
         ZEDB_ConnectionMgr::Repository().Commit();
 }
 
-long zeob_commit_interval()
+void zeob_require_row(long status)
+{
+    if (status != ZEDB_K_ROW)
+        throw ZEEX_Error(status);
+}
+
+long zeob_interval_setting(const char* name)
 {
     long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
+    zeut_getenv(ZEST_String(name), &interval);
     return interval < 2 ? 1 : interval;
+}
+
+long zeob_commit_interval()
+{
+    return zeob_interval_setting("commit_interval");
+}
+
+ZEOB_IntervalCommit::ZEOB_IntervalCommit(Rows rows) : m_interval(zeob_commit_interval()), m_rows(rows) { }
+
+void ZEOB_IntervalCommit::Count()
+{
+    assert(m_interval >= 1);
+    const long before = m_count++;
+    if ((m_rows == kEveryNth ? m_count : before) % m_interval == 0)
+        zeob_checkpoint_commit();
 }
 
 void ZEOB_Base::DeleteByParent(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The mask comes back whatever happens.
     struct Restore {
         ZEOB_Base& object;
@@ -407,12 +409,10 @@ void ZEOB_Base::DeleteByParent(long flag)
     ZEDB_Values binds{&m_parent, &m_type};
     ZEDB_Values results{&m_id, &m_name};
     txn.OpenStream(kDeleteByParent, binds, results);
-    long count = 0;
     while (txn.Select() == ZEDB_K_ROW) {
         zeut_refresh();
         Delete(flag);
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     txn.CloseStream();

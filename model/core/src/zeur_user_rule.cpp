@@ -18,8 +18,8 @@
 
 namespace {
 
-const ZEST_String kOwnerRow("SELECT ZE_NAME,ZE_TYPE FROM ZE_OBJECT WHERE ZE_ID = :1");
-const ZEST_String kParent("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEDB_Statement kOwnerRow("SELECT ZE_NAME,ZE_TYPE FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEDB_Statement kParent("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1");
 // Rows are found by owner, rule id and name: two names with one rule id
 // are two rules.
 const ZEST_String
@@ -31,8 +31,8 @@ const ZEST_String
     kCacheRows("SELECT ZE_RULE_TYPE, ZE_RULE_NAME, ZE_OWNER_ID, ZE_RULE_ID, ZE_INT,ZE_FLOAT,ZE_STRING,ZE_DATATYPE, "
                "ZE_HIDDEN,ZE_ADVANCED,ZE_READONLY,ZE_EDIT_FLAGS,ZE_VALUE_MIN,ZE_VALUE_MAX FROM ZE_USER_RULE "
                "WHERE ZE_OWNER_ID = 0 OR ZE_OWNER_ID IN (SELECT ZE_ID FROM ZE_OBJECT)");
-const ZEST_String kOrphans("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 "
-                           "AND ZE_OWNER_ID NOT IN (SELECT ZE_ID FROM ZE_OBJECT)");
+const ZEDB_Statement kOrphans("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID <> 0 "
+                              "AND ZE_OWNER_ID NOT IN (SELECT ZE_ID FROM ZE_OBJECT)");
 const ZEST_String
     kCount("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_ID = :2 AND ZE_RULE_NAME = :3");
 const ZEST_String
@@ -41,17 +41,18 @@ const ZEST_String
     kInsert("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID,ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_FLOAT, ZE_STRING ,"
             "ZE_DATATYPE, ZE_RULE_ID, ZE_HIDDEN, ZE_ADVANCED, ZE_READONLY, ZE_EDIT_FLAGS, ZE_VALUE_MIN, "
             "ZE_VALUE_MAX) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)");
-const ZEST_String kInsertDesc("INSERT INTO ZE_USER_RULE_DESC (ZE_RULE_ID,ZE_DESC, ZE_HELP) VALUES (:1,:2,:3)");
+const ZEDB_Statement kInsertDesc("INSERT INTO ZE_USER_RULE_DESC (ZE_RULE_ID,ZE_DESC, ZE_HELP) VALUES (:1,:2,:3)");
 const ZEST_String
     kUpdate("UPDATE ZE_USER_RULE SET ZE_INT = :1,ZE_FLOAT = :2,ZE_STRING = :3, ZE_ADVANCED = :4, "
             "ZE_VALUE_MIN = :5, ZE_VALUE_MAX = :6 WHERE ZE_OWNER_ID = :7 AND ZE_RULE_ID = :8 AND ZE_RULE_NAME = :9");
-const ZEST_String kDelete("DELETE FROM ZE_USER_RULE WHERE ZE_RULE_ID = :1 AND ZE_OWNER_ID = :2 AND ZE_RULE_NAME = :3");
-const ZEST_String kDeleteDesc("DELETE FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
-const ZEST_String kPurge("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1");
-const ZEST_String kPurgeDesc("DELETE FROM ZE_USER_RULE_DESC");
-const ZEST_String kVisibleCount("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_HIDDEN = 0");
-const ZEST_String kDesc("SELECT ZE_DESC FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
-const ZEST_String kHelp("SELECT ZE_HELP FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
+const ZEDB_Statement
+    kDelete("DELETE FROM ZE_USER_RULE WHERE ZE_RULE_ID = :1 AND ZE_OWNER_ID = :2 AND ZE_RULE_NAME = :3");
+const ZEDB_Statement kDeleteDesc("DELETE FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
+const ZEDB_Statement kPurge("DELETE FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1");
+const ZEDB_Statement kPurgeDesc("DELETE FROM ZE_USER_RULE_DESC");
+const ZEDB_Statement kVisibleCount("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_HIDDEN = 0");
+const ZEDB_Statement kDesc("SELECT ZE_DESC FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
+const ZEDB_Statement kHelp("SELECT ZE_HELP FROM ZE_USER_RULE_DESC WHERE ZE_RULE_ID = :1");
 
 constexpr long kMaxChain = 10;
 constexpr long kControlParams = 900;
@@ -187,7 +188,7 @@ void ZEUR_User_rule::Help(const ZEST_String& v)
 
 // The description or help text of the rule id into held (made empty on
 // first use; a rule id without a row leaves it as it was).
-const ZEST_String& ZEUR_User_rule::Read_text(const ZEST_String& sql, std::unique_ptr<ZEST_String>& held) const
+const ZEST_String& ZEUR_User_rule::Read_text(const ZEDB_Statement& sql, std::unique_ptr<ZEST_String>& held) const
 {
     ZEVA_Int id(zeur_rule_id(Rule_type(), m_rule_name));
     if (!held)

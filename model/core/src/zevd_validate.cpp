@@ -9,68 +9,32 @@
 
 namespace {
 
-const ZEST_String& SqlInsert()
-{
-    static const ZEST_String sql(
-        "INSERT INTO ZE_VALIDATE (ZE_ID, ZE_PARENT_CONTAINER,ZE_LEVEL,ZE_RECOMMENDATION, ZE_DETAILS_START, "
-        "ZE_DETAILS_END,ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) VALUES "
-        "(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)");
-    return sql;
-}
-const ZEST_String& SqlDelete()
-{
-    static const ZEST_String sql("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1");
-    return sql;
-}
-const ZEST_String& SqlLoad()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID,ZE_OBJECT_TYPE, ZE_RECOMMENDATION, "
-        "ZE_ATTRIBUTE_NAME, ZE_STATUS,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1  AND ZE_PARENT_CONTAINER = :2 "
-        "ORDER BY ZE_ID, ZE_PARENT_CONTAINER, ZE_DETAILS_START");
-    return sql;
-}
-const ZEST_String& SqlChildCount()
-{
-    static const ZEST_String sql("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1  AND ZE_PARENT_CONTAINER = :2 ");
-    return sql;
-}
-const ZEST_String& SqlSelectById()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_RECOMMENDATION,ZE_PARENT_CONTAINER, ZE_ATTRIBUTE_NAME, "
-        "ZE_STATUS FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_ID = :2 AND ZE_OBJECT_TYPE = :3");
-    return sql;
-}
+const ZEDB_Statement
+    kInsert("INSERT INTO ZE_VALIDATE (ZE_ID, ZE_PARENT_CONTAINER,ZE_LEVEL,ZE_RECOMMENDATION, ZE_DETAILS_START, "
+            "ZE_DETAILS_END,ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) VALUES "
+            "(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)");
+const ZEDB_Statement kDelete("DELETE FROM ZE_VALIDATE WHERE ZE_ID = :1");
+const ZEDB_Statement
+    kLoad("SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID,ZE_OBJECT_TYPE, ZE_RECOMMENDATION, "
+          "ZE_ATTRIBUTE_NAME, ZE_STATUS,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1  AND ZE_PARENT_CONTAINER = :2 "
+          "ORDER BY ZE_ID, ZE_PARENT_CONTAINER, ZE_DETAILS_START");
+const ZEDB_Statement kChildCount("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1  AND ZE_PARENT_CONTAINER = :2 ");
+const ZEDB_Statement
+    kSelectById("SELECT ZE_DETAILS_START, ZE_DETAILS_END, ZE_RECOMMENDATION,ZE_PARENT_CONTAINER, ZE_ATTRIBUTE_NAME, "
+                "ZE_STATUS FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_ID = :2 AND ZE_OBJECT_TYPE = :3");
 // The session takes part in the match: two sessions may hold findings with
 // the same object and segment range, and a review in one must not change
 // the other.
-const ZEST_String& SqlUpdateStatus()
-{
-    static const ZEST_String sql(
-        "UPDATE ZE_VALIDATE SET ZE_STATUS = :1 WHERE ZE_OBJECT_ID = :2 AND ZE_DETAILS_START = :3 AND "
-        "ZE_DETAILS_END = :4 AND ZE_ID = :5");
-    return sql;
-}
-const ZEST_String& SqlExistsForType()
-{
-    static const ZEST_String sql("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2");
-    return sql;
-}
-const ZEST_String& SqlExistsForId()
-{
-    static const ZEST_String sql("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_ID = :2");
-    return sql;
-}
-const ZEST_String& SqlList()
-{
-    static const ZEST_String sql(
-        "SELECT ZE_OBJECT_TYPE,ZE_RECOMMENDATION,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1 ORDER BY ZE_ID, "
-        "ZE_DETAILS_START");
-    return sql;
-}
+const ZEDB_Statement
+    kUpdateStatus("UPDATE ZE_VALIDATE SET ZE_STATUS = :1 WHERE ZE_OBJECT_ID = :2 AND ZE_DETAILS_START = :3 AND "
+                  "ZE_DETAILS_END = :4 AND ZE_ID = :5");
+const ZEDB_Statement kExistsForType("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_TYPE = :2");
+const ZEDB_Statement kExistsForId("SELECT COUNT(*) FROM ZE_VALIDATE WHERE ZE_ID = :1 AND ZE_OBJECT_ID = :2");
+const ZEDB_Statement
+    kList("SELECT ZE_OBJECT_TYPE,ZE_RECOMMENDATION,ZE_LEVEL FROM ZE_VALIDATE WHERE ZE_ID = :1 ORDER BY ZE_ID, "
+          "ZE_DETAILS_START");
 
-long Count(const ZEST_String& sql, ZELI_List* binds)
+long Count(const ZEDB_Statement& sql, ZELI_List* binds)
 {
     ZEVA_Int n(0);
     ZEDB_ReadOnlyRepositoryTxn txn;
@@ -139,7 +103,7 @@ void ZEVD_Validate::ClearRecommendationList()
 long ZEVD_Validate::CountChildren(long container)
 {
     ZEVA_Int session(TuneSession()), parent(static_cast<int32_t>(container));
-    return Count(SqlChildCount(), ZEDB_Values{&session, &parent});
+    return Count(kChildCount, ZEDB_Values{&session, &parent});
 }
 
 void ZEVD_Validate::LoadRecommendationList()
@@ -153,7 +117,7 @@ void ZEVD_Validate::LoadRecommendationList()
     ZEDB_Values binds{&m_tuneSession, &m_objectId};
     ZEDB_Values results{&row.m_detailsStart,   &row.m_detailsEnd,    &row.m_objectId, &row.m_objectType,
                         &row.m_recommendation, &row.m_attributeName, &row.m_status,   &row.m_level};
-    txn.OpenStream(SqlLoad(), binds, results);
+    txn.OpenStream(kLoad, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         row.Parent_container(ObjectId());
         row.Child_count(row.ObjectType() == ZE_K_OBJ_CONTAINER ? row.CountChildren(row.ObjectId()) : 0);
@@ -176,7 +140,7 @@ void ZEVD_Validate::LoadRecommendationList(long progress)
 void ZEVD_Validate::SelectById(ZEVD_Validate* target)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(SqlSelectById(), ZEDB_Values{&target->m_tuneSession, &target->m_objectId, &target->m_objectType},
+    txn.Select(kSelectById, ZEDB_Values{&target->m_tuneSession, &target->m_objectId, &target->m_objectType},
                ZEDB_Values{&target->m_detailsStart, &target->m_detailsEnd, &target->m_recommendation,
                            &target->m_parentContainer, &target->m_attributeName, &target->m_status});
     txn.Commit();
@@ -185,15 +149,14 @@ void ZEVD_Validate::SelectById(ZEVD_Validate* target)
 void ZEVD_Validate::UpdateStatus()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(SqlUpdateStatus(),
-                   ZEDB_Values{&m_status, &m_objectId, &m_detailsStart, &m_detailsEnd, &m_tuneSession});
+    txn.ExecuteSql(kUpdateStatus, ZEDB_Values{&m_status, &m_objectId, &m_detailsStart, &m_detailsEnd, &m_tuneSession});
     txn.Commit();
 }
 
 void ZEVD_Validate::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.ExecuteSql(SqlInsert(),
+    txn.ExecuteSql(kInsert,
                    ZEDB_Values{&m_tuneSession, &m_parentContainer, &m_level, &m_recommendation, &m_detailsStart,
                                &m_detailsEnd, &m_objectId, &m_objectType, &m_attributeName, &m_status});
     txn.Commit();
@@ -202,18 +165,18 @@ void ZEVD_Validate::Insert()
 void ZEVD_Validate::Delete()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(SqlDelete(), ZEDB_Values{&m_tuneSession});
+    txn.DeleteIfExists(kDelete, ZEDB_Values{&m_tuneSession});
     txn.Commit();
 }
 
 ze_bool_t ZEVD_Validate::ExistsForType()
 {
-    return Count(SqlExistsForType(), ZEDB_Values{&m_tuneSession, &m_objectType}) >= 1;
+    return Count(kExistsForType, ZEDB_Values{&m_tuneSession, &m_objectType}) >= 1;
 }
 
 ze_bool_t ZEVD_Validate::ExistsForId()
 {
-    return Count(SqlExistsForId(), ZEDB_Values{&m_tuneSession, &m_objectId}) >= 1;
+    return Count(kExistsForId, ZEDB_Values{&m_tuneSession, &m_objectId}) >= 1;
 }
 
 void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
@@ -233,7 +196,7 @@ void ZEVD_Validate::WriteRecommendationList(ZEWR_Report_writer& writer)
     ZEDB_ReadOnlyRepositoryTxn txn;
     ZEDB_Values binds{&m_tuneSession};
     ZEDB_Values results{&type, &text, &level};
-    txn.OpenStream(SqlList(), binds, results);
+    txn.OpenStream(kList, binds, results);
     writer.Blank_line();
     ZEST_String heading;
     heading.LoadMessage(ZEVD_MSG_LIST_HEADING);

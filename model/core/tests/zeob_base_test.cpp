@@ -388,6 +388,55 @@ TEST_F(ObjectTest, DeleteByParentCommitsEveryInterval)
     }
 }
 
+// The commit points of every interval loop: for each setting and counting,
+// the rows whose Before (or After) call commits the repository connection,
+// the same rows both ways; none while a caller holds the commits.
+TEST_F(ObjectTest, IntervalCommitsAtTheRowsOfTheirCounting)
+{
+    using C = ZEOB_IntervalCommit;
+    const struct {
+        const char* setting;  // null: unset
+        C::Rows rows;
+        bool hold;
+        std::vector<long> committing;  // of rows 1 .. 7
+    } cases[] = {
+        {nullptr, C::kEveryNth, false, {1, 2, 3, 4, 5, 6, 7}},
+        {"0", C::kEveryNth, false, {1, 2, 3, 4, 5, 6, 7}},
+        {"1", C::kEveryNth, false, {1, 2, 3, 4, 5, 6, 7}},
+        {"3", C::kEveryNth, false, {3, 6}},
+        {"7", C::kEveryNth, false, {7}},
+        {"8", C::kEveryNth, false, {}},
+        {"1", C::kFirstThenEveryNth, false, {1, 2, 3, 4, 5, 6, 7}},
+        {"3", C::kFirstThenEveryNth, false, {1, 4, 7}},
+        {"8", C::kFirstThenEveryNth, false, {1}},
+        {"3", C::kEveryNth, true, {}},
+        {"3", C::kFirstThenEveryNth, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "unset") + (c.rows == C::kEveryNth ? " every" : " first") +
+                     (c.hold ? " held" : ""));
+        if (c.setting)
+            setenv("commit_interval", c.setting, 1);
+        else
+            unsetenv("commit_interval");
+        for (const bool before : {true, false}) {
+            std::unique_ptr<ZEOB_CommitHold> hold(c.hold ? new ZEOB_CommitHold : nullptr);
+            ZeFailingCall commits(ZEDB_Call::Commit, -1, 0);
+            ZEOB_IntervalCommit counter(c.rows);
+            std::vector<long> committing;
+            for (long row = 1; row <= 7; ++row) {
+                const int seen = commits.Seen();
+                before ? counter.Before() : counter.After();
+                if (commits.Seen() > seen)
+                    committing.push_back(row);
+            }
+            EXPECT_EQ(committing, c.committing) << (before ? "before" : "after");
+            EXPECT_EQ(counter.Counted(), 7);
+        }
+    }
+    unsetenv("commit_interval");
+}
+
 // A cancel between rows ends the cascade with 7011; the rows committed so far
 // stay deleted, the rest of the caller's transaction is rolled back.
 TEST_F(ObjectTest, DeleteByParentCancelKeepsTheCommittedGroups)

@@ -513,11 +513,15 @@ public:
     using ZEOB_Base::Export;
     // The index script of the database Database on a writer not yet open:
     // the standard header (title 10198, "--", the session, the database and
-    // the first schema), then per schema in name order its indexes not yet
-    // in the committed design (the implementation export), each later
-    // schema after a blank line and "-- Schema    <name>". A database
-    // without schemas gives the header alone. Closes the writer.
+    // the first schema that has indexes to write), then per schema in name
+    // order its indexes not yet in the committed design (the implementation
+    // export), each later schema after a blank line and "-- Schema
+    // <name>"; a schema with nothing to write is left out. A database
+    // without such schemas gives the header alone. Closes the writer.
     void Implement(ZEWR_Report_writer& writer);
+    // The implementation export of the schema's indexes as text ("" when it
+    // writes nothing); Lschema and Type become the schema's and indexes'.
+    std::string PendingText(long schema);
 
     // The index of the owner's table Table_name whose key columns are, in
     // order, those named in this object's column list: it becomes this

@@ -45,6 +45,13 @@ public:
     virtual long Datatype_code(const ZEST_String& name) const = 0;
 };
 
+// Whether the measurement counts the distinct values of a column of that
+// datatype code (as ZEVL_Table::Column_datatype gives it) and declared size
+// when the rule max_card_scan_size is max_scan: LONG, LONG VARCHAR, LONG
+// RAW, ROWID, MLSLABEL and undefined columns and those wider than max_scan
+// are skipped, and keep the count 0, which tells nothing of their values.
+bool zevl_counts_distinct(long datatype, long size, long max_scan);
+
 class ZEVL_Volume {
 public:
     // Mod and Flags 0, Name empty, the others 0 / null.

@@ -338,9 +338,7 @@ void ZECL_CvnCluster::Select()
 void ZECL_CvnCluster::SelectIdByName()
 {
     Type(ZE_K_OBJ_CLUSTER);
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZECL_CvnCluster::SelectByName()

@@ -21,20 +21,13 @@
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 
-namespace {
-
-std::string View(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
-}  // namespace
+namespace { }  // namespace
 
 void ZECL_CvnCluster::CollectTargetClusters()
 {
     ZEDB_ReadOnlyTargetTxn target;
     ZEDB_ReadWriteRepositoryTxn repository;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each cluster is collected with statements
     // of its own.
     std::vector<ZEST_String> names;
@@ -42,20 +35,20 @@ void ZECL_CvnCluster::CollectTargetClusters()
         ZEST_String name;
         ZEDB_Values binds{AddrLschema_name()};
         ZEDB_Values results{&name};
-        target.OpenStream(ZEST_String(("SELECT CLUSTER_NAME FROM " + View("SYS.DBA_CLUSTERS") +
-                                       " WHERE OWNER = :1 ORDER BY CLUSTER_NAME")
-                                          .c_str()),
-                          binds, results);
+        target.OpenStream(
+            ZEST_String(("SELECT CLUSTER_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CLUSTERS") +
+                         " WHERE OWNER = :1 ORDER BY CLUSTER_NAME")
+                            .c_str()),
+            binds, results);
         while (target.Select() == ZEDB_K_ROW)
             names.push_back(name);
         target.CloseStream();
     }
-    long count = 0;
     for (const ZEST_String& name : names) {
         ZECL_CvnCluster cluster(*this);
         cluster.Mod(Mod());
         cluster.Name(name);
-        cluster.Position(count);
+        cluster.Position(commits.Counted());
         // A cluster with a size the repository cannot hold is left out by
         // name (its message pending); the others are collected.
         try {
@@ -65,8 +58,7 @@ void ZECL_CvnCluster::CollectTargetClusters()
                 throw;
             continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();
@@ -146,15 +138,14 @@ void ZECL_CvnCluster::CollectSchema()
     const std::string columns = "PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, CLUSTER_TYPE, FUNCTION, "
                                 "HASHKEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
                                 "PCT_INCREASE";
-    const std::string where = " FROM " + View("SYS.DBA_CLUSTERS") + " WHERE OWNER = :1 AND CLUSTER_NAME = :2";
-    const long status = zesc_select_definition(txn, columns, where, binds, results);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    const std::string where =
+        " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CLUSTERS") + " WHERE OWNER = :1 AND CLUSTER_NAME = :2";
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results));
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
     ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                                 " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
                                    .c_str()),
                    ZEDB_Values{AddrLschema_name(), AddrName()},
@@ -184,27 +175,23 @@ void ZECL_CvnCluster::CollectHashExpression()
     Hash_type(Hash_type_of(m_collectedFunction));
     if (Hash_type() == HASH_COLUMN) {
         ZEST_String column;
-        const long status = txn.Select(ZEST_String(("SELECT COLUMN_NAME FROM " + View("SYS.DBA_TAB_COLUMNS") +
-                                                    " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID")
-                                                       .c_str()),
-                                       ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&column});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(
+            txn.Select(ZEST_String(("SELECT COLUMN_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                                    " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID")
+                                       .c_str()),
+                       ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&column}));
         Hash_expression(column);
     } else if (Hash_type() == HASH_EXPRESSION) {
-        const std::string from = " FROM " + View("SYS.OBJ$") + " O, " + View("SYS.USER$") + " U, " + View("SYS.CDEF$") +
+        const std::string from = " FROM " + ZECO_TargetSession::TargetView("SYS.OBJ$") + " O, " +
+            ZECO_TargetSession::TargetView("SYS.USER$") + " U, " + ZECO_TargetSession::TargetView("SYS.CDEF$") +
             " S WHERE O.OBJ# = S.OBJ# AND O.OWNER# = U.USER# AND O.TYPE = 3 AND U.NAME = :1 AND O.NAME = :2";
         ZEVA_Int length(0);
-        long status = txn.Select(ZEST_String(("SELECT S.CONDLENGTH" + from).c_str()),
-                                 ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&length});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(txn.Select(ZEST_String(("SELECT S.CONDLENGTH" + from).c_str()),
+                                    ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&length}));
         // The text is a LONG: its length is read first, the text after it.
         ZEST_String text(ZEST_BufferSize(static_cast<std::size_t>(std::max(0, length.Int())) + 1));
-        status = txn.Select(ZEST_String(("SELECT S.CONDITION" + from).c_str()),
-                            ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(txn.Select(ZEST_String(("SELECT S.CONDITION" + from).c_str()),
+                                    ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text}));
         Hash_expression(text);
     } else {
         Hash_expression(ZEST_String(""));
@@ -219,11 +206,11 @@ void ZECL_CvnCluster_column::CollectTargetClusterColumns(ZELI_List& list)
     ZEVA_Int size(0), precision(-999), scale(-999);
     ZEDB_Values binds{&m_lschemaName, &m_clusterName};
     ZEDB_Values results{&name, &datatype, &size, &precision, &scale};
-    txn.OpenStream(
-        ZEST_String(("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
-                     View("SYS.DBA_TAB_COLUMNS") + " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
-                        .c_str()),
-        binds, results);
+    txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
+                                ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                                " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
+                                   .c_str()),
+                   binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         auto column = std::make_unique<ZECL_CvnCluster_column>(*this);
         column->Column_name(name);
@@ -246,7 +233,7 @@ void ZECL_CvnCluster_column::CollectTargetTableColumns(ZELI_List& list)
     ZEST_String name;
     ZEDB_Values binds{&m_lschemaName, &m_clusterName, &m_tableName};
     ZEDB_Values results{&name};
-    txn.OpenStream(ZEST_String(("SELECT TAB_COLUMN_NAME FROM " + View("SYS.DBA_CLU_COLUMNS") +
+    txn.OpenStream(ZEST_String(("SELECT TAB_COLUMN_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CLU_COLUMNS") +
                                 " WHERE OWNER = :1 AND CLUSTER_NAME = :2 AND TABLE_NAME = :3")
                                    .c_str()),
                    binds, results);

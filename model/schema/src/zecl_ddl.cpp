@@ -134,10 +134,9 @@ void ZECL_CvnCluster::Validate()
 void ZECL_CvnCluster::ValidateRepositoryClusters(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The list is read whole before any cluster is stored or committed.
     const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), ZE_K_OBJ_CLUSTER);
-    long count = 0;
     for (const zesc_listed_t& row : rows) {
         zeut_wip_message(ZESC_MSG_CLUSTER_VALIDATE, zesc_sql_name(row.owner, row.name));
         Id(row.id);
@@ -146,8 +145,7 @@ void ZECL_CvnCluster::ValidateRepositoryClusters(long mask)
             if ((Status() & mask) == 0)
                 continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.Before();
         Select();
         StatusOr(ZEOB_K_STATUS_INVALID);
         Update();

@@ -11,16 +11,16 @@
 
 namespace {
 
-const char* const kInsertColumn =
-    "INSERT INTO ZE_COLUMN (ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD) VALUES (:1, :2, :3, :4, :5)";
-const char* const kUpdateColumn =
-    "UPDATE ZE_COLUMN SET ZE_CARD = :2, ZE_UPD_MAX = :3, ZE_UPD_AVG = :4, ZE_UPD_SUM = :5 WHERE ZE_COLUMN = :1";
-const char* const kUpdateImp =
-    "UPDATE ZE_COLUMN SET ZE_UPD_MAX = :1, ZE_UPD_AVG = :2, ZE_UPD_SUM = :3 WHERE ZE_COLUMN = :4";
-const char* const kUpdateCard = "UPDATE ZE_COLUMN SET ZE_CARD = :1 WHERE ZE_COLUMN = :2";
-const char* const kSelectColumn =
-    "SELECT ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN = :1";
-const char* const kDeleteColumn = "DELETE FROM ZE_COLUMN WHERE ZE_COLUMN = :1";
+const ZEDB_Statement kInsertColumn(
+    "INSERT INTO ZE_COLUMN (ZE_COLUMN, ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD) VALUES (:1, :2, :3, :4, :5)");
+const ZEDB_Statement kUpdateColumn(
+    "UPDATE ZE_COLUMN SET ZE_CARD = :2, ZE_UPD_MAX = :3, ZE_UPD_AVG = :4, ZE_UPD_SUM = :5 WHERE ZE_COLUMN = :1");
+const ZEDB_Statement
+    kUpdateImp("UPDATE ZE_COLUMN SET ZE_UPD_MAX = :1, ZE_UPD_AVG = :2, ZE_UPD_SUM = :3 WHERE ZE_COLUMN = :4");
+const ZEDB_Statement kUpdateCard("UPDATE ZE_COLUMN SET ZE_CARD = :1 WHERE ZE_COLUMN = :2");
+const ZEDB_Statement
+    kSelectColumn("SELECT ZE_UPD_MAX, ZE_UPD_AVG, ZE_UPD_SUM, ZE_CARD FROM ZE_COLUMN WHERE ZE_COLUMN = :1");
+const ZEDB_Statement kDeleteColumn("DELETE FROM ZE_COLUMN WHERE ZE_COLUMN = :1");
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void ZECN_Column::Insert()
     Validate();
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEOB_Base::Insert();
-    txn.Insert(ZEST_String(kInsertColumn), ZEDB_Values{AddrId(), &m_updMax, &m_updAvg, &m_updSum, &m_cardinality});
+    txn.Insert(kInsertColumn, ZEDB_Values{AddrId(), &m_updMax, &m_updAvg, &m_updSum, &m_cardinality});
     txn.Commit();
 }
 
@@ -70,21 +70,21 @@ void ZECN_Column::Update()
     Validate();
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEOB_Base::Update();
-    txn.Update(ZEST_String(kUpdateColumn), ZEDB_Values{AddrId(), &m_cardinality, &m_updMax, &m_updAvg, &m_updSum});
+    txn.Update(kUpdateColumn, ZEDB_Values{AddrId(), &m_cardinality, &m_updMax, &m_updAvg, &m_updSum});
     txn.Commit();
 }
 
 void ZECN_Column::Update_imp()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kUpdateImp), ZEDB_Values{&m_updMax, &m_updAvg, &m_updSum, AddrId()});
+    txn.Update(kUpdateImp, ZEDB_Values{&m_updMax, &m_updAvg, &m_updSum, AddrId()});
     txn.Commit();
 }
 
 void ZECN_Column::Update_cardinality()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kUpdateCard), ZEDB_Values{&m_cardinality, AddrId()});
+    txn.Update(kUpdateCard, ZEDB_Values{&m_cardinality, AddrId()});
     txn.Commit();
 }
 
@@ -92,8 +92,7 @@ void ZECN_Column::Select(long /*mask*/)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     SelectById();
-    txn.Select(ZEST_String(kSelectColumn), ZEDB_Values{AddrId()},
-               ZEDB_Values{&m_updMax, &m_updAvg, &m_updSum, &m_cardinality});
+    txn.Select(kSelectColumn, ZEDB_Values{AddrId()}, ZEDB_Values{&m_updMax, &m_updAvg, &m_updSum, &m_cardinality});
     txn.Commit();
 }
 
@@ -101,16 +100,14 @@ void ZECN_Column::Delete(long flag)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEOB_Base::Delete(flag);
-    txn.DeleteIfExists(ZEST_String(kDeleteColumn), ZEDB_Values{AddrId()});
+    txn.DeleteIfExists(kDeleteColumn, ZEDB_Values{AddrId()});
     zeut_refresh();
     txn.Commit();
 }
 
 void ZECN_Column::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZECN_Column::SelectByName()

@@ -16,12 +16,6 @@
 
 namespace {
 
-// The target's view of table columns, through the link when there is one.
-std::string ColumnsView()
-{
-    return ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS");
-}
-
 const struct {
     const char* name;
     zecn_datatype_t code;
@@ -109,7 +103,8 @@ void ZECN_CvnColumn::CollectTargetColumns(ZELI_List& list)
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     ZEDB_ReadOnlyTargetTxn txn;
     const ZEST_String sql(("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
-                           ColumnsView() + " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
+                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                           " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
                               .c_str());
     ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
     // The name is fetched into a scratch text and checked against the
@@ -132,13 +127,12 @@ void ZECN_CvnColumn::Collect()
 {
     ZEDB_ReadOnlyTargetTxn txn;
     const ZEST_String sql(("SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NUM_DISTINCT FROM " +
-                           ColumnsView() + " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
+                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                           " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
                               .c_str());
-    const long status =
+    zeob_require_row(
         txn.Select(sql, ZEDB_Values{AddrLschema_name(), AddrTable_name(), AddrName()},
-                   ZEDB_Values{&m_collectedDatatype, AddrSize(), AddrPrecision(), AddrScale(), AddrCardinality()});
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+                   ZEDB_Values{&m_collectedDatatype, AddrSize(), AddrPrecision(), AddrScale(), AddrCardinality()}));
     zeut_refresh();
     Datatype(Get_datatype(m_collectedDatatype));
     txn.Commit();
@@ -148,9 +142,9 @@ void ZECN_CvnColumn::CollectANAStats()
 {
     Cardinality(0.0);
     ZEDB_ReadOnlyTargetTxn txn;
-    const ZEST_String sql(
-        ("SELECT NUM_DISTINCT FROM " + ColumnsView() + " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
-            .c_str());
+    const ZEST_String sql(("SELECT NUM_DISTINCT FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                           " WHERE OWNER = :1 AND TABLE_NAME = :2 AND COLUMN_NAME = :3")
+                              .c_str());
     txn.Select(sql, ZEDB_Values{AddrLschema_name(), AddrTable_name(), AddrName()}, ZEDB_Values{AddrCardinality()});
     // A column never analysed has NULL there: its cardinality stays 0.
     if (AddrCardinality()->IsMissing())

@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string View(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
 // The names of a key's columns in POSITION order.
 std::vector<ZEST_String> KeyColumns(ZEDB_Txn& txn, ZEST_String* owner, ZEST_String* table, ZEST_String* name)
 {
@@ -29,7 +24,7 @@ std::vector<ZEST_String> KeyColumns(ZEDB_Txn& txn, ZEST_String* owner, ZEST_Stri
     ZEST_String column;
     ZEDB_Values binds{owner, table, name};
     ZEDB_Values results{&column};
-    txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM " + View("SYS.DBA_CONS_COLUMNS") +
+    txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CONS_COLUMNS") +
                                 " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_NAME=:3 ORDER BY POSITION ASC")
                                    .c_str()),
                    binds, results);
@@ -55,7 +50,7 @@ void ZECT_CvnConstraint::CollectTargetConstraints(ZELI_List& list)
         ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
         ZEDB_Values results{&row.name, &row.type, &row.status, &row.ref, &row.refOwner};
         txn.OpenStream(ZEST_String(("SELECT CONSTRAINT_NAME,CONSTRAINT_TYPE,STATUS,R_CONSTRAINT_NAME, R_OWNER FROM " +
-                                    View("SYS.DBA_CONSTRAINTS") +
+                                    ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
                                     " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_TYPE IN ('P','U','R')")
                                        .c_str()),
                        binds, results);
@@ -80,14 +75,13 @@ void ZECT_CvnConstraint::Collect(long read_first)
 {
     ZEDB_ReadOnlyTargetTxn txn;
     if (read_first != 0) {
-        const long status = txn.Select(
-            ZEST_String(("SELECT CONSTRAINT_TYPE,R_OWNER,R_CONSTRAINT_NAME, STATUS FROM " +
-                         View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_NAME=:3")
-                            .c_str()),
-            ZEDB_Values{AddrLschema_name(), AddrTable_name(), AddrName()},
-            ZEDB_Values{&m_collectedType, AddrRef_lschema_name(), &m_collectedRef, &m_collectedStatus});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(
+            txn.Select(ZEST_String(("SELECT CONSTRAINT_TYPE,R_OWNER,R_CONSTRAINT_NAME, STATUS FROM " +
+                                    ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
+                                    " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_NAME=:3")
+                                       .c_str()),
+                       ZEDB_Values{AddrLschema_name(), AddrTable_name(), AddrName()},
+                       ZEDB_Values{&m_collectedType, AddrRef_lschema_name(), &m_collectedRef, &m_collectedStatus}));
     }
     const std::string_view type = m_collectedType.View();
     Constraint_type(type == "P" ? ZECT_PRIMARY : type == "U" ? ZECT_UNIQUE : type == "R" ? ZECT_FOREIGN : ZECT_NONE);
@@ -134,12 +128,11 @@ void ZECT_CvnConstraint::CollectIndex()
 
 void ZECT_CvnConstraint::CollectReference(ZEDB_Txn& txn)
 {
-    const long status = txn.Select(
-        ZEST_String(("SELECT TABLE_NAME FROM " + View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER=:1 AND CONSTRAINT_NAME=:2")
-                        .c_str()),
-        ZEDB_Values{AddrRef_lschema_name(), &m_collectedRef}, ZEDB_Values{AddrRef_table_name()});
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(
+        txn.Select(ZEST_String(("SELECT TABLE_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
+                                " WHERE OWNER=:1 AND CONSTRAINT_NAME=:2")
+                                   .c_str()),
+                   ZEDB_Values{AddrRef_lschema_name(), &m_collectedRef}, ZEDB_Values{AddrRef_table_name()}));
     const ZELI_ListEntry* entry = Columns().Head();
     for (const ZEST_String& name : KeyColumns(txn, AddrRef_lschema_name(), AddrRef_table_name(), &m_collectedRef)) {
         if (entry != nullptr) {
@@ -165,7 +158,7 @@ long ZEID_CvnIndex::CollectExplicit()
         ZEST_String name;
         ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
         ZEDB_Values results{&name};
-        txn.OpenStream(ZEST_String(("SELECT INDEX_NAME FROM " + View("SYS.DBA_INDEXES") +
+        txn.OpenStream(ZEST_String(("SELECT INDEX_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") +
                                     " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY INDEX_NAME ASC")
                                        .c_str()),
                        binds, results);
@@ -178,7 +171,7 @@ long ZEID_CvnIndex::CollectExplicit()
         ZEST_String column;
         ZEDB_Values binds{AddrLschema_name(), &candidate};
         ZEDB_Values results{&column};
-        txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM " + View("SYS.DBA_IND_COLUMNS") +
+        txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_IND_COLUMNS") +
                                     " WHERE INDEX_OWNER = :1 AND INDEX_NAME = :2 ORDER BY COLUMN_POSITION ASC")
                                        .c_str()),
                        binds, results);

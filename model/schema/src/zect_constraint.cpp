@@ -21,21 +21,21 @@ ZELI_List* ZECT_CvnConstraint::s_columnList = nullptr;
 
 namespace {
 
-const char* const kConstraintInsert =
+const ZEDB_Statement kConstraintInsert(
     "INSERT INTO ZE_CONSTRAINT (ZE_DATABASE, ZE_LSCHEMA, ZE_CONSTRAINT, ZE_NAME, ZE_TYPE, ZE_TABLE, ZE_TABLE_NAME, "
     "ZE_REF_TABLE, ZE_REF_TABLE_NAME, ZE_REF_LSCHEMA_NAME, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, "
     "ZE_NUM_06, ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01) VALUES (:1, :2, :3, :4, :5, :6, "
-    ":7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, :21, :22)";
-const char* const kConstraintUpdate =
+    ":7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, :21, :22)");
+const ZEDB_Statement kConstraintUpdate(
     "UPDATE ZE_CONSTRAINT SET ZE_NUM_01 = :1, ZE_NUM_02 = :2, ZE_NUM_03 = :3, ZE_NUM_04 = :4, ZE_NUM_05 = :5, "
     "ZE_NUM_06 = :6, ZE_NUM_07 = :7, ZE_NUM_08 = :8, ZE_NUM_09 = :9, ZE_NUM_10 = :10, ZE_NUM_11 = :11, "
     "ZE_STR_01 = :12, ZE_DATABASE = :13, ZE_LSCHEMA = :14, ZE_NAME = :15, ZE_TABLE = :16, ZE_TYPE = :17, "
-    "ZE_TABLE_NAME = :18 WHERE ZE_CONSTRAINT = :19";
-const char* const kConstraintSelect =
+    "ZE_TABLE_NAME = :18 WHERE ZE_CONSTRAINT = :19");
+const ZEDB_Statement kConstraintSelect(
     "SELECT ZE_DATABASE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_NUM_06, ZE_NUM_07, ZE_NUM_08, "
-    "ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT = :1";
-const char* const kPositions =
-    "SELECT ZE_POSITION FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT = :1 ORDER BY ZE_POSITION ASC";
+    "ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_STR_01 FROM ZE_CONSTRAINT WHERE ZE_CONSTRAINT = :1");
+const ZEDB_Statement
+    kPositions("SELECT ZE_POSITION FROM ZE_CONSTRAINT_COLUMN WHERE ZE_CONSTRAINT = :1 ORDER BY ZE_POSITION ASC");
 
 // The session of a database object: the parent of its row.
 class DatabaseRow : public ZEOB_Base {
@@ -173,7 +173,7 @@ void ZECT_Constraint::Insert()
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     binds.Add(&m_str01);
-    txn.Insert(ZEST_String(kConstraintInsert), binds);
+    txn.Insert(kConstraintInsert, binds);
     long position = 0;
     for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {
         auto* column = static_cast<ZECT_Constraint_column*>(e->Element());
@@ -195,7 +195,7 @@ void ZECT_Constraint::Update()
     for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{&m_str01, &m_database, AddrNumAttr(1), AddrName(),
                                                                 AddrParent(), AddrNumAttr(2), AddrStrAttr(1), AddrId()})
         binds.Add(v);
-    txn.Update(ZEST_String(kConstraintUpdate), binds);
+    txn.Update(kConstraintUpdate, binds);
     for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {
         auto* column = static_cast<ZECT_Constraint_column*>(e->Element());
         column->Constraint(Id());
@@ -212,13 +212,13 @@ void ZECT_Constraint::Select()
     for (ZEVA_Int& n : m_num)
         results.Add(&n);
     results.Add(&m_str01);
-    txn.Select(ZEST_String(kConstraintSelect), ZEDB_Values{AddrId()}, results);
+    txn.Select(kConstraintSelect, ZEDB_Values{AddrId()}, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
         std::vector<long> positions;
         ZEVA_Int position(0);
         ZEDB_Values binds{AddrId()};
         ZEDB_Values out{&position};
-        txn.OpenStream(ZEST_String(kPositions), binds, out);
+        txn.OpenStream(kPositions, binds, out);
         while (txn.Select() == ZEDB_K_ROW)
             positions.push_back(position.Int());
         txn.CloseStream();

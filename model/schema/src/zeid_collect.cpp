@@ -19,14 +19,7 @@
 #include "zesm_names.h"
 #include "zeut_workbench.h"
 
-namespace {
-
-std::string View(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
-}  // namespace
+namespace { }  // namespace
 
 void ZEID_CvnIndex::Collect()
 {
@@ -103,15 +96,14 @@ void ZEID_CvnIndex::CollectSchema()
     const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
                                 "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
                                 "MAX_EXTENTS, PCT_INCREASE";
-    const std::string where = " FROM " + View("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
-    const long status = zesc_select_definition(txn, columns, where, binds, results);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    const std::string where =
+        " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results));
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
     ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + View("SYS.DBA_SEGMENTS") +
+    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                                 " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
                                    .c_str()),
                    ZEDB_Values{AddrLschema_name(), AddrName()},
@@ -144,7 +136,8 @@ void ZEID_CvnIndex::CollectKeyColumns()
     // In the key's order (COLUMN_POSITION): the positions stored are the
     // list's order. DESCEND ("ASC" or "DESC") gives the column's direction.
     const ZEST_String sql(("SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM " +
-                           View("SYS.DBA_IND_COLUMNS") + " A, " + View("SYS.DBA_TAB_COLUMNS") +
+                           ZECO_TargetSession::TargetView("SYS.DBA_IND_COLUMNS") + " A, " +
+                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
                            " B WHERE A.INDEX_OWNER = :1 AND A.INDEX_NAME = :2 AND A.TABLE_OWNER = :3 AND "
                            "A.TABLE_NAME = :4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
                            "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION ASC")
@@ -169,7 +162,7 @@ void ZEID_CvnIndex::CollectKeyColumns()
 void ZEID_CvnIndex::CollectTargetIndexes()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each index is collected with statements
     // of its own.
     struct Found {
@@ -183,17 +176,17 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         // Left out: the indexes that back a key of this very table (named
         // like the key), which the key's collection brings.
         txn.OpenStream(
-            ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + View("SYS.DBA_INDEXES") +
+            ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") +
                          " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
                          "IN (SELECT CONSTRAINT_NAME FROM " +
-                         View("SYS.DBA_CONSTRAINTS") + " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
+                         ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
+                         " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
                             .c_str()),
             binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             found.push_back({name, type});
         txn.CloseStream();
     }
-    long count = 0;
     for (const Found& f : found) {
         ZEID_CvnIndex index(*this);
         index.Mod(Mod());
@@ -201,7 +194,7 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         index.Name(f.name);
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
-        index.Position(count);  // the row number in the table, from 0
+        index.Position(commits.Counted());  // the row number in the table, from 0
         // An index with a size the repository cannot hold is left out by
         // name (its message pending); the others are collected.
         try {
@@ -211,8 +204,7 @@ void ZEID_CvnIndex::CollectTargetIndexes()
                 throw;
             continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     txn.Commit();

@@ -23,14 +23,6 @@ constexpr long kFlagProposed = 0x10;
 constexpr long kFlagWipCreate = 0x80;
 constexpr unsigned long kKeepColumns = 0x400000;
 
-// A setting read as an interval: missing, empty or below 2 gives 1.
-long Interval(const char* name)
-{
-    long value = 0;
-    zeut_getenv(ZEST_String(name), &value);
-    return value < 2 ? 1 : value;
-}
-
 ZEST_String Decimal(long n)
 {
     return ZEST_String(std::to_string(n).c_str());
@@ -46,8 +38,8 @@ void Walk(long database, long start, long progress, Treat&& treat)
     ZEDB_ReadWriteRepositoryTxn txn;
     const ZEST_String none("");
     zeut_wip_message(start, none, none, none, none, none);
-    const long commit_every = Interval("commit_interval");
-    const long show_every = Interval("work_in_progress_interval");
+    ZEOB_IntervalCommit commits;
+    const long show_every = zeob_interval_setting("work_in_progress_interval");
     ZEVA_Int id(static_cast<int32_t>(database));
     ZEVA_Int count(0);
     txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_DATABASE = :1"), ZEDB_Values{&id},
@@ -65,8 +57,7 @@ void Walk(long database, long start, long progress, Treat&& treat)
     long n = 0;
     for (long index : ids) {
         ++n;
-        if (n % commit_every == 0)
-            zeob_checkpoint_commit();
+        commits.Before();
         if (n % show_every == 0)
             zeut_wip_message(progress, Decimal(n), Decimal(count.Int()), none, none, none);
         ZEID_Index working;

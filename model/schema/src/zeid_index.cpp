@@ -23,32 +23,32 @@
 
 namespace {
 
-const char* const kIndexColumnInsert =
+const ZEDB_Statement kIndexColumnInsert(
     "INSERT INTO ZE_INDEX_COLUMN (ZE_LSCHEMA, ZE_INDEX, ZE_COLUMN, ZE_POSITION, ZE_DIRECT_CNT, ZE_RANGE_CNT, "
     "ZE_COLUMN_NAME, ZE_SIZE, ZE_DESCENDING, ZE_DATATYPE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, "
-    "ZE_FLAGS) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16)";
-const char* const kIndexColumnUpdate =
+    "ZE_FLAGS) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16)");
+const ZEDB_Statement kIndexColumnUpdate(
     "UPDATE ZE_INDEX_COLUMN SET ZE_LSCHEMA = :1, ZE_COLUMN = :2, ZE_DIRECT_CNT = :3, ZE_RANGE_CNT = :4, "
     "ZE_COLUMN_NAME = :5, ZE_SIZE = :6, ZE_DESCENDING = :7, ZE_DATATYPE = :8, ZE_NUM_01 = :9, ZE_NUM_02 = :10, "
-    "ZE_NUM_03 = :11, ZE_NUM_04 = :12, ZE_NUM_05 = :13, ZE_FLAGS = :14 WHERE ZE_INDEX = :15 AND ZE_POSITION = :16";
-const char* const kIndexColumnSelect =
+    "ZE_NUM_03 = :11, ZE_NUM_04 = :12, ZE_NUM_05 = :13, ZE_FLAGS = :14 WHERE ZE_INDEX = :15 AND ZE_POSITION = :16");
+const ZEDB_Statement kIndexColumnSelect(
     "SELECT ZE_LSCHEMA, ZE_COLUMN, ZE_DIRECT_CNT, ZE_RANGE_CNT, ZE_COLUMN_NAME, ZE_SIZE, ZE_DESCENDING, "
     "ZE_DATATYPE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_FLAGS FROM ZE_INDEX_COLUMN "
-    "WHERE ZE_INDEX = :1 AND ZE_POSITION = :2";
-const char* const kIndexColumnsOfIndex =
+    "WHERE ZE_INDEX = :1 AND ZE_POSITION = :2");
+const ZEDB_Statement kIndexColumnsOfIndex(
     "SELECT ZE_POSITION, ZE_LSCHEMA, ZE_COLUMN, ZE_DIRECT_CNT, ZE_RANGE_CNT, ZE_COLUMN_NAME, ZE_SIZE, "
     "ZE_DESCENDING, ZE_DATATYPE, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, ZE_FLAGS FROM "
-    "ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 ORDER BY ZE_POSITION ASC";
-const char* const kIndexColumnDelete = "DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 AND ZE_POSITION = :2";
+    "ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 ORDER BY ZE_POSITION ASC");
+const ZEDB_Statement kIndexColumnDelete("DELETE FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = :1 AND ZE_POSITION = :2");
 
-const char* const kIndexSelect =
+const ZEDB_Statement kIndexSelect(
     "SELECT ZE_DATABASE, ZE_ANALYSIS_STATUS, ZE_IMP, ZE_MAX_IMP, ZE_ABS_IMP, ZE_REQUEST_CNT, ZE_DIRECT_CNT, "
     "ZE_RANGE_CNT, ZE_DUPLICATES, ZE_CLUSTER_GROUP, ZE_NUM_01, ZE_NUM_02, ZE_NUM_03, ZE_NUM_04, ZE_NUM_05, "
     "ZE_NUM_06, ZE_NUM_07, ZE_NUM_08, ZE_NUM_09, ZE_NUM_10, ZE_NUM_11, ZE_NUM_12, ZE_NUM_13, ZE_NUM_14, "
-    "ZE_NUM_15, ZE_STR_01, ZE_STR_02, ZE_STR_03 FROM ZE_INDEX WHERE ZE_INDEX = :1";
-const char* const kFlags = "SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_ID = :1";
-const char* const kTableIndexes =
-    "SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_DATABASE = :1 AND ZE_TABLE_LSCHEMA_NAME = :2 AND ZE_TABLE_NAME = :3";
+    "ZE_NUM_15, ZE_STR_01, ZE_STR_02, ZE_STR_03 FROM ZE_INDEX WHERE ZE_INDEX = :1");
+const ZEDB_Statement kFlags("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_ID = :1");
+const ZEDB_Statement kTableIndexes(
+    "SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_DATABASE = :1 AND ZE_TABLE_LSCHEMA_NAME = :2 AND ZE_TABLE_NAME = :3");
 
 // The 46 columns of ZE_INDEX in insert order; the first and third are not
 // updated (ZE_DATABASE, and the key ZE_INDEX, bound last).
@@ -117,7 +117,7 @@ const ZEST_String& ZEID_Index_column::Column_name(const ZEST_String& name)
 void ZEID_Index_column::Insert()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String(kIndexColumnInsert),
+    txn.Insert(kIndexColumnInsert,
                ZEDB_Values{&m_lschema, &m_index, &m_column, &m_position, &m_directCount, &m_rangeCount, &m_columnName,
                            &m_size, &m_descending, &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4],
                            &m_flags});
@@ -127,7 +127,7 @@ void ZEID_Index_column::Insert()
 void ZEID_Index_column::Update()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Update(ZEST_String(kIndexColumnUpdate),
+    txn.Update(kIndexColumnUpdate,
                ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size, &m_descending,
                            &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4], &m_flags, &m_index,
                            &m_position});
@@ -137,7 +137,7 @@ void ZEID_Index_column::Update()
 void ZEID_Index_column::Select()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(ZEST_String(kIndexColumnSelect), ZEDB_Values{&m_index, &m_position},
+    txn.Select(kIndexColumnSelect, ZEDB_Values{&m_index, &m_position},
                ZEDB_Values{&m_lschema, &m_column, &m_directCount, &m_rangeCount, &m_columnName, &m_size, &m_descending,
                            &m_datatype, &m_num[0], &m_num[1], &m_num[2], &m_num[3], &m_num[4], &m_flags});
     txn.Commit();
@@ -152,7 +152,7 @@ void ZEID_Index_column::LoadIndexColumns(long index, ZELI_List& list)
     ZEDB_Values results{&row.m_position,   &row.m_lschema, &row.m_column,     &row.m_directCount, &row.m_rangeCount,
                         &row.m_columnName, &row.m_size,    &row.m_descending, &row.m_datatype,    &row.m_num[0],
                         &row.m_num[1],     &row.m_num[2],  &row.m_num[3],     &row.m_num[4],      &row.m_flags};
-    txn.OpenStream(ZEST_String(kIndexColumnsOfIndex), binds, results);
+    txn.OpenStream(kIndexColumnsOfIndex, binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         zesc_append(list, new ZEID_Index_column(row), ZELI_REFERENCE);
     txn.CloseStream();
@@ -164,7 +164,7 @@ void ZEID_Index_column::LoadIndexColumns(const std::vector<long>& indexes,
 {
     // The columns of the one index's query, with the index first.
     static const ZEDB_Statement sql([] {
-        const std::string one(kIndexColumnsOfIndex);
+        const std::string one(kIndexColumnsOfIndex.Sql().View());
         const std::string columns = one.substr(7, one.find(" FROM ") - 7);
         return "SELECT ZE_INDEX, " + columns + " FROM ZE_INDEX_COLUMN WHERE ZE_INDEX IN " +
             ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC";
@@ -190,7 +190,7 @@ void ZEID_Index_column::LoadIndexColumns(const std::vector<long>& indexes,
 void ZEID_Index_column::Delete()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Delete(ZEST_String(kIndexColumnDelete), ZEDB_Values{&m_index, &m_position});
+    txn.Delete(kIndexColumnDelete, ZEDB_Values{&m_index, &m_position});
     txn.Commit();
 }
 
@@ -371,7 +371,7 @@ void ZEID_Index::Select()
     SelectById();
     ZEDB_Values results{};
     AddSelectedValues(results);
-    txn.Select(ZEST_String(kIndexSelect), ZEDB_Values{AddrId()}, results);
+    txn.Select(kIndexSelect, ZEDB_Values{AddrId()}, results);
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
         ZEID_Index_column::LoadIndexColumns(Id(), m_columns);
     txn.Commit();
@@ -411,7 +411,7 @@ void ZEID_Index::TakeSelectedValues(const ZEID_Index& other)
 std::vector<bool> ZEID_Index::SelectMany(const std::vector<ZEID_Index*>& indexes)
 {
     static const ZEDB_Statement rows([] {
-        std::string one(kIndexSelect);
+        std::string one(kIndexSelect.Sql().View());
         return one.replace(one.find("SELECT "), 7, "SELECT ZE_INDEX, ")
             .replace(one.find("ZE_INDEX = :1"), 13, "ZE_INDEX IN " + ZEOB_IdBatch::Placeholders());
     }()
@@ -552,9 +552,7 @@ void ZEID_Index::SelectEach(const std::vector<long>& ids, const std::function<vo
 
 void ZEID_Index::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZEID_Index::SelectByName()
@@ -566,7 +564,7 @@ void ZEID_Index::SelectByName()
 void ZEID_Index::SelectFlagsById()
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.Select(ZEST_String(kFlags), ZEDB_Values{AddrId()}, ZEDB_Values{AddrNumAttr(2)});
+    txn.Select(kFlags, ZEDB_Values{AddrId()}, ZEDB_Values{AddrNumAttr(2)});
     txn.Commit();
 }
 
@@ -599,7 +597,7 @@ void ZEID_Index::Delete_table_indexes(long flag)
     ZEVA_Int id(0);
     ZEDB_Values binds{AddrNumAttr(15), AddrStrAttr(3), AddrStrAttr(2)};
     ZEDB_Values out{&id};
-    txn.OpenStream(ZEST_String(kTableIndexes), binds, out);
+    txn.OpenStream(kTableIndexes, binds, out);
     while (txn.Select() == ZEDB_K_ROW)
         ids.push_back(id.Int());
     txn.CloseStream();

@@ -18,10 +18,9 @@
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The list is read whole before any index is stored or committed.
     const std::vector<zesc_listed_t> rows = zesc_list_children(Lschema(), Type());
-    long count = 0;
     for (const zesc_listed_t& row : rows) {
         ZEST_String qualified;
         zesm_build_sql_name(qualified, row.owner, row.name, 0);
@@ -32,8 +31,7 @@ void ZEID_Index::ValidateRepositoryIndexes(long mask)
             if ((Status() & mask) == 0)
                 continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.Before();
         Select();
         StatusOr(ZEOB_K_STATUS_INVALID);
         ZEID_Index::Update();
@@ -74,6 +72,20 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
     txn.Commit();
 }
 
+std::string ZEID_CvnIndex::PendingText(long schema)
+{
+    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
+    buffer.WriteBuffer(1);
+    buffer.Open();
+    Lschema(schema);
+    Type(ZE_K_OBJ_INDEX);
+    ExportRepositoryIndexes(buffer, 0);
+    ZEST_String text;
+    buffer.ReportBuffer(text);
+    buffer.Close();
+    return std::string(text.View());
+}
+
 void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
@@ -94,8 +106,22 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
             schemas.push_back({id.Int(), name});
         txn.CloseStream();
     }
-    // The header names the hierarchy down to the first schema, or to the
-    // database when it has none: a header-only file then.
+    // Only the schemas with something to write are in the script, each
+    // with its text: the header names the hierarchy down to the first of
+    // them (the schema of the indexes that follow it), or to the database
+    // when none has: a header-only file then.
+    std::vector<std::string> texts;
+    {
+        std::vector<Schema> holding;
+        for (const Schema& schema : schemas) {
+            std::string text = PendingText(schema.id);
+            if (text.empty())
+                continue;
+            holding.push_back(schema);
+            texts.push_back(std::move(text));
+        }
+        schemas = std::move(holding);
+    }
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(schemas.empty() ? Database() : schemas.front().id, &hierarchy);
     auto level = [&](long n) { return n < hierarchy.count ? hierarchy.names[n] : ZEST_String(""); };
@@ -107,7 +133,8 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
     ZEST_String label;
     label.Format(ZESC_MSG_LABEL_SCHEMA);
     bool first = true;
-    for (const Schema& schema : schemas) {
+    for (std::size_t i = 0; i < schemas.size(); ++i) {
+        const Schema& schema = schemas[i];
         if (!first) {
             writer.Blank_line();
             ZEST_String line;
@@ -116,9 +143,7 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
             writer.Write(0, line, 1);
         }
         first = false;
-        Lschema(schema.id);
-        Type(ZE_K_OBJ_INDEX);
-        ExportRepositoryIndexes(writer, 0);
+        writer.Write(0, ZEST_String(texts[i].c_str()), 0);
     }
     txn.Commit();
     writer.Close();

@@ -7,6 +7,7 @@
 
 #include "zecl_cluster.h"
 #include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zedbu_dbuser.h"
@@ -226,24 +227,21 @@ void ZELS_Lschema::Collect_schema(unsigned long w)
 
 void ZELS_Lschema::GetTargetSchemas(ZELI_List& items)
 {
-    ZEST_String view("SYS.DBA_OBJECTS");
-    ZECO_Collect::GetTargetTablename(view);
+    const std::string view = ZECO_TargetSession::TargetView("SYS.DBA_OBJECTS");
     ZEDB_ReadOnlyTargetTxn txn;
     std::vector<ZEST_String> owners;
     {
         ZEST_String owner;
         ZEDB_Values binds{};
         ZEDB_Values results{&owner};
-        const ZEST_String sql(
-            (std::string("SELECT DISTINCT(OWNER) FROM ") + std::string(view.View()) + " ORDER BY OWNER").c_str());
+        const ZEST_String sql(("SELECT DISTINCT(OWNER) FROM " + view + " ORDER BY OWNER").c_str());
         txn.OpenStream(sql, binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             owners.push_back(owner);
         txn.CloseStream();
     }
-    const ZEST_String count_sql((std::string("SELECT COUNT(*) FROM ") + std::string(view.View()) +
-                                 " WHERE OWNER=:1 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')")
-                                    .c_str());
+    const ZEST_String count_sql(
+        ("SELECT COUNT(*) FROM " + view + " WHERE OWNER=:1 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')").c_str());
     for (const ZEST_String& owner : owners) {
         if (owner.View() == "PUBLIC")
             continue;

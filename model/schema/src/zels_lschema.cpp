@@ -52,19 +52,19 @@ void Progress(long id, const ZEST_String& owner, const ZEST_String& name)
 }
 
 // Visits every element of list as T, numbering positions from 0 and
-// committing every commit_interval elements; the list is freed afterwards.
+// committing every commit_interval elements (the count starts again for
+// every list); the list is freed afterwards.
 template <class T, class F>
-void Store_list(ZELI_List& list, long interval, unsigned long mod, F&& store)
+void Store_list(ZELI_List& list, unsigned long mod, F&& store)
 {
-    long done = 0;
+    ZEOB_IntervalCommit commits;
     for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
         auto* object = static_cast<T*>(e->Element());
         object->StatusOr(ZEOB_K_STATUS_INVALID);
         object->Mod(mod);
-        object->Position(done);
+        object->Position(commits.Counted());
         store(*object);
-        if (++done % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     T::Purge_list(list);
 }
@@ -151,11 +151,10 @@ void ZELS_Lschema::Insert()
 
 void ZELS_Lschema::Insert_lists(unsigned long w)
 {
-    const long n = zeob_commit_interval();
     const long database = Database();
     const ZEST_String schema = Name();
     if (Flag_is_set(ZELS_K_TABLESPACES)) {
-        Store_list<ZETS_CvnTablespace>(Tablespaces(), n, w, [&](ZETS_CvnTablespace& t) {
+        Store_list<ZETS_CvnTablespace>(Tablespaces(), w, [&](ZETS_CvnTablespace& t) {
             zeut_wip_message(10006, t.Name());
             t.Parent(database);
             t.Insert();
@@ -164,20 +163,20 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
     if (Flag_is_set(ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_RBS))
         Insert_tablespace("SYSTEM");
     if (Flag_is_set(ZELS_K_DB_USERS)) {
-        Store_list<ZEDBU_CvnDbUser>(DbUsers(), n, w, [&](ZEDBU_CvnDbUser& u) {
+        Store_list<ZEDBU_CvnDbUser>(DbUsers(), w, [&](ZEDBU_CvnDbUser& u) {
             zeut_wip_message(10058, u.Name());
             u.Parent(database);
             u.Insert();
         });
     }
     if (Flag_is_set(ZELS_K_RBS)) {
-        Store_list<ZESG_CvnSegment>(RBSs(), n, w, [&](ZESG_CvnSegment& s) {
+        Store_list<ZESG_CvnSegment>(RBSs(), w, [&](ZESG_CvnSegment& s) {
             s.Database(database);
             s.Insert();
         });
     }
     if (Flag_is_set(ZELS_K_CLUSTERS)) {
-        Store_list<ZECL_CvnCluster>(Clusters(), n, w, [&](ZECL_CvnCluster& c) {
+        Store_list<ZECL_CvnCluster>(Clusters(), w, [&](ZECL_CvnCluster& c) {
             Progress(ZESC_MSG_CLUSTER_COLLECT, OwnerOf(c.Lschema_name(), schema), c.Name());
             c.Default_lschema_name(schema);
             c.Parent(Id());
@@ -192,7 +191,7 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
         });
     }
     if (Flag_is_set(ZELS_K_TABLES)) {
-        Store_list<ZETB_CvnTable>(Tables(), n, w, [&](ZETB_CvnTable& t) {
+        Store_list<ZETB_CvnTable>(Tables(), w, [&](ZETB_CvnTable& t) {
             Progress(t.Table_type() == ZETB_TABLE ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,
                      OwnerOf(t.Lschema_name(), schema), t.Name());
             t.Default_lschema_name(schema);
@@ -211,7 +210,7 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
         });
     }
     if (Flag_is_set(ZELS_K_INDEXES)) {
-        Store_list<ZEID_CvnIndex>(Indexes(), n, w, [&](ZEID_CvnIndex& i) {
+        Store_list<ZEID_CvnIndex>(Indexes(), w, [&](ZEID_CvnIndex& i) {
             Progress(ZESC_MSG_INDEX_COLLECT, OwnerOf(i.Lschema_name(), schema), i.Name());
             i.Default_lschema_name(schema);
             i.Parent(Id());
@@ -232,11 +231,11 @@ void ZELS_Lschema::Insert_lists(unsigned long w)
         object.Insert();
     };
     if (Flag_is_set(ZELS_K_SEQUENCES))
-        Store_list<ZESQ_CvnSequence>(Sequences(), n, w, named);
+        Store_list<ZESQ_CvnSequence>(Sequences(), w, named);
     if (Flag_is_set(ZELS_K_FUNCTIONS))
-        Store_list<ZEFN_CvnFunction>(Stored_functions(), n, w, named);
+        Store_list<ZEFN_CvnFunction>(Stored_functions(), w, named);
     if (Flag_is_set(ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS)) {
-        Store_list<ZESY_CvnSynonym>(Synonyms(), n, w, [&](ZESY_CvnSynonym& s) {
+        Store_list<ZESY_CvnSynonym>(Synonyms(), w, [&](ZESY_CvnSynonym& s) {
             if (s.Public() != 0) {
                 zeut_wip_message(10236, zesc_sql_name(s.Name()));
                 s.Parent(database);
@@ -382,9 +381,7 @@ void ZELS_Lschema::Select()
 
 void ZELS_Lschema::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 void ZELS_Lschema::SelectByName()

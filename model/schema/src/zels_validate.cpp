@@ -131,7 +131,9 @@ void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
     writer.Set(
         kHeadingStyle, 1,
         ZEST_String((std::string(zesc_text(ZESC_MSG_SCHEMA_TITLE).View()) + std::string(heading.View())).c_str()));
-    writer.Write(kHeadingStyle);
+    // The schema's heading opens the page its first section starts on, so
+    // that the contents give that page.
+    writer.Write_on_next_page(kHeadingStyle);
     if (Flag_is_set(ZELS_K_TABLES)) {
         ZETB_CvnTable tables;
         tables.Mod(ZEOB_K_MOD_DEPENDENTS);

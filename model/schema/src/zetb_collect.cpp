@@ -35,11 +35,6 @@
 
 namespace {
 
-std::string DictView(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
 ZEST_String Qualified(const ZEST_String& owner, const ZEST_String& name)
 {
     ZEST_String qualified;
@@ -55,11 +50,12 @@ std::vector<std::pair<ZEST_String, ZEST_String>> TargetObjects(ZEST_String* owne
     ZEST_String name, kind;
     ZEDB_Values binds{owner};
     ZEDB_Values results{&name, &kind};
-    txn.OpenStream(ZEST_String(("SELECT OBJECT_NAME,OBJECT_TYPE FROM " + DictView("SYS.DBA_OBJECTS") +
-                                " WHERE OWNER=:1 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW') ORDER BY "
-                                "OBJECT_NAME ASC")
-                                   .c_str()),
-                   binds, results);
+    txn.OpenStream(
+        ZEST_String(("SELECT OBJECT_NAME,OBJECT_TYPE FROM " + ZECO_TargetSession::TargetView("SYS.DBA_OBJECTS") +
+                     " WHERE OWNER=:1 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW') ORDER BY "
+                     "OBJECT_NAME ASC")
+                        .c_str()),
+        binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         found.emplace_back(name, kind);
     txn.CloseStream();
@@ -212,7 +208,7 @@ void ZETB_CvnTable::CollectTableType()
 {
     if (m_collectedTableType.IsEmpty()) {
         ZEDB_ReadOnlyTargetTxn txn;
-        txn.Select(ZEST_String(("SELECT OBJECT_TYPE FROM " + DictView("SYS.DBA_OBJECTS") +
+        txn.Select(ZEST_String(("SELECT OBJECT_TYPE FROM " + ZECO_TargetSession::TargetView("SYS.DBA_OBJECTS") +
                                 " WHERE OWNER=:1 AND OBJECT_NAME = :2 AND (OBJECT_TYPE='TABLE' OR OBJECT_TYPE='VIEW')")
                                    .c_str()),
                    ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&m_collectedTableType});
@@ -286,7 +282,8 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
         txn,
         "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME,INITIAL_EXTENT,NEXT_EXTENT,"
         "MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE",
-        " FROM " + DictView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds, results);
+        " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds,
+        results);
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), Qualified(Lschema_name(), Name()));
@@ -297,7 +294,7 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
     // The segment's bytes as a number: a size past the repository's units
     // refuses the table by name (7088) instead of stopping the collection.
     ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES,EXTENTS FROM " + DictView("SYS.DBA_SEGMENTS") +
+    if (txn.Select(ZEST_String(("SELECT BYTES,EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                                 " WHERE OWNER=:1 AND SEGMENT_NAME=:2")
                                    .c_str()),
                    ZEDB_Values{AddrLschema_name(), AddrName()},
@@ -311,9 +308,10 @@ void ZETB_CvnTable::CollectViewDefinition(ZEDB_Txn& txn)
 {
     // The text is fetched whole, whatever TEXT_LENGTH says.
     ZEST_String text;
-    const long status = txn.Select(
-        ZEST_String(("SELECT TEXT FROM " + DictView("SYS.DBA_VIEWS") + " WHERE OWNER=:1 AND VIEW_NAME=:2").c_str()),
-        ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text});
+    const long status = txn.Select(ZEST_String(("SELECT TEXT FROM " + ZECO_TargetSession::TargetView("SYS.DBA_VIEWS") +
+                                                " WHERE OWNER=:1 AND VIEW_NAME=:2")
+                                                   .c_str()),
+                                   ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{&text});
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
     ZESM_Sql sql;
@@ -396,8 +394,8 @@ void ZETB_CvnTable::CollectZEStats()
 void ZETB_CvnTable::CollectANAStats()
 {
     ZEDB_ReadOnlyTargetTxn txn;
-    txn.Select(ZEST_String(("SELECT NUM_ROWS,AVG_SPACE,AVG_ROW_LEN FROM " + DictView("SYS.DBA_TABLES") +
-                            " WHERE OWNER=:1 AND TABLE_NAME=:2")
+    txn.Select(ZEST_String(("SELECT NUM_ROWS,AVG_SPACE,AVG_ROW_LEN FROM " +
+                            ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2")
                                .c_str()),
                ZEDB_Values{AddrLschema_name(), AddrName()},
                ZEDB_Values{AddrCardinality(), AddrNum(9), AddrAvg_row_len()});
@@ -419,16 +417,15 @@ void ZETB_CvnTable::CollectTargetTables()
     if (Flag_is_set(ZETB_K_ANALYZE))
         zeut_wip_message(ZESC_MSG_ANALYZE_WARNING, Lschema_name());
     ZEDB_ReadWriteRepositoryTxn repository;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The names are listed first: each table is collected with statements
     // of its own, and the repository commits between them.
     const auto found = TargetObjects(AddrLschema_name());
-    long count = 0;
     for (const auto& [name, kind] : found) {
         ZETB_CvnTable table(*this);
         table.Name(name);
         table.m_collectedTableType.Copy(kind);
-        table.Position(count);
+        table.Position(commits.Counted());
         // A table with a size the repository cannot hold is left out by
         // name (its message pending); the others are collected.
         try {
@@ -438,8 +435,7 @@ void ZETB_CvnTable::CollectTargetTables()
                 throw;
             continue;
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     zeob_checkpoint_commit();
     repository.Commit();

@@ -3,16 +3,22 @@
 // primary key mark and the datatype), per table its constraints with their
 // kind and columns, per index its table or cluster, kind and key columns.
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "zecn_column.h"
 #include "zect_constraint.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zeex_exception.h"
 #include "zeid_index.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zetb_table.h"
+#include "zeur_msgids.h"
+#include "zeur_user_rule.h"
+#include "zevl_volume.h"
+#include "zemm_message.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -92,6 +98,27 @@ void Empty(ZEWR_Report_writer& writer, long from, long to)
         writer.Set(2, f, empty);
 }
 
+// The widest column whose distinct values the measurement counts in the
+// table (its rule max_card_scan_size); no limit in a repository without the
+// rule, where nothing can be told of the column's count.
+long MaxCardScanSize(long table)
+{
+    ZEMM_OptionalScope scope;
+    try {
+        ZEUR_User_rule rule;
+        rule.Owner_id(table);
+        rule.Rule_type(ZE_K_OBJ_TABLE);
+        rule.Rule_name(ZEST_String("max_card_scan_size"));
+        rule.Select();
+        return rule.Int();
+    } catch (const ZEEX_Exception& e) {
+        if (e.Status() != ZEUR_MSG_NOT_FOUND)
+            throw;
+        scope.DropFailure(e);
+        return std::numeric_limits<long>::max();
+    }
+}
+
 ZEST_String Whole(double value)
 {
     char text[64];
@@ -144,12 +171,19 @@ void ZETB_CvnTable::Table_Summary(ZEWR_Report_writer& writer)
     };
     if (Column_count() == 0)
         writer.Write(2);
+    const long max_scan = Is_table() && Column_count() > 0 ? MaxCardScanSize(Id()) : 0;
     for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
         auto* column = static_cast<ZECN_Column*>(e->Element());
         writer.Set(2, 4, zesc_shown_name(column->Name()));
         if (Is_table()) {
+            // A count the measurement skipped (a LONG column, one too wide)
+            // stays 0: the cell stays empty rather than say no values.
+            const bool unmeasured =
+                column->Cardinality() == 0 && !zevl_counts_distinct(column->Datatype(), column->Size(), max_scan);
             writer.Set(2, 5,
-                       column->Cardinality() == -1 ? zesc_text(ZESC_MSG_REPORT_UNKNOWN) : Whole(column->Cardinality()));
+                       column->Cardinality() == -1 ? zesc_text(ZESC_MSG_REPORT_UNKNOWN)
+                           : unmeasured            ? ZEST_String("")
+                                                   : Whole(column->Cardinality()));
             ZEST_String type;
             ZECN_CvnColumn::Format_datatype(type, column->Datatype(), column->Size(), column->Precision(),
                                             column->Scale());

@@ -26,17 +26,17 @@ namespace {
 
 [[maybe_unused]] const long g_unlinkInstalled = zesg_install_unlink(ZESG_TABLE, zesc_unlink_segment<ZETB_CvnTable>);
 
-const char* const kTableSelect =
+const ZEDB_Statement kTableSelect(
     "SELECT ZE_DATABASE,ZE_LSCHEMA,ZE_ANALYSIS_STATUS,ZE_NUM_01,ZE_NUM_02,ZE_NUM_03,ZE_NUM_04,ZE_NUM_05,ZE_NUM_06,"
-    "ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = :1";
-const char* const kTableInsert =
+    "ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD FROM ZE_TABLE WHERE ZE_TABLE = :1");
+const ZEDB_Statement kTableInsert(
     "INSERT INTO ZE_TABLE (ZE_DATABASE,ZE_LSCHEMA,ZE_TABLE,ZE_ANALYSIS_STATUS,ZE_NUM_01,ZE_NUM_02,ZE_NUM_03,"
     "ZE_NUM_04,ZE_NUM_05,ZE_NUM_06,ZE_NUM_07,ZE_NUM_08,ZE_NUM_09,ZE_NUM_10,ZE_CARD) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,"
-    ":9,:10,:11,:12,:13,:14,:15)";
-const char* const kTableUpdate =
+    ":9,:10,:11,:12,:13,:14,:15)");
+const ZEDB_Statement kTableUpdate(
     "UPDATE ZE_TABLE SET ZE_DATABASE=:1,ZE_LSCHEMA=:2,ZE_ANALYSIS_STATUS=:3,ZE_NUM_01=:4,ZE_NUM_02=:5,ZE_NUM_03=:6,"
     "ZE_NUM_04=:7,ZE_NUM_05=:8,ZE_NUM_06=:9,ZE_NUM_07=:10,ZE_NUM_08=:11,ZE_NUM_09=:12,ZE_NUM_10=:13,ZE_CARD=:14 "
-    "WHERE ZE_TABLE=:15";
+    "WHERE ZE_TABLE=:15");
 
 // Runs read, tolerating a vanished statement or segment (7053) when lenient:
 // the pending messages are then purged and false returned. The messages
@@ -89,7 +89,7 @@ void ZETB_Table::select_worker(long reformat)
     for (ZEVA_Int& n : m_num)
         results.Add(&n);
     results.Add(&m_cardinality);
-    txn.Select(ZEST_String(kTableSelect), ZEDB_Values{AddrTable()}, results);
+    txn.Select(kTableSelect, ZEDB_Values{AddrTable()}, results);
     if (Table_type() == ZETB_VIEW) {
         ZESM_Sql sql;
         sql.Id(View_id());
@@ -120,7 +120,7 @@ void ZETB_Table::insert_worker()
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
     binds.Add(&m_cardinality);
-    txn.Insert(ZEST_String(kTableInsert), binds);
+    txn.Insert(kTableInsert, binds);
     txn.Commit();
 }
 
@@ -209,7 +209,7 @@ void ZETB_Table::Update()
         binds.Add(&n);
     binds.Add(&m_cardinality);
     binds.Add(AddrTable());
-    txn.Update(ZEST_String(kTableUpdate), binds);
+    txn.Update(kTableUpdate, binds);
     write_children(0);
     txn.Commit();
 }
@@ -293,9 +293,7 @@ void ZETB_Table::SelectByName()
 
 void ZETB_Table::SelectIdByName()
 {
-    const long status = SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectChildByNameType(1));
 }
 
 long ZETB_Table::IsViewS(long id)

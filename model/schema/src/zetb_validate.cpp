@@ -33,9 +33,8 @@ void ZETB_CvnTable::Validate()
 void ZETB_Table::ValidateRepositoryTables(long statusMask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zeob_commit_interval();
+    ZEOB_IntervalCommit commits;
     // The rows are listed first: each table is rewritten as it is validated.
-    long count = 0;
     for (const zesc_listed_t& row : zesc_list_children(Lschema(), Type())) {
         std::unique_ptr<ZETB_Table> table(static_cast<ZETB_Table*>(Clone()));
         table->Table(row.id);
@@ -52,8 +51,7 @@ void ZETB_Table::ValidateRepositoryTables(long statusMask)
                 continue;
             }
         }
-        if (++count % interval == 0)
-            zeob_checkpoint_commit();
+        commits.Before();
         table->Select(0, 0);
         zeut_wip_message(table->Is_table() ? ZESC_MSG_TABLE_VALIDATE : ZESC_MSG_VIEW_VALIDATE, qualified);
         table->StatusOr(ZEOB_K_STATUS_INVALID);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zeco_collect.h"
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
@@ -33,13 +34,6 @@ constexpr long kRuleTypeTable = 401;
 // Datatype codes the measurement tells apart.
 enum : long { kUndefined = 0, kLong = 4, kLongVarchar = 5, kLongRaw = 6, kRowid = 9, kMlslabel = 11 };
 
-std::string Completed(const std::string& name)
-{
-    ZEST_String text(name.c_str());
-    ZECO_Collect::GetTargetTablename(text);
-    return std::string(text.View());
-}
-
 std::string SqlName(const ZEST_String& name)
 {
     ZEST_String out;
@@ -61,12 +55,6 @@ std::string RowLengthTerm(long code, const ZEST_String& column)
     case kMlslabel: return "5";
     default: return "NVL(VSIZE(" + SqlName(column) + "),0) + 1";
     }
-}
-
-bool Countable(long code)
-{
-    return code != kUndefined && code != kLong && code != kLongVarchar && code != kLongRaw && code != kRowid &&
-        code != kMlslabel;
 }
 
 long RuleInt(long owner, const char* name)
@@ -98,6 +86,13 @@ struct Batch {
 
 }  // namespace
 
+bool zevl_counts_distinct(long datatype, long size, long max_scan)
+{
+    const bool countable = datatype != kUndefined && datatype != kLong && datatype != kLongVarchar &&
+        datatype != kLongRaw && datatype != kRowid && datatype != kMlslabel;
+    return countable && size <= max_scan;
+}
+
 void ZEVL_CvnVolume::Collect()
 {
     ZEVL_Table& table = *Table();
@@ -109,7 +104,8 @@ void ZEVL_CvnVolume::Collect()
     if (columns)
         for (long i = 0; i < table.Column_count(); ++i)
             table.Column_cardinality(i, 0.0);
-    const std::string name = Completed(SqlName(table.Lschema_name()) + "." + SqlName(table.Name()));
+    const std::string name =
+        ZECO_TargetSession::TargetView(SqlName(table.Lschema_name()) + "." + SqlName(table.Name()));
     std::string sampleClause;
     Batch batch;
 
@@ -123,7 +119,8 @@ void ZEVL_CvnVolume::Collect()
             ZEST_String owner = table.Lschema_name(), tableName = table.Name();
             ZEDB_Values binds{&owner, &tableName};
             ZEDB_Values results{&column, &type};
-            target.OpenStream(ZEST_String(("SELECT COLUMN_NAME,DATA_TYPE FROM " + Completed("SYS.DBA_TAB_COLUMNS") +
+            target.OpenStream(ZEST_String(("SELECT COLUMN_NAME,DATA_TYPE FROM " +
+                                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
                                            " WHERE OWNER = :1 AND TABLE_NAME = :2")
                                               .c_str()),
                               binds, results);
@@ -156,10 +153,11 @@ void ZEVL_CvnVolume::Collect()
         if (!terms.empty() && static_cast<double>(average) > 1.0) {
             ZEST_String owner = table.Lschema_name(), tableName = table.Name();
             ZEVAFloat rows(0.0);
-            target.Select(ZEST_String(("SELECT SUM(BYTES) / :3 FROM " + Completed("SYS.DBA_SEGMENTS") +
-                                       " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                                          .c_str()),
-                          ZEDB_Values{&owner, &tableName, &average}, ZEDB_Values{&rows});
+            target.Select(
+                ZEST_String(("SELECT SUM(BYTES) / :3 FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                             " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                                .c_str()),
+                ZEDB_Values{&owner, &tableName, &average}, ZEDB_Values{&rows});
             table.Cardinality(rows.IsMissing() ? 0.0 : static_cast<double>(rows));
         }
     } else {
@@ -202,7 +200,7 @@ void ZEVL_CvnVolume::Collect()
         while (i < count) {
             long taken = 0;
             for (; i < count && taken < loopLimit; ++i) {
-                if (!Countable(table.Column_datatype(i)) || table.Column_size(i) > maxScan)
+                if (!zevl_counts_distinct(table.Column_datatype(i), table.Column_size(i), maxScan))
                     continue;
                 if (batch.items > 0)
                     batch.sql += ",";

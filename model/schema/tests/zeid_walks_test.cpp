@@ -156,6 +156,33 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
     EXPECT_EQ(header.find("INDEX"), std::string::npos) << header;
 }
 
+// Schemas with nothing to write (only committed indexes, or none) are not
+// in the script: its header names the schema of its first index (here OE,
+// though AA and HR sort before it), and no "-- Schema" line names another.
+TEST_F(IndexWalkTest, TheIndexScriptNamesOnlyTheSchemasWhoseIndexesItHolds)
+{
+    const long aa = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "AA");
+    Store("AA_KEPT_IX", 0x800, 0, "", aa);
+    zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    Store("A_IX", 0x8);
+    const long zz = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZZ");
+    Store("ZZ_KEPT_IX", 0x800, 0, "", zz);
+    const std::string path = m_dir + "/indexes.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
+        ZEID_CvnIndex index;
+        index.Database(m_rows.database);
+        index.Mod(ZEOB_K_MOD_DEPENDENTS);
+        index.Implement(writer);
+    }
+    const std::string text = ReadFile(path);
+    const std::size_t create = text.find("\nCREATE INDEX OE.A_IX\n");
+    ASSERT_NE(create, std::string::npos) << text;
+    EXPECT_NE(text.find("\n-- Schema:         OE\n"), std::string::npos) << text;  // the header's
+    for (const char* other : {"AA", "HR", "ZZ", "-- Schema "})
+        EXPECT_EQ(text.find(other), std::string::npos) << other << "\n" << text;
+}
+
 // More indexes than one batch of reads: each is written in its place with
 // its own key column; an index without a segment that follows one with a
 // segment writes no storage clause of it.

@@ -281,12 +281,15 @@ TEST_F(LschemaTest, TheReportSectionWritesTablesIndexesClustersAndSynonymsUnderI
     hr.Id(s.Id());
     const std::string text = report(hr);
     const size_t heading = text.find("Schema report: HR");
-    const size_t tables = text.find("Tables");
-    const size_t constraints = text.find("Constraints");
-    const size_t indexes = text.find("Indexes");
-    const size_t clusters = text.find("Clusters");
+    // The heading opens the first section's page, after its header.
+    const size_t header = text.find("-- Schema ");
+    const size_t tables = text.find("1.1  Tables");
+    const size_t constraints = text.find("1.2  Constraints");
+    const size_t indexes = text.find("1.3  Indexes");
+    const size_t clusters = text.find("1.4  Clusters");
     ASSERT_NE(heading, std::string::npos) << text.substr(0, 1500);
     EXPECT_NE(text.find("JOBS"), std::string::npos) << text;
+    EXPECT_LT(header, heading);
     EXPECT_LT(heading, tables);
     EXPECT_LT(tables, constraints);
     EXPECT_LT(constraints, indexes);

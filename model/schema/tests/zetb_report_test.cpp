@@ -1,6 +1,7 @@
 // The table and constraint sections of the schema report: a table's name,
 // cardinality and row length on its first line only, a line per column with
-// its cardinality ("unknown" for -1), primary-key mark and datatype; a view
+// its cardinality ("unknown" for -1, nothing for a count the measurement
+// skipped), primary-key mark and datatype; a view
 // without figures; each key with its kind and columns, a constraint without
 // columns on one line; each index with its table or cluster, kind and key
 // columns, a proposed index left out; quoted names.
@@ -15,6 +16,7 @@
 #include "zeid_index.h"
 #include "zesc_test_env.h"
 #include "zetb_table.h"
+#include "zeur_user_rule.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -90,6 +92,18 @@ protected:
         table.Avg_row_len(40);
         table.Columns().Append(Column("A", ZECN_NUMBER, 22, 6, 1234.0), ZELI_REFERENCE);
         table.Columns().Append(Column("b col", ZECN_VARCHAR2, 10, -999, -1.0), ZELI_REFERENCE);
+        // Counts of 0: measured for a narrow column, skipped by the
+        // measurement for a LONG and for one wider than max_card_scan_size.
+        table.Columns().Append(Column("NONE_YET", ZECN_VARCHAR2, 100, -999, 0.0), ZELI_REFERENCE);
+        table.Columns().Append(Column("REMARKS", ZECN_LONG, 0, -999, 0.0), ZELI_REFERENCE);
+        table.Columns().Append(Column("NOTES", ZECN_VARCHAR2, 1000, -999, 0.0), ZELI_REFERENCE);
+        ZEUR_User_rule scan;
+        scan.Owner_id(0);
+        scan.Rule_type(ZE_K_OBJ_TABLE);
+        scan.Rule_name(ZEST_String("max_card_scan_size"));
+        scan.Datatype(ZEUR_K_DT_INT);
+        scan.Int(255);
+        scan.Insert();
         auto* key = new ZECT_CvnConstraint;
         key->Name(ZEST_String("ITEMS_PK"));
         key->Constraint_type(ZECT_PRIMARY);
@@ -129,7 +143,11 @@ TEST_F(TableReportTest, TheTableSectionListsTablesViewsAndColumns)
     const std::string quoted =
         Line({{58, 31, "\"b col\"", false}, {90, 10, "unknown", true}, {115, 15, "VARCHAR2(10)", false}});
     const std::string view = Line({{1, 31, "BIG_ITEMS", false}, {58, 31, "A", false}});
-    for (const std::string& expected : {items, quoted, view})
+    const std::string counted =
+        Line({{58, 31, "NONE_YET", false}, {90, 10, "0", true}, {115, 15, "VARCHAR2(100)", false}});
+    const std::string skipped = Line({{58, 31, "REMARKS", false}, {115, 15, "LONG", false}});
+    const std::string wide = Line({{58, 31, "NOTES", false}, {115, 15, "VARCHAR2(1000)", false}});
+    for (const std::string& expected : {items, quoted, view, counted, skipped, wide})
         EXPECT_NE(report.find("\n" + expected + "\n"), std::string::npos) << "[" << expected << "]\n" << report;
     // Name order: the view before the table; the titles once.
     EXPECT_LT(report.find("BIG_ITEMS"), report.find("ITEMS "));

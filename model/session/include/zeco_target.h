@@ -21,6 +21,8 @@
 
 #include "zedb_connection.h"
 
+class ZEDB_Statement;
+
 class ZEST_String;
 
 class ZECO_TargetSession {
@@ -63,6 +65,12 @@ public:
     // The view name as the target's queries write it: name, followed by
     // "@" and the link name while the target is reached through a link.
     static std::string TargetView(std::string_view name);
+    // The statement kept prepared for a target query whose text holds view
+    // names completed by TargetView: such a text depends on the link, so it
+    // cannot be one fixed statement (fixed texts are namespace-scope
+    // ZEDB_Statement constants). One statement per distinct text, made at
+    // its first use and kept for the process (a few dozen per link).
+    static const ZEDB_Statement& Statement(const std::string& text);
     // 1 when name is a plain identifier a link may have: letters, digits,
     // "_", "$", "#", parts joined by "." each beginning with a letter, at
     // most 30 characters; else 0.

@@ -3,8 +3,12 @@
 #include "zeco_target.h"
 
 #include <cctype>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "zedb_connection.h"
+#include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zess_msgids.h"
@@ -67,6 +71,17 @@ void ZECO_TargetSession::Resume(ZEDB_HeldTarget& held)
         return;
     ZEDB_ConnectionMgr::ResumeTarget(held);
     m_open = 1;
+}
+
+const ZEDB_Statement& ZECO_TargetSession::Statement(const std::string& text)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::unique_ptr<const ZEDB_Statement>> statements;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<const ZEDB_Statement>& statement = statements[text];
+    if (!statement)
+        statement = std::make_unique<const ZEDB_Statement>(text.c_str());
+    return *statement;
 }
 
 std::string ZECO_TargetSession::TargetView(std::string_view name)

@@ -19,27 +19,6 @@
 
 namespace {
 
-// The view name completed for the target (a link suffix when linked).
-std::string View(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
-// The statement of a sample's query text, kept prepared on the target
-// connection from its first use: the texts depend on the target's link, so
-// each distinct text gets a statement of its own, made once for the process
-// (a few dozen per link).
-const ZEDB_Statement& Statement(const std::string& sql)
-{
-    static std::mutex lock;
-    static std::unordered_map<std::string, std::unique_ptr<const ZEDB_Statement>> statements;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<const ZEDB_Statement>& statement = statements[sql];
-    if (!statement)
-        statement = std::make_unique<const ZEDB_Statement>(sql.c_str());
-    return *statement;
-}
-
 // One query of a sample: a select into the values; no row sets
 // them missing. An optional query that fails costs only its values: the
 // messages of the failure are dropped and those pending before are kept.
@@ -52,13 +31,13 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
             static_cast<ZEVABaseType*>(values.List()[i])->SetMissing();
     };
     if (!optional) {
-        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
         return;
     }
     ZEMM_OptionalScope scope;
     try {
-        if (txn.Select(Statement(sql), nullptr, values) != ZEDB_K_ROW)
+        if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, values) != ZEDB_K_ROW)
             missing();
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
@@ -68,7 +47,7 @@ void Query(ZEDB_ReadOnlyTxn& txn, const std::string& sql, std::initializer_list<
 
 std::string SysStat(const char* name)
 {
-    return "SELECT VALUE FROM " + View("V$SYSSTAT") + " WHERE NAME = '" + name + "'";
+    return "SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$SYSSTAT") + " WHERE NAME = '" + name + "'";
 }
 
 }  // namespace
@@ -129,16 +108,21 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     zeut_refresh();
     {
         ZEVAFloat avg(-999.0);
-        txn.Select(Statement("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " + View("V$DB_OBJECT_CACHE")), nullptr,
-                   ZEDB_Values{s.AddrCollectDate(), &avg});
+        txn.Select(ZECO_TargetSession::Statement("SELECT " + date + ",AVG(SHARABLE_MEM) FROM " +
+                                                 ZECO_TargetSession::TargetView("V$DB_OBJECT_CACHE")),
+                   nullptr, ZEDB_Values{s.AddrCollectDate(), &avg});
         s.AvgSqlRequestSize(avg.Float());
     }
-    Query(txn, "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM " + View("SYS.V$ZEPOOLSEGS"),
+    Query(txn,
+          "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), STDDEV(SEGMENT_SIZE) FROM " +
+              ZECO_TargetSession::TargetView("SYS.V$ZEPOOLSEGS"),
           {s.AddrMaxPoolSegmentSize(), s.AddrAvgPoolSegmentSize(), s.AddrSdPoolSegmentSize()}, true);
-    Query(txn, "SELECT VALUE FROM " + View("V$INSTANCE") + " WHERE KEY = 'STARTUP TIME - JULIAN'",
+    Query(txn,
+          "SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$INSTANCE") + " WHERE KEY = 'STARTUP TIME - JULIAN'",
           {s.AddrInstanceStartTime()}, true);
     Query(txn,
-          "SELECT MAX(VALUE) FROM " + View("V$SESSTAT") + " S, " + View("V$STATNAME") +
+          "SELECT MAX(VALUE) FROM " + ZECO_TargetSession::TargetView("V$SESSTAT") + " S, " +
+              ZECO_TargetSession::TargetView("V$STATNAME") +
               " N  WHERE S.STATISTIC# = N.STATISTIC#  AND N.NAME = 'opened cursors current'",
           {s.AddrMaxOpenCursors()}, false);
     Query(txn, SysStat("table scan blocks gotten"), {s.AddrTableScanBlocks()}, false);
@@ -146,7 +130,7 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     Query(txn, SysStat("table fetch by rowid"), {s.AddrTableFetchRowid()}, false);
     Query(txn, SysStat("table scans (long tables)"), {s.AddrLongTableScans()}, false);
     Query(txn, SysStat("table scans (short tables)"), {s.AddrShortTableScans()}, false);
-    Query(txn, "SELECT SUM(PINS), SUM(RELOADS) FROM " + View("V$LIBRARYCACHE"),
+    Query(txn, "SELECT SUM(PINS), SUM(RELOADS) FROM " + ZECO_TargetSession::TargetView("V$LIBRARYCACHE"),
           {s.AddrSharedPoolRequests(), s.AddrSharedPoolReloads()}, false);
     {
         // 11: the reserved list; a failure costs its first seven values.
@@ -158,12 +142,12 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
                         s.AddrReservedListUsedCount(), s.AddrReservedListFreeSpace(),   s.AddrReservedListUsedSpace()};
         const std::string sql = "SELECT REQUEST_FAILURES, LAST_FAILURE_SIZE, REQUESTS, REQUEST_MISSES, LAST_MISS_SIZE, "
                                 "MAX_FREE_SIZE, USED_COUNT, FREE_SPACE, USED_SPACE FROM " +
-            View("V$SHARED_POOL_RESERVED");
+            ZECO_TargetSession::TargetView("V$SHARED_POOL_RESERVED");
         zeut_refresh();
         {
             ZEMM_OptionalScope scope;
             try {
-                if (txn.Select(Statement(sql), nullptr, all) != ZEDB_K_ROW)
+                if (txn.Select(ZECO_TargetSession::Statement(sql), nullptr, all) != ZEDB_K_ROW)
                     for (int32_t i = 0; i < first.List().Count(); ++i)
                         static_cast<ZEVABaseType*>(first.List()[i])->SetMissing();
             } catch (const ZEEX_DatabaseException&) {
@@ -181,12 +165,13 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
             s.ReservedListUsedCount(-999);
         }
     }
-    Query(txn, "SELECT SESSIONS_CURRENT, SESSIONS_HIGHWATER FROM " + View("V$LICENSE"),
+    Query(txn, "SELECT SESSIONS_CURRENT, SESSIONS_HIGHWATER FROM " + ZECO_TargetSession::TargetView("V$LICENSE"),
           {s.AddrConcurrentUsers(), s.AddrMaxConcurrentUsers()}, false);
     Query(txn, SysStat("physical reads"), {s.AddrPhysicalReads()}, false);
     Query(txn, SysStat("db block gets"), {s.AddrDbBlockGets()}, false);
     Query(txn, SysStat("consistent gets"), {s.AddrConsistentGets()}, false);
-    Query(txn, "SELECT COUNT(*) FROM " + View("V$SHARED_SERVER"), {s.AddrMtsEnabled()}, false);
+    Query(txn, "SELECT COUNT(*) FROM " + ZECO_TargetSession::TargetView("V$SHARED_SERVER"), {s.AddrMtsEnabled()},
+          false);
     if (s.MtsEnabled() > 0)
         s.MtsEnabled(1);
     Query(txn, SysStat("redo buffer allocation retries"), {s.AddrRedoLogAllocFail()}, false);
@@ -195,21 +180,29 @@ void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
     Query(txn, SysStat("redo entries"), {s.AddrRedoLogRequests()}, false);
     Query(txn, SysStat("summed dirty queue length"), {s.AddrDirtyQueueLength()}, false);
     Query(txn, SysStat("write requests"), {s.AddrWriteRequests()}, false);
-    Query(txn, "SELECT COUNT(*) FROM " + View("V$SESSION") + " WHERE STATUS = 'ACTIVE' AND COMMAND > 0",
+    Query(txn,
+          "SELECT COUNT(*) FROM " + ZECO_TargetSession::TargetView("V$SESSION") +
+              " WHERE STATUS = 'ACTIVE' AND COMMAND > 0",
           {s.AddrConcurrentRequests()}, false);
-    Query(txn, "SELECT SUM(BYTES) FROM " + View("V$SGASTAT"), {s.AddrTotalSgaSize()}, false);
-    Query(txn, "SELECT SUM(BYTES) FROM " + View("V$SGASTAT") + " WHERE NAME LIKE 'kxfp%'  AND NAME NOT LIKE '%stats'",
+    Query(txn, "SELECT SUM(BYTES) FROM " + ZECO_TargetSession::TargetView("V$SGASTAT"), {s.AddrTotalSgaSize()}, false);
+    Query(txn,
+          "SELECT SUM(BYTES) FROM " + ZECO_TargetSession::TargetView("V$SGASTAT") +
+              " WHERE NAME LIKE 'kxfp%'  AND NAME NOT LIKE '%stats'",
           {s.AddrPqMessageMemory()}, false);
-    Query(txn, "SELECT HIT_RATIO FROM " + View("V$SYSTEM_CURSOR_CACHE") + " WHERE OPENS > 0",
+    Query(txn, "SELECT HIT_RATIO FROM " + ZECO_TargetSession::TargetView("V$SYSTEM_CURSOR_CACHE") + " WHERE OPENS > 0",
           {s.AddrCursorCacheHitRatio()}, false);
     if (s.CursorCacheHitRatio() != -999.0)
         s.CursorCacheHitRatio(s.CursorCacheHitRatio() * 100.0);
-    Query(txn, "SELECT TOTAL_WAITS FROM " + View("V$SYSTEM_EVENT") + " WHERE EVENT = 'free buffer waits'",
+    Query(txn,
+          "SELECT TOTAL_WAITS FROM " + ZECO_TargetSession::TargetView("V$SYSTEM_EVENT") +
+              " WHERE EVENT = 'free buffer waits'",
           {s.AddrFreeBufferWaits()}, false);
-    Query(txn, "SELECT VALUE FROM " + View("V$PQ_SYSSTAT") + " WHERE STATISTIC = 'Servers Busy'",
+    Query(txn,
+          "SELECT VALUE FROM " + ZECO_TargetSession::TargetView("V$PQ_SYSSTAT") + " WHERE STATISTIC = 'Servers Busy'",
           {s.AddrPqoServersBusy()}, true);
     Query(txn,
-          "SELECT MAX(L.BYTES) FROM " + View("V$LOG") + " L, " + View("V$LOGFILE") +
+          "SELECT MAX(L.BYTES) FROM " + ZECO_TargetSession::TargetView("V$LOG") + " L, " +
+              ZECO_TargetSession::TargetView("V$LOGFILE") +
               " L1 WHERE L.GROUP# = L1.GROUP# AND L.STATUS NOT IN ('DELETED', 'INVALID', 'STALE')",
           {s.AddrMaxTxnLogBufferSize()}, false);
     txn.Commit();
@@ -223,7 +216,7 @@ void ZEOB_InstanceSort::CollectSort()
         "'), TABLESPACE_NAME, EXTENT_SIZE, CURRENT_USERS, TOTAL_EXTENTS, TOTAL_BLOCKS, USED_EXTENTS, USED_BLOCKS, "
         "FREE_EXTENTS, FREE_BLOCKS, EXTENT_HITS, FREE_REQUESTS, ADDED_EXTENTS, FREED_EXTENTS, MAX_SIZE, MAX_BLOCKS, "
         "MAX_USED_SIZE, MAX_USED_BLOCKS, MAX_SORT_SIZE, MAX_SORT_BLOCKS FROM " +
-        View("V$SORT_SEGMENT");
+        ZECO_TargetSession::TargetView("V$SORT_SEGMENT");
     ZEDB_Values results{AddrCollectDate(),  AddrTablespaceName(), AddrExtentSize(),  AddrCurrentUsers(),
                         AddrTotalExtents(), AddrTotalBlocks(),    AddrUsedExtents(), AddrUsedBlocks(),
                         AddrFreeExtents(),  AddrFreeBlocks(),     AddrExtentHits(),  AddrFreeRequests(),

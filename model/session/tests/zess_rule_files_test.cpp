@@ -227,9 +227,9 @@ TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
     setenv("kb_restricted_statements", "100000", 1);
     for (const char* endless : {"while (1) { }\n", "for (id = 0; 1; id = id + 1) { }\n", "sleep (1000000);\n"}) {
         ClearMessages();
-        // The time budget ends SLEEP; the statement budget the loops.
-        if (std::string(endless).rfind("sleep", 0) == 0)
-            setenv("kb_restricted_milliseconds", "50", 1);
+        // SLEEP is refused in restricted mode (8122); the statement budget
+        // ends the loops (8126).
+        const bool sleeps = std::string(endless).rfind("sleep", 0) == 0;
         std::ofstream(m_dir + "/endless.kr")
             << "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\n"
                "add_package ('db', 'zeglue');\nenable_package ('*');\ncommon::init();\n"
@@ -246,13 +246,12 @@ TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
         ZEOB_Database db;
         db.Parent(session);
         db.Flags(ZEOB_K_DB_INFO);
-        EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, 8126) << endless;
+        EXPECT_EQ(Catch([&] { db.Import(ZEST_String(db_file.c_str())); }).status, sleeps ? 8122 : 8126) << endless;
         EXPECT_EQ(RuleRows(), rules_before) << endless;
         EXPECT_EQ(Rows("1 = 1"), objects_before) << endless;
         EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
     }
     unsetenv("kb_restricted_statements");
-    unsetenv("kb_restricted_milliseconds");
     InsertRow(session, ZE_K_OBJ_DATABASE, "NEXT");
     EXPECT_EQ(Rows("1 = 1"), objects_before + 1);
 }

@@ -10,6 +10,8 @@
 #include "zeva_int.h"
 #include "zeva_rowid.h"
 
+class ZEDB_Statement;
+
 class ZESS_Statement {
 public:
     // Mod bit: Select also loads the statement's text.
@@ -78,7 +80,7 @@ private:
     // With kLoadText in Mod: Statement = the text of stored statement Sql_id.
     void Load_text();
     // Drops the reference of Sql_id and deletes the row by delete_sql.
-    void Delete_selected(const ZEST_String& delete_sql, ZEVABaseType* key);
+    void Delete_selected(const ZEDB_Statement& delete_sql, ZEVABaseType* key);
 
     long m_mod = 0;
     ZELI_List m_rows{ZELI_CLONE};

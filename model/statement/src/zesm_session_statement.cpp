@@ -10,14 +10,14 @@
 
 namespace {
 
-const ZEST_String kNextId("SELECT ZE_SS_SEQUENCE.NEXTVAL FROM ZE_REP_CONTROL");
-const ZEST_String kInsert("INSERT INTO ZE_SS (ZE_ID,ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE) VALUES (:1, :2, :3, "
-                          ":4, :5, :6)");
-const ZEST_String kSelect("SELECT ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE FROM ZE_SS WHERE ZE_ID = :1");
-const ZEST_String kSelectRow("SELECT ZE_ID,ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE FROM ZE_SS WHERE ROWID = :1");
-const ZEST_String kDelete("DELETE FROM ZE_SS WHERE ZE_ID = :1");
-const ZEST_String kDeleteRow("DELETE FROM ZE_SS WHERE ROWID = :1");
-const ZEST_String kRows("SELECT ROWID FROM ZE_SS WHERE ZE_TUNE = :1");
+const ZEDB_Statement kNextId("SELECT ZE_SS_SEQUENCE.NEXTVAL FROM ZE_REP_CONTROL");
+const ZEDB_Statement kInsert("INSERT INTO ZE_SS (ZE_ID,ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE) VALUES (:1, :2, :3, "
+                             ":4, :5, :6)");
+const ZEDB_Statement kSelect("SELECT ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE FROM ZE_SS WHERE ZE_ID = :1");
+const ZEDB_Statement kSelectRow("SELECT ZE_ID,ZE_TUNE,ZE_SQL_ID,ZE_IMP,ZE_PARENT,ZE_TYPE FROM ZE_SS WHERE ROWID = :1");
+const ZEDB_Statement kDelete("DELETE FROM ZE_SS WHERE ZE_ID = :1");
+const ZEDB_Statement kDeleteRow("DELETE FROM ZE_SS WHERE ROWID = :1");
+const ZEDB_Statement kRows("SELECT ROWID FROM ZE_SS WHERE ZE_TUNE = :1");
 
 [[noreturn]] void Link_missing()
 {
@@ -151,7 +151,7 @@ void ZESS_Statement::Select(ZEVA_RowId& rowid)
     txn.Commit();
 }
 
-void ZESS_Statement::Delete_selected(const ZEST_String& delete_sql, ZEVABaseType* key)
+void ZESS_Statement::Delete_selected(const ZEDB_Statement& delete_sql, ZEVABaseType* key)
 {
     ZESM_Sql sql;
     sql.Id(Sql_id());

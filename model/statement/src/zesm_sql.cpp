@@ -16,23 +16,24 @@ namespace {
 // Characters of text kept in ZE_STATEMENT and in each ZE_SQL_SEG piece.
 constexpr long kPiece = 2000;
 
-const ZEST_String kFindHash("SELECT ZE_SQL_ID, ZE_LENGTH FROM ZE_SQL WHERE ZE_SQL_HASH_ID = :1 AND ZE_ID = :2");
-const ZEST_String kAddReference("UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT + 1 WHERE ZE_SQL_ID = :1");
-const ZEST_String kNextId("SELECT ZE_SQL_ID_SEQUENCE.NEXTVAL FROM ZE_REP_CONTROL");
-const ZEST_String kInsert("INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,ZE_SQL_HASH_ID,"
-                          "ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9)");
-const ZEST_String kInsertPiece("INSERT INTO ZE_SQL_SEG (ZE_SQL_ID,ZE_SEGMENT_ID,ZE_LENGTH,ZE_SEGMENT) VALUES "
-                               "(:1,:2,:3,:4)");
-const ZEST_String kSelect("SELECT ZE_REF_CNT,ZE_LENGTH,ZE_PARSED,ZE_STATEMENT,ZE_CACHE_ADDR,ZE_ORIGINAL_HASH_ID "
-                          "FROM ZE_SQL WHERE ZE_SQL_ID = :1");
-const ZEST_String kSelectText("SELECT ZE_STATEMENT FROM ZE_SQL WHERE ZE_SQL_ID = :1");
-const ZEST_String kPieces("SELECT ZE_SEGMENT FROM ZE_SQL_SEG WHERE ZE_SQL_ID = :1 ORDER BY ZE_SEGMENT_ID");
-const ZEST_String kReferences("SELECT ZE_REF_CNT FROM ZE_SQL WHERE ZE_SQL_ID = :1");
-const ZEST_String kDelete("DELETE FROM ZE_SQL WHERE ZE_SQL_ID = :1");
-const ZEST_String kDeletePieces("DELETE FROM ZE_SQL_SEG WHERE ZE_SQL_ID = :1");
-const ZEST_String kDropReference("UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT - 1 WHERE ZE_SQL_ID = :1");
-const ZEST_String kSelectParsed("SELECT ZE_PARSED FROM ZE_SQL WHERE ZE_SQL_ID = :1");
-const ZEST_String kUpdateParsed("UPDATE ZE_SQL SET ZE_PARSED = :1 WHERE ZE_SQL_ID = :2");
+const ZEDB_Statement kFindHash("SELECT ZE_SQL_ID, ZE_LENGTH FROM ZE_SQL WHERE ZE_SQL_HASH_ID = :1 AND ZE_ID = :2");
+const ZEDB_Statement kAddReference("UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT + 1 WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kNextId("SELECT ZE_SQL_ID_SEQUENCE.NEXTVAL FROM ZE_REP_CONTROL");
+const ZEDB_Statement
+    kInsert("INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,ZE_SQL_HASH_ID,"
+            "ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9)");
+const ZEDB_Statement kInsertPiece("INSERT INTO ZE_SQL_SEG (ZE_SQL_ID,ZE_SEGMENT_ID,ZE_LENGTH,ZE_SEGMENT) VALUES "
+                                  "(:1,:2,:3,:4)");
+const ZEDB_Statement kSelect("SELECT ZE_REF_CNT,ZE_LENGTH,ZE_PARSED,ZE_STATEMENT,ZE_CACHE_ADDR,ZE_ORIGINAL_HASH_ID "
+                             "FROM ZE_SQL WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kSelectText("SELECT ZE_STATEMENT FROM ZE_SQL WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kPieces("SELECT ZE_SEGMENT FROM ZE_SQL_SEG WHERE ZE_SQL_ID = :1 ORDER BY ZE_SEGMENT_ID");
+const ZEDB_Statement kReferences("SELECT ZE_REF_CNT FROM ZE_SQL WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kDelete("DELETE FROM ZE_SQL WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kDeletePieces("DELETE FROM ZE_SQL_SEG WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kDropReference("UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT - 1 WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kSelectParsed("SELECT ZE_PARSED FROM ZE_SQL WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kUpdateParsed("UPDATE ZE_SQL SET ZE_PARSED = :1 WHERE ZE_SQL_ID = :2");
 
 // The analysis tables, in the order their rows are deleted.
 const char* const kAnalysisTables[] = {

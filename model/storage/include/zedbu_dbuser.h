@@ -213,7 +213,8 @@ public:
     // user, default and temporary tablespace, one quota per line).
     void WriteDbUsers(ZEWR_Report_writer& writer);
     // The lines of this user in the section: the first with its name and
-    // tablespaces, one per quota (10070; 10071 when unlimited).
+    // tablespaces, one per quota (10070 with the amount in kilobytes,
+    // "1024K"; 10071 when unlimited).
     void DbUsers_Summary(ZEWR_Report_writer& writer);
     // On a template (Parent the database, Mod): the user file on a writer
     // not yet open: the standard header (title 10063, session, database),

@@ -21,25 +21,6 @@
 
 class ZEWR_Report_writer;
 
-// The setting commit_interval; unset, 0, 1 or below: 1.
-long zefm_commit_interval();
-
-// Counts the rows of a long loop and commits the repository connection
-// (zeob_checkpoint_commit: nothing while a ZEOB_CommitHold exists) whenever
-// the count becomes a multiple of commit_interval.
-class ZEFM_IntervalCommit {
-public:
-    ZEFM_IntervalCommit() : m_interval(zefm_commit_interval()) { }
-    // Counts one row and commits on the interval.
-    void Row();
-    long Count() const { return m_count; }
-    long Interval() const { return m_interval; }
-
-private:
-    long m_interval;
-    long m_count = 0;
-};
-
 // The order in which a parent's children are listed.
 enum zefm_order_t { ZEFM_BY_NAME, ZEFM_BY_POSITION, ZEFM_BY_ID };
 

@@ -22,8 +22,7 @@ template <class T>
 void zefm_mark(const T& cursor, long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zefm_commit_interval();
-    long handled = 0;
+    ZEOB_IntervalCommit commits(ZEOB_IntervalCommit::kFirstThenEveryNth);
     for (long id : zefm_child_ids(cursor.Parent(), cursor.Type(), ZEFM_BY_NAME, mask)) {
         zeut_refresh();
         T object;
@@ -32,8 +31,7 @@ void zefm_mark(const T& cursor, long mask)
         object.Select();
         object.StatusOr(ZEOB_K_STATUS_INVALID);
         object.ZEOB_Base::Update();
-        if (handled++ % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     txn.Commit();
 }

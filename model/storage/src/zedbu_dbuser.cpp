@@ -232,13 +232,11 @@ void ZEDBU_CvnDbUser::Collect(ze_bool_t from_target)
 {
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
-        const long status =
+        zeob_require_row(
             txn.Select(ZEST_String(("SELECT DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM " +
                                     ZECO_TargetSession::TargetView("SYS.DBA_USERS") + " WHERE USERNAME = :1")
                                        .c_str()),
-                       ZEDB_Values{AddrName()}, ZEDB_Values{AddrDefault_ts_name(), AddrTemporary_ts_name()});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+                       ZEDB_Values{AddrName()}, ZEDB_Values{AddrDefault_ts_name(), AddrTemporary_ts_name()}));
         txn.Commit();
     }
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
@@ -270,7 +268,7 @@ void ZEDBU_CvnDbUser::CollectTargetDbUsers()
             rows.push_back({row.Name(), row.Default_ts_name(), row.Temporary_ts_name()});
         target.CloseStream();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     long position = 0;
     for (const Row& row : rows) {
         zefm_progress(ZESO_MSG_USER_COLLECT, row.name);
@@ -281,7 +279,7 @@ void ZEDBU_CvnDbUser::CollectTargetDbUsers()
         user.Position(position++);
         user.Collect(0);
         user.Insert();
-        commits.Row();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();

@@ -63,12 +63,18 @@ std::string Recommended(const ZEST_String& name)
     return Missing(name) ? std::string(zefm_text(ZESO_MSG_TABLESPACE_PLACEHOLDER).View()) : SqlName(name);
 }
 
+// A limited quota in the unit the statements and the report give it: the
+// repository keeps 2 KB units, the text says kilobytes.
+std::string Kilobytes(const ZEDBU_CvnDbUserQuota& quota)
+{
+    return std::to_string(2LL * quota.Max_Bytes()) + "K";
+}
+
 }  // namespace
 
 void ZEDBU_CvnDbUserQuota::Format(ZEST_String& text)
 {
-    // The repository keeps 2 KB units: the statement says kilobytes.
-    const std::string amount = Max_Bytes() < 0 ? "UNLIMITED" : std::to_string(2LL * Max_Bytes()) + "K";
+    const std::string amount = Max_Bytes() < 0 ? "UNLIMITED" : Kilobytes(*this);
     Line(text, "QUOTA " + amount + " ON " + SqlName(Tablespace_name()));
 }
 
@@ -174,7 +180,7 @@ void ZEDBU_CvnDbUser::ResetRepositoryDbUsers()
         txn.Commit();
     }
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     for (const Row& row : rows) {
         if (zesm_status(Mod(), row.status) == ZESM_NO_ACTION)
             continue;
@@ -183,7 +189,7 @@ void ZEDBU_CvnDbUser::ResetRepositoryDbUsers()
         txn.Update(ZEST_String("UPDATE ZE_OBJECT SET ZE_STATUS = :1, ZE_NEW_OBJECT = :2, ZE_NUM_ATTR_15 = 0, "
                                "ZE_STR_ATTR_03 = '-999', ZE_STR_ATTR_04 = '-999' WHERE ZE_ID = :3"),
                    ZEDB_Values{&statusValue, &newObject, &id});
-        commits.Row();
+        commits.After();
     }
     txn.Commit();
 }
@@ -220,8 +226,8 @@ void ZEDBU_CvnDbUser::DbUsers_Summary(ZEWR_Report_writer& writer)
     }
     for (const ZELI_ListEntry* e = m_quotas.Head(); e != nullptr; e = e->Next()) {
         const auto* quota = static_cast<const ZEDBU_CvnDbUserQuota*>(e->Element());
-        const ZEST_String amount = quota->Max_Bytes() < 0 ? zefm_text(ZESO_MSG_QUOTA_UNLIMITED)
-                                                          : ZEST_String(std::to_string(quota->Max_Bytes()).c_str());
+        const ZEST_String amount =
+            quota->Max_Bytes() < 0 ? zefm_text(ZESO_MSG_QUOTA_UNLIMITED) : ZEST_String(Kilobytes(*quota).c_str());
         ZEST_String tablespace, line;
         zesm_build_sql_name(tablespace, quota->Tablespace_name(), 0);
         line.Format(ZESO_MSG_QUOTA_LINE, ZEST_Arg(amount), ZEST_Arg(zest_visible(tablespace)));

@@ -1,4 +1,4 @@
-// The shared operations of the object families: commit points, the listing
+// The shared operations of the object families: the listing
 // of a parent's children, the export of one object's statement.
 #include "zefm_family.h"
 
@@ -17,19 +17,6 @@
 #include "zest_utf8.h"
 #include "zest_visible.h"
 #include "zewr_report_writer.h"
-
-long zefm_commit_interval()
-{
-    long interval = 0;
-    zeut_getenv(ZEST_String("commit_interval"), &interval);
-    return interval < 2 ? 1 : interval;
-}
-
-void ZEFM_IntervalCommit::Row()
-{
-    if (++m_count % m_interval == 0)
-        zeob_checkpoint_commit();
-}
 
 std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask)
 {
@@ -73,7 +60,7 @@ void zefm_revalidate_children(long parent, ze_type_t type, long mask, long messa
         txn.CloseStream();
         txn.Commit();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     for (const Child& child : children) {
         zefm_progress(message, child.name);
         if (mask != 0 && (child.status & mask) == 0)
@@ -81,7 +68,7 @@ void zefm_revalidate_children(long parent, ze_type_t type, long mask, long messa
         if (commit == ZEFM_COMMIT_EACH)
             zeob_checkpoint_commit();
         else
-            commits.Row();
+            commits.Before();
         revalidate(child.id);
     }
 }
@@ -213,9 +200,7 @@ bool zefm_left_out(const ZEEX_Exception& e)
 
 void zefm_select_id_by_name(ZEOB_Base& object)
 {
-    const long status = object.SelectChildByNameType(1);
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(object.SelectChildByNameType(1));
 }
 
 void zefm_validate_added(ZEOB_Base& object)

@@ -136,7 +136,7 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
             names.push_back(name);
         target.CloseStream();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     long position = 0;
     for (const ZEST_String& name : names) {
         zeut_refresh();
@@ -144,7 +144,7 @@ void ZEFM_NamedObject::CollectTarget(const std::string& sql)
         object->Name(name);
         object->Position(position++);
         object->Collect();
-        commits.Row();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();
@@ -165,8 +165,7 @@ void ZEFM_NamedObject::ExportRepository(ZEWR_Report_writer& writer)
 void ZEFM_NamedObject::ValidateRepository(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zefm_commit_interval();
-    long handled = 0;
+    ZEOB_IntervalCommit commits(ZEOB_IntervalCommit::kFirstThenEveryNth);
     for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
         zeut_refresh();
         std::unique_ptr<ZEFM_NamedObject> object = Copy();
@@ -174,8 +173,7 @@ void ZEFM_NamedObject::ValidateRepository(long mask)
         object->Select();
         object->StatusOr(ZEOB_K_STATUS_INVALID);
         object->Update();
-        if (handled++ % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     txn.Commit();
 }

@@ -43,11 +43,6 @@ const std::string kSegmentColumnsWithoutFreelists =
     "PCT_INCREASE";
 const std::string kSegmentColumns = kSegmentColumnsWithoutFreelists + ", FREELISTS, FREELIST_GROUPS";
 
-std::string View(const char* name)
-{
-    return ZECO_TargetSession::TargetView(name);
-}
-
 }  // namespace
 
 long ZESG_CvnSegment::Kind_of(const ZEST_String& text)
@@ -81,9 +76,7 @@ void ZESG_CvnSegment::SelectByName()
 
 void ZESG_CvnSegment::SelectBySchemaObject()
 {
-    const long status = SelectIdBySchemaObject();
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(SelectIdBySchemaObject());
     Select();
 }
 
@@ -98,17 +91,16 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         ZEDB_ReadOnlyTargetTxn txn;
         ZEVAFloat bytes(-999);
         ZEFM_ExtentSizes extents;
-        const long status = txn.Select(
-            ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                         "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
-                         View("SYS.DBA_SEGMENTS") + " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
-                            .c_str()),
-            ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
-            ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), &extents.initial, &extents.next,
-                        AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
-                        AddrStorage_freelists(), AddrStorage_freelist_groups()});
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(
+            txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
+                                    "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
+                                    ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                                    " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
+                                       .c_str()),
+                       ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
+                       ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), &extents.initial, &extents.next,
+                                   AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
+                                   AddrStorage_freelists(), AddrStorage_freelist_groups()}));
         txn.Commit();
         extents.Store(AddrStorage_initial(), AddrStorage_next(), Segment_name());
         Size(zefm_size_units(bytes, Segment_name()));
@@ -120,10 +112,11 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner(Owner_name());
-    const long status = txn.Select(ZEST_String(("SELECT OWNER, STATUS FROM " + View("SYS.DBA_ROLLBACK_SEGS") +
-                                                " WHERE (OWNER = :1 OR OWNER = 'PUBLIC') AND SEGMENT_NAME = :2")
-                                                   .c_str()),
-                                   ZEDB_Values{&owner, AddrSegment_name()}, ZEDB_Values{&owner, &m_collectedRbsStatus});
+    const long status =
+        txn.Select(ZEST_String(("SELECT OWNER, STATUS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_ROLLBACK_SEGS") +
+                                " WHERE (OWNER = :1 OR OWNER = 'PUBLIC') AND SEGMENT_NAME = :2")
+                                   .c_str()),
+                   ZEDB_Values{&owner, AddrSegment_name()}, ZEDB_Values{&owner, &m_collectedRbsStatus});
     txn.Commit();
     if (status != ZEDB_K_ROW)
         return;
@@ -159,10 +152,11 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     results.Add(row.AddrStorage_freelist_groups());
     const auto read = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
-        txn.OpenStream(ZEST_String(("SELECT " + columns + " FROM " + View("SYS.DBA_SEGMENTS") +
-                                    " WHERE TABLESPACE_NAME = :1 ORDER BY OWNER, SEGMENT_NAME")
-                                       .c_str()),
-                       binds, into);
+        txn.OpenStream(
+            ZEST_String(("SELECT " + columns + " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                         " WHERE TABLESPACE_NAME = :1 ORDER BY OWNER, SEGMENT_NAME")
+                            .c_str()),
+            binds, into);
         while (txn.Select() == ZEDB_K_ROW) {
             // A segment with a size the repository cannot hold is left out
             // by name (its message pending); the others are collected.

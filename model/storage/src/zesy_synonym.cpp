@@ -174,10 +174,8 @@ void ZESY_CvnSynonym::CollectSchema()
     const ZEST_String sql(("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM " +
                            ZECO_TargetSession::TargetView("SYS.DBA_SYNONYMS") + " WHERE SYNONYM_NAME=:1 AND OWNER=:2")
                               .c_str());
-    const long status = txn.Select(sql, ZEDB_Values{AddrName(), &owner},
-                                   ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()});
-    if (status != ZEDB_K_ROW)
-        throw ZEEX_Error(status);
+    zeob_require_row(txn.Select(sql, ZEDB_Values{AddrName(), &owner},
+                                ZEDB_Values{AddrRef_object_owner_name(), AddrRef_object_name(), AddrDb_link()}));
     txn.Commit();
     Unmissing(AddrDb_link());
     if (Parent_name().View() == kPublic) {
@@ -268,7 +266,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         }
         target.CloseStream();
     }
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     long position = 0;
     for (const Row& r : rows) {
         ZESY_CvnSynonym synonym(*this);
@@ -290,7 +288,7 @@ void ZESY_CvnSynonym::CollectTargetSynonyms(long owner, long publics)
         synonym.m_referenceRead = true;
         synonym.Position(position++);
         synonym.Collect();
-        commits.Row();
+        commits.After();
     }
     target.Commit();
     zeob_checkpoint_commit();
@@ -391,8 +389,7 @@ void ZESY_CvnSynonym::Validate()
 void ZESY_CvnSynonym::ValidateRepositorySynonyms(long privates, long publics, long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    const long interval = zefm_commit_interval();
-    long handled = 0;
+    ZEOB_IntervalCommit commits;
     for (long id : Ids(privates, publics)) {
         ZESY_CvnSynonym synonym;
         synonym.Mod(Mod());
@@ -403,8 +400,7 @@ void ZESY_CvnSynonym::ValidateRepositorySynonyms(long privates, long publics, lo
         synonym.Progress(ZESO_MSG_SYNONYM_VALIDATE, ZESO_MSG_PUBLIC_VALIDATE);
         synonym.StatusOr(ZEOB_K_STATUS_INVALID);
         synonym.Update();
-        if (++handled % interval == 0)
-            zeob_checkpoint_commit();
+        commits.After();
     }
     txn.Commit();
 }

@@ -180,7 +180,7 @@ void ZETS_CvnTablespace::ResetRepositoryTablespaces()
         txn.Commit();
     }
     ZEDB_ReadWriteRepositoryTxn txn;
-    ZEFM_IntervalCommit commits;
+    ZEOB_IntervalCommit commits;
     for (const Row& row : rows) {
         const long action = zesm_status(Mod(), row.status);
         if (action == ZESM_NO_ACTION)
@@ -197,7 +197,7 @@ void ZETS_CvnTablespace::ResetRepositoryTablespaces()
                                    "ZE_NUM_ATTR_15 = 0, ZE_NUM_ATTR_10 = -999, ZE_NUM_ATTR_11 = -999 WHERE ZE_ID = :4"),
                        ZEDB_Values{&statusValue, &newObject, &flagsValue, &id});
         }
-        commits.Row();
+        commits.After();
     }
     txn.Commit();
 }

@@ -19,26 +19,21 @@
 
 namespace {
 
-const char* const kSelectRow =
-    "SELECT ZE_DEDICATED_TYPE,ZE_RECOM_STORAGE_INITIAL,ZE_RECOM_STORAGE_NEXT,ZE_RECOM_STORAGE_PCTINCREASE,"
-    "ZE_RECOM_STORAGE_MINEXTENTS,ZE_RECOM_STORAGE_MAXEXTENTS FROM ZE_TABLESPACE WHERE ZE_TABLESPACE = :1";
-const char* const kInsertRow =
+const ZEDB_Statement
+    kSelectRow("SELECT ZE_DEDICATED_TYPE,ZE_RECOM_STORAGE_INITIAL,ZE_RECOM_STORAGE_NEXT,ZE_RECOM_STORAGE_PCTINCREASE,"
+               "ZE_RECOM_STORAGE_MINEXTENTS,ZE_RECOM_STORAGE_MAXEXTENTS FROM ZE_TABLESPACE WHERE ZE_TABLESPACE = :1");
+const ZEDB_Statement kInsertRow(
     "INSERT INTO ZE_TABLESPACE (ZE_TABLESPACE,ZE_DATABASE,ZE_NAME,ZE_DEDICATED_TYPE,ZE_RECOM_STORAGE_INITIAL,"
     "ZE_RECOM_STORAGE_NEXT,ZE_RECOM_STORAGE_PCTINCREASE,ZE_RECOM_STORAGE_MINEXTENTS,ZE_RECOM_STORAGE_MAXEXTENTS) "
-    "VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9)";
-const char* const kUpdateRow =
-    "UPDATE ZE_TABLESPACE SET ZE_DATABASE=:1,ZE_NAME=:2,ZE_DEDICATED_TYPE=:3,ZE_RECOM_STORAGE_INITIAL=:4,"
-    "ZE_RECOM_STORAGE_NEXT=:5,ZE_RECOM_STORAGE_PCTINCREASE=:6,ZE_RECOM_STORAGE_MINEXTENTS=:7,"
-    "ZE_RECOM_STORAGE_MAXEXTENTS=:8 WHERE ZE_TABLESPACE=:9";
+    "VALUES (:1,:2,:3,:4,:5,:6,:7,:8,:9)");
+const ZEDB_Statement
+    kUpdateRow("UPDATE ZE_TABLESPACE SET ZE_DATABASE=:1,ZE_NAME=:2,ZE_DEDICATED_TYPE=:3,ZE_RECOM_STORAGE_INITIAL=:4,"
+               "ZE_RECOM_STORAGE_NEXT=:5,ZE_RECOM_STORAGE_PCTINCREASE=:6,ZE_RECOM_STORAGE_MINEXTENTS=:7,"
+               "ZE_RECOM_STORAGE_MAXEXTENTS=:8 WHERE ZE_TABLESPACE=:9");
 
 // The default storage columns of the dictionary's view, in the order of the
 // attributes they fill.
 const char* const kStorageColumns = "INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, STATUS";
-
-std::string View()
-{
-    return ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES");
-}
 
 }  // namespace
 
@@ -102,7 +97,7 @@ void ZETS_CvnTablespace::Insert()
         }
     }
     ZEOB_Base::Insert();
-    txn.Insert(ZEST_String(kInsertRow),
+    txn.Insert(kInsertRow,
                ZEDB_Values{AddrId(), AddrParent(), AddrName(), AddrDedicated_type(), &m_recom[0], &m_recom[1],
                            &m_recom[2], &m_recom[3], &m_recom[4]});
     long number = 0;
@@ -150,7 +145,7 @@ void ZETS_CvnTablespace::Select()
     ZEDB_ReadOnlyRepositoryTxn txn;
     SelectById();
     ZEVA_Int dedicated(Dedicated_type());
-    txn.Select(ZEST_String(kSelectRow), ZEDB_Values{AddrId()},
+    txn.Select(kSelectRow, ZEDB_Values{AddrId()},
                ZEDB_Values{&dedicated, &m_recom[0], &m_recom[1], &m_recom[2], &m_recom[3], &m_recom[4]});
     Dedicated_type(dedicated.Int());
     if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
@@ -183,7 +178,7 @@ void ZETS_CvnTablespace::Update()
     ZEDB_ReadWriteRepositoryTxn txn;
     Validate();
     ZEOB_Base::Update();
-    txn.Update(ZEST_String(kUpdateRow),
+    txn.Update(kUpdateRow,
                ZEDB_Values{AddrParent(), AddrName(), AddrDedicated_type(), &m_recom[0], &m_recom[1], &m_recom[2],
                            &m_recom[3], &m_recom[4], AddrId()});
     txn.Commit();
@@ -238,7 +233,8 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
 {
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
-        const std::string where = " FROM " + View() + " WHERE TABLESPACE_NAME = :1";
+        const std::string where =
+            " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " WHERE TABLESPACE_NAME = :1";
         ZEFM_ExtentSizes extents;
         ZEDB_Values results{&extents.initial,          &extents.next,
                             AddrStorage_minextents(),  AddrStorage_maxextents(),
@@ -263,8 +259,7 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
             // Whatever the query signals is dropped.
             scope.DropFailure();
         }
-        if (status != ZEDB_K_ROW)
-            throw ZEEX_Error(status);
+        zeob_require_row(status);
         extents.Store(AddrStorage_initial(), AddrStorage_next(), Name());
         zeut_refresh();
         txn.Commit();
@@ -298,7 +293,8 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
     {
         ZETS_CvnTablespace row(*this);
         ZEFM_ExtentSizes sizes;
-        const std::string from = " FROM " + View() + " ORDER BY TABLESPACE_NAME";
+        const std::string from =
+            " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " ORDER BY TABLESPACE_NAME";
         // Named lists: the open stream reads them at every fetch.
         ZEDB_Values withContents{row.AddrName(),
                                  &sizes.initial,

@@ -156,11 +156,12 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
         return out.erase(out.find_last_not_of(' ') + 1) + "\n";  // no trailing blanks
     };
     // Without quotas one line; with three, three lines, the user on the
-    // first only.
+    // first only; each amount with its unit, kilobytes, as the statements
+    // give it (the repository keeps 2 KB units).
     const std::string quotaOnly(98, ' ');
     const std::string expected = line("ALICE", "USERS", "TEMP", "") +
-        line("BOB", "USERS", "TEMP", "512 on USERS").substr(1) + quotaOnly + "unlimited on TEMP\n" + quotaOnly +
-        "10 on \"my ts\"\n" + line("CAROL", "USERS", "TEMP", "5 on USERS").substr(1);
+        line("BOB", "USERS", "TEMP", "1024K on USERS").substr(1) + quotaOnly + "unlimited on TEMP\n" + quotaOnly +
+        "20K on \"my ts\"\n" + line("CAROL", "USERS", "TEMP", "10K on USERS").substr(1);
     EXPECT_NE(report.find(expected), std::string::npos) << report;
     EXPECT_NE(report.find("Database users"), std::string::npos) << report;
 

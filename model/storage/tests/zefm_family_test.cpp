@@ -69,7 +69,7 @@ TEST_F(FamilyFrameTest, MarkingCommitsAfterTheFirstRowThenEveryInterval)
         EXPECT_EQ(MarkedAfterRollback(c.hold), c.marked) << (c.setting ? c.setting : "unset") << " " << c.hold;
     }
     unsetenv("commit_interval");
-    EXPECT_EQ(zefm_commit_interval(), 1);
+    EXPECT_EQ(zeob_commit_interval(), 1);
 }
 
 TEST_F(FamilyFrameTest, ValidationFrameMarksObjectAndParentOrRethrows)

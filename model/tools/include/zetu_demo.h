@@ -23,7 +23,11 @@ inline constexpr const char* ZETU_DEMO_DONE = "build-demo.done";
 //   belong to this user and be writable by nobody else (12199), and dir and
 //   repo.db writable by their owner (12200).
 // Each failure is signalled with the path and thrown as ZEEX_Error; the
-// directory is left as it is.
+// directory is left as it is. What builds and runs that did not end left
+// is removed, each named in a progress message (12212): build-demo's
+// private directories of dir beside it first, zetune's staging directories
+// inside it once dir has passed the checks. An interrupt while build-demo
+// runs stops it and ends in the cancel (7011).
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script);
 // The checks of an existing dir alone (as above, 12192 also for a dir that
 // does not exist): nothing is built. Returns the absolute directory.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,8 @@
 #include "cvn_codes.h"
 #include "zeex_signal.h"
 #include "zetu_msgids.h"
+#include "zetu_scratch.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 
 extern char** environ;
@@ -31,7 +34,9 @@ bool Exists(const std::string& path)
 
 // Runs the script with dir as its argument (no shell), its output on the
 // standard error stream; returns its exit status (128 + signal when it was
-// killed, 127 when it did not start).
+// killed, 127 when it did not start). An interrupt of zetune (SIGINT,
+// SIGTERM) while it runs is passed on to it as SIGTERM, which removes its
+// private directory, and ends in the cancel (7011) once it has ended.
 int RunBuildDemo(const std::string& script, const std::string& dir)
 {
     std::string program = script;
@@ -45,8 +50,38 @@ int RunBuildDemo(const std::string& script, const std::string& dir)
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0)
         return 127;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    bool interrupted = false;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            break;
+        if (!interrupted && zeut_poll_ctrl_c()) {
+            interrupted = true;
+            kill(pid, SIGTERM);
+        }
+        usleep(20000);
+    }
+    if (interrupted)
+        zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_CANCELLED);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Removes the directories/<prefix>* that runs which did not end left,
+// saying so.
+void RemoveLeftovers(const std::string& directory, const std::string& prefix)
+{
+    for (const std::string& leftover : zetu_remove_leftovers(directory, prefix))
+        zeut_wip_message(ZETU_MSG_REMOVED, leftover.c_str());
+}
+
+// The private directories of builds of dir beside it (build-demo's).
+void RemoveBuildLeftovers(const std::string& dir)
+{
+    fs::path path = fs::path(dir).lexically_normal();
+    if (!path.has_filename())
+        path = path.parent_path();
+    const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
+    RemoveLeftovers(parent, "." + path.filename().string() + ".building-");
 }
 
 // path belongs to this user and only its owner may write it (a link is
@@ -89,6 +124,7 @@ void CheckDatabase(const std::string& dir, const std::string& file)
 
 std::string zetu_prepare_demo(const std::string& dir, const std::string& script)
 {
+    RemoveBuildLeftovers(dir);
     if (!Exists(dir)) {
         zeut_wip_message(ZETU_MSG_BUILDING, dir.c_str());
         const int status = RunBuildDemo(script, dir);
@@ -113,6 +149,7 @@ std::string zetu_check_demo(const std::string& dir)
     CheckPrivate(absolute + "/services");
     CheckWritable(absolute, absolute);
     CheckDatabase(absolute, absolute + "/repo.db");
+    RemoveLeftovers(absolute, ZETU_OUTPUT_SCRATCH);
     return absolute;
 }
 

@@ -23,5 +23,7 @@ enum zetu_msgid_t : long {
     ZETU_MSG_PARAMETER_FILE = 12207,  // Parameter file: %1 (apply it on the target database with: %2)
     ZETU_MSG_DEFINITION = 12208,  // Definitions of schema %1: %2 (read back by a collection's SQL-file step)
     ZETU_MSG_ANALYSIS_REPORT = 12210,  // Analysis report: %1 (the findings and recommendations ...)
+    ZETU_MSG_INTERRUPTED = 12211,  // zetune was interrupted by %1; what the run had begun is removed ...
+    ZETU_MSG_REMOVED = 12212,  // Removed %1, left by a run that did not end.
     ZETU_MSG_OWNERS = 12209,  // Schemas collected: %1 (the dictionary's own owners, %2, are left out ...)
 };

@@ -13,6 +13,7 @@
 
 #include "zeex_signal.h"
 #include "zetu_msgids.h"
+#include "zetu_scratch.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ namespace {
 
 ZETU_Output::ZETU_Output(std::string dir) : m_dir(std::move(dir))
 {
-    std::string tmpl = m_dir + "/.zetune-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr)
-        OutputFailed(m_dir, errno);
-    m_staging = tmpl;
+    m_staging = zetu_make_scratch(m_dir, ZETU_OUTPUT_SCRATCH, &m_lock);
 }
 
 ZETU_Output::~ZETU_Output()
@@ -39,6 +37,7 @@ ZETU_Output::~ZETU_Output()
     }
     std::error_code ec;
     std::filesystem::remove_all(m_staging, ec);
+    ::close(m_lock);
 }
 
 void ZETU_Output::CheckFree(const std::string& name) const
@@ -49,6 +48,12 @@ void ZETU_Output::CheckFree(const std::string& name) const
         zeex_signal_throw(ZETU_MSG_IN_THE_WAY, path.c_str());
     if (errno != ENOENT)
         OutputFailed(path, errno);
+}
+
+void ZETU_Output::CheckStagedFree() const
+{
+    for (const std::string& name : m_names)
+        CheckFree(name);
 }
 
 std::string ZETU_Output::Staged(const std::string& name)

@@ -1,16 +1,20 @@
 // ZETU_Output: the report files of one zetune run, written so that nothing
 // planted in the demo directory can redirect or block them. The report
 // writer writes into a private staging directory inside the demo directory
-// (mode 0700, made with an unpredictable name); publishing makes each file
-// owner-only and renames it into the demo directory under its final name
-// without replacing anything already there, so a link, a FIFO or a file of
-// that name is refused instead of being followed, opened or overwritten.
-// Until Keep(), the destructor removes the files it published and the
-// staging directory, so a run that fails leaves no report behind.
+// (.zetune-XXXXXX: mode 0700, an unpredictable name, locked while the run
+// lives, so a later run removes it should this one not end; see
+// zetu_scratch.h); publishing makes each file owner-only and renames it into
+// the demo directory under its final name without replacing anything
+// already there, so a link, a FIFO or a file of that name is refused
+// instead of being followed, opened or overwritten. Until Keep(), the
+// destructor removes the files it published; it always removes the staging
+// directory, so a run that fails leaves no report behind.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "zetu_scratch.h"
 
 class ZETU_Output {
 public:
@@ -24,6 +28,9 @@ public:
     // Refuses (12202 with the path, ZEEX_Error) when anything at all stands
     // at dir/name: zetune checks its names before it changes anything.
     void CheckFree(const std::string& name) const;
+    // CheckFree for every name staged so far: the last check before the
+    // session is committed, so that the publication after it meets nothing.
+    void CheckStagedFree() const;
     // The path at which the report writer writes the file name.
     std::string Staged(const std::string& name);
     // Moves the file at path (written into Scratch) to the staging
@@ -47,4 +54,5 @@ private:
     std::vector<std::string> m_names;
     std::vector<std::string> m_published;
     bool m_keep = false;
+    int m_lock = -1;  // holds the staging directory's lock
 };

@@ -24,11 +24,15 @@
 // they are never printed. Progress goes to the standard error stream, the
 // summary to the standard output.
 //
-// Exit status: 0 on success (and for --help); 1 when a step failed or the
-// arguments are wrong (the numbered messages go to the standard error
-// stream; the session, its collection and its reports are kept together or
-// not at all).
+// Exit status: 0 on success (and for --help); 1 when a step failed, the run
+// was interrupted (SIGINT, SIGTERM) or the arguments are wrong (the
+// numbered messages go to the standard error stream; the session, its
+// collection and its reports are kept together or not at all: the files
+// are published once the session is committed).
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +45,7 @@
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "zeau_audit.h"
+#include "zecl_command_line.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeid_index.h"
@@ -57,6 +62,7 @@
 #include "zetu_msgids.h"
 #include "zetu_output.h"
 #include "zetu_road.h"
+#include "zeut_msgids.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
 
@@ -344,6 +350,60 @@ public:
     }
 };
 
+// Publishes the staged files of the committed session. Should that fail
+// (something put in the way since the check, a full disk), the files
+// published so far go again and so does the session, so that neither stays
+// without the other; the failure is rethrown. No interrupt stops this.
+std::vector<std::string> Publish(ZETU_Output& output, long session)
+{
+    zeut_disable_ctrl_c();
+    try {
+        std::vector<std::string> published = output.Publish();
+        zeut_enable_ctrl_c();
+        return published;
+    } catch (const ZEEX_Exception&) {
+        try {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            ZEOB_Tunesession committed;
+            committed.Id(session);
+            committed.SelectById();
+            committed.Delete(0);
+            txn.Commit();
+        } catch (const ZEEX_Exception&) {
+            // Its messages follow the failure's own.
+        }
+        zeut_enable_ctrl_c();
+        throw;
+    }
+}
+
+// The signal that interrupted the run (SIGINT, SIGTERM), 0 while none did,
+// and the workbench's interrupt handler, which the run's own hands it on
+// to: the next progress message ends the run in the cancel (7011).
+volatile sig_atomic_t g_signal = 0;
+void (*g_interrupt)(int) = nullptr;
+
+void OnSignal(int signal)
+{
+    if (g_signal == 0)
+        g_signal = signal;
+    if (g_interrupt != nullptr)
+        g_interrupt(signal);
+}
+
+// SIGINT and SIGTERM end the run at its next progress message, with its
+// scratch removed and nothing of the new session kept.
+void InstallSignalHandlers()
+{
+    zeut_install_interrupt_handler();
+    struct sigaction action;
+    ::sigaction(SIGINT, nullptr, &action);
+    g_interrupt = action.sa_handler;
+    action.sa_handler = OnSignal;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 // The repository of the run, for the message that says it is busy.
 std::string g_repository;
 
@@ -362,10 +422,12 @@ void Run(const std::string& argument)
     std::vector<std::string> lines;
     {
         // The session, its collection and its reports are kept together or
-        // not at all: the reports are published before the commit and
-        // removed again when anything fails. The write lock is taken first,
-        // so that a second run waits for this one before it picks its
-        // session's name.
+        // not at all: the reports are staged, the session committed, and
+        // only then are the reports published, so that no report ever
+        // stands for a session the repository does not hold (a run killed
+        // before the commit leaves its staging directory alone, which the
+        // next run removes). The write lock is taken first, so that a second
+        // run waits for this one before it picks its session's name.
         ZEDB_ReadWriteRepositoryTxn txn;
         txn.ExecuteSql(ZEST_String("UPDATE ZE_REP_CONTROL SET ZE_REPOS_VERSION = ZE_REPOS_VERSION"), nullptr);
         const std::string name = FreeSessionName();
@@ -390,7 +452,14 @@ void Run(const std::string& argument)
         WriteReports(road, output, name, report);
         const auto definitions = WriteDefinitions(road.Database(), output, name);
         lines = Summary(road, dir, name, instances);
-        for (const std::string& file : output.Publish()) {
+        output.CheckStagedFree();
+        // The last point at which an interrupt ends the run.
+        if (zeut_poll_ctrl_c())
+            zeex_signal_throw<ZEEX_Warning>(ZEUT_MSG_CANCELLED);
+        txn.Commit();
+        // From here on the run goes to its end: an interrupt waits.
+        zeut_disable_ctrl_c();
+        for (const std::string& file : Publish(output, road.Session())) {
             const auto definition = std::find_if(definitions.begin(), definitions.end(),
                                                  [&](const auto& d) { return file == dir + "/" + d.second; });
             if (definition != definitions.end())
@@ -405,7 +474,6 @@ void Run(const std::string& argument)
             else
                 lines.push_back(Text(ZETU_MSG_REPORT, file.c_str()));
         }
-        txn.Commit();
         output.Keep();
     }
     for (const std::string& line : lines)
@@ -424,20 +492,22 @@ int main(int argc, char** argv)
     zeut_apply_settings();
     // The product the reports name in their headers and on their title page.
     zeut_register_product(ZEST_String(ZERC_PRODUCT_NAME), ZEST_String(ZERC_PRODUCT_VERSION), ZEST_String("ZE"));
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s\n", Text(ZETU_MSG_USAGE).c_str());
-        return 0;
-    }
-    // A directory whose name begins with "-" is given as "./-name".
-    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
-        zemm_signal(ZETU_MSG_USAGE);
-        ZEMM_Message::DumpMessages(stderr);
-        return 1;
-    }
+    std::string directory = "demo";
+    zecl::CommandLine command("zetune", Text(ZETU_MSG_USAGE), {"", 1, [](const std::string& detail) {
+                                                                   std::fprintf(stderr, "zetune: %s\n", detail.c_str());
+                                                                   zemm_signal(ZETU_MSG_USAGE);
+                                                                   ZEMM_Message::DumpMessages(stderr);
+                                                               }});
+    command.Positional("DIRECTORY", &directory, "the demo setting's directory", false);
+    if (const auto status = command.Parse(argc, argv))
+        return *status;
     zeut_set_wip(Progress);
+    // Every file zetune makes (its scratch included) is its owner's alone.
+    ::umask(077);
+    InstallSignalHandlers();
     int status = 0;
     try {
-        Run(argc == 2 ? argv[1] : "demo");
+        Run(directory);
     } catch (const ZEEX_Exception& e) {
         // Another program held the write lock for longer than the busy
         // timeout: that is all there is to say.
@@ -445,6 +515,14 @@ int main(int argc, char** argv)
         if (database != nullptr && database->HasReturnCode() && database->ReturnCode() == CVN_BUSY) {
             ZEMM_Message::Purge();
             zemm_signal(ZETU_MSG_BUSY, g_repository.c_str());
+        }
+        // A signal ended it: say which. The cancel is reported here, so no
+        // later poll (the dump's own) meets it again.
+        zeut_disable_ctrl_c();
+        zeut_clear_ctrl_c();
+        if (g_signal != 0) {
+            ZEMM_Message::Purge();
+            zemm_signal(ZETU_MSG_INTERRUPTED, g_signal == SIGTERM ? "SIGTERM" : "SIGINT");
         }
         ZEMM_Message::InitSignal(ZETU_MSG_STOPPED);
         ZEMM_Message::DumpMessages(stderr);

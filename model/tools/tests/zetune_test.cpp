@@ -80,6 +80,16 @@ std::string ReadTextFile(const std::string& path)
     return s.str();
 }
 
+// The entries of dir whose names begin with prefix.
+std::vector<std::string> Entries(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with(prefix))
+            found.push_back(e.path().string());
+    return found;
+}
+
 struct Result {
     int status = -1;
     std::string out;
@@ -118,11 +128,14 @@ protected:
         FILE* pipe;
         std::string err;
     };
-    Started Start(const std::string& arguments, const std::string& env = "")
+    // With a pid file, the shell writes zetune's process id there and
+    // becomes zetune.
+    Started Start(const std::string& arguments, const std::string& env = "", const std::string& pid_file = "")
     {
         const std::string err = m_tmp + "/stderr" + std::to_string(++m_runs);
+        const std::string program = "'" + std::string(ZETUNE_PATH) + "' " + arguments + " 2>'" + err + "' </dev/null";
         const std::string command =
-            env + " '" + std::string(ZETUNE_PATH) + "' " + arguments + " 2>'" + err + "' </dev/null";
+            pid_file.empty() ? env + " " + program : "echo $$ >'" + pid_file + "'; exec env " + env + " " + program;
         return {popen(command.c_str(), "r"), err};
     }
     // The run's status (the shell's: 128 + the signal for a killed run) and
@@ -409,6 +422,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         EXPECT_NE(commands.back().find(" run "), std::string::npos) << r.out;
         EXPECT_NE(ReadTextFile(file).find(script.statement), std::string::npos) << ReadTextFile(file);
     }
+    // The index script's header names the schema of the index it holds.
+    EXPECT_NE(ReadTextFile(m_dir + "/ROAD_1_DEMO_idx.sql").find("\n-- Schema:         OE\n"), std::string::npos)
+        << ReadTextFile(m_dir + "/ROAD_1_DEMO_idx.sql");
 
     // Every schema's definition file is named in the summary and reads
     // back: imported into a database of its own, it holds the owner's
@@ -493,9 +509,16 @@ TEST_F(ZetuneTest, KilledFirstBuildLeavesNothingAndAHalfBuiltDirectoryIsNamed)
     const Result killed = RunOn(m_dir, "CVNADM='" + cvnadm + "'");
     EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
     EXPECT_FALSE(fs::exists(m_dir));
+    // The killed build's private directory beside it goes with the next run,
+    // which says so.
+    const std::vector<std::string> building = Entries(m_tmp, ".demo.building-");
+    ASSERT_EQ(building.size(), 1u);
     const Result built = RunOn(m_dir);
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"}));
+    EXPECT_NE(built.err.find("Removed " + building.front() + ", left by a run that did not end."), std::string::npos)
+        << built.err;
+    EXPECT_EQ(Entries(m_tmp, ".demo.building-"), std::vector<std::string>{});
 
     // What an older build left when it was stopped before its end: the
     // instance, the services and the repository, no link.
@@ -568,6 +591,67 @@ TEST_F(ZetuneTest, UnsafeDirectoriesAndAnythingInTheWayAreRefused)
     }
     EXPECT_EQ(ReadTextFile(secret), "private\n");
     EXPECT_EQ(ReadTextFile(m_tmp + "/other/repo.db"), other);
+}
+
+// A run killed while it publishes (after its third file)
+// leaves no file of a session that is not in the repository: the files
+// are published after the commit. What it left in its private scratch is
+// owner-only, and the next run removes it, says so and goes through.
+TEST_F(ZetuneTest, ARunKilledWhilePublishingLeavesNothingThatBlocksTheNext)
+{
+    ASSERT_EQ(RunOn(m_dir).status, 0);
+    const std::string preload = "LD_PRELOAD='" + std::string(ZETUNE_KILL_ON_PUBLISH) +
+        "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ZETUNE_TEST_KILL_AT_RENAME=";
+    const Result killed = RunOn(m_dir, preload + "3");
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    const std::vector<std::string> sessions = Sessions();
+    for (const std::string& path : Entries(m_dir, "ROAD_")) {
+        const std::string name = fs::path(path).filename().string();
+        const std::string session = name.substr(0, name.find_first_of("_.", 5));
+        EXPECT_NE(std::find(sessions.begin(), sessions.end(), session), sessions.end())
+            << name << " of a session the repository does not hold";
+    }
+    const std::vector<std::string> scratch = Entries(m_dir, ".zetune-");
+    ASSERT_EQ(scratch.size(), 1u);
+    for (const auto& e : fs::recursive_directory_iterator(scratch.front())) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
+    }
+    const Result next = RunOn(m_dir);
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("Removed " + scratch.front() + ", left by a run that did not end."), std::string::npos)
+        << next.err;
+    EXPECT_EQ(Entries(m_dir, ".zetune-"), std::vector<std::string>{});
+}
+
+// SIGINT and SIGTERM in the middle of the collection end the run with a
+// numbered message naming the signal: nothing new in the repository or
+// the directory, its scratch removed.
+TEST_F(ZetuneTest, AnInterruptedRunSaysSoAndRemovesItsScratch)
+{
+    ASSERT_EQ(RunOn(m_dir).status, 0);
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto& c : cases) {
+        const auto before = Contents(m_dir);
+        const std::string pid_file = m_tmp + "/pid";
+        fs::remove(pid_file);
+        const Started started = Start(Quoted(m_dir), "", pid_file);
+        // The signal comes once the collection has begun.
+        for (int i = 0; i < 3000 && ReadTextFile(started.err).find("Collecting") == std::string::npos; ++i)
+            usleep(10000);
+        const pid_t pid = std::stoi(ReadTextFile(pid_file));
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        const Result r = Finish(started);
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("ZE-12211: zetune was interrupted by " + std::string(c.name)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << r.err;
+        EXPECT_EQ(Contents(m_dir), before) << c.name;
+        EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.name;
+    }
 }
 
 // Two runs at once each get a session of their own, or the one that cannot

@@ -27,7 +27,7 @@ const ZEST_String
             "ZE_CONSISTENT_GETS,ZE_PHYSICAL_READS, ZE_REDO_ENTRIES, ZE_REDO_SIZE, ZE_T_SCAN_ROWS_GOT,ZE_SORT_MEMORY, "
             "ZE_SORT_DISK, ZE_SORT_ROWS, ZE_ELAPSED) VALUES (:1,:2,:3,TO_DATE(:4,'MM/DD/YYYY HH24:MI:SS'), "
             "TO_DATE(:5,'MM/DD/YYYY HH24:MI:SS'), :6,:7,:8,:9,:10,:11,:12,:13,:14,:15,:16,:17,:18,:19,:20)");
-const ZEST_String kDelete("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID=:1");
+const ZEDB_Statement kDelete("DELETE FROM ZE_WORKLOAD_STATS WHERE ZE_ID=:1");
 
 // The seventeen numbers of a record in table order (times left out).
 constexpr int kNumbers = 17;

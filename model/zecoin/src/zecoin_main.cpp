@@ -19,9 +19,11 @@
 #include <iostream>
 #include <string>
 
+#include "zecl_command_line.h"
 #include "zecoin_run.h"
 #include "zedb_connection.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zess_msgids.h"
 #include "zest_string.h"
@@ -36,27 +38,13 @@ extern "C" void OnTerminate(int)
     raise(SIGINT);
 }
 
-// Writes the pending messages and then the message id to the standard
-// error stream, and empties the pending list.
+// Writes the pending messages and then message `id` to the standard error
+// stream as numbered message lines, and empties the pending list.
 void Report(long id = 0, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg())
 {
-    for (long i = 0; i < ZEMM_Message::Count(); ++i)
-        std::fprintf(stderr, "zecoin: %s\n", std::string(ZEMM_Message::Pending(i)->Message().View()).c_str());
-    ZEMM_Message::Purge();
-    if (id != 0) {
-        ZEST_String text;
-        text.Format(id, a1, a2);
-        std::fprintf(stderr, "zecoin: %s\n", std::string(text.View()).c_str());
-    }
-}
-
-// A whole decimal number of at most nine digits; -1 otherwise.
-long Number(const char* text)
-{
-    const std::string s(text);
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::atol(text);
+    if (id != 0)
+        zemm_signal(id, a1, a2);
+    ZEMM_Message::DumpMessages(stderr);
 }
 
 // A user or service name: letters, digits, "_", "$", "#" and ".".
@@ -89,13 +77,24 @@ int main(int argc, char** argv)
 {
     ZEEX_CException::InstallTranslator("zecoin");
     zeut_apply_settings();
-    const long duration = argc == 4 ? Number(argv[1]) : -1;
-    const long frequency = argc == 4 ? Number(argv[2]) : -1;
-    const long session = argc == 4 ? Number(argv[3]) : -1;
-    if (duration < 0 || frequency < 0 || session <= 0) {
-        Report(ZESS_MSG_ZECOIN_USAGE);
-        return 2;
-    }
+    long duration = -1;
+    long frequency = -1;
+    long session = -1;
+    zecl::CommandLine command("zecoin",
+                              "The duration collector of a tuning session: takes the session's later "
+                              "instance samples, one every FREQUENCY time units for DURATION units.",
+                              {"", 2, [](const std::string& detail) {
+                                   std::fprintf(stderr, "zecoin: %s\n", detail.c_str());
+                                   Report(ZESS_MSG_ZECOIN_USAGE);
+                               }});
+    command.PositionalNumber("DURATION", &duration, 0, 999999999, "the run's length in time units")
+        .PositionalNumber("FREQUENCY", &frequency, 0, 999999999, "the time units between two samples")
+        .PositionalNumber("SESSION", &session, 1, 999999999, "the tuning session's id")
+        .Footer("The repository log-on (user/password@service) is read as one line from the standard input.\n"
+                "Exit status: 0 when the run ended or was stopped, 1 when the repository, the session or the\n"
+                "target failed, 2 for a wrong call or a missing or malformed log-on.");
+    if (const auto status = command.Parse(argc, argv))
+        return *status;
     std::string line;
     std::getline(std::cin, line);
     if (!line.empty() && line.back() == '\r')

@@ -51,6 +51,25 @@ std::vector<Chosen> ChosenInstances(long session)
     return chosen;
 }
 
+// Is `session` a tuning session of the repository?
+bool SessionExists(long session)
+{
+    ZEVA_Int s(static_cast<int32_t>(session));
+    ZEVA_Int type(static_cast<int32_t>(ZE_K_OBJ_TUNE_SESSION));
+    ZEVA_Int found;
+    ZELI_List binds;
+    binds.Append(&s);
+    binds.Append(&type);
+    ZELI_List results;
+    results.Append(&found);
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = :1 AND ZE_TYPE = :2"), &binds, &results);
+    const bool exists = txn.Select() == ZEDB_K_ROW;
+    txn.CloseStream();
+    txn.Commit();
+    return exists;
+}
+
 // Throws the cancel warning when a stop was requested.
 void CheckStop()
 {
@@ -100,6 +119,12 @@ bool ZECO_DurationRun::Wait() const
 
 long ZECO_DurationRun::Run()
 {
+    // A session that is not there is a wrong call, found before the first
+    // wait rather than after it.
+    if (!SessionExists(m_session)) {
+        zemm_signal(ZESS_MSG_ZECOIN_NO_SESSION, m_session);
+        throw ZEEX_Error(ZESS_MSG_ZECOIN_NO_SESSION);
+    }
     for (long k = 1; k <= m_samples; ++k) {
         if (!Wait())
             break;

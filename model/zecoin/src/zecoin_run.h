@@ -26,7 +26,8 @@ public:
     // taken. A stop request ends the wait or the sample in progress (which
     // is rolled back); failures of the repository or the target are thrown
     // after the sample in progress was rolled back. When no instance is
-    // chosen any more the run ends with message 12186 pending.
+    // chosen any more the run ends with message 12186 pending. A session
+    // that does not exist is thrown at once (message 12188).
     long Run();
     // One sample of every chosen instance: mode 2 inside the run, 999 for
     // the last sample. Returns the number of instances sampled.

@@ -265,7 +265,9 @@ TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
 
 TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
-    Start(3, 1, true, true);
+    // Long enough that a loaded machine still finds it running after the
+    // start returns; the samples come every two seconds.
+    Start(8, 2, true, true);
     EXPECT_EQ(BeginRows(), 1);
     EXPECT_EQ(Samples(), 0);
     const long pid = Recorded(3);
@@ -274,7 +276,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     // Its command line holds the program and its three numbers only.
     std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 3 1 " + std::to_string(m_session) + " ");
+    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 8 2 " + std::to_string(m_session) + " ");
     EXPECT_EQ(cmdline.find("tiger"), std::string::npos);
 
     // The tool goes on reading and writing the same repository meanwhile.
@@ -292,14 +294,14 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     }
     EXPECT_TRUE(WaitFor([&] { return Running() == 0; }, 20));
     // Each write began while the collector was running; how many fit in its
-    // three seconds depends on the machine's load, so one is enough.
+    // eight seconds depends on the machine's load, so one is enough.
     EXPECT_GE(writes, 1);
-    // Three differences against the driver's first sample; the last one
+    // Four differences against the driver's first sample; the last one
     // closed the run.
-    EXPECT_EQ(Samples(), 3);
+    EXPECT_EQ(Samples(), 4);
     EXPECT_EQ(BeginRows(), 0);
     EXPECT_EQ(Rows("ZE_TYPE = 2"), writes);
-    EXPECT_EQ(Number("SELECT MIN(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 1);
+    EXPECT_EQ(Number("SELECT MIN(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 2);
 }
 
 TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
@@ -346,7 +348,9 @@ TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
     EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
 }
 
-TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
+// A session that is not there (or an id of another kind of object) is a
+// failure, not a run that takes no sample.
+TEST_F(DurationTest, CollectorRefusesWrongArgumentsAMissingLogonAndAMissingSession)
 {
     const std::string program = std::string(ZE_BUILD_DIR) + "bin/zecoin";
     const struct {
@@ -360,6 +364,9 @@ TEST_F(DurationTest, CollectorRefusesWrongArgumentsAndAMissingLogon)
         {"3 1 0", "x\n", 2},
         {"3 1 " + std::to_string(m_session), "", 2},
         {"0 0 " + std::to_string(m_session), "scott/wrong@repo\n", 1},
+        {"0 0 " + std::to_string(m_session + 1000), "scott/tiger@repo\n", 1},
+        {"0 0 " + std::to_string(m_db), "scott/tiger@repo\n", 1},
+        {"--help", "", 0},
     };
     for (const auto& k : cases) {
         const std::string cmd =

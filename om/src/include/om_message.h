@@ -131,7 +131,7 @@ template <class... Args>
 
 // Passes `text` and `ask` to the error-report handler; returns 1 (go on) or
 // 0 (stop). The handler: with the setting "allow continue on error" 0 it
-// shows `text` + "\nCorvan Kitvane will Exit" (stop icon, OK) and answers 0;
+// shows omStopText(text, omConsoleMode()) (stop icon, OK) and answers 0;
 // otherwise with `ask` set it asks `text` + "\nContinue?" (Yes/No, default
 // No) and answers 1 for Yes; otherwise it answers 1 without a box. In every
 // case it then replaces the file "om.errors" with `text` and a line end. The
@@ -140,6 +140,11 @@ template <class... Args>
 // corvan/kitvane). The directory and the setting are taken at the first
 // report of the process. Reports from several threads are serialised.
 long omReportError(const std::string& text, long ask);
+
+// The stop box's text: `text` and what happens now. In console mode the
+// operation stops and the console goes on ("...; the console goes on");
+// outside it, "Corvan Kitvane will Exit".
+std::string omStopText(const std::string& text, long consoleMode);
 
 // Path of "om.errors" that the handler writes (fixed at the first report;
 // computed now when nothing was reported yet).

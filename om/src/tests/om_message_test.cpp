@@ -1,6 +1,7 @@
 // Messages and their texts, the language catalogue, the error handler with
 // "om.errors", the prompt hook and the settings.
 #include "om_test_env.h"
+#include "om_start.h"
 
 #include <regex>
 #include <set>
@@ -140,7 +141,10 @@ TEST_F(OmTest, ReportWithoutContinueShowsTheExitBoxAndOverwritesTheFile)
     EXPECT_EQ(OMMessage(87L).report(0), 0);
     EXPECT_EQ(ReadFile(dir + "/om.errors"), "OM-87: The object does not exist.\n");
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_EQ(prompts[0], "first\nCorvan Kitvane will Exit");
+    // The object model runs in console mode (the default): the console goes on.
+    ASSERT_EQ(omConsoleMode(), 1);
+    EXPECT_EQ(prompts[0], "first\nThe operation was stopped; the console goes on.");
+    EXPECT_EQ(omStopText("first", 0), "first\nCorvan Kitvane will Exit");
 }
 
 TEST_F(OmTest, ReportWithContinueAsksOnlyWhenAsked)

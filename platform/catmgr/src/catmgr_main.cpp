@@ -16,6 +16,7 @@
 #include "catlib.h"
 #include "catlib_codes.h"
 #include "catmgr_script.h"
+#include "zecl_command_line.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -26,7 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -69,37 +71,50 @@ struct Options {
     std::deque<catmgr::Step> steps;
 };
 
-bool parse(int argc, char** argv, Options& o, std::string& error)
+// Reads the command line into `o`; nothing when the program goes on, else
+// its exit status (0 after --help, 1 after a wrong call: CATMGR-1).
+std::optional<int> parse(int argc, char** argv, Options& o)
 {
-    const std::map<std::string, std::string*> values = {
-        {"--release", &o.release}, {"--package", &o.package}, {"--os", &o.os},
-        {"--kit", &o.kit},         {"--library", &o.library},
+    std::string standalone, properties;
+    bool import = false;
+    zecl::CommandLine line("catmgr",
+                           "The catalogue manager host: runs the product import into a package of a release, the "
+                           "stand-alone import of a product, or a product's properties page, and saves the package.",
+                           {"CATMGR-1", 1});
+    auto step = [&o](const char* option) {
+        return [&o, option](const std::string& value) {
+            std::string error;
+            catmgr::parseStep(option, value, o.steps, error);
+            return error;
+        };
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--headless") {
-            o.headless = true;
-        } else if (word == "--cancel-archive") {
-            o.cancelArchive = true;
-        } else if (word == "--import") {
-            o.mode = word;
-        } else if (i + 1 >= argc) {
-            error = word + " wants a value";
-            return false;
-        } else if (auto it = values.find(word); it != values.end()) {
-            *it->second = argv[++i];
-        } else if (word == "--standalone" || word == "--properties") {
-            o.mode = word;
-            o.argument = argv[++i];
-        } else if (!catmgr::parseStep(word, argv[++i], o.steps, error)) {
-            return false;
-        }
+    line.Option("--release", &o.release, "the release's directory", "DIR")
+        .Option("--package", &o.package, "the package (made when it is not there)", "NAME")
+        .Option("--os", &o.os, "the package's operating system", "OS")
+        .Option("--kit", &o.kit, "the install kit's directory", "DIR")
+        .Option("--library", &o.library, "the import library (absolute path; default: beside the program)", "PATH")
+        .Flag("--import", &import, "import a product into the package")
+        .Option("--standalone", &standalone, "import the product PRD alone", "PRD")
+        .Option("--properties", &properties, "show the properties page of a product of the package", "PRODUCT")
+        .Flag("--headless", &o.headless, "run offscreen, answering every window from the script")
+        .Flag("--cancel-archive", &o.cancelArchive, "cancel the archiver as soon as it runs")
+        .Each("--step", step("--step"), "the next window the script answers (a template id)", "T")
+        .Each("--set", step("--set"), "set a control's text in the current step", "ID=TEXT")
+        .Each("--row", step("--row"), "choose a row of a list control in the current step", "ID=N")
+        .Each("--click", step("--click"), "click a button in the current step", "ID")
+        .Footer("Prints \"result: N\" and \"product: NAME\". Exit status: 0, or 1 (CATMGR-1: usage), 2 (CATMGR-2:\n"
+                "catalogue), 3 (CATMGR-3: the script did not fit the windows), 4 (CATMGR-4: library).");
+    if (const auto status = line.Parse(argc, argv))
+        return status;
+    o.mode = import ? "--import" : !standalone.empty() ? "--standalone" : !properties.empty() ? "--properties" : "";
+    o.argument = !standalone.empty() ? standalone : properties;
+    const int modes = int{import} + int{!standalone.empty()} + int{!properties.empty()};
+    if (modes != 1 || (o.mode != "--standalone" && (o.release.empty() || o.package.empty()))) {
+        fail(1,
+             "catmgr: exactly one of --import, --standalone PRD or --properties PRODUCT, with --release and --package");
+        return 1;
     }
-    if (o.mode.empty() || (o.mode != "--standalone" && (o.release.empty() || o.package.empty()))) {
-        error = "one of --import, --standalone PRD or --properties PRODUCT, with --release and --package";
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 void* entry(void* library, const char* name)
@@ -116,9 +131,8 @@ void* entry(void* library, const char* name)
 int main(int argc, char** argv)
 {
     Options o;
-    std::string error;
-    if (!parse(argc, argv, o, error)) {
-        return fail(1, error);
+    if (const auto status = parse(argc, argv, o)) {
+        return *status;
     }
     if (o.library.empty()) {
         o.library = defaultLibrary();
@@ -130,7 +144,10 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication application(argc, argv);
-    void* library = dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Closed on every way out, before the application ends: the import
+    // library's windows and resources are gone by then.
+    const std::unique_ptr<void, int (*)(void*)> loaded(dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL), &dlclose);
+    void* library = loaded.get();
     if (library == nullptr) {
         return fail(4, std::string("cannot load the import library: ") + dlerror());
     }

@@ -120,8 +120,18 @@ TaskResult RunTask(const TaskRun& run);
 std::string StateText(const zeole::Variant& state);
 zeole::Variant StateFromText(const std::string& text);
 
-// The program: kvconsole [--work DIR] [--host FILE] [--state FILE]
-// [--module PATH] [--timeout SECONDS] PROGID. Answers the exit status.
-int Main(int argc, char** argv);
+// The program's command line: kvconsole [--work DIR] [--host FILE]
+// [--state FILE] [--module PATH] [--timeout SECONDS] PROGID.
+struct Arguments {
+    TaskRun run;
+    std::filesystem::path work;  // empty: a new directory, removed at the end
+    std::filesystem::path stateFile;
+};
+// Reads the command line into `arguments` (needs no display). Returns
+// nothing when the program goes on, else its exit status: 0 after --help,
+// 2 after a wrong call (KVC-7 on the error stream).
+std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& arguments);
+// The program's run once its arguments are read. Answers the exit status.
+int Main(const Arguments& arguments);
 
 }  // namespace kvconsole

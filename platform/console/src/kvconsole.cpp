@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 
+#include "zecl_command_line.h"
 #include "zeconsole_console.h"
 #include "zeole_dispatch.h"
 #include "zeole_objects.h"
@@ -160,7 +161,9 @@ public:
     }
     ~ReportPipe()
     {
-        if (fd_->get() >= 0) {
+        // Without a started object model no report can come: the pipe is
+        // closed at once (a usage thread that opened it reads its end).
+        if (fd_->get() >= 0 && started_) {
             try {
                 finish();
             } catch (const std::exception& e) {
@@ -173,6 +176,8 @@ public:
     }
 
     void send(const std::string& reports) { writeAll(fd_->get(), reports); }
+    // The object model started: from now on the end waits for the reports.
+    void started() { started_ = true; }
 
     // Throws Error 6 when the end is not evaluated within the timeout.
     void finish()
@@ -228,6 +233,7 @@ private:
     fs::path output_;
     std::chrono::milliseconds timeout_;
     std::unique_ptr<Descriptor> fd_;
+    bool started_ = false;
 };
 
 // The page's dialog: the siting area and OK / Cancel (ids 1 and 2).
@@ -381,17 +387,19 @@ TaskResult RunTask(const TaskRun& run)
     console.RepositoryCtrl().SetLogonInfo(logon.user, logon.password, logon.service);
     if (console.Start() != zeole::Status::Ok)
         throw Error(3, "another console runs in this process");
-    // The reports' pipe is named before the object model starts its usage
-    // thread, which opens it.
-    if (ZaskOn())
-        reports = std::make_unique<ReportPipe>(work, run.timeout);
-
     const long registered = session.module.registerServer();
     session.registered = registered == 0;
     if (registered != 0)
         throw Error(3, "the module refused its registration (code " + std::to_string(registered) + ")");
+    // The reports' pipe is named before the object model starts its usage
+    // thread, which opens it at the start; it is waited for only once the
+    // start succeeded, so a failed start gives its own error at once.
+    if (ZaskOn())
+        reports = std::make_unique<ReportPipe>(work, run.timeout);
     if (session.module.start(run.consoleUser.c_str(), &volumeCallback, nullptr, &session.stop) != 0)
         throw Error(3, "the module could not start the object model");
+    if (reports)
+        reports->started();
 
     {
         std::shared_ptr<zeole::Dispatch> object;
@@ -466,13 +474,6 @@ TaskResult RunTask(const TaskRun& run)
 
 namespace {
 
-const char kUsage[] =
-    "usage: kvconsole [--work DIR] [--host FILE] [--state FILE] [--module PATH] [--timeout SECONDS] PROGID\n"
-    "  The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
-    "  KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
-    "  --host runs the generated script in the stand-in agent of that host description;\n"
-    "  --state reads a saved task state from FILE and writes the new one there.\n";
-
 std::string readText(const fs::path& path)
 {
     std::ifstream in(path);
@@ -495,41 +496,43 @@ const char* outcomeText(Outcome outcome)
 
 }  // namespace
 
-int Main(int argc, char** argv)
+std::optional<int> ParseArguments(int argc, const char* const* argv, Arguments& arguments)
 {
-    TaskRun run;
+    TaskRun& run = arguments.run;
     run.module = DefaultModule();
-    fs::path stateFile;
-    fs::path work;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--work" && hasValue) {
-            work = argv[++i];
-        } else if (arg == "--host" && hasValue) {
-            run.hostDescription = argv[++i];
-        } else if (arg == "--state" && hasValue) {
-            stateFile = argv[++i];
-        } else if (arg == "--module" && hasValue) {
-            run.module = argv[++i];
-        } else if (arg == "--timeout" && hasValue) {
-            const long seconds = std::strtol(argv[++i], nullptr, 10);
-            if (seconds <= 0) {
-                std::cerr << "KVC-7: the timeout must be a positive number of seconds\n" << kUsage;
-                return 2;
-            }
-            run.timeout = std::chrono::seconds(seconds);
-        } else if (!arg.empty() && arg[0] != '-' && run.progId.empty()) {
-            run.progId = arg;
-        } else {
-            std::cerr << "KVC-7: unexpected argument \"" << arg << "\"\n" << kUsage;
-            return 2;
-        }
-    }
-    if (run.progId.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    std::string work, host, state, module = run.module.string(), progId;
+    long seconds = 0;
+    zecl::CommandLine line("kvconsole",
+                           "Hosts one distribution task control as the management console hosts it, shows its "
+                           "generated job script and, with --host, runs it in the stand-in agent.",
+                           {"KVC-7", 2});
+    line.Option("--work", &work, "the work directory (default: a new one, removed at the end)", "DIR")
+        .Option("--host", &host, "run the generated script in the stand-in agent of this host description", "FILE")
+        .Option("--state", &state, "read a saved task state from FILE and write the new one there", "FILE")
+        .Option("--module", &module, "the task controls' module (absolute path)", "PATH")
+        .Number("--timeout", &seconds, 1, 86400, "how long to wait for the agent and its reports", "SECONDS")
+        .Positional("PROGID", &progId, "the control's ProgID (DPK.DistPackCtrl.1, ...)")
+        .Footer("The repository log-on comes from KITVANE_REPOSITORY_USER, KITVANE_REPOSITORY_PASSWORD and\n"
+                "KITVANE_REPOSITORY_SERVICE, or from the settings key SOFTWARE\\CORVAN\\Kitvane\\Console.\n"
+                "Exit status: 0 when the task was generated or ran, 1 when it was refused or failed, 2 for a\n"
+                "wrong call.");
+    if (const auto status = line.Parse(argc, argv))
+        return status;
+    arguments.work = work;
+    arguments.stateFile = state;
+    run.hostDescription = host;
+    run.module = module;
+    run.progId = progId;
+    if (seconds > 0)
+        run.timeout = std::chrono::seconds(seconds);
+    return std::nullopt;
+}
+
+int Main(const Arguments& arguments)
+{
+    TaskRun run = arguments.run;
+    const fs::path& stateFile = arguments.stateFile;
+    fs::path work = arguments.work;
     // A work directory made here goes again on every way out.
     struct Temporary {
         fs::path path;

@@ -1,11 +1,15 @@
 // The kvconsole program: one distribution task hosted as the management
-// console hosts it (see kvconsole.h).
+// console hosts it (see kvconsole.h). The command line is read before the
+// application is made, so that --help and a wrong call need no display.
 #include <QApplication>
 
 #include "kvconsole.h"
 
 int main(int argc, char** argv)
 {
+    kvconsole::Arguments arguments;
+    if (const auto status = kvconsole::ParseArguments(argc, argv, arguments))
+        return *status;
     QApplication application(argc, argv);
-    return kvconsole::Main(argc, argv);
+    return kvconsole::Main(arguments);
 }

@@ -9,6 +9,7 @@
 
 #include "cvn_call.h"
 #include "cvn_dialect.h"
+#include "zecl_command_line.h"
 
 namespace kvsql {
 
@@ -99,21 +100,27 @@ bool RunScript(CVN_Logon& logon, std::string_view script, bool commit, std::stri
 
 int Main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool commit = args.size() == 3 && args[2] == "--commit";
-    if (args.size() != 2 && !commit) {
-        err << "usage: kvsql SERVICE USER [--commit] (password on the first line of standard input, then the "
-               "script)\n";
-        return 2;
-    }
+    std::string service, user;
+    bool commit = false;
+    zecl::CommandLine line("kvsql",
+                           "The stand-in agent's database client: logs on as USER to SERVICE with the password on "
+                           "the first line of standard input and runs the script that follows it.",
+                           {"KVSQL-1", 2});
+    line.Positional("SERVICE", &service, "the database's service name")
+        .Positional("USER", &user, "the user to log on as")
+        .Flag("--commit", &commit, "commit at the end (default: roll back)")
+        .Footer("Exit status: 0 when the script ran, 1 when a statement failed, 2 for a wrong call or a failed "
+                "log-on.");
+    if (const auto status = line.Parse(argc, argv, out, err))
+        return *status;
     std::string password;
     std::getline(in, password);
     const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     CVN_Logon logon;
-    const int code = logon.LogOn(args[1], password, args[0]);
+    const int code = logon.LogOn(user, password, service);
     password.assign(password.size(), '\0');
     if (code != 0) {
-        err << "kvsql: log-on as " << args[1] << " to " << args[0] << " failed: " << logon.ErrorText(code) << "\n";
+        err << "kvsql: log-on as " << user << " to " << service << " failed: " << logon.ErrorText(code) << "\n";
         return 2;
     }
     std::string report;

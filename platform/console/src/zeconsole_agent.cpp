@@ -72,6 +72,23 @@ std::filesystem::path StandInSqlClient()
     return ZE_KVSQL;
 }
 
+namespace {
+
+// The console's environment without its repository password: the agent
+// never logs on to the repository, and a child's environment is readable by
+// every process of its user.
+std::vector<std::string> AgentEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "KITVANE_REPOSITORY_PASSWORD=", 28) != 0)
+            env.emplace_back(*e);
+    }
+    return env;
+}
+
+}  // namespace
+
 AgentRun RunTclShell(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                      std::chrono::milliseconds timeout)
 {
@@ -90,8 +107,14 @@ AgentRun RunTclShell(const std::filesystem::path& directory, const std::vector<s
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> environment = AgentEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    int failed = posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), environ);
+    int failed = posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         throw std::runtime_error("the stand-in agent cannot be started with " + shell + ": " + std::strerror(failed));

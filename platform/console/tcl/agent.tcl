@@ -38,7 +38,7 @@
 #                 executeSql logs on to an instance; the password is the
 #                 first line of the file
 #
-# The job script runs in a child interpreter that holds the agent's
+# The job script runs in a safe child interpreter that holds the agent's
 # commands as aliases; its scheduling command (scheduleOnce or
 # scheduleFixed) runs the script it names once, at once, as the agent's job
 # runner does: jb_setAgentJobStatus running, jb_runAt, the script,
@@ -359,7 +359,12 @@ proc runJob {script} {
     toConsole [list jb_runDone $id $startTime [expr {$failed ? "failed" : "succeeded"}]]
 }
 
-interp create job
+# A safe interpreter: a job script reaches the host only through the agent
+# commands (no exec, open, file, source or cd of its own). Its standard
+# output is the agent's, where every console-bound text goes anyway.
+interp create -safe job
+interp share {} stdout job
+interp share {} stderr job
 foreach command $agentCommands {
     interp alias job $command {} $command
 }

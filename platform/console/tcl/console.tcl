@@ -4,12 +4,18 @@
 # zask_processTcl (run once by the usage thread) reads the agents' reports
 # from the channel the host names in the environment variable
 # KITVANE_AGENT_REPORTS (a file, or a named pipe the console writes) and
-# evaluates each complete command in a safe child interpreter that holds
-# only aliases of the report commands and an `open` that appends to files of
-# the console's output directory only: a report cannot open other files, run
-# programs or reach the credential commands. Authenticating the agents that
-# write to the channel is the console's duty. A report that fails is written
-# to standard error and the next one is read.
+# evaluates each complete command in a child interpreter that holds only
+# the report commands, `set`, `puts`, `close` and an `open` that appends to
+# files of the console's output directory only: a report cannot open other
+# files, run programs, loop or reach the credential commands. Authenticating
+# the agents that write to the channel is the console's duty.
+#
+# A report can neither end nor stall the console: one longer than the size
+# limit is refused before it is evaluated (it is never held whole), a
+# report's values and the variables it reads are bounded by the same size,
+# and Tcl's own limits end a report that runs too long or too many commands.
+# A refused report is written to standard error with the line it began on,
+# and the next one is read.
 
 # Commands a report may use: the agent-report and agent-job commands.
 set zask_reportCommands {
@@ -19,6 +25,30 @@ set zask_reportCommands {
     con_setAllConfigurations con_createPackageVolumeCallback con_setPackageProgress
     jb_runAt jb_logMessage jb_runDone jb_setAgentJobStatus jb_logAgentJob
     jb_setAgentJobGone jb_setAgentJobReset jb_getUnfinishedAgentJobListForHost
+}
+
+# A limit of the reports: the whole number the host names in the environment
+# variable `variable`, else `default` (also for a value that is not a whole
+# number from 1 up).
+proc zask_limit {variable default} {
+    global env
+    if {[info exists env($variable)] && [string is digit -strict $env($variable)]
+            && [scan $env($variable) %lld value] == 1 && $value > 0} {
+        return $value
+    }
+    return $default
+}
+
+# The report limits, read when zask_processTcl starts:
+#   size     KITVANE_REPORT_SIZE_LIMIT    characters of one report (1 MiB);
+#            also the largest value a report may set and the most characters
+#            its variable reads may bring
+#   time     KITVANE_REPORT_MILLISECONDS  how long one report may run (10 s)
+#   commands KITVANE_REPORT_COMMANDS      commands one report may run (10,000)
+proc zask_reportLimits {} {
+    dict create size [zask_limit KITVANE_REPORT_SIZE_LIMIT 1048576] \
+        time [zask_limit KITVANE_REPORT_MILLISECONDS 10000] \
+        commands [zask_limit KITVANE_REPORT_COMMANDS 10000]
 }
 
 # The console's output directory: the only place where a report may write
@@ -33,11 +63,13 @@ proc zask_outputDirectory {} {
     return ""
 }
 
-# The `open` of a report's safe child: appends only ("a"), only to a file
+# The `open` of a report's child: appends only ("a"), only to a file
 # directly inside the output directory, named by one path component that is
 # neither "." nor ".." (the agent chooses part of the name, so anything else
 # could reach any file the console can write). The channel is handed to the
-# child, which writes and closes it.
+# child, which writes and closes it (an execute-SQL job's remote block opens,
+# writes and closes in three reports); at most 16 stay open, the oldest
+# closed to make room.
 proc zask_openOutput {child name {mode r}} {
     set directory [zask_outputDirectory]
     if {$directory eq ""} {
@@ -50,9 +82,29 @@ proc zask_openOutput {child name {mode r}} {
             || [string first \\ $name] >= 0 || [file pathtype $name] ne "relative"} {
         error "a report may only write a file directly inside the output directory, not $name"
     }
+    zask_keepChannels $child 15
     set channel [open [file join $directory $name] a]
     interp transfer {} $channel $child
+    lappend ::zask_report(channels) $channel
     return $channel
+}
+
+# Closes the oldest of the output files the reports left open until at
+# most `count` are open.
+proc zask_keepChannels {child count} {
+    global zask_report
+    set open {}
+    set live [interp invokehidden $child file channels]
+    foreach channel $zask_report(channels) {
+        if {$channel in $live} {
+            lappend open $channel
+        }
+    }
+    while {[llength $open] > $count} {
+        interp eval $child [list close [lindex $open 0]]
+        set open [lrange $open 1 end]
+    }
+    set zask_report(channels) $open
 }
 
 # A database reached through a link listener: its connect string names the
@@ -82,28 +134,245 @@ proc zask_queryRows {connect sql} {
 # command of its own.
 proc zask_endOfReports {} {}
 
-proc zask_processTcl {} {
-    global env zask_reportCommands
-    if {![info exists env(KITVANE_AGENT_REPORTS)]} {
-        error "no agent report channel: KITVANE_AGENT_REPORTS is not set"
-    }
-    set channel [open $env(KITVANE_AGENT_REPORTS) r]
+# The child interpreter of the reports, with the reader's state and limits
+# (zask_report) made afresh: every command of a safe interpreter
+# hidden, then aliases of the report commands, `open` (zask_openOutput),
+# `set` (zask_setVariable) and the read trace of its variables; `puts` and
+# `close` exposed again (a safe interpreter has no standard channels, so
+# they reach only the output files a report opened).
+proc zask_reportInterpreter {} {
+    global zask_reportCommands zask_report
+    array unset zask_report
+    array set zask_report [list limits [zask_reportLimits] partial "" line 0 skipping 0 \
+        continued 0 ended 0 read 0 channels {} held {} heldTotal 0]
+    zask_resetReport
     set child [interp create -safe]
+    foreach name [interp eval $child {info commands}] {
+        interp hide $child $name
+    }
+    foreach name {puts close} {
+        interp expose $child $name
+    }
     foreach name $zask_reportCommands {
         interp alias $child $name {} $name
     }
     interp alias $child open {} zask_openOutput $child
-    set command ""
-    while {[gets $channel line] >= 0} {
-        append command $line "\n"
-        if {![info complete $command]} {
-            continue
-        }
-        if {[catch {interp eval $child $command} message]} {
-            puts stderr "agent report refused: $message"
-        }
-        set command ""
+    interp alias $child set {} zask_setVariable $child
+    interp alias $child zask_variableRead {} zask_variableRead $child
+    return $child
+}
+
+# The `set` of a report. The child keeps its variables from report to report
+# (a remote block sets a channel in one report and writes to it in the
+# next), so their names and values together may hold at most the size
+# limit; every variable made counts its reads (zask_variableRead).
+proc zask_setVariable {child args} {
+    global zask_report
+    if {[llength $args] == 1} {
+        return [interp invokehidden $child set [lindex $args 0]]
     }
+    if {[llength $args] != 2} {
+        error {wrong # args: should be "set varName ?newValue?"}
+    }
+    lassign $args name value
+    if {[string first :: $name] >= 0} {
+        error "a report may set only its own variables, not $name"
+    }
+    set size [dict get $zask_report(limits) size]
+    set held [expr {[string length $name] + [string length $value]}]
+    set before 0
+    if {[dict exists $zask_report(held) $name]} {
+        set before [dict get $zask_report(held) $name]
+    }
+    if {$zask_report(heldTotal) - $before + $held > $size} {
+        error "the reports' variables may not hold more than $size characters"
+    }
+    set new [expr {![interp invokehidden $child info exists $name]}]
+    set value [interp invokehidden $child set $name $value]
+    if {$new} {
+        interp invokehidden $child trace add variable $name read zask_variableRead
+    }
+    dict set zask_report(held) $name $held
+    incr zask_report(heldTotal) [expr {$held - $before}]
+    return $value
+}
+
+# The read trace of a report's variables: a report may read at most the
+# size limit in characters from its variables, so that no word of it
+# (`$a$a$a...`) can build a value the console cannot hold.
+proc zask_variableRead {child name element operation} {
+    global zask_report
+    if {$element ne ""} {
+        append name ( $element )
+    }
+    incr zask_report(read) [string length [interp invokehidden $child set $name]]
+    set size [dict get $zask_report(limits) size]
+    if {$zask_report(read) > $size} {
+        error "a report may not read more than $size characters from its variables"
+    }
+}
+
+# Evaluates one report in the child under Tcl's limits (time and commands)
+# and returns its result, or raises the error that refused it.
+proc zask_evaluateReport {child text} {
+    global zask_report
+    set limits $zask_report(limits)
+    if {[string length $text] > [dict get $limits size]} {
+        error "the report is longer than [dict get $limits size] characters"
+    }
+    set zask_report(read) 0
+    set end [expr {[clock milliseconds] + [dict get $limits time]}]
+    interp limit $child time -seconds [expr {$end / 1000}] -milliseconds [expr {$end % 1000}]
+    interp limit $child commands \
+        -value [expr {[interp invokehidden $child info cmdcount] + [dict get $limits commands]}]
+    set code [catch {interp eval $child $text} result]
+    interp limit $child time -seconds {} -milliseconds {}
+    interp limit $child commands -value {}
+    if {$code != 0} {
+        error $result
+    }
+    return $result
+}
+
+# Writes the refusal of the report that began on line `line`.
+proc zask_refuseReport {line reason} {
+    puts stderr "agent report at line $line refused: $reason"
+}
+
+# The reader of the report channel: the text not yet ended by a newline
+# (`partial`), the report being assembled (`command`, `length` characters
+# long, begun on line `first`; `string length` would count them again at
+# every line), the lines read, whether the rest of an overlong line is being
+# skipped, and how much completeness checking the report has cost.
+proc zask_resetReport {} {
+    global zask_report
+    set zask_report(command) ""
+    set zask_report(length) 0
+    set zask_report(first) [expr {$zask_report(line) + 1}]
+    set zask_report(scanned) 0
+    set zask_report(checked) 0
+}
+
+# True when the report being assembled is a complete command. A command
+# that was not complete can become complete only through a line that holds
+# a closing "}", "]" or '"', or after a line that ended in a backslash, so
+# only then is it checked. Each check reads the whole report, so once the
+# checks of one report have read 256 times the size limit, a report is
+# checked only when it has grown by a sixteenth since its last check (or
+# at the channel's end): the work stays bounded however the report is cut
+# into lines.
+proc zask_reportComplete {line atEnd} {
+    global zask_report
+    set length $zask_report(length)
+    if {!$atEnd} {
+        if {$zask_report(checked) > 0 && !$zask_report(continued) && ![regexp {[\]\}"]} $line]} {
+            return 0
+        }
+        if {$zask_report(scanned) > 256 * [dict get $zask_report(limits) size]
+                && $length < $zask_report(checked) + $zask_report(checked) / 16} {
+            return 0
+        }
+    }
+    incr zask_report(scanned) $length
+    set zask_report(checked) $length
+    info complete $zask_report(command)
+}
+
+# Takes one line of the channel: the report it completes is evaluated (or
+# refused), a report grown over the size limit is refused.
+proc zask_takeLine {child line} {
+    global zask_report
+    incr zask_report(line)
+    if {$zask_report(skipping)} {
+        # The end of a line that was refused for its length.
+        set zask_report(skipping) 0
+        zask_resetReport
+        return
+    }
+    if {$zask_report(command) eq ""} {
+        set zask_report(first) $zask_report(line)
+        set zask_report(continued) 0
+    }
+    append zask_report(command) $line "\n"
+    incr zask_report(length) [expr {[string length $line] + 1}]
+    set size [dict get $zask_report(limits) size]
+    if {$zask_report(length) > $size} {
+        zask_refuseReport $zask_report(first) "the report is longer than $size characters"
+        zask_resetReport
+        return
+    }
+    set complete [zask_reportComplete $line 0]
+    set zask_report(continued) [regexp {\\$} $line]
+    if {$complete} {
+        zask_runReport $child
+    }
+}
+
+proc zask_runReport {child} {
+    global zask_report
+    if {[catch {zask_evaluateReport $child $zask_report(command)} message]} {
+        zask_refuseReport $zask_report(first) $message
+    }
+    zask_resetReport
+}
+
+# The channel's readable handler: reads what is there (at most 64 KiB),
+# takes its lines, and refuses a report whose line is still being read when
+# it has outgrown the size limit (the rest of that line is then skipped as
+# it comes, never held).
+proc zask_readReports {channel child} {
+    global zask_report
+    set lines [split $zask_report(partial)[read $channel 65536] "\n"]
+    set zask_report(partial) [lindex $lines end]
+    foreach line [lrange $lines 0 end-1] {
+        zask_takeLine $child $line
+    }
+    if {[eof $channel]} {
+        if {$zask_report(partial) ne ""} {
+            zask_takeLine $child $zask_report(partial)
+        }
+        if {$zask_report(command) ne ""} {
+            if {[zask_reportComplete "" 1]} {
+                zask_runReport $child
+            } else {
+                zask_refuseReport $zask_report(first) "the channel ended inside the report"
+            }
+        }
+        set zask_report(ended) 1
+        return
+    }
+    if {$zask_report(skipping)} {
+        set zask_report(partial) ""
+        return
+    }
+    set size [dict get $zask_report(limits) size]
+    if {$zask_report(length) + [string length $zask_report(partial)] > $size} {
+        zask_refuseReport $zask_report(first) "the report is longer than $size characters"
+        set zask_report(partial) ""
+        set zask_report(skipping) 1
+        zask_resetReport
+    }
+}
+
+# The readable handler itself: a failure of the reader (never of a report,
+# which is refused) ends the reading instead of leaving it waiting.
+proc zask_takeReports {channel child} {
+    if {[catch {zask_readReports $channel $child} message]} {
+        puts stderr "agent reports ended: $message"
+        set ::zask_report(ended) 1
+    }
+}
+
+proc zask_processTcl {} {
+    global env zask_report
+    if {![info exists env(KITVANE_AGENT_REPORTS)]} {
+        error "no agent report channel: KITVANE_AGENT_REPORTS is not set"
+    }
+    set channel [open $env(KITVANE_AGENT_REPORTS) r]
+    fconfigure $channel -blocking 0
+    set child [zask_reportInterpreter]
+    fileevent $channel readable [list zask_takeReports $channel $child]
+    vwait zask_report(ended)
     close $channel
     interp delete $child
     zask_endOfReports

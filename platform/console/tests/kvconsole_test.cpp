@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -243,22 +244,38 @@ TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
         const char* what;
         std::function<void(kvconsole::TaskRun&)> change;
         int number;
+        bool stopBox = false;  // the object model shows its stop box
     } cases[] = {
         {"no user", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kUserVariable, "", 1); }, 1},
         {"a relative module", [](kvconsole::TaskRun& r) { r.module = "lib/libdpkocx.so"; }, 2},
         {"no such module", [](kvconsole::TaskRun& r) { r.module = "/nonexistent/libdpkocx.so"; }, 2},
         {"no such control", [](kvconsole::TaskRun& r) { r.progId = "DPK.Nothing.1"; }, 4},
         {"no work directory", [](kvconsole::TaskRun& r) { r.workDirectory = "/nonexistent/work"; }, 5},
+        // The object model's start fails: the reports' pipe is not waited for.
+        {"a wrong repository password", [](kvconsole::TaskRun&) { ::setenv(kvconsole::kPasswordVariable, "wrong", 1); },
+         3, true},
     };
     for (const auto& c : cases) {
         kvconsole::TaskRun run = Run("run1");
+        run.timeout = std::chrono::seconds(60);
         c.change(run);
+        zeqtui::test::ModalScript user;
+        if (c.stopBox)
+            user.step(0, "the start's stop box").click(zeqtui::AnswerOk);
+        const auto started = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
         try {
             kvconsole::RunTask(run);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const kvconsole::Error& e) {
             EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.what();
         }
+        // The real error at once (not after the reports' timeout), and no
+        // word of reports that were never to come.
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << c.what;
+        EXPECT_EQ(err.find("took up no reports"), std::string::npos) << c.what << ": " << err;
+        ::setenv(kvconsole::kPasswordVariable, "s/e@cret", 1);
         ::unsetenv(kvconsole::kUserVariable);
     }
 }

@@ -119,8 +119,10 @@ TEST_F(KvSql, TheProgramTakesThePasswordFromItsInputOnly)
          "count(*)\n1\n1 row selected.\nERROR at line 2: ",
          ""},
         {{"kvsql", "prod", "scott"}, "wrong\nselect 1 from dual;\n", 2, "", "kvsql: log-on as scott to prod failed: "},
-        {{"kvsql", "prod", "scott", "--yes"}, "ti ger\n", 2, "", "usage: "},
-        {{"kvsql", "prod"}, "ti ger\n", 2, "", "usage: "},
+        {{"kvsql", "prod", "scott", "--yes"}, "ti ger\n", 2, "", "KVSQL-1: kvsql: "},
+        {{"kvsql", "prod"}, "ti ger\n", 2, "", "KVSQL-1: kvsql: "},
+        {{"kvsql", "prod", "scott", "extra"}, "ti ger\n", 2, "", "KVSQL-1: kvsql: "},
+        {{"kvsql", "--help"}, "", 0, "The stand-in agent's database client", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -174,6 +174,16 @@ TEST_F(StandInAgent, HostileValuesStayData)
     run = zeconsole::RunStandInAgent(dir, host, Write("bad.tcl", "set x {\n"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("job script failed"), std::string::npos) << run.errors;
+    // The job runs in a safe interpreter: it reaches the host only through
+    // the agent's commands (a full one ran programs and wrote files).
+    for (const char* script :
+         {"exec touch made", "close [open made w]", "file mkdir made", "cd /", "source /dev/null", "load libc.so.6"}) {
+        SCOPED_TRACE(script);
+        run = zeconsole::RunStandInAgent(dir, host, Write("unsafe.tcl", std::string(script) + "\n"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find("job script failed: invalid command name"), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir / "made"));
+    }
 }
 
 // executeSql runs the script through the host's database client on the
@@ -253,14 +263,29 @@ TEST_F(StandInAgent, ARunThatOutlivesItsTimeoutIsKilled)
     EXPECT_EQ(usage.errors, "usage: agent.tcl hostDescription jobScript\n");
 }
 
+// The console's repository password stays with the console: the agent's
+// environment does not hold it.
+TEST_F(StandInAgent, TheAgentsEnvironmentHoldsNoRepositoryPassword)
+{
+    ::setenv("KITVANE_REPOSITORY_PASSWORD", "s/e@cret", 1);
+    ::setenv("KITVANE_REPOSITORY_USER", "kitvane", 1);
+    std::filesystem::path script = Write("env.tcl",
+                                         "puts [info exists env(KITVANE_REPOSITORY_PASSWORD)]\n"
+                                         "puts $env(KITVANE_REPOSITORY_USER)\n");
+    const zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()});
+    ::unsetenv("KITVANE_REPOSITORY_PASSWORD");
+    ::unsetenv("KITVANE_REPOSITORY_USER");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "0\nkitvane\n");
+}
+
 TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
 {
     std::filesystem::create_directory(dir / "out");
     std::filesystem::path script = Write("opens.tcl",
                                          "source {" ZE_CONSOLE_TCL "}\n"
                                          "set env(KITVANE_OUTPUT_DIRECTORY) [file join [pwd] out]\n"
-                                         "set child [interp create -safe]\n"
-                                         "interp alias $child open {} zask_openOutput $child\n"
+                                         "set child [zask_reportInterpreter]\n"
                                          "proc appendLine {child name} {\n"
                                          "    interp eval $child [list set name $name]\n"
                                          "    interp eval $child {set f [open $name a]; puts $f line; close $f}\n"
@@ -278,6 +303,105 @@ TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "line\nline\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "up.txt"));
+}
+
+// The console reading agent reports (console.tcl's zask_processTcl in a
+// shell of its own, the report commands printing what they get): a hostile
+// report is refused with its reason and the line it began on, and the
+// console goes on with the next one. Before the limits, the first report
+// aborted the console and the second stalled it for ever.
+TEST_F(StandInAgent, AHostileReportIsRefusedAndTheConsoleGoesOn)
+{
+    const std::string doubling = "set s 0123456789abcdef" +
+        [] {
+            std::string words;
+            for (int i = 0; i < 30; ++i)
+                words += "; set s $s$s";
+            return words;
+        }() +
+        "\n";
+    std::string commands;
+    for (int i = 0; i < 10001; ++i)
+        commands += "set a 1; ";
+    // "addHost " and the value fill the line, the newline included.
+    const std::string fits = "addHost " + std::string(1048576 - 9, 'x') + "\n";
+    std::string leftOpen;
+    for (int i = 0; i < 2000; ++i)
+        leftOpen += "set f [open r.txt a]\n";
+    struct Case {
+        const char* what;
+        std::string reports;
+        std::string sizeLimit;  // KITVANE_REPORT_SIZE_LIMIT, empty: the default
+        std::string output;
+        std::string refusal;  // the first line on standard error, empty: none
+    };
+    const std::vector<Case> cases = {
+        {"a value the console cannot hold", "set s [string repeat x 1100000000]; append s $s\n", "", "addHost next\n",
+         "agent report at line 1 refused: invalid command name \"string\""},
+        {"an endless loop", "while 1 {}\n", "", "addHost next\n",
+         "agent report at line 1 refused: invalid command name \"while\""},
+        {"a word that doubles a value", doubling, "", "addHost next\n",
+         "agent report at line 1 refused: can't read \"s\": a report may not read more than 1048576 characters "
+         "from its variables"},
+        {"a line of the size limit, then one longer", fits + "addHost " + std::string(3000000, 'y') + "\n", "",
+         "addHost xxxxxxxxxx\naddHost next\n",
+         "agent report at line 2 refused: the report is longer than 1048576 characters"},
+        {"a report of many lines longer than its limit", "updateHost a {\n" + std::string(10, '\n') + "}\n", "20",
+         "addHost next\n", "agent report at line 1 refused: the report is longer than 20 characters"},
+        {"too many commands", commands + "\n", "", "addHost next\n",
+         "agent report at line 1 refused: command count limit exceeded"},
+        {"variables that together outgrow the limit",
+         "set a " + std::string(60, 'a') + "\nset b " + std::string(60, 'b') + "\n", "100", "addHost next\n",
+         "agent report at line 2 refused: the reports' variables may not hold more than 100 characters"},
+        {"a variable of another namespace", "set ::tcl::kept [open r.txt a]\n", "", "addHost next\n",
+         "agent report at line 1 refused: a report may set only its own variables, not ::tcl::kept"},
+        {"a report the channel ends inside", "addHost last {\n", "", "",
+         "agent report at line 1 refused: the channel ended inside the report"},
+        {"output files left open", leftOpen + "set f [open r.txt a]; puts $f ok; close $f\n", "", "addHost next\n", ""},
+    };
+    std::filesystem::path console = Write("console.tcl",
+                                          "source {" ZE_CONSOLE_TCL "}\n"
+                                          "proc addHost {name args} { puts \"addHost [string range $name 0 9]\" }\n"
+                                          "proc updateHost {args} { puts updateHost }\n"
+                                          "set env(KITVANE_AGENT_REPORTS) [file join [pwd] reports]\n"
+                                          "set env(KITVANE_OUTPUT_DIRECTORY) [pwd]\n"
+                                          "if {[lindex $argv 0] ne {}} {\n"
+                                          "    set env(KITVANE_REPORT_SIZE_LIMIT) [lindex $argv 0]\n"
+                                          "}\n"
+                                          "zask_processTcl\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "r.txt");
+        Write("reports", c.reports + "addHost next\n");
+        const zeconsole::AgentRun run =
+            zeconsole::RunTclShell(dir, {console.string(), c.sizeLimit}, std::chrono::seconds(20));
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), c.refusal);
+    }
+    EXPECT_EQ(Read("r.txt"), "ok\n");  // the last case: 2000 files left open, and the next report still opens one
+}
+
+// Tcl's own limits on a report: one that runs longer than its time (a
+// loop, were the child to hold `while`) or more commands than its count
+// ends with the limit's error, and the next report runs.
+TEST_F(StandInAgent, AReportEndsAtItsTimeAndCommandLimits)
+{
+    std::filesystem::path script = Write("limits.tcl",
+                                         "source {" ZE_CONSOLE_TCL "}\n"
+                                         "set env(KITVANE_REPORT_MILLISECONDS) 300\n"
+                                         "set env(KITVANE_REPORT_COMMANDS) 1000\n"
+                                         "set child [zask_reportInterpreter]\n"
+                                         "interp expose $child while\n"
+                                         "interp expose $child incr\n"
+                                         "foreach report {{while 1 {}} {set i 0; while 1 {incr i}}\n"
+                                         "        {set i 0; while {$i < 100} {incr i}; set i}} {\n"
+                                         "    catch {zask_evaluateReport $child $report} result\n"
+                                         "    puts $result\n"
+                                         "}\n");
+    const zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()}, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "time limit exceeded\ncommand count limit exceeded\n100\n");
 }
 
 }  // namespace

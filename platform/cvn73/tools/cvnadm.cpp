@@ -33,23 +33,9 @@
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "cvn_secret.h"
+#include "zecl_command_line.h"
 
 namespace {
-
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: cvnadm create DBFILE SCRIPT [--schema NAME]\n"
-                 "       cvnadm run DBFILE SCRIPT [--schema NAME]\n"
-                 "       cvnadm adduser|passwd|dropuser DBFILE USER\n"
-                 "       cvnadm users DBFILE\n"
-                 "       cvnadm service NAME DBFILE [--services FILE]\n"
-                 "       cvnadm link DBFILE NAME SERVICE USER\n"
-                 "       cvnadm droplink DBFILE NAME\n"
-                 "       cvnadm params DBFILE FILE\n"
-                 "Passwords come from the terminal or from one line of standard input.\n");
-    return 2;
-}
 
 int Report(int code, const std::string& detail)
 {
@@ -132,22 +118,62 @@ int main(int argc, char** argv)
 {
     if (const char* cheap = std::getenv("CVN_CHEAP_PASSWORD_HASHING"); cheap && std::strcmp(cheap, "1") == 0)
         CVN_SetCheapPasswordHashing(true);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string schema = "SYSTEM", services;
-    for (std::size_t i = 0; i < args.size();) {
-        if ((args[i] == "--schema" || args[i] == "--services") && i + 1 < args.size()) {
-            (args[i] == "--schema" ? schema : services) = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        } else if (args[i].rfind("--", 0) == 0) {
-            return Usage();
-        } else {
-            ++i;
-        }
+    std::string schema = "SYSTEM", services, db, script, user, name, service;
+    zecl::CommandLine line("cvnadm", "Administers the embedded Corvan databases.", {"CVNADM-1", 2});
+    line.Option("--schema", &schema, "the schema a script's unqualified names belong to (create, run)", "NAME")
+        .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
+        .RequireCommand()
+        .Footer("Passwords come from the terminal or from one line of standard input, never from the command "
+                "line.\nExit status: 0, 1 when the database refused (a CVN- message), 2 for a wrong call.");
+    std::vector<std::pair<std::string, zecl::CommandLine*>> commands;
+    auto command = [&](const char* verb, const char* summary) -> zecl::CommandLine& {
+        zecl::CommandLine& c = line.Command(verb, summary);
+        commands.emplace_back(verb, &c);
+        return c;
+    };
+    command("create", "a new database from a script (\"-\" = standard input)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("SCRIPT", &script, "the script");
+    command("run", "runs a script on an existing database")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("SCRIPT", &script, "the script (\"-\" = standard input)");
+    for (const auto& [verb, summary] :
+         {std::pair{"adduser", "adds a user"}, std::pair{"passwd", "changes a user's password"},
+          std::pair{"dropuser", "drops a user"}}) {
+        command(verb, summary).Positional("DBFILE", &db, "the database file").Positional("USER", &user, "the user");
     }
-    if (args.empty())
-        return Usage();
-    const std::string& cmd = args[0];
+    command("users", "lists the users").Positional("DBFILE", &db, "the database file");
+    command("service", "registers a service in the services file")
+        .Positional("NAME", &name, "the service name")
+        .Positional("DBFILE", &db, "the database file");
+    command("link", "defines a database link")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("NAME", &name, "the link's name")
+        .Positional("SERVICE", &service, "the service it reaches")
+        .Positional("USER", &user, "the user it logs on as");
+    command("droplink", "drops a database link")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("NAME", &name, "the link's name");
+    command("params", "applies a parameter file to V$PARAMETER (\"-\" = standard input)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("FILE", &script, "the parameter file");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
+    std::string cmd;
+    for (const auto& [verb, c] : commands)
+        if (c->Chosen())
+            cmd = verb;
+    std::vector<std::string> args{cmd, db};
+    if (cmd == "service")
+        args = {cmd, name, db};
+    else if (cmd == "create" || cmd == "run" || cmd == "params")
+        args.push_back(script);
+    else if (cmd == "adduser" || cmd == "passwd" || cmd == "dropuser")
+        args.push_back(user);
+    else if (cmd == "link")
+        args.insert(args.end(), {name, service, user});
+    else if (cmd == "droplink")
+        args.push_back(name);
     std::string error;
     if ((cmd == "create" || cmd == "run") && args.size() == 3) {
         std::string script;
@@ -206,5 +232,5 @@ int main(int argc, char** argv)
     }
     if (cmd == "droplink" && args.size() == 3)
         return Report(CVN_DropLink(args[1], args[2], &error), error);
-    return Usage();
+    return 2;
 }

@@ -17,7 +17,12 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <set>
+#include <string>
+
 #include "zeqtui_catalogue.h"
+#include "zeqtui_resources.h"
+#include "zeqtui_window.h"
 #include "zeqtui_units.h"
 
 namespace zeqtui::test {
@@ -244,6 +249,54 @@ QString grabArtefact(QWidget& widget, const QString& name)
         return ::testing::AssertionFailure()
             << "pop-up " << id << " is " << actual.width() << " px wide, its template " << templ.width() << " px";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult labelsFit(const Window& window)
+{
+    const QWidget* top = window.widget();
+    std::string problems;
+    for (const QLabel* label : top->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(top) || label->text().isEmpty())
+            continue;
+        const QRect inside = label->contentsRect();
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        const QRect onTop(label->mapTo(top, QPoint(0, 0)), label->size());
+        std::string why;
+        if (!label->wordWrap() && label->width() < label->sizeHint().width())
+            why = std::to_string(label->width()) + " px wide, its text needs " +
+                std::to_string(label->sizeHint().width());
+        else if (label->height() < needed)
+            why = std::to_string(label->height()) + " px tall, its text needs " + std::to_string(needed);
+        else if (!top->rect().contains(onTop))
+            why = "outside the window";
+        else if (inside.isEmpty())
+            why = "no room for its text";
+        if (!why.empty())
+            problems += " \"" + label->text().toStdString() + "\" is " + why + ";";
+    }
+    if (problems.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window " << window.templateId() << ":" << problems;
+}
+
+::testing::AssertionResult everyTemplateLabelFits(const Catalogue& catalogue, const QString& name)
+{
+    std::string problems;
+    std::set<int> ids;
+    for (const QString& prefix : catalogue.prefixes()) {
+        for (const auto& entry : ResourceSet::load(prefix)->dialogs)
+            ids.insert(entry.first);
+    }
+    for (const int id : ids) {
+        const auto window = catalogue.build(id);
+        window->widget()->show();
+        grabArtefact(*window->widget(), QStringLiteral("%1_%2").arg(name).arg(id));
+        if (const ::testing::AssertionResult fits = labelsFit(*window); !fits)
+            problems += std::string(fits.message()) + "\n";
+    }
+    if (problems.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problems;
 }
 
 }  // namespace zeqtui::test

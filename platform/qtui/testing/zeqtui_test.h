@@ -98,4 +98,15 @@ QString grabArtefact(QWidget& widget, const QString& name);
 // template's unless its layout needs more.
 ::testing::AssertionResult withinTemplate(const Window& window, double factor = 1.15);
 
+// Success when every visible label of the (shown) window shows its whole
+// text: as wide as its text needs unless it wraps, as tall as its text
+// needs at its width (all lines of a wrapping label), and inside the
+// window. A failure names each label that clips its text.
+::testing::AssertionResult labelsFit(const Window& window);
+
+// Builds every dialog template of the catalogue's sets, shows it, grabs it
+// as the artefact "<name>_<id>" and checks labelsFit; a failure names the
+// template and the labels.
+::testing::AssertionResult everyTemplateLabelFits(const Catalogue& catalogue, const QString& name);
+
 }  // namespace zeqtui::test

@@ -11,6 +11,7 @@
 // bad file stops the tool with a numbered message naming the file and the
 // place in it, and exit status 1.
 #include <cstdio>
+#include <string>
 
 #include <QBuffer>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include "zecl_command_line.h"
 #include "zeqtui_error.h"
 #include "zeqtui_pictures.h"
 #include "zeqtui_resources.h"
@@ -97,14 +99,22 @@ int run(const QString& prefix, const QString& source, const QString& output)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: zeqtui_rc PREFIX SOURCE-DIR OUTPUT-DIR\n");
-        return 2;
-    }
+    std::string prefix, source, output;
+    zecl::CommandLine line("zeqtui_rc",
+                           "Checks one resource folder, draws its bitmaps and writes the Qt resource file that rcc "
+                           "compiles.",
+                           {"ZEQTUI_RC-1", 2});
+    line.Positional("PREFIX", &prefix, "the resource prefix (\":/zeres\")")
+        .Positional("SOURCE-DIR", &source, "the resource folder")
+        .Positional("OUTPUT-DIR", &output, "where the bitmaps and resources.qrc go")
+        .Footer("Exit status: 0, 1 for a bad resource file (a QTUI- message), 2 for a wrong call.");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     try {
-        return run(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return run(QString::fromLocal8Bit(prefix.c_str()), QString::fromLocal8Bit(source.c_str()),
+                   QString::fromLocal8Bit(output.c_str()));
     } catch (const zeqtui::Error& e) {
         std::fprintf(stderr, "zeqtui_rc: %s\n", e.what());
         return 1;

@@ -1,4 +1,4 @@
-// zekb [-I init-file] [-C "statements"] [-K rule-file] [-D letters]:
+// zekb [-I init-file] [-C "statements"] [-K rule-file] [-D letters] [-L words...]:
 // the rule language at the console. Runs the initialisation file (setting
 // kb_init_file or -I), then the statement text, the rule file or, with
 // neither, reads statements at the prompt until EXIT or the end of input.
@@ -10,10 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "zecl_command_line.h"
 #include "zekb_debug.h"
 #include "zeex_exception.h"
+#include "zeex_signal.h"
 #include "zekb_frontend.h"
+#include "zekb_msgids.h"
+#include "zemm_message.h"
 #include "zest_string.h"
 #include "zeut_workbench.h"
 
@@ -44,6 +50,13 @@ void Show_line(long line)
     std::fflush(stdout);
 }
 
+// Writes message 8004 (unknown option or misplaced word) for `detail`.
+void Refuse(const std::string& detail)
+{
+    zemm_signal(ZEKB_MSG_BAD_OPTION, ZEST_Arg(detail.c_str()));
+    ZEMM_Message::DumpMessages(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,8 +64,49 @@ int main(int argc, char** argv)
     ZEEX_CException::InstallTranslator("zekb");
     // The cache sizes and the message language, before anything else.
     zeut_apply_settings();
+    std::string text, file, debug, init;
+    bool ignoring = false;
+    std::vector<std::string> ignored;
+    zecl::CommandLine line("zekb",
+                           "The rule language at the console: runs the initialisation file (setting kb_init_file "
+                           "or -I), then the statement text or the rule file or, with neither, reads statements at "
+                           "the prompt until EXIT or the end of input.",
+                           {"", 1, Refuse});
+    bool statements = false;
+    line.Each(
+            "-C,-c",
+            [&](const std::string& value) {
+                text = value;
+                statements = true;
+                return std::string();
+            },
+            "statements to run (wins over -K)")
+        .Option("-K,-k", &file, "a rule file to run", "FILE")
+        .Option("-D,-d", &debug, "debug flags", "LETTERS")
+        .Option("-I,-i", &init, "the initialisation file", "FILE")
+        .Flag("-L,-l", &ignoring, "the words that follow are ignored")
+        .Rest("WORDS", &ignored, "words after -L")
+        .Footer("Exit status: 0 when the run succeeded, 1 otherwise (the messages are written out).");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
+    if (!ignored.empty() && !ignoring) {
+        Refuse(ignored.front());
+        return 1;
+    }
+    // The engine's own command line, from the options given.
+    std::vector<const char*> words{argv[0]};
+    for (const auto& [option, value] : {std::pair{"-I", &init}, std::pair{"-K", &file}, std::pair{"-D", &debug}}) {
+        if (!value->empty()) {
+            words.push_back(option);
+            words.push_back(value->c_str());
+        }
+    }
+    if (statements) {
+        words.push_back("-C");
+        words.push_back(text.c_str());
+    }
     ZEKB_TTY_Engine engine;
     ZEKB_Engine::Set_buf_cb(Show_buffer);
     ZEKB_Engine::Set_line_cb(Show_line);
-    return static_cast<int>(engine.Main(argc, argv));
+    return static_cast<int>(engine.Main(static_cast<int>(words.size()), words.data()));
 }

@@ -12,20 +12,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "zecl_command_line.h"
 #include "zepgen_emit.h"
 #include "zepgen_grammar.h"
 #include "zepgen_tables.h"
 
 namespace {
-
-const char* const usage =
-    "usage: zepgen GRAMMAR [--symbol NAME --out-dir DIR] [--report FILE] [--werror] [--verbose] [--stats]\n"
-    "  --symbol NAME   name of the zepr_grammar constant; writes DIR/NAME.cpp and DIR/NAME.h\n"
-    "  --out-dir DIR   where the two files go (default: the current directory)\n"
-    "  --report FILE   writes the symbols, FIRST/FOLLOW sets, productions and conflicts\n"
-    "  --werror        treats warnings (unexpected conflicts among them) as errors\n"
-    "  --verbose       also prints notes (expected conflicts, conflicts of the augmented FOLLOW)\n"
-    "  --stats         prints the counts of the generated tables\n";
 
 bool Write_file(const std::string& path, const std::string& text)
 {
@@ -57,43 +49,17 @@ int main(int argc, char** argv)
 {
     std::string grammar_path, symbol, out_dir = ".", report_path;
     bool werror = false, verbose = false, stats = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (arg == "--symbol")
-            ok = value(symbol);
-        else if (arg == "--out-dir")
-            ok = value(out_dir);
-        else if (arg == "--report")
-            ok = value(report_path);
-        else if (arg == "--werror")
-            werror = true;
-        else if (arg == "--verbose")
-            verbose = true;
-        else if (arg == "--stats")
-            stats = true;
-        else if (arg == "--help") {
-            std::cout << usage;
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && grammar_path.empty())
-            grammar_path = arg;
-        else
-            ok = false;
-        if (!ok) {
-            std::cerr << "zepgen: bad argument " << arg << "\n" << usage;
-            return 2;
-        }
-    }
-    if (grammar_path.empty()) {
-        std::cerr << usage;
-        return 2;
-    }
+    zecl::CommandLine line("zepgen", "The parser table generator: reads a grammar and writes its tables.",
+                           {"ZEPGEN-1", 2});
+    line.Positional("GRAMMAR", &grammar_path, "the grammar file")
+        .Option("--symbol", &symbol, "name of the zepr_grammar constant; writes DIR/NAME.cpp and DIR/NAME.h", "NAME")
+        .Option("--out-dir", &out_dir, "where the two files go (default: the current directory)", "DIR")
+        .Option("--report", &report_path, "writes the symbols, FIRST/FOLLOW sets, productions and conflicts", "FILE")
+        .Flag("--werror", &werror, "treats warnings (unexpected conflicts among them) as errors")
+        .Flag("--verbose", &verbose, "also prints notes (expected conflicts, conflicts of the augmented FOLLOW)")
+        .Flag("--stats", &stats, "prints the counts of the generated tables");
+    if (const auto status = line.Parse(argc, argv))
+        return *status;
     if (!symbol.empty() && !zepgen::Is_identifier(symbol)) {
         std::cerr << "zepgen: --symbol " << symbol << " is not a C++ identifier\n";
         return 2;

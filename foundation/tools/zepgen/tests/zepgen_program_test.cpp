@@ -103,9 +103,9 @@ TEST_F(ZepgenProgram, BadGrammarsAndCommandLinesFail)
         {bad + " --symbol t --out-dir " + m_dir.string(), 1, "bad.grammar:3: error: nonterminal t has no productions"},
         {(m_dir / "missing.grammar").string(), 1, "zepgen: cannot read "},
         {good + " --symbol 9lives", 2, "zepgen: --symbol 9lives is not a C++ identifier"},
-        {good + " --frobnicate", 2, "zepgen: bad argument --frobnicate"},
-        {good + " --symbol", 2, "zepgen: bad argument --symbol"},
-        {"", 2, "usage: zepgen GRAMMAR"},
+        {good + " --frobnicate", 2, "ZEPGEN-1: zepgen: The following argument was not expected: --frobnicate"},
+        {good + " --symbol", 2, "ZEPGEN-1: zepgen: --symbol: 1 required NAME missing"},
+        {"", 2, "ZEPGEN-1: zepgen: GRAMMAR is required"},
         {good + " --symbol t --out-dir " + (m_dir / "no" / "such").string(), 1, "zepgen: cannot write "},
     };
     for (const Case& c : cases) {

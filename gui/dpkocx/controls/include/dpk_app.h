@@ -21,9 +21,9 @@
 #include "zeqtui_catalogue.h"
 
 // The resource library of a language: "libdpkview<lang>.so" in `directory`
-// (absolute; a relative directory loads nothing). When that file does not
-// load and the language is not "us" (case ignored), "libdpkviewus.so" is
-// tried. The handle is null when neither loads.
+// (absolute; a relative directory loads nothing), the language in lower
+// case ("US" loads libdpkviewus.so). When that file does not load and the
+// language is not "us", "libdpkviewus.so" is tried. The handle is null when neither loads.
 struct ViewLibrary {
     void* handle = nullptr;
     std::string path;
@@ -68,7 +68,7 @@ public:
     // the view directory, the application name (string 0xE000), the image
     // lists (133 then 245 small, 134 then 179 large), the frame. When no
     // resource library loads: the message box "Cannot load the
-    // resoruce-only dll." with the stop icon, exit(), false. Later calls
+    // resource-only dll." with the stop icon, exit(), false. Later calls
     // answer the first result until exit().
     bool start();
     // Deletes the frame, releases the image lists and the resource library.

@@ -3,7 +3,7 @@
 //
 // Every entry point first starts the module's application (DPKApp): the
 // first call that finds no resource library shows "Cannot load the
-// resoruce-only dll." and fails. A QApplication must exist on the calling
+// resource-only dll." and fails. A QApplication must exist on the calling
 // thread (the GUI thread); every call comes from that thread.
 #pragma once
 

@@ -3,12 +3,13 @@
 #include "dpk_app.h"
 
 #include <dlfcn.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -73,9 +74,14 @@ ViewLibrary loadViewLibrary(const std::string& language, const std::string& dire
     if (directory.empty() || directory.front() != '/')
         return out;
     const std::filesystem::path dir(directory);
-    std::string path = (dir / ("libdpkview" + language + ".so")).string();
+    // The file name has the language in lower case, as the resource
+    // loader's libraries do, whatever the case of the setting.
+    std::string lower = language;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string path = (dir / ("libdpkview" + lower + ".so")).string();
     out.handle = openIfPresent(path);
-    if (!out.handle && ::strcasecmp(language.c_str(), "us") != 0) {
+    if (!out.handle && lower != "us") {
         path = (dir / "libdpkviewus.so").string();
         out.handle = openIfPresent(path);
     }
@@ -135,7 +141,7 @@ bool DPKApp::start()
         smallImages_ = catalogue_->imageList({133, 245});
         largeImages_ = catalogue_->imageList({134, 179});
     } catch (const std::exception&) {
-        zeqtui::messageBox(nullptr, QStringLiteral("Cannot load the resoruce-only dll."), QString(),
+        zeqtui::messageBox(nullptr, QStringLiteral("Cannot load the resource-only dll."), QString(),
                            zeqtui::Buttons::Ok, zeqtui::Icon::Stop);
         exit();
         return false;

@@ -86,8 +86,11 @@ TEST(Module, ResourceLibraryFallback)
         {"de", {"libdpkviewde.so", "libdpkviewus.so"}, "libdpkviewde.so"},
         {"de", {"libdpkviewus.so"}, "libdpkviewus.so"},  // another language missing: the American one
         {"us", {}, ""},
-        {"US", {"libdpkviewUS.so"}, "libdpkviewUS.so"},
-        {"US", {"libdpkviewus.so"}, ""},  // "us" in any case is not tried again
+        // The file name has the language in lower case, whatever the setting's case.
+        {"US", {"libdpkviewus.so"}, "libdpkviewus.so"},
+        {"Us", {"libdpkviewUS.so"}, ""},
+        {"DE", {"libdpkviewde.so", "libdpkviewus.so"}, "libdpkviewde.so"},
+        {"DE", {"libdpkviewus.so"}, "libdpkviewus.so"},
         {"de", {}, ""},
     };
     for (const auto& c : cases) {
@@ -114,7 +117,7 @@ TEST(Module, NoResourceLibraryFailsTheCall)
     DPKApp::instance().setViewDirectory(empty.path.string());
     zeqtui::test::ModalScript script;
     script.step(0, "the start's message")
-        .expectText(zeqtui::kMessageTextId, "Cannot load the resoruce-only dll.")
+        .expectText(zeqtui::kMessageTextId, "Cannot load the resource-only dll.")
         .click(zeqtui::AnswerOk);
     EXPECT_EQ(DllRegisterServer(), kSelfRegTypeLib);
     EXPECT_FALSE(DPKApp::instance().started());
@@ -238,6 +241,13 @@ TEST(Module, TemplatesKeepTheirSizes)
         EXPECT_TRUE(zeqtui::test::withinTemplate(*window)) << id;
         zeqtui::test::grabArtefact(*window->widget(), QStringLiteral("dpkview_%1").arg(id));
     }
+}
+
+// Every label of every template of the task controls shows its whole text.
+TEST(Module, EveryLabelOfEveryTemplateFitsItsText)
+{
+    startApp();
+    EXPECT_TRUE(zeqtui::test::everyTemplateLabelFits(DPKApp::instance().catalogue(), QStringLiteral("dpkview_labels")));
 }
 
 TEST_F(Controls, ConsoleStopFreesTheCacheOnceNoControlHoldsIt)

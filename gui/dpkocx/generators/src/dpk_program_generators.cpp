@@ -41,12 +41,13 @@ std::string generateExecuteProgramTcl(const ParallelStatement&, const ParallelOp
         if (!values.empty())
             replaceAll(command, nlsString(placeholderID), StringParameter(values.front()).value());
     }
-    // The program is the first blank-delimited word; the arguments the rest
-    // after the blanks that follow it.
-    std::size_t start = command.find_first_not_of(' ');
-    std::size_t end = start == std::string::npos ? std::string::npos : command.find(' ', start);
+    // The program is the first word delimited by white space (blanks and
+    // tabs); the arguments the rest after the white space that follows it.
+    constexpr const char* kWhite = " \t";
+    std::size_t start = command.find_first_not_of(kWhite);
+    std::size_t end = start == std::string::npos ? std::string::npos : command.find_first_of(kWhite, start);
     std::string program = start == std::string::npos ? "" : command.substr(start, end - start);
-    std::size_t rest = end == std::string::npos ? std::string::npos : command.find_first_not_of(' ', end);
+    std::size_t rest = end == std::string::npos ? std::string::npos : command.find_first_not_of(kWhite, end);
     std::string arguments = rest == std::string::npos ? "" : command.substr(rest);
     std::string directory = ".";
     const ActualParameterList& directories = parameters.find(nlsString(12));

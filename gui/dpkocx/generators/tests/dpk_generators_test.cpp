@@ -99,6 +99,11 @@ TEST_F(Generators, ExecuteProgramSubstitutesThenSplitsAtTheFirstWord)
         {{{11, p16 + " x"}, {14, "my prog [exec rm -rf .]"}},
          "set program my\nset arguments {prog [exec rm -rf .] x}\n" + tail},
         {{{11, "single"}}, "set program single\nset arguments {}\n" + tail},
+        // A tab is white space as a blank is: it ends the program's name and
+        // goes with the blanks before the arguments; inside them it stays.
+        {{{11, "backup.exe\t-full x"}}, "set program backup.exe\nset arguments {-full x}\n" + tail},
+        {{{11, "\t prog \t\ta\tb"}}, "set program prog\nset arguments " + tclListElement("a\tb") + "\n" + tail},
+        {{{11, "\t\t"}}, "set program {}\nset arguments {}\n" + tail},
         {{{11, ""}}, "set program {}\nset arguments {}\n" + tail},
         {{{11, "x"}, {12, "."}}, "set program x\nset arguments {}\n" + tail},
         {{{11, "x"}, {12, ""}},

@@ -16,6 +16,7 @@ inline constexpr long ZEUI_MSG_CAPTION_CONTINUE = 23005;
 inline constexpr long ZEUI_MSG_CAPTION_OK = 23006;
 inline constexpr long ZEUI_MSG_CAPTION_CANCEL = 23007;
 
+inline constexpr long ZEUI_MSG_DELETE_SESSION = 23008;
 inline constexpr long ZEUI_MSG_CANCEL_PROCESS = 23009;
 inline constexpr long ZEUI_MSG_DETAILS_FULL = 23010;
 // The error pattern: a fault, an error, a cancel, a framework failure, the
@@ -31,12 +32,28 @@ inline constexpr long ZEUI_MSG_NO_TEXT = 23023;
 inline constexpr long ZEUI_MSG_ABOUT = 23036;
 inline constexpr long ZEUI_MSG_DONE = 23040;
 inline constexpr long ZEUI_MSG_LOADING_SAMPLE = 23046;
+inline constexpr long ZEUI_MSG_ANALYSIS_REPORT_PROGRESS = 23053;
+inline constexpr long ZEUI_MSG_SESSION_REPORT_PROGRESS = 23054;
+inline constexpr long ZEUI_MSG_PURGE_SCHEMA = 23058;
 inline constexpr long ZEUI_MSG_SOME_PROCESS = 23081;
+inline constexpr long ZEUI_MSG_UNTITLED = 23108;
 inline constexpr long ZEUI_MSG_CLOSE_SAMPLE = 23113;
+// The analysis report's questions, the file dialogs' titles and filter.
+inline constexpr long ZEUI_MSG_ANALYSIS_INCOMPLETE = 23138;
+inline constexpr long ZEUI_MSG_ANALYSIS_REJECTIONS = 23139;
+inline constexpr long ZEUI_MSG_ANALYSIS_REPORT_TITLE = 23140;
+inline constexpr long ZEUI_MSG_REPORT_FILTER = 23141;
+inline constexpr long ZEUI_MSG_SESSION_REPORT_TITLE = 23142;
 // Context messages: what the action is called in the error pattern.
 inline constexpr long ZEUI_MSG_CTX_WORKBENCH = 23146;
+inline constexpr long ZEUI_MSG_CTX_OPEN = 23160;
+inline constexpr long ZEUI_MSG_CTX_PURGE = 23161;
 inline constexpr long ZEUI_MSG_CTX_SAMPLE = 23175;
 inline constexpr long ZEUI_MSG_CTX_LOGON = 23182;
+inline constexpr long ZEUI_MSG_CTX_SESSIONS = 23186;
+inline constexpr long ZEUI_MSG_CTX_ANALYSIS_REPORT = 23193;
+inline constexpr long ZEUI_MSG_CTX_SESSION_REPORT = 23194;
+inline constexpr long ZEUI_MSG_CTX_DELETE = 23196;
 inline constexpr long ZEUI_MSG_CTX_CHECK = 23200;
 inline constexpr long ZEUI_MSG_EMPTY_USER = 23211;
 // The face of the fixed-pitch font of the message details.
@@ -51,3 +68,11 @@ inline constexpr long ZEUI_MSG_NO_HELP = 23252;
 inline constexpr long ZEUI_MSG_NO_DISPLAY = 23253;
 inline constexpr long ZEUI_MSG_ABOUT_NOTICE = 23254;
 inline constexpr long ZEUI_MSG_SAMPLE_REFUSED = 23255;
+// A delete that failed; the page of a window not in this version yet; a
+// file that a report would replace; the job notification's line; the
+// no-session page's version text.
+inline constexpr long ZEUI_MSG_DELETE_FAILED = 23256;
+inline constexpr long ZEUI_MSG_PAGE_NOT_BUILT = 23257;
+inline constexpr long ZEUI_MSG_REPLACE_FILE = 23258;
+inline constexpr long ZEUI_MSG_JOB_NOTIFICATION = 23259;
+inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;

@@ -42,6 +42,8 @@ public:
     static long Current();
     // How many markers are alive.
     static std::size_t Depth();
+    // Whether a marker of that process is alive (innermost or not).
+    static bool Runs(long status);
 };
 
 // The name of a process: its message, or message 23081 when it has none.

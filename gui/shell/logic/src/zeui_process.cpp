@@ -51,6 +51,15 @@ std::size_t ZEUI_RunningProcess::Depth()
     return Processes().size();
 }
 
+bool ZEUI_RunningProcess::Runs(long status)
+{
+    for (long running : Processes()) {
+        if (running == status)
+            return true;
+    }
+    return false;
+}
+
 ZEST_String zeui_process_text(long status)
 {
     ZEST_String text;

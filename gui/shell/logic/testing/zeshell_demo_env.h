@@ -1,6 +1,8 @@
 // The test setting of the shell's tests, logic and view alike: a private
-// copy of the demo setting the build made once (build-demo: the demo
-// repository, fresh as a first start finds it, and the demo instance), its
+// copy of a demo setting the build made once (build-demo: the demo
+// repository, fresh as a first start finds it, and the demo instance; or,
+// for a ShellRoadTest, the same after one run of zetune: the session ROAD_1
+// collected and analysed, its reports beside it), its
 // services file as CVN_SERVICES, the start log and the configuration inside
 // the copy. The repository's password is build-demo's default, read as the
 // program reads it (ZE_DEMO_PASSWORD), never written on a command line.
@@ -24,6 +26,7 @@
 #include "zeex_exception.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "zeui_logon.h"
 #include "zeut_workbench.h"
 #include "zeli_list.h"
 #include "zeva_int.h"
@@ -33,10 +36,10 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        ASSERT_TRUE(fs::is_regular_file(std::string(ZESHELL_DEMO) + "/build-demo.done"))
-            << "the demo setting is not built in " << ZESHELL_DEMO;
+        ASSERT_TRUE(fs::is_regular_file(std::string(m_template) + "/build-demo.done"))
+            << "the demo setting is not built in " << m_template;
         m_demo = m_scratch.Path("demo");
-        fs::copy(ZESHELL_DEMO, m_demo, fs::copy_options::recursive);
+        fs::copy(m_template, m_demo, fs::copy_options::recursive);
         ::chmod(m_demo.c_str(), 0700);
         setenv("CVN_SERVICES", (m_demo + "/services").c_str(), 1);
         setenv("XDG_CONFIG_HOME", m_scratch.Path("config").c_str(), 1);
@@ -62,6 +65,18 @@ protected:
     static constexpr const char* kUser = "ANALYST";
     static constexpr const char* kPassword = "analyst";
     static constexpr const char* kService = "repo";
+
+    // Logs on to the copy's repository as the demo's analyst through the
+    // logon logic, as the Connect Repository dialog does; false when
+    // refused.
+    static bool LogOnAnalyst()
+    {
+        ZEUI_Logon logon;
+        logon.User() = kUser;
+        logon.Password() = kPassword;
+        logon.Service() = kService;
+        return logon.Ok();
+    }
 
     // Runs statements on the copy's repository through a log-on of its own.
     static void RepositorySql(std::initializer_list<const char*> statements)
@@ -107,6 +122,21 @@ protected:
 
     std::string StartLog() const { return m_scratch.Path("zestart.log"); }
 
+    // The setting copied.
+    const char* m_template = ZESHELL_DEMO;
     ZeScratchDir m_scratch;
     std::string m_demo;
+};
+
+// The setting after zetune's run: ROAD_1 and its reports.
+class ShellRoadTest : public ShellDemoTest {
+protected:
+    ShellRoadTest() { m_template = ZESHELL_ROAD; }
+
+    // The id of the session of that name (-999 when none).
+    static long SessionId(const std::string& name)
+    {
+        const std::string sql = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = '" + name + "'";
+        return RepositoryNumber(sql.c_str());
+    }
 };

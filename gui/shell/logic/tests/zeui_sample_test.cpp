@@ -108,11 +108,7 @@ TEST_F(Sample, AMissingScriptIsReportedWithTheCommandsContext)
 // through the packages into the repository.
 TEST_F(Sample, TheScriptRunsUnderItsProcess)
 {
-    ZEUI_Logon logon;
-    logon.User() = kUser;
-    logon.Password() = kPassword;
-    logon.Service() = kService;
-    ASSERT_TRUE(logon.Ok());
+    ASSERT_TRUE(LogOnAnalyst());
     ASSERT_TRUE(zeui_check_repository());
     WriteScript(m_lib,
                 "ADD_PACKAGE ('user_rule', 'zeglue');\n"

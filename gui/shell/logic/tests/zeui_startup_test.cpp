@@ -33,16 +33,6 @@ protected:
         ShellDemoTest::TearDown();
     }
 
-    // Logs on as the demo's analyst through the logon.
-    void LogOn()
-    {
-        ZEUI_Logon logon;
-        logon.User() = kUser;
-        logon.Password() = kPassword;
-        logon.Service() = kService;
-        ASSERT_TRUE(logon.Ok());
-    }
-
     // Every text the front end showed, and the start log.
     std::string Everything() const
     {
@@ -165,7 +155,7 @@ TEST_F(Startup, TheRepositoryCheckFollowsTheRepositorysState)
         m_frontend.shown.clear();
         RepositorySql({"DELETE FROM ZE_REP_CONTROL", "DELETE FROM ZE_USER_RULE"});
         c.prepare();
-        LogOn();
+        ASSERT_TRUE(LogOnAnalyst());
         EXPECT_EQ(zeui_check_repository(), c.ok);
         ZEDB_ConnectionMgr::DisconnectRepository();
         EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_REP_CONTROL"), 1);
@@ -178,7 +168,7 @@ TEST_F(Startup, TheRepositoryCheckFollowsTheRepositorysState)
             EXPECT_GT(rules, 0);
             // The next start finds it prepared: the rules are not loaded again.
             RepositorySql({"UPDATE ZE_USER_RULE SET ZE_INT = 12345 WHERE ZE_OWNER_ID = 0"});
-            LogOn();
+            ASSERT_TRUE(LogOnAnalyst());
             EXPECT_TRUE(zeui_check_repository());
             ZEDB_ConnectionMgr::DisconnectRepository();
             EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE"), rules);
@@ -199,7 +189,7 @@ TEST_F(Startup, TheRepositoryCheckFollowsTheRepositorysState)
 // the check is recoverable: 5024 fails the check, Abort ends the program.
 TEST_F(Startup, AFailingCheckIsRecoverableUnlessTheTableIsUnreadable)
 {
-    LogOn();
+    ASSERT_TRUE(LogOnAnalyst());
     RepositorySql({"DROP TABLE ZE_REP_CONTROL"});
     EXPECT_FALSE(zeui_check_repository());
     EXPECT_NE(m_frontend.shown.at(0).details.find("ZE-07041"), std::string::npos);
@@ -208,7 +198,7 @@ TEST_F(Startup, AFailingCheckIsRecoverableUnlessTheTableIsUnreadable)
 
 TEST_F(Startup, ADatabaseFailureInTheCheckMayBeGivenUpOrEndTheProgram)
 {
-    LogOn();
+    ASSERT_TRUE(LogOnAnalyst());
     ASSERT_TRUE(zeui_check_repository());
     for (long answer : {ZEUI_ID_CONTINUE, ZEUI_ID_ABORT}) {
         zeui_clear_quit();
@@ -260,22 +250,18 @@ TEST_F(Startup, EachFailedStepHasItsExitStatus)
 
     ControlRow(407, "4.0.7");
     Steps refused;
-    refused.logon = [this] {
-        LogOn();
-        return true;
-    };
+    refused.logon = [] { return LogOnAnalyst(); };
     EXPECT_EQ(refused.Start(), ZEUI_EXIT_REPOSITORY);
     ZEDB_ConnectionMgr::DisconnectRepository();
 
     zeui_clear_quit();
     RepositorySql({"DELETE FROM ZE_REP_CONTROL"});
     Steps started;
-    started.logon = [this] {
+    started.logon = [] {
         // The logon and the check report progress in the work-in-progress
         // window.
         zeut_wip_message(ZEUI_MSG_LOADING_SAMPLE);
-        LogOn();
-        return true;
+        return LogOnAnalyst();
     };
     static std::vector<std::string> wip;
     wip.clear();

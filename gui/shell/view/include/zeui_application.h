@@ -15,6 +15,7 @@
 
 #include "zeui_startup.h"
 
+class ZEUI_Document;
 class ZEUI_MainFrame;
 class ZEUI_Logon;
 class ZEUI_WorkInProgressDialog;
@@ -42,6 +43,7 @@ public:
     // The application while it runs (its windows for the view and tests).
     static ZEUI_Application* Current();
     ZEUI_MainFrame* MainFrame() const { return m_frame.get(); }
+    ZEUI_Document* Document() const { return m_document.get(); }
     // The user of the successful logon.
     const std::string& RepositoryUser() const { return m_repositoryUser; }
 
@@ -65,6 +67,7 @@ private:
 
     ZEUI_Options m_options;
     std::unique_ptr<Frontend> m_frontend;
+    std::unique_ptr<ZEUI_Document> m_document;
     std::unique_ptr<ZEUI_MainFrame> m_frame;
     std::unique_ptr<ZEUI_WorkInProgressDialog> m_wip;
     std::string m_repositoryUser;

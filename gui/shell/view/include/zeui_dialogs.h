@@ -3,7 +3,11 @@
 // work-in-progress window (template 305, modeless).
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "zeqtui_window.h"
+#include "zeui_sessions.h"
 
 class ZEUI_Logon;
 
@@ -55,4 +59,24 @@ public:
 
     void SetText(const QString& text);
     QString Text() const;
+};
+
+// Open Tuning Session (template 170): the sessions in list order in the
+// list box 1049, the first one chosen and its name in 1001; a selection
+// chooses another, a double click is OK. Without sessions OK, the list and
+// the name are disabled.
+class ZEUI_OpenSessionDialog : public zeqtui::Dialog {
+public:
+    ZEUI_OpenSessionDialog(std::vector<ZEUI_SessionEntry> sessions, QWidget* parent = nullptr);
+
+    // The chosen session (after OK).
+    std::optional<ZEUI_SessionEntry> Chosen() const;
+
+protected:
+    void onInitDialog() override;
+
+private:
+    void Choose(int index);
+    std::vector<ZEUI_SessionEntry> m_sessions;
+    int m_chosen = -1;
 };

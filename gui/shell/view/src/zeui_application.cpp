@@ -17,6 +17,7 @@
 #include "zeqtui_units.h"
 #include "zeres_ids.h"
 #include "zeui_dialogs.h"
+#include "zeui_document.h"
 #include "zeui_exit.h"
 #include "zeui_frontend.h"
 #include "zeui_logon.h"
@@ -27,6 +28,7 @@
 #include "zeui_process.h"
 #include "zeui_qt.h"
 #include "zeui_sample.h"
+#include "zeui_view.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -184,7 +186,9 @@ void ZEUI_Application::ExitInstance()
             ZEMM_Message::Purge();
         }
     }
+    // The view goes with the frame, before the document it observes.
     m_frame.reset();
+    m_document.reset();
     zeqtui::setHelpHandler({});
     zeui_install_frontend(nullptr);
     m_frontend.reset();
@@ -210,11 +214,7 @@ bool ZEUI_Application::LoadResources()
 void ZEUI_Application::CreateMainFrame()
 {
     m_frame = std::make_unique<ZEUI_MainFrame>();
-    // The view: the form of template 169, which the frame fits around.
-    QWidget* view = zeui_catalogue().build(zeres::dlg::kViewForm).release()->widget();
-    view->setMinimumSize(
-        zeqtui::dialogUnits(view->font()).pixels(zeui_catalogue().dialogTemplate(zeres::dlg::kViewForm).size));
-    m_frame->SetView(view);
+    m_document = std::make_unique<ZEUI_Document>();
     m_frame->SetHandler(cmd::kAppAbout, [this] { OnAppAbout(); });
     m_frame->SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame->SetHandler(cmd::kCancelProcess, [this] { OnCancelProcess(); });
@@ -223,6 +223,12 @@ void ZEUI_Application::CreateMainFrame()
     m_frame->SetHandler(cmd::kContextHelp, [this] { OnHelp(kFrameHelp); });
     m_frame->SetHandler(cmd::kHelpIndex, [this] { OnHelp(0); });
     m_frame->SetHandler(cmd::kHelpUsing, [this] { OnHelp(0); });
+    // The view: the form of template 169 holding the main tab sheet, which
+    // the frame fits around; it takes the session-level commands.
+    auto* view = new ZEUI_View(*m_document, *m_frame);
+    view->setMinimumSize(
+        zeqtui::dialogUnits(view->font()).pixels(zeui_catalogue().dialogTemplate(zeres::dlg::kViewForm).size));
+    m_frame->SetView(view);
 }
 
 bool ZEUI_Application::RunLogon()
@@ -267,6 +273,15 @@ void ZEUI_Application::OnCancelProcess()
 
 void ZEUI_Application::OnLoadSample()
 {
+    // The sample makes the sample session again: an open sample session is
+    // closed first, when the user agrees; another session stays open.
+    if (m_document && m_document->HasSession() && m_document->Session().SampleSession() != 0) {
+        if (zeui_message(ZEUI_MSG_CLOSE_SAMPLE, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
+            ZEUI_ID_YES)
+            return;
+        if (!m_document->Close())
+            return;
+    }
     zeui_load_sample(std::string(zeut_library_directory().View()));
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_qt.h"
+#include "zest_visible.h"
 
 namespace {
 
@@ -136,4 +138,43 @@ void ZEUI_WorkInProgressDialog::SetText(const QString& text)
 QString ZEUI_WorkInProgressDialog::Text() const
 {
     return itemAs<QLabel>(ctl::kProgressText)->text();
+}
+
+ZEUI_OpenSessionDialog::ZEUI_OpenSessionDialog(std::vector<ZEUI_SessionEntry> sessions, QWidget* parent)
+    : Dialog(zeui_catalogue(), zeres::dlg::kOpenSession, parent), m_sessions(std::move(sessions))
+{
+    auto* list = itemAs<QListWidget>(ctl::kSessionList);
+    for (const ZEUI_SessionEntry& s : m_sessions)
+        list->addItem(zeui_qt(zest_visible(s.name)));
+    on(ctl::kSessionList, zeqtui::Notify::SelChange, [this](const zeqtui::Event& e) { Choose(e.index); });
+    on(ctl::kSessionList, zeqtui::Notify::DoubleClick, [this](const zeqtui::Event&) { onOk(); });
+}
+
+void ZEUI_OpenSessionDialog::onInitDialog()
+{
+    auto* list = itemAs<QListWidget>(ctl::kSessionList);
+    if (m_sessions.empty()) {
+        item(ctl::kOk)->setEnabled(false);
+        list->setEnabled(false);
+        item(ctl::kChosenSession)->setEnabled(false);
+        return;
+    }
+    list->setCurrentRow(0);
+    list->setFocus();
+    Choose(0);
+}
+
+void ZEUI_OpenSessionDialog::Choose(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_sessions.size()))
+        return;
+    m_chosen = index;
+    itemAs<QLineEdit>(ctl::kChosenSession)->setText(zeui_qt(zest_visible(m_sessions[index].name)));
+}
+
+std::optional<ZEUI_SessionEntry> ZEUI_OpenSessionDialog::Chosen() const
+{
+    if (m_chosen < 0)
+        return std::nullopt;
+    return m_sessions[m_chosen];
 }

@@ -22,6 +22,7 @@
 #include "zeui_main_frame.h"
 #include "zeui_msgids.h"
 #include "zeui_process.h"
+#include "zeui_view.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ using zeqtui::test::ModalScript;
 
 class Application : public ShellDemoTest {
 protected:
+    // The pages as the program registers them.
+    void SetUp() override
+    {
+        ShellDemoTest::SetUp();
+        zeui_register_shell_pages();
+    }
+    void TearDown() override
+    {
+        zeui_clear_pages();
+        ShellDemoTest::TearDown();
+    }
+
     static ZEUI_Options Analyst(const char* password = kPassword) { return ZEUI_Options{kUser, password, kService}; }
 
     // Runs the program; `inLoop` runs once its event loop has started (the

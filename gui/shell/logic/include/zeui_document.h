@@ -1,0 +1,141 @@
+// The document: the one tuning session the GUI has open (or none), the
+// meeting point of the work pages (whether a process runs, which pages must
+// reload because another changed their data) and the session-level flows:
+// open, new (no session), close, delete, the interrupted schema
+// collections of a session just opened, and the automation object
+// "Zeui.Document" that a console may call.
+//
+// It holds no window: its observer (the view) rebuilds the main tab sheet
+// when the document changes and refreshes the page that is shown. A session
+// is open exactly when the session's id is not -999.
+//
+// GUI thread only; one document (ZEUI_Document::The()).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "zeob_tunesession.h"
+
+class ZELI_List;
+
+namespace zeole {
+class Dispatch;
+class Registration;
+class Variant;
+}  // namespace zeole
+
+// The pages of the main tab sheet by template id, and their fixed indexes
+// while a session is open.
+inline constexpr int ZEUI_PAGE_COLLECT = 161;
+inline constexpr int ZEUI_PAGE_EDIT = 187;
+inline constexpr int ZEUI_PAGE_ANALYZE = 166;
+inline constexpr int ZEUI_PAGE_RECOMMENDATIONS = 172;
+inline constexpr int ZEUI_PAGE_IMPLEMENT = 164;
+inline constexpr int ZEUI_PAGE_NO_SESSION = 286;
+// The Scope page and the rule pages report changes too.
+inline constexpr int ZEUI_PAGE_SCOPE = 191;
+inline constexpr int ZEUI_PAGE_RULES = 242;
+inline constexpr int ZEUI_WORK_PAGES[5] = {ZEUI_PAGE_COLLECT, ZEUI_PAGE_EDIT, ZEUI_PAGE_ANALYZE,
+                                           ZEUI_PAGE_RECOMMENDATIONS, ZEUI_PAGE_IMPLEMENT};
+
+// What the document asks of the view.
+class ZEUI_DocumentObserver {
+public:
+    virtual ~ZEUI_DocumentObserver();
+    // The document was (re)initialised: rebuild the sheet for its session.
+    virtual void DocumentChanged() = 0;
+    // The index of the sheet's page that is shown (-1: none).
+    virtual int ActivePage() const = 0;
+    // Let page `index` of the sheet reload when it is stale.
+    virtual void RefreshPage(int index) = 0;
+};
+
+class ZEUI_Document {
+public:
+    // The document; registers "Zeui.Document" as a running automation
+    // object for its life.
+    ZEUI_Document();
+    ~ZEUI_Document();
+    ZEUI_Document(const ZEUI_Document&) = delete;
+    ZEUI_Document& operator=(const ZEUI_Document&) = delete;
+
+    // The document while one exists (null otherwise).
+    static ZEUI_Document* The();
+
+    void SetObserver(ZEUI_DocumentObserver* observer) { m_observer = observer; }
+
+    bool HasSession() const { return m_session->Id() != -999; }
+    ZEOB_Tunesession& Session() { return *m_session; }
+    const std::string& SessionName() const { return m_name; }
+    // The window title: the session's name, or message 23108 without one.
+    std::string Title() const;
+
+    // No session (start-up, after a close): the view shows the no-session
+    // page.
+    void New();
+    // Opens session id (named name): the session is read into a new object
+    // under the error pattern (context 23160; Retry reads again) and takes
+    // the place of the open one only when the read succeeded, so a failed
+    // open leaves the previous session, name and pages as they were. Then
+    // progress 23040, the interrupted schemas settled, and the view rebuilt.
+    // True when the session is open.
+    bool Open(long id, const std::string& name);
+    // Closes the session: refused with 23020 while a process runs; else no
+    // session. True when closed.
+    bool Close();
+    // Delete Session: guarded; the question 23008; the session deleted in a
+    // transaction under the pattern (context 23196, Retry deletes again);
+    // then closed. A delete that fails keeps the session open and says
+    // (23256) that it may be incomplete. True when deleted.
+    bool Delete();
+
+    // Marks the pages that show what page `pageId` changed (161 a
+    // collection, 166 an analysis, 187 an object edit, 191 the scope, 242
+    // the session's rules; any other id none) and, for 191 and 242,
+    // refreshes the page that is shown.
+    void MarkPagesStale(int pageId);
+    // The stale flag of a work page (its template id); a page clears its
+    // own after reloading.
+    bool Stale(int pageId) const;
+    void ClearStale(int pageId);
+
+    // A process runs (any, or the one given); with warn, message 23020
+    // names the innermost one first.
+    static bool IsProcessRunning(bool warn);
+    static bool IsRunning(long status, bool warn);
+    static bool IsCollecting(bool warn);
+    static bool IsAnalyzing(bool warn);
+
+    // The schemas of the open session whose collection was interrupted:
+    // for each in order, 23058 asks whether to purge it (Yes) or keep its
+    // rows (No), and the session settles it under the pattern (context
+    // 23161).
+    void PurgeIncompleteObjects();
+    void ClearIncompleteObjects();
+
+    // The automation methods: SetLogonInfo changes nothing and keeps
+    // nothing; JobNotification shows the job's line (message 23259) built
+    // from the notification's values by type (see the .cpp), capped.
+    void SetLogonInfo();
+    void JobNotification(const zeole::Variant& notification);
+    // The document's automation object (what "Zeui.Document" runs).
+    std::shared_ptr<zeole::Dispatch> AutomationObject() const { return m_automation; }
+
+private:
+    void Changed();
+
+    std::unique_ptr<ZEOB_Tunesession> m_session;
+    std::string m_name;
+    std::map<int, bool> m_stale;
+    std::unique_ptr<ZELI_List> m_incomplete;
+    ZEUI_DocumentObserver* m_observer = nullptr;
+    std::shared_ptr<zeole::Dispatch> m_automation;
+    std::unique_ptr<zeole::Registration> m_registration;
+};
+
+// The text message 23259 shows for a job notification (its five values by
+// type, each capped at ZEUI_JOB_TEXT_MAX characters and made visible).
+inline constexpr std::size_t ZEUI_JOB_TEXT_MAX = 255;
+std::string zeui_job_notification_text(const zeole::Variant& notification);

@@ -1,0 +1,95 @@
+// The view and its main tab sheet. The view is the form (template 169) in
+// the main window that holds the sheet; it rebuilds the sheet whenever the
+// document changes (no session: the no-session page alone, tab row hidden;
+// a session: the five work pages in their fixed order, Collect first), runs
+// the session-level commands (Open, Close, Delete, Exit, the two reports)
+// and tells the main window what its enabling rules read.
+//
+// The pages come from the page table, which the program fills: the shell
+// does not know the workflow pages. A page the table does not hold is a
+// plain page that says it is not part of this version yet.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QTabWidget>
+#include <QWidget>
+
+#include "zeui_commands.h"
+#include "zeui_document.h"
+
+class ZEUI_MainFrame;
+
+// A page of the main tab sheet that reloads when its data changed
+// elsewhere (the document's stale flag of its template).
+class ZEUI_WorkPage {
+public:
+    virtual ~ZEUI_WorkPage();
+    // Reloads when the document marked the page stale, then clears the
+    // flag. Called when the page is shown and for the page that is shown
+    // after a change of scope or rules.
+    virtual void RefreshIfStale() = 0;
+};
+
+// Makes the page of a template as a child of parent.
+using ZEUI_PageMaker = std::function<QWidget*(QWidget* parent)>;
+// The page table: the program registers a maker per template id (286 and
+// the five work pages).
+void zeui_register_page(int templateId, ZEUI_PageMaker maker);
+void zeui_clear_pages();
+// The page of the template: the registered one, or the plain page.
+QWidget* zeui_make_page(int templateId, QWidget* parent);
+// Registers the shell's own page: the no-session page (286).
+void zeui_register_shell_pages();
+
+class ZEUI_MainPropertySheet : public QTabWidget {
+public:
+    // The no-session page, or the five work pages in order.
+    ZEUI_MainPropertySheet(bool session, QWidget* parent);
+    ~ZEUI_MainPropertySheet() override;
+    // The sheet made last (null while there is none).
+    static ZEUI_MainPropertySheet* The();
+    // The page's RefreshIfStale, when it has one.
+    void RefreshPage(int index);
+};
+
+class ZEUI_View : public QWidget, public ZEUI_DocumentObserver {
+public:
+    // The view in frame, over the document: builds the first sheet and
+    // registers the session-level commands with the frame.
+    ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame);
+    ~ZEUI_View() override;
+
+    ZEUI_MainPropertySheet* Sheet() const { return m_sheet; }
+    // What the enabling rules read.
+    ZEUI_CommandContext Context() const;
+
+    // ZEUI_DocumentObserver
+    void DocumentChanged() override;
+    int ActivePage() const override;
+    void RefreshPage(int index) override;
+
+    // The commands.
+    void OnFileOpen();
+    void OnFileClose();
+    void OnDeleteSession();
+    void OnAppExit();
+    void OnSessionDataReport();
+    void OnAnalysisReport();
+
+private:
+    ZEUI_Document& m_document;
+    ZEUI_MainFrame& m_frame;
+    ZEUI_MainPropertySheet* m_sheet = nullptr;
+};
+
+// The report file dialogs, run through the dialog layer: a file name or
+// nothing for Cancel; an existing file is replaced only when the user says
+// so (23258), otherwise the dialog shows again.
+std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent);
+// The session data report's dialog (template 5029) with its section boxes,
+// all ticked at first; *sections gets their word.
+std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long* sections);

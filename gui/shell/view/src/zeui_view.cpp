@@ -1,0 +1,253 @@
+// The view, its main tab sheet, the page table and the report file dialogs
+// (see zeui_view.h).
+#include "zeui_view.h"
+
+#include <filesystem>
+#include <map>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "zeqtui_catalogue.h"
+#include "zeqtui_modal.h"
+#include "zeres_ids.h"
+#include "zeui_dialogs.h"
+#include "zeui_main_frame.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_no_session_page.h"
+#include "zeui_qt.h"
+#include "zeui_reports.h"
+#include "zeui_sessions.h"
+
+ZEUI_WorkPage::~ZEUI_WorkPage() = default;
+
+namespace {
+
+namespace cmd = zeres::cmd;
+namespace ctl = zeres::ctl;
+
+std::map<int, ZEUI_PageMaker>& Pages()
+{
+    static std::map<int, ZEUI_PageMaker>* pages = new std::map<int, ZEUI_PageMaker>();
+    return *pages;
+}
+
+ZEUI_MainPropertySheet* g_theMainSheet = nullptr;
+
+// A page of a window this version does not have yet: its title and a line
+// that says so.
+QWidget* PlainPage(int templateId, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    const QString title = zeui_catalogue().dialogTemplate(templateId).caption;
+    page->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(zeui_qt_message(ZEUI_MSG_PAGE_NOT_BUILT, title.toUtf8().constData()), page);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
+// An existing file is replaced only when the user says so.
+bool MayWrite(const std::string& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return true;
+    return zeui_message(ZEUI_MSG_REPLACE_FILE, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
+                        file.c_str()) == ZEUI_ID_YES;
+}
+
+}  // namespace
+
+void zeui_register_page(int templateId, ZEUI_PageMaker maker)
+{
+    Pages()[templateId] = std::move(maker);
+}
+
+void zeui_clear_pages()
+{
+    Pages().clear();
+}
+
+QWidget* zeui_make_page(int templateId, QWidget* parent)
+{
+    const auto it = Pages().find(templateId);
+    if (it != Pages().end() && it->second)
+        return it->second(parent);
+    return PlainPage(templateId, parent);
+}
+
+void zeui_register_shell_pages()
+{
+    zeui_register_page(ZEUI_PAGE_NO_SESSION, [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); });
+}
+
+ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, QWidget* parent) : QTabWidget(parent)
+{
+    g_theMainSheet = this;
+    // One page: no tab row.
+    setTabBarAutoHide(true);
+    setUsesScrollButtons(true);
+    if (!session) {
+        addTab(zeui_make_page(ZEUI_PAGE_NO_SESSION, this), QString());
+    } else {
+        for (int id : ZEUI_WORK_PAGES)
+            addTab(zeui_make_page(id, this), zeui_catalogue().dialogTemplate(id).caption);
+    }
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) { RefreshPage(index); });
+}
+
+ZEUI_MainPropertySheet::~ZEUI_MainPropertySheet()
+{
+    if (g_theMainSheet == this)
+        g_theMainSheet = nullptr;
+}
+
+ZEUI_MainPropertySheet* ZEUI_MainPropertySheet::The()
+{
+    return g_theMainSheet;
+}
+
+void ZEUI_MainPropertySheet::RefreshPage(int index)
+{
+    if (auto* page = dynamic_cast<ZEUI_WorkPage*>(widget(index)))
+        page->RefreshIfStale();
+}
+
+ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_document(document), m_frame(frame)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_document.SetObserver(this);
+    m_frame.SetHandler(cmd::kFileOpen, [this] { OnFileOpen(); });
+    m_frame.SetHandler(cmd::kFileClose, [this] { OnFileClose(); });
+    m_frame.SetHandler(cmd::kDeleteSession, [this] { OnDeleteSession(); });
+    m_frame.SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
+    m_frame.SetHandler(cmd::kSessionDataReport, [this] { OnSessionDataReport(); });
+    m_frame.SetHandler(cmd::kAnalysisReport, [this] { OnAnalysisReport(); });
+    m_frame.SetContextSource([this] { return Context(); });
+    DocumentChanged();
+}
+
+ZEUI_View::~ZEUI_View()
+{
+    m_document.SetObserver(nullptr);
+}
+
+ZEUI_CommandContext ZEUI_View::Context() const
+{
+    ZEUI_CommandContext c;
+    c.session = m_document.HasSession();
+    c.sheet = m_sheet != nullptr;
+    // The no-session page is index 0 but no work page.
+    c.activeTab = c.session && m_sheet != nullptr ? m_sheet->currentIndex() : -1;
+    return c;
+}
+
+void ZEUI_View::DocumentChanged()
+{
+    // The old pages go with their sheet: none outlives its session.
+    delete m_sheet;
+    m_sheet = new ZEUI_MainPropertySheet(m_document.HasSession(), this);
+    layout()->addWidget(m_sheet);
+    m_sheet->show();
+    m_frame.setWindowTitle(zeui_qt(m_document.Title()) + QStringLiteral(" - ") +
+                           zeui_catalogue().string(zeres::str::kAppTitle));
+    m_frame.UpdateCommands();
+}
+
+int ZEUI_View::ActivePage() const
+{
+    return m_document.HasSession() && m_sheet != nullptr ? m_sheet->currentIndex() : -1;
+}
+
+void ZEUI_View::RefreshPage(int index)
+{
+    if (m_sheet != nullptr)
+        m_sheet->RefreshPage(index);
+}
+
+void ZEUI_View::OnFileOpen()
+{
+    zeui_file_open([this](const std::vector<ZEUI_SessionEntry>& sessions) -> std::optional<ZEUI_SessionEntry> {
+        ZEUI_OpenSessionDialog dialog(sessions, &m_frame);
+        if (zeqtui::runModal(dialog) != ctl::kOk)
+            return std::nullopt;
+        return dialog.Chosen();
+    });
+}
+
+void ZEUI_View::OnFileClose()
+{
+    m_document.Close();
+}
+
+void ZEUI_View::OnDeleteSession()
+{
+    m_document.Delete();
+}
+
+void ZEUI_View::OnAppExit()
+{
+    // The frame's close refuses while a process runs.
+    m_frame.close();
+}
+
+void ZEUI_View::OnSessionDataReport()
+{
+    long sections = 0;
+    zeui_session_data_report(
+        m_document.Session(), [&] { return zeui_choose_session_report_file(&m_frame, &sections); },
+        [&] { return sections; });
+}
+
+void ZEUI_View::OnAnalysisReport()
+{
+    zeui_analysis_report(m_document.Session(), [&] { return zeui_choose_analysis_report_file(&m_frame); });
+}
+
+std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent)
+{
+    for (;;) {
+        QFileDialog dialog(parent, zeui_qt_message(ZEUI_MSG_ANALYSIS_REPORT_TITLE));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(zeui_qt_message(ZEUI_MSG_REPORT_FILTER));
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        if (zeqtui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const std::string file = zeui_std(dialog.selectedFiles().front());
+        if (MayWrite(file))
+            return file;
+    }
+}
+
+std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long* sections)
+{
+    for (;;) {
+        zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kReportFile, parent);
+        dialog.setWindowTitle(zeui_qt_message(ZEUI_MSG_SESSION_REPORT_TITLE));
+        QFileDialog* chooser = dialog.fileChooser();
+        chooser->setAcceptMode(QFileDialog::AcceptSave);
+        chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_REPORT_FILTER));
+        chooser->setDefaultSuffix(QStringLiteral("txt"));
+        for (const ZEUI_ReportSection& s : ZEUI_REPORT_SECTIONS)
+            dialog.itemAs<QCheckBox>(s.box)->setChecked(true);
+        // Two buttons fit beside the name and the types, three are squeezed:
+        // help stays on F1.
+        if (QWidget* help = dialog.item(ctl::kFileHelp))
+            help->hide();
+        zeui_fit_height(dialog);
+        if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
+            return std::nullopt;
+        *sections = zeui_section_word([&](int box) { return dialog.itemAs<QCheckBox>(box)->isChecked(); });
+        const std::string file = zeui_std(chooser->selectedFiles().front());
+        if (MayWrite(file))
+            return file;
+    }
+}

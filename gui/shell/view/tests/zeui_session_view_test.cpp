@@ -1,0 +1,270 @@
+// The view over the document, in-process on a copy of the setting zetune
+// ran on: the no-session page with its picture, File Open to ROAD_1 and its
+// five pages, the session-level commands (Close, Delete, the two reports
+// with their file dialogs and the question before replacing a file), and a
+// report refused while a process runs. Each window is grabbed.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+
+#include <regex>
+
+#include "zeqtui_test.h"
+#include "zeres_ids.h"
+#include "zeshell_demo_env.h"
+#include "zeui_application.h"
+#include "zeui_document.h"
+#include "zeui_exit.h"
+#include "zeui_main_frame.h"
+#include "zeui_msgids.h"
+#include "zeui_no_session_page.h"
+#include "zeui_process.h"
+#include "zeui_view.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+namespace cmd = zeres::cmd;
+using zeqtui::test::ModalScript;
+
+std::string Undated(std::string text)
+{
+    static const std::regex dates(R"(\d\d[-/]\w{2,3}[-/]\d{2,4}[ T]?\d\d:\d\d(:\d\d)?)");
+    return std::regex_replace(text, dates, "<date>");
+}
+
+class SessionView : public ShellRoadTest {
+protected:
+    void SetUp() override
+    {
+        ShellRoadTest::SetUp();
+        zeui_register_shell_pages();
+    }
+    void TearDown() override
+    {
+        zeui_clear_pages();
+        ShellRoadTest::TearDown();
+    }
+
+    // Runs the program with the analyst's logon scripted first; `inLoop`
+    // runs once the event loop has started.
+    int Run(std::function<void(ZEUI_Application&)> inLoop)
+    {
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        PostInLoop(app, std::move(inLoop));
+        return app.Run();
+    }
+    static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
+    {
+        QTimer::singleShot(0, [&app, inLoop] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                PostInLoop(app, inLoop);
+            } else {
+                inLoop(app);
+                app.MainFrame()->Command(cmd::kAppExit);
+            }
+        });
+    }
+    static void Logon(ModalScript& script) { script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk); }
+    static ZEUI_View* View(ZEUI_Application& app) { return static_cast<ZEUI_View*>(app.MainFrame()->View()); }
+    // The file chooser of a step's dialog on a file of the test's directory.
+    std::function<void(QDialog&)> InScratch(const QString& name) const
+    {
+        const QString dir = QString::fromStdString(m_scratch.Path());
+        return [dir, name](QDialog& d) {
+            QFileDialog* chooser = zeqtui::Window::of(&d)->fileChooser();
+            chooser->setDirectory(dir);
+            chooser->selectFile(name);
+        };
+    }
+};
+
+// No session: the no-session page alone, without tabs, with the picture
+// and the version; the session commands off.
+TEST_F(SessionView, NoSessionShowsThePictureAndTheVersion)
+{
+    ModalScript script;
+    Logon(script);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
+                  ASSERT_EQ(sheet->count(), 1);
+                  EXPECT_FALSE(sheet->tabBar()->isVisible());
+                  auto* page = dynamic_cast<ZEUI_NoSessionPage*>(sheet->widget(0));
+                  ASSERT_NE(page, nullptr);
+                  ASSERT_TRUE(page->Button()->HasPicture());
+                  EXPECT_EQ(page->Button()->size(), QSize(320, 200));
+                  auto* version = page->itemAs<QLabel>(ctl::kProductVersion);
+                  EXPECT_EQ(version->text().toStdString(), "Version 1.2.0 - Production");
+                  EXPECT_EQ(version->y(), 207);
+                  EXPECT_EQ(page->Button()->x(), (page->width() - 320) / 2);
+                  EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kFileClose));
+                  EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kDeleteSession));
+                  EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kFileOpen));
+                  EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "No tuning session - Corvan Tunivar");
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_no_session");
+              }),
+              ZEUI_EXIT_OK);
+}
+
+// File Open: ROAD_1 preselected; OK opens it with the five pages, Collect
+// first; Close goes back to the no-session page.
+TEST_F(SessionView, OpenShowsTheFivePagesAndCloseReturns)
+{
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open")
+        .expectText(ctl::kChosenSession, "ROAD_1")
+        .call([](QDialog& d) {
+            EXPECT_EQ(zeqtui::Window::of(&d)->itemAs<QListWidget>(ctl::kSessionList)->count(), 1);
+            zeqtui::test::grabArtefact(d, "zeui_open_session");
+        })
+        .click(ctl::kOk);
+    EXPECT_EQ(
+        Run([this](ZEUI_Application& app) {
+            ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileOpen));
+            ZEUI_MainPropertySheet* sheet = View(app)->Sheet();
+            ASSERT_EQ(sheet->count(), 5);
+            QStringList titles;
+            for (int i = 0; i < 5; ++i)
+                titles << sheet->tabText(i);
+            EXPECT_EQ(titles.join(",").toStdString(), "Collect,View/Edit,Analyze,Review Recommendations,Implement");
+            EXPECT_EQ(sheet->currentIndex(), 0);
+            EXPECT_TRUE(sheet->tabBar()->isVisible());
+            EXPECT_EQ(app.Document()->Session().Id(), SessionId("ROAD_1"));
+            EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), "ROAD_1 - Corvan Tunivar");
+            for (int command : {cmd::kFileClose, cmd::kDeleteSession, cmd::kSessionDataReport, cmd::kAnalysisReport})
+                EXPECT_TRUE(app.MainFrame()->Enabled(command)) << command;
+            // Its window comes with the tuning-session sheet.
+            EXPECT_FALSE(app.MainFrame()->Enabled(cmd::kSessionProperties));
+            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_sheet_road1");
+            ASSERT_TRUE(app.MainFrame()->Command(cmd::kFileClose));
+            EXPECT_EQ(View(app)->Sheet()->count(), 1);
+            EXPECT_FALSE(app.Document()->HasSession());
+        }),
+        ZEUI_EXIT_OK);
+}
+
+// A double click in the Open dialog is OK.
+TEST_F(SessionView, ADoubleClickOpens)
+{
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").call([](QDialog& d) {
+        auto* list = zeqtui::Window::of(&d)->itemAs<QListWidget>(ctl::kSessionList);
+        emit list->doubleClicked(list->model()->index(0, 0));
+    });
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  EXPECT_EQ(app.Document()->SessionName(), "ROAD_1");
+              }),
+              ZEUI_EXIT_OK);
+}
+
+// The session data report through its dialog: the sections chosen in its
+// boxes, the file as zetune writes it; writing it again asks first, and No
+// shows the dialog again.
+TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
+{
+    const std::string file = m_scratch.Path("report.txt");
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kReportFile, "report file")
+        .call([](QDialog& d) {
+            for (int box : {5012, 5013, 5014, 5015, 5016, 5017, 5019, 1236, 1237})
+                EXPECT_TRUE(zeqtui::Window::of(&d)->itemAs<QCheckBox>(box)->isChecked()) << box;
+            zeqtui::test::grabArtefact(d, "zeui_report_file");
+        })
+        .check(1237, false)
+        .call(InScratch("report.txt"))
+        .click(ctl::kOk);
+    // (Chosen, not typed: typing a name that exists opens the completer.)
+    script.step(zeres::dlg::kReportFile, "again").call(InScratch("report.txt")).click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "replace?")
+        .expectText(ctl::kMessageText, QString::fromStdString(file + " exists already. Replace it?"))
+        .click(ZEUI_ID_NO);
+    script.step(zeres::dlg::kReportFile, "shown again").click(ctl::kCancel);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kSessionDataReport);
+                  app.MainFrame()->Command(cmd::kSessionDataReport);
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1.lis")));
+}
+
+// The analysis report through the plain file dialog.
+TEST_F(SessionView, TheAnalysisReportThroughItsDialog)
+{
+    const std::string file = m_scratch.Path("analysis.txt");
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(0, "analysis report file").call([&](QDialog& d) {
+        auto& chooser = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(chooser.windowTitle().toStdString(), "Analysis Report");
+        chooser.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(chooser).accept();
+    });
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kAnalysisReport);
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_demo + "/ROAD_1_analysis.lis")));
+}
+
+// Delete Session from the File menu, and a report refused while a
+// collection runs (no file dialog).
+TEST_F(SessionView, DeleteAndARefusedReport)
+{
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "report refused")
+        .expectText(ctl::kMessageText, "Please wait until the collection has ended.")
+        .click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kMessage, "delete?").click(ZEUI_ID_YES);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  {
+                      ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
+                      EXPECT_FALSE(app.MainFrame()->Command(cmd::kSessionDataReport));
+                  }
+                  EXPECT_TRUE(app.MainFrame()->Command(cmd::kDeleteSession));
+                  EXPECT_FALSE(app.Document()->HasSession());
+                  EXPECT_EQ(View(app)->Sheet()->count(), 1);
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(SessionId("ROAD_1"), -999);
+}
+
+// Load Sample with the sample session open: No leaves it open and runs
+// nothing; Yes closes it and runs the sample (here missing).
+TEST_F(SessionView, LoadSampleClosesTheSampleSessionWhenTheUserAgrees)
+{
+    RepositorySql({"UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = 1 WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_1'"});
+    ModalScript script;
+    Logon(script);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "close the sample?")
+        .expectText(ctl::kMessageText, "The open session is the sample session. Close it and load the sample again?")
+        .click(ZEUI_ID_NO);
+    script.step(zeres::dlg::kMessage, "close the sample?").click(ZEUI_ID_YES);
+    script.step(zeres::dlg::kMessage, "no sample script").click(ZEUI_ID_IGNORE);
+    EXPECT_EQ(Run([](ZEUI_Application& app) {
+                  app.MainFrame()->Command(cmd::kFileOpen);
+                  app.MainFrame()->Command(cmd::kLoadSample);
+                  EXPECT_TRUE(app.Document()->HasSession());
+                  app.MainFrame()->Command(cmd::kLoadSample);
+                  EXPECT_FALSE(app.Document()->HasSession());
+              }),
+              ZEUI_EXIT_OK);
+}
+
+}  // namespace

@@ -1,0 +1,1257 @@
+// Running the compact statement form (zekb_program.h): the handlers of the
+// Code records and their choice. Each handler does what the tree walk does
+// with the record's node (zekb_exec.cpp, zekb_control.cpp, zekb_call.cpp),
+// in the same order and with the same values, messages and transfers; it
+// only takes what was resolved when the program was built instead of
+// finding it out again. A record without a handler of its own hands its
+// node to the tree walk.
+#include <cstdint>
+
+#include "zekb_binding.h"
+#include "zekb_control.h"
+#include "zekb_debug.h"
+#include "zekb_exec.h"
+#include "zekb_grammar_tables.h"
+#include "zekb_internal.h"
+#include "zekb_program.h"
+#include "zekb_scalar.h"
+#include "zemm_message.h"
+#include "zesb_symbol.h"
+#include "zest_string.h"
+#include "zeut_workbench.h"
+
+// The engine's protected operations the handlers call.
+struct zekb::Program_access {
+    static void Check_debug(zepr_tree* statement) { ZEKB_Engine::Check_debug(statement); }
+    static void Check_line_break(zepr_tree* statement) { ZEKB_Engine::Check_line_break(statement); }
+    static void Extract_rule_name(ZEST_String& name, zepr_tree* callee)
+    {
+        ZEKB_Engine::Extract_rule_name(name, callee);
+    }
+    static void Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+    {
+        ZEKB_Engine::Enter_call(node, r, args, count, step);
+    }
+};
+
+namespace zekb {
+
+namespace {
+
+using Access = Program_access;
+
+// ---------------------------------------------------------------------------
+// Variables
+
+// Resolves the slot's name in the running call and keeps the answer (what
+// zekb::Resolve does for a plain name); 8010 when there is none.
+[[gnu::noinline]] ZEKB_Var_c* Resolve_slot(Slot& s)
+{
+    const ZEST_String& text = *s.name->string_value;
+    const int argument = ZEKB_Engine::Argument_bound_as(text);
+    if (argument >= 0) {
+        s.level = -2;  // not kept
+        return g_state.m_call_frames[g_state.m_fp].arguments[argument].variable;
+    }
+    ZEKB_Var_c* found = ZEKB_Engine::Locate_variable(text, nullptr, s.hash);
+    if (!found)
+        Undeclared(nullptr, text);
+    s.found = found;
+    s.level = g_state.m_fp;
+    s.level_slot = &Level_epoch(s.level);
+    s.level_epoch = *s.level_slot;
+    s.global_epoch = Level_epoch(-1);
+    s.stamp = g_names_stamp;
+    return found;
+}
+
+// A slot whose stamp is old: still valid when neither its level's names nor
+// the global ones changed.
+[[gnu::noinline]] ZEKB_Var_c* Check_slot(Slot& s)
+{
+    if (s.level == g_state.m_fp && s.level_epoch == *s.level_slot && s.global_epoch == Level_epoch(-1)) {
+        s.stamp = g_names_stamp;
+        return s.found;
+    }
+    return Resolve_slot(s);
+}
+
+// A name whose own answer is old: its slot's answer, kept in the code
+// unless it is an argument found by name (not kept).
+[[gnu::noinline]] ZEKB_Var_c* Renew_name(Code& c)
+{
+    Slot& s = *c.slot;
+    ZEKB_Var_c* v = s.stamp == g_names_stamp && s.level == g_state.m_fp ? s.found : Check_slot(s);
+    if (s.level == g_state.m_fp) {
+        c.found = v;
+        c.stamp = s.stamp;
+        c.level = s.level;
+        c.level_epoch = s.level_epoch;
+        c.global_epoch = s.global_epoch;
+    }
+    return v;
+}
+
+// The variable of a Name code, not positioned: its own answer while no name
+// changed anywhere, or while the names of its level and the global ones
+// stayed; else its slot's.
+[[gnu::always_inline]] inline ZEKB_Var_c* Name_found(Code& c)
+{
+    const long fp = g_state.m_fp;
+    if (c.level == fp) [[likely]] {
+        if (c.stamp == g_names_stamp) [[likely]]
+            return c.found;
+        if (c.level_epoch == Level_epoch(fp) && c.global_epoch == Level_epoch(-1)) {
+            c.stamp = g_names_stamp;
+            return c.found;
+        }
+    }
+    return Renew_name(c);
+}
+
+// The running call's argument of a code, not positioned (the tree walk's
+// answer if it is not bound).
+[[gnu::always_inline]] inline ZEKB_Var_c* Argument_found(Code& c)
+{
+    const zekb_frame_arg_s& a = g_frame_arguments[c.argument];
+    if (a.bound) [[likely]]
+        return a.variable;
+    return Reference_of(c.node);
+}
+
+// A plain name's variable selects its first element.
+[[gnu::always_inline]] inline ZEKB_Var_c* Positioned(ZEKB_Var_c* v)
+{
+    if (v->Element() != 0 || v->Parent()) [[unlikely]]
+        v->Select(0);
+    return v;
+}
+
+// What the tree walk's Reference gives for a variable reference code.
+[[gnu::always_inline]] inline ZEKB_Var_c* Variable_of(Code& c)
+{
+    switch (c.form) {
+    case Form::Name: return Positioned(Name_found(c));
+    case Form::Argument: return Positioned(Argument_found(c));
+    default: return c.reference(c);
+    }
+}
+
+// What zekb::Operand gives: a literal's constant, a variable, or the value
+// computed (to be held).
+[[gnu::always_inline]] inline ZEKB_Var_c* Operand_of(Code& c)
+{
+    switch (c.form) {
+    case Form::Name: return Positioned(Name_found(c));
+    case Form::Argument: return Positioned(Argument_found(c));
+    case Form::Int_literal:
+    case Form::Float_literal:
+    case Form::Text_literal: return c.constant;
+    default: return c.operand(c);
+    }
+}
+
+// The number an arithmetic operator takes of a variable.
+[[gnu::always_inline]] inline Number Number_in(ZEKB_Var_c* v)
+{
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return Number::Exact(As_int(v));
+    case ZEKB_DT_UINT: return Number::Exact(*reinterpret_cast<const uint32_t*>(v->Data()));
+    case ZEKB_DT_FLOAT: return Number::Float(As_float(v));
+    default: return Number::Float(v->Float());
+    }
+}
+
+// The number an arithmetic operator takes of an operand (Quick_operand and
+// Number_operand of the tree walk).
+[[gnu::always_inline]] inline Number Number_of(Code& c)
+{
+    switch (c.form) {
+    case Form::Int_literal: return Number::Exact(c.i);
+    case Form::Name:
+    case Form::Argument: return Number_in(Variable_of(c));
+    default: return c.number(c);
+    }
+}
+
+// The right operand of / as a double (Float_operand, guarded: a failing
+// conversion is 8011).
+inline double Divisor_of(Code& c)
+{
+    switch (c.form) {
+    case Form::Int_literal: return c.i;
+    case Form::Float_literal: return c.d;
+    case Form::Name:
+    case Form::Argument: break;
+    default:
+        if (Is_arithmetic(c.node))
+            return c.number(c).Value();
+        if (c.node->opcode != ZEKB_OP_VARIABLE)
+            return Float_of_node(c.node, true);
+        break;
+    }
+    // A variable (never a temporary) read in place when it is a number.
+    ZEKB_Var_c* v = Variable_of(c);
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: return As_int(v);
+    case ZEKB_DT_UINT: return *reinterpret_cast<const uint32_t*>(v->Data());
+    case ZEKB_DT_FLOAT: return As_float(v);
+    default: break;
+    }
+    double d = 0;
+    Guarded_division([&] { d = v->Float(); });
+    return d;
+}
+
+// ZEKB_Engine::Integer of a subscript (Subscript_value of the tree walk).
+inline long Index_of(Code& c)
+{
+    if (c.form == Form::Int_literal)
+        return c.i;
+    if (c.form == Form::Name || c.form == Form::Argument) {
+        ZEKB_Var_c* v = Variable_of(c);
+        if (v->Datatype() == ZEKB_DT_INT)
+            return As_int(v);
+    }
+    Held value(Operand_of(c));
+    return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
+}
+
+// ---------------------------------------------------------------------------
+// Operand kinds: what a handler knows of an operand when it is chosen, so
+// that it reads the operand without asking its form.
+
+enum class Kind { Lit, Name, Arg, Any };
+
+Kind Kind_of(const Code& c)
+{
+    switch (c.form) {
+    case Form::Int_literal: return Kind::Lit;
+    case Form::Name: return Kind::Name;
+    case Form::Argument: return Kind::Arg;
+    default: return Kind::Any;
+    }
+}
+
+constexpr bool Is_variable(Kind k)
+{
+    return k == Kind::Name || k == Kind::Arg;
+}
+
+// The variable of a reference code (Variable_of) of kind K.
+template <Kind K>
+[[gnu::always_inline]] inline ZEKB_Var_c* Var(Code& c)
+{
+    if constexpr (K == Kind::Name)
+        return Positioned(Name_found(c));
+    else if constexpr (K == Kind::Arg)
+        return Positioned(Argument_found(c));
+    else
+        return Variable_of(c);
+}
+
+// The number of an operand (Number_of) of kind K.
+template <Kind K>
+[[gnu::always_inline]] inline Number Num(Code& c)
+{
+    if constexpr (K == Kind::Lit)
+        return Number::Exact(c.i);
+    else if constexpr (Is_variable(K))
+        return Number_in(Var<K>(c));
+    else
+        return Number_of(c);
+}
+
+// The handler F<L, R> for operand kinds only known at run time.
+template <typename Fn, template <Kind, Kind> class F>
+Fn Choose(Kind l, Kind r)
+{
+    static constexpr Fn kTable[4][4] = {
+        {F<Kind::Lit, Kind::Lit>::fn, F<Kind::Lit, Kind::Name>::fn, F<Kind::Lit, Kind::Arg>::fn,
+         F<Kind::Lit, Kind::Any>::fn},
+        {F<Kind::Name, Kind::Lit>::fn, F<Kind::Name, Kind::Name>::fn, F<Kind::Name, Kind::Arg>::fn,
+         F<Kind::Name, Kind::Any>::fn},
+        {F<Kind::Arg, Kind::Lit>::fn, F<Kind::Arg, Kind::Name>::fn, F<Kind::Arg, Kind::Arg>::fn,
+         F<Kind::Arg, Kind::Any>::fn},
+        {F<Kind::Any, Kind::Lit>::fn, F<Kind::Any, Kind::Name>::fn, F<Kind::Any, Kind::Arg>::fn,
+         F<Kind::Any, Kind::Any>::fn},
+    };
+    return kTable[static_cast<int>(l)][static_cast<int>(r)];
+}
+
+template <typename Fn, template <Kind> class F>
+Fn Choose(Kind k)
+{
+    static constexpr Fn kTable[4] = {F<Kind::Lit>::fn, F<Kind::Name>::fn, F<Kind::Arg>::fn, F<Kind::Any>::fn};
+    return kTable[static_cast<int>(k)];
+}
+
+// ---------------------------------------------------------------------------
+// Value handlers
+
+// Reference paths: each name looked up under the variable found before it,
+// a subscript selecting an element (Reference_path of the tree walk).
+ZEKB_Var_c* Reference_path(Code& c)
+{
+    ZEKB_Var_c* var = nullptr;
+    const unsigned n = c.count;
+    unsigned i = 0;
+    while (i < n) {
+        Code& name = *c.child[i++];
+        const zepr_tree* leaf = name.node;
+        if (!leaf->IsLeaf() || leaf->count != ZEPR_LEAF_STRING)
+            continue;
+        ZEKB_Var_c* found = nullptr;
+        if (!var)
+            found = name.form == Form::Argument ? Argument_found(name) : Name_found(name);
+        else
+            found = Bound_variable(leaf, leaf, var);
+        if (i < n && c.child[i]->node->opcode == ZEKB_OP_SUBSCRIPT) {
+            const long index = Index_of(*c.child[i++]->child[0]);
+            found->Element(index);
+        } else if (found->Element() != 0 || found->Parent()) {
+            found->Element(0);
+        }
+        var = found;
+    }
+    return var;
+}
+
+Number Number_variable(Code& c)
+{
+    return Number_in(c.reference(c));
+}
+
+// The index a subscript code of kind I gives (Index_of).
+template <Kind I>
+[[gnu::always_inline]] inline long Index(Code& c)
+{
+    if constexpr (I == Kind::Lit) {
+        return c.i;
+    } else if constexpr (Is_variable(I)) {
+        ZEKB_Var_c* v = Var<I>(c);
+        if (v->Datatype() == ZEKB_DT_INT)
+            return As_int(v);
+        Held value(Operand_of(c));
+        return value->Datatype() == ZEKB_DT_INT ? As_int(value.Get()) : value->Int();
+    } else {
+        return Index_of(c);
+    }
+}
+
+// One subscripted name, a[i], the most frequent path (a: the name's code,
+// b: the subscript's, whose a is the index): Reference_path without the
+// loop.
+template <Kind L, Kind I>
+ZEKB_Var_c* Reference_indexed(Code& c)
+{
+    ZEKB_Var_c* found = L == Kind::Arg ? Argument_found(*c.a) : Name_found(*c.a);
+    found->Select(Index<I>(*c.b->a));
+    return found;
+}
+
+template <Kind L, Kind I>
+struct Indexed {
+    static constexpr ZEKB_Var_c* (*fn)(Code&) = Reference_indexed<L, I>;
+};
+
+ZEKB_Var_c* Reference_walk(Code& c)
+{
+    return Reference_of(c.node);
+}
+
+Number Number_walk(Code& c)
+{
+    return Number_of_node(c.node);
+}
+
+ZEKB_Var_c* Operand_walk(Code& c)
+{
+    return zekb::Operand(c.node);
+}
+
+ZEKB_Var_c* Operand_reference(Code& c)
+{
+    return c.reference(c);
+}
+
+// The number of a value that is no number of its own (a comparison, a call,
+// a constant): the Float() of its operand.
+Number Number_via_operand(Code& c)
+{
+    Held value(Operand_of(c));
+    return Number::Float(Float_of(value.Get()));
+}
+
+Number Number_float_literal(Code& c)
+{
+    return Number::Float(c.d);
+}
+
+template <int32_t kOp, Kind L, Kind R>
+Number Number_arithmetic(Code& c)
+{
+    const Number a = Num<L>(*c.a);
+    if constexpr (kOp == ZEKB_OP_DIVIDE)
+        return Number::Float(a.Value() / Divisor_of(*c.b));
+    else
+        return Combined(kOp, a, Num<R>(*c.b));
+}
+
+template <int32_t kOp>
+struct Arithmetic_of {
+    template <Kind L, Kind R>
+    struct Handler {
+        static constexpr Number (*fn)(Code&) = Number_arithmetic<kOp, L, R>;
+    };
+};
+
+ZEKB_Var_c* Operand_arithmetic(Code& c)
+{
+    return Quick_float(c.number(c).Value());
+}
+
+// a % b as an operand of + - * /: an int variable by a literal that cannot
+// fail (Number_remainder_by) is computed in place, anything else as the tree
+// walk does.
+Number Number_remainder(Code& c)
+{
+    return Number::Exact(Remainder_whole(c.node));
+}
+
+template <Kind L>
+Number Number_remainder_by(Code& c)
+{
+    ZEKB_Var_c* v = Var<L>(*c.a);
+    if (v->Datatype() == ZEKB_DT_INT)
+        return Number::Exact(As_int(v) % c.b->i);
+    return Number::Exact(Remainder_whole(c.node));
+}
+
+template <Kind L>
+struct Remainder_by {
+    static constexpr Number (*fn)(Code&) = Number_remainder_by<L>;
+};
+
+ZEKB_Var_c* Operand_remainder(Code& c)
+{
+    return Remainder_value(c.node);
+}
+
+// Comparisons: the predefined true or false, or the truth of a condition.
+inline ZEKB_Var_c* Answer_of(bool holds, ZEKB_Var_c*)
+{
+    return holds ? g_state.m_true : g_state.m_false;
+}
+inline bool Answer_of(bool holds, bool)
+{
+    return holds;
+}
+inline ZEKB_Var_c* Answer_of(ZEKB_Var_c* answer, ZEKB_Var_c*)
+{
+    return answer;
+}
+inline bool Answer_of(ZEKB_Var_c* answer, bool)
+{
+    return Truth_of(answer) != 0;
+}
+
+template <int32_t kOp, typename Answer>
+Answer Compared(Code& c)
+{
+    Held left(Operand_of(*c.a));
+    Code& right_code = *c.b;
+    if (right_code.form == Form::Int_literal) {
+        if (left->Datatype() == ZEKB_DT_INT)
+            return Answer_of(Holds<int32_t>(As_int(left.Get()), right_code.i, kOp), Answer());
+        if (left->Datatype() == ZEKB_DT_FLOAT)
+            return Answer_of(Holds<double>(As_float(left.Get()), right_code.i, kOp), Answer());
+    }
+    Steady keep(left);
+    Held right(Operand_of(right_code));
+    keep.Check();
+    ZEKB_Var_c* l = left.Get();
+    ZEKB_Var_c* r = right.Get();
+    const zekb_dt_e rt = r->Datatype();
+    if (l->Datatype() == ZEKB_DT_INT && rt == ZEKB_DT_INT)
+        return Answer_of(Holds<int32_t>(As_int(l), As_int(r), kOp), Answer());
+    if (l->Datatype() == ZEKB_DT_FLOAT && (rt == ZEKB_DT_INT || rt == ZEKB_DT_UINT || rt == ZEKB_DT_FLOAT))
+        return Answer_of(Holds<double>(As_float(l), Float_of(r), kOp), Answer());
+    ZEKB_Var_c* answer = nullptr;
+    switch (kOp) {
+    case ZEKB_OP_EQUAL: answer = l->Equ(r); break;
+    case ZEKB_OP_NOT_EQUAL: answer = l->Neq(r); break;
+    case ZEKB_OP_GREATER: answer = l->Gtr(r); break;
+    case ZEKB_OP_LESS: answer = l->Lss(r); break;
+    case ZEKB_OP_GREATER_EQUAL: answer = l->Geq(r); break;
+    default: answer = l->Leq(r); break;
+    }
+    return Answer_of(answer, Answer());
+}
+
+template <int32_t kOp>
+ZEKB_Var_c* Operand_compare(Code& c)
+{
+    return Compared<kOp, ZEKB_Var_c*>(c);
+}
+
+// A comparison as a condition: a plain name of an int or float variable
+// against an int literal is read without holding it (ZEKB_Engine::Boolean),
+// and so are two plain names of numbers (which hold no temporary and cannot
+// move one another's element: otherwise the general comparison decides).
+template <int32_t kOp, Kind L, Kind R>
+bool Truth_compare(Code& c)
+{
+    if constexpr (Is_variable(L) && R == Kind::Lit) {
+        ZEKB_Var_c* v = Var<L>(*c.a);
+        const int32_t k = c.b->i;
+        if (v->Datatype() == ZEKB_DT_INT)
+            return Holds<int32_t>(As_int(v), k, kOp);
+        if (v->Datatype() == ZEKB_DT_FLOAT)
+            return Holds<double>(As_float(v), k, kOp);
+    } else if constexpr (Is_variable(L) && Is_variable(R)) {
+        ZEKB_Var_c* a = Var<L>(*c.a);
+        char* const at = a->Data();
+        ZEKB_Var_c* b = Var<R>(*c.b);
+        if (a->Data() == at) {
+            const zekb_dt_e bt = b->Datatype();
+            if (a->Datatype() == ZEKB_DT_INT && bt == ZEKB_DT_INT)
+                return Holds<int32_t>(As_int(a), As_int(b), kOp);
+            if (a->Datatype() == ZEKB_DT_FLOAT && (bt == ZEKB_DT_INT || bt == ZEKB_DT_UINT || bt == ZEKB_DT_FLOAT))
+                return Holds<double>(As_float(a), Float_of(b), kOp);
+        }
+    }
+    return Compared<kOp, bool>(c);
+}
+
+template <int32_t kOp>
+struct Comparison_of {
+    template <Kind L, Kind R>
+    struct Handler {
+        static constexpr bool (*fn)(Code&) = Truth_compare<kOp, L, R>;
+    };
+};
+
+// Any other condition: the truth of its operand.
+bool Truth_operand(Code& c)
+{
+    Held value(Operand_of(c));
+    return Truth_of(value.Get()) != 0;
+}
+
+ZEKB_Var_c* Operand_success(Code&)
+{
+    return g_state.m_success;
+}
+ZEKB_Var_c* Operand_error(Code&)
+{
+    return g_state.m_error;
+}
+ZEKB_Var_c* Operand_end_of_data(Code&)
+{
+    return g_state.m_end_of_data;
+}
+ZEKB_Var_c* Operand_no_action(Code&)
+{
+    return g_state.m_no_action;
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+
+// The rule a call site names, looked up and kept while the rule table stays.
+[[gnu::noinline]] rule* Find_callee(Code& c)
+{
+    ZEST_String name;
+    Access::Extract_rule_name(name, c.node->Child(0));
+    auto* r = static_cast<rule*>(g_state.m_rules->Find(0, 0, name));
+    if (!r)
+        Fail(ZEKB_MSG_NO_RULE, name);
+    c.callee = r;
+    c.epoch = g_state.m_rules_epoch;
+    return r;
+}
+
+// Evaluates the actual arguments into args (Process_actual_args).
+void Actual_arguments(Code& c, zekb_frame_arg_s* args)
+{
+    const long count = c.count;
+    try {
+        for (long i = 0; i < count; ++i) {
+            Code& actual = *c.child[i];
+            bool by_reference = actual.by_reference;
+            ZEKB_Var_c* v = nullptr;
+            if (actual.form == Form::Int_literal) {
+                // A literal is a temporary of its own (the call may write to it).
+                v = Quick_int(actual.i);
+            } else if (actual.form == Form::Float_literal) {
+                v = Quick_float(actual.d);
+            } else if (actual.node->IsLeaf()) {
+                ZEKB_Var_c* literal = Leaf_temporary(actual.node);
+                v = literal ? literal : Eval(actual.node);
+            } else {
+                v = Operand_of(actual);
+            }
+            Held value(v);
+            const zekb_dt_e type = value->Datatype();
+            if (type == ZEKB_DT_STRING || type == ZEKB_DT_STRUCT)
+                by_reference = true;
+            zekb_frame_arg_s& a = args[i];
+            if (!by_reference) {
+                if (!value.Is_temp()) {
+                    // Copy_of, with an int or a float copied without the call.
+                    ZEKB_Var_c* original = value.Get();
+                    value.Take(type == ZEKB_DT_INT         ? Quick_int(As_int(original))
+                                   : type == ZEKB_DT_FLOAT ? Quick_float(As_float(original))
+                                                           : Copy_of(original));
+                }
+                a.copy = 1;
+            } else if (value.Is_temp()) {
+                a.copy = 1;
+            }
+            a.saved_name = value->Name_ptr();
+            a.variable = a.copy ? value.Give_hidden() : value.Give();
+        }
+    } catch (...) {
+        Release_arguments(args, count);
+        throw;
+    }
+}
+
+// What Subroutine does for the call site: the callee, the arguments, the
+// call in a frame of its own.
+void Call(Code& c)
+{
+    zeut_refresh();
+    const long step = g_state.m_step_in_progress;
+    if (g_state.m_step_over) {
+        g_state.m_step_in_progress = 0;
+        g_state.m_step_over = 0;
+    }
+    const unsigned long rules_epoch = g_state.m_rules_epoch;
+    rule* r = c.callee && c.epoch == rules_epoch ? c.callee : Find_callee(c);
+    const long count = c.count;
+    const long expected = r->external ? count : r->argument_count;
+    if (count != expected)
+        Fail(ZEKB_MSG_ARGUMENT_COUNT, *r->name, expected);
+    if (count > kMaxArguments)
+        Fail(ZEKB_MSG_TOO_MANY_ARGUMENTS, kMaxArguments);
+    Argument_records records(count);
+    zekb_frame_arg_s* args = count > 0 ? records.Get() : nullptr;
+    if (args)
+        Actual_arguments(c, args);
+    if (g_state.m_rules_epoch != rules_epoch) {
+        // A call among the arguments changed the rule table (it may have
+        // dropped this very rule): look the name up again.
+        ZEST_String name;
+        try {
+            Access::Extract_rule_name(name, c.node->Child(0));
+        } catch (...) {
+            Release_arguments(args, count);
+            throw;
+        }
+        r = static_cast<rule*>(g_state.m_rules->Find(0, 0, name));
+        if (!r) {
+            Release_arguments(args, count);
+            Fail(ZEKB_MSG_NO_RULE, name);
+        }
+    }
+    Access::Enter_call(c.node, r, args, count, step);
+}
+
+ZEKB_Var_c* Operand_call(Code& c)
+{
+    Tick();
+    Call(c);
+    return *g_state.m_arg_stack--;  // a call in an expression leaves its result
+}
+
+// The number of a call's result (Number_via_operand): an int or a float
+// result is read and released at once.
+Number Number_call(Code& c)
+{
+    ZEKB_Var_c* v = Operand_call(c);
+    switch (v->Datatype()) {
+    case ZEKB_DT_INT: {
+        const Number n = Number::Float(As_int(v));
+        if (v->Is_temp())
+            Release(v);
+        return n;
+    }
+    case ZEKB_DT_FLOAT: {
+        const Number n = Number::Float(As_float(v));
+        if (v->Is_temp())
+            Release(v);
+        return n;
+    }
+    default: {
+        Held value(v);
+        return Number::Float(Float_of(value.Get()));
+    }
+    }
+}
+
+void Run_call(Code& c)
+{
+    Tick();
+    Call(c);
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+// One statement: the debugger's check of its wrapper while somebody
+// watches, then the statement.
+[[gnu::always_inline]] inline void Run_one(Code& s)
+{
+    if (s.wrapper && Debug_watching())
+        Access::Check_debug(s.wrapper);
+    s.run(s);
+}
+
+void Run_nothing(Code&) { }
+
+void Run_wrapped(Code& c)
+{
+    Run_one(*c.a);
+}
+
+void Run_walk(Code& c)
+{
+    ZEKB_Engine::Execute(c.node);
+}
+
+void Run_list(Code& c)
+{
+    if (g_state.m_ctrl_c_pressed) {
+        ZEMM_Message::InitSignal(ZEEX_CANCELLED);
+        throw ZEEX_Warning(ZEEX_CANCELLED);
+    }
+    Tick();
+    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
+        Run_one(*c.child[i]);
+}
+
+void Run_block(Code& c)
+{
+    for (unsigned i = 0; i < c.count && !Transferring(); ++i)
+        Run_one(*c.child[i]);
+}
+
+void Run_if(Code& c)
+{
+    Code& condition = *c.a;
+    if (condition.truth(condition))
+        Run_one(*c.b);
+    else if (c.count > 2)
+        Run_one(*c.child[2]);
+}
+
+// target = arithmetic: the float result goes straight into an int or float
+// target.
+template <Kind T>
+void Run_assign_number(Code& c)
+{
+    const Number n = c.b->number(*c.b);
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    if (target->Datatype() == ZEKB_DT_INT) {
+        *reinterpret_cast<int32_t*>(target->Data()) = n.Int();
+    } else if (target->Datatype() == ZEKB_DT_FLOAT) {
+        *reinterpret_cast<double*>(target->Data()) = n.Value();
+    } else {
+        Held value(ZEKB_Engine::Temp_float(n.Value()));
+        target->Set(value.Get());
+    }
+}
+
+// Any other assignment. When the value is the target itself (another
+// element of the same array), an alias keeps the target's position while
+// the value is evaluated once more.
+template <Kind T>
+void Run_assign_value(Code& c)
+{
+    Held value(Operand_of(*c.b));
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    if (target != value.Get()) {
+        ZEKB_Var_c* v = value.Get();
+        if (value.Is_temp() && !v->Is_alias() && v->Datatype() == ZEKB_DT_STRING &&
+            target->Datatype() == ZEKB_DT_STRING && !target->Is_typedef()) {
+            // A text computed for this assignment: the target takes it over
+            // and the temporary keeps the old text (cleared when reused).
+            std::swap(*reinterpret_cast<ZEST_String**>(target->Data()), *reinterpret_cast<ZEST_String**>(v->Data()));
+        } else {
+            Store(target, v);
+        }
+        return;
+    }
+    value.Give_hidden();  // the target itself: nothing to release
+    Held alias(target->Alias());
+    Held again(Eval(c.node->Child(1)));
+    alias->Set(again.Get());
+}
+
+// += -= *= /=.
+template <Kind T>
+void Run_compound(Code& c)
+{
+    const int32_t opcode = c.node->opcode;
+    Code& value_code = *c.b;
+    if (Is_arithmetic(value_code.node)) {
+        const Number n = value_code.number(value_code);
+        ZEKB_Var_c* target = Var<T>(*c.a);
+        if (target->Datatype() == ZEKB_DT_INT && n.Is_exact() && n.i >= INT32_MIN && n.i <= INT32_MAX &&
+            opcode != ZEKB_OP_DIVIDE_ASSIGN) {
+            Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), static_cast<int32_t>(n.i));
+            return;
+        }
+        const double d = n.Value();
+        if (target->Datatype() == ZEKB_DT_INT || target->Datatype() == ZEKB_DT_FLOAT) {
+            switch (opcode) {
+            case ZEKB_OP_ADD_ASSIGN: target->Add(d); break;
+            case ZEKB_OP_SUBTRACT_ASSIGN: target->Subtract(d); break;
+            case ZEKB_OP_MULTIPLY_ASSIGN: target->Multiply(d); break;
+            default: Guarded_division([&] { target->Divide(d); }); break;
+            }
+            return;
+        }
+        Held value(ZEKB_Engine::Temp_float(d));
+        Compound_update(opcode, target, value.Get());
+        return;
+    }
+    // The value keeps its element while the target is evaluated.
+    Held value(Operand_of(value_code));
+    Steady keep(value);
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    keep.Check();
+    ZEKB_Var_c* v = value.Get();
+    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN)
+        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), As_int(v));  // Apply_compound's first case
+    else
+        Compound_update(opcode, target, v);
+}
+
+// ++ and -- as statements.
+template <Kind T>
+void Run_step(Code& c)
+{
+    ZEKB_Var_c* v = Var<T>(*c.a);
+    const bool up = c.node->opcode == ZEKB_OP_INCREMENT;
+    if (v->Datatype() == ZEKB_DT_INT) {
+        // What Inc and Dec do: 32-bit arithmetic that wraps.
+        auto* value = reinterpret_cast<int32_t*>(v->Data());
+        *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
+    } else if (up) {
+        v->Inc();
+    } else {
+        v->Dec();
+    }
+}
+
+// RETURN [(value)]: the value stays on the operand stack for the call; the
+// rule's status follows it.
+void Run_return(Code& c)
+{
+    if (g_state.m_fp < 0)
+        return;
+    zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
+    if (c.count > 0) {
+        // The value as an operand (a literal as a temporary of its own).
+        Code& value = *c.a;
+        if (value.form == Form::Int_literal)
+            Push(Quick_int(value.i));  // what the walk pushes for a literal: its temporary
+        else if (value.form == Form::Float_literal)
+            Push(Quick_float(value.d));
+        else if (value.node->IsLeaf())
+            ZEKB_Engine::Execute(value.node);
+        else
+            Push(Operand_of(value));
+    } else {
+        ZEKB_Engine::Push_arg(frame.return_value ? frame.return_value : g_state.m_no_action);
+        frame.return_value = nullptr;  // taken out of the frame
+    }
+    ZEKB_Var_c* value = *g_state.m_arg_stack;  // just pushed
+    if (frame.rule_record) {
+        long status = 0;
+        switch (value->Datatype()) {
+        case ZEKB_DT_INT: status = As_int(value); break;
+        case ZEKB_DT_FLOAT: status = Truncated(As_float(value)); break;
+        default: status = value->Is_numeric() ? value->Int() : 0; break;
+        }
+        frame.rule_record->status = static_cast<int32_t>(status);
+    }
+    g_transfer = Transfer::Return;
+}
+
+template <Kind T>
+struct Assign_number_to {
+    static constexpr void (*fn)(Code&) = Run_assign_number<T>;
+};
+template <Kind T>
+struct Assign_value_to {
+    static constexpr void (*fn)(Code&) = Run_assign_value<T>;
+};
+template <Kind T>
+struct Compound_to {
+    static constexpr void (*fn)(Code&) = Run_compound<T>;
+};
+template <Kind T>
+struct Step_of {
+    static constexpr void (*fn)(Code&) = Run_step<T>;
+};
+
+// ---------------------------------------------------------------------------
+// Loops
+
+// Whether a loop's line can stop the debugger: only while somebody steps or
+// has set a break.
+inline bool Line_watched()
+{
+    return g_state.m_step_in_progress || ZEKB_Debug::Breaks_set();
+}
+
+enum class Body_end { Next, Leave };
+
+// Runs a loop body: CONTINUE goes on with the next step, BREAK leaves the
+// loop, RETURN leaves it on its way to the call. A transfer thrown as an
+// exception is taken the same way; the operand stack is then cut back to the
+// loop's depth.
+inline Body_end Run_body(Code& body, ZEKB_Var_c** mark)
+{
+    try {
+        Run_one(body);
+    } catch (const ZEKBContinue&) {
+        Cut_stack(mark);
+        return Body_end::Next;
+    } catch (const ZEKBBreak&) {
+        Cut_stack(mark);
+        return Body_end::Leave;
+    }
+    switch (g_transfer) {
+    case Transfer::None: return Body_end::Next;
+    case Transfer::Continue: g_transfer = Transfer::None; return Body_end::Next;
+    case Transfer::Break: g_transfer = Transfer::None; return Body_end::Leave;
+    default: return Body_end::Leave;
+    }
+}
+
+void Run_while(Code& c)
+{
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    Code& condition = *c.a;
+    Code& body = *c.b;
+    for (;;) {
+        Tick();
+        if (Line_watched())
+            Access::Check_line_break(c.node);
+        if (!condition.truth(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+    }
+}
+
+void Run_for(Code& c)
+{
+    Code* start = c.child[0];
+    Code* condition = c.child[1];
+    Code* step = c.child[2];
+    Code& body = *c.child[3];
+    if (start)
+        Run_one(*start);
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    for (;;) {
+        Tick();
+        if (!condition) {
+            if (!step && Line_watched())
+                Access::Check_line_break(c.node);
+        } else if (!condition->truth(*condition)) {
+            return;
+        }
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+        if (step)
+            Run_one(*step);
+    }
+}
+
+// A loop whose condition compares a plain name with an int literal and
+// whose step (FOR, none for WHILE) is ++ or -- of a plain name: Run_for and
+// Run_while with the condition and the step called directly.
+template <bool (*kCondition)(Code&), void (*kStep)(Code&)>
+void Run_counting_for(Code& c)
+{
+    Code* start = c.child[0];
+    Code& condition = *c.child[1];
+    Code& step = *c.child[2];
+    Code& body = *c.child[3];
+    if (start)
+        Run_one(*start);
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    for (;;) {
+        Tick();
+        if (!kCondition(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+        kStep(step);  // a step without a wrapper (Run_one would only run it)
+    }
+}
+
+template <bool (*kCondition)(Code&)>
+void Run_counting_while(Code& c)
+{
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    Code& condition = *c.a;
+    Code& body = *c.b;
+    for (;;) {
+        Tick();
+        if (Line_watched())
+            Access::Check_line_break(c.node);
+        if (!kCondition(condition))
+            return;
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+    }
+}
+
+// The condition of such a loop, by its comparison and the kind of its name.
+template <int32_t kOp, Kind K>
+struct Counting {
+    static constexpr bool (*condition)(Code&) = Truth_compare<kOp, K, Kind::Lit>;
+    static constexpr void (*for_name)(Code&) = Run_counting_for<condition, Run_step<Kind::Name>>;
+    static constexpr void (*for_argument)(Code&) = Run_counting_for<condition, Run_step<Kind::Arg>>;
+    static constexpr void (*while_loop)(Code&) = Run_counting_while<condition>;
+};
+
+// Whether code is a comparison of a plain name with an int literal.
+bool Is_counting_condition(const Code* c)
+{
+    return c && c->count == 2 && Is_comparison(c->node) && Is_variable(Kind_of(*c->a)) && Kind_of(*c->b) == Kind::Lit;
+}
+
+template <int32_t kOp>
+void (*Counting_loop(const Code& loop, Kind k, Kind step))(Code&)
+{
+    if (loop.node->opcode == ZEKB_OP_WHILE)
+        return k == Kind::Name ? Counting<kOp, Kind::Name>::while_loop : Counting<kOp, Kind::Arg>::while_loop;
+    if (k == Kind::Name)
+        return step == Kind::Name ? Counting<kOp, Kind::Name>::for_name : Counting<kOp, Kind::Name>::for_argument;
+    return step == Kind::Name ? Counting<kOp, Kind::Arg>::for_name : Counting<kOp, Kind::Arg>::for_argument;
+}
+
+// The counting form of a WHILE or FOR code, or null.
+void (*Counting_form(const Code& loop))(Code&)
+{
+    const bool is_while = loop.node->opcode == ZEKB_OP_WHILE;
+    const Code* condition = is_while ? loop.a : loop.child[1];
+    if (!Is_counting_condition(condition))
+        return nullptr;
+    Kind step = Kind::Name;
+    if (!is_while) {
+        const Code* s = loop.child[2];
+        if (!s || s->wrapper || s->count != 1 ||
+            (s->node->opcode != ZEKB_OP_INCREMENT && s->node->opcode != ZEKB_OP_DECREMENT) ||
+            !Is_variable(Kind_of(*s->a)))
+            return nullptr;
+        step = Kind_of(*s->a);
+    }
+    const Kind k = Kind_of(*condition->a);
+    switch (condition->node->opcode) {
+    case ZEKB_OP_EQUAL: return Counting_loop<ZEKB_OP_EQUAL>(loop, k, step);
+    case ZEKB_OP_NOT_EQUAL: return Counting_loop<ZEKB_OP_NOT_EQUAL>(loop, k, step);
+    case ZEKB_OP_GREATER: return Counting_loop<ZEKB_OP_GREATER>(loop, k, step);
+    case ZEKB_OP_LESS: return Counting_loop<ZEKB_OP_LESS>(loop, k, step);
+    case ZEKB_OP_GREATER_EQUAL: return Counting_loop<ZEKB_OP_GREATER_EQUAL>(loop, k, step);
+    default: return Counting_loop<ZEKB_OP_LESS_EQUAL>(loop, k, step);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Choosing the handlers
+
+namespace {
+
+using Run_fn = void (*)(Code&);
+using Number_fn = Number (*)(Code&);
+using Truth_fn = bool (*)(Code&);
+
+// The kind of an assignment's target (a literal target is no variable: the
+// general reference, which the tree walk refuses as the walk would).
+Kind Target_kind(const Code& c)
+{
+    const Kind k = Kind_of(c);
+    return k == Kind::Lit ? Kind::Any : k;
+}
+
+}  // namespace
+
+void Bind_statement(Code& c)
+{
+    const zepr_tree* node = c.node;
+    if (node->opcode == ZEKB_OP_STATEMENT) {
+        c.run = c.count > 0 ? Run_wrapped : Run_nothing;
+        return;
+    }
+    switch (node->opcode) {
+    case ZEKB_OP_STATEMENT_LIST: c.run = Run_list; return;
+    case ZEKB_OP_BLOCK: c.run = Run_block; return;
+    case ZEKB_OP_IF: c.run = c.count >= 2 ? Run_if : Run_walk; return;
+    case ZEKB_OP_WHILE:
+    case ZEKB_OP_FOR: {
+        const bool is_while = node->opcode == ZEKB_OP_WHILE;
+        if (c.count != (is_while ? 2 : 4))
+            break;
+        auto counting = Counting_form(c);
+        c.run = counting ? counting : is_while ? Run_while : Run_for;
+        return;
+    }
+    case ZEKB_OP_ASSIGN:
+        if (c.count == 2) {
+            const Kind t = Target_kind(*c.a);
+            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t) : Choose<Run_fn, Assign_value_to>(t);
+            return;
+        }
+        break;
+    case ZEKB_OP_ADD_ASSIGN:
+    case ZEKB_OP_SUBTRACT_ASSIGN:
+    case ZEKB_OP_MULTIPLY_ASSIGN:
+    case ZEKB_OP_DIVIDE_ASSIGN:
+        if (c.count == 2) {
+            c.run = Choose<Run_fn, Compound_to>(Target_kind(*c.a));
+            return;
+        }
+        break;
+    case ZEKB_OP_INCREMENT:
+    case ZEKB_OP_DECREMENT:
+        if (c.count == 1) {
+            c.run = Choose<Run_fn, Step_of>(Target_kind(*c.a));
+            return;
+        }
+        break;
+    case ZEKB_OP_RETURN:
+        if (c.count <= 1) {
+            c.run = Run_return;
+            return;
+        }
+        break;
+    default: break;
+    }
+    c.run = Run_walk;
+    c.child = nullptr;
+    c.count = 0;
+}
+
+void Bind_value(Code& c)
+{
+    // What every value falls back on: the tree walk's own answers.
+    c.number = Number_walk;
+    c.operand = Operand_walk;
+    c.truth = Truth_operand;
+    c.reference = Reference_walk;
+    switch (c.form) {
+    case Form::Int_literal:
+    case Form::Name:
+    case Form::Argument: return;  // read in place by the consumers
+    case Form::Float_literal: c.number = Number_float_literal; return;
+    case Form::Text_literal: c.number = Number_via_operand; return;
+    case Form::Computed: break;
+    }
+    const int32_t op = c.node->opcode;
+    if (c.count == 2) {
+        const Kind l = Kind_of(*c.a);
+        const Kind r = Kind_of(*c.b);
+        switch (op) {
+        case ZEKB_OP_ADD: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_ADD>::Handler>(l, r); break;
+        case ZEKB_OP_SUBTRACT: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_SUBTRACT>::Handler>(l, r); break;
+        case ZEKB_OP_MULTIPLY: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_MULTIPLY>::Handler>(l, r); break;
+        case ZEKB_OP_DIVIDE: c.number = Choose<Number_fn, Arithmetic_of<ZEKB_OP_DIVIDE>::Handler>(l, Kind::Any); break;
+        case ZEKB_OP_MODULO: {
+            const bool by_literal = Is_variable(l) && r == Kind::Lit && c.b->i != 0 && c.b->i != -1;
+            c.number = by_literal ? Choose<Number_fn, Remainder_by>(l) : Number_remainder;
+            c.operand = Operand_remainder;
+            return;
+        }
+        case ZEKB_OP_EQUAL:
+            c.operand = Operand_compare<ZEKB_OP_EQUAL>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_EQUAL>::Handler>(l, r);
+            break;
+        case ZEKB_OP_NOT_EQUAL:
+            c.operand = Operand_compare<ZEKB_OP_NOT_EQUAL>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_NOT_EQUAL>::Handler>(l, r);
+            break;
+        case ZEKB_OP_GREATER:
+            c.operand = Operand_compare<ZEKB_OP_GREATER>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_GREATER>::Handler>(l, r);
+            break;
+        case ZEKB_OP_LESS:
+            c.operand = Operand_compare<ZEKB_OP_LESS>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_LESS>::Handler>(l, r);
+            break;
+        case ZEKB_OP_GREATER_EQUAL:
+            c.operand = Operand_compare<ZEKB_OP_GREATER_EQUAL>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_GREATER_EQUAL>::Handler>(l, r);
+            break;
+        case ZEKB_OP_LESS_EQUAL:
+            c.operand = Operand_compare<ZEKB_OP_LESS_EQUAL>;
+            c.truth = Choose<Truth_fn, Comparison_of<ZEKB_OP_LESS_EQUAL>::Handler>(l, r);
+            break;
+        default: break;
+        }
+        if (Is_arithmetic(c.node)) {
+            c.operand = Operand_arithmetic;
+            return;
+        }
+        if (Is_comparison(c.node)) {
+            c.number = Number_via_operand;
+            return;
+        }
+    }
+    switch (op) {
+    case ZEKB_OP_SUCCESS:
+    case ZEKB_OP_OMITTED: c.operand = Operand_success; break;
+    case ZEKB_OP_ERROR: c.operand = Operand_error; break;
+    case ZEKB_OP_END_OF_DATA: c.operand = Operand_end_of_data; break;
+    case ZEKB_OP_NO_ACTION: c.operand = Operand_no_action; break;
+    default: return;
+    }
+    c.number = Number_via_operand;
+}
+
+void Bind_call(Code& c, bool statement)
+{
+    if (statement) {
+        c.run = Run_call;
+        return;
+    }
+    c.number = Number_call;
+    c.operand = Operand_call;
+    c.truth = Truth_operand;
+    c.reference = Reference_walk;
+}
+
+void Bind_path(Code& c, bool compiled)
+{
+    c.reference = compiled ? Reference_path : Reference_walk;
+    if (compiled && c.count == 2 && Is_variable(Kind_of(*c.a)) && c.b->node->opcode == ZEKB_OP_SUBSCRIPT) {
+        using Reference_fn = ZEKB_Var_c* (*)(Code&);
+        static constexpr Reference_fn kArgument[4] = {
+            Indexed<Kind::Arg, Kind::Lit>::fn, Indexed<Kind::Arg, Kind::Name>::fn, Indexed<Kind::Arg, Kind::Arg>::fn,
+            Indexed<Kind::Arg, Kind::Any>::fn};
+        static constexpr Reference_fn kName[4] = {
+            Indexed<Kind::Name, Kind::Lit>::fn, Indexed<Kind::Name, Kind::Name>::fn, Indexed<Kind::Name, Kind::Arg>::fn,
+            Indexed<Kind::Name, Kind::Any>::fn};
+        const int index = static_cast<int>(Kind_of(*c.b->a));
+        c.reference = Kind_of(*c.a) == Kind::Arg ? kArgument[index] : kName[index];
+    }
+    c.operand = Operand_reference;
+    c.number = Number_variable;
+    c.truth = Truth_operand;
+}
+
+}  // namespace zekb

@@ -1,0 +1,114 @@
+// Every program of the suite at the command line, in a bare environment (no
+// display, no Qt platform, no runtime directory, no settings): --help
+// answers with status 0 on the standard output, and a wrong call is refused
+// with a numbered message on the error stream and a non-zero status.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `program` with `args` and an environment of PATH and HOME alone,
+// standard input empty.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    char dir[] = "/tmp/programs_test_XXXXXX";
+    if (::mkdtemp(dir) == nullptr)
+        return {};
+    const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string home = std::string("HOME=") + dir;
+        char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()), nullptr};
+        ::execve(program.c_str(), argv.data(), env);
+        ::_exit(127);
+    }
+    Result r;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+    return r;
+}
+
+struct Program {
+    const char* path;
+    std::vector<std::string> wrong;  // a wrong call
+    const char* code;  // the numbered message it is refused with
+};
+
+const Program kPrograms[] = {
+    {ZETUNE, {"a", "b"}, "ZE-12190"},
+    {ZECOIN, {"3", "one", "5"}, "ZE-12182"},
+    {ZEKB, {"-Q"}, "ZE-08004"},
+    {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1"},
+    {KVCONSOLE, {"--timeout", "0", "DPK.DistPackCtrl.1"}, "KVC-7"},
+    {KVSQL, {"prod"}, "KVSQL-1"},
+    {CATMGR, {"--import", "--bogus"}, "CATMGR-1"},
+    {ZEPGEN, {"a.grammar", "--symbol"}, "ZEPGEN-1"},
+    {ZEMSG, {}, "ZE-07161"},
+    {ZEQTUI_RC, {"a", "b"}, "ZEQTUI_RC-1"},
+    {BUILD_DEMO, {"--newer"}, "BUILD-DEMO-1"},
+    {INSTANCE_BUILD_DEMO, {"a", "b"}, "BUILD-DEMO-1"},
+};
+
+TEST(Programs, HelpNeedsNoDisplayAndEndsWithStatusZero)
+{
+    for (const Program& p : kPrograms) {
+        for (const char* help : {"--help", "-h"}) {
+            const Result r = RunProgram(p.path, {help});
+            EXPECT_EQ(r.status, 0) << p.path << " " << help << ": " << r.err;
+            EXPECT_NE(r.out.find("sage"), std::string::npos) << p.path << " " << help << ": " << r.out;
+            EXPECT_EQ(r.err, "") << p.path << " " << help;
+        }
+    }
+}
+
+TEST(Programs, AWrongCallIsRefusedWithANumberedMessage)
+{
+    const std::regex numbered("(^|\\n|: )[A-Z_-]+-[0-9]+: ");
+    for (const Program& p : kPrograms) {
+        const Result r = RunProgram(p.path, p.wrong);
+        EXPECT_NE(r.status, 0) << p.path;
+        EXPECT_LT(r.status, 128) << p.path << " ended by a signal: " << r.err;
+        EXPECT_NE(r.err.find(std::string(p.code) + ": "), std::string::npos) << p.path << ": " << r.err;
+        EXPECT_TRUE(std::regex_search(r.err, numbered)) << p.path << ": " << r.err;
+        EXPECT_EQ(r.out, "") << p.path;
+    }
+}
+
+}  // namespace
