@@ -90,6 +90,7 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
         ZEVAFloat bytes(-999);
+        ZEFM_ExtentSizes extents;
         zeob_require_row(
             txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
                                     "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
@@ -97,10 +98,11 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
                                     " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
                                        .c_str()),
                        ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
-                       ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), AddrStorage_initial(), AddrStorage_next(),
+                       ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), &extents.initial, &extents.next,
                                    AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
                                    AddrStorage_freelists(), AddrStorage_freelist_groups()}));
         txn.Commit();
+        extents.Store(AddrStorage_initial(), AddrStorage_next(), Segment_name());
         Size(zefm_size_units(bytes, Segment_name()));
     }
     Storage(1);
@@ -132,6 +134,7 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
     ZESG_CvnSegment row(*this);
     ZEVAFloat bytes(-999);
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrTablespace_name()};
     // The older server's dictionary has no FREELISTS and FREELIST_GROUPS:
     // when the query with them fails, it runs again without them, and the
@@ -141,8 +144,8 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     for (ZEDB_Values* values : {&without_freelists, &results}) {
         for (ZEEL_Element* value : std::initializer_list<ZEEL_Element*>{
                  row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents(),
-                 row.AddrStorage_initial(), row.AddrStorage_next(), row.AddrStorage_minextents(),
-                 row.AddrStorage_maxextents(), row.AddrStorage_pctincrease()})
+                 &extents.initial, &extents.next, row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
+                 row.AddrStorage_pctincrease()})
             values->Add(value);
     }
     results.Add(row.AddrStorage_freelists());
@@ -155,8 +158,19 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
                             .c_str()),
             binds, into);
         while (txn.Select() == ZEDB_K_ROW) {
+            // A segment with a size the repository cannot hold is left out
+            // by name (its message pending); the others are collected.
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
-            segment->Size(zefm_size_units(bytes, row.Segment_name()));
+            try {
+                ZEST_String who;
+                zesm_build_sql_name(who, row.Owner_name(), row.Segment_name(), 0);
+                extents.Store(segment->AddrStorage_initial(), segment->AddrStorage_next(), who);
+                segment->Size(zefm_size_units(bytes, row.Segment_name()));
+            } catch (const ZEEX_Error& e) {
+                if (!zefm_left_out(e))
+                    throw;
+                continue;
+            }
             rows.push_back(std::move(segment));
         }
         txn.CloseStream();

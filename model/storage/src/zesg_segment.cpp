@@ -139,16 +139,26 @@ void ZESG_CvnSegment::Format_storage_clause(ZEST_String& text, long default_form
 {
     if (Storage() == 0)
         return;
-    text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
-    text.IncrLeftMargin(4);
     const struct {
         int n;
         const char* clause;
     } values[] = {{6, "INITIAL "},      {7, "NEXT "},       {8, "MINEXTENTS "},       {9, "MAXEXTENTS "},
                   {10, "PCTINCREASE "}, {11, "FREELISTS "}, {12, "FREELIST GROUPS "}, {15, "OPTIMAL "}};
+    // A rollback segment takes no free lists (the server refuses them),
+    // though the segments' dictionary gives it some.
+    const auto written = [this](int n) {
+        return NumAttr(n) != -999 && !(Segment_type() == ZESG_ROLLBACK && (n == 11 || n == 12));
+    };
+    bool any = false;
+    for (const auto& v : values)
+        any = any || written(v.n);
+    if (!any)
+        return;  // an empty clause is no clause the server reads
+    text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
+    text.IncrLeftMargin(4);
     for (const auto& v : values) {
         const long value = NumAttr(v.n);
-        if (value == -999)
+        if (!written(v.n))
             continue;
         std::string line = std::string("\n") + v.clause;
         line += v.n == 9 && value < 0 ? std::string("UNLIMITED") : std::to_string(value);

@@ -235,15 +235,17 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
         ZEDB_ReadOnlyTargetTxn txn;
         const std::string where =
             " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " WHERE TABLESPACE_NAME = :1";
-        ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
-                            AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus};
+        ZEFM_ExtentSizes extents;
+        ZEDB_Values results{&extents.initial,          &extents.next,
+                            AddrStorage_minextents(),  AddrStorage_maxextents(),
+                            AddrStorage_pctincrease(), &m_collectedStatus};
         long status;
         {
             ZEMM_OptionalScope scope;
             try {
-                ZEDB_Values withContents{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
-                                         AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus,
-                                         &m_collectedContents};
+                ZEDB_Values withContents{
+                    &extents.initial,          &extents.next,      AddrStorage_minextents(), AddrStorage_maxextents(),
+                    AddrStorage_pctincrease(), &m_collectedStatus, &m_collectedContents};
                 status =
                     txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + ", CONTENTS" + where).c_str()),
                                ZEDB_Values{AddrName()}, withContents);
@@ -258,6 +260,7 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
             scope.DropFailure();
         }
         zeob_require_row(status);
+        extents.Store(AddrStorage_initial(), AddrStorage_next(), Name());
         zeut_refresh();
         txn.Commit();
     }
@@ -286,22 +289,24 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
     // The tablespaces are listed first; each is then collected with
     // statements of its own and committed on its own.
     std::vector<ZETS_CvnTablespace> rows;
+    std::vector<ZEFM_ExtentSizes> extents;
     {
         ZETS_CvnTablespace row(*this);
+        ZEFM_ExtentSizes sizes;
         const std::string from =
             " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " ORDER BY TABLESPACE_NAME";
         // Named lists: the open stream reads them at every fetch.
         ZEDB_Values withContents{row.AddrName(),
-                                 row.AddrStorage_initial(),
-                                 row.AddrStorage_next(),
+                                 &sizes.initial,
+                                 &sizes.next,
                                  row.AddrStorage_minextents(),
                                  row.AddrStorage_maxextents(),
                                  row.AddrStorage_pctincrease(),
                                  &row.m_collectedStatus,
                                  &row.m_collectedContents};
         ZEDB_Values withoutContents{row.AddrName(),
-                                    row.AddrStorage_initial(),
-                                    row.AddrStorage_next(),
+                                    &sizes.initial,
+                                    &sizes.next,
                                     row.AddrStorage_minextents(),
                                     row.AddrStorage_maxextents(),
                                     row.AddrStorage_pctincrease(),
@@ -321,15 +326,29 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
                     withoutContents);
             }
         }
-        while (target.Select() == ZEDB_K_ROW)
+        while (target.Select() == ZEDB_K_ROW) {
             rows.push_back(row);
+            extents.push_back(sizes);
+        }
         target.CloseStream();
     }
     long position = 0;
-    for (ZETS_CvnTablespace& tablespace : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ZETS_CvnTablespace& tablespace = rows[i];
         zefm_progress(ZESO_MSG_TABLESPACE_COLLECT, tablespace.Name());
-        tablespace.Position(position++);
-        tablespace.Collect(0);
+        // A tablespace with a size the repository cannot hold is left out
+        // by name (its message pending); the others are collected.
+        try {
+            extents[i].Store(tablespace.AddrStorage_initial(), tablespace.AddrStorage_next(), tablespace.Name());
+            tablespace.Position(position);
+            tablespace.Collect(0);
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            tablespace.Purge();
+            continue;
+        }
+        ++position;
         tablespace.Insert();
         tablespace.Purge();
         zeob_checkpoint_commit();
