@@ -177,7 +177,13 @@ void BM_ReportsRawLoop(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReportsRawLoop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReportsThroughQueueWorker)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU is the whole process's: the queue's worker thread does the reports'
+// work while the benchmark's thread waits.
+BENCHMARK(BM_ReportsRawLoop)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ReportsThroughQueueWorker)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
