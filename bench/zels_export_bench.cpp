@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "zeid_index.h"
 #include "zels_lschema.h"
@@ -197,9 +198,18 @@ void BM_PlainLines(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Export)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WritersOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export)->Apply(BenchSizes<10, 1000, 10000>)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_WritersOnly)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+BENCHMARK(BM_RawRows)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+BENCHMARK(BM_PlainLines)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

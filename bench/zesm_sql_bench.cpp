@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "cvn_dialect.h"
 #include "zemm_message.h"
 #include "zesm_sql.h"
@@ -170,4 +171,4 @@ BENCHMARK(BM_ZesmFormat);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()
