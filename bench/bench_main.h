@@ -101,7 +101,7 @@ inline void Register(const std::string& path)
 {
     static const bool installed = [] {
         std::atexit(RemoveAll);
-        struct sigaction action{};
+        struct sigaction action { };
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
@@ -180,8 +180,8 @@ inline int BenchMain(int argc, char** argv)
 }
 
 // BENCHMARK_MAIN with the smoke run's error status.
-#define ZE_BENCH_MAIN()                \
-    int main(int argc, char** argv)    \
-    {                                  \
-        return BenchMain(argc, argv);  \
+#define ZE_BENCH_MAIN()                                                                                                \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        return BenchMain(argc, argv);                                                                                  \
     }

@@ -49,6 +49,11 @@ int Tables()
     return n;
 }
 
+// The dictionary tables with the indexes a real dictionary looks them up
+// by: each object by its name, and a table's indexes by the table in name
+// order (the per-table listings read them so: without the name in that
+// index the engine walks every index of the owner for each table, and the
+// collection and its reference grow with the square of the tables).
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_OBJECTS (OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(15));\n"
     "CREATE INDEX SYS.DBA_OBJECTS_NAME ON SYS.DBA_OBJECTS (OWNER, OBJECT_NAME);\n"
@@ -76,7 +81,7 @@ const char* const kTargetScript =
     "NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS "
     "NUMBER);\n"
     "CREATE INDEX SYS.DBA_INDEXES_NAME ON SYS.DBA_INDEXES (OWNER, INDEX_NAME);\n"
-    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME);\n"
+    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME, INDEX_NAME);\n"
     "CREATE TABLE SYS.DBA_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER "
     "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER, DESCEND "
     "VARCHAR2(4));\n"
