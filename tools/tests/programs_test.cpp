@@ -76,6 +76,8 @@ const Program kPrograms[] = {
     {ZECOIN, {"3", "one", "5"}, "ZE-12182"},
     {ZEKB, {"-Q"}, "ZE-08004"},
     {CVNADM, {"frobnicate", "x.db"}, "CVNADM-1"},
+    {CVNADM, {"trace", "x.db", "start"}, "CVNADM-1"},
+    {CVNWORK, {"demo", "--seed", "-1"}, "CVNWORK-1"},
     {KVCONSOLE, {"--timeout", "0", "DPK.DistPackCtrl.1"}, "KVC-7"},
     {KVSQL, {"prod"}, "KVSQL-1"},
     {CATMGR, {"--import", "--bogus"}, "CATMGR-1"},

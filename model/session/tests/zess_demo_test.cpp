@@ -33,6 +33,24 @@ TEST_F(DemoSettingTest, EmbeddedDefaultIsACheckedRepositoryWithTheInstanceBehind
         txn.Commit();
         EXPECT_GT(n.Int(), 0) << service;
     }
+    // The built instance's trace, as the trace import reads it: the
+    // facility and its event tables, the workload's sessions.
+    ASSERT_FALSE(DemoInstance::RegisterTraceCopy(m_dir, m_services, "demo_trace").empty());
+    ZEDB_Connection trace;
+    trace.Open(nullptr, ZEST_String(DemoConnect("demo_trace").c_str()));
+    ZEST_String vendor, version;
+    ZEVA_Int facility(5), tables(-999), sessions(-999);
+    ZEST_String table("V_CORVAN_F_5_E_9_7_3_2");
+    ReadOnlyOn txn(trace);
+    txn.Select(ZEST_String("SELECT VENDOR,FACILITY_VERSION FROM FACILITY WHERE FACILITY_NUMBER=:1"),
+               ZEDB_Values{&facility}, ZEDB_Values{&vendor, &version});
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= :1"), ZEDB_Values{&table},
+               ZEDB_Values{&tables});
+    txn.Select(ZEST_String("SELECT COUNT(*) FROM V_CORVAN_F_5_E_1_7_3_2"), nullptr, ZEDB_Values{&sessions});
+    txn.Commit();
+    EXPECT_EQ(std::string(vendor.View()) + " " + std::string(version.View()), "CORVAN 7.3.2");
+    EXPECT_EQ(tables.Int(), 1);
+    EXPECT_EQ(sessions.Int(), 5);
 }
 
 TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
@@ -40,7 +58,11 @@ TEST_F(DemoSettingTest, BuildCommandMakesRepositoryInstanceServicesAndLink)
     const std::string dir = m_dir + "/demo";
     const std::string log = m_dir + "/demo.log";
     const std::vector<std::string> env = {std::string("CVNADM=") + CVNADM_PATH,
-                                          std::string("ZEOBJ_SCHEMA=") + ZEOBJ_SCHEMA, "ZE_DEMO_PASSWORD=secret"};
+                                          std::string("CVNWORK=") + CVNWORK_PATH,
+                                          std::string("ZEOBJ_SCHEMA=") + ZEOBJ_SCHEMA,
+                                          "ZE_DEMO_PASSWORD=secret",
+                                          "CVN_DEMO_TRANSACTIONS=20",
+                                          "CVN_CHEAP_PASSWORD_HASHING=1"};
     ASSERT_EQ(RunProgram({ZEOBJ_DEMO_SCRIPT, dir}, env, log), 0) << ReadFile(log);
     // The older variant only when asked.
     EXPECT_FALSE(std::filesystem::exists(dir + "/demo-older.db"));

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,12 +40,17 @@ public:
         return std::string(ZE_DEMO_DIR) + (older ? "/demo-older.db" : "/demo.db");
     }
 
-    // True when the build step made both variants.
+    // The built trace database of the instance: what the demo workload did
+    // while the build traced it (read it through a copy only).
+    static std::string TraceDatabase() { return std::string(ZE_DEMO_DIR) + "/demo-trace.db"; }
+
+    // True when the build step made both variants and the trace database.
     static bool Built()
     {
         std::error_code ec;
         return std::filesystem::is_regular_file(Database(false), ec) &&
-            std::filesystem::is_regular_file(Database(true), ec);
+            std::filesystem::is_regular_file(Database(true), ec) &&
+            std::filesystem::is_regular_file(TraceDatabase(), ec);
     }
 
     // The password of the instance's user SYSTEM (build-demo's default).
@@ -57,10 +63,25 @@ public:
     static std::string RegisterCopy(const std::string& dir, const std::string& services, const std::string& service,
                                     bool older = false)
     {
+        return RegisterCopyOf(Database(older), dir, services, service);
+    }
+
+    // The same for the trace database (its user SYSTEM has the instance's
+    // password): the trace import reads the copy as its trace.
+    static std::string RegisterTraceCopy(const std::string& dir, const std::string& services,
+                                         const std::string& service)
+    {
+        return RegisterCopyOf(TraceDatabase(), dir, services, service);
+    }
+
+private:
+    static std::string RegisterCopyOf(const std::string& built, const std::string& dir, const std::string& services,
+                                      const std::string& service)
+    {
         const std::string path = dir + "/" + service + ".db";
         std::error_code ec;
-        if (!std::filesystem::copy_file(Database(older), path, ec)) {
-            ADD_FAILURE() << "the demo instance is not built (" << Database(older) << "): " << ec.message();
+        if (!std::filesystem::copy_file(built, path, ec)) {
+            ADD_FAILURE() << "the demo instance is not built (" << built << "): " << ec.message();
             return "";
         }
         std::string error;
@@ -74,10 +95,13 @@ public:
 };
 
 // Runs `argv` (no shell) with `env` ("NAME=value") added to the child's
-// environment only, its standard output and error into the file `log`.
-// Returns the exit status, 128 + the signal of a killed child, -1 when it
-// could not start. Passwords go this way, never on a command line.
-inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log)
+// environment only, its standard output and error into the file `log`, and
+// `input` (when given) on its standard input through a pipe. Returns the
+// exit status, 128 + the signal of a killed child, -1 when it could not
+// start. Passwords go through the environment or the pipe, never on a
+// command line.
+inline int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+                      const std::string& input = "")
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -89,13 +113,26 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::vector<st
     for (const std::string& e : env)
         vars.push_back(const_cast<char*>(e.c_str()));
     vars.push_back(nullptr);
+    int in[2] = {-1, -1};
+    if (!input.empty() && pipe(in) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (in[0] >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     int status = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (in[0] >= 0) {
+        close(in[0]);
+        if (status == 0)
+            (void)!write(in[1], input.data(), input.size());
+        close(in[1]);
+    }
     if (status != 0)
         return -1;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }

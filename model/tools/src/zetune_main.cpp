@@ -99,11 +99,12 @@ std::string Setting(const char* name, const char* fallback)
 }
 
 // Builds or checks the demo setting in dir (zetu_demo.h); returns the
-// absolute directory. build-demo gets where cvnadm and the schema script
-// are.
+// absolute directory. build-demo gets where cvnadm, cvnwork and the schema
+// script are.
 std::string PrepareDemo(const std::string& dir)
 {
     setenv("CVNADM", Setting("CVNADM", ZETUNE_CVNADM).c_str(), 1);
+    setenv("CVNWORK", Setting("CVNWORK", ZETUNE_CVNWORK).c_str(), 1);
     setenv("ZEOBJ_SCHEMA", Setting("ZEOBJ_SCHEMA", ZETUNE_SCHEMA).c_str(), 1);
     return zetu_prepare_demo(dir, ZETUNE_BUILD_DEMO);
 }

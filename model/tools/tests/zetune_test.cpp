@@ -109,6 +109,8 @@ protected:
         // The demo settings these tests build hash their passwords at the
         // cheapest cost: each run logs on to them many times.
         setenv("CVN_CHEAP_PASSWORD_HASHING", "1", 1);
+        // ... and run a short demo workload on their instance.
+        setenv("CVN_DEMO_TRANSACTIONS", "20", 1);
     }
 
     void TearDown() override
@@ -117,6 +119,7 @@ protected:
         fs::remove_all(m_tmp, ec);
         unsetenv("ZE_DEMO_PASSWORD");
         unsetenv("CVN_CHEAP_PASSWORD_HASHING");
+        unsetenv("CVN_DEMO_TRANSACTIONS");
         do
             ZEMM_Message::Purge();
         while (ZEMM_Message::Restore());

@@ -65,3 +65,42 @@ int CVN_RegisterService(const std::string& services_file, std::string_view name,
 // True when `name` is a valid identifier of users, links and services:
 // a letter, then letters, digits, _ $ #; at most 30 characters.
 bool CVN_IsIdentifier(std::string_view name);
+
+// The shared SQL area of a database that records it (tables CVN_SQLAREA and
+// CVN_SQL_CHILD): one row per text, its children summed as V$SQLAREA shows
+// them, most executed first.
+struct CVN_SqlAreaRow {
+    unsigned long long hash_value = 0;
+    std::string address;
+    int command_type = 0;
+    long long version_count = 0, executions = 0, parse_calls = 0, loads = 0, rows_processed = 0;
+    long long buffer_gets = 0, disk_reads = 0, sorts = 0;
+    std::string sql_text;
+};
+// Lists the area; a database that does not record it: CVN_NO_SUCH_TABLE.
+int CVN_ListSqlArea(const std::string& path, std::vector<CVN_SqlAreaRow>* rows, std::string* error);
+// Empties the area (sessions still logged on add what they do later).
+int CVN_ClearSqlArea(const std::string& path, std::string* error);
+
+// The trace facility of an instance (CVN_TRACE): the last collection
+// started on it and whether it is active.
+struct CVN_TraceState {
+    bool any = false;  // a collection was ever started
+    bool active = false;
+    long long collection = 0;  // COLLECTION_ID in the trace database
+    std::string trace_file, started, stopped;
+    std::string last_failure, failed_at;  // why a session stopped tracing, and when
+};
+// Starts a collection: `trace_path` must be a trace database (a regular
+// file holding the trace catalogue with facility 5 and its event tables;
+// see cvn_trace.cpp), never created here. Adds its COLLECTION and
+// FACILITY_REGISTRATION rows and records the collection in the instance's
+// CVN_TRACE (made by the first start); every log-on from now on is traced.
+// Codes: CVN_NOT_AVAILABLE (no such file, not a database), CVN_NO_SUCH_TABLE
+// (no trace catalogue), CVN_INVALID_SQL (a vendor or version that cannot
+// name a table), CVN_NAME_IN_USE (a collection is active already).
+int CVN_StartTrace(const std::string& path, const std::string& trace_path, long long* collection, std::string* error);
+// Stops the active collection (its sessions stop tracing at their next end
+// of a transaction); none active: CVN_NO_DATA.
+int CVN_StopTrace(const std::string& path, std::string* error);
+int CVN_TraceStatus(const std::string& path, CVN_TraceState* state, std::string* error);

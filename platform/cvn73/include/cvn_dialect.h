@@ -24,6 +24,7 @@ enum CVN_TranslationFlag : std::uint32_t {
     CVN_TR_SET_SCHEMA = 0x40,  // ALTER SESSION SET CURRENT_SCHEMA: `object_name` is the schema
     CVN_TR_SAVEPOINT = 0x80,  // SAVEPOINT / ROLLBACK TO SAVEPOINT: runs inside the write transaction
     CVN_TR_SECRET = 0x100,  // holds a password (CREATE/ALTER USER ... IDENTIFIED BY): never cached
+    CVN_TR_SET_OPTIMIZER = 0x200,  // ALTER SESSION SET OPTIMIZER_GOAL: `object_name` is the mode
 };
 
 // A constraint as declared (CREATE TABLE, ALTER TABLE ... ADD), recorded in

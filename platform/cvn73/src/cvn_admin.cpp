@@ -127,10 +127,7 @@ int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view s
     return CVN_OK;
 }
 
-namespace {
-
-// Opens a database file of the layer directly (user table present).
-int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
+int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
 {
     struct stat st { };
     if (stat(path.c_str(), &st) != 0) {
@@ -158,6 +155,13 @@ int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* 
         return CVN_NOT_AVAILABLE;
     }
     return CVN_OK;
+}
+
+namespace {
+
+int OpenRaw(const std::string& path, bool read_only, sqlite3** db, std::string* error)
+{
+    return cvn_admin_open_raw(path, read_only, db, error);
 }
 
 // Runs one statement with up to four text parameters; returns the number of

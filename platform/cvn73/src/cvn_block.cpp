@@ -196,8 +196,8 @@ int CvnBlock::Prepare(CVN_Logon::Impl& logon, std::string_view sql, const Placeh
     std::vector<CvnBlockStatement> statements;
     if (int code = cvn_split_block(sql, &statements, error))
         return code;
-    constexpr std::uint32_t kNotData =
-        CVN_TR_DDL | CVN_TR_COMMIT | CVN_TR_ROLLBACK | CVN_TR_NOOP | CVN_TR_SET_SCHEMA | CVN_TR_SAVEPOINT;
+    constexpr std::uint32_t kNotData = CVN_TR_DDL | CVN_TR_COMMIT | CVN_TR_ROLLBACK | CVN_TR_NOOP | CVN_TR_SET_SCHEMA |
+        CVN_TR_SAVEPOINT | CVN_TR_SET_OPTIMIZER;
     for (std::size_t n = 0; n < statements.size(); ++n) {
         const CvnBlockStatement& statement = statements[n];
         const std::string where = "statement " + std::to_string(n + 1) + " of the block: ";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cvn_internal.h"
+#include "cvn_monitor.h"
 
 namespace {
 
@@ -186,12 +187,20 @@ void CurrentSchema(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, logon->schema.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-// The page-cache counters since they were last taken.
-long long CacheStatus(sqlite3* db, int op, bool reset)
+// cvn_text_piece(text, n) and cvn_text_pieces(text): V$SQLTEXT's pieces of
+// a text (64 bytes at most, cut between characters) and their number.
+void TextPiece(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    int current = 0, high = 0;
-    sqlite3_db_status(db, op, &current, &high, reset ? 1 : 0);
-    return current;
+    const std::string text = TextArg(argv[0]);
+    const std::string_view piece = cvn_text_piece(text, sqlite3_value_int64(argv[1]));
+    if (piece.empty())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+}
+
+void TextPieces(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int64(ctx, cvn_text_piece_count(TextArg(argv[0])));
 }
 
 }  // namespace
@@ -268,6 +277,8 @@ int cvn_register_catalogue_functions(sqlite3* db, CVN_Logon::Impl* logon)
         {"cvn_segment_bytes", 2, SegmentBytes, false, nullptr},
         {"cvn_session_stat", 2, SessionStat, false, logon},
         {"cvn_current_schema", 0, CurrentSchema, false, logon},
+        {"cvn_text_piece", 2, TextPiece, true, nullptr},
+        {"cvn_text_pieces", 1, TextPieces, true, nullptr},
     };
     for (const Function& f : functions) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -421,18 +432,33 @@ void CVN_Logon::Impl::StatementDone(sqlite3_stmt* stmt)
     CountActivity("sorts (memory)", sorts);
 }
 
+const long long* CVN_Logon::Impl::SampleCache()
+{
+    static const int kOps[kCacheCounters] = {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS,
+                                             SQLITE_DBSTATUS_CACHE_WRITE};
+    for (int k = 0; k < kCacheCounters; ++k) {
+        int current = 0, high = 0;
+        sqlite3_db_status(db, kOps[k], &current, &high, 0);
+        const unsigned raw = static_cast<unsigned>(current);
+        cache_total[k] += static_cast<unsigned>(raw - cache_raw[k]);
+        cache_raw[k] = raw;
+    }
+    return cache_total;
+}
+
 long long CVN_Logon::Impl::SessionStat(const std::string& name)
 {
     if (!activity)
         return 0;
     auto it = pending_stats.find(name);
     long long value = it == pending_stats.end() ? 0 : it->second;
+    auto unflushed = [this](int counter) { return SampleCache()[counter] - cache_flushed[counter]; };
     if (name == "physical reads")
-        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false);
+        value += unflushed(kCacheMiss);
     else if (name == "consistent gets")
-        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false);
+        value += unflushed(kCacheHit);
     else if (name == "db block gets" || name == "physical writes")
-        value += CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
+        value += unflushed(kCacheWrite);
     else if (name == "redo entries")
         value += sqlite3_total_changes64(db) - changes_counted;
     return value;
@@ -442,16 +468,17 @@ void CVN_Logon::Impl::FlushActivity()
 {
     if (!activity || sqlite3_get_autocommit(db))
         return;
-    CountActivity("physical reads", CacheStatus(db, SQLITE_DBSTATUS_CACHE_MISS, false));
-    CountActivity("consistent gets", CacheStatus(db, SQLITE_DBSTATUS_CACHE_HIT, false));
-    long long written = CacheStatus(db, SQLITE_DBSTATUS_CACHE_WRITE, false);
+    const long long* cache = SampleCache();
+    CountActivity("physical reads", cache[kCacheMiss] - cache_flushed[kCacheMiss]);
+    CountActivity("consistent gets", cache[kCacheHit] - cache_flushed[kCacheHit]);
+    long long written = cache[kCacheWrite] - cache_flushed[kCacheWrite];
     CountActivity("db block gets", written);
     CountActivity("physical writes", written);
     CountActivity("write requests", written > 0 ? 1 : 0);
     long long changes = sqlite3_total_changes64(db);
     CountActivity("redo entries", changes - changes_counted);
-    for (int op : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_WRITE})
-        CacheStatus(db, op, true);
+    for (int k = 0; k < kCacheCounters; ++k)
+        cache_flushed[k] = cache[k];
     sqlite3_stmt* st = nullptr;
     if (PrepareInternal("UPDATE main.CVN_SYSSTAT SET VALUE = VALUE + ?2 WHERE NAME = ?1", &st) != CVN_OK)
         return;

@@ -16,6 +16,7 @@
 #include "cvn_block.h"
 #include "cvn_datetime.h"
 #include "cvn_internal.h"
+#include "cvn_monitor.h"
 #include "cvn_scan.h"
 
 namespace {
@@ -281,6 +282,30 @@ struct CVN_Cursor::Impl {
     std::vector<std::string> col_names;  // Describe's names where the engine's differ (empty: the engine's)
     int sql_function = CVN_SQL_NONE;
     int last_call = CVN_CALL_NONE;
+    // The shared SQL area's and the trace's view of this cursor, and the
+    // counters taken at the start of the running call (cvn_monitor.h).
+    CvnCursorWatch watch;
+    CvnCallSample sample;
+
+    void WatchBegin()
+    {
+        if (logon && logon->monitor)
+            cvn_watch_begin(*logon, watch, cur.stmt, &sample);
+    }
+    // The running call's work goes to the statement's entry (once per call).
+    void WatchEnd(int executions, long long added_rows, bool changed = false)
+    {
+        if (!sample.taken)
+            return;
+        if (logon)
+            cvn_watch_end(*logon, watch, cur.stmt, sample, executions, added_rows, changed);
+        sample.taken = false;
+    }
+    void ExecutionEnd()
+    {
+        if (watch.executing && logon)
+            cvn_watch_execution_end(*logon, watch);
+    }
 
     int Fail(int code, std::string detail)
     {
@@ -325,6 +350,7 @@ struct CVN_Cursor::Impl {
 
     void ResetQuery()
     {
+        ExecutionEnd();
         if (cur.stmt && running)
             sqlite3_reset(cur.stmt);
         running = false;
@@ -524,6 +550,7 @@ struct CVN_Cursor::Impl {
             next.numbers_only = !unchecked.empty();
             next.translation = cur.translation;
             next.engine_names = cur.engine_names;
+            logon->Measure(next);
         }
         logon->GiveBackCached(std::move(cur));
         cur = std::move(next);
@@ -1002,6 +1029,9 @@ struct CVN_Cursor::Impl {
     int RunDdl();
     int ParseBlock(std::string_view sql);
     int RunBlock();
+    int ParseText(std::string_view sql, bool* loaded);
+    int Run();
+    int FetchRow();
 
     // Names and kinds of the select-list items the engine gives no declared
     // type for, from the statement as written.
@@ -1050,6 +1080,8 @@ void cvn_cursor_detach(CVN_Cursor::Impl* cursor)
 void cvn_cursor_orphan(CVN_Cursor::Impl* cursor)
 {
     cursor->ResetQuery();
+    cvn_watch_close(nullptr, cursor->watch);
+    cursor->sample.taken = false;
     if (cursor->cur.stmt)
         sqlite3_finalize(cursor->cur.stmt);
     cursor->cur = CvnCachedStmt{};
@@ -1200,6 +1232,7 @@ int CVN_Cursor::Impl::RunBlock()
     std::string error;
     long long changed = 0;
     int code = block->Run(L, this, values, &changed, &error);
+    WatchEnd(1, code == CVN_OK ? changed : 0, true);
     if (code == CVN_OK && block->Writes() && L.autocommit)
         code = L.EndTransaction(true);
     else if (code != CVN_OK && block->Writes() && L.autocommit && !work_was_open)
@@ -1262,6 +1295,7 @@ int CVN_Cursor::Open(CVN_Logon& logon)
     C.logon_pub = &logon;
     C.open = true;
     L->cursors.push_back(&C);
+    cvn_watch_open(*L, C.watch, &C.rows);
     return C.Ok();
 }
 
@@ -1294,10 +1328,32 @@ int CVN_Cursor::Parse(std::string_view sql)
     if (int code = C.Usable())
         return code;
     C.ReleaseStatement();
+    C.WatchBegin();
+    bool loaded = false;
+    const int code = C.ParseText(sql, &loaded);
+    if (code != CVN_OK) {
+        C.sample.taken = false;
+        return code;
+    }
+    if (C.logon->monitor) {
+        const bool secret = C.cur.translation && (C.cur.translation->flags & CVN_TR_SECRET);
+        cvn_watch_parse(*C.logon, C.watch, sql, secret, loaded, C.cur.memory);
+        C.WatchEnd(0, 0);
+    }
+    return code;
+}
+
+// Parse of a statement or block; *loaded when it was prepared afresh (not
+// taken from the session's statement cache).
+int CVN_Cursor::Impl::ParseText(std::string_view sql, bool* loaded)
+{
+    Impl& C = *this;
+    *loaded = true;
     if (cvn_sql_function(sql) == CVN_SQL_BLOCK)
         return C.ParseBlock(sql);
     CVN_Logon::Impl& L = *C.logon;
     CvnCachedStmt entry = L.TakeCached(sql);
+    *loaded = !entry.stmt;
     if (!entry.stmt) {
         int code = CVN_OK;
         std::string error;
@@ -1326,6 +1382,7 @@ int CVN_Cursor::Parse(std::string_view sql)
             }
             if (!entry.stmt)
                 return C.Fail(CVN_INVALID_SQL, "the statement is empty");
+            L.Measure(entry);
         }
     }
     L.CountActivity("parse count (total)", 1);
@@ -1520,12 +1577,37 @@ int CVN_Cursor::Execute()
     L.CountActivity("execute count", 1);
     C.ResetQuery();
     C.rows = 0;
+    // The statement a number bound makes numeric is the one that runs (and
+    // is watched).
+    if (!C.block)
+        if (int code = C.ChooseVariant())
+            return code;
+    if (!L.monitor)
+        return C.Run();
+    C.WatchBegin();
+    cvn_watch_execution_start(L, C.watch);
+    const int code = C.Run();
+    C.WatchEnd(1, C.ncols > 0 ? 0 : C.rows, C.ncols == 0);
+    if (code != CVN_OK || C.ncols == 0)
+        C.ExecutionEnd();
+    // Data definition ends the transaction it commits.
+    if (code == CVN_OK && !C.block && (C.cur.translation->flags & CVN_TR_DDL) && L.monitor)
+        cvn_watch_transaction_end(L, true, false);
+    return code;
+}
+
+// The execution of the parsed statement with the bound values.
+int CVN_Cursor::Impl::Run()
+{
+    Impl& C = *this;
+    CVN_Logon::Impl& L = *C.logon;
     if (C.block)
         return C.RunBlock();
     const CVN_Translation& tr = *C.cur.translation;
     if (tr.flags & CVN_TR_NOOP)
         return C.Ok();
     if (tr.flags & (CVN_TR_COMMIT | CVN_TR_ROLLBACK)) {
+        C.WatchEnd(1, 0);
         if (int code = L.EndTransaction((tr.flags & CVN_TR_COMMIT) != 0))
             return C.Fail(code, L.last_detail);
         return C.Ok();
@@ -1534,10 +1616,12 @@ int CVN_Cursor::Execute()
         L.schema = cvn_upper(tr.object_name);
         return C.Ok();
     }
+    if (tr.flags & CVN_TR_SET_OPTIMIZER) {
+        cvn_watch_optimizer_mode(L, tr.object_name);
+        return C.Ok();
+    }
     if (tr.flags & CVN_TR_DDL)
         return C.RunDdl();
-    if (int code = C.ChooseVariant())
-        return code;
     sqlite3_stmt* st = C.cur.stmt;
     sqlite3_reset(st);
     if (int code = C.BindParams(st, C.params, C.ncols == 0))
@@ -1560,15 +1644,19 @@ int CVN_Cursor::Execute()
         sqlite3_reset(st);
         // Autocommit: the engine undid the failing statement; a transaction
         // opened only for it ends, open work stays open.
-        if (writes && L.autocommit && !work_was_open)
+        if (writes && L.autocommit && !work_was_open) {
+            C.WatchEnd(1, 0);
             L.EndTransaction(false);
+        }
         return code;
     }
     C.rows = sqlite3_changes64(L.db);
     sqlite3_reset(st);
-    if (writes && L.autocommit && !(tr.flags & CVN_TR_SAVEPOINT))
+    if (writes && L.autocommit && !(tr.flags & CVN_TR_SAVEPOINT)) {
+        C.WatchEnd(1, C.rows, true);
         if (int code = L.EndTransaction(true))
             return C.Fail(code, L.last_detail);
+    }
     return C.Ok();
 }
 
@@ -1593,6 +1681,21 @@ int CVN_Cursor::Fetch()
         return C.Fail(CVN_CANCELLED, "");
     if (C.state == State::kDone)
         return C.Fail(CVN_NO_DATA, "");
+    if (!C.logon->monitor)
+        return C.FetchRow();
+    C.WatchBegin();
+    const long long before = C.rows;
+    const int code = C.FetchRow();
+    C.WatchEnd(0, C.rows - before);
+    if (C.state == State::kDone)
+        C.ExecutionEnd();  // the query is read to its end
+    return code;
+}
+
+// The next row of the executed query into the defines.
+int CVN_Cursor::Impl::FetchRow()
+{
+    Impl& C = *this;
     if (C.detached) {
         if (C.store_pos >= C.store.size()) {
             C.state = State::kDone;

@@ -424,6 +424,12 @@ void DdlTranslator::Alter(const Toks& t, CVN_Translation* tr)
             IsName(t[i + 4])) {
             tr->flags |= CVN_TR_SET_SCHEMA;
             tr->object_name = NameOf(t[i + 4]);
+        } else if (i + 4 < e && Is(t[i + 1], "SET") &&
+                   (Is(t[i + 2], "OPTIMIZER_GOAL") || Is(t[i + 2], "OPTIMIZER_MODE")) && IsOp(t[i + 3], "=") &&
+                   (Is(t[i + 4], "RULE") || Is(t[i + 4], "CHOOSE") || Is(t[i + 4], "ALL_ROWS") ||
+                    Is(t[i + 4], "FIRST_ROWS"))) {
+            tr->flags |= CVN_TR_SET_OPTIMIZER;  // the optimizer mode the shared SQL area records
+            tr->object_name = NameOf(t[i + 4]);
         } else {
             tr->flags |= CVN_TR_NOOP;  // session settings and tracing
         }

@@ -337,8 +337,11 @@ std::size_t ColumnRefEnd(const Toks& t, std::size_t b)
     if (b > 0 && IsOp(t[b - 1], "."))
         return kNone;
     std::size_t e = b + 1;
-    while (e + 1 < t.size() && IsOp(t[e], ".") && IsName(t[e + 1]))
+    while (e + 1 < t.size() && IsOp(t[e], ".") && IsName(t[e + 1])) {
+        if (Is(t[e + 1], "ROWID"))
+            return kNone;  // a table's row id (T.ROWID) is no column
         e += 2;
+    }
     if (e < t.size() && (IsOp(t[e], "(") || IsOp(t[e], "(+)") || IsOp(t[e], ".")))
         return kNone;
     return e;

@@ -25,7 +25,14 @@ struct CvnCachedStmt {
     std::vector<std::size_t> variant;
     bool numbers_only = false;  // some of its comparisons go without the check (NumbersOnly)
     sqlite3_stmt* stmt = nullptr;
+    long long memory = 0;  // its prepared memory, measured for a watched session (Measure)
     std::uint64_t last_use = 0;
+};
+
+// The monitor of a log-on's shared SQL area and trace (cvn_monitor.h).
+struct CvnMonitor;
+struct CvnMonitorDeleter {
+    void operator()(CvnMonitor* monitor) const;
 };
 
 // A row of the object catalogue for a name (cvn_names.cpp).
@@ -48,6 +55,7 @@ struct CVN_Logon::Impl {
     int last_code = 0;
     std::string last_detail;
     bool autocommit = false;  // every statement that changes data commits at its end
+    int busy_timeout = 30000;  // of the connection (ms)
     bool catalogue = false;  // CVN_OBJECT exists
     bool owners = false;  // ... with one name space per owner (ENGINE_NAME column)
     bool trusted = false;  // internal statements being prepared: authorizer lets them through
@@ -60,8 +68,30 @@ struct CVN_Logon::Impl {
     std::unordered_map<std::string, long long> currval;
     std::vector<std::string> links;  // attached links (upper case)
     bool activity = false;  // CVN_SYSSTAT exists: activity is counted there
+    bool area_tables = false;  // CVN_SQLAREA and CVN_SQL_CHILD exist: the shared SQL area is recorded there
+    bool trace_table = false;  // CVN_TRACE exists: new log-ons are traced while a collection is active
     std::map<std::string, long long> pending_stats;  // activity not yet added to CVN_SYSSTAT
     long long changes_counted = 0;  // rows changed up to the last flush
+    // The connection's page-cache hits, misses and writes since log-on
+    // (SampleCache), and how much of them CVN_SYSSTAT has. The engine's
+    // counters are never reset: the shared SQL area and the trace take
+    // their own differences of them.
+    enum CacheCounter { kCacheHit, kCacheMiss, kCacheWrite, kCacheCounters };
+    unsigned cache_raw[kCacheCounters] = {};
+    long long cache_total[kCacheCounters] = {};
+    long long cache_flushed[kCacheCounters] = {};
+    // The shared SQL area and the trace of this log-on (null: neither), and
+    // the memory of the statements it holds prepared (measured only then).
+    std::unique_ptr<CvnMonitor, CvnMonitorDeleter> monitor;
+    long long statement_memory = 0;
+    // A statement just prepared: a watched session measures its memory.
+    void Measure(CvnCachedStmt& entry)
+    {
+        if (monitor && entry.stmt) {
+            entry.memory = sqlite3_stmt_status(entry.stmt, SQLITE_STMTSTATUS_MEMUSED, 0);
+            statement_memory += entry.memory;
+        }
+    }
     std::vector<std::string> protected_indexes;  // indexes of the user and link tables
     sqlite3_stmt* seq_select = nullptr;
     sqlite3_stmt* seq_update = nullptr;
@@ -101,7 +131,9 @@ struct CVN_Logon::Impl {
     void DetachReaders(CVN_Cursor::Impl* except);
     // Opens a write transaction when none is open (after DetachReaders).
     int BeginWrite(CVN_Cursor::Impl* except);
-    int EndTransaction(bool commit);
+    // Ends the open transaction; `by_client` when the client asked for it
+    // (not a log-off), so that the shared SQL area and the trace see it.
+    int EndTransaction(bool commit, bool by_client = true);
     // Attaches the database links `links` names (read-only), checking their
     // stored credentials. A link defined after the log-on cannot be attached
     // inside a transaction.
@@ -185,6 +217,9 @@ struct CVN_Logon::Impl {
     // after ANALYZE: rows, average row length, distinct values per column and
     // distinct keys per index.
     void RecordStatistics(const std::string& object);
+    // Brings cache_total up to the engine's counters (32-bit, read as they
+    // wrap) and returns them.
+    const long long* SampleCache();
     // Activity counters (only for a database with a CVN_SYSSTAT table).
     void CountActivity(const char* name, long long amount);
     // Takes the scan, sort and step counts of a statement that finished.
@@ -220,6 +255,11 @@ bool cvn_cancel_requested();
 
 // Maps an engine result code and message to a layer code and detail.
 int cvn_map_sqlite(int rc, const char* message, std::string* detail);
+
+// Opens a database file of the layer directly, without a log-on (the user
+// table must be there): for the administrator, who can read and write the
+// file anyway. Returns 0 or CVN_NOT_AVAILABLE with the reason.
+int cvn_admin_open_raw(const std::string& path, bool read_only, sqlite3** db, std::string* error);
 
 // Registers the Corvan SQL functions on a connection of `logon`.
 int cvn_register_functions(sqlite3* db, CVN_Logon::Impl* logon);

@@ -11,6 +11,7 @@
 
 #include "cvn_admin.h"
 #include "cvn_internal.h"
+#include "cvn_monitor.h"
 #include "cvn_secret.h"
 
 namespace {
@@ -49,9 +50,14 @@ int Progress(void*)
     return cvn_cancel_requested() ? 1 : 0;
 }
 
+// The user and link tables, and the trace's settings (which file the
+// sessions write their trace to, and their slots): only the layer and the
+// administrator write them.
 bool IsProtectedTable(const char* table)
 {
-    return table && (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0);
+    return table &&
+        (sqlite3_stricmp(table, "CVN_USER") == 0 || sqlite3_stricmp(table, "CVN_LINK") == 0 ||
+         sqlite3_stricmp(table, "CVN_TRACE") == 0 || sqlite3_stricmp(table, "CVN_TRACE_SESSION") == 0);
 }
 
 bool IsSecretColumn(const char* column)
@@ -261,7 +267,8 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     }
     path = file;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyTimeout());
+    busy_timeout = BusyTimeout();
+    sqlite3_busy_timeout(db, busy_timeout);
     sqlite3_set_authorizer(db, Authorize, this);
     sqlite3_progress_handler(db, 1000, Progress, nullptr);
     if (cvn_register_functions(db, this) != SQLITE_OK || cvn_register_catalogue_functions(db, this) != SQLITE_OK) {
@@ -275,10 +282,11 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
         rc = sqlite3_prepare_v2(
             db,
             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT', "
-            "'CVN_SYSSTAT')",
+            "'CVN_SYSSTAT', 'CVN_SQLAREA', 'CVN_SQL_CHILD', 'CVN_TRACE')",
             -1, &st, nullptr);
     }
     bool has_users = false;
+    int area = 0;
     if (rc == SQLITE_OK) {
         Trusted t(this);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -289,8 +297,13 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
                 catalogue = true;
             if (std::strcmp(name, "CVN_SYSSTAT") == 0)
                 activity = true;
+            if (std::strcmp(name, "CVN_SQLAREA") == 0 || std::strcmp(name, "CVN_SQL_CHILD") == 0)
+                ++area;
+            if (std::strcmp(name, "CVN_TRACE") == 0)
+                trace_table = true;
         }
     }
+    area_tables = area == 2;
     sqlite3_finalize(st);
     if (rc == SQLITE_DONE && catalogue) {
         Trusted t(this);
@@ -331,6 +344,7 @@ void CVN_Logon::Impl::CloseAll()
     for (CVN_Cursor::Impl* c : cursors)
         cvn_cursor_orphan(c);
     cursors.clear();
+    monitor.reset();
     for (auto& e : cache)
         sqlite3_finalize(e.stmt);
     cache.clear();
@@ -361,8 +375,13 @@ void CVN_Logon::Impl::CloseAll()
     catalogue = false;
     owners = false;
     activity = false;
+    area_tables = false;
+    trace_table = false;
     pending_stats.clear();
     changes_counted = 0;
+    for (int k = 0; k < kCacheCounters; ++k)
+        cache_raw[k] = 0, cache_total[k] = 0, cache_flushed[k] = 0;
+    statement_memory = 0;
 }
 
 void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except)
@@ -382,19 +401,28 @@ int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except)
     return ExecInternal("BEGIN IMMEDIATE");
 }
 
-int CVN_Logon::Impl::EndTransaction(bool commit)
+int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
 {
     DetachReaders(nullptr);
-    if (sqlite3_get_autocommit(db))
-        return CVN_OK;
-    CountActivity(commit ? "user commits" : "user rollbacks", 1);
-    if (commit) {
-        ForgetChangedBytes();
-        FlushActivity();
+    int code = CVN_OK;
+    const bool wrote = !sqlite3_get_autocommit(db);
+    if (wrote) {
+        CountActivity(commit ? "user commits" : "user rollbacks", 1);
+        if (commit) {
+            ForgetChangedBytes();
+            FlushActivity();
+            cvn_watch_before_commit(*this);
+        }
+        changed_tables.clear();
+        changed_many = false;
+        code = ExecInternal(commit ? "COMMIT" : "ROLLBACK");
     }
-    changed_tables.clear();
-    changed_many = false;
-    return ExecInternal(commit ? "COMMIT" : "ROLLBACK");
+    if (by_client && monitor && code == CVN_OK) {
+        cvn_watch_transaction_end(*this, commit, wrote);
+        last_code = CVN_OK;
+        last_detail.clear();
+    }
+    return code;
 }
 
 void CVN_Logon::Impl::ForgetChangedBytes()
@@ -579,6 +607,7 @@ void CVN_Logon::Impl::GiveBackCached(CvnCachedStmt entry)
             if (cache[i].last_use < cache[oldest].last_use)
                 oldest = i;
         sqlite3_finalize(cache[oldest].stmt);
+        statement_memory -= cache[oldest].memory;
         cache[oldest] = std::move(entry);
         return;
     }
@@ -942,6 +971,8 @@ int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::stri
     L.schema = L.user;
     L.service = cvn_upper(svc);
     L.AttachDefinedLinks();
+    if (L.area_tables || L.trace_table)
+        cvn_watch_logon(L, L.area_tables, L.trace_table);
     return L.Fail(CVN_OK, "");
 }
 
@@ -950,18 +981,22 @@ int CVN_Logon::LogOff()
     Impl& L = *m_impl;
     if (!L.db)
         return L.Fail(CVN_NOT_LOGGED_ON, "");
-    L.EndTransaction(false);
+    L.EndTransaction(false, false);
     if (L.count_space_on_log_off)
         L.RecordAllSegmentBytes();
-    // The session's activity goes into the database's counters on leaving;
-    // a log-off waits for another writer only briefly, then leaves them out.
-    if (L.activity) {
+    // The session's activity and its shared SQL area go into the database
+    // on leaving; a log-off waits for another writer only briefly, then
+    // leaves them out. Its trace gets its last events.
+    bool in_transaction = false;
+    if (L.activity || cvn_watch_pending(L)) {
         sqlite3_busy_timeout(L.db, BusyTimeout() < 2000 ? BusyTimeout() : 2000);
-        if (L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK) {
+        in_transaction = L.ExecInternal("BEGIN IMMEDIATE") == CVN_OK;
+        if (in_transaction)
             L.FlushActivity();
-            L.ExecInternal("COMMIT");
-        }
     }
+    cvn_watch_logoff(L, in_transaction);
+    if (in_transaction)
+        L.ExecInternal("COMMIT");
     L.CloseAll();
     return L.Fail(CVN_OK, "");
 }

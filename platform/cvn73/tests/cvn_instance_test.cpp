@@ -17,17 +17,9 @@ protected:
     // "demo_older"; SYSTEM's password hashed again at the least cost.
     void SetUp() override
     {
-        for (const auto& [service, file] : {std::pair{"demo", "demo.db"}, std::pair{"demo_older", "demo-older.db"}}) {
-            const std::string copy = env_.dir + "/" + file;
-            std::error_code ec;
-            ASSERT_TRUE(std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/" + file, copy, ec))
-                << "the demo instance is not built in " << ZE_DEMO_DIR << ": " << ec.message();
-            std::string error;
-            CVN_SetCheapPasswordHashing(true);
-            ASSERT_EQ(CVN_SetPassword(copy, "SYSTEM", "manager", &error), CVN_OK) << error;
-            CVN_SetCheapPasswordHashing(false);
-            ASSERT_EQ(CVN_RegisterService(env_.services, service, copy, &error), CVN_OK) << error;
-        }
+        env_.CopyBuilt("demo.db", "demo");
+        env_.CopyBuilt("demo-older.db", "demo_older");
+        ASSERT_FALSE(HasFailure());
         dir_ = env_.dir;
     }
     // A repository (service "repo", user SCOTT/tiger, ZE_OBJECT of
@@ -198,28 +190,10 @@ const ViewQuery kQueries[] = {
     {"SELECT OBJECT_NAME FROM SYS.DBA_OBJECTS WHERE OWNER='OE' AND OBJECT_TYPE='FUNCTION'", "ORDER_VALUE", false},
     {"SELECT SEQUENCE_NAME FROM SYS.DBA_SEQUENCES WHERE SEQUENCE_OWNER='OE' ORDER BY 1", "CUSTOMERS_SEQ;ORDERS_SEQ",
      false},
-    // SQL model and workload.
+    // SQL model and workload (the shared SQL area: cvn_sqlarea_test.cpp).
     {"SELECT COLUMN_NAME,DATA_TYPE FROM SYS.DBA_TAB_COLUMNS WHERE OWNER='HR' AND TABLE_NAME='JOBS' ORDER BY COLUMN_ID",
      "JOB_ID|VARCHAR2;JOB_TITLE|VARCHAR2;MIN_SALARY|NUMBER;MAX_SALARY|NUMBER", false},
     {"SELECT SUM(BYTES) / 1024 FROM SYS.DBA_SEGMENTS WHERE OWNER='OE' AND SEGMENT_NAME='ORDER_ITEMS'", "*", false},
-    {"SELECT COUNT(*) FROM V$SQLTEXT WHERE ROWNUM = 1", "1", true},
-    {"SELECT COUNT(*) FROM V$SQL WHERE ROWNUM = 1", "1", true},
-    {"SELECT COUNT(*) FROM V$SQLTEXT WHERE COMMAND_TYPE IN (2,3,6,7) AND PIECE = 0", "10", true},
-    {"SELECT HASH_VALUE,ADDRESS,COMMAND_TYPE,SQL_TEXT,PIECE FROM V$SQLTEXT WHERE COMMAND_TYPE IN (2,3,6,7) AND "
-     "ADDRESS = '0A3F7C44' ORDER BY HASH_VALUE,ADDRESS,PIECE",
-     "2201355003|0A3F7C44|7|DELETE FROM OE.INVENTORIES WHERE QUANTITY_ON_HAND = 0 AND WAREHO|0;"
-     "2201355003|0A3F7C44|7|USE_ID = :1|1",
-     true},
-    {"SELECT SUM(EXECUTIONS) FROM V$SQL WHERE HASH_VALUE=1813370911 AND ADDRESS='0A3F2C10'", "41200", true},
-    {"SELECT COUNT(*) FROM V$SQLAREA WHERE COMMAND_TYPE IN (2,3,6,7)", "10", false},
-    {"SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, B.SQL_TEXT, B.PIECE FROM V$SQLAREA A, V$SQLTEXT B "
-     "WHERE A.HASH_VALUE=B.HASH_VALUE AND A.ADDRESS=B.ADDRESS AND A.COMMAND_TYPE IN (2,3,6,7) ORDER BY A.HASH_VALUE, "
-     "A.ADDRESS, B.PIECE",
-     "*", true},
-    {"SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE, A.SQL_TEXT, 0 FROM V$SQLAREA A WHERE "
-     "A.COMMAND_TYPE "
-     "IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS",
-     "*", false},
     {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= 'ORDERS'", "1", false},
     {"SELECT count(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ORDERS' AND COLUMN_NAME = 'ORDER_TOTAL'", "1", false},
     {"SELECT COUNT(*) FROM USER_IND_COLUMNS WHERE INDEX_NAME= 'ORDERS_STATUS_DATE_IX'", "2", false},

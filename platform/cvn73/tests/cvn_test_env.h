@@ -3,11 +3,15 @@
 // small helpers to run statements and read rows as text.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,9 @@
 
 #include "cvn_admin.h"
 #include "cvn_call.h"
+#include "cvn_secret.h"
+
+extern char** environ;
 
 class CvnTestEnv {
 public:
@@ -49,6 +56,24 @@ public:
         if (!user.empty())
             AddFastUser(path, user, password);
         return path;
+    }
+
+    // Copies the built demo instance's file `file` (demo.db, demo-older.db,
+    // demo-trace.db) to <service>.db and registers it as `service`; SYSTEM's
+    // password ("manager") is hashed again at the least cost. The built file
+    // is only read. Returns the copy's path.
+    std::string CopyBuilt(const std::string& file, const std::string& service)
+    {
+        const std::string copy = dir + "/" + service + ".db";
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/" + file, copy, ec))
+            << "the demo instance is not built in " << ZE_DEMO_DIR << ": " << ec.message();
+        std::string error;
+        CVN_SetCheapPasswordHashing(true);
+        EXPECT_EQ(CVN_SetPassword(copy, "SYSTEM", "manager", &error), CVN_OK) << error;
+        CVN_SetCheapPasswordHashing(false);
+        EXPECT_EQ(CVN_RegisterService(services, service, copy, &error), CVN_OK) << error;
+        return copy;
     }
 
     static void AddFastUser(const std::string& path, const std::string& user, const std::string& password)
@@ -123,4 +148,49 @@ inline std::string ReadFile(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Starts `argv` (no shell) with `input` on its standard input through a
+// pipe (passwords go this way, never on a command line) and its standard
+// output and error into the file `log`. Returns its process id, -1 when it
+// could not start.
+inline pid_t StartWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int in[2];
+    if (pipe(in) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    if (started == 0 && !input.empty())
+        (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    return started == 0 ? pid : -1;
+}
+
+// Waits for a started process: its exit status, 128 + the signal of a
+// killed one, -1 for no process.
+inline int WaitFor(pid_t pid)
+{
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline int RunWithInput(const std::vector<std::string>& argv, const std::string& input, const std::string& log)
+{
+    return WaitFor(StartWithInput(argv, input, log));
 }

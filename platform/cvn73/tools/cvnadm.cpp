@@ -10,6 +10,9 @@
 //   cvnadm link DBFILE NAME SERVICE USER          define a database link
 //   cvnadm droplink DBFILE NAME                   drop a database link
 //   cvnadm params DBFILE FILE                     apply a parameter file to V$PARAMETER ("-" = stdin)
+//   cvnadm sqlarea DBFILE [clear]                 list (or empty) the shared SQL area
+//   cvnadm trace DBFILE start TRACEDB | stop | status
+//                                                 start, stop or show the collection of a trace
 //
 // Passwords are read from the terminal (without echo, twice) or, when the
 // standard input is not a terminal, as one line from it; never from the
@@ -18,9 +21,6 @@
 // CVN_CHEAP_PASSWORD_HASHING=1 in the environment stores new passwords with
 // the cheapest hashing (every later log-on verifies them at that cost): for
 // instances built by tests only, which build and log on to many of them.
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +33,7 @@
 #include "cvn_admin.h"
 #include "cvn_codes.h"
 #include "cvn_secret.h"
+#include "cvn_tool_password.h"
 #include "zecl_command_line.h"
 
 namespace {
@@ -45,56 +46,6 @@ int Report(int code, const std::string& detail)
     CVN_ErrorText(code, text, sizeof text);
     std::fprintf(stderr, "cvnadm: %s%s%s\n", text, detail.empty() ? "" : ": ", detail.c_str());
     return 1;
-}
-
-bool ReadLine(std::string* out)
-{
-    out->clear();
-    int c;
-    while ((c = std::getchar()) != EOF && c != '\n')
-        out->push_back(static_cast<char>(c));
-    if (!out->empty() && out->back() == '\r')
-        out->pop_back();
-    return c != EOF || !out->empty();
-}
-
-// Reads a password; `confirm` asks twice on a terminal.
-bool ReadPassword(const char* prompt, bool confirm, std::string* out)
-{
-    if (!isatty(STDIN_FILENO)) {
-        if (!ReadLine(out) || out->empty()) {
-            std::fprintf(stderr, "cvnadm: no password on standard input\n");
-            return false;
-        }
-        return true;
-    }
-    termios saved{};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::string again;
-    std::fprintf(stderr, "%s", prompt);
-    bool ok = ReadLine(out);
-    std::fprintf(stderr, "\n");
-    if (ok && confirm) {
-        std::fprintf(stderr, "Again: ");
-        ok = ReadLine(&again);
-        std::fprintf(stderr, "\n");
-        if (ok && again != *out) {
-            std::fprintf(stderr, "cvnadm: the two passwords differ\n");
-            ok = false;
-        }
-    }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    CVN_Wipe(again);
-    if (ok && out->empty()) {
-        std::fprintf(stderr, "cvnadm: the password must not be empty\n");
-        ok = false;
-    }
-    if (!ok)
-        CVN_Wipe(*out);
-    return ok;
 }
 
 bool ReadScript(const std::string& name, std::string* text)
@@ -112,13 +63,57 @@ bool ReadScript(const std::string& name, std::string* text)
     return true;
 }
 
+// One line per text: executions, parse calls, loads, rows, buffer gets,
+// disk reads, sorts, children, hash value, address, command type, the text
+// on one line.
+int ListSqlArea(const std::string& path)
+{
+    std::vector<CVN_SqlAreaRow> rows;
+    std::string error;
+    const int code = CVN_ListSqlArea(path, &rows, &error);
+    if (code != CVN_OK)
+        return Report(code, error);
+    std::printf("%10s %8s %6s %10s %12s %10s %6s %4s %10s %-8s %4s  %s\n", "EXECUTIONS", "PARSES", "LOADS", "ROWS",
+                "BUFFER_GETS", "DISK_READS", "SORTS", "VERS", "HASH_VALUE", "ADDRESS", "TYPE", "SQL_TEXT");
+    for (const CVN_SqlAreaRow& r : rows) {
+        std::string text = r.sql_text;
+        for (char& c : text)
+            if (c == '\n' || c == '\r' || c == '\t')
+                c = ' ';
+        std::printf("%10lld %8lld %6lld %10lld %12lld %10lld %6lld %4lld %10llu %-8s %4d  %s\n", r.executions,
+                    r.parse_calls, r.loads, r.rows_processed, r.buffer_gets, r.disk_reads, r.sorts, r.version_count,
+                    r.hash_value, r.address.c_str(), r.command_type, text.c_str());
+    }
+    return 0;
+}
+
+int TraceStatus(const std::string& path)
+{
+    CVN_TraceState state;
+    std::string error;
+    const int code = CVN_TraceStatus(path, &state, &error);
+    if (code != CVN_OK)
+        return Report(code, error);
+    if (!state.any)
+        std::printf("no collection was started on %s\n", path.c_str());
+    else if (state.active)
+        std::printf("collection %lld active since %s, trace database %s\n", state.collection, state.started.c_str(),
+                    state.trace_file.c_str());
+    else
+        std::printf("no collection active; the last, collection %lld, ran from %s to %s into %s\n", state.collection,
+                    state.started.c_str(), state.stopped.c_str(), state.trace_file.c_str());
+    if (!state.last_failure.empty())
+        std::printf("last tracing failure at %s: %s\n", state.failed_at.c_str(), state.last_failure.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (const char* cheap = std::getenv("CVN_CHEAP_PASSWORD_HASHING"); cheap && std::strcmp(cheap, "1") == 0)
         CVN_SetCheapPasswordHashing(true);
-    std::string schema = "SYSTEM", services, db, script, user, name, service;
+    std::string schema = "SYSTEM", services, db, script, user, name, service, action, trace;
     zecl::CommandLine line("cvnadm", "Administers the embedded Corvan databases.", {"CVNADM-1", 2});
     line.Option("--schema", &schema, "the schema a script's unqualified names belong to (create, run)", "NAME")
         .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
@@ -157,6 +152,13 @@ int main(int argc, char** argv)
     command("params", "applies a parameter file to V$PARAMETER (\"-\" = standard input)")
         .Positional("DBFILE", &db, "the database file")
         .Positional("FILE", &script, "the parameter file");
+    command("sqlarea", "lists the shared SQL area, or empties it (clear)")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("ACTION", &action, "clear", false);
+    command("trace", "starts, stops or shows the collection of a trace")
+        .Positional("DBFILE", &db, "the database file")
+        .Positional("ACTION", &action, "start, stop or status")
+        .Positional("TRACEDB", &trace, "the trace database (start)", false);
     if (const auto status = line.Parse(argc, argv))
         return *status;
     std::string cmd;
@@ -174,6 +176,13 @@ int main(int argc, char** argv)
         args.insert(args.end(), {name, service, user});
     else if (cmd == "droplink")
         args.push_back(name);
+    else if (cmd == "sqlarea" && !action.empty())
+        args.push_back(action);
+    else if (cmd == "trace") {
+        args.push_back(action);
+        if (!trace.empty())
+            args.push_back(trace);
+    }
     std::string error;
     if ((cmd == "create" || cmd == "run") && args.size() == 3) {
         std::string script;
@@ -185,7 +194,7 @@ int main(int argc, char** argv)
     }
     if ((cmd == "adduser" || cmd == "passwd") && args.size() == 3) {
         std::string password;
-        if (!ReadPassword("Password: ", true, &password))
+        if (!cvn_read_password("cvnadm", "Password: ", true, &password))
             return 1;
         int code = cmd == "adduser" ? CVN_AddUser(args[1], args[2], password, &error)
                                     : CVN_SetPassword(args[1], args[2], password, &error);
@@ -214,7 +223,7 @@ int main(int argc, char** argv)
     }
     if (cmd == "link" && args.size() == 5) {
         std::string password;
-        if (!ReadPassword("Password of the link's user: ", false, &password))
+        if (!cvn_read_password("cvnadm", "Password of the link's user: ", false, &password))
             return 1;
         int code = CVN_DefineLink(args[1], args[2], args[3], args[4], password, &error);
         CVN_Wipe(password);
@@ -232,5 +241,24 @@ int main(int argc, char** argv)
     }
     if (cmd == "droplink" && args.size() == 3)
         return Report(CVN_DropLink(args[1], args[2], &error), error);
+    if (cmd == "sqlarea" && args.size() == 3 && args[2] == "clear")
+        return Report(CVN_ClearSqlArea(args[1], &error), error);
+    if (cmd == "sqlarea" && args.size() == 2)
+        return ListSqlArea(args[1]);
+    if (cmd == "trace" && args.size() == 4 && args[2] == "start") {
+        long long collection = 0;
+        int code = CVN_StartTrace(args[1], args[3], &collection, &error);
+        if (code == CVN_OK)
+            std::printf("collection %lld started: new log-ons are traced into %s\n", collection, args[3].c_str());
+        return Report(code, error);
+    }
+    if (cmd == "trace" && args.size() == 3 && args[2] == "stop")
+        return Report(CVN_StopTrace(args[1], &error), error);
+    if (cmd == "trace" && args.size() == 3 && args[2] == "status")
+        return TraceStatus(args[1]);
+    std::fprintf(stderr, "CVNADM-1: cvnadm: %s\nRun \"cvnadm %s --help\" for the usage.\n",
+                 cmd == "sqlarea" ? "sqlarea takes DBFILE, or DBFILE clear"
+                                  : "trace takes DBFILE start TRACEDB, DBFILE stop or DBFILE status",
+                 cmd.c_str());
     return 2;
 }
