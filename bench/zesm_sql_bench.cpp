@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,7 +75,11 @@ struct Engine {
 
     Engine()
     {
-        sqlite3_open_v2(ZE_DEMO_DIR "/demo.db", &db, SQLITE_OPEN_READONLY, nullptr);
+        // A copy: even a reader leaves its journal files beside the build's
+        // instance, which others read at the same time.
+        const std::string copy = BenchTempDir("zesm_sql_bench_") + "/demo.db";
+        std::filesystem::copy_file(ZE_DEMO_DIR "/demo.db", copy);
+        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         const struct {
             const char* name;
             int args;
