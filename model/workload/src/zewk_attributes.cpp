@@ -26,14 +26,13 @@ ZEST_String Message_text(long id)
 // The statistics of d, read-only: session index and serial (two labels
 // from index_label), the fourteen figures (from figures_label), then start
 // and end time (from times_label).
-void Add_statistics(ZEOB_Base& object, zewk_stats_display_t& d, long index_label, long figures_label,
-                    long times_label)
+void Add_statistics(ZEOB_Base& object, zewk_stats_display_t& d, long index_label, long figures_label, long times_label)
 {
     object.AddAttribute(&d.session_index, index_label, kReadOnly, kNoLimit, kNoLimit);
     object.AddAttribute(&d.session_serial, index_label + 1, kReadOnly, kNoLimit, kNoLimit);
-    ZEVA_Int* figures[] = {&d.nano_start_time, &d.nano_end_time,   &d.uga_memory,      &d.pga_memory,
-                           &d.db_block_change, &d.db_block_gets,   &d.consistent_gets, &d.physical_reads,
-                           &d.redo_entries,    &d.redo_size,       &d.t_scan_rows_got, &d.sort_memory,
+    ZEVA_Int* figures[] = {&d.nano_start_time, &d.nano_end_time, &d.uga_memory,      &d.pga_memory,
+                           &d.db_block_change, &d.db_block_gets, &d.consistent_gets, &d.physical_reads,
+                           &d.redo_entries,    &d.redo_size,     &d.t_scan_rows_got, &d.sort_memory,
                            &d.sort_disk,       &d.sort_rows};
     long label = figures_label;
     for (ZEVA_Int* figure : figures)
@@ -59,7 +58,7 @@ void ZEWK_Program::LoadCycleTypes(ZEUI_Attribute* attribute)
     const struct {
         long label;
         int value;
-    } cycles[] = {{ZEWK_LABEL_CYCLE_HOUR, 1},    {ZEWK_LABEL_CYCLE_HOUR + 1, 7}, {ZEWK_LABEL_CYCLE_HOUR + 2, 2},
+    } cycles[] = {{ZEWK_LABEL_CYCLE_HOUR, 1},     {ZEWK_LABEL_CYCLE_HOUR + 1, 7}, {ZEWK_LABEL_CYCLE_HOUR + 2, 2},
                   {ZEWK_LABEL_CYCLE_HOUR + 3, 3}, {ZEWK_LABEL_CYCLE_HOUR + 4, 4}, {ZEWK_LABEL_CYCLE_HOUR + 5, 5},
                   {ZEWK_LABEL_CYCLE_HOUR + 6, 6}, {ZEWK_LABEL_CYCLE_HOUR + 7, 0}};
     for (const auto& c : cycles)
@@ -78,8 +77,8 @@ void ZEWK_Transaction::AttributesOnEdit(long adding)
         AddAttribute(Addr_stat_trans_id(), ZEWK_LABEL_TRANSACTION_TRACE + 2, kReadOnly, kNoLimit, kNoLimit);
     }
     if (Stats_defined() == 1)
-        Add_statistics(*this, *Make_stats_display(), ZEWK_LABEL_TRANSACTION_STATISTICS, ZEWK_LABEL_TRANSACTION_STATISTICS + 2,
-                       ZEWK_LABEL_TRANSACTION_IMPORTANCE + 2);
+        Add_statistics(*this, *Make_stats_display(), ZEWK_LABEL_TRANSACTION_STATISTICS,
+                       ZEWK_LABEL_TRANSACTION_STATISTICS + 2, ZEWK_LABEL_TRANSACTION_IMPORTANCE + 2);
 }
 
 void ZEWK_Request::AttributesOnEdit(long adding)
@@ -95,7 +94,7 @@ void ZEWK_Request::AttributesOnEdit(long adding)
     m_stmt_edit.Copy(m_stmt);
     AddAttribute(&m_stmt_edit, ZEWK_LABEL_REQUEST_IMPORTANCE + 4, editable | kTextField, kNoLimit, kNoLimit);
     if (Req_stats_defined() != 0) {
-        ZEVABaseType* trace[] = {Addr_stat_cursor_num(), Addr_stat_depth(),      Addr_stat_missed(),
+        ZEVABaseType* trace[] = {Addr_stat_cursor_num(), Addr_stat_depth(),       Addr_stat_missed(),
                                  Addr_stat_row_cnt(),    Addr_stat_sql_hash_id(), Addr_stat_cmd_type(),
                                  Addr_stat_cur_UID(),    Addr_stat_schema_UID(),  Addr_stat_lib_cache(),
                                  Addr_stat_opt_mode()};

@@ -250,7 +250,8 @@ void ZEWK_Request::Delete(long progress)
     ZEWK_Request row;
     row.Id(Id());
     row.SelectById();
-    if (progress != 0)
+    // The name costs the ancestry's reads: only when progress is shown.
+    if (progress != 0 && zeut_wip_is_enabled() != 0)
         zeut_wip_message(ZEWK_MSG_DELETING_REQUEST, Qualified_name(Id()));
     if (!Mod_is_set(ZEOB_K_MOD_CASCADE) && row.View_req_flag() != 0)
         zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_VIEW_REQUEST_ALONE, row.Name());

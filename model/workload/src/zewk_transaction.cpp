@@ -4,6 +4,7 @@
 // program. A collapse writes what it changed, so the report, which reads
 // ZE_REQUEST, agrees with the tree.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -110,7 +111,8 @@ void ZEWK_Transaction::Update()
 void ZEWK_Transaction::Delete(long progress)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    if (progress != 0)
+    // The name costs the ancestry's reads: only when progress is shown.
+    if (progress != 0 && zeut_wip_is_enabled() != 0)
         zeut_wip_message(ZEWK_MSG_DELETING_TRANSACTION, Qualified_name(Id()));
     ZEWK_Request requests;
     zewk_delete_children(Id(), requests, progress);
@@ -139,23 +141,37 @@ void ZEWK_Transaction::Collapse(long keep)
 {
     {
         ZEDB_ReadWriteRepositoryTxn txn;
-        for (const long id : zewk_child_ids(Id(), ZE_K_OBJ_REQUEST)) {
+        // The requests' rows in one read (the collapse needs no more of a
+        // request than its row), then merged in that order.
+        std::vector<std::unique_ptr<ZEWK_Request>> requests;
+        ZEWK_Request reader;
+        bool views = false;
+        reader.SelectChildrenOf({Id()}, ZE_K_OBJ_REQUEST, [&] {
+            if (reader.View_req_flag() == 1) {
+                views = true;
+                return;
+            }
             auto request = std::make_unique<ZEWK_Request>();
-            request->Id(id);
+            request->Id(reader.Id());
+            request->TakeRow(reader);
             request->Mod(0);
-            request->Select(0);
-            if (request->View_req_flag() == 1)
-                continue;
+            requests.push_back(std::move(request));
+        });
+        for (std::unique_ptr<ZEWK_Request>& request : requests) {
             // The merge combines statistics and the collapse writes them:
             // they are read, or the stored ones would be overwritten.
             if (request->Stats_defined() != 0)
-                zewk_select_stats(id, &request->Req_stats());
+                zewk_select_stats(request->Id(), &request->Req_stats());
             if (Req_list() == nullptr)
                 Req_list(new ZELI_List(ZELI_REFERENCE));
             ZEWK_Request* r = request.release();
             zewk_merge_req(r, Req_list());
             if (r->Duplicate() == 1) {
+                // View requests are the siblings of their request: in a
+                // transaction without any, a request has none to look for.
                 std::unique_ptr<ZEWK_Request> gone(r);
+                if (!views)
+                    gone->Mod(ZEOB_K_MOD_CASCADE);
                 gone->Delete(1);
             }
         }
@@ -249,7 +265,7 @@ void ZEWK_Program::Insert()
 void ZEWK_Program::Delete(long show)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    if (show != 0)
+    if (show != 0 && zeut_wip_is_enabled() != 0)
         zeut_wip_message(ZEWK_MSG_DELETING_PROGRAM, Qualified_name(Id()));
     ZEWK_Transaction transactions;
     zewk_delete_children(Id(), transactions, show);
