@@ -68,8 +68,8 @@ protected:
             ", 1)");
         // Its segment, as a collected index has one.
         if (m_tablespace < 0)
-            m_tablespace = zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
-        const long segment = zesc_insert_row(m_tablespace, ZE_K_OBJ_SEGMENT, (std::string("OE.") + name).c_str());
+            m_tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+        const long segment = zeob_insert_row(m_tablespace, ZE_K_OBJ_SEGMENT, (std::string("OE.") + name).c_str());
         Sql("UPDATE ZE_INDEX SET ZE_NUM_06 = " + Id(segment) + " WHERE ZE_INDEX = " + Id(index.Id()));
         m_segments[index.Id()] = segment;
         return index.Id();

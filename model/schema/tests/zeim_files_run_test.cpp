@@ -129,7 +129,7 @@ protected:
     void RecommendParameter(const std::string& parameter, const std::string& now, const std::string& value)
     {
         if (m_instance < 0)
-            m_instance = zesc_insert_row(m_rows.database, ZE_K_OBJ_INSTANCE, "DIRECT");
+            m_instance = zeob_insert_row(m_rows.database, ZE_K_OBJ_INSTANCE, "DIRECT");
         Sql("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_VALUE, ZE_VALUE_RECOM) VALUES (" +
             std::to_string(m_instance) + ", '" + parameter + "', '" + now + "', '" + value + "')");
         ZEVD_Validate finding;
@@ -269,9 +269,9 @@ TEST_F(FilesRunTest, HostileNamesNeverStartALineOfAnyFile)
                 q += c == '\'' ? std::string("''") : std::string(1, c);
             return q;
         }();
-        const long schema = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, name.c_str());
+        const long schema = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, name.c_str());
         ProposeIndex(schema, name, "IX" + std::to_string(n));
-        ProposeIndex(m_oe > 0 ? m_oe : zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "OE"), "OE", name);
+        ProposeIndex(m_oe > 0 ? m_oe : zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "OE"), "OE", name);
         m_oe = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'");
         ZETS_CvnTablespace tablespace;
         tablespace.Parent(m_rows.database);
@@ -290,7 +290,7 @@ TEST_F(FilesRunTest, HostileNamesNeverStartALineOfAnyFile)
     }
     // A name with a zero byte in the repository: the string type ends it
     // there, so no file gets the byte.
-    const long zero = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZERO");
+    const long zero = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZERO");
     Sql("UPDATE ZE_OBJECT SET ZE_NAME = 'N' || char(0) || 'DELETE FROM OE.ORDER_ITEMS' WHERE ZE_ID = " +
         std::to_string(zero));
     ProposeIndex(zero, "OE", "IX_ZERO");

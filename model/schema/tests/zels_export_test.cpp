@@ -627,7 +627,7 @@ TEST_F(SchemaExportTest, AKeysIndexOfUnlimitedExtentsReadsBack)
     EXPECT_NE(first.find("FREELISTS 3\n"), std::string::npos) << first;
     EXPECT_NE(first.find("FREELIST GROUPS 2));"), std::string::npos) << first;
 
-    const long other = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
     ZELS_Lschema copy;
     copy.Name(ZEST_String("NEW_OE"));
     copy.Database(other);
