@@ -49,12 +49,10 @@ struct Fixture {
         object.AddAttribute(&ranged, ZEST_String("Ranged"), 0, 1, 100);
         object.AddAttribute(&listed, ZEST_String("Listed"), ZEUI_K_LIST | ZEUI_K_MISSING_7131 | ZEUI_K_MISSING_7130,
                             TwoItems, nullptr, nullptr);
-        object.AddAttribute(&shown, ZEST_String("Shown"), ZEUI_K_DISPLAYER | ZEUI_K_VALIDATOR | ZEUI_K_TYPED,
-                            nullptr, NotNegative, Bracketed);
-        object.AddAttribute(&secret, ZEST_String("Password"), ZEUI_K_TYPED | ZEUI_K_MASKED, nullptr, nullptr,
-                            nullptr);
-        object.AddAttribute(&viewed, ZEST_String("Columns"), ZEUI_K_READONLY | ZEUI_K_LIST, TwoItems, nullptr,
-                            nullptr);
+        object.AddAttribute(&shown, ZEST_String("Shown"), ZEUI_K_DISPLAYER | ZEUI_K_VALIDATOR | ZEUI_K_TYPED, nullptr,
+                            NotNegative, Bracketed);
+        object.AddAttribute(&secret, ZEST_String("Password"), ZEUI_K_TYPED | ZEUI_K_MASKED, nullptr, nullptr, nullptr);
+        object.AddAttribute(&viewed, ZEST_String("Columns"), ZEUI_K_READONLY | ZEUI_K_LIST, TwoItems, nullptr, nullptr);
         page.SetObject(&object);
         page.Init();
     }
@@ -95,7 +93,8 @@ TEST(Attributes, RowsShowEachValueAsItsDescriptorSays)
     EXPECT_EQ(*f.list.FindCellEditor(0, 1), static_cast<unsigned>(ZEUI_K_TYPED));
     EXPECT_EQ(zeui_editor_kind(*f.list.FindCellEditor(2, 1)), ZEUI_EditorKind::DropDown);
     EXPECT_EQ(zeui_editor_kind(*f.list.FindCellEditor(5, 1)), ZEUI_EditorKind::ListBox);
-    EXPECT_FALSE(f.list.FindCellEditor(0, 0) && zeui_editor_kind(*f.list.FindCellEditor(0, 0)) != ZEUI_EditorKind::None);
+    EXPECT_FALSE(f.list.FindCellEditor(0, 0) &&
+                 zeui_editor_kind(*f.list.FindCellEditor(0, 0)) != ZEUI_EditorKind::None);
     // The masked value reaches the editor only.
     EXPECT_EQ(f.list.EditorStartText(4, 1), "tiger-secret");
     EXPECT_EQ(f.page.ValueText(4), "tiger-secret");
@@ -128,17 +127,13 @@ TEST(Attributes, ACommitValidatesByCallbackListRangeOrTheValuesOwnConversion)
         const char* cell;
     } cases[] = {
         {1, "0", false, nullptr},  // range 1 .. 100
-        {1, "101", false, nullptr},
-        {1, "100", true, "100"},
+        {1, "101", false, nullptr},  {1, "100", true, "100"},
         {0, "-5", true, "-5"},  // -999 .. -999: no range
-        {0, "x1", false, nullptr},
-        {2, "One", true, "One"},  // an item's text: its integer
+        {0, "x1", false, nullptr},   {2, "One", true, "One"},  // an item's text: its integer
         {2, "9", true, "9"},  // no item: the value's own conversion
-        {2, "nine", false, nullptr},
-        {2, "(MISSING)  ", true, nullptr},  // any case, trailing blanks
+        {2, "nine", false, nullptr}, {2, "(MISSING)  ", true, nullptr},  // any case, trailing blanks
         {3, "-1", false, nullptr},  // the validate callback
-        {3, "12", true, "12"},
-        {4, "new-secret", true, "*"},
+        {3, "12", true, "12"},       {4, "new-secret", true, "*"},
     };
     for (const auto& c : cases) {
         Fixture f;

@@ -39,8 +39,7 @@ constexpr struct {
 // Attributes
 
 ZEUI_EditAttributes::ZEUI_EditAttributes(QWidget* parent)
-    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kAttributesPage, parent),
-      m_ctrl(new ZEUI_EditListCtrl(this)),
+    : zeqtui::Page(zeui_catalogue(), zeres::dlg::kAttributesPage, parent), m_ctrl(new ZEUI_EditListCtrl(this)),
       m_logic(m_ctrl->List())
 {
     controls().replace(kAttributeListId, m_ctrl);

@@ -84,8 +84,8 @@ TEST_F(ObjectSheet, AnInvalidValueKeepsTheAttributesPageForATabChangeAndForOk)
             ASSERT_NE(rules, nullptr);
             EXPECT_GT(rules->TabCount(), 0);
             // Modify: Help, the advanced toggle, Revert and Store.
-            for (const int id : {ZEUI_RULE_BUTTON_HELP, ZEUI_RULE_BUTTON_ADVANCED, ZEUI_RULE_BUTTON_REVERT,
-                                 ZEUI_RULE_BUTTON_STORE})
+            for (const int id :
+                 {ZEUI_RULE_BUTTON_HELP, ZEUI_RULE_BUTTON_ADVANCED, ZEUI_RULE_BUTTON_REVERT, ZEUI_RULE_BUTTON_STORE})
                 EXPECT_NE(sheet.Button(id), nullptr) << id;
             EXPECT_FALSE(attributes->ListCtrl().IsEditing());  // Modify opens no editor
             zeqtui::test::grabArtefact(d, "zeui_object_sheet_attributes");
