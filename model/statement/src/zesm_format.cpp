@@ -120,6 +120,15 @@ const char* Comparison(int32_t op)
     }
 }
 
+// OR, AND, NOT and the cursor attribute; the comparisons, IS NULL,
+// BETWEEN, IN and LIKE; EXISTS, UNIQUE or SINGLE and SOME; a list: inside
+// an expression each was read from parentheses and reads back only in them.
+bool Condition_or_list(int32_t op)
+{
+    return (op >= ZESM_OP_OR && op <= ZESM_OP_CURSOR_ATTRIBUTE) || (op >= ZESM_OP_EQUAL && op <= ZESM_OP_LIKE) ||
+        (op >= ZESM_OP_EXISTS && op <= ZESM_OP_SOME) || op == ZESM_OP_VALUE_LIST;
+}
+
 // Arithmetic operators by opcode.
 const char* Arithmetic(int32_t op)
 {
@@ -441,11 +450,11 @@ private:
         Node(t);
         m_nested = saved;
     }
-    // An operand of arithmetic, of a sign or of PRIOR: a list ("A + (B,
-    // C)") is one only in its parentheses.
+    // An operand of arithmetic, of a sign or of PRIOR: a list or a
+    // condition ("A + (B, C)", "-(B = 1)") is one only in its parentheses.
     void Operand(const zepr_tree* t)
     {
-        const bool list = t->opcode == ZESM_OP_VALUE_LIST;
+        const bool list = Condition_or_list(t->opcode);
         if (list)
             Emit("(", false);
         With_nested(t, true);
@@ -751,11 +760,7 @@ void Formatter::Value_expression(const zepr_tree* t, int32_t enclosing)
     const int32_t op = t->Child(0)->opcode;
     const bool operand =
         enclosing == ZESM_OP_VALUE_EXPRESSION || (enclosing >= ZESM_OP_ADDITION && enclosing <= ZESM_OP_EXPONENTIATION);
-    // OR, AND, NOT and the cursor attribute; the comparisons, IS NULL,
-    // BETWEEN, IN and LIKE; EXISTS, UNIQUE or SINGLE and SOME.
-    const bool parens = (op >= ZESM_OP_OR && op <= ZESM_OP_CURSOR_ATTRIBUTE) ||
-        (op >= ZESM_OP_EQUAL && op <= ZESM_OP_LIKE) || (op >= ZESM_OP_EXISTS && op <= ZESM_OP_SOME) ||
-        op == ZESM_OP_VALUE_LIST || operand;
+    const bool parens = Condition_or_list(op) || operand;
     const bool saved = m_nested;
     m_nested = true;
     if (parens)

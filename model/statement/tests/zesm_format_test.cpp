@@ -355,8 +355,8 @@ TEST(Formatter, ParseFormatParseGivesTheSameTreeOverTheCorpus)
 
 // Texts whose formatted form once did not parse again: a table name where a
 // query stands ("(T)", "(T) UNION ..."), which reads back only in its
-// parentheses, a unary plus with nothing after it, a list as an operand, a
-// bind variable named in quotes. Each reads back to
+// parentheses, a unary plus with nothing after it, a list or a condition
+// as an operand, a bind variable named in quotes. Each reads back to
 // the same tree from every goal that takes a query.
 TEST(Formatter, QueryTermsAndBarePlusesReadBack)
 {
@@ -372,6 +372,9 @@ TEST(Formatter, QueryTermsAndBarePlusesReadBack)
         {"select +, 1 + +, 2 from t", "SELECT +, 1 + +, 2\n    FROM T"},
         {"select a from t where b(+) = +", "SELECT A\n    FROM T\n    WHERE B(+) = +"},
         {"select a+(b, c), -(b, c), (b, c) || d from t", "SELECT A + (B, C), -(B, C), (B, C) || D\n    FROM T"},
+        {"select a + (b = 1), -(b is null), prior (a = 1) from t where b in - (c like 'n%')",
+         "SELECT A + (B = 1), -(B IS NULL), PRIOR (A = 1)\n    FROM T\n    WHERE B IN -(C LIKE 'n%')"},
+        {"select a * (b or c) from t", "SELECT A * (B\n       OR C)\n    FROM T"},
         {"select :'x', :\"a b\", a * :'' from t", "SELECT :\"x\", :\"a b\", A * :\"\"\n    FROM T"},
     };
     for (const char* goal : {"view_goal", "goal", "kwf_req_goal", "view_stored_text_goal"}) {

@@ -15,6 +15,7 @@
 // through the hook its family installs (zesg_install_unlink).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "zeel_element.h"
@@ -159,6 +160,11 @@ public:
     // Appends every segment of the target's tablespace Tablespace_name as
     // copies of this template, collected, by reference. Writes nothing.
     void CollectTargetSegments(ZELI_List& list);
+    // The same segments, each handed to sink once collected and freed after
+    // it, so that memory does not grow with their number (sink writes them);
+    // the rollback segments, which read their state with statements of
+    // their own, once the others are read.
+    void CollectTargetSegments(const std::function<void(ZESG_CvnSegment&)>& sink);
     // Appends the rollback segment's statement as zesm_status of Mod and
     // Status asks: DROP, CREATE [PUBLIC] ROLLBACK SEGMENT with TABLESPACE
     // and STORAGE; nothing for a change or no action. Progress 10037.
@@ -218,6 +224,11 @@ private:
     // Tablespace_name from the owner's user row when it is empty; returns
     // the lookup status (7083 when there is nothing to look up).
     long Default_tablespace_of_owner();
+    // Reads the rows of the target's tablespace Tablespace_name in owner and
+    // name order, each as a copy of this template with its sizes stored (a
+    // size the repository cannot hold: left out by name), handed to
+    // row_read; not yet collected.
+    void ReadTargetSegments(const std::function<void(std::unique_ptr<ZESG_CvnSegment>)>& row_read);
 
     ZEST_String m_collectedType;
     ZEST_String m_collectedRbsStatus;

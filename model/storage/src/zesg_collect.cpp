@@ -1,6 +1,7 @@
 // ZESG_CvnSegment: collection from the target's SYS.DBA_SEGMENTS and
 // SYS.DBA_ROLLBACK_SEGS, loading, lookups by name, the rollback segment's
 // statement and export, and the property-page attributes.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -127,11 +128,8 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         RBS_Status(state);
 }
 
-void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
+void ZESG_CvnSegment::ReadTargetSegments(const std::function<void(std::unique_ptr<ZESG_CvnSegment>)>& row_read)
 {
-    // The rows are read whole first; the rollback segments among them then
-    // read their state with statements of their own.
-    std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
     ZESG_CvnSegment row(*this);
     ZEVAFloat bytes(-999);
     ZEFM_ExtentSizes extents;
@@ -150,7 +148,8 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     }
     results.Add(row.AddrStorage_freelists());
     results.Add(row.AddrStorage_freelist_groups());
-    const auto read = [&](const std::string& columns, ZEDB_Values& into) {
+    long read = 0;
+    const auto select = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
         txn.OpenStream(
             ZEST_String(("SELECT " + columns + " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
@@ -158,6 +157,7 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
                             .c_str()),
             binds, into);
         while (txn.Select() == ZEDB_K_ROW) {
+            ++read;
             // A segment with a size the repository cannot hold is left out
             // by name (its message pending); the others are collected.
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
@@ -171,27 +171,57 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
                     throw;
                 continue;
             }
-            rows.push_back(std::move(segment));
+            row_read(std::move(segment));
         }
         txn.CloseStream();
         txn.Commit();
     };
-    {
-        ZEMM_OptionalScope scope;
-        try {
-            read(kSegmentColumns, results);
-        } catch (const ZEEX_DatabaseException&) {
-            if (!rows.empty())
-                throw;
-            scope.DropFailure();
-            read(kSegmentColumnsWithoutFreelists, without_freelists);
-        }
+    ZEMM_OptionalScope scope;
+    try {
+        select(kSegmentColumns, results);
+    } catch (const ZEEX_DatabaseException&) {
+        if (read != 0)
+            throw;
+        scope.DropFailure();
+        select(kSegmentColumnsWithoutFreelists, without_freelists);
     }
+}
+
+void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
+{
+    // The rows are read whole first; the rollback segments among them then
+    // read their state with statements of their own.
+    std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
+    ReadTargetSegments([&](std::unique_ptr<ZESG_CvnSegment> segment) { rows.push_back(std::move(segment)); });
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     for (auto& segment : rows) {
         segment->Collect(0);
         zeut_refresh();
         list.Append(segment.release(), ZELI_REFERENCE);
+    }
+    zeut_refresh();
+}
+
+void ZESG_CvnSegment::CollectTargetSegments(const std::function<void(ZESG_CvnSegment&)>& sink)
+{
+    // A rollback segment's state is read with a statement of its own, which
+    // waits until the read of the rows is over; every other segment is
+    // collected and handed on as it is read.
+    std::vector<std::unique_ptr<ZESG_CvnSegment>> rollback;
+    ReadTargetSegments([&](std::unique_ptr<ZESG_CvnSegment> segment) {
+        const long kind = Kind_of(segment->m_collectedType);
+        if ((kind != 0 ? kind : segment->Segment_type()) == ZESG_ROLLBACK) {
+            rollback.push_back(std::move(segment));
+            return;
+        }
+        segment->Collect(0);
+        zeut_refresh();
+        sink(*segment);
+    });
+    for (auto& segment : rollback) {
+        segment->Collect(0);
+        zeut_refresh();
+        sink(*segment);
     }
     zeut_refresh();
 }

@@ -108,18 +108,21 @@ void ZETS_CvnTablespace::Insert()
         file->Position(++number);
         file->Insert();
     }
-    for (const ZELI_ListEntry* e = m_segments.Head(); e != nullptr; e = e->Next()) {
-        auto* segment = static_cast<ZESG_CvnSegment*>(e->Element());
-        segment->Database(Parent());
-        segment->Tablespace(Id());
-        segment->Tablespace_name(Name());
-        // A segment collected with its tablespace carries the tablespace's
-        // collected mark (0x800): the database's definition file writes the
-        // collected rollback segments as they stand.
-        segment->StatusOr(ZEOB_K_STATUS_INVALID | (Status() & 0x800));
-        segment->Insert();
-    }
+    for (const ZELI_ListEntry* e = m_segments.Head(); e != nullptr; e = e->Next())
+        Insert_segment(*static_cast<ZESG_CvnSegment*>(e->Element()));
     txn.Commit();
+}
+
+void ZETS_CvnTablespace::Insert_segment(ZESG_CvnSegment& segment)
+{
+    segment.Database(Parent());
+    segment.Tablespace(Id());
+    segment.Tablespace_name(Name());
+    // A segment collected with its tablespace carries the tablespace's
+    // collected mark (0x800): the database's definition file writes the
+    // collected rollback segments as they stand.
+    segment.StatusOr(ZEOB_K_STATUS_INVALID | (Status() & 0x800));
+    segment.Insert();
 }
 
 void ZETS_CvnTablespace::Delete(long progress)
@@ -341,6 +344,7 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
         try {
             extents[i].Store(tablespace.AddrStorage_initial(), tablespace.AddrStorage_next(), tablespace.Name());
             tablespace.Position(position);
+            tablespace.m_includeSegments = 0;
             tablespace.Collect(0);
         } catch (const ZEEX_Error& e) {
             if (!zefm_left_out(e))
@@ -350,6 +354,14 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
         }
         ++position;
         tablespace.Insert();
+        // The segments go in as they are read, in the tablespace's commit:
+        // none is kept in memory.
+        if (m_includeSegments != 0) {
+            ZESG_CvnSegment segments;
+            segments.Tablespace_name(tablespace.Name());
+            segments.CollectTargetSegments([&](ZESG_CvnSegment& segment) { tablespace.Insert_segment(segment); });
+            zeut_refresh();
+        }
         tablespace.Purge();
         zeob_checkpoint_commit();
     }
