@@ -19,6 +19,9 @@
 // engine / lua5.4 (below 1.0: the rule engine is faster).
 //
 // Run: build/bin/zekb_interp_bench [--benchmark_filter=fib] [--benchmark_repetitions=7]
+// or, interleaved: build/bin/zekb_interp_bench --rounds=7 [--program=fib]
+// (each round runs the three interpreters in turn; the ratios are the
+// medians of the rounds' ratios, steadier on a shared machine).
 // The core is the last one the process may use, or ZEKB_BENCH_CORE.
 // The engine runs with its default settings (no kb_*_cache variables).
 #include <benchmark/benchmark.h>
@@ -28,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +39,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench_main.h"
 
 namespace {
 
@@ -158,15 +164,30 @@ local function bench() local n = 0
 enum Language { kRules, kTcl, kLua, kLanguages };
 const char* const kLanguageNames[] = {"rules", "tclsh", "lua"};
 
+// The smoke run's programs: each loop a few rounds, fib(10).
+std::string Smoke(std::string script)
+{
+    static const char* const kCounts[][2] = {{"10000000", "100"},    {"9999999", "99"},   {"1000000", "100"},
+                                             {"999999", "99"},       {"10400", "2"},      {"10399", "1"},
+                                             {"fib(30)", "fib(10)"}, {"fib 30", "fib 10"}};
+    for (const auto& count : kCounts)
+        for (std::size_t at = script.find(count[0]); at != std::string::npos;
+             at = script.find(count[0], at + std::strlen(count[1])))
+            script.replace(at, std::strlen(count[0]), count[1]);
+    return script;
+}
+
 // The whole script of a program in one language: the definitions, the call
 // and the printing of its result.
 std::string Script(const Program& p, Language language)
 {
+    std::string script;
     switch (language) {
-    case kRules: return std::string(p.rules) + "PRINT bench();\n";
-    case kTcl: return std::string(p.tcl) + "puts [bench]\n";
-    default: return std::string(p.lua) + "print(bench())\n";
+    case kRules: script = std::string(p.rules) + "PRINT bench();\n"; break;
+    case kTcl: script = std::string(p.tcl) + "puts [bench]\n"; break;
+    default: script = std::string(p.lua) + "print(bench())\n"; break;
     }
+    return BenchSmoke() ? Smoke(script) : script;
 }
 
 // The directory of this program (where zekb is built too).
@@ -228,44 +249,115 @@ double Run_pinned(const std::vector<std::string>& argv)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void Run_program(benchmark::State& state, const Program& p, Language language)
+// A temporary file holding the program's script in one language: its name,
+// or empty when it could not be written (nothing is left behind then).
+std::string Write_script(const Program& p, Language language)
 {
     static const char* const kSuffix[] = {".krl", ".tcl", ".lua"};
-    std::string path = "/tmp/zekb_bench_XXXXXX";
+    static const std::string scratch = BenchTempDir("zekb_interp_bench_");
+    std::string path = scratch + "/zekb_bench_XXXXXX";
     path += kSuffix[language];
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    const int fd = mkstemps(name.data(), 4);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
-        return;
-    }
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0)
+        return {};
     const std::string script = Script(p, language);
     const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fd);
-    std::vector<std::string> argv;
-    switch (language) {
-    case kRules: argv = {Own_directory() + "/zekb", "-K", name.data()}; break;
-    case kTcl: argv = {"tclsh", name.data()}; break;
-    default: argv = {"lua5.4", name.data()}; break;
+    if (!written) {
+        unlink(path.c_str());
+        return {};
     }
+    return path;
+}
+
+// The command that runs a script file of the language.
+std::vector<std::string> Command(Language language, const std::string& script)
+{
+    switch (language) {
+    case kRules: return {Own_directory() + "/zekb", "-K", script};
+    case kTcl: return {"tclsh", script};
+    default: return {"lua5.4", script};
+    }
+}
+
+void Run_program(benchmark::State& state, const Program& p, Language language)
+{
+    const std::string script = Write_script(p, language);
+    if (script.empty()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    const std::vector<std::string> argv = Command(language, script);
     for (auto _ : state) {
-        const double seconds = written ? Run_pinned(argv) : -1;
+        const double seconds = Run_pinned(argv);
         if (seconds < 0) {
             state.SkipWithError("the interpreter failed or is not available");
             break;
         }
         state.SetIterationTime(seconds);
     }
-    unlink(name.data());
+    unlink(script.c_str());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds (--rounds=N): every program whose name contains only (all when
+// empty) runs in the rule engine, tclsh and lua5.4 in turn, N times, so that
+// a change of the machine's load falls on the three alike; prints the
+// medians and the medians of the rounds' ratios. False when a run failed.
+bool Run_rounds(int rounds, const std::string& only)
+{
+    std::printf("%d rounds on core %d (processor time, medians; ratios: medians of the rounds' ratios)\n", rounds,
+                Bench_core());
+    std::printf("%-10s %10s %10s %10s %12s %12s\n", "program", "rules ms", "tclsh ms", "lua ms", "rules/tclsh",
+                "rules/lua");
+    bool ok = true;
+    for (const Program& p : kPrograms) {
+        if (!only.empty() && std::string(p.name).find(only) == std::string::npos)
+            continue;
+        std::string scripts[kLanguages];
+        std::vector<double> t[kLanguages];
+        std::vector<double> by_tcl;
+        std::vector<double> by_lua;
+        bool complete = true;
+        for (int l = 0; l < kLanguages; ++l)
+            complete = !(scripts[l] = Write_script(p, Language(l))).empty() && complete;
+        for (int r = 0; complete && r < rounds; ++r) {
+            double round[kLanguages];
+            for (int l = 0; l < kLanguages && complete; ++l)
+                complete = (round[l] = Run_pinned(Command(Language(l), scripts[l]))) >= 0;
+            if (!complete)
+                break;
+            for (int l = 0; l < kLanguages; ++l)
+                t[l].push_back(round[l] * 1e3);
+            by_tcl.push_back(round[kRules] / round[kTcl]);
+            by_lua.push_back(round[kRules] / round[kLua]);
+        }
+        for (const std::string& s : scripts)
+            if (!s.empty())
+                unlink(s.c_str());
+        if (!complete) {
+            std::fprintf(stderr, "zekb_interp_bench: %s: an interpreter failed or is not available\n", p.name);
+            ok = false;
+            continue;
+        }
+        std::printf("%-10s %10.1f %10.1f %10.1f %12.2f %12.2f\n", p.name, Median(t[kRules]), Median(t[kTcl]),
+                    Median(t[kLua]), Median(by_tcl), Median(by_lua));
+        std::fflush(stdout);
+    }
+    return ok;
 }
 
 // Keeps the median of every benchmark as the console shows it.
-class Ratio_reporter : public benchmark::ConsoleReporter {
+class Ratio_reporter : public BenchErrorReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        BenchErrorReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
@@ -315,13 +407,30 @@ private:
 
 int main(int argc, char** argv)
 {
+    int rounds = 0;
+    std::string only;
+    for (int i = 1; i < argc;) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::atoi(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--program=", 10) == 0)
+            only = argv[i] + 10;
+        else {
+            ++i;
+            continue;
+        }
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+    }
+    if (rounds > 0)
+        return Run_rounds(rounds, only) ? 0 : 1;
     for (const Program& p : kPrograms)
         for (int l = 0; l < kLanguages; ++l)
             benchmark::RegisterBenchmark((std::string(p.name) + "/" + kLanguageNames[l]).c_str(),
                                          [&p, l](benchmark::State& s) { Run_program(s, p, Language(l)); })
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(7)
+                ->Repetitions(BenchIterations(7))
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
@@ -331,5 +440,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print_ratios();
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() && BenchSmoke() ? 1 : 0;
 }

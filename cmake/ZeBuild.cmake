@@ -131,7 +131,9 @@ function(ze_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_property(TARGET ${name} PROPERTY ZE_TEST_PROGRAM TRUE)
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # Every test program has the one scratch directory helper
+  # (platform/basis35/testing/ze_scratch_dir.h).
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock ze_scratch)
   # A widget test's main is the dialog layer's fixture (one QApplication,
   # offscreen, Fusion, DejaVu Sans 9, Qt warnings fail the test).
   if(ARG_QT)

@@ -29,15 +29,13 @@
 #include "zeut_workbench.h"
 #include "zeva_int.h"
 #include "ze_db_test_helpers.h"
+#include "ze_scratch_dir.h"
 
 class DbTest : public PendingMessagesTest {
 protected:
     void SetUp() override
     {
         PendingMessagesTest::SetUp();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zedb_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
         m_services = m_dir + "/services";
         setenv("CVN_SERVICES", m_services.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
@@ -54,8 +52,6 @@ protected:
             Catch([] { ZEDB_ConnectionMgr::DisconnectTarget(); });
         if (ZEDB_ConnectionMgr::RepositoryConnected())
             Catch([] { ZEDB_ConnectionMgr::DisconnectRepository(); });
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
         PendingMessagesTest::TearDown();
     }
 
@@ -122,7 +118,8 @@ protected:
         " N NUMBER, S VARCHAR2(60), L LONG);\n"
         "CREATE TABLE U (ID NUMBER(10));\n";
 
-    std::string m_dir;
+    ZeScratchDir m_scratch{"zedb_test_"};
+    std::string m_dir = m_scratch.Path();
     std::string m_services;
     std::string m_repo;
 };

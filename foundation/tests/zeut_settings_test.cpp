@@ -14,6 +14,7 @@
 #include "zeex_exception.h"
 #include "zemm_message.h"
 #include "zest_string.h"
+#include "ze_scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,6 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "zeut_settings_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
         m_path = m_dir / "registry.ini";
         setenv("CORVAN_REGISTRY", m_path.c_str(), 1);
         m_saved_subkey = std::string(zeut_product_subkey().View());
@@ -37,7 +35,6 @@ protected:
     {
         zeut_set_product_subkey(ZEST_String(m_saved_subkey.c_str()));
         unsetenv("CORVAN_REGISTRY");
-        fs::remove_all(m_dir);
         ZEMM_Message::Purge();
     }
     void Store(const std::string& text)
@@ -52,7 +49,8 @@ protected:
         return std::string(value.View());
     }
 
-    fs::path m_dir;
+    ZeScratchDir m_scratch{"zeut_settings_"};
+    fs::path m_dir = m_scratch.Path();
     fs::path m_path;
     std::string m_saved_subkey;
 };

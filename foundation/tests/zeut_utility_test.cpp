@@ -14,6 +14,7 @@
 #include "zeex_exception.h"
 #include "zest_string.h"
 #include "zeut_utility.h"
+#include "ze_scratch_dir.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -165,9 +166,8 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     EXPECT_EQ(S(zeut_format_integer(text, INT32_MIN, 0)), "-2147483648");
     // A locale with a separator: the system's, or one compiled for the test.
     namespace fs = std::filesystem;
-    std::string dirName = (fs::temp_directory_path() / "zeut_locale_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dirName.data()), nullptr);
-    fs::path dir = dirName;
+    const ZeScratchDir scratch("zeut_locale_");
+    const fs::path dir = scratch.Path();
     int built = -1;
     if (std::setlocale(LC_NUMERIC, "en_US.UTF-8") == nullptr) {
         std::string cmd = "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() + " >/dev/null 2>&1";
@@ -182,7 +182,6 @@ TEST_F(Utilities, IntegerGroupingUsesTheLocaleSeparator)
     std::string small = S(zeut_format_integer(text, 123, 0));
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
-    fs::remove_all(dir);
     if (!haveLocale)
         GTEST_SKIP() << "no locale with a thousands separator on this machine (localedef: " << built << ")";
     EXPECT_EQ(grouped, "-1,234,567");

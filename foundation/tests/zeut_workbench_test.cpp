@@ -305,9 +305,8 @@ TEST_F(Workbench, ResourceLibrariesLoadFromTheLibraryDirectory)
 std::string StandInLibraryDirectory()
 {
     static const std::string dir = [] {
-        const std::filesystem::path made = ScratchDirectories::Instance().Make("zeut-reslib-");
-        EXPECT_FALSE(made.empty());
-        const std::string path = made.string() + "/";
+        static const ZeScratchDir made("zeut-reslib-");
+        const std::string path = made.Path() + "/";
         const std::string zeut = std::string(ZE_LIB_DIR) + "/libzeut.so";
         EXPECT_EQ(symlink(zeut.c_str(), (path + "libzeut.so").c_str()), 0);
         EXPECT_EQ(symlink(zeut.c_str(), (path + "libzeus.so").c_str()), 0);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
 #include "zemm_message.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -24,22 +25,9 @@ namespace zewr_test {
 
 // A directory of its own under the system's temporary directory, removed
 // with everything in it at the end of the test.
-class Scratch {
+class Scratch : public ZeScratchDir {
 public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zewr_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a scratch directory";
-        }
-        dir = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    Scratch() : ZeScratchDir("zewr_") { }
     // Names of the files in the directory, sorted.
     std::vector<std::string> Files() const
     {
@@ -51,7 +39,7 @@ public:
         return names;
     }
 
-    std::string dir;
+    const std::string& dir = Path();
 };
 
 inline std::string Read_file(const std::string& path)

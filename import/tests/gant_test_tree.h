@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
+
 namespace gant::test {
 
 namespace fs = std::filesystem;
@@ -21,23 +23,6 @@ namespace fs = std::filesystem;
 // a blank; removed with everything in it when the object goes.
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "gant test XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
     const fs::path& path() const { return path_; }
     std::string str(const std::string& relative = {}) const
     {
@@ -45,7 +30,8 @@ public:
     }
 
 private:
-    fs::path path_;
+    ZeScratchDir scratch_{"gant test "};
+    fs::path path_ = scratch_.Path();
 };
 
 // Writes `content` to `path`, creating its directories.

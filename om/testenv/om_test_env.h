@@ -25,6 +25,7 @@
 #include "om_observer.h"
 #include "om_prompt.h"
 #include "om_settings.h"
+#include "ze_scratch_dir.h"
 
 inline std::string ReadFile(const std::string& path)
 {
@@ -74,9 +75,6 @@ class OmTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dpk_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         services = dir + "/services";
         store = dir + "/registry.ini";
         std::error_code ec;
@@ -110,8 +108,6 @@ protected:
         }
         setObjectChangeHook({});
         omSetPromptHook({});
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Writes the object-manager key's values (name = value lines).
@@ -139,7 +135,9 @@ protected:
     // Rows of a query as "a|b;c|d", through a plain cursor of the call interface.
     std::string Rows(const std::string& sql) { return RowsOn(repository->logon(), sql); }
 
-    std::string dir, services, store;
+    ZeScratchDir scratch_{"dpk_test_"};
+    std::string dir = scratch_.Path();
+    std::string services, store;
     std::unique_ptr<Repository> repository;
     std::vector<std::string> prompts;
     OMPromptAnswer answer = OMPromptAnswer::Ok;

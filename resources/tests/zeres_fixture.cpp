@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ze_scratch_dir.h"
 #include "zest_string.h"
 #include "zeut_workbench.h"
 
@@ -16,19 +17,9 @@ namespace zeres::test {
 namespace {
 
 // The directories made for settings, removed when the process ends.
-struct ScratchDirs {
-    std::vector<std::string> dirs;
-    ~ScratchDirs()
-    {
-        std::error_code ec;
-        for (const std::string& dir : dirs)
-            std::filesystem::remove_all(dir, ec);
-    }
-};
-
-ScratchDirs& scratchDirs()
+std::vector<std::unique_ptr<ZeScratchDir>>& scratchDirs()
 {
-    static ScratchDirs dirs;
+    static std::vector<std::unique_ptr<ZeScratchDir>> dirs;
     return dirs;
 }
 
@@ -36,13 +27,8 @@ ScratchDirs& scratchDirs()
 
 std::string useSettings(const std::string& makerLines)
 {
-    char pattern[] = "/tmp/zeres-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        ADD_FAILURE() << "no temporary directory";
-        return {};
-    }
-    const std::string dir = std::string(pattern) + "/";
-    scratchDirs().dirs.push_back(dir);
+    scratchDirs().push_back(std::make_unique<ZeScratchDir>("zeres-test-"));
+    const std::string dir = scratchDirs().back()->Path() + "/";
     std::ofstream(dir + "registry.ini") << "[SOFTWARE\\CORVAN]\n" << makerLines;
     setenv("CORVAN_REGISTRY", (dir + "registry.ini").c_str(), 1);
     return dir;

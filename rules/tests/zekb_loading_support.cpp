@@ -66,36 +66,6 @@ Tree Parse_one(const std::string& text, bool optimize)
     return std::move(trees.front());
 }
 
-Scratch::Scratch()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zekb_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        ADD_FAILURE() << "no scratch directory";
-    m_dir = buffer.data();
-}
-
-Scratch::~Scratch()
-{
-    for (const std::string& name : Names())
-        unlink(Path(name).c_str());
-    rmdir(m_dir.c_str());
-}
-
-std::string Scratch::Path(const std::string& name) const
-{
-    return m_dir + "/" + name;
-}
-
-std::string Scratch::Write(const std::string& name, const std::string& text) const
-{
-    std::ofstream out(Path(name), std::ios::binary);
-    out << text;
-    return Path(name);
-}
-
 std::string Scratch::Read(const std::string& name) const
 {
     std::ifstream in(Path(name), std::ios::binary);
@@ -107,7 +77,7 @@ std::string Scratch::Read(const std::string& name) const
 std::vector<std::string> Scratch::Names() const
 {
     std::vector<std::string> names;
-    if (DIR* d = opendir(m_dir.c_str())) {
+    if (DIR* d = opendir(Path().c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
             if (name != "." && name != "..")

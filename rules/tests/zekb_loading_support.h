@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
 #include "zekb_engine.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
@@ -60,22 +61,13 @@ Tree Parse_one(const std::string& text, bool optimize = false);
 
 // A directory of the test's own under the temporary directory, removed
 // with everything in it at the end.
-class Scratch {
+class Scratch : public ZeScratchDir {
 public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    // dir/name
-    std::string Path(const std::string& name) const;
-    std::string Write(const std::string& name, const std::string& text) const;
+    Scratch() : ZeScratchDir("zekb_test_") { }
     std::string Read(const std::string& name) const;
     // The names in the directory.
     std::vector<std::string> Names() const;
-    const std::string& Dir() const { return m_dir; }
-
-private:
-    std::string m_dir;
+    const std::string& Dir() const { return Path(); }
 };
 
 // Runs intrinsic on the first node of opcode in statement (parsed without

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ze_scratch_dir.h"
+
 namespace {
 
 struct Result {
@@ -34,10 +36,9 @@ std::string Slurp(const std::string& path)
 // standard input empty.
 Result RunProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    char dir[] = "/tmp/programs_test_XXXXXX";
-    if (::mkdtemp(dir) == nullptr)
-        return {};
-    const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+    const ZeScratchDir scratch("programs_test_");
+    const std::string& dir = scratch.Path();
+    const std::string out = scratch.Path("out"), err = scratch.Path("err");
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
@@ -61,7 +62,6 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = Slurp(out);
     r.err = Slurp(err);
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
     return r;
 }
 

@@ -9,12 +9,12 @@
 // program ended (gui/shell/logic/include/zeui_exit.h).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include <QApplication>
 
+#include "zecl_command_line.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zemm_message.h"
@@ -35,31 +35,23 @@ std::string Setting(const char* name, const char* fallback)
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-void Usage(FILE* to)
-{
-    std::fprintf(
-        to,
-        "usage: zeui [DIRECTORY]\n"
-        "The graphical tuning tool. With DIRECTORY, the demo setting that \"zetune DIRECTORY\" built there.\n");
-}
-
 // The command line: nothing when the program goes on (dir set to the
-// directory, if any); else the exit status.
+// directory, if any); else the exit status (0 after --help, 2 for a wrong
+// call, which is said as ZE-23250).
 std::optional<int> ParseCommandLine(int argc, char** argv, std::string& dir)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        Usage(stdout);
-        return ZEUI_EXIT_OK;
-    }
-    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || *argv[1] == '-'))) {
-        zemm_signal(ZEUI_MSG_USAGE, argc > 2 ? "one directory at most" : argv[1]);
-        ZEMM_Message::DumpMessages(stderr);
-        Usage(stderr);
-        return ZEUI_EXIT_USAGE;
-    }
-    if (argc == 2)
-        dir = argv[1];
-    return std::nullopt;
+    zecl::CommandLine line("zeui", "The graphical tuning tool.",
+                           {"", ZEUI_EXIT_USAGE, [](const std::string& detail) {
+                                zemm_signal(ZEUI_MSG_USAGE, detail.c_str());
+                                ZEMM_Message::DumpMessages(stderr);
+                                std::fprintf(stderr, "Run zeui --help for more information.\n");
+                            }});
+    line.Positional("DIRECTORY", &dir, "the demo setting that \"zetune DIRECTORY\" built there", false)
+        .Footer("Environment: ZE_DEMO_PASSWORD, the demo analyst's password (default: analyst).\n"
+                "Exit status: 0 ended normally, 1 texts or resources missing, 2 a wrong call, 3 no display, "
+                "4 no demo setting in DIRECTORY, 5 the workbench did not start, 6 logon cancelled, "
+                "7 repository refused, 8 an error ended the run, 9 a window could not be built.");
+    return line.Parse(argc, argv);
 }
 
 // The demo setting in dir, checked as zetune checks it; its services become

@@ -107,7 +107,7 @@ TEST_F(Program, HelpAndWrongCallsNeedNoDisplay)
 {
     std::string out;
     EXPECT_EQ(Run({"--help"}, Environment(), out), ZEUI_EXIT_OK);
-    EXPECT_NE(out.find("usage: zeui"), std::string::npos) << out;
+    EXPECT_NE(out.find("Usage: zeui"), std::string::npos) << out;
     EXPECT_EQ(Run({"-h"}, Environment(), out), ZEUI_EXIT_OK);
 
     const std::vector<std::vector<std::string>> wrong = {{"a", "b"}, {"--password=x"}, {""}};

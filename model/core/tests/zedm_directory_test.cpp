@@ -156,17 +156,14 @@ protected:
         RepositoryTest::TearDown();
     }
 
+    // A row with its kind (ZE_NUM_ATTR_01) when one is given.
     static long Object(long parent, long type, const char* name, long kind = 0)
     {
-        ZEOB_Base o;
-        o.Parent(parent);
-        o.Type(type);
-        o.Name(ZEST_String(name));
-        o.Insert();
+        const long id = zeob_insert_row(parent, type, name);
         if (kind)
             Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = " + std::to_string(kind) +
-                " WHERE ZE_ID = " + std::to_string(o.Id()));
-        return o.Id();
+                " WHERE ZE_ID = " + std::to_string(id));
+        return id;
     }
 
     int m_page = 0;

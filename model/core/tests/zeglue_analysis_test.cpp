@@ -19,8 +19,8 @@ protected:
     void SetUp() override
     {
         UserRuleTest::SetUp();
-        m_session = Object(0, ZE_K_OBJ_TUNE_SESSION, "NIGHTLY");
-        m_db = Object(m_session, ZE_K_OBJ_DATABASE, "PROD");
+        m_session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "NIGHTLY");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "PROD");
     }
 
     // Runs the statements after the package set-up.

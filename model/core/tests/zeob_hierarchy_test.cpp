@@ -17,25 +17,15 @@ protected:
         RepositoryTest::SetUp();
         ControlRow();
     }
-
-    static long Insert(long parent, ze_type_t type, const char* name)
-    {
-        ZEOB_Base o;
-        o.Parent(parent);
-        o.Type(type);
-        o.Name(ZEST_String(name));
-        o.Insert();
-        return o.Id();
-    }
 };
 
 TEST_F(HierarchyTest, AncestryIsReadRootFirst)
 {
-    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-    const long db = Insert(session, ZE_K_OBJ_DATABASE, "DB");
-    const long schema = Insert(db, ZE_K_OBJ_LSCHEMA, "SCOTT");
-    const long table = Insert(schema, ZE_K_OBJ_TABLE, "Order Lines");
-    const long column = Insert(table, ZE_K_OBJ_COLUMN, "QTY");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+    const long schema = zeob_insert_row(db, ZE_K_OBJ_LSCHEMA, "SCOTT");
+    const long table = zeob_insert_row(schema, ZE_K_OBJ_TABLE, "Order Lines");
+    const long column = zeob_insert_row(table, ZE_K_OBJ_COLUMN, "QTY");
 
     zeob_hier_t h;
     zeob_load_hierarchy(table, &h);
@@ -80,7 +70,7 @@ TEST_F(HierarchyTest, AncestryIsReadRootFirst)
 TEST_F(HierarchyTest, BrokenAncestryIsRefused)
 {
     zeob_hier_t h;
-    const long orphan = Insert(123456, ZE_K_OBJ_TABLE, "ORPHAN");
+    const long orphan = zeob_insert_row(123456, ZE_K_OBJ_TABLE, "ORPHAN");
     Thrown t = Catch([&] { zeob_load_hierarchy(orphan, &h); });
     EXPECT_EQ(t.status, 7053);
     EXPECT_TRUE(t.warning);
@@ -89,7 +79,7 @@ TEST_F(HierarchyTest, BrokenAncestryIsRefused)
     long parent = 0;
     long ids[11];
     for (int i = 0; i < 11; ++i)
-        parent = ids[i] = Insert(parent, ZE_K_OBJ_TABLE, ("L" + std::to_string(i)).c_str());
+        parent = ids[i] = zeob_insert_row(parent, ZE_K_OBJ_TABLE, ("L" + std::to_string(i)).c_str());
     zeob_load_hierarchy(ids[9], &h);
     EXPECT_EQ(h.count, 10);
     ClearMessages();
@@ -97,8 +87,8 @@ TEST_F(HierarchyTest, BrokenAncestryIsRefused)
     EXPECT_EQ(t.status, 26502);
     EXPECT_EQ(PendingIds(), std::vector<long>{26502});
 
-    const long a = Insert(0, ZE_K_OBJ_TABLE, "A");
-    const long b = Insert(a, ZE_K_OBJ_TABLE, "B");
+    const long a = zeob_insert_row(0, ZE_K_OBJ_TABLE, "A");
+    const long b = zeob_insert_row(a, ZE_K_OBJ_TABLE, "B");
     Sql("UPDATE ZE_OBJECT SET ZE_PARENT = " + std::to_string(b) + " WHERE ZE_ID = " + std::to_string(a));
     EXPECT_EQ(Catch([&] { zeob_load_hierarchy(b, &h); }).status, 26502);
     EXPECT_EQ(h.count, 0);
@@ -124,8 +114,8 @@ TEST_F(HierarchyTest, StatusTexts)
 
 TEST_F(HierarchyTest, HeaderAttributes)
 {
-    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-    const long db = Insert(session, ZE_K_OBJ_DATABASE, "DB");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
     auto labels = [](ZEOB_Base& o) {
         std::vector<long> l;
         for (const ZELI_ListEntry* e = o.Attributes().Head(); e; e = e->Next())

@@ -25,10 +25,12 @@
 #include "zeex_exception.h"
 #include "zeli_list.h"
 #include "zemm_message.h"
+#include "zeob_base.h"
 #include "zest_string.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
 #include "ze_db_test_helpers.h"
+#include "ze_scratch_dir.h"
 
 inline std::string ReadFile(const std::string& path)
 {
@@ -38,14 +40,23 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// A plain ZE_OBJECT row of the type under parent, inserted through the
+// object model (an id from its sequence); returns its id.
+inline long zeob_insert_row(long parent, ze_type_t type, const std::string& name)
+{
+    ZEOB_Base o;
+    o.Parent(parent);
+    o.Type(type);
+    o.Name(ZEST_String(name.c_str()));
+    o.Insert();
+    return o.Id();
+}
+
 class RepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ClearMessages();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zeobj_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
         m_services = m_dir + "/services";
         setenv("CVN_SERVICES", m_services.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
@@ -64,8 +75,6 @@ protected:
         zeut_clear_ctrl_c();
         if (ZEDB_ConnectionMgr::RepositoryConnected())
             Catch([] { ZEDB_ConnectionMgr::DisconnectRepository(); });
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
         ClearMessages();
     }
 
@@ -154,7 +163,8 @@ protected:
             std::to_string(rules_loaded) + ", '-999', -999)");
     }
 
-    std::string m_dir;
+    ZeScratchDir m_scratch{"zeobj_test_"};
+    std::string m_dir = m_scratch.Path();
     std::string m_services;
     std::string m_repo;
 };

@@ -115,8 +115,8 @@ protected:
 
 TEST_F(TemplateRuleTest, TemplateComesFromTheNearestOwner)
 {
-    const long db = Object(0, 100, "DB");
-    const long schema = Object(db, 400, "SCOTT");
+    const long db = zeob_insert_row(0, 100, "DB");
+    const long schema = zeob_insert_row(db, 400, "SCOTT");
     Rule(0, 409, "index_template", "IDX[_][3][COUNT]");
     EXPECT_EQ(Format(schema, ZE_K_OBJ_INDEX, 7), "IDX_007");
     // The user rules' own lookup (and its cache) sees a rule given later.

@@ -36,9 +36,9 @@ protected:
     void SetUp() override
     {
         UserRuleTest::SetUp();
-        m_session = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session A");
-        m_db = Object(m_session, ZE_K_OBJ_DATABASE, "PROD");
-        m_instance = Object(m_db, ZE_K_OBJ_INSTANCE, "prod1");
+        m_session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Session A");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "PROD");
+        m_instance = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "prod1");
     }
 
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
@@ -167,9 +167,9 @@ TEST_F(ExportTest, SessionAndNestedOwnersMatchGolden)
     std::string text = Export(m_session, ZEUR_F_BASE_RULES, "session.kr");
     EXPECT_EQ(Body(text), Golden("export_session.kr"));
 
-    const long schema = Object(m_db, ZE_K_OBJ_LSCHEMA, "SCOTT");
-    const long table = Object(schema, ZE_K_OBJ_TABLE, "EMP");
-    const long index = Object(table, ZE_K_OBJ_INDEX, "EMP_PK");
+    const long schema = zeob_insert_row(m_db, ZE_K_OBJ_LSCHEMA, "SCOTT");
+    const long table = zeob_insert_row(schema, ZE_K_OBJ_TABLE, "EMP");
+    const long index = zeob_insert_row(table, ZE_K_OBJ_INDEX, "EMP_PK");
     Base(ZE_K_OBJ_INDEX, "analysis_row_limit", 100);
     Instance(index, ZE_K_OBJ_INDEX, "analysis_row_limit", 250);
     text = Export(index, 0, "nested.kr");
@@ -180,7 +180,7 @@ TEST_F(ExportTest, SessionAndNestedOwnersMatchGolden)
     EXPECT_EQ(header.find("EMP_PK"), std::string::npos);
 
     // An owner without rules that pass the filter writes no block at all.
-    const long bare = Object(m_db, ZE_K_OBJ_INSTANCE, "bare");
+    const long bare = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "bare");
     text = Export(bare, 0, "bare.kr");
     EXPECT_EQ(text.find("User rules for"), std::string::npos);
     EXPECT_NE(text.find("release variable exec;"), std::string::npos);
@@ -223,8 +223,8 @@ TEST_F(ExportTest, HostileNamesRoundTrip)
     const std::string hostile_db = "it's */ a \"db\"\nwith \\ 100%1";
     const std::string hostile_rule = "rule 'x' */ ;\n\tend\\";
     const std::string hostile_text = "a'b\"c\\d\ne\r*/%1 " + std::string(70, 'z') + "\xC3\xA9";
-    const long db = Object(m_session, ZE_K_OBJ_DATABASE, hostile_db);
-    const long inst = Object(db, ZE_K_OBJ_INSTANCE, "*/ 'i'");
+    const long db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, hostile_db);
+    const long inst = zeob_insert_row(db, ZE_K_OBJ_INSTANCE, "*/ 'i'");
     Rule(ZE_K_OBJ_INSTANCE, hostile_rule, ZEUR_K_DT_STRING, 0, 0, hostile_text, hostile_text, hostile_text, 0, 1.5,
          ZEUR_NO_BOUND);
     Rule(ZE_K_OBJ_DATABASE, "plain", ZEUR_K_DT_FLOAT, 0, 1.25, "", "", "", 0, ZEUR_NO_BOUND, ZEUR_NO_BOUND);
@@ -271,8 +271,8 @@ TEST_F(ExportTest, ImportFillsTheGivenSessionNotTheNamedOne)
     Export(m_db, 0, "db.kr");
     // Another session with the same name and a database of the same name:
     // the import fills the session it is given.
-    const long other = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
-    const long other_db = Object(other, ZE_K_OBJ_DATABASE, "PROD");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
+    const long other_db = zeob_insert_row(other, ZE_K_OBJ_DATABASE, "PROD");
     ZEUR_User_rule::Purge(m_db);
     Import(other, "db.kr");
     EXPECT_EQ(Seen(other_db, ZE_K_OBJ_DATABASE, "archive"), std::make_pair(0L, other_db));
@@ -287,7 +287,7 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
 {
     Some_rules();
     Instance(m_db, ZE_K_OBJ_DATABASE, "archive", 0);
-    const long other = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
     const std::string prologue =
         "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\nadd_package ('db', 'zeglue');\n"
         "enable_package ('*');\ncommon::init();\nuser_rule::init();\ndb::init();\nze_int_t id;\n";
@@ -341,8 +341,8 @@ TEST_F(ExportTest, ImportedScriptsRunRestricted)
 TEST_F(ExportTest, AnImportReachesOnlyItsOwnerAndWhatLiesBelow)
 {
     Some_rules();
-    const long sibling = Object(m_session, ZE_K_OBJ_DATABASE, "TEST");
-    const long other = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
+    const long sibling = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "TEST");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
     const std::string prologue =
         "add_package ('user_rule', 'zeglue');\nadd_package ('common', 'zeglue');\nadd_package ('db', 'zeglue');\n"
         "enable_package ('*');\ncommon::init();\nuser_rule::init();\ndb::init();\nze_int_t id;\n"
@@ -457,8 +457,8 @@ TEST_F(ExportTest, ReportSectionListsTheSessionsVisibleInstances)
     Some_rules();
     Instance(m_instance, ZE_K_OBJ_INSTANCE, "db_writers", 6);
     Instance(m_session, ZE_K_OBJ_DATABASE, "archive", 0);
-    const long other = Object(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
-    const long other_db = Object(other, ZE_K_OBJ_DATABASE, "OTHERDB");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Session B");
+    const long other_db = zeob_insert_row(other, ZE_K_OBJ_DATABASE, "OTHERDB");
     Instance(other_db, ZE_K_OBJ_DATABASE, "archive", 1);
     Instance(m_instance, ZE_K_OBJ_INSTANCE, "comment", 0);  // hidden: not listed
     const Thrown t = Catch([&] {

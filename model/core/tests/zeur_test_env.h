@@ -23,16 +23,6 @@ protected:
         RepositoryTest::TearDown();
     }
 
-    static long Object(long parent, ze_type_t type, const std::string& name)
-    {
-        ZEOB_Base o;
-        o.Parent(parent);
-        o.Type(type);
-        o.Name(ZEST_String(name.c_str()));
-        o.Insert();
-        return o.Id();
-    }
-
     // A base rule of an integer (or other) datatype, visible and not advanced
     // unless told otherwise.
     static void Base(long type, const std::string& name, long value, long datatype = ZEUR_K_DT_INT, long hidden = 0,

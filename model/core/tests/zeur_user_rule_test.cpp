@@ -36,9 +36,9 @@ TEST(UserRuleId, FollowsTheChecksumOfTypeAndName)
 
 TEST_F(UserRuleTest, LookupTakesOwnRowThenAncestorsThenBase)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
-    const long db = Object(session, ZE_K_OBJ_DATABASE, "DB");
-    const long inst = Object(db, ZE_K_OBJ_INSTANCE, "I");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+    const long inst = zeob_insert_row(db, ZE_K_OBJ_INSTANCE, "I");
     Base(ZE_K_OBJ_INSTANCE, "limit", 5);
 
     EXPECT_EQ(Seen(inst, ZE_K_OBJ_INSTANCE, "limit"), std::make_pair(5L, 0L));
@@ -83,7 +83,7 @@ TEST_F(UserRuleTest, LookupTakesOwnRowThenAncestorsThenBase)
 
 TEST_F(UserRuleTest, SecondNameWithTakenIdIsRefused)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
     Base(900, "ab", 1, ZEUR_K_DT_INT, 0, 0, "the ab rule");
     Thrown t = Catch([] { Base(900, "ca", 2, ZEUR_K_DT_INT, 0, 0, "the ca rule"); });
     EXPECT_EQ(t.status, ZEUR_MSG_ID_TAKEN);
@@ -106,7 +106,7 @@ TEST_F(UserRuleTest, SecondNameWithTakenIdIsRefused)
 
 TEST_F(UserRuleTest, InsertReplacesTheBaseRuleAndKeepsInstances)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
     Base(10, "depth", 3, ZEUR_K_DT_INT, 0, 0, "old");
     Instance(session, 10, "depth", 4);
     Base(10, "depth", 8, ZEUR_K_DT_INT, 0, 0, "new");
@@ -129,8 +129,8 @@ TEST_F(UserRuleTest, InsertReplacesTheBaseRuleAndKeepsInstances)
 
 TEST_F(UserRuleTest, UpdateWritesOnlyAnOwnRowThatStillExists)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
-    const long db = Object(session, ZE_K_OBJ_DATABASE, "DB");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
     Base(100, "size", 1);
     Instance(session, 100, "size", 2);
 
@@ -161,8 +161,8 @@ TEST_F(UserRuleTest, UpdateWritesOnlyAnOwnRowThatStillExists)
 
 TEST_F(UserRuleTest, PurgeRemovesRowsAndCachedEntriesOfTheOwner)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
-    const long db = Object(session, ZE_K_OBJ_DATABASE, "DB");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
     Base(100, "size", 1, ZEUR_K_DT_INT, 0, 0, "d");
     Instance(db, 100, "size", 2);
     Instance(session, 100, "size", 3);
@@ -188,7 +188,7 @@ TEST_F(UserRuleTest, PurgeRemovesRowsAndCachedEntriesOfTheOwner)
 
 TEST_F(UserRuleTest, CacheSkipsRulesOfObjectsThatAreGone)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
     Base(10, "kept", 1);
     Instance(session, 10, "kept", 2);
     Sql("INSERT INTO ZE_USER_RULE (ZE_OWNER_ID, ZE_RULE_TYPE, ZE_RULE_NAME, ZE_INT, ZE_DATATYPE, ZE_RULE_ID) "
@@ -203,8 +203,8 @@ TEST_F(UserRuleTest, CacheSkipsRulesOfObjectsThatAreGone)
 
 TEST_F(UserRuleTest, InstantiateTakesTheBaseDescriptorAndMarksVisibleRules)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
-    const long db = Object(session, ZE_K_OBJ_DATABASE, "DB");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long db = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
     ZEUR_User_rule base;
     base.Rule_type(100);
     base.Rule_name(ZEST_String("pct"));
@@ -242,7 +242,7 @@ TEST_F(UserRuleTest, InstantiateTakesTheBaseDescriptorAndMarksVisibleRules)
 
 TEST_F(UserRuleTest, ListingsFollowTheFilterFlags)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S");
     Base(10, "b_visible", 1);
     Base(10, "a_hidden", 2, ZEUR_K_DT_INT, 1, 0);
     Base(10, "c_advanced", 3, ZEUR_K_DT_INT, 0, 1);
@@ -365,7 +365,7 @@ TEST_F(UserRuleTest, ValidateChecksTheBounds)
 
 TEST_F(UserRuleTest, DescriptionAndOwnerReaders)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "Night run");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "Night run");
     Base(10, "focus", 1, ZEUR_K_DT_INT, 0, 0, "what to look at");
     ZEUR_User_rule r;
     r.Owner_id(session);

@@ -178,8 +178,8 @@ TEST_F(ClusterTest, ReplaceOnADuplicateAndUpdateByPosition)
 
 TEST_F(ClusterTest, DeleteTakesItsOwnIndexAndSegmentEvenWithoutItsClusterRow)
 {
-    zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
-    const long otherSchema = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    const long otherSchema = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     ZECL_CvnCluster cluster = Cluster("PC", {"CATEGORY_ID"});
     cluster.Tablespace_name(ZEST_String("USERS"));
     cluster.Cluster_type(ZECL_HASH_CLUSTER);
@@ -212,7 +212,7 @@ TEST_F(ClusterTest, DeleteTakesItsOwnIndexAndSegmentEvenWithoutItsClusterRow)
 
 TEST_F(ClusterTest, DeletingTheSegmentUnlinksItsCluster)
 {
-    zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZECL_CvnCluster cluster = Cluster("PC", {"CATEGORY_ID"});
     cluster.Tablespace_name(ZEST_String("USERS"));
     cluster.Status(0x1);
@@ -229,7 +229,7 @@ TEST_F(ClusterTest, DeletingTheSegmentUnlinksItsCluster)
 TEST_F(ClusterTest, ValidationOwnerKeyAndSegment)
 {
     // No owner: the schema's; the segment row is made under the tablespace.
-    const long tablespace = zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    const long tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZECL_CvnCluster cluster = Cluster("PC", {"CATEGORY_ID"});
     cluster.Lschema_name(ZEST_String(""));
     cluster.Tablespace_name(ZEST_String("USERS"));

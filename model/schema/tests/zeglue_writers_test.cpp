@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         SchemaTest::SetUp();
-        m_instance = zesc_insert_row(m_rows.database, ZE_K_OBJ_INSTANCE, "I1");
+        m_instance = zeob_insert_row(m_rows.database, ZE_K_OBJ_INSTANCE, "I1");
         Sql("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_VALUE) VALUES (" + std::to_string(m_instance) +
             ", 'db_block_buffers', '200')");
         ZEDBU_CvnDbUser user;
@@ -89,8 +89,8 @@ TEST_F(GlueWritersTest, ARuleProposesAnIndexARecommendedValueAndResets)
 // 0 and no row is added.
 TEST_F(GlueWritersTest, AProposalMeetingAnExistingIndexIsReportedAndSkipped)
 {
-    const long other = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "CUSTOMERS");
-    zesc_insert_row(m_rows.schema, ZE_K_OBJ_INDEX, "CUSTOMERS_PK");
+    const long other = zeob_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "CUSTOMERS");
+    zeob_insert_row(m_rows.schema, ZE_K_OBJ_INDEX, "CUSTOMERS_PK");
     const std::string table = std::to_string(m_rows.table);
     ASSERT_EQ(Run("n = schema::index_propose (" + table + ", 'ORDERS_CUST_IX', 'CUSTOMER_ID');\n"), 0)
         << (ZEMM_Message::Count() ? PendingText(0) : "");

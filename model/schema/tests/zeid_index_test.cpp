@@ -182,7 +182,7 @@ TEST_F(IndexTest, SelectKeepsTheWorkingBitsAndToleratesAMissingSegmentOnlyOnRequ
 
 TEST_F(IndexTest, DeleteToleratesMissingRowsAndRemovesTheSegment)
 {
-    const long tablespace = zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    const long tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZEID_CvnIndex index = Index("DATE_IX", {"ORDER_DATE"});
     index.Tablespace_name(ZEST_String("USERS"));
     index.Status(0x1);
@@ -203,7 +203,7 @@ TEST_F(IndexTest, DeleteToleratesMissingRowsAndRemovesTheSegment)
 
 TEST_F(IndexTest, DeletingTheSegmentUnlinksItsIndex)
 {
-    zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZEID_CvnIndex index = Index("DATE_IX", {"ORDER_DATE"});
     index.Tablespace_name(ZEST_String("USERS"));
     index.Status(0x1);

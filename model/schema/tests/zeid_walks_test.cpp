@@ -121,7 +121,7 @@ TEST_F(IndexWalkTest, DefinitionAndImplementationExportsWriteTheirOwnIndexes)
 TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
 {
     Store("A_IX", 0x8);
-    const long hr = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    const long hr = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     Store("E_IX", 0x20, 0, "", hr);
     const std::string path = m_dir + "/indexes.sql";
     {
@@ -143,7 +143,7 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
     EXPECT_LT(hr_line, first);
 
     // A database without schemas: the header alone.
-    const long empty = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "EMPTY");
+    const long empty = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "EMPTY");
     const std::string bare = m_dir + "/bare.sql";
     {
         ZEWR_Report_writer writer(ZEST_String(bare.c_str()), 0, 80, 0, 2);
@@ -161,11 +161,11 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
 // though AA and HR sort before it), and no "-- Schema" line names another.
 TEST_F(IndexWalkTest, TheIndexScriptNamesOnlyTheSchemasWhoseIndexesItHolds)
 {
-    const long aa = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "AA");
+    const long aa = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "AA");
     Store("AA_KEPT_IX", 0x800, 0, "", aa);
-    zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     Store("A_IX", 0x8);
-    const long zz = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZZ");
+    const long zz = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZZ");
     Store("ZZ_KEPT_IX", 0x800, 0, "", zz);
     const std::string path = m_dir + "/indexes.sql";
     {

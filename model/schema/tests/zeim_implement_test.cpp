@@ -32,8 +32,8 @@ protected:
         BaseRule(ZE_K_OBJ_DB_USER, "dbuserfile_template", ZEUR_K_DT_STRING, 0, "[DB_NAME][_]usr", "user file");
         BaseRule(ZE_K_OBJ_INSTANCE, "paramfile_template", ZEUR_K_DT_STRING, 0, "init[_][DB_NAME]", "param file");
         m_session = NewSession("ROAD");
-        m_db1 = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB1");
-        m_db2 = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB2");
+        m_db1 = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB1");
+        m_db2 = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB2");
         m_out = m_dir + "/out";
         mkdir(m_out.c_str(), 0700);
     }
@@ -67,7 +67,7 @@ protected:
         user.Status(0x8);
         user.Insert();
         for (const char* name : {"I2", "I1"}) {
-            const long instance = InsertRow(m_db1, ZE_K_OBJ_INSTANCE, name);
+            const long instance = zeob_insert_row(m_db1, ZE_K_OBJ_INSTANCE, name);
             Sql("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_VALUE, ZE_VALUE_RECOM) VALUES (" +
                 std::to_string(instance) + ", 'db_block_buffers', '200', '400')");
             ZEVD_Validate finding;
@@ -77,7 +77,7 @@ protected:
             finding.AttributeName(ZEST_String("db_block_buffers"));
             finding.Insert();
         }
-        InsertRow(m_db2, ZE_K_OBJ_INSTANCE, "I3");
+        zeob_insert_row(m_db2, ZE_K_OBJ_INSTANCE, "I3");
     }
 
     std::string Planned(ZEIM_Implement& generator)
@@ -129,8 +129,8 @@ TEST_F(ImplementTest, PlansPerDatabaseAndWritesIntoTheDirectory)
               "506 DB1_usr.sql Database user changes of database DB1\n");
 
     // A new index under a schema of DB2 plans DB2's index file first.
-    const long schema = InsertRow(m_db2, ZE_K_OBJ_LSCHEMA, "OE");
-    const long index = InsertRow(schema, ZE_K_OBJ_INDEX, "ORDERS_CUST");
+    const long schema = zeob_insert_row(m_db2, ZE_K_OBJ_LSCHEMA, "OE");
+    const long index = zeob_insert_row(schema, ZE_K_OBJ_INDEX, "ORDERS_CUST");
     ZEIM_Implement indexes;
     indexes.SessionId(m_session);
     indexes.OutputDirectory(m_out);

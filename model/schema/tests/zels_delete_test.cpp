@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         SchemaTargetTest::SetUp();
-        m_otherSession = zesc_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
-        m_otherDatabase = zesc_insert_row(m_otherSession, ZE_K_OBJ_DATABASE, "DB");
+        m_otherSession = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+        m_otherDatabase = zeob_insert_row(m_otherSession, ZE_K_OBJ_DATABASE, "DB");
     }
 
     static long Count(const std::string& table, const std::string& where)

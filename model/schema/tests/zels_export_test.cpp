@@ -123,7 +123,7 @@ TEST_F(SchemaExportTest, ASchemaWithEveryKindAndItsRules)
 
     // Read back into another database and written again: the same file
     // but for the database's name.
-    const long other = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
     ZELS_Lschema copy;
     copy.Name(ZEST_String("NEW_OE"));
     copy.Database(other);
@@ -253,7 +253,7 @@ TEST_F(SchemaExportTest, ViewsWithNaturalAndParenthesisedJoinsComeBackAsWritten)
     EXPECT_NE(first.find(natural), std::string::npos) << first;
     EXPECT_NE(first.find(nested), std::string::npos) << first;
 
-    const long other = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
     ZELS_Lschema copy;
     copy.Name(ZEST_String("NEW_OE"));
     copy.Database(other);
@@ -326,7 +326,7 @@ CREATE INDEX SEG.T_N ON SEG.T (N) TABLESPACE INDX STORAGE (INITIAL 30 K);
 
     // Read into an empty database and written again: the same file, the
     // same segments but for the collected size.
-    const long other = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
     const long second = import(other, m_out / "seg.sql");
     ASSERT_EQ(Export(second, 0, 0, m_out / "seg_again.sql"), 0);
     std::string again = ReadText(m_out / "seg_again.sql");

@@ -246,7 +246,7 @@ TEST_F(StorageImportTest, KindsWithoutTheirFlagAreSkippedSilently)
     };
     for (const auto& c : cases) {
         const std::string name = "FLAGS_" + std::to_string(c.flags);
-        const long db = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, name.c_str());
+        const long db = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, name.c_str());
         ASSERT_EQ(Import(Write("db.sql", kStorageFile), db, c.flags), 0) << std::hex << c.flags;
         const std::string under = "ZE_PARENT = " + std::to_string(db);
         EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 506"), c.users) << std::hex << c.flags;
@@ -326,7 +326,7 @@ TEST_F(StorageImportTest, ExportedStatementsReadBackToTheSameRows)
     EXPECT_NE(first.find("CREATE USER SCOTT"), std::string::npos) << first;
     EXPECT_EQ(first.find("tiger"), std::string::npos) << first;
 
-    const long again = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "AGAIN");
+    const long again = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "AGAIN");
     ASSERT_EQ(Import((m_dir / "first.sql").string(), again), 0) << first;
     EXPECT_EQ(Rows(again), Rows(m_rows.database));
     EXPECT_EQ(Export(again, "second.sql"), first);

@@ -175,7 +175,7 @@ TEST_F(LschemaTest, TheSessionMarkKeepsOtherBitsAndStaysWhileAnotherSchemaIsInco
     EXPECT_EQ(SessionStatus(), 0x800);
 
     // An interrupted schema of the session keeps the session's mark.
-    const long other = zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    const long other = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 256 WHERE ZE_ID = " + Id(other));
     s.SetSessionIncomplete(1);
     s.SetSessionIncomplete(0);

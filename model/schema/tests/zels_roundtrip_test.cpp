@@ -170,8 +170,8 @@ protected:
         // default rules.
         ZERC_RepControl control;
         control.Validate();
-        m_fresh_session = zesc_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-        return zesc_insert_row(m_fresh_session, ZE_K_OBJ_DATABASE, "DB");
+        m_fresh_session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        return zeob_insert_row(m_fresh_session, ZE_K_OBJ_DATABASE, "DB");
     }
 
     std::filesystem::path m_out;
@@ -195,7 +195,7 @@ TEST_F(DefinitionRoundTrip, CollectedWrittenReadIntoAFreshRepositoryAndWrittenAg
         }
         direct = CollectOwner("OE", m_rows.database);
     }
-    const long database2 = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB_LINKED");
+    const long database2 = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB_LINKED");
     {
         ZECO_TargetSession target;
         target.OpenLink(ZEST_String("DEMOLINK"));
@@ -264,7 +264,7 @@ TEST_F(DefinitionRoundTrip, CollectedWrittenReadIntoAFreshRepositoryAndWrittenAg
 
     // The same file through the driver's SQL-file step, into a second
     // database of the fresh repository: the same rows.
-    const long driver_db = zesc_insert_row(m_fresh_session, ZE_K_OBJ_DATABASE, "DB2");
+    const long driver_db = zeob_insert_row(m_fresh_session, ZE_K_OBJ_DATABASE, "DB2");
     ZECO_Collect driver;
     driver.SessionId(m_fresh_session);
     driver.DatabaseId(driver_db);
@@ -325,7 +325,7 @@ TEST_F(DefinitionRoundTrip, RollbackSegmentsAreWrittenAndReadBackAsCollected)
     for (const char* statement : {"CREATE ROLLBACK SEGMENT RBS03\n    TABLESPACE RBS\n",
                                   "CREATE PUBLIC ROLLBACK SEGMENT RBS01\n", "CREATE ROLLBACK SEGMENT SYSTEM\n"})
         EXPECT_NE(text.find(statement), std::string::npos) << statement << text;
-    const long imported = zesc_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB_FILE");
+    const long imported = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB_FILE");
     ZELS_Lschema group;
     group.Database(imported);
     group.Flags(kinds);

@@ -34,7 +34,7 @@ protected:
     // included, into a table row of its own; returns them as read back.
     std::vector<Row> CollectOrders(const char* table_row)
     {
-        const long table = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, table_row);
+        const long table = zeob_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, table_row);
         ZECN_CvnColumn probe;
         probe.Lschema_name(ZEST_String("OE"));
         probe.Table_name(ZEST_String("ORDERS"));
@@ -233,9 +233,9 @@ TEST_F(SchemaEndToEnd, TheIndexScriptRunsOnACopyAndTheIndexComesBack)
 
     ZECO_TargetSession target;
     target.Open(ZEST_String(DemoConnect("demo_ix").c_str()));
-    const long table = zesc_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "ORDERS_AGAIN");
+    const long table = zeob_insert_row(m_rows.schema, ZE_K_OBJ_TABLE, "ORDERS_AGAIN");
     ZEID_CvnIndex collected;
-    collected.Lschema(zesc_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "OE_COPY"));
+    collected.Lschema(zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "OE_COPY"));
     collected.Database(m_rows.database);
     collected.Table(table);
     collected.Name(ZEST_String("ORDERS_CUST_STATUS_IX"));

@@ -49,7 +49,7 @@ protected:
     // USERS; its id.
     long StoreIndex()
     {
-        zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+        zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
         ZEID_CvnIndex index;
         index.Lschema(m_rows.schema);
         index.Database(m_rows.database);

@@ -18,17 +18,6 @@
 #include "zeob_types.h"
 #include "zeut_workbench.h"
 
-// A plain row of the type under parent; returns its id.
-inline long zesc_insert_row(long parent, ze_type_t type, const char* name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name));
-    o.Insert();
-    return o.Id();
-}
-
 // A small schema NEW_OE as definition-file statements: an index cluster,
 // a table with a primary key, a clustered table, a view, an index with a
 // descending column, a sequence, a function and a synonym.
@@ -53,10 +42,10 @@ struct SchemaRows {
 
     void Make()
     {
-        session = zesc_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-        database = zesc_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
-        schema = zesc_insert_row(database, ZE_K_OBJ_LSCHEMA, "OE");
-        table = zesc_insert_row(schema, ZE_K_OBJ_TABLE, "ORDERS");
+        session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        database = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+        schema = zeob_insert_row(database, ZE_K_OBJ_LSCHEMA, "OE");
+        table = zeob_insert_row(schema, ZE_K_OBJ_TABLE, "ORDERS");
     }
 };
 
@@ -78,23 +67,14 @@ protected:
 };
 
 // SchemaTest with a private directory for the definition files a test
-// writes, named after the test and removed with everything in it after the
-// test; pending messages are purged.
+// writes, removed with everything in it after the test; pending messages are
+// purged.
 class SchemaFileTest : public SchemaTest {
 protected:
-    explicit SchemaFileTest(std::string prefix) : m_prefix(std::move(prefix)) { }
+    explicit SchemaFileTest(const std::string& prefix) : m_file_scratch(prefix), m_dir(m_file_scratch.Path()) { }
 
-    void SetUp() override
-    {
-        SchemaTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-            (m_prefix + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
     void TearDown() override
     {
-        std::filesystem::remove_all(m_dir);
         ZEMM_Message::Purge();
         SchemaTest::TearDown();
     }
@@ -107,7 +87,7 @@ protected:
         return path.string();
     }
 
-    std::string m_prefix;
+    ZeScratchDir m_file_scratch;
     std::filesystem::path m_dir;
 };
 

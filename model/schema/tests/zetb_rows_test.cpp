@@ -195,7 +195,7 @@ TEST_F(TableRowsTest, AViewKeepsItsQueryAsASharedStatement)
 
 TEST_F(TableRowsTest, DeleteTakesEverythingThatBelongsToTheTable)
 {
-    const long tablespace = zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    const long tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZETB_CvnTable table = Table("GONE", {"A", "B"});
     table.Insert();
     ZETB_CvnTable kept = Table("KEPT", {"A"});
@@ -285,7 +285,7 @@ TEST_F(TableRowsTest, LookupsByNameAndById)
     EXPECT_EQ(lookup.Table(), table.Table());
     // Through synonyms: a private one of the schema, a PUBLIC one of the
     // database, a chain of both; a loop and a synonym of a sequence give 0.
-    const long sequence = zesc_insert_row(m_rows.schema, ZE_K_OBJ_SEQUENCE, "SEQ");
+    const long sequence = zeob_insert_row(m_rows.schema, ZE_K_OBJ_SEQUENCE, "SEQ");
     ASSERT_GT(sequence, 0);
     struct Syn {
         const char *owner, *name, *refOwner, *refName;
@@ -342,7 +342,7 @@ TEST_F(TableRowsTest, LookupsByNameAndById)
 
 TEST_F(TableRowsTest, DeletingTheSegmentUnlinksItsTable)
 {
-    const long tablespace = zesc_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+    const long tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
     ZESG_CvnSegment segment;
     segment.Parent(tablespace);
     segment.Database(m_rows.database);

@@ -87,16 +87,6 @@ private:
     double m_cardinality = 0.0;
 };
 
-long InsertRow(long parent, ze_type_t type, const char* name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name));
-    o.Insert();
-    return o.Id();
-}
-
 }  // namespace
 
 class VolumeTest : public DemoTest {
@@ -106,10 +96,10 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-        const long database = InsertRow(session, ZE_K_OBJ_DATABASE, "DB");
-        m_schema = InsertRow(database, ZE_K_OBJ_LSCHEMA, "OE");
-        m_table = InsertRow(m_schema, ZE_K_OBJ_TABLE, "VOLUME_T");
+        const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        const long database = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+        m_schema = zeob_insert_row(database, ZE_K_OBJ_LSCHEMA, "OE");
+        m_table = zeob_insert_row(m_schema, ZE_K_OBJ_TABLE, "VOLUME_T");
         m_target.Open(ZEST_String(DemoConnect().c_str()));
         // ID: every value once; KIND: 4 values; "lower name": 10; D: 5.
         ZEDB_ReadWriteTargetTxn txn;

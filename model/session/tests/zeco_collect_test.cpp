@@ -83,7 +83,7 @@ protected:
         g_running = nullptr;
         g_abort = false;
         m_saved = zeco_replace_services(Recorders());
-        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB");
     }
 
     void TearDown() override
@@ -180,8 +180,8 @@ TEST_F(DriverTest, CopyHoldsClonesOfTheItemsButNeitherConnectionNorSchema)
 
 TEST_F(DriverTest, ChoiceListsAppendRepositoryItemsWithTheirEarlierChoice)
 {
-    const long i1 = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "I1");
-    const long i2 = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "I2");
+    const long i1 = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "I1");
+    const long i2 = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "I2");
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16384 WHERE ZE_ID = " + std::to_string(i2));
     ZECO_Collect c;
     c.DatabaseId(m_db);
@@ -198,7 +198,7 @@ TEST_F(DriverTest, ChoiceListsAppendRepositoryItemsWithTheirEarlierChoice)
 
     // Schemas: the repository's and the target's owners; the record ends
     // disconnected.
-    InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "HR");
+    zeob_insert_row(m_db, ZE_K_OBJ_LSCHEMA, "HR");
     c.InstanceId(DemoInstance("I3"));
     c.GetCollectSchemas();
     ASSERT_EQ(c.RepositorySchemas()->Count(), 1);
@@ -333,8 +333,8 @@ TEST_F(DriverTest, AMissingServiceIsNamedBeforeTheStepChangesAnything)
 TEST_F(DriverTest, InstanceStepWithoutChosenItemsOnlyClearsEarlierMarks)
 {
     // No logon: the instances have no target at all.
-    const long kept = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "KEPT");
-    const long dropped = InsertRow(m_db, ZE_K_OBJ_INSTANCE, "DROPPED");
+    const long kept = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "KEPT");
+    const long dropped = zeob_insert_row(m_db, ZE_K_OBJ_INSTANCE, "DROPPED");
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16385 WHERE ZE_ID IN (" + std::to_string(kept) + "," +
         std::to_string(dropped) + ")");
     ZECO_Collect c;
@@ -606,10 +606,10 @@ TEST_F(DriverTest, SchemaFilesAreImportedSqlFirstAndAnAbortBecomes7010)
 
 TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
 {
-    const long hr = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "HR");
-    const long scott = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "SCOTT");
-    const long old = InsertRow(m_db, ZE_K_OBJ_LSCHEMA, "OLD");
-    const long emp = InsertRow(scott, ZE_K_OBJ_TABLE, "EMP");
+    const long hr = zeob_insert_row(m_db, ZE_K_OBJ_LSCHEMA, "HR");
+    const long scott = zeob_insert_row(m_db, ZE_K_OBJ_LSCHEMA, "SCOTT");
+    const long old = zeob_insert_row(m_db, ZE_K_OBJ_LSCHEMA, "OLD");
+    const long emp = zeob_insert_row(scott, ZE_K_OBJ_TABLE, "EMP");
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 16384 WHERE ZE_ID IN (" + std::to_string(old) + "," + std::to_string(emp) +
         "," + std::to_string(scott) + ")");
     ZECO_Collect c;

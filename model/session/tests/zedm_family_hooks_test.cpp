@@ -34,10 +34,10 @@ using FamilyHooksTest = SessionTest;
 
 TEST_F(FamilyHooksTest, NodesOfTheSessionFamiliesLoadTheFamiliesObjects)
 {
-    const long db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
-    const long hw = InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HW");
-    InsertRow(m_session, ZE_K_OBJ_HW_DISK, "disk2");
-    const long disk = InsertRow(m_session, ZE_K_OBJ_HW_DISK, "disk1");
+    const long db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB");
+    const long hw = zeob_insert_row(m_session, ZE_K_OBJ_HW_SYSTEM, "HW");
+    zeob_insert_row(m_session, ZE_K_OBJ_HW_DISK, "disk2");
+    const long disk = zeob_insert_row(m_session, ZE_K_OBJ_HW_DISK, "disk1");
     ExpectFamilyObject<ZEDM_DIR_Database, ZEOB_Database>(db, "DB", ZE_K_OBJ_DATABASE);
     ExpectFamilyObject<ZEDM_DIR_HWEnvironment, ZEOB_HWEnvironment>(hw, "HW", ZE_K_OBJ_HW_SYSTEM);
     ExpectFamilyObject<ZEDM_DIR_Disk, ZEEV_Disk>(disk, "disk1", ZE_K_OBJ_HW_DISK);

@@ -73,7 +73,7 @@ TEST_F(EnvironmentTest, InsertStoresWhatFlagsAskAndReplacesOnRequest)
 {
     const long kinds[] = {0, ZEEV_K_DISKS, ZEEV_K_SYSTEMS};
     for (long flags : kinds) {
-        const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, ("I" + std::to_string(flags)).c_str());
+        const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("I" + std::to_string(flags)).c_str());
         ZEEV_Environment env;
         env.Id(session);
         env.Flags(flags);
@@ -164,7 +164,7 @@ TEST_F(EnvironmentTest, ExportedFilesReadBackToTheSameEnvironment)
     // A disk without a physical location has no PHYSICAL_LOCATION line (its
     // missing value is never written as a location).
     EXPECT_EQ(ReadFile(file).find("-999"), std::string::npos) << ReadFile(file);
-    const long other = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
     Thrown t = Import(ReadFile(file), other);
     ASSERT_EQ(t.status, 0) << ReadFile(file) << (PendingIds().empty() ? "" : PendingText(0));
 
@@ -271,7 +271,7 @@ TEST_F(EnvironmentTest, StatementForms)
     long n = 0;
     for (const auto& c : cases) {
         ClearMessages();
-        const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, ("E" + std::to_string(++n)).c_str());
+        const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("E" + std::to_string(++n)).c_str());
         Thrown t = Import(c.text, session);
         EXPECT_EQ(t.status, c.status) << c.text;
         const std::string under = "ZE_PARENT = " + std::to_string(session);

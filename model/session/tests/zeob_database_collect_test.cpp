@@ -177,7 +177,7 @@ TEST_F(CollectTest, ConnectionRecordNoOpsAndMissingInstance)
     // A stored instance row is read and connected through; a second
     // ConnectTarget does nothing; another record's Disconnect leaves it.
     ZEOB_Instance stored = Direct();
-    stored.Parent(InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB"));
+    stored.Parent(zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB"));
     stored.Name(ZEST_String("INST"));
     stored.Insert();
     ZECO_Collect collect;

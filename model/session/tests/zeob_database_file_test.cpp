@@ -60,7 +60,7 @@ TEST_F(DatabaseFileTest, ExportedFilesReadBackToTheSameDatabase)
     long n = 0;
     for (const auto& c : cases) {
         ZEOB_Database db;
-        db.Parent(InsertRow(0, ZE_K_OBJ_TUNE_SESSION, ("A" + std::to_string(++n)).c_str()));
+        db.Parent(zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("A" + std::to_string(++n)).c_str()));
         db.Name(ZEST_String(c.name));
         db.ModelType(3);
         db.ModelVersion(ZEST_String(c.version));
@@ -76,7 +76,7 @@ TEST_F(DatabaseFileTest, ExportedFilesReadBackToTheSameDatabase)
         db.Export(ZEST_String(file.c_str()));
 
         ZEOB_Database back;
-        back.Parent(InsertRow(0, ZE_K_OBJ_TUNE_SESSION, ("B" + std::to_string(n)).c_str()));
+        back.Parent(zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("B" + std::to_string(n)).c_str()));
         back.Flags(ZEOB_K_DB_INFO);
         Thrown t = Catch([&] { back.Import(ZEST_String(file.c_str())); });
         ASSERT_EQ(t.status, 0) << c.name << "\n" << ReadFile(file) << PendingText(0);
@@ -136,7 +136,7 @@ TEST_F(DatabaseFileTest, StatementForms)
     long n = 0;
     for (const auto& c : cases) {
         ClearMessages();
-        const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, ("F" + std::to_string(++n)).c_str());
+        const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, ("F" + std::to_string(++n)).c_str());
         ZEOB_Database db;
         Thrown t = Import(c.text, db, session);
         EXPECT_EQ(t.status, c.status) << c.text;
@@ -199,7 +199,7 @@ TEST_F(DatabaseFileTest, StatementsRewriteTheSessionsDatabase)
 // and the whole import undone; the database already stored stays as it was.
 TEST_F(DatabaseFileTest, MalformedFileChangesNothing)
 {
-    const long existing = InsertRow(m_session, ZE_K_OBJ_DATABASE, "KEEP");
+    const long existing = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "KEEP");
     const struct {
         const char* text;
         long status;
@@ -248,7 +248,7 @@ TEST_F(DatabaseFileTest, RecordValuesAndUpdate)
 
     // Update on a session with a database A, the object named B: the row
     // is renamed, no second database.
-    InsertRow(m_session, ZE_K_OBJ_DATABASE, "A");
+    zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "A");
     db.Parent(m_session);
     db.Name(ZEST_String("B"));
     db.Update();

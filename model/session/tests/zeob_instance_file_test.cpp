@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TunesessionTest::SetUp();
-        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB");
     }
     Thrown Import(const std::string& text, ZEOB_Instance& templ, long flags, long parent = -1)
     {
@@ -100,7 +100,7 @@ TEST_F(InstanceFileTest, CollectionRunImportsTheFile)
     i.Id(id);
     const std::string file = m_dir + "/collect.kwf";
     i.Export(ZEST_String(file.c_str()));
-    const long other = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB2");
     ZECO_Collect run;
     run.DatabaseId(other);
     run.CollectInstance(1);
@@ -134,7 +134,7 @@ TEST_F(InstanceFileTest, RoundTripWithEveryFlag)
     i.Id(id);
     const std::string file = m_dir + "/round.kwf";
     i.Export(ZEST_String(file.c_str()));
-    const long other = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB2");
+    const long other = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB2");
     ZEOB_Instance templ;
     templ.Parent(other);
     templ.Flags(ZEOB_K_INST_PARAMS | ZEOB_K_INST_STATS | ZEOB_K_INST_SORT);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        m_instance = InsertRow(InsertRow(m_session, ZE_K_OBJ_DATABASE, "DEMO"), ZE_K_OBJ_INSTANCE, "demo");
+        m_instance = zeob_insert_row(zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DEMO"), ZE_K_OBJ_INSTANCE, "demo");
         ZEOB_InstanceParams p;
         p.Instance(m_instance);
         p.Status(6144);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TunesessionTest::SetUp();
-        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB");
     }
     ZEOB_Instance Make(const char* name, const char* user = "scott", const char* password = "tiger",
                        const char* service = "svc")
@@ -195,7 +195,7 @@ TEST_F(InstanceTest, InsertMakesChildrenAndReplaceOrDeleteRemovesWhatHangsOnIt)
 
 TEST_F(InstanceTest, SelectForgetsADeletedSystem)
 {
-    const long host = InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
+    const long host = zeob_insert_row(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
     ZEOB_Instance i = Make("I1");
     i.SystemName(ZEST_String("HOST"));
     i.Insert();
@@ -290,7 +290,7 @@ TEST_F(InstanceTest, RejectAndUndoARecommendation)
 // The navigator's session and instance nodes load their own classes.
 TEST_F(InstanceTest, NavigatorNodesLoadSessionAndInstance)
 {
-    InsertRow(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
+    zeob_insert_row(m_session, ZE_K_OBJ_HW_SYSTEM, "HOST");
     ZEOB_Instance i = Make("I1");
     i.SystemName(ZEST_String("HOST"));
     i.Insert();

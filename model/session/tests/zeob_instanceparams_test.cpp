@@ -240,7 +240,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        m_instance = InsertRow(InsertRow(m_session, ZE_K_OBJ_DATABASE, "DEMO"), ZE_K_OBJ_INSTANCE, "demo");
+        m_instance = zeob_insert_row(zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DEMO"), ZE_K_OBJ_INSTANCE, "demo");
         auto add = [&](const char* name, const char* value, const char* recom) {
             Sql(std::string("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_TYPE, ZE_STATUS, ZE_ISDEFAULT, "
                             "ZE_VALUE, ZE_VALUE_RECOM, ZE_COLLECT_DATE) VALUES (") +

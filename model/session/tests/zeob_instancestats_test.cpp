@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        m_instance = InsertRow(m_session, ZE_K_OBJ_INSTANCE, "I1");
+        m_instance = zeob_insert_row(m_session, ZE_K_OBJ_INSTANCE, "I1");
         ZEOB_InstanceStats base;
         base.Instance(m_instance);
         base.InsertBase();

@@ -50,7 +50,7 @@ protected:
 TEST_F(SessionReportTest, StatusDisplayGolden)
 {
     ZEOB_Tunesession s = LoadSession(NewSession("DISP"));
-    InsertRow(s.Id(), ZE_K_OBJ_DATABASE, "DB");
+    zeob_insert_row(s.Id(), ZE_K_OBJ_DATABASE, "DB");
     s.Focus_SGA(0);
     s.Focus_IO(0);
     s.Focus_ParallelQuery(0);
@@ -139,8 +139,8 @@ TEST_F(SessionReportTest, SessionDataReportSections)
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 
     // The environment section lists every system, then the disks.
-    InsertRow(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTA");
-    InsertRow(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTB");
+    zeob_insert_row(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTA");
+    zeob_insert_row(s.Id(), ZE_K_OBJ_HW_SYSTEM, "HOSTB");
     text = Report(s, 0x40);
     EXPECT_NE(text.find("HOSTA"), std::string::npos) << text;
     EXPECT_NE(text.find("HOSTB"), std::string::npos);

@@ -157,10 +157,10 @@ TEST_F(Session, ListsAndFirstChildren)
     const long id = NewSession("L");
     ZEOB_Tunesession s = LoadSession(id);
     EXPECT_EQ(s.GetDatabaseId(), -999);
-    const long db = InsertRow(id, ZE_K_OBJ_DATABASE, "DB");
+    const long db = zeob_insert_row(id, ZE_K_OBJ_DATABASE, "DB");
     EXPECT_EQ(ZEOB_Tunesession::GetDatabaseId(id), db);
-    const long first = InsertRow(db, ZE_K_OBJ_INSTANCE, "B");
-    InsertRow(db, ZE_K_OBJ_INSTANCE, "A");
+    const long first = zeob_insert_row(db, ZE_K_OBJ_INSTANCE, "B");
+    zeob_insert_row(db, ZE_K_OBJ_INSTANCE, "A");
     EXPECT_EQ(ZEOB_Tunesession::GetFirstInstanceId(db), first);
     EXPECT_EQ(ZEOB_Tunesession::GetFirstInstanceId(first), -999);
 
@@ -205,10 +205,10 @@ protected:
         const std::string i = std::to_string(inst.Id());
         Sql("INSERT INTO ZE_INSTANCE_PARAMS (ZE_INSTANCE, ZE_NAME, ZE_VALUE) VALUES (" + i + ", 'p', 'v')");
         Sql("INSERT INTO ZE_INSTANCE_STATS_BEGIN (ZE_INSTANCE) VALUES (" + i + ")");
-        InsertRow(db.Id(), ZE_K_OBJ_LSCHEMA, "SCOTT");
-        InsertRow(id, ZE_K_OBJ_HW_SYSTEM, "HOST");
-        InsertRow(id, ZE_K_OBJ_HW_DISK, "DISK");
-        InsertRow(id, ZE_K_OBJ_APPLICATION, "APP");
+        zeob_insert_row(db.Id(), ZE_K_OBJ_LSCHEMA, "SCOTT");
+        zeob_insert_row(id, ZE_K_OBJ_HW_SYSTEM, "HOST");
+        zeob_insert_row(id, ZE_K_OBJ_HW_DISK, "DISK");
+        zeob_insert_row(id, ZE_K_OBJ_APPLICATION, "APP");
         Sql("INSERT INTO ZE_ANALYSIS (ZE_TUNE) VALUES (" + std::to_string(id) + ")");
         return id;
     }

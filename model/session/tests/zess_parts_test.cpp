@@ -33,24 +33,14 @@ protected:
         RepositoryTest::TearDown();
     }
 
-    long Row(long parent, ze_type_t type, const char* name)
-    {
-        ZEOB_Base o;
-        o.Parent(parent);
-        o.Type(type);
-        o.Name(ZEST_String(name));
-        o.Insert();
-        return o.Id();
-    }
-
     ZESS_Parts m_saved;
 };
 
 TEST_F(PartsTest, DatabaseDeleteCallsTheInstalledEntries)
 {
-    const long session = Row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-    const long first = Row(session, ZE_K_OBJ_DATABASE, "DB1");
-    Row(first, ZE_K_OBJ_LSCHEMA, "OE");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long first = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB1");
+    zeob_insert_row(first, ZE_K_OBJ_LSCHEMA, "OE");
     ZEOB_Database db;
     db.Id(first);
     db.SelectById();
@@ -69,8 +59,8 @@ TEST_F(PartsTest, DatabaseDeleteCallsTheInstalledEntries)
     const ZESS_Parts before = zess_install_parts(more);  // adds, keeps the others
     EXPECT_EQ(before.DeleteStorage, parts.DeleteStorage);
 
-    const long second = Row(session, ZE_K_OBJ_DATABASE, "DB2");
-    const long schema = Row(second, ZE_K_OBJ_LSCHEMA, "HR");
+    const long second = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB2");
+    const long schema = zeob_insert_row(second, ZE_K_OBJ_LSCHEMA, "HR");
     ZEOB_Database db2;
     db2.Id(second);
     db2.SelectById();

@@ -115,7 +115,7 @@ TEST_F(RuleFilesTest, DatabaseRulesTravelWithTheDatabaseFile)
     ASSERT_NE(ReadFile(m_dir + "/db.kr").find("user_rule::instantiate"), std::string::npos);
 
     // Read into another session: the new database gets the same rules.
-    const long other = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
     ZEOB_Database back;
     back.Parent(other);
     back.Flags(ZEOB_K_DB_INFO);
@@ -164,7 +164,7 @@ TEST_F(RuleFilesTest, EnvironmentRulesTravelWithTheEnvironmentFile)
     exporter.Mod(ZEOB_K_MOD_EXPORT_RULES);
     exporter.Export(ZEST_String(file.c_str()));
 
-    const long other = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    const long other = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
     ZEEV_Environment back;
     back.Id(other);
     back.Parent(other);
@@ -184,7 +184,7 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
 {
     Base(ZE_K_OBJ_DATABASE, "archive");
     Base(ZE_K_OBJ_HW_DISK, "archive");
-    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S9");
     const long rules_before = RuleRows();
     const long objects_before = Rows("1 = 1");
 
@@ -221,7 +221,7 @@ TEST_F(RuleFilesTest, FailingRuleFileLeavesTheRepositoryUnchanged)
 TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
 {
     Base(ZE_K_OBJ_DATABASE, "archive");
-    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S9");
     const long rules_before = RuleRows();
     const long objects_before = Rows("1 = 1");
     setenv("kb_restricted_statements", "100000", 1);
@@ -252,7 +252,7 @@ TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
         EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
     }
     unsetenv("kb_restricted_statements");
-    InsertRow(session, ZE_K_OBJ_DATABASE, "NEXT");
+    zeob_insert_row(session, ZE_K_OBJ_DATABASE, "NEXT");
     EXPECT_EQ(Rows("1 = 1"), objects_before + 1);
 }
 
@@ -263,7 +263,7 @@ TEST_F(RuleFilesTest, AnEndlessRuleFileEndsWithTheBudget)
 TEST_F(RuleFilesTest, RuleFileNamedOutsideTheDefinitionFilesDirectoryIsRefused)
 {
     Base(ZE_K_OBJ_DATABASE, "archive");
-    const long session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S9");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S9");
     std::filesystem::create_directories(m_dir + "/defs/sub");
     std::ofstream(m_dir + "/outside.kr") << "user_rule::init();\n";
     std::filesystem::create_symlink(m_dir + "/outside.kr", m_dir + "/defs/link.kr");

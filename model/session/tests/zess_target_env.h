@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         DemoSessionTest::SetUp();
-        m_database = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DEMO");
-        m_instance = InsertRow(m_database, ZE_K_OBJ_INSTANCE, "demo");
+        m_database = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DEMO");
+        m_instance = zeob_insert_row(m_database, ZE_K_OBJ_INSTANCE, "demo");
     }
 
     // An instance that logs on to the service as SYSTEM, or one that reads

@@ -13,29 +13,15 @@
 #include "../../tests/shared/zeobj_demo_env.h"
 #include "zeob_base.h"
 
-// A plain row of the type under parent; returns its id.
-inline long zess_insert_row(long parent, ze_type_t type, const char* name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name));
-    o.Insert();
-    return o.Id();
-}
-
 class SessionTest : public RepositoryTest {
 protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
         ControlRow();
-        m_session = InsertRow(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        m_session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
         setenv("default_kwf", (m_dir + "/default.kwf").c_str(), 1);
     }
-
-    // A plain row of the type under parent; returns its id.
-    static long InsertRow(long parent, ze_type_t type, const char* name) { return zess_insert_row(parent, type, name); }
 
     static long Rows(const std::string& where) { return Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE " + where); }
 
@@ -57,11 +43,9 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        m_session = zess_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        m_session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
         setenv("default_kwf", (m_dir + "/default.kwf").c_str(), 1);
     }
-
-    static long InsertRow(long parent, ze_type_t type, const char* name) { return zess_insert_row(parent, type, name); }
 
     long m_session = -999;
 };

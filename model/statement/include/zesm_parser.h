@@ -48,10 +48,13 @@ struct zesm_node_s {
     zesm_node_s* child[1];  // count + 1 slots, the last null
 };
 
+// Reads the type and parent of the object id names (a leaf's reference).
+using zesm_object_reader = void (*)(long id, int32_t* type, int32_t* parent);
+
 // Builds the analysis tree of tree into *out (tree null: *out untouched).
 // A leaf with a reference reads the ZE_OBJECT row it names for its type and
-// table; a missing row propagates the select's error and nothing is left
-// allocated.
-void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree);
+// table (through reader when given); a missing row propagates the select's
+// error and nothing is left allocated.
+void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree, zesm_object_reader reader = nullptr);
 // Frees an analysis tree (null allowed); the parse tree is not touched.
 void zesm_free_node_tree(zesm_node_s* node);

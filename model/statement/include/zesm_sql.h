@@ -6,6 +6,11 @@
 // requests, session statements and schema objects share stored statements.
 // Also the statement model's exception ZESM_Error and its two not-found
 // signals.
+//
+// The semantic analysis (Validate) and the analysis rows (Analyze) are
+// members of the statement but live in model/workload (zesm_validate.cpp,
+// zesm_walk.cpp, zesm_records.cpp), the folder that may look names up in the
+// schema: nothing in this folder or below it calls them.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,19 @@
 #include "zeva_int.h"
 
 class ZEPR_Parser;
+class ZESM_Column;
+struct ZESM_AnalysisAccess;
+struct zesm_node_s;
+struct zesm_validation;
+struct zesm_walk;
+struct zesm_expression_t;
+struct zesm_context_t;
+struct zesm_select_s;
+struct zesm_update_t;
+struct zesm_where_t;
+struct zesm_group_by_t;
+struct zesm_order_by_t;
+struct zesm_hint_t;
 
 // The exception of the statement model; handlers of ZEEX_Warning and
 // ZEEX_Exception catch it. Its status is a message id, 7031 when made
@@ -193,7 +211,54 @@ public:
     // Writes Parsed to statement Id.
     void Update_parsed();
 
+    // ---- Semantic analysis and analysis rows (model/workload).
+    // Resolves the tables, views, columns, parameters, pseudo-columns and
+    // stored functions of Tree against the schemas of the databases of the
+    // tuning session Tune (read-only) and annotates the tree: every node's
+    // preorder number and statement part, the ids of the named objects, the
+    // table occurrence of each column reference, column references
+    // re-marked (ZESM_OP_COLUMN_REFERENCE, _VIEW_COLUMN, _NOT_A_COLUMN,
+    // _FUNCTION_NAME). View_list (when set) receives every view read once;
+    // a view query (Type 407) fills View_columns_list. A missing table or
+    // column, or one table twice in a statement part (7073, naming the
+    // object's and the statement's paths from Type and Owner_name), a name
+    // over its limit (7087), more than 65,535 nodes (7063): ZESM_Error with
+    // the status, Validated stays 0. No tree: nothing.
+    void Validate();
+    // 1 after a successful Validate of the current tree.
+    long Validated() const { return m_validated; }
+    // Rebuilds the analysis rows of stored statement Id in one read-write
+    // transaction: parses Statement from "goal" when there is no tree (a
+    // text that does not parse leaves with the parser's warning before any
+    // row is deleted), deletes the old rows, validates unless validated,
+    // walks the analysis tree and stores the rows. An occurrence stack,
+    // predicate table or negation scope past 1,023 entries: 7063,
+    // ZESM_Error. On a failure the transaction rolls back.
+    void Analyze();
+
 private:
+    friend struct ZESM_AnalysisAccess;
+    // The semantic analysis's steps (zesm_validate.cpp), over the state of
+    // the running Validate.
+    void Interpret(zepr_tree* node);
+    void Get_table_name(zepr_tree* node);
+    void Lookup_table();
+    void Lookup_column(ZESM_Column* column, long mode);
+    void Validate_list(long mark);
+    void Load_default_table();
+    long Degree(zepr_tree* node);
+    // The walk of the analysis tree (zesm_walk.cpp), over the state of the
+    // running Analyze, and the rows it stores (zesm_records.cpp).
+    void Interpret(zesm_node_s* node);
+    void Insert_expression(zesm_expression_t& record);
+    void Insert_context(zesm_context_t& record);
+    void Insert_select_column(zesm_select_s& record);
+    void Insert_update_column(zesm_update_t& record);
+    void Insert_where_column(zesm_where_t& record);
+    void Insert_group_by_column(zesm_group_by_t& record);
+    void Insert_order_by_column(zesm_order_by_t& record);
+    void Insert_hint(zesm_hint_t& record);
+
     // Deletes the statement's analysis rows from the eight analysis tables.
     void Delete_all_parsed();
     // "DELETE FROM <table> WHERE ZE_SQL_ID = :1" with Id, no error when no
@@ -226,4 +291,9 @@ private:
     ZEVA_Int m_tune{0};
     ze_type_t m_type = -999;
     ZELI_List* m_viewList = nullptr;
+    // Set by Validate, cleared whenever the tree is replaced.
+    long m_validated = 0;
+    // The states of the running Validate and Analyze, owned by them.
+    zesm_validation* m_validation = nullptr;
+    zesm_walk* m_walk = nullptr;
 };

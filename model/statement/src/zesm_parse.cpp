@@ -341,29 +341,39 @@ zesm_node_s* New_node(const zepr_tree* tree)
     return node;
 }
 
-// A leaf's reference: the object it names, read from ZE_OBJECT.
-void Resolve_leaf(zesm_node_s* node)
+// The type and parent of the ZE_OBJECT row of id.
+void Read_row(long id, int32_t* type, int32_t* parent)
+{
+    ZEOB_Base object;
+    object.Id(id);
+    object.SelectById();
+    *type = static_cast<int32_t>(object.Type());
+    *parent = static_cast<int32_t>(object.Parent());
+}
+
+// A leaf's reference: the object it names.
+void Resolve_leaf(zesm_node_s* node, zesm_object_reader reader)
 {
     node->object_id = static_cast<int32_t>(node->tree->reference);
     if (node->object_id == 0)
         return;
     const long id = node->object_id < 0 ? -static_cast<long>(node->object_id) : node->object_id;
-    ZEOB_Base object;
-    object.Id(id);
-    object.SelectById();
-    node->type = static_cast<int32_t>(object.Type());
+    int32_t parent = 0;
+    reader(id, &node->type, &parent);
     if (node->type == ZE_K_OBJ_TABLE) {
         node->table = node->object_id;
     } else if (node->type == ZE_K_OBJ_COLUMN) {
-        node->table = static_cast<int32_t>(object.Parent());
+        node->table = parent;
         node->column = static_cast<int32_t>(id);
     }
 }
 
 }  // namespace
 
-void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree)
+void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree, zesm_object_reader reader)
 {
+    if (reader == nullptr)
+        reader = Read_row;
     // Without recursion: a chain of ANDs or ORs nests a node per term. Each
     // record is stored in its parent's slot before its children are made,
     // so a failure frees whatever was made from the root.
@@ -376,7 +386,7 @@ void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree)
     zesm_node_s* root = New_node(tree);
     try {
         if (tree->IsLeaf())
-            Resolve_leaf(root);
+            Resolve_leaf(root, reader);
         std::vector<Frame> stack{{root, 0}};
         while (!stack.empty()) {
             Frame& f = stack.back();
@@ -388,7 +398,7 @@ void zesm_build_node_tree(zesm_node_s** out, zepr_tree* tree)
             zesm_node_s* child = New_node(from);
             f.node->child[f.next++] = child;
             if (from->IsLeaf())
-                Resolve_leaf(child);
+                Resolve_leaf(child, reader);
             else
                 stack.push_back({child, 0});
         }

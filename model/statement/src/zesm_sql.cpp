@@ -108,6 +108,7 @@ void ZESM_Sql::Release_own_tree()
     m_tree = nullptr;
     m_numberTexts.clear();
     m_numbersTree = nullptr;
+    m_validated = 0;
 }
 
 long ZESM_Sql::Id(long id)
@@ -165,6 +166,7 @@ zepr_tree* ZESM_Sql::Tree(zepr_tree* tree)
 {
     if (tree != m_tree)
         Release_own_tree();
+    m_validated = 0;
     return m_tree = tree;
 }
 

@@ -23,7 +23,7 @@ protected:
     {
         StorageTest::SetUp();
         for (const char* name : {"U1", "U2", "U3", "U4", "U5", "U6", "U7"})
-            m_users.push_back(zeso_insert_row(m_rows.database, ZE_K_OBJ_DB_USER, name));
+            m_users.push_back(zeob_insert_row(m_rows.database, ZE_K_OBJ_DB_USER, name));
     }
 
     void TearDown() override
@@ -156,7 +156,7 @@ TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)
         {"TABLE_SEG", ZESG_TABLE, 0x8, ZEOB_K_MOD_EXPORT_RULES, nullptr, true},  // only rollback segments have DDL
     };
     for (const auto& c : cases) {
-        const long id = zeso_insert_row(m_rows.database, ZE_K_OBJ_SEGMENT, c.name);
+        const long id = zeob_insert_row(m_rows.database, ZE_K_OBJ_SEGMENT, c.name);
         ZEUR_User_rule rule;
         rule.Owner_id(id);
         rule.Rule_type(ZE_K_OBJ_SEGMENT);

@@ -51,7 +51,7 @@ protected:
 TEST_F(GlueStorageTest, RuleReadsSegmentInfoAndWritesARecommendation)
 {
     const long ts = Tablespace();
-    const long user = zeso_insert_row(m_rows.database, ZE_K_OBJ_DB_USER, "OE");
+    const long user = zeob_insert_row(m_rows.database, ZE_K_OBJ_DB_USER, "OE");
     Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_01 = 'USERS', ZE_STR_ATTR_02 = 'TEMP' WHERE ZE_ID = " + std::to_string(user));
     const std::string t = std::to_string(ts);
     // The figures read travel into the recommendation written: initial =

@@ -25,7 +25,7 @@ protected:
     // row of its own; returns its id.
     long CollectAll(const char* database)
     {
-        const long id = zeso_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, database);
+        const long id = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, database);
         ZEDBU_CvnDbUser users;
         users.Parent(id);
         users.Status(0x801);

@@ -21,24 +21,13 @@ inline ZEDF_CvnDatafile* NewFile(const std::string& name, long size)
     return file;
 }
 
-// A plain row of the type under parent; returns its id.
-inline long zeso_insert_row(long parent, ze_type_t type, const char* name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name));
-    o.Insert();
-    return o.Id();
-}
-
 struct StorageRows {
     long session = -999, database = -999;
 
     void Make()
     {
-        session = zeso_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-        database = zeso_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
+        session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        database = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "DB");
     }
 };
 

@@ -30,7 +30,7 @@ protected:
         probe.Name(ZEST_String(owner));
         if (probe.SelectChildByNameType(0) == ZEDB_K_ROW)
             return probe.Id();
-        return zeso_insert_row(database, ZE_K_OBJ_LSCHEMA, owner);
+        return zeob_insert_row(database, ZE_K_OBJ_LSCHEMA, owner);
     }
 
     // Collects the synonyms, sequences and functions of OE, HR and SALES
@@ -75,7 +75,7 @@ protected:
 
     long Collected(const char* name, bool link)
     {
-        const long database = zeso_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, name);
+        const long database = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, name);
         ZECO_TargetSession target;
         if (link)
             target.OpenLink(ZEST_String("DEMOLINK"));
@@ -151,7 +151,7 @@ TEST_F(SynonymEndToEnd, DirectAndThroughTheLinkGiveTheSameRows)
     EXPECT_EQ(Rows(direct), rows);
 
     // HR.CATALOGUE -> PUBLIC.CATALOGUE -> OE.CATEGORIES; the loop is no table.
-    const long categories = zeso_insert_row(Schema(direct, "OE"), ZE_K_OBJ_TABLE, "CATEGORIES");
+    const long categories = zeob_insert_row(Schema(direct, "OE"), ZE_K_OBJ_TABLE, "CATEGORIES");
     ze_type_t type = 0;
     EXPECT_EQ(ZESY_CvnSynonym::Follow(Schema(direct, "HR"), direct, ZEST_String("CATALOGUE"), &type), categories);
     EXPECT_EQ(type, ZE_K_OBJ_TABLE);
@@ -197,8 +197,8 @@ TEST_F(SynonymEndToEnd, NavigatorLoadsThemAndTheDatabaseDeleteRemovesThePublicOn
 
 TEST_F(SynonymEndToEnd, SessionDataReportShowsThePublicSynonyms)
 {
-    const long session = zeso_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "REPORTED");
-    const long database = zeso_insert_row(session, ZE_K_OBJ_DATABASE, "PROD");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "REPORTED");
+    const long database = zeob_insert_row(session, ZE_K_OBJ_DATABASE, "PROD");
     {
         ZECO_TargetSession target;
         target.Open(ZEST_String(DemoConnect().c_str()));
@@ -206,7 +206,7 @@ TEST_F(SynonymEndToEnd, SessionDataReportShowsThePublicSynonyms)
     }
     // A PUBLIC synonym of a view, and one over a link.
     const long oe = Schema(database, "OE");
-    const long view = zeso_insert_row(oe, ZE_K_OBJ_TABLE, "ORDER_TOTALS");
+    const long view = zeob_insert_row(oe, ZE_K_OBJ_TABLE, "ORDER_TOTALS");
     Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 2 WHERE ZE_ID = " + std::to_string(view));
     for (const auto& [name, link] : {std::pair<const char*, const char*>{"TOTALS", ""}, {"REMOTE", "HQ.WORLD"}}) {
         ZESY_CvnSynonym s;

@@ -119,7 +119,7 @@ protected:
     {
         StorageTest::SetUp();
         for (const char* name : {"OE", "HR", "SALES"})
-            m_schemas[name] = zeso_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, name);
+            m_schemas[name] = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, name);
         m_orders = Table("OE", "ORDERS", 1);
         m_view = Table("OE", "ORDER_TOTALS", 2);
         ZEFN_CvnFunction f;
@@ -133,7 +133,7 @@ protected:
 
     long Table(const char* owner, const char* name, long tableType)
     {
-        const long id = zeso_insert_row(Schema(owner), ZE_K_OBJ_TABLE, name);
+        const long id = zeob_insert_row(Schema(owner), ZE_K_OBJ_TABLE, name);
         Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = " + std::to_string(tableType) +
             " WHERE ZE_ID = " + std::to_string(id));
         return id;

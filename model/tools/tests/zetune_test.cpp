@@ -38,6 +38,7 @@
 #include "zemm_message.h"
 #include "zest_string.h"
 #include "zeva_int.h"
+#include "ze_scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -100,9 +101,6 @@ class ZetuneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "zetune_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_tmp = tmpl;
         m_dir = m_tmp + "/demo";
         setenv("CVN_DEMO_PASSWORD", kSystemPassword, 1);
         setenv("ZE_DEMO_PASSWORD", kAnalystPassword, 1);
@@ -115,8 +113,6 @@ protected:
 
     void TearDown() override
     {
-        std::error_code ec;
-        fs::remove_all(m_tmp, ec);
         unsetenv("ZE_DEMO_PASSWORD");
         unsetenv("CVN_CHEAP_PASSWORD_HASHING");
         unsetenv("CVN_DEMO_TRANSACTIONS");
@@ -284,7 +280,8 @@ protected:
         return all;
     }
 
-    std::string m_tmp;
+    ZeScratchDir m_scratch{"zetune_test_"};
+    std::string m_tmp = m_scratch.Path();
     std::string m_dir;
     int m_runs = 0;
 };

@@ -380,12 +380,12 @@ class KwfRulesTest : public UserRuleTest { };
 
 TEST_F(KwfRulesTest, TheRuleFileHoldsEachObjectsRulesInTheOrderOfTheKwfFile)
 {
-    const long session = Object(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-    const long app = Object(session, ZE_K_OBJ_APPLICATION, "PAY");
-    const long prog = Object(app, ZE_K_OBJ_PROGRAM, "BATCH");
-    const long txn = Object(prog, ZE_K_OBJ_TRANSACTION, "T'1");
-    const long bare = Object(txn, ZE_K_OBJ_REQUEST, "R0");
-    const long req = Object(txn, ZE_K_OBJ_REQUEST, "R1");
+    const long session = zeob_insert_row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    const long app = zeob_insert_row(session, ZE_K_OBJ_APPLICATION, "PAY");
+    const long prog = zeob_insert_row(app, ZE_K_OBJ_PROGRAM, "BATCH");
+    const long txn = zeob_insert_row(prog, ZE_K_OBJ_TRANSACTION, "T'1");
+    const long bare = zeob_insert_row(txn, ZE_K_OBJ_REQUEST, "R0");
+    const long req = zeob_insert_row(txn, ZE_K_OBJ_REQUEST, "R1");
     Base(ZE_K_OBJ_REQUEST, "wk_level", 1);
     Base(ZE_K_OBJ_TRANSACTION, "txn_limit", 2);
     const struct {

@@ -50,7 +50,7 @@ protected:
         ASSERT_FALSE(DemoInstance::RegisterCopy(m_dir, m_services, "demo").empty());
         setenv("corvan_home", ZE_BUILD_DIR, 1);
         setenv("zecoin_time_unit", "1", 1);
-        m_db = InsertRow(m_session, ZE_K_OBJ_DATABASE, "DB");
+        m_db = zeob_insert_row(m_session, ZE_K_OBJ_DATABASE, "DB");
         ZEOB_Instance i;
         i.Parent(m_db);
         i.Name(ZEST_String("I1"));
@@ -284,7 +284,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     while (Running() && writes < 200) {
         const Thrown t = Catch([&] {
             ZEDB_ReadWriteRepositoryTxn txn;
-            InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, ("W" + std::to_string(writes)).c_str());
+            zeob_insert_row(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, ("W" + std::to_string(writes)).c_str());
             txn.Commit();
         });
         ASSERT_EQ(t.status, 0) << PendingText(0);
@@ -315,7 +315,7 @@ TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
     EXPECT_GE(n, 2);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS"), n);
     // No lock is left behind: the tool writes at once.
-    EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
+    EXPECT_EQ(Catch([&] { zeob_insert_row(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
 }
 
 // Started directly (not detached), so that its end can be seen: SIGTERM
@@ -345,7 +345,7 @@ TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(Samples(), 1);
-    EXPECT_EQ(Catch([&] { InsertRow(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
+    EXPECT_EQ(Catch([&] { zeob_insert_row(m_session, ZE_K_OBJ_UNKNOWN_SYSTEM, "AFTER"); }).status, 0);
 }
 
 // A session that is not there (or an id of another kind of object) is a

@@ -3,6 +3,7 @@
 #include "catlib.h"
 #include "catlib_faults.h"
 #include "catlib_io.h"
+#include "ze_scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,17 +17,7 @@ namespace fs = std::filesystem;
 
 class CatlibTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "catlib XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        catlib::clearFaults();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { catlib::clearFaults(); }
     std::string releaseFile() const { return (dir_ / "gant.rel").string(); }
     std::vector<std::string> leftovers() const
     {
@@ -39,7 +30,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    ZeScratchDir scratch_{"catlib "};
+    fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(CatlibTest, AReleaseWithoutItsFileIsEmptyAndAddingAPackageWritesIt)

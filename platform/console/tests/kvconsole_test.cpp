@@ -26,6 +26,7 @@
 #include "kvconsole.h"
 #include "zeqtui_test.h"
 #include "zeqtui_window.h"
+#include "ze_scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +46,6 @@ class ConsoleRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "kvconsole_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         const std::string db = (dir / "kt.db").string();
         std::string error;
         ASSERT_EQ(CVN_CreateDatabase(db, ReadFile(DPK_SCHEMA), "KITVANE", &error), 0) << error;
@@ -83,8 +81,6 @@ protected:
         ::unsetenv(kvconsole::kUserVariable);
         ::unsetenv("KITVANE_AGENT_REPORTS");
         ::unsetenv("KITVANE_OUTPUT_DIRECTORY");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void WriteStore(const std::string& objectManager)
     {
@@ -141,7 +137,8 @@ protected:
         return run;
     }
 
-    fs::path dir;
+    ZeScratchDir scratch_{"kvconsole_test_"};
+    fs::path dir = scratch_.Path();
 };
 
 // A control of the task page (the control's own window inside the page

@@ -13,6 +13,7 @@
 #include "cvn_call.h"
 #include "cvn_secret.h"
 #include "kvsql.h"
+#include "ze_scratch_dir.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ class KvSql : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kvsql_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         const std::string db = (dir / "prod.db").string();
         std::string error;
         ASSERT_EQ(CVN_CreateDatabase(db,
@@ -44,7 +42,6 @@ protected:
         logon.LogOff();
         ::unsetenv("CVN_SERVICES");
         ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(dir);
     }
     // The rows of T as "N|S;...", read in a session of its own.
     std::string Rows()
@@ -55,7 +52,8 @@ protected:
         EXPECT_TRUE(kvsql::RunScript(other, "select N, S from T order by N;", false, out));
         return out;
     }
-    std::filesystem::path dir;
+    ZeScratchDir scratch_{"kvsql_test_"};
+    std::filesystem::path dir = scratch_.Path();
     CVN_Logon logon;
 };
 

@@ -15,18 +15,12 @@
 #include "cvn_admin.h"
 #include "cvn_secret.h"
 #include "zeconsole_agent.h"
+#include "ze_scratch_dir.h"
 
 namespace {
 
 class StandInAgent : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zeconsole_agent_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Write(const std::string& name, const std::string& text)
     {
         std::filesystem::path path = dir / name;
@@ -63,7 +57,8 @@ protected:
         return "jb_setAgentJobStatus " + id + " running\njb_runAt " + id + " T 1\n" + reports + "jb_runDone " + id +
             " T " + end + "\n";
     }
-    std::filesystem::path dir;
+    ZeScratchDir scratch_{"zeconsole_agent_"};
+    std::filesystem::path dir = scratch_.Path();
 };
 
 const char kHost[] = "name alpha\n"

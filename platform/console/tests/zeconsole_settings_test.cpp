@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ze_scratch_dir.h"
 #include "zereg_store.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +17,8 @@ namespace {
 
 TEST(ZeconsoleSettings, ConsoleDirectoryAndStartFileFromTheStore)
 {
-    std::string tmpl = (fs::temp_directory_path() / "zeconsole_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path store = fs::path(tmpl) / "registry.ini";
+    const ZeScratchDir scratch("zeconsole_test_");
+    const fs::path store = scratch.Path("registry.ini");
     setenv(zereg::kPathVariable, store.c_str(), 1);
 
     struct Case {
@@ -52,7 +52,6 @@ TEST(ZeconsoleSettings, ConsoleDirectoryAndStartFileFromTheStore)
     EXPECT_EQ(zeconsole::ConsoleDirectory(), "");
 
     unsetenv(zereg::kPathVariable);
-    fs::remove_all(tmpl);
 }
 
 }  // namespace

@@ -22,26 +22,18 @@
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
+#include "ze_scratch_dir.h"
 
 extern char** environ;
 
 class CvnTestEnv {
 public:
-    CvnTestEnv()
+    CvnTestEnv() : scratch("cvn73_test_"), dir(scratch.Path())
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cvn73_test_XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr)
-            ADD_FAILURE() << "no test directory in " << std::filesystem::temp_directory_path();
-        dir = tmpl;
         services = dir + "/services";
         std::ofstream(services) << "# test services\n";
         setenv("CVN_SERVICES", services.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    }
-    ~CvnTestEnv()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Creates database <service>.db from `script`, registers the service and
@@ -95,6 +87,7 @@ public:
         sqlite3_close(db);
     }
 
+    ZeScratchDir scratch;
     std::string dir;
     std::string services;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QStyleFactory>
+
+#include "ze_scratch_dir.h"
 
 namespace {
 
@@ -40,14 +42,11 @@ int main(int argc, char** argv)
     // program sets what it needs itself.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
-    std::string runtimeDir;
+    // A private runtime directory (0700, as Qt wants) unless one is given.
+    std::unique_ptr<ZeScratchDir> runtimeDir;
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        // mkdtemp makes it 0700, as Qt wants.
-        std::string pattern = (std::filesystem::temp_directory_path() / "zeqtui-runtime-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            runtimeDir = pattern;
-            setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-        }
+        runtimeDir = std::make_unique<ZeScratchDir>("zeqtui-runtime-");
+        setenv("XDG_RUNTIME_DIR", runtimeDir->Path().c_str(), 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
     qInstallMessageHandler(onQtMessage);
@@ -63,10 +62,6 @@ int main(int argc, char** argv)
         } else {
             status = RUN_ALL_TESTS();
         }
-    }
-    if (!runtimeDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(runtimeDir, ec);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 // rest of the file, safe file rewriting, the cached file query and the
 // default store file of the build.
 #include "zereg_store.h"
+#include "ze_scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,18 +40,12 @@ class StoreFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "zereg_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         path_ = dir_ / "registry.ini";
         setenv(zereg::kPathVariable, path_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv(zereg::kPathVariable);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    void TearDown() override { unsetenv(zereg::kPathVariable); }
+    ZeScratchDir scratch_{"zereg_test_"};
+    fs::path dir_ = scratch_.Path();
     fs::path path_;
 };
 

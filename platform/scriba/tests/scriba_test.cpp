@@ -3,6 +3,7 @@
 #include "catlib.h"
 #include "catlib_faults.h"
 #include "scriba.h"
+#include "ze_scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,9 +50,6 @@ class ScribaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "scriba XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         package_ = std::make_unique<CCorvanPackage>((dir_ / "release").string(), "pkg", "LINUX");
         ASSERT_EQ(package_->AddProduct("prod"), 0);
         product_ = package_->GetProduct("prod");
@@ -61,11 +59,7 @@ protected:
         ASSERT_EQ(product_->AddFileObject("prod.zip", "%CORVAN_HOME%/prod/", 0), 0);
         fs::create_directories(productDir());
     }
-    void TearDown() override
-    {
-        catlib::clearFaults();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { catlib::clearFaults(); }
     fs::path productDir() const { return dir_ / "release" / "pkg" / "prod"; }
     int generate()
     {
@@ -82,7 +76,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path dir_;
+    ZeScratchDir scratch_{"scriba "};
+    fs::path dir_ = scratch_.Path();
     std::unique_ptr<CCorvanPackage> package_;
     CCorvanProduct* product_ = nullptr;
 };

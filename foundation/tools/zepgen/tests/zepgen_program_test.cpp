@@ -11,19 +11,14 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "ze_scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class ZepgenProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("zepgen_test_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Write(const std::string& name, const std::string& text)
     {
         std::ofstream(m_dir / name) << text;
@@ -44,7 +39,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path m_dir;
+    ZeScratchDir m_scratch{"zepgen_test_"};
+    fs::path m_dir = m_scratch.Path();
     std::string m_output;
 };
 

@@ -13,6 +13,7 @@
 #include <tcl.h>
 
 #include <array>
+#include <chrono>
 
 // One entry: a command name and the registration that creates it (among
 // others of the same set).
@@ -42,3 +43,12 @@ int registerSleepCommand(Tcl_Interp* interp);
 // cancel message. Otherwise an empty result and TCL_OK. Without exactly one
 // argument: a usage error.
 int sleepCommand(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+
+// The clock `sleep` reads and waits on: steady time, and a wait in Tcl's
+// notifier for at most the given time (a cancel from another thread alerts
+// it). A test installs a clock of its own and restores the one returned.
+struct SleepClock {
+    std::chrono::steady_clock::time_point (*now)();
+    void (*wait)(std::chrono::microseconds most);
+};
+SleepClock setSleepClock(SleepClock clock);

@@ -76,6 +76,16 @@ int registerSleepCommand(Tcl_Interp* interp)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+void notifierWait(std::chrono::microseconds most)
+{
+    Tcl_Time wait{static_cast<long>(most.count() / 1000000), static_cast<long>(most.count() % 1000000)};
+    Tcl_WaitForEvent(&wait);
+}
+
+SleepClock sleepClock{&Clock::now, &notifierWait};
+
 // True (with Tcl's message as the result) once the evaluation on this thread
 // has been cancelled. A cancel from another thread marks an asynchronous
 // handler of this thread; running the ready handlers makes it visible.
@@ -95,18 +105,23 @@ int sleepCommand(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     long long seconds = std::atoi(argv[1]);
     if (seconds < 0)
         seconds = 0;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    const Clock::time_point end = sleepClock.now() + std::chrono::seconds(seconds);
     Tcl_ResetResult(interp);
     // The thread waits in Tcl's notifier, which a cancel from another thread
     // alerts, so the wait ends at once when the object model stops.
     for (;;) {
         if (cancelled(interp))
             return TCL_ERROR;
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
-        if (left <= 0)
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - sleepClock.now());
+        if (left.count() <= 0)
             return TCL_OK;
-        Tcl_Time wait{static_cast<long>(left / 1000000), static_cast<long>(left % 1000000)};
-        Tcl_WaitForEvent(&wait);
+        sleepClock.wait(left);
     }
+}
+
+SleepClock setSleepClock(SleepClock clock)
+{
+    const SleepClock previous = sleepClock;
+    sleepClock = clock;
+    return previous;
 }

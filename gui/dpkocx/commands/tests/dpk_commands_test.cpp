@@ -50,27 +50,48 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// A clock of the test's own for `sleep`: its time moves only by the waits.
+struct FakeClock {
+    static inline Clock::time_point now{};
+    static inline std::chrono::microseconds waited{};
+    FakeClock()
+        : previous(setSleepClock({[] { return now; },
+                                  [](std::chrono::microseconds most) {
+                                      waited += most;
+                                      now += most;
+                                  }}))
+    { }
+    ~FakeClock() { setSleepClock(previous); }
+    // The seconds the last evaluation waited.
+    static double Waited()
+    {
+        const double seconds = std::chrono::duration<double>(waited).count();
+        waited = {};
+        return seconds;
+    }
+    SleepClock previous;
+};
+
 TEST(Sleep, SleepsTheSecondsAtoiReadsAndNeverANegativeCount)
 {
+    const FakeClock clock;
     Tcl_Interp* interp = Tcl_CreateInterp();
     registerSleepCommand(interp);
-    auto start = Clock::now();
     ASSERT_EQ(Tcl_Eval(interp, "sleep 1"), TCL_OK);
-    EXPECT_GE(Seconds(start), 1.0);
+    EXPECT_EQ(FakeClock::Waited(), 1.0);
     EXPECT_STREQ(Tcl_GetStringResult(interp), "");
     // 0, a negative number, a word that is no number and "2x" read as 2 by
     // atoi's rule; only the last one waits.
     for (const char* word : {"0", "-5", "-2147483648", "x"}) {
-        start = Clock::now();
         EXPECT_EQ(Tcl_Eval(interp, (std::string("sleep ") + word).c_str()), TCL_OK) << word;
-        EXPECT_LT(Seconds(start), 1.0) << word;
+        EXPECT_EQ(FakeClock::Waited(), 0.0) << word;
         EXPECT_STREQ(Tcl_GetStringResult(interp), "") << word;
     }
-    start = Clock::now();
     EXPECT_EQ(Tcl_Eval(interp, "sleep 2x"), TCL_OK);
-    EXPECT_GE(Seconds(start), 2.0);
+    EXPECT_EQ(FakeClock::Waited(), 2.0);
     EXPECT_EQ(Tcl_Eval(interp, "sleep"), TCL_ERROR);
     EXPECT_STREQ(Tcl_GetStringResult(interp), "wrong # args: should be \"sleep seconds\"");
+    EXPECT_EQ(FakeClock::Waited(), 0.0);
     Tcl_DeleteInterp(interp);
 }
 

@@ -15,6 +15,7 @@
 #include "cvn_call.h"
 #include "cvn_secret.h"
 #include "dpk_database_commands.h"
+#include "ze_scratch_dir.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ class DatabaseCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dpk_cvn_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         std::error_code ec;
         ASSERT_TRUE(std::filesystem::copy_file(TemplateDatabase(), dir + "/db.db", ec))
             << "the fixture database is not built (" << TemplateDatabase() << "): " << ec.message();
@@ -52,8 +50,6 @@ protected:
     {
         if (interp)
             Tcl_DeleteInterp(interp);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Evaluates `script`; the code and result as "OK result" or "ERROR result".
@@ -102,7 +98,8 @@ protected:
         Ok("set c [cvnopen $l]");
     }
 
-    std::string dir;
+    ZeScratchDir scratch_{"dpk_cvn_test_"};
+    std::string dir = scratch_.Path();
     Tcl_Interp* interp = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include "om_model_test_env.h"
 #include "om_nls.h"
 #include "om_parameter.h"
+#include "ze_scratch_dir.h"
 #include "zeqtui_test.h"
 
 namespace fs = std::filesystem;
@@ -47,19 +48,14 @@ void startApp()
     ASSERT_TRUE(DPKApp::instance().start());
 }
 
-class TempDir {
+class TempDir : public ZeScratchDir {
 public:
-    TempDir() : path(fs::temp_directory_path() / ("dpkview." + std::to_string(::getpid()) + "." + std::to_string(n++)))
-    {
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+    TempDir() : ZeScratchDir("dpkview.") { }
     void link(const std::string& name) const
     {
         fs::create_symlink(fs::path(libDir()) / "libdpkviewus.so", path / name);
     }
-    fs::path path;
-    static inline int n = 0;
+    fs::path path = Path();
 };
 
 // Expects the object model's error report `id` as a message box (the

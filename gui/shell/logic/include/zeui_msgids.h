@@ -76,3 +76,36 @@ inline constexpr long ZEUI_MSG_PAGE_NOT_BUILT = 23257;
 inline constexpr long ZEUI_MSG_REPLACE_FILE = 23258;
 inline constexpr long ZEUI_MSG_JOB_NOTIFICATION = 23259;
 inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;
+
+// The user-rule sheets and the attribute page: the Scope page's refusal, a
+// revert of an inherited rule, a rule without help, captions, column
+// titles, the marks of advanced and basic rules, the base rules' owner
+// texts, the button captions and the contexts of their actions.
+inline constexpr long ZEUI_MSG_NO_SCOPE = 23030;
+inline constexpr long ZEUI_MSG_RULE_NOT_OWNED = 23034;
+inline constexpr long ZEUI_MSG_NO_RULE_HELP = 23035;
+inline constexpr long ZEUI_MSG_DEFAULT_RULES_CAPTION = 23047;
+inline constexpr long ZEUI_MSG_DEFAULT_RULES_TAB = 23048;
+inline constexpr long ZEUI_MSG_COLUMN_ATTRIBUTE = 23111;
+inline constexpr long ZEUI_MSG_COLUMN_ATTRIBUTE_VALUE = 23112;
+inline constexpr long ZEUI_MSG_CONFIRM_EDIT = 23119;
+inline constexpr long ZEUI_MSG_MARK_ADVANCED = 23122;
+inline constexpr long ZEUI_MSG_MARK_BASIC = 23123;
+inline constexpr long ZEUI_MSG_BASE_OWNER = 23124;
+inline constexpr long ZEUI_MSG_BASE_OWNER_TYPE = 23125;
+inline constexpr long ZEUI_MSG_COLUMN_MARKER = 23126;
+inline constexpr long ZEUI_MSG_COLUMN_DESCRIPTION = 23127;
+inline constexpr long ZEUI_MSG_COLUMN_VALUE = 23128;
+inline constexpr long ZEUI_MSG_COLUMN_OWNER = 23129;
+inline constexpr long ZEUI_MSG_COLUMN_OWNER_TYPE = 23130;
+inline constexpr long ZEUI_MSG_RULE_TYPE_CAPTION = 23134;
+inline constexpr long ZEUI_MSG_RULE_HELP_TITLE = 23137;
+inline constexpr long ZEUI_MSG_CTX_ATTRIBUTES = 23163;
+inline constexpr long ZEUI_MSG_CTX_ATTRIBUTE_VALUE = 23174;
+inline constexpr long ZEUI_MSG_CTX_DEFAULT_RULES = 23176;
+inline constexpr long ZEUI_MSG_CTX_LOAD_RULES = 23187;
+inline constexpr long ZEUI_MSG_CTX_SET_RULE = 23188;
+inline constexpr long ZEUI_MSG_CTX_COUNT_RULES = 23189;
+inline constexpr long ZEUI_MSG_CTX_STORE_RULE = 23190;
+inline constexpr long ZEUI_MSG_CTX_REVERT_RULE = 23191;
+inline constexpr long ZEUI_MSG_CTX_RULE_HELP = 23192;

@@ -27,6 +27,7 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 #include "zeui_qt.h"
+#include "zeui_rules_view.h"
 #include "zeui_sample.h"
 #include "zeui_view.h"
 #include "zeut_workbench.h"
@@ -219,6 +220,7 @@ void ZEUI_Application::CreateMainFrame()
     m_frame->SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame->SetHandler(cmd::kCancelProcess, [this] { OnCancelProcess(); });
     m_frame->SetHandler(cmd::kLoadSample, [this] { OnLoadSample(); });
+    m_frame->SetHandler(cmd::kDefaultRules, [this] { zeui_show_default_rules(m_frame.get()); });
     m_frame->SetHandler(cmd::kHelp, [this] { OnHelp(kFrameHelp); });
     m_frame->SetHandler(cmd::kContextHelp, [this] { OnHelp(kFrameHelp); });
     m_frame->SetHandler(cmd::kHelpIndex, [this] { OnHelp(0); });
