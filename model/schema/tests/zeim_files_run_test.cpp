@@ -326,12 +326,17 @@ TEST_F(FilesRunTest, HostileNamesNeverStartALineOfAnyFile)
     EXPECT_NE(messages.find("Z\\nDELETE FROM OE.ORDER_ITEMS"), std::string::npos) << messages;
     const std::string copy = CopyDemo("hostile");
     ASSERT_FALSE(copy.empty());
+    const long items = OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDER_ITEMS");
+    const long orders = OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDERS");
+    ASSERT_GT(items, 0);
+    ASSERT_GT(orders, 0);
     for (const std::string& file : files) {
         if (file.substr(file.size() - 4) == ".lis")
             continue;
         std::string log;
         Apply(copy, file, &log);
     }
-    EXPECT_EQ(OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDER_ITEMS"), 60000);
-    EXPECT_EQ(OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDERS"), 20000);
+    // The instance keeps every row it had before the files ran.
+    EXPECT_EQ(OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDER_ITEMS"), items);
+    EXPECT_EQ(OnCopy("hostile", "SELECT COUNT(*) FROM OE.ORDERS"), orders);
 }

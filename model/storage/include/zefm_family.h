@@ -136,8 +136,8 @@ long zefm_size_units(double bytes, const ZEST_String& name, bool round_up = fals
 // integers would stop the whole collection on one value past them). Store
 // keeps them in the object's values when they fit the repository (at most
 // 2147483647 bytes; missing stays missing); a larger one refuses the object
-// by name: message 7092 with the clause, the object as shown and the bytes,
-// ZEEX_Error 7092, which a collection walk takes as that object left out.
+// by name: message 7841 with the clause, the object as shown and the bytes,
+// ZEEX_Error 7841, which a collection walk takes as that object left out.
 struct ZEFM_ExtentSizes {
     ZEVAFloat initial{-999.0};
     ZEVAFloat next{-999.0};
@@ -145,7 +145,7 @@ struct ZEFM_ExtentSizes {
 };
 
 // true when e refuses one object of a collection for a size the repository
-// cannot hold (7088, 7092): its message stays pending, the walk goes on
+// cannot hold (7088, 7841): its message stays pending, the walk goes on
 // with the next object and the collection ends with its warning.
 bool zefm_left_out(const ZEEX_Exception& e);
 

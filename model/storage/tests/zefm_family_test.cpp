@@ -149,8 +149,8 @@ TEST_F(FamilyFrameTest, ExtentSizesAreKeptWholeOrTheObjectIsRefusedByName)
     } cases[] = {
         {2147483647.0, 10240.0, 0, 2147483647, 10240},
         {-999.0, -999.0, 0, -999, -999},
-        {2147483648.0, 10240.0, 7092, 7, 7},
-        {10240.0, 3145728000.0, 7092, 7, 7},
+        {2147483648.0, 10240.0, 7841, 7, 7},
+        {10240.0, 3145728000.0, 7841, 7, 7},
     };
     for (const auto& c : cases) {
         ZEFM_ExtentSizes sizes;
@@ -168,7 +168,7 @@ TEST_F(FamilyFrameTest, ExtentSizesAreKeptWholeOrTheObjectIsRefusedByName)
         EXPECT_EQ(initial.Int(), c.kept_initial) << c.initial;
         EXPECT_EQ(next.Int(), c.kept_next) << c.next;
         if (c.status != 0) {
-            ASSERT_EQ(PendingIds(), std::vector<long>({7092}));
+            ASSERT_EQ(PendingIds(), std::vector<long>({7841}));
             EXPECT_NE(PendingText(0).find("OE.\"big\\nONE\""), std::string::npos) << PendingText(0);
             ClearMessages();
         }
