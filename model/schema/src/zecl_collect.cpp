@@ -144,13 +144,7 @@ void ZECL_CvnCluster::CollectSchema()
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
-    ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                                " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                                   .c_str()),
-                   ZEDB_Values{AddrLschema_name(), AddrName()},
-                   ZEDB_Values{&bytes, m_segment.AddrExtents()}) == ZEDB_K_ROW)
-        m_segment.Size(zefm_size_units(bytes, qualified));
+    zesc_collect_segment_size(txn, *this, m_segment, qualified);
     m_segment.Segment_type(ZESG_CLUSTER);
     m_segment.Storage(1);
     if (clusterType.View() == "INDEX") {

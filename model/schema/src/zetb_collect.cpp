@@ -291,15 +291,7 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
     // fetch would make it the missing text), so no cluster key is looked up.
     if (AddrCluster_name()->IsMissing())
         Cluster_name(ZEST_String());
-    // The segment's bytes as a number: a size past the repository's units
-    // refuses the table by name (7088) instead of stopping the collection.
-    ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES,EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                                " WHERE OWNER=:1 AND SEGMENT_NAME=:2")
-                                   .c_str()),
-                   ZEDB_Values{AddrLschema_name(), AddrName()},
-                   ZEDB_Values{&bytes, m_segment.AddrExtents()}) == ZEDB_K_ROW)
-        m_segment.Size(zefm_size_units(bytes, Qualified(Lschema_name(), Name())));
+    zesc_collect_segment_size(txn, *this, m_segment, Qualified(Lschema_name(), Name()));
     m_segment.Segment_type(ZESG_TABLE);
     m_segment.Storage(1);
 }
