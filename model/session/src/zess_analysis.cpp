@@ -2,6 +2,8 @@
 #include "zess_analysis.h"
 
 #include "zeau_audit.h"
+#include "zedb_txn.h"
+#include "zeob_base.h"
 #include "zekb_engine.h"
 #include "zeob_tunesession.h"
 #include "zeut_workbench.h"
@@ -16,6 +18,11 @@ void zess_perform_analysis(long session)
     // rewritten: the session says so while they run and after a failure.
     tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
     tunesession.Update_analysis_status();
+    // The run itself is one transaction: a failure or a cancel leaves the
+    // last analysis's findings as they were (marked incomplete), never half
+    // of a new one.
+    ZEDB_ReadWriteRepositoryTxn run;
+    ZEOB_CommitHold hold;
     // A new analysis replaces the findings and the audit text of the last.
     ZEAU_Audit previous;
     previous.Id(session);
@@ -30,4 +37,5 @@ void zess_perform_analysis(long session)
     tunesession.SetAnalysisDate();
     tunesession.Analysis_status(ZEOBTS_COMPLETE);
     tunesession.Update_analysis_status();
+    run.Commit();
 }

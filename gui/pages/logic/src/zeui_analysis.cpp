@@ -111,9 +111,8 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
             const std::shared_ptr<void> rules = Scope() ? Scope()() : nullptr;
             zess_perform_analysis(id);
         });
-        // The session as the run left it: the status report and the label
-        // say how far it got.
-        ReadStatus();
+        // The session as the run left it: the label says how far it got.
+        zeui_guarded_step(ZEUI_MSG_CTX_STATUS, [&] { session.SelectById(); });
         ShowLastAnalysisDate();
         m_buttonsEnabled = true;
         Changed();

@@ -5,8 +5,10 @@
 
 #include "zeui_analysis_page.h"
 #include "zeui_document.h"
+#include "zeui_implement_page.h"
 #include "zeui_msgids.h"
 #include "zeui_qt.h"
+#include "zeui_recommendation_page.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ void zeui_register_pages()
 {
     zeui_register_page(ZEUI_PAGE_ANALYZE,
                        [](QWidget* parent) { return new ZEUI_AnalysisPage(*ZEUI_Document::The(), parent); });
+    zeui_register_page(ZEUI_PAGE_RECOMMENDATIONS,
+                       [](QWidget* parent) { return new ZEUI_RecommendationPage(*ZEUI_Document::The(), parent); });
+    zeui_register_page(ZEUI_PAGE_IMPLEMENT,
+                       [](QWidget* parent) { return new ZEUI_ImplementPage(*ZEUI_Document::The(), parent); });
 }
 
 QFont zeui_fixed_pitch_font()

@@ -3,18 +3,27 @@
 // test analyses it): the Analyze page before, during and after a run, and
 // a cancel through the main window's Cancel Process. Each window is
 // grabbed for a person to look at.
+#include <filesystem>
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
+#include "zeqtui_modal.h"
 #include "zeqtui_test.h"
 #include "zepages_env.h"
 #include "zeres_ids.h"
 #include "zeui_analysis.h"
 #include "zeui_analysis_page.h"
+#include "zeui_detail_dialog.h"
+#include "zeui_implement_page.h"
+#include "zeui_recommendation_page.h"
 #include "zeui_application.h"
 #include "zeui_document.h"
 #include "zeui_exit.h"
@@ -160,4 +169,110 @@ TEST_F(PagesView, CancelProcessDuringTheRun)
               }),
               ZEUI_EXIT_OK);
     EXPECT_EQ(AnalysisState(m_road), "1 0 0");
+}
+
+// The Review Recommendations page: the tree with an accepted and a
+// rejected entry (a double click rejects), View Detail's dialog with the
+// audit text, a right click selecting the item under the cursor.
+TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
+{
+    Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536 WHERE ZE_OBJECT_TYPE IN (500, 506)");
+    ModalScript script;
+    LogonAndOpen(script);
+    script.step(zeres::dlg::kRecommendationDetail, "detail")
+        .expectText(1076, "Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10")
+        .call([](QDialog& d) {
+            auto* box = zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(1077);
+            EXPECT_TRUE(box->toPlainText().contains("The tablespace USERS gives new segments"))
+                << box->toPlainText().toStdString();
+            EXPECT_TRUE(box->isReadOnly());
+            EXPECT_TRUE(QFontInfo(box->font()).fixedPitch());
+            EXPECT_EQ(d.windowTitle().toStdString(), "Recommendation Detail");
+            zeqtui::test::grabArtefact(d, "zeui_recommendation_detail");
+        })
+        .click(1);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_RecommendationPage>(app, 3);
+                  ASSERT_NE(page, nullptr);
+                  QTreeWidget* tree = page->Tree();
+                  ASSERT_EQ(tree->topLevelItemCount(), 5);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(2)), ZEUI_IMAGE_ACCEPTED);
+                  // A finding that cannot be rejected stays as it is.
+                  page->OnDoubleClick(tree->topLevelItem(0));
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  page->OnDoubleClick(tree->topLevelItem(3));
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_REJECTED);
+                  EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);
+                  tree->setCurrentItem(tree->topLevelItem(2));
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_recommendations");
+                  // Accepted back: count 0 again, so View Detail asks nothing.
+                  page->OnDoubleClick(tree->topLevelItem(3));
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_ACCEPTED);
+                  EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 0);
+                  // The right click selects the item under the cursor.
+                  const QRect fourth = tree->visualItemRect(tree->topLevelItem(4));
+                  QMenu* menu = page->ContextMenu(fourth.center());
+                  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(4));
+                  EXPECT_FALSE(menu->actions().isEmpty());
+                  // Outside any item: the selection stays.
+                  page->ContextMenu(QPoint(5, tree->viewport()->height() - 2));
+                  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(4));
+                  tree->setCurrentItem(tree->topLevelItem(2));
+                  zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kViewDetail));
+              }),
+              ZEUI_EXIT_OK);
+}
+
+// The detail dialog's text form: the caller's caption, or the template's
+// when it is empty; line breaks kept.
+TEST_F(PagesView, TheDetailDialogsTextForm)
+{
+    for (const std::string& caption : {std::string(""), std::string("Rule Help")}) {
+        ZEUI_RecommendationDetailDialog dialog("Label", "one\ntwo", caption);
+        ModalScript script;
+        script.step(zeres::dlg::kRecommendationDetail, "text form")
+            .expectText(1076, "Label")
+            .call([&](QDialog& d) {
+                EXPECT_EQ(d.windowTitle().toStdString(), caption.empty() ? "Recommendation Detail" : caption);
+                EXPECT_EQ(zeqtui::Window::of(&d)->itemAs<QPlainTextEdit>(1077)->document()->blockCount(), 2);
+            })
+            .click(1);
+        zeqtui::runModal(dialog);
+    }
+}
+
+// The Implement page: the files in the list, a location typed into its
+// cell, and Generate Files taking over the open editor.
+TEST_F(PagesView, TheImplementPageTakesOverAnOpenEditor)
+{
+    const std::string out = m_scratch.Path("files");
+    std::filesystem::create_directory(out);
+    setenv("implement_directory", out.c_str(), 1);
+    ModalScript script;
+    LogonAndOpen(script);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_ImplementPage>(app, 4);
+                  ASSERT_NE(page, nullptr);
+                  ZEUI_EditListCtrl& list = page->List();
+                  ASSERT_EQ(list.List().RowCount(), 5);
+                  EXPECT_TRUE(page->itemAs<QPushButton>(ctl::kGenerateFiles)->isEnabled());
+                  list.List().SetCurrentCell(0, 0);
+                  list.EditCurrentCell();
+                  EXPECT_FALSE(list.IsEditing());
+                  list.List().SetCurrentCell(0, 1);
+                  list.EditCurrentCell();
+                  ASSERT_TRUE(list.IsEditing());
+                  auto* edit = qobject_cast<QLineEdit*>(list.Editor());
+                  ASSERT_NE(edit, nullptr);
+                  edit->setText("chosen_idx.sql");
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_implement");
+                  zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kGenerateFiles));
+                  EXPECT_FALSE(list.IsEditing());
+                  EXPECT_EQ(list.List().CellText(0, 1), "chosen_idx.sql");
+              }),
+              ZEUI_EXIT_OK);
+    unsetenv("implement_directory");
+    EXPECT_TRUE(std::filesystem::exists(out + "/chosen_idx.sql"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/DEMO_ts.sql"));
 }

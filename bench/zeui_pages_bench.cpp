@@ -1,0 +1,190 @@
+// The workflow pages' hot paths on a copy of the setting zetune ran on:
+// - the analysis of ROAD_1 through the Analyze page (its guarded steps, the
+//   running process, progress texts with the events pumped), against the
+//   same run called as zetune calls it (zess_perform_analysis inside one
+//   transaction); aim: within 1.1 times the CPU;
+// - accepting or rejecting one of 1,000 recommendations through the Review
+//   Recommendations page (one transaction each: the count, the object's
+//   change, the status); aim: under 5 ms CPU per action.
+//
+//   build/bin/zeui_pages_bench     (offscreen; taskset -c N for one core)
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "qt_bench_main.h"
+#include "zedb_connection.h"
+#include "zedb_txn.h"
+#include "zeob_base.h"
+#include "zess_analysis.h"
+#include "zeui_analysis.h"
+#include "zeui_document.h"
+#include "zeui_frontend.h"
+#include "zeui_logon.h"
+#include "zeui_message.h"
+#include "zeui_process.h"
+#include "zeui_recommendations.h"
+#include "zeui_sessions.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_dir;
+
+// The program's front end as far as a run needs it: questions answered
+// Yes, the events pumped, the status text kept.
+class BenchFrontend : public ZEUI_Frontend {
+public:
+    long ShowMessage(const ZEST_String&, const ZEUI_MessageStyle&, const ZEST_String&) override { return ZEUI_ID_YES; }
+    bool PumpMessages() override
+    {
+        QCoreApplication::processEvents();
+        return false;
+    }
+    bool StatusText(const ZEST_String& text) override
+    {
+        status = std::string(text.View());
+        return true;
+    }
+    void ProcessText(const ZEST_String&) override { }
+    void ProcessRunning(bool) override { }
+    void WaitCursor(bool) override { }
+    void Quit(int) override { }
+    std::string status;
+};
+
+long LogOn()
+{
+    static long road = -999;
+    if (road != -999)
+        return road;
+    ZEUI_Logon logon;
+    logon.User() = "ANALYST";
+    logon.Password() = "analyst";
+    logon.Service() = "repo";
+    if (!logon.Ok())
+        std::exit(1);
+    for (const ZEUI_SessionEntry& s : zeui_list_sessions()) {
+        if (s.name == "ROAD_1")
+            road = s.id;
+    }
+    // The example rules zetune runs, beside the benchmark's programs.
+    setenv("kb_activate_style", "source", 1);
+    setenv("kb_source_library", ZEPAGES_RULES_DIR, 1);
+    setenv("kb_source_extension", ".krl", 1);
+    setenv("kb_rule_bootstrap_file", "zetune_analysis", 1);
+    setenv("kb_rule_bootstrap_command", "zetune_analysis ();", 1);
+    return road;
+}
+
+void BM_AnalysisThroughThePage(benchmark::State& state)
+{
+    const long road = LogOn();
+    BenchFrontend frontend;
+    zeui_install_frontend(&frontend);
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    zeut_set_refresh(ZEUI_PumpMessages);
+    {
+        ZEUI_Document document;
+        document.Open(road, "ROAD_1");
+        ZEUI_AnalysisLogic page(document);
+        page.Init();
+        for (auto _ : state)
+            page.PerformAnalysis();
+    }
+    zeut_set_wip(nullptr);
+    zeut_set_refresh(nullptr);
+    zeui_install_frontend(nullptr);
+}
+BENCHMARK(BM_AnalysisThroughThePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_AnalysisAsZetuneRunsIt(benchmark::State& state)
+{
+    const long road = LogOn();
+    for (auto _ : state) {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_CommitHold hold;
+        zess_perform_analysis(road);
+        txn.Commit();
+    }
+}
+BENCHMARK(BM_AnalysisAsZetuneRunsIt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same run with each step committing on its own, as the page runs it
+// (no transaction spans a GUI analysis: its status 1 is stored before the
+// rules run): where the page's time goes.
+void BM_AnalysisCommittingEachStep(benchmark::State& state)
+{
+    const long road = LogOn();
+    for (auto _ : state)
+        zess_perform_analysis(road);
+}
+BENCHMARK(BM_AnalysisCommittingEachStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// 1,000 rejectable recommendations on ROAD_1's tablespace; each action
+// rejects or accepts the next one.
+void BM_AcceptOrRejectOneOf1000(benchmark::State& state)
+{
+    const long road = LogOn();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((g_dir + "/demo/repo.db").c_str(), &db);
+        const std::string id = std::to_string(road);
+        sqlite3_exec(db, ("DELETE FROM ZE_VALIDATE WHERE ZE_ID = " + id).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                      "INSERT INTO ZE_VALIDATE (ZE_ID, ZE_PARENT_CONTAINER, ZE_LEVEL, ZE_RECOMMENDATION, "
+                      "ZE_DETAILS_START, ZE_DETAILS_END, ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) "
+                      "SELECT " +
+                      id +
+                      ", 0, -1, 'Recommendation ' || i, i * 3, i * 3 + 3, (SELECT MIN(ZE_ID) FROM ZE_OBJECT "
+                      "WHERE ZE_TYPE = 500), 500, 'default storage', 67584 FROM n")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    BenchFrontend frontend;
+    zeui_install_frontend(&frontend);
+    {
+        ZEUI_Document document;
+        document.Open(road, "ROAD_1");
+        ZEUI_RecommendationLogic page(document);
+        page.Fill();
+        std::vector<ZEVD_Validate*> entries = page.TopLevel();
+        std::size_t next = 0;
+        for (auto _ : state) {
+            page.Toggle(*entries[next]);
+            next = (next + 1) % entries.size();
+        }
+        state.counters["entries"] = static_cast<double>(entries.size());
+    }
+    zeui_install_frontend(nullptr);
+}
+BENCHMARK(BM_AcceptOrRejectOneOf1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_dir = BenchTempDir("zeui_pages_bench_");
+    fs::copy(ZESHELL_ROAD, g_dir + "/demo", fs::copy_options::recursive);
+    ::chmod((g_dir + "/demo").c_str(), 0700);
+    setenv("CVN_SERVICES", (g_dir + "/demo/services").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
+    setenv("startlog", (g_dir + "/zestart.log").c_str(), 1);
+    zeut_apply_settings();
+    const int status = runQtBenchmarks(argc, argv);
+    if (ZEDB_ConnectionMgr::RepositoryConnected())
+        ZEDB_ConnectionMgr::DisconnectRepository();
+    fs::remove_all(g_dir);
+    return status;
+}

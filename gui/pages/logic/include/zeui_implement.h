@@ -1,0 +1,59 @@
+// The Implement page's logic: the implementation files the session's
+// recommendations call for, planned by the model's generator (ZEIM_Implement,
+// as the tuning road plans them) and listed one row per file (its title,
+// and its location, the one editable cell), and Generate Files, the
+// generator writing them.
+//
+// Where the files go: the directory the setting implement_directory names
+// (the working directory when unset); a location is a plain file name in
+// it. A typed location the generator could not write to (empty, a path, a
+// "$" or "..") is refused when the edit ends (23270, the editor stays
+// open), so Generate never fails on one; an existing file is replaced only
+// after the user agreed (23271), and a link is never followed.
+//
+// GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class ZEIM_Implement;
+class ZEIM_ImplFileHeader;
+class ZEUI_Document;
+class ZEUI_EditList;
+
+class ZEUI_ImplementLogic {
+public:
+    // The rows go into list (the page's list control's state).
+    ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list);
+    ~ZEUI_ImplementLogic();
+    ZEUI_ImplementLogic(const ZEUI_ImplementLogic&) = delete;
+    ZEUI_ImplementLogic& operator=(const ZEUI_ImplementLogic&) = delete;
+
+    // A new generator plans the session's files (error pattern, context
+    // 23230; nothing unless the analysis is complete) and the list shows
+    // them with their default locations; clears the document's mark.
+    void Init();
+    // Init when the document marked the page stale. True when it did.
+    bool RefreshIfStale();
+    // Generate Files is enabled: at least one file is listed.
+    bool GenerateEnabled() const;
+    // The header a row shows.
+    const ZEIM_ImplFileHeader& Header(int row) const;
+    // The end of an edit of row's location: a name the files can take is
+    // stored in the row's header and cell (true); another is refused with
+    // 23270 (false).
+    bool SetLocation(int row, const std::string& text);
+    // Generate Files: refused while any process runs (23020) and for an
+    // incomplete analysis (23115); with rejected recommendations the
+    // question 23116 (Cancel writes nothing); then the generator writes
+    // every listed file (error pattern, context 23177). True when written.
+    bool GenerateFiles();
+    // The directory the files go to.
+    static std::string OutputDirectory();
+
+private:
+    ZEUI_Document& m_document;
+    ZEUI_EditList& m_list;
+    std::unique_ptr<ZEIM_Implement> m_generator;
+};

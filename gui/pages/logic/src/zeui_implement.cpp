@@ -1,0 +1,126 @@
+// The Implement page's logic (see zeui_implement.h).
+#include "zeui_implement.h"
+
+#include "zeex_exception.h"
+#include "zeim_implement.h"
+#include "zemm_message.h"
+#include "zeob_tunesession.h"
+#include "zeui_document.h"
+#include "zeui_edit_list.h"
+#include "zeui_guarded_step.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_pages_msgids.h"
+#include "zeui_process.h"
+#include "zeut_settings.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+constexpr int kColumnWidth = 240;
+
+}  // namespace
+
+ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList& list)
+    : m_document(document), m_list(list), m_generator(std::make_unique<ZEIM_Implement>())
+{
+    // The file's title widens to show whole (up to twice its width): the
+    // titles name their database or instance at their end.
+    m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_FILE_COLUMN).View()), kColumnWidth, ZEUI_EDIT_READONLY,
+                        true, false);
+    m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_LOCATION_COLUMN).View()), kColumnWidth,
+                        ZEUI_EDIT_SINGLE, false, false);
+}
+
+ZEUI_ImplementLogic::~ZEUI_ImplementLogic() = default;
+
+std::string ZEUI_ImplementLogic::OutputDirectory()
+{
+    ZEST_String dir;
+    zeut_getenv(ZEST_String("implement_directory"), dir);
+    return dir.View().empty() ? std::string(".") : std::string(dir.View());
+}
+
+void ZEUI_ImplementLogic::Init()
+{
+    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    m_list.DeleteAllRows();
+    m_generator = std::make_unique<ZEIM_Implement>();
+    zeui_guarded_step(ZEUI_MSG_CTX_PLANNING, [&] {
+        zeut_wip_message(ZEUI_MSG_PLANNING_FILES);
+        ZEUI_WaitCursor wait;
+        // A retry plans on the same generator: the headers of the attempt
+        // before go first.
+        m_generator->ClearFileHeaders();
+        m_generator->SessionId(m_document.Session().Id());
+        m_generator->OutputDirectory(OutputDirectory());
+        m_generator->LoadFileHeaders();
+    });
+    zeut_wip_message(ZEUI_MSG_DONE);
+    for (const ZELI_ListEntry* e = m_generator->Headers()->Head(); e != nullptr; e = e->Next()) {
+        auto* header = static_cast<ZEIM_ImplFileHeader*>(e->Element());
+        const int row = m_list.InsertRow(std::string(header->Description().View()), header);
+        m_list.SetCellText(row, 1, std::string(header->Location().View()));
+    }
+}
+
+bool ZEUI_ImplementLogic::RefreshIfStale()
+{
+    if (!m_document.Stale(ZEUI_PAGE_IMPLEMENT))
+        return false;
+    Init();
+    return true;
+}
+
+bool ZEUI_ImplementLogic::GenerateEnabled() const
+{
+    return m_list.RowCount() > 0;
+}
+
+const ZEIM_ImplFileHeader& ZEUI_ImplementLogic::Header(int row) const
+{
+    return *static_cast<const ZEIM_ImplFileHeader*>(m_list.RowData(row));
+}
+
+bool ZEUI_ImplementLogic::SetLocation(int row, const std::string& text)
+{
+    const ZEST_String name(text.c_str());
+    try {
+        ZEIM_Implement::ConfinedPath(OutputDirectory(), name);
+    } catch (const ZEEX_Exception&) {
+        // Said here, in the page's own words: not a failure of the program.
+        ZEMM_Message::Purge();
+        zeui_message(ZEUI_MSG_BAD_LOCATION, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, text.c_str());
+        return false;
+    }
+    static_cast<ZEIM_ImplFileHeader*>(m_list.RowData(row))->Location(name);
+    m_list.SetCellText(row, 1, text);
+    return true;
+}
+
+bool ZEUI_ImplementLogic::GenerateFiles()
+{
+    if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    ZEOB_Tunesession& session = m_document.Session();
+    if (session.Analysis_status() != ZEOBTS_COMPLETE) {
+        zeui_message(ZEUI_MSG_ANALYSIS_NOT_COMPLETE, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+        return false;
+    }
+    if (session.RejectedRecommendationCount() != 0 &&
+        zeui_message(ZEUI_MSG_FILES_WITH_REJECTIONS, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_QUESTION) != ZEUI_ID_OK)
+        return false;
+    zeut_wip_message(ZEUI_MSG_WRITING_FILES);
+    const ZEUI_StepOutcome outcome = zeui_guarded_step(ZEUI_MSG_CTX_GENERATE, [&] {
+        ZEUI_WaitCursor wait;
+        m_generator->OutputDirectory(OutputDirectory());
+        m_generator->Overwrite([](const std::string& path) {
+            return zeui_message(ZEUI_MSG_REPLACE_IMPLEMENTATION_FILE,
+                                ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS,
+                                path.c_str()) == ZEUI_ID_YES;
+        });
+        m_generator->GenerateFiles();
+    });
+    zeut_wip_message(ZEUI_MSG_DONE);
+    return outcome == ZEUI_StepOutcome::Succeeded;
+}

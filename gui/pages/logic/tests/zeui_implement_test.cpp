@@ -1,0 +1,195 @@
+// The Implement page's logic on a copy of the setting zetune ran on: the
+// files listed and written are the ones zetune wrote for ROAD_1 (byte for
+// byte apart from the dates); an incomplete analysis lists nothing and is
+// refused; rejected recommendations ask first; typed locations that could leave the directory are refused; an
+// existing file is replaced only when the user agrees; a new analysis
+// brings the default locations back.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zeim_implement.h"
+#include "zepages_env.h"
+#include "zeshell_fake_frontend.h"
+#include "zeui_document.h"
+#include "zeui_edit_list.h"
+#include "zeui_implement.h"
+#include "zeui_message.h"
+#include "zeui_process.h"
+#include "zeui_recommendations.h"
+#include "zeui_startup.h"
+
+namespace {
+
+std::string Undated(const std::string& text)
+{
+    static const std::regex dates(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    return std::regex_replace(text, dates, "<date>");
+}
+
+class Implement : public PagesRoadTest {
+protected:
+    void SetUp() override
+    {
+        PagesRoadTest::SetUp();
+        ASSERT_TRUE(zeui_init_workbench());
+        ASSERT_TRUE(LogOnAnalyst());
+        ASSERT_TRUE(zeui_check_repository());
+        m_road = SessionId("ROAD_1");
+        m_out = m_scratch.Path("out");
+        std::filesystem::create_directory(m_out);
+        setenv("implement_directory", m_out.c_str(), 1);
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        m_frontend.shown.clear();
+    }
+    void TearDown() override
+    {
+        unsetenv("implement_directory");
+        PagesRoadTest::TearDown();
+    }
+
+    std::vector<std::string> Locations() const
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < m_list.RowCount(); ++row)
+            names.push_back(m_list.CellText(row, 1));
+        return names;
+    }
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(m_out))
+            names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    FakeFrontend m_frontend;
+    ZEUI_Document m_document;
+    ZEUI_EditList m_list{[](const std::string& text) { return static_cast<int>(text.size()) * 7; }};
+    long m_road = -999;
+    std::string m_out;
+};
+
+}  // namespace
+
+// The files of ROAD_1 as zetune planned and wrote them: the same names in
+// the same order, the same contents apart from the dates.
+TEST_F(Implement, TheFilesAreTheRoads)
+{
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    ASSERT_TRUE(page.GenerateEnabled());
+    EXPECT_EQ(m_list.Column(0).flags, ZEUI_EDIT_READONLY);
+    EXPECT_EQ(m_list.Column(1).flags, ZEUI_EDIT_SINGLE);
+    const std::vector<std::string> names = Locations();
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_2.ora", "DEMO_ts.sql",
+                                               "DEMO_usr.sql"}));
+    EXPECT_EQ(m_list.CellText(0, 0), std::string(page.Header(0).Description().View()));
+    ASSERT_TRUE(page.GenerateFiles());
+    EXPECT_TRUE(m_frontend.shown.empty());
+    for (const std::string& name : names)
+        EXPECT_EQ(Undated(FileText(m_out + "/" + name)), Undated(FileText(m_demo + "/ROAD_1_" + name))) << name;
+}
+
+// An incomplete analysis: no rows, Generate off, and 23115 when reached
+// anyway; nothing written.
+TEST_F(Implement, AnIncompleteAnalysisListsNothing)
+{
+    Raw("UPDATE ZE_TUNING_SESSION SET ZE_ANALYSIS_STATUS = 1");
+    m_document.Session().SelectById();
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    EXPECT_EQ(m_list.RowCount(), 0);
+    EXPECT_FALSE(page.GenerateEnabled());
+    EXPECT_FALSE(page.GenerateFiles());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text.rfind("The analysis of this session is not complete", 0), 0u);
+    EXPECT_TRUE(Written().empty());
+}
+
+// Rejected recommendations: 23116; Cancel writes nothing; OK writes the
+// files.
+TEST_F(Implement, RejectedRecommendationsAskAndAreLeftOut)
+{
+    Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536");
+    ZEUI_RecommendationLogic review(m_document);
+    review.Fill();
+    ASSERT_TRUE(review.Toggle(*review.TopLevel()[2]));  // the tablespace USERS
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    m_frontend.Answer({ZEUI_ID_CANCEL});
+    EXPECT_FALSE(page.GenerateFiles());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text.rfind("Some recommendations of this session were rejected", 0), 0u);
+    EXPECT_TRUE(Written().empty());
+    m_frontend.Answer({ZEUI_ID_OK});
+    ASSERT_TRUE(page.GenerateFiles());
+    EXPECT_FALSE(Written().empty());
+}
+
+// The end of a location edit: names that could leave the directory are
+// refused (23270) and change nothing; a plain name is stored and written.
+TEST_F(Implement, TypedLocationsAreChecked)
+{
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    const std::string first = m_list.CellText(0, 1);
+    for (const std::string& bad : {std::string(""), std::string("../x.sql"), std::string("sub/x.sql"),
+                                   std::string("$HOME"), std::string(".."), std::string("a\\b")}) {
+        m_frontend.shown.clear();
+        EXPECT_FALSE(page.SetLocation(0, bad)) << bad;
+        ASSERT_EQ(m_frontend.shown.size(), 1u) << bad;
+        EXPECT_NE(m_frontend.shown[0].text.find("is not a file name the implementation files can take"),
+                  std::string::npos);
+        EXPECT_EQ(m_frontend.shown[0].details, "") << bad;
+        EXPECT_EQ(m_list.CellText(0, 1), first);
+        EXPECT_EQ(std::string(page.Header(0).Location().View()), first);
+    }
+    m_frontend.shown.clear();
+    EXPECT_TRUE(page.SetLocation(0, "my_indexes.sql"));
+    EXPECT_EQ(std::string(page.Header(0).Location().View()), "my_indexes.sql");
+    ASSERT_TRUE(page.GenerateFiles());
+    EXPECT_EQ(Undated(FileText(m_out + "/my_indexes.sql")), Undated(FileText(m_demo + "/ROAD_1_DEMO_idx.sql")));
+    // A new analysis brings the default locations back.
+    m_document.MarkPagesStale(ZEUI_PAGE_ANALYZE);
+    EXPECT_TRUE(page.RefreshIfStale());
+    EXPECT_EQ(m_list.CellText(0, 1), first);
+}
+
+// An existing file is replaced only after Yes (23271); No keeps it.
+TEST_F(Implement, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    const std::string path = m_out + "/" + m_list.CellText(0, 1);
+    std::ofstream(path) << "mine\n";
+    m_frontend.Answer({ZEUI_ID_NO});
+    ASSERT_TRUE(page.GenerateFiles());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text, path + " exists already. Replace it?");
+    EXPECT_EQ(FileText(path), "mine\n");
+    m_frontend.shown.clear();
+    m_frontend.Answer({ZEUI_ID_YES});
+    ASSERT_TRUE(page.GenerateFiles());
+    EXPECT_NE(FileText(path), "mine\n");
+}
+
+// Refused while a process runs.
+TEST_F(Implement, RefusedWhileAProcessRuns)
+{
+    ZEUI_ImplementLogic page(m_document, m_list);
+    page.Init();
+    {
+        ZEUI_RunningProcess analysis(ZEUI_PROCESS_ANALYSIS);
+        EXPECT_FALSE(page.GenerateFiles());
+    }
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text, "Please wait until the analysis has ended.");
+    EXPECT_TRUE(Written().empty());
+}

@@ -1,0 +1,34 @@
+// The Implement tab (template 164): the implementation files in the
+// editable list (title, location; only the location cell opens an edit)
+// and Generate Files, bound to the page's logic (zeui_implement.h).
+#pragma once
+
+#include "zeqtui_window.h"
+#include "zeui_edit_list_ctrl.h"
+#include "zeui_implement.h"
+#include "zeui_view.h"
+
+class ZEUI_ImplementPage : public zeqtui::Page, public ZEUI_WorkPage {
+public:
+    ZEUI_ImplementPage(ZEUI_Document& document, QWidget* parent);
+    ~ZEUI_ImplementPage() override;
+
+    ZEUI_ImplementLogic& Logic() { return m_logic; }
+    ZEUI_EditListCtrl& List() { return *m_ctrl; }
+    void RefreshIfStale() override;
+    // Generate Files (button 1203): an open location editor is taken over
+    // first (a refused name keeps it open and writes nothing).
+    void OnGenerateFiles();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool EndCellEdit();
+    void Reload();
+
+    ZEUI_Document& m_document;
+    ZEUI_EditListCtrl* m_ctrl;
+    ZEUI_ImplementLogic m_logic;
+    bool m_shown = false;
+};
