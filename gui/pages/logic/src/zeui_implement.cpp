@@ -28,8 +28,8 @@ ZEUI_ImplementLogic::ZEUI_ImplementLogic(ZEUI_Document& document, ZEUI_EditList&
     // titles name their database or instance at their end.
     m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_FILE_COLUMN).View()), kColumnWidth, ZEUI_EDIT_READONLY,
                         true, false);
-    m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_LOCATION_COLUMN).View()), kColumnWidth,
-                        ZEUI_EDIT_SINGLE, false, false);
+    m_list.InsertColumn(std::string(zeui_message_text(ZEUI_MSG_LOCATION_COLUMN).View()), kColumnWidth, ZEUI_EDIT_SINGLE,
+                        false, false);
 }
 
 ZEUI_ImplementLogic::~ZEUI_ImplementLogic() = default;

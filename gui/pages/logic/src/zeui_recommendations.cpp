@@ -104,7 +104,7 @@ std::vector<ZEVD_Validate*> ZEUI_RecommendationLogic::Expand(ZEVD_Validate& cont
         return {};
     // The open or closed state lives in memory only.
     container.ObjectType(container.ObjectType() == ZE_K_OBJ_CONTAINER_OPEN ? ZE_K_OBJ_CONTAINER
-                                                                             : ZE_K_OBJ_CONTAINER_OPEN);
+                                                                           : ZE_K_OBJ_CONTAINER_OPEN);
     if (container.Loaded() != 0)
         return {};
     Read(container);

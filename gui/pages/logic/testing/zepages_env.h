@@ -6,7 +6,11 @@
 // session back to collected and never analysed.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -141,6 +145,25 @@ protected:
                  "s.ZE_TUNING_SESSION WHERE s.ZE_TUNING_SESSION = " +
                  std::to_string(session));
         return rows.empty() ? "" : rows.front();
+    }
+
+    // Runs cvnadm's command (run: a script, params: a parameter file) on
+    // the database file, without a shell, its output into log; answers its
+    // exit status (-1 when it did not start).
+    static int Cvnadm(const char* command, const std::string& database, const std::string& file, const std::string& log)
+    {
+        const char* argv[] = {CVNADM_PATH, command, database.c_str(), file.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        const int started = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (started != 0 || waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // The session as its collection left it: no findings, no audit, no

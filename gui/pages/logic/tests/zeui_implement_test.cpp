@@ -5,6 +5,8 @@
 // existing file is replaced only when the user agrees; a new analysis
 // brings the default locations back.
 #include <algorithm>
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -88,13 +90,42 @@ TEST_F(Implement, TheFilesAreTheRoads)
     EXPECT_EQ(m_list.Column(0).flags, ZEUI_EDIT_READONLY);
     EXPECT_EQ(m_list.Column(1).flags, ZEUI_EDIT_SINGLE);
     const std::vector<std::string> names = Locations();
-    EXPECT_EQ(names, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_2.ora", "DEMO_ts.sql",
-                                               "DEMO_usr.sql"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "init_DEMO_2.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
     EXPECT_EQ(m_list.CellText(0, 0), std::string(page.Header(0).Description().View()));
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_TRUE(m_frontend.shown.empty());
     for (const std::string& name : names)
         EXPECT_EQ(Undated(FileText(m_out + "/" + name)), Undated(FileText(m_demo + "/ROAD_1_" + name))) << name;
+
+    // The administrator's part on the copy's instance: the scripts run, the
+    // parameter files apply, and the instance has every change.
+    const std::string target = m_demo + "/demo.db";
+    for (const std::string& name : names) {
+        const std::string log = m_scratch.Path(name + ".log");
+        EXPECT_EQ(Cvnadm(name.ends_with(".ora") ? "params" : "run", target, m_out + "/" + name, log), 0)
+            << name << FileText(log);
+    }
+    const auto target_rows = [&](const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::string out;
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* o, int, char** v, char**) {
+                *static_cast<std::string*>(o) += std::string(v[0] ? v[0] : "<null>") + ";";
+                return 0;
+            },
+            &out, nullptr);
+        sqlite3_close(db);
+        return out;
+    };
+    EXPECT_EQ(target_rows("SELECT name FROM sqlite_master WHERE name = 'ORDERS_CUSTOMER_IX'"), "ORDERS_CUSTOMER_IX;");
+    EXPECT_EQ(target_rows("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'processes'"), "80;");
+    EXPECT_EQ(target_rows("SELECT MIN_EXTENTS || ' ' || PCT_INCREASE FROM CVN_TABLESPACE WHERE NAME = 'USERS'"),
+              "2 10;");
+    EXPECT_EQ(target_rows("SELECT DEFAULT_TABLESPACE FROM CVN_USER_ATTR WHERE NAME = 'HR'"), "TOOLS;");
 }
 
 // An incomplete analysis: no rows, Generate off, and 23115 when reached

@@ -60,9 +60,9 @@ TEST(RecommendationImage, FollowsTheTypeAndTheStatus)
         long status;
         int image;
     } cases[] = {
-        {9001, 0x10000, ZEUI_IMAGE_FOLDER},     {9000, 0x10001, ZEUI_IMAGE_FOLDER_OPEN},
-        {200, 0x800, ZEUI_IMAGE_FIXED},         {200, 0x801, ZEUI_IMAGE_FIXED},
-        {200, 0x10801, ZEUI_IMAGE_REJECTED},    {408, 0x10800, ZEUI_IMAGE_ACCEPTED},
+        {9001, 0x10000, ZEUI_IMAGE_FOLDER},  {9000, 0x10001, ZEUI_IMAGE_FOLDER_OPEN},
+        {200, 0x800, ZEUI_IMAGE_FIXED},      {200, 0x801, ZEUI_IMAGE_FIXED},
+        {200, 0x10801, ZEUI_IMAGE_REJECTED}, {408, 0x10800, ZEUI_IMAGE_ACCEPTED},
     };
     for (const auto& c : cases) {
         ZEVD_Validate entry;
@@ -152,7 +152,8 @@ TEST_F(Recommendations, RefusedWhileAProcessRunsAndForFixedFindings)
 TEST_F(Recommendations, ContainersAreReadOnceAndDetailFollowsTheSelection)
 {
     const std::string id = std::to_string(m_road);
-    Raw("UPDATE ZE_VALIDATE SET ZE_PARENT_CONTAINER = 900, ZE_DETAILS_START = ZE_DETAILS_START + 1 WHERE ZE_ID = " + id);
+    Raw("UPDATE ZE_VALIDATE SET ZE_PARENT_CONTAINER = 900, ZE_DETAILS_START = ZE_DETAILS_START + 1 WHERE ZE_ID = " +
+        id);
     Raw("INSERT INTO ZE_VALIDATE (ZE_ID, ZE_PARENT_CONTAINER, ZE_LEVEL, ZE_RECOMMENDATION, ZE_DETAILS_START, "
         "ZE_DETAILS_END, ZE_OBJECT_ID, ZE_OBJECT_TYPE, ZE_ATTRIBUTE_NAME, ZE_STATUS) VALUES (" +
         id + ", 0, 0, 'Instance tuning', 0, 0, 900, 9001, '-999', 2048)");
@@ -196,7 +197,8 @@ TEST_F(Recommendations, ViewDetailAsksFirstAndShowsTheAuditRows)
     EXPECT_FALSE(page.ConfirmDetail());
     ASSERT_EQ(m_frontend.shown.size(), 2u);
     EXPECT_EQ(m_frontend.shown[0].text.rfind("The analysis of this session is incomplete", 0), 0u);
-    EXPECT_EQ(m_frontend.shown[1].text, "Some recommendations of this session were rejected. Show the details all the same?");
+    EXPECT_EQ(m_frontend.shown[1].text,
+              "Some recommendations of this session were rejected. Show the details all the same?");
 
     // No audit rows in the range: an empty text.
     ZEVD_Validate none(*page.TopLevel()[0]);

@@ -13,8 +13,7 @@ namespace ctl = zeres::ctl;
 
 ZEUI_ImplementPage::ZEUI_ImplementPage(ZEUI_Document& document, QWidget* parent)
     : Page(zeui_catalogue(), zeres::dlg::kImplementPage, parent), m_document(document),
-      m_ctrl(new ZEUI_EditListCtrl(this)),
-      m_logic(document, m_ctrl->List())
+      m_ctrl(new ZEUI_EditListCtrl(this)), m_logic(document, m_ctrl->List())
 {
     controls().replace(ctl::kImplementFiles, m_ctrl);
     m_ctrl->onEndEdit = [this] { return EndCellEdit(); };

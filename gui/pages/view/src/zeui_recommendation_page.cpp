@@ -50,9 +50,8 @@ ZEUI_RecommendationPage::ZEUI_RecommendationPage(ZEUI_Document& document, QWidge
     QObject::connect(m_tree, &QTreeWidget::itemCollapsed, m_tree, expand);
     QObject::connect(m_tree, &QTreeWidget::itemDoubleClicked, m_tree,
                      [this](QTreeWidgetItem* item) { OnDoubleClick(item); });
-    QObject::connect(m_tree, &QWidget::customContextMenuRequested, m_tree, [this](const QPoint& pos) {
-        ContextMenu(pos)->exec(m_tree->viewport()->mapToGlobal(pos));
-    });
+    QObject::connect(m_tree, &QWidget::customContextMenuRequested, m_tree,
+                     [this](const QPoint& pos) { ContextMenu(pos)->exec(m_tree->viewport()->mapToGlobal(pos)); });
     on(ctl::kViewDetail, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { OnViewDetail(); });
     SyncDetail();
 }
