@@ -146,7 +146,7 @@ TEST_F(Implement, AnIncompleteAnalysisListsNothing)
 
 // Rejected recommendations: 23116; Cancel writes nothing; OK writes the
 // files.
-TEST_F(Implement, RejectedRecommendationsAskAndAreLeftOut)
+TEST_F(Implement, RejectedRecommendationsAskFirst)
 {
     Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536");
     ZEUI_RecommendationLogic review(m_document);
