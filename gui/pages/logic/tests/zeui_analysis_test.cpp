@@ -15,7 +15,7 @@
 #include "zeco_process.h"
 #include "zedt_date.h"
 #include "zeex_exception.h"
-#include "zepages_env.h"
+#include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
 #include "zeui_analysis.h"
 #include "zeui_document.h"
@@ -27,18 +27,14 @@
 
 namespace {
 
-class Analysis : public PagesRoadTest {
+class Analysis : public PagesLogicTest {
 protected:
     void SetUp() override
     {
-        PagesRoadTest::SetUp();
-        ASSERT_TRUE(zeui_init_workbench());
-        ASSERT_TRUE(LogOnAnalyst());
-        ASSERT_TRUE(zeui_check_repository());
+        PagesLogicTest::SetUp();
         zeut_set_wip(ZEUI_StatusTextCallback);
         zeut_set_refresh(ZEUI_PumpMessages);
         ExampleRules();
-        m_road = SessionId("ROAD_1");
         m_reference = AnalysisRows(m_road);
         ASSERT_FALSE(m_reference.empty());
         Unanalyse(m_road);
@@ -50,7 +46,7 @@ protected:
     {
         zeut_set_wip(nullptr);
         zeut_set_refresh(nullptr);
-        PagesRoadTest::TearDown();
+        PagesLogicTest::TearDown();
     }
 
     std::vector<std::string> Shown() const
@@ -61,9 +57,6 @@ protected:
         return texts;
     }
 
-    FakeFrontend m_frontend;
-    ZEUI_Document m_document;
-    long m_road = -999;
     std::vector<std::string> m_reference;
 };
 

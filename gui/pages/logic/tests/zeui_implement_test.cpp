@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "zeim_implement.h"
-#include "zepages_env.h"
+#include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
 #include "zeui_document.h"
 #include "zeui_edit_list.h"
@@ -34,15 +34,11 @@ std::string Undated(const std::string& text)
     return std::regex_replace(text, dates, "<date>");
 }
 
-class Implement : public PagesRoadTest {
+class Implement : public PagesLogicTest {
 protected:
     void SetUp() override
     {
-        PagesRoadTest::SetUp();
-        ASSERT_TRUE(zeui_init_workbench());
-        ASSERT_TRUE(LogOnAnalyst());
-        ASSERT_TRUE(zeui_check_repository());
-        m_road = SessionId("ROAD_1");
+        PagesLogicTest::SetUp();
         m_out = m_scratch.Path("out");
         std::filesystem::create_directory(m_out);
         setenv("implement_directory", m_out.c_str(), 1);
@@ -52,7 +48,7 @@ protected:
     void TearDown() override
     {
         unsetenv("implement_directory");
-        PagesRoadTest::TearDown();
+        PagesLogicTest::TearDown();
     }
 
     std::vector<std::string> Locations() const
@@ -71,10 +67,7 @@ protected:
         return names;
     }
 
-    FakeFrontend m_frontend;
-    ZEUI_Document m_document;
     ZEUI_EditList m_list{[](const std::string& text) { return static_cast<int>(text.size()) * 7; }};
-    long m_road = -999;
     std::string m_out;
 };
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "zeob_tunesession.h"
-#include "zepages_env.h"
+#include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
 #include "zeui_document.h"
 #include "zeui_message.h"
@@ -21,15 +21,11 @@
 
 namespace {
 
-class Recommendations : public PagesRoadTest {
+class Recommendations : public PagesLogicTest {
 protected:
     void SetUp() override
     {
-        PagesRoadTest::SetUp();
-        ASSERT_TRUE(zeui_init_workbench());
-        ASSERT_TRUE(LogOnAnalyst());
-        ASSERT_TRUE(zeui_check_repository());
-        m_road = SessionId("ROAD_1");
+        PagesLogicTest::SetUp();
         // Every finding of the example rules may be rejected here.
         Raw("UPDATE ZE_VALIDATE SET ZE_STATUS = ZE_STATUS | 65536 WHERE ZE_ID = " + std::to_string(m_road));
         ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
@@ -45,9 +41,6 @@ protected:
             out += row + " ";
         return out + "count " + Rows("SELECT ZE_NUM_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_road))[0];
     }
-    FakeFrontend m_frontend;
-    ZEUI_Document m_document;
-    long m_road = -999;
 };
 
 }  // namespace
