@@ -78,20 +78,12 @@ void ZEID_CvnIndex::CollectSchema()
                         AddrNum(2),
                         AddrNum(3),
                         AddrCardinality(),
-                        AddrTablespace_name(),
-                        m_segment.AddrStorage_initial(),
-                        m_segment.AddrStorage_next(),
-                        m_segment.AddrStorage_minextents(),
-                        m_segment.AddrStorage_maxextents(),
-                        m_segment.AddrStorage_pctincrease(),
-                        m_segment.AddrStorage_freelists(),
-                        m_segment.AddrStorage_freelist_groups()};
+                        AddrTablespace_name()};
     const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
-                                "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                                "MAX_EXTENTS, PCT_INCREASE";
+                                "DISTINCT_KEYS, TABLESPACE_NAME";
     const std::string where =
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
-    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results));
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment));
     txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                             " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
                                .c_str()),

@@ -268,20 +268,11 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
                         AddrPctused(),
                         AddrInitrans(),
                         AddrMaxtrans(),
-                        AddrTablespace_name(),
-                        m_segment.AddrStorage_initial(),
-                        m_segment.AddrStorage_next(),
-                        m_segment.AddrStorage_minextents(),
-                        m_segment.AddrStorage_maxextents(),
-                        m_segment.AddrStorage_pctincrease(),
-                        m_segment.AddrStorage_freelists(),
-                        m_segment.AddrStorage_freelist_groups()};
+                        AddrTablespace_name()};
     const long status = zesc_select_definition(
-        txn,
-        "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME,INITIAL_EXTENT,NEXT_EXTENT,"
-        "MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE",
+        txn, "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME",
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds,
-        results);
+        results, m_segment);
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
     // A table in no cluster has a NULL cluster name: it stays empty (the

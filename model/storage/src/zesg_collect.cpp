@@ -38,10 +38,8 @@ const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILA
 
 // The twelve columns of one segment row and where they go; the older
 // server's dictionary has the first ten only.
-const std::string kSegmentColumnsWithoutFreelists =
-    "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
-    "PCT_INCREASE";
-const std::string kSegmentColumns = kSegmentColumnsWithoutFreelists + ", FREELISTS, FREELIST_GROUPS";
+// The columns of a segment row of DBA_SEGMENTS before its storage values.
+const char kSegmentColumns[] = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, ";
 
 }  // namespace
 
@@ -90,16 +88,15 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
         ZEVAFloat bytes(-999);
+        ZEDB_Values results{&m_collectedType, &bytes, AddrExtents()};
+        AddStorageValues(results);
         zeob_require_row(
-            txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                                    "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
+            txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, " + StorageColumnList() + " FROM " +
                                     ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                                     " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
                                        .c_str()),
                        ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
-                       ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), AddrStorage_initial(), AddrStorage_next(),
-                                   AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
-                                   AddrStorage_freelists(), AddrStorage_freelist_groups()}));
+                       results));
         txn.Commit();
         Size(zefm_size_units(bytes, Segment_name()));
     }
@@ -140,13 +137,11 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     ZEDB_Values results{};
     for (ZEDB_Values* values : {&without_freelists, &results}) {
         for (ZEEL_Element* value : std::initializer_list<ZEEL_Element*>{
-                 row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents(),
-                 row.AddrStorage_initial(), row.AddrStorage_next(), row.AddrStorage_minextents(),
-                 row.AddrStorage_maxextents(), row.AddrStorage_pctincrease()})
+                 row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents()})
             values->Add(value);
     }
-    results.Add(row.AddrStorage_freelists());
-    results.Add(row.AddrStorage_freelist_groups());
+    row.AddStorageValues(without_freelists, kStorageWithoutFreelists);
+    row.AddStorageValues(results);
     const auto read = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
         txn.OpenStream(
@@ -165,12 +160,12 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
     {
         ZEMM_OptionalScope scope;
         try {
-            read(kSegmentColumns, results);
+            read(kSegmentColumns + StorageColumnList(), results);
         } catch (const ZEEX_DatabaseException&) {
             if (!rows.empty())
                 throw;
             scope.DropFailure();
-            read(kSegmentColumnsWithoutFreelists, without_freelists);
+            read(kSegmentColumns + StorageColumnList(kStorageWithoutFreelists), without_freelists);
         }
     }
     list.SetDefaultCopyAction(ZELI_REFERENCE);
