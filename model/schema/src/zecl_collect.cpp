@@ -109,15 +109,8 @@ void ZECL_CvnCluster::CollectSchema()
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String clusterType;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{&m_pctfree,
-                        &m_pctused,
-                        AddrSize(),
-                        &m_initrans,
-                        &m_maxtrans,
-                        &clusterType,
-                        &m_collectedFunction,
-                        AddrHash_keys(),
-                        AddrTablespace_name()};
+    ZEDB_Values results{&m_pctfree,   &m_pctused,           AddrSize(),      &m_initrans,          &m_maxtrans,
+                        &clusterType, &m_collectedFunction, AddrHash_keys(), AddrTablespace_name()};
     const std::string columns = "PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, CLUSTER_TYPE, FUNCTION, "
                                 "HASHKEYS, TABLESPACE_NAME";
     const std::string where =

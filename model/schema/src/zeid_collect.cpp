@@ -70,15 +70,8 @@ void ZEID_CvnIndex::CollectSchema()
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner, table, tableType, uniqueness;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{&owner,
-                        &table,
-                        &tableType,
-                        &uniqueness,
-                        AddrNum(1),
-                        AddrNum(2),
-                        AddrNum(3),
-                        AddrCardinality(),
-                        AddrTablespace_name()};
+    ZEDB_Values results{&owner,     &table,     &tableType,        &uniqueness,          AddrNum(1),
+                        AddrNum(2), AddrNum(3), AddrCardinality(), AddrTablespace_name()};
     const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
                                 "DISTINCT_KEYS, TABLESPACE_NAME";
     const std::string where =

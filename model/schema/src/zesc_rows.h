@@ -76,11 +76,11 @@ inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, co
     }
     static_assert(ZESG_CvnSegment::kStorageColumns.size() - ZESG_CvnSegment::kStorageWithoutFreelists == 2);
     results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
-    return txn.Select(ZEST_String(("SELECT " + columns + ", " +
-                                   ZESG_CvnSegment::StorageColumnList(ZESG_CvnSegment::kStorageWithoutFreelists) +
-                                   from_where)
-                                      .c_str()),
-                      binds, results);
+    return txn.Select(
+        ZEST_String(("SELECT " + columns + ", " +
+                     ZESG_CvnSegment::StorageColumnList(ZESG_CvnSegment::kStorageWithoutFreelists) + from_where)
+                        .c_str()),
+        binds, results);
 }
 
 // Collects the indexes of the table or cluster owner (named like it, in its

@@ -263,12 +263,8 @@ void ZETB_CvnTable::CollectSchema()
 void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
 {
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{AddrCluster_name(),
-                        AddrPctfree(),
-                        AddrPctused(),
-                        AddrInitrans(),
-                        AddrMaxtrans(),
-                        AddrTablespace_name()};
+    ZEDB_Values results{AddrCluster_name(), AddrPctfree(),  AddrPctused(),
+                        AddrInitrans(),     AddrMaxtrans(), AddrTablespace_name()};
     const long status = zesc_select_definition(
         txn, "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME",
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds,

@@ -90,13 +90,11 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         ZEVAFloat bytes(-999);
         ZEDB_Values results{&m_collectedType, &bytes, AddrExtents()};
         AddStorageValues(results);
-        zeob_require_row(
-            txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, " + StorageColumnList() + " FROM " +
-                                    ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                                    " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
-                                       .c_str()),
-                       ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
-                       results));
+        zeob_require_row(txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, " + StorageColumnList() +
+                                                 " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                                                 " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
+                                                    .c_str()),
+                                    ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()}, results));
         txn.Commit();
         Size(zefm_size_units(bytes, Segment_name()));
     }
