@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
+
 namespace {
 
 using basis35::Number;
@@ -258,4 +260,4 @@ BENCHMARK(BM_Dec50<2>)->Name("reference/cpp_dec_float_50/Div");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -14,23 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "cvn_secret.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeob_base.h"
 #include "zest_string.h"
-
-// Makes a private directory "/tmp/<prefix>XXXXXX" and returns its path.
-inline std::string BenchTempDir(const char* prefix)
-{
-    std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    return tmpl;
-}
 
 // Creates the repository database at `path` from the schema script, with
 // user bench/pw. The service file naming "bench" is the caller's.
@@ -40,6 +31,9 @@ inline void BenchCreateRepository(const std::string& path)
     std::stringstream script;
     script << in.rdbuf();
     std::string error;
+    // The smoke run measures nothing: its log-ons take the cheapest hashing.
+    if (BenchSmoke())
+        CVN_SetCheapPasswordHashing(true);
     if (CVN_CreateDatabase(path, script.str(), "BENCH", &error) != CVN_OK ||
         CVN_AddUser(path, "bench", "pw", &error) != CVN_OK) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -57,7 +51,8 @@ inline void BenchConnectRepository()
     txn.Commit();
 }
 
-// A repository alone in its own temporary directory, removed at the end.
+// A repository alone in its own temporary directory, removed at the end
+// (and however the program ends: BenchTempDir).
 struct BenchRepository {
     explicit BenchRepository(const char* prefix) : dir(BenchTempDir(prefix)), path(dir + "/bench.db")
     {
@@ -87,6 +82,9 @@ inline std::string BenchCreateTarget(const BenchRepository& repository, const ch
 {
     const std::string target = repository.dir + "/target.db";
     std::string error;
+    // The smoke run measures nothing: its log-ons take the cheapest hashing.
+    if (BenchSmoke())
+        CVN_SetCheapPasswordHashing(true);
     if (CVN_CreateDatabase(target, script, "SYS", &error) != CVN_OK ||
         CVN_AddUser(target, "bench", "pw", &error) != CVN_OK) {
         std::fprintf(stderr, "%s\n", error.c_str());

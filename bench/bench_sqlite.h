@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
+
 class BenchStmt {
 public:
     BenchStmt(sqlite3* db, const std::string& sql)
@@ -181,10 +183,5 @@ inline int BenchPaddedHeapMain(int argc, char** argv)
 {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

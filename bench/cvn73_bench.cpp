@@ -14,21 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
+#include "cvn_secret.h"
 #include "cvn_dialect.h"
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = BenchScale(1000000, 1000);
 
 // The private directory of the benchmark databases and their services file,
 // removed at exit.
 struct Directory {
     Directory()
     {
-        char tmpl[] = "/tmp/cvn73_bench_XXXXXX";
-        path = mkdtemp(tmpl);
+        path = BenchTempDir("cvn73_bench_");
         services = path + "/services";
         setenv("CVN_SERVICES", services.c_str(), 1);
     }
@@ -44,6 +45,9 @@ struct Directory {
         const std::string db = path + "/" + name + ".db";
         std::ofstream(services, std::ios::app) << name << " = " << db << "\n";
         std::string error;
+        // The smoke run measures nothing: its log-ons take the cheapest hashing.
+        if (BenchSmoke())
+            CVN_SetCheapPasswordHashing(true);
         if (CVN_CreateDatabase(db, script, "BENCH", &error) != CVN_OK ||
             CVN_AddUser(db, "bench", "pw", &error) != CVN_OK)
             std::abort();
@@ -233,7 +237,7 @@ const std::string& FormsDatabase()
     return path;
 }
 
-constexpr int kInserts = 100000;
+const int kInserts = BenchScale(100000, 100);
 
 // 100,000 inserts of one statement re-executed with three binds, in one
 // transaction (rolled back, so the table stays empty): by number (arg 0)
@@ -275,7 +279,7 @@ void BM_InsertBinds(benchmark::State& state)
 }
 BENCHMARK(BM_InsertBinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-constexpr std::size_t kLongBytes = 16u << 20;
+const std::size_t kLongBytes = BenchScale<std::size_t>(16u << 20, 64u << 10);
 
 std::vector<char> LongValue()
 {
@@ -347,4 +351,4 @@ BENCHMARK(BM_LongRawCursor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

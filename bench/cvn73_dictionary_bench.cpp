@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -63,10 +64,7 @@ void Must(bool ok, const char* what)
 struct Instance {
     explicit Instance(int tables) : tables(tables)
     {
-        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string tmpl = std::string(base) + "/cvn73_dictionary_XXXXXX";
-        Must(mkdtemp(tmpl.data()) != nullptr, "mkdtemp");
-        dir = tmpl;
+        dir = BenchTempDir("cvn73_dictionary_", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
         path = dir + "/demo.db";
         std::filesystem::copy_file(std::string(ZE_DEMO_DIR) + "/demo.db", path);
         std::string script, error;
@@ -138,7 +136,9 @@ void RunLookups(benchmark::State& state, const Lookup& l, const char* owner)
 void RegisterAll()
 {
     // By size first, so that each synthetic instance is made once.
-    for (int tables : {100, 10000}) {
+    for (int tables : {100, BenchScale(10000, 0)}) {
+        if (tables == 0)
+            continue;
         for (const Lookup& l : kLookups) {
             for (const char* owner : {"SYS", "REF"}) {
                 std::string name = std::string("BM_Lookup/") + l.view + (owner[0] == 'S' ? "/view" : "/reference");
@@ -157,7 +157,5 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RegisterAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunSpecified();
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -19,21 +20,20 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchScale(100000, 100);
 constexpr char kQuery[] = "SELECT N, N * 7, 'row ' || N FROM B";
 
 // A private database with its services file; removed at exit.
 struct Environment {
     Environment()
     {
-        char tmpl[] = "/tmp/dpk_fetch_bench_XXXXXX";
-        path = mkdtemp(tmpl);
+        path = BenchTempDir("dpk_fetch_bench_");
         std::string db = path + "/db.db", error;
         CVN_SetCheapPasswordHashing(true);
-        const char* script = "CREATE TABLE B (N NUMBER);\n"
-                             "INSERT INTO B WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM C "
-                             "WHERE I < 100000)\n"
-                             "  SELECT I FROM C;\n";
+        const std::string script = "CREATE TABLE B (N NUMBER);\n"
+                                   "INSERT INTO B WITH RECURSIVE C (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 "
+                                   "FROM C WHERE I < " +
+            std::to_string(kRows) + ")\n  SELECT I FROM C;\n";
         if (CVN_CreateDatabase(db, script, "SCOTT", &error) != 0 || CVN_AddUser(db, "SCOTT", "tiger", &error) != 0)
             std::abort();
         std::ofstream(path + "/services") << "db = " << db << "\n";
@@ -114,4 +114,4 @@ BENCHMARK(BM_RawFetchArrayToTclList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

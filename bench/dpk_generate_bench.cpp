@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -34,9 +35,9 @@
 
 namespace {
 
-constexpr int kReleases = 50;
-constexpr int kPackageProducts = 500;
-constexpr int kDeinstallProducts = 1000;
+const int kReleases = BenchScale(50, 2);
+const int kPackageProducts = BenchScale(500, 20);
+const int kDeinstallProducts = BenchScale(1000, 40);
 constexpr int kPackage = 1;
 constexpr int kHost = 1;
 
@@ -60,8 +61,7 @@ void Exec(CVN_Logon& logon, const std::string& sql)
 struct Environment {
     Environment()
     {
-        char tmpl[] = "/tmp/dpk_generate_bench_XXXXXX";
-        path = mkdtemp(tmpl);
+        path = BenchTempDir("dpk_generate_bench_");
         std::string services = path + "/services", store = path + "/registry.ini";
         std::ifstream in(DPK_SCHEMA);
         std::stringstream schema;
@@ -384,4 +384,4 @@ BENCHMARK(BM_DeinstallGenerator)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_DeinstallGeneratorWarm)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

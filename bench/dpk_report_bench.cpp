@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kReports = 10000;
+const int kReports = BenchScale(10000, 20);
 
 // A private directory with two fresh repositories (kt for the object model,
 // raw for the reference loop), the services file and the settings store;
@@ -33,8 +34,7 @@ constexpr int kReports = 10000;
 struct Environment {
     Environment()
     {
-        char tmpl[] = "/tmp/dpk_report_bench_XXXXXX";
-        path = mkdtemp(tmpl);
+        path = BenchTempDir("dpk_report_bench_");
         std::string services = path + "/services", store = path + "/registry.ini";
         std::ifstream in(DPK_SCHEMA);
         std::stringstream schema;
@@ -177,7 +177,17 @@ void BM_ReportsRawLoop(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReportsRawLoop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReportsThroughQueueWorker)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's: the queue's worker thread does the
+// reports' work while the benchmark's thread waits.
+BENCHMARK(BM_ReportsRawLoop)
+    ->Iterations(BenchIterations(3))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ReportsThroughQueueWorker)
+    ->Iterations(BenchIterations(3))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

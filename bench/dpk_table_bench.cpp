@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_call.h"
 #include "cvn_secret.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr int kPackages = 5000;
-constexpr int kHosts = 200;
+const int kPackages = BenchScale(5000, 20);
+const int kHosts = BenchScale(200, 4);
 
 void Exec(CVN_Logon& logon, const std::string& sql)
 {
@@ -39,8 +40,7 @@ void Exec(CVN_Logon& logon, const std::string& sql)
 struct Environment {
     Environment()
     {
-        char tmpl[] = "/tmp/dpk_table_bench_XXXXXX";
-        path = mkdtemp(tmpl);
+        path = BenchTempDir("dpk_table_bench_");
         const std::string services = path + "/services", store = path + "/registry.ini", db = path + "/kt.db";
         std::ifstream in(DPK_SCHEMA);
         std::stringstream schema;
@@ -111,7 +111,7 @@ void BM_PackageTableBuiltAndSorted(benchmark::State& state)
         rows = table->rows.size();
         benchmark::DoNotOptimize(table);
     }
-    if (rows != kPackages)
+    if (rows != static_cast<std::size_t>(kPackages))
         state.SkipWithError("wrong row count");
     state.SetItemsProcessed(state.iterations() * kPackages);
     omLock();
@@ -160,14 +160,14 @@ void BM_RawQueryAndStableSort(benchmark::State& state)
         rows = table.size();
         benchmark::DoNotOptimize(table);
     }
-    if (rows != kPackages)
+    if (rows != static_cast<std::size_t>(kPackages))
         state.SkipWithError("wrong row count");
     state.SetItemsProcessed(state.iterations() * kPackages);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RawQueryAndStableSort)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PackageTableBuiltAndSorted)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawQueryAndStableSort)->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackageTableBuiltAndSorted)->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

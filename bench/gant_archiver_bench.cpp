@@ -7,6 +7,7 @@
 // of the run (the child's for the reference).
 //
 //   build/bin/gant_archiver_bench [--benchmark_filter=...]
+#include "bench_main.h"
 #include "gant_archiver.h"
 
 #include <benchmark/benchmark.h>
@@ -96,29 +97,35 @@ struct Tree {
     }
 };
 
-const Tree& tree(int fraction)
+// The directory of the trees and the archives, made first so that it is
+// destroyed last: it removes whatever they leave.
+const fs::path& scratch()
 {
-    // Made first, so destroyed last: removes what the trees leave.
     static const struct Base {
-        fs::path path = fs::temp_directory_path() / ("gant bench " + std::to_string(getpid()));
+        fs::path path = BenchTempDir("gant bench ");
         ~Base()
         {
             std::error_code ignored;
             fs::remove_all(path, ignored);
         }
     } holder;
-    const fs::path& base = holder.path;
+    return holder.path;
+}
+
+const Tree& tree(int fraction)
+{
+    const fs::path& base = scratch();
     if (fraction == 1) {
         static const Tree whole(base / "whole tree", 1);
         return whole;
     }
-    static const Tree tenth(base / "tenth", 10);
-    return tenth;
+    static const Tree part(base / "part", fraction);
+    return part;
 }
 
 fs::path archivePath(const char* name)
 {
-    return fs::temp_directory_path() / (std::string("gant bench ") + std::to_string(getpid()) + " " + name + ".zip");
+    return scratch() / (std::string("gant bench ") + name + ".zip");
 }
 
 // Peak resident memory of this process since the last reset, in bytes.
@@ -222,9 +229,26 @@ void BM_ZipReference(benchmark::State& state)
     fs::remove(out);
 }
 
-BENCHMARK(BM_GantArchiver)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ZipReference)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// A tenth of the tree and the whole; the smoke run a thousandth.
+void fractions(benchmark::internal::Benchmark* b)
+{
+    if (BenchSmoke())
+        b->Arg(1000);
+    else
+        b->Arg(10)->Arg(1);
+}
+
+BENCHMARK(BM_GantArchiver)
+    ->Apply(fractions)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(3));
+BENCHMARK(BM_ZipReference)
+    ->Apply(fractions)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(3));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QStyleFactory>
 
+#include "bench_main.h"
+
 // Runs the registered benchmarks inside a QApplication; answers main's
 // status.
 inline int runQtBenchmarks(int argc, char** argv)
@@ -19,7 +21,7 @@ inline int runQtBenchmarks(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    return BenchRunSpecified();
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kWindows = 100;
+const int kWindows = BenchScale(100, 1);
 
 // Template 500 written by hand: the same controls, states and layout.
 std::unique_ptr<QWidget> handWritten()
@@ -149,9 +149,9 @@ void BM_TemplatePage(benchmark::State& state)
             benchmark::DoNotOptimize(page.grab());
         }
     }
-    state.SetLabel("100 windows");
+    state.SetLabel(std::to_string(kWindows) + " windows");
 }
-BENCHMARK(BM_TemplatePage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TemplatePage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
 void BM_HandWrittenPage(benchmark::State& state)
 {
@@ -162,9 +162,9 @@ void BM_HandWrittenPage(benchmark::State& state)
             benchmark::DoNotOptimize(page->grab());
         }
     }
-    state.SetLabel("100 windows (reference)");
+    state.SetLabel(std::to_string(kWindows) + " windows (reference)");
 }
-BENCHMARK(BM_HandWrittenPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HandWrittenPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
 // Parsing the samples' whole resource set (without the cache).
 void BM_ParseSampleSet(benchmark::State& state)

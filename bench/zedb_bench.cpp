@@ -16,8 +16,10 @@
 #include <new>
 #include <string>
 
+#include "bench_main.h"
 #include "cvn_admin.h"
 #include "cvn_codes.h"
+#include "cvn_secret.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeli_list.h"
@@ -55,7 +57,7 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = BenchScale(1000000, 1000);
 const char* const kTable = "CREATE TABLE T (ID NUMBER, NAME VARCHAR2(30), AMOUNT NUMBER)";
 
 // A database registered as service "bench" with user bench/pw, connected as
@@ -64,13 +66,15 @@ const char* const kTable = "CREATE TABLE T (ID NUMBER, NAME VARCHAR2(30), AMOUNT
 struct Fixture {
     Fixture()
     {
-        char tmpl[] = "/tmp/zedb_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = BenchTempDir("zedb_bench_");
         path = dir + "/bench.db";
         std::string services = dir + "/services";
         std::ofstream(services) << "bench = " << path << "\n";
         setenv("CVN_SERVICES", services.c_str(), 1);
         std::string error;
+        // The smoke run measures nothing: its log-ons take the cheapest hashing.
+        if (BenchSmoke())
+            CVN_SetCheapPasswordHashing(true);
         if (CVN_CreateDatabase(path, kTable, "BENCH", &error) != CVN_OK ||
             CVN_AddUser(path, "bench", "pw", &error) != CVN_OK) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -154,7 +158,7 @@ void BM_RawInsert(benchmark::State& state)
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_ZedbInsert(benchmark::State& state)
 {
@@ -191,7 +195,7 @@ void BM_ZedbInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
     state.counters["allocs_per_row"] = static_cast<double>(allocations) / (state.iterations() * double(kRows));
 }
-BENCHMARK(BM_ZedbInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZedbInsert)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void Fill()
 {
@@ -327,4 +331,4 @@ BENCHMARK(BM_ZedbOneRowSelect);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

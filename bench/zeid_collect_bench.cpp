@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "bench_sqlite.h"
 #include "zeco_target.h"
@@ -29,10 +30,15 @@
 
 namespace {
 
-constexpr int kTables = 2500;
+const int kTables = BenchScale(2500, 3);
 constexpr int kIndexesPerTable = 4;
-constexpr int kIndexes = kTables * kIndexesPerTable;
+const int kIndexes = kTables * kIndexesPerTable;
 
+// The dictionary tables with the indexes a real dictionary looks them up
+// by: each object by its name, and a table's indexes by the table in name
+// order (the per-table listings read them so: without the name in that
+// index the engine walks every index of the owner for each table, and the
+// collection and its reference grow with the square of the tables).
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_INDEXES (OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
     "TABLE_NAME VARCHAR2(30), TABLE_TYPE VARCHAR2(11), UNIQUENESS VARCHAR2(9), INI_TRANS NUMBER, MAX_TRANS NUMBER, "
@@ -40,9 +46,10 @@ const char* const kTargetScript =
     "NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS "
     "NUMBER);\n"
     "CREATE INDEX SYS.DBA_INDEXES_NAME ON SYS.DBA_INDEXES (OWNER, INDEX_NAME);\n"
-    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME);\n"
+    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME, INDEX_NAME);\n"
     "CREATE TABLE SYS.DBA_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER "
-    "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER);\n"
+    "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER, DESCEND "
+    "VARCHAR2(4));\n"
     "CREATE INDEX SYS.DBA_IND_COLUMNS_NAME ON SYS.DBA_IND_COLUMNS (INDEX_OWNER, INDEX_NAME);\n"
     "CREATE TABLE SYS.DBA_TAB_COLUMNS (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), "
     "DATA_TYPE VARCHAR2(9), DATA_LENGTH NUMBER);\n"
@@ -75,7 +82,7 @@ struct Data {
             BenchStmt index(db,
                             "INSERT INTO DBA_INDEXES VALUES ('APP', ?1, 'APP', ?2, 'TABLE', ?3, 2, 255, 10, ?4, "
                             "'USERS', 20480, 20480, 1, 121, 50, 1, 1)");
-            BenchStmt key(db, "INSERT INTO DBA_IND_COLUMNS VALUES ('APP', ?1, 'APP', ?2, ?3, ?4)");
+            BenchStmt key(db, "INSERT INTO DBA_IND_COLUMNS VALUES ('APP', ?1, 'APP', ?2, ?3, ?4, ?5)");
             BenchStmt column(db, "INSERT INTO DBA_TAB_COLUMNS VALUES ('APP', ?1, ?2, ?3, ?4)");
             BenchStmt segment(db, "INSERT INTO DBA_SEGMENTS VALUES ('APP', ?1, ?2, ?3)");
             for (int t = 0; t < kTables; ++t) {
@@ -86,9 +93,15 @@ struct Data {
                     const std::string name = table + "_IX" + std::to_string(i);
                     index.Text(1, name).Text(2, table).Text(3, i == 0 ? "UNIQUE" : "NONUNIQUE").Int(4, 100 + t).Run();
                     segment.Text(1, name).Int(2, 20480 + 2048 * i).Int(3, 1 + i).Run();
-                    // Key columns in an order other than the table's.
+                    // Key columns in an order other than the table's, the
+                    // second of each key descending.
                     for (int c = 0; c <= i; ++c)
-                        key.Text(1, name).Text(2, table).Text(3, kColumns[(c + i) % 4]).Int(4, c + 1).Run();
+                        key.Text(1, name)
+                            .Text(2, table)
+                            .Text(3, kColumns[(c + i) % 4])
+                            .Int(4, c + 1)
+                            .Text(5, c == 1 ? "DESC" : "ASC")
+                            .Run();
                 }
             }
         }
@@ -114,16 +127,34 @@ Design NewSchema(const char* tag)
     return BenchNewSchema(tag, "APP");
 }
 
-long StoredIndexes(long database)
+// The key-column rows stored under the database, and how many of them are
+// descending.
+struct Keys {
+    long rows = 0, descending = 0;
+};
+
+Keys StoredIndexes(long database)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Shared().repository.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     BenchStmt count(db,
-                    "SELECT COUNT(*) FROM ZE_INDEX_COLUMN C, ZE_INDEX I WHERE C.ZE_INDEX = I.ZE_INDEX AND "
-                    "I.ZE_DATABASE = ?1");
-    const long n = static_cast<long>(count.Int(1, database).Run());
+                    "SELECT COUNT(*), SUM(C.ZE_DESCENDING) FROM ZE_INDEX_COLUMN C, ZE_INDEX I WHERE C.ZE_INDEX = "
+                    "I.ZE_INDEX AND I.ZE_DATABASE = ?1");
+    count.Int(1, database).Step();
+    const Keys keys{static_cast<long>(count.ColumnReal(0)), static_cast<long>(count.ColumnReal(1))};
+    count.Step();
     sqlite3_close(db);
-    return n;
+    return keys;
+}
+
+// The counters; an error unless every key column is stored with its
+// direction (1 + 2 + 3 + 4 per table, three of them descending).
+void Report(benchmark::State& state, const Keys& keys)
+{
+    state.counters["key_rows"] = static_cast<double>(keys.rows);
+    state.SetItemsProcessed(state.iterations() * kIndexes);
+    if (keys.rows != kTables * 10 || keys.descending != kTables * 3)
+        state.SkipWithError("key columns missing or without their direction");
 }
 
 void BM_ObjectCollectIndexes(benchmark::State& state)
@@ -131,7 +162,7 @@ void BM_ObjectCollectIndexes(benchmark::State& state)
     Shared();
     ZECO_TargetSession target;
     target.Open(ZEST_String("bench/pw@target"));
-    long keys = 0;
+    Keys keys;
     for (auto _ : state) {
         state.PauseTiming();
         const Design d = NewSchema("object");
@@ -156,8 +187,7 @@ void BM_ObjectCollectIndexes(benchmark::State& state)
         keys = StoredIndexes(d.database);
         state.ResumeTiming();
     }
-    state.counters["key_rows"] = static_cast<double>(keys);
-    state.SetItemsProcessed(state.iterations() * kIndexes);
+    Report(state, keys);
 }
 BENCHMARK(BM_ObjectCollectIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -178,7 +208,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
     sqlite3_open_v2(Shared().repository.path.c_str(), &repo, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_open_v2(Shared().target.c_str(), &dict, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_busy_timeout(repo, 30000);
-    long keys = 0;
+    Keys keys;
     {
         BenchStmt names(dict,
                         "SELECT INDEX_NAME, TABLE_TYPE FROM DBA_INDEXES WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND "
@@ -191,7 +221,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
                              "WHERE OWNER = ?1 AND INDEX_NAME = ?2");
         BenchStmt segment(dict, "SELECT BYTES/2048, EXTENTS FROM DBA_SEGMENTS WHERE OWNER = ?1 AND SEGMENT_NAME = ?2");
         BenchStmt columns(dict,
-                          "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM DBA_IND_COLUMNS A, "
+                          "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM DBA_IND_COLUMNS A, "
                           "DBA_TAB_COLUMNS B WHERE A.INDEX_OWNER = ?1 AND A.INDEX_NAME = ?2 AND A.TABLE_OWNER = ?3 "
                           "AND A.TABLE_NAME = ?4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
                           "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION");
@@ -299,7 +329,7 @@ void BM_RawCollectIndexes(benchmark::State& state)
                             .Int(6, 0)
                             .Text(7, columns.ColumnText(0))
                             .Int(8, static_cast<long>(columns.ColumnReal(2)))
-                            .Int(9, 0)
+                            .Int(9, columns.ColumnText(3) == "DESC" ? 1 : 0)
                             .Int(10, datatype);
                         for (int n = 11; n <= 15; ++n)
                             keyRow.Int(n, -999);
@@ -321,11 +351,10 @@ void BM_RawCollectIndexes(benchmark::State& state)
     }
     sqlite3_close(dict);
     sqlite3_close(repo);
-    state.counters["key_rows"] = static_cast<double>(keys);
-    state.SetItemsProcessed(state.iterations() * kIndexes);
+    Report(state, keys);
 }
 BENCHMARK(BM_RawCollectIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

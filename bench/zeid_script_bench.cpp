@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kIndexes = 10000;
+const int kIndexes = BenchScale(10000, 10);
 
 BenchRepository& Data()
 {
@@ -168,10 +168,5 @@ int main(int argc, char** argv)
 {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kIndexes = 10000;
-constexpr int kTablespaces = 500;
-constexpr int kUsers = 1000;
+const int kIndexes = BenchScale(10000, 10);
+const int kTablespaces = BenchScale(500, 5);
+const int kUsers = BenchScale(1000, 10);
 
 BenchRepository& Data()
 {

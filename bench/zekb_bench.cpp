@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_main.h"
 #include "zekb_engine.h"
 #include "zekb_parser.h"
 #include "zepr_tree.h"
@@ -227,4 +228,4 @@ BENCHMARK(BM_ExecuteAssignment);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
+
 namespace {
 
 struct Program {
@@ -162,15 +164,30 @@ local function bench() local n = 0
 enum Language { kRules, kTcl, kLua, kLanguages };
 const char* const kLanguageNames[] = {"rules", "tclsh", "lua"};
 
+// The smoke run's programs: each loop a few rounds, fib(10).
+std::string Smoke(std::string script)
+{
+    static const char* const kCounts[][2] = {{"10000000", "100"},    {"9999999", "99"},   {"1000000", "100"},
+                                             {"999999", "99"},       {"10400", "2"},      {"10399", "1"},
+                                             {"fib(30)", "fib(10)"}, {"fib 30", "fib 10"}};
+    for (const auto& count : kCounts)
+        for (std::size_t at = script.find(count[0]); at != std::string::npos;
+             at = script.find(count[0], at + std::strlen(count[1])))
+            script.replace(at, std::strlen(count[0]), count[1]);
+    return script;
+}
+
 // The whole script of a program in one language: the definitions, the call
 // and the printing of its result.
 std::string Script(const Program& p, Language language)
 {
+    std::string script;
     switch (language) {
-    case kRules: return std::string(p.rules) + "PRINT bench();\n";
-    case kTcl: return std::string(p.tcl) + "puts [bench]\n";
-    default: return std::string(p.lua) + "print(bench())\n";
+    case kRules: script = std::string(p.rules) + "PRINT bench();\n"; break;
+    case kTcl: script = std::string(p.tcl) + "puts [bench]\n"; break;
+    default: script = std::string(p.lua) + "print(bench())\n"; break;
     }
+    return BenchSmoke() ? Smoke(script) : script;
 }
 
 // The directory of this program (where zekb is built too).
@@ -237,7 +254,8 @@ double Run_pinned(const std::vector<std::string>& argv)
 std::string Write_script(const Program& p, Language language)
 {
     static const char* const kSuffix[] = {".krl", ".tcl", ".lua"};
-    std::string path = "/tmp/zekb_bench_XXXXXX";
+    static const std::string scratch = BenchTempDir("zekb_interp_bench_");
+    std::string path = scratch + "/zekb_bench_XXXXXX";
     path += kSuffix[language];
     const int fd = mkstemps(path.data(), 4);
     if (fd < 0)
@@ -335,11 +353,11 @@ bool Run_rounds(int rounds, const std::string& only)
 }
 
 // Keeps the median of every benchmark as the console shows it.
-class Ratio_reporter : public benchmark::ConsoleReporter {
+class Ratio_reporter : public BenchErrorReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        BenchErrorReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
@@ -412,7 +430,7 @@ int main(int argc, char** argv)
                                          [&p, l](benchmark::State& s) { Run_program(s, p, Language(l)); })
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(7)
+                ->Repetitions(BenchIterations(7))
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
@@ -422,5 +440,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print_ratios();
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() && BenchSmoke() ? 1 : 0;
 }

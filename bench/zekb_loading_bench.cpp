@@ -37,13 +37,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "zekb_engine.h"
 #include "zesb_symbol.h"
 #include "zest_string.h"
 
 namespace {
 
-constexpr int kDefinitions = 5000;
+const int kDefinitions = BenchScale(5000, 20);
 
 class Bench_engine : public ZEKB_Engine {
 public:
@@ -102,8 +103,8 @@ struct Files {
 
 Files g_files;
 
-// Removes the files and their directory (at exit, however the program ends
-// but by a signal).
+// Removes the files and their directory (at exit; BenchTempDir removes it
+// too, on a signal as well).
 void Remove_files()
 {
     if (g_files.dir.empty())
@@ -117,13 +118,7 @@ void Remove_files()
 const Files& Prepared()
 {
     static const bool made = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zekb_bench_XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("zekb_loading_bench: no temporary directory");
-            std::exit(1);
-        }
-        g_files.dir = pattern;
+        g_files.dir = BenchTempDir("zekb_bench_");
         g_files.source = g_files.dir + "/kb.krl";
         g_files.binary = g_files.dir + "/kb.zkb";
         std::atexit(Remove_files);
@@ -263,7 +258,7 @@ int main(int argc, char** argv)
     // A rule table sized for the knowledge base, as its installation would
     // set it (the children inherit it).
     setenv("kb_rule_hash_table_size", "8191", 0);
-    int pairs = 9;
+    int pairs = BenchScale(9, 1);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--processes=", 12) == 0) {
             pairs = std::atoi(argv[i] + 12);
@@ -278,8 +273,7 @@ int main(int argc, char** argv)
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        status = BenchRunSpecified();
         const Files& f = Prepared();
         std::printf("source %ld bytes, binary %ld bytes\n", File_size(f.source), File_size(f.binary));
     }

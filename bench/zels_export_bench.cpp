@@ -1,17 +1,19 @@
 // Speed of the schema definition file's export: a schema of N statements
 // (half tables of four columns with a primary key, half indexes of two
 // columns, read from a definition file of those statements) written by
-// ZELS_Lschema::Export, against the plain formatted output of the same lines
-// (each line printed with fprintf from a text in memory) in the same run.
-// The counter "lines/s" of each gives the ratio; N = 1,000 and 10,000 show
-// how the export grows. Between the two, the same statements written by the
-// families' DDL writers from objects already read into memory: what the
-// export spends on reading the repository is the rest. And the rows the
-// export reads, fetched with plain sqlite3 statements and nothing written:
-// what reading them costs at the least.
+// ZELS_Lschema::Export, against the same export done by hand in the same
+// run: the same rows read set-wise with plain sqlite3 statements, the same
+// statements composed with snprintf and written with fwrite (checked equal
+// to the export's before the timing). The counter "lines/s" of each gives
+// the ratio; N = 1,000 and 10,000 show how the export grows. Between the
+// two, the same statements written by the families' DDL writers from
+// objects already read into memory, and the rows the export reads fetched
+// with plain sqlite3 statements and nothing written: where the export's
+// time goes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_repository.h"
+#include "bench_sqlite.h"
 #include "zeid_index.h"
 #include "zels_lschema.h"
+#include "zesm_names.h"
 #include "zetb_table.h"
 #include "zewr_report_writer.h"
 #include "zest_string.h"
@@ -179,27 +184,232 @@ void BM_RawRows(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The same lines, already formatted in memory, printed one by one.
-void BM_PlainLines(benchmark::State& state)
+// An SQL name as the export writes it (quoted where needed): the same
+// function, the raw reference has no other.
+std::string SqlName(const std::string& name)
 {
-    const std::vector<std::string> lines = ExportedLines(Schema(state.range(0)));
-    const std::string plain = Data().dir + "/plain.sql";
-    for (auto _ : state) {
-        FILE* out = std::fopen(plain.c_str(), "w");
-        for (const std::string& line : lines)
-            std::fprintf(out, "%s\n", line.c_str());
+    ZEST_String out;
+    zesm_build_sql_name(out, ZEST_String(name.c_str()), 0);
+    return std::string(out.View());
+}
+
+// The export done by hand: the same rows read set-wise with plain sqlite3
+// statements (the tables with their segment's storage, the columns, the
+// keys and their columns, the indexes and their key columns), the same
+// statements composed with snprintf and written with fwrite. Each run
+// writes the file whole; its statements are checked equal to the export's
+// before the timing. A column type or a key kind the schema does not have
+// is not written: the check would fail.
+class RawExport {
+public:
+    RawExport(sqlite3* db, long schema)
+        : m_tables(db,
+                   "SELECT O.ZE_ID, O.ZE_NAME, O.ZE_STR_ATTR_02, S.ZE_STR_ATTR_01, S.ZE_NUM_ATTR_06, S.ZE_NUM_ATTR_07 "
+                   "FROM ZE_OBJECT O JOIN ZE_TABLE T ON T.ZE_TABLE = O.ZE_ID LEFT JOIN ZE_OBJECT S ON S.ZE_ID = "
+                   "T.ZE_NUM_08 WHERE O.ZE_PARENT = ?1 AND O.ZE_TYPE = 401 ORDER BY O.ZE_POSITION, O.ZE_ID"),
+          m_columns(db,
+                    "SELECT C.ZE_PARENT, C.ZE_NAME, C.ZE_NUM_ATTR_04, C.ZE_NUM_ATTR_05, C.ZE_NUM_ATTR_10, "
+                    "C.ZE_NUM_ATTR_11 FROM ZE_OBJECT C JOIN ZE_COLUMN K ON K.ZE_COLUMN = C.ZE_ID WHERE C.ZE_PARENT IN "
+                    "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = ?1 AND ZE_TYPE = 401) AND C.ZE_TYPE = 402 "
+                    "ORDER BY C.ZE_PARENT, C.ZE_POSITION"),
+          m_keys(db,
+                 "SELECT K.ZE_TABLE, K.ZE_NAME, K.ZE_TYPE, C.ZE_COLUMN_NAME FROM ZE_CONSTRAINT K JOIN "
+                 "ZE_CONSTRAINT_COLUMN C ON C.ZE_CONSTRAINT = K.ZE_CONSTRAINT WHERE K.ZE_LSCHEMA = ?1 ORDER BY "
+                 "K.ZE_TABLE, K.ZE_CONSTRAINT, C.ZE_POSITION"),
+          m_indexes(db,
+                    "SELECT I.ZE_INDEX, I.ZE_NAME, I.ZE_TABLE_LSCHEMA_NAME, I.ZE_TABLE_NAME, I.ZE_DUPLICATES, "
+                    "C.ZE_COLUMN_NAME, C.ZE_DESCENDING FROM ZE_OBJECT O JOIN ZE_INDEX I ON I.ZE_INDEX = O.ZE_ID JOIN "
+                    "ZE_INDEX_COLUMN C ON C.ZE_INDEX = I.ZE_INDEX WHERE O.ZE_PARENT = ?1 AND O.ZE_TYPE = 408 ORDER "
+                    "BY O.ZE_POSITION, O.ZE_ID, C.ZE_POSITION"),
+          m_schema(schema)
+    { }
+
+    // Writes the schema's statements to path; the lines written.
+    long Write(const std::string& path)
+    {
+        FILE* out = std::fopen(path.c_str(), "w");
+        m_lines = 0;
+        m_first = true;
+        Tables(out);
+        Indexes(out);
         std::fclose(out);
+        return m_lines;
     }
-    state.counters["lines"] = static_cast<double>(lines.size());
+
+private:
+    void Put(FILE* out, const char* line)
+    {
+        std::fputs(line, out);
+        std::fputc('\n', out);
+        ++m_lines;
+    }
+
+    // A blank line between two statements.
+    void Begin(FILE* out)
+    {
+        if (!m_first)
+            Put(out, "");
+        m_first = false;
+    }
+
+    void Tables(FILE* out)
+    {
+        // The columns and the keys of every table, in the tables' order.
+        struct Column {
+            std::string name, type;
+        };
+        std::map<sqlite3_int64, std::vector<Column>> columns;
+        m_columns.Int(1, m_schema);
+        char type[64];
+        while (m_columns.Step()) {
+            const long length = static_cast<long>(m_columns.ColumnReal(2));
+            const long code = static_cast<long>(m_columns.ColumnReal(3));
+            const long precision = static_cast<long>(m_columns.ColumnReal(4));
+            const long scale = static_cast<long>(m_columns.ColumnReal(5));
+            if (code == 3 && scale != 0)
+                std::snprintf(type, sizeof type, "NUMBER(%ld,%ld)", precision, scale);
+            else if (code == 3)
+                std::snprintf(type, sizeof type, "NUMBER(%ld)", precision);
+            else if (code == 2)
+                std::snprintf(type, sizeof type, "VARCHAR2(%ld)", length);
+            else
+                std::snprintf(type, sizeof type, code == 7 ? "DATE" : "?");
+            columns[static_cast<sqlite3_int64>(m_columns.ColumnReal(0))].push_back(
+                {SqlName(m_columns.ColumnText(1)), type});
+        }
+        struct Key {
+            std::string name, columns;
+        };
+        std::map<sqlite3_int64, std::vector<Key>> keys;
+        m_keys.Int(1, m_schema);
+        while (m_keys.Step()) {
+            std::vector<Key>& of = keys[static_cast<sqlite3_int64>(m_keys.ColumnReal(0))];
+            const std::string name = SqlName(m_keys.ColumnText(1));
+            if (of.empty() || of.back().name != name)
+                of.push_back({name, ""});
+            of.back().columns += (of.back().columns.empty() ? "" : ", ") + SqlName(m_keys.ColumnText(3));
+        }
+        char line[512];
+        m_tables.Int(1, m_schema);
+        while (m_tables.Step()) {
+            const sqlite3_int64 id = static_cast<sqlite3_int64>(m_tables.ColumnReal(0));
+            Begin(out);
+            std::snprintf(line, sizeof line, "CREATE TABLE %s.%s", SqlName(m_tables.ColumnText(2)).c_str(),
+                          SqlName(m_tables.ColumnText(1)).c_str());
+            Put(out, line);
+            const std::vector<Column>& of = columns[id];
+            const std::vector<Key>& tableKeys = keys[id];
+            for (std::size_t c = 0; c < of.size(); ++c) {
+                const bool last = c + 1 == of.size() && tableKeys.empty();
+                std::snprintf(line, sizeof line, "%s%-40s%s%s", c == 0 ? "   (" : "    ", of[c].name.c_str(),
+                              of[c].type.c_str(), last ? ")" : ",");
+                Put(out, line);
+            }
+            for (std::size_t k = 0; k < tableKeys.size(); ++k) {
+                std::snprintf(line, sizeof line, "    CONSTRAINT %s", tableKeys[k].name.c_str());
+                Put(out, line);
+                std::snprintf(line, sizeof line, "        PRIMARY KEY (%s)%s", tableKeys[k].columns.c_str(),
+                              k + 1 == tableKeys.size() ? ")" : ",");
+                Put(out, line);
+            }
+            std::snprintf(line, sizeof line, "    TABLESPACE %s", m_tables.ColumnText(3).c_str());
+            Put(out, line);
+            Put(out, "    STORAGE (");
+            std::snprintf(line, sizeof line, "        INITIAL %ld", static_cast<long>(m_tables.ColumnReal(4)));
+            Put(out, line);
+            std::snprintf(line, sizeof line, "        NEXT %ld);", static_cast<long>(m_tables.ColumnReal(5)));
+            Put(out, line);
+        }
+    }
+
+    void Indexes(FILE* out)
+    {
+        char line[512];
+        sqlite3_int64 current = -1;
+        std::string pending;
+        auto flush = [&] {
+            if (pending.empty())
+                return;
+            pending += ");";
+            Put(out, pending.c_str());
+            pending.clear();
+        };
+        m_indexes.Int(1, m_schema);
+        while (m_indexes.Step()) {
+            const sqlite3_int64 id = static_cast<sqlite3_int64>(m_indexes.ColumnReal(0));
+            const std::string column = SqlName(m_indexes.ColumnText(5)) + (m_indexes.ColumnReal(6) != 0 ? " DESC" : "");
+            if (id != current) {
+                flush();
+                current = id;
+                Begin(out);
+                const std::string owner = SqlName(m_indexes.ColumnText(2));
+                std::snprintf(line, sizeof line, "CREATE %sINDEX %s.%s", m_indexes.ColumnReal(4) != 0 ? "" : "UNIQUE ",
+                              owner.c_str(), SqlName(m_indexes.ColumnText(1)).c_str());
+                Put(out, line);
+                std::snprintf(line, sizeof line, "     ON %s.%s", owner.c_str(),
+                              SqlName(m_indexes.ColumnText(3)).c_str());
+                Put(out, line);
+                pending = "        (" + column;
+            } else {
+                pending += ",";
+                Put(out, pending.c_str());
+                pending = "         " + column;
+            }
+        }
+        flush();
+    }
+
+    BenchStmt m_tables, m_columns, m_keys, m_indexes;
+    long m_schema;
+    long m_lines = 0;
+    bool m_first = true;
+};
+
+// The statements of a definition file: its lines after the header (up to
+// the first blank line).
+std::vector<std::string> Statements(const std::vector<std::string>& lines)
+{
+    auto blank = std::find(lines.begin(), lines.end(), std::string());
+    return blank == lines.end() ? std::vector<std::string>() : std::vector<std::string>(blank + 1, lines.end());
+}
+
+void BM_RawExport(benchmark::State& state)
+{
+    const long id = Schema(state.range(0));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string file = Data().dir + "/raw.sql";
+    long lines = 0;
+    {
+        RawExport raw(db, id);
+        raw.Write(file);
+        if (Lines(file) != Statements(ExportedLines(id))) {
+            state.SkipWithError("the raw export differs from the export");
+        } else {
+            for (auto _ : state)
+                lines = raw.Write(file);
+        }
+    }
+    sqlite3_close(db);
+    state.counters["lines"] = static_cast<double>(lines);
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(lines.size()), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Export)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WritersOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export)->Apply(BenchSizes<10, 1000, 10000>)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_WritersOnly)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+BENCHMARK(BM_RawRows)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+BENCHMARK(BM_RawExport)
+    ->Apply(BenchSizes<10, 1000, 10000>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr long kSmall = 1000;
-constexpr long kLarge = 10000;
+const long kSmall = BenchScale(1000L, 10L);
+const long kLarge = BenchScale(10000L, 20L);
 
 // The names of statement i: tablespace TS<n> for even i, user U<n> on the
 // tablespace before it for odd i.
@@ -89,7 +89,7 @@ void BM_ObjectImport(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ObjectImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObjectImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void Ignore(void*, zepr_tree*) { }
 
@@ -138,7 +138,7 @@ void BM_RawImport(benchmark::State& state)
     sqlite3_close(repo);
     state.SetItemsProcessed(state.iterations() * statements);
 }
-BENCHMARK(BM_RawImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawImport)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 }  // namespace
 

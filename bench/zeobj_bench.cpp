@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kObjects = 100000;
+const int kObjects = BenchScale(100000, 100);
 
 BenchRepository& Data()
 {
@@ -244,10 +244,5 @@ int main(int argc, char** argv)
 {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

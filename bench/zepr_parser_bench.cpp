@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_main.h"
 #include "zefl_channel.h"
 #include "zepr_bench_grammar.h"
 #include "zepr_grammar.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kStatements = 100000;
+const int kStatements = BenchScale(100000, 100);
 
 struct Text {
     std::string text;
@@ -130,4 +131,4 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWindows = 100;
+const int kWindows = BenchScale(100, 1);
 const char* const kLibrary = ZERES_LIBRARY;
 const QString kPrefix = QStringLiteral(":/zeres");
 
@@ -96,11 +96,11 @@ void BM_SchemaPage(benchmark::State& state)
             }
         }
     }
-    state.SetLabel("100 windows");
+    state.SetLabel(std::to_string(kWindows) + " windows");
     // The parsed set stays cached for the process: the library stays loaded.
     (void)handle;
 }
-BENCHMARK(BM_SchemaPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SchemaPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
 }  // namespace
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kTables = 10000;
+const int kTables = BenchScale(10000, 10);
 const char* const kColumns[] = {"ORDER_ID", "CUSTOMER_ID", "ORDER_DATE", "STATUS"};
 const int kIndexColumns[2][3] = {{0, 1, 2}, {1, 2, 3}};
 
@@ -358,10 +358,5 @@ int main(int argc, char** argv)
 {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "cvn_dialect.h"
 #include "zemm_message.h"
 #include "zesm_sql.h"
@@ -73,7 +75,11 @@ struct Engine {
 
     Engine()
     {
-        sqlite3_open_v2(ZE_DEMO_DIR "/demo.db", &db, SQLITE_OPEN_READONLY, nullptr);
+        // A copy: even a reader leaves its journal files beside the build's
+        // instance, which others read at the same time.
+        const std::string copy = BenchTempDir("zesm_sql_bench_") + "/demo.db";
+        std::filesystem::copy_file(ZE_DEMO_DIR "/demo.db", copy);
+        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         const struct {
             const char* name;
             int args;
@@ -170,4 +176,4 @@ BENCHMARK(BM_ZesmFormat);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

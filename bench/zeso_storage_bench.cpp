@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "bench_sqlite.h"
 #include "zeco_target.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kSegments = 100000;
+const int kSegments = BenchScale(100000, 100);
 
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_TABLESPACES (TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, "
@@ -174,4 +175,4 @@ BENCHMARK(BM_RawCollectTablespace)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -41,8 +41,8 @@
 
 namespace {
 
-constexpr int kParameters = 5000;
-constexpr int kSamples = 100;
+const int kParameters = BenchScale(5000, 30);  // the demo instance has 25
+const int kSamples = BenchScale(100, 2);
 
 // Values bound by reference, as the object model binds its fields.
 class Values {
@@ -299,7 +299,7 @@ void BM_CollectParameters(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kParameters);
 }
-BENCHMARK(BM_CollectParameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CollectParameters)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // The same rows written by a raw engine loop: the target's parameters read
 // from its table, then per row the update that finds no row and the insert,
@@ -355,7 +355,7 @@ void BM_ParametersRaw(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kParameters);
 }
-BENCHMARK(BM_ParametersRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParametersRaw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // 100 samples of a duration collection of one instance, the last closing
 // it; items are the statistics rows stored (99 difference rows and 100
@@ -384,7 +384,7 @@ void BM_CollectStatistics(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (2 * kSamples - 1));
 }
-BENCHMARK(BM_CollectStatistics)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CollectStatistics)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // The same rows written by a raw engine loop, per sample: the target's
 // figures read from its tables (the stored counters of the statistics
@@ -484,7 +484,7 @@ void BM_StatisticsRaw(benchmark::State& state)
     benchmark::DoNotOptimize(figures);
     state.SetItemsProcessed(state.iterations() * (2 * kSamples - 1));
 }
-BENCHMARK(BM_StatisticsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StatisticsRaw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 }  // namespace
 
@@ -495,8 +495,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRunSpecified();
     g_fixture.reset();
-    return 0;
+    return status;
 }

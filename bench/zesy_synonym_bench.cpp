@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "bench_sqlite.h"
 #include "zeco_target.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kSynonyms = 20000;
+const int kSynonyms = BenchScale(20000, 20);
 
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_SYNONYMS (OWNER VARCHAR2(30), SYNONYM_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
@@ -135,4 +136,4 @@ BENCHMARK(BM_RawCollectSynonyms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

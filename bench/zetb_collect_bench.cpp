@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "bench_sqlite.h"
 #include "zeco_target.h"
@@ -43,11 +44,16 @@ int Tables()
 {
     static const int n = [] {
         const char* s = std::getenv("ZETB_TABLES");
-        return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : 10000;
+        return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : BenchScale(10000, 5);
     }();
     return n;
 }
 
+// The dictionary tables with the indexes a real dictionary looks them up
+// by: each object by its name, and a table's indexes by the table in name
+// order (the per-table listings read them so: without the name in that
+// index the engine walks every index of the owner for each table, and the
+// collection and its reference grow with the square of the tables).
 const char* const kTargetScript =
     "CREATE TABLE SYS.DBA_OBJECTS (OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(15));\n"
     "CREATE INDEX SYS.DBA_OBJECTS_NAME ON SYS.DBA_OBJECTS (OWNER, OBJECT_NAME);\n"
@@ -75,9 +81,10 @@ const char* const kTargetScript =
     "NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS "
     "NUMBER);\n"
     "CREATE INDEX SYS.DBA_INDEXES_NAME ON SYS.DBA_INDEXES (OWNER, INDEX_NAME);\n"
-    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME);\n"
+    "CREATE INDEX SYS.DBA_INDEXES_TABLE ON SYS.DBA_INDEXES (OWNER, TABLE_NAME, INDEX_NAME);\n"
     "CREATE TABLE SYS.DBA_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER "
-    "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER);\n"
+    "VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER, DESCEND "
+    "VARCHAR2(4));\n"
     "CREATE INDEX SYS.DBA_IND_COLUMNS_NAME ON SYS.DBA_IND_COLUMNS (INDEX_OWNER, INDEX_NAME);\n";
 
 std::string TableName(int t)
@@ -118,7 +125,7 @@ struct Data {
             BenchStmt index(db,
                             "INSERT INTO DBA_INDEXES VALUES ('APP', ?1, 'APP', ?2, 'TABLE', ?3, 2, 255, 10, 100, "
                             "'USERS', 20480, 20480, 1, 121, 50, 1, 1)");
-            BenchStmt indexColumn(db, "INSERT INTO DBA_IND_COLUMNS VALUES ('APP', ?1, 'APP', ?2, ?3, 1)");
+            BenchStmt indexColumn(db, "INSERT INTO DBA_IND_COLUMNS VALUES ('APP', ?1, 'APP', ?2, ?3, 1, 'ASC')");
             for (int t = 0; t < Tables(); ++t) {
                 const std::string name = TableName(t);
                 object.Text(1, name).Run();
@@ -261,7 +268,8 @@ struct Raw {
                 "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
                 "PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"),
           indexColumns(dict,
-                       "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH FROM DBA_IND_COLUMNS A, DBA_TAB_COLUMNS B "
+                       "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM DBA_IND_COLUMNS A, "
+                       "DBA_TAB_COLUMNS B "
                        "WHERE A.INDEX_OWNER = ?1 AND A.INDEX_NAME = ?2 AND A.TABLE_OWNER = ?1 AND A.TABLE_NAME = ?3 "
                        "AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND B.COLUMN_NAME = "
                        "A.COLUMN_NAME ORDER BY A.COLUMN_POSITION"),
@@ -576,4 +584,4 @@ BENCHMARK(BM_RawSchemaCollectDelete)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

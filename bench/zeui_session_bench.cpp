@@ -149,10 +149,7 @@ BENCHMARK(BM_OpenDialog200Sessions)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/zeui_session_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    g_dir = pattern;
+    g_dir = BenchTempDir("zeui_session_bench_");
     fs::copy(ZESHELL_ROAD, g_dir + "/demo", fs::copy_options::recursive);
     ::chmod((g_dir + "/demo").c_str(), 0700);
     setenv("CVN_SERVICES", (g_dir + "/demo/services").c_str(), 1);

@@ -98,10 +98,7 @@ BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // A private copy of the demo setting the tests use.
-    char pattern[] = "/tmp/zeui_start_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const std::string dir = pattern;
+    const std::string dir = BenchTempDir("zeui_start_bench_");
     fs::copy(ZESHELL_DEMO, dir + "/demo", fs::copy_options::recursive);
     ::chmod((dir + "/demo").c_str(), 0700);
     setenv("CVN_SERVICES", (dir + "/demo/services").c_str(), 1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeme_blockcache.h"
@@ -228,4 +229,4 @@ BENCHMARK(BM_OperatorNewItems)->Arg(10000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "zewk_objects.h"
 
 namespace {
 
-constexpr int kRequests = 100000;
+const int kRequests = BenchScale(100000, 100);
 
 const std::string& Statement()
 {
@@ -90,4 +91,4 @@ BENCHMARK(BM_SnprintfRequests)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

@@ -8,12 +8,13 @@
 
 #include <cstdlib>
 
+#include "bench_main.h"
 #include "bench_repository.h"
 #include "zewk_stats.h"
 
 namespace {
 
-constexpr long kRows = 10000;
+const long kRows = BenchScale(10000L, 10L);
 
 BenchRepository& Repository()
 {
@@ -105,4 +106,4 @@ BENCHMARK(BM_RawInsertSelect);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

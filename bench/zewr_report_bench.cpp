@@ -12,12 +12,13 @@
 #include <iterator>
 #include <string>
 
+#include "bench_main.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
 namespace {
 
-constexpr long kPages = 10000;
+const long kPages = BenchScale(10000L, 10L);
 constexpr zewr_style_name_t kRow = 1;
 
 std::string Scratch_file(const char* name)
@@ -116,4 +117,4 @@ BENCHMARK(BM_RawFwriteSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZE_BENCH_MAIN()

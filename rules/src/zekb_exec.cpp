@@ -84,6 +84,9 @@ using zekb::Wrap_in_place;
 // ---------------------------------------------------------------------------
 // Constants of literal leaves
 
+// How many outermost Execute calls are under way (0: no statement runs).
+int zekb::g_execute_depth = 0;
+
 namespace {
 
 // One slot per literal leaf seen lately. A leaf released and another made at
@@ -111,7 +114,7 @@ std::size_t g_constant_slots_used = kConstantSlots;
 ZEKB_Var_c* g_retired_constants[kConstantSlots];
 std::size_t g_retired_count = 0;
 uint64_t g_constant_generation = 1;
-int g_execute_depth = 0;
+using zekb::g_execute_depth;
 
 void Free_retired_constants()
 {

@@ -232,6 +232,10 @@ ZEKB_Var_c* Constant(const zepr_tree* leaf);
 // that literals share slots; for tests of sharing.
 void Limit_constant_slots(std::size_t slots);
 
+// How many outermost ZEKB_Engine::Execute calls are under way: 0 while no
+// statement runs (then Execute starts one, freeing the retired constants).
+extern int g_execute_depth;
+
 // The value of node for a consumer that only reads it, to be held: a
 // literal's constant, a referenced variable, or the value the node computes
 // (without the detour over the operand stack for the frequent kinds).

@@ -8,6 +8,8 @@
 // statement, filled at loading. A statement without an entry (one typed at a
 // front end, or one nested in a BEFORE or AFTER INFERENCE subclause) reads
 // them from its own children.
+#include <optional>
+
 #include "zekb_control.h"
 #include "zekb_depend.h"
 #include "zekb_engine.h"
@@ -94,21 +96,35 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
 {
     // The rule this statement named when the rule table was last as it is
     // now, kept as for calls; else its name, taken before the subclause runs.
+    // (The name is made only when it is taken: mostly the kept rule serves.)
     zepr_tree* callee = statement->Child(0);
-    ZEST_String name;
+    std::optional<ZEST_String> name;
+    auto take_name = [&]() -> const ZEST_String& {
+        if (!name) {
+            name.emplace();
+            Extract_rule_name(*name, callee);
+        }
+        return *name;
+    };
     rule* r = Known_callee(callee);
     if (!r)
-        Extract_rule_name(name, callee);
-    if (const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement))
+        take_name();
+    // While the rule table stays, so do the running rule's dependency
+    // entries and the rule kept for the callee: both are found once.
+    const unsigned long before_epoch = zekb::g_state.m_rules_epoch;
+    const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement);
+    if (entry)
         Run_clause(entry->before);
     else
         Run_subclause(statement, ZEKB_OP_BEFORE_INFERENCE);
+    const bool table_changed = zekb::g_state.m_rules_epoch != before_epoch;
 
     char mask = 0;
     zepr_tree* on_match = nullptr;
     zepr_tree* on_nomatch = nullptr;
     zepr_tree* after = nullptr;
-    const zekb_depends_s* entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement);
+    if (table_changed)
+        entry = Depends_entry(zekb::g_state.m_rule_in_progress, statement);
     if (entry) {
         mask = entry->status_mask;
         on_match = entry->on_match;
@@ -122,15 +138,16 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         after = ZEPR_TreeOps::Find_opcode(statement, ZEKB_OP_AFTER_INFERENCE);
     }
 
-    if (r && !Known_callee(callee)) {
+    if (r && table_changed && !Known_callee(callee)) {
         // The subclause changed the rule table: a kept name is a plain one.
         r = nullptr;
-        Extract_rule_name(name, callee);
+        name.reset();
+        take_name();
     }
     if (!r) {
-        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, *name));
         if (!r)
-            zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, name, zekb::Rule_name());
+            zekb::Fail(ZEKB_MSG_DEPENDENCY_NOT_LOADED, *name, zekb::Rule_name());
         Keep_callee(callee, r);
     }
     if (r->active_calls != 0)
@@ -145,11 +162,8 @@ void ZEKB_Engine::Depends_on_rule(zepr_tree* statement)
         Execute_buffer(text);
     }
     // The call may have dropped the rule.
-    if (zekb::g_state.m_rules_epoch != rules_epoch) {
-        if (name.IsEmpty())
-            Extract_rule_name(name, callee);
-        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, name));
-    }
+    if (zekb::g_state.m_rules_epoch != rules_epoch)
+        r = static_cast<rule*>(zekb::g_state.m_rules->Find(0, 0, take_name()));
     const long status = r ? r->status : 0;
 
     Run_clause(after);

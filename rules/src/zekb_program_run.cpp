@@ -32,6 +32,7 @@ struct zekb::Program_access {
     {
         ZEKB_Engine::Enter_call(node, r, args, count, step);
     }
+    static void Depends_on_rule(zepr_tree* statement) { ZEKB_Engine::Depends_on_rule(statement); }
 };
 
 namespace zekb {
@@ -721,6 +722,17 @@ void Run_walk(Code& c)
     ZEKB_Engine::Execute(c.node);
 }
 
+// DEPENDS ON RULE: what the tree walk's Execute does with the node while a
+// statement runs (Execute_node hands it to Depends_on_rule), without the two
+// dispatches.
+void Run_depends(Code& c)
+{
+    if (g_execute_depth == 0) [[unlikely]]
+        ZEKB_Engine::Execute(c.node);
+    else
+        Access::Depends_on_rule(c.node);
+}
+
 void Run_list(Code& c)
 {
     if (g_state.m_ctrl_c_pressed) {
@@ -1140,6 +1152,12 @@ void Bind_statement(Code& c)
             return;
         }
         break;
+    case ZEKB_OP_DEPENDS_ON_RULE:
+        // Its subclauses run through the tree walk.
+        c.run = Run_depends;
+        c.child = nullptr;
+        c.count = 0;
+        return;
     default: break;
     }
     c.run = Run_walk;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -17,8 +18,15 @@
 #include "zewk_kwf_writer.h"
 #include "zewk_stats.h"
 
+class ZEDB_Statement;
+class ZESM_Sql;
+class ZEUI_Attribute;
+
 // Modification-word bit: the export writes every object's user rules.
 constexpr unsigned long ZEWK_MOD_EXPORT_RULES = 0x80;
+// Modification-word bit: a request whose statement does not parse or does
+// not fit the schema is not stored (strict checking).
+constexpr unsigned long ZEWK_MOD_STRICT = 0x8000;
 
 // What Import reads (0: nothing).
 enum zewk_import_t : long {
@@ -90,9 +98,34 @@ public:
     ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(1); }
     ZEST_String* Addr_UDR_file() { return AddrStrAttr(6); }
 
+    // The state of the export or KWF import in progress, for the process:
+    // the progress interval, the requests handled, the collapse settings of
+    // the import, whether a kept statement had an error, the statements
+    // with syntax errors. Each setter returns the value set.
+    static long Wip() { return s_wip; }
+    static long Wip(long v) { return s_wip = v; }
+    static long Req_count() { return s_req_count; }
+    static long Req_count(long v) { return s_req_count = v; }
+    static long Inc_req_count() { return ++s_req_count; }
+    static long Collapse_transactions() { return s_collapse_transactions; }
+    static long Collapse_transactions(long v) { return s_collapse_transactions = v; }
+    static long Collapse_requests() { return s_collapse_requests; }
+    static long Collapse_requests(long v) { return s_collapse_requests = v; }
+    static long Invalid() { return s_invalid; }
+    static long Invalid(long v) { return s_invalid = v; }
+    static long Syntax_error_count() { return s_syntax_errors; }
+    static long Syntax_error_count(long v) { return s_syntax_errors = v; }
+    static long Inc_syntax_error_count() { return ++s_syntax_errors; }
+
 private:
     long m_import_type = ZEWK_IMPORT_NONE;
     long m_flags = 0;
+    static inline long s_wip = 1;
+    static inline long s_req_count = 0;
+    static inline long s_collapse_transactions = 0;
+    static inline long s_collapse_requests = 0;
+    static inline long s_invalid = 0;
+    static inline long s_syntax_errors = 0;
 };
 
 // An application: kind 701, names of at most 30 characters; Importance
@@ -131,6 +164,41 @@ public:
     ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
     ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
     ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(3); }
+
+    // ---- Storage and collapse (zewk_transaction.cpp).
+    // Loads the program Id (7053 when missing).
+    void Select();
+    // Stores the program; with modification bit 0x1 an existing program of
+    // that name is deleted first with everything below it (else 7058).
+    void Insert();
+    // Deletes the program with its transactions and everything below them;
+    // show not 0 shows 9054 with the qualified name first (a cancel there
+    // deletes nothing).
+    void Delete(long show) override;
+    // Every program under Parent, each with Delete.
+    void DeleteByParent(long show) override;
+    // Merges the program's equal transactions (the same statements in the
+    // same order, after each transaction's own request collapse) into the
+    // first, deletes the others and writes what the merges changed: the
+    // kept transaction's row and statistics and its requests whose figures
+    // grew.
+    void Collapse();
+    // Appends a ZEWK_ProgramId (owned) for every program of parent, by name.
+    static void Load_prog_ids(ZEVA_Int parent, ZELI_List& ids);
+    // ---- Property page (zewk_attributes.cpp): the header, importance
+    // (9056, 0..9999), frequency (9057, 0..2,000,000,000), the cycle (9055,
+    // a drop-down list of LoadCycleTypes: hour 1, shift 7, day 2, week 3,
+    // month 4, quarter 5, year 6, none 0 labelled 9058-9065).
+    void AttributesOnEdit(long adding) override;
+    static void LoadCycleTypes(ZEUI_Attribute* attribute);
+    void AddFromUI() override { Insert(); }
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    static long HasContainers() { return 1; }
+    static void Containers(long* kinds) { LoadObjectList(kinds, {ZE_K_OBJ_TRANSACTION}); }
+    static void RulesCategories(long* kinds)
+    {
+        LoadObjectList(kinds, {9998, ZE_K_OBJ_PROGRAM, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST});
+    }
 };
 
 // A transaction: kind 703, names of at most 30 characters; Importance
@@ -182,6 +250,40 @@ public:
     long Req_count(long v) { return m_req_count = v; }
     long Tune() const { return m_tune; }
     long Tune(long v) { return m_tune = v; }
+
+    // ---- Storage and collapse (zewk_transaction.cpp).
+    // Stores the row and, when defined, the statistics; with modification
+    // bit 0x1 an existing transaction of that name is deleted first (else
+    // 7058).
+    void Insert();
+    // Rewrites the row and, when defined, the statistics row.
+    void Update();
+    // Deletes the transaction with its requests (view requests included),
+    // their statements and statistics, its own statistics and its row;
+    // progress not 0 shows 9066 with the qualified name.
+    void Delete(long progress) override;
+    // Every transaction under Parent, each with Delete.
+    void DeleteByParent(long progress) override;
+    // Loads the transaction Id with its statistics (7053 when missing).
+    void Select();
+    // Merges the transaction's requests with equal hash and cache address
+    // into the first (view requests are left alone), deletes the others
+    // and writes the merged ones (Write_collapsed). keep 0 frees the list;
+    // else Req_list holds the remaining requests for the caller.
+    void Collapse(long keep);
+    // Appends a ZEWK_TransactionId (owned) for every transaction of the
+    // program, by id.
+    static void Load_trans_ids(ZEVA_Int program, ZELI_List& ids);
+    // The header, importance (9067) and frequency (9068); the trace fields
+    // (9071-9073, read-only) when Txn_stats_defined; the statistics from a
+    // new display record (9074-9089, then 9069 and 9070, read-only) when
+    // Stats_defined is 1.
+    void AttributesOnEdit(long adding) override;
+    void AddFromUI() override { Insert(); }
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    static long HasContainers() { return 1; }
+    static void Containers(long* kinds) { LoadObjectList(kinds, {ZE_K_OBJ_REQUEST}); }
+    static void RulesCategories(long* kinds) { LoadObjectList(kinds, {9998, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST}); }
 
     // The statistics display record (null when none was made).
     zewk_stats_display_t* Stats_display() const { return m_display.get(); }
@@ -323,7 +425,87 @@ public:
     // Frees the old display record and makes a new one from Req_stats.
     zewk_stats_display_t* Make_stats_display();
 
+    // ---- Storage (zewk_request.cpp). Select, Insert, Update and Delete
+    // each run in one repository transaction of their own, which joins the
+    // caller's.
+    // Loads the request Id: its object row and ZE_REQUEST row (Tune and the
+    // absolutes; without that row they stay); with modification bit 0x4000
+    // also its statistics and its statement text, laid out at margins 0 and
+    // 60 with "\r\n" when reformat is not 0 (a text that no longer parses is
+    // kept as stored, nothing of the attempt stays pending). A missing
+    // object row: 7053.
+    void Select(long reformat);
+    // Stores the request (an importance of 0 becomes 5): its statement
+    // parsed as a request's text and validated with the request's qualified
+    // name as its path, then stored by reference count (with Hash_valid the
+    // request's hash and cache address handed over), its object row, its
+    // ZE_REQUEST row (the absolutes equal importance and frequency), its
+    // statistics and a view request for every view the statement reads. A
+    // statement that fails: stored all the same with status bit 0x1, the
+    // application marked invalid, ZEWK_Workload::Invalid 1, the failure's
+    // messages pending and warning 7092; with modification bit 0x8000
+    // nothing is stored, the failure's messages are dropped, warning 7092.
+    // A strict request whose view request fails is removed again (7092).
+    void Insert();
+    // Rewrites the request: statistics replaced, view requests deleted, the
+    // old statement released and the text checked and stored again (status
+    // bit 0x1 cleared or set), view requests made again from 01, the rows
+    // rewritten. A failing text throws its warning only when report is not
+    // 0. A view request alone (without bit 0x100): 7067, nothing changed.
+    void Update(long report);
+    // Deletes the request with its view requests and theirs (to any depth),
+    // its statistics, its statement reference, its object row and user
+    // rules and its ZE_REQUEST row; progress not 0 shows message 9095 with
+    // the qualified name. A view request alone (without bit 0x100): 7067.
+    void Delete(long progress) override;
+    void DeleteByParent(long progress) override { ZEOB_Base::DeleteByParent(progress); }
+    // From the property page: the edited text, the session from the
+    // parent's ancestry, then Insert; Update(1) (nothing for a view
+    // request).
+    void AddFromUI() override;
+    void UpdateFromUI() override;
+    // Appends a ZEWK_RequestId (owned) for every request of the transaction,
+    // by id.
+    static void Load_req_ids(ZEVA_Int transaction, ZELI_List& ids);
+    // The tuning session above the request: the parent of its application.
+    // A missing row on the way, or no application within ten levels: 7053
+    // (ZEEX_Warning).
+    long Select_tune_id();
+    // Writes Abs_imp and Abs_freq to the ZE_REQUEST row.
+    void Update_absolutes();
+    // The header, importance (9100), frequency (9101) (read-only for a view
+    // request), the view flag (9102), the name it was made for (9103, view
+    // requests), the statement text (9104, editable in a text field); the
+    // trace fields (9123-9132) when Req_stats_defined; the statistics from a
+    // new display record (9105, 9106, 9109-9122, then 9107 and 9108) when
+    // Stats_defined is 1. The read-only ones have flag 1.
+    void AttributesOnEdit(long adding) override;
+    // Writes what a collapse changed: the object row, the ZE_REQUEST row
+    // (importance, frequency and the absolutes set to them) and, when
+    // defined, the statistics row.
+    void Write_collapsed();
+    static long HasContainers() { return 0; }
+    static void Containers(long* kinds) { kinds[0] = 0; }
+    static void RulesCategories(long* kinds) { LoadObjectList(kinds, {9998, ZE_K_OBJ_REQUEST}); }
+
 private:
+    friend void zewk_merge_req(ZEWK_Request*, ZELI_List*);
+    // Parses the text as a request's and validates it (the views it reads
+    // into views).
+    void Check_statement(ZESM_Sql& sql, ZELI_List& views);
+    // Stores the statement and takes back its id, hash and cache address.
+    void Write_statement(ZESM_Sql& sql, bool hand_over);
+    // Status bit 0x1 written, the application marked, the workload invalid.
+    void Invalidate();
+    // One view request per view id of views (a view that fails is
+    // skipped, but for a strict request's 7092).
+    void Commit_deferred(ZELI_List& views);
+    // Gives request the first free name ZE$VIEW_nn_<base> in the
+    // transaction; the base is this request's name, or for a view request
+    // the part after its own ZE$VIEW_nn_.
+    void Format_view(long view, ZEWK_Request& request);
+    // Deletes the view requests made for this request, to any depth.
+    void Delete_views(long progress);
     stats_struct m_stats;
     ZEST_String m_stmt;
     ZEST_String m_stmt_edit;
@@ -337,6 +519,29 @@ private:
     ZEVA_Int m_tune{0};
     ZEWK_Uncopied<zewk_stats_display_t> m_display;
 };
+
+// ---- Merging and the walks of the tree (zewk_request.cpp,
+// zewk_transaction.cpp).
+// Folds request into the first element of list with the same hash and
+// cache address (it needs a statement): the element's frequency becomes
+// the sum, its importance the larger, its statistics combined, Modified
+// set, the request's Duplicate set. Else the request is appended
+// (Duplicate 0).
+void zewk_merge_req(ZEWK_Request* request, ZELI_List* list);
+// Folds transaction into the first element of list with as many requests
+// and the same statement at every position: frequency summed, importance
+// the larger, statistics combined, each of its requests given the larger
+// importance and frequency of the pair (Modified set on those that grew);
+// the transaction's requests are freed and its Duplicate set. Else it is
+// appended (Duplicate 0).
+void zewk_merge_trans(ZEWK_Transaction* transaction, ZELI_List* list);
+// The ids of the objects of type under parent, by id (or by what
+// statement orders, with the same two binds), read completely first.
+std::vector<long> zewk_child_ids(long parent, ze_type_t type, const ZEDB_Statement* statement = nullptr);
+// Deletes every object of object's type under parent through object's
+// Delete(progress), with modification bit 0x100 set meanwhile, over the
+// ids read first; commits every commit_interval objects.
+void zewk_delete_children(long parent, ZEOB_Base& object, long progress);
 
 // ---- The KWF writer: one statement per object, in the layout of the
 // workload definition language, through the report writer. update not 0

@@ -4,5 +4,5 @@
 
 TEST(WorkloadMessageIds, EveryNamedIdHasATextAndOneName)
 {
-    ze_expect_message_ids(ZE_INCLUDE_DIR "/zewk_msgids.h", 3);
+    ze_expect_message_ids(ZE_INCLUDE_DIR "/zewk_msgids.h", 8);
 }

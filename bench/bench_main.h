@@ -1,0 +1,187 @@
+// What every benchmark program shares: the smoke run, scratch directories
+// that are removed however the program ends, and a main that fails when a
+// benchmark reports an error.
+//
+// Smoke run: with ZE_BENCH_SMOKE=1 in the environment (the ctest tests
+// BenchSmoke.<program>, label "bench", set it) every benchmark runs its
+// smallest input once. It shows only that the program still runs, measures
+// what it should and removes what it makes; its figures mean nothing.
+// ZE_BENCH_SMOKE=abort also ends the program with SIGABRT once the
+// benchmarks have run, before any destructor, to show that the scratch goes
+// on that way too.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline bool BenchSmoke()
+{
+    static const bool smoke = [] {
+        const char* setting = std::getenv("ZE_BENCH_SMOKE");
+        return setting != nullptr && *setting != '\0' && std::strcmp(setting, "0") != 0;
+    }();
+    return smoke;
+}
+
+// The full figure, or the smoke run's.
+template <typename T>
+T BenchScale(T full, T smoke)
+{
+    return BenchSmoke() ? smoke : full;
+}
+
+// A benchmark's fixed iteration count: one in the smoke run.
+inline int BenchIterations(int full)
+{
+    return BenchSmoke() ? 1 : full;
+}
+
+// A benchmark's own minimum time: next to none in the smoke run.
+inline double BenchMinTime(double full)
+{
+    return BenchSmoke() ? 1e-9 : full;
+}
+
+// For Apply: the benchmark's arguments Full..., or in the smoke run Smoke
+// alone.
+template <long Smoke, long... Full>
+void BenchSizes(benchmark::internal::Benchmark* b)
+{
+    if (BenchSmoke())
+        b->Arg(Smoke);
+    else
+        (b->Arg(Full), ...);
+}
+
+namespace bench_scratch {
+
+// The directories to remove, kept where a signal handler can read them
+// without allocating.
+constexpr int kMax = 16;
+inline char g_paths[kMax][4096];
+inline volatile sig_atomic_t g_count = 0;
+
+inline void RemoveAll() noexcept
+{
+    for (int i = 0; i < g_count; ++i) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_paths[i], ec);
+    }
+}
+
+// On a fatal or ending signal: rm -rf each directory in a child (fork and
+// exec allocate nothing in this process, whatever state its heap is in),
+// then the signal's own action.
+inline void OnSignal(int sig)
+{
+    for (int i = 0; i < g_count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/rm", "rm", "-rf", "--", g_paths[i], static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+inline void Register(const std::string& path)
+{
+    static const bool installed = [] {
+        std::atexit(RemoveAll);
+        struct sigaction action { };
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            sigaction(sig, &action, nullptr);
+        return true;
+    }();
+    (void)installed;
+    if (g_count >= kMax || path.size() >= sizeof g_paths[0]) {
+        std::fprintf(stderr, "too many scratch directories\n");
+        std::abort();
+    }
+    std::memcpy(g_paths[g_count], path.c_str(), path.size() + 1);
+    g_count = g_count + 1;
+}
+
+}  // namespace bench_scratch
+
+// Makes a private directory "<prefix>XXXXXX" in $TMPDIR (else in `base`)
+// and returns its path. It is removed at exit, on a fatal signal and on
+// SIGINT/SIGTERM, whether or not its owner's destructor ran.
+inline std::string BenchTempDir(const char* prefix, const char* base = "/tmp")
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : base) + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    bench_scratch::Register(tmpl);
+    return tmpl;
+}
+
+// The console reporter, remembering whether a benchmark reported an error.
+class BenchErrorReporter : public benchmark::ConsoleReporter {
+public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.error_occurred) {
+                m_failed = true;
+                std::fprintf(stderr, "benchmark %s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+            }
+        benchmark::ConsoleReporter::ReportRuns(runs);
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+};
+
+// Runs the registered benchmarks (after benchmark::Initialize); the status
+// main answers. In the smoke run a benchmark's error fails the program.
+inline int BenchRunSpecified()
+{
+    int status = 0;
+    if (BenchSmoke()) {
+        BenchErrorReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        status = reporter.Failed() ? 1 : 0;
+        if (std::strcmp(std::getenv("ZE_BENCH_SMOKE"), "abort") == 0)
+            std::abort();
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return status;
+}
+
+inline int BenchMain(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    return BenchRunSpecified();
+}
+
+// BENCHMARK_MAIN with the smoke run's error status.
+#define ZE_BENCH_MAIN()                                                                                                \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        return BenchMain(argc, argv);                                                                                  \
+    }
