@@ -206,7 +206,7 @@ public:
         : m_tables(db,
                    "SELECT O.ZE_ID, O.ZE_NAME, O.ZE_STR_ATTR_02, S.ZE_STR_ATTR_01, S.ZE_NUM_ATTR_06, S.ZE_NUM_ATTR_07 "
                    "FROM ZE_OBJECT O JOIN ZE_TABLE T ON T.ZE_TABLE = O.ZE_ID LEFT JOIN ZE_OBJECT S ON S.ZE_ID = "
-                   "T.ZE_NUM_08 WHERE O.ZE_PARENT = ?1 AND O.ZE_TYPE = 401 ORDER BY O.ZE_POSITION, O.ZE_ID"),
+                   "T.ZE_NUM_08 WHERE O.ZE_PARENT = ?1 AND O.ZE_TYPE = 401 ORDER BY O.ZE_NAME"),
           m_columns(db,
                     "SELECT C.ZE_PARENT, C.ZE_NAME, C.ZE_NUM_ATTR_04, C.ZE_NUM_ATTR_05, C.ZE_NUM_ATTR_10, "
                     "C.ZE_NUM_ATTR_11 FROM ZE_OBJECT C JOIN ZE_COLUMN K ON K.ZE_COLUMN = C.ZE_ID WHERE C.ZE_PARENT IN "
@@ -220,7 +220,7 @@ public:
                     "SELECT I.ZE_INDEX, I.ZE_NAME, I.ZE_TABLE_LSCHEMA_NAME, I.ZE_TABLE_NAME, I.ZE_DUPLICATES, "
                     "C.ZE_COLUMN_NAME, C.ZE_DESCENDING FROM ZE_OBJECT O JOIN ZE_INDEX I ON I.ZE_INDEX = O.ZE_ID JOIN "
                     "ZE_INDEX_COLUMN C ON C.ZE_INDEX = I.ZE_INDEX WHERE O.ZE_PARENT = ?1 AND O.ZE_TYPE = 408 ORDER "
-                    "BY O.ZE_POSITION, O.ZE_ID, C.ZE_POSITION"),
+                    "BY O.ZE_NAME, C.ZE_POSITION"),
           m_schema(schema)
     { }
 

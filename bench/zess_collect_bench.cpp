@@ -6,7 +6,7 @@
 // instance whose V$PARAMETER holds the 5,000 parameters.
 //
 // Each collection runs against a raw engine loop in the same run that reads
-// the same figures from the target's tables and writes the same rows into
+// the same figures from the target's views and writes the same rows into
 // the repository with prepared statements (no layer, no records, no
 // messages). The ratio collection time / raw time is what the suite's
 // layers cost over the engine. The fixture's directory is removed when the
@@ -140,6 +140,18 @@ struct Raw {
     {
         repository = Open(Data().dir + "/bench.db");
         target = Open(Data().dir + "/demo.db");
+        // The instance's views call the layer's functions: the database a
+        // view lives in (here always the connection's own) and the reading
+        // session's activity not yet added to V$SYSSTAT (a raw reader has
+        // none). They answer what the layer answers, for the cost of a call.
+        sqlite3_create_function_v2(
+            target, "cvn_schema", 1, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_text(ctx, "main", 4, SQLITE_STATIC); },
+            nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(
+            target, "cvn_session_stat", 2, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int64(ctx, 0); }, nullptr, nullptr,
+            nullptr);
     }
     ~Raw()
     {
@@ -387,8 +399,9 @@ void BM_CollectStatistics(benchmark::State& state)
 BENCHMARK(BM_CollectStatistics)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // The same rows written by a raw engine loop, per sample: the target's
-// figures read from its tables (the stored counters of the statistics
-// view), the begin row read and replaced, a difference row and the sort
+// figures read from the views the collection reads (V$SYSSTAT, V$STATNAME
+// with the layer's functions answered as the layer answers them for this
+// session), the begin row read and replaced, a difference row and the sort
 // rows, every column of each row bound.
 void BM_StatisticsRaw(benchmark::State& state)
 {
@@ -397,27 +410,27 @@ void BM_StatisticsRaw(benchmark::State& state)
         "SELECT AVG(SHARABLE_MEM) FROM \"V$DB_OBJECT_CACHE\"",
         "SELECT MAX(SEGMENT_SIZE), AVG(SEGMENT_SIZE), AVG(SEGMENT_SIZE * SEGMENT_SIZE) FROM \"V$ZEPOOLSEGS\"",
         "SELECT VALUE FROM \"V$INSTANCE\" WHERE KEY = 'STARTUP TIME - JULIAN'",
-        "SELECT MAX(S.VALUE) FROM \"V$SESSTAT\" S, CVN_SYSSTAT N WHERE S.\"STATISTIC#\" = N.\"STATISTIC#\" AND "
+        "SELECT MAX(S.VALUE) FROM \"V$SESSTAT\" S, \"V$STATNAME\" N WHERE S.\"STATISTIC#\" = N.\"STATISTIC#\" AND "
         "N.NAME = 'opened cursors current'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'table scan blocks gotten'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'table scan rows gotten'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'table fetch by rowid'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'table scans (long tables)'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'table scans (short tables)'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'table scan blocks gotten'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'table scan rows gotten'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'table fetch by rowid'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'table scans (long tables)'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'table scans (short tables)'",
         "SELECT SUM(PINS), SUM(RELOADS) FROM \"V$LIBRARYCACHE\"",
         "SELECT REQUEST_FAILURES, LAST_FAILURE_SIZE, REQUESTS, REQUEST_MISSES, LAST_MISS_SIZE, MAX_FREE_SIZE, "
         "USED_COUNT, FREE_SPACE, USED_SPACE FROM \"V$SHARED_POOL_RESERVED\"",
         "SELECT SESSIONS_CURRENT, SESSIONS_HIGHWATER FROM \"V$LICENSE\"",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'physical reads'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'db block gets'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'consistent gets'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'physical reads'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'db block gets'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'consistent gets'",
         "SELECT COUNT(*) FROM \"V$SHARED_SERVER\"",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'redo buffer allocation retries'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'sorts (memory)'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'sorts (disk)'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'redo entries'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'summed dirty queue length'",
-        "SELECT VALUE FROM CVN_SYSSTAT WHERE NAME = 'write requests'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'redo buffer allocation retries'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'sorts (memory)'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'sorts (disk)'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'redo entries'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'summed dirty queue length'",
+        "SELECT VALUE FROM \"V$SYSSTAT\" WHERE NAME = 'write requests'",
         "SELECT COUNT(*) FROM \"V$SESSION\" WHERE STATUS = 'ACTIVE' AND COMMAND > 0",
         "SELECT SUM(BYTES) FROM \"V$SGASTAT\"",
         "SELECT SUM(BYTES) FROM \"V$SGASTAT\" WHERE NAME LIKE 'kxfp%'  AND NAME NOT LIKE '%stats'",

@@ -95,6 +95,14 @@ private:
 // maps to (zemm_errno_to_message) with that file's name, ZEEX_FileError
 // with the same status. Returns target.
 ZEST_String& zefl_copy_file(ZEST_String& target, const ZEST_String& source, int32_t append);
+// Opens path for reading an input file (a definition, rule, workload or
+// session file): the open never waits (a FIFO without a writer, a device),
+// and the opened descriptor must be a regular file, else message 7194 with
+// the name and ZEEX_FileError 7194 (a FIFO, device, directory or socket is
+// never read, so an import cannot hang holding the repository). A file that
+// cannot be opened: the mapped message with the name, ZEEX_FileError. The
+// stream reads as usual (blocking); the caller closes it.
+FILE* zefl_open_input(const ZEST_String& path);
 // The file's size in bytes. A file that cannot be examined: the mapped
 // message with the name, ZEEX_FileError.
 uint64_t zefl_file_size(const ZEST_String& name);

@@ -619,9 +619,7 @@ void ZEFL_File_Channel::Open()
         ZEFL_Hash record(hash, m_full_name);
         hash_files().Insert(record, ZEAR_CLONE);
     }
-    FILE* stream = std::fopen(m_full_name.Text(), "r");
-    if (stream == nullptr)
-        zefl_io_fail_errno(errno, &m_full_name);
+    FILE* stream = zefl_open_input(m_full_name);
     struct stat st { };
     if (fstat(fileno(stream), &st) == 0) {
         m_device = static_cast<uint64_t>(st.st_dev);

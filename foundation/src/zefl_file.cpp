@@ -422,6 +422,32 @@ void ZEFL_TempFile::Remove()
 
 // ---- Files.
 
+FILE* zefl_open_input(const ZEST_String& path)
+{
+    const int fd = ::open(path.Text(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        FileError(errno, path);
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        FileError(e, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        zemm_signal(ZEUT_MSG_NOT_REGULAR_FILE, path);
+        throw ZEEX_FileError(ZEUT_MSG_NOT_REGULAR_FILE);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 ? nullptr : ::fdopen(fd, "r");
+    if (stream == nullptr) {
+        const int e = errno;
+        ::close(fd);
+        FileError(e, path);
+    }
+    return stream;
+}
+
 ZEST_String& zefl_copy_file(ZEST_String& target, const ZEST_String& source, int32_t append)
 {
     // The source is opened first, so that a missing source never truncates

@@ -290,7 +290,7 @@ void ZEWR_Report_writer::Standard_header(long title_id, long subtitle_id, const 
     Define_field(S15, 2, ZEWR_FT_EXTERNAL_STRING, 9, 50, 80, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
         .Set(title_id);
     Define_field(S15, 3, ZEWR_FT_STRING, 12, 50, 80, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE)
-        .Set(value1);
+        .Set(shown[0]);
     Define_field(S15, 4, ZEWR_FT_VERSION, 41, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
     Define_field(S15, 7, ZEWR_FT_CURDATE, 44, 50, 30, 0, 0, ZEWR_JUST_CENTRE, ZEWR_JUST_CENTRE, ZEWR_ATTR_NONE);
     undo.defined.clear();

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "message_helpers.h"
 #include "zefl_file.h"
 #include "zefl_test_support.h"
@@ -291,6 +294,42 @@ TEST_F(ChannelTest, MissingFileIsAFileErrorAndTheChannelTriesAgain)
     EXPECT_FALSE(channel.Is_open());
     dir.Write("later.krl", "now here\n");
     EXPECT_EQ(ReadLines(channel), std::vector<std::string>({"now here"}));
+}
+
+// A file read as input must be a regular file: a FIFO without a writer, a
+// directory or a device is refused at once with 7194 naming it (never
+// waited for), and so is a link to one; a regular file through a link is
+// read.
+TEST_F(ChannelTest, OnlyRegularFilesAreReadAndNothingWaits)
+{
+    const std::string fifo = dir.Path("rules.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linked = dir.Path("link.krl");
+    ASSERT_EQ(::symlink(fifo.c_str(), linked.c_str()), 0);
+    const std::string folder = dir.Path("folder.krl");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, linked, folder, std::string("/dev/null"), std::string("/dev/zero")}) {
+        ZEFL_File_Channel channel;
+        channel.Input_file(ZEST_String(path.c_str()));
+        ZEST_String line;
+        try {
+            channel.Read(ZEST_String(), line);
+            ADD_FAILURE() << path << " was read";
+        } catch (const ZEEX_FileError& e) {
+            EXPECT_EQ(e.Status(), 7194) << path;
+        }
+        ASSERT_EQ(PendingIds(), std::vector<long>({7194})) << path;
+        const std::string text(ZEMM_Message::Pending(0)->Message().View());
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        ZEMM_Message::Purge();
+        EXPECT_FALSE(channel.Is_open()) << path;
+    }
+    dir.Write("plain.krl", "text\n");
+    const std::string plain_link = dir.Path("plain_link.krl");
+    ASSERT_EQ(::symlink(dir.Path("plain.krl").c_str(), plain_link.c_str()), 0);
+    ZEFL_File_Channel channel;
+    channel.Input_file(ZEST_String(plain_link.c_str()));
+    EXPECT_EQ(ReadLines(channel), std::vector<std::string>({"text"}));
 }
 
 TEST_F(ChannelTest, LongLinesComeInPiecesThatNeverSplitACharacter)

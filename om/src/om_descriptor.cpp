@@ -43,37 +43,54 @@ std::uint64_t lastHandle = 0;
 
 TclDescriptor::TclDescriptor(Tcl_Interp* interp, const std::string& key, const std::string& text, long kind,
                              const TclDescriptor* parent)
-    : TclDescriptor(interp, std::string(key), std::string(text), kind, parent, Child{})
-{ }
+    : key_(key), kind_(kind), parent_(parent), depth_(parent ? parent->depth_ + 1 : 1)
+{
+    Work work{text.size(), kWorkPerByte * text.size() + kWorkAllowance};
+    if (kind == kString)
+        value_ = text;
+    else
+        build(interp, std::string(text), work);
+}
 
 TclDescriptor::TclDescriptor(Tcl_Interp* interp, std::string&& key, std::string&& text, long kind,
-                             const TclDescriptor* parent, Child)
+                             const TclDescriptor* parent, Work& work)
     : key_(std::move(key)), kind_(kind), parent_(parent), depth_(parent ? parent->depth_ + 1 : 1)
 {
     if (kind == kString)
         value_ = std::move(text);
     else
-        build(interp, std::move(text));
+        build(interp, std::move(text), work);
 }
 
-void TclDescriptor::build(Tcl_Interp* interp, std::string&& text)
+void TclDescriptor::spend(Work& work, std::size_t bytes)
+{
+    if (bytes > work.left)
+        omRaise(OM_MSG_SNAPSHOT_TOO_COSTLY, __FILE__, __LINE__, std::to_string(work.size),
+                std::to_string(kWorkPerByte * work.size + kWorkAllowance));
+    work.left -= bytes;
+}
+
+void TclDescriptor::build(Tcl_Interp* interp, std::string&& text, Work& work)
 {
     // Every level splits the text below it once, so the work is the text's
-    // size times its depth: the depth is bounded. What a level holds is
-    // only its siblings still to build; the piece being built is released
-    // once it is split, so the memory held stays a few times the text.
+    // size times its depth: both the depth and the work are bounded. What a
+    // level holds is only its siblings still to build; the piece being built
+    // is released once it is split, so the memory held stays a few times the
+    // text.
     if (depth_ > kMaxDepth)
         omRaise(OM_MSG_SNAPSHOT_TOO_DEEP, __FILE__, __LINE__, std::to_string(kMaxDepth));
+    spend(work, text.size());
     std::vector<std::string> elements = splitList(interp, text);
     std::string().swap(text);
     for (std::string& element : elements) {
+        spend(work, element.size());
         std::vector<std::string> pair = splitList(interp, element);
         std::string().swap(element);
         if (pair.size() != 2)
             garbage();
         long childKind = kind_ == kRecordList ? kRecord : (pair[0].rfind('R', 0) == 0 ? kRecordList : kString);
         children_.push_back(std::unique_ptr<TclDescriptor>(
-            new TclDescriptor(interp, std::move(pair[0]), std::move(pair[1]), childKind, this, Child{})));
+            new TclDescriptor(interp, std::move(pair[0]), std::move(pair[1]), childKind, this, work)));
     }
 }
 

@@ -385,13 +385,17 @@ void ZECL_CvnCluster::Delete(long flag)
     txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_CLUSTER_COLUMN WHERE ZE_PARENT = :1"), ZEDB_Values{AddrId()});
     std::vector<long> indexes;
     {
+        // Its indexes: a collected one names the cluster as its table, one
+        // read from a definition file (CREATE INDEX ... ON CLUSTER) as its
+        // cluster.
         ZEVA_Int id(0);
         ZEST_String name(copy.Name());
+        ZEST_String owner(copy.Lschema_name());
         ZEVA_Int schema(copy.Lschema());
-        ZEDB_Values binds{&name, &schema};
+        ZEDB_Values binds{&name, &schema, &owner};
         ZEDB_Values results{&id};
-        txn.OpenStream(ZEST_String("SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_TYPE = 4 AND ZE_TABLE = 0 AND "
-                                   "ZE_TABLE_NAME = :1 AND ZE_LSCHEMA = :2"),
+        txn.OpenStream(ZEST_String("SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_TYPE = 4 AND ZE_LSCHEMA = :2 AND "
+                                   "((ZE_TABLE = 0 AND ZE_TABLE_NAME = :1) OR (ZE_STR_01 = :1 AND ZE_STR_02 = :3))"),
                        binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             indexes.push_back(id.Int());

@@ -12,6 +12,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_list.h"
@@ -48,7 +49,15 @@ void ZECL_CvnCluster::CollectTargetClusters()
         cluster.Mod(Mod());
         cluster.Name(name);
         cluster.Position(commits.Counted());
-        cluster.Collect();
+        // A cluster with a size the repository cannot hold is left out by
+        // name (its message pending); the others are collected.
+        try {
+            cluster.Collect();
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            continue;
+        }
         commits.After();
     }
     target.Commit();
@@ -108,6 +117,7 @@ void ZECL_CvnCluster::CollectSchema()
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String clusterType;
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
     ZEDB_Values results{&m_pctfree,   &m_pctused,           AddrSize(),      &m_initrans,          &m_maxtrans,
                         &clusterType, &m_collectedFunction, AddrHash_keys(), AddrTablespace_name()};
@@ -115,11 +125,11 @@ void ZECL_CvnCluster::CollectSchema()
                                 "HASHKEYS, TABLESPACE_NAME";
     const std::string where =
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CLUSTERS") + " WHERE OWNER = :1 AND CLUSTER_NAME = :2";
-    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment));
-    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                               .c_str()),
-               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment, extents));
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
+    zesc_collect_segment_size(txn, *this, m_segment, qualified);
     m_segment.Segment_type(ZESG_CLUSTER);
     m_segment.Storage(1);
     if (clusterType.View() == "INDEX") {

@@ -11,6 +11,7 @@
 #include "zedb_values.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zefm_family.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
 #include "zesc_rows.h"
@@ -160,7 +161,7 @@ void ZECL_CvnCluster::Export(ZEWR_Report_writer& writer)
     text.RightMargin(76);
     text.EnableFormatting(0);
     Format(text);
-    if (text.IsNotEmpty())
+    if (text.IsNotEmpty() && zefm_statement_writable(text, zesc_sql_name(Lschema_name(), Name())))
         writer.Write(0, text, 1);
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(Id(), 2);
@@ -265,7 +266,7 @@ void ZECL_CvnCluster::WriteClusters(ZEWR_Report_writer& writer)
 void ZECL_CvnCluster::Cluster_Summary(ZEWR_Report_writer& writer)
 {
     const ZEST_String empty("");
-    writer.Set(2, 1, zesc_sql_name(Name()));
+    writer.Set(2, 1, zesc_shown_name(Name()));
     writer.Set(2, 2, empty);
     writer.Set(2, 3, empty);
     writer.Set(2, 4, empty);
@@ -278,7 +279,7 @@ void ZECL_CvnCluster::Cluster_Summary(ZEWR_Report_writer& writer)
     } else {
         for (const ZELI_ListEntry* e = m_columns.Head(); e != nullptr; e = e->Next()) {
             auto* column = static_cast<ZECL_CvnCluster_column*>(e->Element());
-            writer.Set(2, 2, zesc_sql_name(column->Column_name()));
+            writer.Set(2, 2, zesc_shown_name(column->Column_name()));
             ZEST_String type;
             ZECN_CvnColumn::Format_datatype(type, static_cast<zecn_datatype_t>(column->Datatype()), column->Size(),
                                             column->Precision(), column->Scale());

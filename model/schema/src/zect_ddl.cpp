@@ -127,19 +127,9 @@ void ZECT_CvnConstraint::FormatUsingIndex(ZEST_String& text)
         : m_index->Tablespace_name();
     if (tablespace.IsNotEmpty() && tablespace.View() != "-999")
         zesc_line(text, "TABLESPACE %1", zesc_sql_name(tablespace));
-    if (segment.Storage() != 0) {
-        text += ZEST_String("\nSTORAGE (");
-        text.IncrLeftMargin(4);
-        zesc_number_line(text, "INITIAL %1", segment.Storage_initial());
-        zesc_number_line(text, "NEXT %1", segment.Storage_next());
-        zesc_number_line(text, "MINEXTENTS %1", segment.Storage_minextents());
-        zesc_number_line(text, "MAXEXTENTS %1", segment.Storage_maxextents());
-        zesc_number_line(text, "PCTINCREASE %1", segment.Storage_pctincrease());
-        zesc_number_line(text, "FREELISTS %1", segment.Storage_freelists());
-        zesc_number_line(text, "FREELIST GROUPS %1", segment.Storage_freelist_groups());
-        text += ZEST_String(")");
-        text.DecrLeftMargin(4);
-    }
+    // The segment's own clause, as the index and table statements write it
+    // (unlimited extents as UNLIMITED).
+    segment.Format_storage_clause(text, 0);
     if (m_index->Nosort() != 0)
         text += ZEST_String("\nNOSORT");
     text.DecrLeftMargin(4);
@@ -244,8 +234,12 @@ void ZECT_CvnConstraint::Analysis_setup()
         break;
     }
     if (!matched) {
-        Create_implicit_index();
+        // The index the key lacks, made now, is set up as the table's own
+        // were before: stored with its table, its key columns bound to the
+        // table's columns, its size.
         Get_cindex()->Table(Table());
+        Create_implicit_index();
+        Get_cindex()->Analysis_setup();
     }
     Update_index();
     txn.Commit();

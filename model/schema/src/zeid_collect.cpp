@@ -10,6 +10,7 @@
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_list.h"
@@ -47,10 +48,15 @@ void ZEID_CvnIndex::Collect()
     CollectStats();
     zeut_refresh();
     if (!Flag_is_set(ZEID_K_NO_STORE)) {
-        if (!Flag_is_set(ZEID_K_NEW))
+        if (!Flag_is_set(ZEID_K_NEW)) {
             ZEID_Index::Update();
-        else
+        } else {
+            // A new index is not validated yet, whatever status its table
+            // passed on: its validation links it to its segment, so the
+            // storage collected with it is kept.
+            StatusOr(ZEOB_K_STATUS_INVALID);
             Insert();
+        }
     }
     txn.Commit();
 }
@@ -69,6 +75,7 @@ void ZEID_CvnIndex::CollectSchema()
         return;
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String owner, table, tableType, uniqueness;
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
     ZEDB_Values results{&owner,     &table,     &tableType,        &uniqueness,          AddrNum(1),
                         AddrNum(2), AddrNum(3), AddrCardinality(), AddrTablespace_name()};
@@ -76,11 +83,11 @@ void ZEID_CvnIndex::CollectSchema()
                                 "DISTINCT_KEYS, TABLESPACE_NAME";
     const std::string where =
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
-    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment));
-    txn.Select(ZEST_String(("SELECT BYTES/2048, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                            " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                               .c_str()),
-               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment, extents));
+    ZEST_String qualified;
+    zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
+    extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);
+    zesc_collect_segment_size(txn, *this, m_segment, qualified);
     m_segment.Segment_type(ZESG_INDEX);
     m_segment.Storage(1);
     if (tableType.View() == "TABLE") {
@@ -167,7 +174,15 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         if (f.type.View() == "CLUSTER")
             index.Index_type(ZEID_ON_CLUSTER);
         index.Position(commits.Counted());  // the row number in the table, from 0
-        index.Collect();
+        // An index with a size the repository cannot hold is left out by
+        // name (its message pending); the others are collected.
+        try {
+            index.Collect();
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            continue;
+        }
         commits.After();
     }
     zeob_checkpoint_commit();

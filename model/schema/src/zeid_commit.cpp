@@ -70,6 +70,14 @@ void Walk(long database, long start, long progress, Treat&& treat)
         zeut_wip_message(progress, Decimal(n), Decimal(count.Int()), none, none, none);
 }
 
+// Deletes the index as a target index, its segment row with it.
+void Delete_with_segment(const ZEID_Index& index, long flag)
+{
+    ZEID_CvnIndex target;
+    target.Id(index.Id());
+    target.Delete(flag);
+}
+
 }  // namespace
 
 void ZEID_Index::Commit_indexes(long accept, long keep)
@@ -78,7 +86,7 @@ void ZEID_Index::Commit_indexes(long accept, long keep)
         long status = kCommitted | (index.Status() & ZEOB_K_STATUS_INVALID);
         bool rewrite = false;
         if (index.Flag_is_set(kFlagDelete)) {
-            index.Delete(1);
+            Delete_with_segment(index, 1);
             return;
         }
         if (index.Status_is_set(kDrop)) {
@@ -86,13 +94,13 @@ void ZEID_Index::Commit_indexes(long accept, long keep)
                 status |= kDrop;
                 rewrite = true;
             } else {
-                index.Delete(0);
+                Delete_with_segment(index, 0);
                 return;
             }
         }
         if (index.Flag_is_set(kFlagProposed)) {
             if (accept == 0) {
-                index.Delete(0);
+                Delete_with_segment(index, 0);
                 return;
             }
             index.Flags(index.Flags() & ~kFlagProposed);
@@ -121,7 +129,7 @@ void ZEID_Index::Commit_wip()
         if (status & ZEOB_K_STATUS_NEW)
             status &= index.Flag_is_set(kFlagWipCreate) ? ~ZEOB_K_STATUS_NEW : ~0x10L;
         if (index.Flag_is_set(kFlagDelete)) {
-            index.Delete(0);
+            Delete_with_segment(index, 0);
             return;
         }
         index.Status(status);

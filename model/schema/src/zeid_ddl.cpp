@@ -3,6 +3,7 @@
 // rules) to a definition file or the index script.
 #include <string>
 
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
@@ -83,7 +84,7 @@ void ZEID_CvnIndex::Export(ZEWR_Report_writer& writer)
     text.RightMargin(76);
     text.EnableFormatting(0);
     Format(text);
-    if (text.IsNotEmpty())
+    if (text.IsNotEmpty() && zefm_statement_writable(text, zesc_sql_name(Lschema_name(), Name())))
         writer.Write(0, text, 1);
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(Id(), 2);

@@ -12,6 +12,7 @@
 #include "zesc_msgids.h"
 #include "zesm_grammar_tables.h"
 #include "zesg_segment.h"
+#include "zesm_names.h"
 #include "zesm_sql.h"
 
 namespace {
@@ -92,9 +93,21 @@ void Hash_clause(const zepr_tree* node, ZECL_CvnCluster& cluster)
             cluster.Hash_expression(sql.Statement());
             ZEST_String trimmed(sql.Statement());
             trimmed.TrimLeading().TrimTrailing();
+            // The first key column, written as the formatter writes a name
+            // (in quotes where it needs them) or as it is.
             const ZELI_ListEntry* first = cluster.Columns().Head();
-            const bool own = first != nullptr &&
-                static_cast<ZECL_CvnCluster_column*>(first->Element())->Column_name().View() == trimmed.View();
+            bool own = false;
+            if (first != nullptr) {
+                const ZEST_String& column = static_cast<ZECL_CvnCluster_column*>(first->Element())->Column_name();
+                ZEST_String quoted, plain;
+                zesm_build_sql_name(quoted, column, 0);
+                zesm_build_sql_name(plain, column, 1);
+                own = trimmed.View() == column.View() || trimmed.View() == quoted.View() ||
+                    trimmed.View() == plain.View();
+                // As the collection keeps it: the column's own name.
+                if (own)
+                    cluster.Hash_expression(column);
+            }
             cluster.Hash_type(own ? 0 : 2);
         }
     }

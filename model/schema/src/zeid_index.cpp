@@ -620,8 +620,15 @@ void ZEID_Index::Validate()
         Original_name(Name());
     if (Table_lschema_name().IsEmpty() && Index_type() != ZEID_ON_CLUSTER)
         Table_lschema_name(Default_lschema_name());
+    // An index of another owner than the schema it is read through (a
+    // definition file's CREATE INDEX OTHER.I) is refused as such a table is
+    // (a default owner read back as missing, -999, names no schema).
     if (Lschema_name().IsEmpty())
         Lschema_name(Default_lschema_name());
+    else if (Default_lschema_name().IsNotEmpty() && Default_lschema_name().View() != "-999" &&
+             Lschema_name().View() != Default_lschema_name().View())
+        zeex_signal_throw<ZEEX_CollectionAborted>(ZESC_MSG_OWNER_MISMATCH, ZEST_Arg(Lschema_name()),
+                                                  ZEST_Arg(Default_lschema_name()));
     if (Lschema_name().IsNotEmpty() && Table_lschema_name().IsNotEmpty() &&
         Lschema_name().View() != Table_lschema_name().View())
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_OWNER_MISMATCH, ZEST_Arg(Lschema_name()),

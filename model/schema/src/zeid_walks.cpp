@@ -12,6 +12,7 @@
 #include "zesc_rows.h"
 #include "zesm_names.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
@@ -137,7 +138,8 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
         if (!first) {
             writer.Blank_line();
             ZEST_String line;
-            line.Format(ZEST_String("-- %1    %2"), ZEST_Arg(label), ZEST_Arg(schema.name));
+            // The schema's name is shown, never able to end the comment.
+            line.Format(ZEST_String("-- %1    %2"), ZEST_Arg(label), ZEST_Arg(zest_visible(schema.name)));
             writer.Write(0, line, 1);
         }
         first = false;

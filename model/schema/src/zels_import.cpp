@@ -4,6 +4,7 @@
 // the user-rule file the definition file names run, all in one repository
 // transaction. Also the collection driver's SQL-file service.
 #include <memory>
+#include <optional>
 
 #include "zeco_services.h"
 #include "zedb_txn.h"
@@ -203,11 +204,23 @@ void ZELS_Lschema::Import(const ZEST_String& file)
         ZEOB_CommitHold hold;
         ZEDB_ReadWriteRepositoryTxn txn;
         m_importing = true;
-        Insert();
+        // An object that fails its validation is stored marked invalid,
+        // with its message pending, and the rest of the file with it: the
+        // warning that says so (7042, 7043) is passed on once it is stored.
+        std::optional<ZEEX_Warning> invalid;
+        try {
+            Insert();
+        } catch (const ZEEX_Warning& warning) {
+            if (warning.Status() != ZESC_MSG_NOT_VALID && warning.Status() != ZESC_MSG_DATABASE_NOT_VALID)
+                throw;
+            invalid = warning;
+        }
         m_importing = false;
         if (rules.IsNotEmpty())
             zess_import_rules(rules, Id());
         txn.Commit();
+        if (invalid)
+            throw *invalid;
     } catch (...) {
         m_importing = false;
         Purge();

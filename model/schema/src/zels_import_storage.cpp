@@ -69,9 +69,10 @@ ZEST_String Leaf_text(const zepr_tree* node)
 }
 
 // The size of a SIZE or quota node in the repository's 2 KB units: the
-// number, then K or M applied, in 64 bits; UNLIMITED is -1. A size whose
-// bytes or units do not fit: 7088 naming what.
-long Size_units(const zepr_tree* node, const ZEST_String& what)
+// number, then K or M applied, in 64 bits; UNLIMITED is -1; a quota's part
+// unit rounded up (round_up), a size's down. A size whose bytes or units do
+// not fit: 7088 naming what.
+long Size_units(const zepr_tree* node, const ZEST_String& what, bool round_up = false)
 {
     int64_t bytes = 0;
     double value = 0.0;  // the same, for the message when 64 bits overflow
@@ -94,7 +95,7 @@ long Size_units(const zepr_tree* node, const ZEST_String& what)
             return -1;
         }
     }
-    return zefm_size_units(static_cast<double>(bytes), what);
+    return zefm_size_units(static_cast<double>(bytes), what, round_up);
 }
 
 void Datafile(const zepr_tree* node, ZETS_CvnTablespace& tablespace)
@@ -133,7 +134,7 @@ void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
         if (child->opcode == kQuotaSize) {
             const ZEST_String what(
                 (std::string(user.Name().View()) + " ON " + std::string(quota->Tablespace_name().View())).c_str());
-            quota->Max_Bytes(Size_units(child, what));
+            quota->Max_Bytes(Size_units(child, what, true));
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "zetb_table.h"
 #include "zets_tablespace.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -120,12 +121,12 @@ void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(Id(), &hierarchy);
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 8, zesc_text(7126));
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 9, hierarchy.names[1]);
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 9, zest_visible(hierarchy.names[1]));
     writer.Set(ZEWR_STYLE_FIRST_HEADER, 10, zesc_text(ZESC_MSG_LABEL_SCHEMA));
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 11, Name());
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 11, zest_visible(Name()));
     writer.Set_subtitle(ZESC_MSG_SCHEMA_TITLE);
     ZEST_String heading;
-    heading.Format(ZESC_MSG_SCHEMA_TITLE_NAME, zesc_sql_name(Name()));
+    heading.Format(ZESC_MSG_SCHEMA_TITLE_NAME, zesc_shown_name(Name()));
     writer.Set(kHeadingStyle, 1, 0L);
     writer.Set(
         kHeadingStyle, 1,

@@ -10,6 +10,7 @@
 
 #include "zesm_names.h"
 #include "zest_string.h"
+#include "zest_visible.h"
 
 // The text of message id (for titles, labels and report cells).
 inline ZEST_String zesc_text(long id)
@@ -33,6 +34,19 @@ inline ZEST_String zesc_sql_name(const ZEST_String& name)
     ZEST_String out;
     zesm_build_sql_name(out, name, 0);
     return out;
+}
+
+// The SQL names above as a person reads them in a report cell or a
+// comment: control characters made visible (zest_visible), so a name never
+// breaks its line. Never for statement text.
+inline ZEST_String zesc_shown_name(const ZEST_String& owner, const ZEST_String& name)
+{
+    return zest_visible(zesc_sql_name(owner, name));
+}
+
+inline ZEST_String zesc_shown_name(const ZEST_String& name)
+{
+    return zest_visible(zesc_sql_name(name));
 }
 
 // Appends a line break, then the pattern with %1 = arg.

@@ -60,7 +60,9 @@ void ZETB_CvnTable::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    if (Cluster_name().IsNotEmpty()) {
+    // A table in no cluster has no cluster name; read back from the
+    // repository that is the missing value, not an empty text.
+    if (!AddrCluster_name()->IsMissing() && Cluster_name().IsNotEmpty()) {
         m_clusterText = QualifiedText(Cluster_schema_name(), Cluster_name());
         AddAttribute(m_clusterText.get(), ZESC_MSG_TABLE_LABEL_CLUSTER, 0x1, nullptr, nullptr, nullptr);
     } else {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeex_exception.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
@@ -57,15 +59,34 @@ inline std::vector<zesc_listed_t> zesc_list_children(long parent, long type)
     return rows;
 }
 
-// "SELECT columns, <the storage columns>" + from_where into results and then
-// the segment's storage values (ZESG_CvnSegment::kStorageColumns); a
-// database exception (an older dictionary, without FREELISTS and
-// FREELIST_GROUPS) runs it again without those two, which keep their values,
-// and leaves no message behind. Returns the select's status.
-inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, const std::string& from_where,
-                                   ZEDB_Values& binds, ZEDB_Values& results, ZESG_CvnSegment& segment)
+// Reads the target's BYTES and EXTENTS of the segment owner.name (the
+// object's schema and name) into segment. The bytes are fetched as a number,
+// so a size past the repository's units refuses the object by its qualified
+// name (7088) instead of stopping the collection; no row leaves the segment
+// as it was.
+template <class Owner>
+void zesc_collect_segment_size(ZEDB_Txn& txn, Owner& owner, ZESG_CvnSegment& segment, const ZEST_String& qualified)
 {
-    segment.AddStorageValues(results);
+    ZEVAFloat bytes(-999);
+    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                                " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
+                                   .c_str()),
+                   ZEDB_Values{owner.AddrLschema_name(), owner.AddrName()},
+                   ZEDB_Values{&bytes, segment.AddrExtents()}) == ZEDB_K_ROW)
+        segment.Size(zefm_size_units(bytes, qualified));
+}
+
+// "SELECT columns, <the storage columns>" + from_where into results and then
+// the segment's storage values (ZESG_CvnSegment::kStorageColumns: INITIAL
+// and NEXT into extents, which the caller stores); a database exception (an
+// older dictionary, without FREELISTS and FREELIST_GROUPS) runs it again
+// without those two, which keep their values, and leaves no message behind.
+// Returns the select's status.
+inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, const std::string& from_where,
+                                   ZEDB_Values& binds, ZEDB_Values& results, ZESG_CvnSegment& segment,
+                                   ZEFM_ExtentSizes& extents)
+{
+    segment.AddStorageValues(results, extents);
     ZEMM_OptionalScope scope;
     try {
         return txn.Select(

@@ -19,6 +19,7 @@
 #include "zedm_nodes.h"
 #include "zeex_exception.h"
 #include "zeex_signal.h"
+#include "zefm_family.h"
 #include "zeid_index.h"
 #include "zeob_base.h"
 #include "zemm_message.h"
@@ -263,22 +264,21 @@ void ZETB_CvnTable::CollectSchema()
 void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
 {
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
+    ZEFM_ExtentSizes extents;
     ZEDB_Values results{AddrCluster_name(), AddrPctfree(),  AddrPctused(),
                         AddrInitrans(),     AddrMaxtrans(), AddrTablespace_name()};
     const long status = zesc_select_definition(
         txn, "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME",
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds,
-        results, m_segment);
+        results, m_segment, extents);
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
+    extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), Qualified(Lschema_name(), Name()));
     // A table in no cluster has a NULL cluster name: it stays empty (the
     // fetch would make it the missing text), so no cluster key is looked up.
     if (AddrCluster_name()->IsMissing())
         Cluster_name(ZEST_String());
-    txn.Select(ZEST_String(("SELECT BYTES/2048,EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                            " WHERE OWNER=:1 AND SEGMENT_NAME=:2")
-                               .c_str()),
-               ZEDB_Values{AddrLschema_name(), AddrName()}, ZEDB_Values{m_segment.AddrSize(), m_segment.AddrExtents()});
+    zesc_collect_segment_size(txn, *this, m_segment, Qualified(Lschema_name(), Name()));
     m_segment.Segment_type(ZESG_TABLE);
     m_segment.Storage(1);
 }
@@ -405,7 +405,15 @@ void ZETB_CvnTable::CollectTargetTables()
         table.Name(name);
         table.m_collectedTableType.Copy(kind);
         table.Position(commits.Counted());
-        table.Collect();
+        // A table with a size the repository cannot hold is left out by
+        // name (its message pending); the others are collected.
+        try {
+            table.Collect();
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            continue;
+        }
         commits.After();
     }
     zeob_checkpoint_commit();

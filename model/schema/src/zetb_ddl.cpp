@@ -9,6 +9,7 @@
 #include "zecn_column.h"
 #include "zect_constraint.h"
 #include "zedb_txn.h"
+#include "zefm_family.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
 #include "zesc_ddl.h"
@@ -20,6 +21,7 @@
 #include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -258,7 +260,7 @@ void ZETB_CvnTable::Export(ZEWR_Report_writer& writer)
         FormatTable(text);
     else
         FormatView(text);
-    if (text.IsNotEmpty())
+    if (text.IsNotEmpty() && zefm_statement_writable(text, zesc_sql_name(Lschema_name(), Name())))
         writer.Write(0, text, 1);
     if (Mod_is_set(ZEOB_K_MOD_EXPORT_RULES)) {
         ZEUR_User_rule::Export_object(Id(), 2);
@@ -275,12 +277,14 @@ void ZETB_CvnTable::Export_commented(ZEWR_Report_writer& writer)
     FormatView(text);
     if (text.IsEmpty())
         return;
-    const ZEST_String view = zesc_sql_name(Lschema_name(), Name());
+    // Comment lines: the name shown, every control character of the text
+    // but its line breaks made visible, so nothing leaves the comment.
+    const ZEST_String view = zest_visible(zesc_sql_name(Lschema_name(), Name()));
     ZEST_String reason;
     reason.Format(ZESC_MSG_VIEW_NOT_READABLE, ZEST_Arg(view));
     zemm_signal(ZESC_MSG_VIEW_NOT_READABLE, ZEST_Arg(view));
     std::string commented = "\n-- " + std::string(reason.View());
-    const std::string statement(text.View());
+    const std::string statement = zest_visible(text.View(), true);
     std::size_t from = statement.front() == '\n' ? 1 : 0;
     while (from <= statement.size()) {
         const std::size_t end = std::min(statement.find('\n', from), statement.size());

@@ -2,6 +2,7 @@
 // of CREATE TABLE and CREATE VIEW over the statement grammar's trees, and
 // the tree helpers the definition import shares (first leaf, two-level
 // names, storage clauses, datatypes, sizes with units).
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,24 +45,28 @@ ZEST_String Text(const zepr_tree* node)
 
 long zesc_size_in_bytes(const zepr_tree* node, const char* clause)
 {
-    // The leaf sets the number, a K or M after it multiplies what was read.
-    int64_t value = 0;
+    // The leaf sets the number (the statement parser keeps one past 32 bits
+    // whole, as a floating-point leaf), a K or M after it multiplies what
+    // was read.
+    double value = 0.0;
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
         if (child->IsLeaf())
-            value = Integer(child);
+            ZEPR_TreeOps::Get_leaf(child, &value);
         else if (child->opcode == ZESM_OP_UNIT_K)
-            value *= 1024;
+            value *= 1024.0;
         else if (child->opcode == ZESM_OP_UNIT_M)
-            value *= 1048576;
+            value *= 1048576.0;
         else if (child->opcode == ZESM_OP_NULL)
-            value = 0;
+            value = 0.0;
     }
-    // The scanner gives a number past the 32-bit range as 2147483647: that
-    // value is refused too rather than taken for what was written.
-    if (value >= INT32_MAX || value < INT32_MIN)
-        zeex_signal_throw<ZEEX_Error>(ZESC_MSG_SIZE_TOO_BIG, ZEST_String(clause),
-                                      ZEST_String(std::to_string(value).c_str()));
+    // What the repository's numbers hold is kept whole, 2147483647 bytes
+    // included; more is refused naming the clause.
+    if (!(value <= 2147483647.0 && value >= -2147483648.0)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        zeex_signal_throw<ZEEX_Error>(ZESC_MSG_SIZE_TOO_BIG, ZEST_String(clause), ZEST_String(text));
+    }
     return static_cast<long>(value);
 }
 

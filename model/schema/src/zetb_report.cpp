@@ -151,7 +151,7 @@ void ZETB_CvnTable::WriteTables(ZEWR_Report_writer& writer)
 void ZETB_CvnTable::Table_Summary(ZEWR_Report_writer& writer)
 {
     Empty(writer, 1, 7);
-    writer.Set(2, 1, zesc_sql_name(Name()));
+    writer.Set(2, 1, zesc_shown_name(Name()));
     if (Is_table()) {
         writer.Set(2, 2, Whole(Cardinality()));
         writer.Set(2, 3, Avg_row_len());
@@ -174,7 +174,7 @@ void ZETB_CvnTable::Table_Summary(ZEWR_Report_writer& writer)
     const long max_scan = Is_table() && Column_count() > 0 ? MaxCardScanSize(Id()) : 0;
     for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
         auto* column = static_cast<ZECN_Column*>(e->Element());
-        writer.Set(2, 4, zesc_sql_name(column->Name()));
+        writer.Set(2, 4, zesc_shown_name(column->Name()));
         if (Is_table()) {
             // A count the measurement skipped (a LONG column, one too wide)
             // stays 0: the cell stays empty rather than say no values.
@@ -219,10 +219,10 @@ void ZETB_CvnTable::Constraint_Summary(ZEWR_Report_writer& writer)
 {
     Empty(writer, 1, 4);
     if (Constraint_count() > 0)
-        writer.Set(2, 1, zesc_sql_name(static_cast<ZECT_Constraint*>(Constraints().Head()->Element())->Table_name()));
+        writer.Set(2, 1, zesc_shown_name(static_cast<ZECT_Constraint*>(Constraints().Head()->Element())->Table_name()));
     for (const ZELI_ListEntry* e = Constraints().Head(); e != nullptr; e = e->Next()) {
         auto* constraint = static_cast<ZECT_Constraint*>(e->Element());
-        writer.Set(2, 2, zesc_sql_name(constraint->Name()));
+        writer.Set(2, 2, zesc_shown_name(constraint->Name()));
         long kind = ZESC_MSG_REPORT_KIND_OTHER;
         switch (constraint->Constraint_type()) {
         case ZECT_CHECK: kind = ZESC_MSG_REPORT_KIND_CHECK; break;
@@ -239,7 +239,7 @@ void ZETB_CvnTable::Constraint_Summary(ZEWR_Report_writer& writer)
             writer.Blank_line();
         }
         for (const ZELI_ListEntry* c = constraint->Columns().Head(); c != nullptr; c = c->Next()) {
-            writer.Set(2, 4, zesc_sql_name(static_cast<ZECT_Constraint_column*>(c->Element())->Column_name()));
+            writer.Set(2, 4, zesc_shown_name(static_cast<ZECT_Constraint_column*>(c->Element())->Column_name()));
             writer.Write(2);
             Empty(writer, 1, 3);
         }
@@ -270,7 +270,7 @@ void ZEID_CvnIndex::WriteIndexes(ZEWR_Report_writer& writer)
 void ZEID_CvnIndex::Index_Summary(ZEWR_Report_writer& writer)
 {
     Empty(writer, 1, 4);
-    writer.Set(2, 2, zesc_sql_name(Name()));
+    writer.Set(2, 2, zesc_shown_name(Name()));
     long kind = ZESC_MSG_REPORT_INDEX_KIND_TABLE;
     if (Index_type() == 2)
         kind = ZESC_MSG_REPORT_INDEX_KIND_2;
@@ -280,12 +280,12 @@ void ZEID_CvnIndex::Index_Summary(ZEWR_Report_writer& writer)
         kind = ZESC_MSG_REPORT_INDEX_KIND_CLUSTER;
     writer.Set(2, 3, zesc_text(kind));
     if (Index_type() == ZEID_ON_CLUSTER) {
-        writer.Set(2, 1, zesc_sql_name(Cluster_lschema_name(), Cluster_name()));
+        writer.Set(2, 1, zesc_shown_name(Cluster_lschema_name(), Cluster_name()));
         writer.Write(2);
     } else {
-        writer.Set(2, 1, zesc_sql_name(Table_lschema_name(), Table_name()));
+        writer.Set(2, 1, zesc_shown_name(Table_lschema_name(), Table_name()));
         for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
-            writer.Set(2, 4, zesc_sql_name(static_cast<ZEID_Index_column*>(e->Element())->Column_name()));
+            writer.Set(2, 4, zesc_shown_name(static_cast<ZEID_Index_column*>(e->Element())->Column_name()));
             writer.Write(2);
             Empty(writer, 1, 4);
         }

@@ -2,8 +2,10 @@
 // ZE_TABLE rows, a view's query as a stored statement, the columns and
 // constraints under the table, the indexes found by the table's owner and
 // name, the segment and the cluster lookup statement of a target table.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zecn_column.h"
 #include "zect_constraint.h"
@@ -387,19 +389,24 @@ void ZETB_CvnTable::Add_cluster_sql()
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     std::string text = "SELECT ROWID FROM " + std::string(qualified.View()) + " WHERE ";
-    bool first = true;
+    // The cluster key's columns in the key's order, whatever the table's.
+    std::vector<const ZECN_CvnColumn*> key;
     for (const ZELI_ListEntry* e = Columns().Head(); e != nullptr; e = e->Next()) {
         auto* column = dynamic_cast<ZECN_CvnColumn*>(static_cast<ZECN_Column*>(e->Element()));
-        if (column == nullptr || column->Cluster_position() == 0)
-            continue;
+        if (column != nullptr && column->Cluster_position() > 0 && column->Cluster_position() <= Cluster_column_count())
+            key.push_back(column);
+    }
+    std::stable_sort(key.begin(), key.end(), [](const ZECN_CvnColumn* a, const ZECN_CvnColumn* b) {
+        return a->Cluster_position() < b->Cluster_position();
+    });
+    bool first = true;
+    for (const ZECN_CvnColumn* column : key) {
         ZEST_String name;
         zesm_build_sql_name(name, column->Name(), 0);
         if (!first)
             text += " AND ";
         text += std::string(name.View()) + " = :" + std::to_string(column->Cluster_position());
         first = false;
-        if (column->Cluster_position() == Cluster_column_count())
-            break;
     }
     ZEOB_Base database;
     database.Id(Database());

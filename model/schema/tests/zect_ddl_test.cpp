@@ -60,6 +60,15 @@ TEST(ConstraintDdl, ClausesByKind)
               "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME) USING INDEX\n        PCTFREE 5\n        "
               "TABLESPACE OE_INDEX\n        STORAGE (\n            INITIAL 51200\n            "
               "MAXEXTENTS 121)");
+    // Unlimited extents are written as the index and table statements
+    // write them; free lists and their groups each with its own value.
+    index->Segment().Storage_maxextents(-1);
+    index->Segment().Storage_freelists(4);
+    index->Segment().Storage_freelist_groups(2);
+    EXPECT_EQ(Clause(uk),
+              "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME) USING INDEX\n        PCTFREE 5\n        "
+              "TABLESPACE OE_INDEX\n        STORAGE (\n            INITIAL 51200\n            "
+              "MAXEXTENTS UNLIMITED\n            FREELISTS 4\n            FREELIST GROUPS 2)");
     index->Flags(0x22);  // created explicitly: no USING INDEX
     EXPECT_EQ(Clause(uk), "CONSTRAINT \"Name UK\"\n    UNIQUE (NAME)");
 
@@ -105,11 +114,12 @@ TEST(ConstraintDdl, HostileNamesAreQuotedEverywhere)
 
 class ConstraintSetupTest : public SchemaTest {
 protected:
-    long Column(const char* name)
+    long Column(const char* name, long size = -999)
     {
         ZECN_CvnColumn c;
         c.Table(m_rows.table);
         c.Name(ZEST_String(name));
+        c.Size(size);
         c.Insert();
         return c.Column();
     }
@@ -164,8 +174,8 @@ TEST_F(ConstraintSetupTest, ValidationNamesTheKeyAndBindsItsColumns)
 
 TEST_F(ConstraintSetupTest, AnalysisSetupLinksAnIndexWithTheKeyColumnsOrCreatesOne)
 {
-    const long a = Column("A");
-    const long b = Column("B");
+    const long a = Column("A", 10);
+    const long b = Column("B", 20);
     auto storeIndex = [&](const char* name, std::initializer_list<long> columns) {
         ZEID_CvnIndex index;
         index.Lschema(m_rows.schema);
@@ -199,6 +209,14 @@ TEST_F(ConstraintSetupTest, AnalysisSetupLinksAnIndexWithTheKeyColumnsOrCreatesO
     uk.Analysis_setup();
     EXPECT_NE(uk.Index_id(), reversed);
     EXPECT_EQ(Number("SELECT ZE_FLAGS FROM ZE_INDEX WHERE ZE_INDEX = " + std::to_string(uk.Index_id())) & 0x62, 0x62);
+    // The new index is set up as the table's others were: its table, its
+    // key columns bound to the table's in the key's order, its size.
+    const std::string created = std::to_string(uk.Index_id());
+    EXPECT_EQ(Number("SELECT ZE_TABLE FROM ZE_INDEX WHERE ZE_INDEX = " + created), m_rows.table);
+    EXPECT_EQ(Number("SELECT ZE_RECORD_SIZE FROM ZE_INDEX WHERE ZE_INDEX = " + created), 30);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_COLUMN, ' ') FROM (SELECT ZE_COLUMN FROM ZE_INDEX_COLUMN WHERE ZE_INDEX = " +
+                   created + " ORDER BY ZE_POSITION)"),
+              std::to_string(b) + " " + std::to_string(a));
 
     // A foreign key, a disabled key and a key with its index: no change.
     const long indexes = Count("ZE_INDEX", "1 = 1");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ protected:
             ", ZE_NUM_ATTR_02 = " + Id(flags) + " WHERE ZE_ID = " + Id(index.Id()));
         Sql("INSERT INTO ZE_JOURNAL (ZE_JOURNAL, ZE_ID, ZE_REASON) VALUES (" + Id(index.Id()) + ", " + Id(index.Id()) +
             ", 1)");
+        // Its segment, as a collected index has one.
+        if (m_tablespace < 0)
+            m_tablespace = zeob_insert_row(m_rows.database, ZE_K_OBJ_TABLESPACE, "USERS");
+        const long segment = zeob_insert_row(m_tablespace, ZE_K_OBJ_SEGMENT, (std::string("OE.") + name).c_str());
+        Sql("UPDATE ZE_INDEX SET ZE_NUM_06 = " + Id(segment) + " WHERE ZE_INDEX = " + Id(index.Id()));
+        m_segments[index.Id()] = segment;
         return index.Id();
     }
 
@@ -85,8 +92,10 @@ protected:
         if (Count("ZE_OBJECT", "ZE_ID = " + Id(id)) == 0) {
             EXPECT_EQ(Count("ZE_INDEX", "ZE_INDEX = " + Id(id)), 0);
             EXPECT_EQ(Count("ZE_INDEX_COLUMN", "ZE_INDEX = " + Id(id)), 0);
+            EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + Id(m_segments[id])), 0);  // its segment with it
             return "deleted";
         }
+        EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + Id(m_segments[id])), 1);
         return std::to_string(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + Id(id))) + " " +
             std::to_string(Number("SELECT ZE_NUM_ATTR_02 FROM ZE_OBJECT WHERE ZE_ID = " + Id(id))) + " " +
             std::to_string(Number("SELECT ZE_HIDDEN FROM ZE_OBJECT WHERE ZE_ID = " + Id(id))) + " " +
@@ -95,6 +104,9 @@ protected:
     }
 
     std::string Database() { return Id(m_rows.database); }
+
+    long m_tablespace = -999;
+    std::map<long, long> m_segments;  // index: its segment
 };
 
 TEST_F(IndexCommitTest, EveryKindOfIndexHasItsOutcome)

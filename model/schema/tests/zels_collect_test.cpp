@@ -194,6 +194,35 @@ TEST_F(SchemaCollectTest, AFailingTableLeavesTheOthersCollectedAndEndsIn7042)
     EXPECT_EQ(Status(m_rows.session) & 0x100, 0);
 }
 
+// A table or an index with an extent the repository cannot hold (2 GB or
+// more) is left out by name; the schema's other objects are collected and
+// the collection ends with its warning. 2147483647 bytes fit and are kept.
+TEST_F(SchemaCollectTest, AnObjectTooBigForTheRepositoryIsLeftOutByName)
+{
+    {
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String("CREATE TABLE OE.BIG_INITIAL (A NUMBER) STORAGE (INITIAL 2048M)"), nullptr);
+        txn.ExecuteSql(ZEST_String("CREATE TABLE OE.LARGEST (A NUMBER) STORAGE (INITIAL 2147483647)"), nullptr);
+        txn.ExecuteSql(ZEST_String("CREATE INDEX OE.BIG_IX ON OE.ORDERS (ORDER_MODE) STORAGE (NEXT 2147483648)"),
+                       nullptr);
+        txn.Commit();
+    }
+    const Thrown t = Collect("OE", ZELS_K_TABLES | ZELS_K_INDEXES);
+    EXPECT_EQ(t.status, 7042);
+    EXPECT_TRUE(t.warning);
+    const long oe = SchemaId("OE");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME IN ('BIG_INITIAL', 'BIG_IX')"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(oe)), 15);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME = 'ORDERS_DATE_IX'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME = 'LARGEST'"), 1);  // fits: collected
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    EXPECT_NE(messages.find("INITIAL extent of OE.BIG_INITIAL, 2147483648 bytes"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("NEXT extent of OE.BIG_IX, 2147483648 bytes"), std::string::npos) << messages;
+    ZEMM_Message::Purge();
+}
+
 TEST_F(SchemaCollectTest, ACancelLeavesTheMarksAndTheSessionFindsAndPurgesTheSchema)
 {
     ASSERT_EQ(Collect("HR", ZELS_K_TABLES).status, 0);
@@ -249,7 +278,8 @@ TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValid
     EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_PARENT = " + Id(m_rows.database)), 0);
 
     // Validation runs on a database marked invalid over its marked
-    // tablespaces and users, and clears its mark.
+    // tablespaces and users (every one shown, the unmarked too), and clears
+    // its mark.
     Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_ID = " + Id(m_rows.database) +
         " OR (ZE_TYPE = 500 AND ZE_NAME = 'USERS') OR (ZE_TYPE = 506 AND ZE_NAME = 'OE')");
     g_progress.clear();
@@ -257,7 +287,7 @@ TEST_F(SchemaCollectTest, TheDatabaseWideGroupThroughTheDatabasesCollectionValid
     EXPECT_TRUE(Saw("Validating the database-wide objects ..."));
     EXPECT_TRUE(Saw("Validating tablespace USERS ..."));
     EXPECT_TRUE(Saw("Validating database user OE ..."));
-    EXPECT_FALSE(Saw("Validating database user HR ..."));
+    EXPECT_TRUE(Saw("Validating database user HR ..."));
     EXPECT_EQ(Status(m_rows.database) & 1, 0);
 
     // A schema and the group go with the database.

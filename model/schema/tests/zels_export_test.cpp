@@ -608,3 +608,33 @@ TEST_F(SchemaExportTest, ABatchedReadGivesWhatEachObjectReadAloneGives)
 }
 
 }  // namespace
+
+// A key's own index with unlimited extents and free-list groups is written
+// in the form the import reads, and read back it is written the same.
+TEST_F(SchemaExportTest, AKeysIndexOfUnlimitedExtentsReadsBack)
+{
+    const std::filesystem::path file = m_out / "key.sql";
+    std::ofstream(file) << "CREATE TABLE NEW_OE.T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (A) USING INDEX "
+                           "STORAGE (INITIAL 10K MAXEXTENTS UNLIMITED FREELISTS 3 FREELIST GROUPS 2));\n";
+    ZELS_Lschema schema;
+    schema.Name(ZEST_String("NEW_OE"));
+    schema.Database(m_rows.database);
+    schema.Flags(ZELS_K_KINDS);
+    schema.Import(ZEST_String(file.c_str()));
+    ASSERT_EQ(Export(schema.Id(), 0, 0, m_out / "first.sql"), 0);
+    const std::string first = ReadText(m_out / "first.sql");
+    EXPECT_NE(first.find("MAXEXTENTS UNLIMITED\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("FREELISTS 3\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("FREELIST GROUPS 2));"), std::string::npos) << first;
+
+    const long other = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "DB2");
+    ZELS_Lschema copy;
+    copy.Name(ZEST_String("NEW_OE"));
+    copy.Database(other);
+    copy.Flags(ZELS_K_KINDS);
+    copy.Import(ZEST_String((m_out / "first.sql").c_str()));
+    ASSERT_EQ(Export(copy.Id(), 0, 0, m_out / "again.sql"), 0);
+    std::string again = ReadText(m_out / "again.sql");
+    again.replace(again.find("DB2\n"), 4, "DB\n");
+    EXPECT_EQ(again, first);
+}

@@ -6,14 +6,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "zecl_cluster.h"
 #include "zeco_services.h"
 #include "zeex_exception.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
+#include "zeev_environment.h"
+#include "zeob_database.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
+#include "zeur_user_rule.h"
 #include "zesc_test_env.h"
 #include "zeut_workbench.h"
 
@@ -93,6 +101,10 @@ TEST_F(ImportTest, BadFilesStoreNothing)
         {"absolute.sql", good + "UDR FILE IS '" + (m_dir / "rules.kr").string() + "';\n", 11029},
         {"norules.sql", good + "UDR FILE IS 'absent.kr';\n", 7029},  // the rule file fails after the insert
         {"tablespace.sql", good + "CREATE TABLESPACE T DATAFILE 'x.dbf' SIZE 4194304 M;\n", 7088, 0x3ff | 0x4000},
+        {"initial.sql", good + "CREATE TABLE NEW_OE.U (A NUMBER) STORAGE (INITIAL 2147483648);\n", 7808},
+        // Another owner's objects in NEW_OE's file, a table or an index.
+        {"table.sql", good + "CREATE TABLE OTHER.U (A NUMBER);\n", 7070},
+        {"index.sql", good + "CREATE INDEX OTHER.I ON OTHER.T (A);\n", 7070},
     };
     const long schemas = Schemas(), objects = Objects();
     for (const auto& c : cases) {
@@ -164,3 +176,128 @@ TEST_F(ImportTest, TheDriversSqlFileServiceImportsTheSchema)
 }
 
 }  // namespace
+
+// One object that fails its validation (a key of a column the table lacks)
+// is stored marked invalid with its message naming it; the rest of the file
+// is stored, and the warning comes after, for a schema that exists.
+TEST_F(ImportTest, AnInvalidObjectIsMarkedAndTheRestIsStored)
+{
+    const std::string file = Write("one_bad.sql",
+                                   "CREATE TABLE NEW_OE.T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (MISSING));\n"
+                                   "CREATE TABLE NEW_OE.U (B NUMBER);\n"
+                                   "CREATE INDEX NEW_OE.U_B ON NEW_OE.U (B);\n");
+    ZELS_Lschema schema;
+    EXPECT_EQ(Import(file, schema), 7042);
+    ASSERT_GT(schema.Id(), 0);
+    const std::string under = "ZE_PARENT = " + std::to_string(schema.Id());
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + std::to_string(schema.Id())), 1);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_TYPE = 401"), 2);
+    EXPECT_EQ(Count("ZE_OBJECT", under + " AND ZE_NAME = 'U_B'"), 1);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_NAME = 'T' AND " + under) & 0x1, 0x1);
+    EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_NAME = 'U' AND " + under) & 0x1, 0);
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    EXPECT_NE(messages.find("T_PK"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("MISSING"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("NEW_OE"), std::string::npos) << messages;
+}
+
+// A hash cluster keyed by its own column whose name needs quotes is the
+// column kind (0), as a collected one is, and writes back as it was read;
+// an index read ON CLUSTER goes with its cluster.
+TEST_F(ImportTest, ClustersOfQuotedKeysAndTheirIndexes)
+{
+    const std::string file = Write("clusters.sql",
+                                   "CREATE CLUSTER NEW_OE.HC (\"order id\" NUMBER) HASHKEYS 100 HASH IS \"order id\";\n"
+                                   "CREATE CLUSTER NEW_OE.IC (K NUMBER) INDEX;\n"
+                                   "CREATE INDEX NEW_OE.IC_IX ON CLUSTER NEW_OE.IC;\n");
+    ZELS_Lschema schema;
+    ASSERT_EQ(Import(file, schema), 0) << (ZEMM_Message::Count() ? PendingText(0) : "");
+    ZECL_CvnCluster hash;
+    hash.Lschema(schema.Id());
+    hash.Name(ZEST_String("HC"));
+    hash.SelectByName();
+    EXPECT_EQ(hash.Hash_type(), 0);
+    EXPECT_EQ(hash.Hash_expression().View(), "order id");
+    ZEST_String statement;
+    hash.Status(0x8);
+    hash.Format(statement);
+    EXPECT_NE(statement.View().find("HASH IS \"order id\" HASHKEYS 100"), std::string_view::npos) << statement.View();
+
+    ZECL_CvnCluster indexed;
+    indexed.Lschema(schema.Id());
+    indexed.Name(ZEST_String("IC"));
+    indexed.SelectByName();
+    ASSERT_EQ(Count("ZE_INDEX", "ZE_NAME = 'IC_IX'"), 1);
+    indexed.Delete(0);
+    EXPECT_EQ(Count("ZE_INDEX", "ZE_NAME = 'IC_IX'"), 0);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_NAME = 'IC_IX'"), 0);
+}
+
+// Every import reads its file as a regular file: a FIFO without a writer
+// (which would hang the import with the repository locked) or a directory
+// is refused at once with 7194 and nothing is stored; the repository stays
+// open to writers.
+TEST_F(ImportTest, NoImportReadsAFifoOrADirectory)
+{
+    const std::string fifo = (m_dir / "input.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (m_dir / "folder.sql").string();
+    std::filesystem::create_directory(folder);
+    const long session = m_rows.session;
+    const struct {
+        const char* kind;
+        std::function<void(const ZEST_String&)> run;
+    } imports[] = {
+        {"schema",
+         [&](const ZEST_String& f) {
+             ZELS_Lschema s;
+             s.Name(ZEST_String("NEW_OE"));
+             s.Database(m_rows.database);
+             s.Flags(0x3ff);
+             s.Import(f);
+         }},
+        {"session", [](const ZEST_String& f) { ZEOB_Tunesession().Import(f); }},
+        {"database",
+         [&](const ZEST_String& f) {
+             ZEOB_Database d;
+             d.Parent(session);
+             d.Import(f);
+         }},
+        {"instance", [](const ZEST_String& f) { ZEOB_Instance().Import(f); }},
+        {"environment", [](const ZEST_String& f) { ZEEV_Environment().Import(f); }},
+        {"user rules", [](const ZEST_String& f) { ZEUR_User_rule().Import(f); }},
+    };
+    const long objects = Objects();
+    for (const auto& i : imports) {
+        for (const std::string& path : {fifo, folder}) {
+            long status = 0;
+            try {
+                i.run(ZEST_String(path.c_str()));
+            } catch (const ZEEX_Exception& e) {
+                status = e.Status();
+            }
+            EXPECT_EQ(status, 7194) << i.kind << " " << path;
+            bool named = false;
+            for (long m = 0; m < ZEMM_Message::Count(); ++m)
+                named = named || (PendingIds()[m] == 7194 && PendingText(m).find(path) != std::string::npos);
+            EXPECT_TRUE(named) << i.kind << " " << path;
+            ZEMM_Message::Purge();
+            EXPECT_EQ(Objects(), objects) << i.kind;
+        }
+    }
+    Sql("UPDATE ZE_OBJECT SET ZE_NAME = ZE_NAME WHERE ZE_ID = " + std::to_string(m_rows.table));
+}
+
+// The largest extent the repository holds is read and kept whole.
+TEST_F(ImportTest, TheLargestExtentIsKeptWhole)
+{
+    const std::string file =
+        Write("largest.sql", "CREATE TABLE NEW_OE.T (A NUMBER) STORAGE (INITIAL 2147483647 NEXT 2097151 K);\n");
+    ZELS_Lschema schema;
+    ASSERT_EQ(Import(file, schema), 0) << (ZEMM_Message::Count() ? PendingText(0) : "");
+    EXPECT_EQ(Text("SELECT ZE_NUM_ATTR_06 || ' ' || ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_TYPE = 501 AND "
+                   "ZE_NAME = 'NEW_OE.T_TBL'"),
+              "2147483647 2147482624");
+}

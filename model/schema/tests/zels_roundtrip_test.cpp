@@ -346,3 +346,36 @@ TEST_F(DefinitionRoundTrip, RollbackSegmentsAreWrittenAndReadBackAsCollected)
     EXPECT_EQ(collected[0], "0 RBS03 SYS|RBS|102400|102400|2|121|0 " + std::to_string(ZESG_ROLLBACK));
     EXPECT_EQ(segments(imported), collected);
 }
+
+// A schema collected after its database's tablespaces: every index is
+// linked to its segment, the key's and the others alike, and the definition
+// file carries the storage the instance gave each one.
+TEST_F(DefinitionRoundTrip, CollectedIndexesKeepTheirSegmentsAndStorage)
+{
+    CollectDatabase(ZELS_K_TABLESPACES);
+    long schema = -999;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        schema = CollectOwner("OE", m_rows.database);
+    }
+    ASSERT_GT(schema, 0);
+    // index: its segment's INITIAL (bytes) and tablespace, as stored.
+    const auto segment_of = [&](const char* index) {
+        return Text("SELECT s.ZE_NUM_ATTR_06 || ' ' || s.ZE_STR_ATTR_01 FROM ZE_INDEX i, ZE_OBJECT s WHERE "
+                    "s.ZE_ID = i.ZE_NUM_06 AND i.ZE_NAME = '" +
+                    std::string(index) + "' AND i.ZE_LSCHEMA = " + std::to_string(schema));
+    };
+    EXPECT_EQ(segment_of("ORDERS_DATE_IX"), "51200 OE_INDEX");  // STORAGE (INITIAL 50K)
+    EXPECT_EQ(segment_of("ORDERS_PK"), "51200 OE_INDEX");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_NUM_06 = 0 AND ZE_TYPE <> 4 AND ZE_LSCHEMA = " +
+                     std::to_string(schema)),
+              0);
+    Export(schema, m_out / "oe.sql");
+    const std::string text = FileText(m_out / "oe.sql");
+    const std::size_t date_ix = text.find("CREATE INDEX OE.ORDERS_DATE_IX");
+    ASSERT_NE(date_ix, std::string::npos);
+    const std::string statement = text.substr(date_ix, text.find(';', date_ix) - date_ix);
+    EXPECT_NE(statement.find("TABLESPACE OE_INDEX"), std::string::npos) << statement;
+    EXPECT_NE(statement.find("STORAGE (\n        INITIAL 51200\n        NEXT 51200"), std::string::npos) << statement;
+}

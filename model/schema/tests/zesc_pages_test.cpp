@@ -82,6 +82,15 @@ TEST_F(PagesTest, ATablesStorageValuesThenItsEditableCardinality)
     ZETB_Table::Validate_cardinality(card->Value(), entered);
     EXPECT_DOUBLE_EQ(t.Cardinality(), 2000000000.0);
 
+    // A table read back from the repository in no cluster has the missing
+    // cluster name: it shows its storage, not a cluster row.
+    ZETB_CvnTable unclustered;
+    unclustered.Lschema(m_rows.schema);
+    unclustered.AddrCluster_name()->SetMissing();
+    unclustered.AddrCluster_schema_name()->SetMissing();
+    unclustered.AttributesOnEdit(0);
+    EXPECT_EQ(Labels(OwnAttributes(unclustered, probe)), Labels(own));
+
     // A clustered table shows its qualified cluster instead of storage.
     ZETB_CvnTable clustered;
     clustered.Lschema(m_rows.schema);

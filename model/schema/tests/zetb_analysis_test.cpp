@@ -36,7 +36,8 @@ protected:
         return 0;
     }
 
-    // OE.ITEMS (A size 10, B size 22, C size 7) with a primary key on A.
+    // OE.ITEMS (A size 10, B size 22, C size 7) with a primary key on A;
+    // in a cluster, its key is (B, A): not the table's order.
     long Table(const char* cluster = nullptr)
     {
         ZETB_CvnTable table;
@@ -50,7 +51,7 @@ protected:
             column->Name(ZEST_String(name));
             column->Size(size);
             if (cluster != nullptr && position < 2)
-                column->Cluster_position(++position);
+                column->Cluster_position(2 - position++);
             table.Columns().Append(column, ZELI_REFERENCE);
         }
         if (cluster != nullptr) {
@@ -145,7 +146,7 @@ TEST_F(TableAnalysisTest, AClusteredTableFindsItsClusterOrIsMarked)
     EXPECT_EQ(Number("SELECT ZE_NUM_05 FROM ZE_TABLE WHERE ZE_TABLE = " + Id(table)), cluster.Cluster());
     const long sql = Number("SELECT ZE_NUM_07 FROM ZE_TABLE WHERE ZE_TABLE = " + Id(table));
     EXPECT_EQ(Text("SELECT ZE_STATEMENT FROM ZE_SQL WHERE ZE_SQL_ID = " + Id(sql)),
-              "SELECT ROWID FROM OE.ITEMS WHERE A = :1 AND B = :2");
+              "SELECT ROWID FROM OE.ITEMS WHERE B = :1 AND A = :2");
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_TABLE WHERE ZE_TABLE = " + Id(table)) & 0x1, 0);
 }
 

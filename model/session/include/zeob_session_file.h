@@ -18,7 +18,8 @@
 #include "zest_string.h"
 
 // text between single quotes, each embedded single quote doubled (the
-// scanner reads a doubled quote as one).
+// scanner reads a doubled quote as one), control characters made visible
+// (zest_visible) so the literal stays on its line.
 std::string zess_quote(const ZEST_String& text);
 
 class ZEOB_Database;

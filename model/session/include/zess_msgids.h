@@ -200,7 +200,7 @@ enum : long {
     ZESS_MSG_PARAM_FILE_TUNED = 12034,  // Initialisation parameter file with the recommended values
     ZESS_MSG_PARAM_FILE_CURRENT = 12035,  // current value
     ZESS_MSG_PARAM_FILE_REJECTED = 12036,  // rejected
-    ZESS_MSG_PARAM_LINE_BREAK = 12126,  // The value of parameter %1 holds a line break; the parameter is not written.
+    ZESS_MSG_PARAM_LINE_BREAK = 12126,  // The parameter %1 is not written: its name is no parameter name or its ...
     ZESS_MSG_PARAM_NAME_SKIPPED =
         12127,  // The parameter name %1 is longer than %2 characters; the parameter is skipped.
     ZESS_MSG_PARAM_NOT_NUMBER = 12128,  // "%1" is not a whole number with an optional K, M or G.

@@ -12,6 +12,7 @@
 #include "zeex_signal.h"
 #include "zess_msgids.h"
 #include "zess_report_section.h"
+#include "zest_visible.h"
 #include "zetx_catalogue.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
@@ -288,8 +289,8 @@ void ZEEV_Environment::Disk_Summary(ZEWR_Report_writer& writer)
     for (int32_t i = 0; i < m_disks.Count(); ++i) {
         auto* disk = static_cast<ZEEV_Disk*>(m_disks[i]);
         zeut_wip_message(ZESS_MSG_DISK_REPORT, disk->Name());
-        writer.Set(2, 1, disk->Name());
-        writer.Set(2, 2, disk->Physical_location());
+        writer.Set(2, 1, zest_visible(disk->Name()));
+        writer.Set(2, 2, zest_visible(disk->Physical_location()));
         writer.Set(2, 3, ZEST_String(std::to_string(disk->Rating()).c_str()));
         writer.Set(2, 4, ZEST_String(std::to_string(disk->Size()).c_str()));
         writer.Set(2, 5, ZEST_String(std::to_string(disk->Percent()).c_str()));

@@ -12,6 +12,7 @@
 #include "zess_msgids.h"
 #include "zess_parts.h"
 #include "zess_report_section.h"
+#include "zest_visible.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
@@ -35,7 +36,7 @@ void SectionHeader(ZEWR_Report_writer& w, long id)
     if (label.empty() || label.back() != ':')
         label += ':';
     w.Set(ZEWR_STYLE_FIRST_HEADER, 8, ZEST_String(label.c_str()));
-    w.Set(ZEWR_STYLE_FIRST_HEADER, 9, hierarchy.names[1]);
+    w.Set(ZEWR_STYLE_FIRST_HEADER, 9, zest_visible(hierarchy.names[1]));
     w.Set(ZEWR_STYLE_FIRST_HEADER, 10, ZEST_String(""));
     w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
 }
@@ -95,9 +96,9 @@ void ZEOB_Database::Name_Version_Report(ZEWR_Report_writer& w)
     w.Write(1);
     ZEST_String name;
     zeob_sql_name(name, Name());
-    w.Set(2, 1, name);
+    w.Set(2, 1, zest_visible(name));
     if (IsValid(ModelVersion()))
-        w.Set(2, 2, ModelVersion());
+        w.Set(2, 2, zest_visible(ModelVersion()));
     if (IsValid(TotalDatafiles()))
         w.Set(2, 3, ZEST_String(std::to_string(TotalDatafiles()).c_str()));
     if (!AddrDegreeOfParallelism()->IsMissing())

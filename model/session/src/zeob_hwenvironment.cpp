@@ -8,6 +8,7 @@
 #include "zedb_txn.h"
 #include "zess_rows.h"
 #include "zeob_session_file.h"
+#include "zest_visible.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 #include "zewr_style.h"
@@ -158,7 +159,7 @@ void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)
                    binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         zeut_wip_message(ZESS_MSG_SYSTEM_REPORT, Name());
-        writer.Set(2, 1, Name());
+        writer.Set(2, 1, zest_visible(Name()));
         if (IsValid(TotalMemory())) {
             ZEST_String t;
             writer.Set(2, 2, t.Format(ZESS_MSG_SYS_MEGABYTES, ZEST_String(std::to_string(TotalMemory()).c_str())));

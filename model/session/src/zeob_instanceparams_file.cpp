@@ -1,6 +1,7 @@
 // The written forms of an instance's parameters: the parameter file of the
 // implementation scripts, the parameter statements of the instance
 // definition file and the parameter section of the instance report.
+#include <algorithm>
 #include <string>
 
 #include "zedb_values.h"
@@ -13,6 +14,7 @@
 #include "zeob_session_file.h"
 #include "zess_msgids.h"
 #include "zess_report_section.h"
+#include "zest_visible.h"
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 #include "zewr_field.h"
@@ -34,16 +36,26 @@ struct FileLine {
     bool any = false;
 };
 
+// A parameter's name as the file takes it: letters, digits, "_", "$", "#"
+// and ".", nothing that could end the name or start a comment or a line.
+bool Parameter_name(const std::string& name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+            c == '#' || c == '.';
+    });
+}
+
 // Writes the gathered parameter once. Nothing for a parameter without a
-// value; a value with a line break would add lines to the script: it is
-// left out with message 12126.
+// value; one whose name is no parameter name, or whose value holds a
+// control character, would add lines to the file or change another
+// parameter: it is left out with message 12126 naming it as shown.
 void WriteLine(ZEWR_Report_writer& writer, const FileLine& p, long mode)
 {
     if (!p.any || p.value.empty())
         return;
-    if (p.value.find_first_of("\r\n") != std::string::npos ||
-        (mode == 1 && p.current.find_first_of("\r\n") != std::string::npos)) {
-        zemm_signal(ZESS_MSG_PARAM_LINE_BREAK, ZEST_String(p.name.c_str()));
+    if (!Parameter_name(p.name) || zest_has_control(p.value) || (mode == 1 && zest_has_control(p.current))) {
+        zemm_signal(ZESS_MSG_PARAM_LINE_BREAK, ZEST_String(zest_visible(p.name).c_str()));
         return;
     }
     std::string line = p.rejected ? "#" + Text(ZESS_MSG_PARAM_FILE_REJECTED) + ": " : "";
@@ -187,11 +199,12 @@ void ZEOB_InstanceParams::InstancePara_Report(ZEWR_Report_writer& writer)
                    binds, results);
     const ZEST_String empty("");
     while (txn.Select() == ZEDB_K_ROW) {
-        writer.Set(2, 1, Name());
+        // Parameter names and values as the target gave them: shown.
+        writer.Set(2, 1, zest_visible(Name()));
         writer.Set(2, 2, CollectDate());
         const bool noValue = Value().View().empty() || Value().View() == "-999";
-        writer.Set(2, 3, noValue ? ZEST_String(Text(ZESS_MSG_PARAM_DEFAULT).c_str()) : Value());
-        writer.Set(2, 4, ValueRecom().View() == "-999" ? empty : ValueRecom());
+        writer.Set(2, 3, noValue ? ZEST_String(Text(ZESS_MSG_PARAM_DEFAULT).c_str()) : zest_visible(Value()));
+        writer.Set(2, 4, ValueRecom().View() == "-999" ? empty : zest_visible(ValueRecom()));
         writer.Set(2, 5, ZEST_String(Text(Isdefault() != 0 ? ZESS_MSG_PARAM_YES : ZESS_MSG_PARAM_NO).c_str()));
         writer.Write(2);
     }

@@ -204,27 +204,31 @@ void ZEOB_InstanceStats::InsertBase()
 
 void ZEOB_InstanceStats::InsertStats(ZEOB_InstanceStats& s)
 {
-    static const std::string sql = InsertSql("ZE_INSTANCE_STATS", zess::StatsRowColumns());
+    // The statements of a sample stay prepared on the repository connection
+    // from one sample to the next.
+    static const ZEDB_Statement insert(InsertSql("ZE_INSTANCE_STATS", zess::StatsRowColumns()).c_str());
+    static const ZEDB_Statement users(
+        "UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
+        "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_07 IS NULL OR ZE_NUM_ATTR_07 < :1)");
+    static const ZEDB_Statement shared(
+        "UPDATE ZE_OBJECT SET ZE_NUM_ATTR_11 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
+        "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_11 IS NULL OR ZE_NUM_ATTR_11 <> :1)");
     ZEST_String date = zess_full_date(s.CollectDate());
     ZEDB_Values binds{&date};
     AddValues(binds, s, zess::StatsRowColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String(sql.c_str()), binds);
+    txn.Insert(insert, binds);
     // The instance keeps the highest number of concurrent users seen and
     // whether shared servers run; the conditions are part of the statements,
     // so two processes storing samples at once cannot lower the maximum.
     ZEVA_Int instance(static_cast<int32_t>(s.Instance()));
     if (s.MaxConcurrentUsers() != -999) {
-        ZEVA_Int users(static_cast<int32_t>(s.MaxConcurrentUsers()));
-        txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_07 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
-                                   "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_07 IS NULL OR ZE_NUM_ATTR_07 < :1)"),
-                       ZEDB_Values{&users, &instance});
+        ZEVA_Int max(static_cast<int32_t>(s.MaxConcurrentUsers()));
+        txn.ExecuteSql(users, ZEDB_Values{&max, &instance});
     }
     if (s.MtsEnabled() != -999) {
         ZEVA_Int mts(static_cast<int32_t>(s.MtsEnabled()));
-        txn.ExecuteSql(ZEST_String("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_11 = :1, ZE_MOD_DATE = SYSDATE WHERE ZE_ID = :2 "
-                                   "AND ZE_TYPE = 200 AND (ZE_NUM_ATTR_11 IS NULL OR ZE_NUM_ATTR_11 <> :1)"),
-                       ZEDB_Values{&mts, &instance});
+        txn.ExecuteSql(shared, ZEDB_Values{&mts, &instance});
     }
     txn.Commit();
 }
@@ -271,34 +275,35 @@ void ZEOB_InstanceStats::Update()
 
 long ZEOB_InstanceStats::SelectBstat(ZEOB_InstanceStats& s)
 {
-    static const std::string sql = SelectSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns(), "");
+    static const ZEDB_Statement select(SelectSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns(), "").c_str());
     ZEDB_Values binds{s.AddrInstance()};
     ZEDB_Values results{s.AddrCollectDate()};
     // The select list names the instance too (it is the key, read back as
     // it is).
     AddValues(results, s, zess::BeginColumns());
     ZEDB_ReadOnlyRepositoryTxn txn;
-    const long status = txn.Select(ZEST_String(sql.c_str()), binds, results);
+    const long status = txn.Select(select, binds, results);
     txn.Commit();
     return status;
 }
 
 void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
 {
-    static const std::string update = [] {
+    static const ZEDB_Statement update([] {
         std::vector<std::string> sets{"ZE_COLLECT_DATE = " + DateIn(1)};
         int n = 2;
         for (const auto& c : zess::BeginColumns())
             sets.push_back(std::string(c.name) + " = :" + std::to_string(n++));
         return "UPDATE ZE_INSTANCE_STATS_BEGIN SET " + Join(sets, ", ") + " WHERE ZE_INSTANCE = :2";
-    }();
-    static const std::string insert = InsertSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns());
+    }()
+                                           .c_str());
+    static const ZEDB_Statement insert(InsertSql("ZE_INSTANCE_STATS_BEGIN", zess::BeginColumns()).c_str());
     ZEST_String date = zess_full_date(s.CollectDate());
     ZEDB_Values binds{&date};
     AddValues(binds, s, zess::BeginColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
     long rows = 0;
-    txn.ExecuteSql(ZEST_String(update.c_str()), binds, &rows);
+    txn.ExecuteSql(update, binds, &rows);
     if (rows == 0) {
         // Another process may insert the row in between: the key then
         // refuses this insert, and its values are replaced instead.
@@ -306,14 +311,14 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
         {
             ZEMM_OptionalScope scope;
             try {
-                txn.Insert(ZEST_String(insert.c_str()), binds);
+                txn.Insert(insert, binds);
             } catch (const ZEEX_DatabaseException&) {
                 scope.DropFailure();
                 inserted = false;
             }
         }
         if (!inserted) {
-            txn.ExecuteSql(ZEST_String(update.c_str()), binds, &rows);
+            txn.ExecuteSql(update, binds, &rows);
             if (rows == 0)
                 zeex_signal_throw<ZEEX_DatabaseException>(ZESS_MSG_STATS_NOT_FOUND, date);
         }
@@ -323,9 +328,9 @@ void ZEOB_InstanceStats::InsertBstat(ZEOB_InstanceStats& s)
 
 void ZEOB_InstanceStats::DeleteBstat(ZEOB_InstanceStats& s)
 {
+    static const ZEDB_Statement remove("DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.DeleteIfExists(ZEST_String("DELETE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = :1"),
-                       ZEDB_Values{s.AddrInstance()});
+    txn.DeleteIfExists(remove, ZEDB_Values{s.AddrInstance()});
     txn.Commit();
 }
 
@@ -448,11 +453,11 @@ void ZEOB_InstanceSort::LoadSort()
 
 void ZEOB_InstanceSort::InsertSort()
 {
-    static const std::string sql = InsertSql("ZE_INSTANCE_SORT_STATS", zess::SortColumns());
+    static const ZEDB_Statement insert(InsertSql("ZE_INSTANCE_SORT_STATS", zess::SortColumns()).c_str());
     ZEST_String date = zess_full_date(CollectDate());
     ZEDB_Values binds{&date};
     AddValues(binds, *this, zess::SortColumns());
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String(sql.c_str()), binds);
+    txn.Insert(insert, binds);
     txn.Commit();
 }

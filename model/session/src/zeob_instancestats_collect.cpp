@@ -226,7 +226,7 @@ void ZEOB_InstanceSort::CollectSort()
     {
         ZEMM_OptionalScope scope;
         try {
-            target.OpenStream(ZEST_String(sql.c_str()), nullptr, results);
+            target.OpenStream(ZECO_TargetSession::Statement(sql), nullptr, results);
         } catch (const ZEEX_DatabaseException&) {
             // A target without the view: no sort rows.
             scope.DropFailure();

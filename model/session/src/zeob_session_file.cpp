@@ -6,6 +6,7 @@
 
 #include "zefl_file.h"
 #include "zeob_database.h"
+#include "zest_visible.h"
 #include "zeut_settings.h"
 #include "zewr_report_writer.h"
 
@@ -27,8 +28,10 @@ bool IsSet(const ZEST_String& text)
 
 std::string zess_quote(const ZEST_String& text)
 {
+    // A literal stays on its line: control characters are written visible
+    // (the reader would drop a line break and keep nothing of it).
     std::string out = "'";
-    for (char c : text.View()) {
+    for (char c : zest_visible(text.View())) {
         if (c == '\'')
             out += '\'';
         out += c;

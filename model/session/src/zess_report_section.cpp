@@ -2,6 +2,7 @@
 #include "zess_report_section.h"
 
 #include "zest_string.h"
+#include "zest_visible.h"
 #include "zetx_catalogue.h"
 #include "zewr_report_writer.h"
 
@@ -22,11 +23,13 @@ void zess_clear_header_lines(ZEWR_Report_writer& writer)
 
 void zess_begin_section(ZEWR_Report_writer& writer, const ZEST_String& subtitle, const ZEST_String& heading, long level)
 {
-    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, subtitle);
-    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, subtitle);
+    // Subtitles and headings name schemas and instances: shown, never
+    // able to break their line.
+    writer.Set(ZEWR_STYLE_FIRST_HEADER, 4, zest_visible(subtitle));
+    writer.Set(ZEWR_STYLE_NEXT_HEADER, 4, zest_visible(subtitle));
     writer.New_page();
     writer.Set(ZESS_STYLE_SECTION, 1, level);
-    writer.Set(ZESS_STYLE_SECTION, 1, heading);
+    writer.Set(ZESS_STYLE_SECTION, 1, zest_visible(heading));
     writer.Write(ZESS_STYLE_SECTION);
     // The writer never resets deeper counters by itself: without this a
     // section's subsections would go on from the previous section's (a

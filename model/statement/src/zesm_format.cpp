@@ -120,6 +120,15 @@ const char* Comparison(int32_t op)
     }
 }
 
+// OR, AND, NOT and the cursor attribute; the comparisons, IS NULL,
+// BETWEEN, IN and LIKE; EXISTS, UNIQUE or SINGLE and SOME; a list: inside
+// an expression each was read from parentheses and reads back only in them.
+bool Condition_or_list(int32_t op)
+{
+    return (op >= ZESM_OP_OR && op <= ZESM_OP_CURSOR_ATTRIBUTE) || (op >= ZESM_OP_EQUAL && op <= ZESM_OP_LIKE) ||
+        (op >= ZESM_OP_EXISTS && op <= ZESM_OP_SOME) || op == ZESM_OP_VALUE_LIST;
+}
+
 // Arithmetic operators by opcode.
 const char* Arithmetic(int32_t op)
 {
@@ -441,7 +450,19 @@ private:
         Node(t);
         m_nested = saved;
     }
+    // An operand of arithmetic, of a sign or of PRIOR: a list or a
+    // condition ("A + (B, C)", "-(B = 1)") is one only in its parentheses.
+    void Operand(const zepr_tree* t)
+    {
+        const bool list = Condition_or_list(t->opcode);
+        if (list)
+            Emit("(", false);
+        With_nested(t, true);
+        if (list)
+            Emit(")", false);
+    }
     void Query(const zepr_tree* t);
+    void QueryTerm(const zepr_tree* t);
     void QuerySpec(const zepr_tree* t);
     template <class Body>
     void InParentheses(Body body);
@@ -739,11 +760,7 @@ void Formatter::Value_expression(const zepr_tree* t, int32_t enclosing)
     const int32_t op = t->Child(0)->opcode;
     const bool operand =
         enclosing == ZESM_OP_VALUE_EXPRESSION || (enclosing >= ZESM_OP_ADDITION && enclosing <= ZESM_OP_EXPONENTIATION);
-    // OR, AND, NOT and the cursor attribute; the comparisons, IS NULL,
-    // BETWEEN, IN and LIKE; EXISTS, UNIQUE or SINGLE and SOME.
-    const bool parens = (op >= ZESM_OP_OR && op <= ZESM_OP_CURSOR_ATTRIBUTE) ||
-        (op >= ZESM_OP_EQUAL && op <= ZESM_OP_LIKE) || (op >= ZESM_OP_EXISTS && op <= ZESM_OP_SOME) ||
-        op == ZESM_OP_VALUE_LIST || operand;
+    const bool parens = Condition_or_list(op) || operand;
     const bool saved = m_nested;
     m_nested = true;
     if (parens)
@@ -784,10 +801,23 @@ void Formatter::Query(const zepr_tree* t)
             m_left = base;
             if (c->opcode == ZESM_OP_ORDER_BY && after_set)
                 m_left = base - 4;  // its clause line comes back to the query's column
-            Node(c);
+            QueryTerm(c);
             after_set = c->opcode >= ZESM_OP_UNION && c->opcode <= ZESM_OP_MINUS;
         }
     });
+}
+
+void Formatter::QueryTerm(const zepr_tree* t)
+{
+    // A table name where a query term stands ("(T) UNION ..." or the query
+    // "(T)") reads back only in its parentheses.
+    if (t->opcode != ZESM_OP_TABLE_REFERENCE) {
+        Node(t);
+        return;
+    }
+    Emit("(", false);
+    Node(t);
+    Emit(")", false);
 }
 
 void Formatter::QuerySpec(const zepr_tree* t)
@@ -1068,10 +1098,10 @@ bool Formatter::Special(const zepr_tree* t)
     }
     if (const char* arith = Arithmetic(op)) {
         if (t->count > 0)
-            With_nested(t->Child(0), true);
+            Operand(t->Child(0));
         Emit(arith);
         for (unsigned i = 1; i < t->count; ++i)
-            With_nested(t->Child(i), true);
+            Operand(t->Child(i));
         return true;
     }
     if (const char* fn = Aggregate(op)) {
@@ -1334,10 +1364,11 @@ bool Formatter::Names(const zepr_tree* t)
     case ZESM_OP_DBLINK: Emit(Dblink(t)); return true;
     case ZESM_OP_DB_DOMAIN_LIST: Names_joined(t, "."); return true;
     case ZESM_OP_HV: {
+        // The name as a SQL name: one read from quotes (":\"a b\"", ":''")
+        // keeps them.
         std::string text = ":";
         if (n > 0)
-            text +=
-                child(0)->count == ZEPR_LEAF_STRING ? std::string(child(0)->string_value->View()) : Number(child(0));
+            text += Name(child(0));
         for (unsigned i = 1; i < n; ++i)
             text += Dotted_part(child(i));
         Emit(text);
@@ -1625,13 +1656,18 @@ bool Formatter::Expression(const zepr_tree* t)
         return true;
     case ZESM_OP_NEGATION:
         Emit("-", false);
-        With_nested(child(0), true);
+        Operand(child(0));
         return true;
     case ZESM_OP_PRIOR:
         Emit("PRIOR ");
-        With_nested(child(0), true);
+        Operand(child(0));
         return true;
-    case ZESM_OP_EMPTY_PRIMARY: return true;
+    case ZESM_OP_EMPTY_PRIMARY:
+        // A unary plus with nothing after it ("A + +"): the plus is all
+        // there is of it. The outer-join marker "(+)" is written by
+        // Arguments.
+        Emit("+");
+        return true;
     case ZESM_OP_REPLACE:
         Emit("REPLACE(", false);
         for (unsigned i = 0; i < n; ++i) {
@@ -1803,7 +1839,7 @@ bool Formatter::Query_part(const zepr_tree* t)
     case ZESM_OP_UNION:
     case ZESM_OP_INTERSECT:
     case ZESM_OP_MINUS: {
-        Node(child(0));
+        QueryTerm(child(0));
         Newline();
         unsigned i = 1;
         if (op == ZESM_OP_UNION) {
@@ -1817,7 +1853,7 @@ bool Formatter::Query_part(const zepr_tree* t)
         }
         Newline();
         for (; i < n; ++i)
-            Node(child(i));
+            QueryTerm(child(i));
         return true;
     }
     case ZESM_OP_SORT_KEY: Children(t); return true;

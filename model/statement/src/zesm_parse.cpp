@@ -301,8 +301,15 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
 
     // The whole file is checked before any statement is handed over, so a
     // file with a NUL byte or bytes that are no UTF-8 changes nothing.
-    std::ifstream in(full.Text(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Opened as an input file: never a FIFO or a device, which would hang.
+    std::string bytes;
+    {
+        FILE* in = zefl_open_input(full);
+        char buffer[8192];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
     const Bad_byte bad = Find_bad_byte(bytes.data(), bytes.size());
     if (bad.found)
         Refuse_bytes(bad, &full);

@@ -353,4 +353,47 @@ TEST(Formatter, ParseFormatParseGivesTheSameTreeOverTheCorpus)
     EXPECT_GT(statements, 50);
 }
 
+// Texts whose formatted form once did not parse again: a table name where a
+// query stands ("(T)", "(T) UNION ..."), which reads back only in its
+// parentheses, a unary plus with nothing after it, a list or a condition
+// as an operand, a bind variable named in quotes. Each reads back to
+// the same tree from every goal that takes a query.
+TEST(Formatter, QueryTermsAndBarePlusesReadBack)
+{
+    const struct {
+        const char* text;
+        const char* formatted;
+    } cases[] = {
+        {"(ABC)", "(ABC)"},
+        {"(T) UNION (U)", "(T)\nUNION\n(U)"},
+        {"select a from t minus (u)", "SELECT A\n    FROM T\nMINUS\n(U)"},
+        {"(t) intersect select a from u order by 1", "(T)\nINTERSECT\nSELECT A\n    FROM U\nORDER BY 1"},
+        {"select a + + from t", "SELECT A + +\n    FROM T"},
+        {"select +, 1 + +, 2 from t", "SELECT +, 1 + +, 2\n    FROM T"},
+        {"select a from t where b(+) = +", "SELECT A\n    FROM T\n    WHERE B(+) = +"},
+        {"select a+(b, c), -(b, c), (b, c) || d from t", "SELECT A + (B, C), -(B, C), (B, C) || D\n    FROM T"},
+        {"select a + (b = 1), -(b is null), prior (a = 1) from t where b in - (c like 'n%')",
+         "SELECT A + (B = 1), -(B IS NULL), PRIOR (A = 1)\n    FROM T\n    WHERE B IN -(C LIKE 'n%')"},
+        {"select a * (b or c) from t", "SELECT A * (B\n       OR C)\n    FROM T"},
+        {"select :'x', :\"a b\", a * :'' from t", "SELECT :\"x\", :\"a b\", A * :\"\"\n    FROM T"},
+    };
+    for (const char* goal : {"view_goal", "goal", "kwf_req_goal", "view_stored_text_goal"}) {
+        for (const auto& c : cases) {
+            const std::string formatted = Formatted(c.text, 0, 76, 0, goal);
+            EXPECT_EQ(formatted, c.formatted) << goal << " " << c.text;
+            zepr_tree* first = Parsed_copy(c.text, goal);
+            zepr_tree* again = nullptr;
+            try {
+                again = Parsed_copy(formatted, goal);
+                EXPECT_EQ(Dump(again), Dump(first)) << goal << "\n" << formatted;
+            } catch (const ZEEX_Exception& e) {
+                ADD_FAILURE() << goal << ": does not parse (" << e.Status() << ")\n" << formatted;
+                ZEMM_Message::Purge();
+            }
+            ZEPR_TreeOps::Release_tree(again);
+            ZEPR_TreeOps::Release_tree(first);
+        }
+    }
+}
+
 }  // namespace

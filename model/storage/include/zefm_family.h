@@ -8,6 +8,7 @@
 // the holder frees them with zefm_purge_list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "zeli_list.h"
 #include "zeob_base.h"
 #include "zest_string.h"
+#include "zeva_float.h"
+#include "zeva_int.h"
 
 class ZEWR_Report_writer;
 
@@ -26,6 +29,19 @@ enum zefm_order_t { ZEFM_BY_NAME, ZEFM_BY_POSITION, ZEFM_BY_ID };
 // read-only transaction before anything is done with them, so a caller may
 // change or commit rows while it walks them.
 std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask);
+
+// When a repository validation commits: before each object it revalidates,
+// or each time the objects it revalidated reach a multiple of
+// commit_interval.
+enum zefm_commit_t { ZEFM_COMMIT_EACH, ZEFM_COMMIT_INTERVAL };
+
+// The repository validation walk of a family: the children of parent with
+// type in name order (read before anything changes), each shown with the
+// progress message and its name as an SQL name, a skipped one too; with a
+// non-zero mask only those whose status shares a bit with it are given to
+// revalidate (their id), after the commit point commit asks for.
+void zefm_revalidate_children(long parent, ze_type_t type, long mask, long message, zefm_commit_t commit,
+                              const std::function<void(long)>& revalidate);
 
 // The validation frame: nothing when the object's status bit 0x1 is clear;
 // else the bit is cleared in memory and checks runs. A collection abort
@@ -101,17 +117,46 @@ void zefm_validate_added(ZEOB_Base& object);
 // formatted appending on without reflowing.
 void zefm_work_text(ZEST_String& text);
 
-// Writes text into writer (indent 0, a line end) unless it is empty; then,
-// when object's Mod has 0x80, the object's user rules, hidden ones
+// Writes text into writer (indent 0, a line end) unless it is empty or
+// not writable (zefm_statement_writable, the object named by its name);
+// then, when object's Mod has 0x80, the object's user rules, hidden ones
 // included, into the open user-rule file.
 void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer);
 
 // A size the dictionary gives in bytes as the repository keeps it: in 2 KB
-// units, rounded down, computed in 64 bits. Missing stays missing (-999); a
-// negative byte count (unlimited) is -1. A size of 2^31 units or more does
-// not fit the repository's numbers: message 7088 with name and the bytes,
-// thrown as ZEEX_Error.
-long zefm_size_units(double bytes, const ZEST_String& name);
+// units, rounded down (round_up: up, for a limit such as a quota, which a
+// part unit must not turn into none), computed in 64 bits. Missing stays
+// missing (-999); a negative byte count (unlimited) is -1. A size of 2^31
+// units or more does not fit the repository's numbers: message 7088 with
+// name and the bytes, thrown as ZEEX_Error.
+long zefm_size_units(double bytes, const ZEST_String& name, bool round_up = false);
+
+// INITIAL and NEXT of a storage clause as the dictionary gives them: bytes
+// of any size, fetched as numbers (a fetch straight into the repository's
+// integers would stop the whole collection on one value past them). Store
+// keeps them in the object's values when they fit the repository (at most
+// 2147483647 bytes; missing stays missing); a larger one refuses the object
+// by name: message 7841 with the clause, the object as shown and the bytes,
+// ZEEX_Error 7841, which a collection walk takes as that object left out.
+struct ZEFM_ExtentSizes {
+    ZEVAFloat initial{-999.0};
+    ZEVAFloat next{-999.0};
+    void Store(ZEVA_Int* initial_value, ZEVA_Int* next_value, const ZEST_String& object) const;
+};
+
+// true when e refuses one object of a collection for a size the repository
+// cannot hold (7088, 7841): its message stays pending, the walk goes on
+// with the next object and the collection ends with its warning.
+bool zefm_left_out(const ZEEX_Exception& e);
+
+// Whether the statement text (one family's CREATE, ALTER or DROP for a
+// script or a definition file) may be written: not when one of its quoted
+// names or literals holds a control character. The server takes no such
+// name, a script would stop at it with what follows unapplied, and a line
+// break would put the rest of the name on a line of its own. Then message
+// 7046 names the object (as shown, control characters made visible) and
+// its statement is left out; the file goes on with the next object.
+bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object);
 
 // The progress message id with the name as an SQL name (no keyword check).
 void zefm_progress(long message, const ZEST_String& name);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,8 @@ long zesg_install_unlink(long segment_type, zesg_unlink_t unlink);
 
 class ZEWR_Report_writer;
 class ZEDB_Values;
+class ZEVAFloat;
+struct ZEFM_ExtentSizes;
 
 // The rollback-segment states (RBS_Status).
 enum : long {
@@ -139,19 +142,24 @@ public:
 
     // The seven storage values as every dictionary view lists them
     // (DBA_SEGMENTS, DBA_TABLES, DBA_INDEXES, DBA_CLUSTERS): the column and
-    // the value it is read into, in this order. An older dictionary has only
+    // the value it ends in, in this order. INITIAL and NEXT are bytes of any
+    // size: they are fetched into a ZEFM_ExtentSizes (extent), whose Store
+    // keeps them in the segment when the repository holds them; the others
+    // straight into their value (extent null). An older dictionary has only
     // the first kStorageWithoutFreelists (no FREELISTS, FREELIST_GROUPS).
     struct StorageColumn {
         const char* column;
         ZEVA_Int* (ZESG_CvnSegment::*value)();
+        ZEVAFloat ZEFM_ExtentSizes::*extent;
     };
     static const std::array<StorageColumn, 7> kStorageColumns;
     static constexpr std::size_t kStorageWithoutFreelists = 5;
     // The first n storage columns for a select list ("INITIAL_EXTENT, ...").
     static std::string StorageColumnList(std::size_t n = kStorageColumns.size());
     // Appends the first n storage values to a select's results, in the order
-    // of the columns.
-    void AddStorageValues(ZEDB_Values& results, std::size_t n = kStorageColumns.size());
+    // of the columns: INITIAL and NEXT into extents (the caller stores them
+    // after the fetch), the others into this segment.
+    void AddStorageValues(ZEDB_Values& results, ZEFM_ExtentSizes& extents, std::size_t n = kStorageColumns.size());
 
     // 1 for a segment of a cluster, index or table (kinds 1, 2, 3), else 0.
     long Is_schema_object_segment() const;
@@ -179,6 +187,11 @@ public:
     // Appends every segment of the target's tablespace Tablespace_name as
     // copies of this template, collected, by reference. Writes nothing.
     void CollectTargetSegments(ZELI_List& list);
+    // The same segments, each handed to sink once collected and freed after
+    // it, so that memory does not grow with their number (sink writes them);
+    // the rollback segments, which read their state with statements of
+    // their own, once the others are read.
+    void CollectTargetSegments(const std::function<void(ZESG_CvnSegment&)>& sink);
     // Appends the rollback segment's statement as zesm_status of Mod and
     // Status asks: DROP, CREATE [PUBLIC] ROLLBACK SEGMENT with TABLESPACE
     // and STORAGE; nothing for a change or no action. Progress 10037.
@@ -238,6 +251,11 @@ private:
     // Tablespace_name from the owner's user row when it is empty; returns
     // the lookup status (7083 when there is nothing to look up).
     long Default_tablespace_of_owner();
+    // Reads the rows of the target's tablespace Tablespace_name in owner and
+    // name order, each as a copy of this template with its sizes stored (a
+    // size the repository cannot hold: left out by name), handed to
+    // row_read; not yet collected.
+    void ReadTargetSegments(const std::function<void(std::unique_ptr<ZESG_CvnSegment>)>& row_read);
 
     ZEST_String m_collectedType;
     ZEST_String m_collectedRbsStatus;

@@ -19,6 +19,7 @@
 #include "zest_string.h"
 #include "zeva_int.h"
 
+class ZESG_CvnSegment;
 class ZEWR_Report_writer;
 
 // The bits of Segment_types by segment kind.
@@ -164,6 +165,8 @@ public:
     // On a template (Parent, Status, Mod, Include_segments): every
     // tablespace of the target in name order, positions from 0, collected
     // and inserted, the repository committed after each; progress 10006.
+    // The segments are inserted as they are read, after their tablespace:
+    // memory does not grow with their number.
     void CollectTargetTablespaces();
     // Frees the datafiles and segments and empties both lists.
     void Purge();
@@ -225,6 +228,10 @@ public:
 
 private:
     long Recom(int n, long v);
+    // Inserts a segment of this tablespace (inserted already): its
+    // database, tablespace and name, marked for validation with the
+    // tablespace's collected mark 0x800 when it has it.
+    void Insert_segment(ZESG_CvnSegment& segment);
     // Flags from Collected_status and Collected_contents.
     void Set_flags_from_texts();
 

@@ -105,7 +105,8 @@ void ZEDBU_CvnDbUserQuota::CollectTargetDbUserQuotas(ZELI_List& list)
         what += ZEST_String(".");
         what += row.tablespace;
         quota->Bytes_Used(zefm_size_units(row.bytes, what));
-        quota->Max_Bytes(zefm_size_units(row.maxBytes, what));
+        // A quota of a part unit stays a quota (0 would remove it).
+        quota->Max_Bytes(zefm_size_units(row.maxBytes, what, true));
         list.Append(quota.release(), ZELI_REFERENCE);
     }
 }

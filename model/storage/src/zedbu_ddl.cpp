@@ -21,6 +21,7 @@
 #include "zesm_names.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -149,16 +150,14 @@ void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
 void ZEDBU_CvnDbUser::ValidateRepositoryDbUsers(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
-        zeob_checkpoint_commit();
+    zefm_revalidate_children(Parent(), Type(), mask, ZESO_MSG_USER_VALIDATE, ZEFM_COMMIT_INTERVAL, [this](long id) {
         ZEDBU_CvnDbUser user;
         user.Mod(Mod());
         user.Id(id);
         user.Select();
-        zefm_progress(ZESO_MSG_USER_VALIDATE, user.Name());
         user.StatusOr(ZEOB_K_STATUS_INVALID);
         user.Update();
-    }
+    });
     txn.Commit();
 }
 
@@ -216,9 +215,10 @@ void ZEDBU_CvnDbUser::WriteDbUsers(ZEWR_Report_writer& writer)
 
 void ZEDBU_CvnDbUser::DbUsers_Summary(ZEWR_Report_writer& writer)
 {
-    writer.Set(2, 1, ZEST_String(SqlName(Name()).c_str()));
-    writer.Set(2, 2, ZEST_String(SqlName(Default_ts_name()).c_str()));
-    writer.Set(2, 3, ZEST_String(SqlName(Temporary_ts_name()).c_str()));
+    // Names as a person reads them: control characters shown.
+    writer.Set(2, 1, ZEST_String(zest_visible(SqlName(Name())).c_str()));
+    writer.Set(2, 2, ZEST_String(zest_visible(SqlName(Default_ts_name())).c_str()));
+    writer.Set(2, 3, ZEST_String(zest_visible(SqlName(Temporary_ts_name())).c_str()));
     writer.Set(2, 4, ZEST_String(""));
     if (m_quotas.Count() == 0) {
         writer.Write(2);
@@ -230,7 +230,7 @@ void ZEDBU_CvnDbUser::DbUsers_Summary(ZEWR_Report_writer& writer)
             quota->Max_Bytes() < 0 ? zefm_text(ZESO_MSG_QUOTA_UNLIMITED) : ZEST_String(Kilobytes(*quota).c_str());
         ZEST_String tablespace, line;
         zesm_build_sql_name(tablespace, quota->Tablespace_name(), 0);
-        line.Format(ZESO_MSG_QUOTA_LINE, ZEST_Arg(amount), ZEST_Arg(tablespace));
+        line.Format(ZESO_MSG_QUOTA_LINE, ZEST_Arg(amount), ZEST_Arg(zest_visible(tablespace)));
         writer.Set(2, 4, line);
         writer.Write(2);
         for (long f : {1L, 2L, 3L})

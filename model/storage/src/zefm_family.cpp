@@ -2,6 +2,7 @@
 // of a parent's children, the export of one object's statement.
 #include "zefm_family.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "zesm_names.h"
 #include "zeur_user_rule.h"
 #include "zeut_settings.h"
+#include "zest_utf8.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order, long mask)
@@ -35,6 +38,62 @@ std::vector<long> zefm_child_ids(long parent, ze_type_t type, zefm_order_t order
     return ids;
 }
 
+void zefm_revalidate_children(long parent, ze_type_t type, long mask, long message, zefm_commit_t commit,
+                              const std::function<void(long)>& revalidate)
+{
+    struct Child {
+        long id;
+        ZEST_String name;
+        long status;
+    };
+    std::vector<Child> children;
+    {
+        ZEVA_Int parentValue(parent), typeValue(type), id(-999), status(0);
+        ZEST_String name;
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEDB_Values binds{&parentValue, &typeValue}, results{&id, &name, &status};
+        txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_NAME, ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND "
+                                   "ZE_TYPE = :2 ORDER BY ZE_NAME ASC"),
+                       binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            children.push_back({id.Int(), name, status.Int()});
+        txn.CloseStream();
+        txn.Commit();
+    }
+    ZEOB_IntervalCommit commits;
+    for (const Child& child : children) {
+        zefm_progress(message, child.name);
+        if (mask != 0 && (child.status & mask) == 0)
+            continue;
+        if (commit == ZEFM_COMMIT_EACH)
+            zeob_checkpoint_commit();
+        else
+            commits.Before();
+        revalidate(child.id);
+    }
+}
+
+bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object)
+{
+    const std::string_view sql = text.View();
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = std::min(sql.find('\n', i), sql.size());  // a comment runs to the line's end
+            continue;
+        }
+        if (c != '"' && c != '\'')
+            continue;
+        const std::size_t end = zest_utf8::QuoteEnd(sql.data(), sql.size(), i);
+        if (zest_has_control(sql.substr(i, end - i))) {
+            zemm_signal(ZESO_MSG_STATEMENT_LEFT_OUT, zest_visible(object));
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
 void zefm_work_text(ZEST_String& text)
 {
     text.LeftMargin(0);
@@ -44,7 +103,7 @@ void zefm_work_text(ZEST_String& text)
 
 void zefm_export_text(const ZEOB_Base& object, const ZEST_String& text, ZEWR_Report_writer& writer)
 {
-    if (!text.View().empty())
+    if (!text.View().empty() && zefm_statement_writable(text, object.Name()))
         writer.Write(0, text, 1);
     if (object.Mod_is_set(ZEOB_K_MOD_EXPORT_RULES))
         ZEUR_User_rule::Export_object(object.Id(), 2);
@@ -98,19 +157,45 @@ void zefm_report_close(ZEWR_Report_writer& writer, long count)
     }
 }
 
-long zefm_size_units(double bytes, const ZEST_String& name)
+long zefm_size_units(double bytes, const ZEST_String& name, bool round_up)
 {
     if (static_cast<long>(bytes) == -999)
         return -999;
     if (bytes < 0)
         return -1;
-    const double units = std::floor(bytes / 2048.0);
+    const double units = round_up ? std::ceil(bytes / 2048.0) : std::floor(bytes / 2048.0);
     if (units > static_cast<double>(INT32_MAX)) {
         char text[40];
         std::snprintf(text, sizeof text, "%.0f", bytes);
         zeex_signal_throw<ZEEX_Error>(ZESO_MSG_SIZE_TOO_BIG, name, ZEST_String(text));
     }
     return static_cast<long>(static_cast<std::int64_t>(units));
+}
+
+void ZEFM_ExtentSizes::Store(ZEVA_Int* initial_value, ZEVA_Int* next_value, const ZEST_String& object) const
+{
+    const struct {
+        const ZEVAFloat& bytes;
+        ZEVA_Int* value;
+        const char* clause;
+    } sizes[] = {{initial, initial_value, "INITIAL"}, {next, next_value, "NEXT"}};
+    // Both are checked before either is kept: a refused object keeps nothing.
+    for (const auto& size : sizes) {
+        const double bytes = size.bytes;
+        if (static_cast<long>(bytes) != -999 && !(bytes >= -2147483648.0 && bytes <= 2147483647.0)) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.0f", bytes);
+            zeex_signal_throw<ZEEX_Error>(ZESO_MSG_EXTENT_TOO_BIG, ZEST_String(size.clause), zest_visible(object),
+                                          ZEST_String(text));
+        }
+    }
+    for (const auto& size : sizes)
+        *size.value = ZEVA_Int(static_cast<int32_t>(static_cast<double>(size.bytes)));
+}
+
+bool zefm_left_out(const ZEEX_Exception& e)
+{
+    return e.Status() == ZESO_MSG_SIZE_TOO_BIG || e.Status() == ZESO_MSG_EXTENT_TOO_BIG;
 }
 
 void zefm_select_id_by_name(ZEOB_Base& object)

@@ -1,6 +1,7 @@
 // ZESG_CvnSegment: collection from the target's SYS.DBA_SEGMENTS and
 // SYS.DBA_ROLLBACK_SEGS, loading, lookups by name, the rollback segment's
 // statement and export, and the property-page attributes.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -36,8 +37,6 @@ const Kind kKinds[] = {{"CLUSTER", ZESG_CLUSTER, ZESO_MSG_KIND_CLUSTER},
 
 const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILABLE", "NEEDS RECOVERY"};
 
-// The twelve columns of one segment row and where they go; the older
-// server's dictionary has the first ten only.
 // The columns of a segment row of DBA_SEGMENTS before its storage values.
 const char kSegmentColumns[] = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, ";
 
@@ -88,14 +87,16 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
     if (from_target) {
         ZEDB_ReadOnlyTargetTxn txn;
         ZEVAFloat bytes(-999);
+        ZEFM_ExtentSizes extents;
         ZEDB_Values results{&m_collectedType, &bytes, AddrExtents()};
-        AddStorageValues(results);
+        AddStorageValues(results, extents);
         zeob_require_row(txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, " + StorageColumnList() +
                                                  " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
                                                  " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
                                                     .c_str()),
                                     ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()}, results));
         txn.Commit();
+        extents.Store(AddrStorage_initial(), AddrStorage_next(), Segment_name());
         Size(zefm_size_units(bytes, Segment_name()));
     }
     Storage(1);
@@ -120,13 +121,11 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         RBS_Status(state);
 }
 
-void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
+void ZESG_CvnSegment::ReadTargetSegments(const std::function<void(std::unique_ptr<ZESG_CvnSegment>)>& row_read)
 {
-    // The rows are read whole first; the rollback segments among them then
-    // read their state with statements of their own.
-    std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
     ZESG_CvnSegment row(*this);
     ZEVAFloat bytes(-999);
+    ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrTablespace_name()};
     // The older server's dictionary has no FREELISTS and FREELIST_GROUPS:
     // when the query with them fails, it runs again without them, and the
@@ -138,9 +137,10 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
                  row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents()})
             values->Add(value);
     }
-    row.AddStorageValues(without_freelists, kStorageWithoutFreelists);
-    row.AddStorageValues(results);
-    const auto read = [&](const std::string& columns, ZEDB_Values& into) {
+    row.AddStorageValues(without_freelists, extents, kStorageWithoutFreelists);
+    row.AddStorageValues(results, extents);
+    long read = 0;
+    const auto select = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
         txn.OpenStream(
             ZEST_String(("SELECT " + columns + " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
@@ -148,29 +148,71 @@ void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
                             .c_str()),
             binds, into);
         while (txn.Select() == ZEDB_K_ROW) {
+            ++read;
+            // A segment with a size the repository cannot hold is left out
+            // by name (its message pending); the others are collected.
             auto segment = std::make_unique<ZESG_CvnSegment>(row);
-            segment->Size(zefm_size_units(bytes, row.Segment_name()));
-            rows.push_back(std::move(segment));
+            try {
+                ZEST_String who;
+                zesm_build_sql_name(who, row.Owner_name(), row.Segment_name(), 0);
+                extents.Store(segment->AddrStorage_initial(), segment->AddrStorage_next(), who);
+                segment->Size(zefm_size_units(bytes, row.Segment_name()));
+            } catch (const ZEEX_Error& e) {
+                if (!zefm_left_out(e))
+                    throw;
+                continue;
+            }
+            row_read(std::move(segment));
         }
         txn.CloseStream();
         txn.Commit();
     };
-    {
-        ZEMM_OptionalScope scope;
-        try {
-            read(kSegmentColumns + StorageColumnList(), results);
-        } catch (const ZEEX_DatabaseException&) {
-            if (!rows.empty())
-                throw;
-            scope.DropFailure();
-            read(kSegmentColumns + StorageColumnList(kStorageWithoutFreelists), without_freelists);
-        }
+    ZEMM_OptionalScope scope;
+    try {
+        select(kSegmentColumns + StorageColumnList(), results);
+    } catch (const ZEEX_DatabaseException&) {
+        if (read != 0)
+            throw;
+        scope.DropFailure();
+        select(kSegmentColumns + StorageColumnList(kStorageWithoutFreelists), without_freelists);
     }
+}
+
+void ZESG_CvnSegment::CollectTargetSegments(ZELI_List& list)
+{
+    // The rows are read whole first; the rollback segments among them then
+    // read their state with statements of their own.
+    std::vector<std::unique_ptr<ZESG_CvnSegment>> rows;
+    ReadTargetSegments([&](std::unique_ptr<ZESG_CvnSegment> segment) { rows.push_back(std::move(segment)); });
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     for (auto& segment : rows) {
         segment->Collect(0);
         zeut_refresh();
         list.Append(segment.release(), ZELI_REFERENCE);
+    }
+    zeut_refresh();
+}
+
+void ZESG_CvnSegment::CollectTargetSegments(const std::function<void(ZESG_CvnSegment&)>& sink)
+{
+    // A rollback segment's state is read with a statement of its own, which
+    // waits until the read of the rows is over; every other segment is
+    // collected and handed on as it is read.
+    std::vector<std::unique_ptr<ZESG_CvnSegment>> rollback;
+    ReadTargetSegments([&](std::unique_ptr<ZESG_CvnSegment> segment) {
+        const long kind = Kind_of(segment->m_collectedType);
+        if ((kind != 0 ? kind : segment->Segment_type()) == ZESG_ROLLBACK) {
+            rollback.push_back(std::move(segment));
+            return;
+        }
+        segment->Collect(0);
+        zeut_refresh();
+        sink(*segment);
+    });
+    for (auto& segment : rollback) {
+        segment->Collect(0);
+        zeut_refresh();
+        sink(*segment);
     }
     zeut_refresh();
 }

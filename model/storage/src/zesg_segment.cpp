@@ -40,13 +40,13 @@ long zesg_install_unlink(long segment_type, zesg_unlink_t unlink)
 }
 
 const std::array<ZESG_CvnSegment::StorageColumn, 7> ZESG_CvnSegment::kStorageColumns{{
-    {"INITIAL_EXTENT", &ZESG_CvnSegment::AddrStorage_initial},
-    {"NEXT_EXTENT", &ZESG_CvnSegment::AddrStorage_next},
-    {"MIN_EXTENTS", &ZESG_CvnSegment::AddrStorage_minextents},
-    {"MAX_EXTENTS", &ZESG_CvnSegment::AddrStorage_maxextents},
-    {"PCT_INCREASE", &ZESG_CvnSegment::AddrStorage_pctincrease},
-    {"FREELISTS", &ZESG_CvnSegment::AddrStorage_freelists},
-    {"FREELIST_GROUPS", &ZESG_CvnSegment::AddrStorage_freelist_groups},
+    {"INITIAL_EXTENT", &ZESG_CvnSegment::AddrStorage_initial, &ZEFM_ExtentSizes::initial},
+    {"NEXT_EXTENT", &ZESG_CvnSegment::AddrStorage_next, &ZEFM_ExtentSizes::next},
+    {"MIN_EXTENTS", &ZESG_CvnSegment::AddrStorage_minextents, nullptr},
+    {"MAX_EXTENTS", &ZESG_CvnSegment::AddrStorage_maxextents, nullptr},
+    {"PCT_INCREASE", &ZESG_CvnSegment::AddrStorage_pctincrease, nullptr},
+    {"FREELISTS", &ZESG_CvnSegment::AddrStorage_freelists, nullptr},
+    {"FREELIST_GROUPS", &ZESG_CvnSegment::AddrStorage_freelist_groups, nullptr},
 }};
 
 std::string ZESG_CvnSegment::StorageColumnList(std::size_t n)
@@ -57,10 +57,15 @@ std::string ZESG_CvnSegment::StorageColumnList(std::size_t n)
     return list;
 }
 
-void ZESG_CvnSegment::AddStorageValues(ZEDB_Values& results, std::size_t n)
+void ZESG_CvnSegment::AddStorageValues(ZEDB_Values& results, ZEFM_ExtentSizes& extents, std::size_t n)
 {
-    for (std::size_t i = 0; i < n && i < kStorageColumns.size(); ++i)
-        results.Add((this->*kStorageColumns[i].value)());
+    for (std::size_t i = 0; i < n && i < kStorageColumns.size(); ++i) {
+        const StorageColumn& c = kStorageColumns[i];
+        if (c.extent != nullptr)
+            results.Add(&(extents.*c.extent));
+        else
+            results.Add((this->*c.value)());
+    }
 }
 
 ZESG_CvnSegment::ZESG_CvnSegment()
@@ -163,16 +168,26 @@ void ZESG_CvnSegment::Format_storage_clause(ZEST_String& text, long default_form
 {
     if (Storage() == 0)
         return;
-    text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
-    text.IncrLeftMargin(4);
     const struct {
         int n;
         const char* clause;
     } values[] = {{6, "INITIAL "},      {7, "NEXT "},       {8, "MINEXTENTS "},       {9, "MAXEXTENTS "},
                   {10, "PCTINCREASE "}, {11, "FREELISTS "}, {12, "FREELIST GROUPS "}, {15, "OPTIMAL "}};
+    // A rollback segment takes no free lists (the server refuses them),
+    // though the segments' dictionary gives it some.
+    const auto written = [this](int n) {
+        return NumAttr(n) != -999 && !(Segment_type() == ZESG_ROLLBACK && (n == 11 || n == 12));
+    };
+    bool any = false;
+    for (const auto& v : values)
+        any = any || written(v.n);
+    if (!any)
+        return;  // an empty clause is no clause the server reads
+    text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
+    text.IncrLeftMargin(4);
     for (const auto& v : values) {
         const long value = NumAttr(v.n);
-        if (value == -999)
+        if (!written(v.n))
             continue;
         std::string line = std::string("\n") + v.clause;
         line += v.n == 9 && value < 0 ? std::string("UNLIMITED") : std::to_string(value);

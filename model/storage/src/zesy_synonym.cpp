@@ -18,6 +18,7 @@
 #include "zesm_names.h"
 #include "zeut_utility.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -336,7 +337,7 @@ void ZESY_CvnSynonym::Export(ZEWR_Report_writer& writer)
     ZEST_String text;
     zefm_work_text(text);
     Format(text);
-    if (!text.View().empty())
+    if (!text.View().empty() && zefm_statement_writable(text, Sql_name()))
         writer.Write(0, text, 1);
 }
 
@@ -374,8 +375,14 @@ void ZESY_CvnSynonym::Validate()
         else if (!Blank(Default_lschema_name()) && Parent_name().View() != Default_lschema_name().View())
             zeex_signal_throw<ZEEX_CollectionAborted>(ZESO_MSG_OWNER_MISMATCH, ZEST_Arg(Parent_name()),
                                                       ZEST_Arg(Default_lschema_name()));
-        if (Blank(Ref_object_owner_name()) && !Blank(Default_lschema_name()))
-            Ref_object_owner_name(Default_lschema_name());
+        // A local object without an owner is the schema's own; a remote one
+        // keeps what it names, no owner (whoever the link logs on as).
+        if (Blank(Ref_object_owner_name())) {
+            if (!Blank(Db_link()))
+                Ref_object_owner_name(ZEST_String(""));
+            else if (!Blank(Default_lschema_name()))
+                Ref_object_owner_name(Default_lschema_name());
+        }
     });
 }
 
@@ -531,8 +538,8 @@ void ZESY_CvnSynonym::Write_Synm_Summary(ZEWR_Report_writer& writer)
         object += Db_link();
     }
     zeut_symbol(Shown_ref_type(), kind);
-    writer.Set(2, 1, name);
-    writer.Set(2, 2, object);
+    writer.Set(2, 1, zest_visible(name));
+    writer.Set(2, 2, zest_visible(object));
     writer.Set(2, 3, kind);
     writer.Write(2);
 }

@@ -14,6 +14,7 @@
 #include "zesm_names.h"
 #include "zets_tablespace.h"
 #include "zeut_workbench.h"
+#include "zest_visible.h"
 #include "zewr_report_writer.h"
 
 namespace {
@@ -57,22 +58,27 @@ void ZETS_CvnTablespace::Format(ZEST_String& text)
         return;
     }
     if (action == ZESM_ALTER) {
-        text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
-        text.IncrLeftMargin(4);
+        // One statement per change: the server takes one clause per ALTER.
         if (storageChange) {
+            text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
+            text.IncrLeftMargin(4);
             Line(text, "DEFAULT STORAGE (");
             text.IncrLeftMargin(4);
             if (IsValid(Recom_Storage_minextents()))
                 Line(text, "MINEXTENTS " + std::to_string(Recom_Storage_minextents()));
             if (IsValid(Recom_Storage_pctincrease()))
                 Line(text, "PCTINCREASE " + std::to_string(Recom_Storage_pctincrease()));
-            text += ZEST_String(")");
+            text += ZEST_String(");");
+            text.DecrLeftMargin(8);
+        }
+        if (contentsChange) {
+            if (storageChange)
+                text += ZEST_String("\n\n");
+            text += ZEST_String(("ALTER TABLESPACE " + sqlName).c_str());
+            text.IncrLeftMargin(4);
+            Line(text, "TEMPORARY;");
             text.DecrLeftMargin(4);
         }
-        if (contentsChange)
-            Line(text, "TEMPORARY");
-        text += ZEST_String(";");
-        text.DecrLeftMargin(4);
         return;
     }
     text += ZEST_String(("CREATE TABLESPACE " + sqlName).c_str());
@@ -143,17 +149,15 @@ void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
 void ZETS_CvnTablespace::ValidateRepositoryTablespaces(long mask)
 {
     ZEDB_ReadWriteRepositoryTxn txn;
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, mask)) {
-        zeob_checkpoint_commit();
+    zefm_revalidate_children(Parent(), Type(), mask, ZESO_MSG_TABLESPACE_VALIDATE, ZEFM_COMMIT_EACH, [this](long id) {
         ZETS_CvnTablespace tablespace;
         tablespace.Mod(Mod());
         tablespace.Include_segments(0);
         tablespace.Id(id);
         tablespace.Select();
-        zefm_progress(ZESO_MSG_TABLESPACE_VALIDATE, tablespace.Name());
         tablespace.StatusOr(ZEOB_K_STATUS_INVALID);
         tablespace.Update();
-    }
+    });
     txn.Commit();
 }
 
@@ -284,7 +288,7 @@ void ZETS_CvnTablespace::Tablespaces_Summary(ZEWR_Report_writer& writer)
 {
     ZEST_String name;
     zesm_build_sql_name(name, Name(), 0);
-    writer.Set(2, 1, name);
+    writer.Set(2, 1, zest_visible(name));
     const long numbers[] = {Storage_initial(),     Storage_next(),      Storage_minextents(),     Storage_maxextents(),
                             Storage_pctincrease(), Storage_freelists(), Storage_freelist_groups()};
     long field = 1;
@@ -298,10 +302,11 @@ void ZETS_CvnTablespace::Tablespaces_Summary(ZEWR_Report_writer& writer)
     const ZELI_ListEntry* e = m_datafiles.Head();
     while (e != nullptr) {
         const ZELI_ListEntry* second = e->Next();
-        writer.Set(3, 1, static_cast<const ZEDF_CvnDatafile*>(e->Element())->Full_datafile_name());
+        writer.Set(3, 1, zest_visible(static_cast<const ZEDF_CvnDatafile*>(e->Element())->Full_datafile_name()));
         writer.Set(3, 2,
-                   second != nullptr ? static_cast<const ZEDF_CvnDatafile*>(second->Element())->Full_datafile_name()
-                                     : ZEST_String(""));
+                   second != nullptr
+                       ? zest_visible(static_cast<const ZEDF_CvnDatafile*>(second->Element())->Full_datafile_name())
+                       : ZEST_String(""));
         writer.Write(3);
         e = second != nullptr ? second->Next() : nullptr;
     }

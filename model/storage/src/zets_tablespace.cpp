@@ -108,18 +108,21 @@ void ZETS_CvnTablespace::Insert()
         file->Position(++number);
         file->Insert();
     }
-    for (const ZELI_ListEntry* e = m_segments.Head(); e != nullptr; e = e->Next()) {
-        auto* segment = static_cast<ZESG_CvnSegment*>(e->Element());
-        segment->Database(Parent());
-        segment->Tablespace(Id());
-        segment->Tablespace_name(Name());
-        // A segment collected with its tablespace carries the tablespace's
-        // collected mark (0x800): the database's definition file writes the
-        // collected rollback segments as they stand.
-        segment->StatusOr(ZEOB_K_STATUS_INVALID | (Status() & 0x800));
-        segment->Insert();
-    }
+    for (const ZELI_ListEntry* e = m_segments.Head(); e != nullptr; e = e->Next())
+        Insert_segment(*static_cast<ZESG_CvnSegment*>(e->Element()));
     txn.Commit();
+}
+
+void ZETS_CvnTablespace::Insert_segment(ZESG_CvnSegment& segment)
+{
+    segment.Database(Parent());
+    segment.Tablespace(Id());
+    segment.Tablespace_name(Name());
+    // A segment collected with its tablespace carries the tablespace's
+    // collected mark (0x800): the database's definition file writes the
+    // collected rollback segments as they stand.
+    segment.StatusOr(ZEOB_K_STATUS_INVALID | (Status() & 0x800));
+    segment.Insert();
 }
 
 void ZETS_CvnTablespace::Delete(long progress)
@@ -235,15 +238,17 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
         ZEDB_ReadOnlyTargetTxn txn;
         const std::string where =
             " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " WHERE TABLESPACE_NAME = :1";
-        ZEDB_Values results{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
-                            AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus};
+        ZEFM_ExtentSizes extents;
+        ZEDB_Values results{&extents.initial,          &extents.next,
+                            AddrStorage_minextents(),  AddrStorage_maxextents(),
+                            AddrStorage_pctincrease(), &m_collectedStatus};
         long status;
         {
             ZEMM_OptionalScope scope;
             try {
-                ZEDB_Values withContents{AddrStorage_initial(),    AddrStorage_next(),        AddrStorage_minextents(),
-                                         AddrStorage_maxextents(), AddrStorage_pctincrease(), &m_collectedStatus,
-                                         &m_collectedContents};
+                ZEDB_Values withContents{
+                    &extents.initial,          &extents.next,      AddrStorage_minextents(), AddrStorage_maxextents(),
+                    AddrStorage_pctincrease(), &m_collectedStatus, &m_collectedContents};
                 status =
                     txn.Select(ZEST_String((std::string("SELECT ") + kStorageColumns + ", CONTENTS" + where).c_str()),
                                ZEDB_Values{AddrName()}, withContents);
@@ -258,6 +263,7 @@ void ZETS_CvnTablespace::Collect(ze_bool_t from_target)
             scope.DropFailure();
         }
         zeob_require_row(status);
+        extents.Store(AddrStorage_initial(), AddrStorage_next(), Name());
         zeut_refresh();
         txn.Commit();
     }
@@ -286,22 +292,24 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
     // The tablespaces are listed first; each is then collected with
     // statements of its own and committed on its own.
     std::vector<ZETS_CvnTablespace> rows;
+    std::vector<ZEFM_ExtentSizes> extents;
     {
         ZETS_CvnTablespace row(*this);
+        ZEFM_ExtentSizes sizes;
         const std::string from =
             " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLESPACES") + " ORDER BY TABLESPACE_NAME";
         // Named lists: the open stream reads them at every fetch.
         ZEDB_Values withContents{row.AddrName(),
-                                 row.AddrStorage_initial(),
-                                 row.AddrStorage_next(),
+                                 &sizes.initial,
+                                 &sizes.next,
                                  row.AddrStorage_minextents(),
                                  row.AddrStorage_maxextents(),
                                  row.AddrStorage_pctincrease(),
                                  &row.m_collectedStatus,
                                  &row.m_collectedContents};
         ZEDB_Values withoutContents{row.AddrName(),
-                                    row.AddrStorage_initial(),
-                                    row.AddrStorage_next(),
+                                    &sizes.initial,
+                                    &sizes.next,
                                     row.AddrStorage_minextents(),
                                     row.AddrStorage_maxextents(),
                                     row.AddrStorage_pctincrease(),
@@ -321,16 +329,39 @@ void ZETS_CvnTablespace::CollectTargetTablespaces()
                     withoutContents);
             }
         }
-        while (target.Select() == ZEDB_K_ROW)
+        while (target.Select() == ZEDB_K_ROW) {
             rows.push_back(row);
+            extents.push_back(sizes);
+        }
         target.CloseStream();
     }
     long position = 0;
-    for (ZETS_CvnTablespace& tablespace : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ZETS_CvnTablespace& tablespace = rows[i];
         zefm_progress(ZESO_MSG_TABLESPACE_COLLECT, tablespace.Name());
-        tablespace.Position(position++);
-        tablespace.Collect(0);
+        // A tablespace with a size the repository cannot hold is left out
+        // by name (its message pending); the others are collected.
+        try {
+            extents[i].Store(tablespace.AddrStorage_initial(), tablespace.AddrStorage_next(), tablespace.Name());
+            tablespace.Position(position);
+            tablespace.m_includeSegments = 0;
+            tablespace.Collect(0);
+        } catch (const ZEEX_Error& e) {
+            if (!zefm_left_out(e))
+                throw;
+            tablespace.Purge();
+            continue;
+        }
+        ++position;
         tablespace.Insert();
+        // The segments go in as they are read, in the tablespace's commit:
+        // none is kept in memory.
+        if (m_includeSegments != 0) {
+            ZESG_CvnSegment segments;
+            segments.Tablespace_name(tablespace.Name());
+            segments.CollectTargetSegments([&](ZESG_CvnSegment& segment) { tablespace.Insert_segment(segment); });
+            zeut_refresh();
+        }
         tablespace.Purge();
         zeob_checkpoint_commit();
     }

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "zedbu_dbuser.h"
+#include "zedb_txn.h"
 #include "zeso_test_env.h"
+#include "zets_tablespace.h"
+#include "zeut_workbench.h"
 #include "zeui_attribute.h"
 #include "zeva_int.h"
 #include "zewr_report_writer.h"
@@ -216,6 +219,65 @@ TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)
     EXPECT_EQ(row(marked), "2048 1");  // validated and rewritten, the bit cleared
     EXPECT_EQ(row(clean), "2048 0");  // not marked: untouched
     EXPECT_EQ(Count("ZE_TYPE = 507 AND ZE_PARENT = " + std::to_string(marked)), 1);  // quotas kept
+}
+
+namespace {
+
+std::vector<std::string> g_progress;
+
+void Progress(const ZEST_String& text)
+{
+    g_progress.emplace_back(text.View());
+}
+
+}  // namespace
+
+// Both repository validations show every row, a skipped one too; inside a
+// caller's transaction that then rolls back, what stays validated is what
+// the commit points committed: users every commit_interval rows (3 here:
+// rows 1 and 2 before the third), tablespaces before every row (1 to 4).
+TEST_F(DbUserFileTest, RepositoryValidationsShowEveryRowAndCommitAtTheirPoints)
+{
+    for (const char* name : {"A1", "A2", "A3", "A4", "A5"}) {
+        Stored(name, 0x801, 0, {});
+        ZETS_CvnTablespace t;
+        t.Parent(m_rows.database);
+        t.Name(ZEST_String(name));
+        t.Status(0x800);
+        t.Insert();
+    }
+    Stored("B_CLEAN", 0x800, 0, {});
+    setenv("commit_interval", "3", 1);
+    g_progress.clear();
+    zeut_set_wip(Progress);
+    for (const ze_type_t type : {ZE_K_OBJ_DB_USER, ZE_K_OBJ_TABLESPACE}) {
+        const std::string kind = std::to_string(type);
+        Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 2049 WHERE ZE_NAME LIKE 'A%' AND ZE_TYPE = " + kind);
+        {
+            ZEDB_ReadWriteRepositoryTxn outer;
+            if (type == ZE_K_OBJ_DB_USER) {
+                ZEDBU_CvnDbUser cursor;
+                cursor.Parent(m_rows.database);
+                cursor.Mod(ZEOB_K_MOD_ADDED);
+                cursor.ValidateRepositoryDbUsers(1);
+            } else {
+                ZETS_CvnTablespace cursor;
+                cursor.Parent(m_rows.database);
+                cursor.Mod(ZEOB_K_MOD_ADDED);
+                cursor.ValidateRepositoryTablespaces(1);
+            }
+            outer.Rollback();
+        }
+        EXPECT_EQ(Count("ZE_STATUS = 2048 AND ZE_NAME LIKE 'A%' AND ZE_TYPE = " + kind),
+                  type == ZE_K_OBJ_DB_USER ? 2 : 4)
+            << kind;
+    }
+    zeut_set_wip(nullptr);
+    zeut_save_wip();
+    unsetenv("commit_interval");
+    // Six users (the clean one among them) and five tablespaces shown.
+    ASSERT_EQ(g_progress.size(), 11u);
+    EXPECT_NE(g_progress[5].find("B_CLEAN"), std::string::npos) << g_progress[5];
 }
 
 // The edit page: the header, the two tablespaces, then each quota in list

@@ -124,12 +124,85 @@ TEST_F(FamilyFrameTest, SizesInTwoKilobyteUnits)
     EXPECT_EQ(zefm_size_units(4096, name), 2);
     EXPECT_EQ(zefm_size_units(5243904, name), 2560);  // rounded down
     EXPECT_EQ(zefm_size_units(2047, name), 0);
+    // A limit rounded up: a part unit stays a unit, none stays none.
+    EXPECT_EQ(zefm_size_units(1000, name, true), 1);
+    EXPECT_EQ(zefm_size_units(4096, name, true), 2);
+    EXPECT_EQ(zefm_size_units(4097, name, true), 3);
+    EXPECT_EQ(zefm_size_units(0, name, true), 0);
+    EXPECT_EQ(zefm_size_units(-1, name, true), -1);
     EXPECT_EQ(zefm_size_units(-1, name), -1);  // unlimited stays unlimited
     EXPECT_EQ(zefm_size_units(-999, name), -999);
     EXPECT_EQ(zefm_size_units(4398046509056.0, name), 2147483647);  // the largest that fits
     EXPECT_THROW(zefm_size_units(4398046511104.0, name), ZEEX_Error);  // 4 TB: refused, never wrapped
     EXPECT_EQ(PendingIds().back(), 7088);
     EXPECT_NE(PendingText(0).find("4398046511104"), std::string::npos);
+}
+
+// Extent sizes are read as numbers of any size and kept whole when the
+// repository holds them; a larger one refuses the object by its name, and
+// neither value is kept then.
+TEST_F(FamilyFrameTest, ExtentSizesAreKeptWholeOrTheObjectIsRefusedByName)
+{
+    const struct {
+        double initial, next;
+        long status, kept_initial, kept_next;
+    } cases[] = {
+        {2147483647.0, 10240.0, 0, 2147483647, 10240},
+        {-999.0, -999.0, 0, -999, -999},
+        {2147483648.0, 10240.0, 7841, 7, 7},
+        {10240.0, 3145728000.0, 7841, 7, 7},
+    };
+    for (const auto& c : cases) {
+        ZEFM_ExtentSizes sizes;
+        sizes.initial = ZEVAFloat(c.initial);
+        sizes.next = ZEVAFloat(c.next);
+        ZEVA_Int initial(7), next(7);
+        long status = 0;
+        try {
+            sizes.Store(&initial, &next, ZEST_String("OE.\"big\nONE\""));
+        } catch (const ZEEX_Error& e) {
+            status = e.Status();
+            EXPECT_TRUE(zefm_left_out(e));
+        }
+        EXPECT_EQ(status, c.status) << c.initial << " " << c.next;
+        EXPECT_EQ(initial.Int(), c.kept_initial) << c.initial;
+        EXPECT_EQ(next.Int(), c.kept_next) << c.next;
+        if (c.status != 0) {
+            ASSERT_EQ(PendingIds(), std::vector<long>({7841}));
+            EXPECT_NE(PendingText(0).find("OE.\"big\\nONE\""), std::string::npos) << PendingText(0);
+            ClearMessages();
+        }
+    }
+}
+
+// A statement is written unless a quoted name or literal in it holds a
+// control character; the line breaks of its layout and of its comments are
+// its own.
+TEST_F(FamilyFrameTest, AStatementWithAControlCharacterInAQuotedNameIsLeftOut)
+{
+    const struct {
+        const char* text;
+        bool writable;
+    } cases[] = {
+        {"\nCREATE INDEX OE.\"A;--B\"\n    ON OE.T\n        (\"C /* D */\");", true},
+        {"\nCREATE VIEW V AS SELECT 'x''y' FROM T;", true},
+        {"\n-- it's a comment\nCREATE TABLE T (A NUMBER);", true},
+        {"\nCREATE INDEX \"Z\nDELETE FROM OE.ORDER_ITEMS\".I ON T (C);", false},
+        {"\nCREATE TABLESPACE T DATAFILE '/u01/a\rb.dbf';", false},
+        {"\nCREATE USER \"E\x1B[2J\" IDENTIFIED BY \"x\";", false},
+        {"\nDROP SYNONYM \"S\xC2\x85T\";", false},  // a C1 line break
+        {"\nCREATE TABLE \"unclosed\n(A NUMBER);", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zefm_statement_writable(ZEST_String(c.text), ZEST_String("OE.\"N\nX\"")), c.writable) << c.text;
+        if (c.writable) {
+            EXPECT_EQ(ZEMM_Message::Count(), 0) << c.text;
+        } else {
+            ASSERT_EQ(PendingIds(), std::vector<long>({7046})) << c.text;
+            EXPECT_NE(PendingText(0).find("OE.\"N\\nX\""), std::string::npos) << PendingText(0);
+            ClearMessages();
+        }
+    }
 }
 
 TEST_F(FamilyFrameTest, ExportWritesUserRulesWithFlag0x80EvenWithoutAStatement)

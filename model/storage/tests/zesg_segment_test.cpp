@@ -59,6 +59,15 @@ TEST(Segment, StorageClauseWritesTheValuesThatAreSet)
     segment.Format_storage_clause(defaults, 1);
     EXPECT_EQ(defaults.View().substr(0, 18), "\nDEFAULT STORAGE (");
     EXPECT_NE(defaults.View().find("MAXEXTENTS 121"), std::string_view::npos);
+
+    // Storage set but every value missing: no empty clause.
+    ZESG_CvnSegment empty;
+    empty.Storage(1);
+    for (long form : {0L, 1L}) {
+        ZEST_String nothing("X");
+        empty.Format_storage_clause(nothing, form);
+        EXPECT_EQ(nothing.View(), "X") << form;
+    }
 }
 
 class SegmentTest : public RepositoryTest {
@@ -143,6 +152,10 @@ TEST(Segment, RollbackSegmentStatements)
     rbs.Storage_minextents(2);
     rbs.Storage_maxextents(121);
     rbs.RBS_Optimal(20480);
+    // Collected from the segments' dictionary, which the server refuses in
+    // a rollback segment's statement.
+    rbs.Storage_freelists(1);
+    rbs.Storage_freelist_groups(1);
     const struct {
         long status;
         long isPublic;

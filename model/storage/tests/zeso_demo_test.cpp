@@ -313,3 +313,54 @@ TEST_F(StorageEndToEnd, CancelInsideAnOptionalQueryKeepsTheEarlierMessage)
         ClearMessages();
     }
 }
+
+// A quota of less than a 2 KB unit is kept as one unit: written back as
+// QUOTA 0K it would take the user's quota away.
+TEST_F(StorageEndToEnd, AQuotaOfAPartUnitStaysAQuota)
+{
+    long database;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        {
+            ZEDB_ReadWriteTargetTxn txn;
+            txn.ExecuteSql(ZEST_String("ALTER USER HR QUOTA 1000 ON TOOLS"), nullptr);
+            txn.Commit();
+        }
+        database = CollectAll("DIRECT");
+    }
+    const std::string hr = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'HR' AND ZE_PARENT = " +
+        std::to_string(database) + ")";
+    EXPECT_EQ(Value("ZE_NUM_ATTR_03", "ZE_TYPE = 507 AND ZE_NAME = 'TOOLS' AND ZE_PARENT = " + hr), 1);
+}
+
+// A size the repository cannot hold (a default INITIAL past 2^31 bytes, a
+// datafile of 4 TB) leaves its tablespace out by name; the other
+// tablespaces and the users are collected, and the collection goes on.
+TEST_F(StorageEndToEnd, ATablespaceTooBigForTheRepositoryIsLeftOutByName)
+{
+    long database;
+    {
+        ZECO_TargetSession target;
+        target.Open(ZEST_String(DemoConnect().c_str()));
+        {
+            ZEDB_ReadWriteTargetTxn txn;
+            txn.ExecuteSql(ZEST_String("ALTER TABLESPACE TOOLS DEFAULT STORAGE (INITIAL 3000M)"), nullptr);
+            txn.ExecuteSql(ZEST_String("ALTER TABLESPACE HISTORY ADD DATAFILE '/u06/huge.dbf' SIZE 4194304M"), nullptr);
+            txn.ExecuteSql(ZEST_String("ALTER TABLESPACE USERS DEFAULT STORAGE (NEXT 2147483647)"), nullptr);
+            txn.Commit();
+        }
+        database = CollectAll("DIRECT");
+    }
+    const std::string d = " AND ZE_PARENT = " + std::to_string(database);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 500 AND ZE_NAME IN ('TOOLS', 'HISTORY')" + d), 0);
+    EXPECT_EQ(Value("COUNT(*)", "ZE_TYPE = 500" + d), 9);
+    EXPECT_EQ(Value("ZE_NUM_ATTR_04", "ZE_TYPE = 500 AND ZE_NAME = 'USERS'" + d), 2147483647);  // kept whole
+    EXPECT_GT(Value("COUNT(*)", "ZE_TYPE = 506" + d), 0);
+    std::string messages;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        messages += PendingText(i) + "\n";
+    EXPECT_NE(messages.find("INITIAL extent of TOOLS, 3145728000 bytes"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("/u06/huge.dbf, 4398046511104 bytes"), std::string::npos) << messages;
+    ClearMessages();
+}

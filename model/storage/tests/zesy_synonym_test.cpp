@@ -184,6 +184,17 @@ TEST_F(SynonymTest, ValidationSetsKindAndOwner)
     EXPECT_EQ(bare.Parent_name().View(), "HR");
     EXPECT_EQ(bare.Ref_object_owner_name().View(), "HR");
     EXPECT_EQ(bare.Status() & 1, 0);
+    // Through a link the object keeps no owner: the link's user's is meant,
+    // and the statement says what was collected.
+    ZESY_CvnSynonym remote = Synonym("", "S4", "", "ORDERS", "HQ.WORLD");
+    remote.Parent(Schema("HR"));
+    remote.Default_lschema_name(ZEST_String("HR"));
+    remote.Status(0x9);
+    remote.Insert();
+    EXPECT_EQ(remote.Ref_object_owner_name().View(), "");
+    ZEST_String statement;
+    remote.Format(statement);
+    EXPECT_EQ(statement.View(), "\nCREATE SYNONYM HR.S4\nFOR ORDERS@HQ.WORLD;");
     // Another owner than the schema aborts the collection (7070), nothing
     // stored and nothing marked.
     ZESY_CvnSynonym foreign = Synonym("OE", "S2", "OE", "ORDERS");

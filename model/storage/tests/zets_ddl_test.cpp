@@ -48,7 +48,10 @@ TEST(TablespaceDdl, Statements)
         {"USERS", 0x10, 0x5, 0x2, 2, 2, 0,
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 0);"},
         {"USERS", 0x10, 0x5, 0x3, 2, -999, 25,
-         "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        PCTINCREASE 25)\n    TEMPORARY;"},
+         // One statement per change: the server takes no ALTER with both.
+         "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        PCTINCREASE 25);\n\n"
+         "ALTER TABLESPACE USERS\n    TEMPORARY;"},
+        {"USERS", 0x10, 0x5, 0x1, 2, 2, 0, "\nALTER TABLESPACE USERS\n    TEMPORARY;"},
         {"USERS", 0x10, 0x5, 0x2, 2, -999, -999, ""},  // nothing recommended: nothing to change
         {"USERS", 0x10, 0x5, 0, 2, 2, 0, ""},
         {"USERS", 0x800, 0x5, 0x3, 2, 2, 0, ""},  // no action

@@ -9,6 +9,7 @@
 
 #include "zeex_signal.h"
 #include "zesm_names.h"
+#include "zest_visible.h"
 #include "zewk_msgids.h"
 #include "zeur_user_rule.h"
 #include "zewk_objects.h"
@@ -90,8 +91,10 @@ void Counter(Statement_text& out, const char* keyword, long value, bool skip_zer
 // text between single quotes, inner quotes doubled.
 std::string Quoted(std::string_view text)
 {
+    // A literal stays on its line: control characters are written visible
+    // (the reader would drop a line break and keep nothing of it).
     std::string out = "'";
-    for (const char c : text) {
+    for (const char c : zest_visible(text)) {
         out += c;
         if (c == '\'')
             out += '\'';

@@ -236,6 +236,11 @@ TEST_F(KwfWriterTest, HeaderForAnInvalidWorkloadAndWithRules)
     EXPECT_EQ(text, "\n\nWORKLOAD FOR TUNING_SESSION 'O''BRIEN'\n\n    UDR FILE IS 'rules.kr';\n");
     EXPECT_EQ(Read_back(), std::vector<std::string>({"452(\"O'BRIEN\" 453(\"rules.kr\"))"}));
     Expect_fields(Tree(0), workload, "O'BRIEN");
+    // A name holding control characters stays on its line, shown.
+    text = Written(
+        [&](ZEWR_Report_writer& w) { zeutwk_write_header(w, &workload, ZEST_String("S\nDELETE FROM T;\x1B"), 0); });
+    EXPECT_NE(text.find("WORKLOAD FOR TUNING_SESSION 'S\\nDELETE FROM T;\\x1B'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nDELETE"), std::string::npos) << text;
 }
 
 TEST_F(KwfWriterTest, EveryStatementKindAndItsUpdateForm)

@@ -28,12 +28,21 @@ public:
 
     // The deepest level a list or record may have (the root is level 1).
     static constexpr int kMaxDepth = 63;
+    // The most text all levels of one snapshot may split together: each
+    // level splits the text below it again, so a big value nested deep
+    // costs its size times its depth. kWorkPerByte times the text, plus
+    // kWorkAllowance for a small snapshot nested to the deepest level.
+    static constexpr std::size_t kWorkPerByte = 16;
+    static constexpr std::size_t kWorkAllowance = std::size_t(32) << 20;
 
     // Builds the node and, for kinds 1 and 2, its whole subtree from `text`.
     // Malformed text at any depth raises OMMessage 62 "garbage passed to
     // TclDescriptor"; a list or record below level kMaxDepth raises
-    // OMMessage 256; nothing of the node is left then. `interp` may be null.
-    // Building holds a few times the text at most, however deep it nests.
+    // OMMessage 256, and a text whose levels would split more than
+    // kWorkPerByte times it plus kWorkAllowance raises OMMessage 260; nothing
+    // of the node is left then. `interp` may be null. Building holds a few
+    // times the text at most, and works at most that bound, however deep it
+    // nests.
     TclDescriptor(Tcl_Interp* interp, const std::string& key, const std::string& text, long kind,
                   const TclDescriptor* parent);
     virtual ~TclDescriptor();
@@ -53,14 +62,20 @@ public:
     const std::vector<std::unique_ptr<TclDescriptor>>& children() const { return children_; }
 
 private:
-    struct Child { };
+    // What the levels of one snapshot may still split, shared by its nodes.
+    struct Work {
+        std::size_t size;  // the snapshot's text
+        std::size_t left;
+    };
     // A child node: takes its texts over, so that no level keeps a copy of
     // the text its children are built from.
     TclDescriptor(Tcl_Interp* interp, std::string&& key, std::string&& text, long kind, const TclDescriptor* parent,
-                  Child);
+                  Work& work);
     // Builds the children of a list or record from `text`, releasing each
     // piece of the text once it is split.
-    void build(Tcl_Interp* interp, std::string&& text);
+    void build(Tcl_Interp* interp, std::string&& text, Work& work);
+    // Counts `bytes` about to be split against the snapshot's work.
+    static void spend(Work& work, std::size_t bytes);
 
     std::string key_;
     long kind_;

@@ -141,9 +141,11 @@ TEST_F(OmTest, ReportWithoutContinueShowsTheExitBoxAndOverwritesTheFile)
     EXPECT_EQ(OMMessage(87L).report(0), 0);
     EXPECT_EQ(ReadFile(dir + "/om.errors"), "OM-87: The object does not exist.\n");
     ASSERT_EQ(prompts.size(), 2u);
-    // The object model runs in console mode (the default): the console goes on.
-    ASSERT_EQ(omConsoleMode(), 1);
-    EXPECT_EQ(prompts[0], "first\nThe operation was stopped; the console goes on.");
+    // The box says what the mode the object model last ran in means (an
+    // earlier test of the program may have left it in either): in console
+    // mode the console goes on.
+    EXPECT_EQ(prompts[0], omStopText("first", omConsoleMode()));
+    EXPECT_EQ(omStopText("first", 1), "first\nThe operation was stopped; the console goes on.");
     EXPECT_EQ(omStopText("first", 0), "first\nCorvan Kitvane will Exit");
 }
 

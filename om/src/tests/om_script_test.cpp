@@ -241,6 +241,33 @@ TEST_F(Descriptors, MemoryGrowsWithTheInputNotWithItsNesting)
     EXPECT_EQ(omMessageFromTcl(tcl.get()).id(), 256);
 }
 
+// The work of reading a snapshot is bounded as its memory is: every level
+// splits the text below it again, so a big value nested deep once cost its
+// size times its depth (a 32 MB value at depth 62 took 51 s of CPU). Within
+// the bound a big value at a usual depth and a small snapshot at the deepest
+// are read; a big value nested deep is refused with its message once the
+// levels have split their share, and no tree is left.
+TEST_F(Descriptors, WorkIsBoundedHoweverDeepABigValueNests)
+{
+    for (auto [depth, leaf] : {std::pair{4, std::size_t(1) << 20}, std::pair{32, std::size_t(1) << 18}}) {
+        std::string text = NestedSnapshot(depth, leaf);
+        TclDescriptor root(nullptr, "k", text, TclDescriptor::kRecord, nullptr);
+        EXPECT_EQ(Depth(root), 2 * depth) << depth;
+    }
+    const std::string text = NestedSnapshot(32, std::size_t(1) << 20);
+    const std::size_t bound = TclDescriptor::kWorkPerByte * text.size() + TclDescriptor::kWorkAllowance;
+    OMMessage m = ExpectMessage(260, [&] { TclDescriptor(nullptr, "k", text, TclDescriptor::kRecord, nullptr); });
+    EXPECT_NE(m.text().find("OM-260: Reading the snapshot of " + std::to_string(text.size()) +
+                            " bytes would split more than " + std::to_string(bound) +
+                            " bytes of text: it nests its large values too deep."),
+              std::string::npos)
+        << m.text();
+
+    Interp tcl;
+    ASSERT_EQ(tcl.Eval("rf_processSnapshot k {" + text + "}"), TCL_ERROR);
+    EXPECT_EQ(omMessageFromTcl(tcl.get()).id(), 260);
+}
+
 TEST(OSTypes, WrittenAndReadTexts)
 {
     struct Case {

@@ -766,7 +766,8 @@ Status FromText(std::string_view text, Number& out)
 
 Status ToText(const Number& n, std::string_view format, std::size_t area, std::string& out)
 {
-    if (format.empty() || format.find_first_not_of("90") != std::string_view::npos)
+    // One pass over the format (every number shown goes through here).
+    if (format.empty() || std::any_of(format.begin(), format.end(), [](char c) { return c != '9' && c != '0'; }))
         return Status::Conversion;
     Digits d;
     if (!Decode(n, d))

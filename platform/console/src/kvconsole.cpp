@@ -122,7 +122,7 @@ void makePipe(const fs::path& path)
         throw Error(5, systemError("cannot make the pipe " + path.string()));
 }
 
-void writeAll(int fd, const std::string& text)
+void writeAll(int fd, const std::string& text, const std::string& what = "the agent's reports")
 {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -130,9 +130,29 @@ void writeAll(int fd, const std::string& text)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Error(5, systemError("cannot write the agent's reports"));
+            throw Error(5, systemError("cannot write " + what));
         done += static_cast<std::size_t>(n);
     }
+}
+
+// Writes `text` as the work directory's file `path`, made afresh and never
+// through a name planted there: an existing regular file is removed first
+// (a hard link to another file loses only its name), anything else (a link,
+// a FIFO, a directory) is refused, and the new file is made with O_EXCL and
+// O_NOFOLLOW, which refuse whatever takes the name meanwhile.
+void writeWorkFile(const fs::path& path, const std::string& text)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw Error(5, path.string() + " is not a regular file: refused");
+        if (::unlink(path.c_str()) != 0)
+            throw Error(5, systemError("cannot replace " + path.string()));
+    }
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        throw Error(5, systemError("cannot write " + path.string()));
+    writeAll(fd.get(), text, path.string());
 }
 
 // The channel of the agent's reports to the console interpreter. The
@@ -461,7 +481,7 @@ TaskResult RunTask(const TaskRun& run)
 
     if (!run.hostDescription.empty()) {
         const fs::path job = work / "job.tcl";
-        std::ofstream(job, std::ios::binary | std::ios::trunc) << result.script;
+        writeWorkFile(job, result.script);
         result.agent = zeconsole::RunStandInAgent(work, fs::absolute(run.hostDescription), job, run.timeout);
         result.outcome = result.agent.exitCode == 0 ? Outcome::Ran : Outcome::AgentFailed;
         if (reports)

@@ -71,7 +71,19 @@ set host [dict merge {
     sqlClient {} connections {}
 } [readFile $descriptionFile]]
 
-set callsChannel [open agent.calls w]
+# "agent.calls" is made afresh and never written through a name planted in
+# the work directory: an existing regular file is removed first (a hard link
+# to another file loses only its name here), anything else (a link, a FIFO,
+# a directory) is refused, and the new file is made with EXCL, which refuses
+# whatever takes the name meanwhile.
+if {![catch {file lstat agent.calls calls}]} {
+    if {$calls(type) ne "file"} {
+        puts stderr "agent.calls is a $calls(type), not a regular file: refused"
+        exit 2
+    }
+    file delete agent.calls
+}
+set callsChannel [open agent.calls {WRONLY CREAT EXCL}]
 fconfigure $callsChannel -encoding utf-8 -translation lf
 
 # Records one agent command call.

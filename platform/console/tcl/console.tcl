@@ -66,7 +66,8 @@ proc zask_outputDirectory {} {
 # The `open` of a report's child: appends only ("a"), only to a file
 # directly inside the output directory, named by one path component that is
 # neither "." nor ".." (the agent chooses part of the name, so anything else
-# could reach any file the console can write). The channel is handed to the
+# could reach any file the console can write), and only a regular file, never
+# through a link planted there (zask_appendNoFollow). The channel is handed to the
 # child, which writes and closes it (an execute-SQL job's remote block opens,
 # writes and closes in three reports); at most 16 stay open, the oldest
 # closed to make room.
@@ -83,9 +84,34 @@ proc zask_openOutput {child name {mode r}} {
         error "a report may only write a file directly inside the output directory, not $name"
     }
     zask_keepChannels $child 15
-    set channel [open [file join $directory $name] a]
+    set channel [zask_appendNoFollow [file join $directory $name]]
     interp transfer {} $channel $child
     lappend ::zask_report(channels) $channel
+    return $channel
+}
+
+# Opens the regular file `path` to append, never through a link and never
+# waiting (a FIFO): a name that does not exist is made with EXCL, which
+# refuses whatever takes the name meanwhile (a link too); an existing one
+# must be a regular file, and the opened descriptor must be that very file
+# (/proc/self/fd), so a link swapped in between the check and the open is
+# refused before anything is written.
+proc zask_appendNoFollow {path} {
+    if {[catch {file lstat $path before}]} {
+        set channel [open $path {WRONLY APPEND CREAT EXCL NONBLOCK}]
+        file lstat $path before
+    } elseif {$before(type) ne "file"} {
+        error "a report may only append to a regular file, not to the $before(type) [file tail $path]"
+    } else {
+        set channel [open $path {WRONLY APPEND NONBLOCK}]
+    }
+    if {![regexp {^file([0-9]+)$} $channel -> descriptor]
+            || [catch {file stat /proc/self/fd/$descriptor opened}]
+            || $opened(type) ne "file" || $opened(dev) != $before(dev) || $opened(ino) != $before(ino)} {
+        close $channel
+        error "a report may only append to a regular file, not to [file tail $path]: it changed while it was opened"
+    }
+    fconfigure $channel -blocking 1
     return $channel
 }
 

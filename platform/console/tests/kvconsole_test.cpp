@@ -235,6 +235,33 @@ TEST_F(ConsoleRoad, RefusedTaskRunsNoAgent)
     EXPECT_FALSE(fs::exists(dir / "run1" / "agent.calls"));
 }
 
+// The job file is never written through a name planted in the work
+// directory: a link there is refused (KVC-5) and the file it names keeps
+// its text; the agent does not run.
+TEST_F(ConsoleRoad, AJobFileNameThatIsALinkIsRefused)
+{
+    std::ofstream(dir / "victim") << "keep\n";
+    fs::create_symlink(dir / "victim", dir / "run1" / "job.tcl");
+    zeqtui::test::ModalScript user;
+    user.step(0, "the page")
+        .call([](QDialog& page) {
+            auto* list = PageItem<QTreeWidget>(page, 1108);
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+        })
+        .click(1);
+    try {
+        kvconsole::RunTask(Run("run1"));
+        ADD_FAILURE() << "no error";
+    } catch (const kvconsole::Error& e) {
+        EXPECT_EQ(e.number(), 5) << e.what();
+        EXPECT_NE(std::string(e.what()).find("job.tcl is not a regular file: refused"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep\n");
+    EXPECT_FALSE(fs::exists(dir / "run1" / "agent.calls"));
+}
+
 TEST_F(ConsoleRoad, ConsoleFailuresAreNumbered)
 {
     struct {

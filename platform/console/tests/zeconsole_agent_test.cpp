@@ -3,6 +3,7 @@
 // calls, hostile values kept as data, the timeout, and the output files a
 // report may open on the console.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -277,6 +278,13 @@ TEST_F(StandInAgent, TheAgentsEnvironmentHoldsNoRepositoryPassword)
 TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
 {
     std::filesystem::create_directory(dir / "out");
+    // Names planted in the output directory: links to a file outside it and
+    // to one that does not exist yet, a FIFO and a directory.
+    Write("victim.txt", "keep\n");
+    std::filesystem::create_symlink(dir / "victim.txt", dir / "out" / "link.txt");
+    std::filesystem::create_symlink(dir / "made.txt", dir / "out" / "dangling.txt");
+    ASSERT_EQ(::mkfifo((dir / "out" / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "out" / "sub");
     std::filesystem::path script = Write("opens.tcl",
                                          "source {" ZE_CONSOLE_TCL "}\n"
                                          "set env(KITVANE_OUTPUT_DIRECTORY) [file join [pwd] out]\n"
@@ -285,19 +293,43 @@ TEST_F(StandInAgent, AReportAppendsOnlyInsideTheOutputDirectory)
                                          "    interp eval $child [list set name $name]\n"
                                          "    interp eval $child {set f [open $name a]; puts $f line; close $f}\n"
                                          "}\n"
-                                         "foreach name {r_alpha.txt r_alpha.txt ../up.txt /tmp/abs.txt .. {} a/b} {\n"
+                                         "foreach name {r_alpha.txt r_alpha.txt ../up.txt /tmp/abs.txt .. {} a/b\n"
+                                         "        link.txt dangling.txt fifo sub} {\n"
                                          "    puts [catch {appendLine $child $name}]\n"
                                          "}\n"
                                          "puts [catch {interp eval $child {open r_alpha.txt w}}]\n"
                                          "puts [catch {interp eval $child {open r_alpha.txt}}]\n");
     zeconsole::AgentRun run = zeconsole::RunTclShell(dir, {script.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.output, "0\n0\n1\n1\n1\n1\n1\n1\n1\n");
-    std::ifstream in(dir / "out" / "r_alpha.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(s.str(), "line\nline\n");
+    EXPECT_EQ(run.output, "0\n0\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n");
+    EXPECT_EQ(Read("out/r_alpha.txt"), "line\nline\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "up.txt"));
+    // Nothing was written through the links (both were followed before).
+    EXPECT_EQ(Read("victim.txt"), "keep\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "made.txt"));
+}
+
+// The agent's "agent.calls" is never written through a name planted in its
+// work directory: a link (or any name that is not a regular file) is
+// refused before the job runs; a hard link loses only its name.
+TEST_F(StandInAgent, TheCallsFileIsNeverWrittenThroughAPlantedName)
+{
+    std::filesystem::path host = Write("host", kHost);
+    std::filesystem::path job = Write("job.tcl", "infoComm name\n");
+    Write("victim", "keep\n");
+    std::filesystem::create_symlink(dir / "victim", dir / "agent.calls");
+    zeconsole::AgentRun run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errors, "agent.calls is a link, not a regular file: refused\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(Read("victim"), "keep\n");
+
+    std::filesystem::remove(dir / "agent.calls");
+    std::filesystem::create_hard_link(dir / "victim", dir / "agent.calls");
+    run = zeconsole::RunStandInAgent(dir, host, job);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Read("agent.calls"), "infoComm name\n");
+    EXPECT_EQ(Read("victim"), "keep\n");
 }
 
 // The console reading agent reports (console.tcl's zask_processTcl in a

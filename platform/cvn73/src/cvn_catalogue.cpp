@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "cvn_internal.h"
 #include "cvn_monitor.h"
@@ -104,10 +106,18 @@ void TypeScale(sqlite3_context* ctx, int, sqlite3_value** argv)
 // holds `id` is attached to this connection ("main" for the session's own
 // database, the link's name through a link). Views inside a database pass
 // it to the engine's catalogue functions, which otherwise look in "main".
-// The statements it runs are prepared once per log-on.
+// The statements it runs are prepared once per log-on, and its answer is
+// kept until the log-on attaches another database: the views of a sample ask
+// it at every query.
 void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     auto* logon = static_cast<CVN_Logon::Impl*>(sqlite3_user_data(ctx));
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    const std::string_view key = text
+        ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
+        : std::string_view();
+    if (auto kept = logon->schema_of.find(key); kept != logon->schema_of.end())
+        return sqlite3_result_text(ctx, kept->second.data(), static_cast<int>(kept->second.size()), SQLITE_TRANSIENT);
     std::string id = TextArg(argv[0]);
     sqlite3* db = sqlite3_context_db_handle(ctx);
     sqlite3_stmt*& list = logon->schema_list;
@@ -146,6 +156,7 @@ void SchemaOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (list)
         sqlite3_reset(list);
     sqlite3_result_text(ctx, found.c_str(), -1, SQLITE_TRANSIENT);
+    logon->schema_of.emplace(std::string(key), std::move(found));
 }
 
 // cvn_segment_bytes(name, schema): the bytes of the engine's pages that

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -415,7 +416,8 @@ struct CVN_Cursor::Impl {
     static std::string_view TextForm(bool is_date, const Value& v, char* scratch, std::size_t size, std::string* big)
     {
         switch (v.type) {
-        case SQLITE_INTEGER: return {scratch, static_cast<std::size_t>(std::snprintf(scratch, size, "%lld", v.i))};
+        case SQLITE_INTEGER:
+            return {scratch, static_cast<std::size_t>(std::to_chars(scratch, scratch + size, v.i).ptr - scratch)};
         case SQLITE_FLOAT: return {scratch, cvn_format_double(v.d, scratch, size)};
         case SQLITE_TEXT:
             if (is_date) {

@@ -100,6 +100,10 @@ struct CVN_Logon::Impl {
     // probe of CVN_INSTANCE per database name (null: it has no such table).
     sqlite3_stmt* schema_list = nullptr;
     std::map<std::string, sqlite3_stmt*> schema_probes;
+    // Its answers per instance id: they change only when a database is
+    // attached (the layer attaches; a client cannot) and are forgotten then.
+    // An instance's id is written once, when the instance is built.
+    std::map<std::string, std::string, std::less<>> schema_of;
     // Engine tables whose rows the open transaction changed (the engine's
     // update hook; past kMaxChangedTables only changed_many is set). At
     // commit their CVN_ENGINE_BYTES rows go, so DBA_SEGMENTS counts them

@@ -362,6 +362,7 @@ void CVN_Logon::Impl::CloseAll()
     for (auto& probe : schema_probes)
         sqlite3_finalize(probe.second);
     schema_probes.clear();
+    schema_of.clear();
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -496,6 +497,8 @@ int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
+    // cvn_schema answers again from the databases now attached.
+    schema_of.clear();
     if (rc != SQLITE_DONE) {
         FailSqlite(rc);
         return Fail(CVN_NO_SUCH_LINK, "database link " + link + ": " + last_detail);

@@ -421,6 +421,167 @@ void appendElement(std::string& out, const std::string& value)
     out.resize(at + static_cast<std::size_t>(Tcl_ConvertCountedElement(value.data(), length, &out[at], flags)));
 }
 
+// The row's text for @0: its values as one list, each quoted as
+// appendElement quotes it.
+std::string rowText(const std::vector<std::string>& values)
+{
+    std::string row;
+    for (const std::string& value : values) {
+        if (!row.empty())
+            row += ' ';
+        appendElement(row, value);
+    }
+    return row;
+}
+
+// A template compiled once for every row: its commands as words, each a
+// literal object or a column reference. Only a template whose every word is
+// a literal without substitutions or exactly one reference standing as a
+// word of its own compiles: there the row's values, put into the text and
+// parsed back, are exactly the words themselves, so calling each command
+// with them (Tcl_EvalObjv) does what evaluating the substituted text does,
+// without building and parsing the text again for every row. Any other
+// template (a reference inside braces, quotes, a comment or another word;
+// `$`, `[` or a backslash anywhere) is evaluated as substituted text.
+class CompiledTemplate {
+public:
+    struct Word {
+        Tcl_Obj* literal = nullptr;
+        int reference = -1;
+    };
+
+    CompiledTemplate(const std::string& commands, const std::vector<Piece>& pieces)
+    {
+        int references = 0;
+        for (const Piece& p : pieces)
+            references += p.reference >= 0 ? 1 : 0;
+        const char* at = commands.c_str();
+        const char* end = at + commands.size();
+        int found = 0;
+        while (at < end) {
+            Tcl_Parse parse;
+            if (Tcl_ParseCommand(nullptr, at, static_cast<int>(end - at), 0, &parse) != TCL_OK)
+                return;
+            bool simple = addCommand(parse, found);
+            at = parse.commandStart + parse.commandSize;
+            Tcl_FreeParse(&parse);
+            if (!simple)
+                return;
+        }
+        compiled_ = found == references;
+    }
+    ~CompiledTemplate()
+    {
+        for (const std::vector<Word>& words : commands_)
+            for (const Word& w : words)
+                if (w.literal)
+                    Tcl_DecrRefCount(w.literal);
+    }
+    CompiledTemplate(const CompiledTemplate&) = delete;
+    CompiledTemplate& operator=(const CompiledTemplate&) = delete;
+
+    bool compiled() const { return compiled_; }
+
+    // Runs the commands with the row's values; the code of the first one
+    // that does not answer TCL_OK, else TCL_OK.
+    int run(Tcl_Interp* interp, const std::vector<std::string>& values)
+    {
+        Tcl_Obj* row = nullptr;
+        for (const std::vector<Word>& words : commands_) {
+            objv_.clear();
+            for (const Word& w : words) {
+                Tcl_Obj* obj = w.literal;
+                if (w.reference == 0) {
+                    if (!row) {
+                        const std::string text = rowText(values);
+                        row = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+                        Tcl_IncrRefCount(row);
+                    }
+                    obj = row;
+                } else if (w.reference > 0) {
+                    const std::string& value = values[static_cast<std::size_t>(w.reference - 1)];
+                    obj = Tcl_NewStringObj(value.data(), static_cast<int>(value.size()));
+                }
+                Tcl_IncrRefCount(obj);
+                objv_.push_back(obj);
+            }
+            int code = Tcl_EvalObjv(interp, static_cast<int>(objv_.size()), objv_.data(), 0);
+            for (Tcl_Obj* obj : objv_)
+                Tcl_DecrRefCount(obj);
+            if (code != TCL_OK) {
+                if (row)
+                    Tcl_DecrRefCount(row);
+                return code;
+            }
+        }
+        if (row)
+            Tcl_DecrRefCount(row);
+        return TCL_OK;
+    }
+
+private:
+    static bool holdsReference(const char* text, int size)
+    {
+        for (int i = 0; i + 1 < size; ++i)
+            if (text[i] == '@' && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                return true;
+        return false;
+    }
+
+    // Adds the parsed command's words; false when one is not simple.
+    bool addCommand(const Tcl_Parse& parse, int& found)
+    {
+        if (parse.commentSize > 0 && holdsReference(parse.commentStart, parse.commentSize))
+            return false;
+        if (parse.numWords == 0)
+            return true;
+        std::vector<Word> words;
+        const Tcl_Token* token = parse.tokenPtr;
+        for (int i = 0; i < parse.numWords; ++i, token += token->numComponents + 1) {
+            if (token->type != TCL_TOKEN_SIMPLE_WORD || token[1].type != TCL_TOKEN_TEXT)
+                return discard(words);
+            const Tcl_Token& text = token[1];
+            const bool bare = token->start[0] != '{' && token->start[0] != '"';
+            const int reference = bare ? referenceOf(text.start, text.size) : -1;
+            if (reference >= 0) {
+                ++found;
+                words.push_back({nullptr, reference});
+            } else if (holdsReference(token->start, token->size)) {
+                return discard(words);
+            } else {
+                Tcl_Obj* literal = Tcl_NewStringObj(text.start, text.size);
+                Tcl_IncrRefCount(literal);
+                words.push_back({literal, -1});
+            }
+        }
+        commands_.push_back(std::move(words));
+        return true;
+    }
+
+    static bool discard(std::vector<Word>& words)
+    {
+        for (const Word& w : words)
+            if (w.literal)
+                Tcl_DecrRefCount(w.literal);
+        return false;
+    }
+
+    // The column number of a word that is exactly "@N", else -1.
+    static int referenceOf(const char* text, int size)
+    {
+        if (size < 2 || text[0] != '@')
+            return -1;
+        std::vector<Piece> pieces = splitTemplate(std::string(text, static_cast<std::size_t>(size)));
+        if (pieces.size() != 1 || !pieces[0].text.empty())
+            return -1;
+        return pieces[0].reference;
+    }
+
+    std::vector<std::vector<Word>> commands_;
+    std::vector<Tcl_Obj*> objv_;
+    bool compiled_ = false;
+};
+
 int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* command, const char* commands)
 {
     CursorSlot& s = c.slot;
@@ -435,12 +596,29 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
     for (const Piece& p : pieces)
         if (p.reference > static_cast<int>(s.columns.size()))
             return fail(interp, std::string(command) + ": @column number execeeds results");
+    CompiledTemplate compiled(commands, pieces);
     std::string script;
     for (;;) {
         if (fetchRow(interp, t, c, false) != 0)
             return fail(interp, std::string(": ") + command + ": cvnfetch failed");
         if (!t.produced)
             return TCL_OK;
+        // A value holding a NUL goes through the text, as it always did.
+        if (compiled.compiled() && std::none_of(t.values.begin(), t.values.end(), [](const std::string& v) {
+                return v.find('\0') != std::string::npos;
+            })) {
+            int code = compiled.run(interp, t.values);
+            if (code == TCL_ERROR) {
+                Tcl_AppendResult(interp, ": eval failed while in ", command, nullptr);
+                return TCL_ERROR;
+            }
+            if (code == TCL_BREAK) {
+                Tcl_ResetResult(interp);
+                return TCL_OK;
+            }
+            Tcl_ResetResult(interp);
+            continue;
+        }
         script.clear();
         for (const Piece& p : pieces) {
             script += p.text;
@@ -448,13 +626,7 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
                 continue;
             script += ' ';
             if (p.reference == 0) {
-                std::string row;
-                for (const std::string& value : t.values) {
-                    if (!row.empty())
-                        row += ' ';
-                    appendElement(row, value);
-                }
-                appendElement(script, row);
+                appendElement(script, rowText(t.values));
             } else if (p.reference <= static_cast<int>(t.values.size())) {
                 appendElement(script, t.values[p.reference - 1]);
             } else {

@@ -233,6 +233,38 @@ TEST_F(DatabaseCommands, FetchTemplatesRunPerRowAndCheckTheirReferences)
     EXPECT_EQ(Ok("string length $wide"), "400");
 }
 
+// A template whose references stand as words of their own runs compiled
+// (its commands called with the row's values, no text built and parsed per
+// row); it must do exactly what the substituted text does, which the same
+// template inside `eval {...}` still runs as, whatever the values hold.
+TEST_F(DatabaseCommands, ACompiledTemplateDoesWhatItsTextDoes)
+{
+    Logon();
+    const std::string query = "cvnsql $c \"SELECT K, C, '#x', 'a b', '\\{', '\\[set hacked 1\\]', '\\$y', "
+                              "'a\\\\b', '' FROM T WHERE K <= 6 ORDER BY K\"";
+    for (auto [words, count] :
+         {std::pair{"@0", "6"}, std::pair{"@1 @2 @3 @4 @5 @6 @7 @8 @9", "54"}, std::pair{"@3 {@} \"q\" @0 @9", "30"}}) {
+        SCOPED_TRACE(words);
+        Ok("set a {}; set b {}");
+        Ok(query);
+        Ok(std::string("cvnfetch $c {lappend a ") + words + "}");
+        Ok(query);
+        Ok(std::string("cvnfetch $c {eval {lappend b ") + words + "}}");
+        EXPECT_EQ(Ok("set a"), Ok("set b"));
+        EXPECT_EQ(Ok("llength $a"), count);
+    }
+    EXPECT_EQ(Ok("lindex $a 0"), "#x");
+    EXPECT_EQ(Ok("lindex $a 3"), "1 r1 {#x} {a b} \\{ {[set hacked 1]} {$y} {a\\b} {}");
+    EXPECT_EQ(Eval("info exists hacked"), "OK 0");
+    // break and errors as the text gives them.
+    Ok("set a {}");
+    Ok(query);
+    EXPECT_EQ(Eval("cvnfetch $c {lappend a @1; break}"), "OK ");
+    EXPECT_EQ(Ok("set a"), "1");
+    Ok(query);
+    EXPECT_EQ(Eval("cvnfetch $c {error @4}"), "ERROR a b: eval failed while in cvnfetch");
+}
+
 TEST_F(DatabaseCommands, DescribesColumnsAndCutsLongValuesAtMaxlong)
 {
     Logon();

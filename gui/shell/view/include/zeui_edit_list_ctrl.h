@@ -86,6 +86,7 @@ private:
     unsigned m_flags = 0;
     int m_pendingRow = -1;
     int m_pendingColumn = -1;
+    std::string m_pendingText;
     bool m_syncing = false;
     bool m_opening = false;
     QPointer<QWidget> m_editor;

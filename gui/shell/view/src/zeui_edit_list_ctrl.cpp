@@ -193,9 +193,10 @@ void ZEUI_EditListCtrl::showEvent(QShowEvent* event)
     if (m_pendingRow >= 0) {
         const int row = m_pendingRow;
         const int column = m_pendingColumn;
+        const std::string text = m_pendingText;
         m_pendingRow = m_pendingColumn = -1;
         QMetaObject::invokeMethod(
-            this, [this, row, column] { OpenEditor(row, column, std::string()); }, Qt::QueuedConnection);
+            this, [this, row, column, text] { OpenEditor(row, column, text); }, Qt::QueuedConnection);
     }
 }
 
@@ -207,8 +208,11 @@ void ZEUI_EditListCtrl::EditCurrentCell()
 void ZEUI_EditListCtrl::OpenEditor(int row, int column, const std::string& startText)
 {
     if (!isVisible()) {
+        // Also a refused value's editor, reopened while its page is hidden
+        // for a moment (a tab change that did not happen).
         m_pendingRow = row;
         m_pendingColumn = column;
+        m_pendingText = startText;
         return;
     }
     const std::optional<unsigned> flags = m_list.Editable(row, column);
