@@ -21,8 +21,7 @@ namespace {
 // The header's second label ("Database"), the level below the session.
 constexpr long kBelowSessionLabel = 7126;
 
-const ZEDB_Statement
-    kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
+const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
 // The request's text laid out at margins 8 and 76; a text that does not
 // parse stays as stored, and nothing of the attempt stays pending.

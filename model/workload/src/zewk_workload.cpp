@@ -23,8 +23,7 @@ constexpr long kDropDown = 8;
 constexpr long kEditable = 2;
 constexpr long kNumberedNameLimit = 30;
 
-const ZEDB_Statement
-    kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
+const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
 // The eight cycles in the order of the KWF words' drop-down list, labelled
 // from first.

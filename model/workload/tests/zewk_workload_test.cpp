@@ -14,6 +14,7 @@
 #include "zeco_services.h"
 #include "zeob_msgids.h"
 #include "zeob_tunesession.h"
+#include "zesm_sql.h"
 #include "zess_parts.h"
 #include "zeut_workbench.h"
 #include "zewk_msgids.h"
@@ -138,7 +139,6 @@ protected:
         w.Export(ZEST_String(path.c_str()));
         return path;
     }
-
 };
 
 const char* const kSample = R"(
@@ -274,9 +274,10 @@ TEST_F(WorkloadTest, ValidateChecksTheRequestsAgain)
     EXPECT_TRUE(PendingIds().empty());
     a.SelectById();
     EXPECT_FALSE(a.Is_invalid());
-    EXPECT_EQ(Tree(m_schema.session), "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
-                                      "   R GOOD imp=5 freq=1 [SELECT A FROM APP.T]\n"
-                                      "   R NONE imp=5 freq=2 []\n");
+    EXPECT_EQ(Tree(m_schema.session),
+              "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+              "   R GOOD imp=5 freq=1 [SELECT A FROM APP.T]\n"
+              "   R NONE imp=5 freq=2 []\n");
     EXPECT_NO_THROW(a.Validate(0, 0));
 }
 
@@ -313,16 +314,15 @@ TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
          0, 0, "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n   R R imp=5 freq=1 [SELECT A FROM APP.U]\n"},
         // A kept invalid statement: stored, marked, 7092 after the commit;
         // strict: dropped without a word.
-        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;", 0,
-         ZEWK_MSG_INVALID_REQUEST,
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;", 0, ZEWK_MSG_INVALID_REQUEST,
          "A A imp=5 invalid\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
          "   R R imp=5 freq=1 invalid [SELECT X FROM APP.NOPE]\n"},
-        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;",
-         ZEWK_MOD_STRICT, 0, "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"},
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;", ZEWK_MOD_STRICT, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"},
         // A quote in a name;\nUPDATE without clauses changes nothing, with a
         // clause it changes only that;\nUPDATE of a missing one inserts it.
-        {"APPLICATION 'O''BRIEN' IMPORTANCE 3;\nUPDATE APPLICATION 'O''BRIEN';\nUPDATE APPLICATION X IMPORTANCE 4;",
-         0, 0, "A O'BRIEN imp=3\nA X imp=4\n"},
+        {"APPLICATION 'O''BRIEN' IMPORTANCE 3;\nUPDATE APPLICATION 'O''BRIEN';\nUPDATE APPLICATION X IMPORTANCE 4;", 0,
+         0, "A O'BRIEN imp=3\nA X imp=4\n"},
         // Update of a request without a statement keeps the statement.
         {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R STATISTICS ARE UGA_MEMORY 5 SELECT A FROM APP.T;\n"
          "UPDATE REQUEST R FREQUENCY 8;",
@@ -331,8 +331,8 @@ TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
          "   R R imp=5 freq=8 uga=5 [SELECT A FROM APP.T]\n"},
         // Deleting a view request does nothing; deleting its request
         // takes it along.
-        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.V1;\nDELETE REQUEST ZE$VIEW_01_R;",
-         0, 0,
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.V1;\nDELETE REQUEST ZE$VIEW_01_R;", 0,
+         0,
          "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
          "   R R imp=5 freq=1 [SELECT A FROM APP.V1]\n"
          "   R ZE$VIEW_01_R imp=5 freq=1 view [SELECT A, B FROM APP.T]\n"},
@@ -530,6 +530,91 @@ TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)
     for (const char* table : {"ZE_REQUEST", "ZE_WORKLOAD_STATS", "ZE_SQL"})
         EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), 0);
+}
+
+// ---- The report.
+
+TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
+{
+    ZEWK_Workload w;
+    w.Parent(m_schema.session);
+    auto report = [&w] {
+        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
+        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
+                               ZEST_String(""));
+        writer.WriteBuffer(1);
+        writer.Open();
+        try {
+            w.Workload_Report(writer);
+        } catch (const ZEEX_Exception& e) {
+            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
+        }
+        ZEST_String text;
+        writer.ReportBuffer(text);
+        return std::string(text.View());
+    };
+    static std::vector<std::string> shown;
+    shown.clear();
+    zeut_set_wip([](const ZEST_String& t) { shown.emplace_back(t.View()); });
+    const std::string empty = report();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& s) { return s.rfind("Reporting request", 0) == 0; }),
+              0);
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST R1 IMPORTANCE 9 FREQUENCY 3 SELECT A FROM APP.T WHERE B = 1 AND C > 2;\n"
+                     "REQUEST R2 FREQUENCY 2 SELECT T.A FROM APP.T, APP.U WHERE T.A = U.A;\n"
+                     "REQUEST R3 FREQUENCY 4 UPDATE APP.U SET A = 1 WHERE B = 2;\n"
+                     "REQUEST NONE IMPORTANCE 2;\n"),
+              0);
+    const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
+    for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
+        ZEWK_Request request;
+        request.Id(id);
+        request.Select(0);
+        if (request.SQL_stmt_id() == 0)
+            continue;
+        ZESM_Sql sql;
+        sql.Id(request.SQL_stmt_id());
+        sql.Select();
+        sql.Tune(m_schema.session);
+        sql.Analyze();
+    }
+    std::string text;
+    try {
+        text = report();
+    } catch (const ZEEX_Exception& e) {
+        FAIL() << e.Status() << " " << (ZEMM_Message::Count() ? PendingText(0) : "");
+    }
+    // By importance; a table named once for the rows that follow one
+    // another; a request without analysis rows with neither kind nor
+    // table. The WHERE columns by table, a blank line between tables.
+    const std::string detail = "A                               T\n"
+                               "P                               R1                                          9"
+                               "              3 SELECT T\n\n"
+                               "A                               T\n"
+                               "P                               R2                                          5"
+                               "              2 SELECT\n\n"
+                               "A                               T\n"
+                               "P                               R2                                          5"
+                               "              2 SELECT U\n\n"
+                               "A                               T\n"
+                               "P                               R3                                          5"
+                               "              4 UPDATE\n\n"
+                               "A                               T\n"
+                               "P                               NONE                                        2"
+                               "              1\n\n";
+    const std::string summary =
+        "T                                    DIRECT                 5.00             2.00   A\n"
+        "                                                            9.00             3.00   B\n"
+        "                                                            9.00             3.00   C\n"
+        "\n"
+        "U                                    DIRECT                 5.00             2.00   A\n"
+        "                                     DIRECT                 5.00             4.00   B\n";
+    const std::size_t second_heading = empty.find("             Table");
+    ASSERT_NE(second_heading, std::string::npos);
+    EXPECT_EQ(text, empty.substr(0, second_heading) + detail + empty.substr(second_heading) + summary);
 }
 
 }  // namespace
