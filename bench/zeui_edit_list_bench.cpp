@@ -62,8 +62,8 @@ void TableWidget(benchmark::State& state)
         view.resize(500, 400);
         view.verticalHeader()->hide();
         for (int column = 0; column < 3; ++column)
-            view.setHorizontalHeaderItem(column,
-                                         new QTableWidgetItem(QString::fromStdString("Column " + std::to_string(column))));
+            view.setHorizontalHeaderItem(
+                column, new QTableWidgetItem(QString::fromStdString("Column " + std::to_string(column))));
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < 3; ++column)
                 view.setItem(row, column, new QTableWidgetItem(QString::fromStdString(Cell(row, column))));

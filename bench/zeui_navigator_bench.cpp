@@ -89,11 +89,11 @@ void BM_NavigatorFolder(benchmark::State& state)
         ZEUI_NavigatorModel model(navigator);
         QTreeView tree;
         tree.setHeaderHidden(true);
+        tree.setUniformRowHeights(true);  // as the page's tree
         tree.resize(400, 500);
         tree.setModel(&model);
-        QObject::connect(&tree, &QTreeView::expanded, [&](const QModelIndex& index) {
-            navigator.Expanding(*model.Item(index), true);
-        });
+        QObject::connect(&tree, &QTreeView::expanded,
+                         [&](const QModelIndex& index) { navigator.Expanding(*model.Item(index), true); });
         tree.show();
         navigator.Load(data.session, false);
         // Databases > DB > schemas > OE: its tables folder, not read yet.
@@ -138,6 +138,7 @@ void BM_RawFolder(benchmark::State& state)
         model.appendRow(folder);
         QTreeView tree;
         tree.setHeaderHidden(true);
+        tree.setUniformRowHeights(true);  // as the page's tree
         tree.resize(400, 500);
         tree.setModel(&model);
         tree.show();
@@ -151,8 +152,8 @@ void BM_RawFolder(benchmark::State& state)
         sqlite3_bind_int64(stmt, 1, data.schema);
         QList<QStandardItem*> rows;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            auto* item = new QStandardItem(tableIcon, QString::fromUtf8(reinterpret_cast<const char*>(
-                                                          sqlite3_column_text(stmt, 1))));
+            auto* item = new QStandardItem(
+                tableIcon, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
             item->setData(static_cast<qlonglong>(sqlite3_column_int64(stmt, 0)), Qt::UserRole);
             rows.append(item);
         }

@@ -182,11 +182,17 @@ TEST(NavigatorImages, EveryPairHasItsImageAndOthersAFallback)
         int image;
     };
     const Case cases[] = {
-        {9001, 0, 0},  {9000, 0, 1},  {100, 0, 2},  {100, 0x8000, 3},  {100, 0x1, 4},  {200, 0, 5},
+        {9001, 0, 0},
+        {9000, 0, 1},
+        {100, 0, 2},
+        {100, 0x8000, 3},
+        {100, 0x1, 4},
+        {200, 0, 5},
         {-999, 0, 107},  // a node without a type
         {9000, 0x1, 1},  // a folder has no marked images: its plain one
         {401, 0x4000, zeui_image_index(401, 0)},  // the collect mark draws nothing
-        {12345, 0, 107}, {12345, 0x1, 107},  // no such type
+        {12345, 0, 107},
+        {12345, 0x1, 107},  // no such type
     };
     for (const Case& c : cases)
         EXPECT_EQ(zeui_image_index(c.type, c.mark), c.image) << c.type << "/" << c.mark;
@@ -210,9 +216,9 @@ TEST(NavigatorImages, EveryPairHasItsImageAndOthersAFallback)
 // once; planted marks drawn.
 TEST_F(Navigator, TheTreeOfRoad1ListsWhatTheRepositoryHolds)
 {
-    const long invalidTable = RepositoryNumber(
-        "SELECT ZE_ID FROM ZE_OBJECT o WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDERS' AND ZE_PARENT = "
-        "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE')");
+    const long invalidTable =
+        RepositoryNumber("SELECT ZE_ID FROM ZE_OBJECT o WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDERS' AND ZE_PARENT = "
+                         "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE')");
     ASSERT_GT(invalidTable, 0);
     RepositorySql({("UPDATE ZE_OBJECT SET ZE_STATUS = 32769 WHERE ZE_ID = " + std::to_string(invalidTable)).c_str(),
                    "UPDATE ZE_OBJECT SET ZE_STATUS = 32768 WHERE ZE_TYPE = 401 AND ZE_NAME = 'CUSTOMERS' AND "
@@ -364,18 +370,17 @@ TEST_F(Navigator, ARetriedFolderReadListsEachObjectOnce)
     nav.SetListener(&recorder);
     ZEUI_TreeItem& schemas = OpenSchemas(nav);
     ZEUI_TreeItem* tables = Folder(*Child(schemas, "OE"), 401);
-    // The tables are read, then each table's folders are counted: the
-    // third count fails.
-    int counts = 0;
+    // The fourth table's row fails: three are in the tree by then.
+    int fetches = 0;
     zedb_set_fault_hook(
         [](ZEDB_Call call, int, void* user) {
             int& n = *static_cast<int*>(user);
-            if (call == ZEDB_Call::Execute && std::string(zedb_fault_statement()).find("COUNT(*)") != std::string::npos &&
-                ++n == 3)
+            if (call == ZEDB_Call::Fetch &&
+                std::string(zedb_fault_statement()).find("ORDER BY ZE_NAME") != std::string::npos && ++n == 4)
                 return -1;
             return 0;
         },
-        &counts);
+        &fetches);
     m_front.Answer({ZEUI_ID_RETRY});
     nav.Expanding(*tables, true);
     zedb_set_fault_hook(nullptr);
@@ -417,9 +422,10 @@ TEST_F(Navigator, RefreshAfterEditFollowsTheRepository)
 
     // Behind the tree's back: the first table turns invalid and owns rules,
     // the second table's columns and then the second table go.
-    RepositorySql({("UPDATE ZE_OBJECT SET ZE_STATUS = 32769 WHERE ZE_ID = " + std::to_string(first->node->Id())).c_str(),
-                   ("DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(secondId)).c_str(),
-                   ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(secondId)).c_str()});
+    RepositorySql(
+        {("UPDATE ZE_OBJECT SET ZE_STATUS = 32769 WHERE ZE_ID = " + std::to_string(first->node->Id())).c_str(),
+         ("DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(secondId)).c_str(),
+         ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(secondId)).c_str()});
     second->node->Status(0x1);  // what the tree showed; without the row it stays
     nav.RefreshAfterEdit(hr->node, false);
     EXPECT_EQ(recorder.changed, std::vector<std::string>{firstName});
@@ -457,7 +463,8 @@ TEST_F(Navigator, AFolderWhoseLastObjectVanishedCloses)
     ZEUI_TreeItem* indexes = Folder(*sales, 408);
     nav.Expanding(*indexes, true);
     ASSERT_EQ(indexes->children.size(), 1U);
-    RepositorySql({("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(indexes->children[0]->node->Id())).c_str()});
+    RepositorySql(
+        {("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(indexes->children[0]->node->Id())).c_str()});
     nav.RefreshAfterEdit(sales->node, true);
     EXPECT_TRUE(indexes->children.empty());
     EXPECT_EQ(indexes->node->Type(), 9001);

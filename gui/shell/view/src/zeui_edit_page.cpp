@@ -164,10 +164,11 @@ void ZEUI_NavigatorModel::ItemSelected(ZEUI_TreeItem& item)
 
 ZEUI_EditPage::ZEUI_EditPage(QWidget* parent)
     : zeqtui::Page(zeui_catalogue(), zeres::dlg::kNavigatorPage, parent),
-      m_model(new ZEUI_NavigatorModel(m_navigator, this)),
-      m_tree(controls().itemAs<QTreeView>(ctl::kNavigatorTree))
+      m_model(new ZEUI_NavigatorModel(m_navigator, this)), m_tree(controls().itemAs<QTreeView>(ctl::kNavigatorTree))
 {
     m_tree->setModel(m_model);
+    // Every row is one image and one line: the tree need not measure each.
+    m_tree->setUniformRowHeights(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setExpandsOnDoubleClick(true);
     // The tree fills the page within the template's margin.

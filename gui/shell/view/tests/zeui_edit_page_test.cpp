@@ -96,112 +96,112 @@ protected:
 
 TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
 {
-    EXPECT_EQ(
-        Run([this](ZEUI_Application& app) {
-            ZEUI_EditPage* page = OpenRoad(app);
-            ASSERT_NE(page, nullptr);
-            ASSERT_TRUE(page->isVisible());
-            ZEUI_NavigatorModel& model = page->Model();
-            // The top level: the session's four folders, the first selected
-            // for the commands though the tree shows no selection.
-            ASSERT_EQ(model.rowCount({}), 4);
-            ZEUI_TreeItem& root = page->Navigator().RootItem();
-            for (int row = 0; row < 4; ++row)
-                EXPECT_EQ(model.index(row, 0, {}).data().toString().toStdString(),
-                          std::string(root.children[static_cast<std::size_t>(row)]->node->Name().View()));
-            EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
+    EXPECT_EQ(Run([this](ZEUI_Application& app) {
+                  ZEUI_EditPage* page = OpenRoad(app);
+                  ASSERT_NE(page, nullptr);
+                  ASSERT_TRUE(page->isVisible());
+                  ZEUI_NavigatorModel& model = page->Model();
+                  // The top level: the session's four folders, the first selected
+                  // for the commands though the tree shows no selection.
+                  ASSERT_EQ(model.rowCount({}), 4);
+                  ZEUI_TreeItem& root = page->Navigator().RootItem();
+                  for (int row = 0; row < 4; ++row)
+                      EXPECT_EQ(model.index(row, 0, {}).data().toString().toStdString(),
+                                std::string(root.children[static_cast<std::size_t>(row)]->node->Name().View()));
+                  EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
 
-            const QModelIndex databases = model.index(0, 0, {});
-            EXPECT_TRUE(model.hasChildren(databases));
-            EXPECT_EQ(model.rowCount(databases), 0);  // not read yet
-            Open(*page, {}, databases.data().toString());
-            EXPECT_EQ(root.children[0]->image, 1);  // the open folder
-            const QModelIndex demo = Open(*page, databases, "DEMO");
-            const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
-            EXPECT_EQ(Texts(*page, schemas).join(",").toStdString(), "HR,OE,SALES");
-            const QModelIndex oe = Open(*page, schemas, "OE");
-            const QModelIndex tables = Open(*page, oe, model.index(0, 0, oe).data().toString());
-            const long oeId = model.Item(oe)->node->Id();
-            EXPECT_EQ(model.rowCount(tables),
+                  const QModelIndex databases = model.index(0, 0, {});
+                  EXPECT_TRUE(model.hasChildren(databases));
+                  EXPECT_EQ(model.rowCount(databases), 0);  // not read yet
+                  Open(*page, {}, databases.data().toString());
+                  EXPECT_EQ(root.children[0]->image, 1);  // the open folder
+                  const QModelIndex demo = Open(*page, databases, "DEMO");
+                  const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
+                  EXPECT_EQ(Texts(*page, schemas).join(",").toStdString(), "HR,OE,SALES");
+                  const QModelIndex oe = Open(*page, schemas, "OE");
+                  const QModelIndex tables = Open(*page, oe, model.index(0, 0, oe).data().toString());
+                  const long oeId = model.Item(oe)->node->Id();
+                  EXPECT_EQ(
+                      model.rowCount(tables),
                       RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NUM_ATTR_01 = 1 "
                                         "AND ZE_HIDDEN = 0 AND ZE_NEW_OBJECT = 0 AND ZE_PARENT = " +
                                         std::to_string(oeId))
                                            .c_str()));
-            const QModelIndex orders = Open(*page, tables, "ORDERS");
-            const QModelIndex columns = Open(*page, orders, model.index(0, 0, orders).data().toString());
-            EXPECT_EQ(model.rowCount(columns),
-                      RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " +
-                                        std::to_string(model.Item(orders)->node->Id()))
-                                           .c_str()));
-            EXPECT_FALSE(model.index(0, 0, columns).data(Qt::DecorationRole).value<QIcon>().isNull());
-            Open(*page, oe, model.index(2, 0, oe).data().toString());  // OE's indexes
-            page->Tree().scrollTo(orders, QAbstractItemView::PositionAtTop);
-            QApplication::processEvents();
-            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_navigator");
+                  const QModelIndex orders = Open(*page, tables, "ORDERS");
+                  const QModelIndex columns = Open(*page, orders, model.index(0, 0, orders).data().toString());
+                  EXPECT_EQ(model.rowCount(columns),
+                            RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " +
+                                              std::to_string(model.Item(orders)->node->Id()))
+                                                 .c_str()));
+                  EXPECT_FALSE(model.index(0, 0, columns).data(Qt::DecorationRole).value<QIcon>().isNull());
+                  Open(*page, oe, model.index(2, 0, oe).data().toString());  // OE's indexes
+                  page->Tree().scrollTo(orders, QAbstractItemView::PositionAtTop);
+                  QApplication::processEvents();
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_navigator");
 
-            // A right click on the third table acts on the third table.
-            page->Tree().scrollTo(tables, QAbstractItemView::PositionAtTop);
-            QApplication::processEvents();
-            const QModelIndex third = model.index(2, 0, tables);
-            QStringList enabled;
-            ZEUI_EditPage::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
-                for (QAction* action : menu.actions()) {
-                    if (!action->isSeparator() && action->isEnabled())
-                        enabled << action->text();
-                }
-                // The menu drawn where it opens over the main window
-                // (a pop-up of its own cannot be shown offscreen).
-                menu.ensurePolished();
-                menu.resize(menu.sizeHint());
-                QPixmap picture = app.MainFrame()->grab();
-                QPainter painter(&picture);
-                const QPoint place = app.MainFrame()->mapFromGlobal(at);
-                menu.render(&painter, place);
-                painter.end();
-                EXPECT_TRUE(picture.save(QStringLiteral(ZE_ARTEFACT_DIR "/zeui_navigator_menu.png")));
-                return nullptr;
-            });
-            EXPECT_EQ(page->ContextMenu(page->Tree().visualRect(third).center()), 0);
-            ASSERT_NE(page->Navigator().Selected(), nullptr);
-            EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
-            EXPECT_EQ(page->Tree().currentIndex(), third);
-            const ZEUI_CommandContext context = View(app)->Context();
-            EXPECT_TRUE(zeui_command_enabled(cmd::kModifyObject, context));
-            EXPECT_TRUE(zeui_command_enabled(cmd::kDeleteObject, context));
-            EXPECT_FALSE(zeui_command_enabled(cmd::kAddObject, context));
-            EXPECT_FALSE(zeui_command_enabled(cmd::kValidateObject, context));
-            // The menu's items are the frame's commands, enabled as the Edit
-            // menu's (Modify's sheet is not wired yet).
-            EXPECT_EQ(enabled.join(",").toStdString(), "&Delete");
+                  // A right click on the third table acts on the third table.
+                  page->Tree().scrollTo(tables, QAbstractItemView::PositionAtTop);
+                  QApplication::processEvents();
+                  const QModelIndex third = model.index(2, 0, tables);
+                  QStringList enabled;
+                  ZEUI_EditPage::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+                      for (QAction* action : menu.actions()) {
+                          if (!action->isSeparator() && action->isEnabled())
+                              enabled << action->text();
+                      }
+                      // The menu drawn where it opens over the main window
+                      // (a pop-up of its own cannot be shown offscreen).
+                      menu.ensurePolished();
+                      menu.resize(menu.sizeHint());
+                      QPixmap picture = app.MainFrame()->grab();
+                      QPainter painter(&picture);
+                      const QPoint place = app.MainFrame()->mapFromGlobal(at);
+                      menu.render(&painter, place);
+                      painter.end();
+                      EXPECT_TRUE(picture.save(QStringLiteral(ZE_ARTEFACT_DIR "/zeui_navigator_menu.png")));
+                      return nullptr;
+                  });
+                  EXPECT_EQ(page->ContextMenu(page->Tree().visualRect(third).center()), 0);
+                  ASSERT_NE(page->Navigator().Selected(), nullptr);
+                  EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
+                  EXPECT_EQ(page->Tree().currentIndex(), third);
+                  const ZEUI_CommandContext context = View(app)->Context();
+                  EXPECT_TRUE(zeui_command_enabled(cmd::kModifyObject, context));
+                  EXPECT_TRUE(zeui_command_enabled(cmd::kDeleteObject, context));
+                  EXPECT_FALSE(zeui_command_enabled(cmd::kAddObject, context));
+                  EXPECT_FALSE(zeui_command_enabled(cmd::kValidateObject, context));
+                  // The menu's items are the frame's commands, enabled as the Edit
+                  // menu's (Modify's sheet is not wired yet).
+                  EXPECT_EQ(enabled.join(",").toStdString(), "&Delete");
 
-            // Empty space below the last item: the selection stays, the menu
-            // still shows.
-            page->Tree().collapseAll();
-            QApplication::processEvents();
-            int shown = 0;
-            ZEUI_EditPage::SetMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
-                ++shown;
-                return nullptr;
-            });
-            const QPoint below(5, page->Tree().viewport()->height() - 3);
-            ASSERT_FALSE(page->Tree().indexAt(below).isValid());
-            page->ContextMenu(below);
-            EXPECT_EQ(shown, 1);
-            EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
+                  // Empty space below the last item: the selection stays, the menu
+                  // still shows.
+                  page->Tree().collapseAll();
+                  QApplication::processEvents();
+                  int shown = 0;
+                  ZEUI_EditPage::SetMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
+                      ++shown;
+                      return nullptr;
+                  });
+                  const QPoint below(5, page->Tree().viewport()->height() - 3);
+                  ASSERT_FALSE(page->Tree().indexAt(below).isValid());
+                  page->ContextMenu(below);
+                  EXPECT_EQ(shown, 1);
+                  EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
 
-            // A collection marks it stale while shown: it reloads when shown
-            // again, the databases folder selected.
-            app.Document()->MarkPagesStale(ZEUI_PAGE_COLLECT);
-            View(app)->Sheet()->setCurrentIndex(0);
-            QApplication::processEvents();
-            EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
-            View(app)->Sheet()->setCurrentIndex(1);
-            QApplication::processEvents();
-            EXPECT_FALSE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
-            EXPECT_EQ(model.rowCount({}), 4);
-            EXPECT_EQ(model.rowCount(model.index(0, 0, {})), 0);
-            EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
-            EXPECT_EQ(page->Navigator().Selected()->Type(), 9001);
-        }),
-        ZEUI_EXIT_OK);
+                  // A collection marks it stale while shown: it reloads when shown
+                  // again, the databases folder selected.
+                  app.Document()->MarkPagesStale(ZEUI_PAGE_COLLECT);
+                  View(app)->Sheet()->setCurrentIndex(0);
+                  QApplication::processEvents();
+                  EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
+                  View(app)->Sheet()->setCurrentIndex(1);
+                  QApplication::processEvents();
+                  EXPECT_FALSE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
+                  EXPECT_EQ(model.rowCount({}), 4);
+                  EXPECT_EQ(model.rowCount(model.index(0, 0, {})), 0);
+                  EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
+                  EXPECT_EQ(page->Navigator().Selected()->Type(), 9001);
+              }),
+              ZEUI_EXIT_OK);
 }
