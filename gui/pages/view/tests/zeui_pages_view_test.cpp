@@ -32,6 +32,7 @@
 #include "zeui_pages.h"
 #include "zeui_process.h"
 #include "zeui_view.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -228,6 +229,8 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
 // when it is empty; line breaks kept.
 TEST_F(PagesView, TheDetailDialogsTextForm)
 {
+    // Without the program: the resource library as its start loads it.
+    zeut_load_resource_dll(ZEST_String("ZERES"), ZEST_String());
     for (const std::string& caption : {std::string(""), std::string("Rule Help")}) {
         ZEUI_RecommendationDetailDialog dialog("Label", "one\ntwo", caption);
         ModalScript script;
