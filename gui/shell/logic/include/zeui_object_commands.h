@@ -46,3 +46,14 @@ using ZEUI_ObjectSheetRunner = std::function<ZEUI_SheetAnswer(ZEDM_Directory& no
 // entered) or give up. Afterwards the node's status is read again and the
 // pages that show objects are marked stale. True when committed.
 bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_ObjectSheetRunner& sheet);
+
+// Validates the selected object (a schema, an application) as the running
+// process 23235, in one read-write transaction with the model's
+// intermediate commits held back. An application first asks 23203 (Yes a
+// full validation, No a partial one, Cancel: nothing happens). What the
+// validation finds is committed and shown as 23205 with its messages as
+// details; a clean validation ends with 23207; a cancel (Cancel Process)
+// rolls everything back and says so (23204). Then the node's subtree shows
+// the new statuses (after a full validation vanished nodes leave) and the
+// pages that show objects are marked stale. True when it ended clean.
+bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document);

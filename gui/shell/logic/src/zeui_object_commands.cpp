@@ -5,6 +5,7 @@
 
 #include "zedb_txn.h"
 #include "zedm_directory.h"
+#include "zeex_exception.h"
 #include "zeob_base.h"
 #include "zeob_tunesession.h"
 #include "zeres_ids.h"
@@ -173,4 +174,71 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
     node->UnloadObject();
     zeut_wip_message(ZEUI_MSG_DONE);
     return committed;
+}
+
+bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
+{
+    ZEDM_Directory* node = navigator.Selected();
+    if (node == nullptr || node->IsContainer() || !node->IsUserValidatable())
+        return false;
+    if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    ZEOB_CommitHold hold;
+    auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    ZEUI_RunningProcess process(ZEUI_PROCESS_VALIDATION);
+    bool clean = false;
+    bool given = false;  // Cancel of the application's question
+    bool full = false;
+    ZEUI_Command(ZEUI_MSG_CTX_VALIDATE, ZEUI_MB_ABORT).Run([&] {
+        navigator.BeginWait();
+        ZEOB_Base* object = node->LoadObject(0);
+        if (object == nullptr)
+            return;
+        object->ModOr(ZEOB_K_MOD_ADDED);  // a validation's mask
+        try {
+            if (node->Type() == ZE_K_OBJ_APPLICATION) {
+                navigator.EndWait();
+                const long answer =
+                    zeui_message(ZEUI_MSG_VALIDATE_FULLY,
+                                 ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_CANCEL | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+                if (answer != ZEUI_ID_YES && answer != ZEUI_ID_NO) {
+                    given = true;
+                    return;
+                }
+                navigator.BeginWait();
+                full = answer == ZEUI_ID_YES && node->Loaded() != 0;
+            }
+            object->Validate();
+            txn->Commit();
+            clean = true;
+        } catch (const ZEEX_Error&) {
+            throw;  // the pattern's: the program ends
+        } catch (const ZEEX_Exception& e) {
+            navigator.EndWait();
+            if (e.Status() == ZEEX_CANCELLED) {
+                // A cancelled validation leaves nothing half-done.
+                zeut_clear_ctrl_c();
+                txn->Rollback();
+                zeui_message(ZEUI_MSG_VALIDATION_CANCELLED,
+                             ZEUI_MB_CONTINUE | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+            } else {
+                // What it found stays marked.
+                txn->Commit();
+                zeui_message(ZEUI_MSG_VALIDATION_FOUND, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+            }
+        }
+    });
+    node->UnloadObject();
+    navigator.EndWait();
+    txn.reset();
+    if (given) {
+        ZEUR_User_rule::Clear_cache();
+        return false;
+    }
+    zeut_wip_message(ZEUI_MSG_DONE);
+    if (clean)
+        zeui_message(ZEUI_MSG_VALIDATION_CLEAN, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+    navigator.RefreshAfterEdit(node, full);
+    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    return clean;
 }

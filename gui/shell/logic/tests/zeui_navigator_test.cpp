@@ -745,7 +745,7 @@ TEST_F(ModifyObject, CancelOrNoLeavesTheRepositoryAsItWas)
             return answer;
         }));
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(Repository(), before) << c.ok;
+        EXPECT_TRUE(Repository() == before) << "the repository changed: " << c.ok;
         EXPECT_EQ(orders->image, zeui_image_index(401, 0));
         EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
     }
@@ -798,7 +798,7 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
     }));
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(m_front.shown.size(), 3U);
-    EXPECT_EQ(Repository(), before);
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
     EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
     EXPECT_EQ(orders->image, zeui_image_index(401, 0));
     // Giving up after the failure.
@@ -810,7 +810,7 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
         return ZEUI_SheetAnswer{true, OwnRule(node)};
     }));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(Repository(), before);
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
 }
 
 // An object that cannot be read ends the command before any sheet.
@@ -828,4 +828,38 @@ TEST_F(ModifyObject, AnObjectThatCannotBeReadShowsNoSheet)
     }));
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(m_front.shown.size(), 1U);
+}
+
+namespace {
+
+// Validate on the navigator of an open ROAD_1.
+class ValidateObject : public ModifyObject {
+protected:
+    // OE marked invalid in the repository, then its node selected.
+    ZEUI_TreeItem* InvalidOe(ZEUI_Navigator& nav)
+    {
+        RepositorySql({"UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'"});
+        ZEUI_TreeItem* oe = Child(OpenSchemas(nav), "OE");
+        nav.SelectionChanged(oe);
+        return oe;
+    }
+};
+
+}  // namespace
+
+// A schema is validated without a question; a clean one ends with 23207,
+// its invalid mark and image gone; the pages that show objects are stale.
+TEST_F(ValidateObject, ACleanSchemaEndsWithTheCleanMessage)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* oe = InvalidOe(nav);
+    EXPECT_EQ(oe->image, zeui_image_index(400, 0x1));
+    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    EXPECT_TRUE(zeui_validate_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_EQ(m_front.shown[0].text, "The validation found no problems.");
+    EXPECT_EQ(oe->image, zeui_image_index(400, 0));
+    EXPECT_EQ(RepositoryNumber("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'") & 1, 0);
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_FALSE(nav.Waiting());
 }

@@ -79,6 +79,7 @@ public:
     // The object commands on the selected node.
     void OnModify();
     void OnDelete();
+    void OnValidate();
 
     // The pop-up menu at a point of the tree's viewport: the item there (if
     // any) becomes the selected one first. Answers the chosen command (0:

@@ -231,6 +231,14 @@ void ZEUI_EditPage::OnModify()
     UpdateCommands();
 }
 
+void ZEUI_EditPage::OnValidate()
+{
+    if (ZEUI_Document* document = ZEUI_Document::The())
+        zeui_validate_object(m_navigator, *document);
+    m_tree->setFocus();
+    UpdateCommands();
+}
+
 void ZEUI_EditPage::OnDelete()
 {
     if (ZEUI_Document* document = ZEUI_Document::The())

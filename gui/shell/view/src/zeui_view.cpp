@@ -135,6 +135,10 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
         if (ZEUI_EditPage* page = EditPage())
             page->OnModify();
     });
+    m_frame.SetHandler(cmd::kValidateObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnValidate();
+    });
     m_frame.SetHandler(cmd::kDeleteObject, [this] {
         if (ZEUI_EditPage* page = EditPage())
             page->OnDelete();
