@@ -131,6 +131,14 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
     m_frame.SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame.SetHandler(cmd::kSessionDataReport, [this] { OnSessionDataReport(); });
     m_frame.SetHandler(cmd::kAnalysisReport, [this] { OnAnalysisReport(); });
+    m_frame.SetHandler(cmd::kModifyObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnModify();
+    });
+    m_frame.SetHandler(cmd::kValidateObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnValidate();
+    });
     m_frame.SetHandler(cmd::kDeleteObject, [this] {
         if (ZEUI_EditPage* page = EditPage())
             page->OnDelete();
