@@ -268,10 +268,11 @@ void BM_RawExport(benchmark::State& state)
     if (sqlite3_open(f.repository.path.c_str(), &db) != SQLITE_OK)
         std::abort();
     sqlite3_stmt* read = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT O.ZE_NAME, O.ZE_NUM_ATTR_01, O.ZE_NUM_ATTR_02, S.ZE_STATEMENT FROM ZE_OBJECT O, "
-                       "ZE_SQL S WHERE O.ZE_TYPE = 704 AND S.ZE_SQL_ID = O.ZE_NUM_ATTR_04 ORDER BY O.ZE_PARENT, O.ZE_ID",
-                       -1, &read, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT O.ZE_NAME, O.ZE_NUM_ATTR_01, O.ZE_NUM_ATTR_02, S.ZE_STATEMENT FROM ZE_OBJECT O, "
+        "ZE_SQL S WHERE O.ZE_TYPE = 704 AND S.ZE_SQL_ID = O.ZE_NUM_ATTR_04 ORDER BY O.ZE_PARENT, O.ZE_ID",
+        -1, &read, nullptr);
     if (read == nullptr)
         std::abort();
     const std::string out = f.repository.dir + "/raw.kwf";
@@ -279,11 +280,10 @@ void BM_RawExport(benchmark::State& state)
         FILE* file = std::fopen(out.c_str(), "w");
         char buffer[4096];
         while (sqlite3_step(read) == SQLITE_ROW) {
-            const int n = std::snprintf(buffer, sizeof buffer,
-                                        "\n    REQUEST '%s'\n        FREQUENCY %d\n        IMPORTANCE %d\n\n%s;\n\n",
-                                        reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
-                                        sqlite3_column_int(read, 2), sqlite3_column_int(read, 1),
-                                        reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
+            const int n = std::snprintf(
+                buffer, sizeof buffer, "\n    REQUEST '%s'\n        FREQUENCY %d\n        IMPORTANCE %d\n\n%s;\n\n",
+                reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), sqlite3_column_int(read, 2),
+                sqlite3_column_int(read, 1), reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
             std::fwrite(buffer, 1, static_cast<std::size_t>(n), file);
         }
         sqlite3_reset(read);
