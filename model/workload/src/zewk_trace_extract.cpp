@@ -39,7 +39,10 @@ namespace {
     throw ZEEX_Error(id);
 }
 
-ZEST_String Z(const std::string& s) { return ZEST_String(std::string_view(s)); }
+ZEST_String Z(const std::string& s)
+{
+    return ZEST_String(std::string_view(s));
+}
 
 // Letters, digits and "_" (and "." when dots are allowed); not empty.
 bool Name_part(std::string_view text, bool dots)
@@ -152,9 +155,9 @@ void ZEWK_TraceExtractor::Check_facility()
 
     ZEVA_Int facility(static_cast<int32_t>(context->facility));
     ZEST_String vendor, version;
-    const long status = txn.Select(Z("SELECT VENDOR,FACILITY_VERSION FROM " + facility_table +
-                                     " WHERE FACILITY_NUMBER=:1"),
-                                   ZEDB_Values{&facility}, ZEDB_Values{&vendor, &version});
+    const long status =
+        txn.Select(Z("SELECT VENDOR,FACILITY_VERSION FROM " + facility_table + " WHERE FACILITY_NUMBER=:1"),
+                   ZEDB_Values{&facility}, ZEDB_Values{&vendor, &version});
     if (status != ZEDB_K_ROW)
         throw ZEEX_Error(status);
     if (!Name_part(vendor.View(), false) || !Name_part(version.View(), true))
@@ -187,9 +190,8 @@ void ZEWK_TraceExtractor::Check_table(std::string& name)
     ZEDB_ReadOnlyTargetTxn txn;
     ZEST_String table = Z(name);
     ZEVA_Int count(0);
-    const long status =
-        txn.Select(ZEST_String("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= :1"), ZEDB_Values{&table},
-                   ZEDB_Values{&count});
+    const long status = txn.Select(ZEST_String("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME= :1"),
+                                   ZEDB_Values{&table}, ZEDB_Values{&count});
     txn.Commit();
     if (status != ZEDB_K_ROW || count.Int() == 0)
         Fail(ZEWK_TRC_MSG_MISSING_TABLE, Logon_shown(), table);
@@ -253,7 +255,8 @@ long ZEWK_TraceExtractor::Create_indexes(long mode)
                   "LIB_CACHE_ADDR_END"});
     Create_index("VELTRA_REQPARSE_IDX_02", parse_events, {"CORVAN_CMD_TYPE_END"});
     Create_index("VELTRA_SQL_IDX_01", sql_events, {"SESSION_INDEX", "SESSION_SERIAL", "EPID", "TIMESTAMP DESC"});
-    Create_index("VELTRA_SQL_IDX_02", sql_events, {"SESSION_INDEX", "SESSION_SERIAL", "SQL_TEXT_HASH", "LIB_CACHE_ADDR"});
+    Create_index("VELTRA_SQL_IDX_02", sql_events,
+                 {"SESSION_INDEX", "SESSION_SERIAL", "SQL_TEXT_HASH", "LIB_CACHE_ADDR"});
     Create_index("VELTRA_IEVENT_IDX_01", event_item_table, {"FACILITY_NUMBER", "EVENT_NUMBER", "ITEM_NUMBER"});
     Create_index("VELTRA_IEVENT_SORTED_IDX_02", event_item_table, {"EVENT_NUMBER"});
     Create_index("VELTRA_IEVENT_SORTED_IDX_03", event_item_table, {"ITEM_NUMBER"});
@@ -262,8 +265,9 @@ long ZEWK_TraceExtractor::Create_indexes(long mode)
     Create_index("VELTRA_ITEM_SORTED_IDX_01", item_table, {"ITEM_NAME", "FACILITY_NUMBER", "ITEM_NUMBER"});
     Create_index("VELTRA_ITEM_SORTED_IDX_02", item_table, {"FACILITY_NUMBER"});
     Create_index("VELTRA_ITEM_SORTED_IDX_03", item_table, {"ITEM_NUMBER"});
-    Create_index("VELTRA_TXN_IDX_01", transaction_events,
-                 {"SESSION_INDEX_START", "SESSION_SERIAL_START", "TRANS_PROCESSED", "TIMESTAMP_START", "TIMESTAMP_END"});
+    Create_index(
+        "VELTRA_TXN_IDX_01", transaction_events,
+        {"SESSION_INDEX_START", "SESSION_SERIAL_START", "TRANS_PROCESSED", "TIMESTAMP_START", "TIMESTAMP_END"});
     return ZEDB_K_ROW;
 }
 
@@ -498,8 +502,8 @@ void ZEWK_TraceExtractor::Write_extract_statistics(ZEWR_Report_writer& writer, c
     t += p + "  Start time: " + when(start_time);
     t += p + "  End time:   " + when(std::time(nullptr));
     t += p + "\n";
-    t += p + "  Applications written: " + u7(applications_written) + "      Programs written: " +
-        u7(programs_written) + "\n";
+    t += p + "  Applications written: " + u7(applications_written) + "      Programs written: " + u7(programs_written) +
+        "\n";
     t += p + "\n";
     t += p + "  Transactions:\n";
     t += p + "    Read: " + u7(transactions_read) + "  Written: " + u7(transactions_written) +
@@ -507,8 +511,8 @@ void ZEWK_TraceExtractor::Write_extract_statistics(ZEWR_Report_writer& writer, c
         "\n";
     t += p + "\n";
     t += p + "  Requests:\n";
-    t += p + "    Read: " + u7(requests_read) + "  Written: " + u7(requests_written) + "  Duplicates: " +
-        u7(request_duplicates) + "  " + "Bypassed: " + std::to_string(requests_bypassed) + "\n\n";
+    t += p + "    Read: " + u7(requests_read) + "  Written: " + u7(requests_written) +
+        "  Duplicates: " + u7(request_duplicates) + "  " + "Bypassed: " + std::to_string(requests_bypassed) + "\n\n";
     writer.Write(1, Z(t), 1);
 }
 
@@ -527,8 +531,7 @@ void ZEWK_TraceExtractor::Mark_request(const ze_rowid_t& row)
     ZEDB_ReadWriteTargetTxn txn;
     ZEVA_RowId id;
     id = &row;
-    txn.ExecuteSql(Z("UPDATE " + request_events + " T SET T.PROCESSED = 1 " + " WHERE  T.ROWID =:1"),
-                   ZEDB_Values{&id});
+    txn.ExecuteSql(Z("UPDATE " + request_events + " T SET T.PROCESSED = 1 " + " WHERE  T.ROWID =:1"), ZEDB_Values{&id});
     txn.Commit();
 }
 
@@ -574,10 +577,10 @@ void ZEWK_TraceExtractor::Select_stats(const std::string& sql, const ze_rowid_t&
     // that summed none has 0.
     stats->nano_start_time = timing.count ? static_cast<long>(timing.nano_start_sum / timing.count) : 0;
     stats->nano_end_time = timing.count ? static_cast<long>(timing.nano_end_sum / timing.count) : 0;
-    long* figures[] = {&stats->uga_memory,      &stats->pga_memory,   &stats->db_block_change,
-                       &stats->db_block_gets,   &stats->consistent_gets, &stats->physical_reads,
-                       &stats->redo_entries,    &stats->t_scan_rows_got, &stats->sort_memory,
-                       &stats->sort_disk,       &stats->sort_rows};
+    long* figures[] = {&stats->uga_memory,    &stats->pga_memory,      &stats->db_block_change,
+                       &stats->db_block_gets, &stats->consistent_gets, &stats->physical_reads,
+                       &stats->redo_entries,  &stats->t_scan_rows_got, &stats->sort_memory,
+                       &stats->sort_disk,     &stats->sort_rows};
     for (int i = 0; i < 11; ++i)
         *figures[i] = v[2 + i].IsMissing() ? 0 : v[2 + i].Int();
     stats->session_index = v[13].Int();

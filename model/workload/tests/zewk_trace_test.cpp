@@ -23,13 +23,25 @@
 
 namespace {
 
-const char* const kSettings[] = {"trace_log_filename", "trace_facility", "trace_txn_cache_size",
-                                 "trace_image_cache_size", "trace_list_cache_size", "trace_preparation",
-                                 "trace_system_objects", "trace_empty_transactions", "trace_empty_requests",
-                                 "trace_log_empty_requests", "trace_log_empty_transactions",
-                                 "trace_log_bad_translations", "trace_log_system_objects", "trace_write_sql",
-                                 "trace_cross_facility_analysis", "trace_server_analysis", "trace_connect_string",
-                                 "ZE_TRACE_PASSWORD", "work_in_progress_interval"};
+const char* const kSettings[] = {"trace_log_filename",
+                                 "trace_facility",
+                                 "trace_txn_cache_size",
+                                 "trace_image_cache_size",
+                                 "trace_list_cache_size",
+                                 "trace_preparation",
+                                 "trace_system_objects",
+                                 "trace_empty_transactions",
+                                 "trace_empty_requests",
+                                 "trace_log_empty_requests",
+                                 "trace_log_empty_transactions",
+                                 "trace_log_bad_translations",
+                                 "trace_log_system_objects",
+                                 "trace_write_sql",
+                                 "trace_cross_facility_analysis",
+                                 "trace_server_analysis",
+                                 "trace_connect_string",
+                                 "ZE_TRACE_PASSWORD",
+                                 "work_in_progress_interval"};
 
 std::string Script(const char* name)
 {
@@ -146,16 +158,31 @@ TEST_F(TraceTest, TheSettingsChangeTheOptionsAsTheirTableSays)
         {{{"trace_log_filename", "mine"}}, base, base, "mine.log", 50, 50, 10},
         {{{"trace_log_filename", "mine.txt"}}, base, base, "mine.txt", 50, 50, 10},
         {{{"trace_txn_cache_size", "20"}, {"trace_image_cache_size", "0"}, {"trace_list_cache_size", "-5"}},
-         base, base, "", 20, 50, -5},
+         base,
+         base,
+         "",
+         20,
+         50,
+         -5},
         {{{"trace_txn_cache_size", "-5"}}, base, base, "", -5, 50, 10},
         {{{"trace_system_objects", "1"}}, base | 0x8000, base, "", 50, 50, 10},
         {{{"trace_system_objects", "3"}}, base | 0x8000, base | 0x8000, "", 50, 50, 10},
-        {{{"trace_system_objects", "2"}, {"trace_empty_requests", "2"}, {"trace_preparation", "2"}}, base,
-         (base | 0x8000 | 0x80000) & ~0x100, "", 50, 50, 10},
+        {{{"trace_system_objects", "2"}, {"trace_empty_requests", "2"}, {"trace_preparation", "2"}},
+         base,
+         (base | 0x8000 | 0x80000) & ~0x100,
+         "",
+         50,
+         50,
+         10},
         {{{"trace_write_sql", "1"}}, 0x100005, 0x100008, "", 50, 50, 10},
         {{{"trace_write_sql", "1"}}, 0x5, 0x8 | 0x20 | 0x80 | 0x100, "", 50, 50, 10},
-        {{{"trace_write_sql", "2"}, {"trace_log_empty_requests", "2"}, {"trace_server_analysis", "2"}}, base,
-         (base & ~0x8 & ~0x4000000) | 0x20000, "", 50, 50, 10},
+        {{{"trace_write_sql", "2"}, {"trace_log_empty_requests", "2"}, {"trace_server_analysis", "2"}},
+         base,
+         (base & ~0x8 & ~0x4000000) | 0x20000,
+         "",
+         50,
+         50,
+         10},
     };
     for (const Case& k : cases) {
         for (const char* s : kSettings)
@@ -276,8 +303,8 @@ TEST_F(TraceTest, TheFacilityCheckNamesTheEventTablesOrRefusesWith7055)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.change);
-        ASSERT_TRUE(std::filesystem::copy_file(m_acme, m_dir + "/work.db",
-                                               std::filesystem::copy_options::overwrite_existing));
+        ASSERT_TRUE(
+            std::filesystem::copy_file(m_acme, m_dir + "/work.db", std::filesystem::copy_options::overwrite_existing));
         std::string error;
         ASSERT_EQ(CVN_RegisterService(m_services, "work", m_dir + "/work.db", &error), CVN_OK) << error;
         std::string connect = k.connect;
@@ -420,8 +447,8 @@ TEST_F(TraceTest, TheFilesOfARunWithoutTranslation)
     ASSERT_EQ(Extract(c, 0x10000000, &run), 0);
     EXPECT_EQ(run->option_1 | run->option_2 | run->option_8 | run->option_1000000, 0);
     EXPECT_FALSE(run->sessions);
-    const std::string kwf = std::regex_replace(ReadFile(m_dir + "/out.kwf"),
-                                               std::regex("(Start time: |End time:   ).*"), "$1<time>");
+    const std::string kwf =
+        std::regex_replace(ReadFile(m_dir + "/out.kwf"), std::regex("(Start time: |End time:   ).*"), "$1<time>");
     const std::string expected = " \n"
                                  "\n"
                                  "-- Extract statistics:\n"
@@ -548,9 +575,9 @@ TEST_F(TraceTest, MarksAndStatisticsOfEventRows)
     EXPECT_EQ(s.nano_start_time, 200);
     EXPECT_EQ(s.nano_end_time, 300);
     const long expected[] = {500, 600, 7, 8, 9, 10, 12, 13, 14, 0, 15};
-    const long got[] = {s.uga_memory,   s.pga_memory,   s.db_block_change, s.db_block_gets,
-                        s.consistent_gets, s.physical_reads, s.redo_entries, s.t_scan_rows_got,
-                        s.sort_memory,  s.sort_disk,    s.sort_rows};
+    const long got[] = {s.uga_memory,      s.pga_memory,     s.db_block_change, s.db_block_gets,
+                        s.consistent_gets, s.physical_reads, s.redo_entries,    s.t_scan_rows_got,
+                        s.sort_memory,     s.sort_disk,      s.sort_rows};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(got[i], expected[i]) << i;
     EXPECT_EQ(s.redo_size, 0);
