@@ -406,7 +406,7 @@ void Run(const std::string& argument)
         linked.LinkName(ZEST_String("DEMOLINK"));
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
-        road.ImportWorkload(ProgramDirectory() + "/" + kWorkloadFile);
+        road.ImportWorkload(zetu_program_directory() + "/" + kWorkloadFile);
         {
             ZETU_AnalysisRules rules(zetu_program_directory());
             road.Analyse();
