@@ -24,6 +24,7 @@
 #include "zeui_exit.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_ts_sheet_view.h"
 #include "zeui_view.h"
 #include "zeut_workbench.h"
 
@@ -102,8 +103,10 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ZERC_PRODUCT_NAME));
     // The pages of the main tab sheet: the shell's no-session page; the
-    // work pages' windows come with the workflow pages.
+    // work pages' windows come with the workflow pages, and so do the
+    // commands of the tuning-session sheet.
     zeui_register_shell_pages();
+    zeui_register_session_commands();
     ZEUI_Application app(std::move(options));
     return app.Run();
 }
