@@ -85,9 +85,9 @@ void SetFocus(ZEOB_Tunesession& session, const int (&focus)[8])
 
 void GetFocus(const ZEOB_Tunesession& session, int (&focus)[8])
 {
-    const long values[8] = {session.Focus_SGA(),     session.Focus_ParallelQuery(), session.Focus_IO(),
-                            session.Focus_Sort(),    session.Focus_SQLTuning(),     session.Focus_AccessMethods(),
-                            session.Focus_Sizing(),  session.Focus_Placement()};
+    const long values[8] = {session.Focus_SGA(),    session.Focus_ParallelQuery(), session.Focus_IO(),
+                            session.Focus_Sort(),   session.Focus_SQLTuning(),     session.Focus_AccessMethods(),
+                            session.Focus_Sizing(), session.Focus_Placement()};
     for (int i = 0; i < 8; ++i)
         focus[i] = static_cast<int>(values[i]);
 }
@@ -148,8 +148,7 @@ bool InsertDatabase(long session, const ZEUI_TS_Values& values)
         database.GetHeaderInfo(instance);
         database.Insert();
         ZEOB_HWEnvironment system;
-        const std::string name =
-            c.linkMode ? c.link : !c.service.empty() ? c.service : zeui_computer_name();
+        const std::string name = c.linkMode ? c.link : !c.service.empty() ? c.service : zeui_computer_name();
         system.Name(Text(name));
         system.Parent(session);
         system.Insert();
@@ -268,9 +267,9 @@ long zeui_create_session(const ZEUI_TS_Values& values, const std::function<void(
     ZEDB_ReadWriteRepositoryTxn txn;
     long session = InsertSession(values);
     const bool created = session != -999 && InsertDatabase(session, values) && Step(ZEUI_MSG_CTX_SESSION_RULES, [&] {
-        instantiate(session);
-        txn.Commit();
-    });
+                             instantiate(session);
+                             txn.Commit();
+                         });
     if (!created) {
         // The transaction goes uncommitted (rolled back); the rules the
         // session's inserts cached go with it.

@@ -210,7 +210,8 @@ protected:
     std::map<std::string, std::string> Rules(long session) const
     {
         std::map<std::string, std::string> rules;
-        for (Row& r : Rows("SELECT ZE_RULE_NAME, ZE_INT FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(session)))
+        for (Row& r :
+             Rows("SELECT ZE_RULE_NAME, ZE_INT FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(session)))
             rules[r["ZE_RULE_NAME"]] = r["ZE_INT"];
         return rules;
     }
@@ -254,18 +255,17 @@ protected:
         EXPECT_EQ(Object(guiSystem, {"ZE_NAME"}), Object(Child(road, 601), {"ZE_NAME"}));
         EXPECT_EQ(Rows("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(guiSystem))[0]["ZE_NAME"],
                   systemName);
-        EXPECT_EQ(Rows("SELECT ZE_STR_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(guiInstance))[0]
-                      ["ZE_STR_ATTR_06"],
+        EXPECT_EQ(Rows("SELECT ZE_STR_ATTR_06 FROM ZE_OBJECT WHERE ZE_ID = " +
+                       std::to_string(guiInstance))[0]["ZE_STR_ATTR_06"],
                   systemName);
-        EXPECT_EQ(Rows("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(Child(road, 601)))[0]
-                      ["ZE_NAME"],
+        EXPECT_EQ(Rows("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(Child(road, 601)))[0]["ZE_NAME"],
                   zeui_computer_name());
     }
     std::string Password(long session) const
     {
         const long instance = Child(Child(session, 100), 200);
-        return Rows("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(instance))[0]
-            ["ZE_STR_ATTR_05"];
+        return Rows("SELECT ZE_STR_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = " +
+                    std::to_string(instance))[0]["ZE_STR_ATTR_05"];
     }
 
     FakeFrontend m_frontend;
@@ -354,8 +354,7 @@ TEST_F(NewSession, RefusedCreationsLeaveNothing)
         EXPECT_FALSE(instantiated) << c.what;
         EXPECT_EQ(Counts(), before) << c.what;
         ASSERT_EQ(m_frontend.shown.size(), 1u) << c.what;
-        EXPECT_EQ(m_frontend.shown[0].text,
-                  zeui_message_text(ZEUI_MSG_FAILED, zeui_message_text(c.context)).View())
+        EXPECT_EQ(m_frontend.shown[0].text, zeui_message_text(ZEUI_MSG_FAILED, zeui_message_text(c.context)).View())
             << c.what;
         EXPECT_NE(m_frontend.shown[0].details.find(c.detail), std::string::npos)
             << c.what << ": " << m_frontend.shown[0].details;
@@ -451,7 +450,8 @@ TEST_F(SessionProperties, OkStoresTheScopeAndAnythingElseKeepsIt)
         return true;
     };
     // Cancel: nothing changes.
-    EXPECT_FALSE(zeui_session_properties(m_document, [](ZEUI_TS_Values&) { return false; }, kNoRules));
+    EXPECT_FALSE(zeui_session_properties(
+        m_document, [](ZEUI_TS_Values&) { return false; }, kNoRules));
     EXPECT_EQ(Rules(m_id).at("sizing_tuning"), "1");
     EXPECT_EQ(Rules(m_id).at("sql_tuning"), "1");
     // A process started meanwhile: 23020, nothing stored, the session's

@@ -3,6 +3,10 @@
 #include "zeui_ts_sheet_view.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -248,6 +252,15 @@ ZEUI_TS_PropertySheet::ZEUI_TS_PropertySheet(const QString& caption, bool existi
     m_rules->Logic().onInitialDesign = [this](long value) { m_initialDesign = value; };
     AddTitledPage(m_rules, Symbol(kControlParameters));
     m_rules->Init();
+    // Every tab and every column of the rules shown whole.
+    const QTreeView& list = m_rules->ListCtrl();
+    const int margins = 2 * list.frameWidth() + 40;
+    int rulesWidth = margins;
+    const ZEUI_EditList& columns = m_rules->ListCtrl().List();
+    for (int c = 0; c < columns.ColumnCount(); ++c)
+        rulesWidth += std::max(columns.Column(c).shown, columns.Column(c).nominal);
+    const int tabsWidth = tabs()->tabBar()->sizeHint().width() + margins;
+    setMinimumWidth(std::max({width(), rulesWidth, tabsWidth}));
 }
 
 ZEUI_TS_PropertySheet::~ZEUI_TS_PropertySheet() = default;
