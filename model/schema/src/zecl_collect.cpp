@@ -119,28 +119,13 @@ void ZECL_CvnCluster::CollectSchema()
     ZEST_String clusterType;
     ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{&m_pctfree,
-                        &m_pctused,
-                        AddrSize(),
-                        &m_initrans,
-                        &m_maxtrans,
-                        &clusterType,
-                        &m_collectedFunction,
-                        AddrHash_keys(),
-                        AddrTablespace_name(),
-                        &extents.initial,
-                        &extents.next,
-                        m_segment.AddrStorage_minextents(),
-                        m_segment.AddrStorage_maxextents(),
-                        m_segment.AddrStorage_pctincrease(),
-                        m_segment.AddrStorage_freelists(),
-                        m_segment.AddrStorage_freelist_groups()};
+    ZEDB_Values results{&m_pctfree,   &m_pctused,           AddrSize(),      &m_initrans,          &m_maxtrans,
+                        &clusterType, &m_collectedFunction, AddrHash_keys(), AddrTablespace_name()};
     const std::string columns = "PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, CLUSTER_TYPE, FUNCTION, "
-                                "HASHKEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
-                                "PCT_INCREASE";
+                                "HASHKEYS, TABLESPACE_NAME";
     const std::string where =
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CLUSTERS") + " WHERE OWNER = :1 AND CLUSTER_NAME = :2";
-    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results));
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment, extents));
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);

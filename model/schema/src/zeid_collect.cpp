@@ -77,28 +77,13 @@ void ZEID_CvnIndex::CollectSchema()
     ZEST_String owner, table, tableType, uniqueness;
     ZEFM_ExtentSizes extents;
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
-    ZEDB_Values results{&owner,
-                        &table,
-                        &tableType,
-                        &uniqueness,
-                        AddrNum(1),
-                        AddrNum(2),
-                        AddrNum(3),
-                        AddrCardinality(),
-                        AddrTablespace_name(),
-                        &extents.initial,
-                        &extents.next,
-                        m_segment.AddrStorage_minextents(),
-                        m_segment.AddrStorage_maxextents(),
-                        m_segment.AddrStorage_pctincrease(),
-                        m_segment.AddrStorage_freelists(),
-                        m_segment.AddrStorage_freelist_groups()};
+    ZEDB_Values results{&owner,     &table,     &tableType,        &uniqueness,          AddrNum(1),
+                        AddrNum(2), AddrNum(3), AddrCardinality(), AddrTablespace_name()};
     const std::string columns = "TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, INI_TRANS, MAX_TRANS, PCT_FREE, "
-                                "DISTINCT_KEYS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                                "MAX_EXTENTS, PCT_INCREASE";
+                                "DISTINCT_KEYS, TABLESPACE_NAME";
     const std::string where =
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") + " WHERE OWNER = :1 AND INDEX_NAME = :2";
-    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results));
+    zeob_require_row(zesc_select_definition(txn, columns, where, binds, results, m_segment, extents));
     ZEST_String qualified;
     zesm_build_sql_name(qualified, Lschema_name(), Name(), 0);
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), qualified);

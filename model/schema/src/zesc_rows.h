@@ -16,6 +16,7 @@
 #include "zeid_index.h"
 #include "zemm_message.h"
 #include "zeob_base.h"
+#include "zesg_segment.h"
 
 // A deleted segment's hook for a family with its own segment (index,
 // cluster): the object of the schema named like the segment forgets the
@@ -75,22 +76,32 @@ void zesc_collect_segment_size(ZEDB_Txn& txn, Owner& owner, ZESG_CvnSegment& seg
         segment.Size(zefm_size_units(bytes, qualified));
 }
 
-// "SELECT columns, FREELISTS, FREELIST_GROUPS" + from_where into results,
-// whose last two are those columns; a database exception (an older
-// dictionary) runs it again without them and leaves no message behind.
+// "SELECT columns, <the storage columns>" + from_where into results and then
+// the segment's storage values (ZESG_CvnSegment::kStorageColumns: INITIAL
+// and NEXT into extents, which the caller stores); a database exception (an
+// older dictionary, without FREELISTS and FREELIST_GROUPS) runs it again
+// without those two, which keep their values, and leaves no message behind.
 // Returns the select's status.
 inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, const std::string& from_where,
-                                   ZEDB_Values& binds, ZEDB_Values& results)
+                                   ZEDB_Values& binds, ZEDB_Values& results, ZESG_CvnSegment& segment,
+                                   ZEFM_ExtentSizes& extents)
 {
+    segment.AddStorageValues(results, extents);
     ZEMM_OptionalScope scope;
     try {
-        return txn.Select(ZEST_String(("SELECT " + columns + ", FREELISTS, FREELIST_GROUPS" + from_where).c_str()),
-                          binds, results);
+        return txn.Select(
+            ZEST_String(("SELECT " + columns + ", " + ZESG_CvnSegment::StorageColumnList() + from_where).c_str()),
+            binds, results);
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
     }
+    static_assert(ZESG_CvnSegment::kStorageColumns.size() - ZESG_CvnSegment::kStorageWithoutFreelists == 2);
     results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
-    return txn.Select(ZEST_String(("SELECT " + columns + from_where).c_str()), binds, results);
+    return txn.Select(
+        ZEST_String(("SELECT " + columns + ", " +
+                     ZESG_CvnSegment::StorageColumnList(ZESG_CvnSegment::kStorageWithoutFreelists) + from_where)
+                        .c_str()),
+        binds, results);
 }
 
 // Collects the indexes of the table or cluster owner (named like it, in its

@@ -265,25 +265,12 @@ void ZETB_CvnTable::CollectTableDefinition(ZEDB_Txn& txn)
 {
     ZEDB_Values binds{AddrLschema_name(), AddrName()};
     ZEFM_ExtentSizes extents;
-    ZEDB_Values results{AddrCluster_name(),
-                        AddrPctfree(),
-                        AddrPctused(),
-                        AddrInitrans(),
-                        AddrMaxtrans(),
-                        AddrTablespace_name(),
-                        &extents.initial,
-                        &extents.next,
-                        m_segment.AddrStorage_minextents(),
-                        m_segment.AddrStorage_maxextents(),
-                        m_segment.AddrStorage_pctincrease(),
-                        m_segment.AddrStorage_freelists(),
-                        m_segment.AddrStorage_freelist_groups()};
+    ZEDB_Values results{AddrCluster_name(), AddrPctfree(),  AddrPctused(),
+                        AddrInitrans(),     AddrMaxtrans(), AddrTablespace_name()};
     const long status = zesc_select_definition(
-        txn,
-        "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME,INITIAL_EXTENT,NEXT_EXTENT,"
-        "MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE",
+        txn, "CLUSTER_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,TABLESPACE_NAME",
         " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_TABLES") + " WHERE OWNER=:1 AND TABLE_NAME=:2", binds,
-        results);
+        results, m_segment, extents);
     if (status != ZEDB_K_ROW)
         zeex_signal_throw<ZEEX_Error>(ZESC_MSG_NOT_FOUND, ZEST_Arg(Qualified(Lschema_name(), Name())));
     extents.Store(m_segment.AddrStorage_initial(), m_segment.AddrStorage_next(), Qualified(Lschema_name(), Name()));

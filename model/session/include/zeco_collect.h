@@ -207,9 +207,14 @@ public:
     // Runs the switched-on steps in the order instance, database, schemas,
     // environment, workload, then starts the duration collector when Flags
     // has 0x4000. Each step tells the status callback its class code with 1
-    // and 0 around its work and then sends progress message 23040. The
-    // first exception ends the run (later steps do not run; the failing
-    // step's end call and 23040 do not happen).
+    // and 0 around its work and then sends progress message 23040. A
+    // collection that leaves objects out by name ends with a warning that
+    // its messages are pending (7043 for the database-wide group, 7042 for
+    // a schema): the step is complete with warnings, its messages stay
+    // pending after what earlier steps left pending, and the run goes on
+    // (the next schema, the step's end call, the later steps). Every other
+    // exception ends the run (later steps do not run; the failing step's
+    // end call and 23040 do not happen).
     void Collect();
     // Starts zecoin for SessionId with the chosen duration and frequency
     // and records its process id, start time and computer in the session

@@ -13,6 +13,10 @@ enum : long {
     ZESS_MSG_LABEL_SESSION = 7125,  // Tuning session
     ZESS_MSG_LABEL_DATABASE = 7126,  // Database
     ZESS_MSG_BAD_LINK_NAME = 7071,  // "%1" is not a valid database link name.
+    // The warnings a collection ends with when it left objects out, their
+    // messages pending.
+    ZESS_MSG_SCHEMA_NOT_VALID = 7042,  // The %1 is not valid.
+    ZESS_MSG_DATABASE_NOT_VALID = 7043,  // The database-wide objects are not valid.
     // Database.
     ZESS_MSG_DB_INSERT = 11000,  // Adding database %1 ...
     ZESS_MSG_DB_UPDATE = 11001,  // Updating database %1 ...

@@ -2,6 +2,7 @@
 // environment and workload steps. The schema step is in zeco_schema.cpp,
 // the start of the duration collector in zeco_duration.cpp.
 #include "zeco_collect.h"
+#include "zeco_part.h"
 #include "zeco_services.h"
 #include "zeev_environment.h"
 #include "zeob_database.h"
@@ -186,7 +187,9 @@ void ZECO_Collect::CollectDbViaInstance(ZEOB_Database* database)
 {
     InstanceId(m_collDbInstanceId.Int());
     ConnectTarget();
-    database->Collect(0);
+    // Tablespaces, users or synonyms left out: the group is collected with
+    // warnings and the schemas follow.
+    zeco_run_part(ZESS_MSG_DATABASE_NOT_VALID, [&] { database->Collect(0); });
     const bool shared = CollectSchemas() && IsSchemaFlag(ZECO_S_SHARE_CONNECTION) &&
         m_collSchemaInstanceId.Int() == m_collDbInstanceId.Int();
     if (!shared)

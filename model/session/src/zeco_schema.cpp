@@ -3,6 +3,7 @@
 // each schema's collect flag word and modification mask, and the row-limit
 // rules of estimated statistics.
 #include "zeco_collect.h"
+#include "zeco_part.h"
 #include "zeco_services.h"
 #include "zeex_signal.h"
 #include "zeob_base.h"
@@ -161,7 +162,9 @@ void ZECO_Collect::CollectSchemaViaInstance()
                 marker.Clear_status(child->Id(), ZEOB_K_STATUS_COLLECT);
             }
         }
-        services.SchemaCollect(*m_currentSchema);
+        // A schema that left objects out is collected with warnings; the
+        // next schema is collected all the same.
+        zeco_run_part(ZESS_MSG_SCHEMA_NOT_VALID, [&] { services.SchemaCollect(*m_currentSchema); });
         m_currentSchema.reset();
     }
     CollectSchemas(0);

@@ -2,7 +2,8 @@
 // lists, the order of the steps with their callbacks and progress messages,
 // the flag words each step hands on (instance statistics mode, database
 // flag word, schema flags, workload modification bits), the schema step's
-// item processing and file imports, and failures that stop the run. The
+// item processing and file imports, failures that stop the run and objects
+// left out, which complete their step with warnings. The
 // kinds of this folder are collected for real; the operations of other
 // parts are recorded through the collection services; the target is the
 // demo instance.
@@ -16,9 +17,11 @@
 #include "zeco_services.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zeex_signal.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
 #include "zess_msgids.h"
+#include "zess_parts.h"
 #include "zeob_tunesession_env.h"
 #include "zess_test_env.h"
 #include "zeur_user_rule.h"
@@ -661,6 +664,106 @@ TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
     c.CollCurrentSchema(current);
     EXPECT_TRUE(current.IsEmpty());
     EXPECT_EQ(c.Connected(), 0);
+}
+
+// A collection that leaves objects out by name ends with a warning that its
+// messages are pending: 7043 for the database-wide group, 7042 for a schema.
+// That completes the step and the run goes on: the next schema, the step's
+// end call, the schema step after the database step. Each part sees only
+// its own messages pending (the collections warn whenever any is), and
+// afterwards every message is pending in the order signalled. Another
+// warning still ends the run where it happened.
+constexpr long kEarlier = 7023, kLeftOut = 7841;
+// The warnings the database-wide group and schema A end with (0: none).
+long g_group_warning, g_schema_warning;
+// What was pending when each part started.
+std::vector<long> g_pending_at_start;
+
+// A part notes what is pending when it starts, then leaves an object out
+// and ends with its warning.
+void LeftOut(const std::string& part, long warning)
+{
+    g_log.push_back(part);
+    g_pending_at_start.push_back(ZEMM_Message::Count());
+    if (warning == 0)
+        return;
+    zemm_signal(kLeftOut);
+    zeex_signal_throw<ZEEX_Warning>(warning);
+}
+
+TEST_F(DriverTest, ObjectsLeftOutCompleteTheirStepWithWarningsAndTheRunGoesOn)
+{
+    ZESS_Parts parts = zess_parts();
+    parts.CollectDatabaseWide = [](long, long, unsigned long) { LeftOut("group", g_group_warning); };
+    const ZESS_Parts saved_parts = zess_replace_parts(parts);
+    ZECO_Services services = Recorders();
+    services.SchemaCollect = [](ZECO_SchemaRequest& r) {
+        const std::string name(r.Name.View());
+        LeftOut("collect " + name, name == "A" ? g_schema_warning : 0);
+    };
+    zeco_replace_services(services);
+    const long instance = DemoInstance("I1");
+    const struct {
+        long group, schema;  // the warnings the parts end with
+        long status;  // the run's
+        std::vector<std::string> log;
+        std::vector<long> pending;
+    } cases[] = {
+        {ZESS_MSG_DATABASE_NOT_VALID,
+         ZESS_MSG_SCHEMA_NOT_VALID,
+         0,
+         {"status 100 1", "group", "status 100 0", "wip Done.", "status 400 1", "collect A", "collect B",
+          "status 400 0", "wip Done."},
+         {kEarlier, kLeftOut, ZESS_MSG_DATABASE_NOT_VALID, kLeftOut, ZESS_MSG_SCHEMA_NOT_VALID}},
+        {0,
+         0,
+         0,
+         {"status 100 1", "group", "status 100 0", "wip Done.", "status 400 1", "collect A", "collect B",
+          "status 400 0", "wip Done."},
+         {kEarlier}},
+        // A schema's warning is not the group's, nor a syntax error a
+        // left-out object's.
+        {ZESS_MSG_SCHEMA_NOT_VALID,
+         0,
+         ZESS_MSG_SCHEMA_NOT_VALID,
+         {"status 100 1", "group"},
+         {kEarlier, kLeftOut, ZESS_MSG_SCHEMA_NOT_VALID}},
+        {0,
+         7031,
+         7031,
+         {"status 100 1", "group", "status 100 0", "wip Done.", "status 400 1", "collect A"},
+         {kEarlier, kLeftOut, 7031}},
+    };
+    for (const auto& k : cases) {
+        g_log.clear();
+        g_pending_at_start.clear();
+        g_group_warning = k.group;
+        g_schema_warning = k.schema;
+        ZECO_Collect c;
+        Prepare(c);
+        c.CollectDatabase(1);
+        c.CollectSchemas(1);
+        c.CollDbInstanceId(static_cast<int>(instance));
+        c.CollSchemaInstanceId(static_cast<int>(instance));
+        c.SetFlag(ZECO_F_DB_USERS);
+        c.SetSchemaFlag(ZECO_S_SHARE_CONNECTION | 0x10000);
+        for (const char* name : {"A", "B"})
+            c.RepositorySchemas()->Append(Item(-999, name, 0, 1), ZELI_REFERENCE);
+        c.CollSchemaCount(2);
+        zemm_signal(kEarlier);
+        const Thrown t = Catch([&] { c.Collect(); });
+        EXPECT_EQ(t.status, k.status) << k.group << " " << k.schema;
+        std::vector<std::string> log;
+        for (const std::string& e : g_log)
+            if (e.rfind("wip ", 0) != 0 || e == "wip Done.")
+                log.push_back(e);
+        EXPECT_EQ(log, k.log) << k.group << " " << k.schema;
+        EXPECT_EQ(PendingIds(), k.pending) << k.group << " " << k.schema;
+        EXPECT_EQ(g_pending_at_start, std::vector<long>(g_pending_at_start.size(), 0));
+        ZEMM_Message::Purge();
+        c.DisconnectTarget();
+    }
+    zess_replace_parts(saved_parts);
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 // through the hook its family installs (zesg_install_unlink).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -46,6 +49,9 @@ using zesg_unlink_t = void (*)(long schema, const ZEST_String& name);
 long zesg_install_unlink(long segment_type, zesg_unlink_t unlink);
 
 class ZEWR_Report_writer;
+class ZEDB_Values;
+class ZEVAFloat;
+struct ZEFM_ExtentSizes;
 
 // The rollback-segment states (RBS_Status).
 enum : long {
@@ -133,6 +139,27 @@ public:
     ZEST_String* AddrTablespace_name() { return AddrStrAttr(1); }
     ZEST_String* AddrOwner_name() { return AddrStrAttr(2); }
     ZEST_String* AddrSegment_name() { return AddrStrAttr(3); }
+
+    // The seven storage values as every dictionary view lists them
+    // (DBA_SEGMENTS, DBA_TABLES, DBA_INDEXES, DBA_CLUSTERS): the column and
+    // the value it ends in, in this order. INITIAL and NEXT are bytes of any
+    // size: they are fetched into a ZEFM_ExtentSizes (extent), whose Store
+    // keeps them in the segment when the repository holds them; the others
+    // straight into their value (extent null). An older dictionary has only
+    // the first kStorageWithoutFreelists (no FREELISTS, FREELIST_GROUPS).
+    struct StorageColumn {
+        const char* column;
+        ZEVA_Int* (ZESG_CvnSegment::*value)();
+        ZEVAFloat ZEFM_ExtentSizes::*extent;
+    };
+    static const std::array<StorageColumn, 7> kStorageColumns;
+    static constexpr std::size_t kStorageWithoutFreelists = 5;
+    // The first n storage columns for a select list ("INITIAL_EXTENT, ...").
+    static std::string StorageColumnList(std::size_t n = kStorageColumns.size());
+    // Appends the first n storage values to a select's results, in the order
+    // of the columns: INITIAL and NEXT into extents (the caller stores them
+    // after the fetch), the others into this segment.
+    void AddStorageValues(ZEDB_Values& results, ZEFM_ExtentSizes& extents, std::size_t n = kStorageColumns.size());
 
     // 1 for a segment of a cluster, index or table (kinds 1, 2, 3), else 0.
     long Is_schema_object_segment() const;

@@ -37,12 +37,8 @@ const Kind kKinds[] = {{"CLUSTER", ZESG_CLUSTER, ZESO_MSG_KIND_CLUSTER},
 
 const char* const kRbsStates[] = {"OFFLINE", "ONLINE", "INVALID", "PARTLY AVAILABLE", "NEEDS RECOVERY"};
 
-// The twelve columns of one segment row and where they go; the older
-// server's dictionary has the first ten only.
-const std::string kSegmentColumnsWithoutFreelists =
-    "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, "
-    "PCT_INCREASE";
-const std::string kSegmentColumns = kSegmentColumnsWithoutFreelists + ", FREELISTS, FREELIST_GROUPS";
+// The columns of a segment row of DBA_SEGMENTS before its storage values.
+const char kSegmentColumns[] = "OWNER, SEGMENT_NAME, SEGMENT_TYPE, BYTES, EXTENTS, ";
 
 }  // namespace
 
@@ -92,16 +88,13 @@ void ZESG_CvnSegment::Collect(ze_bool_t from_target)
         ZEDB_ReadOnlyTargetTxn txn;
         ZEVAFloat bytes(-999);
         ZEFM_ExtentSizes extents;
-        zeob_require_row(
-            txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, "
-                                    "MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS FROM " +
-                                    ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                                    " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
-                                       .c_str()),
-                       ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()},
-                       ZEDB_Values{&m_collectedType, &bytes, AddrExtents(), &extents.initial, &extents.next,
-                                   AddrStorage_minextents(), AddrStorage_maxextents(), AddrStorage_pctincrease(),
-                                   AddrStorage_freelists(), AddrStorage_freelist_groups()}));
+        ZEDB_Values results{&m_collectedType, &bytes, AddrExtents()};
+        AddStorageValues(results, extents);
+        zeob_require_row(txn.Select(ZEST_String(("SELECT SEGMENT_TYPE, BYTES, EXTENTS, " + StorageColumnList() +
+                                                 " FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                                                 " WHERE OWNER = :1 AND SEGMENT_NAME = :2 AND TABLESPACE_NAME = :3")
+                                                    .c_str()),
+                                    ZEDB_Values{AddrOwner_name(), AddrSegment_name(), AddrTablespace_name()}, results));
         txn.Commit();
         extents.Store(AddrStorage_initial(), AddrStorage_next(), Segment_name());
         Size(zefm_size_units(bytes, Segment_name()));
@@ -141,13 +134,11 @@ void ZESG_CvnSegment::ReadTargetSegments(const std::function<void(std::unique_pt
     ZEDB_Values results{};
     for (ZEDB_Values* values : {&without_freelists, &results}) {
         for (ZEEL_Element* value : std::initializer_list<ZEEL_Element*>{
-                 row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents(),
-                 &extents.initial, &extents.next, row.AddrStorage_minextents(), row.AddrStorage_maxextents(),
-                 row.AddrStorage_pctincrease()})
+                 row.AddrOwner_name(), row.AddrSegment_name(), &row.m_collectedType, &bytes, row.AddrExtents()})
             values->Add(value);
     }
-    results.Add(row.AddrStorage_freelists());
-    results.Add(row.AddrStorage_freelist_groups());
+    row.AddStorageValues(without_freelists, extents, kStorageWithoutFreelists);
+    row.AddStorageValues(results, extents);
     long read = 0;
     const auto select = [&](const std::string& columns, ZEDB_Values& into) {
         ZEDB_ReadOnlyTargetTxn txn;
@@ -178,12 +169,12 @@ void ZESG_CvnSegment::ReadTargetSegments(const std::function<void(std::unique_pt
     };
     ZEMM_OptionalScope scope;
     try {
-        select(kSegmentColumns, results);
+        select(kSegmentColumns + StorageColumnList(), results);
     } catch (const ZEEX_DatabaseException&) {
         if (read != 0)
             throw;
         scope.DropFailure();
-        select(kSegmentColumnsWithoutFreelists, without_freelists);
+        select(kSegmentColumns + StorageColumnList(kStorageWithoutFreelists), without_freelists);
     }
 }
 

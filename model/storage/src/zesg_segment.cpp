@@ -39,6 +39,35 @@ long zesg_install_unlink(long segment_type, zesg_unlink_t unlink)
     return 1;
 }
 
+const std::array<ZESG_CvnSegment::StorageColumn, 7> ZESG_CvnSegment::kStorageColumns{{
+    {"INITIAL_EXTENT", &ZESG_CvnSegment::AddrStorage_initial, &ZEFM_ExtentSizes::initial},
+    {"NEXT_EXTENT", &ZESG_CvnSegment::AddrStorage_next, &ZEFM_ExtentSizes::next},
+    {"MIN_EXTENTS", &ZESG_CvnSegment::AddrStorage_minextents, nullptr},
+    {"MAX_EXTENTS", &ZESG_CvnSegment::AddrStorage_maxextents, nullptr},
+    {"PCT_INCREASE", &ZESG_CvnSegment::AddrStorage_pctincrease, nullptr},
+    {"FREELISTS", &ZESG_CvnSegment::AddrStorage_freelists, nullptr},
+    {"FREELIST_GROUPS", &ZESG_CvnSegment::AddrStorage_freelist_groups, nullptr},
+}};
+
+std::string ZESG_CvnSegment::StorageColumnList(std::size_t n)
+{
+    std::string list;
+    for (std::size_t i = 0; i < n && i < kStorageColumns.size(); ++i)
+        list += (i ? ", " : "") + std::string(kStorageColumns[i].column);
+    return list;
+}
+
+void ZESG_CvnSegment::AddStorageValues(ZEDB_Values& results, ZEFM_ExtentSizes& extents, std::size_t n)
+{
+    for (std::size_t i = 0; i < n && i < kStorageColumns.size(); ++i) {
+        const StorageColumn& c = kStorageColumns[i];
+        if (c.extent != nullptr)
+            results.Add(&(extents.*c.extent));
+        else
+            results.Add((this->*c.value)());
+    }
+}
+
 ZESG_CvnSegment::ZESG_CvnSegment()
 {
     Type(ZE_K_OBJ_SEGMENT);

@@ -5,7 +5,8 @@
 // by line with a golden file, dates masked), the implementation files of the
 // example analysis beside the program, each schema's definition file (read
 // back into the repository and written again), a second run reuses the
-// directory and a copy of it works on its own. Failures (a wrong password, a
+// directory and a copy of it works on its own; objects too big for the
+// repository are left out with warnings and the session is kept. Failures (a wrong password, a
 // target that breaks in the middle of the collection, a report that cannot
 // be written, a directory that is no demo setting, a killed first build, a
 // half-built, shared, read-only or outward-pointing directory, anything in
@@ -651,6 +652,81 @@ TEST_F(ZetuneTest, AnInterruptedRunSaysSoAndRemovesItsScratch)
         EXPECT_NE(r.err.find("ZE-12197"), std::string::npos) << r.err;
         EXPECT_EQ(Contents(m_dir), before) << c.name;
         EXPECT_EQ(Sessions(), (std::vector<std::string>{"ROAD_1"})) << c.name;
+    }
+}
+
+// Objects with a size the repository cannot hold (2 GB or more for an
+// extent, 4 TB for a file) are left out by name: the database-wide group
+// ends with 7043, a schema with 7042, and the run goes on with the schemas
+// after them. The session is kept with every file; the warnings follow the
+// summary and the status is 0.
+TEST_F(ZetuneTest, ObjectsTooBigForTheRepositoryAreLeftOutAndTheSessionIsKept)
+{
+    const Result first = RunOn(m_dir);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto schema_line = [](const std::string& out, const std::string& owner) {
+        const std::size_t at = out.find("\nSchema " + owner + ": ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at + 1) - at);
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> statements;
+        std::vector<std::string> warnings;  // lines of the run's end
+        bool schema_warning;  // 7042 of OE
+    } cases[] = {
+        {"tablespaces",
+         {"ALTER TABLESPACE TOOLS DEFAULT STORAGE (INITIAL 3000M)",
+          "ALTER TABLESPACE HISTORY ADD DATAFILE '/u06/huge.dbf' SIZE 4194304M"},
+         {"ZE-07841: The INITIAL extent of TOOLS, 3145728000 bytes, does not fit the repository",
+          "ZE-07088: The size of /u06/huge.dbf, 4398046511104 bytes, does not fit the repository",
+          "ZE-07043: The database-wide objects are not valid."},
+         false},
+        {"a table",
+         {"ALTER TABLESPACE TOOLS DEFAULT STORAGE (INITIAL 3000M)",
+          "CREATE TABLE OE.BIG_TABLE (A NUMBER) STORAGE (INITIAL 2048M)"},
+         {"ZE-07841: The INITIAL extent of TOOLS, 3145728000 bytes, does not fit the repository",
+          "ZE-07841: The INITIAL extent of OE.BIG_TABLE, 2147483648 bytes, does not fit the repository",
+          "ZE-07043: The database-wide objects are not valid.", "ZE-07042: The logical schema 'OE' is not valid."},
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string dir = m_tmp + "/big" + std::to_string(++n);
+        fs::copy(m_dir, dir, fs::copy_options::recursive);
+        {
+            setenv("CVN_SERVICES", (dir + "/services").c_str(), 1);
+            ZEDB_Connection target;
+            target.Open(nullptr, ZEST_String(("system/" + std::string(kSystemPassword) + "@demo").c_str()));
+            ReadWriteOn txn(target);
+            for (const std::string& sql : c.statements)
+                txn.ExecuteSql(ZEST_String(sql.c_str()), nullptr);
+            txn.Commit();
+        }
+        const Result r = RunOn(dir);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find("ZE-12197"), std::string::npos) << r.err;
+        for (const std::string& line : c.warnings)
+            EXPECT_NE(r.err.find("\n" + line), std::string::npos) << c.name << ": " << line << "\n" << r.err;
+        EXPECT_EQ(r.err.find("ZE-07042") != std::string::npos, c.schema_warning) << c.name << ": " << r.err;
+        // The session and its files are kept; every schema was collected,
+        // SALES after OE too, OE as before but for what was left out.
+        EXPECT_EQ(Sessions(dir), (std::vector<std::string>{"ROAD_1", "ROAD_2"})) << c.name;
+        for (const char* file :
+             {"ROAD_2.lis", "ROAD_2_analysis.lis", "ROAD_2_HR.sql", "ROAD_2_OE.sql", "ROAD_2_SALES.sql"})
+            EXPECT_NE(r.out.find(dir + "/" + file), std::string::npos) << c.name << ": " << file << "\n" << r.out;
+        for (const char* owner : {"HR", "OE", "SALES"}) {
+            EXPECT_FALSE(schema_line(r.out, owner).empty()) << owner << "\n" << r.out;
+            EXPECT_EQ(schema_line(r.out, owner), schema_line(first.out, owner)) << c.name;
+        }
+        EXPECT_EQ(ReadTextFile(dir + "/ROAD_2_OE.sql").find("BIG_TABLE"), std::string::npos) << c.name;
+        // Both steps ended: their collection dates are recorded.
+        std::string dates;
+        Rows("analyst/" + std::string(kAnalystPassword) + "@repo",
+             "SELECT ZE_DATABASE_COLLDATE, ZE_SCHEMA_COLLDATE FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = "
+             "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = 'ROAD_2')",
+             &dates, dir);
+        EXPECT_TRUE(std::regex_match(dates, std::regex(R"(\S+ \S+ = \S+ \S+\n)"))) << c.name << ": " << dates;
+        EXPECT_EQ(dates.find("-999"), std::string::npos) << c.name << ": " << dates;
     }
 }
 

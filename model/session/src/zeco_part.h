@@ -1,0 +1,33 @@
+// One part of a collection step (the database-wide group, one schema) run
+// with a pending-message list of its own. The collections end with a
+// warning whenever any message is pending, so what an earlier part left
+// pending must not count as this part's: it is put aside first and pending
+// again afterwards, ahead of what this part signalled, however the part
+// ends. The warning `completes` (objects left out by name, their messages
+// pending) completes the part; any other exception propagates.
+#pragma once
+
+#include "zeex_exception.h"
+#include "zemm_message.h"
+
+template <class Part>
+void zeco_run_part(long completes, Part&& part)
+{
+    struct Aside {
+        Aside() : saved(ZEMM_Message::Save() != 0) { }
+        ~Aside()
+        {
+            if (saved)
+                ZEMM_Message::Merge();
+        }
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+        const bool saved;
+    } aside;
+    try {
+        part();
+    } catch (const ZEEX_Warning& warning) {
+        if (warning.Status() != completes)
+            throw;
+    }
+}
