@@ -19,5 +19,5 @@ inline constexpr long ZEUI_MSG_CTX_TEST_CONNECTION = 23184;
 inline constexpr long ZEUI_MSG_CTX_LINK_NAMES = 23185;
 inline constexpr long ZEUI_MSG_CTX_PROPERTIES = 23195;
 // The manual environment input dialog.
-inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT = 23270;
-inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT_TITLE = 23271;
+inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT = 23280;
+inline constexpr long ZEUI_MSG_ENVIRONMENT_INPUT_TITLE = 23281;

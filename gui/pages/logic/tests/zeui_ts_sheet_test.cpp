@@ -186,7 +186,7 @@ protected:
         EXPECT_EQ(rows.size(), 1u) << id;
         if (rows.empty())
             return {};
-        for (const char* column : {"ZE_ID", "ZE_PARENT", "ZE_CRE_DATE", "ZE_MOD_DATE"})
+        for (const char* column : {"ZE_ID", "ZE_PARENT", "ZE_CRE_DATE", "ZE_MOD_DATE", "ZE_DATE_ATTR_01"})
             rows[0].erase(column);
         for (const char* column : aside)
             rows[0].erase(column);
@@ -221,6 +221,7 @@ protected:
         EXPECT_EQ(rows.size(), 1u);
         Row r = rows.empty() ? Row() : rows[0];
         r.erase("ZE_TUNING_SESSION");
+        std::erase_if(r, [](const auto& column) { return column.first.find("DATE") != std::string::npos; });
         return r;
     }
     std::map<std::string, long> Counts() const

@@ -2,6 +2,7 @@
 // Session Properties (see zeui_ts_sheet_view.h).
 #include "zeui_ts_sheet_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTabBar>
@@ -20,6 +21,7 @@
 #include "zeui_document.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_pages.h"
 #include "zeui_qt.h"
 #include "zeui_session_msgids.h"
 #include "zeui_view.h"
@@ -354,5 +356,12 @@ void zeui_register_session_commands()
                           [](ZEUI_Document& document, QWidget* parent) { zeui_new_session(document, parent); });
     zeui_register_command(zeres::cmd::kSessionProperties, [](ZEUI_Document& document, QWidget* parent) {
         zeui_show_session_properties(document, 0, parent);
+    });
+    // The Analyze page's View Control Parameters: the open session's sheet
+    // on its rules page.
+    zeui_set_control_parameters([] {
+        ZEUI_Document* document = ZEUI_Document::The();
+        if (document != nullptr && document->HasSession())
+            zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
     });
 }

@@ -24,6 +24,7 @@
 #include "zeui_application.h"
 #include "zeui_document.h"
 #include "zeui_main_frame.h"
+#include "zeui_pages.h"
 #include "zeui_session_msgids.h"
 #include "zeui_ts_sheet_view.h"
 #include "zeui_view.h"
@@ -52,6 +53,7 @@ protected:
     {
         zeui_clear_pages();
         zeui_clear_commands();
+        zeui_set_control_parameters({});
         ShellRoadTest::TearDown();
     }
     int Run(std::function<void(ZEUI_Application&)> inLoop)
