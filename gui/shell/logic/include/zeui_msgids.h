@@ -82,6 +82,10 @@ inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;
 // titles, the marks of advanced and basic rules, the base rules' owner
 // texts, the button captions and the contexts of their actions.
 inline constexpr long ZEUI_MSG_NO_SCOPE = 23030;
+// The running-process notice of Modify and Session Properties.
+inline constexpr long ZEUI_MSG_NOTICE_COLLECTING = 23143;
+inline constexpr long ZEUI_MSG_NOTICE_ANALYZING = 23144;
+inline constexpr long ZEUI_MSG_NOTICE_RUNNING = 23145;
 inline constexpr long ZEUI_MSG_RULE_NOT_OWNED = 23034;
 inline constexpr long ZEUI_MSG_NO_RULE_HELP = 23035;
 inline constexpr long ZEUI_MSG_DEFAULT_RULES_CAPTION = 23047;

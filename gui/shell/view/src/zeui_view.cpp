@@ -36,6 +36,12 @@ std::map<int, ZEUI_PageMaker>& Pages()
     return *pages;
 }
 
+std::map<int, ZEUI_ViewCommand>& Commands()
+{
+    static std::map<int, ZEUI_ViewCommand>* commands = new std::map<int, ZEUI_ViewCommand>();
+    return *commands;
+}
+
 ZEUI_MainPropertySheet* g_theMainSheet = nullptr;
 
 // A page of a window this version does not have yet: its title and a line
@@ -80,6 +86,16 @@ QWidget* zeui_make_page(int templateId, QWidget* parent)
     if (it != Pages().end() && it->second)
         return it->second(parent);
     return PlainPage(templateId, parent);
+}
+
+void zeui_register_command(int command, ZEUI_ViewCommand handler)
+{
+    Commands()[command] = std::move(handler);
+}
+
+void zeui_clear_commands()
+{
+    Commands().clear();
 }
 
 void zeui_register_shell_pages()
@@ -143,6 +159,8 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
         if (ZEUI_EditPage* page = EditPage())
             page->OnDelete();
     });
+    for (const auto& [command, handler] : Commands())
+        m_frame.SetHandler(command, [this, run = handler] { run(m_document, &m_frame); });
     m_frame.SetContextSource([this] { return Context(); });
     DocumentChanged();
 }
