@@ -49,7 +49,7 @@ public:
     // The product name of the last OK that ran an import (trimmed, lower
     // case); empty when none did.
     QString GetProductName() const { return productName_; }
-    // Empties fields 12001 to 12010 and clears the modified flag.
+    // Empties the product's fields and clears the modified flag.
     void ClearAllEditFields();
 
     // The steps of OK (public for the tests).

@@ -1,5 +1,6 @@
 // The import dialog, the response-file chooser and the response-file search.
 #include "gant.h"
+#include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_paths.h"
 #include "gant_ui.h"
@@ -17,9 +18,17 @@ using gant::Icon;
 
 namespace {
 
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr int kEditFields[] = {12001, 12002, 12003, 12004, 12005, 12006, 12007, 12009, 12010};
+namespace ctl = gant::ctl;
+
+constexpr int kEditFields[] = {ctl::kProductName,
+                               ctl::kVersion,
+                               ctl::kVolume,
+                               ctl::kLabel,
+                               ctl::kProductPath,
+                               ctl::kInstallProgram,
+                               ctl::kInstallParameters,
+                               ctl::kDeinstallProgram,
+                               ctl::kDeinstallParameters};
 
 std::string trimmed(const QString& text)
 {
@@ -37,16 +46,16 @@ std::string gant::FindResponseFile(const std::string& parameters)
         return {};
     }
     CResponseFileDialog chooser(candidates);
-    return zeqtui::runModal(chooser) == kIdOk ? chooser.selected() : std::string();
+    return zeqtui::runModal(chooser) == ctl::kOk ? chooser.selected() : std::string();
 }
 
 CResponseFileDialog::CResponseFileDialog(const std::vector<std::string>& candidates, QWidget* parent)
-    : Dialog(gant::catalogue(), 10005, parent), candidates_(candidates)
+    : Dialog(gant::catalogue(), gant::dlg::kResponseFile, parent), candidates_(candidates)
 { }
 
 void CResponseFileDialog::onInitDialog()
 {
-    auto* list = itemAs<QListWidget>(12022);
+    auto* list = itemAs<QListWidget>(ctl::kCandidates);
     for (const std::string& candidate : candidates_) {
         zeqtui::addString(list, QString::fromStdString(candidate));
     }
@@ -54,16 +63,16 @@ void CResponseFileDialog::onInitDialog()
 
 void CResponseFileDialog::onOk()
 {
-    QListWidgetItem* current = itemAs<QListWidget>(12022)->currentItem();
+    QListWidgetItem* current = itemAs<QListWidget>(ctl::kCandidates)->currentItem();
     selected_ = current != nullptr && current->isSelected() ? current->text().toStdString() : std::string();
-    done(kIdOk);
+    done(ctl::kOk);
 }
 
 // ---- CCorvanGANTDialog ----
 
 CCorvanGANTDialog::CCorvanGANTDialog(CCorvanRelease& release, CCorvanPackage& package, const std::string& kitDirectory,
                                      void (*completion)(), QWidget* parent)
-    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+    : Dialog(gant::catalogue(), gant::dlg::kImport, parent), ui_(std::make_unique<gant::QtImportUi>(this))
 {
     std::function<void()> callback;
     if (completion != nullptr) {
@@ -75,7 +84,7 @@ CCorvanGANTDialog::CCorvanGANTDialog(CCorvanRelease& release, CCorvanPackage& pa
 
 CCorvanGANTDialog::CCorvanGANTDialog(const std::string& prdPath, const std::string& osName,
                                      const std::string& kitDirectory, QWidget* parent)
-    : Dialog(gant::catalogue(), 10002, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+    : Dialog(gant::catalogue(), gant::dlg::kImport, parent), ui_(std::make_unique<gant::QtImportUi>(this))
 {
     importer_ = std::make_unique<CCorvanGANTImporter>(*ui_, prdPath, osName, kitDirectory);
     connectHandlers();
@@ -86,23 +95,23 @@ CCorvanGANTDialog::~CCorvanGANTDialog() = default;
 void CCorvanGANTDialog::connectHandlers()
 {
     using zeqtui::Notify;
-    on(12012, Notify::Clicked, [this](const zeqtui::Event&) { OnFinish(); });
-    on(12013, Notify::Clicked, [this](const zeqtui::Event&) { onCancel(); });
-    on(12014, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
-    on(12015, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
-    on(12017, Notify::Clicked, [this](const zeqtui::Event&) { OnPathBrowse(); });
-    on(12001, Notify::Change, [this](const zeqtui::Event&) { OnUpdateProductName(); });
+    on(ctl::kImportOk, Notify::Clicked, [this](const zeqtui::Event&) { OnFinish(); });
+    on(ctl::kImportCancel, Notify::Clicked, [this](const zeqtui::Event&) { onCancel(); });
+    on(ctl::kBrowseInstallProgram, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
+    on(ctl::kBrowseDeinstallProgram, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
+    on(ctl::kBrowseProductPath, Notify::Clicked, [this](const zeqtui::Event&) { OnPathBrowse(); });
+    on(ctl::kProductName, Notify::Change, [this](const zeqtui::Event&) { OnUpdateProductName(); });
     for (int id : kEditFields) {
-        if (id != 12001) {
+        if (id != ctl::kProductName) {
             on(id, Notify::Change, [this](const zeqtui::Event&) { modified_ = 1; });
         }
     }
-    itemAs<QLineEdit>(12006)->installEventFilter(this);
+    itemAs<QLineEdit>(ctl::kInstallProgram)->installEventFilter(this);
 }
 
 bool CCorvanGANTDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && watched == item(12006)) {
+    if (event->type() == QEvent::FocusOut && watched == item(ctl::kInstallProgram)) {
         OnKillfocusInstprog();
     }
     return Dialog::eventFilter(watched, event);
@@ -128,8 +137,8 @@ void CCorvanGANTDialog::ClearAllEditFields()
 
 void CCorvanGANTDialog::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.text(12001, dataName_);
-    dx.maxChars(12001, dataName_, 8);
+    dx.text(ctl::kProductName, dataName_);
+    dx.maxChars(ctl::kProductName, dataName_, 8);
 }
 
 void CCorvanGANTDialog::onOk()
@@ -139,14 +148,14 @@ void CCorvanGANTDialog::onOk()
 
 void CCorvanGANTDialog::onCancel()
 {
-    done(kIdCancel);
+    done(ctl::kCancel);
 }
 
 void CCorvanGANTDialog::OnFinish()
 {
     if (modified_ == 0) {
         if (updateData(true)) {
-            done(kIdOk);
+            done(ctl::kOk);
         }
         return;
     }
@@ -155,21 +164,21 @@ void CCorvanGANTDialog::OnFinish()
     }
     GetImportParam();
     if (importer_->Import() == 1 && updateData(true)) {
-        done(kIdOk);
+        done(ctl::kOk);
     }
 }
 
 void CCorvanGANTDialog::OnUpdateProductName()
 {
-    const QString name = itemAs<QLineEdit>(12001)->text();
-    itemAs<QLineEdit>(12003)->setText(name);
-    itemAs<QLineEdit>(12004)->setText(name);
+    const QString name = itemAs<QLineEdit>(ctl::kProductName)->text();
+    itemAs<QLineEdit>(ctl::kVolume)->setText(name);
+    itemAs<QLineEdit>(ctl::kLabel)->setText(name);
 }
 
 void CCorvanGANTDialog::OnKillfocusInstprog()
 {
-    auto* install = itemAs<QLineEdit>(12006);
-    auto* deinstall = itemAs<QLineEdit>(12009);
+    auto* install = itemAs<QLineEdit>(ctl::kInstallProgram);
+    auto* deinstall = itemAs<QLineEdit>(ctl::kDeinstallProgram);
     if (!install->text().isEmpty() && deinstall->text().isEmpty()) {
         deinstall->setText(install->text());
     }
@@ -177,30 +186,32 @@ void CCorvanGANTDialog::OnKillfocusInstprog()
 
 void CCorvanGANTDialog::OnInstallBrowse()
 {
-    const QString path = gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
+    const QString path =
+        gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(ctl::kInstallProgram)->text());
     if (path.isEmpty()) {
         return;
     }
-    itemAs<QLineEdit>(12006)->setText(path);
-    if (itemAs<QLineEdit>(12009)->text().isEmpty()) {
-        itemAs<QLineEdit>(12009)->setText(path);
+    itemAs<QLineEdit>(ctl::kInstallProgram)->setText(path);
+    if (itemAs<QLineEdit>(ctl::kDeinstallProgram)->text().isEmpty()) {
+        itemAs<QLineEdit>(ctl::kDeinstallProgram)->setText(path);
     }
 }
 
 void CCorvanGANTDialog::OnDeinstallBrowse()
 {
-    const QString path = gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
+    const QString path =
+        gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(ctl::kDeinstallProgram)->text());
     if (!path.isEmpty()) {
-        itemAs<QLineEdit>(12009)->setText(path);
+        itemAs<QLineEdit>(ctl::kDeinstallProgram)->setText(path);
     }
 }
 
 void CCorvanGANTDialog::OnPathBrowse()
 {
-    CDirPickDialog picker(gant::catalogue().string(gant::kStrProductDirectoryTitle), itemAs<QLineEdit>(12005)->text(),
-                          1, this);
-    if (picker.DoModal() == kIdOk) {
-        itemAs<QLineEdit>(12005)->setText(picker.GetPathname());
+    CDirPickDialog picker(gant::catalogue().string(gant::kStrProductDirectoryTitle),
+                          itemAs<QLineEdit>(ctl::kProductPath)->text(), 1, this);
+    if (picker.DoModal() == ctl::kOk) {
+        itemAs<QLineEdit>(ctl::kProductPath)->setText(picker.GetPathname());
     }
 }
 
@@ -225,7 +236,7 @@ std::string productPathOf(const QString& text)
 
 int CCorvanGANTDialog::ValidatePaths()
 {
-    const QString name = itemAs<QLineEdit>(12001)->text();
+    const QString name = itemAs<QLineEdit>(ctl::kProductName)->text();
     if (name.isEmpty()) {
         gant::showMessage(this, gant::kStrProductNameRequired);
         return 0;
@@ -234,16 +245,16 @@ int CCorvanGANTDialog::ValidatePaths()
         gant::showMessage(this, gant::kStrProductNameTooLong, Icon::Exclamation);
         return 0;
     }
-    if (itemAs<QLineEdit>(12005)->text().trimmed().isEmpty()) {
+    if (itemAs<QLineEdit>(ctl::kProductPath)->text().trimmed().isEmpty()) {
         gant::showMessage(this, gant::kStrProductPathRequired);
         return 0;
     }
-    const std::string base = productPathOf(itemAs<QLineEdit>(12005)->text());
+    const std::string base = productPathOf(itemAs<QLineEdit>(ctl::kProductPath)->text());
     if (base.empty()) {
         gant::showMessage(this, gant::kStrInvalidProductPath);
         return 0;
     }
-    auto* install = itemAs<QLineEdit>(12006);
+    auto* install = itemAs<QLineEdit>(ctl::kInstallProgram);
     if (install->text().trimmed().isEmpty()) {
         gant::showMessage(this, gant::kStrInstallProgramRequired);
         return 0;
@@ -251,7 +262,7 @@ int CCorvanGANTDialog::ValidatePaths()
     if (gant::checkProgram(this, install, base, gant::kStrInstallProgramMissing, gant::kStrInstallFileMissing) == 0) {
         return 0;
     }
-    auto* deinstall = itemAs<QLineEdit>(12009);
+    auto* deinstall = itemAs<QLineEdit>(ctl::kDeinstallProgram);
     if (deinstall->text().trimmed().isEmpty()) {
         return 1;
     }
@@ -261,17 +272,17 @@ int CCorvanGANTDialog::ValidatePaths()
 void CCorvanGANTDialog::GetImportParam()
 {
     CCorvanGANTImporter& i = *importer_;
-    productName_ = itemAs<QLineEdit>(12001)->text().trimmed().toLower();
+    productName_ = itemAs<QLineEdit>(ctl::kProductName)->text().trimmed().toLower();
     i.productName = productName_.toStdString();
-    i.version = trimmed(itemAs<QLineEdit>(12002)->text());
-    i.volume = trimmed(itemAs<QLineEdit>(12003)->text());
-    i.label = trimmed(itemAs<QLineEdit>(12004)->text());
-    i.productPath = productPathOf(itemAs<QLineEdit>(12005)->text());
-    i.installProgram = trimmed(itemAs<QLineEdit>(12006)->text());
-    i.installParameters = trimmed(itemAs<QLineEdit>(12007)->text());
+    i.version = trimmed(itemAs<QLineEdit>(ctl::kVersion)->text());
+    i.volume = trimmed(itemAs<QLineEdit>(ctl::kVolume)->text());
+    i.label = trimmed(itemAs<QLineEdit>(ctl::kLabel)->text());
+    i.productPath = productPathOf(itemAs<QLineEdit>(ctl::kProductPath)->text());
+    i.installProgram = trimmed(itemAs<QLineEdit>(ctl::kInstallProgram)->text());
+    i.installParameters = trimmed(itemAs<QLineEdit>(ctl::kInstallParameters)->text());
     if (!i.installParameters.empty()) {
         i.responseFile = gant::FindResponseFile(i.installParameters);
     }
-    i.deinstallProgram = trimmed(itemAs<QLineEdit>(12009)->text());
-    i.deinstallParameters = trimmed(itemAs<QLineEdit>(12010)->text());
+    i.deinstallProgram = trimmed(itemAs<QLineEdit>(ctl::kDeinstallProgram)->text());
+    i.deinstallParameters = trimmed(itemAs<QLineEdit>(ctl::kDeinstallParameters)->text());
 }

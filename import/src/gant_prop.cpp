@@ -3,6 +3,7 @@
 // programs lie.
 #include "catlib.h"
 #include "gant.h"
+#include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_paths.h"
 #include "gant_ui.h"
@@ -13,7 +14,10 @@
 
 namespace {
 
-constexpr int kProgramFields[] = {12006, 12007, 12009, 12010};
+namespace ctl = gant::ctl;
+
+constexpr int kProgramFields[] = {ctl::kInstallProgram, ctl::kInstallParameters, ctl::kDeinstallProgram,
+                                  ctl::kDeinstallParameters};
 
 std::string text(const QString& value)
 {
@@ -39,15 +43,15 @@ struct CCorvanProp::Saved {
 };
 
 CCorvanProp::CCorvanProp(QWidget* parent)
-    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this))
+    : Page(gant::catalogue(), gant::dlg::kProperties, parent), ui_(std::make_unique<gant::QtImportUi>(this))
 {
     connectHandlers();
 }
 
 CCorvanProp::CCorvanProp(CCorvanPackage& package, const std::string& productName, const std::string& directory,
                          QWidget* parent)
-    : Page(gant::catalogue(), 10004, parent), ui_(std::make_unique<gant::QtImportUi>(this)), package_(&package),
-      productName_(productName), directory_(directory)
+    : Page(gant::catalogue(), gant::dlg::kProperties, parent), ui_(std::make_unique<gant::QtImportUi>(this)),
+      package_(&package), productName_(productName), directory_(directory)
 {
     if (CCorvanProduct* product = package.GetProduct(productName)) {
         productPath_ = product->GetThirdPartyProductPath();
@@ -66,8 +70,8 @@ CCorvanProp::~CCorvanProp() = default;
 void CCorvanProp::connectHandlers()
 {
     using zeqtui::Notify;
-    on(12014, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
-    on(12015, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
+    on(ctl::kBrowseInstallProgram, Notify::Clicked, [this](const zeqtui::Event&) { OnInstallBrowse(); });
+    on(ctl::kBrowseDeinstallProgram, Notify::Clicked, [this](const zeqtui::Event&) { OnDeinstallBrowse(); });
     for (int id : kProgramFields) {
         on(id, Notify::Change, [this](const zeqtui::Event&) { modified_ = 1; });
     }
@@ -79,7 +83,7 @@ bool CCorvanProp::OnInitDialog()
         return true;
     }
     CheckPathsBefore();
-    itemAs<QLabel>(12020)->setText(QString::fromStdString(productPath_));
+    itemAs<QLabel>(ctl::kProductPathShown)->setText(QString::fromStdString(productPath_));
     CCorvanProduct* product = package_->GetProduct(productName_);
     std::string parameters = product->GetThirdPartyInsParameters();
     const std::string& response = product->GetThirdPartyResponseName();
@@ -89,26 +93,29 @@ bool CCorvanProp::OnInitDialog()
             parameters.replace(at, response.size(), productDirectory_ + "/" + response);
         }
     }
-    itemAs<QLineEdit>(12006)->setText(QString::fromStdString(oldInstaller_));
-    itemAs<QLineEdit>(12007)->setText(QString::fromStdString(parameters));
-    itemAs<QLineEdit>(12009)->setText(QString::fromStdString(oldDeinstaller_));
-    itemAs<QLineEdit>(12010)->setText(QString::fromStdString(product->GetThirdPartyDeinsParameters()));
+    itemAs<QLineEdit>(ctl::kInstallProgram)->setText(QString::fromStdString(oldInstaller_));
+    itemAs<QLineEdit>(ctl::kInstallParameters)->setText(QString::fromStdString(parameters));
+    itemAs<QLineEdit>(ctl::kDeinstallProgram)->setText(QString::fromStdString(oldDeinstaller_));
+    itemAs<QLineEdit>(ctl::kDeinstallParameters)
+        ->setText(QString::fromStdString(product->GetThirdPartyDeinsParameters()));
     return true;
 }
 
 void CCorvanProp::OnInstallBrowse()
 {
-    const QString path = gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(12006)->text());
+    const QString path =
+        gant::chooseProgram(this, gant::kStrInstallProgramTitle, itemAs<QLineEdit>(ctl::kInstallProgram)->text());
     if (!path.isEmpty()) {
-        itemAs<QLineEdit>(12006)->setText(path);
+        itemAs<QLineEdit>(ctl::kInstallProgram)->setText(path);
     }
 }
 
 void CCorvanProp::OnDeinstallBrowse()
 {
-    const QString path = gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(12009)->text());
+    const QString path =
+        gant::chooseProgram(this, gant::kStrDeinstallProgramTitle, itemAs<QLineEdit>(ctl::kDeinstallProgram)->text());
     if (!path.isEmpty()) {
-        itemAs<QLineEdit>(12009)->setText(path);
+        itemAs<QLineEdit>(ctl::kDeinstallProgram)->setText(path);
     }
 }
 
@@ -159,7 +166,7 @@ void CCorvanProp::onOk()
 
 int CCorvanProp::ValidatePaths()
 {
-    auto* install = itemAs<QLineEdit>(12006);
+    auto* install = itemAs<QLineEdit>(ctl::kInstallProgram);
     if (install->text().trimmed().isEmpty()) {
         gant::showMessage(this, gant::kStrInstallProgramRequired);
         return 0;
@@ -168,7 +175,7 @@ int CCorvanProp::ValidatePaths()
                            gant::kStrInstallFileMissing) == 0) {
         return 0;
     }
-    auto* deinstall = itemAs<QLineEdit>(12009);
+    auto* deinstall = itemAs<QLineEdit>(ctl::kDeinstallProgram);
     if (deinstall->text().trimmed().isEmpty()) {
         return 1;
     }
@@ -195,10 +202,10 @@ void CCorvanProp::restore(CCorvanProduct& product, const Saved& saved)
 
 int CCorvanProp::SetTPParameters()
 {
-    installProgram_ = itemAs<QLineEdit>(12006)->text().trimmed();
-    installParameters_ = itemAs<QLineEdit>(12007)->text().trimmed();
-    deinstallProgram_ = itemAs<QLineEdit>(12009)->text().trimmed();
-    deinstallParameters_ = itemAs<QLineEdit>(12010)->text().trimmed();
+    installProgram_ = itemAs<QLineEdit>(ctl::kInstallProgram)->text().trimmed();
+    installParameters_ = itemAs<QLineEdit>(ctl::kInstallParameters)->text().trimmed();
+    deinstallProgram_ = itemAs<QLineEdit>(ctl::kDeinstallProgram)->text().trimmed();
+    deinstallParameters_ = itemAs<QLineEdit>(ctl::kDeinstallParameters)->text().trimmed();
     CCorvanProduct* product = package_->GetProduct(productName_);
     if (product == nullptr) {
         return 0;
@@ -262,8 +269,8 @@ int CCorvanProp::SetTPParameters()
 
 void CCorvanProp::ResolvePathDiffers()
 {
-    newInstaller_ = text(itemAs<QLineEdit>(12006)->text());
-    newDeinstaller_ = text(itemAs<QLineEdit>(12009)->text());
+    newInstaller_ = text(itemAs<QLineEdit>(ctl::kInstallProgram)->text());
+    newDeinstaller_ = text(itemAs<QLineEdit>(ctl::kDeinstallProgram)->text());
     if (newInstaller_ == oldInstaller_ && newDeinstaller_ == oldDeinstaller_) {
         return;
     }

@@ -1,5 +1,6 @@
 // The archiver run on a worker thread with the GUI thread pumping events.
 #include "gant_run.h"
+#include "gant_ids.h"
 
 #include "gant_ui.h"
 #include "zeqtui_modal.h"
@@ -54,8 +55,8 @@ ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* paren
     } running;
     g_cancel.store(false);
 
-    zeqtui::Dialog dialog(catalogue(), 10001, parent);
-    auto* bar = dialog.itemAs<QProgressBar>(12021);
+    zeqtui::Dialog dialog(catalogue(), gant::dlg::kProgress, parent);
+    auto* bar = dialog.itemAs<QProgressBar>(ctl::kProgressBar);
     bar->setRange(0, 100);
     bar->setValue(0);
     dialog.on(2, zeqtui::Notify::Clicked, [](const zeqtui::Event&) { g_cancel.store(true); });

@@ -3,6 +3,7 @@
 // import through the dialog.
 #include "catlib.h"
 #include "gant.h"
+#include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_run.h"
 #include "gant_test_tree.h"
@@ -31,7 +32,7 @@ zeqtui::Window* progressDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         zeqtui::Window* window = zeqtui::Window::of(w);
-        if (window != nullptr && window->templateId() == 10001 && w->isVisible()) {
+        if (window != nullptr && window->templateId() == dlg::kProgress && w->isVisible()) {
             return window;
         }
     }
@@ -61,7 +62,7 @@ TEST_F(RunArchiverTest, TheBarMovesTenPerStepWhileTheGuiKeepsRunning)
         zeqtui::Window* dialog = progressDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->widget()->windowTitle(), "Archiving in progress. Please wait...");
-        QObject::connect(dialog->itemAs<QProgressBar>(12021), &QProgressBar::valueChanged,
+        QObject::connect(dialog->itemAs<QProgressBar>(ctl::kProgressBar), &QProgressBar::valueChanged,
                          [&](int value) { values.push_back(value); });
         second = runArchiver({"-r", archive_ + "2", root_.string()});
     });
@@ -81,7 +82,7 @@ TEST_F(RunArchiverTest, CancelOnTheProgressDialogLeavesNoArchive)
         zeqtui::Window* dialog = progressDialog();
         ASSERT_NE(dialog, nullptr);
         auto* cancel = dialog->itemAs<QAbstractButton>(2);
-        QObject::connect(dialog->itemAs<QProgressBar>(12021), &QProgressBar::valueChanged,
+        QObject::connect(dialog->itemAs<QProgressBar>(ctl::kProgressBar), &QProgressBar::valueChanged,
                          [cancel](int) { zeqtui::test::clickButton(cancel); });
     });
     EXPECT_EQ(runArchiver({"-r", archive_, root_.string()}).code, kArchiverCancelled);
@@ -149,7 +150,7 @@ TEST_F(DialogTest, OkOnAnUntouchedDialogClosesWithoutImporting)
 {
     auto dialog = standAlone();
     ModalScript script;
-    script.step(10002, "untouched").click(12012);
+    script.step(dlg::kImport, "untouched").click(ctl::kImportOk);
     EXPECT_EQ(dialog->DoModal(), 1);
     EXPECT_EQ(dialog->GetProductName(), "");
     EXPECT_FALSE(fs::exists(release_ / "pkg" / "prd"));
@@ -159,22 +160,22 @@ TEST_F(DialogTest, TheNameFillsVolumeAndLabelAndTheInstallerFillsAnEmptyDeinstal
 {
     auto dialog = standAlone();
     ModalScript script;
-    script.step(10002, "typing")
-        .type(12001, "Prod")
-        .expectText(12003, "Prod")
-        .expectText(12004, "Prod")
-        .type(12006, "/opt/setup.sh")
+    script.step(dlg::kImport, "typing")
+        .type(ctl::kProductName, "Prod")
+        .expectText(ctl::kVolume, "Prod")
+        .expectText(ctl::kLabel, "Prod")
+        .type(ctl::kInstallProgram, "/opt/setup.sh")
         .call([](QDialog& d) {
             QFocusEvent leave(QEvent::FocusOut);
-            QApplication::sendEvent(static_cast<CCorvanGANTDialog&>(d).itemAs<QLineEdit>(12006), &leave);
+            QApplication::sendEvent(static_cast<CCorvanGANTDialog&>(d).itemAs<QLineEdit>(ctl::kInstallProgram), &leave);
         })
-        .expectText(12009, "/opt/setup.sh")
+        .expectText(ctl::kDeinstallProgram, "/opt/setup.sh")
         .call([](QDialog& d) {
             auto& g = static_cast<CCorvanGANTDialog&>(d);
             g.ClearAllEditFields();
-            EXPECT_EQ(g.itemAs<QLineEdit>(12003)->text(), "");
+            EXPECT_EQ(g.itemAs<QLineEdit>(ctl::kVolume)->text(), "");
         })
-        .click(12012);  // cleared: nothing modified, so OK just closes
+        .click(ctl::kImportOk);  // cleared: nothing modified, so OK just closes
     EXPECT_EQ(dialog->DoModal(), 1);
 }
 
@@ -212,16 +213,16 @@ TEST_F(DialogTest, ValidatePathsChecksInOrderAndCompletesProgramNames)
         if (!c.message.isEmpty()) {
             expectBox(script, c.message);
         }
-        set(*dialog, 12001, c.name);
-        set(*dialog, 12005, c.path);
-        set(*dialog, 12006, c.install);
-        set(*dialog, 12009, c.deinstall);
+        set(*dialog, ctl::kProductName, c.name);
+        set(*dialog, ctl::kProductPath, c.path);
+        set(*dialog, ctl::kInstallProgram, c.install);
+        set(*dialog, ctl::kDeinstallProgram, c.deinstall);
         EXPECT_EQ(dialog->ValidatePaths(), c.message.isEmpty() ? 1 : 0);
         if (!c.installAfter.empty()) {
-            EXPECT_EQ(get(*dialog, 12006), c.installAfter);
+            EXPECT_EQ(get(*dialog, ctl::kInstallProgram), c.installAfter);
         }
         if (!c.deinstallAfter.empty()) {
-            EXPECT_EQ(get(*dialog, 12009), c.deinstallAfter);
+            EXPECT_EQ(get(*dialog, ctl::kDeinstallProgram), c.deinstallAfter);
         }
     }
 }
@@ -234,28 +235,28 @@ TEST_F(DialogTest, TheResponseFileChooserOffersEveryExistingFileNamed)
     EXPECT_EQ(FindResponseFile("-f1/no/such.iss"), "");
     {
         ModalScript script;
-        script.step(10005, "one candidate, accepted")
+        script.step(dlg::kResponseFile, "one candidate, accepted")
             .call([&](QDialog& d) {
-                auto* list = static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022);
+                auto* list = static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(ctl::kCandidates);
                 ASSERT_EQ(list->count(), 1);
                 EXPECT_EQ(list->item(0)->text().toStdString(), a);
                 list->setCurrentRow(0);
             })
-            .click(1);
+            .click(ctl::kOk);
         EXPECT_EQ(FindResponseFile("-s -f1" + a), a);
     }
     {
         ModalScript script;
-        script.step(10005, "two candidates, the second")
+        script.step(dlg::kResponseFile, "two candidates, the second")
             .call([&](QDialog& d) {
-                auto* list = static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022);
+                auto* list = static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(ctl::kCandidates);
                 ASSERT_EQ(list->count(), 2);
                 EXPECT_EQ(list->item(0)->text().toStdString(), a);
                 list->setCurrentRow(1);
             })
-            .click(1);
-        script.step(10005, "cancelled").click(2);
-        script.step(10005, "nothing selected").click(1);
+            .click(ctl::kOk);
+        script.step(dlg::kResponseFile, "cancelled").click(ctl::kCancel);
+        script.step(dlg::kResponseFile, "nothing selected").click(ctl::kOk);
         const std::string parameters = "-f1\"" + a + "\" -log " + b + " -x";
         EXPECT_EQ(FindResponseFile(parameters), b);
         EXPECT_EQ(FindResponseFile(parameters), "");
@@ -268,23 +269,27 @@ TEST_F(DialogTest, AnImportThroughTheDialogAndAFailedOneThatStaysOpen)
     auto dialog = standAlone();
     const std::string iss = (media_ / "setup.iss").string();
     ModalScript script;
-    auto& step = script.step(10002, "fill in and OK")
-                     .type(12001, " Prod ")
-                     .type(12002, "2.1")
-                     .type(12005, QString::fromStdString(product_.string()))
-                     .type(12006, "setup.sh")
-                     .type(12007, "-s -f1" + QString::fromStdString(iss));
+    auto& step = script.step(dlg::kImport, "fill in and OK")
+                     .type(ctl::kProductName, " Prod ")
+                     .type(ctl::kVersion, "2.1")
+                     .type(ctl::kProductPath, QString::fromStdString(product_.string()))
+                     .type(ctl::kInstallProgram, "setup.sh")
+                     .type(ctl::kInstallParameters, "-s -f1" + QString::fromStdString(iss));
     // A version the catalogue refuses first: the dialog stays open.
-    step.type(12002, "2 1").click(12012);
-    script.step(10005, "response file for the first attempt")
-        .call([](QDialog& d) { static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0); })
-        .click(1);
+    step.type(ctl::kVersion, "2 1").click(ctl::kImportOk);
+    script.step(dlg::kResponseFile, "response file for the first attempt")
+        .call([](QDialog& d) {
+            static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(ctl::kCandidates)->setCurrentRow(0);
+        })
+        .click(ctl::kOk);
     expectBox(script, "Invalid Version Number");
     // The second OK belongs to the same modal run: the script types again.
-    step.type(12002, "2.1").click(12012);
-    script.step(10005, "response file again")
-        .call([](QDialog& d) { static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(0); })
-        .click(1);
+    step.type(ctl::kVersion, "2.1").click(ctl::kImportOk);
+    script.step(dlg::kResponseFile, "response file again")
+        .call([](QDialog& d) {
+            static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(ctl::kCandidates)->setCurrentRow(0);
+        })
+        .click(ctl::kOk);
     EXPECT_EQ(dialog->DoModal(), 1);
     EXPECT_EQ(dialog->GetProductName(), "prod");
 

@@ -4,6 +4,7 @@
 #include "catlib.h"
 #include "catlib_faults.h"
 #include "gant.h"
+#include "gant_ids.h"
 #include "gant_importer.h"
 #include "gant_test_tree.h"
 #include "zeqtui_modal.h"
@@ -84,9 +85,9 @@ protected:
     }
     static void chooseRow(ModalScript& script, int row)
     {
-        script.step(10005, "response file")
+        script.step(dlg::kResponseFile, "response file")
             .call([row](QDialog& d) {
-                static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(12022)->setCurrentRow(row);
+                static_cast<CResponseFileDialog&>(d).itemAs<QListWidget>(ctl::kCandidates)->setCurrentRow(row);
             })
             .click(row < 0 ? 2 : 1);
     }
@@ -109,9 +110,10 @@ protected:
 TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoesNothing)
 {
     CCorvanProp page(package_, "prod", "");
-    EXPECT_EQ(page.itemAs<QLineEdit>(12006)->text().toStdString(), (product_ / "setup.sh").string());
-    EXPECT_EQ(page.itemAs<QLineEdit>(12007)->text().toStdString(), "-s -f1" + (pdir_ / "setup.iss").string());
-    EXPECT_EQ(page.itemAs<QLabel>(12020)->text().toStdString(), product_.string());
+    EXPECT_EQ(page.itemAs<QLineEdit>(ctl::kInstallProgram)->text().toStdString(), (product_ / "setup.sh").string());
+    EXPECT_EQ(page.itemAs<QLineEdit>(ctl::kInstallParameters)->text().toStdString(),
+              "-s -f1" + (pdir_ / "setup.iss").string());
+    EXPECT_EQ(page.itemAs<QLabel>(ctl::kProductPathShown)->text().toStdString(), product_.string());
     EXPECT_EQ(page.modified(), 0);
     const auto before = fileObjects();
     page.onOk();  // no box, no chooser, no archiver run
@@ -119,7 +121,7 @@ TEST_F(PropTest, ShowsTheStoredCommandsWithTheResponseFilesCopyAndOkUntouchedDoe
     EXPECT_EQ(product().GetThirdPartyInsParameters(), "-s -f1setup.iss");
 
     CCorvanProp unknown(package_, "nothing", "");
-    EXPECT_EQ(unknown.itemAs<QLineEdit>(12006)->text(), "");
+    EXPECT_EQ(unknown.itemAs<QLineEdit>(ctl::kInstallProgram)->text(), "");
     CCorvanProp empty;
     empty.onOk();
 }
@@ -129,7 +131,7 @@ TEST_F(PropTest, TheResponseFileOnOk)
     const std::string other = (media_ / "other.iss").string();
     struct Case {
         const char* what;
-        std::string parameters;  // typed into 12007; empty: touch 12010 only
+        std::string parameters;  // typed as the install parameters; empty: the deinstall parameters only
         int row;  // the chooser's choice; -1 cancels; -2 no chooser
         std::string stored;
         std::string responseName;
@@ -148,9 +150,9 @@ TEST_F(PropTest, TheResponseFileOnOk)
         CCorvanProp page(package_, name_, "");
         ModalScript script;
         if (c.parameters.empty()) {
-            set(page, 12010, "--quiet");
+            set(page, ctl::kDeinstallParameters, "--quiet");
         } else {
-            set(page, 12007, c.parameters);
+            set(page, ctl::kInstallParameters, c.parameters);
         }
         if (c.row != -2) {
             chooseRow(script, c.row);
@@ -174,11 +176,11 @@ TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemoves
 {
     CCorvanProp page(package_, "prod", "");
     ModalScript script;
-    set(page, 12006, (tools_ / "setup.sh").string());
-    set(page, 12009, "../x/tools/helper");  // completed against the product path
+    set(page, ctl::kInstallProgram, (tools_ / "setup.sh").string());
+    set(page, ctl::kDeinstallProgram, "../x/tools/helper");  // completed against the product path
     chooseRow(script, 0);
     page.onOk();
-    EXPECT_EQ(page.itemAs<QLineEdit>(12009)->text().toStdString(), (tools_ / "helper").string());
+    EXPECT_EQ(page.itemAs<QLineEdit>(ctl::kDeinstallProgram)->text().toStdString(), (tools_ / "helper").string());
     EXPECT_EQ(product().GetThirdPartyInstaller(), (tools_ / "setup.sh").string());
     EXPECT_EQ(product().GetThirdPartyDeinstaller(), (tools_ / "helper").string());
     EXPECT_TRUE(archived(tools_ / "setup.sh"));
@@ -189,8 +191,8 @@ TEST_F(PropTest, MovingTheInstallerOutsideAddsItsDirectoryAndMovingItBackRemoves
     CCorvanProp back(package_, "prod", "");
     EXPECT_EQ(back.oldInstallerOutside, 1);
     EXPECT_EQ(back.oldDeinstallerOutside, 0);  // the installer's directory
-    set(back, 12006, "setup.sh");
-    set(back, 12009, "");
+    set(back, ctl::kInstallProgram, "setup.sh");
+    set(back, ctl::kDeinstallProgram, "");
     chooseRow(script, 0);
     back.onOk();
     EXPECT_EQ(product().GetThirdPartyInstaller(), (product_ / "setup.sh").string());
@@ -206,7 +208,7 @@ TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere)
     {
         CCorvanProp page(package_, "prod", "");
         ModalScript script;
-        set(page, 12006, "nothere.sh");
+        set(page, ctl::kInstallProgram, "nothere.sh");
         expectBox(script, "Install program does not exist");
         expectBox(script, "Invalid info. Could not change third party product properties");
         page.onOk();
@@ -214,8 +216,8 @@ TEST_F(PropTest, RefusedChecksAndAFailingSetterLeaveProductAndArchiveAsTheyWere)
     {
         CCorvanProp page(package_, "prod", "");
         ModalScript script;
-        set(page, 12006, (tools_ / "setup.sh").string());
-        set(page, 12007, "-s -f1" + (media_ / "other.iss").string());
+        set(page, ctl::kInstallProgram, (tools_ / "setup.sh").string());
+        set(page, ctl::kInstallParameters, "-s -f1" + (media_ / "other.iss").string());
         chooseRow(script, 0);
         catlib::injectFault("SetThirdPartyDeinstaller", 60901);
         expectBox(script, "Unable to change Third party parameters");

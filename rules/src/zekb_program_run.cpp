@@ -802,6 +802,22 @@ void Run_assign_value(Code& c)
     alias->Set(again.Get());
 }
 
+// target op= v, where value holds v and the target is evaluated now: the
+// value keeps its element while the target is evaluated.
+template <Kind T>
+void Compound_by(Code& c, Held& value)
+{
+    const int32_t opcode = c.node->opcode;
+    Steady keep(value);
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    keep.Check();
+    ZEKB_Var_c* v = value.Get();
+    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN)
+        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), As_int(v));  // Apply_compound's first case
+    else
+        Compound_update(opcode, target, v);
+}
+
 // += -= *= /=.
 template <Kind T>
 void Run_compound(Code& c)
@@ -830,16 +846,34 @@ void Run_compound(Code& c)
         Compound_update(opcode, target, value.Get());
         return;
     }
-    // The value keeps its element while the target is evaluated.
     Held value(Operand_of(value_code));
-    Steady keep(value);
-    ZEKB_Var_c* target = Var<T>(*c.a);
-    keep.Check();
+    Compound_by<T>(c, value);
+}
+
+// += -= *= of a variable (a plain name, an argument, an element: the
+// value code's operand is its reference). An int value is read before the
+// target is evaluated (what Steady keeps it at), so that an int target
+// takes it without holding it.
+template <Kind T>
+void Run_compound_variable(Code& c)
+{
+    const int32_t opcode = c.node->opcode;
+    Held value(Variable_of(*c.b));
     ZEKB_Var_c* v = value.Get();
-    if (target->Datatype() == ZEKB_DT_INT && v->Datatype() == ZEKB_DT_INT && opcode != ZEKB_OP_DIVIDE_ASSIGN)
-        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), As_int(v));  // Apply_compound's first case
-    else
-        Compound_update(opcode, target, v);
+    if (v->Datatype() != ZEKB_DT_INT || opcode == ZEKB_OP_DIVIDE_ASSIGN || value.Is_temp()) [[unlikely]] {
+        Compound_by<T>(c, value);
+        return;
+    }
+    const int32_t x = As_int(v);
+    char* const at = v->Data();
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    if (target->Datatype() == ZEKB_DT_INT) [[likely]] {
+        Wrap_in_place(opcode, reinterpret_cast<int32_t*>(target->Data()), x);
+        return;
+    }
+    if (v->Data() != at)
+        value.Take(ZEKB_Engine::Alias_at(v, at));
+    Compound_update(opcode, target, value.Get());
 }
 
 // ++ and -- as statements.
@@ -905,6 +939,10 @@ struct Assign_value_to {
 template <Kind T>
 struct Compound_to {
     static constexpr void (*fn)(Code&) = Run_compound<T>;
+};
+template <Kind T>
+struct Compound_variable_to {
+    static constexpr void (*fn)(Code&) = Run_compound_variable<T>;
 };
 template <Kind T>
 struct Step_of {
@@ -1012,6 +1050,48 @@ void Run_counting_for(Code& c)
     }
 }
 
+// Run_counting_for whose condition and step name the same variable: after
+// the step, the condition reads the variable the step found (nothing runs
+// in between that could find another one).
+template <int32_t kOp, Kind K>
+void Run_counting_for_same(Code& c)
+{
+    Code* start = c.child[0];
+    Code& condition = *c.child[1];
+    Code& step = *c.child[2];
+    Code& body = *c.child[3];
+    const int32_t limit = condition.b->i;
+    const bool up = step.node->opcode == ZEKB_OP_INCREMENT;
+    if (start)
+        Run_one(*start);
+    Loop_depth depth;
+    ZEKB_Var_c** mark = g_state.m_arg_stack;
+    Tick();
+    if (!Truth_compare<kOp, K, Kind::Lit>(condition))
+        return;
+    for (;;) {
+        if (Run_body(body, mark) == Body_end::Leave)
+            return;
+        ZEKB_Var_c* v = Var<K>(*step.a);
+        if (v->Datatype() == ZEKB_DT_INT) [[likely]] {
+            // Run_step's wrapping step, then Truth_compare's int case.
+            auto* value = reinterpret_cast<int32_t*>(v->Data());
+            *value = static_cast<int32_t>(static_cast<uint32_t>(*value) + (up ? 1u : ~0u));
+            Tick();
+            if (!Holds<int32_t>(*value, limit, kOp))
+                return;
+            continue;
+        }
+        if (up)
+            v->Inc();
+        else
+            v->Dec();
+        Tick();
+        if (!Truth_compare<kOp, K, Kind::Lit>(condition))
+            return;
+    }
+}
+
 template <bool (*kCondition)(Code&)>
 void Run_counting_while(Code& c)
 {
@@ -1037,7 +1117,16 @@ struct Counting {
     static constexpr void (*for_name)(Code&) = Run_counting_for<condition, Run_step<Kind::Name>>;
     static constexpr void (*for_argument)(Code&) = Run_counting_for<condition, Run_step<Kind::Arg>>;
     static constexpr void (*while_loop)(Code&) = Run_counting_while<condition>;
+    static constexpr void (*for_same)(Code&) = Run_counting_for_same<kOp, K>;
 };
+
+// Whether two codes of plain names or arguments name the same one.
+bool Same_variable(const Code& a, const Code& b)
+{
+    if (a.form != b.form)
+        return false;
+    return a.form == Form::Name ? a.slot == b.slot : a.argument == b.argument;
+}
 
 // Whether code is a comparison of a plain name with an int literal.
 bool Is_counting_condition(const Code* c)
@@ -1050,6 +1139,8 @@ void (*Counting_loop(const Code& loop, Kind k, Kind step))(Code&)
 {
     if (loop.node->opcode == ZEKB_OP_WHILE)
         return k == Kind::Name ? Counting<kOp, Kind::Name>::while_loop : Counting<kOp, Kind::Arg>::while_loop;
+    if (Same_variable(*loop.child[1]->a, *loop.child[2]->a))
+        return k == Kind::Name ? Counting<kOp, Kind::Name>::for_same : Counting<kOp, Kind::Arg>::for_same;
     if (k == Kind::Name)
         return step == Kind::Name ? Counting<kOp, Kind::Name>::for_name : Counting<kOp, Kind::Name>::for_argument;
     return step == Kind::Name ? Counting<kOp, Kind::Arg>::for_name : Counting<kOp, Kind::Arg>::for_argument;
@@ -1135,7 +1226,11 @@ void Bind_statement(Code& c)
     case ZEKB_OP_MULTIPLY_ASSIGN:
     case ZEKB_OP_DIVIDE_ASSIGN:
         if (c.count == 2) {
-            c.run = Choose<Run_fn, Compound_to>(Target_kind(*c.a));
+            const Code& value = *c.b;
+            const bool variable = Is_variable(Kind_of(value)) ||
+                (value.operand == Operand_reference && value.reference != Reference_walk);
+            c.run = variable ? Choose<Run_fn, Compound_variable_to>(Target_kind(*c.a))
+                             : Choose<Run_fn, Compound_to>(Target_kind(*c.a));
             return;
         }
         break;

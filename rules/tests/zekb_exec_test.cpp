@@ -162,6 +162,32 @@ TEST_F(InterpreterTest, AssignmentsConvertAndUseAnAliasForTheSameObject)
     Expect_failure("f %= 2;", 8015, {"f"});
 }
 
+TEST_F(InterpreterTest, ProceduresRunCompoundsAndCountingLoopsAsTopLevelStatementsDo)
+{
+    // A procedure's body runs in its own form (built at the first call);
+    // top-level statements run as the tree walks them: both give the same.
+    const std::string declarations =
+        "ze_int_t a[3];\nze_float_t f = 0.5;\nze_int_t s = 0;\nze_int_t j;\nze_float_t x;\nze_uint_t u = 2;\n";
+    const std::string statements = "a[0] = 1;\na[1] = 2;\na[2] = 7;\n"
+                                   "a += a[2];\n"  // the array's first element takes another element
+                                   "f += a[1];\nf *= a;\nu -= a[1];\n"  // a float and an uint target
+                                   "s -= a[0];\ns *= a[1];\na[2] += s;\na[1] /= a[1];\n"
+                                   "FOR (j = 0; j < 3; j++) s += a[j];\n"
+                                   "FOR (j = 5; j >= 0; j--) s -= j;\n"
+                                   "FOR (x = 0; x < 3; x++) f += x;\n"  // a float counter
+                                   "FOR (j = 2147483646; j > 0; j++) s++;\n"  // wraps after two rounds
+                                   "FOR (j = 0; j != 4; j++) { IF (j == 2) BREAK; s += 100; }\n";
+    const std::string result = "CONCAT(a[0], ' ', a[1], ' ', a[2], ' ', f, ' ', s, ' ', j, ' ', x, ' ', u)";
+    Exec("PROCEDURE compact() { " + declarations + statements + "RETURN(" + result +
+         "); }\n"
+         "PROCEDURE counted(n) { ze_int_t t = 0; FOR (n = 10; n > 6; n--) t += n; RETURN(CONCAT(t, ' ', n)); }\n"
+         "ze_char_t in_procedure = compact();\nze_char_t argument_counted = counted(0);\n");
+    Exec(declarations + statements + "ze_char_t walked = " + result + ";\n");
+    EXPECT_EQ(Text("in_procedure"), Text("walked"));
+    EXPECT_EQ(Text("walked"), "8 1 -9 23.00 171 2 3.00 0");
+    EXPECT_EQ(Text("argument_counted"), "34 6");
+}
+
 TEST_F(InterpreterTest, TwoElementsOfOneArrayAreComparedAtTheirOwnPositions)
 {
     // Evaluating the right operand moves the variable to another element;

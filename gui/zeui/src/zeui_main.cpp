@@ -9,6 +9,7 @@
 // program ended (gui/shell/logic/include/zeui_exit.h).
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,12 @@
 #include "zemm_message.h"
 #include "zerc_repcontrol.h"
 #include "zetu_demo.h"
+#include "zeui_analysis.h"
 #include "zeui_application.h"
 #include "zeui_exit.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
+#include "zeui_pages.h"
 #include "zeui_view.h"
 #include "zeut_workbench.h"
 
@@ -101,9 +104,13 @@ int main(int argc, char** argv)
     }
     QApplication qt(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ZERC_PRODUCT_NAME));
-    // The pages of the main tab sheet: the shell's no-session page; the
-    // work pages' windows come with the workflow pages.
+    // The pages of the main tab sheet: the shell's no-session page and the
+    // workflow pages. The Analyze page runs the rules zetune runs: the
+    // example rules beside the program unless kb_rule_bootstrap_file names
+    // others.
     zeui_register_shell_pages();
+    zeui_register_pages();
+    ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); });
     ZEUI_Application app(std::move(options));
     return app.Run();
 }

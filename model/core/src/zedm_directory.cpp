@@ -8,6 +8,9 @@
 #include "zedb_values.h"
 #include "zeut_utility.h"
 
+#include <memory>
+#include <unordered_map>
+
 namespace {
 
 // The visible objects of one parent: neither hidden nor still being added.
@@ -32,6 +35,45 @@ long StoredType(long code)
 void DeleteNode(ZEEL_Element* e)
 {
     delete e;
+}
+
+// The child counts a folder load reads before its rows: for each folder
+// code of the folder's objects, the number of visible children of each
+// object (objects without any are absent). The objects' own folders take
+// their counts from here instead of one query each.
+struct FolderCounts {
+    const ZEDM_Directory* folder = nullptr;
+    std::unordered_map<long, std::unordered_map<long, long>> byCode;
+};
+FolderCounts* g_counts = nullptr;
+
+void CountGrandchildren(const ZEDM_Directory& folder, FolderCounts& counts)
+{
+    counts.folder = &folder;
+    std::unique_ptr<ZEDM_Directory> sample(zedm_make_node(folder.Id()));
+    if (!sample || !sample->HasContainers())
+        return;
+    long codes[ZEDM_K_LIST] = {};
+    sample->Containers(codes);
+    ZEVA_Int parent(static_cast<int32_t>(folder.Parent() ? folder.Parent()->Id() : 0));
+    ZEVA_Int type(static_cast<int32_t>(StoredType(folder.Id())));
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    for (int i = 0; i < ZEDM_K_LIST && codes[i] != 0; ++i) {
+        const ZEST_String sql((std::string("SELECT ZE_PARENT, COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = :1") + kVisible +
+                               KindCondition(codes[i]) +
+                               " AND ZE_PARENT IN (SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :2 AND ZE_TYPE = :3" +
+                               kVisible + KindCondition(folder.Id()) + ") GROUP BY ZE_PARENT")
+                                  .c_str());
+        ZEVA_Int kind(static_cast<int32_t>(StoredType(codes[i]))), owner(0), n(0);
+        ZEDB_Values binds{&kind, &parent, &type};
+        ZEDB_Values results{&owner, &n};
+        std::unordered_map<long, long>& byOwner = counts.byCode[codes[i]];
+        txn.OpenStream(sql, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            byOwner[owner.Int()] = n.Int();
+        txn.CloseStream();
+    }
+    txn.Commit();
 }
 
 }  // namespace
@@ -146,6 +188,13 @@ void ZEDM_Directory::AddContainer(long code)
 
 long ZEDM_Directory::ChildrenExist(long code)
 {
+    if (g_counts != nullptr && m_parent == g_counts->folder) {
+        const auto counted = g_counts->byCode.find(code);
+        if (counted != g_counts->byCode.end()) {
+            const auto n = counted->second.find(m_id);
+            return n == counted->second.end() ? 0 : n->second;
+        }
+    }
     const ZEST_String sql((std::string("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2") +
                            kVisible + KindCondition(code))
                               .c_str());
@@ -158,7 +207,16 @@ long ZEDM_Directory::ChildrenExist(long code)
 
 void ZEDM_Directory::AddLoadedChild(long type, long id, const ZEST_String& name, long status)
 {
-    ZEDM_Directory* child = CreateDirObject(type, id);
+    // A folder of tables or of views read only its kind: no row needs the
+    // question whether it is a view.
+    ZEDM_Directory* child = nullptr;
+    if (IsContainer() && (m_id == ZE_K_OBJ_TABLE || m_id == ZE_K_OBJ_VIEW)) {
+        child = zedm_make_node(m_id);
+        child->m_id = id;
+        child->m_type = m_id;
+    } else {
+        child = CreateDirObject(type, id);
+    }
     child->m_name.Copy(name);
     child->m_status = status;
     child->m_parent = this;
@@ -180,6 +238,15 @@ void ZEDM_Directory::LoadObjectChildren()
     ZEVA_Int type(static_cast<int32_t>(StoredType(m_id)));
     ZEVA_Int id(0), status(0);
     ZEST_String name;
+    // The folders of the objects read below are counted here, one query per
+    // folder code for all objects at once.
+    FolderCounts counts;
+    CountGrandchildren(*this, counts);
+    struct Restore {
+        FolderCounts* saved;
+        ~Restore() { g_counts = saved; }
+    } restore{g_counts};
+    g_counts = &counts;
     ZEDB_Values binds{&parent, &type};
     ZEDB_Values results{&id, &name, &status};
     LoadRows(sql, binds, results, type, id, name, status);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zedb_fault.h"
 #include "zedm_nodes.h"
 #include "zeob_base.h"
 #include "zeob_test_env.h"
@@ -243,6 +244,53 @@ TEST_F(DirectoryTest, LoadsLazilyWithFolderCountsAndOnlyVisibleRows)
     EXPECT_EQ(root.Count(), 2);
     EXPECT_STREQ(ClassOf(Child(root, 0)), "ZEDM_Directory");
     EXPECT_TRUE(g_events.empty());
+}
+
+// A folder reads its objects and counts their folders with one statement
+// per folder code, however many objects it holds; the counts are each
+// object's own (hidden and new children left out).
+TEST_F(DirectoryTest, AFolderCountsItsObjectsFoldersAtOnce)
+{
+    ZEDM_DIR_Tunesession root;
+    root.Id(m_session);
+    root.Type(10);
+    root.LoadChildren();
+    ZEDM_Directory* dbs = Child(root, 0);
+    dbs->LoadChildren();
+    ZEDM_Directory* schemas = Child(*Child(*dbs, 0), 1);
+    schemas->LoadChildren();
+    ZEDM_Directory* tables = Child(*Child(*schemas, 0), 0);
+    const long first = zeob_insert_row(m_schema, 401, "T0");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 1 WHERE ZE_ID = " + std::to_string(first));
+    zeob_insert_row(first, 402, "A");
+    zeob_insert_row(first, 402, "B");
+    Sql("UPDATE ZE_OBJECT SET ZE_HIDDEN = 1 WHERE ZE_ID = " + std::to_string(zeob_insert_row(first, 402, "H")));
+    zeob_insert_row(first, 403, "PK");
+    struct Counter {
+        static int Hook(ZEDB_Call call, int, void* user)
+        {
+            if (call == ZEDB_Call::Execute)
+                ++*static_cast<int*>(user);
+            return 0;
+        }
+    };
+    int executed = 0;
+    zedb_set_fault_hook(&Counter::Hook, &executed);
+    tables->LoadChildren();
+    zedb_set_fault_hook(nullptr);
+    // The rows, then the column and the constraint folders' counts.
+    EXPECT_EQ(executed, 3);
+    ASSERT_EQ(Names(*tables), (std::vector<std::string>{"T0", "T1", "T2"}));
+    EXPECT_EQ(Child(*Child(*tables, 0), 0)->Count(), 2);
+    EXPECT_EQ(Child(*Child(*tables, 0), 1)->Count(), 1);
+    EXPECT_EQ(Child(*Child(*tables, 1), 0)->Count(), 0);
+    EXPECT_EQ(Child(*Child(*tables, 2), 1)->Count(), 0);
+    // An object's folders loaded on their own count the same.
+    ZEDM_DIR_Table alone;
+    alone.Id(first);
+    alone.LoadChildren();
+    EXPECT_EQ(Child(alone, 0)->Count(), 2);
+    EXPECT_EQ(Child(alone, 1)->Count(), 1);
 }
 
 TEST_F(DirectoryTest, AddAndDeleteChildTellTheGui)

@@ -177,6 +177,10 @@ void ZETB_CvnTable::Collect()
     CollectStats();
     zeut_refresh();
     if (!Flag_is_set(ZETB_K_NO_STORE)) {
+        // The table is stored with its keys and indexes as one unit: the
+        // commits of the key's index and of the index walk wait for the
+        // table's commit below, so a table is kept whole or not at all.
+        ZEOB_CommitHold hold;
         if (update) {
             Update();
         } else {

@@ -9,8 +9,13 @@
 enum : long { ZESS_MSG_ANALYSIS_RUNNING = 23037 };
 
 // Runs the analysis of session: its rejected-recommendation count set to
-// 0, progress 23037, the rule engine with master id 0 = session, the
-// bootstrap rules run; then the last analysis date set to now and the
-// analysis status 2 stored. A failure (the rules', the engine's, a cancel)
-// passes out and leaves the analysis date and status as they were.
+// 0 and its analysis status 1 (incomplete) stored, the findings and audit
+// text of its last analysis deleted, progress 23037, the rule
+// engine with master id 0 = session, the bootstrap rules run; then the last
+// analysis date set to now and the analysis status 2 stored. A failure (the
+// rules', the engine's, a cancel) passes out with the date as it was and
+// the status 1: the rules may have rewritten part of the findings, so
+// nothing that needs a complete analysis (the implementation files) takes
+// them for one. Inside a caller's transaction that rolls back, nothing of
+// it stays.
 void zess_perform_analysis(long session);

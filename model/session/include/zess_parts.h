@@ -35,6 +35,12 @@ struct ZESS_Parts {
     ZEEL_Element* (*MakeSchema)(long schema, const ZEST_String& name) = nullptr;
     // Writes the schema's section of the session data report.
     void (*ReportSchema)(long schema, ZEWR_Report_writer& writer) = nullptr;
+    // Deletes the session's workload: its applications with everything
+    // below them (programs, transactions, requests, their statistics and
+    // statement references).
+    void (*DeleteWorkload)(long session, long progress) = nullptr;
+    // Writes the workload section of the session data report.
+    void (*ReportWorkload)(long session, ZEWR_Report_writer& writer) = nullptr;
 };
 
 // Installs the entries of parts that are not null; the others stay as they

@@ -427,11 +427,16 @@ void ZEOB_Tunesession::Delete(long progress)
     environment.Id(Id());
     environment.Delete(progress);
     stage_done();
-    // The applications of the workload, with their rows and user rules.
-    ZEOB_Base applications;
-    applications.Parent(Id());
-    applications.Type(ZE_K_OBJ_APPLICATION);
-    applications.DeleteByParent(progress);
+    // The workload: through its part when installed, else the application
+    // rows with their user rules.
+    if (zess_parts().DeleteWorkload != nullptr) {
+        zess_parts().DeleteWorkload(Id(), progress);
+    } else {
+        ZEOB_Base applications;
+        applications.Parent(Id());
+        applications.Type(ZE_K_OBJ_APPLICATION);
+        applications.DeleteByParent(progress);
+    }
     stage_done();
     ZEAU_Audit audit;
     audit.Id(Id());

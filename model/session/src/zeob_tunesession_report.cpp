@@ -445,6 +445,8 @@ void ZEOB_Tunesession::Session_Data_Report(const ZEST_String& file, long mask)
         w.Set(ZEWR_STYLE_FIRST_HEADER, 11, ZEST_String(""));
         w.New_page();
         zeut_wip_message(ZESS_MSG_TS_REPORT_WORKLOAD);
+        if (zess_parts().ReportWorkload != nullptr)
+            zess_parts().ReportWorkload(Id(), w);
     }
     if (mask & ZEOB_K_REPORT_RULES) {
         zeut_wip_message(ZESS_MSG_TS_REPORT_RULES);

@@ -1,6 +1,7 @@
 // The analysis run of a tuning session through the rule engine.
 #include "zess_analysis.h"
 
+#include "zeau_audit.h"
 #include "zekb_engine.h"
 #include "zeob_tunesession.h"
 #include "zeut_workbench.h"
@@ -11,6 +12,14 @@ void zess_perform_analysis(long session)
     tunesession.Id(session);
     tunesession.SelectById();
     tunesession.ZeroRejectCount();
+    // Until the rules have run to their end the findings may be half
+    // rewritten: the session says so while they run and after a failure.
+    tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
+    tunesession.Update_analysis_status();
+    // A new analysis replaces the findings and the audit text of the last.
+    ZEAU_Audit previous;
+    previous.Id(session);
+    previous.Delete(0);
     zeut_wip_message(ZESS_MSG_ANALYSIS_RUNNING);
     {
         ZEKB_Engine engine;

@@ -31,6 +31,8 @@ ZESS_Parts zess_install_parts(const ZESS_Parts& p)
     Take(in.DeleteSchema, p.DeleteSchema);
     Take(in.MakeSchema, p.MakeSchema);
     Take(in.ReportSchema, p.ReportSchema);
+    Take(in.DeleteWorkload, p.DeleteWorkload);
+    Take(in.ReportWorkload, p.ReportWorkload);
     return before;
 }
 

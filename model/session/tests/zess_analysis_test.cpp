@@ -1,6 +1,7 @@
 // The analysis run: the bootstrap rules run with the session as master id
 // and the session is then analysed (status 2, a date); a failing rule file
-// leaves the session's analysis as it was, its rejected count set to 0.
+// leaves the session incomplete (status 1) with its date as it was and its
+// rejected count set to 0; inside a transaction that rolls back, as it was.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,8 @@
 #include "zeex_exception.h"
 #include "zeob_tunesession_env.h"
 #include "zess_analysis.h"
+#include "zedb_txn.h"
+#include "zeob_base.h"
 
 namespace {
 
@@ -67,19 +70,41 @@ TEST_F(AnalysisRunTest, RulesRunForTheSessionAndMarkItAnalysed)
     EXPECT_EQ(LoadSession(m_session).RejectedRecommendationCount(), 0);
 }
 
-TEST_F(AnalysisRunTest, AFailingRuleFileLeavesTheAnalysisAsItWas)
+TEST_F(AnalysisRunTest, AFailingRunLeavesTheSessionIncomplete)
 {
-    const std::string before = Analysis();
+    // Analysed once: a later failing run must not leave it "complete".
+    RuleFile("  ADD_PACKAGE ('common', 'zeglue');\n  ENABLE_PACKAGE ('*');\n  common::init ();\n");
+    zess_perform_analysis(m_session);
+    const ZEST_String date = LoadSession(m_session).LastAnalysisDate();
+    ASSERT_EQ(Analysis(), "2 1");
     for (const std::string& body :
          {std::string("  this is no statement\n"),
           std::string("  ADD_PACKAGE ('nothing_here', 'zeglue');\n  ENABLE_PACKAGE ('*');\n")}) {
         RuleFile(body);
+        LoadSession(m_session).IncrementRejectCount();
         EXPECT_THROW(zess_perform_analysis(m_session), ZEEX_Exception) << body;
-        EXPECT_EQ(Analysis(), before) << body;
+        EXPECT_EQ(Analysis(), "1 1") << body;
+        const ZEOB_Tunesession after = LoadSession(m_session);
+        EXPECT_EQ(after.LastAnalysisDate().View(), date.View()) << body;
+        EXPECT_EQ(after.RejectedRecommendationCount(), 0) << body;
         ClearMessages();
     }
     // No rule file at all.
     setenv("kb_rule_bootstrap_file", "missing_file", 1);
     EXPECT_THROW(zess_perform_analysis(m_session), ZEEX_Exception);
+    EXPECT_EQ(Analysis(), "1 1");
+}
+
+TEST_F(AnalysisRunTest, AFailingRunInARolledBackTransactionLeavesNothing)
+{
+    const std::string before = Analysis();
+    RuleFile("  this is no statement\n");
+    {
+        // As the tuning road runs it.
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_CommitHold hold;
+        EXPECT_THROW(zess_perform_analysis(m_session), ZEEX_Exception);
+    }
     EXPECT_EQ(Analysis(), before);
+    EXPECT_EQ(LoadSession(m_session).RejectedRecommendationCount(), 1);
 }

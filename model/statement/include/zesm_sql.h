@@ -57,6 +57,9 @@ public:
 // The statement callback of a file parse: its data pointer and the tree of
 // one statement.
 using zesm_callback_t = void (*)(void* data, zepr_tree* tree);
+// The error callback of a file parse (the parser engine's): the status of a
+// failed statement and the current line; answers the status to go on with.
+using zesm_error_callback_t = long (*)(long status, const ZEST_String& line);
 
 // The default statement callback: stores tree through data (a zepr_tree**;
 // nothing when data is null).
@@ -142,6 +145,11 @@ public:
     zesm_callback_t Callback() const { return m_callback; }
     void Data(void* data) { m_data = data; }
     void* Data() const { return m_data; }
+    // The error callback of a file parse: it receives the status of a
+    // statement that failed (its syntax, or what the statement callback
+    // threw) and answers ZEEX_SUCCESS to go on with the next statement.
+    // None (the default): the first failure ends the parse.
+    void Error_callback(zesm_error_callback_t callback) { m_errorCallback = callback; }
 
     // ---- Parsing (zesm_parse.cpp).
     // Applies the lexical settings of the statement grammar to a parser
@@ -167,7 +175,7 @@ public:
     // The file is checked first: a zero byte (7197, ZEEX_FileError) or bytes
     // that are no UTF-8 (7064) hand nothing over. A syntax error ends the
     // parse as Parse(goal) does, after the trees of the statements before it
-    // were handed over.
+    // were handed over, unless the error callback answers ZEEX_SUCCESS.
     void Parse(const ZEST_String& goal, const ZEST_String& file);
 
     // ---- Formatting (zesm_format.cpp).
@@ -268,6 +276,7 @@ private:
 
     zesm_callback_t m_callback = nullptr;
     void* m_data = nullptr;
+    zesm_error_callback_t m_errorCallback = nullptr;
     ZEVA_Int m_id{0};
     ZEST_String m_cacheAddress;
     ZEVA_Int m_sqlHashId{0};

@@ -321,6 +321,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal, const ZEST_String& file)
     parser.Goal(goal);
     File_parse parse{m_callback, m_data, &m_tree, &parser};
     parser.Interp_cb(File_statement);
+    parser.Error_cb(m_errorCallback);
     parser.Data(&parse);
     parser.Parse();
 }

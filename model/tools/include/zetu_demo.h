@@ -6,7 +6,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The file build-demo writes last, so that a directory holding it was
 // built completely.
@@ -37,3 +40,23 @@ std::string zetu_check_demo(const std::string& dir);
 // database inside dir (12201 otherwise, naming the services file and the
 // path) that passes the checks of repo.db above (12199, 12200).
 void zetu_check_services(const std::string& dir, std::initializer_list<const char*> services);
+
+// The directory of the running program (where the example rules lie).
+std::string zetu_program_directory();
+
+// The analysis settings for the length of an analysis run (the tuning
+// road's and the GUI's Analyze page's): the caller's bootstrap rules when
+// the setting kb_rule_bootstrap_file is set, else the example rule file
+// "zetune_analysis.krl" of directory as source rules. The settings it
+// changed come back as they were.
+class ZETU_AnalysisRules {
+public:
+    explicit ZETU_AnalysisRules(const std::string& directory);
+    ~ZETU_AnalysisRules();
+    ZETU_AnalysisRules(const ZETU_AnalysisRules&) = delete;
+    ZETU_AnalysisRules& operator=(const ZETU_AnalysisRules&) = delete;
+
+private:
+    void Set(const std::string& name, const std::string& value);
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};

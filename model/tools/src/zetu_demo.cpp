@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -169,4 +170,41 @@ void zetu_check_services(const std::string& dir, std::initializer_list<const cha
             zeex_signal_throw(ZETU_MSG_OUTSIDE, file.c_str(), path.c_str(), service, dir.c_str());
         CheckDatabase(dir, real.string());
     }
+}
+
+std::string zetu_program_directory()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+ZETU_AnalysisRules::ZETU_AnalysisRules(const std::string& directory)
+{
+    const char* own = std::getenv("kb_rule_bootstrap_file");
+    if (own != nullptr && *own != '\0')
+        return;
+    static constexpr const char* kExampleRules = "zetune_analysis";
+    Set("kb_activate_style", "source");
+    Set("kb_source_library", directory);
+    Set("kb_source_extension", ".krl");
+    Set("kb_rule_bootstrap_file", kExampleRules);
+    Set("kb_rule_bootstrap_command", std::string(kExampleRules) + " ();");
+}
+
+ZETU_AnalysisRules::~ZETU_AnalysisRules()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value.has_value())
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
+void ZETU_AnalysisRules::Set(const std::string& name, const std::string& value)
+{
+    const char* old = std::getenv(name.c_str());
+    m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
 }

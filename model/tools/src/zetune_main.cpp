@@ -76,9 +76,6 @@ constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCE
     ZEOB_K_REPORT_TABLESPACES | ZEOB_K_REPORT_PUBLIC_SYNONYMS | ZEOB_K_REPORT_USERS | ZEOB_K_REPORT_ENVIRONMENT |
     ZEOB_K_REPORT_RULES;
 
-// The example analysis installed beside the program.
-constexpr const char* kExampleRules = "zetune_analysis";
-
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
                  const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg())
 {
@@ -176,52 +173,6 @@ std::string ApplyCommand(const char* verb, const std::string& instance, const st
 {
     return ShellWord(Setting("CVNADM", ZETUNE_CVNADM)) + " " + verb + " " + ShellWord(instance) + " " + ShellWord(file);
 }
-
-// The directory of the running program (where its example rules lie).
-std::string ProgramDirectory()
-{
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
-}
-
-// The analysis settings for the length of the road's analysis: the
-// caller's bootstrap rules when kb_rule_bootstrap_file is set, else the
-// example rule file beside the program as source rules. The settings it
-// changed come back as they were.
-class AnalysisRules {
-public:
-    AnalysisRules()
-    {
-        if (!Setting("kb_rule_bootstrap_file", "").empty())
-            return;
-        Set("kb_activate_style", "source");
-        Set("kb_source_library", ProgramDirectory());
-        Set("kb_source_extension", ".krl");
-        Set("kb_rule_bootstrap_file", kExampleRules);
-        Set("kb_rule_bootstrap_command", std::string(kExampleRules) + " ();");
-    }
-    ~AnalysisRules()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value.has_value())
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    AnalysisRules(const AnalysisRules&) = delete;
-    AnalysisRules& operator=(const AnalysisRules&) = delete;
-
-private:
-    void Set(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 // The analysis report of the session: its findings and recommendations
 // with the audit text that says why.
@@ -447,7 +398,7 @@ void Run(const std::string& argument)
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
         {
-            AnalysisRules rules;
+            ZETU_AnalysisRules rules(zetu_program_directory());
             road.Analyse();
         }
         WriteReports(road, output, name, report);

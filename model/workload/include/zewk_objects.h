@@ -22,6 +22,13 @@ class ZEDB_Statement;
 class ZESM_Sql;
 class ZEUI_Attribute;
 
+// Modification-word bit: an imported application whose name is taken gets
+// a numbered name (0x1, ZEOB_K_MOD_REPLACE, replaces it instead).
+constexpr unsigned long ZEWK_MOD_APPEND = 0x8;
+// Modification-word bits: a KWF import collapses the requests of each
+// transaction / the transactions of each program (and their requests).
+constexpr unsigned long ZEWK_MOD_COLLAPSE_REQUESTS = 0x400000;
+constexpr unsigned long ZEWK_MOD_COLLAPSE_TRANSACTIONS = 0x800000;
 // Modification-word bit: the export writes every object's user rules.
 constexpr unsigned long ZEWK_MOD_EXPORT_RULES = 0x80;
 // Modification-word bit: a request whose statement does not parse or does
@@ -94,9 +101,73 @@ public:
     long Import_type(long type) { return m_import_type = type; }
     long Flags() const { return m_flags; }
     long Flags(long flags) { return m_flags = flags; }
+    long FlagsOr(long bits) { return m_flags |= bits; }
+    long FlagsAnd(long bits) { return m_flags &= bits; }
+    // Any set bit of bits reads as set, the top bit included.
     long Flag_is_set(long bits) const { return (m_flags & bits) != 0; }
     ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(1); }
     ZEST_String* Addr_UDR_file() { return AddrStrAttr(6); }
+
+    // ---- The tree (zewk_workload.cpp). The workload's id is its tuning
+    // session's; the applications are the session's children of kind 701.
+    // Reads the row of the workload's id (the session's).
+    void Select() { SelectById(); }
+    // Readies the session for an imported workload, in one transaction
+    // (progress 9002): with applications present, modification bit 0x1
+    // deletes them all, bit 0x8 keeps them, neither rolls back with
+    // 7058 (ZEEX_Warning, zewk_log_exists).
+    void Insert();
+    // Deletes every application with everything below it (progress 9003
+    // when progress is not 0).
+    void Delete(long progress) override;
+    // Validates the requests of every application (by name); an application
+    // that fails with a warning is counted and the next one goes on; any
+    // failure ends in ZEEX_Warning 7092 after the loop.
+    void Validate(long all, long purge);
+    void Validate() override { Validate(1, 0); }
+    // The session's row is never rewritten through its workload.
+    void UpdateFromUI() override { }
+    // The header and the cycle (9033, a drop-down list of LoadCycleTypes).
+    using ZEOB_Base::AttributesOnEdit;
+    void AttributesOnEdit();
+    // Hour 1, shift 7, day 2, week 3, month 4, quarter 5, year 6, none 0,
+    // labelled 9034-9041.
+    static void LoadCycleTypes(ZEUI_Attribute* attribute);
+    static long HasContainers() { return 1; }
+    static void Containers(long* kinds) { LoadObjectList(kinds, {ZE_K_OBJ_APPLICATION}); }
+    static void RulesCategories(long* kinds)
+    {
+        LoadObjectList(
+            kinds, {ZE_K_OBJ_WORKLOAD, ZE_K_OBJ_APPLICATION, ZE_K_OBJ_PROGRAM, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST});
+    }
+
+    // ---- Import (zewk_kwf_reader.cpp) and export (zewk_export.cpp).
+    // By Import_type: 1 Work_import_kwf(file, 0); any other kind does
+    // nothing here (the collector's service answers the kinds without an
+    // importer).
+    void Import(const ZEST_String& file, ZEST_String& connect);
+    // Imports a KWF file (completed with the setting default_kwf; missing:
+    // 7029) into the session in one transaction: progress 9001 unless
+    // quiet, the statements applied in order (see zewk_kwf_reader.cpp),
+    // then the rule file UDR_file names when the caller set it (the file's
+    // own UDR FILE clause is never read). Anything thrown rolls the whole
+    // import back; a statement with an error that was kept ends the import
+    // with ZEEX_Warning 7092 after the commit.
+    void Work_import_kwf(const ZEST_String& file, long quiet);
+    // Writes the session's workload as a KWF file (completed with
+    // default_kwf), the statements re-formatted at margins 8 and 76; with
+    // modification bit 0x80 the user rules of every object go into a ".kr"
+    // file beside it, which the UDR FILE clause names. Progress 9093 every
+    // Wip requests and once for the last count.
+    void Export(const ZEST_String& file) override;
+
+    // ---- Report (zewk_report.cpp): the workload section of the session
+    // data report for the session Parent names: the requests by importance
+    // with the tables they read, then the WHERE columns per table and
+    // retrieval mode.
+    void Workload_Report(ZEWR_Report_writer& writer);
+    void Workload_detail(ZEWR_Report_writer& writer);
+    void Workload_summary(ZEWR_Report_writer& writer);
 
     // The state of the export or KWF import in progress, for the process:
     // the progress interval, the requests handled, the collapse settings of
@@ -118,6 +189,9 @@ public:
     static long Inc_syntax_error_count() { return ++s_syntax_errors; }
 
 private:
+    // Parses file (completed) from kwf_goal and applies its statements to
+    // the session of this workload's id, with its modification word.
+    void Work_parse(const ZEST_String& file);
     long m_import_type = ZEWK_IMPORT_NONE;
     long m_flags = 0;
     static inline long s_wip = 1;
@@ -144,7 +218,53 @@ public:
     long Facility_code(long code) { return NumAttr(2, code); }
     ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
     ZEVA_Int* Addr_facility_code() { return AddrNumAttr(2); }
+
+    // ---- Storage (zewk_workload.cpp).
+    void Select() { SelectById(); }
+    // Inserts the application under Parent in one transaction. A name
+    // taken: modification bit 0x1 deletes that application with everything
+    // below it first; else bit 0x8 takes the first free "<name>_<n>" (n in
+    // lower-case hexadecimal from 1) of at most 30 characters; else, or
+    // when none fits, 7058 (ZEEX_DatabaseException) and nothing changes.
+    void Insert();
+    // Deletes the application with its programs and everything below them,
+    // its row and user rules; progress not 0 shows 9042 with its name.
+    void Delete(long progress) override;
+    // Every application under Parent, each with Delete.
+    void DeleteByParent(long progress) override;
+    // Appends a ZEWK_ApplicationId (owned) for every application of parent,
+    // by name.
+    static void Load_app_ids(ZEVA_Int parent, ZELI_List& ids);
+    // Checks the statements of the application's requests against the
+    // session's schemas (progress 9043, then 9091 per request): every
+    // request when all is not 0, else those marked invalid. A request that
+    // fails is marked (status bit 0x1), one that passes or is not checked
+    // unmarked; with purge its messages are dropped and it is deleted
+    // (view requests are only marked). Commits as it goes. Failures without
+    // purge: the application marked, 7092 (ZEEX_Warning) naming it;
+    // otherwise the mark cleared.
+    void Validate(long all, long purge);
+    void Validate() override { Validate(1, 0); }
+    // The header and the importance (9056, 1..9999).
+    void AttributesOnEdit(long adding) override;
+    void AttributesOnAdd() override { AttributesOnEdit(1); }
+    void AddFromUI() override { Insert(); }
+    void UpdateFromUI() override { ZEOB_Base::Update(); }
+    // The cycle list of the workload's page with the labels 9046-9053.
+    static void LoadCycleTypes(ZEUI_Attribute* attribute);
+    static long HasContainers() { return 1; }
+    static void Containers(long* kinds) { LoadObjectList(kinds, {ZE_K_OBJ_PROGRAM}); }
+    static void RulesCategories(long* kinds)
+    {
+        LoadObjectList(
+            kinds,
+            {9998, ZE_K_OBJ_WORKLOAD, ZE_K_OBJ_APPLICATION, ZE_K_OBJ_PROGRAM, ZE_K_OBJ_TRANSACTION, ZE_K_OBJ_REQUEST});
+    }
 };
+
+// Signals 7058 naming the workload kind and throws ZEEX_Warning 7058: the
+// session has a workload and the import may neither replace nor add to it.
+[[noreturn]] void zewk_log_exists();
 
 // A program (KWF BUSINESS_UNIT): kind 702, names of at most 30 characters;
 // Importance (01, 5), Frequency (02, 1), Cycle_type (03, NONE).
@@ -453,6 +573,10 @@ public:
     // rewritten. A failing text throws its warning only when report is not
     // 0. A view request alone (without bit 0x100): 7067, nothing changed.
     void Update(long report);
+    // Rewrites the request's rows (statistics when defined, the object row,
+    // the ZE_REQUEST row) and keeps its statement and view requests. A view
+    // request alone (without bit 0x100): 7067.
+    void Update_clauses();
     // Deletes the request with its view requests and theirs (to any depth),
     // its statistics, its statement reference, its object row and user
     // rules and its ZE_REQUEST row; progress not 0 shows message 9095 with

@@ -245,6 +245,20 @@ void ZEWK_Request::Update(long report)
         throw ZEEX_Warning(failure);
 }
 
+void ZEWK_Request::Update_clauses()
+{
+    if (!Mod_is_set(ZEOB_K_MOD_CASCADE) && View_req_flag() != 0)
+        zeex_signal_throw<ZEEX_Error>(ZEWK_MSG_VIEW_REQUEST_ALONE, Name());
+    ZEDB_ReadWriteRepositoryTxn txn;
+    if (Stats_defined() != 0)
+        zewk_insert_stats(Id(), &m_stats);
+    ZEOB_Base::Update();
+    ZEVA_Int id(static_cast<int32_t>(Id()));
+    ZEDB_Values binds{&id, &m_tune, Addr_imp(), Addr_freq(), &m_abs_imp, &m_abs_freq, Addr_SQL_id()};
+    txn.Update(kUpdateRequest, binds);
+    txn.Commit();
+}
+
 void ZEWK_Request::Delete(long progress)
 {
     ZEWK_Request row;

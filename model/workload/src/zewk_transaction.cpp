@@ -116,8 +116,9 @@ void ZEWK_Transaction::Delete(long progress)
         zeut_wip_message(ZEWK_MSG_DELETING_TRANSACTION, Qualified_name(Id()));
     ZEWK_Request requests;
     zewk_delete_children(Id(), requests, progress);
-    if (Stats_defined() == 1)
-        zewk_delete_stats(Id());
+    // The deletion walk sets only the id: the statistics row goes whatever
+    // the object in memory says.
+    zewk_delete_stats(Id());
     ZEOB_Base::Delete(1);
     txn.Commit();
 }

@@ -62,7 +62,7 @@ protected:
 private:
     void enablePath();
 
-    int flag1160_ = 0;
+    int keepLog_ = 0;
     QString responseFile_;
     int optionFlag_ = 0;
     int useResponseFile_ = 0;

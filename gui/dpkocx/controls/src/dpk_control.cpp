@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "dpk_ids.h"
 #include "dpk_task_dialogs.h"
 
 namespace {
@@ -21,18 +22,18 @@ const zeole::Variant& valueOf(const zeole::Variant& argument)
 const std::array<ControlSpec, 6>& controlSpecs()
 {
     static const std::array<ControlSpec, 6> specs{{
-        {"DPK.InstallCtrl.1", "CDPKInstallCtrl", 1, "DPKInstall Control", 1, 28503, 28, 5, 159575, false,
-         &makeInstallDlg},
-        {"DPK.DeinstallCtrl.1", "CDPKDeinstallCtrl", 2, "DPKDeinstall Control", 1217, 28505, 30, 6, 159577, false,
-         &makeDeinstallDlg},
-        {"DPK.DistPackCtrl.1", "CDPKDistPackCtrl", 3, "DPKDistPack Control", 2, 28507, 148, 12, 159579, false,
-         &makeDistPackDlg},
-        {"DPK.PropConfigCtrl.1", "CDPKPropConfigCtrl", 5, "DPKPropConfig Control", 3, 28508, 210, 11, 159580, false,
-         &makePropConfigDlg},
-        {"DPK.RefreshObjCtrl.1", "CDPKRefreshObjCtrl", 7, "DPKRefreshObj Control", 4, 28509, 27, 2, 159581, true,
-         &makeRefreshObjDlg},
-        {"DPK.DelPackCtrl.1", "CDPKDelPackCtrl", 9, "DPKDelPack Control", 5, 28506, 154, 13, 159578, false,
-         &makeDelPackDlg},
+        {"DPK.InstallCtrl.1", "CDPKInstallCtrl", 1, "DPKInstall Control", 1, dpkview::dlg::kInstall, 28, 5, 159575,
+         false, &makeInstallDlg},
+        {"DPK.DeinstallCtrl.1", "CDPKDeinstallCtrl", 2, "DPKDeinstall Control", 1217, dpkview::dlg::kDeinstall, 30, 6,
+         159577, false, &makeDeinstallDlg},
+        {"DPK.DistPackCtrl.1", "CDPKDistPackCtrl", 3, "DPKDistPack Control", 2, dpkview::dlg::kDistribute, 148, 12,
+         159579, false, &makeDistPackDlg},
+        {"DPK.PropConfigCtrl.1", "CDPKPropConfigCtrl", 5, "DPKPropConfig Control", 3,
+         dpkview::dlg::kPropagateConfigurations, 210, 11, 159580, false, &makePropConfigDlg},
+        {"DPK.RefreshObjCtrl.1", "CDPKRefreshObjCtrl", 7, "DPKRefreshObj Control", 4, dpkview::dlg::kRefreshObjects, 27,
+         2, 159581, true, &makeRefreshObjDlg},
+        {"DPK.DelPackCtrl.1", "CDPKDelPackCtrl", 9, "DPKDelPack Control", 5, dpkview::dlg::kDeletePackage, 154, 13,
+         159578, false, &makeDelPackDlg},
     }};
     return specs;
 }

@@ -3,6 +3,7 @@
 
 #include "dpk_app.h"
 #include "dpk_dialog.h"
+#include "dpk_ids.h"
 #include "dpk_task_dialogs.h"
 #include "om_host.h"
 #include "om_message.h"
@@ -11,6 +12,8 @@
 #include "zeqtui_modal.h"
 
 namespace {
+
+namespace ctl = dpkview::ctl;
 
 void showLookupFailure(QWidget* parent)
 {
@@ -26,15 +29,15 @@ QString text(const std::string& s)
 }  // namespace
 
 ProductPropertiesDlg::ProductPropertiesDlg(long sequenceNumber)
-    : Dialog(DPKApp::instance().catalogue(), 28511), sequenceNumber_(sequenceNumber)
+    : Dialog(DPKApp::instance().catalogue(), dpkview::dlg::kProductProperties), sequenceNumber_(sequenceNumber)
 { }
 
 void ProductPropertiesDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.text(1013, label);
-    dx.text(1016, os);
-    dx.text(1014, version);
-    dx.text(1015, size);
+    dx.text(ctl::kProductLabel, label);
+    dx.text(ctl::kProductOs, os);
+    dx.text(ctl::kProductVersion, version);
+    dx.text(ctl::kProductSize, size);
 }
 
 bool ProductPropertiesDlg::load()
@@ -57,19 +60,19 @@ bool ProductPropertiesDlg::load()
 }
 
 PackagePropertiesDlg::PackagePropertiesDlg(long sequenceNumber)
-    : Dialog(DPKApp::instance().catalogue(), 28512), sequenceNumber_(sequenceNumber)
+    : Dialog(DPKApp::instance().catalogue(), dpkview::dlg::kPackageProperties), sequenceNumber_(sequenceNumber)
 {
     products_ = new DMListWnd;
-    replacePlaceholder(*this, 1025, 1023, products_);
+    replacePlaceholder(*this, ctl::kProductsPlaceholder, ctl::kProductList, products_);
     products_->addListStyle(0x4000 | 0x4);
 }
 
 void PackagePropertiesDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.text(1155, host);
-    dx.text(1159, created);
-    dx.text(1006, name);
-    dx.text(1011, os);
+    dx.text(ctl::kHost, host);
+    dx.text(ctl::kPackageCreated, created);
+    dx.text(ctl::kPackageName, name);
+    dx.text(ctl::kPackageOs, os);
 }
 
 bool PackagePropertiesDlg::load()

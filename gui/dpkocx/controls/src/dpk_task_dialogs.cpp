@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "dpk_app.h"
+#include "dpk_ids.h"
 #include "om_host.h"
 #include "om_message.h"
 #include "om_nls.h"
@@ -16,6 +17,9 @@
 #include "zeqtui_modal.h"
 
 namespace {
+
+namespace ctl = dpkview::ctl;
+namespace dlg = dpkview::dlg;
 
 const long kNoContext[] = {kContextEnd};
 
@@ -37,11 +41,11 @@ std::string selectedPackageName(const CLV_Wnd& list)
     return selection.empty() ? std::string() : Package(selection.front().sequenceNumber).name();
 }
 
-// Makes a package list over placeholder 1105 (id 1108) and fills it.
+// Makes the package list over its placeholder and fills it.
 DMListWnd* makePackageList(DPKDialog& dialog, PackageCtlObj& packages)
 {
     auto* list = new DMListWnd;
-    replacePlaceholder(*dialog.page(), 1105, 1108, list);
+    replacePlaceholder(*dialog.page(), ctl::kPackagePlaceholder, ctl::kPackageList, list);
     list->addListStyle(0x4000 | 0x4);
     zeqtui::WaitCursor wait;
     TaskLock lock;
@@ -75,39 +79,31 @@ bool selectByName(CLV_Wnd& list, const std::string& name)
 
 // ------------------------------------------------------------ distribute
 
-DistPackDlg::DistPackDlg() : DPKDialog(28507, 148, 12) { }
+DistPackDlg::DistPackDlg() : DPKDialog(dlg::kDistribute, 148, 12) { }
 
 void DistPackDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.comboText(1155, hostName_);
+    dx.comboText(ctl::kHost, hostName_);
 }
 
 bool DistPackDlg::onInitDialog()
 {
     return runTask(__FILE__, __LINE__, [this] {
+        packages_.distributionHeld = true;
         packageList_ = makePackageList(*this, packages_);
-        // Only packages that a distribution host holds stay.
-        for (std::size_t i = packageList_->count(); i-- > 0;) {
-            HostList hosts;
-            Package(packageList_->rowAt(i).sequenceNumber()).owningHosts(hosts);
-            const bool held =
-                std::any_of(hosts.begin(), hosts.end(), [](const Host& h) { return h.isDistributionHost() != 0; });
-            if (!held)
-                packageList_->deleteRow(i);
-        }
         packageList_->setSelectionNotifier([this] { onListNotify(); });
-        page()->on(1155, zeqtui::Notify::EditChange, [this](const zeqtui::Event&) {
+        page()->on(ctl::kHost, zeqtui::Notify::EditChange, [this](const zeqtui::Event&) {
             setModified(true);
             exchange(true);
         });
-        page()->on(1155, zeqtui::Notify::SelChange, [this](const zeqtui::Event&) { setModified(true); });
+        page()->on(ctl::kHost, zeqtui::Notify::SelChange, [this](const zeqtui::Event&) { setModified(true); });
         return true;
     });
 }
 
 void DistPackDlg::fillHosts(const Package& package)
 {
-    auto* combo = page()->itemAs<QComboBox>(1155);
+    auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
     combo->clear();
     HostList hosts;
     package.owningHosts(hosts);
@@ -125,7 +121,7 @@ void DistPackDlg::onListNotify()
         const Package package(packageList_->selectedObjects().front().sequenceNumber);
         fillHosts(package);
         hostName_ = QString::fromStdString(linkedHostName(package));
-        auto* combo = page()->itemAs<QComboBox>(1155);
+        auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
         const int found = combo->findText(hostName_, Qt::MatchFixedString);
         if (found >= 0)
             combo->setCurrentIndex(found);
@@ -142,7 +138,7 @@ bool DistPackDlg::exchange(bool toMembers)
         packageName_ = selectedPackageName(*packageList_);
         return true;
     }
-    auto* combo = page()->itemAs<QComboBox>(1155);
+    auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
     if (hostName_.isEmpty())
         combo->setCurrentIndex(-1);
     else if (combo->currentText() != hostName_)
@@ -175,14 +171,14 @@ bool DistPackDlg::storeToStatement()
 
 // ------------------------------------------------------------ install
 
-InstallDlg::InstallDlg() : DPKDialog(28503, 28, 5) { }
+InstallDlg::InstallDlg() : DPKDialog(dlg::kInstall, 28, 5) { }
 
 void InstallDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.check(1160, flag1160_);
-    dx.text(1197, responseFile_);
-    dx.check(1161, optionFlag_);
-    dx.check(1198, useResponseFile_);
+    dx.check(ctl::kKeepLog, keepLog_);
+    dx.text(ctl::kResponseFile, responseFile_);
+    dx.check(ctl::kOverwriteInstalled, optionFlag_);
+    dx.check(ctl::kUseResponseFile, useResponseFile_);
 }
 
 bool InstallDlg::onInitDialog()
@@ -190,9 +186,9 @@ bool InstallDlg::onInitDialog()
     return runTask(__FILE__, __LINE__, [this] {
         packageList_ = makePackageList(*this, packages_);
         packageList_->setSelectionNotifier([this] { setModified(true); });
-        page()->on(1004, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { onBrowse(); });
-        page()->on(1197, zeqtui::Notify::Change, [this](const zeqtui::Event&) { onOptionChanged(); });
-        for (int id : {1160, 1161, 1198})
+        page()->on(ctl::kBrowseResponseFile, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { onBrowse(); });
+        page()->on(ctl::kResponseFile, zeqtui::Notify::Change, [this](const zeqtui::Event&) { onOptionChanged(); });
+        for (int id : {ctl::kKeepLog, ctl::kOverwriteInstalled, ctl::kUseResponseFile})
             page()->on(id, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { onOptionChanged(); });
         enablePath();
         return true;
@@ -201,8 +197,8 @@ bool InstallDlg::onInitDialog()
 
 void InstallDlg::enablePath()
 {
-    page()->item(1197)->setEnabled(useResponseFile_ != 0);
-    page()->item(1004)->setEnabled(useResponseFile_ != 0);
+    page()->item(ctl::kResponseFile)->setEnabled(useResponseFile_ != 0);
+    page()->item(ctl::kBrowseResponseFile)->setEnabled(useResponseFile_ != 0);
 }
 
 void InstallDlg::onBrowse()
@@ -221,9 +217,9 @@ void InstallDlg::onBrowse()
 
 void InstallDlg::onOptionChanged()
 {
-    const bool on = page()->itemAs<QAbstractButton>(1198)->isChecked();
-    page()->item(1197)->setEnabled(on);
-    page()->item(1004)->setEnabled(on);
+    const bool on = page()->itemAs<QAbstractButton>(ctl::kUseResponseFile)->isChecked();
+    page()->item(ctl::kResponseFile)->setEnabled(on);
+    page()->item(ctl::kBrowseResponseFile)->setEnabled(on);
     setModified(true);
 }
 
@@ -264,7 +260,7 @@ bool InstallDlg::storeToStatement()
 
 // ------------------------------------------------------------ delete
 
-DelPackDlg::DelPackDlg() : DPKDialog(28506, 154, 13) { }
+DelPackDlg::DelPackDlg() : DPKDialog(dlg::kDeletePackage, 154, 13) { }
 
 bool DelPackDlg::onInitDialog()
 {
@@ -305,14 +301,14 @@ bool DelPackDlg::storeToStatement()
 
 // ------------------------------------------------------------ deinstall
 
-DeinstallDlg::DeinstallDlg() : DPKDialog(28505, 30, 6) { }
+DeinstallDlg::DeinstallDlg() : DPKDialog(dlg::kDeinstall, 30, 6) { }
 
 bool DeinstallDlg::onInitDialog()
 {
     left_ = new CAddDelListWnd;
     right_ = new CAddDelListWnd;
-    replacePlaceholder(*page(), 1108, 1108, left_);
-    replacePlaceholder(*page(), 1109, 1109, right_);
+    replacePlaceholder(*page(), ctl::kAvailableProducts, ctl::kAvailableProducts, left_);
+    replacePlaceholder(*page(), ctl::kChosenProducts, ctl::kChosenProducts, right_);
     const bool built = runTask(__FILE__, __LINE__, [this] {
         zeqtui::WaitCursor wait;
         const long everyProduct[] = {0, kContextEnd};
@@ -323,12 +319,12 @@ bool DeinstallDlg::onInitDialog()
     PairParts parts;
     parts.left = left_;
     parts.right = right_;
-    parts.add = [this](bool on) { page()->item(1026)->setEnabled(on); };
-    parts.remove = [this](bool on) { page()->item(1027)->setEnabled(on); };
-    parts.addCommand = 1026;
-    parts.removeCommand = 1027;
+    parts.add = [this](bool on) { page()->item(ctl::kAddProducts)->setEnabled(on); };
+    parts.remove = [this](bool on) { page()->item(ctl::kRemoveProducts)->setEnabled(on); };
+    parts.addCommand = ctl::kAddProducts;
+    parts.removeCommand = ctl::kRemoveProducts;
     parts.sendCommand = [this](long id) {
-        if (id == 1026)
+        if (id == ctl::kAddProducts)
             pair_.addSelected();
         else
             pair_.removeSelected();
@@ -337,11 +333,11 @@ bool DeinstallDlg::onInitDialog()
     chosen_.attachPair(&pair_);
     left_->setPair(&pair_);
     right_->setPair(&pair_);
-    page()->on(1026, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
+    page()->on(ctl::kAddProducts, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
         pair_.addSelected();
         setModified(true);
     });
-    page()->on(1027, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
+    page()->on(ctl::kRemoveProducts, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) {
         pair_.removeSelected();
         setModified(true);
     });
@@ -416,8 +412,8 @@ NoteDlg::NoteDlg(unsigned templateId, long operationNameId, long builtInId, long
 
 void NoteDlg::doDataExchange(zeqtui::DataExchange& dx)
 {
-    dx.text(1130, description_);
-    dx.text(1131, note_);
+    dx.text(ctl::kDescription, description_);
+    dx.text(ctl::kNote, note_);
 }
 
 std::unique_ptr<DPKDialog> makeInstallDlg()
@@ -434,11 +430,11 @@ std::unique_ptr<DPKDialog> makeDistPackDlg()
 }
 std::unique_ptr<DPKDialog> makePropConfigDlg()
 {
-    return std::make_unique<NoteDlg>(28508, 210, 11, 353);
+    return std::make_unique<NoteDlg>(dlg::kPropagateConfigurations, 210, 11, 353);
 }
 std::unique_ptr<DPKDialog> makeRefreshObjDlg()
 {
-    return std::make_unique<NoteDlg>(28509, 27, 2, 131);
+    return std::make_unique<NoteDlg>(dlg::kRefreshObjects, 27, 2, 131);
 }
 std::unique_ptr<DPKDialog> makeDelPackDlg()
 {

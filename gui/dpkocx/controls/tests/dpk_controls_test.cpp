@@ -23,6 +23,7 @@
 
 #include "dpk_app.h"
 #include "dpk_control.h"
+#include "dpk_ids.h"
 #include "dpk_module.h"
 #include "dpk_property_dialogs.h"
 #include "dpk_task_dialogs.h"
@@ -33,6 +34,8 @@
 #include "zeqtui_test.h"
 
 namespace fs = std::filesystem;
+namespace ctl = dpkview::ctl;
+namespace dlg = dpkview::dlg;
 
 namespace {
 
@@ -231,7 +234,8 @@ protected:
 TEST(Module, TemplatesKeepTheirSizes)
 {
     startApp();
-    for (int id : {28503, 28505, 28506, 28507, 28508, 28509, 28511, 28512}) {
+    for (int id : {dlg::kInstall, dlg::kDeinstall, dlg::kDeletePackage, dlg::kDistribute, dlg::kPropagateConfigurations,
+                   dlg::kRefreshObjects, dlg::kProductProperties, dlg::kPackageProperties}) {
         auto window = DPKApp::instance().catalogue().build(id);
         window->widget()->show();
         EXPECT_TRUE(zeqtui::test::withinTemplate(*window)) << id;
@@ -404,9 +408,9 @@ TEST_F(Controls, DistributePackageRoundTrip)
     auto& dialog = Dialog<DistPackDlg>(d);
     DMListWnd& list = *dialog.packageList();
     EXPECT_EQ(Selected(list), "alpha,Gamma,");  // beta: no distribution host holds it
-    EXPECT_EQ(dialog.page()->item(1108), &list);
+    EXPECT_EQ(dialog.page()->item(ctl::kPackageList), &list);
     EXPECT_EQ(dialog.page()->geometry(), QRect(10, 10, 600, 400));
-    auto* combo = dialog.page()->itemAs<QComboBox>(1155);
+    auto* combo = dialog.page()->itemAs<QComboBox>(ctl::kHost);
     list.select(0, true);
     EXPECT_EQ(combo->count(), 2);  // the holding hosts
     EXPECT_EQ(combo->currentText(), "h3");
@@ -431,7 +435,7 @@ TEST_F(Controls, DistributePackageRoundTrip)
     zeole::DispatchDriver& again = Make("DPK.DistPackCtrl.1");
     ASSERT_TRUE(Initialize(again, state));
     EXPECT_EQ(Selected(*Dialog<DistPackDlg>(again).packageList()), "alpha,Gamma*,");
-    EXPECT_EQ(Dialog<DistPackDlg>(again).page()->itemAs<QComboBox>(1155)->currentText(), "h9 {x}");
+    EXPECT_EQ(Dialog<DistPackDlg>(again).page()->itemAs<QComboBox>(ctl::kHost)->currentText(), "h9 {x}");
     zeqtui::test::grabArtefact(*Dialog<DistPackDlg>(again).page(), "dpk_distpack");
 
     // Nothing chosen: no parameters; only a host: only 152.
@@ -473,15 +477,15 @@ TEST_F(Controls, InstallParameters)
     ASSERT_TRUE(Initialize(d));
     auto& dialog = Dialog<InstallDlg>(d);
     zeqtui::Page& page = *dialog.page();
-    EXPECT_FALSE(page.item(1197)->isEnabled());
+    EXPECT_FALSE(page.item(ctl::kResponseFile)->isEnabled());
     zeole::Variant state;
     ASSERT_TRUE(State(d, state));  // 200 is stored even without a package
     EXPECT_EQ(Parameters(state), nlsString(200) + "=" + nlsString(202) + ";");
     dialog.packageList()->select(1, true);
-    zeqtui::test::clickButton(page.itemAs<QAbstractButton>(1161));
-    zeqtui::test::clickButton(page.itemAs<QAbstractButton>(1198));
-    EXPECT_TRUE(page.item(1197)->isEnabled());
-    page.itemAs<QLineEdit>(1197)->setText("/tmp/a b {c}.rsp");
+    zeqtui::test::clickButton(page.itemAs<QAbstractButton>(ctl::kOverwriteInstalled));
+    zeqtui::test::clickButton(page.itemAs<QAbstractButton>(ctl::kUseResponseFile));
+    EXPECT_TRUE(page.item(ctl::kResponseFile)->isEnabled());
+    page.itemAs<QLineEdit>(ctl::kResponseFile)->setText("/tmp/a b {c}.rsp");
     ASSERT_TRUE(State(d, state));
     EXPECT_EQ(Parameters(state),
               nlsString(29) + "=beta;" + nlsString(200) + "=" + nlsString(203) + ";" + nlsString(222) +
@@ -489,14 +493,14 @@ TEST_F(Controls, InstallParameters)
     zeole::DispatchDriver& again = Make("DPK.InstallCtrl.1");
     ASSERT_TRUE(Initialize(again, state));
     zeqtui::Page& other = *Dialog<InstallDlg>(again).page();
-    EXPECT_TRUE(other.itemAs<QAbstractButton>(1161)->isChecked());
-    EXPECT_TRUE(other.itemAs<QAbstractButton>(1198)->isChecked());
-    EXPECT_TRUE(other.item(1197)->isEnabled());
-    EXPECT_EQ(other.itemAs<QLineEdit>(1197)->text(), "/tmp/a b {c}.rsp");
+    EXPECT_TRUE(other.itemAs<QAbstractButton>(ctl::kOverwriteInstalled)->isChecked());
+    EXPECT_TRUE(other.itemAs<QAbstractButton>(ctl::kUseResponseFile)->isChecked());
+    EXPECT_TRUE(other.item(ctl::kResponseFile)->isEnabled());
+    EXPECT_EQ(other.itemAs<QLineEdit>(ctl::kResponseFile)->text(), "/tmp/a b {c}.rsp");
     EXPECT_EQ(Selected(*Dialog<InstallDlg>(again).packageList()), "alpha,beta*,Gamma,");
-    // Clearing 1198 keeps the path out of the statement.
-    zeqtui::test::clickButton(other.itemAs<QAbstractButton>(1198));
-    EXPECT_FALSE(other.item(1197)->isEnabled());
+    // Clearing "use a response file" keeps the path out of the statement.
+    zeqtui::test::clickButton(other.itemAs<QAbstractButton>(ctl::kUseResponseFile));
+    EXPECT_FALSE(other.item(ctl::kResponseFile)->isEnabled());
     ASSERT_TRUE(State(again, state));
     EXPECT_EQ(Parameters(state).find(nlsString(222)), std::string::npos);
     zeqtui::test::grabArtefact(other, "dpk_install");
@@ -508,10 +512,10 @@ TEST_F(Controls, DeinstallPerProduct)
     ASSERT_TRUE(Initialize(d));
     auto& dialog = Dialog<DeinstallDlg>(d);
     EXPECT_EQ(Selected(*dialog.left()), "L1,L2,");
-    EXPECT_FALSE(dialog.page()->item(1026)->isEnabled());
+    EXPECT_FALSE(dialog.page()->item(ctl::kAddProducts)->isEnabled());
     dialog.left()->select(1, true);
-    EXPECT_TRUE(dialog.page()->item(1026)->isEnabled());
-    zeqtui::test::clickButton(dialog.page()->itemAs<QAbstractButton>(1026));
+    EXPECT_TRUE(dialog.page()->item(ctl::kAddProducts)->isEnabled());
+    zeqtui::test::clickButton(dialog.page()->itemAs<QAbstractButton>(ctl::kAddProducts));
     EXPECT_EQ(Selected(*dialog.left()), "L1,");
     EXPECT_EQ(Selected(*dialog.right()), "L2*,");
     zeole::Variant state;
@@ -544,7 +548,7 @@ TEST_F(Controls, RefreshShowsAndRaises)
     auto& dialog = Dialog<NoteDlg>(d);
     EXPECT_EQ(dialog.note().toStdString(), DPKApp::instance().viewString(131));
     EXPECT_FALSE(dialog.description().isEmpty());
-    EXPECT_EQ(dialog.page()->itemAs<QPlainTextEdit>(1131)->toPlainText(), dialog.note());
+    EXPECT_EQ(dialog.page()->itemAs<QPlainTextEdit>(ctl::kNote)->toPlainText(), dialog.note());
     dialog.page()->hide();
     ASSERT_TRUE(Initialize(d));  // shown again before the load
     EXPECT_FALSE(dialog.page()->isHidden());
@@ -628,7 +632,7 @@ TEST_F(Controls, PropertyDialogs)
 {
     int shown = 0;
     zeqtui::test::ModalScript script;
-    script.step(28512, "package without a linked host")
+    script.step(dlg::kPackageProperties, "package without a linked host")
         .call([&](QDialog& dialog) {
             auto& page = dynamic_cast<PackagePropertiesDlg&>(dialog);
             EXPECT_EQ(page.name, "Gamma");
@@ -638,15 +642,15 @@ TEST_F(Controls, PropertyDialogs)
             EXPECT_TRUE(page.windowTitle().endsWith(" - Gamma"));
             ++shown;
         })
-        .click(1);
-    script.step(28511, "product")
+        .click(ctl::kOk);
+    script.step(dlg::kProductProperties, "product")
         .call([&](QDialog& dialog) {
             auto& page = dynamic_cast<ProductPropertiesDlg&>(dialog);
             EXPECT_EQ(page.size, "10 KB");
             EXPECT_EQ(page.label, "L2");
             ++shown;
         })
-        .click(1);
+        .click(ctl::kOk);
     openObjectProperties(ObjectKind::Package, 3);
     openObjectProperties(ObjectKind::Product, 2);
     EXPECT_EQ(shown, 2);

@@ -128,8 +128,9 @@ private:
     long mask_;
 };
 
-// Packages (state 2 only unless allStates); the host column shows the
-// package's linked host, empty when it has none.
+// Packages (state 2 only unless allStates; only those a distribution host
+// holds with distributionHeld); the host column shows the package's linked
+// host, empty when it has none.
 class PackageCtlObj : public MaskedCtlObj {
 public:
     PackageCtlObj() : MaskedCtlObj(0) { }
@@ -138,7 +139,8 @@ public:
     void kindNames(std::string& singular, std::string* plural) const override;
     ListRow buildRow(long sequenceNumber) override;
     // Every package with a positive sequence number (state 2 unless
-    // allStates); the context is not read.
+    // allStates; held by a distribution host when distributionHeld); the
+    // context is not read.
     std::unique_ptr<ListTable> buildTable(std::span<const long> context) override;
     long openObject(long sequenceNumber) override;
     // The command goes to the module's frame, which has no handler.
@@ -147,6 +149,7 @@ public:
 
     bool showHostColumn = true;
     bool allStates = false;
+    bool distributionHeld = false;
 };
 
 class ProductCtlObj : public MaskedCtlObj {

@@ -306,6 +306,12 @@ std::unique_ptr<ListTable> PackageCtlObj::buildTable(std::span<const long>)
         const long sequence = package.objectID().sequenceID_;
         if (sequence <= 0 || (!allStates && package.currentState() != 2))
             continue;
+        if (distributionHeld) {
+            HostList hosts;
+            package.owningHosts(hosts);
+            if (std::none_of(hosts.begin(), hosts.end(), [](const Host& h) { return h.isDistributionHost() != 0; }))
+                continue;
+        }
         table->rows.push_back(packageRow(package, showHostColumn));
     }
     return table;

@@ -306,8 +306,16 @@ protected:
         ModelTest::SetUp();
         installTexts();
         Begin("", {"h1", "h2", "h3"});
+        Raw("update KTHost_s set Host_isDistributionHost_ = 1 where Host_hostName_ = 'h1'");
+        Raw("update KTHost_s set Host_isDistributionHost_ = 0 where Host_hostName_ <> 'h1'");
+        Commit();  // the hosts read again with it
         for (const char* name : {"h1", "h2", "h3"})
             hosts.push_back(Host(name).objectID().sequenceID_);
+        // Held: packages 2 (state 1) and 3 by h1, a distribution host;
+        // package 5 by h2, which is none.
+        for (const auto& [host, package] : {std::pair{hosts[0], 2}, std::pair{hosts[0], 3}, std::pair{hosts[1], 5}})
+            Raw("insert into KTMOwnerLinks values (" + std::to_string(host) + ", 11, " + std::to_string(package) +
+                ", 14, 34)");
         // Packages 1..4 in states 0..3; package 3 (state 2) linked to h1,
         // package 5 (state 2) linked to no host.
         for (int p = 1; p <= 5; ++p)
@@ -356,7 +364,12 @@ TEST_F(Tables, PackagesOfStateTwoWithTheirLinkedHost)
     EXPECT_EQ(table->rows[0].typeCode, 10);
     EXPECT_EQ(table->rows[0].cells[4].integer, 2);  // two products
     EXPECT_EQ(table->rows[0].cells[5].time, 0);  // no creation date: null
+    // Held by a distribution host: package 3 (h1), not package 5 (h2).
+    packages.distributionHeld = true;
+    EXPECT_EQ(Rows(*packages.buildTable(context)), "3,");
     packages.allStates = true;
+    EXPECT_EQ(Rows(*packages.buildTable(context)), "2,3,");
+    packages.distributionHeld = false;
     packages.showHostColumn = false;
     table = packages.buildTable(context);
     EXPECT_EQ(table->columns.size(), 5U);

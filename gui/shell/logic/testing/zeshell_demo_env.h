@@ -9,6 +9,7 @@
 // Nothing outside the copy is changed; the copy goes with the test.
 #pragma once
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -88,6 +89,18 @@ protected:
             txn.ExecuteSql(ZEST_String(sql), nullptr);
             txn.Commit();
         }
+    }
+
+    // Runs a statement on the copy's repository file with sqlite3 itself,
+    // for what the database layer does not run (triggers): log off first.
+    void RawRepositorySql(const char* sql) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_demo + "/repo.db").c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
     }
 
     // The number the query gives, through a log-on of its own.

@@ -51,6 +51,8 @@ public:
     bool PumpMessages() override
     {
         ++pumps;
+        if (onPump)
+            onPump();
         return quitWhilePumping;
     }
     bool StatusText(const ZEST_String& text) override
@@ -67,6 +69,8 @@ public:
 
     std::vector<Shown> shown;
     int pumps = 0;
+    // Runs at each pump (what a user does while a long action pumps).
+    std::function<void()> onPump;
     bool quitWhilePumping = false;
     bool statusBar = false;
     std::string status;

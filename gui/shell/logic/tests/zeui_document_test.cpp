@@ -92,16 +92,6 @@ protected:
         return counts;
     }
 
-    void Raw(const char* sql) const
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((m_demo + "/repo.db").c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-
     FakeFrontend m_frontend;
     ZEUI_Document m_document;
     FakeView m_view;
@@ -198,7 +188,8 @@ TEST_F(Document, DeleteRemovesTheSessionOrNothing)
     EXPECT_EQ(Counts(), before);
 
     ZEDB_ConnectionMgr::DisconnectRepository();
-    Raw("CREATE TRIGGER ZE_KEEP_AUDIT BEFORE DELETE ON ZE_KB_AUDIT BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    RawRepositorySql(
+        "CREATE TRIGGER ZE_KEEP_AUDIT BEFORE DELETE ON ZE_KB_AUDIT BEGIN SELECT RAISE(ABORT, 'kept'); END");
     {
         ASSERT_TRUE(LogOnAnalyst());
     }
@@ -212,7 +203,7 @@ TEST_F(Document, DeleteRemovesTheSessionOrNothing)
     EXPECT_EQ(m_frontend.shown[2].text,
               "The tuning session ROAD_1 was not deleted: nothing of it was removed, and it stays open.");
 
-    Raw("DROP TRIGGER ZE_KEEP_AUDIT");
+    RawRepositorySql("DROP TRIGGER ZE_KEEP_AUDIT");
     m_frontend.Answer({ZEUI_ID_YES});
     EXPECT_TRUE(m_document.Delete());
     EXPECT_FALSE(m_document.HasSession());

@@ -21,6 +21,7 @@
 #include "zeui_commands.h"
 #include "zeui_document.h"
 
+class ZEUI_EditPage;
 class ZEUI_MainFrame;
 
 // A page of the main tab sheet that reloads when its data changed
@@ -64,6 +65,8 @@ public:
     ~ZEUI_View() override;
 
     ZEUI_MainPropertySheet* Sheet() const { return m_sheet; }
+    // The View/Edit page of the open session (null when none).
+    ZEUI_EditPage* EditPage() const;
     // What the enabling rules read.
     ZEUI_CommandContext Context() const;
 

@@ -14,6 +14,7 @@
 #include "zeqtui_modal.h"
 #include "zeres_ids.h"
 #include "zeui_dialogs.h"
+#include "zeui_edit_page.h"
 #include "zeui_main_frame.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
@@ -84,6 +85,7 @@ QWidget* zeui_make_page(int templateId, QWidget* parent)
 void zeui_register_shell_pages()
 {
     zeui_register_page(ZEUI_PAGE_NO_SESSION, [](QWidget* parent) { return new ZEUI_NoSessionPage(parent); });
+    zeui_register_edit_page();
 }
 
 ZEUI_MainPropertySheet::ZEUI_MainPropertySheet(bool session, QWidget* parent) : QTabWidget(parent)
@@ -129,6 +131,10 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
     m_frame.SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame.SetHandler(cmd::kSessionDataReport, [this] { OnSessionDataReport(); });
     m_frame.SetHandler(cmd::kAnalysisReport, [this] { OnAnalysisReport(); });
+    m_frame.SetHandler(cmd::kDeleteObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnDelete();
+    });
     m_frame.SetContextSource([this] { return Context(); });
     DocumentChanged();
 }
@@ -145,7 +151,21 @@ ZEUI_CommandContext ZEUI_View::Context() const
     c.sheet = m_sheet != nullptr;
     // The no-session page is index 0 but no work page.
     c.activeTab = c.session && m_sheet != nullptr ? m_sheet->currentIndex() : -1;
+    // The object commands act on the navigator's selected node.
+    if (ZEUI_EditPage* page = EditPage())
+        page->Navigator().FillContext(c);
     return c;
+}
+
+ZEUI_EditPage* ZEUI_View::EditPage() const
+{
+    if (!m_document.HasSession() || m_sheet == nullptr)
+        return nullptr;
+    for (int i = 0; i < m_sheet->count(); ++i) {
+        if (auto* page = dynamic_cast<ZEUI_EditPage*>(m_sheet->widget(i)))
+            return page;
+    }
+    return nullptr;
 }
 
 void ZEUI_View::DocumentChanged()

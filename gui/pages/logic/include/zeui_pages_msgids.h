@@ -1,0 +1,38 @@
+// The ids of the workflow pages' numbered messages (texts in
+// text/us/pages.txt; the error pattern's, the process names and the
+// progress texts they share are the shell's and the model's).
+#pragma once
+
+// Progress.
+inline constexpr long ZEUI_MSG_WRITING_FILES = 23050;
+inline constexpr long ZEUI_MSG_LOADING_RECOMMENDATIONS = 23051;
+inline constexpr long ZEUI_MSG_PLANNING_FILES = 23230;
+// The Analyze page: the date label's forms, the refusals and the question.
+inline constexpr long ZEUI_MSG_DATE_INCOMPLETE = 23059;
+inline constexpr long ZEUI_MSG_DATE_INVALID = 23060;
+inline constexpr long ZEUI_MSG_COLLECTOR_RUNNING = 23082;
+inline constexpr long ZEUI_MSG_NEVER_ANALYSED = 23083;
+inline constexpr long ZEUI_MSG_ANALYSE_AGAIN = 23084;
+inline constexpr long ZEUI_MSG_ANALYSING = 23085;
+// The Implement page: its refusals, the rejections' question, its columns.
+inline constexpr long ZEUI_MSG_ANALYSIS_NOT_COMPLETE = 23115;
+inline constexpr long ZEUI_MSG_FILES_WITH_REJECTIONS = 23116;
+inline constexpr long ZEUI_MSG_FILE_COLUMN = 23117;
+inline constexpr long ZEUI_MSG_LOCATION_COLUMN = 23118;
+// View Detail's questions.
+inline constexpr long ZEUI_MSG_DETAIL_INCOMPLETE = 23120;
+inline constexpr long ZEUI_MSG_DETAIL_REJECTIONS = 23121;
+// Context messages of the pages' guarded steps.
+inline constexpr long ZEUI_MSG_CTX_COLLECTOR = 23151;
+inline constexpr long ZEUI_MSG_CTX_ANALYSIS = 23153;
+inline constexpr long ZEUI_MSG_CTX_STATUS = 23154;
+inline constexpr long ZEUI_MSG_CTX_GENERATE = 23177;
+inline constexpr long ZEUI_MSG_CTX_DETAIL = 23178;
+inline constexpr long ZEUI_MSG_CTX_RECOMMENDATIONS = 23179;
+inline constexpr long ZEUI_MSG_CTX_REJECT = 23180;
+inline constexpr long ZEUI_MSG_CTX_RECOMMENDED_OBJECT = 23181;
+inline constexpr long ZEUI_MSG_CTX_PLANNING = 23230;
+// Additions of this platform: a location the files cannot take, a file
+// that Generate would replace.
+inline constexpr long ZEUI_MSG_BAD_LOCATION = 23270;
+inline constexpr long ZEUI_MSG_REPLACE_IMPLEMENTATION_FILE = 23271;

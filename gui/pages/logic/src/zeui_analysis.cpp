@@ -1,0 +1,125 @@
+// The Analyze page's logic (see zeui_analysis.h).
+#include "zeui_analysis.h"
+
+#include "zedt_date.h"
+#include "zess_analysis.h"
+#include "zeui_document.h"
+#include "zeui_guarded_step.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_pages_msgids.h"
+#include "zeui_process.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+ZEUI_AnalysisLogic::RulesScope& Scope()
+{
+    static ZEUI_AnalysisLogic::RulesScope* scope = new ZEUI_AnalysisLogic::RulesScope();
+    return *scope;
+}
+
+std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg())
+{
+    return std::string(zeui_message_text(id, a1).View());
+}
+
+}  // namespace
+
+std::string zeui_analysis_date_text(const std::string& date, zeobts_status_t status)
+{
+    const std::string shown = date == ZEDT_Date::MissingDateText().View() ? Text(ZEUI_MSG_NEVER_ANALYSED) : date;
+    switch (status) {
+    case ZEOBTS_INCOMPLETE: return Text(ZEUI_MSG_DATE_INCOMPLETE, shown.c_str());
+    case ZEOBTS_INVALID:
+        return date == ZEDT_Date::MissingDateText().View() ? shown : Text(ZEUI_MSG_DATE_INVALID, shown.c_str());
+    default: return shown;
+    }
+}
+
+void ZEUI_AnalysisLogic::SetRulesScope(RulesScope scope)
+{
+    Scope() = std::move(scope);
+}
+
+ZEUI_AnalysisLogic::ZEUI_AnalysisLogic(ZEUI_Document& document) : m_document(document) { }
+
+void ZEUI_AnalysisLogic::Changed()
+{
+    if (m_changed)
+        m_changed();
+}
+
+void ZEUI_AnalysisLogic::ShowLastAnalysisDate()
+{
+    ZEOB_Tunesession& session = m_document.Session();
+    m_date = zeui_analysis_date_text(std::string(session.LastAnalysisDate().View()), session.Analysis_status());
+}
+
+void ZEUI_AnalysisLogic::ReadStatus()
+{
+    zeui_guarded_step(ZEUI_MSG_CTX_STATUS, [&] {
+        ZEOB_Tunesession& session = m_document.Session();
+        session.SelectById();
+        session.DisplayStatus();
+        m_status = std::string(session.Displaybuffer().View());
+    });
+}
+
+void ZEUI_AnalysisLogic::Init()
+{
+    m_document.ClearStale(ZEUI_PAGE_ANALYZE);
+    ReadStatus();
+    ShowLastAnalysisDate();
+    Changed();
+}
+
+bool ZEUI_AnalysisLogic::RefreshIfStale()
+{
+    if (!m_document.Stale(ZEUI_PAGE_ANALYZE))
+        return false;
+    Init();
+    return true;
+}
+
+void ZEUI_AnalysisLogic::PerformAnalysis()
+{
+    if (!m_buttonsEnabled || ZEUI_Document::IsProcessRunning(true))
+        return;
+    ZEOB_Tunesession& session = m_document.Session();
+    long collecting = 0;
+    if (zeui_guarded_step(ZEUI_MSG_CTX_COLLECTOR, [&] { collecting = session.InstDurationCollRunning(); }) !=
+        ZEUI_StepOutcome::Succeeded)
+        return;
+    if (collecting != 0) {
+        zeui_message(ZEUI_MSG_COLLECTOR_RUNNING, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+        return;
+    }
+    if (m_date != Text(ZEUI_MSG_NEVER_ANALYSED) &&
+        zeui_message(ZEUI_MSG_ANALYSE_AGAIN, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION) != ZEUI_ID_YES)
+        return;
+    m_buttonsEnabled = false;
+    m_date = Text(ZEUI_MSG_ANALYSING);
+    Changed();
+    ZEUI_StepOutcome outcome = ZEUI_StepOutcome::Failed;
+    {
+        ZEUI_RunningProcess analysis(ZEUI_PROCESS_ANALYSIS);
+        const long id = session.Id();
+        // Retry runs the whole analysis again: its first statement sets the
+        // reject count back to 0.
+        outcome = zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [&] {
+            const std::shared_ptr<void> rules = Scope() ? Scope()() : nullptr;
+            zess_perform_analysis(id);
+        });
+        // The session as the run left it: the status report and the label
+        // say how far it got.
+        ReadStatus();
+        ShowLastAnalysisDate();
+        m_buttonsEnabled = true;
+        Changed();
+        if (outcome != ZEUI_StepOutcome::Failed) {
+            zeui_guarded_step(ZEUI_MSG_CTX_ANALYSIS, [] { zeut_wip_message(ZEUI_MSG_DONE); });
+            m_document.MarkPagesStale(ZEUI_PAGE_ANALYZE);
+        }
+    }
+}

@@ -1,0 +1,260 @@
+// The Analyze page's logic on a copy of the setting zetune ran on, ROAD_1
+// put back to collected and never analysed: the analysis through the page
+// writes the rows zetune's analysis wrote; the question before analysing
+// again; the duration collector still running; a cancel (the session stays
+// incomplete and the label says so) and a retry after a failure.
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zeco_process.h"
+#include "zedt_date.h"
+#include "zeex_exception.h"
+#include "zepages_env.h"
+#include "zeshell_fake_frontend.h"
+#include "zeui_analysis.h"
+#include "zeui_document.h"
+#include "zeui_msgids.h"
+#include "zeui_pages_msgids.h"
+#include "zeui_process.h"
+#include "zeui_startup.h"
+#include "zeut_workbench.h"
+
+namespace {
+
+class Analysis : public PagesRoadTest {
+protected:
+    void SetUp() override
+    {
+        PagesRoadTest::SetUp();
+        ASSERT_TRUE(zeui_init_workbench());
+        ASSERT_TRUE(LogOnAnalyst());
+        ASSERT_TRUE(zeui_check_repository());
+        zeut_set_wip(ZEUI_StatusTextCallback);
+        zeut_set_refresh(ZEUI_PumpMessages);
+        ExampleRules();
+        m_road = SessionId("ROAD_1");
+        m_reference = AnalysisRows(m_road);
+        ASSERT_FALSE(m_reference.empty());
+        Unanalyse(m_road);
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        m_frontend.shown.clear();
+        m_frontend.statusBar = true;
+    }
+    void TearDown() override
+    {
+        zeut_set_wip(nullptr);
+        zeut_set_refresh(nullptr);
+        PagesRoadTest::TearDown();
+    }
+
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& s : m_frontend.shown)
+            texts.push_back(s.text);
+        return texts;
+    }
+
+    FakeFrontend m_frontend;
+    ZEUI_Document m_document;
+    long m_road = -999;
+    std::vector<std::string> m_reference;
+};
+
+}  // namespace
+
+// The date label by the session's date and analysis status.
+TEST(AnalysisDate, LabelFollowsTheDateAndTheStatus)
+{
+    const std::string never(ZEDT_Date::MissingDateText().View());
+    const struct {
+        std::string date;
+        zeobts_status_t status;
+        std::string text;
+    } cases[] = {
+        {never, ZEOBTS_EMPTY, "Never"},
+        {never, ZEOBTS_INCOMPLETE, "Never (incomplete)"},
+        {never, ZEOBTS_COMPLETE, "Never"},
+        {"16-DEC-26 10:00", ZEOBTS_EMPTY, "16-DEC-26 10:00"},
+        {"16-DEC-26 10:00", ZEOBTS_INCOMPLETE, "16-DEC-26 10:00 (incomplete)"},
+        {"16-DEC-26 10:00", ZEOBTS_COMPLETE, "16-DEC-26 10:00"},
+        {"16-DEC-26 10:00", ZEOBTS_INVALID, "16-DEC-26 10:00 (objects changed since)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zeui_analysis_date_text(c.date, c.status), c.text) << c.date << " " << c.status;
+}
+
+// Perform Analysis on a never analysed session asks nothing, runs the
+// analysis as zetune runs it (the same findings and audit rows), marks the
+// session analysed, and marks the Recommendations and Implement pages
+// stale; while it runs, the buttons are off, the label says so and the
+// analysis is the running process.
+TEST_F(Analysis, ThroughThePageTheRunWritesWhatZetunesWrote)
+{
+    Raw("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_06 = 3 WHERE ZE_ID = " + std::to_string(m_road));
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    EXPECT_EQ(page.DateText(), "Never");
+    EXPECT_NE(page.StatusText().find("Tuning focus"), std::string::npos) << page.StatusText();
+    m_document.ClearStale(ZEUI_PAGE_RECOMMENDATIONS);
+    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    std::vector<std::string> duringRun;
+    page.OnChanged([&] { duringRun.push_back(page.DateText() + (page.ButtonsEnabled() ? " on" : " off")); });
+    long running = 0;
+    m_frontend.onPump = [&] { running = ZEUI_RunningProcess::Current(); };
+
+    page.PerformAnalysis();
+
+    EXPECT_TRUE(Shown().empty()) << Shown().front();
+    EXPECT_EQ(running, ZEUI_PROCESS_ANALYSIS);
+    EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+    EXPECT_EQ(AnalysisRows(m_road), m_reference);
+    ASSERT_EQ(duringRun.size(), 2u);
+    EXPECT_EQ(duringRun[0], "Analysing ... off");
+    EXPECT_EQ(duringRun[1], std::string(m_document.Session().LastAnalysisDate().View()) + " on");
+    EXPECT_EQ(page.DateText(), std::string(m_document.Session().LastAnalysisDate().View()));
+    EXPECT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);
+    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_RECOMMENDATIONS));
+    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_IMPLEMENT));
+    EXPECT_EQ(m_frontend.status, "Done.");
+}
+
+// Analysed before: the question; No leaves the rows, the session, the label
+// and the buttons as they were.
+TEST_F(Analysis, AnalysingAgainAsksAndNoChangesNothing)
+{
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    page.PerformAnalysis();
+    ASSERT_EQ(AnalysisState(m_road), "2 1 0");
+    const std::vector<std::string> rows = AnalysisRows(m_road);
+    const std::string date = page.DateText();
+    m_frontend.Answer({ZEUI_ID_NO});
+    page.PerformAnalysis();
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text.rfind("The session was analysed before.", 0), 0u);
+    EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION);
+    EXPECT_EQ(AnalysisRows(m_road), rows);
+    EXPECT_EQ(page.DateText(), date);
+    EXPECT_TRUE(page.ButtonsEnabled());
+    // Yes analyses again: the new findings replace the last ones (the
+    // index proposed by the first run is in the repository now, so it is
+    // not proposed again).
+    m_frontend.Answer({ZEUI_ID_YES});
+    page.PerformAnalysis();
+    std::vector<std::string> again = AnalysisRows(m_road);
+    EXPECT_EQ(std::set<std::string>(again.begin(), again.end()).size(), again.size());
+    for (const std::string& row : again)
+        EXPECT_NE(std::find(m_reference.begin(), m_reference.end(), row), m_reference.end()) << row;
+}
+
+// The session's duration collector still runs on this computer: message
+// 23082 and nothing else; one recorded on another computer does not count.
+TEST_F(Analysis, ARunningDurationCollectorRefusesTheRun)
+{
+    ZECO_StartTime stamp;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
+    const std::string here(zeco_computer_name(30).View());
+    for (const std::string& computer : {here, std::string("ELSEWHERE")}) {
+        ZEOB_Tunesession& s = m_document.Session();
+        s.InstDurationProcessId(getpid());
+        s.InstDurationComputer(ZEST_String(computer.c_str()));
+        s.InstDurationCrTimeLow(static_cast<int32_t>(stamp.Low));
+        s.InstDurationCrTimeHigh(static_cast<int32_t>(stamp.High));
+        s.ZEOB_Base::Update();
+        m_frontend.shown.clear();
+        ZEUI_AnalysisLogic page(m_document);
+        page.Init();
+        page.PerformAnalysis();
+        if (computer == here) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].rfind("The duration collector of this session still runs", 0), 0u);
+            EXPECT_EQ(AnalysisState(m_road), "0 0 0");
+            EXPECT_TRUE(AnalysisRows(m_road).empty());
+        } else {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+        }
+    }
+}
+
+// Cancel Process during the run: 23013 with the run's context, the cancel
+// flag cleared, the session incomplete with its date as it was and the
+// label saying so, the buttons on again, the other pages marked stale.
+TEST_F(Analysis, ACancelLeavesTheSessionIncompleteAndSaysSo)
+{
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    m_document.ClearStale(ZEUI_PAGE_RECOMMENDATIONS);
+    m_frontend.onPump = [&] {
+        if (m_frontend.status == "Analysing the session ...")
+            zeut_set_ctrl_c();
+    };
+    page.PerformAnalysis();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Analysing the session was cancelled.");
+    EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION);
+    EXPECT_EQ(zeut_ctrl_c_pressed(), 0);
+    EXPECT_EQ(AnalysisState(m_road), "1 0 0");
+    EXPECT_EQ(page.DateText(), "Never (incomplete)");
+    EXPECT_TRUE(page.ButtonsEnabled());
+    EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_RECOMMENDATIONS));
+    EXPECT_EQ(ZEUI_RunningProcess::Depth(), 0u);
+}
+
+// A failed run offers Retry, which runs the whole analysis again from the
+// reset of the reject count; a given-up failure marks no page stale.
+TEST_F(Analysis, RetryRunsTheAnalysisAgainFromTheReset)
+{
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    setenv("kb_rule_bootstrap_file", "no_such_rules", 1);
+    Raw("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_06 = 2 WHERE ZE_ID = " + std::to_string(m_road));
+    std::string stateAtFailure;
+    m_frontend.Answer({ZEUI_ID_RETRY});
+    m_frontend.OnShow([&](const FakeFrontend::Shown&) {
+        stateAtFailure = AnalysisState(m_road);
+        ExampleRules();
+        Raw("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_06 = 5 WHERE ZE_ID = " + std::to_string(m_road));
+    });
+    page.PerformAnalysis();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Analysing the session did not succeed.");
+    EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_ABORT | ZEUI_MB_RETRY | ZEUI_MB_IGNORE | ZEUI_MB_EXCLAMATION);
+    EXPECT_EQ(stateAtFailure, "1 0 0");
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+    EXPECT_EQ(AnalysisRows(m_road), m_reference);
+
+    // Ignore: the session stays incomplete, nothing marked stale.
+    m_frontend.OnShow(nullptr);
+    m_frontend.shown.clear();
+    setenv("kb_rule_bootstrap_file", "no_such_rules", 1);
+    m_document.ClearStale(ZEUI_PAGE_IMPLEMENT);
+    m_frontend.Answer({ZEUI_ID_YES, ZEUI_ID_IGNORE});
+    page.PerformAnalysis();
+    EXPECT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(AnalysisState(m_road), "1 1 0");
+    EXPECT_NE(page.DateText().find("(incomplete)"), std::string::npos);
+    EXPECT_FALSE(m_document.Stale(ZEUI_PAGE_IMPLEMENT));
+}
+
+// Refused while another process runs (23020), before anything is read.
+TEST_F(Analysis, RefusedWhileAnotherProcessRuns)
+{
+    ZEUI_AnalysisLogic page(m_document);
+    page.Init();
+    {
+        ZEUI_RunningProcess other(ZEUI_PROCESS_EXPORT);
+        page.PerformAnalysis();
+    }
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Please wait until the export has ended.");
+    EXPECT_EQ(AnalysisState(m_road), "0 0 0");
+}

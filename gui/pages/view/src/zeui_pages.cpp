@@ -1,0 +1,48 @@
+// The pages' registration (see zeui_pages.h).
+#include "zeui_pages.h"
+
+#include <QFontDatabase>
+
+#include "zeui_analysis_page.h"
+#include "zeui_document.h"
+#include "zeui_msgids.h"
+#include "zeui_qt.h"
+
+namespace {
+
+ZEUI_ControlParameters& ControlParameters()
+{
+    static ZEUI_ControlParameters* show = new ZEUI_ControlParameters();
+    return *show;
+}
+
+}  // namespace
+
+void zeui_set_control_parameters(ZEUI_ControlParameters show)
+{
+    ControlParameters() = std::move(show);
+}
+
+const ZEUI_ControlParameters& zeui_control_parameters()
+{
+    return ControlParameters();
+}
+
+void zeui_register_pages()
+{
+    zeui_register_page(ZEUI_PAGE_ANALYZE,
+                       [](QWidget* parent) { return new ZEUI_AnalysisPage(*ZEUI_Document::The(), parent); });
+}
+
+QFont zeui_fixed_pitch_font()
+{
+    QFont font(zeui_qt_message(ZEUI_MSG_DETAILS_FONT));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(14);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(14);
+    }
+    return font;
+}

@@ -1,0 +1,163 @@
+// The workflow pages in the program, in-process on a copy of the setting
+// zetune ran on (ROAD_1 put back to collected and never analysed where a
+// test analyses it): the Analyze page before, during and after a run, and
+// a cancel through the main window's Cancel Process. Each window is
+// grabbed for a person to look at.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include "zeqtui_test.h"
+#include "zepages_env.h"
+#include "zeres_ids.h"
+#include "zeui_analysis.h"
+#include "zeui_analysis_page.h"
+#include "zeui_application.h"
+#include "zeui_document.h"
+#include "zeui_exit.h"
+#include "zeui_main_frame.h"
+#include "zeui_message.h"
+#include "zeui_pages.h"
+#include "zeui_process.h"
+#include "zeui_view.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+namespace cmd = zeres::cmd;
+using zeqtui::test::ModalScript;
+
+class PagesView : public PagesRoadTest {
+protected:
+    void SetUp() override
+    {
+        PagesRoadTest::SetUp();
+        zeui_register_shell_pages();
+        zeui_register_pages();
+        ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ExampleRulesScope>(); });
+        m_road = SessionId("ROAD_1");
+    }
+    void TearDown() override
+    {
+        ZEUI_AnalysisLogic::SetRulesScope(nullptr);
+        zeui_clear_pages();
+        PagesRoadTest::TearDown();
+    }
+
+    // The script's first steps: the logon and File Open of ROAD_1.
+    static void LogonAndOpen(ModalScript& script)
+    {
+        script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+        script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    }
+    // Runs the program: File Open, then `inLoop` once the event loop runs,
+    // then Exit.
+    int Run(std::function<void(ZEUI_Application&)> inLoop)
+    {
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        PostInLoop(app, [inLoop](ZEUI_Application& a) {
+            ASSERT_TRUE(a.MainFrame()->Command(cmd::kFileOpen));
+            inLoop(a);
+        });
+        return app.Run();
+    }
+    static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
+    {
+        QTimer::singleShot(0, [&app, inLoop] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                PostInLoop(app, inLoop);
+            } else {
+                inLoop(app);
+                app.MainFrame()->Command(cmd::kAppExit);
+            }
+        });
+    }
+    static ZEUI_MainPropertySheet* Sheet(ZEUI_Application& app)
+    {
+        return static_cast<ZEUI_View*>(app.MainFrame()->View())->Sheet();
+    }
+    template <class Page>
+    static Page* ShowPage(ZEUI_Application& app, int index)
+    {
+        Sheet(app)->setCurrentIndex(index);
+        return dynamic_cast<Page*>(Sheet(app)->widget(index));
+    }
+
+    long m_road = -999;
+};
+
+}  // namespace
+
+// The Analyze page of a never analysed session: "Never", the status report
+// in the fixed-pitch face; Perform Analysis disables both buttons and says
+// "Analysing ..." while the run pumps; afterwards the date, the buttons on,
+// the rows zetune wrote, and the Recommendations page marked stale.
+TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
+{
+    const std::vector<std::string> reference = AnalysisRows(m_road);
+    Unanalyse(m_road);
+    ModalScript script;
+    LogonAndOpen(script);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_AnalysisPage>(app, 2);
+                  ASSERT_NE(page, nullptr);
+                  auto* date = page->itemAs<QLabel>(ctl::kAnalysisDate);
+                  auto* status = page->itemAs<QPlainTextEdit>(ctl::kAnalysisText);
+                  auto* perform = page->itemAs<QPushButton>(ctl::kPerformAnalysis);
+                  EXPECT_EQ(date->text().toStdString(), "Never");
+                  EXPECT_TRUE(status->toPlainText().contains("Tuning focus"));
+                  EXPECT_TRUE(QFontInfo(status->font()).fixedPitch());
+                  EXPECT_EQ(status->font().pixelSize(), 14);
+                  EXPECT_TRUE(perform->isEnabled());
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_before");
+                  bool sawRun = false;
+                  // Runs inside the run's first pump.
+                  QTimer::singleShot(0, [&] {
+                      sawRun = true;
+                      EXPECT_FALSE(perform->isEnabled());
+                      EXPECT_FALSE(page->itemAs<QPushButton>(ctl::kViewControlParameters)->isEnabled());
+                      EXPECT_EQ(date->text().toStdString(), "Analysing ...");
+                      EXPECT_EQ(ZEUI_RunningProcess::Current(), ZEUI_PROCESS_ANALYSIS);
+                      EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kCancelProcess));
+                      zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_during");
+                  });
+                  zeqtui::test::clickButton(perform);
+                  EXPECT_TRUE(sawRun);
+                  EXPECT_TRUE(perform->isEnabled());
+                  EXPECT_EQ(date->text().toStdString(),
+                            std::string(app.Document()->Session().LastAnalysisDate().View()));
+                  EXPECT_NE(date->text().toStdString(), "Never");
+                  EXPECT_TRUE(app.Document()->Stale(ZEUI_PAGE_RECOMMENDATIONS));
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_after");
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(AnalysisState(m_road), "2 1 0");
+    EXPECT_EQ(AnalysisRows(m_road), reference);
+}
+
+// Cancel Process while the analysis pumps: the question, then 23013 with
+// the run's context; the session stays incomplete and the label says so.
+TEST_F(PagesView, CancelProcessDuringTheRun)
+{
+    Unanalyse(m_road);
+    ModalScript script;
+    LogonAndOpen(script);
+    script.step(zeres::dlg::kMessage, "cancel?")
+        .expectText(ctl::kMessageText, "Cancel the analysis?")
+        .click(ZEUI_ID_YES);
+    script.step(zeres::dlg::kMessage, "cancelled")
+        .expectText(ctl::kMessageText, "Analysing the session was cancelled.")
+        .click(ZEUI_ID_CONTINUE);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  auto* page = ShowPage<ZEUI_AnalysisPage>(app, 2);
+                  QTimer::singleShot(0, [&] { app.MainFrame()->Command(cmd::kCancelProcess); });
+                  zeqtui::test::clickButton(page->itemAs<QPushButton>(ctl::kPerformAnalysis));
+                  EXPECT_EQ(page->itemAs<QLabel>(ctl::kAnalysisDate)->text().toStdString(), "Never (incomplete)");
+                  EXPECT_TRUE(page->itemAs<QPushButton>(ctl::kPerformAnalysis)->isEnabled());
+              }),
+              ZEUI_EXIT_OK);
+    EXPECT_EQ(AnalysisState(m_road), "1 0 0");
+}

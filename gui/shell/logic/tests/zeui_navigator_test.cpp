@@ -1,0 +1,651 @@
+// The navigator's tree on ROAD_1 (a copy of the setting zetune ran on): the
+// image table, the tree against the repository and zetune's summary, lazy
+// loading, the selection, the refresh after edits and the directory
+// callbacks once the navigator is gone.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "zedb_fault.h"
+#include "zedm_nodes.h"
+#include "zeres_ids.h"
+#include "zeshell_demo_env.h"
+#include "zeshell_fake_frontend.h"
+#include "zeui_commands.h"
+#include "zeui_msgids.h"
+#include "zeui_document.h"
+#include "zeui_navigator.h"
+#include "zeui_object_commands.h"
+#include "zeob_tunesession.h"
+#include "zeui_process.h"
+
+namespace {
+
+// Records what the view would hear and checks that every insertion and
+// removal lands where it was announced.
+class Recorder : public ZEUI_NavigatorListener {
+public:
+    void BeginReset() override { ++resets; }
+    void EndReset() override { }
+    void BeginInsert(ZEUI_TreeItem& parent, int first, int last) override
+    {
+        EXPECT_EQ(static_cast<int>(parent.children.size()), first);
+        m_parent = &parent;
+        m_expect = last + 1;
+        inserted += last - first + 1;
+    }
+    void EndInsert() override { EXPECT_EQ(static_cast<int>(m_parent->children.size()), m_expect); }
+    void BeginRemove(ZEUI_TreeItem& parent, int row) override
+    {
+        m_parent = &parent;
+        m_expect = static_cast<int>(parent.children.size()) - 1;
+        removed.push_back(std::string(parent.children.at(static_cast<std::size_t>(row))->node->Name().View()));
+    }
+    void EndRemove() override { EXPECT_EQ(static_cast<int>(m_parent->children.size()), m_expect); }
+    void ItemChanged(ZEUI_TreeItem& item) override { changed.push_back(std::string(item.node->Name().View())); }
+    void ItemCollapsed(ZEUI_TreeItem& item) override { collapsed.push_back(item.node->Id()); }
+    void ItemSelected(ZEUI_TreeItem& item) override { selected = item.node; }
+
+    int resets = 0;
+    int inserted = 0;
+    std::vector<std::string> removed;
+    std::vector<std::string> changed;
+    std::vector<long> collapsed;
+    ZEDM_Directory* selected = nullptr;
+
+private:
+    ZEUI_TreeItem* m_parent = nullptr;
+    int m_expect = 0;
+};
+
+// Counts the statements the repository runs.
+struct StatementCounter {
+    StatementCounter() { zedb_set_fault_hook(&Hook, this); }
+    ~StatementCounter() { zedb_set_fault_hook(nullptr); }
+    static int Hook(ZEDB_Call call, int, void* user)
+    {
+        if (call == ZEDB_Call::Execute)
+            ++static_cast<StatementCounter*>(user)->executed;
+        return 0;
+    }
+    int executed = 0;
+};
+
+class Navigator : public ShellRoadTest {
+protected:
+    void SetUp() override
+    {
+        ShellRoadTest::SetUp();
+        ASSERT_TRUE(LogOnAnalyst());
+        m_session = SessionId("ROAD_1");
+    }
+
+    // The item of the child named name (null when none).
+    static ZEUI_TreeItem* Child(ZEUI_TreeItem& parent, const std::string& name)
+    {
+        for (auto& child : parent.children) {
+            if (child->node->Name().View() == name)
+                return child.get();
+        }
+        return nullptr;
+    }
+    // The folder item of type code below an item.
+    static ZEUI_TreeItem* Folder(ZEUI_TreeItem& parent, long code)
+    {
+        for (auto& child : parent.children) {
+            if (child->node->IsContainer() && child->node->Id() == code)
+                return child.get();
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> Names(const ZEUI_TreeItem& item)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : item.children)
+            names.emplace_back(child->node->Name().View());
+        return names;
+    }
+    // The names of the visible objects of a type below parent, read from
+    // the copy's repository (401 tables only, 407 the views).
+    static std::vector<std::string> RepositoryNames(long parent, long type)
+    {
+        std::string condition = " AND ZE_TYPE = " + std::to_string(type);
+        if (type == 401)
+            condition += " AND ZE_NUM_ATTR_01 = 1";
+        if (type == 407)
+            condition = " AND ZE_TYPE = 401 AND ZE_NUM_ATTR_01 = 2";
+        const std::string sql = "SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_HIDDEN = 0 AND ZE_NEW_OBJECT = 0 AND "
+                                "ZE_PARENT = " +
+            std::to_string(parent) + condition;
+        ZEDB_Connection other;
+        other.Open(nullptr, kUser, kPassword, kService);
+        ZEST_String name;
+        ZELI_List results(ZELI_REFERENCE);
+        results.Append(&name, ZELI_REFERENCE);
+        ReadOnlyOn txn(other);
+        txn.OpenStream(ZEST_String(sql.c_str()), nullptr, &results);
+        std::vector<std::string> names;
+        while (txn.Select() == ZEDB_K_ROW)
+            names.emplace_back(name.View());
+        txn.CloseStream();
+        txn.Commit();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Loads the navigator and opens databases > DEMO > schemas: the schemas
+    // folder's item.
+    ZEUI_TreeItem& OpenSchemas(ZEUI_Navigator& nav)
+    {
+        nav.Load(m_session, false);
+        ZEUI_TreeItem* databases = Folder(nav.RootItem(), 100);
+        nav.Expanding(*databases, true);
+        ZEUI_TreeItem* demo = Child(*databases, "DEMO");
+        ZEUI_TreeItem* schemas = Folder(*demo, 400);
+        nav.Expanding(*schemas, true);
+        return *schemas;
+    }
+
+    FakeFrontend m_front;
+    long m_session = -999;
+};
+
+}  // namespace
+
+// The image of each (type, mark) the repository's objects and the folders
+// carry is the table's own row; other pairs take a defined fallback.
+TEST(NavigatorImages, EveryPairHasItsImageAndOthersAFallback)
+{
+    std::set<long> types{9000, 9001};
+    for (const zedm_node_class_t& cls : zedm_node_classes()) {
+        for (long code : cls.codes) {
+            if (code >= 100 && code != 203 && (code < 204 || code > 223))
+                types.insert(code);
+        }
+    }
+    for (long type : types) {
+        for (long mark : {0L, 0x8000L, 0x1L}) {
+            if (type >= 9000 && mark != 0)
+                continue;
+            const int image = zeui_image_index(type, mark);
+            ASSERT_GE(image, 0);
+            ASSERT_LT(image, zeres::kNavigatorImageCount);
+            EXPECT_EQ(zeres::kNavigatorImages[image].type, type) << type << "/" << mark;
+            EXPECT_EQ(zeres::kNavigatorImages[image].mark, mark) << type << "/" << mark;
+        }
+    }
+    struct Case {
+        long type, mark;
+        int image;
+    };
+    const Case cases[] = {
+        {9001, 0, 0},
+        {9000, 0, 1},
+        {100, 0, 2},
+        {100, 0x8000, 3},
+        {100, 0x1, 4},
+        {200, 0, 5},
+        {-999, 0, 107},  // a node without a type
+        {9000, 0x1, 1},  // a folder has no marked images: its plain one
+        {401, 0x4000, zeui_image_index(401, 0)},  // the collect mark draws nothing
+        {12345, 0, 107},
+        {12345, 0x1, 107},  // no such type
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zeui_image_index(c.type, c.mark), c.image) << c.type << "/" << c.mark;
+    // Types that share bitmaps keep entries of their own.
+    EXPECT_NE(zeui_image_index(504, 0), zeui_image_index(505, 0));
+    EXPECT_EQ(zeres::kNavigatorImages[zeui_image_index(504, 0)].bitmap,
+              zeres::kNavigatorImages[zeui_image_index(505, 0)].bitmap);
+    EXPECT_EQ(zeres::kNavigatorImages[zeui_image_index(506, 0x1)].bitmap,
+              zeres::kNavigatorImages[zeui_image_index(604, 0x1)].bitmap);
+
+    struct Mark {
+        long status, mark;
+    };
+    const Mark marks[] = {{0, 0}, {0x8000, 0x8000}, {0x1, 0x1}, {0x8001, 0x1}, {0x4000, 0}, {0x4001, 0x1}};
+    for (const Mark& m : marks)
+        EXPECT_EQ(zeui_node_mark(m.status), m.mark) << m.status;
+}
+
+// The top level, the selection, and per schema the same tables, views and
+// indexes as the repository and as zetune's summary says; a folder read
+// once; planted marks drawn.
+TEST_F(Navigator, TheTreeOfRoad1ListsWhatTheRepositoryHolds)
+{
+    const long invalidTable =
+        RepositoryNumber("SELECT ZE_ID FROM ZE_OBJECT o WHERE ZE_TYPE = 401 AND ZE_NAME = 'ORDERS' AND ZE_PARENT = "
+                         "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE')");
+    ASSERT_GT(invalidTable, 0);
+    RepositorySql({("UPDATE ZE_OBJECT SET ZE_STATUS = 32769 WHERE ZE_ID = " + std::to_string(invalidTable)).c_str(),
+                   "UPDATE ZE_OBJECT SET ZE_STATUS = 32768 WHERE ZE_TYPE = 401 AND ZE_NAME = 'CUSTOMERS' AND "
+                   "ZE_NUM_ATTR_01 = 1"});
+
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem* none = nullptr;
+    nav.SelectionChanged(none);  // before the first load: not followed
+    EXPECT_EQ(nav.Selected(), nullptr);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+
+    // The top level: the session's folders in their order, the first
+    // selected, the databases folder open.
+    std::vector<long> top;
+    for (const auto& child : nav.RootItem().children)
+        top.push_back(child->node->Id());
+    EXPECT_EQ(top, (std::vector<long>{100, 601, 602, 701}));
+    ASSERT_NE(nav.Selected(), nullptr);
+    EXPECT_EQ(nav.Selected()->Id(), 100);
+    EXPECT_EQ(Folder(nav.RootItem(), 100)->image, 1);
+    EXPECT_EQ(Folder(nav.RootItem(), 701)->image, 0);
+    EXPECT_FALSE(Folder(nav.RootItem(), 602)->HasChildren());
+    EXPECT_EQ(Names(schemas), (std::vector<std::string>{"HR", "OE", "SALES"}));
+
+    // zetune's summary of the same repository.
+    std::map<std::string, std::pair<int, int>> summary;
+    {
+        std::ifstream log(std::string(ZESHELL_ROAD) + "/../zeshell-road.log");
+        const std::regex line(R"(^Schema (\w+): (\d+) tables and views, (\d+) indexes collected)");
+        std::string text;
+        std::smatch m;
+        while (std::getline(log, text)) {
+            if (std::regex_search(text, m, line))
+                summary[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
+        }
+    }
+    ASSERT_EQ(summary.size(), 3U);
+    for (const auto& schemaItem : schemas.children) {
+        const std::string schema(schemaItem->node->Name().View());
+        std::size_t tablesAndViews = 0;
+        for (long code : {401L, 407L, 408L}) {
+            ZEUI_TreeItem* folder = Folder(*schemaItem, code);
+            ASSERT_NE(folder, nullptr) << schema << " " << code;
+            nav.Expanding(*folder, true);
+            std::vector<std::string> names = Names(*folder);
+            EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << schema << " " << code;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, RepositoryNames(schemaItem->node->Id(), code)) << schema << " " << code;
+            if (code == 408)
+                EXPECT_EQ(static_cast<int>(names.size()), summary[schema].second) << schema;
+            else
+                tablesAndViews += names.size();
+        }
+        EXPECT_EQ(static_cast<int>(tablesAndViews), summary[schema].first) << schema;
+    }
+
+    // OE's tables: the planted marks; a table's own folders at once.
+    ZEUI_TreeItem* oeTables = Folder(*Child(schemas, "OE"), 401);
+    ZEUI_TreeItem* orders = Child(*oeTables, "ORDERS");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->image, zeui_image_index(401, 0x1));
+    EXPECT_EQ(Child(*oeTables, "CUSTOMERS")->image, zeui_image_index(401, 0x8000));
+    EXPECT_EQ(Child(*oeTables, "INVENTORIES")->image, zeui_image_index(401, 0));
+    EXPECT_EQ(orders->children.size(), 2U);
+    EXPECT_TRUE(Folder(*orders, 402)->HasChildren());
+
+    // Collapse and expand again: the folder image switches, nothing is read.
+    StatementCounter counter;
+    nav.Expanding(*oeTables, false);
+    EXPECT_EQ(oeTables->image, 0);
+    EXPECT_EQ(oeTables->node->Type(), 9001);
+    nav.Expanding(*oeTables, true);
+    EXPECT_EQ(oeTables->image, 1);
+    EXPECT_EQ(counter.executed, 0);
+    // A table's columns: one query.
+    nav.Expanding(*Folder(*orders, 402), true);
+    EXPECT_EQ(counter.executed, 1);
+    std::vector<std::string> columns = Names(*Folder(*orders, 402));
+    std::sort(columns.begin(), columns.end());
+    EXPECT_FALSE(columns.empty());
+    EXPECT_EQ(columns, RepositoryNames(orders->node->Id(), 402));
+}
+
+// The selection follows the tree; the commands' context is the selected
+// node's; a stale reload drops everything and selects the databases folder.
+TEST_F(Navigator, SelectionContextAndStaleReload)
+{
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* tables = Folder(*Child(schemas, "HR"), 401);
+    nav.Expanding(*tables, true);
+    ASSERT_GE(tables->children.size(), 3U);
+    ZEUI_TreeItem* table = tables->children[2].get();
+
+    nav.SelectionChanged(table);
+    ZEUI_CommandContext c;
+    nav.FillContext(c);
+    EXPECT_TRUE(c.nodeSelected);
+    EXPECT_FALSE(c.folder);
+    EXPECT_TRUE(c.modifiable);
+    EXPECT_TRUE(c.deletable);
+    EXPECT_FALSE(c.validatable);
+    nav.SelectionChanged(&schemas);
+    c = {};
+    nav.FillContext(c);
+    EXPECT_TRUE(c.folder);
+    EXPECT_EQ(c.folderId, 400);
+    EXPECT_TRUE(c.creatable);
+    nav.SelectionChanged(tables);
+    c = {};
+    nav.FillContext(c);
+    EXPECT_FALSE(c.creatable);  // tables come from a collection only
+    // A right click on an item of another tree selects nothing.
+    ZEUI_TreeItem stray;
+    EXPECT_FALSE(nav.SelectTreeItem(&stray));
+    EXPECT_TRUE(nav.SelectTreeItem(table));
+    EXPECT_EQ(nav.Selected(), table->node);
+
+    const int resets = recorder.resets;
+    nav.Load(m_session, true);
+    EXPECT_EQ(recorder.resets, resets + 1);
+    ASSERT_NE(nav.Selected(), nullptr);
+    EXPECT_EQ(nav.Selected()->Type(), 9001);
+    EXPECT_EQ(nav.Selected()->Id(), 100);
+    EXPECT_EQ(nav.RootItem().children.size(), 4U);
+    EXPECT_TRUE(nav.RootItem().children[0]->children.empty());
+
+    // The busy cursor held across steps.
+    const std::size_t depth = ZEUI_WaitCursor::Depth();
+    nav.EndWait();
+    nav.BeginWait();
+    nav.BeginWait();
+    EXPECT_EQ(ZEUI_WaitCursor::Depth(), depth + 1);
+    nav.EndWait();
+    nav.EndWait();
+    EXPECT_EQ(ZEUI_WaitCursor::Depth(), depth);
+}
+
+// A folder whose read fails part-way and is retried lists each object
+// once.
+TEST_F(Navigator, ARetriedFolderReadListsEachObjectOnce)
+{
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* tables = Folder(*Child(schemas, "OE"), 401);
+    // The fourth table's row fails: three are in the tree by then.
+    int fetches = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            int& n = *static_cast<int*>(user);
+            if (call == ZEDB_Call::Fetch &&
+                std::string(zedb_fault_statement()).find("ORDER BY ZE_NAME") != std::string::npos && ++n == 4)
+                return -1;
+            return 0;
+        },
+        &fetches);
+    m_front.Answer({ZEUI_ID_RETRY});
+    nav.Expanding(*tables, true);
+    zedb_set_fault_hook(nullptr);
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_NE(m_front.shown[0].text.find("Reading the objects of the tuning session"), std::string::npos);
+    std::vector<std::string> names = Names(*tables);
+    EXPECT_EQ(names, RepositoryNames(tables->parent->node->Id(), 401));
+    EXPECT_EQ(static_cast<long>(names.size()), tables->node->Children()->Count());
+    EXPECT_EQ(tables->node->Loaded(), 1);
+}
+
+// The refresh after edits: changed statuses only; a vanished object stays
+// without the existence check and leaves with it; an emptied folder closes.
+TEST_F(Navigator, RefreshAfterEditFollowsTheRepository)
+{
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* hr = Child(schemas, "HR");
+    ZEUI_TreeItem* tables = Folder(*hr, 401);
+    nav.Expanding(*tables, true);
+    ASSERT_GE(tables->children.size(), 2U);
+    ZEUI_TreeItem* first = tables->children[0].get();
+    ZEUI_TreeItem* second = tables->children[1].get();
+    const std::string firstName(first->node->Name().View());
+    const std::string secondName(second->node->Name().View());
+    ZEUI_TreeItem* columns = Folder(*second, 402);
+    nav.Expanding(*columns, true);
+    ASSERT_FALSE(columns->children.empty());
+    const long secondId = second->node->Id();
+    const std::size_t tableCount = tables->children.size();
+    const std::size_t columnCount = columns->children.size();
+
+    // Nothing changed: no image touched.
+    recorder.changed.clear();
+    nav.RefreshAfterEdit(hr->node, false);
+    EXPECT_TRUE(recorder.changed.empty());
+
+    // Behind the tree's back: the first table turns invalid and owns rules,
+    // the second table's columns and then the second table go.
+    RepositorySql(
+        {("UPDATE ZE_OBJECT SET ZE_STATUS = 32769 WHERE ZE_ID = " + std::to_string(first->node->Id())).c_str(),
+         ("DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(secondId)).c_str(),
+         ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(secondId)).c_str()});
+    second->node->Status(0x1);  // what the tree showed; without the row it stays
+    nav.RefreshAfterEdit(hr->node, false);
+    EXPECT_EQ(recorder.changed, std::vector<std::string>{firstName});
+    EXPECT_EQ(first->image, zeui_image_index(401, 0x1));
+    EXPECT_EQ(first->node->Status(), 32769);
+    EXPECT_EQ(tables->children.size(), tableCount);
+    EXPECT_EQ(Child(*tables, secondName)->node->Status(), 0x1);
+    EXPECT_FALSE(columns->children.empty());
+
+    // With the check: the columns go, their folder closes, then the table.
+    recorder.changed.clear();
+    nav.SelectionChanged(columns->children[0].get());
+    nav.RefreshAfterEdit(tables->node, true);
+    EXPECT_EQ(recorder.removed.size(), columnCount + 1);
+    EXPECT_EQ(recorder.removed.back(), secondName);
+    EXPECT_EQ(Child(*tables, secondName), nullptr);
+    EXPECT_EQ(tables->children.size(), tableCount - 1);
+    EXPECT_EQ(tables->node->Children()->Count(), static_cast<long>(tableCount - 1));
+    // The selection moved off the removed subtree, to a live node.
+    ASSERT_NE(nav.Selected(), nullptr);
+    EXPECT_NE(ZEUI_Navigator::ItemOf(nav.Selected()), nullptr);
+    EXPECT_EQ(std::count(recorder.collapsed.begin(), recorder.collapsed.end(), 402), 1);
+    for (std::size_t row = 0; row < tables->children.size(); ++row)
+        EXPECT_EQ(tables->children[row]->row, static_cast<int>(row));
+}
+
+// An emptied folder closes with the closed image.
+TEST_F(Navigator, AFolderWhoseLastObjectVanishedCloses)
+{
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* sales = Child(schemas, "SALES");
+    ZEUI_TreeItem* indexes = Folder(*sales, 408);
+    nav.Expanding(*indexes, true);
+    ASSERT_EQ(indexes->children.size(), 1U);
+    RepositorySql(
+        {("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(indexes->children[0]->node->Id())).c_str()});
+    nav.RefreshAfterEdit(sales->node, true);
+    EXPECT_TRUE(indexes->children.empty());
+    EXPECT_EQ(indexes->node->Type(), 9001);
+    EXPECT_EQ(indexes->image, 0);
+    EXPECT_FALSE(indexes->HasChildren());
+    EXPECT_EQ(recorder.collapsed, std::vector<long>{408});
+}
+
+// Once the navigator is gone the directory has no page, and a node the
+// model loads afterwards reaches nobody.
+TEST_F(Navigator, TheDirectoryCallbacksIgnoreAGoneNavigator)
+{
+    {
+        ZEUI_Navigator nav;
+        EXPECT_EQ(ZEDM_Directory::m_editpage, &nav);
+        nav.Load(m_session, false);
+    }
+    EXPECT_EQ(ZEDM_Directory::m_editpage, nullptr);
+    ZEDM_DIR_Tunesession root;
+    root.Id(m_session);
+    root.Type(10);
+    root.LoadChildren();
+    EXPECT_EQ(root.Children()->Count(), 4);
+    auto* databases = static_cast<ZEDM_Directory*>(root.Children()->Head()->Element());
+    databases->LoadChildren();
+    EXPECT_EQ(databases->Children()->Count(), 1);
+    EXPECT_EQ(ZEUI_Navigator::ItemOf(databases), nullptr);
+}
+
+namespace {
+
+// The Delete command on the navigator of an open ROAD_1.
+class DeleteObject : public Navigator {
+protected:
+    void SetUp() override
+    {
+        Navigator::SetUp();
+        m_document = std::make_unique<ZEUI_Document>();
+        ASSERT_TRUE(m_document->Open(m_session, "ROAD_1"));
+        ASSERT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+        m_front.shown.clear();
+    }
+    void TearDown() override
+    {
+        m_document.reset();
+        Navigator::TearDown();
+    }
+    // The object and everything below it, counted in the repository.
+    static long Subtree(long id)
+    {
+        const std::string sql = "WITH RECURSIVE t(id) AS (SELECT " + std::to_string(id) +
+            " UNION ALL SELECT o.ZE_ID FROM ZE_OBJECT o JOIN t ON o.ZE_PARENT = t.id) SELECT COUNT(*) FROM t "
+            "JOIN ZE_OBJECT o ON o.ZE_ID = t.id";
+        return RepositoryNumber(sql.c_str());
+    }
+    static long Objects() { return RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT"); }
+    long StoredAnalysisStatus() const
+    {
+        return RepositoryNumber(
+            ("SELECT ZE_ANALYSIS_STATUS FROM ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = " + std::to_string(m_session))
+                .c_str());
+    }
+
+    std::unique_ptr<ZEUI_Document> m_document;
+};
+
+}  // namespace
+
+// No to the analysis question, or Cancel to the confirmation: nothing
+// deleted, the status stays complete.
+TEST_F(DeleteObject, AnsweringNoOrCancelDeletesNothing)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* tables = Folder(*Child(schemas, "HR"), 401);
+    nav.Expanding(*tables, true);
+    ZEUI_TreeItem* table = tables->children[0].get();
+    nav.SelectionChanged(table);
+    const long objects = Objects();
+    struct Case {
+        std::vector<long> answers;
+        std::size_t questions;
+    };
+    const Case cases[] = {{{ZEUI_ID_NO}, 1}, {{ZEUI_ID_YES, ZEUI_ID_CANCEL}, 2}};
+    for (const Case& c : cases) {
+        m_front.shown.clear();
+        m_front.ClearAnswers();
+        for (long answer : c.answers)
+            m_front.Answer({answer});
+        EXPECT_FALSE(zeui_delete_object(nav, *m_document));
+        EXPECT_EQ(m_front.shown.size(), c.questions);
+        EXPECT_EQ(Objects(), objects);
+        EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+        EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_COMPLETE);
+        EXPECT_EQ(nav.Selected(), table->node);
+    }
+    EXPECT_NE(m_front.shown.back().text.find(std::string(table->node->Name().View())), std::string::npos);
+}
+
+// A table goes with its columns and constraints; the session's analysis
+// is out of date; the tables folder is selected. SALES's only index goes:
+// its folder closes.
+TEST_F(DeleteObject, AConfirmedDeleteRemovesTheSubtreeAndThenTheNode)
+{
+    Recorder recorder;
+    ZEUI_Navigator nav;
+    nav.SetListener(&recorder);
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* tables = Folder(*Child(schemas, "OE"), 401);
+    nav.Expanding(*tables, true);
+    ZEUI_TreeItem* table = Child(*tables, "ORDERS");
+    ASSERT_NE(table, nullptr);
+    const long tableId = table->node->Id();
+    const long subtree = Subtree(tableId);
+    ASSERT_GT(subtree, 3);
+    const long objects = Objects();
+    const std::size_t count = tables->children.size();
+    nav.SelectionChanged(table);
+    m_front.Answer({ZEUI_ID_YES, ZEUI_ID_OK});
+    const long others = RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT IN (SELECT ZE_ID FROM "
+                                         "ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME <> 'OE')");
+    ASSERT_TRUE(zeui_delete_object(nav, *m_document));
+    // The table's subtree and the indexes on it went; other schemas kept
+    // theirs.
+    EXPECT_EQ(Subtree(tableId), 0);
+    EXPECT_LT(Objects(), objects - subtree);
+    EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_PARENT IN (SELECT ZE_ID FROM "
+                               "ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME <> 'OE')"),
+              others);
+    EXPECT_EQ(Child(*tables, "ORDERS"), nullptr);
+    EXPECT_EQ(tables->children.size(), count - 1);
+    EXPECT_EQ(nav.Selected(), tables->node);
+    EXPECT_EQ(recorder.selected, tables->node);
+    EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_INVALID);
+    EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+
+    // No question about the analysis any more.
+    ZEUI_TreeItem* indexes = Folder(*Child(schemas, "SALES"), 408);
+    nav.Expanding(*indexes, true);
+    ASSERT_EQ(indexes->children.size(), 1U);
+    nav.SelectionChanged(indexes->children[0].get());
+    m_front.shown.clear();
+    m_front.Answer({ZEUI_ID_OK});
+    ASSERT_TRUE(zeui_delete_object(nav, *m_document));
+    EXPECT_EQ(m_front.shown.size(), 1U);
+    EXPECT_TRUE(indexes->children.empty());
+    EXPECT_EQ(indexes->node->Type(), 9001);
+    EXPECT_EQ(indexes->image, 0);
+    EXPECT_EQ(nav.Selected(), indexes->node);
+}
+
+// A delete the repository refuses half-way (a trigger on the copy) leaves
+// every row, the node and its item, and the session's status.
+TEST_F(DeleteObject, ARefusedDeleteKeepsTheNodeAndTheStatus)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    ZEUI_TreeItem* tables = Folder(*Child(schemas, "OE"), 401);
+    nav.Expanding(*tables, true);
+    ZEUI_TreeItem* table = Child(*tables, "ORDERS");
+    const long tableId = table->node->Id();
+    // The table's own row is refused after its columns went.
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    RawRepositorySql(("CREATE TRIGGER refuse_orders BEFORE DELETE ON ZE_OBJECT WHEN OLD.ZE_ID = " +
+                      std::to_string(tableId) + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                         .c_str());
+    ASSERT_TRUE(LogOnAnalyst());
+    const long objects = Objects();
+    nav.SelectionChanged(table);
+    m_front.Answer({ZEUI_ID_YES, ZEUI_ID_OK, ZEUI_ID_IGNORE});
+    EXPECT_FALSE(zeui_delete_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 3U);
+    EXPECT_NE(m_front.shown[2].text.find("Deleting the object"), std::string::npos);
+    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+    EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_COMPLETE);
+    ASSERT_EQ(Child(*tables, "ORDERS"), table);
+    EXPECT_EQ(nav.Selected(), table->node);
+    EXPECT_EQ(ZEUI_Navigator::ItemOf(table->node), table);
+    // Still usable: its folders open.
+    nav.Expanding(*Folder(*table, 402), true);
+    EXPECT_FALSE(Folder(*table, 402)->children.empty());
+}

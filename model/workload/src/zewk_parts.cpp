@@ -1,0 +1,73 @@
+// What the workload gives the parts below it when the library loads: the
+// session's deletion and data report reach the workload tree through the
+// session's parts table, the collection driver's workload step through its
+// import service; and the navigator's workload and application nodes.
+#include "zeco_services.h"
+#include "zedm_nodes.h"
+#include "zess_parts.h"
+#include "zewk_objects.h"
+
+namespace {
+
+void Delete_workload(long session, long progress)
+{
+    ZEWK_Workload workload;
+    workload.Id(session);
+    workload.Parent(session);
+    workload.Delete(progress);
+}
+
+void Report_workload(long session, ZEWR_Report_writer& writer)
+{
+    ZEWK_Workload workload;
+    workload.Id(session);
+    workload.Parent(session);
+    workload.Workload_Report(writer);
+}
+
+// The driver's request on a workload of the session. The kinds without an
+// importer in this build are refused (12180) before anything changes.
+void Import_workload(const ZECO_WorkloadRequest& request)
+{
+    if (request.Import_type == ZEWK_IMPORT_TRACE)
+        zeco_require_service(false, "trace collection workload", "trace import");
+    if (request.Import_type == ZEWK_IMPORT_CACHE)
+        zeco_require_service(false, "shared SQL area workload", "shared SQL area import");
+    ZEWK_Workload workload;
+    workload.Id(request.Session);
+    workload.Parent(request.Session);
+    workload.Mod(request.Mod);
+    workload.Import_type(request.Import_type);
+    ZEST_String connect(request.TraceConnect);
+    workload.Import(request.Import_type == ZEWK_IMPORT_KWF ? request.KwfFile : request.OutputFile, connect);
+}
+
+[[maybe_unused]] const bool g_installed = [] {
+    ZESS_Parts parts;
+    parts.DeleteWorkload = &Delete_workload;
+    parts.ReportWorkload = &Report_workload;
+    zess_install_parts(parts);
+    ZECO_Services services;
+    services.WorkloadImport = &Import_workload;
+    zeco_install_services(services);
+    return true;
+}();
+
+zedm_object_hooks_t Application_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEWK_Application>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEWK_Application*>(object)->Select(); };
+    return hooks;
+}
+
+zedm_object_hooks_t Workload_hooks()
+{
+    zedm_object_hooks_t hooks = zedm_hooks_of<ZEWK_Workload>();
+    hooks.select = [](ZEOB_Base* object) { static_cast<ZEWK_Workload*>(object)->Select(); };
+    return hooks;
+}
+
+}  // namespace
+
+ZEDM_NODE_HOOKS(ZEDM_DIR_Application, Application_hooks());
+ZEDM_NODE_HOOKS(ZEDM_DIR_Workload, Workload_hooks());

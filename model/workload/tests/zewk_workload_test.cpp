@@ -1,0 +1,620 @@
+// The workload of a session against the schema fixture: readying a session
+// for an import, deleting the whole tree, applications under taken names,
+// validating an application's requests again, the KWF reader over a table
+// of small files, the export and the round trip, the report, and the
+// session and collector seams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zeco_services.h"
+#include "zeob_msgids.h"
+#include "zeob_tunesession.h"
+#include "zesm_sql.h"
+#include "zess_parts.h"
+#include "zeut_workbench.h"
+#include "zewk_msgids.h"
+#include "zewk_objects.h"
+#include "zewk_schema_fixture.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A statement's text on one line: each line end with the blanks after it
+// becomes one blank.
+std::string One_line(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == ' ')
+            ++i;
+        out += ' ';
+    }
+    return out;
+}
+
+// The session's workload tree as text, one object a line, children
+// indented: kind letter, name, the fields that differ by kind, status.
+std::string Tree(long session)
+{
+    std::string out;
+    for (const long a : zewk_child_ids(session, ZE_K_OBJ_APPLICATION)) {
+        ZEWK_Application app;
+        app.Id(a);
+        app.SelectById();
+        out += "A " + std::string(app.Name().View()) + " imp=" + std::to_string(app.Importance()) +
+            (app.Is_invalid() ? " invalid" : "") + "\n";
+        for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM)) {
+            ZEWK_Program prog;
+            prog.Id(p);
+            prog.SelectById();
+            out += " P " + std::string(prog.Name().View()) + " imp=" + std::to_string(prog.Importance()) +
+                " freq=" + std::to_string(prog.Frequency()) + " cycle=" + std::to_string(prog.Cycle_type()) + "\n";
+            for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION)) {
+                ZEWK_Transaction txn;
+                txn.Id(t);
+                txn.Select();
+                out += "  T " + std::string(txn.Name().View()) + " imp=" + std::to_string(txn.Importance()) +
+                    " freq=" + std::to_string(txn.Frequency()) +
+                    (txn.Stats_defined() ? " uga=" + std::to_string(txn.Txn_stats().uga_memory) : "") + "\n";
+                for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
+                    ZEWK_Request req;
+                    req.Id(r);
+                    req.Mod(ZEOB_K_MOD_DEPENDENTS);
+                    req.Select(0);
+                    out += "   R " + std::string(req.Name().View()) + " imp=" + std::to_string(req.Importance()) +
+                        " freq=" + std::to_string(req.Frequency()) + (req.View_req_flag() ? " view" : "") +
+                        (req.Is_invalid() ? " invalid" : "") +
+                        (req.Stats_defined() ? " uga=" + std::to_string(req.Req_stats().uga_memory) : "") + " [" +
+                        One_line(req.SQL_stmt().View()) + "]\n";
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class WorkloadTest : public WorkloadSchemaTest {
+protected:
+    void TearDown() override
+    {
+        zeut_set_wip(nullptr);
+        unsetenv("work_in_progress_interval");
+        WorkloadSchemaTest::TearDown();
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Imports text as a KWF file into session with the modification word;
+    // returns the status it ended with (0: none) and the pending ids.
+    long Import(const std::string& text, unsigned long mod = ZEOB_K_MOD_REPLACE, long session = 0)
+    {
+        ZEWK_Workload w;
+        w.Id(session != 0 ? session : m_schema.session);
+        w.Parent(w.Id());
+        w.Mod(mod);
+        try {
+            w.Work_import_kwf(ZEST_String(Write("in.kwf", text).c_str()), 1);
+        } catch (const ZEEX_Exception& e) {
+            return e.Status();
+        }
+        return 0;
+    }
+
+    long Application(const char* name)
+    {
+        ZEWK_Application a;
+        a.Parent(m_schema.session);
+        a.Name(ZEST_String(name));
+        a.Insert();
+        return a.Id();
+    }
+
+    std::string Export(long session, const std::string& name, unsigned long mod = 0)
+    {
+        ZEWK_Workload w;
+        w.Id(session);
+        w.Mod(mod);
+        const std::string path = m_dir + "/" + name;
+        w.Export(ZEST_String(path.c_str()));
+        return path;
+    }
+};
+
+const char* const kSample = R"(
+WORKLOAD FOR TUNING_SESSION 'S1';
+APPLICATION PAY IMPORTANCE 7;
+BUSINESS_UNIT BATCH CYCLE DAY FREQUENCY 2 IMPORTANCE 3;
+TRANSACTION T1 FREQUENCY 4 STATISTICS ARE UGA_MEMORY 12 TIMESTAMP_START '01/02/2024 10:11:12';
+REQUEST R1 IMPORTANCE 9 FREQUENCY 3 SELECT A FROM APP.T WHERE B = 1;
+REQUEST R2 SELECT A FROM APP.V1;
+)";
+
+// ---- The workload and its applications.
+
+TEST_F(WorkloadTest, InsertByTheReplaceAndAppendBits)
+{
+    const struct {
+        bool apps;
+        unsigned long mod;
+        long status;
+        long apps_after;
+    } cases[] = {
+        {false, 0, 0, 0},
+        {false, ZEOB_K_MOD_REPLACE, 0, 0},
+        {true, ZEOB_K_MOD_REPLACE, 0, 0},
+        {true, ZEWK_MOD_APPEND, 0, 2},
+        {true, 0, ZEOB_MSG_DUPLICATE, 2},
+        {true, ZEOB_K_MOD_REPLACE | ZEWK_MOD_APPEND, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ZEWK_Workload cleanup;
+        cleanup.Id(m_schema.session);
+        cleanup.Delete(0);
+        if (c.apps) {
+            Application("A");
+            Application("B");
+        }
+        ZEWK_Workload w;
+        w.Id(m_schema.session);
+        w.Mod(c.mod);
+        long status = 0;
+        try {
+            w.Insert();
+        } catch (const ZEEX_Warning& e) {
+            status = e.Status();
+        }
+        EXPECT_EQ(status, c.status) << c.mod;
+        EXPECT_EQ(zeob_count_children(m_schema.session, ZE_K_OBJ_APPLICATION), c.apps_after) << c.mod;
+        ClearMessages();
+    }
+}
+
+TEST_F(WorkloadTest, ApplicationNamesTakenAreReplacedOrNumbered)
+{
+    Application("SALES");
+    Application("SALES_1");
+    ZEWK_Application a;
+    a.Parent(m_schema.session);
+    a.Mod(ZEWK_MOD_APPEND);
+    a.Name(ZEST_String("SALES"));
+    a.Insert();
+    EXPECT_EQ(a.Name().View(), "SALES_2");
+    for (int n = 3; n <= 9; ++n) {
+        a.Name(ZEST_String("SALES"));
+        a.Insert();
+    }
+    a.Name(ZEST_String("SALES"));
+    a.Insert();
+    EXPECT_EQ(a.Name().View(), "SALES_a");
+    // A 29-character name has no numbered form within 30 characters.
+    const std::string long_name(29, 'X');
+    Application(long_name.c_str());
+    a.Name(ZEST_String(long_name.c_str()));
+    EXPECT_THROW(a.Insert(), ZEEX_Exception);
+    EXPECT_EQ(PendingIds(), std::vector<long>{ZEOB_MSG_DUPLICATE});
+    ClearMessages();
+    // Replacing deletes the old one's tree in the same transaction.
+    ASSERT_EQ(Import(kSample), 0);
+    const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704");
+    EXPECT_EQ(before, 3);  // R1, R2 and R2's view request
+    ZEWK_Application pay;
+    pay.Parent(m_schema.session);
+    pay.Mod(ZEOB_K_MOD_REPLACE);
+    pay.Name(ZEST_String("PAY"));
+    pay.Insert();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE IN (702, 703, 704)"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_REQUEST"), 0);
+    ZELI_List ids;
+    ZEWK_Application::Load_app_ids(ZEVA_Int(static_cast<int32_t>(m_schema.session)), ids);
+    EXPECT_EQ(ids.Count(), 13);  // SALES to SALES_a, the long one and PAY
+}
+
+TEST_F(WorkloadTest, UdrFileHoldsAtMost127Characters)
+{
+    ZEWK_Workload w;
+    w.UDR_file(ZEST_String(std::string(127, 'f').c_str()));
+    EXPECT_EQ(w.UDR_file().CharCount(), 127u);
+    EXPECT_THROW(w.UDR_file(ZEST_String(std::string(128, 'f').c_str())), ZEEX_Exception);
+    ClearMessages();
+}
+
+TEST_F(WorkloadTest, ValidateChecksTheRequestsAgain)
+{
+    // An empty workload validates without a word.
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    EXPECT_NO_THROW(w.Validate(1, 0));
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST GOOD SELECT A FROM APP.T;\n"
+                     "REQUEST BAD SELECT A FROM APP.NOPE;\n"
+                     "REQUEST NONE FREQUENCY 2;\n"),
+              ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    const long app = zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION).at(0);
+    ZEWK_Application a;
+    a.Id(app);
+    // Only the marked request is checked again: it still fails.
+    EXPECT_THROW(a.Validate(0, 0), ZEEX_Warning);
+    a.SelectById();
+    EXPECT_TRUE(a.Is_invalid());
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_STATUS = 1"), 1);
+    ClearMessages();
+    // The workload counts the failing application and ends in 7092.
+    try {
+        w.Validate(1, 0);
+        ADD_FAILURE() << "no warning";
+    } catch (const ZEEX_Warning& e) {
+        EXPECT_EQ(e.Status(), ZEWK_MSG_INVALID_REQUEST);
+    }
+    ClearMessages();
+    // Purging deletes the failing request, drops its messages and clears
+    // the application's mark.
+    a.Validate(1, 1);
+    EXPECT_TRUE(PendingIds().empty());
+    a.SelectById();
+    EXPECT_FALSE(a.Is_invalid());
+    EXPECT_EQ(Tree(m_schema.session),
+              "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+              "   R GOOD imp=5 freq=1 [SELECT A FROM APP.T]\n"
+              "   R NONE imp=5 freq=2 []\n");
+    EXPECT_NO_THROW(a.Validate(0, 0));
+}
+
+// ---- The reader.
+
+TEST_F(WorkloadTest, ReaderAppliesEachStatementInOrder)
+{
+    const struct {
+        const char* text;
+        unsigned long mod;
+        long status;
+        const char* tree;
+    } cases[] = {
+        // Only a workload statement: nothing.
+        {"WORKLOAD FOR TUNING_SESSION 'X' UDR FILE IS 'evil.kr';", ZEOB_K_MOD_REPLACE, 0, ""},
+        {kSample, ZEOB_K_MOD_REPLACE, 0,
+         "A PAY imp=7\n P BATCH imp=3 freq=2 cycle=2\n  T T1 imp=5 freq=4 uga=12\n"
+         "   R R1 imp=9 freq=3 [SELECT A FROM APP.T WHERE B = 1]\n"
+         "   R R2 imp=5 freq=1 [SELECT A FROM APP.V1]\n"
+         "   R ZE$VIEW_01_R2 imp=5 freq=1 view [SELECT A, B FROM APP.T]\n"},
+        // A program before any application fails alone; the parse goes on.
+        {"PROGRAM B;\nAPPLICATION A;", 0, ZEWK_MSG_INVALID_REQUEST, "A A imp=5\n"},
+        // Importance 0 and 10000 fail, 9999 passes; frequency 0 passes.
+        {"APPLICATION A IMPORTANCE 0;\nAPPLICATION B IMPORTANCE 9999;\nPROGRAM P FREQUENCY 0;\n"
+         "APPLICATION C IMPORTANCE 10000;",
+         0, ZEWK_MSG_INVALID_REQUEST, "A B imp=9999\n P P imp=5 freq=0 cycle=0\n"},
+        // A syntax error costs its statement only.
+        {"APPLICATION A IMPORTANCE ;\nAPPLICATION B;", 0, ZEWK_MSG_INVALID_REQUEST, "A B imp=5\n"},
+        // Hash and address read and stored as 0 and empty; a view request
+        // statement and a text after EXIT are not applied.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+         "REQUEST R SQL_HASH_ID 77 LIB_CACHE_ADDR 'ABC' SELECT A FROM APP.U;\n"
+         "REQUEST ZE$VIEW_01_R VIEW DML FOR REQUEST R SELECT A FROM APP.T;\nEXIT\nAPPLICATION LATE;",
+         0, 0, "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n   R R imp=5 freq=1 [SELECT A FROM APP.U]\n"},
+        // A kept invalid statement: stored, marked, 7092 after the commit;
+        // strict: dropped without a word.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;", 0, ZEWK_MSG_INVALID_REQUEST,
+         "A A imp=5 invalid\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+         "   R R imp=5 freq=1 invalid [SELECT X FROM APP.NOPE]\n"},
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT X FROM APP.NOPE;", ZEWK_MOD_STRICT, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"},
+        // A quote in a name;\nUPDATE without clauses changes nothing, with a
+        // clause it changes only that;\nUPDATE of a missing one inserts it.
+        {"APPLICATION 'O''BRIEN' IMPORTANCE 3;\nUPDATE APPLICATION 'O''BRIEN';\nUPDATE APPLICATION X IMPORTANCE 4;", 0,
+         0, "A O'BRIEN imp=3\nA X imp=4\n"},
+        // Update of a request without a statement keeps the statement.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R STATISTICS ARE UGA_MEMORY 5 SELECT A FROM APP.T;\n"
+         "UPDATE REQUEST R FREQUENCY 8;",
+         0, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+         "   R R imp=5 freq=8 uga=5 [SELECT A FROM APP.T]\n"},
+        // Deleting a view request does nothing; deleting its request
+        // takes it along.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.V1;\nDELETE REQUEST ZE$VIEW_01_R;", 0,
+         0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"
+         "   R R imp=5 freq=1 [SELECT A FROM APP.V1]\n"
+         "   R ZE$VIEW_01_R imp=5 freq=1 view [SELECT A, B FROM APP.T]\n"},
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.V1;\nDELETE REQUEST R;", 0, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T imp=5 freq=1\n"},
+        // Collapse of requests: the equal texts merge when the next
+        // transaction starts and at the end.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T1;\nREQUEST R1 FREQUENCY 2 SELECT A FROM APP.T;\n"
+         "REQUEST R2 FREQUENCY 3 SELECT A FROM APP.T;\nTRANSACTION T2;\nREQUEST R3 SELECT A FROM APP.U;\n"
+         "REQUEST R4 SELECT A FROM APP.U;",
+         ZEOB_K_MOD_REPLACE | ZEWK_MOD_COLLAPSE_REQUESTS, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T1 imp=5 freq=1\n"
+         "   R R1 imp=5 freq=5 [SELECT A FROM APP.T]\n"
+         "  T T2 imp=5 freq=1\n   R R3 imp=5 freq=2 [SELECT A FROM APP.U]\n"},
+        // Collapse of transactions: equal transactions merge as well.
+        {"APPLICATION A;\nPROGRAM P;\nTRANSACTION T1;\nREQUEST R1 SELECT A FROM APP.T;\n"
+         "TRANSACTION T2 FREQUENCY 2;\nREQUEST R2 SELECT A FROM APP.T;",
+         ZEOB_K_MOD_REPLACE | ZEWK_MOD_COLLAPSE_TRANSACTIONS, 0,
+         "A A imp=5\n P P imp=5 freq=1 cycle=0\n  T T1 imp=5 freq=3\n"
+         "   R R1 imp=5 freq=1 [SELECT A FROM APP.T]\n"},
+    };
+    for (const auto& c : cases) {
+        ZEWK_Workload cleanup;
+        cleanup.Id(m_schema.session);
+        cleanup.Delete(0);
+        EXPECT_EQ(Import(c.text, c.mod), c.status) << c.text;
+        EXPECT_EQ(Tree(m_schema.session), c.tree) << c.text;
+        ClearMessages();
+    }
+}
+
+TEST_F(WorkloadTest, ReaderNumbersAppendedNamesAndRefusesThoseTooLong)
+{
+    ASSERT_EQ(Import("APPLICATION PAY;\nAPPLICATION PAY_1;"), 0);
+    ASSERT_EQ(Import("APPLICATION PAY;\nAPPLICATION PAY;\nAPPLICATION PAY;", ZEWK_MOD_APPEND), 0);
+    std::string names;
+    for (const long a : zewk_child_ids(m_schema.session, ZE_K_OBJ_APPLICATION)) {
+        ZEOB_Base o;
+        o.Id(a);
+        o.SelectName();
+        names += std::string(o.Name().View()) + " ";
+    }
+    EXPECT_EQ(names, "PAY PAY_1 PAY_2 PAY_3 PAY_4 ");
+    const std::string long_name(29, 'L');
+    EXPECT_EQ(Import("APPLICATION " + long_name + ";\nAPPLICATION " + long_name + ";", ZEWK_MOD_APPEND),
+              ZEWK_MSG_INVALID_REQUEST);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701"), 6);
+    const std::vector<long> pending = PendingIds();
+    EXPECT_NE(std::find(pending.begin(), pending.end(), ZEOB_MSG_DUPLICATE), pending.end());
+}
+
+TEST_F(WorkloadTest, AFailedImportChangesNothing)
+{
+    ASSERT_EQ(Import("APPLICATION KEEP;"), 0);
+    // A missing file.
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    EXPECT_THROW(w.Work_import_kwf(ZEST_String((m_dir + "/missing.kwf").c_str()), 1), ZEEX_FileError);
+    ClearMessages();
+    // A cancel at the second request rolls the whole import back.
+    static int requests = 0;
+    requests = 0;
+    zeut_set_wip([](const ZEST_String& text) {
+        if (text.View().find("Importing request") != std::string_view::npos && ++requests == 2)
+            zeut_set_ctrl_c();
+    });
+    EXPECT_EQ(Import("APPLICATION B;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R1 SELECT A FROM APP.T;\n"
+                     "REQUEST R2 SELECT A FROM APP.T;\nREQUEST R3 SELECT A FROM APP.T;"),
+              ZEUT_MSG_CANCELLED);
+    zeut_set_wip(nullptr);
+    zeut_clear_ctrl_c();
+    EXPECT_EQ(Tree(m_schema.session), "A KEEP imp=5\n");
+}
+
+// ---- Export and round trip.
+
+TEST_F(WorkloadTest, ExportWritesTheTreeAndReadsBackTheSame)
+{
+    const char* const text = R"(
+APPLICATION 'O''BRIEN' IMPORTANCE 7;
+BUSINESS_UNIT 'Batch' CYCLE WEEK FREQUENCY 2;
+TRANSACTION T1 FREQUENCY 4 TYPE 2 ID 'x1' STATISTICS ARE UGA_MEMORY 12 SORT_ROWS 3 TIMESTAMP_START '01/02/2024 10:11:12';
+REQUEST R1 IMPORTANCE 9 FREQUENCY 3 STATISTICS ARE PGA_MEMORY 4 SELECT A, B FROM APP.T WHERE B = 'it''s' AND C > 2 ORDER BY A;
+REQUEST R2 SELECT A FROM APP.V12;
+REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
+)";
+    ASSERT_EQ(Import(text), 0);
+    const std::string tree = Tree(m_schema.session);
+    const std::string first = Export(m_schema.session, "one.kwf");
+    // The export changes nothing stored.
+    EXPECT_EQ(Tree(m_schema.session), tree);
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(Slurp(first)), 0);
+    EXPECT_EQ(Tree(m_schema.session), tree);
+    const std::string again = Export(m_schema.session, "two.kwf");
+    // Apart from the header's date, the same text.
+    auto body = [](const std::string& kwf) { return kwf.substr(kwf.find("WORKLOAD FOR")); };
+    EXPECT_EQ(body(Slurp(first)), body(Slurp(again)));
+    EXPECT_NE(Slurp(first).find("WORKLOAD FOR TUNING_SESSION 'S1'"), std::string::npos);
+}
+
+TEST_F(WorkloadTest, ExportShowsProgressEveryWipRequests)
+{
+    std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";
+    for (int i = 1; i <= 25; ++i)
+        text += "REQUEST R" + std::to_string(i) + " SELECT A FROM APP.T WHERE B = " + std::to_string(i) + ";\n";
+    ASSERT_EQ(Import(text), 0);
+    static std::vector<std::string> shown;
+    zeut_set_wip([](const ZEST_String& t) {
+        if (t.View().find("requests exported") != std::string_view::npos)
+            shown.emplace_back(t.View().substr(0, t.View().find(' ')));
+    });
+    const struct {
+        const char* wip;
+        std::vector<std::string> counts;
+    } cases[] = {{"10", {"10", "20", "25"}}, {"1", {}}, {"0", {}}};
+    for (const auto& c : cases) {
+        setenv("work_in_progress_interval", c.wip, 1);
+        shown.clear();
+        Export(m_schema.session, "p.kwf");
+        if (c.counts.empty())
+            EXPECT_EQ(shown.size(), 25u) << c.wip;
+        else
+            EXPECT_EQ(shown, c.counts) << c.wip;
+    }
+    // No applications: the header only and no count.
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    shown.clear();
+    const std::string empty = Slurp(Export(m_schema.session, "e.kwf"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(empty.substr(empty.find("WORKLOAD")), "WORKLOAD FOR TUNING_SESSION 'S1';\n");
+}
+
+TEST_F(WorkloadTest, ExportWithRulesWritesTheRuleFileBesideIt)
+{
+    ASSERT_EQ(Import("APPLICATION A;"), 0);
+    const std::string kwf = Slurp(Export(m_schema.session, "ruled.kwf", ZEWK_MOD_EXPORT_RULES));
+    EXPECT_NE(kwf.find("UDR FILE IS '" + m_dir + "/ruled.kr'"), std::string::npos) << kwf;
+    EXPECT_TRUE(std::ifstream(m_dir + "/ruled.kr").good());
+    const std::string plain = Slurp(Export(m_schema.session, "plain.kwf"));
+    EXPECT_EQ(plain.find("UDR FILE"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(m_dir + "/plain.kr").good());
+}
+
+// ---- Dispatch, seams.
+
+TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingImporters)
+{
+    const std::string file = Write("d.kwf", "APPLICATION D;");
+    ZEST_String connect("");
+    for (const long kind : {0L, 4L}) {
+        ZEWK_Workload w;
+        w.Id(m_schema.session);
+        w.Import_type(kind);
+        w.Import(ZEST_String(file.c_str()), connect);
+    }
+    EXPECT_EQ(Tree(m_schema.session), "");
+    static std::vector<std::string> shown;
+    shown.clear();
+    zeut_set_wip([](const ZEST_String& t) { shown.emplace_back(t.View()); });
+    ZECO_WorkloadRequest request;
+    request.Session = m_schema.session;
+    request.Mod = ZEOB_K_MOD_REPLACE;
+    request.Import_type = 1;
+    request.KwfFile.Copy(ZEST_String(file.c_str()));
+    ASSERT_NE(zeco_services().WorkloadImport, nullptr);
+    zeco_services().WorkloadImport(request);
+    EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.front().find(file), std::string::npos);
+    for (const long kind : {2L, 3L}) {
+        request.Import_type = kind;
+        try {
+            zeco_services().WorkloadImport(request);
+            ADD_FAILURE() << kind;
+        } catch (const ZEEX_Exception& e) {
+            EXPECT_EQ(e.Status(), 12180) << kind;
+        }
+        ClearMessages();
+    }
+}
+
+TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)
+{
+    ASSERT_EQ(Import(kSample), 0);
+    ASSERT_GT(Number("SELECT COUNT(*) FROM ZE_WORKLOAD_STATS"), 0);
+    ASSERT_NE(zess_parts().DeleteWorkload, nullptr);
+    ZEOB_Tunesession session;
+    session.Id(m_schema.session);
+    session.Delete(0);
+    for (const char* table : {"ZE_REQUEST", "ZE_WORKLOAD_STATS", "ZE_SQL"})
+        EXPECT_EQ(Number(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), 0);
+}
+
+// ---- The report.
+
+TEST_F(WorkloadTest, ReportListsTheRequestsAndTheWhereColumns)
+{
+    ZEWK_Workload w;
+    w.Parent(m_schema.session);
+    auto report = [&w] {
+        ZEWR_Report_writer writer(ZEST_String("unused"), 0, 132, 0, 0);
+        writer.Define_style(7, ZEWR_DATA);
+        writer.Define_field(7, 1, ZEWR_FT_SECTION, -1, 1, 60, 0, 0, ZEWR_JUST_LEFT, ZEWR_JUST_NONE, ZEWR_ATTR_SILENT);
+        writer.Standard_header(ZEWK_MSG_REPORT_WORKLOAD, 0, ZEST_String(""), 0, ZEST_String(""), 0, ZEST_String(""), 0,
+                               ZEST_String(""));
+        writer.WriteBuffer(1);
+        writer.Open();
+        try {
+            w.Workload_Report(writer);
+        } catch (const ZEEX_Exception& e) {
+            return "error " + std::to_string(e.Status()) + " " + (ZEMM_Message::Count() ? PendingText(0) : "");
+        }
+        ZEST_String text;
+        writer.ReportBuffer(text);
+        return std::string(text.View());
+    };
+    static std::vector<std::string> shown;
+    shown.clear();
+    zeut_set_wip([](const ZEST_String& t) { shown.emplace_back(t.View()); });
+    const std::string empty = report();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& s) { return s.rfind("Reporting request", 0) == 0; }),
+              0);
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n"
+                     "REQUEST R1 IMPORTANCE 9 FREQUENCY 3 SELECT A FROM APP.T WHERE B = 1 AND C > 2;\n"
+                     "REQUEST R2 FREQUENCY 2 SELECT T.A FROM APP.T, APP.U WHERE T.A = U.A;\n"
+                     "REQUEST R3 FREQUENCY 4 UPDATE APP.U SET A = 1 WHERE B = 2;\n"
+                     "REQUEST NONE IMPORTANCE 2;\n"),
+              0);
+    const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703");
+    for (const long id : zewk_child_ids(transaction, ZE_K_OBJ_REQUEST)) {
+        ZEWK_Request request;
+        request.Id(id);
+        request.Select(0);
+        if (request.SQL_stmt_id() == 0)
+            continue;
+        ZESM_Sql sql;
+        sql.Id(request.SQL_stmt_id());
+        sql.Select();
+        sql.Tune(m_schema.session);
+        sql.Analyze();
+    }
+    std::string text;
+    try {
+        text = report();
+    } catch (const ZEEX_Exception& e) {
+        FAIL() << e.Status() << " " << (ZEMM_Message::Count() ? PendingText(0) : "");
+    }
+    // By importance; a table named once for the rows that follow one
+    // another; a request without analysis rows with neither kind nor
+    // table. The WHERE columns by table, a blank line between tables.
+    const std::string detail = "A                               T\n"
+                               "P                               R1                                          9"
+                               "              3 SELECT T\n\n"
+                               "A                               T\n"
+                               "P                               R2                                          5"
+                               "              2 SELECT\n\n"
+                               "A                               T\n"
+                               "P                               R2                                          5"
+                               "              2 SELECT U\n\n"
+                               "A                               T\n"
+                               "P                               R3                                          5"
+                               "              4 UPDATE\n\n"
+                               "A                               T\n"
+                               "P                               NONE                                        2"
+                               "              1\n\n";
+    const std::string summary =
+        "T                                    DIRECT                 5.00             2.00   A\n"
+        "                                                            9.00             3.00   B\n"
+        "                                                            9.00             3.00   C\n"
+        "\n"
+        "U                                    DIRECT                 5.00             2.00   A\n"
+        "                                     DIRECT                 5.00             4.00   B\n";
+    const std::size_t second_heading = empty.find("             Table");
+    ASSERT_NE(second_heading, std::string::npos);
+    EXPECT_EQ(text, empty.substr(0, second_heading) + detail + empty.substr(second_heading) + summary);
+}
+
+}  // namespace
