@@ -338,7 +338,8 @@ long zeob_interval_setting(const char* name);
 long zeob_commit_interval();
 
 // The intermediate commits of a long loop over rows: every commit_interval
-// rows (read once, when the counter is made) the repository connection is
+// rows (read once, when the counter is made, or at its first count outside
+// a ZEOB_CommitHold when it was made inside one) the repository connection is
 // committed through zeob_checkpoint_commit, so nothing is committed while a
 // caller holds a ZEOB_CommitHold. Every loop that commits on the interval
 // uses one, at the position its operation fixes:
@@ -369,12 +370,12 @@ public:
 
     // The rows counted so far.
     long Counted() const { return m_count; }
-    long Interval() const { return m_interval; }
+    long Interval() const;
 
 private:
     void Count();
 
-    long m_interval;
+    mutable long m_interval;  // 0 until read
     Rows m_rows;
     long m_count = 0;
 };

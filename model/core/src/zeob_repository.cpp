@@ -1,7 +1,6 @@
 // The repository object's operations on its row of ZE_OBJECT: selects,
 // existence, insert, updates, delete and the cascade by parent, and the
 // status changes made directly in the repository.
-#include <cassert>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -385,13 +384,26 @@ long zeob_commit_interval()
     return zeob_interval_setting("commit_interval");
 }
 
-ZEOB_IntervalCommit::ZEOB_IntervalCommit(Rows rows) : m_interval(zeob_commit_interval()), m_rows(rows) { }
+// A counter made while commits are held reads the setting at its first
+// count that could commit: a walk inside a held operation (the indexes of a
+// table being stored) commits nothing and need not look the setting up.
+ZEOB_IntervalCommit::ZEOB_IntervalCommit(Rows rows)
+    : m_interval(ZEOB_CommitHold::Held() ? 0 : zeob_commit_interval()), m_rows(rows)
+{ }
+
+long ZEOB_IntervalCommit::Interval() const
+{
+    if (m_interval == 0)
+        m_interval = zeob_commit_interval();
+    return m_interval;
+}
 
 void ZEOB_IntervalCommit::Count()
 {
-    assert(m_interval >= 1);
     const long before = m_count++;
-    if ((m_rows == kEveryNth ? m_count : before) % m_interval == 0)
+    if (m_interval == 0 && ZEOB_CommitHold::Held())
+        return;
+    if ((m_rows == kEveryNth ? m_count : before) % Interval() == 0)
         zeob_checkpoint_commit();
 }
 

@@ -15,6 +15,7 @@
 #include "zemm_message.h"
 #include "zesc_test_env.h"
 #include "zetb_table.h"
+#include "zeut_workbench.h"
 
 class TableCollectTest : public SchemaDemoTest {
 protected:
@@ -224,6 +225,49 @@ TEST_F(TableCollectTest, AnOwnersTablesAndViewsWithIntervalCommits)
         columns += static_cast<ZETB_CvnTable*>(e->Element())->Column_count();
     EXPECT_EQ(columns, Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402"));
     ZETB_Table::Purge_list(list);
+}
+
+// A cancel while a table's indexes are collected (at ORDERS_STATUS_DATE_IX,
+// the second non-key index of ORDERS, after ORDERS_DATE_IX) keeps every
+// table committed before it and none of the rows of the table it stopped
+// in: a table is committed whole, with its columns, keys and indexes.
+TEST_F(TableCollectTest, ACancelInATablesIndexesKeepsTheTablesBeforeAndNothingOfThatTable)
+{
+    static bool s_cancelled = false;
+    s_cancelled = false;
+    zeut_set_wip([](const ZEST_String& text) {
+        if (!s_cancelled && text.View() == "Collecting index OE.ORDERS_STATUS_DATE_IX ...") {
+            s_cancelled = true;
+            zeut_set_ctrl_c();
+        }
+    });
+    ZETB_CvnTable t = Template("-", ZETB_K_DEFINITION);
+    long status = 0;
+    try {
+        t.CollectTargetTables();
+    } catch (const ZEEX_Exception& e) {
+        status = e.Status();
+    }
+    zeut_set_wip(nullptr);
+    zeut_clear_ctrl_c();
+    ClearMessages();
+    ASSERT_TRUE(s_cancelled);
+    EXPECT_EQ(status, 7011);
+    const long before = [] {
+        ZEDB_ReadOnlyTargetTxn txn;
+        ZEVA_Int n(0);
+        txn.Select(ZEST_String("SELECT COUNT(*) FROM SYS.DBA_OBJECTS WHERE OWNER = 'OE' AND OBJECT_TYPE IN ('TABLE', "
+                               "'VIEW') AND OBJECT_NAME < 'ORDERS'"),
+                   nullptr, ZEDB_Values{&n});
+        txn.Commit();
+        return static_cast<long>(n.Int());
+    }();
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401"), before);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NAME >= 'ORDERS'"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_INDEX WHERE ZE_TABLE_NAME = 'ORDERS'"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_CONSTRAINT WHERE ZE_TABLE_NAME = 'ORDERS'"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME LIKE 'ORDERS%'"), 0);
 }
 
 TEST_F(TableCollectTest, TheDriverListsAnOwnersTablesAndViewsDirectlyAndThroughTheLink)

@@ -95,7 +95,8 @@ struct CVN_Logon::Impl {
     std::vector<std::string> protected_indexes;  // indexes of the user and link tables
     sqlite3_stmt* seq_select = nullptr;
     sqlite3_stmt* seq_update = nullptr;
-    sqlite3_stmt* seq_step = nullptr;  // the one statement of a sequence step
+    sqlite3_stmt* seq_step = nullptr;  // the update of a sequence step
+    sqlite3_stmt* seq_value = nullptr;  // the value it wrote
     // cvn_schema's statements, prepared once: the attached databases, and a
     // probe of CVN_INSTANCE per database name (null: it has no such table).
     sqlite3_stmt* schema_list = nullptr;

@@ -151,6 +151,18 @@ int CheckUser(sqlite3* db, std::string_view user, std::string_view password, std
     return CVN_OK;
 }
 
+// Whether `user` (upper case) is a user of the open `db`.
+bool UserExists(sqlite3* db, const std::string& user)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.CVN_USER WHERE NAME = ?1", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(st, 1, user.data(), static_cast<int>(user.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 }  // namespace
 
 bool cvn_cancel_requested()
@@ -351,7 +363,8 @@ void CVN_Logon::Impl::CloseAll()
     sqlite3_finalize(seq_select);
     sqlite3_finalize(seq_update);
     sqlite3_finalize(seq_step);
-    seq_select = seq_update = seq_step = nullptr;
+    sqlite3_finalize(seq_value);
+    seq_select = seq_update = seq_step = seq_value = nullptr;
     sqlite3_finalize(schema_list);
     schema_list = nullptr;
     sqlite3_finalize(bytes_forget);
@@ -834,9 +847,10 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
 {
     Trusted t(this);
-    // The usual step is one statement: the next value written and returned
-    // at once. A sequence at its limit without cycling, or one that is not
-    // there, leaves the row alone and is reported by the checks below.
+    // The usual step is one update: the next value written at once, then
+    // read back (an update that returns its row costs the engine a scratch
+    // table per call). A sequence at its limit without cycling, or one that
+    // is not there, leaves the row alone and is reported by the checks below.
     if (!seq_step) {
         static const char* const kStep =
             "UPDATE main.CVN_SEQUENCE SET LAST_VALUE = CASE"
@@ -849,22 +863,29 @@ int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::str
             " OR NOT ((INCREMENT_BY > 0 AND MAX_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY > MAX_VALUE)"
             " OR (INCREMENT_BY < 0 AND MIN_VALUE IS NOT NULL AND LAST_VALUE + INCREMENT_BY < MIN_VALUE))"
             " OR (CYCLE_FLAG AND ((INCREMENT_BY > 0 AND MIN_VALUE IS NOT NULL)"
-            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))"
-            " RETURNING LAST_VALUE";
+            " OR (INCREMENT_BY < 0 AND MAX_VALUE IS NOT NULL))))";
         if (sqlite3_prepare_v3(db, kStep, -1, SQLITE_PREPARE_PERSISTENT, &seq_step, nullptr) != SQLITE_OK)
             seq_step = nullptr;  // the database has no sequence table: reported below
     }
-    if (seq_step) {
+    if (seq_step && !seq_value &&
+        sqlite3_prepare_v3(db, "SELECT LAST_VALUE FROM main.CVN_SEQUENCE WHERE NAME = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &seq_value, nullptr) != SQLITE_OK)
+        seq_value = nullptr;
+    if (seq_step && seq_value) {
         sqlite3_bind_text(seq_step, 1, name.c_str(), -1, SQLITE_STATIC);
         int rc = sqlite3_step(seq_step);
-        const bool stepped = rc == SQLITE_ROW;
-        const long long next = stepped ? sqlite3_column_int64(seq_step, 0) : 0;
-        if (stepped)
-            rc = sqlite3_step(seq_step);
         sqlite3_reset(seq_step);
         if (rc != SQLITE_DONE)
             return cvn_map_sqlite(rc, sqlite3_errmsg(db), error);
-        if (stepped) {
+        if (sqlite3_changes64(db) > 0) {
+            // The write lock is held from the update on: the value read is
+            // the one it wrote.
+            sqlite3_bind_text(seq_value, 1, name.c_str(), -1, SQLITE_STATIC);
+            rc = sqlite3_step(seq_value);
+            const long long next = rc == SQLITE_ROW ? sqlite3_column_int64(seq_value, 0) : 0;
+            sqlite3_reset(seq_value);
+            if (rc != SQLITE_ROW)
+                return cvn_map_sqlite(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc, sqlite3_errmsg(db), error);
             currval[name] = next;
             *value = next;
             return CVN_OK;
@@ -973,6 +994,34 @@ int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::stri
     L.user = cvn_upper(user);
     L.schema = L.user;
     L.service = cvn_upper(svc);
+    L.AttachDefinedLinks();
+    if (L.area_tables || L.trace_table)
+        cvn_watch_logon(L, L.area_tables, L.trace_table);
+    return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::LogOnAs(const CVN_Logon& verified)
+{
+    Impl& L = *m_impl;
+    const Impl& V = *verified.m_impl;
+    if (L.db)
+        return L.Fail(CVN_INVALID_SQL, "already logged on");
+    if (!V.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "the session to log on as is not logged on");
+    if (int code = L.OpenFile(V.path, true))
+        return code;
+    bool exists;
+    {
+        Trusted t(&L);
+        exists = UserExists(L.db, V.user);
+    }
+    if (!exists) {
+        L.CloseAll();
+        return L.Fail(CVN_LOGON_DENIED, "");
+    }
+    L.user = V.user;
+    L.schema = L.user;
+    L.service = V.service;
     L.AttachDefinedLinks();
     if (L.area_tables || L.trace_table)
         cvn_watch_logon(L, L.area_tables, L.trace_table);
