@@ -195,6 +195,9 @@ public:
     // The same for the target, with 7084 when already connected; the
     // target's connect string is not kept.
     static void ConnectToTarget(const ZEST_String& connect);
+    // The same with the user, password and service given apart (a "/" or
+    // "@" in any of them is part of it).
+    static void ConnectToTarget(std::string_view user, std::string_view password, std::string_view service);
     // Not connected: 7069 / 7085 as above. Else logs off, destroys the
     // connection, clears it and drops the kept connect string; a target
     // that shares the repository's log-on is dropped with its link name

@@ -384,6 +384,13 @@ void ZEDB_ConnectionMgr::ConnectToTarget(const ZEST_String& connect)
     Connect(&m_target, ZEDB_Secret(connect.View()));
 }
 
+void ZEDB_ConnectionMgr::ConnectToTarget(std::string_view user, std::string_view password, std::string_view service)
+{
+    if (m_target)
+        Fail(ZEUT_MSG_TARGET_CONNECTED);
+    Connect(&m_target, ZEDB_Secret(user, password, service));
+}
+
 void ZEDB_ConnectionMgr::DisconnectRepository()
 {
     if (!m_repository)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 
@@ -72,6 +73,9 @@ std::string nextAbsolutePath(std::string& text)
     if (end == std::string::npos) {
         end = rest.size();
     }
+    // rest starts with "/": the path is never empty and the text shrinks, so
+    // the candidates' walk ends.
+    assert(end > 0);
     std::string path = rest.substr(0, end);
     while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) {
         path.pop_back();

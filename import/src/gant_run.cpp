@@ -59,7 +59,7 @@ ArchiverResult runArchiver(const std::vector<std::string>& words, QWidget* paren
     auto* bar = dialog.itemAs<QProgressBar>(ctl::kProgressBar);
     bar->setRange(0, 100);
     bar->setValue(0);
-    dialog.on(2, zeqtui::Notify::Clicked, [](const zeqtui::Event&) { g_cancel.store(true); });
+    dialog.on(ctl::kCancel, zeqtui::Notify::Clicked, [](const zeqtui::Event&) { g_cancel.store(true); });
     dialog.setModal(false);
     dialog.show();
     zeqtui::WaitCursor wait;

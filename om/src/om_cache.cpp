@@ -2,6 +2,7 @@
 #include "om_cache.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "om_handle.h"
 
@@ -14,6 +15,7 @@ ObjectCache& ObjectCache::instance()
 void ObjectCache::insert(NamedObjectRep* rep)
 {
     ObjectID id = rep->objectID();
+    assert(!id.isNull());  // entered under its identity: a null one would mix objects
     if (buckets_[bucketOf(id)].insert_or_assign(keyOf(id), rep).second)
         ++count_;
 }

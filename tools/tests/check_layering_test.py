@@ -151,8 +151,9 @@ MAY_USE = {
                        "platform/cvn73, platform/ole, platform/registry, resources, rules",
     "gui/pages/logic": "gui/pages/logic may use only foundation, gui/shell, gui/shell/logic, gui/shell/view, "
                        "model/core, model/schema, model/session, "
-                       "model/statement, model/storage, model/workload, platform/basis35, platform/cmdline, "
-                       "platform/console, platform/cvn73, platform/ole, platform/registry, resources, rules",
+                       "model/statement, model/storage, model/tools, model/workload, platform/basis35, "
+                       "platform/cmdline, platform/console, platform/cvn73, platform/ole, platform/registry, "
+                       "resources, rules",
     "model/statement": "model/statement may use only foundation, model/core, model/session, platform/basis35, "
                        "platform/cmdline, platform/cvn73, platform/ole, platform/registry, rules",
     "gui/shell": "gui/shell may use only Qt, foundation, model/core, model/schema, model/session, "

@@ -27,6 +27,7 @@
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages.h"
+#include "zeui_ts_sheet_view.h"
 #include "zeui_view.h"
 #include "zeut_workbench.h"
 
@@ -105,11 +106,12 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ZERC_PRODUCT_NAME));
     // The pages of the main tab sheet: the shell's no-session page and the
-    // workflow pages. The Analyze page runs the rules zetune runs: the
-    // example rules beside the program unless kb_rule_bootstrap_file names
-    // others.
+    // workflow pages, with the commands of the tuning-session sheet. The
+    // Analyze page runs the rules zetune runs: the example rules beside the
+    // program unless kb_rule_bootstrap_file names others.
     zeui_register_shell_pages();
     zeui_register_pages();
+    zeui_register_session_commands();
     ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); });
     ZEUI_Application app(std::move(options));
     return app.Run();

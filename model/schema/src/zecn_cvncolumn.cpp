@@ -102,10 +102,10 @@ void ZECN_CvnColumn::CollectTargetColumns(ZELI_List& list)
 {
     list.SetDefaultCopyAction(ZELI_REFERENCE);
     ZEDB_ReadOnlyTargetTxn txn;
-    const ZEST_String sql(("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
-                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
-                           " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC")
-                              .c_str());
+    const ZEDB_Statement& sql =
+        ZECO_TargetSession::Statement("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM " +
+                                      ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+                                      " WHERE OWNER = :1 AND TABLE_NAME = :2 ORDER BY COLUMN_ID ASC");
     ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
     // The name is fetched into a scratch text and checked against the
     // column's limit before it is kept (7087 for a longer name).

@@ -24,9 +24,10 @@ std::vector<ZEST_String> KeyColumns(ZEDB_Txn& txn, ZEST_String* owner, ZEST_Stri
     ZEST_String column;
     ZEDB_Values binds{owner, table, name};
     ZEDB_Values results{&column};
-    txn.OpenStream(ZEST_String(("SELECT COLUMN_NAME FROM " + ZECO_TargetSession::TargetView("SYS.DBA_CONS_COLUMNS") +
-                                " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_NAME=:3 ORDER BY POSITION ASC")
-                                   .c_str()),
+    txn.OpenStream(ZECO_TargetSession::Statement("SELECT COLUMN_NAME FROM " +
+                                                 ZECO_TargetSession::TargetView("SYS.DBA_CONS_COLUMNS") +
+                                                 " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_NAME=:3 ORDER BY "
+                                                 "POSITION ASC"),
                    binds, results);
     while (txn.Select() == ZEDB_K_ROW)
         names.push_back(column);
@@ -49,10 +50,10 @@ void ZECT_CvnConstraint::CollectTargetConstraints(ZELI_List& list)
         Listed row;
         ZEDB_Values binds{AddrLschema_name(), AddrTable_name()};
         ZEDB_Values results{&row.name, &row.type, &row.status, &row.ref, &row.refOwner};
-        txn.OpenStream(ZEST_String(("SELECT CONSTRAINT_NAME,CONSTRAINT_TYPE,STATUS,R_CONSTRAINT_NAME, R_OWNER FROM " +
-                                    ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
-                                    " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_TYPE IN ('P','U','R')")
-                                       .c_str()),
+        txn.OpenStream(ZECO_TargetSession::Statement(
+                           "SELECT CONSTRAINT_NAME,CONSTRAINT_TYPE,STATUS,R_CONSTRAINT_NAME, R_OWNER FROM " +
+                           ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
+                           " WHERE OWNER=:1 AND TABLE_NAME=:2 AND CONSTRAINT_TYPE IN ('P','U','R')"),
                        binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             listed.push_back(row);

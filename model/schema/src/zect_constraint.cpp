@@ -61,9 +61,11 @@ const ZEST_String& ZECT_Constraint_column::Ref_column_name(const ZEST_String& na
 
 void ZECT_Constraint_column::Insert()
 {
+    static const ZEDB_Statement insert(
+        "INSERT INTO ZE_CONSTRAINT_COLUMN (ZE_CONSTRAINT, ZE_COLUMN, ZE_COLUMN_NAME, "
+        "ZE_REF_COLUMN, ZE_REF_COLUMN_NAME, ZE_POSITION) VALUES (:1, :2, :3, :4, :5, :6)");
     ZEDB_ReadWriteRepositoryTxn txn;
-    txn.Insert(ZEST_String("INSERT INTO ZE_CONSTRAINT_COLUMN (ZE_CONSTRAINT, ZE_COLUMN, ZE_COLUMN_NAME, "
-                           "ZE_REF_COLUMN, ZE_REF_COLUMN_NAME, ZE_POSITION) VALUES (:1, :2, :3, :4, :5, :6)"),
+    txn.Insert(insert,
                ZEDB_Values{&m_constraint, &m_column, &m_columnName, &m_refColumn, &m_refColumnName, &m_position});
     txn.Commit();
 }

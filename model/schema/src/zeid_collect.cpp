@@ -114,13 +114,13 @@ void ZEID_CvnIndex::CollectKeyColumns()
     ZEDB_ReadOnlyTargetTxn txn;
     // In the key's order (COLUMN_POSITION): the positions stored are the
     // list's order. DESCEND ("ASC" or "DESC") gives the column's direction.
-    const ZEST_String sql(("SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM " +
-                           ZECO_TargetSession::TargetView("SYS.DBA_IND_COLUMNS") + " A, " +
-                           ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
-                           " B WHERE A.INDEX_OWNER = :1 AND A.INDEX_NAME = :2 AND A.TABLE_OWNER = :3 AND "
-                           "A.TABLE_NAME = :4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
-                           "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION ASC")
-                              .c_str());
+    const ZEDB_Statement& sql = ZECO_TargetSession::Statement(
+        "SELECT A.COLUMN_NAME, B.DATA_TYPE, B.DATA_LENGTH, A.DESCEND FROM " +
+        ZECO_TargetSession::TargetView("SYS.DBA_IND_COLUMNS") + " A, " +
+        ZECO_TargetSession::TargetView("SYS.DBA_TAB_COLUMNS") +
+        " B WHERE A.INDEX_OWNER = :1 AND A.INDEX_NAME = :2 AND A.TABLE_OWNER = :3 AND "
+        "A.TABLE_NAME = :4 AND B.OWNER = A.TABLE_OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
+        "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_POSITION ASC");
     ZEST_String name, datatype, descend;
     ZEVA_Int length(-999);
     ZEDB_Values binds{AddrLschema_name(), AddrName(), AddrTable_lschema_name(), AddrTable_name()};
@@ -154,14 +154,13 @@ void ZEID_CvnIndex::CollectTargetIndexes()
         ZEDB_Values results{&name, &type};
         // Left out: the indexes that back a key of this very table (named
         // like the key), which the key's collection brings.
-        txn.OpenStream(
-            ZEST_String(("SELECT INDEX_NAME, TABLE_TYPE FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") +
-                         " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
-                         "IN (SELECT CONSTRAINT_NAME FROM " +
-                         ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
-                         " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC")
-                            .c_str()),
-            binds, results);
+        txn.OpenStream(ZECO_TargetSession::Statement(
+                           "SELECT INDEX_NAME, TABLE_TYPE FROM " + ZECO_TargetSession::TargetView("SYS.DBA_INDEXES") +
+                           " WHERE OWNER = :1 AND TABLE_NAME = :2 AND TABLE_OWNER = :1 AND INDEX_NAME NOT "
+                           "IN (SELECT CONSTRAINT_NAME FROM " +
+                           ZECO_TargetSession::TargetView("SYS.DBA_CONSTRAINTS") +
+                           " WHERE OWNER = :1 AND TABLE_NAME = :2) ORDER BY INDEX_NAME ASC"),
+                       binds, results);
         while (txn.Select() == ZEDB_K_ROW)
             found.push_back({name, type});
         txn.CloseStream();

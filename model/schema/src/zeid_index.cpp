@@ -282,8 +282,8 @@ void ZEID_Index::InsertRow()
     ZEDB_Values binds{AddrNumAttr(15), row.List().Select(1), AddrId()};
     for (int i = 2; i <= row.List().Count(); ++i)
         binds.Add(row.List().Select(i));
-    static const std::string sql = IndexInsertSql();
-    txn.Insert(ZEST_String(sql.c_str()), binds);
+    static const ZEDB_Statement insert(IndexInsertSql().c_str());
+    txn.Insert(insert, binds);
     txn.Commit();
 }
 

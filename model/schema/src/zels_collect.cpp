@@ -13,6 +13,7 @@
 #include "zedbu_dbuser.h"
 #include "zeex_signal.h"
 #include "zefn_function.h"
+#include "zefm_family.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zesc_ddl.h"
@@ -98,7 +99,14 @@ void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
     for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
         auto* object = static_cast<T*>(e->Element());
         prepare(*object);
-        object->Collect();
+        // A chosen object with a size the repository cannot hold is left
+        // out by name as in the walk over every object.
+        try {
+            object->Collect();
+        } catch (const ZEEX_Error& error) {
+            if (!zefm_left_out(error))
+                throw;
+        }
     }
 }
 

@@ -68,9 +68,9 @@ template <class Owner>
 void zesc_collect_segment_size(ZEDB_Txn& txn, Owner& owner, ZESG_CvnSegment& segment, const ZEST_String& qualified)
 {
     ZEVAFloat bytes(-999);
-    if (txn.Select(ZEST_String(("SELECT BYTES, EXTENTS FROM " + ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
-                                " WHERE OWNER = :1 AND SEGMENT_NAME = :2")
-                                   .c_str()),
+    if (txn.Select(ZECO_TargetSession::Statement("SELECT BYTES, EXTENTS FROM " +
+                                                 ZECO_TargetSession::TargetView("SYS.DBA_SEGMENTS") +
+                                                 " WHERE OWNER = :1 AND SEGMENT_NAME = :2"),
                    ZEDB_Values{owner.AddrLschema_name(), owner.AddrName()},
                    ZEDB_Values{&bytes, segment.AddrExtents()}) == ZEDB_K_ROW)
         segment.Size(zefm_size_units(bytes, qualified));
@@ -89,19 +89,18 @@ inline long zesc_select_definition(ZEDB_Txn& txn, const std::string& columns, co
     segment.AddStorageValues(results, extents);
     ZEMM_OptionalScope scope;
     try {
-        return txn.Select(
-            ZEST_String(("SELECT " + columns + ", " + ZESG_CvnSegment::StorageColumnList() + from_where).c_str()),
-            binds, results);
+        return txn.Select(ZECO_TargetSession::Statement("SELECT " + columns + ", " +
+                                                        ZESG_CvnSegment::StorageColumnList() + from_where),
+                          binds, results);
     } catch (const ZEEX_DatabaseException&) {
         scope.DropFailure();
     }
     static_assert(ZESG_CvnSegment::kStorageColumns.size() - ZESG_CvnSegment::kStorageWithoutFreelists == 2);
     results.List().Trim(results.List().Count() - 1);  // keeps all but the last two
-    return txn.Select(
-        ZEST_String(("SELECT " + columns + ", " +
-                     ZESG_CvnSegment::StorageColumnList(ZESG_CvnSegment::kStorageWithoutFreelists) + from_where)
-                        .c_str()),
-        binds, results);
+    return txn.Select(ZECO_TargetSession::Statement(
+                          "SELECT " + columns + ", " +
+                          ZESG_CvnSegment::StorageColumnList(ZESG_CvnSegment::kStorageWithoutFreelists) + from_where),
+                      binds, results);
 }
 
 // Collects the indexes of the table or cluster owner (named like it, in its

@@ -121,10 +121,11 @@ void ZETB_CvnTable::Collect()
 {
     ZEDB_ReadWriteTargetTxn txn;
     const long exists = Exists(0);
+    // A stored table that is replaced is deleted only once its new
+    // definition and statistics have been read: a definition the repository
+    // cannot hold (left out by name) leaves the stored table as it was.
     const long replace =
         !Flag_is_set(ZETB_K_NO_STORE) && Flag_is_set(ZETB_K_DEFINITION) && Mod_is_set(ZEOB_K_MOD_REPLACE) && exists;
-    if (replace)
-        Delete(1);
     zeut_refresh();
     // A table that is stored and not replaced is re-collected as an update:
     // the stored rows and columns keep their ids; the definition of the
@@ -183,6 +184,8 @@ void ZETB_CvnTable::Collect()
         if (update) {
             Update();
         } else {
+            if (replace)
+                Delete(1);
             Insert();
         }
         CollectIndexes();

@@ -1,7 +1,8 @@
 // Schema collection from the demo instance through the collection driver's
 // services: the statistics words handed down, a new schema with every kind,
 // an existing one again (tables only, updated or replaced), a replaced
-// schema, chosen objects, the target's owners, a failing table, a cancel
+// schema, chosen objects, the target's owners, a failing table, a table
+// left out when its replacement is refused (its rows kept), a cancel
 // with the interrupted schema found and purged, and the database-wide group
 // through the database's collection, validation and deletion.
 #include <gtest/gtest.h>
@@ -221,6 +222,89 @@ TEST_F(SchemaCollectTest, AnObjectTooBigForTheRepositoryIsLeftOutByName)
     EXPECT_NE(messages.find("INITIAL extent of OE.BIG_INITIAL, 2147483648 bytes"), std::string::npos) << messages;
     EXPECT_NE(messages.find("NEXT extent of OE.BIG_IX, 2147483648 bytes"), std::string::npos) << messages;
     ZEMM_Message::Purge();
+}
+
+// A table collected again with its replacement asked for, whose new
+// definition the repository cannot hold, is left out by name and keeps every
+// row it had (it used to be deleted before its definition was read): over
+// the whole walk of the owner, where the other tables are replaced, and as
+// the one table chosen.
+TEST_F(SchemaCollectTest, AReplacedTableWhoseNewDefinitionIsRefusedKeepsItsRows)
+{
+    const struct {
+        const char* name;
+        std::vector<ZECO_SchemaObject> chosen;
+    } cases[] = {{"every table", {}}, {"ORDERS chosen", {{ZE_K_OBJ_TABLE, ZEST_String("ORDERS")}}}};
+    // The target's own INITIAL of ORDERS, put back after each case.
+    ZEST_String initial;
+    {
+        ZEDB_ReadOnlyTargetTxn txn;
+        ASSERT_EQ(txn.Select(ZEST_String("SELECT INITIAL_EXTENT FROM CVN_STORAGE WHERE OWNER = 'OE' AND SEGMENT_NAME = "
+                                         "'ORDERS'"),
+                             ZEDB_Values{}, ZEDB_Values{&initial}),
+                  ZEDB_K_ROW);
+        txn.Commit();
+    }
+    const auto set_initial = [](const std::string& value) {
+        ZEDB_ReadWriteTargetTxn txn;
+        txn.ExecuteSql(ZEST_String(("UPDATE CVN_STORAGE SET INITIAL_EXTENT = " + value +
+                                    " WHERE OWNER = 'OE' AND SEGMENT_NAME = 'ORDERS'")
+                                       .c_str()),
+                       nullptr);
+        txn.Commit();
+    };
+    for (const auto& c : cases) {
+        // A new schema OE (the last case's replaced).
+        ASSERT_EQ(Collect("OE", ZELS_K_TABLES, ZEOB_K_MOD_ADDED | ZEOB_K_MOD_REPLACE).status, 0) << c.name;
+        const long oe = SchemaId("OE");
+        const std::string table = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + Id(oe);
+        const long orders = Number(table + " AND ZE_NAME = 'ORDERS'");
+        const long customers = Number(table + " AND ZE_NAME = 'CUSTOMERS'");
+        // The table's rows copied aside: its object and table rows, its
+        // children, its indexes and constraints with their columns.
+        const std::string t = Id(orders);
+        Sql("CREATE TABLE KEPT_IDS AS SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_ID = " + t + " OR ZE_PARENT = " + t +
+            " OR ZE_ID IN (SELECT ZE_INDEX FROM ZE_INDEX WHERE ZE_TABLE = " + t + ")");
+        const std::string ids = " IN (SELECT ZE_ID FROM KEPT_IDS)";
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {"ZE_OBJECT", "ZE_ID" + ids + " OR ZE_PARENT" + ids},
+            {"ZE_TABLE", "ZE_TABLE" + ids},
+            {"ZE_COLUMN", "ZE_COLUMN" + ids},
+            {"ZE_INDEX", "ZE_INDEX" + ids},
+            {"ZE_INDEX_COLUMN", "ZE_INDEX" + ids},
+            {"ZE_CONSTRAINT", "ZE_CONSTRAINT" + ids + " OR ZE_TABLE" + ids},
+            {"ZE_CONSTRAINT_COLUMN", "ZE_CONSTRAINT" + ids},
+        };
+        long copied = 0;
+        for (const auto& [name, where] : rows) {
+            Sql("CREATE TABLE KEPT_" + name + " AS SELECT * FROM " + name + " WHERE " + where);
+            copied += Number("SELECT COUNT(*) FROM KEPT_" + name);
+        }
+        ASSERT_GT(copied, 20) << c.name;
+        set_initial("2147483648");
+        const Thrown thrown = Collect("OE", ZELS_K_TABLES, ZEOB_K_MOD_ADDED | ZELS_K_MOD_REPLACE_TABLES, c.chosen);
+        EXPECT_EQ(thrown.status, 7042) << c.name;
+        EXPECT_TRUE(thrown.warning) << c.name;
+        std::string messages;
+        for (long i = 0; i < ZEMM_Message::Count(); ++i)
+            messages += PendingText(i) + "\n";
+        EXPECT_NE(messages.find("INITIAL extent of OE.ORDERS, 2147483648 bytes"), std::string::npos) << messages;
+        ZEMM_Message::Purge();
+        for (const auto& [name, where] : rows) {
+            const std::string now = "SELECT * FROM " + name + " WHERE " + where;
+            const std::string kept = "SELECT * FROM KEPT_" + name;
+            EXPECT_EQ(Number("SELECT COUNT(*) FROM (" + now + " EXCEPT " + kept + ")"), 0) << c.name << ": " << name;
+            EXPECT_EQ(Number("SELECT COUNT(*) FROM (" + kept + " EXCEPT " + now + ")"), 0) << c.name << ": " << name;
+            Sql("DROP TABLE KEPT_" + name);
+        }
+        Sql("DROP TABLE KEPT_IDS");
+        // The walk went on and replaced the other tables.
+        if (c.chosen.empty())
+            EXPECT_NE(Number(table + " AND ZE_NAME = 'CUSTOMERS'"), customers);
+        else
+            EXPECT_EQ(Number(table + " AND ZE_NAME = 'CUSTOMERS'"), customers);
+        set_initial(initial.IsMissing() ? "NULL" : std::string(initial.View()));
+    }
 }
 
 TEST_F(SchemaCollectTest, ACancelLeavesTheMarksAndTheSessionFindsAndPurgesTheSchema)

@@ -40,6 +40,9 @@ public:
     // (7084 a target is connected already, the log-on's own); the session
     // then stays closed.
     void Open(const ZEST_String& connect);
+    // The same with the user, password and service given apart, as they
+    // reach the log-on (a "/" or "@" in a password is part of it).
+    void Open(std::string_view user, std::string_view password, std::string_view service);
     // Nothing when open. Else link must be a link name (IsLinkName), or
     // message 7071 and ZEEX_DatabaseException before any log-on; then the
     // connection manager opens the target with the repository's connect

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "zeob_base.h"
 #include "zest_string.h"
@@ -145,8 +146,8 @@ public:
     const ZEST_String& ConnectString();
     // Opens target on this instance (nothing when it is open): through its
     // link when LinkName is given (ZECO_TargetSession::OpenLink: 7071 for a
-    // name that is not a link name), else a log-on of its own with
-    // ConnectString.
+    // name that is not a link name), else a log-on of its own with the user,
+    // password and service apart.
     void OpenTarget(ZECO_TargetSession& target);
     // A name that is empty or missing becomes the service name, "<DEFAULT>"
     // without one, or "<link> (DBlink)" when a link is named (7087 when
@@ -201,6 +202,8 @@ public:
 private:
     // Seals a clear password held in the member (no-op when sealed/empty).
     void SealPassword();
+    // The password in clear (empty when none is given); the caller wipes it.
+    std::string ClearPassword() const;
 
     long m_verify = 0;
     long m_flags = 0;

@@ -31,6 +31,14 @@ void ZECO_TargetSession::Open(const ZEST_String& connect)
     m_open = 1;
 }
 
+void ZECO_TargetSession::Open(std::string_view user, std::string_view password, std::string_view service)
+{
+    if (m_open)
+        return;
+    ZEDB_ConnectionMgr::ConnectToTarget(user, password, service);
+    m_open = 1;
+}
+
 void ZECO_TargetSession::OpenLink(const ZEST_String& link)
 {
     if (m_open)

@@ -122,28 +122,32 @@ ZEOB_HWEnvironment* ZEOB_Instance::System(ZEOB_HWEnvironment* system)
     return system;
 }
 
+std::string ZEOB_Instance::ClearPassword() const
+{
+    const ZEST_String& held = Password();
+    if (!Given(held))
+        return std::string();
+    if (!CVN_IsSealed(held.View()))
+        return std::string(held.View());  // a row written before passwords were sealed
+    char buffer[256];
+    std::size_t length = 0;
+    std::string error;
+    if (CVN_Unseal(held.View(), buffer, sizeof buffer, &length, &error) != 0) {
+        CVN_Wipe(buffer, sizeof buffer);
+        zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
+    }
+    std::string clear(buffer, length);
+    CVN_Wipe(buffer, sizeof buffer);
+    return clear;
+}
+
 const ZEST_String& ZEOB_Instance::ConnectString()
 {
     std::string s(Username().View());
-    const ZEST_String& held = Password();
-    if (Given(held)) {
-        std::string clear;
-        if (CVN_IsSealed(held.View())) {
-            char buffer[256];
-            std::size_t length = 0;
-            std::string error;
-            if (CVN_Unseal(held.View(), buffer, sizeof buffer, &length, &error) != 0) {
-                CVN_Wipe(buffer, sizeof buffer);
-                zeex_signal_throw<ZEEX_Error>(ZESS_MSG_PASSWORD_SEAL, ZEST_String(error.c_str()));
-            }
-            clear.assign(buffer, length);
-            CVN_Wipe(buffer, sizeof buffer);
-        } else {
-            clear.assign(held.View());  // a row written before passwords were sealed
-        }
+    std::string clear = ClearPassword();
+    if (!clear.empty())
         s.append("/").append(clear);
-        CVN_Wipe(clear);
-    }
+    CVN_Wipe(clear);
     if (Given(ServiceName()))
         s.append("@").append(ServiceName().View());
     m_connect.Copy(std::string(m_connect.View().size(), ' ').c_str());
@@ -156,10 +160,20 @@ void ZEOB_Instance::OpenTarget(ZECO_TargetSession& target)
 {
     if (target.IsOpen())
         return;
-    if (Given(LinkName()))
+    if (Given(LinkName())) {
         target.OpenLink(LinkName());
-    else
-        target.Open(ConnectString());
+        return;
+    }
+    // The log-on gets the parts apart: a "/" or "@" in the password stays
+    // part of it.
+    std::string clear = ClearPassword();
+    try {
+        target.Open(Username().View(), clear, Given(ServiceName()) ? ServiceName().View() : std::string_view());
+    } catch (...) {
+        CVN_Wipe(clear);
+        throw;
+    }
+    CVN_Wipe(clear);
 }
 
 void ZEOB_Instance::BuildName()

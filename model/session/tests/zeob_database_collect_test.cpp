@@ -227,3 +227,23 @@ TEST(DatabaseBanner, FirstWordThatBeginsWithADigit)
 }
 
 }  // namespace
+
+// An instance's own log-on reaches the target with its user, password and
+// service apart: a password holding "/" and "@" is part of it, also when no
+// service is named (joined, its tail would have been taken for one).
+TEST_F(CollectTest, AnInstancesLogOnKeepsAPasswordWithSlashAndAtWhole)
+{
+    const std::string copy = CopyDemo("default");
+    ASSERT_FALSE(copy.empty());
+    std::string error;
+    CVN_SetCheapPasswordHashing(true);
+    ASSERT_EQ(CVN_SetPassword(copy, "SYSTEM", "ma/n@ger", &error), CVN_OK) << error;
+    CVN_SetCheapPasswordHashing(false);
+    ZEOB_Instance own;
+    own.Username(ZEST_String("SYSTEM"));
+    own.Password(ZEST_String("ma/n@ger"));
+    ZEOB_Database db;
+    db.GetHeaderInfo(own);
+    EXPECT_EQ(std::string(db.Name().View()), "DEMO");
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+}

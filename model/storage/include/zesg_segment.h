@@ -141,8 +141,9 @@ public:
     ZEST_String* AddrSegment_name() { return AddrStrAttr(3); }
 
     // The seven storage values as every dictionary view lists them
-    // (DBA_SEGMENTS, DBA_TABLES, DBA_INDEXES, DBA_CLUSTERS): the column and
-    // the value it ends in, in this order. INITIAL and NEXT are bytes of any
+    // (DBA_SEGMENTS, DBA_TABLES, DBA_INDEXES, DBA_CLUSTERS) and a STORAGE
+    // clause writes them: the column, the value it ends in and the clause's
+    // keyword, in this order. INITIAL and NEXT are bytes of any
     // size: they are fetched into a ZEFM_ExtentSizes (extent), whose Store
     // keeps them in the segment when the repository holds them; the others
     // straight into their value (extent null). An older dictionary has only
@@ -151,6 +152,7 @@ public:
         const char* column;
         ZEVA_Int* (ZESG_CvnSegment::*value)();
         ZEVAFloat ZEFM_ExtentSizes::*extent;
+        const char* clause;
     };
     static const std::array<StorageColumn, 7> kStorageColumns;
     static constexpr std::size_t kStorageWithoutFreelists = 5;

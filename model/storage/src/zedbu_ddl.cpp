@@ -9,7 +9,12 @@
 // progress message and the user file is made readable by its owner alone.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -138,13 +143,64 @@ void ZEDBU_CvnDbUser::Export(ZEWR_Report_writer& writer)
 
 void ZEDBU_CvnDbUser::ExportRepositoryDbUsers(ZEWR_Report_writer& writer)
 {
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0)) {
-        zeut_refresh();
-        Id(id);
-        Select();
-        Export(writer);
-        Purge();
+    const std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    // Another class reads its users as its own Select does, one by one.
+    if (typeid(*this) != typeid(ZEDBU_CvnDbUser)) {
+        for (long id : ids) {
+            zeut_refresh();
+            Id(id);
+            Select();
+            Export(writer);
+            Purge();
+        }
+        return;
     }
+    // The users' rows and their quotas are read a batch at a time (one
+    // statement for the users' rows, one for their quotas); each user is
+    // then exported as Select would have left it. A user whose row is gone
+    // is read alone and fails as Select fails.
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::vector<long> batch(
+            ids.begin() + static_cast<std::ptrdiff_t>(first),
+            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + ZEOB_IdBatch::kSize)));
+        std::vector<ZEDBU_CvnDbUser> rows(batch.size());
+        std::vector<ZEOB_Base*> objects;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            rows[i].Id(batch[i]);
+            objects.push_back(&rows[i]);
+        }
+        const std::unordered_set<long> found = SelectRowsById(objects);
+        std::unordered_map<long, std::vector<std::unique_ptr<ZEDBU_CvnDbUserQuota>>> quotas;
+        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+            ZEDBU_CvnDbUserQuota cursor;
+            cursor.SelectChildrenOf(batch, ZE_K_OBJ_DB_USER_QUOTA, [&] {
+                quotas[cursor.Parent()].push_back(std::make_unique<ZEDBU_CvnDbUserQuota>(cursor));
+            });
+            // In the order the user's own load keeps: position, then id.
+            for (auto& [user, list] : quotas)
+                std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                    return a->Position() != b->Position() ? a->Position() < b->Position() : a->Id() < b->Id();
+                });
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            zeut_refresh();
+            Id(batch[i]);
+            if (found.count(batch[i]) == 0) {
+                Select();
+            } else {
+                TakeRow(rows[i]);
+                if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+                    Purge();
+                    for (std::unique_ptr<ZEDBU_CvnDbUserQuota>& quota : quotas[batch[i]])
+                        m_quotas.Append(quota.release(), ZELI_REFERENCE);
+                }
+            }
+            Export(writer);
+            Purge();
+        }
+    }
+    txn.Commit();
 }
 
 void ZEDBU_CvnDbUser::ValidateRepositoryDbUsers(long mask)

@@ -3,6 +3,7 @@
 // hooks through which a deleted segment's owner forgets it.
 #include "zesg_segment.h"
 
+#include <array>
 #include <string>
 
 #include "zedb_txn.h"
@@ -40,13 +41,13 @@ long zesg_install_unlink(long segment_type, zesg_unlink_t unlink)
 }
 
 const std::array<ZESG_CvnSegment::StorageColumn, 7> ZESG_CvnSegment::kStorageColumns{{
-    {"INITIAL_EXTENT", &ZESG_CvnSegment::AddrStorage_initial, &ZEFM_ExtentSizes::initial},
-    {"NEXT_EXTENT", &ZESG_CvnSegment::AddrStorage_next, &ZEFM_ExtentSizes::next},
-    {"MIN_EXTENTS", &ZESG_CvnSegment::AddrStorage_minextents, nullptr},
-    {"MAX_EXTENTS", &ZESG_CvnSegment::AddrStorage_maxextents, nullptr},
-    {"PCT_INCREASE", &ZESG_CvnSegment::AddrStorage_pctincrease, nullptr},
-    {"FREELISTS", &ZESG_CvnSegment::AddrStorage_freelists, nullptr},
-    {"FREELIST_GROUPS", &ZESG_CvnSegment::AddrStorage_freelist_groups, nullptr},
+    {"INITIAL_EXTENT", &ZESG_CvnSegment::AddrStorage_initial, &ZEFM_ExtentSizes::initial, "INITIAL"},
+    {"NEXT_EXTENT", &ZESG_CvnSegment::AddrStorage_next, &ZEFM_ExtentSizes::next, "NEXT"},
+    {"MIN_EXTENTS", &ZESG_CvnSegment::AddrStorage_minextents, nullptr, "MINEXTENTS"},
+    {"MAX_EXTENTS", &ZESG_CvnSegment::AddrStorage_maxextents, nullptr, "MAXEXTENTS"},
+    {"PCT_INCREASE", &ZESG_CvnSegment::AddrStorage_pctincrease, nullptr, "PCTINCREASE"},
+    {"FREELISTS", &ZESG_CvnSegment::AddrStorage_freelists, nullptr, "FREELISTS"},
+    {"FREELIST_GROUPS", &ZESG_CvnSegment::AddrStorage_freelist_groups, nullptr, "FREELIST GROUPS"},
 }};
 
 std::string ZESG_CvnSegment::StorageColumnList(std::size_t n)
@@ -168,29 +169,35 @@ void ZESG_CvnSegment::Format_storage_clause(ZEST_String& text, long default_form
 {
     if (Storage() == 0)
         return;
-    const struct {
-        int n;
+    // The storage values, then a rollback segment's OPTIMAL. A rollback
+    // segment takes no free lists (the server refuses them), though the
+    // segments' dictionary gives it some.
+    struct Value {
+        long value;
         const char* clause;
-    } values[] = {{6, "INITIAL "},      {7, "NEXT "},       {8, "MINEXTENTS "},       {9, "MAXEXTENTS "},
-                  {10, "PCTINCREASE "}, {11, "FREELISTS "}, {12, "FREELIST GROUPS "}, {15, "OPTIMAL "}};
-    // A rollback segment takes no free lists (the server refuses them),
-    // though the segments' dictionary gives it some.
-    const auto written = [this](int n) {
-        return NumAttr(n) != -999 && !(Segment_type() == ZESG_ROLLBACK && (n == 11 || n == 12));
+        bool unlimited;  // MAXEXTENTS: negative for no limit
     };
-    bool any = false;
-    for (const auto& v : values)
-        any = any || written(v.n);
-    if (!any)
+    std::array<Value, kStorageColumns.size() + 1> values;
+    std::size_t count = 0;
+    const auto add = [&](long value, const char* clause, bool unlimited) {
+        if (value != -999)
+            values[count++] = {value, clause, unlimited};
+    };
+    for (std::size_t i = 0; i < kStorageColumns.size(); ++i) {
+        if (Segment_type() == ZESG_ROLLBACK && i >= kStorageWithoutFreelists)
+            continue;
+        const StorageColumn& c = kStorageColumns[i];
+        add((this->*c.value)()->Int(), c.clause, c.value == &ZESG_CvnSegment::AddrStorage_maxextents);
+    }
+    add(RBS_Optimal(), "OPTIMAL", false);
+    if (count == 0)
         return;  // an empty clause is no clause the server reads
     text += ZEST_String(default_form != 0 ? "\nDEFAULT STORAGE (" : "\nSTORAGE (");
     text.IncrLeftMargin(4);
-    for (const auto& v : values) {
-        const long value = NumAttr(v.n);
-        if (!written(v.n))
-            continue;
-        std::string line = std::string("\n") + v.clause;
-        line += v.n == 9 && value < 0 ? std::string("UNLIMITED") : std::to_string(value);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Value& v = values[i];
+        std::string line = std::string("\n") + v.clause + " ";
+        line += v.unlimited && v.value < 0 ? std::string("UNLIMITED") : std::to_string(v.value);
         text += ZEST_String(line.c_str());
     }
     text += ZEST_String(")");

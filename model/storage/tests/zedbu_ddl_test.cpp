@@ -202,6 +202,45 @@ TEST_F(DbUserFileTest, ReportSectionAndUserFile)
         << unset;
 }
 
+// More users than one reading takes (each user's rows and quotas are read
+// for many users at once): every user in name order with its own quotas in
+// their order, across the boundary.
+TEST_F(DbUserFileTest, AUserFileOfManyUsersGivesEachItsOwnQuotasInOrder)
+{
+    const int users = static_cast<int>(ZEOB_IdBatch::kSize) + 10;
+    std::string expected;
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        char name[16], tablespace[16];
+        for (int i = users - 1; i >= 0; --i) {  // stored in the reverse of name order
+            std::snprintf(name, sizeof name, "U%03d", i);
+            std::snprintf(tablespace, sizeof tablespace, "TS%03d", i);
+            Stored(name, 0x8, 0, {NewQuota(tablespace, i + 1), NewQuota("USERS", -1)});
+        }
+        txn.Commit();
+    }
+    for (int i = 0; i < users; ++i) {
+        char statement[200];
+        std::snprintf(statement, sizeof statement,
+                      "%sCREATE USER U%03d\n    IDENTIFIED BY \"pw\"\n    DEFAULT TABLESPACE USERS\n"
+                      "    TEMPORARY TABLESPACE TEMP\n    QUOTA %dK ON TS%03d\n    QUOTA UNLIMITED ON USERS;\n",
+                      i == 0 ? "" : "\n", i, 2 * (i + 1), i);
+        expected += statement;
+    }
+    const std::string file = m_dir + "/many.sql";
+    setenv("dbuser_init_pw", "pw", 1);
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 0, 80, 0, 2);
+        ZEDBU_CvnDbUser cursor;
+        cursor.Parent(m_rows.database);
+        cursor.Mod(ZEOB_K_MOD_DEPENDENTS);
+        cursor.Implement(writer);
+    }
+    unsetenv("dbuser_init_pw");
+    const std::string script = ReadFile(file);
+    EXPECT_NE(script.find(expected), std::string::npos) << script;
+}
+
 TEST_F(DbUserFileTest, ValidationTakesTheMarkedUsersOnly)
 {
     const long marked = Stored("MARKED", 0x801, 0, {NewQuota("USERS", 5)});

@@ -16,6 +16,7 @@
 #include "zeob_hwenvironment.h"
 #include "zeob_tunesession.h"
 #include "zess_analysis.h"
+#include "zewk_objects.h"
 
 namespace {
 
@@ -34,6 +35,17 @@ void RecordCollectDate(long class_code, long started)
     session.Id(g_recording);
     session.SetCollectDate(class_code);
 }
+
+// Records the collection dates of session while it lives.
+struct Recording {
+    explicit Recording(long session) { g_recording = session; }
+    ~Recording() { g_recording = -999; }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+};
+
+// Workload flags of the driver: invalid requests are not saved.
+constexpr long kDropInvalidRequests = 0x20;
 
 // Schema flags of the driver (zeco_schema.cpp maps them onto each schema's
 // collect flags): tables, indexes, clusters, synonyms, sequences, stored
@@ -93,10 +105,7 @@ void ZETU_Road::Collect()
     // The tablespace and user collections commit every commit_interval
     // rows on their own; here the caller's transaction decides.
     ZEOB_CommitHold hold;
-    struct Recording {
-        explicit Recording(long session) { g_recording = session; }
-        ~Recording() { g_recording = -999; }
-    } recording(m_session);
+    const Recording recording(m_session);
     // A fresh record for the run; the target it holds stays.
     ZECO_Collect& driver = m_driver;
     driver = ZECO_Collect();
@@ -122,6 +131,54 @@ void ZETU_Road::Collect()
     ChooseEveryOwner();
     driver.Collect();
     txn.Commit();
+}
+
+void ZETU_Road::ImportWorkload(const std::string& file)
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEOB_CommitHold hold;
+    const Recording recording(m_session);
+    // A driver of its own: the workload step needs no target.
+    ZECO_Collect driver;
+    driver.RegisterCallback(RecordCollectDate);
+    driver.SessionId(m_session);
+    driver.CollectWorkload(1);
+    driver.SetWorkloadFlag(ZECO_W_KWF_FILE | kDropInvalidRequests);
+    driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
+    driver.Collect();
+    m_dropped = ZEWK_Workload::Dropped_count();
+    txn.Commit();
+}
+
+void ZETU_Road::ExportWorkload(const std::string& file)
+{
+    ZEWK_Workload workload;
+    workload.Id(m_session);
+    workload.Parent(m_session);
+    workload.Export(ZEST_String(file.c_str()));
+}
+
+ZETU_Road::WorkloadCounts ZETU_Road::CountWorkload() const
+{
+    WorkloadCounts counts;
+    counts.dropped = m_dropped;
+    for (const long a : zewk_child_ids(m_session, ZE_K_OBJ_APPLICATION)) {
+        ++counts.applications;
+        for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM)) {
+            ++counts.programs;
+            for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION)) {
+                ++counts.transactions;
+                ZEWK_Request request;
+                request.SelectChildrenOf({t}, ZE_K_OBJ_REQUEST, [&] {
+                    if (request.View_req_flag() != 0)
+                        ++counts.view_requests;
+                    else
+                        ++counts.requests;
+                });
+            }
+        }
+    }
+    return counts;
 }
 
 void ZETU_Road::ChooseEveryOwner()

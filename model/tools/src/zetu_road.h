@@ -79,6 +79,27 @@ public:
     // order. Nothing unless the analysis completed.
     std::vector<std::string> Implement(const std::string& directory);
 
+    // Imports the workload definition file into the session through the
+    // collection driver's workload step (a KWF file; the session's workload
+    // replaced; a request whose statement does not fit the collected schema
+    // dropped, as when "Save Invalid Requests" is off) and records the
+    // session's workload collection date. Its failure is rethrown.
+    void ImportWorkload(const std::string& file);
+    // Writes the session's workload as a KWF file.
+    void ExportWorkload(const std::string& file);
+    // The session's workload in numbers: applications, programs,
+    // transactions, requests (view requests apart), view requests, and the
+    // requests the last ImportWorkload dropped.
+    struct WorkloadCounts {
+        long applications = 0;
+        long programs = 0;
+        long transactions = 0;
+        long requests = 0;
+        long view_requests = 0;
+        long dropped = 0;
+    };
+    WorkloadCounts CountWorkload() const;
+
     long Session() const { return m_session; }
     long Database() const { return m_database; }
     // The instance ids in the order given to NewSession.
@@ -96,4 +117,5 @@ private:
     long m_database = -999;
     std::vector<long> m_instances;
     std::vector<std::string> m_names;
+    long m_dropped = 0;
 };

@@ -74,13 +74,16 @@ namespace {
 // systems, the user rules.
 constexpr long kReportSections = ZEOB_K_REPORT_DATABASE | ZEOB_K_REPORT_INSTANCES | ZEOB_K_REPORT_SCHEMAS |
     ZEOB_K_REPORT_TABLESPACES | ZEOB_K_REPORT_PUBLIC_SYNONYMS | ZEOB_K_REPORT_USERS | ZEOB_K_REPORT_ENVIRONMENT |
-    ZEOB_K_REPORT_RULES;
+    ZEOB_K_REPORT_WORKLOAD | ZEOB_K_REPORT_RULES;
+
+// The demo workload zetune imports, installed beside the program.
+constexpr const char* kWorkloadFile = "zetune_workload.kwf";
 
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg(),
-                 const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg())
+                 const ZEST_Arg& a3 = ZEST_Arg(), const ZEST_Arg& a4 = ZEST_Arg(), const ZEST_Arg& a5 = ZEST_Arg())
 {
     ZEST_String text;
-    text.Format(id, a1, a2, a3, a4);
+    text.Format(id, a1, a2, a3, a4, a5);
     return std::string(text.View());
 }
 
@@ -277,6 +280,10 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
         left_out += (left_out.empty() ? "" : ", ") + std::string(owner);
     lines.push_back(Text(ZETU_MSG_OWNERS, owners.c_str(), left_out.c_str()));
     SchemaSummary(road.Database(), lines);
+    const ZETU_Road::WorkloadCounts w = road.CountWorkload();
+    lines.push_back(Text(ZETU_MSG_WORKLOAD, w.applications, w.programs, w.transactions, w.requests, w.view_requests));
+    if (w.dropped > 0)
+        lines.push_back(Text(ZETU_MSG_WORKLOAD_DROPPED, w.dropped));
     return lines;
 }
 
@@ -388,6 +395,8 @@ void Run(const std::string& argument)
         ZETU_Output output(dir);
         output.CheckFree(report);
         output.CheckFree(AnalysisReportName(name));
+        const std::string workload = name + ".kwf";
+        output.CheckFree(workload);
         ZETU_Road road;
         ZEOB_Instance direct;
         direct.Username(ZEST_String("SYSTEM"));
@@ -397,11 +406,13 @@ void Run(const std::string& argument)
         linked.LinkName(ZEST_String("DEMOLINK"));
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
+        road.ImportWorkload(zetu_program_directory() + "/" + kWorkloadFile);
         {
             ZETU_AnalysisRules rules(zetu_program_directory());
             road.Analyse();
         }
         WriteReports(road, output, name, report);
+        road.ExportWorkload(output.Staged(workload));
         const auto definitions = WriteDefinitions(road.Database(), output, name);
         lines = Summary(road, dir, name, instances);
         output.CheckStagedFree();
@@ -418,6 +429,8 @@ void Run(const std::string& argument)
                 lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->first).c_str(), file.c_str()));
             else if (file == dir + "/" + AnalysisReportName(name))
                 lines.push_back(Text(ZETU_MSG_ANALYSIS_REPORT, file.c_str()));
+            else if (file.ends_with(".kwf"))
+                lines.push_back(Text(ZETU_MSG_WORKLOAD_FILE, file.c_str()));
             else if (file.ends_with(".ora"))
                 lines.push_back(
                     Text(ZETU_MSG_PARAMETER_FILE, file.c_str(), ApplyCommand("params", instance_file, file).c_str()));

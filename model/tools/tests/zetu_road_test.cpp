@@ -439,6 +439,48 @@ Thrown WithExampleRules(const std::function<void()>& f)
 // written run with cvnadm on the copy, a new session's collection finds
 // every change there, and its analysis, which completes, recommends none of
 // them again: no implementation file is planned.
+// The shipped demo workload through the driver's workload step: every
+// request's statement fits the collected schemas, the view a request reads
+// gets its view request; exported and imported again it is the same.
+TEST_F(RoadTest, TheShippedWorkloadIsImportedAndReadsBackFromItsExport)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const std::string exported = m_dir + "/road.kwf";
+    const Thrown t = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        m_road.ImportWorkload(ZETUNE_WORKLOAD);
+        m_road.ExportWorkload(exported);
+        txn.Commit();
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const auto expect_counts = [this](const char* what) {
+        const ZETU_Road::WorkloadCounts c = m_road.CountWorkload();
+        EXPECT_EQ(
+            std::vector<long>({c.applications, c.programs, c.transactions, c.requests, c.view_requests, c.dropped}),
+            std::vector<long>({2, 4, 7, 16, 1, 0}))
+            << what;
+    };
+    expect_counts("shipped");
+    EXPECT_NE(Text("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME LIKE 'ZE$VIEW%'"), "");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_STATUS <> 0"), 0);
+    const std::string again = m_dir + "/again.kwf";
+    const Thrown u = Catch([&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        m_road.ImportWorkload(exported);
+        m_road.ExportWorkload(again);
+        txn.Commit();
+    });
+    ASSERT_EQ(u.status, 0) << PendingText(0);
+    expect_counts("read back");
+    const auto body = [](const std::string& kwf) { return kwf.substr(kwf.find("WORKLOAD FOR")); };
+    EXPECT_EQ(body(ReadFile(exported)), body(ReadFile(again)));
+}
+
 TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNothingLeftToDo)
 {
     const std::string work = CopyDemo("work");

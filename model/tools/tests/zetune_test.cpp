@@ -365,6 +365,17 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // and on the title page, the collection dates of the summary, the
     // database's heading row, the instances' system, one form of dates.
     EXPECT_EQ(Masked(report), ReadTextFile(std::string(ZETUNE_TEST_DATA) + "/road_report.golden"));
+    // The shipped workload, imported after the schema step and written as
+    // the session's workload definition.
+    const std::string workload =
+        "Workload: 2 applications, 4 programs, 7 transactions, 16 requests (and 1 view requests for the views "
+        "they read)\n";
+    EXPECT_NE(r.out.find(workload), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Requests dropped"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Workload definition: " + m_dir + "/ROAD_1.kwf "), std::string::npos) << r.out;
+    const std::string kwf = ReadTextFile(m_dir + "/ROAD_1.kwf");
+    EXPECT_NE(kwf.find("WORKLOAD FOR TUNING_SESSION 'ROAD_1';"), std::string::npos) << kwf;
+    EXPECT_NE(kwf.find("REQUEST 'ZE$VIEW_01_TOTAL_OF_ORDER'"), std::string::npos) << kwf;
 
     // The example analysis beside the program recommends a parameter value
     // on both instances, a tablespace's storage, a user's default tablespace
@@ -470,6 +481,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     const Result again = RunOn(m_dir);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(workload), std::string::npos) << again.out;
+    const std::string kwf2 = ReadTextFile(m_dir + "/ROAD_2.kwf");
+    EXPECT_EQ(kwf2.substr(kwf2.find("APPLICATION")), kwf.substr(kwf.find("APPLICATION")));
     EXPECT_NE(again.out.find(summary(1, 0)), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;

@@ -187,6 +187,9 @@ public:
     static long Syntax_error_count() { return s_syntax_errors; }
     static long Syntax_error_count(long v) { return s_syntax_errors = v; }
     static long Inc_syntax_error_count() { return ++s_syntax_errors; }
+    // Statements the current KWF import dropped (modification bit 0x8000).
+    static long Dropped_count() { return s_dropped; }
+    static long Dropped_count(long v) { return s_dropped = v; }
 
 private:
     // Parses file (completed) from kwf_goal and applies its statements to
@@ -200,6 +203,7 @@ private:
     static inline long s_collapse_requests = 0;
     static inline long s_invalid = 0;
     static inline long s_syntax_errors = 0;
+    static inline long s_dropped = 0;
 };
 
 // An application: kind 701, names of at most 30 characters; Importance

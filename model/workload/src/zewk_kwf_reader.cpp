@@ -586,6 +586,7 @@ long Kwf_reader::Error(long status)
         return status;
     if ((m_mod & ZEWK_MOD_STRICT) != 0) {
         ZEMM_Message::Purge();
+        ZEWK_Workload::Dropped_count(ZEWK_Workload::Dropped_count() + 1);
         return ZEEX_SUCCESS;
     }
     ZEWK_Workload::Inc_syntax_error_count();
@@ -635,6 +636,7 @@ void ZEWK_Workload::Work_parse(const ZEST_String& file)
     Wip(wip < 2 ? 1 : wip);
     Req_count(0);
     Syntax_error_count(0);
+    Dropped_count(0);
     Invalid(0);
     Kwf_reader reader(*this);
     Kwf_reader* const before = g_reader;

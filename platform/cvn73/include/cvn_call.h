@@ -98,6 +98,13 @@ public:
     int LogOn(std::string_view connect);
     // The same with the three parts given apart.
     int LogOn(std::string_view user, std::string_view password, std::string_view service);
+    // A further session of a client that is logged on already: the same user
+    // on the same database file as `verified`, whose log-on checked the
+    // password, so none is checked here (the check's deliberately slow hash
+    // runs once per client, not once per session). The user must still
+    // exist (else CVN_LOGON_DENIED). `verified` not logged on:
+    // CVN_NOT_LOGGED_ON; this one logged on already: CVN_INVALID_SQL.
+    int LogOnAs(const CVN_Logon& verified);
     // Rolls back what is not committed and ends the session. Cursors still open
     // on it become unusable (their calls return CVN_NOT_LOGGED_ON).
     int LogOff();

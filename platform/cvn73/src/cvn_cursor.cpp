@@ -4,6 +4,7 @@
 // external types, and keeping a query's remaining rows in memory when its
 // session writes or ends a transaction.
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -988,6 +989,7 @@ struct CVN_Cursor::Impl {
 
     static std::uint32_t StoreText(const DefineSlot& d, std::string_view t, bool* cut)
     {
+        assert(d.buffer != nullptr && d.length > 0);  // Define refuses any other
         std::size_t room = static_cast<std::size_t>(d.length) - (d.type == CVN_EXT_STRING ? 1 : 0);
         std::size_t n = t.size() <= room ? t.size() : room;
         if (cut)
@@ -1002,6 +1004,7 @@ struct CVN_Cursor::Impl {
     // buffer takes (*cut when that is not all).
     static std::uint32_t StoreBytes(const DefineSlot& d, std::string_view t, bool* cut)
     {
+        assert(d.buffer != nullptr && d.length > 0);  // Define refuses any other
         const std::size_t room = static_cast<std::size_t>(d.length);
         const std::size_t n = t.size() <= room ? t.size() : room;
         *cut = t.size() > room;

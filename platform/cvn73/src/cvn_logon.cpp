@@ -151,6 +151,18 @@ int CheckUser(sqlite3* db, std::string_view user, std::string_view password, std
     return CVN_OK;
 }
 
+// Whether `user` (upper case) is a user of the open `db`.
+bool UserExists(sqlite3* db, const std::string& user)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.CVN_USER WHERE NAME = ?1", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(st, 1, user.data(), static_cast<int>(user.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 }  // namespace
 
 bool cvn_cancel_requested()
@@ -982,6 +994,34 @@ int CVN_Logon::LogOn(std::string_view user, std::string_view password, std::stri
     L.user = cvn_upper(user);
     L.schema = L.user;
     L.service = cvn_upper(svc);
+    L.AttachDefinedLinks();
+    if (L.area_tables || L.trace_table)
+        cvn_watch_logon(L, L.area_tables, L.trace_table);
+    return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::LogOnAs(const CVN_Logon& verified)
+{
+    Impl& L = *m_impl;
+    const Impl& V = *verified.m_impl;
+    if (L.db)
+        return L.Fail(CVN_INVALID_SQL, "already logged on");
+    if (!V.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "the session to log on as is not logged on");
+    if (int code = L.OpenFile(V.path, true))
+        return code;
+    bool exists;
+    {
+        Trusted t(&L);
+        exists = UserExists(L.db, V.user);
+    }
+    if (!exists) {
+        L.CloseAll();
+        return L.Fail(CVN_LOGON_DENIED, "");
+    }
+    L.user = V.user;
+    L.schema = L.user;
+    L.service = V.service;
     L.AttachDefinedLinks();
     if (L.area_tables || L.trace_table)
         cvn_watch_logon(L, L.area_tables, L.trace_table);

@@ -415,6 +415,41 @@ TEST_F(CallTest, TransactionsAreImplicitAndDataDefinitionCommits)
     EXPECT_EQ(logon.Commit(), CVN_OK);  // nothing open: fine
 }
 
+// A further session of a logged-on client: the same user on the same file,
+// a transaction of its own, no password checked again (one changed since
+// still lets it in), but a user dropped since does not get in.
+TEST_F(CallTest, AFurtherSessionOfALoggedOnClientIsItsOwnSessionWithoutAPassword)
+{
+    CVN_Logon second;
+    ASSERT_EQ(second.LogOnAs(logon), CVN_OK) << second.ErrorText(second.ReturnCode());
+    EXPECT_EQ(second.User(), "SCOTT");
+    EXPECT_EQ(second.Service(), "REPO");
+    ASSERT_EQ(Exec(logon, "DELETE FROM T WHERE ID = 3"), CVN_OK);
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM T"), "3");  // not committed yet
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM T"), "2");
+    EXPECT_EQ(second.LogOnAs(logon), CVN_INVALID_SQL);  // logged on already
+
+    std::string error;
+    CVN_SetCheapPasswordHashing(true);
+    ASSERT_EQ(CVN_SetPassword(path, "SCOTT", "changed", &error), CVN_OK) << error;
+    ASSERT_EQ(CVN_AddUser(path, "ADAM", "x", &error), CVN_OK) << error;
+    CVN_SetCheapPasswordHashing(false);
+    CVN_Logon third;
+    EXPECT_EQ(third.LogOn("scott/tiger@repo"), CVN_LOGON_DENIED);
+    EXPECT_EQ(third.LogOnAs(logon), CVN_OK);
+    ASSERT_EQ(third.LogOff(), CVN_OK);
+    ASSERT_EQ(second.LogOff(), CVN_OK);
+    ASSERT_EQ(logon.LogOff(), CVN_OK);
+    EXPECT_EQ(third.LogOnAs(logon), CVN_NOT_LOGGED_ON);
+
+    CVN_Logon adam;
+    ASSERT_EQ(adam.LogOn("adam/x@repo"), CVN_OK);
+    ASSERT_EQ(CVN_DropUser(path, "ADAM", &error), CVN_OK) << error;
+    EXPECT_EQ(third.LogOnAs(adam), CVN_LOGON_DENIED);
+    EXPECT_FALSE(third.LoggedOn());
+}
+
 TEST_F(CallTest, TheUserAndLinkTablesAreOutOfReach)
 {
     EXPECT_EQ(Rows(logon, "SELECT NAME, PASSWORD_HASH FROM CVN_USER"), "SCOTT|-999");

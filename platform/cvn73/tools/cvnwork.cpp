@@ -120,6 +120,14 @@ public:
             throw Failure{std::string("log-on of the ") + role + " as " + user + "@" + service + ": " +
                           m_logon.ErrorText(m_logon.ReturnCode())};
     }
+    // A further log-on of the application as `first`'s user: the password
+    // was checked when `first` logged on.
+    Session(const Session& first, const char* role) : m_role(role)
+    {
+        if (m_logon.LogOnAs(first.m_logon) != CVN_OK)
+            throw Failure{std::string("log-on of the ") + role + " as " + first.m_logon.User() + "@" +
+                          first.m_logon.Service() + ": " + m_logon.ErrorText(m_logon.ReturnCode())};
+    }
 
     // Executes statement `s` with the numbers `binds` (:1, :2, ...) and
     // reads its rows; gives the first column of the first row as a number
@@ -285,12 +293,14 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     Application app;
     try {
+        // The password is checked once, at the first log-on; the others
+        // are further sessions of the same application.
         app.desks[0] = std::make_unique<Session>(user, password, service, "first order desk");
-        app.desks[1] = std::make_unique<Session>(user, password, service, "second order desk");
-        app.shipping = std::make_unique<Session>(user, password, service, "shipping desk");
-        app.reports = std::make_unique<Session>(user, password, service, "reports");
-        app.hr = std::make_unique<Session>(user, password, service, "HR lookups");
         CVN_Wipe(password);
+        app.desks[1] = std::make_unique<Session>(*app.desks[0], "second order desk");
+        app.shipping = std::make_unique<Session>(*app.desks[0], "shipping desk");
+        app.reports = std::make_unique<Session>(*app.desks[0], "reports");
+        app.hr = std::make_unique<Session>(*app.desks[0], "HR lookups");
         Draws draw(static_cast<std::uint64_t>(seed));
         for (long long t = 0; t < transactions; ++t)
             Transaction(app, draw, t);

@@ -2,6 +2,7 @@
 // notifications, vetoes of tab changes, data exchange, Dialog and Page.
 #include "zeqtui_window.h"
 
+#include <cassert>
 #include <map>
 #include <set>
 
@@ -155,6 +156,7 @@ void ControlMap::replace(int id, QWidget* widget)
     if (e == nullptr)
         missing(id);
     QWidget* old = e->widget;
+    assert(widget != nullptr && widget != old);  // old is deleted below
     QWidget* parent = old->parentWidget();
     bool placed = false;
     if (parent != nullptr && parent->layout() != nullptr) {

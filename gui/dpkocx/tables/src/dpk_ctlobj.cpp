@@ -2,6 +2,7 @@
 #include "dpk_ctlobj.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 
 #include "om_host.h"
@@ -313,6 +314,8 @@ std::unique_ptr<ListTable> PackageCtlObj::buildTable(std::span<const long>)
                 continue;
         }
         table->rows.push_back(packageRow(package, showHostColumn));
+        // The host column and the host cell come and go together.
+        assert(table->rows.back().cells.size() == table->columns.size());
     }
     return table;
 }

@@ -107,6 +107,10 @@ public:
     static bool IsRunning(long status, bool warn);
     static bool IsCollecting(bool warn);
     static bool IsAnalyzing(bool warn);
+    // The notice of Modify and Session Properties while a process runs: a
+    // collection 23143, an analysis 23144, another process 23145 (OK,
+    // exclamation); the command goes on, and storing is refused later.
+    static void RunningProcessNotice();
 
     // The schemas of the open session whose collection was interrupted:
     // for each in order, 23058 asks whether to purge it (Yes) or keep its

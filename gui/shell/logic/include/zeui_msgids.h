@@ -82,6 +82,10 @@ inline constexpr long ZEUI_MSG_VERSION_TEXT = 23260;
 // titles, the marks of advanced and basic rules, the base rules' owner
 // texts, the button captions and the contexts of their actions.
 inline constexpr long ZEUI_MSG_NO_SCOPE = 23030;
+// The running-process notice of Modify and Session Properties.
+inline constexpr long ZEUI_MSG_NOTICE_COLLECTING = 23143;
+inline constexpr long ZEUI_MSG_NOTICE_ANALYZING = 23144;
+inline constexpr long ZEUI_MSG_NOTICE_RUNNING = 23145;
 inline constexpr long ZEUI_MSG_RULE_NOT_OWNED = 23034;
 inline constexpr long ZEUI_MSG_NO_RULE_HELP = 23035;
 inline constexpr long ZEUI_MSG_DEFAULT_RULES_CAPTION = 23047;
@@ -106,6 +110,13 @@ inline constexpr long ZEUI_MSG_CTX_NAVIGATOR_REFRESH = 23171;
 inline constexpr long ZEUI_MSG_CTX_DELETE_OBJECT = 23173;
 inline constexpr long ZEUI_MSG_ANALYSIS_OUT_OF_DATE = 23097;
 inline constexpr long ZEUI_MSG_DELETE_OBJECT = 23110;
+inline constexpr long ZEUI_MSG_CTX_MODIFY = 23198;
+inline constexpr long ZEUI_MSG_EDIT_AGAIN = 23202;
+inline constexpr long ZEUI_MSG_CTX_VALIDATE = 23199;
+inline constexpr long ZEUI_MSG_VALIDATE_FULLY = 23203;
+inline constexpr long ZEUI_MSG_VALIDATION_CANCELLED = 23204;
+inline constexpr long ZEUI_MSG_VALIDATION_FOUND = 23205;
+inline constexpr long ZEUI_MSG_VALIDATION_CLEAN = 23207;
 inline constexpr long ZEUI_MSG_CTX_ATTRIBUTE_VALUE = 23174;
 inline constexpr long ZEUI_MSG_CTX_DEFAULT_RULES = 23176;
 inline constexpr long ZEUI_MSG_CTX_LOAD_RULES = 23187;

@@ -258,6 +258,19 @@ bool ZEUI_Document::IsAnalyzing(bool warn)
     return IsRunning(ZEUI_PROCESS_ANALYSIS, warn);
 }
 
+void ZEUI_Document::RunningProcessNotice()
+{
+    long notice = 0;
+    if (IsCollecting(false))
+        notice = ZEUI_MSG_NOTICE_COLLECTING;
+    else if (IsAnalyzing(false))
+        notice = ZEUI_MSG_NOTICE_ANALYZING;
+    else if (IsProcessRunning(false))
+        notice = ZEUI_MSG_NOTICE_RUNNING;
+    if (notice != 0)
+        zeui_message(notice, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+}
+
 void ZEUI_Document::PurgeIncompleteObjects()
 {
     ClearIncompleteObjects();

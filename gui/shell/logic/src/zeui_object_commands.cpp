@@ -5,8 +5,11 @@
 
 #include "zedb_txn.h"
 #include "zedm_directory.h"
+#include "zeex_exception.h"
 #include "zeob_base.h"
 #include "zeob_tunesession.h"
+#include "zeres_ids.h"
+#include "zeur_user_rule.h"
 #include "zeui_command.h"
 #include "zeui_document.h"
 #include "zeui_message.h"
@@ -65,4 +68,177 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     zeut_wip_message(ZEUI_MSG_DONE);
     document.MarkPagesStale(ZEUI_PAGE_EDIT);
     return committed;
+}
+
+namespace {
+
+// The user-rule values the sheet wrote inside a transaction that is rolled
+// back must not outlive it in the process's rule cache.
+void RollBack(std::unique_ptr<ZEDB_ReadWriteRepositoryTxn>& txn)
+{
+    if (txn) {
+        txn->Rollback();
+        txn.reset();
+        ZEUR_User_rule::Clear_cache();
+    }
+}
+
+}  // namespace
+
+bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_ObjectSheetRunner& sheet)
+{
+    ZEDM_Directory* node = navigator.Selected();
+    if (node == nullptr || node->IsContainer() || !node->IsUserModifiable())
+        return false;
+    if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    ZEOB_CommitHold hold;
+    auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    // A node class without an object of its own edits a plain one read by
+    // id (whose write-back writes nothing: rules and marks only).
+    std::unique_ptr<ZEOB_Base> plain;
+    ZEOB_Base* object = nullptr;
+    const bool loaded = ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
+                            .OnRetry([&] {
+                                RollBack(txn);
+                                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+                            })
+                            .Run([&] {
+                                object = node->LoadObject(0);
+                                if (object == nullptr) {
+                                    plain = std::make_unique<ZEOB_Base>();
+                                    plain->Id(node->Id());
+                                    plain->SelectById();
+                                    object = plain.get();
+                                }
+                                object->AttributesOnEdit(0);
+                            });
+    if (!loaded) {
+        // Nothing to edit: the command ends.
+        RollBack(txn);
+        node->UnloadObject();
+        return false;
+    }
+    ZEOB_Tunesession& session = document.Session();
+    bool committed = false;
+    for (;;) {
+        const ZEUI_SheetAnswer answer = sheet(*node, *object);
+        if (!answer.ok)
+            break;
+        const zeobts_status_t before = session.Analysis_status();
+        if (before == ZEOBTS_COMPLETE &&
+            zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE,
+                         ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) != ZEUI_ID_YES)
+            break;
+        if (ZEUI_Document::IsProcessRunning(true))
+            break;
+        const long status = node->Status();
+        const bool written = ZEUI_Command(ZEUI_MSG_CTX_MODIFY, ZEUI_MB_CONTINUE).Run([&] {
+            ZEUI_WaitCursor wait;
+            if (answer.ruleMarkChange != -1) {
+                object->Status(status);
+                if (answer.ruleMarkChange == 1)
+                    object->StatusOr(zeres::kMarkRules);
+                else
+                    object->StatusClear(zeres::kMarkRules);
+                object->UpdateStatus();
+            }
+            if (before == ZEOBTS_COMPLETE) {
+                session.Analysis_status(ZEOBTS_INVALID);
+                session.Update_analysis_status();
+            }
+            object->UpdateFromUI();
+            txn->Commit();
+            txn.reset();
+        });
+        if (written) {
+            committed = true;
+            if (answer.ruleMarkChange != -1) {
+                node->Status(object->Status());
+                navigator.SetRuleMark(node, answer.ruleMarkChange == 1);
+            }
+            document.MarkPagesStale(ZEUI_PAGE_EDIT);
+            break;
+        }
+        // Nothing of a failed write stays: all is rolled back, never
+        // committed half-way.
+        RollBack(txn);
+        session.Analysis_status(before);
+        if (zeui_message(ZEUI_MSG_EDIT_AGAIN, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
+            ZEUI_ID_YES)
+            break;
+        txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    }
+    RollBack(txn);
+    navigator.RefreshAfterEdit(node, false);
+    node->UnloadObject();
+    zeut_wip_message(ZEUI_MSG_DONE);
+    return committed;
+}
+
+bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
+{
+    ZEDM_Directory* node = navigator.Selected();
+    if (node == nullptr || node->IsContainer() || !node->IsUserValidatable())
+        return false;
+    if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    ZEOB_CommitHold hold;
+    auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    ZEUI_RunningProcess process(ZEUI_PROCESS_VALIDATION);
+    bool clean = false;
+    bool given = false;  // Cancel of the application's question
+    bool full = false;
+    ZEUI_Command(ZEUI_MSG_CTX_VALIDATE, ZEUI_MB_ABORT).Run([&] {
+        navigator.BeginWait();
+        ZEOB_Base* object = node->LoadObject(0);
+        if (object == nullptr)
+            return;
+        object->ModOr(ZEOB_K_MOD_ADDED);  // a validation's mask
+        try {
+            if (node->Type() == ZE_K_OBJ_APPLICATION) {
+                navigator.EndWait();
+                const long answer =
+                    zeui_message(ZEUI_MSG_VALIDATE_FULLY,
+                                 ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_CANCEL | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+                if (answer != ZEUI_ID_YES && answer != ZEUI_ID_NO) {
+                    given = true;
+                    return;
+                }
+                navigator.BeginWait();
+                full = answer == ZEUI_ID_YES && node->Loaded() != 0;
+            }
+            object->Validate();
+            txn->Commit();
+            clean = true;
+        } catch (const ZEEX_Error&) {
+            throw;  // the pattern's: the program ends
+        } catch (const ZEEX_Exception& e) {
+            navigator.EndWait();
+            if (e.Status() == ZEEX_CANCELLED) {
+                // A cancelled validation leaves nothing half-done.
+                zeut_clear_ctrl_c();
+                txn->Rollback();
+                zeui_message(ZEUI_MSG_VALIDATION_CANCELLED,
+                             ZEUI_MB_CONTINUE | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+            } else {
+                // What it found stays marked.
+                txn->Commit();
+                zeui_message(ZEUI_MSG_VALIDATION_FOUND, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+            }
+        }
+    });
+    node->UnloadObject();
+    navigator.EndWait();
+    txn.reset();
+    if (given) {
+        ZEUR_User_rule::Clear_cache();
+        return false;
+    }
+    zeut_wip_message(ZEUI_MSG_DONE);
+    if (clean)
+        zeui_message(ZEUI_MSG_VALIDATION_CLEAN, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+    navigator.RefreshAfterEdit(node, full);
+    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    return clean;
 }

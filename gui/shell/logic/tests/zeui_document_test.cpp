@@ -276,9 +276,9 @@ TEST_F(Document, TheReportsEqualZetunes)
 {
     ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
     const std::string sessionReport = m_scratch.Path("session.lis");
-    // zetune's sections: all but the workload.
-    const long sections = zeui_section_word([](int box) { return box != 1237; });
-    EXPECT_EQ(sections, 0x17F);
+    // zetune's sections: all of them, the workload included.
+    const long sections = zeui_section_word([](int) { return true; });
+    EXPECT_EQ(sections, 0x1FF);
     EXPECT_TRUE(zeui_session_data_report(
         m_document.Session(), [&] { return std::optional<std::string>(sessionReport); }, [&] { return sections; }));
     EXPECT_EQ(Undated(FileText(sessionReport)), Undated(FileText(m_demo + "/ROAD_1.lis")));

@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "zedb_fault.h"
@@ -20,6 +22,8 @@
 #include "zeui_document.h"
 #include "zeui_navigator.h"
 #include "zeui_object_commands.h"
+#include "zeui_rules.h"
+#include "zeur_user_rule.h"
 #include "zeob_tunesession.h"
 #include "zeui_process.h"
 
@@ -648,4 +652,214 @@ TEST_F(DeleteObject, ARefusedDeleteKeepsTheNodeAndTheStatus)
     // Still usable: its folders open.
     nav.Expanding(*Folder(*table, 402), true);
     EXPECT_FALSE(Folder(*table, 402)->children.empty());
+}
+
+namespace {
+
+// Modify on the navigator of an open ROAD_1, with a scripted sheet.
+class ModifyObject : public DeleteObject {
+protected:
+    // Every row of every table of the copy's repository, as text.
+    std::string Repository() const
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((m_demo + "/repo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::vector<std::string> tables;
+        sqlite3_exec(
+            db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+            [](void* out, int, char** values, char**) {
+                static_cast<std::vector<std::string>*>(out)->emplace_back(values[0]);
+                return 0;
+            },
+            &tables, nullptr);
+        std::string all;
+        for (const std::string& table : tables) {
+            all += "[" + table + "]\n";
+            sqlite3_exec(
+                db, ("SELECT * FROM \"" + table + "\" ORDER BY 1").c_str(),
+                [](void* out, int n, char** values, char**) {
+                    auto& text = *static_cast<std::string*>(out);
+                    for (int i = 0; i < n; ++i)
+                        text += std::string(values[i] ? values[i] : "NULL") + "|";
+                    text += "\n";
+                    return 0;
+                },
+                &all, nullptr);
+        }
+        sqlite3_close(db);
+        return all;
+    }
+    // ORDERS of OE, selected.
+    ZEUI_TreeItem* SelectOrders(ZEUI_Navigator& nav)
+    {
+        ZEUI_TreeItem* tables = Folder(*Child(OpenSchemas(nav), "OE"), 401);
+        nav.Expanding(*tables, true);
+        ZEUI_TreeItem* orders = Child(*tables, "ORDERS");
+        nav.SelectionChanged(orders);
+        return orders;
+    }
+    // Gives the node its own instance of a table rule (inside the
+    // command's transaction, as the rules page does) and answers the
+    // sheet's rule-mark change.
+    static int OwnRule(ZEDM_Directory& node)
+    {
+        ZEUR_User_rule rule;
+        rule.Owner_id(node.Id());
+        rule.Rule_type(401);
+        rule.Rule_name(ZEST_String("card_loop_limit"));
+        rule.Select();
+        rule.Owner_id(node.Id());
+        rule.Instantiate();
+        ZEUI_RulesSheetOptions options;
+        options.owner = &node;
+        ZEUI_RulesSheet sheet(options);
+        return sheet.GetRuleMarkChange();
+    }
+};
+
+}  // namespace
+
+// Cancel, or No to the analysis question: the repository exactly as
+// before, the rule written in the sheet included.
+TEST_F(ModifyObject, CancelOrNoLeavesTheRepositoryAsItWas)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* orders = SelectOrders(nav);
+    const std::string before = Repository();
+    struct Case {
+        bool ok;
+        std::vector<long> answers;
+    };
+    for (const Case& c : {Case{false, {}}, Case{true, {ZEUI_ID_NO}}}) {
+        m_front.ClearAnswers();
+        for (long answer : c.answers)
+            m_front.Answer({answer});
+        int shown = 0;
+        EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base& object) {
+            ++shown;
+            EXPECT_EQ(object.Id(), node.Id());
+            ZEUI_SheetAnswer answer;
+            answer.ok = c.ok;
+            answer.ruleMarkChange = OwnRule(node);
+            EXPECT_EQ(answer.ruleMarkChange, 1);
+            return answer;
+        }));
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(Repository() == before) << "the repository changed: " << c.ok;
+        EXPECT_EQ(orders->image, zeui_image_index(401, 0));
+        EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+    }
+}
+
+// OK: the rule mark set in the tree and the repository, the analysis out of
+// date, the rule stored.
+TEST_F(ModifyObject, OkStoresTheRulesMarkAndTheStatus)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* orders = SelectOrders(nav);
+    const long id = orders->node->Id();
+    m_front.Answer({ZEUI_ID_YES});
+    EXPECT_TRUE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+        ZEUI_SheetAnswer answer;
+        answer.ok = true;
+        answer.ruleMarkChange = OwnRule(node);
+        return answer;
+    }));
+    EXPECT_EQ(orders->image, zeui_image_index(401, 0x8000));
+    EXPECT_TRUE(orders->node->Status() & 0x8000);
+    EXPECT_EQ(RepositoryNumber(("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id)).c_str()) &
+                  0x8000,
+              0x8000);
+    EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = " + std::to_string(id)).c_str()),
+              1);
+    EXPECT_EQ(StoredAnalysisStatus(), ZEOBTS_INVALID);
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+}
+
+// A write the repository refuses half-way (a trigger on the copy) is never
+// committed: edit again shows the sheet again, giving up keeps nothing.
+TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* orders = SelectOrders(nav);
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    RawRepositorySql("CREATE TRIGGER refuse_table BEFORE UPDATE ON ZE_TABLE BEGIN "
+                     "SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(LogOnAnalyst());
+    const std::string before = Repository();
+    // Analysis question Yes, the failure, edit again Yes; then Cancel.
+    m_front.Answer({ZEUI_ID_YES, ZEUI_ID_CONTINUE, ZEUI_ID_YES});
+    int shown = 0;
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+        ZEUI_SheetAnswer answer;
+        answer.ok = ++shown == 1;
+        answer.ruleMarkChange = shown == 1 ? OwnRule(node) : -1;
+        return answer;
+    }));
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(m_front.shown.size(), 3U);
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
+    EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+    EXPECT_EQ(orders->image, zeui_image_index(401, 0));
+    // Giving up after the failure.
+    m_front.shown.clear();
+    m_front.Answer({ZEUI_ID_YES, ZEUI_ID_CONTINUE, ZEUI_ID_NO});
+    shown = 0;
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+        ++shown;
+        return ZEUI_SheetAnswer{true, OwnRule(node)};
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
+}
+
+// An object that cannot be read ends the command before any sheet.
+TEST_F(ModifyObject, AnObjectThatCannotBeReadShowsNoSheet)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* orders = SelectOrders(nav);
+    RepositorySql({("DELETE FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(orders->node->Id())).c_str(),
+                   ("DELETE FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(orders->node->Id())).c_str()});
+    m_front.Answer({ZEUI_ID_CANCEL});
+    int shown = 0;
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory&, ZEOB_Base&) {
+        ++shown;
+        return ZEUI_SheetAnswer{};
+    }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(m_front.shown.size(), 1U);
+}
+
+namespace {
+
+// Validate on the navigator of an open ROAD_1.
+class ValidateObject : public ModifyObject {
+protected:
+    // OE marked invalid in the repository, then its node selected.
+    ZEUI_TreeItem* InvalidOe(ZEUI_Navigator& nav)
+    {
+        RepositorySql({"UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'"});
+        ZEUI_TreeItem* oe = Child(OpenSchemas(nav), "OE");
+        nav.SelectionChanged(oe);
+        return oe;
+    }
+};
+
+}  // namespace
+
+// A schema is validated without a question; a clean one ends with 23207,
+// its invalid mark and image gone; the pages that show objects are stale.
+TEST_F(ValidateObject, ACleanSchemaEndsWithTheCleanMessage)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* oe = InvalidOe(nav);
+    EXPECT_EQ(oe->image, zeui_image_index(400, 0x1));
+    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    EXPECT_TRUE(zeui_validate_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_EQ(m_front.shown[0].text, "The validation found no problems.");
+    EXPECT_EQ(oe->image, zeui_image_index(400, 0));
+    EXPECT_EQ(RepositoryNumber("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'") & 1, 0);
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_FALSE(nav.Waiting());
 }

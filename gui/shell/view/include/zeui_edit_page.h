@@ -8,7 +8,8 @@
 // images on expand and collapse, follows the selection (the node every
 // object command acts on), shows the navigator's pop-up menu (296) at the
 // item under the mouse and sends the chosen command to the main window,
-// routes a double click on an object to Modify, and reloads when the
+// routes a double click on an object without an expand button to Modify,
+// and reloads when the
 // document marked it stale. F1 asks the help hook for the page's context.
 #pragma once
 
@@ -76,7 +77,9 @@ public:
     void RefreshIfStale() override;
 
     // The object commands on the selected node.
+    void OnModify();
     void OnDelete();
+    void OnValidate();
 
     // The pop-up menu at a point of the tree's viewport: the item there (if
     // any) becomes the selected one first. Answers the chosen command (0:

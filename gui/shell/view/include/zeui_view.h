@@ -46,6 +46,14 @@ QWidget* zeui_make_page(int templateId, QWidget* parent);
 // Registers the shell's own page: the no-session page (286).
 void zeui_register_shell_pages();
 
+// The command table of windows that live outside the shell (the workflow
+// pages' New Session and Session Properties): the program registers a
+// handler per command id, and each view hands them to its main window with
+// the document and the window to parent their dialogs.
+using ZEUI_ViewCommand = std::function<void(ZEUI_Document& document, QWidget* parent)>;
+void zeui_register_command(int command, ZEUI_ViewCommand handler);
+void zeui_clear_commands();
+
 class ZEUI_MainPropertySheet : public QTabWidget {
 public:
     // The no-session page, or the five work pages in order.

@@ -9,7 +9,9 @@
 #include "zeres_ids.h"
 #include "zeui_document.h"
 #include "zeui_main_frame.h"
+#include "zeqtui_modal.h"
 #include "zeui_object_commands.h"
+#include "zeui_object_sheet.h"
 #include "zeui_qt.h"
 
 namespace {
@@ -212,6 +214,31 @@ void ZEUI_EditPage::RefreshIfStale()
     UpdateCommands();
 }
 
+void ZEUI_EditPage::OnModify()
+{
+    if (ZEUI_Document* document = ZEUI_Document::The()) {
+        zeui_modify_object(m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object) {
+            ZEUI_SheetAnswer answer;
+            std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, true, window());
+            answer.ok = zeqtui::runModal(*sheet) == ctl::kOk;
+            // The rules page decides the owner's rule mark.
+            if (answer.ok && sheet->pageCount() > 1)
+                answer.ruleMarkChange = sheet->Logic().GetRuleMarkChange();
+            return answer;
+        });
+    }
+    m_tree->setFocus();
+    UpdateCommands();
+}
+
+void ZEUI_EditPage::OnValidate()
+{
+    if (ZEUI_Document* document = ZEUI_Document::The())
+        zeui_validate_object(m_navigator, *document);
+    m_tree->setFocus();
+    UpdateCommands();
+}
+
 void ZEUI_EditPage::OnDelete()
 {
     if (ZEUI_Document* document = ZEUI_Document::The())
@@ -253,8 +280,9 @@ void ZEUI_EditPage::CurrentChanged(const QModelIndex& current)
 void ZEUI_EditPage::DoubleClicked(const QModelIndex& index)
 {
     const ZEUI_TreeItem* item = m_model->Item(index);
-    if (!index.isValid() || item->node->IsContainer())
-        return;  // a folder opens or closes
+    // A folder, or an object with an expand button, only opens or closes.
+    if (!index.isValid() || item->node->IsContainer() || item->node->Count() != 0)
+        return;
     if (auto* frame = dynamic_cast<ZEUI_MainFrame*>(window()))
         frame->Command(cmd::kModifyObject);
 }

@@ -36,6 +36,12 @@ std::map<int, ZEUI_PageMaker>& Pages()
     return *pages;
 }
 
+std::map<int, ZEUI_ViewCommand>& Commands()
+{
+    static std::map<int, ZEUI_ViewCommand>* commands = new std::map<int, ZEUI_ViewCommand>();
+    return *commands;
+}
+
 ZEUI_MainPropertySheet* g_theMainSheet = nullptr;
 
 // A page of a window this version does not have yet: its title and a line
@@ -80,6 +86,16 @@ QWidget* zeui_make_page(int templateId, QWidget* parent)
     if (it != Pages().end() && it->second)
         return it->second(parent);
     return PlainPage(templateId, parent);
+}
+
+void zeui_register_command(int command, ZEUI_ViewCommand handler)
+{
+    Commands()[command] = std::move(handler);
+}
+
+void zeui_clear_commands()
+{
+    Commands().clear();
 }
 
 void zeui_register_shell_pages()
@@ -131,10 +147,20 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
     m_frame.SetHandler(cmd::kAppExit, [this] { OnAppExit(); });
     m_frame.SetHandler(cmd::kSessionDataReport, [this] { OnSessionDataReport(); });
     m_frame.SetHandler(cmd::kAnalysisReport, [this] { OnAnalysisReport(); });
+    m_frame.SetHandler(cmd::kModifyObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnModify();
+    });
+    m_frame.SetHandler(cmd::kValidateObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnValidate();
+    });
     m_frame.SetHandler(cmd::kDeleteObject, [this] {
         if (ZEUI_EditPage* page = EditPage())
             page->OnDelete();
     });
+    for (const auto& [command, handler] : Commands())
+        m_frame.SetHandler(command, [this, run = handler] { run(m_document, &m_frame); });
     m_frame.SetContextSource([this] { return Context(); });
     DocumentChanged();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "zeqtui_sheet.h"
 #include "zeqtui_test.h"
 #include "zeres_ids.h"
 #include "zeshell_demo_env.h"
@@ -171,8 +172,8 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
                   EXPECT_FALSE(zeui_command_enabled(cmd::kAddObject, context));
                   EXPECT_FALSE(zeui_command_enabled(cmd::kValidateObject, context));
                   // The menu's items are the frame's commands, enabled as the Edit
-                  // menu's (Modify's sheet is not wired yet).
-                  EXPECT_EQ(enabled.join(",").toStdString(), "&Delete");
+                  // menu's.
+                  EXPECT_EQ(enabled.join(",").toStdString(), "&Modify...,&Delete");
 
                   // Empty space below the last item: the selection stays, the menu
                   // still shows.
@@ -204,4 +205,36 @@ TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
                   EXPECT_EQ(page->Navigator().Selected()->Type(), 9001);
               }),
               ZEUI_EXIT_OK);
+}
+
+// Modify through the Edit menu on a table: the object sheet shows; Cancel
+// leaves the repository as it was.
+TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    int pages = 0;
+    script.step(ModalScript::kAny, "object sheet")
+        .call([&](QDialog& d) {
+            pages = dynamic_cast<zeqtui::PropertySheet&>(d).pageCount();
+            zeqtui::test::grabArtefact(d, "zeui_modify_sheet");
+        })
+        .click(ctl::kCancel);
+    const long rules = RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE");
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    PostInLoop(app, [&](ZEUI_Application& a) {
+        ZEUI_EditPage* page = OpenRoad(a);
+        ASSERT_NE(page, nullptr);
+        ZEUI_NavigatorModel& model = page->Model();
+        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex hr = Open(*page, schemas, "HR");
+        const QModelIndex tables = Open(*page, hr, model.index(0, 0, hr).data().toString());
+        page->Tree().setCurrentIndex(model.index(0, 0, tables));
+        EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kModifyObject));
+        EXPECT_TRUE(a.MainFrame()->Command(cmd::kModifyObject));
+    });
+    EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE"), rules);
 }

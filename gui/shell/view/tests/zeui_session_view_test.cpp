@@ -180,7 +180,6 @@ TEST_F(SessionView, TheSessionDataReportThroughItsDialog)
                 EXPECT_TRUE(zeqtui::Window::of(&d)->itemAs<QCheckBox>(box)->isChecked()) << box;
             zeqtui::test::grabArtefact(d, "zeui_report_file");
         })
-        .check(1237, false)
         .call(InScratch("report.txt"))
         .click(ctl::kOk);
     // (Chosen, not typed: typing a name that exists opens the completer.)

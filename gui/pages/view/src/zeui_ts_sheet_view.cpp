@@ -1,0 +1,367 @@
+// The tuning-session sheet's windows and the commands New Session and
+// Session Properties (see zeui_ts_sheet_view.h).
+#include "zeui_ts_sheet_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "zeqtui_catalogue.h"
+#include "zeqtui_modal.h"
+#include "zeres_ids.h"
+#include "zeui_document.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_pages.h"
+#include "zeui_qt.h"
+#include "zeui_session_msgids.h"
+#include "zeui_view.h"
+#include "zeut_utility.h"
+
+namespace {
+
+// Templates.
+constexpr int kIdentTemplate = 190;
+constexpr int kInstanceTemplate = 192;
+constexpr int kRulesTemplate = 299;
+// Session page.
+constexpr int kNameBox = 1098;
+constexpr int kDescriptionBox = 1099;
+// Database page.
+constexpr int kDatabaseName = 1206;
+constexpr int kDatabaseNameLabel = 1205;
+constexpr int kConnectRadio = 1009;
+constexpr int kLinkRadio = 1010;
+constexpr int kUser = 1063;
+constexpr int kPassword = 1064;
+constexpr int kService = 1109;
+constexpr int kLinkList = 1110;
+constexpr int kConnectBoxes[3] = {kUser, kPassword, kService};
+constexpr int kConnectLabels[3] = {1134, 1135, 1136};
+
+// The rule type of the sheet's rules page: the control parameters.
+constexpr long kControlParameters = 900;
+
+QString Symbol(long kind)
+{
+    ZEST_String text;
+    zeut_symbol(static_cast<int32_t>(kind), text);
+    return zeui_qt(text);
+}
+
+// The sheet keeps confirmed rule values for its caller to instantiate.
+ZEUI_RulesSheetOptions DeferringOptions()
+{
+    ZEUI_RulesSheetOptions options;
+    options.deferRules = true;
+    return options;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Session page
+
+ZEUI_TS_Ident::ZEUI_TS_Ident(QWidget* parent) : zeqtui::Page(zeui_catalogue(), kIdentTemplate, parent)
+{
+    itemAs<QLineEdit>(kNameBox)->setMaxLength(ZEUI_TS_NAME_MAX);
+    // The description box takes Return as a line break and no more than
+    // its column holds.
+    zeqtui::DataExchange dx(*this, false);
+    QString none;
+    dx.maxChars(kDescriptionBox, none, ZEUI_TS_DESCRIPTION_MAX);
+}
+
+void ZEUI_TS_Ident::Preset(const std::string& name, const std::string& description, bool readOnly)
+{
+    itemAs<QLineEdit>(kNameBox)->setText(zeui_qt(name));
+    itemAs<QPlainTextEdit>(kDescriptionBox)->setPlainText(zeui_qt(description));
+    m_readOnly = readOnly;
+    itemAs<QLineEdit>(kNameBox)->setReadOnly(readOnly);
+    itemAs<QPlainTextEdit>(kDescriptionBox)->setReadOnly(readOnly);
+}
+
+std::string ZEUI_TS_Ident::Name() const
+{
+    return zeui_std(itemAs<QLineEdit>(kNameBox)->text());
+}
+
+std::string ZEUI_TS_Ident::Description() const
+{
+    return zeui_std(itemAs<QPlainTextEdit>(kDescriptionBox)->toPlainText());
+}
+
+bool ZEUI_TS_Ident::onSetActive()
+{
+    // A new session starts with the caret in the name box.
+    if (!m_readOnly)
+        item(kNameBox)->setFocus();
+    return zeqtui::Page::onSetActive();
+}
+
+// ---------------------------------------------------------------------------
+// Database page
+
+ZEUI_TS_Instance::ZEUI_TS_Instance(std::function<long()> initialDesign, QWidget* parent)
+    : zeqtui::Page(zeui_catalogue(), kInstanceTemplate, parent), m_initialDesign(std::move(initialDesign))
+{
+    // Each box takes no more than its column holds: a longer text could
+    // not be stored.
+    for (const int id : kConnectBoxes)
+        itemAs<QLineEdit>(id)->setMaxLength(ZEUI_TS_LOGON_MAX);
+    itemAs<QLineEdit>(kDatabaseName)->setMaxLength(ZEUI_TS_DATABASE_NAME_MAX);
+    on(kConnectRadio, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseConnect(); });
+    on(kLinkRadio, zeqtui::Notify::Clicked, [this](const zeqtui::Event&) { ChooseLink(); });
+}
+
+ZEUI_TS_Connection ZEUI_TS_Instance::Values() const
+{
+    ZEUI_TS_Connection c;
+    if (!m_shown)
+        return c;
+    c.linkMode = m_linkMode;
+    c.user = zeui_std(itemAs<QLineEdit>(kUser)->text());
+    c.password = zeui_std(itemAs<QLineEdit>(kPassword)->text());
+    c.service = zeui_std(itemAs<QLineEdit>(kService)->text());
+    c.databaseName = zeui_std(itemAs<QLineEdit>(kDatabaseName)->text());
+    auto* links = itemAs<QComboBox>(kLinkList);
+    if (links->currentIndex() >= 0)
+        c.link = zeui_std(links->currentData().toString());
+    return c;
+}
+
+bool ZEUI_TS_Instance::onSetActive()
+{
+    UpdateLayout();
+    m_shown = true;
+    return zeqtui::Page::onSetActive();
+}
+
+void ZEUI_TS_Instance::EnableConnect(bool on)
+{
+    for (int i = 0; i < 3; ++i) {
+        item(kConnectBoxes[i])->setEnabled(on);
+        item(kConnectLabels[i])->setEnabled(on);
+    }
+}
+
+void ZEUI_TS_Instance::UpdateLayout()
+{
+    m_design = m_initialDesign ? m_initialDesign() : 0;
+    auto* links = itemAs<QComboBox>(kLinkList);
+    auto* connect = itemAs<QRadioButton>(kConnectRadio);
+    auto* link = itemAs<QRadioButton>(kLinkRadio);
+    const bool design = m_design != 0;
+    item(kDatabaseName)->setEnabled(design);
+    item(kDatabaseNameLabel)->setEnabled(design);
+    if (design) {
+        // Nothing is read from a target: only the database's name.
+        EnableConnect(false);
+        links->setEnabled(false);
+        connect->setEnabled(false);
+        link->setEnabled(false);
+        for (const int id : kConnectBoxes)
+            itemAs<QLineEdit>(id)->clear();
+        links->setCurrentIndex(-1);
+        connect->setAutoExclusive(false);
+        link->setAutoExclusive(false);
+        connect->setChecked(false);
+        link->setChecked(false);
+        connect->setAutoExclusive(true);
+        link->setAutoExclusive(true);
+        item(kDatabaseName)->setFocus();
+        return;
+    }
+    itemAs<QLineEdit>(kDatabaseName)->clear();
+    EnableConnect(true);
+    links->setEnabled(true);
+    connect->setEnabled(true);
+    link->setEnabled(true);
+    LoadLinkNames();
+    if (m_linkCount == 0)
+        link->setEnabled(false);
+    if (m_linkMode && m_linkCount > 0) {
+        link->setChecked(true);
+        ChooseLink();
+    } else {
+        connect->setChecked(true);
+        ChooseConnect();
+    }
+}
+
+void ZEUI_TS_Instance::LoadLinkNames()
+{
+    if (m_linksLoaded)
+        return;
+    m_linksLoaded = true;
+    auto* links = itemAs<QComboBox>(kLinkList);
+    for (const ZEUI_LinkChoice& choice : zeui_link_choices(zeui_read_link_names())) {
+        const int index = zeqtui::addString(links, zeui_qt(choice.shown));
+        links->setItemData(index, zeui_qt(choice.name));
+        ++m_linkCount;
+    }
+    links->setCurrentIndex(-1);
+}
+
+void ZEUI_TS_Instance::ChooseConnect()
+{
+    EnableConnect(true);
+    item(kLinkList)->setEnabled(false);
+    m_linkMode = false;
+    itemAs<QComboBox>(kLinkList)->setCurrentIndex(-1);
+    item(kUser)->setFocus();
+}
+
+void ZEUI_TS_Instance::ChooseLink()
+{
+    item(kLinkList)->setEnabled(true);
+    EnableConnect(false);
+    m_linkMode = true;
+    for (const int id : kConnectBoxes)
+        itemAs<QLineEdit>(id)->clear();
+    item(kLinkList)->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// The sheet
+
+ZEUI_TS_PropertySheet::ZEUI_TS_PropertySheet(const QString& caption, bool existing, long session, QWidget* parent)
+    : ZEUI_UDR_BaseSheet(caption, DeferringOptions(), parent), m_existing(existing)
+{
+    m_initialDesign = zeui_read_initial_design();
+    m_ident = new ZEUI_TS_Ident(this);
+    AddTitledPage(m_ident, m_ident->title());
+    m_focus = new ZEUI_TS_Focus(this);
+    AddTitledPage(m_focus, m_focus->title());
+    if (!existing) {
+        m_instance = new ZEUI_TS_Instance([this] { return m_initialDesign; }, this);
+        AddTitledPage(m_instance, m_instance->title());
+    }
+    m_rules = new ZEUI_UDR_Page(kRulesTemplate, *this);
+    m_rules->Logic().Rule().Owner_id(existing ? session : 0);
+    m_rules->Logic().Rule().Rule_type(kControlParameters);
+    // A change of initial_design on this page changes the Database page's
+    // layout the next time it is shown.
+    m_rules->Logic().onInitialDesign = [this](long value) { m_initialDesign = value; };
+    AddTitledPage(m_rules, Symbol(kControlParameters));
+    m_rules->Init();
+    // Every tab and every column of the rules shown whole.
+    const QTreeView& list = m_rules->ListCtrl();
+    const int margins = 2 * list.frameWidth() + 40;
+    int rulesWidth = margins;
+    const ZEUI_EditList& columns = m_rules->ListCtrl().List();
+    for (int c = 0; c < columns.ColumnCount(); ++c)
+        rulesWidth += std::max(columns.Column(c).shown, columns.Column(c).nominal);
+    const int tabsWidth = tabs()->tabBar()->sizeHint().width() + margins;
+    setMinimumWidth(std::max({width(), rulesWidth, tabsWidth}));
+}
+
+ZEUI_TS_PropertySheet::~ZEUI_TS_PropertySheet() = default;
+
+ZEUI_TS_Values ZEUI_TS_PropertySheet::Values() const
+{
+    ZEUI_TS_Values v;
+    v.name = m_ident->Name();
+    v.description = m_ident->Description();
+    std::copy(std::begin(m_focus->flags), std::end(m_focus->flags), std::begin(v.focus));
+    v.initialDesign = m_initialDesign;
+    if (m_instance != nullptr)
+        v.connection = m_instance->Values();
+    return v;
+}
+
+void ZEUI_TS_PropertySheet::onOk()
+{
+    // An open edit of a rule is taken over first; a refused value keeps
+    // the rules page.
+    if (activeIndex() == RulesIndex() && !m_rules->EndCellEdit(false))
+        return;
+    const ZEUI_TS_Values values = Values();
+    if (const std::optional<ZEUI_TS_Refusal> refusal = zeui_ts_check(values, !m_existing)) {
+        zeui_message(refusal->message, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+        setActivePage(refusal->page);
+        return;
+    }
+    if (zeui_ts_tests_connection(values, !m_existing) && !zeui_test_connection(values.connection)) {
+        setActivePage(ZEUI_TS_PAGE_DATABASE);
+        return;
+    }
+    ZEUI_UDR_BaseSheet::onOk();
+}
+
+// ---------------------------------------------------------------------------
+// The manual environment input
+
+ZEUI_EnvironmentInputDialog::ZEUI_EnvironmentInputDialog(QWidget* parent) : zeqtui::Dialog(parent)
+{
+    setWindowTitle(zeui_qt_message(ZEUI_MSG_ENVIRONMENT_INPUT_TITLE));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(zeui_qt_message(ZEUI_MSG_ENVIRONMENT_INPUT), this);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto* ok = new QPushButton(zeui_qt_message(ZEUI_MSG_CAPTION_OK), this);
+    ok->setDefault(true);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    addControl(1, ok);
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+long zeui_new_session(ZEUI_Document& document, QWidget* parent)
+{
+    ZEUI_TS_PropertySheet sheet(zeui_qt_message(ZEUI_MSG_NEW_SESSION_CAPTION), false, -999, parent);
+    if (zeqtui::runModal(sheet) != 1)
+        return -999;
+    const ZEUI_TS_Values values = sheet.Values();
+    const long id = zeui_create_session(values, [&](long session) { sheet.Logic().InstantiateRules(session); });
+    if (id != -999)
+        document.Open(id, values.name);
+    return id;
+}
+
+bool zeui_show_session_properties(ZEUI_Document& document, int startPage, QWidget* parent)
+{
+    ZEUI_Document::RunningProcessNotice();
+    const QString caption = zeui_qt_message(ZEUI_MSG_PROPERTIES_CAPTION, document.SessionName().c_str());
+    ZEUI_TS_PropertySheet sheet(caption, true, document.Session().Id(), parent);
+    return zeui_session_properties(
+        document,
+        [&](ZEUI_TS_Values& values) {
+            sheet.Ident().Preset(values.name, values.description, true);
+            std::copy(std::begin(values.focus), std::end(values.focus), std::begin(sheet.Focus().flags));
+            if (startPage != 0)
+                sheet.setActivePage(startPage);
+            if (zeqtui::runModal(sheet) != 1)
+                return false;
+            std::copy(std::begin(sheet.Focus().flags), std::end(sheet.Focus().flags), std::begin(values.focus));
+            return true;
+        },
+        [&](long session) { sheet.Logic().InstantiateRules(session); });
+}
+
+void zeui_register_session_commands()
+{
+    zeui_register_command(zeres::cmd::kFileNew,
+                          [](ZEUI_Document& document, QWidget* parent) { zeui_new_session(document, parent); });
+    zeui_register_command(zeres::cmd::kSessionProperties, [](ZEUI_Document& document, QWidget* parent) {
+        zeui_show_session_properties(document, 0, parent);
+    });
+    // The Analyze page's View Control Parameters: the open session's sheet
+    // on its rules page.
+    zeui_set_control_parameters([] {
+        ZEUI_Document* document = ZEUI_Document::The();
+        if (document != nullptr && document->HasSession())
+            zeui_show_session_properties(*document, ZEUI_TS_PAGE_RULES_OPEN, QApplication::activeWindow());
+    });
+}

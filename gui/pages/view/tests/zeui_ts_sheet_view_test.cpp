@@ -1,0 +1,208 @@
+// New Session and Session Properties through the program's commands,
+// in-process on a copy of the setting zetune ran on: the sheet's pages
+// (the Session page, the Database page in connect and in link mode, the
+// rules), OK's refusals in order, the new session opened in the document,
+// then its Properties with three pages storing a changed scope. Each page
+// is grabbed.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "cvn_secret.h"
+#include "zeqtui_sheet.h"
+#include "zeqtui_test.h"
+#include "zeres_ids.h"
+#include "zeshell_demo_env.h"
+#include "zeui_application.h"
+#include "zeui_document.h"
+#include "zeui_main_frame.h"
+#include "zeui_pages.h"
+#include "zeui_session_msgids.h"
+#include "zeui_ts_sheet_view.h"
+#include "zeui_view.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+namespace cmd = zeres::cmd;
+using zeqtui::test::ModalScript;
+
+// The key of the user who built the settings (the demo link's password is
+// sealed under it), read before any test moves the configuration.
+const std::string kBuildersKey = CVN_KeyFilePath();
+
+class SessionSheet : public ShellRoadTest {
+protected:
+    void SetUp() override
+    {
+        ShellRoadTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
+        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
+        zeui_register_shell_pages();
+        zeui_register_session_commands();
+    }
+    void TearDown() override
+    {
+        zeui_clear_pages();
+        zeui_clear_commands();
+        zeui_set_control_parameters({});
+        ShellRoadTest::TearDown();
+    }
+    int Run(std::function<void(ZEUI_Application&)> inLoop)
+    {
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        PostInLoop(app, std::move(inLoop));
+        return app.Run();
+    }
+    static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
+    {
+        QTimer::singleShot(0, [&app, inLoop] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                PostInLoop(app, inLoop);
+            } else {
+                inLoop(app);
+                app.MainFrame()->Command(cmd::kAppExit);
+            }
+        });
+    }
+    static std::string DemoPassword()
+    {
+        const char* p = std::getenv("CVN_DEMO_PASSWORD");
+        return p && *p ? p : "manager";
+    }
+};
+
+ZEUI_TS_PropertySheet& Sheet(QDialog& d)
+{
+    return dynamic_cast<ZEUI_TS_PropertySheet&>(d);
+}
+
+void Click(QDialog& d, int id)
+{
+    zeqtui::test::clickButton(Sheet(d).itemAs<QAbstractButton>(id));
+}
+
+void Click(zeqtui::Page& page, int id)
+{
+    zeqtui::test::clickButton(page.itemAs<QAbstractButton>(id));
+}
+
+}  // namespace
+
+TEST_F(SessionSheet, NewSessionThroughItsPagesThenItsProperties)
+{
+    const QString password = QString::fromStdString(DemoPassword());
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(ModalScript::kAny, "new session")
+        .call([&](QDialog& d) {
+            ZEUI_TS_PropertySheet& sheet = Sheet(d);
+            EXPECT_EQ(sheet.pageCount(), 4);
+            EXPECT_EQ(sheet.activeIndex(), ZEUI_TS_PAGE_SESSION);
+            zeqtui::test::grabArtefact(d, "zeui_new_session_session");
+            // OK at once: the name first (message step below).
+            Click(d, ctl::kOk);
+            EXPECT_EQ(sheet.activeIndex(), ZEUI_TS_PAGE_SESSION);
+            // Typed but not confirmed, the name counts; the Database page
+            // never shown: no user.
+            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
+            EXPECT_EQ(name->maxLength(), 39);
+            QTest::keyClicks(name, "GUI_1");
+            sheet.Ident().itemAs<QPlainTextEdit>(1099)->setPlainText("Made by the sheet\nsecond line");
+            Click(d, ctl::kOk);
+            EXPECT_EQ(sheet.activeIndex(), ZEUI_TS_PAGE_DATABASE);
+            ZEUI_TS_Instance& db = *sheet.Instance();
+            // Connect mode, the link list from the repository's links.
+            EXPECT_TRUE(db.itemAs<QRadioButton>(1009)->isChecked());
+            EXPECT_EQ(db.LinkCount(), 1);
+            EXPECT_TRUE(db.item(1010)->isEnabled());
+            EXPECT_FALSE(db.item(1206)->isEnabled());
+            QLineEdit* service = db.itemAs<QLineEdit>(1109);
+            QTest::keyClicks(service, QString(31, 's'));
+            EXPECT_EQ(service->text().size(), 30);
+            service->clear();
+            QTest::keyClicks(db.itemAs<QLineEdit>(1063), "SYSTEM");
+            QTest::keyClicks(db.itemAs<QLineEdit>(1064), password);
+            QTest::keyClicks(service, "demo");
+            EXPECT_EQ(db.itemAs<QLineEdit>(1064)->echoMode(), QLineEdit::Password);
+            zeqtui::test::grabArtefact(d, "zeui_new_session_database_connect");
+            // Link mode clears the log-on; connect mode clears the link.
+            Click(db, 1010);
+            QComboBox* links = db.itemAs<QComboBox>(1110);
+            links->setCurrentIndex(0);
+            EXPECT_TRUE(db.itemAs<QLineEdit>(1063)->text().isEmpty());
+            EXPECT_FALSE(db.item(1063)->isEnabled());
+            EXPECT_EQ(db.Values().link, "DEMOLINK");
+            zeqtui::test::grabArtefact(d, "zeui_new_session_database_link");
+            Click(db, 1009);
+            EXPECT_EQ(links->currentIndex(), -1);
+            EXPECT_TRUE(db.Values().link.empty());
+            QTest::keyClicks(db.itemAs<QLineEdit>(1063), "SYSTEM");
+            QTest::keyClicks(db.itemAs<QLineEdit>(1064), password);
+            QTest::keyClicks(service, "demo");
+            // The rules page: the control parameters, for the base rules.
+            ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_RULES_NEW));
+            EXPECT_GT(sheet.RulesPage().ListCtrl().List().RowCount(), 0);
+            zeqtui::test::grabArtefact(d, "zeui_new_session_rules");
+            ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_SCOPE));
+            zeqtui::test::grabArtefact(d, "zeui_new_session_scope");
+        })
+        .click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "no name").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "no user").click(ctl::kOk);
+    script.step(ModalScript::kAny, "properties")
+        .call([&](QDialog& d) {
+            ZEUI_TS_PropertySheet& sheet = Sheet(d);
+            EXPECT_EQ(sheet.pageCount(), 3);
+            EXPECT_EQ(sheet.Instance(), nullptr);
+            QLineEdit* name = sheet.Ident().itemAs<QLineEdit>(1098);
+            EXPECT_EQ(name->text(), "GUI_1");
+            EXPECT_TRUE(name->isReadOnly());
+            EXPECT_EQ(sheet.Ident().Description(), "Made by the sheet\nsecond line");
+            zeqtui::test::grabArtefact(d, "zeui_session_properties");
+            ASSERT_TRUE(sheet.setActivePage(ZEUI_TS_PAGE_SCOPE));
+            Click(sheet.Focus(), 1072);  // SQL tuning off
+        })
+        .click(ctl::kOk);
+    long id = -999;
+    const int status = Run([&](ZEUI_Application& app) {
+        ASSERT_TRUE(app.MainFrame()->Enabled(cmd::kFileNew));
+        app.MainFrame()->Command(cmd::kFileNew);
+        ZEUI_Document& document = *app.Document();
+        ASSERT_TRUE(document.HasSession());
+        EXPECT_EQ(document.SessionName(), "GUI_1");
+        id = document.Session().Id();
+        EXPECT_EQ(std::string(document.Session().SessionDesc().View()), "Made by the sheet\nsecond line");
+        EXPECT_EQ(ZEUI_MainPropertySheet::The()->count(), 5);
+        ASSERT_TRUE(app.MainFrame()->Enabled(cmd::kSessionProperties));
+        app.MainFrame()->Command(cmd::kSessionProperties);
+        EXPECT_EQ(document.Session().Focus_SQLTuning(), 0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(script.results(), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(RepositoryNumber(("SELECT ZE_INT FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'sql_tuning' AND ZE_OWNER_ID = " +
+                                std::to_string(id))
+                                   .c_str()),
+              0);
+}
+
+TEST(EnvironmentInput, SaysManualInputIsNotAvailable)
+{
+    ModalScript script;
+    script.step(ModalScript::kAny, "environment input")
+        .call([](QDialog& d) {
+            zeqtui::test::grabArtefact(d, "zeui_environment_input");
+            EXPECT_TRUE(zeqtui::test::labelsFit(dynamic_cast<zeqtui::Window&>(d)));
+        })
+        .click(ctl::kOk);
+    ZEUI_EnvironmentInputDialog dialog;
+    EXPECT_EQ(zeqtui::runModal(dialog), 1);
+}
