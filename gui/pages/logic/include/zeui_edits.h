@@ -17,7 +17,7 @@ enum class ZEUI_EditNotice {
     First = 2,  // WM_USER+2: the field has just got its first character
 };
 
-// A plain field: empty -> Empty, one byte -> First, else None.
+// A plain field (UTF-8): empty -> Empty, one character -> First, else None.
 ZEUI_EditNotice zeui_notify_check(std::string_view text);
 // A field for a possibly quoted name: a lone double quote is no content yet
 // (Empty); its first character after the quote is (First).

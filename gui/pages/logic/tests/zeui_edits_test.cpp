@@ -30,6 +30,9 @@ TEST(Edits, NoticesFollowTheTypedCharacters)
               (std::vector<N>{N::Empty, N::First, N::None, N::First, N::Empty, N::Empty}));
     // Without a quote it is a plain field.
     EXPECT_EQ(Along(zeui_quote_check, {"H", "HR", "H", ""}), (std::vector<N>{N::First, N::None, N::First, N::Empty}));
+    // Characters, not bytes: an accented capital (two bytes in UTF-8) is one.
+    EXPECT_EQ(Along(zeui_notify_check, {"\xC3\x89", "\xC3\x89S"}), (std::vector<N>{N::First, N::None}));
+    EXPECT_EQ(Along(zeui_quote_check, {"\"\xC3\x89", "\"\xC3\x89S"}), (std::vector<N>{N::First, N::None}));
 }
 
 TEST(Edits, ParseNameUpperCasesPlainNamesAndKeepsQuotedOnes)
