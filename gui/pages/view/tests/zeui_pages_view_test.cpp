@@ -32,6 +32,7 @@
 #include "zeui_pages.h"
 #include "zeui_process.h"
 #include "zeui_view.h"
+#include "zeui_view_testing.h"
 #include "zeut_workbench.h"
 
 namespace {
@@ -76,14 +77,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0) {
-                PostInLoop(app, inLoop);
-            } else {
-                inLoop(app);
-                app.MainFrame()->Command(cmd::kAppExit);
-            }
-        });
+        zeui_post_in_loop(app, std::move(inLoop));
     }
     static ZEUI_MainPropertySheet* Sheet(ZEUI_Application& app)
     {

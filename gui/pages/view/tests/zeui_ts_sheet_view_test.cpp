@@ -28,6 +28,7 @@
 #include "zeui_session_msgids.h"
 #include "zeui_ts_sheet_view.h"
 #include "zeui_view.h"
+#include "zeui_view_testing.h"
 
 namespace {
 
@@ -64,14 +65,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0) {
-                PostInLoop(app, inLoop);
-            } else {
-                inLoop(app);
-                app.MainFrame()->Command(cmd::kAppExit);
-            }
-        });
+        zeui_post_in_loop(app, std::move(inLoop));
     }
     static std::string DemoPassword()
     {

@@ -23,6 +23,7 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 #include "zeui_view.h"
+#include "zeui_view_testing.h"
 
 namespace {
 
@@ -57,12 +58,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0)
-                PostInLoop(app, inLoop);
-            else
-                inLoop(app);
-        });
+        zeui_post_in_loop(app, std::move(inLoop), false);
     }
 
     // The text and the details of the message dialog a step is on.

@@ -20,6 +20,7 @@
 #include "zeui_exit.h"
 #include "zeui_main_frame.h"
 #include "zeui_view.h"
+#include "zeui_view_testing.h"
 
 namespace {
 
@@ -50,14 +51,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0) {
-                PostInLoop(app, inLoop);
-            } else {
-                inLoop(app);
-                app.MainFrame()->Command(cmd::kAppExit);
-            }
-        });
+        zeui_post_in_loop(app, std::move(inLoop));
     }
     static ZEUI_View* View(ZEUI_Application& app) { return static_cast<ZEUI_View*>(app.MainFrame()->View()); }
     // Opens ROAD_1 and shows the View/Edit tab: its page.

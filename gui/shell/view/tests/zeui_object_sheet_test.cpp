@@ -18,6 +18,7 @@
 #include "zeqtui_test.h"
 #include "zeres_ids.h"
 #include "zeshell_demo_env.h"
+#include "zeui_view_testing.h"
 #include "zeui_application.h"
 #include "zeui_main_frame.h"
 #include "zeui_message.h"
@@ -40,14 +41,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0) {
-                PostInLoop(app, inLoop);
-            } else {
-                inLoop(app);
-                app.MainFrame()->Command(cmd::kAppExit);
-            }
-        });
+        zeui_post_in_loop(app, std::move(inLoop));
     }
 };
 

@@ -25,6 +25,7 @@
 #include "zeui_no_session_page.h"
 #include "zeui_process.h"
 #include "zeui_view.h"
+#include "zeui_view_testing.h"
 
 namespace {
 
@@ -61,14 +62,7 @@ protected:
     }
     static void PostInLoop(ZEUI_Application& app, std::function<void(ZEUI_Application&)> inLoop)
     {
-        QTimer::singleShot(0, [&app, inLoop] {
-            if (QThread::currentThread()->loopLevel() == 0) {
-                PostInLoop(app, inLoop);
-            } else {
-                inLoop(app);
-                app.MainFrame()->Command(cmd::kAppExit);
-            }
-        });
+        zeui_post_in_loop(app, std::move(inLoop));
     }
     static void Logon(ModalScript& script) { script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk); }
     static ZEUI_View* View(ZEUI_Application& app) { return static_cast<ZEUI_View*>(app.MainFrame()->View()); }
