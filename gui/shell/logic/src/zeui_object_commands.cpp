@@ -90,8 +90,9 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
     ZEDM_Directory* node = navigator.Selected();
     if (node == nullptr || node->IsContainer() || !node->IsUserModifiable())
         return false;
-    if (ZEUI_Document::IsProcessRunning(true))
-        return false;
+    // A running process is only noticed here: the sheet still opens, and
+    // storing its changes is refused below while the process runs.
+    ZEUI_Document::RunningProcessNotice();
     ZEOB_CommitHold hold;
     auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
     // A node class without an object of its own edits a plain one read by

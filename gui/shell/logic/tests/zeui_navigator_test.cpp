@@ -813,6 +813,27 @@ TEST_F(ModifyObject, AFailedWriteIsNeverCommitted)
     EXPECT_TRUE(Repository() == before) << "the repository changed";
 }
 
+// Modify while a collection runs: a notice, the sheet all the same, and
+// its OK refused (23020) with nothing stored.
+TEST_F(ModifyObject, WhileACollectionRunsTheSheetOpensAfterANoticeAndStoresNothing)
+{
+    ZEUI_Navigator nav;
+    SelectOrders(nav);
+    const std::string before = Repository();
+    ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
+    m_front.Answer({ZEUI_ID_OK, ZEUI_ID_YES, ZEUI_ID_OK});
+    int shown = 0;
+    EXPECT_FALSE(zeui_modify_object(nav, *m_document, [&](ZEDM_Directory& node, ZEOB_Base&) {
+        ++shown;
+        return ZEUI_SheetAnswer{true, OwnRule(node)};
+    }));
+    EXPECT_EQ(shown, 1);
+    ASSERT_GE(m_front.shown.size(), 2U);
+    EXPECT_EQ(m_front.shown.front().text, "A collection is running: changes can be stored only once it has ended.");
+    EXPECT_NE(m_front.shown.back().text.find("Please wait until"), std::string::npos);
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
+}
+
 // An object that cannot be read ends the command before any sheet.
 TEST_F(ModifyObject, AnObjectThatCannotBeReadShowsNoSheet)
 {
