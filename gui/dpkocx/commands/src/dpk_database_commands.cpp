@@ -597,6 +597,17 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
         if (p.reference > static_cast<int>(s.columns.size()))
             return fail(interp, std::string(command) + ": @column number execeeds results");
     CompiledTemplate compiled(commands, pieces);
+    // What the row script's code means for the command: the next row, or
+    // the command's end (an error, or a break ending it well).
+    constexpr int kNextRow = -1;
+    const auto rowEnd = [&](int code) {
+        if (code == TCL_ERROR) {
+            Tcl_AppendResult(interp, ": eval failed while in ", command, nullptr);
+            return static_cast<int>(TCL_ERROR);
+        }
+        Tcl_ResetResult(interp);
+        return code == TCL_BREAK ? static_cast<int>(TCL_OK) : kNextRow;
+    };
     std::string script;
     for (;;) {
         if (fetchRow(interp, t, c, false) != 0)
@@ -607,16 +618,9 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
         if (compiled.compiled() && std::none_of(t.values.begin(), t.values.end(), [](const std::string& v) {
                 return v.find('\0') != std::string::npos;
             })) {
-            int code = compiled.run(interp, t.values);
-            if (code == TCL_ERROR) {
-                Tcl_AppendResult(interp, ": eval failed while in ", command, nullptr);
-                return TCL_ERROR;
-            }
-            if (code == TCL_BREAK) {
-                Tcl_ResetResult(interp);
-                return TCL_OK;
-            }
-            Tcl_ResetResult(interp);
+            const int end = rowEnd(compiled.run(interp, t.values));
+            if (end != kNextRow)
+                return end;
             continue;
         }
         script.clear();
@@ -636,16 +640,9 @@ int fetchWithCommands(Tcl_Interp* interp, Tables& t, Cursor c, const char* comma
         }
         // Tcl_EvalEx leaves the result an object: Tcl_Eval would copy it to
         // a string after each row (a growing list each time).
-        int code = Tcl_EvalEx(interp, script.c_str(), static_cast<int>(script.size()), 0);
-        if (code == TCL_ERROR) {
-            Tcl_AppendResult(interp, ": eval failed while in ", command, nullptr);
-            return TCL_ERROR;
-        }
-        if (code == TCL_BREAK) {
-            Tcl_ResetResult(interp);
-            return TCL_OK;
-        }
-        Tcl_ResetResult(interp);
+        const int end = rowEnd(Tcl_EvalEx(interp, script.c_str(), static_cast<int>(script.size()), 0));
+        if (end != kNextRow)
+            return end;
     }
 }
 
