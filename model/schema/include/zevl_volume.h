@@ -132,8 +132,10 @@ public:
     // values of each countable column no wider than the rule
     // max_card_scan_size are counted, card_loop_limit columns per scan (on
     // the sample, then scaled to the table). Every column ends at most at
-    // the table's row count. A failing average-row-length read ends the
-    // measurement silently with every count 0. A failing count scan signals
+    // the table's row count; a sample's counts are scaled only when the
+    // estimated rows exceed Limit. A failing average-row-length read ends
+    // the measurement with every count 0, its messages pending, and
+    // ZEEX_Information 7031 after the commit. A failing count scan signals
     // 7123 (table, the scan's columns), the others go on, and after the
     // final commit ZEEX_Information 7031 is thrown. A missing rule: 7122.
     // The dictionary reads' own failures leave through their exception.

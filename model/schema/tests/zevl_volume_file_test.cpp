@@ -173,9 +173,10 @@ TEST_F(VolumeFileTest, ExportWritesEveryTableAndImportReproducesItInAnotherDatab
     in.Database(database);
     in.Import(ZEST_String(file.c_str()));
     EXPECT_EQ(in.Name().View(), "VOL");  // no name given: the file's
-    EXPECT_EQ(Cards(copy), std::vector<std::string>({"BIG=0", "EMPTY_T=0", "ORDERS=1235", "line items=40", "BIG.ID=0",
-                                                     "EMPTY_T.A=0", "ORDERS.ORDER_ID=-1", "ORDERS.CUSTOMER_ID=87",
-                                                     "ORDERS.NOTE=0", "line items.qty=7", "line items.K=40"}));
+    EXPECT_EQ(Cards(copy),
+              std::vector<std::string>({"BIG=0", "EMPTY_T=0", "ORDERS=1235", "line items=40", "BIG.ID=0", "EMPTY_T.A=0",
+                                        "ORDERS.ORDER_ID=-1", "ORDERS.CUSTOMER_ID=87", "ORDERS.NOTE=0",
+                                        "line items.qty=7", "line items.K=40"}));
 }
 
 TEST_F(VolumeFileTest, ImportRulesAndFailures)
@@ -192,12 +193,19 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
         std::vector<std::string> changed;  // the rows of Cards that differ from before, when stored
     } cases[] = {
         // TABLE stored as -1, a column above its table as the table's.
-        {"VOL", head + "TABLE ORDERS CARDINALITY (50) (ORDER_ID CARDINALITY (TABLE), CUSTOMER_ID CARDINALITY (3),\n"
-                       "  NOTE CARDINALITY (70));",
-         0, false, {"ORDERS=50", "ORDERS.ORDER_ID=-1", "ORDERS.CUSTOMER_ID=3", "ORDERS.NOTE=50"}},
+        {"VOL",
+         head +
+             "TABLE ORDERS CARDINALITY (50) (ORDER_ID CARDINALITY (TABLE), CUSTOMER_ID CARDINALITY (3),\n"
+             "  NOTE CARDINALITY (70));",
+         0,
+         false,
+         {"ORDERS=50", "ORDERS.ORDER_ID=-1", "ORDERS.CUSTOMER_ID=3", "ORDERS.NOTE=50"}},
         // A table without a column list: the table alone; names in any case
         // unless quoted.
-        {"VOL", head + "TABLE \"line items\" CARDINALITY (12.5);\ntable empty_t cardinality (3);", 0, false,
+        {"VOL",
+         head + "TABLE \"line items\" CARDINALITY (12.5);\ntable empty_t cardinality (3);",
+         0,
+         false,
          {"EMPTY_T=3", "line items=12.5"}},
         // No schema given: the file's.
         {"", head + "TABLE EMPTY_T CARDINALITY (9) (A CARDINALITY (4));", 0, false, {"EMPTY_T=9", "EMPTY_T.A=4"}},
@@ -205,8 +213,11 @@ TEST_F(VolumeFileTest, ImportRulesAndFailures)
         {"OTHER", head, 7070, true, {}},
         {"", "VOLUME FOR SCHEMA NOPE;", 7053, false, {}},
         {"VOL", head + "TABLE EMPTY_T CARDINALITY (9);\nTABLE MISSING CARDINALITY (1);", 7046, false, {}},
-        {"VOL", head + "TABLE ORDERS CARDINALITY (9) (ORDER_ID CARDINALITY (2), \"note\" CARDINALITY (1));", 7046,
-         false, {}},
+        {"VOL",
+         head + "TABLE ORDERS CARDINALITY (9) (ORDER_ID CARDINALITY (2), \"note\" CARDINALITY (1));",
+         7046,
+         false,
+         {}},
         {"VOL", head + "TABLE " + name31 + " CARDINALITY (1);", 7087, false, {}},
         {"VOL", head + "TABLE EMPTY_T CARDINALITY (9);\nTABLE ORDERS CARDINALITY 3;", 7064, false, {}},
         // The language has no sign: a negative number is a syntax error.
