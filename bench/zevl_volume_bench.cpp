@@ -80,8 +80,8 @@ const Stored& Schema()
         s.schema = schema.Id();
         sqlite3* db = nullptr;
         sqlite3_open(Data().path.c_str(), &db);
-        const std::string tables = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " +
-            std::to_string(s.schema) + ")";
+        const std::string tables =
+            "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = " + std::to_string(s.schema) + ")";
         sqlite3_exec(db,
                      ("UPDATE ZE_TABLE SET ZE_CARD = 1000 + ZE_TABLE % 9000 WHERE ZE_TABLE IN " + tables +
                       "; UPDATE ZE_COLUMN SET ZE_CARD = CASE WHEN ZE_COLUMN % 10 = 0 THEN -1 ELSE ZE_COLUMN % 997 "
@@ -138,8 +138,8 @@ void RawExport(const std::string& file)
         tables.Int(1, Schema().schema);
         std::vector<std::pair<std::string, double>> list;
         while (tables.Step()) {
-            put(std::snprintf(line, sizeof line, "    \n    TABLE %-40s CARDINALITY (%.0f)", tables.ColumnText(1).c_str(),
-                              tables.ColumnReal(2)));
+            put(std::snprintf(line, sizeof line, "    \n    TABLE %-40s CARDINALITY (%.0f)",
+                              tables.ColumnText(1).c_str(), tables.ColumnReal(2)));
             columns.Int(1, static_cast<sqlite3_int64>(tables.ColumnReal(0)));
             list.clear();
             while (columns.Step())
