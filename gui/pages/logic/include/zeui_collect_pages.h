@@ -46,8 +46,8 @@ class ZEUI_CollectDatabase : public ZEUI_CollectOptionsPage {
 public:
     // Controls.
     static constexpr int kInstanceSource = 1166, kInstances = 1113, kFileSource = 1171, kKwfLabel = 1196,
-                         kSqlLabel = 1197, kNameVersion = 1198, kUsers = 1169, kTablespaces = 1168,
-                         kSynonyms = 1199, kOverwrite = 1170;
+                         kSqlLabel = 1197, kNameVersion = 1198, kUsers = 1169, kTablespaces = 1168, kSynonyms = 1199,
+                         kOverwrite = 1170;
 
     explicit ZEUI_CollectDatabase(ZEUI_CollectSheet& sheet);
     bool ApplyCollectOptions(ZECO_Collect& driver) override;
@@ -110,8 +110,7 @@ private:
 // ---- Environment (template 284).
 class ZEUI_CollectEnvironment : public ZEUI_CollectOptionsPage {
 public:
-    static constexpr int kFileSource = 1171, kUserInput = 1173, kDevices = 1023, kSystems = 1009,
-                         kOverwrite = 1170;
+    static constexpr int kFileSource = 1171, kUserInput = 1173, kDevices = 1023, kSystems = 1009, kOverwrite = 1170;
     // The User Input choice opens the manual input dialog (the view's; the
     // page goes back to its file source afterwards).
     static void SetUserInputDialog(std::function<void()> show);

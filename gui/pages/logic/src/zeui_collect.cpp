@@ -117,9 +117,8 @@ bool ZEUI_CollectLogic::RefreshIfStale()
 std::string ZEUI_CollectLogic::DateText(int index) const
 {
     ZEOB_Tunesession& s = m_document.Session();
-    const ZEST_String* dates[ZEUI_COLLECT_CLASSES] = {&s.DatabaseCollDate(), &s.InstanceCollDate(),
-                                                      &s.SchemaCollDate(), &s.EnvironmentCollDate(),
-                                                      &s.WorkloadCollDate()};
+    const ZEST_String* dates[ZEUI_COLLECT_CLASSES] = {&s.DatabaseCollDate(), &s.InstanceCollDate(), &s.SchemaCollDate(),
+                                                      &s.EnvironmentCollDate(), &s.WorkloadCollDate()};
     const ZEST_String& date = *dates[index];
     if (date.IsMissing() || date.View() == ZEDT_Date::MissingDateText().View())
         return Text(ZEUI_MSG_NEVER_COLLECTED);
@@ -154,9 +153,9 @@ bool ZEUI_CollectLogic::BuildCollector()
         return false;
     m_collector->DatabaseId(database);
     long instance = -999;
-    if (zeui_guarded_step(ZEUI_MSG_CTX_INSTANCE_ID,
-                          [&] { instance = ZEOB_Tunesession::GetFirstInstanceId(database); }) !=
-        ZEUI_StepOutcome::Succeeded)
+    if (zeui_guarded_step(ZEUI_MSG_CTX_INSTANCE_ID, [&] {
+            instance = ZEOB_Tunesession::GetFirstInstanceId(database);
+        }) != ZEUI_StepOutcome::Succeeded)
         return false;
     m_collector->InstanceId(instance);
     return true;

@@ -29,9 +29,7 @@ std::array<ZEUI_CollectSheet::Factory, ZEUI_COLLECT_SLOTS>& Factories()
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectInstance>(s); },
         // The Schema page comes from whoever registers it; until then the
         // slot's page writes nothing.
-        [](ZEUI_CollectSheet& s) {
-            return std::make_unique<ZEUI_CollectOptionsPage>(s, ZEUI_TEMPLATE_COLLECT_SCHEMA);
-        },
+        [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectOptionsPage>(s, ZEUI_TEMPLATE_COLLECT_SCHEMA); },
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectEnvironment>(s); },
         [](ZEUI_CollectSheet& s) { return std::make_unique<ZEUI_CollectWorkload>(s); },
     };
@@ -51,8 +49,7 @@ void zeui_set_collect_file_chooser(ZEUI_CollectFileChooser chooser)
 
 ZEUI_CollectOptionsPage::ZEUI_CollectOptionsPage(ZEUI_CollectSheet& sheet, int templateId)
     : m_sheet(sheet), m_template(templateId)
-{
-}
+{ }
 
 ZEUI_CollectOptionsPage::~ZEUI_CollectOptionsPage() = default;
 
@@ -179,8 +176,7 @@ void ZEUI_CollectSheet::SetPageFactory(ZEUI_CollectSlot slot, Factory factory)
 
 ZEUI_CollectSheet::ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver)
     : m_session(session), m_driver(driver)
-{
-}
+{ }
 
 ZEUI_CollectSheet::~ZEUI_CollectSheet() = default;
 

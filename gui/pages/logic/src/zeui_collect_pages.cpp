@@ -201,9 +201,8 @@ void ZEUI_CollectDatabase::Selected(int id, const std::vector<int>& selected)
     if (id != kInstances)
         return;
     const auto& items = Control(kInstances).items;
-    m_instance = selected.empty() || selected.front() >= static_cast<int>(items.size())
-        ? -999
-        : items[selected.front()].second;
+    m_instance =
+        selected.empty() || selected.front() >= static_cast<int>(items.size()) ? -999 : items[selected.front()].second;
     EvaluateInstanceSource();
     Changed();
 }

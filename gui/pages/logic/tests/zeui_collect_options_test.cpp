@@ -156,7 +156,8 @@ TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
         ZEUI_CollectSheet sheet(Session(), m_driver);
         auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
         // The combo box lists the instances by name; the first is chosen.
-        EXPECT_EQ(Names(page.Control(ZEUI_CollectDatabase::kInstances)), (std::vector<std::string>{"direct", "linked"}));
+        EXPECT_EQ(Names(page.Control(ZEUI_CollectDatabase::kInstances)),
+                  (std::vector<std::string>{"direct", "linked"}));
         EXPECT_EQ(page.SelectedInstance(), 4);
         if (c.files) {
             page.Clicked(ZEUI_CollectDatabase::kFileSource);
@@ -200,8 +201,8 @@ TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
     page.Edited(ZEUI_CTL_KWF_FILE, m_scratch.Path("nothing.kwf"), ZEUI_EditNotice::None);
     EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_SQL);
     // Only name and version: a KWF file that does not exist refuses OK.
-    for (const int id : {ZEUI_CollectDatabase::kUsers, ZEUI_CollectDatabase::kTablespaces,
-                         ZEUI_CollectDatabase::kSynonyms}) {
+    for (const int id :
+         {ZEUI_CollectDatabase::kUsers, ZEUI_CollectDatabase::kTablespaces, ZEUI_CollectDatabase::kSynonyms}) {
         page.SetCheck(id, false);
         page.Clicked(id);
     }
