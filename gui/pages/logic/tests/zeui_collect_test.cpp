@@ -382,3 +382,79 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     tab.SetupCollection(cancel);
     EXPECT_EQ(sheets, 1);
 }
+class CollectWorkload : public CollectTab {
+protected:
+    // The workload of a session: each request by its application, program,
+    // transaction and name.
+    std::vector<std::string> Workload(long session)
+    {
+        // Each request with its statement and the figures of it and of its
+        // transaction, program and application (a request's statement id
+        // and the id of the request it belongs to, new with every import,
+        // left out).
+        std::string figures;
+        for (const char* o : {"a", "p", "t", "r"}) {
+            for (int n = 1; n <= 15; ++n) {
+                if (std::string(o) == "r" && (n == 4 || n == 5))
+                    continue;
+                figures += std::string(", ") + o + ".ZE_NUM_ATTR_" + (n < 10 ? "0" : "") + std::to_string(n);
+            }
+            figures += std::string(", ") + o + ".ZE_STATUS, " + o + ".ZE_POSITION";
+        }
+        return PagesRoadTest::Rows(
+            "SELECT a.ZE_NAME || '/' || p.ZE_NAME || '/' || t.ZE_NAME || '/' || r.ZE_NAME, "
+            "q.ZE_IMP, q.ZE_FREQ, q.ZE_ABS_IMP, q.ZE_ABS_FREQ, s.ZE_STATEMENT" +
+            figures +
+            " FROM ZE_OBJECT a JOIN ZE_OBJECT p ON p.ZE_PARENT = a.ZE_ID JOIN ZE_OBJECT t ON t.ZE_PARENT = p.ZE_ID "
+            "JOIN ZE_OBJECT r ON r.ZE_PARENT = t.ZE_ID LEFT JOIN ZE_REQUEST q ON q.ZE_REQUEST = r.ZE_ID "
+            "LEFT JOIN ZE_SQL s ON s.ZE_SQL_ID = q.ZE_SQL_ID WHERE a.ZE_TYPE = 701 AND a.ZE_PARENT = " +
+            std::to_string(session) + " ORDER BY 1");
+    }
+};
+
+// The demo's workload file through the Workload page gives the workload
+// the driver imports from it as zetune's road runs it (the file, the
+// workload replaced, invalid requests dropped), on the same session.
+TEST_F(CollectWorkload, TheKwfFileThroughThePageGivesTheRoadsWorkload)
+{
+    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_CommitHold hold;
+        ZECO_Collect driver;
+        driver.SessionId(m_road);
+        driver.CollectWorkload(1);
+        driver.SetWorkloadFlag(ZECO_W_KWF_FILE | ZEUI_W_DISCARD_INVALID);
+        driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
+        driver.Collect();
+        txn.Commit();
+    }
+    const std::vector<std::string> road = Workload(m_road);
+    ASSERT_GT(road.size(), 10u);
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    for (const int i : {0, 1, 2, 3})
+        tab.SetClassChecked(i, false);
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+        EXPECT_EQ(sheet.PageCount(), 1);
+        ZEUI_CollectOptionsPage& page = sheet.Page(0);
+        page.Shown();
+        // As the road imports: the file, the workload replaced, like
+        // requests kept apart, invalid requests dropped.
+        page.Clicked(ZEUI_CollectWorkload::kFileSource);
+        page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
+        page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+        page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
+        page.Clicked(ZEUI_CollectWorkload::kCollapse);
+        return sheet.Ok() == -1;
+    });
+    ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
+    EXPECT_EQ(tab.Collector()->WorkloadFlags(), ZEUI_W_KWF_FILE | ZEUI_W_DISCARD_INVALID);
+    EXPECT_EQ(Workload(m_road), road);
+    // The workload's date is the new one; the analysis is out of date.
+    EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
+    EXPECT_NE(tab.DateLabel(4), "Never");
+    EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
+}
