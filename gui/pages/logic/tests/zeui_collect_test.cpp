@@ -6,6 +6,7 @@
 // while the classes that ended record theirs; the refusals before the
 // sheet.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "cvn_secret.h"
 #include "zeco_collect.h"
+#include "zeco_process.h"
 #include "zedb_txn.h"
 #include "zeob_base.h"
 #include "zeob_instance.h"
@@ -369,6 +371,32 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     EXPECT_EQ(m_frontend.shown[0].text,
               std::string(zeui_message_text(ZEUI_MSG_PROCESS_RUNNING, zeui_process_text(ZEUI_PROCESS_EXPORT)).View()));
 
+    // The session's duration collector still runs on this computer: the
+    // instances are left out (23201) and the sheet has no Instance page.
+    ZECO_StartTime stamp;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
+    {
+        ZEOB_Tunesession& s = m_document.Session();
+        s.InstDurationProcessId(getpid());
+        s.InstDurationComputer(zeco_computer_name(30));
+        s.InstDurationCrTimeLow(static_cast<int32_t>(stamp.Low));
+        s.InstDurationCrTimeHigh(static_cast<int32_t>(stamp.High));
+        s.ZEOB_Base::Update();
+    }
+    m_frontend.shown.clear();
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+        ++sheets;
+        EXPECT_EQ(sheet.PageCount(), 3);
+        EXPECT_EQ(sheet.Slot(ZEUI_CollectSlot::Instance), nullptr);
+        return false;
+    });
+    EXPECT_EQ(sheets, 2);
+    EXPECT_FALSE(tab.ClassChecked(1));
+    ASSERT_EQ(m_frontend.shown.size(), 2u);
+    EXPECT_EQ(m_frontend.shown[1].text, std::string(zeui_message_text(ZEUI_MSG_NO_INSTANCE_CLASS).View()));
+    EXPECT_EQ(m_frontend.shown[1].style, ZEUI_MB_CONTINUE);
+
     // A scope without any area: every class off, nothing shown.
     ZEOB_Tunesession& s = m_document.Session();
     s.Focus_SGA(0), s.Focus_ParallelQuery(0), s.Focus_IO(0), s.Focus_Sort(0);
@@ -380,7 +408,7 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     }
     m_frontend.Answer({ZEUI_ID_YES});
     tab.SetupCollection(cancel);
-    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(sheets, 2);
 }
 class CollectWorkload : public CollectTab {
 protected:
