@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,15 +99,21 @@ void ZEUI_CollectOptionsView::AddIndicators()
         row = holder;
         index = 0;
     }
+    // Both pictures on one spot (one cell of their own) left of the line.
+    auto* spot = new QWidget(this);
+    auto* cell = new QGridLayout(spot);
+    cell->setContentsMargins(0, 0, 0, 0);
     for (const auto& [id, bitmap] : icons) {
-        auto* icon = new QLabel(this);
+        auto* icon = new QLabel(spot);
         icon->setPixmap(zeui_catalogue().pixmap(bitmap, devicePixelRatioF()));
         icon->setFixedSize(icon->sizeHint());
+        cell->addWidget(icon, 0, 0);
         addControl(id, icon);
-        if (row != nullptr)
-            row->insertWidget(index++, icon);
         (id == ZEUI_CTL_READY_ICON ? m_ready : m_notReady) = icon;
     }
+    spot->setFixedSize(spot->sizeHint());
+    if (row != nullptr)
+        row->insertWidget(index, spot);
 }
 
 void ZEUI_CollectOptionsView::Bind()
