@@ -1,6 +1,7 @@
 // The kinds of object a schema, or the database-wide group, holds: one row
 // per kind with its collect flag, its type code and what the schema's
-// operations do with it. Each operation walks the kinds in its own order
+// operations (the collection's choice, collection, load, validation,
+// definition file, report) do with it. Each operation walks the kinds in its own order
 // (the order lists below: the order its messages and sections come in);
 // a row says how, the order list when. Adding a kind: a row here and its
 // flag in the order lists of the operations it takes part in.
@@ -26,6 +27,16 @@ struct ZELS_Kind {
     void (*exportTo)(const ZELS_Lschema& schema, ZEWR_Report_writer& writer, unsigned long w);
     // Writes the kind's part of the schema's section of the data report.
     void (*report)(const ZELS_Lschema& schema, ZEWR_Report_writer& writer);
+    // Reads what the repository holds of the kind into the schema's list,
+    // with the schema's Mod.
+    void (*load)(ZELS_Lschema& schema);
+    // The flags that ask for the kind's collection (its own bit, and for
+    // clusters and tables the statistics words handed down to them).
+    long collectBits;
+    // Collects the kind from the target with Mod w: the chosen objects of
+    // the schema's list, or else every object of the owner (of the
+    // database for the group's kinds).
+    void (*collect)(ZELS_Lschema& schema, unsigned long w);
 };
 
 // The row of a kind's flag; nullptr for a flag that names no kind.
@@ -35,11 +46,19 @@ const ZELS_Kind* zels_kind_of_type(long type);
 
 // The orders of the operations.
 inline constexpr long ZELS_VALIDATE_ORDER[] = {
-    ZELS_K_TABLESPACES, ZELS_K_DB_USERS,   ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS, ZELS_K_TABLES,
-    ZELS_K_INDEXES,     ZELS_K_SEQUENCES,  ZELS_K_FUNCTIONS,       ZELS_K_SYNONYMS,
+    ZELS_K_TABLESPACES, ZELS_K_DB_USERS,  ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS, ZELS_K_TABLES,
+    ZELS_K_INDEXES,     ZELS_K_SEQUENCES, ZELS_K_FUNCTIONS,       ZELS_K_SYNONYMS,
 };
 inline constexpr long ZELS_EXPORT_ORDER[] = {
-    ZELS_K_TABLESPACES, ZELS_K_RBS,     ZELS_K_DB_USERS,  ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS,
-    ZELS_K_TABLES,      ZELS_K_INDEXES, ZELS_K_SYNONYMS,  ZELS_K_SEQUENCES,       ZELS_K_FUNCTIONS,
+    ZELS_K_TABLESPACES, ZELS_K_RBS,     ZELS_K_DB_USERS, ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS,
+    ZELS_K_TABLES,      ZELS_K_INDEXES, ZELS_K_SYNONYMS, ZELS_K_SEQUENCES,       ZELS_K_FUNCTIONS,
 };
 inline constexpr long ZELS_REPORT_ORDER[] = {ZELS_K_TABLES, ZELS_K_INDEXES, ZELS_K_CLUSTERS, ZELS_K_SYNONYMS};
+// The synonyms' load reads the public ones too.
+inline constexpr long ZELS_LOAD_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USERS, ZELS_K_CLUSTERS,  ZELS_K_TABLES,
+                                           ZELS_K_INDEXES,     ZELS_K_SYNONYMS, ZELS_K_SEQUENCES, ZELS_K_FUNCTIONS};
+// The tablespaces' collection brings the rollback segments along; the
+// tables' their indexes.
+inline constexpr long ZELS_COLLECT_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USERS, ZELS_K_PUBLIC_SYNONYMS,
+                                              ZELS_K_CLUSTERS,    ZELS_K_TABLES,   ZELS_K_SEQUENCES,
+                                              ZELS_K_FUNCTIONS,   ZELS_K_SYNONYMS};
