@@ -20,12 +20,12 @@
 namespace zels_kind_rows {
 namespace {
 
-template <class T>
-void Choose(ZELI_List& list, const ZEST_String& name)
+template <class T, ZELI_List& (ZELS_Lschema::*List)()>
+void Choose(ZELS_Lschema& s, const ZEST_String& name)
 {
     auto* object = new T;
     object->Name(name);
-    zesc_append(list, object, ZELI_REFERENCE);
+    zesc_append((s.*List)(), object, ZELI_REFERENCE);
 }
 
 constexpr long kCollectedStatus = 0x801;
@@ -68,23 +68,57 @@ void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
     }
 }
 
-// ---- held under the database
+// ---- validation, definition file, report, load: the family's walk over
+// what the repository holds, on a template under the schema or under its
+// database.
 
-void ValidateTablespaces(const ZELS_Lschema& s, unsigned long w)
+long UnderSchema(const ZELS_Lschema& s)
 {
-    ZETS_CvnTablespace tablespaces;
-    tablespaces.Parent(s.Database());
-    tablespaces.Mod(w);
-    tablespaces.ValidateRepositoryTablespaces(1);
+    return s.Id();
 }
 
-void ExportTablespaces(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
+long UnderDatabase(const ZELS_Lschema& s)
 {
-    ZETS_CvnTablespace tablespaces;
-    tablespaces.Parent(s.Database());
-    tablespaces.Mod(w);
-    tablespaces.ExportRepositoryTablespaces(writer);
+    return s.Database();
 }
+
+template <class T, long (*Owner)(const ZELS_Lschema&), auto Walk>
+void Validate(const ZELS_Lschema& s, unsigned long w)
+{
+    T objects;
+    objects.Parent(Owner(s));
+    objects.Mod(w);
+    (objects.*Walk)(1);
+}
+
+template <class T, long (*Owner)(const ZELS_Lschema&), auto Walk>
+void Export(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
+{
+    T objects;
+    objects.Parent(Owner(s));
+    objects.Mod(w);
+    (objects.*Walk)(writer);
+}
+
+template <class T, auto Walk>
+void Report(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
+{
+    T objects;
+    objects.Mod(ZEOB_K_MOD_DEPENDENTS);
+    objects.Parent(s.Id());
+    (objects.*Walk)(writer);
+}
+
+template <class T, long (*Owner)(const ZELS_Lschema&), auto Walk, ZELI_List& (ZELS_Lschema::*List)()>
+void Load(ZELS_Lschema& s)
+{
+    T objects;
+    objects.Parent(Owner(s));
+    objects.Mod(s.Mod());
+    (objects.*Walk)((s.*List)(), 0);
+}
+
+// The walks that do not fit those forms.
 
 void ExportRBSs(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
 {
@@ -92,22 +126,6 @@ void ExportRBSs(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long
     segments.Database(s.Database());
     segments.Mod(w);
     segments.ExportRepositoryRBSs(writer);
-}
-
-void ValidateDbUsers(const ZELS_Lschema& s, unsigned long w)
-{
-    ZEDBU_CvnDbUser users;
-    users.Parent(s.Database());
-    users.Mod(w);
-    users.ValidateRepositoryDbUsers(1);
-}
-
-void ExportDbUsers(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
-{
-    ZEDBU_CvnDbUser users;
-    users.Parent(s.Database());
-    users.Mod(w);
-    users.ExportRepositoryDbUsers(writer);
 }
 
 // The public synonyms: the synonyms of the database itself.
@@ -132,48 +150,6 @@ void ExportPublicSynonyms(const ZELS_Lschema& s, ZEWR_Report_writer& writer, uns
     synonyms.ExportRepositorySynonyms(writer, 0, 1);
 }
 
-// ---- held under the schema
-
-void ValidateClusters(const ZELS_Lschema& s, unsigned long w)
-{
-    ZECL_CvnCluster clusters;
-    clusters.Parent(s.Id());
-    clusters.Mod(w);
-    clusters.ValidateRepositoryClusters(1);
-}
-
-void ExportClusters(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
-{
-    ZECL_CvnCluster clusters;
-    clusters.Lschema(s.Id());
-    clusters.Mod(w);
-    clusters.ExportRepositoryClusters(writer);
-}
-
-void ReportClusters(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
-{
-    ZECL_CvnCluster clusters;
-    clusters.Mod(ZEOB_K_MOD_DEPENDENTS);
-    clusters.Parent(s.Id());
-    clusters.WriteClusters(writer);
-}
-
-void ValidateTables(const ZELS_Lschema& s, unsigned long w)
-{
-    ZETB_CvnTable tables;
-    tables.Parent(s.Id());
-    tables.Mod(w);
-    tables.ValidateRepositoryTables(1);
-}
-
-void ExportTables(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
-{
-    ZETB_CvnTable tables;
-    tables.Lschema(s.Id());
-    tables.Mod(w);
-    tables.ExportRepositoryTables(writer);
-}
-
 void ReportTables(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
 {
     ZETB_CvnTable tables;
@@ -183,60 +159,12 @@ void ReportTables(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
     tables.WriteConstraints(writer);
 }
 
-void ValidateIndexes(const ZELS_Lschema& s, unsigned long w)
-{
-    ZEID_CvnIndex indexes;
-    indexes.Parent(s.Id());
-    indexes.Mod(w);
-    indexes.ValidateRepositoryIndexes(1);
-}
-
 void ExportIndexes(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
 {
     ZEID_CvnIndex indexes;
     indexes.Parent(s.Id());
     indexes.Mod(w);
     indexes.ExportRepositoryIndexes(writer, 1);
-}
-
-void ReportIndexes(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
-{
-    ZEID_CvnIndex indexes;
-    indexes.Mod(ZEOB_K_MOD_DEPENDENTS);
-    indexes.Parent(s.Id());
-    indexes.WriteIndexes(writer);
-}
-
-void ValidateSequences(const ZELS_Lschema& s, unsigned long w)
-{
-    ZESQ_CvnSequence sequences;
-    sequences.Parent(s.Id());
-    sequences.Mod(w);
-    sequences.ValidateRepositorySequences(1);
-}
-
-void ExportSequences(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
-{
-    ZESQ_CvnSequence sequences;
-    sequences.Parent(s.Id());
-    sequences.Mod(w);
-    sequences.ExportRepositorySequences(writer);
-}
-
-void ValidateFunctions(const ZELS_Lschema& s, unsigned long w)
-{
-    ZEFN_CvnFunction functions;
-    functions.Parent(s.Id());
-    functions.Mod(w);
-    functions.ValidateRepositoryFunctions(1);
-}
-
-void ExportFunctions(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned long w)
-{
-    ZEFN_CvnFunction functions;
-    functions.Parent(s.Id());
-    functions.Mod(w);
-    functions.ExportRepositoryFunctions(writer);
 }
 
 void ValidateSynonyms(const ZELS_Lschema& s, unsigned long w)
@@ -258,14 +186,6 @@ void ExportSynonyms(const ZELS_Lschema& s, ZEWR_Report_writer& writer, unsigned 
     synonyms.ExportRepositorySynonyms(writer, 1, 0);
 }
 
-void ReportSynonyms(const ZELS_Lschema& s, ZEWR_Report_writer& writer)
-{
-    ZESY_CvnSynonym synonyms;
-    synonyms.Mod(ZEOB_K_MOD_DEPENDENTS);
-    synonyms.Parent(s.Id());
-    synonyms.WriteSynonyms(writer);
-}
-
 // ---- collection and loading
 
 void CollectTablespaces(ZELS_Lschema& s, unsigned long w)
@@ -278,14 +198,6 @@ void CollectTablespaces(ZELS_Lschema& s, unsigned long w)
     tablespaces.CollectTargetTablespaces();
 }
 
-void LoadTablespaces(ZELS_Lschema& s)
-{
-    ZETS_CvnTablespace tablespaces;
-    tablespaces.Parent(s.Database());
-    tablespaces.Mod(s.Mod());
-    tablespaces.LoadRepositoryTablespaces(s.Tablespaces(), 0);
-}
-
 void CollectDbUsers(ZELS_Lschema& s, unsigned long w)
 {
     ZEDBU_CvnDbUser users;
@@ -294,14 +206,6 @@ void CollectDbUsers(ZELS_Lschema& s, unsigned long w)
     users.Mod(w);
     users.CollectTargetDbUsers();
     users.Purge();
-}
-
-void LoadDbUsers(ZELS_Lschema& s)
-{
-    ZEDBU_CvnDbUser users;
-    users.Parent(s.Database());
-    users.Mod(s.Mod());
-    users.LoadRepositoryDbUsers(s.DbUsers(), 0);
 }
 
 void CollectPublicSynonyms(ZELS_Lschema& s, unsigned long w)
@@ -322,36 +226,12 @@ void CollectClusters(ZELS_Lschema& s, unsigned long w)
         [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
 }
 
-void LoadClusters(ZELS_Lschema& s)
-{
-    ZECL_CvnCluster clusters;
-    clusters.Parent(s.Id());
-    clusters.Mod(s.Mod());
-    clusters.LoadRepositoryClusters(s.Clusters(), 0);
-}
-
 void CollectTables(ZELS_Lschema& s, unsigned long w)
 {
     const long stats = ZELS_Lschema::Table_stats(s.Flags());
     Collect_kind<ZETB_CvnTable>(
         s.Tables(), [&](ZETB_CvnTable& t) { Prepare(t, stats, w, s); },
         [](ZETB_CvnTable& t) { t.CollectTargetTables(); });
-}
-
-void LoadTables(ZELS_Lschema& s)
-{
-    ZETB_CvnTable tables;
-    tables.Parent(s.Id());
-    tables.Mod(s.Mod());
-    tables.LoadRepositoryTables(s.Tables(), 0);
-}
-
-void LoadIndexes(ZELS_Lschema& s)
-{
-    ZEID_CvnIndex indexes;
-    indexes.Parent(s.Id());
-    indexes.Mod(s.Mod());
-    indexes.LoadRepositoryIndexes(s.Indexes(), 0);
 }
 
 void CollectSynonyms(ZELS_Lschema& s, unsigned long w)
@@ -385,14 +265,6 @@ void CollectSequences(ZELS_Lschema& s, unsigned long w)
         [](ZESQ_CvnSequence& q) { q.CollectTargetSequences(); });
 }
 
-void LoadSequences(ZELS_Lschema& s)
-{
-    ZESQ_CvnSequence sequences;
-    sequences.Parent(s.Id());
-    sequences.Mod(s.Mod());
-    sequences.LoadRepositorySequences(s.Sequences(), 0);
-}
-
 void CollectFunctions(ZELS_Lschema& s, unsigned long w)
 {
     Collect_kind<ZEFN_CvnFunction>(
@@ -400,12 +272,14 @@ void CollectFunctions(ZELS_Lschema& s, unsigned long w)
         [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
 }
 
-void LoadFunctions(ZELS_Lschema& s)
+// ---- deletion of a schema
+
+template <class T>
+void DeleteUnder(long schema, long verbose)
 {
-    ZEFN_CvnFunction functions;
-    functions.Parent(s.Id());
-    functions.Mod(s.Mod());
-    functions.LoadRepositoryFunctions(s.Stored_functions(), 0);
+    T objects;
+    objects.Parent(schema);
+    objects.DeleteByParent(verbose);
 }
 
 constexpr long kClusterCollectBits =
@@ -413,32 +287,89 @@ constexpr long kClusterCollectBits =
 constexpr long kTableCollectBits =
     ZELS_K_TABLES | ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE | ZELS_K_TABLE_OPTION_1 | ZELS_K_TABLE_OPTION_2;
 
+using S = ZELS_Lschema;
+
+// Designated fields: a kind without a part in an operation leaves it out.
 const ZELS_Kind kKinds[] = {
-    {ZELS_K_TABLESPACES, ZE_K_OBJ_TABLESPACE, true, nullptr, ValidateTablespaces, ExportTablespaces, nullptr,
-     LoadTablespaces, ZELS_K_TABLESPACES, CollectTablespaces},
-    {ZELS_K_RBS, ZE_K_OBJ_SEGMENT, true, nullptr, nullptr, ExportRBSs, nullptr, nullptr, 0, nullptr},
-    {ZELS_K_DB_USERS, ZE_K_OBJ_DB_USER, true, nullptr, ValidateDbUsers, ExportDbUsers, nullptr, LoadDbUsers,
-     ZELS_K_DB_USERS, CollectDbUsers},
-    {ZELS_K_PUBLIC_SYNONYMS, ZE_K_OBJ_PUBLIC_SYNONYM, true, nullptr, ValidatePublicSynonyms, ExportPublicSynonyms,
-     nullptr, nullptr, ZELS_K_PUBLIC_SYNONYMS, CollectPublicSynonyms},
-    {ZELS_K_CLUSTERS, ZE_K_OBJ_CLUSTER, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZECL_CvnCluster>(s.Clusters(), name); }, ValidateClusters,
-     ExportClusters, ReportClusters, LoadClusters, kClusterCollectBits, CollectClusters},
-    {ZELS_K_TABLES, ZE_K_OBJ_TABLE, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZETB_CvnTable>(s.Tables(), name); }, ValidateTables,
-     ExportTables, ReportTables, LoadTables, kTableCollectBits, CollectTables},
-    {ZELS_K_INDEXES, ZE_K_OBJ_INDEX, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZEID_CvnIndex>(s.Indexes(), name); }, ValidateIndexes,
-     ExportIndexes, ReportIndexes, LoadIndexes, 0, nullptr},
-    {ZELS_K_SYNONYMS, ZE_K_OBJ_SYNONYM, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZESY_CvnSynonym>(s.Synonyms(), name); }, ValidateSynonyms,
-     ExportSynonyms, ReportSynonyms, LoadSynonyms, ZELS_K_SYNONYMS, CollectSynonyms},
-    {ZELS_K_SEQUENCES, ZE_K_OBJ_SEQUENCE, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZESQ_CvnSequence>(s.Sequences(), name); }, ValidateSequences,
-     ExportSequences, nullptr, LoadSequences, ZELS_K_SEQUENCES, CollectSequences},
-    {ZELS_K_FUNCTIONS, ZE_K_OBJ_STORED_FUNCTION, false,
-     [](ZELS_Lschema& s, const ZEST_String& name) { Choose<ZEFN_CvnFunction>(s.Stored_functions(), name); },
-     ValidateFunctions, ExportFunctions, nullptr, LoadFunctions, ZELS_K_FUNCTIONS, CollectFunctions},
+    {.bit = ZELS_K_TABLESPACES,
+     .type = ZE_K_OBJ_TABLESPACE,
+     .databaseWide = true,
+     .validate = Validate<ZETS_CvnTablespace, UnderDatabase, &ZETS_CvnTablespace::ValidateRepositoryTablespaces>,
+     .exportTo = Export<ZETS_CvnTablespace, UnderDatabase, &ZETS_CvnTablespace::ExportRepositoryTablespaces>,
+     .load = Load<ZETS_CvnTablespace, UnderDatabase, &ZETS_CvnTablespace::LoadRepositoryTablespaces, &S::Tablespaces>,
+     .collectBits = ZELS_K_TABLESPACES,
+     .collect = CollectTablespaces},
+    {.bit = ZELS_K_RBS, .type = ZE_K_OBJ_SEGMENT, .databaseWide = true, .exportTo = ExportRBSs},
+    {.bit = ZELS_K_DB_USERS,
+     .type = ZE_K_OBJ_DB_USER,
+     .databaseWide = true,
+     .validate = Validate<ZEDBU_CvnDbUser, UnderDatabase, &ZEDBU_CvnDbUser::ValidateRepositoryDbUsers>,
+     .exportTo = Export<ZEDBU_CvnDbUser, UnderDatabase, &ZEDBU_CvnDbUser::ExportRepositoryDbUsers>,
+     .load = Load<ZEDBU_CvnDbUser, UnderDatabase, &ZEDBU_CvnDbUser::LoadRepositoryDbUsers, &S::DbUsers>,
+     .collectBits = ZELS_K_DB_USERS,
+     .collect = CollectDbUsers},
+    {.bit = ZELS_K_PUBLIC_SYNONYMS,
+     .type = ZE_K_OBJ_PUBLIC_SYNONYM,
+     .databaseWide = true,
+     .validate = ValidatePublicSynonyms,
+     .exportTo = ExportPublicSynonyms,
+     .collectBits = ZELS_K_PUBLIC_SYNONYMS,
+     .collect = CollectPublicSynonyms},
+    {.bit = ZELS_K_CLUSTERS,
+     .type = ZE_K_OBJ_CLUSTER,
+     .choose = Choose<ZECL_CvnCluster, &S::Clusters>,
+     .validate = Validate<ZECL_CvnCluster, UnderSchema, &ZECL_CvnCluster::ValidateRepositoryClusters>,
+     .exportTo = Export<ZECL_CvnCluster, UnderSchema, &ZECL_CvnCluster::ExportRepositoryClusters>,
+     .report = Report<ZECL_CvnCluster, &ZECL_CvnCluster::WriteClusters>,
+     .load = Load<ZECL_CvnCluster, UnderSchema, &ZECL_CvnCluster::LoadRepositoryClusters, &S::Clusters>,
+     .collectBits = kClusterCollectBits,
+     .collect = CollectClusters,
+     .deleteAll = DeleteUnder<ZECL_CvnCluster>},
+    {.bit = ZELS_K_TABLES,
+     .type = ZE_K_OBJ_TABLE,
+     .choose = Choose<ZETB_CvnTable, &S::Tables>,
+     .validate = Validate<ZETB_CvnTable, UnderSchema, &ZETB_CvnTable::ValidateRepositoryTables>,
+     .exportTo = Export<ZETB_CvnTable, UnderSchema, &ZETB_CvnTable::ExportRepositoryTables>,
+     .report = ReportTables,
+     .load = Load<ZETB_CvnTable, UnderSchema, &ZETB_CvnTable::LoadRepositoryTables, &S::Tables>,
+     .collectBits = kTableCollectBits,
+     .collect = CollectTables,
+     .deleteAll = zels_delete_tables},
+    {.bit = ZELS_K_INDEXES,
+     .type = ZE_K_OBJ_INDEX,
+     .choose = Choose<ZEID_CvnIndex, &S::Indexes>,
+     .validate = Validate<ZEID_CvnIndex, UnderSchema, &ZEID_CvnIndex::ValidateRepositoryIndexes>,
+     .exportTo = ExportIndexes,
+     .report = Report<ZEID_CvnIndex, &ZEID_CvnIndex::WriteIndexes>,
+     .load = Load<ZEID_CvnIndex, UnderSchema, &ZEID_CvnIndex::LoadRepositoryIndexes, &S::Indexes>},
+    {.bit = ZELS_K_SYNONYMS,
+     .type = ZE_K_OBJ_SYNONYM,
+     .choose = Choose<ZESY_CvnSynonym, &S::Synonyms>,
+     .validate = ValidateSynonyms,
+     .exportTo = ExportSynonyms,
+     .report = Report<ZESY_CvnSynonym, &ZESY_CvnSynonym::WriteSynonyms>,
+     .load = LoadSynonyms,
+     .collectBits = ZELS_K_SYNONYMS,
+     .collect = CollectSynonyms,
+     .deleteAll = DeleteUnder<ZESY_CvnSynonym>},
+    {.bit = ZELS_K_SEQUENCES,
+     .type = ZE_K_OBJ_SEQUENCE,
+     .choose = Choose<ZESQ_CvnSequence, &S::Sequences>,
+     .validate = Validate<ZESQ_CvnSequence, UnderSchema, &ZESQ_CvnSequence::ValidateRepositorySequences>,
+     .exportTo = Export<ZESQ_CvnSequence, UnderSchema, &ZESQ_CvnSequence::ExportRepositorySequences>,
+     .load = Load<ZESQ_CvnSequence, UnderSchema, &ZESQ_CvnSequence::LoadRepositorySequences, &S::Sequences>,
+     .collectBits = ZELS_K_SEQUENCES,
+     .collect = CollectSequences,
+     .deleteAll = DeleteUnder<ZESQ_CvnSequence>},
+    {.bit = ZELS_K_FUNCTIONS,
+     .type = ZE_K_OBJ_STORED_FUNCTION,
+     .choose = Choose<ZEFN_CvnFunction, &S::Stored_functions>,
+     .validate = Validate<ZEFN_CvnFunction, UnderSchema, &ZEFN_CvnFunction::ValidateRepositoryFunctions>,
+     .exportTo = Export<ZEFN_CvnFunction, UnderSchema, &ZEFN_CvnFunction::ExportRepositoryFunctions>,
+     .load = Load<ZEFN_CvnFunction, UnderSchema, &ZEFN_CvnFunction::LoadRepositoryFunctions, &S::Stored_functions>,
+     .collectBits = ZELS_K_FUNCTIONS,
+     .collect = CollectFunctions,
+     .deleteAll = DeleteUnder<ZEFN_CvnFunction>},
 };
 
 }  // namespace
