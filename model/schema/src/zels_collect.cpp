@@ -2,32 +2,25 @@
 // group (tablespaces, users, public synonyms) and a schema (its row, then
 // every kind its flags select, the chosen objects or all of the owner's),
 // and the list of the target's owners for the collection set-up.
+#include <cassert>
 #include <string>
 #include <vector>
 
-#include "zecl_cluster.h"
 #include "zeco_collect.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
-#include "zedbu_dbuser.h"
 #include "zeex_signal.h"
-#include "zefn_function.h"
-#include "zefm_family.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zesc_ddl.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
-#include "zesq_sequence.h"
-#include "zesy_synonym.h"
-#include "zetb_table.h"
-#include "zets_tablespace.h"
 #include "zeut_workbench.h"
 
 namespace {
 
-constexpr long kCollectedStatus = 0x801;
 constexpr long kCollectedSchemaStatus = 0x901;
 
 }  // namespace
@@ -70,48 +63,6 @@ long ZELS_Lschema::Table_stats(long f)
     return s;
 }
 
-namespace {
-
-// The values collection gives every object of the schema.
-template <class T>
-void Prepare(T& object, long flags, unsigned long w, long database, long schema, const ZEST_String& name)
-{
-    object.FlagsOr(flags);
-    object.Status(kCollectedStatus);
-    object.Mod(w);
-    object.Database(database);
-    object.Parent(schema);
-    object.Lschema_name(name);
-    object.Default_lschema_name(name);
-}
-
-// The chosen objects of list (each prepared and collected), or, when there
-// are none, every object of the owner through the template.
-template <class T, class Prep, class All>
-void Collect_kind(ZELI_List& list, Prep&& prepare, All&& all)
-{
-    if (list.Count() == 0) {
-        T probe;
-        prepare(probe);
-        all(probe);
-        return;
-    }
-    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
-        auto* object = static_cast<T*>(e->Element());
-        prepare(*object);
-        // A chosen object with a size the repository cannot hold is left
-        // out by name as in the walk over every object.
-        try {
-            object->Collect();
-        } catch (const ZEEX_Error& error) {
-            if (!zefm_left_out(error))
-                throw;
-        }
-    }
-}
-
-}  // namespace
-
 void ZELS_Lschema::Collect()
 {
     const unsigned long w = Mod() | ZEOB_K_MOD_ADDED | ZEOB_K_MOD_DEPENDENTS;
@@ -127,29 +78,11 @@ void ZELS_Lschema::Collect_database_wide(unsigned long w)
 {
     zeut_wip_message(ZESC_MSG_DATABASE_COLLECT, ZEST_String(""), ZEST_String(""), ZEST_String(""), ZEST_String(""),
                      ZEST_String(""));
-    if (Flag_is_set(ZELS_K_TABLESPACES)) {
-        ZETS_CvnTablespace tablespaces;
-        tablespaces.Parent(Database());
-        tablespaces.Status(kCollectedStatus);
-        tablespaces.Mod(w);
-        tablespaces.Include_segments(Flag_is_set(ZELS_K_RBS));
-        tablespaces.CollectTargetTablespaces();
-    }
-    if (Flag_is_set(ZELS_K_DB_USERS)) {
-        ZEDBU_CvnDbUser users;
-        users.Parent(Database());
-        users.Status(kCollectedStatus);
-        users.Mod(w);
-        users.CollectTargetDbUsers();
-        users.Purge();
-    }
-    if (Flag_is_set(ZELS_K_PUBLIC_SYNONYMS)) {
-        ZESY_CvnSynonym synonyms;
-        synonyms.Database(Database());
-        synonyms.Parent(Database());
-        synonyms.Status(kCollectedStatus);
-        synonyms.Mod(w);
-        synonyms.CollectTargetSynonyms(0, 1);
+    for (long bit : ZELS_COLLECT_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->collect != nullptr);
+        if (kind->databaseWide && Flag_is_set(kind->collectBits))
+            kind->collect(*this, w);
     }
     ThrowWhenPending();
 }
@@ -186,45 +119,10 @@ unsigned long ZELS_Lschema::Collect_row(unsigned long w)
 void ZELS_Lschema::Collect_schema(unsigned long w)
 {
     w = Collect_row(w);
-    const long database = Database();
-    const long schema = Id();
-    const ZEST_String name = Name();
-    const long f = Flags();
-    if (f & (ZELS_K_CLUSTERS | ZELS_K_CLUSTER_COMPUTE | ZELS_K_CLUSTER_ESTIMATE | ZELS_K_CLUSTER_OPTION)) {
-        const long s = Cluster_stats(f);
-        Collect_kind<ZECL_CvnCluster>(
-            Clusters(), [&](ZECL_CvnCluster& c) { Prepare(c, s, w, database, schema, name); },
-            [](ZECL_CvnCluster& c) { c.CollectTargetClusters(); });
-    }
-    if (f &
-        (ZELS_K_TABLES | ZELS_K_TABLE_COMPUTE | ZELS_K_TABLE_ESTIMATE | ZELS_K_TABLE_OPTION_1 |
-         ZELS_K_TABLE_OPTION_2)) {
-        const long s = Table_stats(f);
-        Collect_kind<ZETB_CvnTable>(
-            Tables(), [&](ZETB_CvnTable& t) { Prepare(t, s, w, database, schema, name); },
-            [](ZETB_CvnTable& t) { t.CollectTargetTables(); });
-    }
-    if (f & ZELS_K_SEQUENCES) {
-        Collect_kind<ZESQ_CvnSequence>(
-            Sequences(), [&](ZESQ_CvnSequence& q) { Prepare(q, 0x1, w, database, schema, name); },
-            [](ZESQ_CvnSequence& q) { q.CollectTargetSequences(); });
-    }
-    if (f & ZELS_K_FUNCTIONS) {
-        Collect_kind<ZEFN_CvnFunction>(
-            Stored_functions(), [&](ZEFN_CvnFunction& q) { Prepare(q, 0x1, w, database, schema, name); },
-            [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
-    }
-    if (f & ZELS_K_SYNONYMS) {
-        auto prepare = [&](ZESY_CvnSynonym& s) {
-            s.FlagsOr(0x1);
-            s.Status(kCollectedStatus);
-            s.Mod(w);
-            s.Database(database);
-            s.Parent(schema);
-            s.Parent_name(name);
-            s.Default_lschema_name(name);
-        };
-        Collect_kind<ZESY_CvnSynonym>(Synonyms(), prepare, [](ZESY_CvnSynonym& s) { s.CollectTargetSynonyms(1, 0); });
+    for (long bit : ZELS_COLLECT_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        if (!kind->databaseWide && Flag_is_set(kind->collectBits))
+            kind->collect(*this, w);
     }
     Clear_status(ZEOB_K_STATUS_INCOMPLETE);
     SetSessionIncomplete(0);

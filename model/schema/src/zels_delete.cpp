@@ -24,6 +24,7 @@
 // failure rolls the deletion back and takes the marks off again, so the
 // repository is as it was. Inside a caller's transaction nothing is
 // committed: the caller decides.
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,13 +33,12 @@
 #include <utility>
 #include <vector>
 
-#include "zecl_cluster.h"
 #include "zect_constraint.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
-#include "zefn_function.h"
 #include "zeid_index.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
 #include "zeob_base.h"
 #include "zeob_hierarchy.h"
@@ -47,8 +47,6 @@
 #include "zesc_msgids.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
-#include "zesq_sequence.h"
-#include "zesy_synonym.h"
 #include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
@@ -327,6 +325,14 @@ long StatusOf(long id)
 
 }  // namespace
 
+void zels_delete_tables(long schema, long verbose)
+{
+    const long rules = DeleteTablesAndIndexes(schema, verbose);
+    // The user-rule cache keeps no entry of an owner that is gone.
+    if (rules > 0 && (ZEUR_User_rule::Cache_loaded() || ZEUR_User_rule::Cache_count() > 0))
+        ZEUR_User_rule::Clear_cache();
+}
+
 void ZELS_Lschema::Delete(long verbose)
 {
     ZEDB_Connection& repository = ZEDB_ConnectionMgr::Repository();
@@ -352,20 +358,10 @@ void ZELS_Lschema::Delete(long verbose)
         ZEDB_ReadWriteRepositoryTxn txn;
         if (verbose)
             zeut_wip_message(ZESC_MSG_SCHEMA_DELETE, zesc_sql_name(Name()));
-        ZECL_CvnCluster clusters;
-        clusters.Parent(Id());
-        clusters.DeleteByParent(verbose);
-        const long rules = DeleteTablesAndIndexes(Id(), verbose);
-        // The user-rule cache keeps no entry of an owner that is gone.
-        if (rules > 0 && (ZEUR_User_rule::Cache_loaded() || ZEUR_User_rule::Cache_count() > 0))
-            ZEUR_User_rule::Clear_cache();
-        ZESY_CvnSynonym synonyms;
-        ZESQ_CvnSequence sequences;
-        ZEFN_CvnFunction functions;
-        for (ZEOB_Base* kind : {static_cast<ZEOB_Base*>(&synonyms), static_cast<ZEOB_Base*>(&sequences),
-                                static_cast<ZEOB_Base*>(&functions)}) {
-            kind->Parent(Id());
-            kind->DeleteByParent(verbose);
+        for (long bit : ZELS_DELETE_ORDER) {
+            const ZELS_Kind* kind = zels_kind(bit);
+            assert(kind != nullptr && kind->deleteAll != nullptr);
+            kind->deleteAll(Id(), verbose);
         }
         ZEOB_Base::Delete(1);
         SetSessionIncomplete(0);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,22 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "zecl_cluster.h"
-#include "zedbu_dbuser.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
-#include "zefn_function.h"
-#include "zeid_index.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
-#include "zesg_segment.h"
-#include "zesq_sequence.h"
-#include "zesy_synonym.h"
-#include "zetb_table.h"
-#include "zets_tablespace.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
 #include "zewr_report_writer.h"
@@ -204,70 +197,11 @@ void ZELS_Lschema::Export(const ZEST_String& file)
 
 void ZELS_Lschema::Export_sections(ZEWR_Report_writer& writer, long f, unsigned long w)
 {
-    const long database = Database();
-    if (f & ZELS_K_TABLESPACES) {
-        ZETS_CvnTablespace tablespaces;
-        tablespaces.Parent(database);
-        tablespaces.Mod(w);
-        tablespaces.ExportRepositoryTablespaces(writer);
-    }
-    if (f & ZELS_K_RBS) {
-        ZESG_CvnSegment segments;
-        segments.Database(database);
-        segments.Mod(w);
-        segments.ExportRepositoryRBSs(writer);
-    }
-    if (f & ZELS_K_DB_USERS) {
-        ZEDBU_CvnDbUser users;
-        users.Parent(database);
-        users.Mod(w);
-        users.ExportRepositoryDbUsers(writer);
-    }
-    if (f & ZELS_K_PUBLIC_SYNONYMS) {
-        ZESY_CvnSynonym synonyms;
-        synonyms.Database(database);
-        synonyms.Parent(database);
-        synonyms.Mod(w);
-        synonyms.ExportRepositorySynonyms(writer, 0, 1);
-    }
-    if (Is_database_wide() != 0)
-        return;
-    if (f & ZELS_K_CLUSTERS) {
-        ZECL_CvnCluster clusters;
-        clusters.Lschema(Id());
-        clusters.Mod(w);
-        clusters.ExportRepositoryClusters(writer);
-    }
-    if (f & ZELS_K_TABLES) {
-        ZETB_CvnTable tables;
-        tables.Lschema(Id());
-        tables.Mod(w);
-        tables.ExportRepositoryTables(writer);
-    }
-    if (f & ZELS_K_INDEXES) {
-        ZEID_CvnIndex indexes;
-        indexes.Parent(Id());
-        indexes.Mod(w);
-        indexes.ExportRepositoryIndexes(writer, 1);
-    }
-    if (f & ZELS_K_SYNONYMS) {
-        ZESY_CvnSynonym synonyms;
-        synonyms.Lschema(Id());
-        synonyms.Parent(Id());
-        synonyms.Database(database);
-        synonyms.Mod(w);
-        synonyms.ExportRepositorySynonyms(writer, 1, 0);
-    }
-    if (f & ZELS_K_SEQUENCES) {
-        ZESQ_CvnSequence sequences;
-        sequences.Parent(Id());
-        sequences.Mod(w);
-        sequences.ExportRepositorySequences(writer);
-    }
-    if (f & ZELS_K_FUNCTIONS) {
-        ZEFN_CvnFunction functions;
-        functions.Parent(Id());
-        functions.Mod(w);
-        functions.ExportRepositoryFunctions(writer);
+    const bool group = Is_database_wide() != 0;
+    for (long bit : ZELS_EXPORT_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->exportTo != nullptr);
+        if ((f & bit) != 0 && (!group || kind->databaseWide))
+            kind->exportTo(*this, writer, w);
     }
 }

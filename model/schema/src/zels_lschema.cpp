@@ -4,6 +4,7 @@
 // in zels_delete.cpp.
 #include "zels_lschema.h"
 
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "zeex_signal.h"
 #include "zefn_function.h"
 #include "zeid_index.h"
+#include "zels_kinds.h"
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zeob_tunesession.h"
@@ -344,39 +346,11 @@ void ZELS_Lschema::Select()
     SelectById();
     if (!Mod_is_set(ZEOB_K_MOD_DEPENDENTS))
         return;
-    ZETS_CvnTablespace tablespaces;
-    tablespaces.Parent(Database());
-    tablespaces.Mod(Mod());
-    tablespaces.LoadRepositoryTablespaces(Tablespaces(), 0);
-    ZEDBU_CvnDbUser users;
-    users.Parent(Database());
-    users.Mod(Mod());
-    users.LoadRepositoryDbUsers(DbUsers(), 0);
-    ZECL_CvnCluster clusters;
-    clusters.Parent(Id());
-    clusters.Mod(Mod());
-    clusters.LoadRepositoryClusters(Clusters(), 0);
-    ZETB_CvnTable tables;
-    tables.Parent(Id());
-    tables.Mod(Mod());
-    tables.LoadRepositoryTables(Tables(), 0);
-    ZEID_CvnIndex indexes;
-    indexes.Parent(Id());
-    indexes.Mod(Mod());
-    indexes.LoadRepositoryIndexes(Indexes(), 0);
-    ZESY_CvnSynonym synonyms;
-    synonyms.Lschema(Id());
-    synonyms.Database(Database());
-    synonyms.Mod(Mod());
-    synonyms.LoadRepositorySynonyms(Synonyms(), 1, 1, 0);
-    ZESQ_CvnSequence sequences;
-    sequences.Parent(Id());
-    sequences.Mod(Mod());
-    sequences.LoadRepositorySequences(Sequences(), 0);
-    ZEFN_CvnFunction functions;
-    functions.Parent(Id());
-    functions.Mod(Mod());
-    functions.LoadRepositoryFunctions(Stored_functions(), 0);
+    for (long bit : ZELS_LOAD_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->load != nullptr);
+        kind->load(*this);
+    }
 }
 
 void ZELS_Lschema::SelectIdByName()

@@ -7,34 +7,18 @@
 #include "zeco_collect.h"
 #include "zeco_services.h"
 #include "zedm_nodes.h"
-#include "zeid_index.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
-#include "zesc_list.h"
-#include "zesq_sequence.h"
 #include "zess_parts.h"
-#include "zesy_synonym.h"
-#include "zefn_function.h"
-#include "zecl_cluster.h"
-#include "zetb_table.h"
 
 namespace {
 
 // The chosen object of the request appended to the schema's list of its kind.
 void Choose(ZELS_Lschema& schema, const ZECO_SchemaObject& chosen)
 {
-    auto add = [&](ZELI_List& list, auto* object) {
-        object->Name(chosen.Name);
-        zesc_append(list, object, ZELI_REFERENCE);
-    };
-    switch (chosen.Type) {
-    case ZE_K_OBJ_TABLE: add(schema.Tables(), new ZETB_CvnTable); break;
-    case ZE_K_OBJ_INDEX: add(schema.Indexes(), new ZEID_CvnIndex); break;
-    case ZE_K_OBJ_CLUSTER: add(schema.Clusters(), new ZECL_CvnCluster); break;
-    case ZE_K_OBJ_SEQUENCE: add(schema.Sequences(), new ZESQ_CvnSequence); break;
-    case ZE_K_OBJ_STORED_FUNCTION: add(schema.Stored_functions(), new ZEFN_CvnFunction); break;
-    case ZE_K_OBJ_SYNONYM: add(schema.Synonyms(), new ZESY_CvnSynonym); break;
-    default: break;
-    }
+    const ZELS_Kind* kind = zels_kind_of_type(chosen.Type);
+    if (kind != nullptr && kind->choose != nullptr)
+        kind->choose(schema, chosen.Name);
 }
 
 void SchemaCollect(ZECO_SchemaRequest& request)

@@ -1,20 +1,15 @@
 // ZELS_Lschema's validation of what the repository holds for a schema (or
 // for a database's database-wide group) and the schema's section of the
 // session data report.
-#include "zecl_cluster.h"
-#include "zedbu_dbuser.h"
+#include <cassert>
+
 #include "zeex_signal.h"
-#include "zefn_function.h"
-#include "zeid_index.h"
+#include "zels_kinds.h"
 #include "zels_lschema.h"
 #include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zesc_ddl.h"
 #include "zesc_msgids.h"
-#include "zesq_sequence.h"
-#include "zesy_synonym.h"
-#include "zetb_table.h"
-#include "zets_tablespace.h"
 #include "zeut_workbench.h"
 #include "zest_visible.h"
 #include "zewr_report_writer.h"
@@ -45,63 +40,13 @@ void ZELS_Lschema::Validate()
     // A schema loaded without collect flags (the navigator's) validates
     // every kind it can hold.
     const long f = group || Flags() != 0 ? Flags() : ZELS_K_KINDS;
-    if (f & ZELS_K_TABLESPACES) {
-        ZETS_CvnTablespace tablespaces;
-        tablespaces.Parent(Database());
-        tablespaces.Mod(w);
-        tablespaces.ValidateRepositoryTablespaces(1);
-    }
-    if (f & ZELS_K_DB_USERS) {
-        ZEDBU_CvnDbUser users;
-        users.Parent(Database());
-        users.Mod(w);
-        users.ValidateRepositoryDbUsers(1);
-    }
-    if (f & ZELS_K_PUBLIC_SYNONYMS) {
-        ZESY_CvnSynonym synonyms;
-        synonyms.Database(Database());
-        synonyms.Parent(Database());
-        synonyms.Mod(w);
-        synonyms.ValidateRepositorySynonyms(0, 1, 1);
-    }
-    if (!group) {
-        if (f & ZELS_K_CLUSTERS) {
-            ZECL_CvnCluster clusters;
-            clusters.Parent(Id());
-            clusters.Mod(w);
-            clusters.ValidateRepositoryClusters(1);
-        }
-        if (f & ZELS_K_TABLES) {
-            ZETB_CvnTable tables;
-            tables.Parent(Id());
-            tables.Mod(w);
-            tables.ValidateRepositoryTables(1);
-        }
-        if (f & ZELS_K_INDEXES) {
-            ZEID_CvnIndex indexes;
-            indexes.Parent(Id());
-            indexes.Mod(w);
-            indexes.ValidateRepositoryIndexes(1);
-        }
-        if (f & ZELS_K_SEQUENCES) {
-            ZESQ_CvnSequence sequences;
-            sequences.Parent(Id());
-            sequences.Mod(w);
-            sequences.ValidateRepositorySequences(1);
-        }
-        if (f & ZELS_K_FUNCTIONS) {
-            ZEFN_CvnFunction functions;
-            functions.Parent(Id());
-            functions.Mod(w);
-            functions.ValidateRepositoryFunctions(1);
-        }
-        if (f & ZELS_K_SYNONYMS) {
-            ZESY_CvnSynonym synonyms;
-            synonyms.Lschema(Id());
-            synonyms.Database(Database());
-            synonyms.Mod(w);
-            synonyms.ValidateRepositorySynonyms(1, 0, 1);
-        }
+    // The group validates only its own kinds; a schema those its flags ask
+    // for too.
+    for (long bit : ZELS_VALIDATE_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->validate != nullptr);
+        if ((f & bit) != 0 && (!group || kind->databaseWide))
+            kind->validate(*this, w);
     }
     if (ZEMM_Message::Count() == 0) {
         owner.Clear_status(ZEOB_K_STATUS_INVALID);
@@ -134,29 +79,10 @@ void ZELS_Lschema::Schema_Report(ZEWR_Report_writer& writer)
     // The schema's heading opens the page its first section starts on, so
     // that the contents give that page.
     writer.Write_on_next_page(kHeadingStyle);
-    if (Flag_is_set(ZELS_K_TABLES)) {
-        ZETB_CvnTable tables;
-        tables.Mod(ZEOB_K_MOD_DEPENDENTS);
-        tables.Parent(Id());
-        tables.WriteTables(writer);
-        tables.WriteConstraints(writer);
-    }
-    if (Flag_is_set(ZELS_K_INDEXES)) {
-        ZEID_CvnIndex indexes;
-        indexes.Mod(ZEOB_K_MOD_DEPENDENTS);
-        indexes.Parent(Id());
-        indexes.WriteIndexes(writer);
-    }
-    if (Flag_is_set(ZELS_K_CLUSTERS)) {
-        ZECL_CvnCluster clusters;
-        clusters.Mod(ZEOB_K_MOD_DEPENDENTS);
-        clusters.Parent(Id());
-        clusters.WriteClusters(writer);
-    }
-    if (Flag_is_set(ZELS_K_SYNONYMS)) {
-        ZESY_CvnSynonym synonyms;
-        synonyms.Mod(ZEOB_K_MOD_DEPENDENTS);
-        synonyms.Parent(Id());
-        synonyms.WriteSynonyms(writer);
+    for (long bit : ZELS_REPORT_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->report != nullptr);
+        if (Flag_is_set(bit))
+            kind->report(*this, writer);
     }
 }

@@ -1,0 +1,75 @@
+// The kinds of object a schema, or the database-wide group, holds: one row
+// per kind with its collect flag, its type code and what the schema's
+// operations (the collection's choice, collection, load, validation,
+// definition file, report) do with it. Each operation walks the kinds in its own order
+// (the order lists below: the order its messages and sections come in);
+// a row says how, the order list when. Adding a kind: a row here and its
+// flag in the order lists of the operations it takes part in.
+#pragma once
+
+#include "zels_lschema.h"
+
+class ZEWR_Report_writer;
+
+struct ZELS_Kind {
+    long bit = 0;  // ZELS_K_*
+    long type = 0;  // the type code of its objects
+    // Held under the database: the group's kind (a schema walks it only
+    // when its flags ask for it; the group walks nothing else).
+    bool databaseWide = false;
+    // Appends a new object of the kind named `name` to the schema's list of
+    // the kind (a chosen object of the collection); nullptr: never chosen.
+    void (*choose)(ZELS_Lschema& schema, const ZEST_String& name) = nullptr;
+    // Validates the objects of the kind the repository holds for the schema
+    // (or for the group's database), with Mod w.
+    void (*validate)(const ZELS_Lschema& schema, unsigned long w) = nullptr;
+    // Writes the kind's section of the definition file, with Mod w.
+    void (*exportTo)(const ZELS_Lschema& schema, ZEWR_Report_writer& writer, unsigned long w) = nullptr;
+    // Writes the kind's part of the schema's section of the data report.
+    void (*report)(const ZELS_Lschema& schema, ZEWR_Report_writer& writer) = nullptr;
+    // Reads what the repository holds of the kind into the schema's list,
+    // with the schema's Mod.
+    void (*load)(ZELS_Lschema& schema) = nullptr;
+    // The flags that ask for the kind's collection (its own bit, and for
+    // clusters and tables the statistics words handed down to them).
+    long collectBits = 0;
+    // Collects the kind from the target with Mod w: the chosen objects of
+    // the schema's list, or else every object of the owner (of the
+    // database for the group's kinds).
+    void (*collect)(ZELS_Lschema& schema, unsigned long w) = nullptr;
+    // Deletes every object of the kind under the schema `schema` (the
+    // deletion of a schema, inside its transaction); verbose: its progress
+    // messages.
+    void (*deleteAll)(long schema, long verbose) = nullptr;
+};
+
+// The row of a kind's flag; nullptr for a flag that names no kind.
+const ZELS_Kind* zels_kind(long bit);
+// The row of the kind whose objects have type code `type`; nullptr: none.
+const ZELS_Kind* zels_kind_of_type(long type);
+
+// The tables and their indexes of a schema, deleted set-wise with
+// everything they take (src/zels_delete.cpp).
+void zels_delete_tables(long schema, long verbose);
+
+// The orders of the operations.
+inline constexpr long ZELS_VALIDATE_ORDER[] = {
+    ZELS_K_TABLESPACES, ZELS_K_DB_USERS,  ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS, ZELS_K_TABLES,
+    ZELS_K_INDEXES,     ZELS_K_SEQUENCES, ZELS_K_FUNCTIONS,       ZELS_K_SYNONYMS,
+};
+inline constexpr long ZELS_EXPORT_ORDER[] = {
+    ZELS_K_TABLESPACES, ZELS_K_RBS,     ZELS_K_DB_USERS, ZELS_K_PUBLIC_SYNONYMS, ZELS_K_CLUSTERS,
+    ZELS_K_TABLES,      ZELS_K_INDEXES, ZELS_K_SYNONYMS, ZELS_K_SEQUENCES,       ZELS_K_FUNCTIONS,
+};
+inline constexpr long ZELS_REPORT_ORDER[] = {ZELS_K_TABLES, ZELS_K_INDEXES, ZELS_K_CLUSTERS, ZELS_K_SYNONYMS};
+// The synonyms' load reads the public ones too.
+inline constexpr long ZELS_LOAD_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USERS, ZELS_K_CLUSTERS,  ZELS_K_TABLES,
+                                           ZELS_K_INDEXES,     ZELS_K_SYNONYMS, ZELS_K_SEQUENCES, ZELS_K_FUNCTIONS};
+// The tablespaces' collection brings the rollback segments along; the
+// tables' their indexes.
+inline constexpr long ZELS_COLLECT_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USERS, ZELS_K_PUBLIC_SYNONYMS,
+                                              ZELS_K_CLUSTERS,    ZELS_K_TABLES,   ZELS_K_SEQUENCES,
+                                              ZELS_K_FUNCTIONS,   ZELS_K_SYNONYMS};
+// The clusters go before their tables; the tables take their indexes.
+inline constexpr long ZELS_DELETE_ORDER[] = {ZELS_K_CLUSTERS, ZELS_K_TABLES, ZELS_K_SYNONYMS, ZELS_K_SEQUENCES,
+                                             ZELS_K_FUNCTIONS};
