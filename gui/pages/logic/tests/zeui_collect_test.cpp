@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -440,49 +441,82 @@ protected:
     }
 };
 
-// The demo's workload file through the Workload page gives the workload
-// the driver imports from it as zetune's road runs it (the file, the
-// workload replaced, invalid requests dropped), on the same session.
-TEST_F(CollectWorkload, TheKwfFileThroughThePageGivesTheRoadsWorkload)
-{
-    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+// The workload the driver imports into ROAD_1 with zetune's road's way
+// (the source, the workload replaced, invalid requests dropped), then the
+// same through the Workload page as a user chooses it: the same requests,
+// statements and figures; the workload's date recorded, the analysis out of
+// date.
+class WorkloadThroughThePage : public CollectWorkload {
+protected:
+    std::vector<std::string> DriverImport(long source, const std::string& file)
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         ZEOB_CommitHold hold;
         ZECO_Collect driver;
         driver.SessionId(m_road);
+        driver.DatabaseId(ZEOB_Tunesession::GetDatabaseId(m_road));
         driver.CollectWorkload(1);
-        driver.SetWorkloadFlag(ZECO_W_KWF_FILE | ZEUI_W_DISCARD_INVALID);
+        driver.SetWorkloadFlag(source | ZEUI_W_DISCARD_INVALID);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
         driver.Collect();
         txn.Commit();
+        return Workload(m_road);
     }
-    const std::vector<std::string> road = Workload(m_road);
+    // choose: the user's clicks on the page (Overwrite and the source's own).
+    void PageImport(long source, const std::function<void(ZEUI_CollectOptionsPage&)>& choose)
+    {
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        ZEUI_CollectLogic tab(m_document);
+        tab.Init();
+        for (const int i : {0, 1, 2, 3})
+            tab.SetClassChecked(i, false);
+        m_frontend.Answer({ZEUI_ID_YES});
+        tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+            EXPECT_EQ(sheet.PageCount(), 1);
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            choose(page);
+            page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+            return sheet.Ok() == -1;
+        });
+        ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
+        EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZEUI_W_DISCARD_INVALID);
+        EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
+        EXPECT_NE(tab.DateLabel(4), "Never");
+        EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
+    }
+};
+
+TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
+{
+    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+    const std::vector<std::string> road = DriverImport(ZECO_W_KWF_FILE, file);
     ASSERT_GT(road.size(), 10u);
-    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
-    ZEUI_CollectLogic tab(m_document);
-    tab.Init();
-    for (const int i : {0, 1, 2, 3})
-        tab.SetClassChecked(i, false);
-    m_frontend.Answer({ZEUI_ID_YES});
-    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
-        EXPECT_EQ(sheet.PageCount(), 1);
-        ZEUI_CollectOptionsPage& page = sheet.Page(0);
-        page.Shown();
-        // As the road imports: the file, the workload replaced, like
-        // requests kept apart, invalid requests dropped.
+    PageImport(ZEUI_W_KWF_FILE, [&](ZEUI_CollectOptionsPage& page) {
         page.Clicked(ZEUI_CollectWorkload::kFileSource);
         page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
-        page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+        // Like requests kept apart, as the road imports.
         page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
         page.Clicked(ZEUI_CollectWorkload::kCollapse);
-        return sheet.Ok() == -1;
     });
-    ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
-    EXPECT_EQ(tab.Collector()->WorkloadFlags(), ZEUI_W_KWF_FILE | ZEUI_W_DISCARD_INVALID);
     EXPECT_EQ(Workload(m_road), road);
-    // The workload's date is the new one; the analysis is out of date.
-    EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
-    EXPECT_NE(tab.DateLabel(4), "Never");
-    EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
+}
+
+TEST_F(WorkloadThroughThePage, TheSharedSqlAreaOfTheInstances)
+{
+    const std::vector<std::string> road = DriverImport(ZECO_W_SHARED_SQL, "");
+    ASSERT_GT(road.size(), 5u);
+    // The page's default source with instances: the shared SQL area.
+    PageImport(ZEUI_W_SHARED_SQL, [](ZEUI_CollectOptionsPage& page) {
+        EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
+    });
+    // A request of the area is named after the statement's place in it,
+    // which the first import's own statements move: compared by statement.
+    const auto unnamed = [](const std::vector<std::string>& rows) {
+        RowSet out;
+        for (const std::string& r : rows)
+            out.insert(std::regex_replace(r, std::regex("/REQ_[0-9]+\\|"), "/REQ|"));
+        return out;
+    };
+    EXPECT_EQ(Difference(unnamed(Workload(m_road)), unnamed(road)), "");
 }
