@@ -142,9 +142,9 @@ public:
     }
 
     // ---- Import (zewk_kwf_reader.cpp) and export (zewk_export.cpp).
-    // By Import_type: 1 Work_import_kwf(file, 0); any other kind does
-    // nothing here (the collector's service answers the kinds without an
-    // importer).
+    // By Import_type: 1 Work_import_kwf(file, 0), 2 Work_import_trace(file,
+    // connect); any other kind does nothing here (the collector's service
+    // answers the kinds without an importer).
     void Import(const ZEST_String& file, ZEST_String& connect);
     // Imports a KWF file (completed with the setting default_kwf; missing:
     // 7029) into the session in one transaction: progress 9001 unless
@@ -154,6 +154,14 @@ public:
     // import back; a statement with an error that was kept ends the import
     // with ZEEX_Warning 7092 after the commit.
     void Work_import_kwf(const ZEST_String& file, long quiet);
+    // Imports the trace collection of the trace database connect names (empty:
+    // the installation's setting) into the session, or writes it as KWF text
+    // to kwf_file (zewk_trace.h; repository mode with modification bit
+    // 0x20000000, extract statistics with 0x10000000). The repository rows
+    // commit once, at the end: a failure leaves none. Requests that failed
+    // to store with their messages kept end the import with ZEEX_Warning
+    // 7092 after the commit.
+    void Work_import_trace(const ZEST_String& kwf_file, ZEST_String& connect);
     // Writes the session's workload as a KWF file (completed with
     // default_kwf), the statements re-formatted at margins 8 and 76; with
     // modification bit 0x80 the user rules of every object go into a ".kr"

@@ -29,8 +29,6 @@ void Report_workload(long session, ZEWR_Report_writer& writer)
 // importer in this build are refused (12180) before anything changes.
 void Import_workload(const ZECO_WorkloadRequest& request)
 {
-    if (request.Import_type == ZEWK_IMPORT_TRACE)
-        zeco_require_service(false, "trace collection workload", "trace import");
     if (request.Import_type == ZEWK_IMPORT_CACHE)
         zeco_require_service(false, "shared SQL area workload", "shared SQL area import");
     ZEWK_Workload workload;
