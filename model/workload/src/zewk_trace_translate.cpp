@@ -71,34 +71,36 @@ ZEST_String Name_from(ze_type_t kind, long subcount, long count, const char* par
 // prepared on the trace connection for the run.
 struct ZEWK_TraceExtractor::Statements {
     explicit Statements(const ZEWK_TraceExtractor& x)
-        : transactions(std::string("SELECT ROWID, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END,  TO_CHAR(TIMESTAMP_START," +
-                         std::string(kMask) + "),  TO_CHAR(TIMESTAMP_END, " + kMask + ") FROM " +
-                         x.transaction_events +
-                         " WHERE SESSION_INDEX_START = :1 AND  SESSION_SERIAL_START = :2  AND TRANS_PROCESSED = 0"
-                         " ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START")
-                           .c_str()),
-          orphan(std::string("SELECT TO_CHAR(MIN(TIMESTAMP_START)," + std::string(kMask) + "), TO_CHAR(MAX(TIMESTAMP_END)," +
-                   kMask + "), COUNT(*) FROM " + x.request_events +
-                   " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2")
+        : transactions(
+              std::string("SELECT ROWID, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END,  TO_CHAR(TIMESTAMP_START," +
+                          std::string(kMask) + "),  TO_CHAR(TIMESTAMP_END, " + kMask + ") FROM " +
+                          x.transaction_events +
+                          " WHERE SESSION_INDEX_START = :1 AND  SESSION_SERIAL_START = :2  AND TRANS_PROCESSED = 0"
+                          " ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START")
+                  .c_str()),
+          orphan(std::string("SELECT TO_CHAR(MIN(TIMESTAMP_START)," + std::string(kMask) +
+                             "), TO_CHAR(MAX(TIMESTAMP_END)," + kMask + "), COUNT(*) FROM " + x.request_events +
+                             " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2")
                      .c_str()),
-          executions(std::string("SELECT ROWID, CURSOR_NUMBER_END, DEPTH_END, MISSED_END,  ROW_COUNT_END, TIMESTAMP_NANO_START, "
-                       "TIMESTAMP_NANO_END,  SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END FROM " +
-                       x.request_events +
-                       " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2"
-                       " AND (TIMESTAMP_START > TO_DATE(:3, " +
-                       kMask + ") OR (TIMESTAMP_START = TO_DATE(:3, " + kMask +
-                       ") AND NVL(TIMESTAMP_NANO_START, 0) >= :4))"
-                       " AND (TIMESTAMP_END < TO_DATE(:5, " +
-                       kMask + ") OR (TIMESTAMP_END = TO_DATE(:5, " + kMask +
-                       ") AND NVL(TIMESTAMP_NANO_END, 0) <= :6))"
-                       " AND PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START")
-                         .c_str()),
+          executions(
+              std::string(
+                  "SELECT ROWID, CURSOR_NUMBER_END, DEPTH_END, MISSED_END,  ROW_COUNT_END, TIMESTAMP_NANO_START, "
+                  "TIMESTAMP_NANO_END,  SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END FROM " +
+                  x.request_events +
+                  " WHERE SESSION_INDEX_START = :1 AND SESSION_SERIAL_START = :2"
+                  " AND (TIMESTAMP_START > TO_DATE(:3, " +
+                  kMask + ") OR (TIMESTAMP_START = TO_DATE(:3, " + kMask +
+                  ") AND NVL(TIMESTAMP_NANO_START, 0) >= :4))"
+                  " AND (TIMESTAMP_END < TO_DATE(:5, " +
+                  kMask + ") OR (TIMESTAMP_END = TO_DATE(:5, " + kMask +
+                  ") AND NVL(TIMESTAMP_NANO_END, 0) <= :6))"
+                  " AND PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START")
+                  .c_str()),
           parse(Parse_text(x, "LIB_CACHE_ADDR_END= :2 ").c_str()),
           parse_no_address(Parse_text(x, "(LIB_CACHE_ADDR_END IS NULL AND :2 IS NULL) ").c_str()),
           text(Text_text(x, "LIB_CACHE_ADDR = :2").c_str()),
           text_no_address(Text_text(x, "(LIB_CACHE_ADDR IS NULL AND :2 IS NULL)").c_str())
-    {
-    }
+    { }
     // An execution with an empty library-cache address finds its parse and
     // text rows by an empty address too (an empty text is NULL).
     static std::string Parse_text(const ZEWK_TraceExtractor& x, const char* address)
@@ -431,8 +433,7 @@ void ZEWK_TraceExtractor::Flush_transactions(ZEWR_Report_writer& output, ZEWR_Re
     }
 }
 
-void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std::string& start,
-                                             const std::string& end)
+void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std::string& start, const std::string& end)
 {
     struct Execution {
         ze_rowid_t row;
@@ -457,9 +458,9 @@ void ZEWK_TraceExtractor::Translate_requests(ZEWK_TraceTransaction* t, const std
         ZEDB_Values results{&row, &cursor, &depth, &missed, &rows, &nano_start, &nano_end, &hash, &address};
         txn.OpenStream(m_statements->executions, binds, results);
         while (txn.Select() == ZEDB_K_ROW) {
-            executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor),
-                                           Number(depth), Number(missed), Number(rows), Number(nano_start),
-                                           Number(nano_end), static_cast<uint32_t>(hash.Int()), Text(address)});
+            executions.push_back(Execution{*static_cast<const ze_rowid_t*>(row.Data()), Number(cursor), Number(depth),
+                                           Number(missed), Number(rows), Number(nano_start), Number(nano_end),
+                                           static_cast<uint32_t>(hash.Int()), Text(address)});
         }
         txn.CloseStream();
         txn.Commit();
@@ -714,10 +715,10 @@ long ZEWK_TraceExtractor::Name_request(ZEWK_TraceRequest* q, const ZEST_String& 
         head.erase(0, head.find_first_not_of(' '));
         const char first = head.empty() ? '\0' : head[0];
         const char* verb = first == 'S' ? "SELECT"
-            : first == 'I'               ? "INSERT"
-            : first == 'D'               ? "DELETE"
-            : first == 'U'               ? "UPDATE"
-                                         : nullptr;
+            : first == 'I'              ? "INSERT"
+            : first == 'D'              ? "DELETE"
+            : first == 'U'              ? "UPDATE"
+                                        : nullptr;
         if (verb == nullptr) {
             --requests_written;
             ++requests_bypassed;

@@ -106,14 +106,9 @@ void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
 void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect)
 {
     switch (Import_type()) {
-    case ZEWK_IMPORT_KWF:
-        Work_import_kwf(file, 0);
-        break;
-    case ZEWK_IMPORT_TRACE:
-        Work_import_trace(file, connect);
-        break;
-    default:
-        break;
+    case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
+    case ZEWK_IMPORT_TRACE: Work_import_trace(file, connect); break;
+    default: break;
     }
 }
 

@@ -35,10 +35,10 @@ std::string Slurp(const std::string& path)
     return s.str();
 }
 
-const char* const kTraceSettings[] = {"trace_log_filename",        "trace_txn_cache_size", "trace_write_sql",
-                                      "trace_image_cache_size",    "trace_list_cache_size",
-                                      "trace_connect_string",      "work_in_progress_interval",
-                                      "trace_cross_facility_analysis", "trace_server_analysis"};
+const char* const kTraceSettings[] = {
+    "trace_log_filename",        "trace_txn_cache_size",          "trace_write_sql",
+    "trace_image_cache_size",    "trace_list_cache_size",         "trace_connect_string",
+    "work_in_progress_interval", "trace_cross_facility_analysis", "trace_server_analysis"};
 
 const char* const kDay = "12/16/2026 10:00:";
 
@@ -64,9 +64,10 @@ struct Trace {
     }
     Trace& Session(int index, int serial, int epid, int collection = 1)
     {
-        sql.push_back("INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, COLLECTION_NUMBER) VALUES (" +
-                      std::to_string(epid) + "," + std::to_string(index) + "," + std::to_string(serial) + "," +
-                      std::to_string(collection) + ")");
+        sql.push_back(
+            "INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, COLLECTION_NUMBER) VALUES (" +
+            std::to_string(epid) + "," + std::to_string(index) + "," + std::to_string(serial) + "," +
+            std::to_string(collection) + ")");
         return *this;
     }
     Trace& Txn(int index, const std::string& start, const std::string& end, int uga = 0)
@@ -252,9 +253,10 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(2, 11, "A1", 3, kSelect)
              .Stmt(2, 12, "A2", 6, kUpdate),
          0, nullptr,
-         appl + " P PRG_01 imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
-                "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
+         appl +
+             " P PRG_01 imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
+             "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
         {"an orphan spans its executions, its statistics their sum",
          Trace()
              .Session(1, 1, 100)
@@ -263,9 +265,10 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 11, "A1", 3, kSelect)
              .Stmt(1, 13, "A3", 2, kInsert),
          0x2000000, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n  T trans_Orphan_01 imp=5 freq=1 uga=7\n"
-                "   R Sql_Select_01 imp=5 freq=1 uga=3 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "   R Sql_Insert_02 imp=5 freq=1 uga=4 [INSERT INTO APP.T1 (A, B) VALUES (1, 2)]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n  T trans_Orphan_01 imp=5 freq=1 uga=7\n"
+             "   R Sql_Select_01 imp=5 freq=1 uga=3 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "   R Sql_Insert_02 imp=5 freq=1 uga=4 [INSERT INTO APP.T1 (A, B) VALUES (1, 2)]\n"},
         {"two sessions of one index and serial share the rows and the program",
          Trace()
              .Session(1, 1, 100)
@@ -283,12 +286,13 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 11, "A1", 3, kSelect)
              .Stmt(1, 14, "A4", 7, kDelete),
          0, "3",
-         appl + " P PRG imp=5 freq=1 cycle=7\n"
-                "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "  T trans_02 imp=5 freq=1\n   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "  T trans_03 imp=5 freq=1\n   R Sql_Delete_03 imp=5 freq=1 [DELETE FROM APP.T2 WHERE C = 3]\n"
-                "  T trans_04 imp=5 freq=1\n   R Sql_Select_04 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "  T trans_05 imp=5 freq=1\n   R Sql_Delete_05 imp=5 freq=1 [DELETE FROM APP.T2 WHERE C = 3]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n"
+             "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "  T trans_02 imp=5 freq=1\n   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "  T trans_03 imp=5 freq=1\n   R Sql_Delete_03 imp=5 freq=1 [DELETE FROM APP.T2 WHERE C = 3]\n"
+             "  T trans_04 imp=5 freq=1\n   R Sql_Select_04 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "  T trans_05 imp=5 freq=1\n   R Sql_Delete_05 imp=5 freq=1 [DELETE FROM APP.T2 WHERE C = 3]\n"},
         {"collapse: the same statements in the same order once, another order apart",
          Trace()
              .Session(1, 1, 100)
@@ -304,13 +308,14 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 11, "A1", 3, kSelect)
              .Stmt(1, 12, "A2", 6, kUpdate),
          0x800000, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n"
-                "  T trans_01 imp=5 freq=2\n"
-                "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"
-                "  T trans_03 imp=5 freq=1\n"
-                "   R Sql_Update_03 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"
-                "   R Sql_Select_04 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n"
+             "  T trans_01 imp=5 freq=2\n"
+             "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"
+             "  T trans_03 imp=5 freq=1\n"
+             "   R Sql_Update_03 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"
+             "   R Sql_Select_04 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
         {"verbs, the tool's own statements and other command types",
          Trace()
              .Session(1, 1, 100)
@@ -328,9 +333,10 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 19, "A9", 4, "SELECT A FROM APP.U")
              .Stmt(1, 11, "A1", 3, kSelect),
          0, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
-                "   R Sql_01 imp=5 freq=1 [ UPDATE APP.U SET B = 2]\n"
-                "   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
+             "   R Sql_01 imp=5 freq=1 [ UPDATE APP.U SET B = 2]\n"
+             "   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
         {"executions without an address merge, with one they stay apart",
          Trace()
              .Session(1, 1, 100)
@@ -342,10 +348,11 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 21, "", 2, kInsert)
              .Stmt(1, 11, "A1", 3, kSelect),
          0x400000, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
-                "   R Sql_Insert_01 imp=5 freq=2 [INSERT INTO APP.T1 (A, B) VALUES (1, 2)]\n"
-                "   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "   R Sql_Select_03 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
+             "   R Sql_Insert_01 imp=5 freq=2 [INSERT INTO APP.T1 (A, B) VALUES (1, 2)]\n"
+             "   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "   R Sql_Select_03 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"},
         {"a transaction over midnight keeps its executions on both sides",
          Trace()
              .Session(1, 1, 100)
@@ -355,9 +362,10 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 11, "A1", 3, kSelect)
              .Stmt(1, 12, "A2", 6, kUpdate),
          0, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
-                "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n  T trans_01 imp=5 freq=1\n"
+             "   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
         {"transactions ending and starting in one second keep their own executions, an empty one is not written",
          Trace()
              .Session(1, 1, 100)
@@ -369,9 +377,10 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
              .Stmt(1, 11, "A1", 3, kSelect)
              .Stmt(1, 12, "A2", 6, kUpdate),
          0, nullptr,
-         appl + " P PRG imp=5 freq=1 cycle=7\n"
-                "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                "  T trans_02 imp=5 freq=1\n   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
+         appl +
+             " P PRG imp=5 freq=1 cycle=7\n"
+             "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+             "  T trans_02 imp=5 freq=1\n   R Sql_Update_02 imp=5 freq=1 [UPDATE APP.U SET A = 1]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,9 +425,10 @@ TEST_F(TraceTranslateTest, MarksCountersAndTheLogOfARun)
     EXPECT_EQ(TraceNumber("SELECT COUNT(*) FROM V_ACME_F_5_E_9_7_3_2 WHERE PROCESSED = 0 AND SQL_TEXT_HASH_END = 18"),
               1);
     EXPECT_EQ(Stored(0x10000000), first);
-    EXPECT_EQ(first, "A Server Application imp=5\n P PRG imp=5 freq=1 cycle=7\n"
-                     "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
-                     "  T trans_03 imp=5 freq=1\n   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n");
+    EXPECT_EQ(first,
+              "A Server Application imp=5\n P PRG imp=5 freq=1 cycle=7\n"
+              "  T trans_01 imp=5 freq=1\n   R Sql_Select_01 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n"
+              "  T trans_03 imp=5 freq=1\n   R Sql_Select_02 imp=5 freq=1 [SELECT A FROM APP.T WHERE B = 1]\n");
 
     // The empty transaction is described in the log.
     ZEST_String bypassed, reason;
@@ -436,7 +446,8 @@ TEST_F(TraceTranslateTest, MarksCountersAndTheLogOfARun)
     // LOCK statement bypassed, the other command type not read).
     Written(0x10000000);
     const std::string kwf = Slurp(m_dir + "/out.kwf");
-    EXPECT_NE(kwf.find("--   Applications written: 1            Programs written: 1      \n"), std::string::npos) << kwf;
+    EXPECT_NE(kwf.find("--   Applications written: 1            Programs written: 1      \n"), std::string::npos)
+        << kwf;
     EXPECT_NE(kwf.find("--     Read: 3        Written: 2        Duplicates: 0        Bypassed: 1\n"
                        "-- \n--   Requests:\n"
                        "--     Read: 3        Written: 2        Duplicates: 0        Bypassed: 1\n"),
@@ -505,7 +516,8 @@ TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
     zedb_set_fault_hook(nullptr);
     EXPECT_EQ(request.seen, 3);
     std::string without = whole;
-    without.erase(without.find("   R Sql_Update_02"), without.find("   R Sql_Insert_03") - without.find("   R Sql_Update_02"));
+    without.erase(without.find("   R Sql_Update_02"),
+                  without.find("   R Sql_Insert_03") - without.find("   R Sql_Update_02"));
     EXPECT_EQ(Tree(m_schema.session), without);
     ClearMessages();
 

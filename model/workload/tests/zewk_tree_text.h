@@ -64,4 +64,3 @@ inline std::string Tree(long session)
     }
     return out;
 }
-
