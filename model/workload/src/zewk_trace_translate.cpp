@@ -686,6 +686,8 @@ void ZEWK_TraceExtractor::Insert_request(ZEWK_Request& r)
     // A request that fails does not end the import: it is counted, and its
     // messages stay for the caller (a strict import drops an invalid one
     // silently); a cancel ends the import.
+    // The object carries on from the request before: not its mark.
+    r.StatusClear(ZEOB_K_STATUS_INVALID);
     try {
         r.Insert();
     } catch (const ZEEX_Warning& w) {

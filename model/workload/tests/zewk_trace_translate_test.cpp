@@ -27,14 +27,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 const char* const kTraceSettings[] = {
     "trace_log_filename",        "trace_txn_cache_size",          "trace_write_sql",
     "trace_image_cache_size",    "trace_list_cache_size",         "trace_connect_string",
@@ -396,8 +388,9 @@ TEST_F(TraceTranslateTest, TheTraceBecomesTheSameTreeInBothModes)
         for (std::size_t at; (at = relaid.find("[ ")) != std::string::npos;)
             relaid.erase(at + 1, 1);
         EXPECT_EQ(Written(c.mod), relaid);
-        if (c.trace.sql.empty())
+        if (c.trace.sql.empty()) {
             EXPECT_EQ(Slurp(m_dir + "/out.kwf").find("APPLICATION"), std::string::npos);
+        }
     }
 }
 

@@ -1,11 +1,21 @@
 // The workload tree of a session as text, for the workload's tests: one
-// object a line, children indented.
+// object a line, children indented; and a file's text.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "zewk_objects.h"
+
+inline std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // A statement's text on one line: each line end with the blanks after it
 // becomes one blank.

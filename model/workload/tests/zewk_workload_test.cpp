@@ -24,14 +24,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class WorkloadTest : public WorkloadSchemaTest {
 protected:
     void TearDown() override
