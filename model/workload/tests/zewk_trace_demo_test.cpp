@@ -143,8 +143,8 @@ TEST_F(TraceDemoTest, TheTracedDemoWorkloadBecomesItsTree)
     EXPECT_EQ(programs, 5);
     EXPECT_EQ(transactions, commits + rollbacks + 1);
     EXPECT_EQ(executions, printed);
-    std::fprintf(stderr, "trace end to end: %ld commits, %ld rollbacks, %ld transactions, %zu statements\n",
-                 commits, rollbacks, transactions, printed.size());
+    std::fprintf(stderr, "trace end to end: %ld commits, %ld rollbacks, %ld transactions, %zu statements\n", commits,
+                 rollbacks, transactions, printed.size());
 
     // KWF mode writes a file the KWF reader imports as the same tree (the
     // statements laid out anew), and a second import delivers it again.
