@@ -32,8 +32,9 @@ constexpr long kStatements = 20;  // per session
 
 std::string Statement(long k)
 {
-    return k % 2 == 0 ? "SELECT ORDER_ID, TOTAL FROM APP.ORDERS WHERE CUSTOMER_ID = :1 AND STATUS = " + std::to_string(k)
-                      : "UPDATE APP.ORDERS SET STATUS = " + std::to_string(k) + " WHERE ORDER_ID = :1";
+    return k % 2 == 0
+        ? "SELECT ORDER_ID, TOTAL FROM APP.ORDERS WHERE CUSTOMER_ID = :1 AND STATUS = " + std::to_string(k)
+        : "UPDATE APP.ORDERS SET STATUS = " + std::to_string(k) + " WHERE ORDER_ID = :1";
 }
 
 // "YYYY-MM-DD HH:MM:SS" (the engine's date text) of second s of the day.
@@ -104,8 +105,8 @@ struct Fixture {
         }
         table.Insert();
         ZECN_Column::Purge_list(table.Columns());
-        for (const char* rule : {"application_template", "program_template", "transaction_template",
-                                 "request_template"}) {
+        for (const char* rule :
+             {"application_template", "program_template", "transaction_template", "request_template"}) {
             ZEUR_User_rule r;
             r.Owner_id(0);
             r.Rule_type(ZE_K_OBJ_WORKLOAD);
@@ -131,22 +132,27 @@ struct Fixture {
         for (const char* t : {"V_ACME_F_5_E_1_7_3_2", "V_ACME_F_5_E_7_7_3_2", "V_ACME_F_5_E_8_7_3_2",
                               "V_ACME_F_5_E_9_7_3_2", "V_ACME_F_5_E_11_7_3_2"})
             Exec(db, std::string("DELETE FROM ") + t);
-        sqlite3_stmt* session = Prepare(db, "INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, "
-                                            "COLLECTION_NUMBER) VALUES (?, ?, 1, 1)");
-        sqlite3_stmt* parse = Prepare(db, "INSERT INTO V_ACME_F_5_E_8_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
-                                          "EPID, CORVAN_CMD_TYPE_END, OPTIMIZER_MODE_END, CURRENT_UID_END, "
-                                          "SCHEMA_UID_END, SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END) "
-                                          "VALUES (?, 1, ?, ?, 'CHOOSE', 5, 5, ?, ?)");
-        sqlite3_stmt* text = Prepare(db, "INSERT INTO V_ACME_F_5_E_7_7_3_2 (SQL_TEXT, SQL_TEXT_HASH, LIB_CACHE_ADDR, "
-                                         "SESSION_INDEX, SESSION_SERIAL, EPID) VALUES (?, ?, ?, ?, 1, ?)");
-        sqlite3_stmt* txn = Prepare(db, "INSERT INTO V_ACME_F_5_E_11_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
-                                        "EPID, TIMESTAMP_START, TIMESTAMP_END, TIMESTAMP_NANO_START, "
-                                        "TIMESTAMP_NANO_END) VALUES (?, 1, ?, ?, ?, 0, 900000000)");
-        sqlite3_stmt* exec = Prepare(db, "INSERT INTO V_ACME_F_5_E_9_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
-                                         "EPID, CURSOR_NUMBER_END, DEPTH_END, MISSED_END, ROW_COUNT_END, "
-                                         "SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, TIMESTAMP_START, TIMESTAMP_END, "
-                                         "TIMESTAMP_NANO_START, TIMESTAMP_NANO_END) "
-                                         "VALUES (?, 1, ?, 1, 0, 0, 1, ?, ?, ?, ?, ?, ?)");
+        sqlite3_stmt* session = Prepare(db,
+                                        "INSERT INTO V_ACME_F_5_E_1_7_3_2 (EPID, SESSION_INDEX, SESSION_SERIAL, "
+                                        "COLLECTION_NUMBER) VALUES (?, ?, 1, 1)");
+        sqlite3_stmt* parse = Prepare(db,
+                                      "INSERT INTO V_ACME_F_5_E_8_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
+                                      "EPID, CORVAN_CMD_TYPE_END, OPTIMIZER_MODE_END, CURRENT_UID_END, "
+                                      "SCHEMA_UID_END, SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END) "
+                                      "VALUES (?, 1, ?, ?, 'CHOOSE', 5, 5, ?, ?)");
+        sqlite3_stmt* text = Prepare(db,
+                                     "INSERT INTO V_ACME_F_5_E_7_7_3_2 (SQL_TEXT, SQL_TEXT_HASH, LIB_CACHE_ADDR, "
+                                     "SESSION_INDEX, SESSION_SERIAL, EPID) VALUES (?, ?, ?, ?, 1, ?)");
+        sqlite3_stmt* txn = Prepare(db,
+                                    "INSERT INTO V_ACME_F_5_E_11_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
+                                    "EPID, TIMESTAMP_START, TIMESTAMP_END, TIMESTAMP_NANO_START, "
+                                    "TIMESTAMP_NANO_END) VALUES (?, 1, ?, ?, ?, 0, 900000000)");
+        sqlite3_stmt* exec = Prepare(db,
+                                     "INSERT INTO V_ACME_F_5_E_9_7_3_2 (SESSION_INDEX_START, SESSION_SERIAL_START, "
+                                     "EPID, CURSOR_NUMBER_END, DEPTH_END, MISSED_END, ROW_COUNT_END, "
+                                     "SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END, TIMESTAMP_START, TIMESTAMP_END, "
+                                     "TIMESTAMP_NANO_START, TIMESTAMP_NANO_END) "
+                                     "VALUES (?, 1, ?, 1, 0, 0, 1, ?, ?, ?, ?, ?, ?)");
         const auto step = [](sqlite3_stmt* s) {
             if (sqlite3_step(s) != SQLITE_DONE)
                 std::abort();
@@ -243,8 +249,8 @@ void BM_TraceRepository(benchmark::State& state)
         state.ResumeTiming();
         f.Import(0x20000000, f.repository.dir + "/repo.kwf");
     }
-    state.counters["exec/s"] = benchmark::Counter(Executions() * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["exec/s"] =
+        benchmark::Counter(Executions() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TraceRepository)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
@@ -253,8 +259,8 @@ void BM_TraceKwf(benchmark::State& state)
     Fixture& f = The_fixture();
     for (auto _ : state)
         f.Import(0, f.repository.dir + "/out.kwf");
-    state.counters["exec/s"] = benchmark::Counter(Executions() * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["exec/s"] =
+        benchmark::Counter(Executions() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TraceKwf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
@@ -272,44 +278,53 @@ struct Raw {
     {
         if (sqlite3_open(f.trace.c_str(), &trace) != SQLITE_OK)
             std::abort();
-        reset_txn = Prepare(trace, "UPDATE V_ACME_F_5_E_11_7_3_2 SET TRANS_PROCESSED = 0 WHERE TRANS_PROCESSED = 1 "
-                                   "AND SESSION_SERIAL_START = ? AND SESSION_INDEX_START = ?");
-        reset_req = Prepare(trace, "UPDATE V_ACME_F_5_E_9_7_3_2 SET PROCESSED = 0 WHERE PROCESSED = 1 "
-                                   "AND SESSION_SERIAL_START = ? AND SESSION_INDEX_START = ?");
-        txns = Prepare(trace, "SELECT rowid, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END, TIMESTAMP_START, TIMESTAMP_END "
-                              "FROM V_ACME_F_5_E_11_7_3_2 WHERE SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
-                              "AND TRANS_PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START");
+        reset_txn = Prepare(trace,
+                            "UPDATE V_ACME_F_5_E_11_7_3_2 SET TRANS_PROCESSED = 0 WHERE TRANS_PROCESSED = 1 "
+                            "AND SESSION_SERIAL_START = ? AND SESSION_INDEX_START = ?");
+        reset_req = Prepare(trace,
+                            "UPDATE V_ACME_F_5_E_9_7_3_2 SET PROCESSED = 0 WHERE PROCESSED = 1 "
+                            "AND SESSION_SERIAL_START = ? AND SESSION_INDEX_START = ?");
+        txns = Prepare(trace,
+                       "SELECT rowid, TIMESTAMP_NANO_START, TIMESTAMP_NANO_END, TIMESTAMP_START, TIMESTAMP_END "
+                       "FROM V_ACME_F_5_E_11_7_3_2 WHERE SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
+                       "AND TRANS_PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START");
         mark_txn = Prepare(trace, "UPDATE V_ACME_F_5_E_11_7_3_2 SET TRANS_PROCESSED = 1 WHERE rowid = ?");
-        execs = Prepare(trace, "SELECT rowid, CURSOR_NUMBER_END, DEPTH_END, MISSED_END, ROW_COUNT_END, "
-                               "TIMESTAMP_NANO_START, TIMESTAMP_NANO_END, SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END "
-                               "FROM V_ACME_F_5_E_9_7_3_2 WHERE SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
-                               "AND (TIMESTAMP_START > ?2 OR (TIMESTAMP_START = ?2 AND TIMESTAMP_NANO_START >= ?3)) "
-                               "AND (TIMESTAMP_END < ?4 OR (TIMESTAMP_END = ?4 AND TIMESTAMP_NANO_END <= ?5)) "
-                               "AND PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START");
-        parse = Prepare(trace, "SELECT CORVAN_CMD_TYPE_END, OPTIMIZER_MODE_END, CURRENT_UID_END, SCHEMA_UID_END "
-                               "FROM V_ACME_F_5_E_8_7_3_2 WHERE SQL_TEXT_HASH_END = ? AND LIB_CACHE_ADDR_END = ? "
-                               "AND SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
-                               "AND CORVAN_CMD_TYPE_END IN (2, 3, 6, 7)");
+        execs = Prepare(trace,
+                        "SELECT rowid, CURSOR_NUMBER_END, DEPTH_END, MISSED_END, ROW_COUNT_END, "
+                        "TIMESTAMP_NANO_START, TIMESTAMP_NANO_END, SQL_TEXT_HASH_END, LIB_CACHE_ADDR_END "
+                        "FROM V_ACME_F_5_E_9_7_3_2 WHERE SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
+                        "AND (TIMESTAMP_START > ?2 OR (TIMESTAMP_START = ?2 AND TIMESTAMP_NANO_START >= ?3)) "
+                        "AND (TIMESTAMP_END < ?4 OR (TIMESTAMP_END = ?4 AND TIMESTAMP_NANO_END <= ?5)) "
+                        "AND PROCESSED = 0 ORDER BY TIMESTAMP_START, TIMESTAMP_NANO_START");
+        parse = Prepare(trace,
+                        "SELECT CORVAN_CMD_TYPE_END, OPTIMIZER_MODE_END, CURRENT_UID_END, SCHEMA_UID_END "
+                        "FROM V_ACME_F_5_E_8_7_3_2 WHERE SQL_TEXT_HASH_END = ? AND LIB_CACHE_ADDR_END = ? "
+                        "AND SESSION_INDEX_START = ? AND SESSION_SERIAL_START = 1 "
+                        "AND CORVAN_CMD_TYPE_END IN (2, 3, 6, 7)");
         mark_req = Prepare(trace, "UPDATE V_ACME_F_5_E_9_7_3_2 SET PROCESSED = 1 WHERE rowid = ?");
-        text = Prepare(trace, "SELECT SQL_TEXT FROM V_ACME_F_5_E_7_7_3_2 WHERE SQL_TEXT_HASH = ? AND "
-                              "LIB_CACHE_ADDR = ? AND SESSION_INDEX = ? AND SESSION_SERIAL = 1");
+        text = Prepare(trace,
+                       "SELECT SQL_TEXT FROM V_ACME_F_5_E_7_7_3_2 WHERE SQL_TEXT_HASH = ? AND "
+                       "LIB_CACHE_ADDR = ? AND SESSION_INDEX = ? AND SESSION_SERIAL = 1");
         if (!repository)
             return;
         if (sqlite3_open(f.repository.path.c_str(), &repo) != SQLITE_OK)
             std::abort();
         find = Prepare(repo, "SELECT ZE_SQL_ID FROM ZE_SQL WHERE ZE_SQL_HASH_ID = ? AND ZE_ID = ?");
-        sql = Prepare(repo, "INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,"
-                            "ZE_SQL_HASH_ID,ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (?,?,1,0,'',?,?,?,0)");
-        object = Prepare(repo, "INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_NUM_ATTR_01, "
-                               "ZE_NUM_ATTR_02, ZE_NUM_ATTR_04, ZE_NUM_ATTR_11, ZE_STR_ATTR_02) "
-                               "VALUES (?,?,?,?,5,1,?,?,?)");
-        request = Prepare(repo, "INSERT INTO ZE_REQUEST (ZE_TUNE, ZE_REQUEST, ZE_IMP, ZE_FREQ, ZE_ABS_IMP, "
-                                "ZE_ABS_FREQ, ZE_SQL_ID) VALUES (?,?,5,1,5.0,1.0,?)");
+        sql = Prepare(repo,
+                      "INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,"
+                      "ZE_SQL_HASH_ID,ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (?,?,1,0,'',?,?,?,0)");
+        object = Prepare(repo,
+                         "INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_NUM_ATTR_01, "
+                         "ZE_NUM_ATTR_02, ZE_NUM_ATTR_04, ZE_NUM_ATTR_11, ZE_STR_ATTR_02) "
+                         "VALUES (?,?,?,?,5,1,?,?,?)");
+        request = Prepare(repo,
+                          "INSERT INTO ZE_REQUEST (ZE_TUNE, ZE_REQUEST, ZE_IMP, ZE_FREQ, ZE_ABS_IMP, "
+                          "ZE_ABS_FREQ, ZE_SQL_ID) VALUES (?,?,5,1,5.0,1.0,?)");
     }
     ~Raw()
     {
-        for (sqlite3_stmt* s : {reset_txn, reset_req, txns, mark_txn, execs, parse, mark_req, text, find, sql, object,
-                                request})
+        for (sqlite3_stmt* s :
+             {reset_txn, reset_req, txns, mark_txn, execs, parse, mark_req, text, find, sql, object, request})
             sqlite3_finalize(s);
         sqlite3_close(trace);
         sqlite3_close(repo);
@@ -412,11 +427,11 @@ struct Raw {
                 const long transaction = repo ? Object(program, 703, txn_name, 0, 0, "") : 0;
                 if (out)
                     std::fwrite(buffer, 1,
-                                static_cast<std::size_t>(std::snprintf(
-                                    buffer, sizeof buffer,
-                                    "\n  --\n  --  Database: \n  --\n\n    TRANSACTION '%s'\n"
-                                    "        FREQUENCY 1\n        IMPORTANCE 5;\n",
-                                    txn_name.c_str())),
+                                static_cast<std::size_t>(
+                                    std::snprintf(buffer, sizeof buffer,
+                                                  "\n  --\n  --  Database: \n  --\n\n    TRANSACTION '%s'\n"
+                                                  "        FREQUENCY 1\n        IMPORTANCE 5;\n",
+                                                  txn_name.c_str())),
                                 out);
                 for (const Req& r : kept) {
                     sqlite3_bind_int64(text, 1, r.hash);
@@ -450,15 +465,15 @@ struct Raw {
                         Done(request);
                     }
                     if (out)
-                        std::fwrite(buffer, 1,
-                                    static_cast<std::size_t>(std::snprintf(
-                                        buffer, sizeof buffer,
-                                        "\n\n    REQUEST '%s'\n        FREQUENCY 1\n        IMPORTANCE 5\n"
-                                        "        SQL_HASH_ID %lld\n        LIB_CACHE_ADDR '%s'\n"
-                                        "        OPTIMIZER_MODE 'CHOOSE'\n\n        %s;\n",
-                                        name.c_str(), static_cast<long long>(r.hash), r.address.c_str(),
-                                        statement.c_str())),
-                                    out);
+                        std::fwrite(
+                            buffer, 1,
+                            static_cast<std::size_t>(std::snprintf(
+                                buffer, sizeof buffer,
+                                "\n\n    REQUEST '%s'\n        FREQUENCY 1\n        IMPORTANCE 5\n"
+                                "        SQL_HASH_ID %lld\n        LIB_CACHE_ADDR '%s'\n"
+                                "        OPTIMIZER_MODE 'CHOOSE'\n\n        %s;\n",
+                                name.c_str(), static_cast<long long>(r.hash), r.address.c_str(), statement.c_str())),
+                            out);
                 }
             }
         }
@@ -478,8 +493,8 @@ void BM_RawRepository(benchmark::State& state)
         state.ResumeTiming();
         raw.Run(f.session, nullptr);
     }
-    state.counters["exec/s"] = benchmark::Counter(Executions() * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["exec/s"] =
+        benchmark::Counter(Executions() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawRepository)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
@@ -492,8 +507,8 @@ void BM_RawKwf(benchmark::State& state)
         raw.Run(f.session, out);
         std::fclose(out);
     }
-    state.counters["exec/s"] = benchmark::Counter(Executions() * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["exec/s"] =
+        benchmark::Counter(Executions() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawKwf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 

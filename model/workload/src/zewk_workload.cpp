@@ -108,6 +108,7 @@ void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect)
     switch (Import_type()) {
     case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
     case ZEWK_IMPORT_TRACE: Work_import_trace(file, connect); break;
+    case ZEWK_IMPORT_CACHE: Work_import_cache(file); break;
     default: break;
     }
 }

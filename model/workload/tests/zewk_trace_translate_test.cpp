@@ -19,6 +19,7 @@
 #include "zetx_catalogue.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
+#include "zewk_msgids.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
 #include "zewk_trace.h"

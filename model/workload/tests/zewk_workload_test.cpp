@@ -418,7 +418,7 @@ TEST_F(WorkloadTest, ExportWithRulesWritesTheRuleFileBesideIt)
 
 // ---- Dispatch, seams.
 
-TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingImporters)
+TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceImports)
 {
     const std::string file = Write("d.kwf", "APPLICATION D;");
     ZEST_String connect("");
@@ -442,16 +442,11 @@ TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingI
     EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().find(file), std::string::npos);
-    for (const long kind : {3L}) {
-        request.Import_type = kind;
-        try {
-            zeco_services().WorkloadImport(request);
-            ADD_FAILURE() << kind;
-        } catch (const ZEEX_Exception& e) {
-            EXPECT_EQ(e.Status(), 12180) << kind;
-        }
-        ClearMessages();
-    }
+    // The shared SQL area of a session without instances: nothing to read,
+    // nothing changed.
+    request.Import_type = ZEWK_IMPORT_CACHE;
+    zeco_services().WorkloadImport(request);
+    EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
 }
 
 TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)
