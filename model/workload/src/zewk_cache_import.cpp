@@ -85,6 +85,13 @@ const ZEDB_Statement& Kept_statement(const std::string& text)
     return *statement;
 }
 
+// Deletes the messages signalled after the first count pending ones.
+void Drop_messages_after(long count)
+{
+    while (ZEMM_Message::Count() > count)
+        ZEMM_Message::DeleteLast();
+}
+
 // Where the statements of an instance come from.
 enum class Source { kTextViews, kAreaJoined, kAreaAlone };
 
@@ -352,18 +359,20 @@ void Cache_instance::Finish()
 void Cache_instance::Store()
 {
     const bool strict = m_workload.Mod_is_set(ZEWK_MOD_STRICT) != 0;
+    // What was pending before (an earlier step's warnings) stays.
+    const long before = ZEMM_Message::Count();
     try {
         m_request.Insert();
     } catch (const ZEEX_Warning& warning) {
         if (warning.Status() == ZEEX_CANCELLED)
             throw;
         if (strict) {
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
             ++m_count.dropped;
         }
     } catch (const ZEEX_Exception&) {
         if (strict)
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
         ++m_count.failed;
         m_failed = true;
         return;
@@ -389,6 +398,7 @@ long ZEWK_Workload::view_exists(const ZEST_String& view)
     ZECO_Collect::GetTargetTablename(name);
     const std::string sql = "SELECT COUNT(*) FROM " + std::string(name.View()) + " WHERE ROWNUM = 1";
     ZEDB_ReadOnlyTargetTxn txn;
+    const long before = ZEMM_Message::Count();
     const long saved = ZEMM_Message::Save();
     try {
         ZEVA_Int count(0);
@@ -397,7 +407,7 @@ long ZEWK_Workload::view_exists(const ZEST_String& view)
         if (saved != 0)
             ZEMM_Message::Restore();
         else
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
         txn.Commit();
         return 0;
     }

@@ -19,6 +19,7 @@
 #include "zeob_instance.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
+#include "zeex_signal.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
@@ -444,8 +445,12 @@ TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
     EXPECT_TRUE(Requests(m_schema.session).at(kProducts).invalid);
 
     Fill_area(m_dir + "/demo.db", "demo");
+    // A warning of an earlier step, pending before the import, stays.
+    zemm_signal(ZEWK_MSG_INVALID_WORKLOAD);
     EXPECT_EQ(Import("", ZEWK_MOD_APPEND | ZEWK_MOD_STRICT), 0);
-    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), ZEWK_MSG_INVALID_WORKLOAD);
+    ClearMessages();
     const ZEWK_Workload::Cache_count& dropped = ZEWK_Workload::Cache_counts().at(0);
     EXPECT_EQ(std::vector<long>({dropped.read, dropped.own, dropped.dropped, dropped.invalid, dropped.Kept()}),
               std::vector<long>({9, 1, 1, 0, 7}));
