@@ -414,7 +414,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                                   "- Change open_cursors to 100 on the instance linked",
                                   "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
                                   "- Change the default tablespace of HR to TOOLS",
-                                  "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
                                   "The instance linked allows " + current + " open cursors per session.",
                                   "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
                                   "no index of OE.ORDERS starts with CUSTOMER_ID"})
