@@ -16,10 +16,14 @@
 //    only when it differs);
 //  - TOOLS as the default tablespace of the user HR, when TOOLS exists and
 //    HR has another one;
-//  - the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)
-//    when the schema OE and its table ORDERS were collected and no index of
-//    ORDERS starts with those columns (a proposal whose name the schema has
-//    already is reported by zeglue and skipped).
+//  - the indexes the workload asks for: its statements analysed, an index
+//    <table>_<column>_IX on each column the statements compare with "=" in
+//    a WHERE clause at least 10 times in all, on a table of neither SYS nor
+//    SYSTEM that no index leads with, followed by the column the most
+//    frequent of those statements orders that table by (on the demo
+//    OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS (PRODUCT_ID)
+//    among them; a proposal whose name the schema has already is reported
+//    by zeglue and skipped). A session without a workload gets none.
 // Each recommendation is a finding with audit text that says why, which the
 // analysis report shows. Objects the collection did not bring are left
 // alone.
@@ -41,7 +45,6 @@ RULE zetune_analysis ()
     ze_int_t instance = 0;
     ze_int_t tablespace = 0;
     ze_int_t user = 0;
-    ze_int_t schema = 0;
     ze_int_t table = 0;
     ze_int_t index = 0;
     ze_int_t n = 0;
@@ -49,12 +52,39 @@ RULE zetune_analysis ()
     ze_int_t pctincrease = 0;
     ze_int_t recom_minextents = 0;
     ze_int_t recom_pctincrease = 0;
+    ze_int_t stmt = 0;
+    ze_int_t column = 0;
+    ze_int_t part = 0;
+    ze_char_t *order = '';
+    ze_char_t *index_name = '';
+    ze_char_t *owner = '';
+    // The session's statements, the valid requests' only, by id.
+    ze_char_t *next_statement =
+        'SELECT IFNULL(MIN(R.ZE_SQL_ID), 0) FROM ZE_REQUEST R, ZE_OBJECT O WHERE R.ZE_TUNE = :1 '
+        'AND R.ZE_SQL_ID > :2 AND O.ZE_ID = R.ZE_REQUEST AND (O.ZE_STATUS & 1) = 0';
+    // The WHERE "=" columns of the session's statements, by id: of tables
+    // (not views) of neither SYS nor SYSTEM, led by no index of their
+    // table, compared by statements that run at least 10 times.
+    ze_char_t *next_column =
+        'SELECT IFNULL(MIN(C), 0) FROM (SELECT W.ZE_COLUMN C FROM ZE_REQUEST R, '
+        '(SELECT DISTINCT ZE_SQL_ID, ZE_COLUMN FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1) W, '
+        'ZE_OBJECT K, ZE_OBJECT T, ZE_OBJECT S WHERE R.ZE_TUNE = :1 AND W.ZE_SQL_ID = R.ZE_SQL_ID '
+        'AND K.ZE_ID = W.ZE_COLUMN AND T.ZE_ID = K.ZE_PARENT AND T.ZE_NUM_ATTR_01 = 1 AND S.ZE_ID = T.ZE_PARENT '
+        "AND S.ZE_NAME NOT IN ('SYS', 'SYSTEM') AND NOT EXISTS (SELECT 1 FROM ZE_INDEX X, ZE_INDEX_COLUMN A "
+        'WHERE X.ZE_LSCHEMA = S.ZE_ID AND X.ZE_TABLE_NAME = T.ZE_NAME AND A.ZE_INDEX = X.ZE_INDEX '
+        'AND A.ZE_POSITION = 1 AND A.ZE_COLUMN_NAME = K.ZE_NAME) '
+        'GROUP BY W.ZE_COLUMN HAVING SUM(R.ZE_ABS_FREQ) >= 10) Z WHERE C > :2';
+    // How often the session's statements that compare the column run.
+    ze_char_t *column_frequency =
+        'SELECT IFNULL(SUM(R.ZE_ABS_FREQ), 0) FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN '
+        '(SELECT ZE_SQL_ID FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2)';
 
     ADD_PACKAGE ('db', 'zeglue');
     ADD_PACKAGE ('common', 'zeglue');
     ADD_PACKAGE ('instance', 'zeglue');
     ADD_PACKAGE ('storage', 'zeglue');
     ADD_PACKAGE ('schema', 'zeglue');
+    ADD_PACKAGE ('sql', 'zeglue');
     ENABLE_PACKAGE ('*');
 
     session = gl_master_id[0];
@@ -137,30 +167,68 @@ RULE zetune_analysis ()
         }
     }
 
-    // The table OE.ORDERS: an index on (CUSTOMER_ID, ORDER_DATE) unless one
-    // of its indexes starts with those columns.
-    schema = db::integer (child, 'OE', 400, database);
-    IF (schema > 0) table = db::integer (child, 'ORDERS', 401, schema);
-    IF (table > 0) {
-        n = db::integer ('SELECT COUNT(*) FROM ZE_INDEX x, ZE_INDEX_COLUMN a, ZE_INDEX_COLUMN b '
-                         'WHERE x.ZE_LSCHEMA = :1 AND x.ZE_TABLE_NAME = :2 '
-                         'AND a.ZE_INDEX = x.ZE_INDEX AND a.ZE_POSITION = 1 AND a.ZE_COLUMN_NAME = :3 '
-                         "AND b.ZE_INDEX = x.ZE_INDEX AND b.ZE_POSITION = 2 AND b.ZE_COLUMN_NAME = 'ORDER_DATE'",
-                         schema, 'ORDERS', 'CUSTOMER_ID');
-        IF (n == 0) {
-            index = schema::index_propose (table, 'ORDERS_CUSTOMER_IX', 'CUSTOMER_ID', 'ORDER_DATE');
-            IF (index > 0) {
-                common::finding_start (index, 408, 'columns',
-                                       'Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)');
-                common::audit_write (ZEAU_K_PARAGRAPH,
-                                     'The orders of a customer are read by CUSTOMER_ID and listed by ORDER_DATE, '
-                                     'but no index of OE.ORDERS starts with CUSTOMER_ID: every such query reads '
-                                     'the whole table. An index on both columns finds the rows and returns them '
-                                     'in order.');
-                common::audit_blank ();
-                common::finding_end ();
-            }
+    // The workload's indexes. Every statement of the session's requests
+    // (the invalid ones apart) is analysed first. Then each column that a
+    // WHERE clause of those statements compares with "=" (operator 1),
+    // whose table is an application's (not SYS's or SYSTEM's) and has no
+    // index that begins with it, and whose statements run at least 10 times
+    // in all (the requests' absolute frequencies summed), gets an index
+    // <table>_<column>_IX: on the column, then on the first ORDER BY column
+    // of that table in the most frequent statement part comparing it.
+    stmt = db::integer (next_statement, session, 0);
+    WHILE (stmt > 0) {
+        n = sql::analyze (stmt);
+        stmt = db::integer (next_statement, session, stmt);
+    }
+    column = db::integer (next_column, session, 0);
+    WHILE (column > 0) {
+        table = db::integer ('SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+        name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', column);
+        n = db::integer (column_frequency, session, column);
+        stmt = db::integer ('SELECT IFNULL(MIN(S), 0) FROM (SELECT R.ZE_SQL_ID S, SUM(R.ZE_ABS_FREQ) F '
+                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                            'GROUP BY R.ZE_SQL_ID) X WHERE F = (SELECT MAX(F) FROM (SELECT SUM(R.ZE_ABS_FREQ) F '
+                            'FROM ZE_REQUEST R WHERE R.ZE_TUNE = :1 AND R.ZE_SQL_ID IN (SELECT ZE_SQL_ID '
+                            'FROM ZE_SQL_WHERE_COLUMN WHERE ZE_OPERATOR = 1 AND ZE_COLUMN = :2) '
+                            'GROUP BY R.ZE_SQL_ID) Y)',
+                            session, column);
+        part = db::integer ('SELECT IFNULL(MIN(ZE_EXPRESSION), 0) FROM ZE_SQL_WHERE_COLUMN '
+                            'WHERE ZE_SQL_ID = :1 AND ZE_COLUMN = :2 AND ZE_OPERATOR = 1',
+                            stmt, column);
+        order = db::text ('SELECT K.ZE_NAME FROM ZE_SQL_ORDER_BY_COLUMN O, ZE_OBJECT K, ZE_OBJECT C '
+                          'WHERE O.ZE_SQL_ID = :1 AND O.ZE_EXPRESSION = :2 AND K.ZE_ID = O.ZE_COLUMN '
+                          'AND C.ZE_ID = :3 AND K.ZE_PARENT = C.ZE_PARENT AND K.ZE_ID <> C.ZE_ID '
+                          'ORDER BY O.ZE_POSITION',
+                          stmt, part, column);
+        index_name = db::text ("SELECT SUBSTR(T.ZE_NAME || '_' || K.ZE_NAME, 1, 27) || '_IX' "
+                               'FROM ZE_OBJECT K, ZE_OBJECT T WHERE K.ZE_ID = :1 AND T.ZE_ID = K.ZE_PARENT',
+                               column);
+        owner = db::text ("SELECT S.ZE_NAME || '.' || T.ZE_NAME FROM ZE_OBJECT T, ZE_OBJECT S "
+                          'WHERE T.ZE_ID = :1 AND S.ZE_ID = T.ZE_PARENT',
+                          table);
+        IF (order) {
+            index = schema::index_propose (table, index_name, name, order);
+            SPRINTF (text, 'Create the index %1 on %2 (%3, %4)', index_name, owner, name, order);
+        } ELSE {
+            index = schema::index_propose (table, index_name, name);
+            SPRINTF (text, 'Create the index %1 on %2 (%3)', index_name, owner, name);
         }
+        IF (index > 0) {
+            common::finding_start (index, 408, 'columns', text);
+            SPRINTF (text, 'The workload compares %1 of %2 with "=" in statements that run %3 times, but no '
+                           'index of %2 starts with %1: each of them reads the whole table. An index on %1 '
+                           'finds the rows.', name, owner, n);
+            common::audit_write (ZEAU_K_PARAGRAPH, text);
+            IF (order) {
+                SPRINTF (text, 'The most frequent of those statements orders the rows by %1: the index '
+                               'returns them in that order.', order);
+                common::audit_write (ZEAU_K_PARAGRAPH, text);
+            }
+            common::audit_blank ();
+            common::finding_end ();
+        }
+        column = db::integer (next_column, session, column);
     }
 
     common::audit_close ();

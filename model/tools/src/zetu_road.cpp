@@ -44,8 +44,10 @@ struct Recording {
     Recording& operator=(const Recording&) = delete;
 };
 
-// Workload flags of the driver: invalid requests are not saved.
+// Workload flags of the driver: invalid requests are not saved; the
+// imported applications are added to the workload there.
 constexpr long kDropInvalidRequests = 0x20;
+constexpr long kAddWorkload = 0x8;
 
 // Schema flags of the driver (zeco_schema.cpp maps them onto each schema's
 // collect flags): tables, indexes, clusters, synonyms, sequences, stored
@@ -147,6 +149,24 @@ void ZETU_Road::ImportWorkload(const std::string& file)
     driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
     driver.Collect();
     m_dropped = ZEWK_Workload::Dropped_count();
+    txn.Commit();
+}
+
+void ZETU_Road::ImportSharedSql()
+{
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZEOB_CommitHold hold;
+    const Recording recording(m_session);
+    // The import connects each instance itself.
+    m_driver.DisconnectTarget();
+    ZECO_Collect driver;
+    driver.RegisterCallback(RecordCollectDate);
+    driver.SessionId(m_session);
+    driver.DatabaseId(m_database);
+    driver.CollectWorkload(1);
+    driver.SetWorkloadFlag(ZECO_W_SHARED_SQL | kAddWorkload | kDropInvalidRequests);
+    driver.Collect();
+    m_shared_sql = ZEWK_Workload::Cache_counts();
     txn.Commit();
 }
 

@@ -19,6 +19,7 @@
 
 #include "zeco_collect.h"
 #include "zeob_instance.h"
+#include "zewk_objects.h"
 
 // The dictionary's own owners, which the road does not collect as schemas
 // (an administrator's collection leaves them out: their objects are the
@@ -88,6 +89,14 @@ public:
     // dropped, as when "Save Invalid Requests" is off) and records the
     // session's workload collection date. Its failure is rethrown.
     void ImportWorkload(const std::string& file);
+    // Imports the shared SQL area of each of the session's instances into
+    // the session through the collection driver's workload step (one
+    // application per instance, added beside the workload there; a
+    // statement that does not fit the collected schemas dropped). Its
+    // failure is rethrown.
+    void ImportSharedSql();
+    // What the last ImportSharedSql did, per instance in order.
+    const std::vector<ZEWK_Workload::Cache_count>& SharedSqlCounts() const { return m_shared_sql; }
     // Writes the session's workload as a KWF file.
     void ExportWorkload(const std::string& file);
     // The session's workload in numbers: applications, programs,
@@ -121,4 +130,5 @@ private:
     std::vector<long> m_instances;
     std::vector<std::string> m_names;
     long m_dropped = 0;
+    std::vector<ZEWK_Workload::Cache_count> m_shared_sql;
 };

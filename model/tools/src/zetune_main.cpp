@@ -295,6 +295,8 @@ std::vector<std::string> Summary(const ZETU_Road& road, const std::string& dir, 
     lines.push_back(Text(ZETU_MSG_WORKLOAD, w.applications, w.programs, w.transactions, w.requests, w.view_requests));
     if (w.dropped > 0)
         lines.push_back(Text(ZETU_MSG_WORKLOAD_DROPPED, w.dropped));
+    for (const ZEWK_Workload::Cache_count& c : road.SharedSqlCounts())
+        lines.push_back(Text(ZETU_MSG_SHARED_SQL, zest_visible(c.instance), c.read, c.Kept(), c.own, c.dropped));
     return lines;
 }
 
@@ -418,6 +420,7 @@ void Run(const std::string& argument)
         road.NewSession(name, {{"direct", direct}, {"linked", linked}});
         road.Collect();
         road.ImportWorkload(zetu_program_directory() + "/" + kWorkloadFile);
+        road.ImportSharedSql();
         {
             ZETU_AnalysisRules rules(zetu_program_directory());
             road.Analyse();

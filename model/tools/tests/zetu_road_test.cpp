@@ -403,14 +403,41 @@ namespace {
 // A session of the road on the target service, collected (the instance,
 // the database with its tablespaces and users, every schema). Returns the
 // road.
-std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance service)
+std::unique_ptr<ZETU_Road> CollectedRoad(const std::string& name, ZEOB_Instance service, bool workload = false)
 {
     auto road = std::make_unique<ZETU_Road>();
     ZEDB_ReadWriteRepositoryTxn txn;
     road->NewSession(name, {{"direct", service}});
     road->Collect();
+    if (workload) {
+        road->ImportWorkload(ZETUNE_WORKLOAD);
+        road->ImportSharedSql();
+    }
     txn.Commit();
     return road;
+}
+
+// What one execution of the statement costs on the target of the service
+// after the area is emptied and the demo workload runs once more (seed 1,
+// 60 transactions): its buffer gets per execution, as V$SQL counts them.
+long BufferGetsPerExecution(const std::string& path, const std::string& service, const std::string& statement)
+{
+    std::string error;
+    EXPECT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+    const std::string log = path + ".cvnwork.txt";
+    EXPECT_EQ(RunProgram({CVNWORK_PATH, service, "--transactions", "60", "--seed", "1"}, {}, log,
+                         std::string(DemoInstance::Password()) + "\n"),
+              0)
+        << ReadFile(log);
+    ZEDB_Connection target;
+    target.Open(nullptr, ZEST_String(("system/manager@" + service).c_str()));
+    ZEVA_Int gets(-999);
+    ZEST_String text(statement.c_str());
+    ReadOnlyOn txn(target);
+    txn.Select(ZEST_String("SELECT SUM(BUFFER_GETS) / SUM(EXECUTIONS) FROM V$SQL WHERE SQL_TEXT = :1"),
+               ZEDB_Values{&text}, ZEDB_Values{&gets});
+    txn.Commit();
+    return gets.Int();
 }
 
 }  // namespace
@@ -433,8 +460,11 @@ Thrown WithExampleRules(const std::function<void()>& f)
 }
 
 // The implementation road end to end on a private copy of the instance,
-// with the example analysis zetune runs: it proposes the missing index on
-// OE.ORDERS (CUSTOMER_ID, ORDER_DATE), a storage change of the tablespace
+// with the example analysis zetune runs on the session's workload (the
+// shipped one and the copy's shared SQL area): it proposes the indexes the
+// workload misses, OE.ORDERS (CUSTOMER_ID, ORDER_DATE) and OE.ORDER_ITEMS
+// (PRODUCT_ID) among them, which make the customer's orders cheaper to find
+// when the demo workload runs again; a storage change of the tablespace
 // USERS, another default tablespace for HR and a parameter value; the files
 // written run with cvnadm on the copy, a new session's collection finds
 // every change there, and its analysis, which completes, recommends none of
@@ -491,7 +521,7 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
         Connect();
         ZERC_RepControl control;
         control.Validate();
-        road = CollectedRoad("IMPLEMENT", Target("work"));
+        road = CollectedRoad("IMPLEMENT", Target("work"), true);
     });
     ASSERT_EQ(collected.status, 0) << PendingText(0);
     const auto id = [&](ze_type_t type, const std::string& name, const std::string& parent) {
@@ -511,8 +541,24 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
               2);
     ASSERT_EQ(files, (std::vector<std::string>{"DEMO_idx.sql", "init_DEMO.ora", "DEMO_ts.sql", "DEMO_usr.sql"}));
 
-    EXPECT_NE(ReadFile(out + "/DEMO_idx.sql").find("\nCREATE INDEX OE.ORDERS_CUSTOMER_IX\n"), std::string::npos)
-        << ReadFile(out + "/DEMO_idx.sql");
+    // The workload's indexes, each column in order; none on the
+    // dictionary's own tables.
+    const std::string indexes = ReadFile(out + "/DEMO_idx.sql");
+    for (const char* index : {"\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n"
+                              "         ORDER_DATE);\n",
+                              "\nCREATE INDEX OE.ORDER_ITEMS_PRODUCT_ID_IX\n     ON OE.ORDER_ITEMS\n        "
+                              "(PRODUCT_ID);\n"})
+        EXPECT_NE(indexes.find(index), std::string::npos) << index << "\n" << indexes;
+    EXPECT_EQ(indexes.find(" ON SYS."), std::string::npos) << indexes;
+    EXPECT_EQ(indexes.find(" ON SYSTEM."), std::string::npos) << indexes;
+    // Every stored statement of the session has its analysis rows.
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_REQUEST R WHERE R.ZE_TUNE = " + std::to_string(road->Session()) +
+                     " AND R.ZE_SQL_ID > 0 AND NOT EXISTS (SELECT 1 FROM ZE_SQL_EXPRESSION E "
+                     "WHERE E.ZE_SQL_ID = R.ZE_SQL_ID)"),
+              0);
+    const char* orders = "SELECT ORDER_ID, ORDER_DATE, ORDER_STATUS, ORDER_TOTAL FROM OE.ORDERS WHERE CUSTOMER_ID = :1 "
+                         "ORDER BY ORDER_DATE DESC";
+    const long before = BufferGetsPerExecution(work, "work", orders);
     // The administrator's part: the three scripts, then the parameter file.
     for (const std::string& file : files) {
         const bool params = file.ends_with(".ora");
@@ -521,11 +567,17 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
             << ReadFile(out + "/" + file) << ReadFile(log);
     }
 
+    // The customer's orders found through the index cost less per execution.
+    const long after = BufferGetsPerExecution(work, "work", orders);
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after, before);
+    std::cerr << "buffer gets per execution of the customer's orders: " << before << " before, " << after << " after\n";
+
     std::unique_ptr<ZETU_Road> again;
     const Thrown recollected = Catch([&] { again = CollectedRoad("AGAIN", Target("work")); });
     ASSERT_EQ(recollected.status, 0) << PendingText(0);
     const std::string db2 = std::to_string(again->Database());
-    const std::string index = id(ZE_K_OBJ_INDEX, "ORDERS_CUSTOMER_IX", id(ZE_K_OBJ_LSCHEMA, "OE", db2));
+    const std::string index = id(ZE_K_OBJ_INDEX, "ORDERS_CUSTOMER_ID_IX", id(ZE_K_OBJ_LSCHEMA, "OE", db2));
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_COLUMN_NAME, ',') FROM (SELECT ZE_COLUMN_NAME FROM ZE_INDEX_COLUMN WHERE "
                    "ZE_INDEX = " +
                    index + " ORDER BY ZE_POSITION)"),
@@ -916,5 +968,71 @@ TEST(DefinitionFileName, UnsafeOwnersStayInsideTheDirectoryAndApart)
         std::string volumes(c.file);
         volumes.replace(volumes.size() - 4, 4, ".vol");
         EXPECT_EQ(zetu_volume_file_name("ROAD_1", c.schema, c.owner), volumes) << c.owner;
+    }
+}
+
+// The shared SQL area of each instance (the log-on and the link reach the
+// same demo instance, whose area holds the demo workload and, once the
+// collection has logged off, its reads) joins the shipped workload: an
+// application per instance; the demo workload's texts with the executions
+// the area counts; the tool's own statements skipped; the reads of the
+// dictionary, which no collected schema holds, dropped.
+TEST_F(RoadTest, TheSharedSqlAreaOfEachInstanceJoinsTheWorkload)
+{
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    const Thrown t = Catch([&] {
+        Connect();
+        ZERC_RepControl control;
+        control.Validate();
+        ZEDB_ReadWriteRepositoryTxn txn;
+        NewSession("demo");
+        m_road.Collect();
+        m_road.ImportWorkload(ZETUNE_WORKLOAD);
+        m_road.ImportSharedSql();
+        txn.Commit();
+    });
+    ASSERT_EQ(t.status, 0) << PendingText(0);
+    const std::string session = std::to_string(m_road.Session());
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(ZE_NAME, ' ') FROM (SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND "
+                   "ZE_PARENT = " +
+                   session + " ORDER BY ZE_NAME)"),
+              "HR ORDER_ENTRY direct linked");
+    const auto& counts = m_road.SharedSqlCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const auto& c = counts[i];
+        SCOPED_TRACE(c.instance.View());
+        EXPECT_EQ(c.instance.View(), i == 0 ? "direct" : "linked");
+        EXPECT_EQ(c.read, c.total);
+        // The log-on sees the collection's reads; the link reads inside the
+        // repository's transaction, which sees the area as it was when the
+        // transaction first read through the link: the demo workload alone.
+        if (i == 0) {
+            EXPECT_GT(c.own, 0);
+            EXPECT_GT(c.dropped, 0);
+        }
+        EXPECT_EQ(c.failed, 0);
+        EXPECT_EQ(c.invalid, 0);
+        EXPECT_GE(c.Kept(), 14);
+        EXPECT_EQ(c.Kept(), counts[0].Kept());
+        const std::string application =
+            std::to_string(Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND ZE_PARENT = " + session +
+                                  " AND ZE_NAME = '" + std::string(c.instance.View()) + "'"));
+        const std::string requests = "SELECT R.ZE_ID FROM ZE_OBJECT R, ZE_OBJECT T, ZE_OBJECT P WHERE R.ZE_TYPE = 704 "
+                                     "AND R.ZE_PARENT = T.ZE_ID AND T.ZE_PARENT = P.ZE_ID AND P.ZE_PARENT = " +
+            application;
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM (" + requests + ") X"), c.Kept());
+        EXPECT_EQ(
+            Number("SELECT COUNT(*) FROM ZE_SQL S, ZE_OBJECT R WHERE R.ZE_NUM_ATTR_04 = S.ZE_SQL_ID AND R.ZE_ID IN (" +
+                   requests + ") AND S.ZE_STATEMENT LIKE 'SELECT /*ZE*/%'"),
+            0);
+        // The customer's orders, as often as the area counts them.
+        const char* orders =
+            "SELECT ORDER_ID, ORDER_DATE, ORDER_STATUS, ORDER_TOTAL FROM OE.ORDERS WHERE CUSTOMER_ID = "
+            ":1 ORDER BY ORDER_DATE DESC";
+        EXPECT_EQ(Number("SELECT R.ZE_NUM_ATTR_02 FROM ZE_OBJECT R, ZE_SQL S WHERE R.ZE_NUM_ATTR_04 = S.ZE_SQL_ID AND "
+                         "R.ZE_ID IN (" +
+                         requests + ") AND S.ZE_STATEMENT = '" + orders + "'"),
+                  TargetNumber(std::string("SELECT EXECUTIONS FROM V$SQLAREA WHERE SQL_TEXT = '") + orders + "'"));
     }
 }

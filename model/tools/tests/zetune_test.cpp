@@ -367,7 +367,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     EXPECT_NE(r.out.find("\nSchemas collected: " + names + " (the dictionary's own owners, SYS, SYSTEM, are left out"),
               std::string::npos)
         << r.out;
-    // The example analysis proposes one index of OE's, counted apart.
+    // The example analysis proposes three indexes of OE's from the
+    // workload, counted apart.
     const auto summary = [&](long more_oe_indexes, long proposed) {
         std::string lines;
         for (const auto& [owner, count] : owners)
@@ -376,7 +377,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                 std::to_string(owner == "OE" ? proposed : 0) + " proposed by the analysis\n";
         return lines;
     };
-    EXPECT_NE(r.out.find(summary(0, 1)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(summary(0, 3)), std::string::npos) << r.out;
 
     // The session data report names the database and shows every collected
     // parameter, the tablespaces and the users.
@@ -393,10 +394,22 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     // The shipped workload, imported after the schema step and written as
     // the session's workload definition.
     const std::string workload =
-        "Workload: 2 applications, 4 programs, 7 transactions, 16 requests (and 1 view requests for the views "
+        "Workload: 4 applications, 6 programs, 9 transactions, 44 requests (and 1 view requests for the views "
         "they read)\n";
     EXPECT_NE(r.out.find(workload), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Requests dropped"), std::string::npos) << r.out;
+    // Then the shared SQL area of each instance: the demo workload kept, the
+    // tool's own statements skipped, the dictionary reads no collected
+    // schema holds dropped.
+    for (const char* instance : {"direct", "linked"}) {
+        std::smatch m;
+        const std::regex line("\nShared SQL area of " + std::string(instance) +
+                              ": (\\d+) statements read, (\\d+) kept, (\\d+) skipped \\(the tool's own\\), (\\d+) "
+                              "dropped as invalid\n");
+        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+        EXPECT_EQ(std::stol(m[1]), std::stol(m[2]) + std::stol(m[3]) + std::stol(m[4])) << m[0];
+        EXPECT_GE(std::stol(m[2]), 14) << m[0];
+    }
     EXPECT_NE(r.out.find("Workload definition: " + m_dir + "/ROAD_1.kwf "), std::string::npos) << r.out;
     const std::string kwf = ReadTextFile(m_dir + "/ROAD_1.kwf");
     EXPECT_NE(kwf.find("WORKLOAD FOR TUNING_SESSION 'ROAD_1';"), std::string::npos) << kwf;
@@ -404,7 +417,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
 
     // The example analysis beside the program recommends a parameter value
     // on both instances, a tablespace's storage, a user's default tablespace
-    // and a new index; the implementation files say so, and the summary names
+    // and the indexes its workload misses; the implementation files say so, and the summary names
     // each with the command that applies it to the demo instance's file.
     const auto command = [&](const std::string& file) {
         const std::string from =
@@ -426,7 +439,8 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
                                   "- Change open_cursors to 100 on the instance linked",
                                   "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
                                   "- Change the default tablespace of HR to TOOLS",
-                                  "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "- Create the index ORDERS_CUSTOMER_ID_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "- Create the index ORDER_ITEMS_PRODUCT_ID_IX on OE.ORDER_ITEMS (PRODUCT_ID)",
                                   "The instance linked allows " + current + " open cursors per session.",
                                   "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
                                   "no index of OE.ORDERS starts with CUSTOMER_ID"})
@@ -447,7 +461,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const char* statement;
     } scripts[] = {
         {"DEMO_idx.sql",
-         "\nCREATE INDEX OE.ORDERS_CUSTOMER_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
+         "\nCREATE INDEX OE.ORDERS_CUSTOMER_ID_IX\n     ON OE.ORDERS\n        (CUSTOMER_ID,\n         ORDER_DATE);\n"},
         {"DEMO_ts.sql",
          "\nALTER TABLESPACE USERS\n    DEFAULT STORAGE (\n        MINEXTENTS 2\n        PCTINCREASE 10);\n"},
         {"DEMO_usr.sql", "\nALTER USER HR\n    DEFAULT TABLESPACE TOOLS;\n"},
@@ -511,9 +525,14 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("Tuning session ROAD_2 "), std::string::npos) << again.out;
     EXPECT_NE(again.out.find(workload), std::string::npos) << again.out;
-    const std::string kwf2 = ReadTextFile(m_dir + "/ROAD_2.kwf");
-    EXPECT_EQ(kwf2.substr(kwf2.find("APPLICATION")), kwf.substr(kwf.find("APPLICATION")));
-    EXPECT_NE(again.out.find(summary(1, 0)), std::string::npos) << again.out;
+    // The same workload; the shared SQL area's requests are numbered in the
+    // order the area lists them, which now holds the first run's reads too.
+    const auto numbered = [](const std::string& text) {
+        return std::regex_replace(text.substr(text.find("APPLICATION")), std::regex("REQUEST 'REQ_[0-9]+'"),
+                                  "REQUEST 'REQ_n'");
+    };
+    EXPECT_EQ(numbered(ReadTextFile(m_dir + "/ROAD_2.kwf")), numbered(kwf));
+    EXPECT_NE(again.out.find(summary(3, 0)), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Script: "), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("Parameter file: "), std::string::npos) << again.out;
     EXPECT_EQ(ReadTextFile(m_dir + "/ROAD_2_analysis.lis").find("- Change"), std::string::npos);

@@ -8,6 +8,7 @@
 // servers from 7.2 on; V$SQLAREA joined with V$SQLTEXT on older ones; and
 // V$SQLAREA alone (the text as one piece) where the text views cannot be
 // read. Every view name is completed with the target's link.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "zeob_base.h"
 #include "zeob_database.h"
 #include "zeob_hierarchy.h"
+#include "zesm_lookup.h"
 #include "zesm_sql.h"
 #include "zete_template.h"
 #include "zeut_settings.h"
@@ -70,6 +72,24 @@ long Command_label(long command)
     case 7: return ZEWK_LABEL_CACHE_DELETE;
     default: return ZEWK_LABEL_CACHE_SELECT;
     }
+}
+
+// The statement of a text run once per area statement, kept prepared on
+// the target: one per view name (with or without a link), for the process.
+const ZEDB_Statement& Kept_statement(const std::string& text)
+{
+    static std::map<std::string, std::unique_ptr<ZEDB_Statement>> kept;
+    std::unique_ptr<ZEDB_Statement>& statement = kept[text];
+    if (!statement)
+        statement = std::make_unique<ZEDB_Statement>(text.c_str());
+    return *statement;
+}
+
+// Deletes the messages signalled after the first count pending ones.
+void Drop_messages_after(long count)
+{
+    while (ZEMM_Message::Count() > count)
+        ZEMM_Message::DeleteLast();
 }
 
 // Where the statements of an instance come from.
@@ -266,8 +286,9 @@ void Cache_instance::Read(Source source)
     ZEDB_Values results = source == Source::kTextViews
         ? ZEDB_Values{&row.hash, &row.address, &row.command, &row.piece, &row.number}
         : ZEDB_Values{&row.executions, &row.hash, &row.address, &row.command, &row.piece, &row.number};
-    const std::string sum_sql = "SELECT SUM(EXECUTIONS) FROM " + std::string(Completed("V$SQL").View()) +
-        " WHERE HASH_VALUE = :1 AND ADDRESS =:2";
+    const ZEDB_Statement& sum_sql =
+        Kept_statement("SELECT SUM(EXECUTIONS) FROM " + std::string(Completed("V$SQL").View()) +
+                       " WHERE HASH_VALUE = :1 AND ADDRESS =:2");
     txn.OpenStream(stream_sql, nullptr, results);
     for (;;) {
         const bool more = txn.Select() == ZEDB_K_ROW;
@@ -281,7 +302,7 @@ void Cache_instance::Read(Source source)
         if (number == 0 && source == Source::kTextViews) {
             ZEVA_Int sum(0);
             sum.SetMissing();
-            txn.Select(ZEST_String(sum_sql.c_str()), ZEDB_Values{&row.hash, &row.address}, ZEDB_Values{&sum});
+            txn.Select(sum_sql, ZEDB_Values{&row.hash, &row.address}, ZEDB_Values{&sum});
             executions = sum.Int() <= 0 ? 1 : sum.Int();
         }
         if (m_pending)
@@ -338,18 +359,20 @@ void Cache_instance::Finish()
 void Cache_instance::Store()
 {
     const bool strict = m_workload.Mod_is_set(ZEWK_MOD_STRICT) != 0;
+    // What was pending before (an earlier step's warnings) stays.
+    const long before = ZEMM_Message::Count();
     try {
         m_request.Insert();
     } catch (const ZEEX_Warning& warning) {
         if (warning.Status() == ZEEX_CANCELLED)
             throw;
         if (strict) {
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
             ++m_count.dropped;
         }
     } catch (const ZEEX_Exception&) {
         if (strict)
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
         ++m_count.failed;
         m_failed = true;
         return;
@@ -375,6 +398,7 @@ long ZEWK_Workload::view_exists(const ZEST_String& view)
     ZECO_Collect::GetTargetTablename(name);
     const std::string sql = "SELECT COUNT(*) FROM " + std::string(name.View()) + " WHERE ROWNUM = 1";
     ZEDB_ReadOnlyTargetTxn txn;
+    const long before = ZEMM_Message::Count();
     const long saved = ZEMM_Message::Save();
     try {
         ZEVA_Int count(0);
@@ -383,7 +407,7 @@ long ZEWK_Workload::view_exists(const ZEST_String& view)
         if (saved != 0)
             ZEMM_Message::Restore();
         else
-            ZEMM_Message::Purge();
+            Drop_messages_after(before);
         txn.Commit();
         return 0;
     }
@@ -416,6 +440,8 @@ std::unique_ptr<ZEWR_Report_writer> ZEWK_Workload::Open_cache_file(const ZEST_St
 
 void ZEWK_Workload::Import_cache(ZEWR_Report_writer* writer, long instance, long /*file_given*/)
 {
+    // The requests' checks look the session's schemas up once per name.
+    const ZESM_LookupScope lookups;
     zeob_hier_t hierarchy;
     zeob_load_hierarchy(instance, &hierarchy);
     Cache_instance import(*this, writer, ZEST_String(hierarchy.names[hierarchy.count > 2 ? 2 : hierarchy.count - 1]));

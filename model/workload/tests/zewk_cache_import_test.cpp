@@ -19,6 +19,7 @@
 #include "zeob_instance.h"
 #include "zeur_user_rule.h"
 #include "zeut_workbench.h"
+#include "zeex_signal.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
@@ -93,14 +94,7 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        m_schema.session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
-        m_schema.database = WorkloadSchema::Row(m_schema.session, ZE_K_OBJ_DATABASE, "DEMO");
-        m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
-        m_schema.Table(
-            "OE", "CUSTOMERS",
-            {{"CUSTOMER_ID", 5000}, {"CUST_FIRST_NAME", 397}, {"CUST_LAST_NAME", 1511}, {"CREDIT_LIMIT", 40}}, 5000);
-        m_schema.Table("OE", "ORDERS",
-                       {{"ORDER_ID", 20000}, {"ORDER_DATE", 20000}, {"CUSTOMER_ID", 5000}, {"ORDER_STATUS", 3}}, 20000);
+        New_session("S1");
         setenv("default_kwf", (m_dir + "/default.kwf").c_str(), 1);
         unsetenv("work_in_progress_interval");
         g_shown.clear();
@@ -112,6 +106,20 @@ protected:
         zeut_set_wip(nullptr);
         unsetenv("work_in_progress_interval");
         DemoTest::TearDown();
+    }
+
+    // A session with a database DEMO whose schema OE holds the two tables
+    // the test's statements use (OE.PRODUCTS is left out).
+    void New_session(const char* name)
+    {
+        m_schema.session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, name);
+        m_schema.database = WorkloadSchema::Row(m_schema.session, ZE_K_OBJ_DATABASE, "DEMO");
+        m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
+        m_schema.Table(
+            "OE", "CUSTOMERS",
+            {{"CUSTOMER_ID", 5000}, {"CUST_FIRST_NAME", 397}, {"CUST_LAST_NAME", 1511}, {"CREDIT_LIMIT", 40}}, 5000);
+        m_schema.Table("OE", "ORDERS",
+                       {{"ORDER_ID", 20000}, {"ORDER_DATE", 20000}, {"CUSTOMER_ID", 5000}, {"ORDER_STATUS", 3}}, 20000);
     }
 
     // An instance row of the session's database that reaches the service,
@@ -243,15 +251,7 @@ TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
         if (*c.script != '\0')
             Script(path, c.script);
         Fill_area(path, c.service);
-        // A session of its own per case.
-        m_schema.session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, c.service);
-        m_schema.database = WorkloadSchema::Row(m_schema.session, ZE_K_OBJ_DATABASE, "DEMO");
-        m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
-        m_schema.Table(
-            "OE", "CUSTOMERS",
-            {{"CUSTOMER_ID", 5000}, {"CUST_FIRST_NAME", 397}, {"CUST_LAST_NAME", 1511}, {"CREDIT_LIMIT", 40}}, 5000);
-        m_schema.Table("OE", "ORDERS",
-                       {{"ORDER_ID", 20000}, {"ORDER_DATE", 20000}, {"CUSTOMER_ID", 5000}, {"ORDER_STATUS", 3}}, 20000);
+        New_session(c.service);  // a session of its own per case
         Instance(c.service, c.service, c.link);
         g_shown.clear();
         // The query of a table the repository lacks is kept invalid.
@@ -444,8 +444,12 @@ TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
     EXPECT_TRUE(Requests(m_schema.session).at(kProducts).invalid);
 
     Fill_area(m_dir + "/demo.db", "demo");
+    // A warning of an earlier step, pending before the import, stays.
+    zemm_signal(ZEWK_MSG_INVALID_WORKLOAD);
     EXPECT_EQ(Import("", ZEWK_MOD_APPEND | ZEWK_MOD_STRICT), 0);
-    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    ASSERT_EQ(ZEMM_Message::Count(), 1);
+    EXPECT_EQ(ZEMM_Message::Pending(0)->Id(), ZEWK_MSG_INVALID_WORKLOAD);
+    ClearMessages();
     const ZEWK_Workload::Cache_count& dropped = ZEWK_Workload::Cache_counts().at(0);
     EXPECT_EQ(std::vector<long>({dropped.read, dropped.own, dropped.dropped, dropped.invalid, dropped.Kept()}),
               std::vector<long>({9, 1, 1, 0, 7}));

@@ -118,7 +118,8 @@ TEST_F(Implement, TheFilesAreTheRoads)
         sqlite3_close(db);
         return out;
     };
-    EXPECT_EQ(target_rows("SELECT name FROM sqlite_master WHERE name = 'ORDERS_CUSTOMER_IX'"), "ORDERS_CUSTOMER_IX;");
+    EXPECT_EQ(target_rows("SELECT name FROM sqlite_master WHERE name = 'ORDERS_CUSTOMER_ID_IX'"),
+              "ORDERS_CUSTOMER_ID_IX;");
     EXPECT_EQ(target_rows("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'"), "100;");
     EXPECT_EQ(target_rows("SELECT MIN_EXTENTS || ' ' || PCT_INCREASE FROM CVN_TABLESPACE WHERE NAME = 'USERS'"),
               "2 10;");
