@@ -29,10 +29,7 @@ namespace {
 // What the trees show, as the view is told it.
 class Trees : public ZEUI_SchemaChoiceView {
 public:
-    void SchemaInserted(ZEUI_ChoiceTree tree, ZECO_CollectItem& schema) override
-    {
-        Side(tree).push_back(Name(schema));
-    }
+    void SchemaInserted(ZEUI_ChoiceTree tree, ZECO_CollectItem& schema) override { Side(tree).push_back(Name(schema)); }
     void TablesInserted(ZEUI_ChoiceTree tree, ZECO_CollectItem& schema,
                         const std::vector<ZEDM_Directory*>& tables) override
     {
@@ -93,8 +90,8 @@ protected:
         PagesLogicTest::SetUp();
         std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
         std::filesystem::copy_file(kSchemaBuildersKey, CVN_KeyFilePath());
-        m_database = std::stol(Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " +
-                                    std::to_string(m_road))[0]);
+        m_database = std::stol(
+            Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " + std::to_string(m_road))[0]);
         m_direct = Id("direct", 200);
         m_driver.SessionId(m_road);
         m_driver.DatabaseId(m_database);
@@ -170,7 +167,9 @@ TEST(ChoiceImage, FollowsTheNodesType)
     const struct {
         long type;
         int image;
-    } cases[] = {{400, ZEUI_CHOICE_IMAGE_SCHEMA}, {1, ZEUI_CHOICE_IMAGE_TABLE}, {401, ZEUI_CHOICE_IMAGE_TABLE},
+    } cases[] = {{400, ZEUI_CHOICE_IMAGE_SCHEMA},
+                 {1, ZEUI_CHOICE_IMAGE_TABLE},
+                 {401, ZEUI_CHOICE_IMAGE_TABLE},
                  {2, ZEUI_CHOICE_IMAGE_VIEW}};
     for (const auto& c : cases) {
         ZEDM_Directory node;
@@ -395,9 +394,8 @@ TEST(SchemaFlags, FollowTheChoices)
         {"files, schema and statistics, schema overwrite, full scan",
          with([](ZEUI_SchemaChoices& c) { c.schema = c.statistics = c.fullScan = true; }),
          0x3F0000 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100},
-        {"instance, statistics only", with([](ZEUI_SchemaChoices& c) {
-             c.instanceSource = c.statistics = c.fullScan = c.scanColumns = true;
-         }),
+        {"instance, statistics only",
+         with([](ZEUI_SchemaChoices& c) { c.instanceSource = c.statistics = c.fullScan = c.scanColumns = true; }),
          0x1 | 0x20 | 0x100 | 0x200},
         {"estimate wins over the full scan, SQL ANALYZE", with([](ZEUI_SchemaChoices& c) {
              c.instanceSource = c.statistics = c.estimate = c.fullScan = c.sqlAnalyze = true;
