@@ -1,6 +1,7 @@
 // The Schema page's window (see zeui_collect_schema_view.h).
 #include "zeui_collect_schema_view.h"
 
+#include <QFontMetrics>
 #include <QTreeWidget>
 
 namespace {
@@ -27,6 +28,10 @@ ZEUI_CollectSchemaView::ZEUI_CollectSchemaView(ZEUI_CollectSchema& logic, QWidge
     : ZEUI_CollectOptionsView(logic, parent), m_schema(logic), m_collect(new QTreeWidget()),
       m_doNotCollect(new QTreeWidget())
 {
+    // Each tree as wide as a table's name of 20 characters under its schema.
+    for (QTreeWidget* tree : {m_collect, m_doNotCollect})
+        tree->setMinimumWidth(tree->indentation() * 2 + 24 +
+                              QFontMetrics(tree->font()).horizontalAdvance(QString(20, 'N')));
     controls().replace(ZEUI_CTL_COLLECT_TREE, m_collect);
     controls().replace(ZEUI_CTL_DO_NOT_COLLECT_TREE, m_doNotCollect);
     m_trees = std::make_unique<ZEUI_SchemaTrees>(logic.Choice(), m_collect, m_doNotCollect,

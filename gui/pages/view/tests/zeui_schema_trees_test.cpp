@@ -1,11 +1,15 @@
 // The Schema page's choice trees on the screen, over the choice of the copy
 // of the setting zetune ran on: the items follow the state machine (sorted,
 // images, a schema in both trees), the user's expansion, double click,
-// selection and moves reach it, and the trees are grabbed for a person to
-// look at.
+// selection and moves reach it; the Schema page's window with both trees
+// filled and with the files source. Each is grabbed for a person to look
+// at.
 #include <filesystem>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -15,6 +19,9 @@
 #include "zeli_list.h"
 #include "zepages_logic_env.h"
 #include "zeqtui_test.h"
+#include "zeui_collect_schema.h"
+#include "zeui_collect_schema_view.h"
+#include "zeui_document.h"
 #include "zeui_schema_choice.h"
 #include "zeui_schema_trees.h"
 #include "zeut_workbench.h"
@@ -116,4 +123,59 @@ TEST_F(SchemaTreesView, TheTreesFollowTheChoiceAndPassTheUsersActionsOn)
     m_choice.ChooseInstance(-1);
     EXPECT_EQ(m_collect->topLevelItemCount(), 0);
     EXPECT_EQ(m_doNotCollect->topLevelItemCount(), 0);
+}
+
+// The Schema page's window on ROAD_1's sheet: the instance source with
+// both trees filled and a schema partly moved; then the files source hides
+// the trees and shows the file edits.
+TEST_F(SchemaTreesView, TheSchemaPageWithBothTreesFilled)
+{
+    zeui_register_collect_schema();
+    Raw("UPDATE ZE_OBJECT SET ZE_STATUS = 2048 WHERE ZE_TYPE = 401 AND ZE_NAME IN ('JOBS', 'DEPARTMENTS')");
+    ZEUI_Document document;
+    ASSERT_TRUE(document.Open(m_road, "ROAD_1"));
+    ZECO_Collect driver;
+    driver.SessionId(m_road);
+    driver.DatabaseId(document.Session().GetDatabaseId());
+    ZEUI_CollectSheet sheet(document.Session(), driver);
+    auto& page = static_cast<ZEUI_CollectSchema&>(sheet.AddSchemaPage());
+    page.Shown();
+    ZEUI_CollectSchemaView view(page);
+    view.show();
+    auto* get = view.itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS);
+    ASSERT_TRUE(get->isEnabled());
+    zeqtui::test::clickButton(get);
+    EXPECT_FALSE(get->isEnabled());
+    QTreeWidget* collect = view.Trees().Tree(ZEUI_ChoiceTree::Collect);
+    QTreeWidget* left = view.Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
+    ASSERT_EQ(collect->topLevelItemCount(), 3);
+    ASSERT_EQ(left->topLevelItemCount(), 2);
+    collect->topLevelItem(0)->setExpanded(true);  // HR, split by the repository
+    QTreeWidgetItem* leftHr = left->topLevelItem(0);
+    leftHr->setExpanded(true);
+    ASSERT_EQ(leftHr->childCount(), 2);
+    // DEPARTMENTS to "Collect" with ">".
+    left->setFocus();
+    left->setCurrentItem(leftHr->child(0));
+    auto* toCollect = view.itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT);
+    ASSERT_TRUE(toCollect->isEnabled());
+    zeqtui::test::clickButton(toCollect);
+    EXPECT_EQ(leftHr->childCount(), 1);
+    EXPECT_EQ(collect->topLevelItem(0)->childCount(), 3);
+    EXPECT_FALSE(toCollect->isEnabled());
+    EXPECT_TRUE(view.ReadyIcon()->isVisible());
+    EXPECT_EQ(view.itemAs<QLabel>(ZEUI_CTL_STATUS_LINE)->text().toStdString(), "Ready to collect.");
+    zeqtui::test::grabArtefact(view, "zeui_collect_schema");
+
+    // The files source: the trees hide, the file edits show, the trees
+    // keep their items.
+    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(ZEUI_CollectSchema::kFileSource));
+    EXPECT_FALSE(collect->isVisible());
+    EXPECT_TRUE(view.item(ZEUI_CTL_SQL_FILE)->isVisible());
+    EXPECT_EQ(view.itemAs<QLabel>(ZEUI_CTL_STATUS_LINE)->text().toStdString(),
+              "Enter the name of the schema the SQL file defines.");
+    zeqtui::test::grabArtefact(view, "zeui_collect_schema_files");
+    zeqtui::test::clickButton(view.itemAs<QAbstractButton>(ZEUI_CollectSchema::kInstanceSource));
+    EXPECT_TRUE(collect->isVisible());
+    EXPECT_EQ(collect->topLevelItemCount(), 3);
 }
