@@ -40,6 +40,7 @@ inline constexpr long ZEUI_MSG_CLASS_WORKLOAD = 23102;
 // The file choosers' titles and filters.
 inline constexpr long ZEUI_MSG_KWF_TITLE = 23103;
 inline constexpr long ZEUI_MSG_SQL_TITLE = 23104;
+// The KWF chooser takes the shell's filter of the same number (Export's).
 inline constexpr long ZEUI_MSG_KWF_FILTER = 23105;
 inline constexpr long ZEUI_MSG_SQL_FILTER = 23106;
 // Context messages of the guarded steps.

@@ -177,7 +177,8 @@ private:
     int m_template;
     std::map<int, ZEUI_CollectControl> m_controls;
     bool m_shown = false;
-    bool m_ready = false;
+    // A page that reports no status of its own counts as ready.
+    bool m_ready = true;
     long m_message = 0;
     ZEUI_Indicators m_indicators = ZEUI_Indicators::Both;
     int m_focusControl = 0;

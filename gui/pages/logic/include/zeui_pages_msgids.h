@@ -22,8 +22,8 @@ inline constexpr long ZEUI_MSG_LOCATION_COLUMN = 23118;
 // View Detail's questions.
 inline constexpr long ZEUI_MSG_DETAIL_INCOMPLETE = 23120;
 inline constexpr long ZEUI_MSG_DETAIL_REJECTIONS = 23121;
-// Context messages of the pages' guarded steps.
-inline constexpr long ZEUI_MSG_CTX_COLLECTOR = 23151;
+// Context messages of the pages' guarded steps (the duration collector's
+// check is the shell's: Delete checks it too).
 inline constexpr long ZEUI_MSG_CTX_ANALYSIS = 23153;
 inline constexpr long ZEUI_MSG_CTX_STATUS = 23154;
 inline constexpr long ZEUI_MSG_CTX_GENERATE = 23177;

@@ -15,6 +15,8 @@
 
 #include "cvn_secret.h"
 #include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeob_base.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
 #include "zepages_logic_env.h"
@@ -63,7 +65,7 @@ protected:
             v.connection.password = DemoPassword();
             v.connection.service = "demo";
         }
-        return zeui_create_session(v, [](long) { });
+        return zeui_create_session(v, [](long) {});
     }
     // zetune's road: the same session and its collection (instance,
     // database, every schema).
@@ -220,9 +222,9 @@ protected:
     {
         const std::vector<std::string> rows =
             const_cast<CollectTab*>(this)->PagesRoadTest::Rows(std::string("SELECT IFNULL(") + column +
-                                                                  ", 'never') FROM ZE_TUNING_SESSION WHERE "
-                                                                  "ZE_TUNING_SESSION = " +
-                                                                  std::to_string(session));
+                                                               ", 'never') FROM ZE_TUNING_SESSION WHERE "
+                                                               "ZE_TUNING_SESSION = " +
+                                                               std::to_string(session));
         return rows.empty() ? "" : rows.front();
     }
 };
@@ -325,9 +327,10 @@ TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
     const std::string instance = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT = (SELECT ZE_ID FROM "
                                  "ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " +
         std::to_string(gui) + "))";
-    EXPECT_GT(std::stol(PagesRoadTest::Rows("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + instance)
-                            .front()),
-              10);
+    EXPECT_GT(
+        std::stol(
+            PagesRoadTest::Rows("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + instance).front()),
+        10);
 }
 
 TEST_F(CollectTab, RefusalsBeforeTheSheet)
@@ -363,7 +366,8 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     }
     EXPECT_EQ(sheets, 1);
     ASSERT_EQ(m_frontend.shown.size(), 1u);
-    EXPECT_EQ(m_frontend.shown[0].text, std::string(zeui_message_text(ZEUI_MSG_PROCESS_RUNNING, zeui_process_text(ZEUI_PROCESS_EXPORT)).View()));
+    EXPECT_EQ(m_frontend.shown[0].text,
+              std::string(zeui_message_text(ZEUI_MSG_PROCESS_RUNNING, zeui_process_text(ZEUI_PROCESS_EXPORT)).View()));
 
     // A scope without any area: every class off, nothing shown.
     ZEOB_Tunesession& s = m_document.Session();

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "zeqtui_catalogue.h"
 #include "zeqtui_modal.h"
@@ -125,7 +127,8 @@ void ZEUI_CollectOptionsView::Bind()
                 const std::string s = zeui_std(text);
                 m_logic.Edited(id, s, zeui_notify_check(s));
             });
-        } else if (qobject_cast<QComboBox*>(w) != nullptr) {
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             on(id, zeqtui::Notify::SelChange, [this, id](const zeqtui::Event& e) {
                 if (!m_syncing)
                     m_logic.Selected(id, e.index < 0 ? std::vector<int>{} : std::vector<int>{e.index});
@@ -165,8 +168,12 @@ void ZEUI_CollectOptionsView::Sync()
             if (c.text && edit->text() != QtText(*c.text))
                 edit->setText(QtText(*c.text));
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (c.text)
+            // A label the page empties (the single instance's name among
+            // several) takes no room.
+            if (c.text) {
                 label->setText(QtText(*c.text));
+                label->setVisible(!c.text->empty());
+            }
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             const QSignalBlocker block(combo);
             bool same = combo->count() == static_cast<int>(c.items.size());
@@ -230,6 +237,8 @@ ZEUI_CollectPropSheet::ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* 
 {
     auto* ok = itemAs<QPushButton>(1);
     ok->setText(zeui_qt_message(ZEUI_MSG_COLLECT_BUTTON));
+    // Every tab's caption in view: the sheet widens rather than scrolls.
+    tabs()->setUsesScrollButtons(false);
     for (int i = 0; i < logic.PageCount(); ++i) {
         ZEUI_CollectOptionsPage& page = logic.Page(i);
         int slot = 0;
@@ -238,6 +247,16 @@ ZEUI_CollectPropSheet::ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* 
         const ZEUI_CollectViewMaker& maker = Makers()[slot];
         addPage(maker ? maker(page, this) : new ZEUI_CollectOptionsView(page, this));
     }
+    // Each page as large as its controls need, every tab's caption shown.
+    QSize least(tabs()->tabBar()->sizeHint().width(), 0);
+    for (int i = 0; i < pageCount(); ++i) {
+        if (QLayout* l = page(i)->layout()) {
+            page(i)->setMinimumSize(l->minimumSize());
+            least = least.expandedTo(l->minimumSize());
+        }
+    }
+    tabs()->setMinimumSize(least + QSize(8, tabs()->tabBar()->sizeHint().height() + 8));
+    adjustSize();
     ok->setEnabled(logic.OkEnabled());
     logic.OnOkChanged([ok, &logic] { ok->setEnabled(logic.OkEnabled()); });
 }

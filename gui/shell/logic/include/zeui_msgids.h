@@ -117,6 +117,28 @@ inline constexpr long ZEUI_MSG_VALIDATE_FULLY = 23203;
 inline constexpr long ZEUI_MSG_VALIDATION_CANCELLED = 23204;
 inline constexpr long ZEUI_MSG_VALIDATION_FOUND = 23205;
 inline constexpr long ZEUI_MSG_VALIDATION_CLEAN = 23207;
+// Add: the sheet's caption, a store that failed (edit again or give up),
+// the name checks, and the context of storing the new object.
+inline constexpr long ZEUI_MSG_ADD_CAPTION = 23039;
+inline constexpr long ZEUI_MSG_ADD_FAILED = 23021;
+inline constexpr long ZEUI_MSG_CTX_ADD = 23172;
+inline constexpr long ZEUI_MSG_NAME_EXISTS = 23208;
+inline constexpr long ZEUI_MSG_NAME_EMPTY = 23209;
+inline constexpr long ZEUI_MSG_NAME_TOO_LONG = 23261;
+// Delete of an instance whose duration collector runs; the check's context.
+inline constexpr long ZEUI_MSG_COLLECTOR_DELETE = 23210;
+inline constexpr long ZEUI_MSG_CTX_COLLECTOR = 23151;
+// The exports: the dialogs' titles, the file names made from the chosen
+// one, the filter, the context.
+inline constexpr long ZEUI_MSG_EXPORT_TITLE = 23041;
+inline constexpr long ZEUI_MSG_EXPORT_ENVIRONMENT_TITLE = 23042;
+inline constexpr long ZEUI_MSG_EXPORT_WORKLOAD_TITLE = 23043;
+inline constexpr long ZEUI_MSG_EXPORT_SQL_FILE = 23056;
+inline constexpr long ZEUI_MSG_EXPORT_KWF_FILE = 23057;
+inline constexpr long ZEUI_MSG_EXPORT_FILTER = 23105;
+inline constexpr long ZEUI_MSG_CTX_EXPORT = 23170;
+// A model without the volume export.
+inline constexpr long ZEUI_MSG_NO_VOLUME_EXPORT = 23262;
 inline constexpr long ZEUI_MSG_CTX_ATTRIBUTE_VALUE = 23174;
 inline constexpr long ZEUI_MSG_CTX_DEFAULT_RULES = 23176;
 inline constexpr long ZEUI_MSG_CTX_LOAD_RULES = 23187;

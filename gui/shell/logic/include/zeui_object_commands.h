@@ -1,20 +1,26 @@
-// The navigator's object commands, on its selected node: Delete (the
-// object with everything under it, in one transaction) and Modify (the
-// object edit sheet inside one transaction). Each runs under the command
-// error pattern; the tree changes only after the repository did.
+// The navigator's object commands, on its selected node: Add (a new object
+// in the selected folder, through the object edit sheet, in one
+// transaction), Delete (the object with everything under it, in one
+// transaction), Modify (the object edit sheet inside one transaction) and
+// Validate. Each runs under the command error pattern; the tree changes
+// only after the repository did.
 //
 // GUI thread only.
 #pragma once
 
 #include <functional>
 
+#include "zest_string.h"
+
 class ZEDM_Directory;
 class ZEOB_Base;
 class ZEUI_Document;
 class ZEUI_Navigator;
 
-// Deletes the selected object: refused while a process runs (23020); on a
-// completely analysed session the question 23097 first (the analysis turns
+// Deletes the selected object: refused while a process runs (23020); an
+// instance whose session's duration collector still runs on this computer
+// is not deleted (23210; the check's failure, context 23151, ends the
+// command too); on a completely analysed session the question 23097 first (the analysis turns
 // out of date); the confirmation 23110; then, in one read-write
 // transaction (context 23173, Abort or Ignore), the session's analysis
 // status 3 and the object's own delete. Only after the commit the node and
@@ -57,3 +63,27 @@ bool zeui_modify_object(ZEUI_Navigator& navigator, ZEUI_Document& document, cons
 // the new statuses (after a full validation vanished nodes leave) and the
 // pages that show objects are marked stale. True when it ended clean.
 bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document);
+
+// The name a new object is stored under: upper case, without any blank
+// outside quotes (also between words).
+ZEST_String zeui_new_object_name(const ZEST_String& typed);
+
+// Shows the object edit sheet for a new object (its descriptors filled for
+// adding; only the Attributes page, its first value's editor open) over the
+// temporary node of its kind, with the caption; true for OK.
+using ZEUI_AddSheetRunner = std::function<bool(ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption)>;
+
+// Adds an object to the selected folder (a kind the user may create):
+// refused while a process runs (23020). One read-write transaction holds
+// everything from the new object's making (context 23163; a failure ends
+// the command before any sheet) to its insert. The sheet shows until a
+// name passes: it is normalised (zeui_new_object_name); too long for the
+// kind (23261), already used for that kind under the same parent (23208)
+// or empty (23209) shows the sheet again with the values entered. Then the
+// object's AddFromUI and the commit (context 23172). A failed insert is
+// never committed: everything is rolled back and 23021 asks whether to edit
+// again (a new transaction) or give up. Cancel rolls back. After an insert
+// the folder gets the object's node (an unread folder only its expand
+// button); unless the user gave up after a failure, the pages that show
+// objects are marked stale. True when added.
+bool zeui_add_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_AddSheetRunner& sheet);

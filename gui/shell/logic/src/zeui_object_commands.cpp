@@ -16,6 +16,7 @@
 #include "zeui_msgids.h"
 #include "zeui_navigator.h"
 #include "zeui_process.h"
+#include "zeut_utility.h"
 #include "zeut_workbench.h"
 
 bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
@@ -26,6 +27,16 @@ bool zeui_delete_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     if (ZEUI_Document::IsProcessRunning(true))
         return false;
     ZEOB_Tunesession& session = document.Session();
+    // An instance stays while the session's duration collector samples it.
+    if (node->Type() == ZE_K_OBJ_INSTANCE && node->Id() != 0) {
+        long collecting = 0;
+        if (!ZEUI_Command(ZEUI_MSG_CTX_COLLECTOR).Run([&] { collecting = session.InstDurationCollRunning(); }))
+            return false;
+        if (collecting != 0) {
+            zeui_message(ZEUI_MSG_COLLECTOR_DELETE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+            return false;
+        }
+    }
     const zeobts_status_t before = session.Analysis_status();
     if (before == ZEOBTS_COMPLETE &&
         zeui_message(ZEUI_MSG_ANALYSIS_OUT_OF_DATE, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION | ZEUI_MB_NO_DETAILS) !=
@@ -242,4 +253,135 @@ bool zeui_validate_object(ZEUI_Navigator& navigator, ZEUI_Document& document)
     navigator.RefreshAfterEdit(node, full);
     document.MarkPagesStale(ZEUI_PAGE_EDIT);
     return clean;
+}
+
+ZEST_String zeui_new_object_name(const ZEST_String& typed)
+{
+    ZEST_String name(typed);
+    // 8: upper case; 64: no white space outside quotes.
+    name.Edit(8 | 64);
+    return name;
+}
+
+namespace {
+
+// Block B of Add: the name's checks, then the insert and the commit. A
+// name that does not pass, or an insert that failed and is to be edited
+// again, asks for the sheet once more (retry); giving up after a failure
+// sets failed. The transaction is committed or rolled back here, never
+// left half-written.
+struct AddStore {
+    ZEOB_Base& object;
+    std::unique_ptr<ZEDB_ReadWriteRepositoryTxn>& txn;
+    bool retry = false;
+    bool failed = false;
+    bool added = false;
+
+    void Check(long message, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = ZEST_Arg())
+    {
+        zeui_message(message, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS, a1, a2);
+        retry = true;
+    }
+
+    void Run()
+    {
+        try {
+            Store();
+        } catch (const ZEEX_Error&) {
+            throw;  // the pattern's: the program ends
+        } catch (const ZEEX_Exception& e) {
+            // Only a whole insert is kept: a failed one goes entirely,
+            // whatever part of it was written.
+            RollBack(txn);
+            if (e.Status() == ZEEX_CANCELLED)
+                zeut_clear_ctrl_c();
+            object.Id(-999);
+            if (zeui_message(ZEUI_MSG_ADD_FAILED, ZEUI_MB_OK | ZEUI_MB_CANCEL | ZEUI_MB_EXCLAMATION) == ZEUI_ID_OK) {
+                txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+                retry = true;
+            } else {
+                failed = true;
+            }
+        }
+    }
+
+    void Store()
+    {
+        const ZEST_String name = zeui_new_object_name(object.Name());
+        const long limit = object.NameLength();
+        // A typing mistake is a check like the others, never an error.
+        if (name.CharCount() > static_cast<unsigned long>(limit)) {
+            Check(ZEUI_MSG_NAME_TOO_LONG, name, limit);
+            return;
+        }
+        object.Name(name);
+        if (object.Exists(0)) {
+            object.Id(-999);  // Exists read the other object's id
+            Check(ZEUI_MSG_NAME_EXISTS, name);
+            return;
+        }
+        if (name.IsEmpty()) {
+            Check(ZEUI_MSG_NAME_EMPTY);
+            return;
+        }
+        ZEUI_WaitCursor wait;
+        object.AddFromUI();
+        txn->Commit();
+        txn.reset();
+        added = true;
+    }
+};
+
+}  // namespace
+
+bool zeui_add_object(ZEUI_Navigator& navigator, ZEUI_Document& document, const ZEUI_AddSheetRunner& sheet)
+{
+    ZEDM_Directory* folder = navigator.Selected();
+    if (folder == nullptr || !folder->IsContainer() || !ZEDM_Directory::IsUserCreatable(folder->Id()))
+        return false;
+    if (ZEUI_Document::IsProcessRunning(true))
+        return false;
+    const long kind = folder->Id();
+    const std::unique_ptr<ZEDM_Directory> node(folder->CreateDirObject(kind, kind));
+    ZEST_String kindName;
+    zeut_symbol(static_cast<int32_t>(kind), kindName);
+    const ZEST_String caption = zeui_message_text(ZEUI_MSG_ADD_CAPTION, kindName);
+    ZEOB_CommitHold hold;
+    auto txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+    ZEOB_Base* object = nullptr;
+    const bool made = ZEUI_Command(ZEUI_MSG_CTX_ATTRIBUTES, ZEUI_MB_ABORT | ZEUI_MB_RETRY)
+                          .OnRetry([&] {
+                              RollBack(txn);
+                              txn = std::make_unique<ZEDB_ReadWriteRepositoryTxn>();
+                          })
+                          .Run([&] {
+                              object = node->LoadObject(1);
+                              if (object == nullptr)
+                                  return;
+                              object->Parent(folder->Parent() != nullptr ? folder->Parent()->Id() : 0);
+                              object->AttributesOnAdd();
+                          });
+    if (!made || object == nullptr) {
+        // Nothing to show: the command ends.
+        RollBack(txn);
+        return false;
+    }
+    AddStore store{*object, txn};
+    do {
+        store.retry = false;
+        if (!sheet(*node, *object, caption))
+            break;
+        ZEUI_Command(ZEUI_MSG_CTX_ADD, ZEUI_MB_ABORT).Run([&] { store.Run(); });
+    } while (store.retry);
+    RollBack(txn);
+    if (store.failed) {
+        node->UnloadObject();
+        return false;
+    }
+    zeut_wip_message(ZEUI_MSG_DONE);
+    if (store.added)
+        ZEUI_Command(ZEUI_MSG_CTX_ADD).Run([&] { folder->AddChild(object); });
+    node->UnloadObject();
+    document.MarkPagesStale(ZEUI_PAGE_EDIT);
+    return store.added;
 }

@@ -3,6 +3,7 @@
 // loading, the selection, the refresh after edits and the directory
 // callbacks once the navigator is gone.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -24,10 +25,18 @@
 #include "zeui_object_commands.h"
 #include "zeui_rules.h"
 #include "zeur_user_rule.h"
+#include "zeco_process.h"
+#include "zeev_environment.h"
+#include "zels_lschema.h"
+#include "zeob_database.h"
+#include "zeui_export.h"
+#include "zewk_objects.h"
 #include "zeob_tunesession.h"
 #include "zeui_process.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Records what the view would hear and checks that every insertion and
 // removal lands where it was announced.
@@ -883,4 +892,445 @@ TEST_F(ValidateObject, ACleanSchemaEndsWithTheCleanMessage)
     EXPECT_EQ(RepositoryNumber("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'") & 1, 0);
     EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
     EXPECT_FALSE(nav.Waiting());
+}
+
+// A blank anywhere outside quotes goes, letters go upper case.
+TEST(NewObjectName, IsUpperCaseWithoutBlanks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"orders app", "ORDERSAPP"}, {"  a\tb  c ", "ABC"}, {"Ready", "READY"}, {"   ", ""}, {"", ""}};
+    for (const auto& [typed, stored] : cases)
+        EXPECT_EQ(zeui_new_object_name(ZEST_String(typed)).View(), std::string(stored)) << typed;
+}
+
+namespace {
+
+// Add on the navigator of an open ROAD_1, with a scripted sheet.
+class AddObject : public ModifyObject {
+protected:
+    // The navigator loaded and the folder of code below item selected.
+    ZEUI_TreeItem* SelectFolder(ZEUI_Navigator& nav, ZEUI_TreeItem& item, long code)
+    {
+        ZEUI_TreeItem* folder = Folder(item, code);
+        nav.SelectionChanged(folder);
+        return folder;
+    }
+    // The sheet types the names in turn (then OK); past the last one it is
+    // cancelled. Each pass records the name the object holds when shown.
+    ZEUI_AddSheetRunner Typing(std::vector<std::string> names)
+    {
+        return [this, names](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
+            m_shownNames.emplace_back(object.Name().View());
+            m_caption = std::string(caption.View());
+            EXPECT_EQ(node.Type(), object.Type());
+            const std::size_t pass = m_shownNames.size() - 1;
+            if (pass >= names.size())
+                return false;
+            *object.AddrName() = ZEST_String(names[pass].c_str());
+            return true;
+        };
+    }
+    long Named(long type, const char* name) const
+    {
+        return RepositoryNumber(
+            ("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = " + std::to_string(type) + " AND ZE_NAME = '" + name + "'")
+                .c_str());
+    }
+
+    std::vector<std::string> m_shownNames;
+    std::string m_caption;
+};
+
+}  // namespace
+
+// An application: a too long name, a name already used, an empty one each
+// show their message and the sheet again with what was typed; then the
+// normalised name is stored once, in the unread folder, which only gets its
+// expand button until it is opened.
+TEST_F(AddObject, TheNameChecksShowTheSheetAgainThenOneRowIsStored)
+{
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* apps = SelectFolder(nav, nav.RootItem(), 701);
+    ASSERT_NE(apps, nullptr);
+    ASSERT_TRUE(apps->children.empty());
+    const std::string existing = RepositoryNames(m_session, 701).at(0);
+    const long applications = RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701");
+    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    const std::string tooLong(31, 'a');
+    ASSERT_TRUE(zeui_add_object(nav, *m_document, Typing({tooLong, existing, " ", "new  app"})));
+    ASSERT_EQ(m_front.shown.size(), 3U);
+    EXPECT_EQ(m_front.shown[0].text,
+              "The name " + std::string(31, 'A') + " is longer than 30 characters. Choose a shorter name.");
+    EXPECT_NE(m_front.shown[1].text.find(existing), std::string::npos);
+    EXPECT_EQ(m_front.shown[2].text, "Enter a name for the new object.");
+    // Each pass shows what the last one left: the too long text as typed.
+    EXPECT_EQ(m_shownNames, (std::vector<std::string>{"", tooLong, existing, ""}));
+    EXPECT_EQ(m_caption, "New Application");
+    EXPECT_EQ(Named(701, "NEWAPP"), 1);
+    EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701"), applications + 1);
+    EXPECT_EQ(RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_NAME = 'NEWAPP' AND ZE_PARENT = " +
+                                std::to_string(m_session))
+                                   .c_str()),
+              1);
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+    EXPECT_EQ(m_document->Session().Analysis_status(), ZEOBTS_COMPLETE);
+    EXPECT_TRUE(apps->children.empty());
+    EXPECT_TRUE(apps->HasChildren());
+    nav.Expanding(*apps, true);
+    EXPECT_NE(Child(*apps, "NEWAPP"), nullptr);
+
+    // In a read folder the node comes at once.
+    nav.SelectionChanged(apps);
+    m_front.shown.clear();
+    m_shownNames.clear();
+    ASSERT_TRUE(zeui_add_object(nav, *m_document, Typing({"second"})));
+    EXPECT_TRUE(m_front.shown.empty());
+    ASSERT_NE(Child(*apps, "SECOND"), nullptr);
+    EXPECT_EQ(Child(*apps, "SECOND")->node->Parent(), apps->node);
+}
+
+// Cancel keeps nothing and still marks the pages stale; a folder of a kind
+// the user never creates is refused.
+TEST_F(AddObject, CancelKeepsNothingAndOnlyCreatableFoldersAdd)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem& schemas = OpenSchemas(nav);
+    nav.SelectionChanged(&schemas);
+    const std::string before = Repository();
+    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    EXPECT_FALSE(zeui_add_object(nav, *m_document, Typing({})));
+    EXPECT_EQ(m_shownNames.size(), 1U);
+    EXPECT_EQ(m_caption, "New Logical schema");
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
+    EXPECT_TRUE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+
+    // Tables, and an object node.
+    ZEUI_TreeItem* oe = Child(schemas, "OE");
+    for (ZEUI_TreeItem* item : {Folder(*oe, 401), oe}) {
+        nav.SelectionChanged(item);
+        m_shownNames.clear();
+        EXPECT_FALSE(zeui_add_object(nav, *m_document, Typing({"x"})));
+        EXPECT_TRUE(m_shownNames.empty());
+    }
+}
+
+// An instance whose parameter groups the repository refuses (a trigger on
+// the copy): nothing of the insert is kept, not even the instance's own
+// row; OK edits again in a new transaction, Cancel gives up.
+TEST_F(AddObject, AnInsertFailingInItsChildRowsKeepsNothing)
+{
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* databases = Folder(nav.RootItem(), 100);
+    nav.Expanding(*databases, true);
+    ZEUI_TreeItem* instances = SelectFolder(nav, *Child(*databases, "DEMO"), 200);
+    nav.Expanding(*instances, true);
+    const std::size_t count = instances->children.size();
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    RawRepositorySql("CREATE TRIGGER refuse_groups BEFORE INSERT ON ZE_OBJECT WHEN NEW.ZE_TYPE = 300 BEGIN "
+                     "SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(LogOnAnalyst());
+    const std::string before = Repository();
+    m_document->ClearStale(ZEUI_PAGE_ANALYZE);
+    // Edit again after the first failure, give up after the second.
+    m_front.Answer({ZEUI_ID_OK, ZEUI_ID_CANCEL});
+    EXPECT_FALSE(zeui_add_object(nav, *m_document, Typing({"other", "other"})));
+    EXPECT_EQ(m_shownNames.size(), 2U);
+    ASSERT_EQ(m_front.shown.size(), 2U);
+    EXPECT_EQ(m_front.shown[0].text,
+              "The new object was not stored: nothing of it was kept. Choose OK to edit it "
+              "again or Cancel to give up.");
+    EXPECT_NE(m_front.shown[1].details.find("refused"), std::string::npos) << m_front.shown[1].details;
+    EXPECT_TRUE(Repository() == before) << "the repository changed";
+    EXPECT_EQ(instances->children.size(), count);
+    EXPECT_FALSE(m_document->Stale(ZEUI_PAGE_ANALYZE));
+}
+
+// An instance is not deleted while the session's duration collector runs
+// on this computer (here: this process, recorded as the collector).
+TEST_F(DeleteObject, AnInstanceStaysWhileItsCollectorRuns)
+{
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* databases = Folder(nav.RootItem(), 100);
+    nav.Expanding(*databases, true);
+    ZEUI_TreeItem* instances = Folder(*Child(*databases, "DEMO"), 200);
+    nav.Expanding(*instances, true);
+    ASSERT_FALSE(instances->children.empty());
+    const std::size_t count = instances->children.size();
+    nav.SelectionChanged(instances->children[0].get());
+    ZECO_StartTime stamp;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
+    ZEOB_Tunesession& session = m_document->Session();
+    session.InstDurationProcessId(getpid());
+    session.InstDurationComputer(zeco_computer_name(30));
+    session.InstDurationCrTimeLow(static_cast<int32_t>(stamp.Low));
+    session.InstDurationCrTimeHigh(static_cast<int32_t>(stamp.High));
+    session.ZEOB_Base::Update();
+    const long objects = Objects();
+    EXPECT_FALSE(zeui_delete_object(nav, *m_document));
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_EQ(m_front.shown[0].text,
+              "The duration collector of this session still runs on this computer: delete "
+              "the instance once it has ended.");
+    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(instances->children.size(), count);
+}
+
+// Which files an export writes, in order, by kind, id and boxes.
+TEST(ExportFiles, FollowTheKindTheIdAndTheDataBoxes)
+{
+    using W = ZEUI_ExportWrite;
+    const std::string sql = "/x/out.sql", kwf = "/x/out.kwf";
+    struct Case {
+        long type, id;
+        bool sql, kwf;
+        std::vector<std::pair<W, std::string>> files;
+    };
+    const Case cases[] = {
+        {100, 5, false, true, {{W::Definition, kwf}}},
+        {100, 5, true, false, {{W::DatabaseSchemas, sql}}},
+        {100, 5, true, true, {{W::Definition, kwf}, {W::DatabaseSchemas, sql}}},
+        {400, 5, true, false, {{W::Definition, sql}}},
+        {400, 5, false, true, {{W::SchemaVolumes, kwf}}},
+        {400, 5, true, true, {{W::Definition, sql}, {W::SchemaVolumes, kwf}}},
+        // Without an id, and any other kind: the definition alone.
+        {100, 0, true, false, {{W::Definition, kwf}}},
+        {400, 0, true, true, {{W::Definition, kwf}}},
+        {200, 5, true, false, {{W::Definition, kwf}}},
+    };
+    for (const Case& c : cases) {
+        ZEUI_ExportChoice choice;
+        choice.path = "/x/out.txt";
+        choice.sql = c.sql;
+        choice.kwf = c.kwf;
+        std::vector<std::pair<W, std::string>> files;
+        for (const ZEUI_ExportFile& f : zeui_export_files(c.type, c.id, choice))
+            files.emplace_back(f.write, f.file);
+        EXPECT_EQ(files, c.files) << c.type << " " << c.id << " " << c.sql << c.kwf;
+    }
+    EXPECT_TRUE(zeui_export_data_options(400, 5));
+    EXPECT_FALSE(zeui_export_data_options(400, 0));
+    EXPECT_FALSE(zeui_export_data_options(200, 5));
+}
+
+// The data boxes keep one of them ticked.
+TEST(ExportFiles, ClearingTheLastDataBoxTicksTheOther)
+{
+    struct Case {
+        bool sql, kwf;
+        int box;
+        bool checked;
+        bool sqlAfter, kwfAfter;
+    };
+    const Case cases[] = {
+        {true, true, 5021, false, false, true},  {false, true, 5022, false, true, false},
+        {true, false, 5021, false, false, true}, {true, false, 5022, true, true, true},
+        {false, true, 5021, true, true, true},
+    };
+    for (const Case& c : cases) {
+        ZEUI_ExportChoice choice;
+        choice.sql = c.sql;
+        choice.kwf = c.kwf;
+        zeui_export_box_clicked(choice, c.box, c.checked);
+        EXPECT_EQ(choice.sql, c.sqlAfter) << c.box << c.sql << c.kwf;
+        EXPECT_EQ(choice.kwf, c.kwfAfter) << c.box << c.sql << c.kwf;
+    }
+}
+
+namespace {
+
+// The exports on the navigator of an open ROAD_1, with a scripted dialog.
+class ExportObject : public DeleteObject {
+protected:
+    // The dialog answers the choices in turn, then Cancel; it records its
+    // titles and whether the data boxes applied.
+    ZEUI_ExportDialog Choosing(std::vector<ZEUI_ExportChoice> choices)
+    {
+        return [this, choices](const ZEST_String& title, bool dataOptions) -> std::optional<ZEUI_ExportChoice> {
+            m_titles.emplace_back(title.View());
+            m_dataOptions.push_back(dataOptions);
+            if (m_titles.size() > choices.size())
+                return std::nullopt;
+            return choices[m_titles.size() - 1];
+        };
+    }
+    ZEUI_ExportChoice Choice(const std::string& name, bool sql, bool kwf, bool rules) const
+    {
+        ZEUI_ExportChoice c;
+        c.path = m_scratch.Path(name);
+        c.sql = sql;
+        c.kwf = kwf;
+        c.rules = rules;
+        return c;
+    }
+    // A written file without its header's date and time.
+    static std::string Undated(const std::string& text)
+    {
+        static const std::regex stamp(R"(\d{1,4}[-./][0-9A-Za-z]{2,3}[-./]\d{2,4}( \d{2}:\d{2}(:\d{2})?)?)");
+        return std::regex_replace(text, stamp, "<date>");
+    }
+    // The objects below a schema: kind and name, sorted.
+    static std::vector<std::string> Below(long schema)
+    {
+        std::vector<std::string> rows;
+        ZEDB_ReadOnlyRepositoryTxn txn;
+        ZEVA_Int parent(static_cast<int32_t>(schema)), type(0);
+        ZEST_String name;
+        ZEDB_Values binds{&parent};
+        ZEDB_Values results{&type, &name};
+        txn.OpenStream(ZEST_String("SELECT ZE_TYPE, ZE_NAME FROM ZE_OBJECT WHERE ZE_PARENT = :1"), binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            rows.push_back(std::to_string(type.Int()) + " " + std::string(name.View()));
+        txn.CloseStream();
+        txn.Commit();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::vector<std::string> m_titles;
+    std::vector<bool> m_dataOptions;
+};
+
+}  // namespace
+
+// Schema OE with its SQL data and rules: the same file as the model's own
+// export of the schema, which reads back into the same objects; the rules
+// file beside it. An existing file is replaced only after the question.
+TEST_F(ExportObject, ASchemaExportIsTheModelsFileAndReadsBack)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* oe = Child(OpenSchemas(nav), "OE");
+    nav.SelectionChanged(oe);
+    const long oeId = oe->node->Id();
+    ASSERT_TRUE(zeui_export_object(nav, Choosing({Choice("oe.kwf", true, false, true)})));
+    EXPECT_EQ(m_titles, std::vector<std::string>{"Export OE"});
+    EXPECT_EQ(m_dataOptions, std::vector<bool>{true});
+    const std::string file = m_scratch.Path("oe.sql");
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(fs::is_regular_file(m_scratch.Path("oe.kr")));
+    EXPECT_FALSE(fs::exists(m_scratch.Path("oe.kwf")));
+    ZELS_Lschema model;
+    model.Id(oeId);
+    model.Flags(ZELS_K_KINDS);
+    model.Mod(ZEOB_K_MOD_EXPORT_RULES);
+    fs::create_directory(m_scratch.Path("model"));
+    model.Export(ZEST_String(m_scratch.Path("model/oe.sql").c_str()));
+    EXPECT_EQ(Undated(FileText(file)), Undated(FileText(m_scratch.Path("model/oe.sql"))));
+    EXPECT_NE(FileText(file).find("UDR FILE IS 'oe.kr'"), std::string::npos);
+    EXPECT_TRUE(m_front.runningChanges.size() >= 2 && m_front.runningChanges.front());
+
+    // Read back into a database of its own: the same objects below it.
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_Database database;
+        database.Parent(m_session);
+        database.Name(ZEST_String("BACK"));
+        database.Insert();
+        ZELS_Lschema back;
+        back.Name(ZEST_String("OE"));
+        back.Database(database.Id());
+        back.Flags(ZELS_K_KINDS);
+        back.Mod(ZEOB_K_MOD_ADDED);
+        try {
+            back.Import(ZEST_String(file.c_str()));
+        } catch (const ZEEX_Exception& e) {
+            ZEST_String text;
+            ZEMM_Message::DumpMessages(text, 1, 80);
+            ADD_FAILURE() << e.Status() << " " << text.View();
+        }
+        txn.Commit();
+    }
+    const long back = RepositoryNumber("SELECT s.ZE_ID FROM ZE_OBJECT s, ZE_OBJECT d WHERE s.ZE_TYPE = 400 AND "
+                                       "s.ZE_NAME = 'OE' AND s.ZE_PARENT = d.ZE_ID AND d.ZE_NAME = 'BACK'");
+    // (Less what the target does not hold: the analysis's proposals.)
+    std::vector<std::string> written;
+    for (const std::string& row : Below(oeId)) {
+        if (FileText(file).find(row.substr(row.find(' ') + 1)) != std::string::npos)
+            written.push_back(row);
+    }
+    EXPECT_GT(written.size(), 20U);
+    EXPECT_EQ(Below(back), written);
+
+    // Again to the same name: No shows the dialog again, whose Cancel
+    // writes nothing.
+    fs::resize_file(file, 0);
+    m_titles.clear();
+    m_front.Answer({ZEUI_ID_NO});
+    EXPECT_FALSE(zeui_export_object(nav, Choosing({Choice("oe.txt", true, false, false)})));
+    EXPECT_EQ(m_titles.size(), 2U);
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_EQ(m_front.shown[0].text, file + " exists already. Replace it?");
+    EXPECT_EQ(fs::file_size(file), 0U);
+}
+
+// The database with both data boxes: its definition under the KWF name,
+// then the database-wide DDL under the SQL name, each the model's file; an
+// instance writes its definition under the KWF name whatever the boxes.
+TEST_F(ExportObject, TheDatabaseWritesBothFilesAndAnInstanceItsDefinition)
+{
+    ZEUI_Navigator nav;
+    nav.Load(m_session, false);
+    ZEUI_TreeItem* databases = Folder(nav.RootItem(), 100);
+    nav.Expanding(*databases, true);
+    ZEUI_TreeItem* demo = Child(*databases, "DEMO");
+    nav.SelectionChanged(demo);
+    ASSERT_TRUE(zeui_export_object(nav, Choosing({Choice("db", true, true, false)})));
+    ZEOB_Database database;
+    database.Id(demo->node->Id());
+    database.SelectById();
+    database.Export(ZEST_String(m_scratch.Path("model.kwf").c_str()));
+    EXPECT_EQ(Undated(FileText(m_scratch.Path("db.kwf"))), Undated(FileText(m_scratch.Path("model.kwf"))));
+    ZELS_Lschema group;
+    group.Database(demo->node->Id());
+    group.Flags(ZELS_K_DATABASE_WIDE);
+    group.Export(ZEST_String(m_scratch.Path("model.sql").c_str()));
+    EXPECT_EQ(Undated(FileText(m_scratch.Path("db.sql"))), Undated(FileText(m_scratch.Path("model.sql"))));
+
+    ZEUI_TreeItem* instances = Folder(*demo, 200);
+    nav.Expanding(*instances, true);
+    nav.SelectionChanged(instances->children.at(0).get());
+    m_titles.clear();
+    m_dataOptions.clear();
+    ASSERT_TRUE(zeui_export_object(nav, Choosing({Choice("inst.sql", true, false, false)})))
+        << (m_front.shown.empty() ? "" : m_front.shown.back().text + m_front.shown.back().details);
+    EXPECT_EQ(m_dataOptions, std::vector<bool>{false});
+    EXPECT_TRUE(fs::is_regular_file(m_scratch.Path("inst.kwf")));
+    EXPECT_FALSE(fs::exists(m_scratch.Path("inst.sql")));
+}
+
+// The environment and the workload go to the path as chosen, as the
+// model writes them; while a process runs nothing is asked or written.
+TEST_F(ExportObject, TheSessionsExportsUseThePathAsChosen)
+{
+    ASSERT_TRUE(zeui_export_environment(*m_document, Choosing({Choice("env.txt", false, true, false)})));
+    ZEEV_Environment environment;
+    environment.Id(m_session);
+    environment.Select();
+    environment.Export(ZEST_String(m_scratch.Path("model-env.kwf").c_str()));
+    EXPECT_EQ(Undated(FileText(m_scratch.Path("env.txt"))), Undated(FileText(m_scratch.Path("model-env.kwf"))));
+    EXPECT_FALSE(fs::exists(m_scratch.Path("env.kwf")));
+
+    m_titles.clear();
+    ASSERT_TRUE(zeui_export_workload(*m_document, Choosing({Choice("work.load", false, true, true)})));
+    EXPECT_EQ(m_titles, std::vector<std::string>{"Export Workload"});
+    ZEWK_Workload workload;
+    workload.Id(m_session);
+    workload.Parent(m_session);
+    workload.Mod(ZEOB_K_MOD_EXPORT_RULES);
+    workload.Export(ZEST_String(m_scratch.Path("model-work.kwf").c_str()));
+    const std::string model =
+        std::regex_replace(FileText(m_scratch.Path("model-work.kwf")), std::regex("model-work\\.kr"), "work.kr");
+    EXPECT_EQ(Undated(FileText(m_scratch.Path("work.load"))), Undated(model));
+    EXPECT_GT(model.size(), 100U);
+    EXPECT_TRUE(fs::is_regular_file(m_scratch.Path("work.kr")));
+
+    ZEUI_RunningProcess collection(ZEUI_PROCESS_COLLECTION);
+    m_titles.clear();
+    m_front.shown.clear();
+    EXPECT_FALSE(zeui_export_workload(*m_document, Choosing({Choice("late.kwf", false, true, false)})));
+    EXPECT_TRUE(m_titles.empty());
+    ASSERT_EQ(m_front.shown.size(), 1U);
+    EXPECT_FALSE(fs::exists(m_scratch.Path("late.kwf")));
 }

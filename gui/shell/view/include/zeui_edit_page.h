@@ -77,6 +77,8 @@ public:
     void RefreshIfStale() override;
 
     // The object commands on the selected node.
+    void OnAdd();
+    void OnExport();
     void OnModify();
     void OnDelete();
     void OnValidate();

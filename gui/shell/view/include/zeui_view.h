@@ -20,6 +20,7 @@
 
 #include "zeui_commands.h"
 #include "zeui_document.h"
+#include "zeui_export.h"
 
 class ZEUI_EditPage;
 class ZEUI_MainFrame;
@@ -90,6 +91,8 @@ public:
     void OnAppExit();
     void OnSessionDataReport();
     void OnAnalysisReport();
+    void OnExportEnvironment();
+    void OnExportWorkload();
 
 private:
     ZEUI_Document& m_document;
@@ -104,3 +107,8 @@ std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent);
 // The session data report's dialog (template 5029) with its section boxes,
 // all ticked at first; *sections gets their word.
 std::optional<std::string> zeui_choose_session_report_file(QWidget* parent, long* sections);
+// The export dialog (template 5028) with its title: the rules box and the
+// Tunivar data box ticked at first, the SQL data box too when the data
+// boxes apply; otherwise both data boxes are disabled. Answers the file
+// and the boxes, or nothing for Cancel.
+std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions);

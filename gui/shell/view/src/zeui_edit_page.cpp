@@ -231,6 +231,29 @@ void ZEUI_EditPage::OnModify()
     UpdateCommands();
 }
 
+void ZEUI_EditPage::OnAdd()
+{
+    if (ZEUI_Document* document = ZEUI_Document::The()) {
+        zeui_add_object(
+            m_navigator, *document, [this](ZEDM_Directory& node, ZEOB_Base& object, const ZEST_String& caption) {
+                std::unique_ptr<ZEUI_UDR_BaseSheet> sheet = zeui_make_object_sheet(node, object, false, window());
+                sheet->setWindowTitle(zeui_qt(caption));
+                return zeqtui::runModal(*sheet) == ctl::kOk;
+            });
+    }
+    m_tree->setFocus();
+    UpdateCommands();
+}
+
+void ZEUI_EditPage::OnExport()
+{
+    zeui_export_object(m_navigator, [this](const ZEST_String& title, bool dataOptions) {
+        return zeui_choose_export_file(window(), title, dataOptions);
+    });
+    m_tree->setFocus();
+    UpdateCommands();
+}
+
 void ZEUI_EditPage::OnValidate()
 {
     if (ZEUI_Document* document = ZEUI_Document::The())

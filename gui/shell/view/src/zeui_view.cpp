@@ -159,6 +159,16 @@ ZEUI_View::ZEUI_View(ZEUI_Document& document, ZEUI_MainFrame& frame) : m_documen
         if (ZEUI_EditPage* page = EditPage())
             page->OnDelete();
     });
+    m_frame.SetHandler(cmd::kAddObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnAdd();
+    });
+    m_frame.SetHandler(cmd::kExportObject, [this] {
+        if (ZEUI_EditPage* page = EditPage())
+            page->OnExport();
+    });
+    m_frame.SetHandler(cmd::kExportEnvironment, [this] { OnExportEnvironment(); });
+    m_frame.SetHandler(cmd::kExportWorkload, [this] { OnExportWorkload(); });
     for (const auto& [command, handler] : Commands())
         m_frame.SetHandler(command, [this, run = handler] { run(m_document, &m_frame); });
     m_frame.SetContextSource([this] { return Context(); });
@@ -254,6 +264,60 @@ void ZEUI_View::OnSessionDataReport()
 void ZEUI_View::OnAnalysisReport()
 {
     zeui_analysis_report(m_document.Session(), [&] { return zeui_choose_analysis_report_file(&m_frame); });
+}
+
+void ZEUI_View::OnExportEnvironment()
+{
+    zeui_export_environment(m_document, [this](const ZEST_String& title, bool dataOptions) {
+        return zeui_choose_export_file(&m_frame, title, dataOptions);
+    });
+}
+
+void ZEUI_View::OnExportWorkload()
+{
+    zeui_export_workload(m_document, [this](const ZEST_String& title, bool dataOptions) {
+        return zeui_choose_export_file(&m_frame, title, dataOptions);
+    });
+}
+
+std::optional<ZEUI_ExportChoice> zeui_choose_export_file(QWidget* parent, const ZEST_String& title, bool dataOptions)
+{
+    zeqtui::Dialog dialog(zeui_catalogue(), zeres::dlg::kExportFile, parent);
+    dialog.setWindowTitle(zeui_qt(title));
+    QFileDialog* chooser = dialog.fileChooser();
+    chooser->setAcceptMode(QFileDialog::AcceptSave);
+    chooser->setNameFilter(zeui_qt_message(ZEUI_MSG_EXPORT_FILTER));
+    chooser->setDefaultSuffix(QStringLiteral("kwf"));
+    ZEUI_ExportChoice choice;
+    choice.sql = dataOptions;
+    auto* sql = dialog.itemAs<QCheckBox>(ctl::kExportSql);
+    auto* kwf = dialog.itemAs<QCheckBox>(ctl::kExportKwf);
+    auto* rules = dialog.itemAs<QCheckBox>(ctl::kExportRules);
+    rules->setChecked(true);
+    const auto show = [&] {
+        sql->setChecked(choice.sql);
+        kwf->setChecked(choice.kwf);
+    };
+    show();
+    sql->setEnabled(dataOptions);
+    kwf->setEnabled(dataOptions);
+    // The data boxes keep one of them ticked.
+    for (auto [box, id] : {std::pair{sql, ctl::kExportSql}, std::pair{kwf, ctl::kExportKwf}}) {
+        QObject::connect(box, &QCheckBox::clicked, &dialog, [&, id = id](bool checked) {
+            zeui_export_box_clicked(choice, id, checked);
+            show();
+        });
+    }
+    // As in the report dialog: two buttons fit beside the name and the
+    // types; help stays on F1.
+    if (QWidget* help = dialog.item(ctl::kFileHelp))
+        help->hide();
+    zeui_fit_height(dialog);
+    if (zeqtui::runModal(dialog) != ctl::kOk || chooser->selectedFiles().isEmpty())
+        return std::nullopt;
+    choice.path = zeui_std(chooser->selectedFiles().front());
+    choice.rules = rules->isChecked();
+    return choice;
 }
 
 std::optional<std::string> zeui_choose_analysis_report_file(QWidget* parent)

@@ -2,7 +2,12 @@
 // tree shows the navigator's rows, folders open lazily with their images,
 // the pop-up menu acts on the item under the mouse, a stale page reloads
 // when it is shown again. The expanded tree and the menu are grabbed.
+#include <filesystem>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -11,6 +16,7 @@
 #include <QTreeView>
 
 #include "zeqtui_sheet.h"
+#include "zeqtui_window.h"
 #include "zeqtui_test.h"
 #include "zeres_ids.h"
 #include "zeshell_demo_env.h"
@@ -19,12 +25,14 @@
 #include "zeui_edit_page.h"
 #include "zeui_exit.h"
 #include "zeui_main_frame.h"
+#include "zeui_object_sheet.h"
 #include "zeui_view.h"
 #include "zeui_view_testing.h"
 
 namespace {
 
 namespace ctl = zeres::ctl;
+namespace fs = std::filesystem;
 namespace cmd = zeres::cmd;
 using zeqtui::test::ModalScript;
 
@@ -231,4 +239,121 @@ TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
     EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_USER_RULE"), rules);
+}
+
+// Add through the Edit menu on the applications folder: the object sheet
+// captioned for the kind, the name typed in its first value's editor, OK:
+// the application is stored under its normalised name and its row shows in
+// the opened folder. Export of schema OE through its dialog with the SQL
+// data alone: the file the navigator's export writes.
+TEST_F(EditPage, AddAndExportThroughTheirWindows)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    QString caption;
+    script.step(ModalScript::kAny, "add sheet")
+        .call([&](QDialog& d) {
+            caption = d.windowTitle();
+            auto& sheet = dynamic_cast<ZEUI_UDR_BaseSheet&>(d);
+            EXPECT_EQ(sheet.pageCount(), 1);
+            auto* attributes = dynamic_cast<ZEUI_EditAttributes*>(sheet.page(0));
+            ASSERT_NE(attributes, nullptr);
+            QApplication::processEvents();
+            // The name's editor is open at once.
+            auto* editor = qobject_cast<QLineEdit*>(attributes->ListCtrl().Editor());
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QStringLiteral("gui app"));
+            zeqtui::test::grabArtefact(d, "zeui_add_sheet");
+        })
+        .click(ctl::kOk);
+    const QString dir = QString::fromStdString(m_scratch.Path());
+    script.step(zeres::dlg::kExportFile, "export file")
+        .call([&](QDialog& d) {
+            zeqtui::Window* w = zeqtui::Window::of(&d);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Export OE"));
+            auto* sql = w->itemAs<QCheckBox>(ctl::kExportSql);
+            auto* kwf = w->itemAs<QCheckBox>(ctl::kExportKwf);
+            EXPECT_TRUE(sql->isChecked() && kwf->isChecked() && w->itemAs<QCheckBox>(ctl::kExportRules)->isChecked());
+            // Clearing both data boxes leaves the other ticked.
+            kwf->click();
+            sql->click();
+            EXPECT_TRUE(kwf->isChecked());
+            EXPECT_FALSE(sql->isChecked());
+            sql->click();
+            kwf->click();
+            EXPECT_TRUE(sql->isChecked());
+            EXPECT_FALSE(kwf->isChecked());
+            w->itemAs<QCheckBox>(ctl::kExportRules)->click();
+            zeqtui::test::grabArtefact(d, "zeui_export_file");
+            QFileDialog* chooser = w->fileChooser();
+            chooser->setDirectory(dir);
+            chooser->selectFile(QStringLiteral("oe.kwf"));
+        })
+        .click(ctl::kOk);
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    QStringList applications;
+    long oe = 0;
+    PostInLoop(app, [&](ZEUI_Application& a) {
+        ZEUI_EditPage* page = OpenRoad(a);
+        ASSERT_NE(page, nullptr);
+        ZEUI_NavigatorModel& model = page->Model();
+        QModelIndex apps;
+        for (int row = 0; row < model.rowCount({}); ++row) {
+            if (model.Item(model.index(row, 0, {}))->node->Id() == 701)
+                apps = model.index(row, 0, {});
+        }
+        page->Tree().setCurrentIndex(apps);
+        EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kAddObject));
+        EXPECT_TRUE(a.MainFrame()->Command(cmd::kAddObject));
+        page->Tree().expand(apps);
+        QApplication::processEvents();
+        applications = Texts(*page, apps);
+
+        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex oeIndex = Open(*page, schemas, "OE");
+        oe = model.Item(oeIndex)->node->Id();
+        page->Tree().setCurrentIndex(oeIndex);
+        EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kExportObject));
+        EXPECT_TRUE(a.MainFrame()->Command(cmd::kExportObject));
+    });
+    EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
+    EXPECT_EQ(caption, QStringLiteral("New Application"));
+    EXPECT_TRUE(applications.contains(QStringLiteral("GUIAPP"))) << applications.join(' ').toStdString();
+    EXPECT_EQ(RepositoryNumber("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701 AND ZE_NAME = 'GUIAPP'"), 1);
+    // The SQL file alone, without a rules file, as the model writes it.
+    EXPECT_FALSE(fs::exists(m_scratch.Path("oe.kwf")));
+    EXPECT_FALSE(fs::exists(m_scratch.Path("oe.kr")));
+    const std::string written = FileText(m_scratch.Path("oe.sql"));
+    EXPECT_NE(written.find("CREATE TABLE OE.ORDERS"), std::string::npos);
+    EXPECT_EQ(written.find("UDR FILE"), std::string::npos);
+    EXPECT_GT(oe, 0);
+}
+
+// Validate through the Edit menu on schema OE marked invalid: the result
+// is the message dialog with the clean text, and the tree's image of OE
+// loses its invalid mark.
+TEST_F(EditPage, ValidateEndsWithItsResultDialog)
+{
+    RepositorySql({"UPDATE ZE_OBJECT SET ZE_STATUS = 1 WHERE ZE_TYPE = 400 AND ZE_NAME = 'OE'"});
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kMessage, "validation result")
+        .expectText(ctl::kMessageText, QStringLiteral("The validation found no problems."))
+        .call([](QDialog& d) { zeqtui::test::grabArtefact(d, "zeui_validate_result"); })
+        .click(ZEUI_ID_OK);
+    ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+    PostInLoop(app, [&](ZEUI_Application& a) {
+        ZEUI_EditPage* page = OpenRoad(a);
+        ASSERT_NE(page, nullptr);
+        ZEUI_NavigatorModel& model = page->Model();
+        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex oe = Open(*page, schemas, "OE");
+        EXPECT_EQ(model.Item(oe)->image, zeui_image_index(400, 1));
+        page->Tree().setCurrentIndex(oe);
+        EXPECT_TRUE(a.MainFrame()->Command(cmd::kValidateObject));
+        EXPECT_EQ(model.Item(oe)->image, zeui_image_index(400, 0));
+    });
+    EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
 }
