@@ -6,7 +6,7 @@
 inline constexpr long ZEUI_MSG_NO_SCHEMAS = 23016;
 inline constexpr long ZEUI_MSG_SCHEMA_NAME_QUOTES = 23017;
 inline constexpr long ZEUI_MSG_ANALYZE_THROUGH_LINK = 23018;
-inline constexpr long ZEUI_MSG_NAME_TOO_LONG = 23282;
+inline constexpr long ZEUI_MSG_NAMES_NOT_COLLECTABLE = 23282;
 inline constexpr long ZEUI_MSG_ROW_LIMIT = 23283;
 // Context messages of the page's guarded steps.
 inline constexpr long ZEUI_MSG_CTX_GET_SCHEMAS = 23164;

@@ -174,7 +174,7 @@ void ZEUI_SchemaChoice::ReportRefused()
     for (const std::string& name : m_unreported)
         joined += (joined.empty() ? "" : ", ") + name;
     m_unreported.clear();
-    zeui_message(ZEUI_MSG_NAME_TOO_LONG, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS,
+    zeui_message(ZEUI_MSG_NAMES_NOT_COLLECTABLE, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS,
                  ZEST_Arg(joined.c_str()), ZEST_Arg(static_cast<long>(ZEUI_SCHEMA_NAME_LENGTH)));
 }
 

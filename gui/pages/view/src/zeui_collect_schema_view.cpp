@@ -2,6 +2,7 @@
 #include "zeui_collect_schema_view.h"
 
 #include <QFontMetrics>
+#include <QLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -37,6 +38,19 @@ ZEUI_CollectSchemaView::ZEUI_CollectSchemaView(ZEUI_CollectSchema& logic, QWidge
     m_trees = std::make_unique<ZEUI_SchemaTrees>(logic.Choice(), m_collect, m_doNotCollect,
                                                  [this] { m_schema.TreesChanged(); });
     Sync();
+    // The sheet sizes its pages from their layouts' least sizes: the wider
+    // trees count at once, in every layout from theirs up.
+    const QList<QWidget*> inner = findChildren<QWidget*>();
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+        if (QLayout* l = (*it)->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
+    if (layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
 }
 
 ZEUI_CollectSchemaView::~ZEUI_CollectSchemaView()
