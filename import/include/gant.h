@@ -93,7 +93,8 @@ public:
                 QWidget* parent = nullptr);
     ~CCorvanProp() override;
 
-    // Fills the fields from the product (done once by the constructor).
+    // Fills the fields with what the constructor read of the product
+    // (gant::readProductCommands; done once by the constructor).
     bool OnInitDialog();
     // Applies the edits (nothing when no field changed).
     void onOk() override;
@@ -129,6 +130,7 @@ private:
     std::string newInstaller_, newDeinstaller_;
     std::string productDirectory_;
     std::string directory_;
+    std::string shownInsParameters_, shownDeinsParameters_;
     QString installProgram_, installParameters_, deinstallProgram_, deinstallParameters_;
     int modified_ = 0;
 };

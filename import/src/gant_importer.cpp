@@ -36,6 +36,31 @@ Message catalogueMessage(int code)
     return Message{kStrCatalogueText, {CCorvanRelease::GetErrorString(code)}, Icon::None};
 }
 
+std::optional<ProductCommands> readProductCommands(CCorvanPackage& package, const std::string& productName)
+{
+    CCorvanProduct* product = package.GetProduct(productName);
+    if (product == nullptr) {
+        return std::nullopt;
+    }
+    ProductCommands c;
+    c.productPath = product->GetThirdPartyProductPath();
+    c.installer = product->GetThirdPartyInstaller();
+    c.deinstaller = product->GetThirdPartyDeinstaller();
+    c.deinstallParameters = product->GetThirdPartyDeinsParameters();
+    c.productDirectory = directoryPart(product->FormMapFileName());
+    // The stored parameters name the response file alone: the page shows
+    // its copy in the product's directory.
+    c.installParameters = product->GetThirdPartyInsParameters();
+    const std::string& response = product->GetThirdPartyResponseName();
+    if (!response.empty()) {
+        const std::size_t at = c.installParameters.find(response);
+        if (at != std::string::npos) {
+            c.installParameters.replace(at, response.size(), c.productDirectory + "/" + response);
+        }
+    }
+    return c;
+}
+
 namespace {
 
 // The operating-system names a stand-alone import accepts.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,21 @@ public:
 Message archiverMessage(const ArchiverResult& result);
 // The message that reports a catalogue code.
 Message catalogueMessage(int code);
+
+// What the properties page shows of a product of a package: the tree it was
+// imported from, its programs with their parameters, and the product's
+// directory in the package, which holds its archive and the copy of the
+// response file that the install parameters name by its full path.
+struct ProductCommands {
+    std::string productPath;
+    std::string installer;
+    std::string installParameters;
+    std::string deinstaller;
+    std::string deinstallParameters;
+    std::string productDirectory;
+};
+// Nothing when `package` has no product of that name.
+std::optional<ProductCommands> readProductCommands(CCorvanPackage& package, const std::string& productName);
 
 }  // namespace gant
 

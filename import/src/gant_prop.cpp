@@ -53,11 +53,13 @@ CCorvanProp::CCorvanProp(CCorvanPackage& package, const std::string& productName
     : Page(gant::catalogue(), gant::dlg::kProperties, parent), ui_(std::make_unique<gant::QtImportUi>(this)),
       package_(&package), productName_(productName), directory_(directory)
 {
-    if (CCorvanProduct* product = package.GetProduct(productName)) {
-        productPath_ = product->GetThirdPartyProductPath();
-        oldInstaller_ = product->GetThirdPartyInstaller();
-        oldDeinstaller_ = product->GetThirdPartyDeinstaller();
-        productDirectory_ = gant::directoryPart(product->FormMapFileName());
+    if (const std::optional<gant::ProductCommands> shown = gant::readProductCommands(package, productName)) {
+        productPath_ = shown->productPath;
+        oldInstaller_ = shown->installer;
+        oldDeinstaller_ = shown->deinstaller;
+        productDirectory_ = shown->productDirectory;
+        shownInsParameters_ = shown->installParameters;
+        shownDeinsParameters_ = shown->deinstallParameters;
     } else {
         productName_.clear();  // no such product: the page shows nothing
     }
@@ -84,20 +86,10 @@ bool CCorvanProp::OnInitDialog()
     }
     CheckPathsBefore();
     itemAs<QLabel>(ctl::kProductPathShown)->setText(QString::fromStdString(productPath_));
-    CCorvanProduct* product = package_->GetProduct(productName_);
-    std::string parameters = product->GetThirdPartyInsParameters();
-    const std::string& response = product->GetThirdPartyResponseName();
-    if (!response.empty()) {
-        const std::size_t at = parameters.find(response);
-        if (at != std::string::npos) {
-            parameters.replace(at, response.size(), productDirectory_ + "/" + response);
-        }
-    }
     itemAs<QLineEdit>(ctl::kInstallProgram)->setText(QString::fromStdString(oldInstaller_));
-    itemAs<QLineEdit>(ctl::kInstallParameters)->setText(QString::fromStdString(parameters));
+    itemAs<QLineEdit>(ctl::kInstallParameters)->setText(QString::fromStdString(shownInsParameters_));
     itemAs<QLineEdit>(ctl::kDeinstallProgram)->setText(QString::fromStdString(oldDeinstaller_));
-    itemAs<QLineEdit>(ctl::kDeinstallParameters)
-        ->setText(QString::fromStdString(product->GetThirdPartyDeinsParameters()));
+    itemAs<QLineEdit>(ctl::kDeinstallParameters)->setText(QString::fromStdString(shownDeinsParameters_));
     return true;
 }
 

@@ -203,6 +203,18 @@ TEST_F(ImporterTest, AStandAloneImportRegistersArchivesAndWritesTheKit)
     EXPECT_EQ(p->GetSize(), total);
     EXPECT_TRUE(fs::exists(productDir() / "prod.ins"));
     EXPECT_EQ(test::readFile(productDir() / "nls.pkx"), "kit nls.pkx");
+
+    // What the properties page shows of it: the stored commands, the
+    // response file named by its copy in the product's directory.
+    const std::optional<ProductCommands> shown = readProductCommands(*package, "prod");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->productPath, product_.string());
+    EXPECT_EQ(shown->installer, (tools_ / "inst.sh").string());
+    EXPECT_EQ(shown->installParameters, "-s -f1" + (productDir() / "setup.iss").string());
+    EXPECT_EQ(shown->deinstaller, (tools_ / "uninst.sh").string());
+    EXPECT_EQ(shown->deinstallParameters, "-q");
+    EXPECT_EQ(shown->productDirectory, productDir().string());
+    EXPECT_FALSE(readProductCommands(*package, "other"));
 }
 
 TEST_F(ImporterTest, ArchiverRunsFollowWhereTheProgramsLie)

@@ -1,7 +1,7 @@
 // The read-only property dialogs of a product and of a package, opened by
 // the list windows' open command. Both read the object model under its lock
-// when they are initialised; an object that cannot be read shows string 268
-// and leaves the fields empty.
+// when they are initialised (dpk_properties.h reads, the dialog shows); an
+// object that cannot be read shows string 268 and leaves the fields empty.
 #pragma once
 
 #include <QString>

@@ -36,7 +36,7 @@ protected:
     bool storeToStatement() override;
 
 private:
-    void fillHosts(const Package& package);
+    void fillHosts(const std::vector<std::string>& hosts);
 
     QString hostName_;
     std::string packageName_;

@@ -4,11 +4,8 @@
 #include "dpk_app.h"
 #include "dpk_dialog.h"
 #include "dpk_ids.h"
+#include "dpk_properties.h"
 #include "dpk_task_dialogs.h"
-#include "om_host.h"
-#include "om_message.h"
-#include "om_package.h"
-#include "om_product.h"
 #include "zeqtui_modal.h"
 
 namespace {
@@ -44,12 +41,12 @@ bool ProductPropertiesDlg::load()
 {
     try {
         TaskLock lock;
-        const Product product(sequenceNumber_);
-        label = text(product.interfaceLabel());
-        os = text(loadOsName(product.os()));
-        version = text(product.version());
-        size = text(formatNumber(viewText(61295), product.productSize()));
-        title = text(viewText(146) + " - " + product.productName());
+        const ProductProperties p = readProductProperties(sequenceNumber_);
+        label = text(p.label);
+        os = text(p.os);
+        version = text(p.version);
+        size = text(p.size);
+        title = text(p.title);
     } catch (...) {  // an object-model message or any other failure
         showLookupFailure(this);
         return false;
@@ -79,24 +76,17 @@ bool PackagePropertiesDlg::load()
 {
     try {
         TaskLock lock;
-        const Package package(sequenceNumber_);
+        PackageProperties p;
         {
             zeqtui::WaitCursor wait;
-            const long context[] = {sequenceNumber_, kContextEnd};
-            products_->fill(productsOwner_.buildTable(context), &productsOwner_, {sequenceNumber_, kContextEnd});
+            p = readPackageProperties(sequenceNumber_, productsOwner_);
         }
-        name = text(package.name());
-        const OMTime date = package.creationDate();
-        created = date.isValid() ? text(formatDateTime(date.value)) : QString();
-        os = text(loadOsName(package.os()));
-        host.clear();
-        try {
-            host = text(package.linkedHost().hostName());
-        } catch (const OMMessage& m) {
-            if (m.id() != 87)
-                throw;  // a package without a linked host shows an empty field
-        }
-        title = text(viewText(28466) + " - " + package.name());
+        products_->fill(std::move(p.products), &productsOwner_, {sequenceNumber_, kContextEnd});
+        name = text(p.name);
+        created = text(p.created);
+        os = text(p.os);
+        host = text(p.host);
+        title = text(p.title);
     } catch (...) {  // an object-model message or any other failure
         showLookupFailure(this);
         return false;

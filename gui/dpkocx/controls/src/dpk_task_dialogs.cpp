@@ -9,10 +9,8 @@
 
 #include "dpk_app.h"
 #include "dpk_ids.h"
-#include "om_host.h"
-#include "om_message.h"
+#include "dpk_properties.h"
 #include "om_nls.h"
-#include "om_package.h"
 #include "om_parameter.h"
 #include "zeqtui_modal.h"
 
@@ -23,22 +21,11 @@ namespace dlg = dpkview::dlg;
 
 const long kNoContext[] = {kContextEnd};
 
-std::string linkedHostName(const Package& package)
-{
-    try {
-        return package.linkedHost().hostName();
-    } catch (const OMMessage& m) {
-        if (m.id() != 87)
-            throw;
-        return "";  // a package without a linked host: no host
-    }
-}
-
 // The name of the package of the list's first selected row, or "".
 std::string selectedPackageName(const CLV_Wnd& list)
 {
     const ObjDataList selection = list.selectedObjects();
-    return selection.empty() ? std::string() : Package(selection.front().sequenceNumber).name();
+    return selection.empty() ? std::string() : packageName(selection.front().sequenceNumber);
 }
 
 // Makes the package list over its placeholder and fills it.
@@ -101,14 +88,12 @@ bool DistPackDlg::onInitDialog()
     });
 }
 
-void DistPackDlg::fillHosts(const Package& package)
+void DistPackDlg::fillHosts(const std::vector<std::string>& hosts)
 {
     auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
     combo->clear();
-    HostList hosts;
-    package.owningHosts(hosts);
-    for (const Host& host : hosts)
-        combo->addItem(QString::fromStdString(host.hostName()));
+    for (const std::string& host : hosts)
+        combo->addItem(QString::fromStdString(host));
     combo->setCurrentIndex(-1);  // filled, nothing chosen
 }
 
@@ -118,8 +103,8 @@ void DistPackDlg::onListNotify()
         return;
     setModified(true);
     runTask(__FILE__, __LINE__, [this] {
-        const Package package(packageList_->selectedObjects().front().sequenceNumber);
-        fillHosts(package);
+        const long package = packageList_->selectedObjects().front().sequenceNumber;
+        fillHosts(owningHostNames(package));
         hostName_ = QString::fromStdString(linkedHostName(package));
         auto* combo = page()->itemAs<QComboBox>(ctl::kHost);
         const int found = combo->findText(hostName_, Qt::MatchFixedString);

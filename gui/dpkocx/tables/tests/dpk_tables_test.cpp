@@ -9,6 +9,7 @@
 #include "dpk_ctlobj.h"
 #include "dpk_list_pair.h"
 #include "dpk_list_table.h"
+#include "dpk_properties.h"
 #include "om_model_test_env.h"
 
 namespace {
@@ -423,6 +424,49 @@ TEST_F(Tables, PackageProductsAndChosen)
     ChosenProductsCtlObj chosen;
     EXPECT_EQ(chosen.buildTable(none)->columns.size(), 5U);
     EXPECT_EQ(chosen.listFlags(), 1);
+}
+
+TEST_F(Tables, WhatTheDialogsShowOfAPackageOrAProduct)
+{
+    PackageProductsCtlObj products;
+    const PackageProperties linked = readPackageProperties(3, products);
+    EXPECT_EQ(linked.name, "pkg3");
+    EXPECT_EQ(linked.host, "h1");
+    EXPECT_EQ(linked.os, "NT");
+    EXPECT_EQ(linked.created, "");  // no creation date
+    EXPECT_EQ(linked.title, "#28466 - pkg3");
+    ASSERT_NE(linked.products, nullptr);
+    EXPECT_EQ(Rows(*linked.products), "1,4,");
+    const PackageProperties unlinked = readPackageProperties(5, products);
+    EXPECT_EQ(unlinked.host, "");
+    EXPECT_EQ(Rows(*unlinked.products), "");
+
+    const ProductProperties product = readProductProperties(4);
+    EXPECT_EQ(product.label, "L4");
+    EXPECT_EQ(product.os, "unknown OS");
+    EXPECT_EQ(product.version, "1.4");
+    EXPECT_EQ(product.size, "400 KB");
+    EXPECT_EQ(product.title, "#146 - P4");
+
+    // The distribute dialog's hosts: the linked one and those holding it.
+    EXPECT_EQ(packageName(2), "pkg2");
+    EXPECT_EQ(linkedHostName(3), "h1");
+    EXPECT_EQ(linkedHostName(5), "");
+    EXPECT_EQ(owningHostNames(3), std::vector<std::string>{"h1"});
+    EXPECT_EQ(owningHostNames(5), std::vector<std::string>{"h2"});
+    EXPECT_TRUE(owningHostNames(1).empty());
+
+    // An object that is gone: the model's message, for the dialog to show.
+    for (const auto& read :
+         std::initializer_list<std::function<void()>>{[&] { readPackageProperties(99, products); },
+                                                      [] { readProductProperties(99); }, [] { linkedHostName(99); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "no error for a missing object";
+        } catch (const OMMessage& m) {
+            EXPECT_EQ(m.id(), 87);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Implement page's logic (see zeui_implement.h).
 #include "zeui_implement.h"
 
+#include <cassert>
+
 #include "zeex_exception.h"
 #include "zeim_implement.h"
 #include "zemm_message.h"
@@ -79,6 +81,7 @@ bool ZEUI_ImplementLogic::GenerateEnabled() const
 
 const ZEIM_ImplFileHeader& ZEUI_ImplementLogic::Header(int row) const
 {
+    assert(m_list.RowData(row) != nullptr);  // every row Init inserts holds its file's header
     return *static_cast<const ZEIM_ImplFileHeader*>(m_list.RowData(row));
 }
 
@@ -93,6 +96,7 @@ bool ZEUI_ImplementLogic::SetLocation(int row, const std::string& text)
         zeui_message(ZEUI_MSG_BAD_LOCATION, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS, text.c_str());
         return false;
     }
+    assert(m_list.RowData(row) != nullptr);  // every row Init inserts holds its file's header
     static_cast<ZEIM_ImplFileHeader*>(m_list.RowData(row))->Location(name);
     m_list.SetCellText(row, 1, text);
     return true;

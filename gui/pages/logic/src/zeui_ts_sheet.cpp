@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <map>
 #include <memory>
 
@@ -278,6 +279,8 @@ long zeui_create_session(const ZEUI_TS_Values& values, const std::function<void(
         ZEUR_User_rule::Clear_cache();
         session = -999;
     }
+    // A session is only ever given back committed: its last step commits.
+    assert(session == -999 || !txn.Active());
     zeut_wip_message(ZEUI_MSG_PROGRESS_DONE);
     return session;
 }

@@ -67,6 +67,19 @@ constexpr ZEUI_CommandRow kRows[] = {
     {kViewDetail, ZEUI_Rule::ViewDetail, false},
 };
 
+// One row per command: a second row of an id would never be reached.
+constexpr bool UniqueIds()
+{
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kRows); ++j) {
+            if (kRows[i].id == kRows[j].id)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(UniqueIds(), "a command id has two rows");
+
 constexpr int kNavigatorTab = 1;
 constexpr int kRecommendationTab = 3;
 

@@ -2,6 +2,7 @@
 #include "zeui_navigator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -251,6 +252,7 @@ void ZEUI_Navigator::Flush()
     // yet); runs of siblings below shown items are announced.
     for (std::size_t i = 0; i < pending.size();) {
         ZEUI_TreeItem* parent = pending[i]->parent;
+        assert(parent != nullptr);  // InsertTreeItem keeps only items under a shown one
         if (fresh.count(parent)) {
             pending[i]->row = static_cast<int>(parent->children.size());
             parent->children.push_back(std::move(pending[i]));
@@ -303,6 +305,9 @@ void ZEUI_Navigator::RemoveNode(ZEDM_Directory* node)
     }
     if (parent != nullptr) {
         const int row = item->row;
+        // An item's row is its place among its parent's children: Flush and
+        // the renumbering below keep them in step.
+        assert(row >= 0 && row < static_cast<int>(parent->children.size()) && parent->children[row].get() == item);
         if (m_listener)
             m_listener->BeginRemove(*parent, row);
         parent->children.erase(parent->children.begin() + row);

@@ -1,6 +1,7 @@
 // Busy markers and the progress callbacks (see zeui_process.h).
 #include "zeui_process.h"
 
+#include <cassert>
 #include <vector>
 
 #include "zeui_frontend.h"
@@ -35,6 +36,7 @@ ZEUI_RunningProcess::ZEUI_RunningProcess(long status)
 
 ZEUI_RunningProcess::~ZEUI_RunningProcess()
 {
+    assert(!Processes().empty());  // every marker pushed its process when it began
     Processes().pop_back();
     ShowProcess();
     if (Processes().empty())
@@ -86,6 +88,7 @@ ZEUI_WaitCursor::ZEUI_WaitCursor()
 
 ZEUI_WaitCursor::~ZEUI_WaitCursor()
 {
+    assert(g_waitCursors > 0);  // counted when it began: the count never wraps
     --g_waitCursors;
     zeui_frontend().WaitCursor(false);
 }
