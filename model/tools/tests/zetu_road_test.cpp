@@ -539,9 +539,9 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     user.Id(std::stol(id(ZE_K_OBJ_DB_USER, "HR", db2)));
     user.Select();
     EXPECT_EQ(user.Default_ts_name().View(), "TOOLS");
-    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'processes' AND ZE_INSTANCE = " +
+    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND ZE_INSTANCE = " +
                    std::to_string(again->Instances().at(0))),
-              "80");
+              "100");
 
     // The next analysis compares with what it collected: everything is done.
     const std::string later = m_dir + "/later";

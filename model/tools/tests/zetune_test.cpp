@@ -390,20 +390,21 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const std::size_t start = at + from.size();
         return r.out.substr(start, r.out.find(")\n", start) - start);
     };
-    const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
+    const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'").at(0);
     // The analysis report beside the session data report lists the
     // recommendations and says why, in the audit text of each finding.
     const std::string analysis = m_dir + "/ROAD_1_analysis.lis";
     EXPECT_NE(r.out.find("\nAnalysis report: " + analysis + " ("), std::string::npos) << r.out;
     const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
-    for (const std::string& text : std::vector<std::string>{
-             "- Change processes to 80 on the instance direct", "- Change processes to 80 on the instance linked",
-             "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
-             "- Change the default tablespace of HR to TOOLS",
-             "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
-             "The instance linked allows " + current + " processes.",
-             "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
-             "no index of OE.ORDERS starts with CUSTOMER_ID"})
+    for (const std::string& text :
+         std::vector<std::string>{"- Change open_cursors to 100 on the instance direct",
+                                  "- Change open_cursors to 100 on the instance linked",
+                                  "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
+                                  "- Change the default tablespace of HR to TOOLS",
+                                  "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "The instance linked allows " + current + " open cursors per session.",
+                                  "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
+                                  "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
@@ -412,7 +413,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         applications.push_back(command(file));
         EXPECT_NE(applications.back().find(" params "), std::string::npos) << r.out;
         EXPECT_NE(
-            ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
+            ReadTextFile(file).find("\nopen_cursors = 100                      #current value: " + current + "\n"),
             std::string::npos)
             << name;
     }

@@ -31,8 +31,6 @@ void Import_workload(const ZECO_WorkloadRequest& request)
 {
     if (request.Import_type == ZEWK_IMPORT_TRACE)
         zeco_require_service(false, "trace collection workload", "trace import");
-    if (request.Import_type == ZEWK_IMPORT_CACHE)
-        zeco_require_service(false, "shared SQL area workload", "shared SQL area import");
     ZEWK_Workload workload;
     workload.Id(request.Session);
     workload.Parent(request.Session);

@@ -105,8 +105,11 @@ void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
 
 void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& /*connect*/)
 {
-    if (Import_type() == ZEWK_IMPORT_KWF)
-        Work_import_kwf(file, 0);
+    switch (Import_type()) {
+    case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
+    case ZEWK_IMPORT_CACHE: Work_import_cache(file); break;
+    default: break;
+    }
 }
 
 // ---- Applications.

@@ -507,7 +507,7 @@ TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingI
     EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().find(file), std::string::npos);
-    for (const long kind : {2L, 3L}) {
+    for (const long kind : {2L}) {
         request.Import_type = kind;
         try {
             zeco_services().WorkloadImport(request);
@@ -517,6 +517,11 @@ TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingI
         }
         ClearMessages();
     }
+    // The shared SQL area of a session without instances: nothing to read,
+    // nothing changed.
+    request.Import_type = ZEWK_IMPORT_CACHE;
+    zeco_services().WorkloadImport(request);
+    EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
 }
 
 TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)

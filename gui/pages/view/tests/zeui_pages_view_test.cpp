@@ -191,11 +191,14 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   ASSERT_NE(page, nullptr);
                   QTreeWidget* tree = page->Tree();
                   ASSERT_EQ(tree->topLevelItemCount(), 5);
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  // The example rules' parameter findings may be rejected, the index
+                  // proposal may not.
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_ACCEPTED);
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(2)), ZEUI_IMAGE_ACCEPTED);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
                   // A finding that cannot be rejected stays as it is.
-                  page->OnDoubleClick(tree->topLevelItem(0));
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  page->OnDoubleClick(tree->topLevelItem(4));
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
                   page->OnDoubleClick(tree->topLevelItem(3));
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_REJECTED);
                   EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);
