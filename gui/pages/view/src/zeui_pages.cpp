@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 
 #include "zeui_analysis_page.h"
+#include "zeui_collect_schema_view.h"
 #include "zeui_collect_view.h"
 #include "zeui_document.h"
 #include "zeui_implement_page.h"
@@ -36,6 +37,7 @@ void zeui_register_pages()
     zeui_register_page(ZEUI_PAGE_COLLECT,
                        [](QWidget* parent) { return new ZEUI_CollectPage(*ZEUI_Document::The(), parent); });
     zeui_register_collect_hooks();
+    zeui_register_schema_page();
     zeui_register_page(ZEUI_PAGE_ANALYZE,
                        [](QWidget* parent) { return new ZEUI_AnalysisPage(*ZEUI_Document::The(), parent); });
     zeui_register_page(ZEUI_PAGE_RECOMMENDATIONS,

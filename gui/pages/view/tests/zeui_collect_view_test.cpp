@@ -4,6 +4,8 @@
 // (the question for an analysed session first), each option page shown and
 // grabbed, OK following the pages, and a refusal that shows the page to
 // mend with the file name selected.
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "cvn_secret.h"
 #include "zeqtui_modal.h"
 #include "zeqtui_test.h"
 #include "zepages_env.h"
@@ -35,11 +38,18 @@ namespace ctl = zeres::ctl;
 namespace cmd = zeres::cmd;
 using zeqtui::test::ModalScript;
 
+// The key of the user who built the settings (the instances' passwords are
+// sealed under it: the Schema page's Get Schemas logs on), read before any
+// test moves the configuration.
+const std::string kCollectViewBuildersKey = CVN_KeyFilePath();
+
 class CollectView : public PagesRoadTest {
 protected:
     void SetUp() override
     {
         PagesRoadTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
+        std::filesystem::copy_file(kCollectViewBuildersKey, CVN_KeyFilePath());
         zeui_register_shell_pages();
         zeui_register_pages();
     }
@@ -100,6 +110,11 @@ TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
         ZEUI_CollectOptionsView* instance = sheet.View(1);
         EXPECT_EQ(instance->itemAs<QListWidget>(1186)->count(), 2);
         EXPECT_EQ(instance->itemAs<QComboBox>(1163)->count(), 6);
+        // The Schema page is ready once the schemas are read: ROAD_1's
+        // stand in Collect.
+        sheet.setActivePage(2);
+        zeqtui::test::clickButton(sheet.View(2)->itemAs<QPushButton>(1181));
+        EXPECT_TRUE(sheet.View(2)->Logic().Ready());
         // The environment has no file yet: OK stays off until one is typed.
         ZEUI_CollectOptionsView* environment = sheet.View(3);
         EXPECT_FALSE(environment->Logic().Ready());
