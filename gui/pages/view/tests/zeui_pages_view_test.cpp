@@ -123,7 +123,7 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                       sawRun = true;
                       EXPECT_FALSE(perform->isEnabled());
                       EXPECT_FALSE(page->itemAs<QPushButton>(ctl::kViewControlParameters)->isEnabled());
-                      EXPECT_EQ(date->text().toStdString(), "Analysing ...");
+                      EXPECT_EQ(date->text().toStdString(), "Running ...");
                       EXPECT_EQ(ZEUI_RunningProcess::Current(), ZEUI_PROCESS_ANALYSIS);
                       EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kCancelProcess));
                       zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_during");
