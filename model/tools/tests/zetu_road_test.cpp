@@ -910,6 +910,11 @@ TEST(DefinitionFileName, UnsafeOwnersStayInsideTheDirectoryAndApart)
         {"", 3, "ROAD_1__3.sql"},
         {"\xc3\x89T\xc3\x89", 4, "ROAD_1___T___4.sql"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(zetu_definition_file_name("ROAD_1", c.schema, c.owner), c.file) << c.owner;
+        // The volume file beside it.
+        std::string volumes(c.file);
+        volumes.replace(volumes.size() - 4, 4, ".vol");
+        EXPECT_EQ(zetu_volume_file_name("ROAD_1", c.schema, c.owner), volumes) << c.owner;
+    }
 }

@@ -143,9 +143,8 @@ public:
     }
 
     // ---- Import (zewk_kwf_reader.cpp) and export (zewk_export.cpp).
-    // By Import_type: 1 Work_import_kwf(file, 0), 3 Work_import_cache(file);
-    // any other kind does nothing here (the collector's service answers the
-    // kinds without an importer).
+    // By Import_type: 1 Work_import_kwf(file, 0), 2 Work_import_trace(file,
+    // connect), 3 Work_import_cache(file); any other kind does nothing.
     void Import(const ZEST_String& file, ZEST_String& connect);
     // Imports a KWF file (completed with the setting default_kwf; missing:
     // 7029) into the session in one transaction: progress 9001 unless
@@ -155,6 +154,14 @@ public:
     // import back; a statement with an error that was kept ends the import
     // with ZEEX_Warning 7092 after the commit.
     void Work_import_kwf(const ZEST_String& file, long quiet);
+    // Imports the trace collection of the trace database connect names (empty:
+    // the installation's setting) into the session, or writes it as KWF text
+    // to kwf_file (zewk_trace.h; repository mode with modification bit
+    // 0x20000000, extract statistics with 0x10000000). The repository rows
+    // commit once, at the end: a failure leaves none. Requests that failed
+    // to store with their messages kept end the import with ZEEX_Warning
+    // 7092 after the commit.
+    void Work_import_trace(const ZEST_String& kwf_file, ZEST_String& connect);
     // ---- The shared SQL area import (zewk_cache_import.cpp). Reads the
     // DML statements (command types 2, 3, 6, 7) of a target instance's
     // shared SQL area into one application named after the instance, with
