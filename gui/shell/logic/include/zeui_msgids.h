@@ -137,8 +137,6 @@ inline constexpr long ZEUI_MSG_EXPORT_SQL_FILE = 23056;
 inline constexpr long ZEUI_MSG_EXPORT_KWF_FILE = 23057;
 inline constexpr long ZEUI_MSG_EXPORT_FILTER = 23105;
 inline constexpr long ZEUI_MSG_CTX_EXPORT = 23170;
-// A model without the volume export.
-inline constexpr long ZEUI_MSG_NO_VOLUME_EXPORT = 23262;
 inline constexpr long ZEUI_MSG_CTX_ATTRIBUTE_VALUE = 23174;
 inline constexpr long ZEUI_MSG_CTX_DEFAULT_RULES = 23176;
 inline constexpr long ZEUI_MSG_CTX_LOAD_RULES = 23187;

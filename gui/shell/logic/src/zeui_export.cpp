@@ -85,17 +85,8 @@ void ExportDatabaseSchemas(ZEOB_Database& database, const std::string& file)
     group.Export(ZEST_String(file.c_str()));
 }
 
-// The volume file through the model's volume export; a model without one
-// refuses the step with a clear message (the schema's other files stay).
-template <class Volume>
-void WriteVolumes(Volume& volume, const ZEST_String& file, const ZEST_String& schema)
-{
-    if constexpr (requires { volume.Export(file); })
-        volume.Export(file);
-    else
-        zeex_signal_throw<ZEEX_Warning>(ZEUI_MSG_NO_VOLUME_EXPORT, schema);
-}
-
+// The schema's stored table and column cardinalities as a volume file, the
+// model's own export (a collection's SQL-file step reads it back).
 void ExportSchemaVolumes(ZELS_Lschema& schema, const std::string& file)
 {
     ZEVL_Volume volume;
@@ -103,7 +94,7 @@ void ExportSchemaVolumes(ZELS_Lschema& schema, const std::string& file)
     volume.Flags(0);
     volume.Database(schema.Database());
     volume.Lschema(schema.Id());
-    WriteVolumes(volume, ZEST_String(file.c_str()), schema.Name());
+    volume.Export(ZEST_String(file.c_str()));
 }
 
 // Writes the files of the plan with the loaded object.

@@ -30,6 +30,7 @@
 #include "zels_lschema.h"
 #include "zeob_database.h"
 #include "zeui_export.h"
+#include "zevl_volume.h"
 #include "zewk_objects.h"
 #include "zeob_tunesession.h"
 #include "zeui_process.h"
@@ -1269,6 +1270,39 @@ TEST_F(ExportObject, ASchemaExportIsTheModelsFileAndReadsBack)
     ASSERT_EQ(m_front.shown.size(), 1U);
     EXPECT_EQ(m_front.shown[0].text, file + " exists already. Replace it?");
     EXPECT_EQ(fs::file_size(file), 0U);
+}
+
+// Schema OE with its Tunivar data alone: the volume file under the KWF name,
+// the model's own volume export of the schema (ORDERS with the cardinality
+// the collection stored), and no SQL file.
+TEST_F(ExportObject, ASchemasTunivarDataIsTheModelsVolumeFile)
+{
+    ZEUI_Navigator nav;
+    ZEUI_TreeItem* oe = Child(OpenSchemas(nav), "OE");
+    nav.SelectionChanged(oe);
+    const long oeId = oe->node->Id();
+    ASSERT_TRUE(zeui_export_object(nav, Choosing({Choice("oe.vol", false, true, false)})));
+    const std::string file = m_scratch.Path("oe.kwf");
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_FALSE(fs::exists(m_scratch.Path("oe.sql")));
+    ZEVL_Volume model;
+    model.Mod(0);
+    model.Flags(0);
+    model.Database(RepositoryNumber(("SELECT ZE_PARENT FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(oeId)).c_str()));
+    model.Lschema(oeId);
+    fs::create_directory(m_scratch.Path("model"));
+    model.Export(ZEST_String(m_scratch.Path("model/oe.kwf").c_str()));
+    const std::string text = FileText(file);
+    EXPECT_EQ(Undated(text), Undated(FileText(m_scratch.Path("model/oe.kwf"))));
+    EXPECT_NE(text.find("VOLUME FOR SCHEMA OE;"), std::string::npos);
+    // ORDERS with the cardinality the collection stored.
+    const long orders = RepositoryNumber(("SELECT T.ZE_CARD FROM ZE_TABLE T, ZE_OBJECT O WHERE T.ZE_TABLE = O.ZE_ID "
+                                          "AND O.ZE_NAME = 'ORDERS' AND O.ZE_PARENT = " +
+                                          std::to_string(oeId))
+                                             .c_str());
+    EXPECT_GT(orders, 0);
+    const std::regex line("\\n    TABLE ORDERS +CARDINALITY \\(" + std::to_string(orders) + "\\)\\n");
+    EXPECT_TRUE(std::regex_search(text, line)) << text;
 }
 
 // The database with both data boxes: its definition under the KWF name,
