@@ -3,14 +3,16 @@
 // tablespaces (half to be created with two datafiles, half to be changed)
 // and 1,000 users (half to be created with two quotas, half to be changed),
 // planned and written by ZEIM_Implement (LoadFileHeaders, GenerateFiles),
-// in lines per second; against plain formatted output of the same lines,
+// in lines per second (ZEIM_INDEXES sets another size); against plain formatted output of the same lines,
 // the same rows read by a raw engine loop and each line written with
 // snprintf and fwrite, in the same run. The ratio raw time / object time is
 // what the object layer keeps of plain output's speed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,9 +30,16 @@
 
 namespace {
 
-const int kIndexes = BenchScale(10000, 10);
-const int kTablespaces = BenchScale(500, 5);
-const int kUsers = BenchScale(1000, 10);
+// The size comes from ZEIM_INDEXES when set (the tablespaces and users
+// grow with it: one tablespace per 20 indexes, one user per 10).
+int Indexes()
+{
+    const char* s = std::getenv("ZEIM_INDEXES");
+    return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : BenchScale(10000, 10);
+}
+const int kIndexes = Indexes();
+const int kTablespaces = BenchSmoke() ? 5 : std::max(1, kIndexes / 20);
+const int kUsers = BenchSmoke() ? 10 : std::max(1, kIndexes / 10);
 
 BenchRepository& Data()
 {

@@ -1,6 +1,6 @@
 // The navigator opening a folder of 10,000 tables: the model's folder read
-// (the tables by name, each table's column and constraint folders counted)
-// into the navigator's items and its item model, until the tree has painted
+// (the tables by name; a table's own folders come when it is opened) into
+// the navigator's items and its item model, until the tree has painted
 // its first screen; against a raw sqlite3 read of the same table rows into
 // a QStandardItemModel shown in the same tree (aim: within 1.5 times). The
 // counter "longest_ms" is the longest stretch without an event pumped while

@@ -5,12 +5,19 @@
 //   transaction); aim: within 1.1 times the CPU;
 // - accepting or rejecting one of 1,000 recommendations through the Review
 //   Recommendations page (one transaction each: the count, the object's
-//   change, the status); aim: under 5 ms CPU per action.
+//   change, the status); aim: under 5 ms CPU per action;
+// - a collection of ROAD_1's database and its instance "direct" through the
+//   Collect tab (the sheet's pages, the status reports, the labels, the
+//   events pumped at every progress call) against the collection driver run
+//   with the same flags as zetune runs it (one transaction); aim: within
+//   1.1 times the CPU, and no interval between two pumps over 100 ms
+//   (counter max_pump_ms).
 //
 //   build/bin/zeui_pages_bench     (offscreen; taskset -c N for one core)
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,12 +26,15 @@
 
 #include <QCoreApplication>
 
+#include "cvn_secret.h"
 #include "qt_bench_main.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zeob_base.h"
 #include "zess_analysis.h"
+#include "zeco_collect.h"
 #include "zeui_analysis.h"
+#include "zeui_collect.h"
 #include "zeui_document.h"
 #include "zeui_frontend.h"
 #include "zeui_logon.h"
@@ -47,9 +57,15 @@ public:
     long ShowMessage(const ZEST_String&, const ZEUI_MessageStyle&, const ZEST_String&) override { return ZEUI_ID_YES; }
     bool PumpMessages() override
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (last.time_since_epoch().count() != 0)
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
         QCoreApplication::processEvents();
         return false;
     }
+    std::chrono::steady_clock::time_point last{};
+    double longest = 0;
     bool StatusText(const ZEST_String& text) override
     {
         status = std::string(text.View());
@@ -171,15 +187,104 @@ void BM_AcceptOrRejectOneOf1000(benchmark::State& state)
 }
 BENCHMARK(BM_AcceptOrRejectOneOf1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The flags zetune's road and the tab's pages below both give the driver:
+// the instance's parameters and one statistics sample, the database's
+// name, tablespaces, users and public synonyms, replacing what is there.
+constexpr long kInstanceFlags = ZECO_F_INST_PARAMS | ZECO_F_INST_STATS;
+constexpr long kDatabaseFlags =
+    ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS | ZECO_F_DB_REPLACE;
+
+void BM_CollectionThroughTheTab(benchmark::State& state)
+{
+    const long road = LogOn();
+    BenchFrontend frontend;
+    zeui_install_frontend(&frontend);
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    zeut_set_refresh(ZEUI_PumpMessages);
+    {
+        ZEUI_Document document;
+        document.Open(road, "ROAD_1");
+        ZEUI_CollectLogic tab(document);
+        tab.Init();
+        for (const int i : {2, 3, 4})
+            tab.SetClassChecked(i, false);
+        // The sheet as a user leaves it: "linked" moved to Do Not Collect.
+        const auto sheet = [](ZEUI_CollectSheet& s) {
+            for (int i = 0; i < s.PageCount(); ++i)
+                s.Page(i).Shown();
+            ZEUI_CollectOptionsPage& instance = *s.Slot(ZEUI_CollectSlot::Instance);
+            instance.Selected(ZEUI_CollectInstance::kCollected, {1});
+            instance.Clicked(ZEUI_CollectInstance::kMoveLeft);
+            return s.Ok() == -1;
+        };
+        for (auto _ : state) {
+            frontend.last = {};
+            tab.SetupCollection(sheet);
+        }
+        state.counters["max_pump_ms"] = frontend.longest;
+        if ((tab.Collector()->Flags() & (kInstanceFlags | kDatabaseFlags)) != (kInstanceFlags | kDatabaseFlags))
+            state.SkipWithError("the pages chose other flags");
+    }
+    zeut_set_wip(nullptr);
+    zeut_set_refresh(nullptr);
+    zeui_install_frontend(nullptr);
+}
+BENCHMARK(BM_CollectionThroughTheTab)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// zetune's road records each finished class's date as the tab does.
+long g_recording = -999;
+void RecordCollectDate(long classCode, long started)
+{
+    if (started != 0)
+        return;
+    ZEOB_Tunesession session;
+    session.Id(g_recording);
+    session.SetCollectDate(classCode);
+}
+
+void BM_CollectionAsZetuneRunsIt(benchmark::State& state)
+{
+    const long road = LogOn();
+    g_recording = road;
+    const long database = ZEOB_Tunesession::GetDatabaseId(road);
+    const long direct = ZEOB_Tunesession::GetFirstInstanceId(database);
+    for (auto _ : state) {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_CommitHold hold;
+        ZECO_Collect driver;
+        driver.RegisterCallback(RecordCollectDate);
+        driver.SessionId(road);
+        driver.DatabaseId(database);
+        driver.CollectInstance(1);
+        driver.SetFlag(kInstanceFlags);
+        driver.GetCollectInstances();
+        for (const ZELI_ListEntry* e = driver.Instances()->Head(); e != nullptr; e = e->Next()) {
+            auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+            item->UserFlag(item->Id() == direct ? 1 : 0);
+        }
+        driver.CollectDatabase(1);
+        driver.CollDbInstanceId(static_cast<int>(direct));
+        driver.SetFlag(kDatabaseFlags);
+        driver.Collect();
+        txn.Commit();
+    }
+}
+BENCHMARK(BM_CollectionAsZetuneRunsIt)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The demo instances' passwords are sealed under the key of the user
+    // who built the setting: the copy's configuration gets that key.
+    const std::string key = CVN_KeyFilePath();
     g_dir = BenchTempDir("zeui_pages_bench_");
     fs::copy(ZESHELL_ROAD, g_dir + "/demo", fs::copy_options::recursive);
     ::chmod((g_dir + "/demo").c_str(), 0700);
     setenv("CVN_SERVICES", (g_dir + "/demo/services").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
+    fs::create_directories(fs::path(CVN_KeyFilePath()).parent_path());
+    fs::copy_file(key, CVN_KeyFilePath());
     setenv("startlog", (g_dir + "/zestart.log").c_str(), 1);
     zeut_apply_settings();
     const int status = runQtBenchmarks(argc, argv);

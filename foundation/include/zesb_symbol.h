@@ -109,7 +109,9 @@ private:
     int32_t m_buckets;
     int32_t m_count = 0;
     ZEST_String m_name;
-    // m_buckets + 1 chain heads; heads are marked unused, never freed, when
-    // their entry is removed. The last head is never used.
-    ZESB_Element_c* m_heads = nullptr;
+    // m_buckets + 1 chain heads, each made when its bucket takes its first
+    // entry (a large table costs no memory for the buckets it does not
+    // use); heads are marked unused, never freed, when their entry is
+    // removed. The last head is never used.
+    ZESB_Element_c** m_heads = nullptr;
 };

@@ -154,9 +154,10 @@ private:
     bool m_owned = false;
 };
 
+// A directory entry: small, so that the directory of a large file takes few
+// pages. A file written keeps the names apart (Binary_file::written).
 struct Dir_entry {
     std::string_view name;  // read: a view of the image
-    ZEST_String written;  // written: the name
     int64_t position = 0;
 };
 
@@ -198,6 +199,7 @@ struct Binary_file {
     std::size_t position = 0;
     std::size_t trees_end = 0;
     std::vector<Dir_entry> directory;
+    std::vector<ZEST_String> written;  // the names of the entries written
     // Version 411: the string table of the file written, the texts of the
     // file read (views of the image).
     String_table strings;
@@ -439,7 +441,8 @@ struct Arena {
     unsigned char* start = nullptr;  // the region
     std::size_t bytes = 0;
     std::size_t used = 0;  // given to blocks so far
-    unsigned char* base = nullptr;  // what was allocated (the region lies inside)
+    unsigned char* base = nullptr;  // what was mapped (the region lies inside)
+    std::size_t length = 0;  // bytes mapped at base
     long live = 0;  // blocks not yet released
     // The shared strings: room for one per text at strings, those made so
     // far by text index in shared.
@@ -454,28 +457,35 @@ struct Arena {
     }
 };
 
-// Regions of at least this size are mapped on their own, aligned to and
-// advised for huge pages.
+// A region is mapped on its own. The whole huge pages inside a region of at
+// least this size are advised for huge pages, so that writing the blocks
+// takes few page faults; the pages outside them are made at once (one call
+// instead of a fault per page, and a page fault is dear on a loaded or
+// virtual machine). Both are advice: the region works as well without them.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 Arena* New_arena(std::size_t bytes)
 {
     auto arena = std::make_unique<Arena>();
     const bool huge = bytes >= kHugePage;
-    const std::size_t length = huge ? bytes + kHugePage : bytes > 0 ? bytes : 1;
-    arena->base = static_cast<unsigned char*>(std::malloc(length));
-    if (!arena->base)
+    const std::size_t length = (huge ? bytes + kHugePage : bytes) + 1;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
         throw std::bad_alloc();
+    arena->base = static_cast<unsigned char*>(base);
+    arena->length = length;
     arena->start = arena->base;
+    std::size_t advised = 0;
     if (huge) {
-        // The whole huge pages inside the region; advice only, the region
-        // works as well without them. (The C library maps a first region
-        // this large on its own, so the advice takes; a later load may reuse
-        // the heap's pages, already made.)
         const auto address = reinterpret_cast<uintptr_t>(arena->base);
         arena->start = arena->base + ((kHugePage - address % kHugePage) % kHugePage);
-        madvise(arena->start, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+        advised = bytes / kHugePage * kHugePage;
+        madvise(arena->start, advised, MADV_HUGEPAGE);
     }
+#ifdef MADV_POPULATE_WRITE
+    if (bytes > advised)
+        madvise(arena->start + advised, bytes - advised, MADV_POPULATE_WRITE);
+#endif
     arena->bytes = bytes;
     return arena.release();
 }
@@ -485,7 +495,7 @@ void Free_arena(Arena* arena)
     for (std::size_t i = 0; i < arena->texts; ++i)
         if (ZEST_String* text = arena->shared[i])
             text->~ZEST_String();
-    std::free(arena->base);
+    munmap(arena->base, arena->length);
     delete arena;
 }
 
@@ -1105,6 +1115,7 @@ void ZEKB_Engine::Open_binary(const ZEST_String& name, const char* mode)
     g_file.name = name;
     g_file.image.Release();
     g_file.directory.clear();
+    g_file.written.clear();
     g_file.position = g_file.trees_end = 0;
     if (mode[0] != 'r') {
         g_file.out = std::fopen(name.Text(), mode);
@@ -1157,6 +1168,7 @@ void ZEKB_Engine::Write_binary_header()
     Put32(bytes, 0);
     Put64(bytes, 0);
     g_file.directory.clear();
+    g_file.written.clear();
     g_file.strings.Clear();
     Write_bytes(bytes);
 }
@@ -1196,8 +1208,8 @@ void ZEKB_Engine::Write_library()
     // The names join the string table before it is written.
     std::vector<uint32_t> names;
     names.reserve(g_file.directory.size());
-    for (const Dir_entry& e : g_file.directory)
-        names.push_back(g_file.strings.Index(e.written.View()));
+    for (const ZEST_String& name : g_file.written)
+        names.push_back(g_file.strings.Index(name.View()));
     std::string entries;
     Put_varint(entries, g_file.strings.Texts().size());
     for (const std::string& text : g_file.strings.Texts()) {
@@ -1235,6 +1247,7 @@ void Binary_attach(FILE* out, const ZEST_String& name)
     g_file.out = out;
     g_file.image.Release();
     g_file.directory.clear();
+    g_file.written.clear();
     g_file.strings.Clear();
 }
 
@@ -1248,9 +1261,14 @@ void Binary_note_entry(const ZEST_String& name)
         ZEKB_Engine::Log_file_error(0, g_file.name);
     }
     Dir_entry entry;
-    entry.written = name;
     entry.position = position;
-    g_file.directory.push_back(std::move(entry));
+    g_file.directory.push_back(entry);
+    try {
+        g_file.written.push_back(name);
+    } catch (...) {
+        g_file.directory.pop_back();
+        throw;
+    }
 }
 
 long Binary_entries()
@@ -1308,6 +1326,7 @@ void Binary_done()
     g_file.texts.clear();
     g_file.image.Release();
     g_file.directory.clear();
+    g_file.written.clear();
     g_file.position = g_file.trees_end = 0;
 }
 

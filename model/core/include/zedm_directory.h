@@ -130,6 +130,12 @@ public:
     static void EditPage(void* page) { m_editpage = page; }
     static void Add_callback(zedm_callback_t cb) { m_add_cb = cb; }
     static void Count_callback(zedm_callback_t cb) { m_count_cb = cb; }
+    // The GUI tree's choice: a folder of tables reads only the tables; each
+    // table's own folders are made (and counted) when the table is loaded
+    // in turn (Loaded 0 until then; Count 1 says it has folders). Off: they
+    // come with the folder, counted at once.
+    static void DeferTableFolders(bool defer) { s_deferTableFolders = defer; }
+    static bool DeferTableFolders() { return s_deferTableFolders; }
 
 protected:
     void LoadContainerChildren();
@@ -147,6 +153,8 @@ private:
     void LoadRows(const ZEST_String& sql, ZELI_List* binds, ZELI_List* results, const ZEVA_Int& type,
                   const ZEVA_Int& id, const ZEST_String& name, const ZEVA_Int& status);
     void Recount() { m_count = m_children.Count(); }
+    // A folder of tables while the GUI defers the tables' folders.
+    bool DefersFolders() const;
     void CountChanged();
 
     long m_id = 0;
@@ -162,4 +170,5 @@ private:
     ZELI_List m_children{ZELI_REFERENCE};
     long m_count = 0;
     void* m_handle = nullptr;
+    static bool s_deferTableFolders;
 };

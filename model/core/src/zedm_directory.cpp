@@ -80,6 +80,7 @@ void CountGrandchildren(const ZEDM_Directory& folder, FolderCounts& counts)
 
 void* ZEDM_Directory::m_editpage = nullptr;
 zedm_callback_t ZEDM_Directory::m_add_cb = nullptr;
+bool ZEDM_Directory::s_deferTableFolders = false;
 zedm_callback_t ZEDM_Directory::m_count_cb = nullptr;
 
 ZEDM_Directory::ZEDM_Directory() = default;
@@ -221,11 +222,17 @@ void ZEDM_Directory::AddLoadedChild(long type, long id, const ZEST_String& name,
     child->m_status = status;
     child->m_parent = this;
     child->m_count = child->HasContainers();
-    child->m_loaded = 1;
+    const bool deferred = child->m_count != 0 && DefersFolders();
+    child->m_loaded = deferred ? 0 : 1;
     m_children.Append(child, ZELI_REFERENCE);
     child->AddDirectoryEntry();
-    if (child->m_count)
+    if (child->m_count && !deferred)
         child->LoadChildren();
+}
+
+bool ZEDM_Directory::DefersFolders() const
+{
+    return s_deferTableFolders && IsContainer() && m_id == ZE_K_OBJ_TABLE;
 }
 
 void ZEDM_Directory::LoadObjectChildren()
@@ -241,7 +248,8 @@ void ZEDM_Directory::LoadObjectChildren()
     // The folders of the objects read below are counted here, one query per
     // folder code for all objects at once.
     FolderCounts counts;
-    CountGrandchildren(*this, counts);
+    if (!DefersFolders())
+        CountGrandchildren(*this, counts);
     struct Restore {
         FolderCounts* saved;
         ~Restore() { g_counts = saved; }

@@ -293,6 +293,49 @@ TEST_F(DirectoryTest, AFolderCountsItsObjectsFoldersAtOnce)
     EXPECT_EQ(Child(alone, 1)->Count(), 1);
 }
 
+// While the GUI tree defers them, a folder of tables reads the tables
+// alone (one statement); a table makes its folders, counted, when it is
+// loaded itself.
+TEST_F(DirectoryTest, DeferredTableFoldersComeWithTheTable)
+{
+    ZEDM_DIR_Tunesession root;
+    root.Id(m_session);
+    root.Type(10);
+    root.LoadChildren();
+    ZEDM_Directory* dbs = Child(root, 0);
+    dbs->LoadChildren();
+    ZEDM_Directory* schemas = Child(*Child(*dbs, 0), 1);
+    schemas->LoadChildren();
+    ZEDM_Directory* tables = Child(*Child(*schemas, 0), 0);
+    const long first = zeob_insert_row(m_schema, 401, "T0");
+    Sql("UPDATE ZE_OBJECT SET ZE_NUM_ATTR_01 = 1 WHERE ZE_ID = " + std::to_string(first));
+    zeob_insert_row(first, 402, "A");
+    zeob_insert_row(first, 402, "B");
+    zeob_insert_row(first, 403, "PK");
+    int executed = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            if (call == ZEDB_Call::Execute)
+                ++*static_cast<int*>(user);
+            return 0;
+        },
+        &executed);
+    ZEDM_Directory::DeferTableFolders(true);
+    tables->LoadChildren();
+    ZEDM_Directory::DeferTableFolders(false);
+    zedb_set_fault_hook(nullptr);
+    EXPECT_EQ(executed, 1);
+    ASSERT_EQ(Names(*tables), (std::vector<std::string>{"T0", "T1", "T2"}));
+    ZEDM_Directory* t0 = Child(*tables, 0);
+    EXPECT_EQ(t0->Loaded(), 0);
+    EXPECT_EQ(t0->Count(), 1);
+    EXPECT_EQ(t0->Children()->Count(), 0);
+    t0->LoadChildren();
+    EXPECT_EQ(Names(*t0), (std::vector<std::string>{"Column", "Constraint"}));
+    EXPECT_EQ(Child(*t0, 0)->Count(), 2);
+    EXPECT_EQ(Child(*t0, 1)->Count(), 1);
+}
+
 TEST_F(DirectoryTest, AddAndDeleteChildTellTheGui)
 {
     ZEDM_DIR_Tunesession root;

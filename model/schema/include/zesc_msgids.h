@@ -14,6 +14,14 @@ enum : long {
     ZESC_MSG_TOO_LONG = 7087,  // The text %1 is longer than %2 characters.
     ZESC_MSG_NO_DATATYPE = 7089,  // A column of the definition file has no datatype that can be read.
     ZESC_MSG_COUNT_FAILED = 7123,  // The distinct values of %2 in table %1 could not be counted.
+    // Volume files.
+    ZESC_MSG_VOLUME_UNKNOWN = 7046,  // The %1 of the volume file (%2) is not in the repository.
+    ZESC_MSG_VOLUME_LINE = 7800,  // line %1
+    ZESC_MSG_VOLUME_READ = 25000,  // Reading the volume file %1 ...
+    ZESC_MSG_VOLUME_READ_SCHEMA = 25001,  // Reading the volumes of schema %1 from %2 ...
+    ZESC_MSG_VOLUME_WRITE = 25002,  // Writing the volumes of schema %1 to %2 ...
+    ZESC_MSG_VOLUME_TABLE = 25003,  // Reading the volume of table %1 ...
+    ZESC_MSG_VOLUME_FILE_TITLE = 25004,  // Table volumes
     ZESC_MSG_LABEL_SCHEMA = 7127,  // Schema  // The text %1 is longer than %2 characters.
     // Columns.
     ZESC_MSG_TABLE_CARDINALITY = 10129,  // TABLE (the cardinality of the table)

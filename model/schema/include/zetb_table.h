@@ -222,8 +222,11 @@ public:
     // columns (one the grammar cannot read: Export_commented); the loader
     // holds the last one's values afterwards.
     void ExportRepositoryTables(ZEWR_Report_writer& writer);
-    // The same walk writing the volume statements of the tables (views are
-    // skipped).
+    // On a template (Lschema, Type): the volume statements of the schema's
+    // tables in name order (views are skipped), each written by ExportStats
+    // of a copy of this object holding the table's name, owner and
+    // cardinality and its columns' names and cardinalities (only those are
+    // read, the columns a batch of tables at a time).
     void ExportRepositoryTableStats(ZEWR_Report_writer& writer);
 
 protected:
@@ -245,7 +248,6 @@ private:
     // Binds every child of the lists to this table, numbers and marks it,
     // and stores it (insert: 1, else update).
     void write_children(long insert);
-    void Export_walk(ZEWR_Report_writer& writer, bool volumes);
 
     long m_flags = 0;
     ZEVA_Int m_analysisStatus{0};

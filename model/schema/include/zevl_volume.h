@@ -5,11 +5,18 @@
 // this folder (the schema objects use the statement model, not the other
 // way round); the results go into the in-memory table and columns only,
 // storing them is the caller's business.
+//
+// The volume file (zevl_volume_file.cpp) is the analyst's way to give the
+// volumes instead: Export writes a schema's stored cardinalities as VOLUME
+// and TABLE statements, Import reads such a file back into the repository
+// with ZEVL_VolumeParser.
 #pragma once
 
+#include "zepr_parser.h"
 #include "zest_string.h"
 
 class ZECO_Collect;
+struct zepr_tree;
 
 // Volume flags.
 enum : long {
@@ -83,6 +90,25 @@ public:
     virtual void Collect(ZECO_Collect&) { }
     virtual void Collect() { }
 
+    // Reads the volume file (completed from the setting default_kwf; it must
+    // exist: 7029, ZEEX_FileError) into the schema Name of Database, or the
+    // schema the file names when Name is empty (Name then holds it). Each
+    // table statement stores the table's cardinality and its columns'
+    // (a negative number stored as 0, a column above its table as the
+    // table's, CARDINALITY (TABLE) as -1). The whole file is one repository
+    // transaction: on any failure no cardinality changes. Failures: a file
+    // naming another schema 7070 (ZEEX_CollectionAborted); the schema not
+    // in the database 7053; a table or column not in the repository 7046
+    // with the line; a name over 30 characters 7087; a syntax error the
+    // parser's message.
+    void Import(const ZEST_String& file);
+    // Writes the volume file of the schema Lschema (an incomplete schema:
+    // 7033, nothing written): the standard header (session, database,
+    // schema), "VOLUME FOR SCHEMA name;", then one TABLE statement per
+    // table in name order, views left out. The name is completed from
+    // default_kwf.
+    void Export(const ZEST_String& file);
+
 private:
     long m_mod = 0;
     long m_flags = 0;
@@ -106,10 +132,36 @@ public:
     // values of each countable column no wider than the rule
     // max_card_scan_size are counted, card_loop_limit columns per scan (on
     // the sample, then scaled to the table). Every column ends at most at
-    // the table's row count. A failing average-row-length read ends the
-    // measurement silently with every count 0. A failing count scan signals
+    // the table's row count; a sample's counts are scaled only when the
+    // estimated rows exceed Limit. A failing average-row-length read ends
+    // the measurement with every count 0, its messages pending, and
+    // ZEEX_Information 7031 after the commit. A failing count scan signals
     // 7123 (table, the scan's columns), the others go on, and after the
     // final commit ZEEX_Information 7031 is thrown. A missing rule: 7122.
     // The dictionary reads' own failures leave through their exception.
     void Collect() override;
 };
+
+// The parser engine loaded with the volume file's grammar and its lexical
+// settings: unquoted words in upper case, a double-quoted name keeps its
+// case, single quotes for a string-literal, "--" comments, the SQL
+// terminators and operators, prompt "kwf> ".
+class ZEVL_VolumeParser : public ZEPR_Parser {
+public:
+    explicit ZEVL_VolumeParser(zepr_src_enum source);
+    ~ZEVL_VolumeParser() override = default;
+};
+
+// The reading of one volume file: the working schema, table and column of
+// Import and the name and value the leaves read last. data of the three
+// functions below is one; it lives for one Import.
+struct zevl_volume_reader;
+
+// The parser's statement callback: zevl_volume_action(tree, data).
+void zevl_volume_callback(void* data, zepr_tree* tree);
+// Applies one statement's tree (recursively) to the reader data.
+void zevl_volume_action(zepr_tree* node, void* data);
+// Looks the working table (kind 1, under the schema) or column (kind 0,
+// under the table) up by its name (zesm_edit) and keeps its id; none: 7046
+// with the object and the line, ZEEX_Warning 7046.
+void zevl_lookup_object(void* data, long kind, long line);

@@ -4,7 +4,11 @@
 // views to a definition file or a volume file.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "zecn_column.h"
 #include "zect_constraint.h"
@@ -316,16 +320,6 @@ void ZETB_CvnTable::ExportStats(ZEWR_Report_writer& writer)
 
 void ZETB_Table::ExportRepositoryTables(ZEWR_Report_writer& writer)
 {
-    Export_walk(writer, false);
-}
-
-void ZETB_Table::ExportRepositoryTableStats(ZEWR_Report_writer& writer)
-{
-    Export_walk(writer, true);
-}
-
-void ZETB_Table::Export_walk(ZEWR_Report_writer& writer, bool volumes)
-{
     ZEDB_ReadOnlyRepositoryTxn txn;
     // The ids are listed first; the tables are read in batches as the walk
     // goes on, each written before the next batch is read.
@@ -333,13 +327,81 @@ void ZETB_Table::Export_walk(ZEWR_Report_writer& writer, bool volumes)
     for (const zesc_listed_t& row : zesc_list_children(Lschema(), Type()))
         ids.push_back(row.id);
     zels_select_tables(*this, ids, [&](ZETB_Table& table) {
-        if (!volumes && table.Table_type() == ZETB_VIEW && !Rebuild_query(table))
+        if (table.Table_type() == ZETB_VIEW && !Rebuild_query(table))
             table.Export_commented(writer);
-        else if (!volumes)
+        else
             table.Export(writer);
-        else if (table.Table_type() == ZETB_TABLE)
-            table.ExportStats(writer);
         table.Purge();
     });
+    txn.Commit();
+}
+
+void ZETB_Table::ExportRepositoryTableStats(ZEWR_Report_writer& writer)
+{
+    // A volume statement needs a table's name, owner and cardinality and its
+    // columns' names and cardinalities, nothing else: only those are read,
+    // the columns a batch of tables at a time, into a copy of this object
+    // that writes the table's statement. Views are left out.
+    static const ZEDB_Statement tables(
+        "SELECT O.ZE_ID, O.ZE_NAME, O.ZE_STR_ATTR_01, CASE WHEN T.ZE_TABLE IS NULL THEN 0 ELSE T.ZE_CARD END FROM "
+        "ZE_OBJECT O LEFT JOIN ZE_TABLE T ON T.ZE_TABLE = O.ZE_ID WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND "
+        "O.ZE_NUM_ATTR_01 = :3 ORDER BY O.ZE_NAME ASC");
+    static const ZEDB_Statement columns(
+        ("SELECT C.ZE_PARENT, C.ZE_NAME, CASE WHEN K.ZE_COLUMN IS NULL THEN 0 ELSE K.ZE_CARD END FROM ZE_OBJECT C "
+         "LEFT JOIN ZE_COLUMN K ON K.ZE_COLUMN = C.ZE_ID WHERE C.ZE_PARENT IN " +
+         ZEOB_IdBatch::Placeholders() + " AND C.ZE_TYPE = " + std::to_string(ZE_K_OBJ_COLUMN) +
+         " ORDER BY C.ZE_PARENT ASC, C.ZE_POSITION ASC")
+            .c_str());
+    struct Listed {
+        long id;
+        ZEST_String name, owner;
+        double cardinality;
+    };
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    std::vector<Listed> listed;
+    std::vector<long> ids;
+    {
+        ZEVA_Int schema(static_cast<int32_t>(Lschema())), type(static_cast<int32_t>(Type())), kind(ZETB_TABLE), id(0);
+        ZEST_String name, owner;
+        ZEVAFloat cardinality(0.0);
+        ZEDB_Values binds{&schema, &type, &kind};
+        ZEDB_Values results{&id, &name, &owner, &cardinality};
+        txn.OpenStream(tables, binds, results);
+        while (txn.Select() == ZEDB_K_ROW) {
+            listed.push_back({id.Int(), name, owner, static_cast<double>(cardinality)});
+            ids.push_back(id.Int());
+        }
+        txn.CloseStream();
+    }
+    ZEOB_IdBatch batch;
+    ZEVA_Int parent(0);
+    ZEST_String name;
+    ZEVAFloat cardinality(0.0);
+    ZEDB_Values results{&parent, &name, &cardinality};
+    for (std::size_t first = 0; first < listed.size(); first += ZEOB_IdBatch::kSize) {
+        const std::size_t end = std::min(listed.size(), first + ZEOB_IdBatch::kSize);
+        std::unordered_map<long, std::vector<std::pair<ZEST_String, double>>> of;
+        batch.Fill(ids, first);
+        txn.OpenStream(columns, batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            of[parent.Int()].emplace_back(name, static_cast<double>(cardinality));
+        txn.CloseStream();
+        for (std::size_t i = first; i < end; ++i) {
+            zeut_refresh();
+            std::unique_ptr<ZETB_Table> table(static_cast<ZETB_Table*>(Clone()));
+            table->Id(listed[i].id);
+            table->Name(listed[i].name);
+            table->Lschema_name(listed[i].owner);
+            table->Cardinality(listed[i].cardinality);
+            for (const auto& [column_name, column_cardinality] : of[listed[i].id]) {
+                auto* column = new ZECN_CvnColumn;
+                column->Name(column_name);
+                column->Cardinality(column_cardinality);
+                table->Columns().Append(column, ZELI_REFERENCE);
+            }
+            table->ExportStats(writer);
+            table->Purge();
+        }
+    }
     txn.Commit();
 }

@@ -141,10 +141,14 @@ void ZEVL_CvnVolume::Collect()
                         (std::string(kOwnPrefix) + " CEIL(AVG(" + terms + ")) FROM " + name + sampleClause).c_str()),
                     nullptr, ZEDB_Values{&average});
             } catch (const ZEEX_Exception& e) {
-                // The table cannot be read: no measurement, no message.
-                scope.DropFailure(e);
+                if (e.Status() == ZEEX_CANCELLED)
+                    throw;
+                // The table cannot be read: nothing is measured, the counts
+                // stay 0, and the caller learns it as for a failing count
+                // (the statement's messages stay pending).
+                target.Commit();
                 repository.Commit();
-                return;
+                throw ZEEX_Information(ZESM_MSG_ERROR);
             }
             scope.DropFailure();
             if (average.IsMissing())
@@ -242,7 +246,10 @@ void ZEVL_CvnVolume::Collect()
     };
     for (long i = 0; i < table.Column_count(); ++i)
         table.Column_cardinality(i, capped(table.Column_cardinality(i)));
-    if (rows != 0.0 && sample && columns) {
+    // Counts of a sample are scaled to the estimated rows only when the
+    // table has more rows than the sample took: a smaller table was read
+    // whole, its counts stand as counted.
+    if (rows > static_cast<double>(Limit()) && sample && columns) {
         const double ratio = static_cast<double>(Limit()) / rows;
         for (long i = 0; i < table.Column_count(); ++i) {
             const double c = table.Column_cardinality(i);

@@ -247,6 +247,43 @@ TEST_F(VolumeTest, ASampleEstimatesRowsFromSegmentBytesAndScalesDistinctCounts)
     EXPECT_EQ(t.Card("NOTE"), 0);
 }
 
+// A sample of a table no larger than the sample is the whole table: its
+// distinct counts stand as counted (capped at the estimated rows), where
+// scaling by Limit / rows would shrink them.
+TEST_F(VolumeTest, ASampleLargerThanTheTableKeepsItsCountsAsCounted)
+{
+    FakeTable t = Table();
+    ZEVL_CvnVolume volume;
+    Measure(t, ZEVL_K_SAMPLE | ZEVL_K_COLUMNS, 100000, &volume);
+    const double rows = t.Cardinality();
+    ASSERT_GT(rows, 10.0);
+    ASSERT_LT(rows, 100000.0);
+    EXPECT_EQ(t.Card("KIND"), std::min(4.0, rows));
+    EXPECT_EQ(t.Card("lower name"), std::min(10.0, rows));
+    EXPECT_EQ(t.Card("ID"), std::min(static_cast<double>(kRows), std::trunc(rows)));
+}
+
+// A table the dictionary lists but the sample statement cannot read: no
+// silent zero volume; the counts are 0, the statement's messages stay
+// pending and 7031 follows the commit.
+TEST_F(VolumeTest, AnUnreadableSampleEndsWith7031AndZeroCounts)
+{
+    FakeTable t = Table();
+    t.Column_cardinality(1, 40.0);
+    Thrown thrown;
+    {
+        ZeFailingCall fail(ZEDB_Call::Execute, 1, 942, "CEIL(AVG(");
+        thrown = Catch([&] { Measure(t, ZEVL_K_SAMPLE | ZEVL_K_COLUMNS); });
+        EXPECT_EQ(fail.Seen(), 1);
+    }
+    EXPECT_EQ(thrown.status, ZESM_MSG_ERROR);
+    EXPECT_GT(ZEMM_Message::Count(), 0);
+    EXPECT_EQ(t.Cardinality(), 0);
+    EXPECT_EQ(t.Card("KIND"), 0);
+    EXPECT_EQ(ZEMM_Message::Restore(), 0);
+    ZEMM_Message::Purge();
+}
+
 TEST_F(VolumeTest, ATableTheDictionaryDoesNotKnowKeepsZeroRows)
 {
     FakeTable t = Table("NO_SUCH_TABLE");

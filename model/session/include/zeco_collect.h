@@ -158,6 +158,22 @@ public:
     void CollWkldIKwfFilename(const ZEST_String& s) { m_collWkldIKwfFilename.Copy(s); }
     void CollWkldTraceConnect(const ZEST_String& s) { m_collWkldTraceConnect.Copy(s); }
     void CollCurrentSchema(ZEST_String& out) const { out.Copy(m_collCurrentSchema); }
+    // Readers of what the set-up pages write.
+    const ZEST_String& CollDbKwfFilename() const { return m_collDbKwfFilename; }
+    const ZEST_String& CollDbSqlFilename() const { return m_collDbSqlFilename; }
+    const ZEST_String& CollInstKwfFilename() const { return m_collInstKwfFilename; }
+    const ZEST_String& CollEnvKwfFilename() const { return m_collEnvKwfFilename; }
+    const ZEST_String& CollSchemaKwfFilename() const { return m_collSchemaKwfFilename; }
+    const ZEST_String& CollSchemaSqlFilename() const { return m_collSchemaSqlFilename; }
+    const ZEST_String& CollSchemaImportName() const { return m_collSchemaImportName; }
+    const ZEST_String& CollWkldKwfFilename() const { return m_collWkldKwfFilename; }
+    const ZEST_String& CollWkldTraceConnect() const { return m_collWkldTraceConnect; }
+    long CollDbInstanceId() const { return m_collDbInstanceId.Int(); }
+    long CollInstStatDuration() const { return m_collInstStatDuration.Int(); }
+    long CollInstStatFrequency() const { return m_collInstStatFrequency.Int(); }
+    long CollInstStatInterval() const { return m_collInstStatInterval.Int(); }
+    long CollSchemaInstanceId() const { return m_collSchemaInstanceId.Int(); }
+    long CollSchemaCardLimit() const { return m_collSchemaCardLimit.Int(); }
 
     // ---- Flag words: reader, OR, AND NOT (both return the new word), and
     // the word ANDed with a mask.

@@ -243,6 +243,10 @@ void ZECO_Collect::PerformWorkloadCollection()
         w.OutputFile.Copy(m_collWkldIKwfFilename);
         w.TraceConnect.Copy(m_collWkldTraceConnect);
     }
+    // The shared SQL area and trace imports connect the targets they read
+    // themselves: the one the run still holds open is set aside for them.
+    if (w.Import_type != 1 && m_target.IsOpen())
+        SetTargetAside();
     zeco_services().WorkloadImport(w);
     EndStep(ZECO_K_STEP_WORKLOAD);
 }

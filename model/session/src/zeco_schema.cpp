@@ -165,6 +165,11 @@ void ZECO_Collect::CollectSchemaViaInstance()
         // A schema that left objects out is collected with warnings; the
         // next schema is collected all the same.
         zeco_run_part(ZESS_MSG_SCHEMA_NOT_VALID, [&] { services.SchemaCollect(*m_currentSchema); });
+        // A schema new to the repository (or replaced) has its row only now:
+        // it is marked there, so that the next choice knows it was collected.
+        const long stored = m_currentSchema->Lschema;
+        if (!item->CollectFlag() && stored != item->Id() && stored > 0)
+            marker.Set_status(stored, ZEOB_K_STATUS_COLLECT);
         m_currentSchema.reset();
     }
     CollectSchemas(0);

@@ -666,6 +666,28 @@ TEST_F(DriverTest, SchemasFromTheTargetProcessOnlyChosenItems)
     EXPECT_EQ(c.Connected(), 0);
 }
 
+// A chosen schema the repository does not hold yet gets its row from its
+// collection; the row is marked collected, so the next choice places it
+// among the schemas collected before.
+TEST_F(DriverTest, ANewSchemaIsMarkedCollectedOnceItsRowExists)
+{
+    ZECO_Services services = Recorders();
+    services.SchemaCollect = [](ZECO_SchemaRequest& r) {
+        r.Lschema = zeob_insert_row(r.Database, ZE_K_OBJ_LSCHEMA, std::string(r.Name.View()));
+    };
+    zeco_replace_services(services);
+    ZECO_Collect c;
+    c.DatabaseId(m_db);
+    c.CollectSchemas(1);
+    c.CollSchemaCount(1);
+    c.CollSchemaInstanceId(static_cast<int>(DemoInstance("I1")));
+    c.SetSchemaFlag(0x10000);
+    c.RepositorySchemas()->Append(Item(-999, "NEWONE", 0, 1), ZELI_REFERENCE);
+    c.Collect();
+    const long stored = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 400 AND ZE_NAME = 'NEWONE'");
+    EXPECT_EQ(Status(stored) & 0x4000, 0x4000);
+}
+
 // A collection that leaves objects out by name ends with a warning that its
 // messages are pending: 7043 for the database-wide group, 7042 for a schema.
 // That completes the step and the run goes on: the next schema, the step's

@@ -154,7 +154,7 @@ bool zefm_left_out(const ZEEX_Exception& e);
 // names or literals holds a control character. The server takes no such
 // name, a script would stop at it with what follows unapplied, and a line
 // break would put the rest of the name on a line of its own. Then message
-// 7046 names the object (as shown, control characters made visible) and
+// 7047 names the object (as shown, control characters made visible) and
 // its statement is left out; the file goes on with the next object.
 bool zefm_statement_writable(const ZEST_String& text, const ZEST_String& object);
 

@@ -6,7 +6,7 @@
 #pragma once
 
 enum : long {
-    ZESO_MSG_STATEMENT_LEFT_OUT = 7046,  // The statement of %1 is left out: a name in it holds a control char ...
+    ZESO_MSG_STATEMENT_LEFT_OUT = 7047,  // The statement of %1 is left out: a name in it holds a control char ...
     ZESO_MSG_NOT_FOUND = 7053,  // The %1 does not exist.
     ZESO_MSG_DUPLICATE = 7058,  // Duplicate or undefined %1.
     ZESO_MSG_SQL_NOT_FOUND = 7073,  // %1, named in %2, is not in the repository.

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "zeel_element.h"
 #include "zeli_list.h"
@@ -227,6 +229,14 @@ public:
     static void RulesCategories(long* array) { LoadObjectList(array, {9998, 500, 501, 503, 0}); }
 
 private:
+    // The tablespace row of a tablespace: its dedicated type and the
+    // recommended default storage.
+    struct Tablespace_row {
+        ZEVA_Int dedicated;
+        ZEVA_Int recom[5];
+    };
+    // The tablespace rows of the ids that have one, by id, read in batches.
+    static std::unordered_map<long, Tablespace_row> Tablespace_rows(const std::vector<long>& ids);
     long Recom(int n, long v);
     // Inserts a segment of this tablespace (inserted already): its
     // database, tablespace and name, marked for validation with the

@@ -1,7 +1,11 @@
 // ZETS_CvnTablespace: the statement of a tablespace, its export into a
 // definition file, the revalidation of a database's tablespaces and the
 // undoing of the analysis's recommendations.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -135,15 +139,87 @@ void ZETS_CvnTablespace::Export(ZEWR_Report_writer& writer)
 
 void ZETS_CvnTablespace::ExportRepositoryTablespaces(ZEWR_Report_writer& writer)
 {
-    for (long id : zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0)) {
-        zeut_refresh();
-        ZETS_CvnTablespace tablespace;
-        tablespace.Mod(Mod());
-        tablespace.Include_segments(0);
-        tablespace.Id(id);
-        tablespace.Select();
-        tablespace.Export(writer);
+    const std::vector<long> ids = zefm_child_ids(Parent(), Type(), ZEFM_BY_NAME, 0);
+    // The tablespaces' object rows, their tablespace rows and their datafiles
+    // are read a batch at a time (one statement each); every tablespace is
+    // then exported as its Select would have left it. One whose object row
+    // is gone is read alone and fails as Select fails.
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::vector<long> batch(
+            ids.begin() + static_cast<std::ptrdiff_t>(first),
+            ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), first + ZEOB_IdBatch::kSize)));
+        std::vector<ZETS_CvnTablespace> rows(batch.size());
+        std::vector<ZEOB_Base*> objects;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            rows[i].Id(batch[i]);
+            objects.push_back(&rows[i]);
+        }
+        const std::unordered_set<long> found = SelectRowsById(objects);
+        const std::unordered_map<long, Tablespace_row> details = Tablespace_rows(batch);
+        std::unordered_map<long, std::vector<std::unique_ptr<ZEDF_CvnDatafile>>> files;
+        if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+            ZEDF_CvnDatafile cursor;
+            cursor.SelectChildrenOf(batch, cursor.Type(), [&] {
+                files[cursor.Parent()].push_back(std::make_unique<ZEDF_CvnDatafile>(cursor));
+            });
+            // In the order the tablespace's own load keeps: position, then id.
+            for (auto& [tablespace, list] : files)
+                std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                    return a->Position() != b->Position() ? a->Position() < b->Position() : a->Id() < b->Id();
+                });
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            zeut_refresh();
+            ZETS_CvnTablespace tablespace;
+            tablespace.Mod(Mod());
+            tablespace.Include_segments(0);
+            tablespace.Id(batch[i]);
+            if (found.count(batch[i]) == 0) {
+                tablespace.Select();
+            } else {
+                tablespace.TakeRow(rows[i]);
+                const auto detail = details.find(batch[i]);
+                if (detail != details.end()) {
+                    tablespace.Dedicated_type(detail->second.dedicated.Int());
+                    for (int r = 0; r < 5; ++r)
+                        tablespace.m_recom[r] = detail->second.recom[r];
+                }
+                if (Mod_is_set(ZEOB_K_MOD_DEPENDENTS)) {
+                    for (std::unique_ptr<ZEDF_CvnDatafile>& file : files[batch[i]])
+                        tablespace.m_datafiles.Append(file.release(), ZELI_REFERENCE);
+                }
+            }
+            tablespace.Export(writer);
+        }
     }
+    txn.Commit();
+}
+
+std::unordered_map<long, ZETS_CvnTablespace::Tablespace_row>
+ZETS_CvnTablespace::Tablespace_rows(const std::vector<long>& ids)
+{
+    static const ZEDB_Statement sql(
+        ("SELECT ZE_TABLESPACE,ZE_DEDICATED_TYPE,ZE_RECOM_STORAGE_INITIAL,ZE_RECOM_STORAGE_NEXT,"
+         "ZE_RECOM_STORAGE_PCTINCREASE,ZE_RECOM_STORAGE_MINEXTENTS,ZE_RECOM_STORAGE_MAXEXTENTS FROM ZE_TABLESPACE "
+         "WHERE ZE_TABLESPACE IN " +
+         ZEOB_IdBatch::Placeholders())
+            .c_str());
+    std::unordered_map<long, Tablespace_row> rows;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEOB_IdBatch batch;
+    ZEVA_Int id(0);
+    Tablespace_row row;
+    ZEDB_Values results{&id, &row.dedicated, &row.recom[0], &row.recom[1], &row.recom[2], &row.recom[3], &row.recom[4]};
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        batch.Fill(ids, first);
+        txn.OpenStream(sql, batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW)
+            rows.emplace(id.Int(), row);
+        txn.CloseStream();
+    }
+    txn.Commit();
+    return rows;
 }
 
 void ZETS_CvnTablespace::ValidateRepositoryTablespaces(long mask)

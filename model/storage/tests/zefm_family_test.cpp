@@ -198,7 +198,7 @@ TEST_F(FamilyFrameTest, AStatementWithAControlCharacterInAQuotedNameIsLeftOut)
         if (c.writable) {
             EXPECT_EQ(ZEMM_Message::Count(), 0) << c.text;
         } else {
-            ASSERT_EQ(PendingIds(), std::vector<long>({7046})) << c.text;
+            ASSERT_EQ(PendingIds(), std::vector<long>({7047})) << c.text;
             EXPECT_NE(PendingText(0).find("OE.\"N\\nX\""), std::string::npos) << PendingText(0);
             ClearMessages();
         }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "zedb_txn.h"
 #include "zedf_datafile.h"
 #include "zeso_test_env.h"
 #include "zets_tablespace.h"
@@ -186,6 +187,56 @@ TEST_F(TablespaceResetTest, ReportSectionAndTablespaceFile)
               std::string::npos)
         << script;
     EXPECT_EQ(script.find("my ts"), std::string::npos) << script;
+}
+
+// More tablespaces than one reading takes (the rows, tablespace rows and
+// datafiles of many tablespaces are read at once): every tablespace in name
+// order with its own datafiles in their order and its own recommendation,
+// across the boundary.
+TEST_F(TablespaceResetTest, ATablespaceFileOfManyTablespacesGivesEachItsOwnFilesInOrder)
+{
+    const int count = static_cast<int>(ZEOB_IdBatch::kSize) + 10;
+    std::string expected;
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        for (int i = count - 1; i >= 0; --i) {  // stored in the reverse of name order
+            char name[16];
+            std::snprintf(name, sizeof name, "TS%03d", i);
+            ZETS_CvnTablespace t;
+            t.Parent(m_rows.database);
+            t.Name(ZEST_String(name));
+            t.Flags(0x5);
+            t.Status(i % 3 == 0 ? 0x810 : 0x8);
+            t.Changed_flags(i % 3 == 0 ? 0x2 : 0);
+            t.Recom_Storage_minextents(i + 1);
+            for (int f = 2; f >= 1; --f)  // the second file first: positions decide
+                t.Datafiles()->Append(NewFile("/u01/" + std::string(name) + "_" + std::to_string(f) + ".dbf", 0));
+            t.Insert();
+        }
+        txn.Commit();
+    }
+    for (int i = 0; i < count; ++i) {
+        char statement[300];
+        if (i % 3 == 0)
+            std::snprintf(statement, sizeof statement,
+                          "\nALTER TABLESPACE TS%03d\n    DEFAULT STORAGE (\n        MINEXTENTS %d);\n", i, i + 1);
+        else
+            std::snprintf(statement, sizeof statement,
+                          "\nCREATE TABLESPACE TS%03d\n    DATAFILE\n        '/u01/TS%03d_2.dbf' SIZE <size>,\n"
+                          "        '/u01/TS%03d_1.dbf' SIZE <size>\n    ONLINE\n    PERMANENT;\n",
+                          i, i, i);
+        expected += statement;
+    }
+    const std::string file = m_dir + "/many.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(file.c_str()), 0, 80, 0, 2);
+        ZETS_CvnTablespace implement;
+        implement.Parent(m_rows.database);
+        implement.Mod(ZEOB_K_MOD_DEPENDENTS);
+        implement.Implement(writer);
+    }
+    const std::string script = ReadFile(file);
+    EXPECT_NE(script.find(expected), std::string::npos) << script;
 }
 
 // The edit page: the header, then the default storage (a negative maximum

@@ -8,7 +8,10 @@
 // recommendation compares with what the session collected and is made only
 // where the target differs, so that once the administrator has applied the
 // implementation files the next analysis finds nothing left to do:
-//  - processes = 80 on every instance whose value differs;
+//  - open_cursors = 100 on every instance whose value differs and whose
+//    analyst has not kept the current value (an "override" rule of the
+//    instance, left by a rejected recommendation); the finding names the
+//    parameter's own kind, so that the Review page can reject it;
 //  - MINEXTENTS 2 and PCTINCREASE 10 for the tablespace USERS (each value
 //    only when it differs);
 //  - TOOLS as the default tablespace of the user HR, when TOOLS exists and
@@ -21,8 +24,9 @@
 // analysis report shows. Objects the collection did not bring are left
 // alone.
 
-// Object kinds: 100 database, 200 instance, 400 schema, 401 table, 408
-// index, 500 tablespace, 506 database user. Collected values read here:
+// Object kinds: 100 database, 200 instance, 219 the instance parameter
+// open_cursors, 400 schema, 401 table, 408 index, 500 tablespace, 506
+// database user. Collected values read here:
 // a tablespace's default MINEXTENTS (ZE_NUM_ATTR_05) and PCTINCREASE
 // (ZE_NUM_ATTR_07), a user's default tablespace (ZE_STR_ATTR_01).
 RULE zetune_analysis ()
@@ -60,24 +64,30 @@ RULE zetune_analysis ()
     common::init ();
     common::audit_open (session);
 
-    // The instances: processes = 80 where the collected value differs.
+    // The instances: open_cursors = 100 where the collected value differs
+    // and no rejected recommendation kept the current one.
     instance = db::integer (next_instance, 200, database, 0);
     WHILE (instance > 0) {
         n = db::integer ('SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2 '
                          'AND (ZE_VALUE IS NULL OR ZE_VALUE <> :3)',
-                         instance, 'processes', '80');
+                         instance, 'open_cursors', '100');
+        IF (n > 0)
+            n = 1 - db::integer ('SELECT COUNT(*) FROM ZE_USER_RULE WHERE ZE_OWNER_ID = :1 AND ZE_RULE_TYPE = :2 '
+                                 'AND ZE_RULE_NAME = :3',
+                                 instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'override');
         IF (n > 0) {
             name = db::text ('SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_ID = :1', instance);
             text = db::text ('SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = :1 AND ZE_NAME = :2',
-                             instance, 'processes');
-            SPRINTF (text, 'The instance %1 allows %2 processes. The demo workload connects up to 60 sessions '
-                           'beside the background processes; 80 leaves room for them.', name, text);
-            SPRINTF (name, 'Change processes to 80 on the instance %1', name);
-            common::finding_start (instance, 200, 'processes', name);
+                             instance, 'open_cursors');
+            SPRINTF (text, 'The instance %1 allows %2 open cursors per session. The order entry of the demo '
+                           'application keeps up to 70 cursors open in one session; 100 leaves room for them.',
+                     name, text);
+            SPRINTF (name, 'Change open_cursors to 100 on the instance %1', name);
+            common::finding_start (instance, ZE_K_OBJ_IP_OPEN_CURSORS, 'open_cursors', name, true);
             common::audit_write (ZEAU_K_PARAGRAPH, text);
             common::audit_blank ();
             common::finding_end ();
-            instance::param_recommend (instance, 'processes', '80');
+            instance::param_recommend (instance, 'open_cursors', '100');
         }
         instance = db::integer (next_instance, 200, database, instance);
     }

@@ -28,5 +28,6 @@ enum zetu_msgid_t : long {
     ZETU_MSG_WORKLOAD = 12213,  // Workload: %1 applications, %2 programs, %3 transactions, %4 requests ...
     ZETU_MSG_WORKLOAD_DROPPED = 12214,  // Requests dropped from the workload ...: %1
     ZETU_MSG_WORKLOAD_FILE = 12215,  // Workload definition: %1 ...
+    ZETU_MSG_VOLUMES = 12220,  // Volumes of schema %1: %2 (read back by a collection's SQL-file step ...)
     ZETU_MSG_OWNERS = 12209,  // Schemas collected: %1 (the dictionary's own owners, %2, are left out ...)
 };

@@ -241,3 +241,9 @@ std::string zetu_definition_file_name(const std::string& session_name, long sche
         safe += "_" + std::to_string(schema);
     return session_name + "_" + safe + ".sql";
 }
+
+std::string zetu_volume_file_name(const std::string& session_name, long schema, const std::string& owner)
+{
+    std::string name = zetu_definition_file_name(session_name, schema, owner);
+    return name.replace(name.size() - 4, 4, ".vol");
+}

@@ -31,6 +31,9 @@ inline constexpr const char* ZETU_DICTIONARY_OWNERS[] = {"SYS", "SYSTEM"};
 // schema's id as well, so that no name reaches outside the directory and no
 // two schemas share one.
 std::string zetu_definition_file_name(const std::string& session_name, long schema, const std::string& owner);
+// The file name of a schema's volume file: its definition file's name
+// with ".vol" in place of ".sql".
+std::string zetu_volume_file_name(const std::string& session_name, long schema, const std::string& owner);
 
 class ZETU_Road {
 public:

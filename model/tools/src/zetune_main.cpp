@@ -15,7 +15,9 @@
 // and the session's implementation files (scripts and parameter files) and
 // the definition
 // file of every schema (ROAD_<n>_<owner>.sql, which the collection's
-// SQL-file step reads back) into the directory as new private files and
+// SQL-file step reads back) with its volume file beside it
+// (ROAD_<n>_<owner>.vol, the table and column cardinalities, read after the
+// definitions) into the directory as new private files and
 // prints a summary (the session, each instance, each schema's tables and
 // indexes, the files).
 //
@@ -53,6 +55,7 @@
 #include "zeex_signal.h"
 #include "zemm_message.h"
 #include "zels_lschema.h"
+#include "zevl_volume.h"
 #include "zeob_database.h"
 #include "zeob_tunesession.h"
 #include "zerc_repcontrol.h"
@@ -240,19 +243,27 @@ void SchemaSummary(long database, std::vector<std::string>& lines)
     }
 }
 
+// A schema's files: its owner, its definition file and its volume file.
+struct SchemaFiles {
+    std::string owner, definitions, volumes;
+};
+
 // The definition file of every schema of the database (all its kinds, no
-// rule file), staged in output; returns (owner, file name) by owner.
-std::vector<std::pair<std::string, std::string>> WriteDefinitions(long database, ZETU_Output& output,
-                                                                  const std::string& session_name)
+// rule file) and its volume file, staged in output; by owner.
+std::vector<SchemaFiles> WriteDefinitions(long database, ZETU_Output& output, const std::string& session_name)
 {
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<SchemaFiles> files;
     for (const auto& [schema_id, owner] : Schemas(database)) {
-        const std::string name = zetu_definition_file_name(session_name, schema_id, owner);
+        SchemaFiles written{owner, zetu_definition_file_name(session_name, schema_id, owner),
+                            zetu_volume_file_name(session_name, schema_id, owner)};
         ZELS_Lschema schema;
         schema.Id(schema_id);
         schema.Flags(ZELS_K_KINDS);
-        schema.Export(ZEST_String(output.Staged(name).c_str()));
-        files.emplace_back(owner, name);
+        schema.Export(ZEST_String(output.Staged(written.definitions).c_str()));
+        ZEVL_Volume volumes;
+        volumes.Lschema(schema_id);
+        volumes.Export(ZEST_String(output.Staged(written.volumes).c_str()));
+        files.push_back(written);
     }
     return files;
 }
@@ -424,9 +435,13 @@ void Run(const std::string& argument)
         zeut_disable_ctrl_c();
         for (const std::string& file : Publish(output, road.Session())) {
             const auto definition = std::find_if(definitions.begin(), definitions.end(),
-                                                 [&](const auto& d) { return file == dir + "/" + d.second; });
+                                                 [&](const auto& d) { return file == dir + "/" + d.definitions; });
+            const auto volume = std::find_if(definitions.begin(), definitions.end(),
+                                             [&](const auto& d) { return file == dir + "/" + d.volumes; });
             if (definition != definitions.end())
-                lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->first).c_str(), file.c_str()));
+                lines.push_back(Text(ZETU_MSG_DEFINITION, zest_visible(definition->owner).c_str(), file.c_str()));
+            else if (volume != definitions.end())
+                lines.push_back(Text(ZETU_MSG_VOLUMES, zest_visible(volume->owner).c_str(), file.c_str()));
             else if (file == dir + "/" + AnalysisReportName(name))
                 lines.push_back(Text(ZETU_MSG_ANALYSIS_REPORT, file.c_str()));
             else if (file.ends_with(".kwf"))

@@ -539,9 +539,9 @@ TEST_F(RoadTest, TheImplementationFilesRunOnTheTargetAndTheNextAnalysisFindsNoth
     user.Id(std::stol(id(ZE_K_OBJ_DB_USER, "HR", db2)));
     user.Select();
     EXPECT_EQ(user.Default_ts_name().View(), "TOOLS");
-    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'processes' AND ZE_INSTANCE = " +
+    EXPECT_EQ(Text("SELECT ZE_VALUE FROM ZE_INSTANCE_PARAMS WHERE ZE_NAME = 'open_cursors' AND ZE_INSTANCE = " +
                    std::to_string(again->Instances().at(0))),
-              "80");
+              "100");
 
     // The next analysis compares with what it collected: everything is done.
     const std::string later = m_dir + "/later";
@@ -910,6 +910,11 @@ TEST(DefinitionFileName, UnsafeOwnersStayInsideTheDirectoryAndApart)
         {"", 3, "ROAD_1__3.sql"},
         {"\xc3\x89T\xc3\x89", 4, "ROAD_1___T___4.sql"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(zetu_definition_file_name("ROAD_1", c.schema, c.owner), c.file) << c.owner;
+        // The volume file beside it.
+        std::string volumes(c.file);
+        volumes.replace(volumes.size() - 4, 4, ".vol");
+        EXPECT_EQ(zetu_volume_file_name("ROAD_1", c.schema, c.owner), volumes) << c.owner;
+    }
 }

@@ -35,6 +35,7 @@
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zels_lschema.h"
+#include "zevl_volume.h"
 #include "zeob_base.h"
 #include "zemm_message.h"
 #include "zest_string.h"
@@ -249,13 +250,37 @@ protected:
             return all;
         };
         EXPECT_EQ(statements(ReadTextFile(again)), statements(ReadTextFile(file))) << owner;
+        // Its volume file gives the copy the collected cardinalities.
+        ZEVL_Volume volumes;
+        volumes.Database(database.Id());
+        volumes.Name(ZEST_String(owner.c_str()));
+        volumes.Import(ZEST_String((file.substr(0, file.size() - 4) + ".vol").c_str()));
         ZEVA_Int parent(static_cast<int32_t>(schema.Id())), count(0);
+        ZEST_String cards, collected;
         {
             ZEDB_ReadOnlyRepositoryTxn txn;
             txn.Select(ZEST_String("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_PARENT = :1"),
                        ZEDB_Values{&parent}, ZEDB_Values{&count});
+            // Every table's and column's cardinality, rounded as the file
+            // writes it, by name.
+            const char* list =
+                "SELECT GROUP_CONCAT(N, ' ') FROM (SELECT T.ZE_NAME || '.' || IFNULL(C.ZE_NAME, '') || '=' || "
+                "ROUND(IFNULL(K.ZE_CARD, X.ZE_CARD)) AS N FROM ZE_OBJECT T JOIN ZE_TABLE X ON X.ZE_TABLE = T.ZE_ID "
+                "LEFT JOIN ZE_OBJECT C ON C.ZE_PARENT = T.ZE_ID AND C.ZE_TYPE = 402 LEFT JOIN ZE_COLUMN K ON "
+                "K.ZE_COLUMN = C.ZE_ID WHERE T.ZE_TYPE = 401 AND T.ZE_NUM_ATTR_01 = 1 AND T.ZE_PARENT = :1 ORDER BY "
+                "N)";
+            txn.Select(ZEST_String(list), ZEDB_Values{&parent}, ZEDB_Values{&cards});
+            ZEST_String name(owner.c_str());
+            ZEVA_Int origin(0);
+            txn.Select(ZEST_String("SELECT S.ZE_ID FROM ZE_OBJECT S JOIN ZE_OBJECT D ON D.ZE_ID = S.ZE_PARENT "
+                                   "JOIN ZE_OBJECT T ON T.ZE_ID = D.ZE_PARENT WHERE S.ZE_TYPE = 400 AND S.ZE_NAME "
+                                   "= :1 AND D.ZE_NAME NOT LIKE 'READBACK%' AND T.ZE_NAME = 'ROAD_1'"),
+                       ZEDB_Values{&name}, ZEDB_Values{&origin});
+            txn.Select(ZEST_String(list), ZEDB_Values{&origin}, ZEDB_Values{&collected});
             txn.Commit();
         }
+        EXPECT_FALSE(cards.IsEmpty()) << owner;
+        EXPECT_EQ(cards.View(), collected.View()) << owner;
         ZEDB_ConnectionMgr::DisconnectRepository();
         return count.Int();
     }
@@ -390,20 +415,21 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         const std::size_t start = at + from.size();
         return r.out.substr(start, r.out.find(")\n", start) - start);
     };
-    const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'processes'").at(0);
+    const std::string current = Target("SELECT VALUE, VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'").at(0);
     // The analysis report beside the session data report lists the
     // recommendations and says why, in the audit text of each finding.
     const std::string analysis = m_dir + "/ROAD_1_analysis.lis";
     EXPECT_NE(r.out.find("\nAnalysis report: " + analysis + " ("), std::string::npos) << r.out;
     const std::string why = std::regex_replace(ReadTextFile(analysis), std::regex("\n +"), " ");
-    for (const std::string& text : std::vector<std::string>{
-             "- Change processes to 80 on the instance direct", "- Change processes to 80 on the instance linked",
-             "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
-             "- Change the default tablespace of HR to TOOLS",
-             "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
-             "The instance linked allows " + current + " processes.",
-             "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
-             "no index of OE.ORDERS starts with CUSTOMER_ID"})
+    for (const std::string& text :
+         std::vector<std::string>{"- Change open_cursors to 100 on the instance direct",
+                                  "- Change open_cursors to 100 on the instance linked",
+                                  "- Change the default storage of USERS to MINEXTENTS 2, PCTINCREASE 10",
+                                  "- Change the default tablespace of HR to TOOLS",
+                                  "- Create the index ORDERS_CUSTOMER_IX on OE.ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                  "The instance linked allows " + current + " open cursors per session.",
+                                  "The tablespace USERS gives new segments MINEXTENTS 1 and PCTINCREASE 50.",
+                                  "no index of OE.ORDERS starts with CUSTOMER_ID"})
         EXPECT_NE(why.find(text), std::string::npos) << text << "\n" << why;
     std::vector<std::string> applications;  // the parameter files' commands
     for (const char* name : {"init_DEMO.ora", "init_DEMO_2.ora"}) {
@@ -412,7 +438,7 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
         applications.push_back(command(file));
         EXPECT_NE(applications.back().find(" params "), std::string::npos) << r.out;
         EXPECT_NE(
-            ReadTextFile(file).find("\nprocesses = 80                          #current value: " + current + "\n"),
+            ReadTextFile(file).find("\nopen_cursors = 100                      #current value: " + current + "\n"),
             std::string::npos)
             << name;
     }
@@ -447,6 +473,9 @@ TEST_F(ZetuneTest, FreshDirectoryIsBuiltCollectedReportedAndReused)
     for (const auto& [owner, count] : owners) {
         const std::string file = m_dir + "/ROAD_1_" + owner + ".sql";
         EXPECT_NE(r.out.find("Definitions of schema " + owner + ": " + file + " (read back"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("Volumes of schema " + owner + ": " + m_dir + "/ROAD_1_" + owner + ".vol (the table"),
+                  std::string::npos)
             << r.out;
         // A view whose query the statement grammar cannot read is a comment.
         const std::string written = ReadTextFile(file);

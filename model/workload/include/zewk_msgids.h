@@ -41,6 +41,19 @@ enum : long {
     ZEWK_MSG_IMPORTING_REQUEST = 9092,  // Importing request %1 ...
     ZEWK_MSG_EXPORTED = 9093,  // %1 requests exported ...
     ZEWK_MSG_REPORT_REQUEST = 9094,  // Reporting request %1 ...
+    ZEWK_MSG_CACHE_INSTANCE = 9000,  // Importing the shared SQL area of instance %1 ...
+    ZEWK_MSG_CACHE_FILE = 9005,  // Writing the shared SQL area into %1 ...
+    ZEWK_MSG_CACHE_PROGRESS = 9090,  // %1: %2 of %3 statements read, %4 taken ...
+};
+
+// The texts of the names the shared SQL area import gives: the program's
+// (twice) and the request's by command type.
+enum : long {
+    ZEWK_LABEL_CACHE_PROGRAM = 9017,
+    ZEWK_LABEL_CACHE_SELECT = 9096,
+    ZEWK_LABEL_CACHE_DELETE = 9097,
+    ZEWK_LABEL_CACHE_INSERT = 9098,
+    ZEWK_LABEL_CACHE_UPDATE = 9099,
 };
 
 // The labels of the property pages (texts in the same catalogue): a

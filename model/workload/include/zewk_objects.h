@@ -18,6 +18,7 @@
 #include "zewk_kwf_writer.h"
 #include "zewk_stats.h"
 
+class ZECO_Collect;
 class ZEDB_Statement;
 class ZESM_Sql;
 class ZEUI_Attribute;
@@ -142,9 +143,8 @@ public:
     }
 
     // ---- Import (zewk_kwf_reader.cpp) and export (zewk_export.cpp).
-    // By Import_type: 1 Work_import_kwf(file, 0); any other kind does
-    // nothing here (the collector's service answers the kinds without an
-    // importer).
+    // By Import_type: 1 Work_import_kwf(file, 0), 2 Work_import_trace(file,
+    // connect), 3 Work_import_cache(file); any other kind does nothing.
     void Import(const ZEST_String& file, ZEST_String& connect);
     // Imports a KWF file (completed with the setting default_kwf; missing:
     // 7029) into the session in one transaction: progress 9001 unless
@@ -154,6 +154,50 @@ public:
     // import back; a statement with an error that was kept ends the import
     // with ZEEX_Warning 7092 after the commit.
     void Work_import_kwf(const ZEST_String& file, long quiet);
+    // Imports the trace collection of the trace database connect names (empty:
+    // the installation's setting) into the session, or writes it as KWF text
+    // to kwf_file (zewk_trace.h; repository mode with modification bit
+    // 0x20000000, extract statistics with 0x10000000). The repository rows
+    // commit once, at the end: a failure leaves none. Requests that failed
+    // to store with their messages kept end the import with ZEEX_Warning
+    // 7092 after the commit.
+    void Work_import_trace(const ZEST_String& kwf_file, ZEST_String& connect);
+    // ---- The shared SQL area import (zewk_cache_import.cpp). Reads the
+    // DML statements (command types 2, 3, 6, 7) of a target instance's
+    // shared SQL area into one application named after the instance, with
+    // one program, one transaction and one request per statement (its
+    // executions as frequency); the statements of the tool itself ("SELECT
+    // /*ZE*/") are skipped. The objects go into the repository, into the KWF
+    // file named (completed with default_kwf; empty: none) or, with
+    // modification bit 0x100000, into the file alone. A request that fails
+    // keeps its messages pending (with bit 0x8000 it is dropped and its
+    // messages with it, unless the insert itself failed) and the import
+    // ends with ZEEX_Warning 7092 after every instance; anything else
+    // (target or repository errors, a cancel) ends it at once, keeping what
+    // was committed.
+    // Every instance of every database of the session.
+    void Work_import_cache(const ZEST_String& file);
+    // The instance of the id, connected for the call.
+    void Work_import_cache(long instance, const ZEST_String& file);
+    // The instance whose target collect holds.
+    void Work_import_cache(ZECO_Collect& collect, const ZEST_String& file);
+    // 1 when the view (completed with the target's link) can be read on the
+    // target, else 0; the messages pending before stay, the probe's do not.
+    static long view_exists(const ZEST_String& view);
+    // What the last shared SQL area import did per instance, in order.
+    struct Cache_count {
+        ZEST_String instance{""};
+        long total = 0;  // the statements the area lists
+        long read = 0;  // statements read
+        long own = 0;  // the tool's own, skipped
+        long dropped = 0;  // invalid, not stored (bit 0x8000)
+        long failed = 0;  // the request insert failed
+        long invalid = 0;  // stored, marked invalid
+        // Taken into the workload (invalid ones included).
+        long Kept() const { return read - own - dropped - failed; }
+    };
+    static const std::vector<Cache_count>& Cache_counts() { return s_cache_counts; }
+
     // Writes the session's workload as a KWF file (completed with
     // default_kwf), the statements re-formatted at margins 8 and 76; with
     // modification bit 0x80 the user rules of every object go into a ".kr"
@@ -195,6 +239,12 @@ private:
     // Parses file (completed) from kwf_goal and applies its statements to
     // the session of this workload's id, with its modification word.
     void Work_parse(const ZEST_String& file);
+    // The shared SQL area import of one instance (the target connected);
+    // writer is null without a file.
+    void Import_cache(ZEWR_Report_writer* writer, long instance, long file_given);
+    // The file's writer with the WORKLOAD header (null without a file name).
+    std::unique_ptr<ZEWR_Report_writer> Open_cache_file(const ZEST_String& file);
+    static inline std::vector<Cache_count> s_cache_counts;
     long m_import_type = ZEWK_IMPORT_NONE;
     long m_flags = 0;
     static inline long s_wip = 1;

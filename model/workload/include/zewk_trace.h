@@ -144,11 +144,81 @@ public:
         Reserve(p, step);
         p->m_records.push_back(record);
     }
+    // Reserves and moves record after the last one (records owning arrays).
+    static void Append(std::unique_ptr<ZEWK_TraceArray>& p, T&& record, long step)
+    {
+        Reserve(p, step);
+        p->m_records.push_back(std::move(record));
+    }
+    // Cuts the capacity to the count.
+    void Shrink()
+    {
+        m_records.shrink_to_fit();
+        m_capacity = Count();
+    }
+    T* begin() { return m_records.data(); }
+    T* end() { return m_records.data() + m_records.size(); }
 
 private:
     std::vector<T> m_records;
     uint32_t m_capacity = 0;
 };
+
+// One request of a translated transaction: one execution, or several merged.
+struct ZEWK_TraceRequest {
+    // From the name template (set when it is written).
+    std::string name;
+    // SQL_TEXT_HASH_END (its bits) and LIB_CACHE_ADDR_END of the execution.
+    uint32_t hash = 0;
+    std::string address;
+    long cursor_number = 0, depth = 0, missed = 0, row_count = 0;
+    // Of the parse row.
+    long command_type = 0;
+    std::string optimizer_mode;
+    long current_user = 0, schema_user = 0;
+    // The execution rows merged into the request (their statistics).
+    std::vector<ze_rowid_t> rows;
+    // Summed over merged executions.
+    int64_t nano_start = 0, nano_end = 0;
+    uint32_t frequency = 1;
+    ZEWK_TraceTiming Timing() const { return ZEWK_TraceTiming{nano_start, nano_end, frequency}; }
+};
+
+// One translated transaction: a transaction event row, or the orphan of a
+// session whose executions have no transaction row.
+struct ZEWK_TraceTransaction {
+    std::string name;
+    // The transaction event row (none for an orphan).
+    ze_rowid_t row{};
+    // The transaction event rows merged into this one (their statistics).
+    std::vector<ze_rowid_t> rows;
+    std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceRequest>> requests;
+    // "MM/DD/YYYY HH24:MI:SS".
+    std::string start, end;
+    // Summed over merged transactions; for the window of a single one its
+    // fine-clock times within the start and end seconds.
+    int64_t nano_start = 0, nano_end = 0;
+    uint32_t frequency = 1;
+    bool orphan = false;
+    uint32_t Request_count() const { return requests ? requests->Count() : 0; }
+    ZEWK_TraceTiming Timing() const { return ZEWK_TraceTiming{nano_start, nano_end, frequency}; }
+};
+
+// The application the translation builds.
+struct ZEWK_TraceApplication {
+    ZEST_String name;
+    long active = 0;
+    long importance = 5;
+    // Index of its first session in the session array.
+    uint32_t first_session = 0;
+};
+
+class ZEWK_Workload;
+class ZEWK_Application;
+class ZEWK_Program;
+class ZEWK_Transaction;
+class ZEWK_Request;
+class ZEDB_Statement;
 
 // One run of the trace import. Construct it, fill the context's connect
 // string, output file, options, session name and workload id and the
@@ -214,6 +284,35 @@ public:
     void Select_transaction_stats(const ze_rowid_t& row, stats_struct* stats, const ZEWK_TraceTiming& timing);
     void Select_request_stats(const ze_rowid_t& row, stats_struct* stats, const ZEWK_TraceTiming& timing);
 
+    // ---- The translation of the sessions into the workload tree: in
+    // repository mode (options 0x1 and 0x2) the objects are inserted under
+    // the workload, in KWF mode (0x1 alone) written to the output file;
+    // without 0x1 the rows are only read and marked (and with option_8 the
+    // statement texts dumped).
+    void Translate(ZEWR_Report_writer& output, ZEWR_Report_writer& log);
+    void Write_workload(const ZEST_String& session_name, ZEWR_Report_writer& output);
+    void Build_applications();
+    void Build_collect_items();
+    void Translate_applications(ZEWR_Report_writer& output, ZEWR_Report_writer& log);
+    void Translate_sessions(uint32_t first, ZEWR_Report_writer& output, ZEWR_Report_writer& log);
+    void Translate_transactions(ZEWR_Report_writer& output, ZEWR_Report_writer& log);
+    void Write_application(const ZEST_String& name, ZEWR_Report_writer& output);
+    void Write_program(const ZEST_String& name, long frequency, ZEWR_Report_writer& output);
+    // Writes t (or bypasses it when it has no request); with collapse, holds
+    // it back among the pending transactions instead.
+    void Finish_transaction(ZEWK_TraceTransaction* t, long collapse, ZEWR_Report_writer& output,
+                            ZEWR_Report_writer& log);
+    // Folds t into the first pending transaction with the same statements
+    // in the same order, or holds t (moved) as a pending one.
+    void Collapse_transaction(ZEWK_TraceTransaction* t);
+    void Flush_transactions(ZEWR_Report_writer& output, ZEWR_Report_writer& log);
+    // The DML executions of t's window, marked and merged into its requests.
+    void Translate_requests(ZEWK_TraceTransaction* t, const std::string& start, const std::string& end);
+    void Merge_request(ZEWK_TraceRequest* target, ZEWK_TraceRequest* other, long within_transaction);
+    void Write_transaction(ZEWK_TraceTransaction* t, ZEWR_Report_writer& output);
+    // Names q by its statement's verb; 0 when it is bypassed.
+    long Name_request(ZEWK_TraceRequest* q, const ZEST_String& text);
+
     // What the phases found and decided, for the translation and the tests.
     epc_struct* context = nullptr;
     long workload_flags = 0;
@@ -227,6 +326,9 @@ public:
     unsigned long applications_written = 0, programs_written = 0, transactions_written = 0, requests_written = 0;
     unsigned long requests_read = 0, transactions_read = 0, requests_bypassed = 0, request_duplicates = 0;
     unsigned long request_failures = 0, transaction_duplicates = 0, transactions_bypassed = 0;
+    // Request inserts that failed with their messages kept pending: the
+    // import ends with warning 7092 after its commit.
+    unsigned long request_failures_kept = 0;
     ZEST_String facility_label, server_label;
 
     std::string collection_table = "COLLECTION";
@@ -238,6 +340,22 @@ public:
     std::string session_events, transaction_events, request_events, parse_events, sql_events;
 
     std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceSession>> sessions;
+    std::unique_ptr<ZEWK_TraceArray<ZEWK_TraceTransaction>> session_transactions, pending_transactions;
+    long last_session_index = 0, last_session_serial = 0;
+    // The translation's application, the sessions' program names and the
+    // names of the applications to collect.
+    std::vector<ZEWK_TraceApplication> applications;
+    std::vector<std::unique_ptr<ZEST_String>> programs;
+    std::vector<ZEST_String> collect_items;
+    // The log-on of the trace database without its password, for progress.
+    ZEST_String logon_shown;
+    // Carriers of the ids of the objects last inserted (repository mode),
+    // made by Run for the extraction.
+    std::unique_ptr<ZEWK_Workload> workload;
+    std::unique_ptr<ZEWK_Application> application;
+    std::unique_ptr<ZEWK_Program> program;
+    std::unique_ptr<ZEWK_Transaction> transaction;
+    std::unique_ptr<ZEWK_Request> request;
     // The statements the preparation ran on the trace database and the marks
     // it reset, written to the log file when it opens.
     std::vector<std::string> preparation_log;
@@ -250,4 +368,13 @@ private:
     void Select_stats(const std::string& sql, const ze_rowid_t& row, stats_struct* stats,
                       const ZEWK_TraceTiming& timing);
     void Resolve_connect_string();
+    void Progress(long id, unsigned long count, const ZEST_String& more = ZEST_String(""));
+    bool Repository_mode() const { return option_1 && option_2; }
+    void Take_transactions(const ZEWK_TraceSession& session);
+    void Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_writer& output);
+    void Insert_request(ZEWK_Request& r);
+    void Release_translation();
+    // Statements the translation runs per row, kept prepared for the run.
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
 };

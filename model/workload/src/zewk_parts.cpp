@@ -25,14 +25,9 @@ void Report_workload(long session, ZEWR_Report_writer& writer)
     workload.Workload_Report(writer);
 }
 
-// The driver's request on a workload of the session. The kinds without an
-// importer in this build are refused (12180) before anything changes.
+// The driver's request on a workload of the session, by its import kind.
 void Import_workload(const ZECO_WorkloadRequest& request)
 {
-    if (request.Import_type == ZEWK_IMPORT_TRACE)
-        zeco_require_service(false, "trace collection workload", "trace import");
-    if (request.Import_type == ZEWK_IMPORT_CACHE)
-        zeco_require_service(false, "shared SQL area workload", "shared SQL area import");
     ZEWK_Workload workload;
     workload.Id(request.Session);
     workload.Parent(request.Session);

@@ -22,6 +22,7 @@
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
 #include "zeva_int.h"
+#include "zewk_objects.h"
 #include "zewk_trace.h"
 #include "zewk_trace_msgids.h"
 #include "zewr_report_writer.h"
@@ -65,10 +66,6 @@ ZEST_String Logon_shown()
 }
 
 }  // namespace
-
-ZEWK_TraceExtractor::ZEWK_TraceExtractor(epc_struct* c, long flags) : context(c), workload_flags(flags) { }
-
-ZEWK_TraceExtractor::~ZEWK_TraceExtractor() = default;
 
 void ZEWK_TraceExtractor::Resolve_connect_string()
 {
@@ -118,6 +115,7 @@ void ZEWK_TraceExtractor::Run()
         connected = true;
         // The run needs the password no more: the log-on is shown as Who().
         context->connect_string = ZEST_String("");
+        logon_shown = Logon_shown();
     }
     try {
         if (context->options & ZEWK_TRC_CHECK_FACILITY)
@@ -128,8 +126,19 @@ void ZEWK_TraceExtractor::Run()
             wip_interval = wip < 1 ? 1 : wip;
             if (connected)
                 Prepare_tables();
-            if (context->options & ZEWK_TRC_TRANSLATE)
+            if (context->options & ZEWK_TRC_TRANSLATE) {
+                workload = std::make_unique<ZEWK_Workload>();
+                application = std::make_unique<ZEWK_Application>();
+                program = std::make_unique<ZEWK_Program>();
+                transaction = std::make_unique<ZEWK_Transaction>();
+                request = std::make_unique<ZEWK_Request>();
                 Extract_workload(0);
+                workload.reset();
+                application.reset();
+                program.reset();
+                transaction.reset();
+                request.reset();
+            }
         }
     } catch (...) {
         if (connected && ZEDB_ConnectionMgr::TargetConnected()) {
@@ -422,14 +431,18 @@ void ZEWK_TraceExtractor::Extract_workload(long connect)
     Set_switches();
     applications_written = programs_written = transactions_written = requests_written = 0;
     requests_read = transactions_read = requests_bypassed = request_duplicates = 0;
-    request_failures = transaction_duplicates = transactions_bypassed = 0;
+    request_failures = transaction_duplicates = transactions_bypassed = request_failures_kept = 0;
+    session_transactions.reset();
+    pending_transactions.reset();
     if (connect) {
         ZEDB_ConnectionMgr::ConnectToTarget(ZEST_String(context->connect_string));
         context->connect_string = ZEST_String("");
+        logon_shown = Logon_shown();
     }
     try {
         Extract_files(kwf, log);
     } catch (...) {
+        Release_translation();
         if (connect && ZEDB_ConnectionMgr::TargetConnected()) {
             try {
                 ZEDB_ConnectionMgr::DisconnectTarget();
@@ -462,10 +475,9 @@ void ZEWK_TraceExtractor::Extract_files(ZEWR_Report_writer& kwf, ZEWR_Report_wri
     ZEVA_Int count(0);
     if (txn.Select(Z("SELECT COUNT(*) FROM " + request_events), nullptr, ZEDB_Values{&count}) == ZEDB_K_ROW)
         request_event_count = count.Int();
-    // The translation of the sessions into the workload is not built yet:
-    // the file holds the header and the extract statistics, as a run with
-    // both analysis bits does.
-    sessions.reset();
+    if (!((context->options & ZEWK_TRC_CROSS_FACILITY_ANALYSIS) && (context->options & ZEWK_TRC_SERVER_ANALYSIS)))
+        Translate(kwf, log);
+    Release_translation();
     zeut_wip_message(ZEWK_TRC_MSG_EXTRACTED);
     if ((context->options & ZEWK_TRC_EXTRACT_STATISTICS) && !option_2)
         Write_extract_statistics(kwf, "-- ");

@@ -103,10 +103,14 @@ void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
     Load_cycles(attribute, ZEWK_LABEL_WORKLOAD_CYCLE_HOUR);
 }
 
-void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& /*connect*/)
+void ZEWK_Workload::Import(const ZEST_String& file, ZEST_String& connect)
 {
-    if (Import_type() == ZEWK_IMPORT_KWF)
-        Work_import_kwf(file, 0);
+    switch (Import_type()) {
+    case ZEWK_IMPORT_KWF: Work_import_kwf(file, 0); break;
+    case ZEWK_IMPORT_TRACE: Work_import_trace(file, connect); break;
+    case ZEWK_IMPORT_CACHE: Work_import_cache(file); break;
+    default: break;
+    }
 }
 
 // ---- Applications.

@@ -28,6 +28,7 @@
 #include "zeob_types.h"
 #include "zesy_synonym.h"
 #include "zetb_table.h"
+#include "zeur_user_rule.h"
 
 struct WorkloadSchema {
     long session = 0;
@@ -177,6 +178,25 @@ private:
         return probe.Id();
     }
 };
+
+// The base rules of the name templates of imported workload objects, as the
+// default rule file gives them (APP_1, PRG_1, TRN_1, REQ_1, ...).
+inline void zewk_insert_name_templates()
+{
+    const char* const templates[][2] = {{"application_template", "APP[_][COUNT]"},
+                                        {"program_template", "PRG[_][COUNT]"},
+                                        {"transaction_template", "TRN[_][COUNT]"},
+                                        {"request_template", "REQ[_][COUNT]"}};
+    for (const auto& t : templates) {
+        ZEUR_User_rule r;
+        r.Owner_id(0);
+        r.Rule_type(ZE_K_OBJ_WORKLOAD);
+        r.Rule_name(ZEST_String(t[0]));
+        r.Datatype(ZEUR_K_DT_STRING);
+        r.String(ZEST_String(t[1]));
+        r.Insert();
+    }
+}
 
 // A fresh repository per test with the control row and the schema above.
 class WorkloadSchemaTest : public RepositoryTest {

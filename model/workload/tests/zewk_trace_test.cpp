@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tests/shared/zeobj_demo_env.h"
+#include "zewk_schema_fixture.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
 #include "zedb_values.h"
@@ -53,6 +54,8 @@ protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
+        ControlRow();
+        zewk_insert_name_templates();
         for (const char* s : kSettings)
             unsetenv(s);
         m_acme = m_dir + "/acme.db";
@@ -396,8 +399,10 @@ TEST_F(TraceTest, APreparedTraceIsFoundAgainAndItsMarksAreReset)
     ASSERT_EQ(Extract(again), 0);
     EXPECT_EQ(TraceNumber(cols), 2);
     EXPECT_EQ(TraceNumber(idx), 18);
+    // What stays marked is the second run's own: its two transactions (the
+    // executions have no parse row, so none is taken).
     EXPECT_EQ(TraceNumber("SELECT COUNT(*) FROM V_ACME_F_5_E_9_7_3_2 WHERE PROCESSED = 1"), 0);
-    EXPECT_EQ(TraceNumber("SELECT COUNT(*) FROM V_ACME_F_5_E_11_7_3_2 WHERE TRANS_PROCESSED = 1"), 0);
+    EXPECT_EQ(TraceNumber("SELECT COUNT(*) FROM V_ACME_F_5_E_11_7_3_2 WHERE TRANS_PROCESSED = 1"), 2);
     const std::string log2 = ReadFile(m_dir + "/out.log");
     EXPECT_EQ(log2.find("CREATE INDEX"), std::string::npos);
     EXPECT_NE(log2.find("3 marks PROCESSED reset in V_ACME_F_5_E_9_7_3_2 for session 1,1"), std::string::npos);
@@ -497,8 +502,10 @@ TEST_F(TraceTest, EventTablesWithoutStatisticsColumnsSwitchStatisticsOff)
     // A trace whose execution table lacks the statistics columns.
     TraceSql("DROP TABLE V_ACME_F_5_E_9_7_3_2");
     TraceSql("CREATE TABLE V_ACME_F_5_E_9_7_3_2 (SESSION_INDEX_START NUMBER(10), SESSION_SERIAL_START NUMBER(10), "
-             "EPID NUMBER(10), SQL_TEXT_HASH_END NUMBER(10), LIB_CACHE_ADDR_END VARCHAR2(30), TIMESTAMP_START DATE, "
-             "TIMESTAMP_END DATE)");
+             "EPID NUMBER(10), CURSOR_NUMBER_END NUMBER(10), DEPTH_END NUMBER(4), MISSED_END NUMBER(1), "
+             "ROW_COUNT_END NUMBER(12), SQL_TEXT_HASH_END NUMBER(10), LIB_CACHE_ADDR_END VARCHAR2(30), "
+             "TIMESTAMP_START DATE, TIMESTAMP_END DATE, TIMESTAMP_NANO_START NUMBER(10), "
+             "TIMESTAMP_NANO_END NUMBER(10))");
     epc_struct c = Context();
     // Workload bit 0x2000000 with option 1: statistics wanted.
     ASSERT_EQ(Extract(c, 0x2000000, &run), 0);

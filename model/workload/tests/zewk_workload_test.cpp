@@ -20,74 +20,9 @@
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
+#include "zewk_tree_text.h"
 
 namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A statement's text on one line: each line end with the blanks after it
-// becomes one blank.
-std::string One_line(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') {
-            out += text[i];
-            continue;
-        }
-        while (i + 1 < text.size() && text[i + 1] == ' ')
-            ++i;
-        out += ' ';
-    }
-    return out;
-}
-
-// The session's workload tree as text, one object a line, children
-// indented: kind letter, name, the fields that differ by kind, status.
-std::string Tree(long session)
-{
-    std::string out;
-    for (const long a : zewk_child_ids(session, ZE_K_OBJ_APPLICATION)) {
-        ZEWK_Application app;
-        app.Id(a);
-        app.SelectById();
-        out += "A " + std::string(app.Name().View()) + " imp=" + std::to_string(app.Importance()) +
-            (app.Is_invalid() ? " invalid" : "") + "\n";
-        for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM)) {
-            ZEWK_Program prog;
-            prog.Id(p);
-            prog.SelectById();
-            out += " P " + std::string(prog.Name().View()) + " imp=" + std::to_string(prog.Importance()) +
-                " freq=" + std::to_string(prog.Frequency()) + " cycle=" + std::to_string(prog.Cycle_type()) + "\n";
-            for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION)) {
-                ZEWK_Transaction txn;
-                txn.Id(t);
-                txn.Select();
-                out += "  T " + std::string(txn.Name().View()) + " imp=" + std::to_string(txn.Importance()) +
-                    " freq=" + std::to_string(txn.Frequency()) +
-                    (txn.Stats_defined() ? " uga=" + std::to_string(txn.Txn_stats().uga_memory) : "") + "\n";
-                for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
-                    ZEWK_Request req;
-                    req.Id(r);
-                    req.Mod(ZEOB_K_MOD_DEPENDENTS);
-                    req.Select(0);
-                    out += "   R " + std::string(req.Name().View()) + " imp=" + std::to_string(req.Importance()) +
-                        " freq=" + std::to_string(req.Frequency()) + (req.View_req_flag() ? " view" : "") +
-                        (req.Is_invalid() ? " invalid" : "") +
-                        (req.Stats_defined() ? " uga=" + std::to_string(req.Req_stats().uga_memory) : "") + " [" +
-                        One_line(req.SQL_stmt().View()) + "]\n";
-                }
-            }
-        }
-    }
-    return out;
-}
 
 class WorkloadTest : public WorkloadSchemaTest {
 protected:
@@ -483,7 +418,7 @@ TEST_F(WorkloadTest, ExportWithRulesWritesTheRuleFileBesideIt)
 
 // ---- Dispatch, seams.
 
-TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingImporters)
+TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceImports)
 {
     const std::string file = Write("d.kwf", "APPLICATION D;");
     ZEST_String connect("");
@@ -507,16 +442,11 @@ TEST_F(WorkloadTest, ImportDispatchesByKindAndTheCollectorServiceRefusesMissingI
     EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().find(file), std::string::npos);
-    for (const long kind : {2L, 3L}) {
-        request.Import_type = kind;
-        try {
-            zeco_services().WorkloadImport(request);
-            ADD_FAILURE() << kind;
-        } catch (const ZEEX_Exception& e) {
-            EXPECT_EQ(e.Status(), 12180) << kind;
-        }
-        ClearMessages();
-    }
+    // The shared SQL area of a session without instances: nothing to read,
+    // nothing changed.
+    request.Import_type = ZEWK_IMPORT_CACHE;
+    zeco_services().WorkloadImport(request);
+    EXPECT_EQ(Tree(m_schema.session), "A D imp=5\n");
 }
 
 TEST_F(WorkloadTest, DeletingTheSessionLeavesNoRowOfItsWorkload)

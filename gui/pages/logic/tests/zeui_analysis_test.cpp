@@ -110,7 +110,7 @@ TEST_F(Analysis, ThroughThePageTheRunWritesWhatZetunesWrote)
     EXPECT_EQ(AnalysisState(m_road), "2 1 0");
     EXPECT_EQ(AnalysisRows(m_road), m_reference);
     ASSERT_EQ(duringRun.size(), 2u);
-    EXPECT_EQ(duringRun[0], "Analysing ... off");
+    EXPECT_EQ(duringRun[0], "Running ... off");
     EXPECT_EQ(duringRun[1], std::string(m_document.Session().LastAnalysisDate().View()) + " on");
     EXPECT_EQ(page.DateText(), std::string(m_document.Session().LastAnalysisDate().View()));
     EXPECT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);

@@ -11,11 +11,14 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "zeim_implement.h"
+#include "zeui_analysis.h"
 #include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
 #include "zeui_document.h"
@@ -25,6 +28,7 @@
 #include "zeui_process.h"
 #include "zeui_recommendations.h"
 #include "zeui_startup.h"
+#include "zevd_validate.h"
 
 namespace {
 
@@ -115,7 +119,7 @@ TEST_F(Implement, TheFilesAreTheRoads)
         return out;
     };
     EXPECT_EQ(target_rows("SELECT name FROM sqlite_master WHERE name = 'ORDERS_CUSTOMER_IX'"), "ORDERS_CUSTOMER_IX;");
-    EXPECT_EQ(target_rows("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'processes'"), "80;");
+    EXPECT_EQ(target_rows("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'open_cursors'"), "100;");
     EXPECT_EQ(target_rows("SELECT MIN_EXTENTS || ' ' || PCT_INCREASE FROM CVN_TABLESPACE WHERE NAME = 'USERS'"),
               "2 10;");
     EXPECT_EQ(target_rows("SELECT DEFAULT_TABLESPACE FROM CVN_USER_ATTR WHERE NAME = 'HR'"), "TOOLS;");
@@ -155,6 +159,62 @@ TEST_F(Implement, RejectedRecommendationsAskFirst)
     m_frontend.Answer({ZEUI_ID_OK});
     ASSERT_TRUE(page.GenerateFiles());
     EXPECT_FALSE(Written().empty());
+}
+
+// A parameter recommendation rejected on the Review page: the instance
+// keeps its current value in an "override" rule of the parameter's kind, and
+// the parameter file leaves the recommended value commented out; the other
+// instance's file keeps it. Accepted back, the rule goes and the value is
+// written again; rejected once more, the next analysis leaves it alone.
+TEST_F(Implement, ARejectedParameterIsLeftOutOfTheFiles)
+{
+    ZEUI_RecommendationLogic review(m_document);
+    review.Fill();
+    ZEVD_Validate& finding = *review.TopLevel()[0];  // open_cursors of the instance direct
+    const std::string overrides =
+        "SELECT ZE_RULE_TYPE, ZE_INT FROM ZE_USER_RULE WHERE ZE_RULE_NAME = 'override' AND ZE_OWNER_ID = " +
+        std::to_string(finding.ObjectId());
+    ASSERT_TRUE(review.Toggle(finding));
+    ASSERT_TRUE(m_frontend.shown.empty()) << m_frontend.shown[0].text << "\n" << m_frontend.shown[0].details;
+    EXPECT_EQ(Rows(overrides), std::vector<std::string>{"219|50"});
+
+    const auto generate = [&] {
+        for (const auto& f : std::filesystem::directory_iterator(m_out))
+            std::filesystem::remove(f.path());
+        ZEUI_ImplementLogic page(m_document, m_list);
+        page.Init();
+        m_frontend.Answer({ZEUI_ID_OK});
+        EXPECT_TRUE(page.GenerateFiles());
+        m_frontend.shown.clear();
+        m_frontend.ClearAnswers();
+        return std::make_pair(FileText(m_out + "/init_DEMO.ora"), FileText(m_out + "/init_DEMO_2.ora"));
+    };
+    const std::string kept = "\n#rejected: open_cursors = 100           #current value: 50\n";
+    const std::string changed = "\nopen_cursors = 100                      #current value: 50\n";
+    auto [direct, linked] = generate();
+    EXPECT_NE(direct.find(kept), std::string::npos) << direct;
+    EXPECT_EQ(direct.find(changed), std::string::npos) << direct;
+    EXPECT_NE(linked.find(changed), std::string::npos) << linked;
+
+    ASSERT_TRUE(review.Toggle(finding));
+    EXPECT_TRUE(Rows(overrides).empty());
+    std::tie(direct, linked) = generate();
+    EXPECT_NE(direct.find(changed), std::string::npos) << direct;
+    EXPECT_EQ(Undated(direct), Undated(FileText(m_demo + "/ROAD_1_init_DEMO.ora")));
+
+    // Rejected again, the next analysis keeps the instance's value: only the
+    // other instance is still told to change it.
+    ASSERT_TRUE(review.Toggle(finding));
+    ExampleRules();
+    ZEUI_AnalysisLogic analysis(m_document);
+    analysis.Init();
+    m_frontend.Answer({ZEUI_ID_YES});
+    analysis.PerformAnalysis();
+    const std::vector<std::string> findings =
+        Rows("SELECT ZE_RECOMMENDATION FROM ZE_VALIDATE WHERE ZE_ATTRIBUTE_NAME = 'open_cursors' AND ZE_ID = " +
+             std::to_string(m_road));
+    EXPECT_EQ(findings, std::vector<std::string>{"Change open_cursors to 100 on the instance linked"});
+    EXPECT_EQ(Rows(overrides), std::vector<std::string>{"219|50"});
 }
 
 // The end of a location edit: names that could leave the directory are

@@ -6,7 +6,8 @@
 
 #include <QFont>
 
-// Registers the Analyze, Review Recommendations and Implement pages.
+// Registers the Collect, Analyze, Review Recommendations and Implement pages
+// (and the Collect tab's file chooser and input dialog).
 void zeui_register_pages();
 
 // The fixed-pitch face of message 23239 at 14 pixels, for the pages' 80-

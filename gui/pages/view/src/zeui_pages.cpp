@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 
 #include "zeui_analysis_page.h"
+#include "zeui_collect_schema_view.h"
+#include "zeui_collect_view.h"
 #include "zeui_document.h"
 #include "zeui_implement_page.h"
 #include "zeui_msgids.h"
@@ -32,6 +34,10 @@ const ZEUI_ControlParameters& zeui_control_parameters()
 
 void zeui_register_pages()
 {
+    zeui_register_page(ZEUI_PAGE_COLLECT,
+                       [](QWidget* parent) { return new ZEUI_CollectPage(*ZEUI_Document::The(), parent); });
+    zeui_register_collect_hooks();
+    zeui_register_schema_page();
     zeui_register_page(ZEUI_PAGE_ANALYZE,
                        [](QWidget* parent) { return new ZEUI_AnalysisPage(*ZEUI_Document::The(), parent); });
     zeui_register_page(ZEUI_PAGE_RECOMMENDATIONS,

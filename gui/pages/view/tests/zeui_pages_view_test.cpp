@@ -123,7 +123,7 @@ TEST_F(PagesView, TheAnalyzePageBeforeDuringAndAfterARun)
                       sawRun = true;
                       EXPECT_FALSE(perform->isEnabled());
                       EXPECT_FALSE(page->itemAs<QPushButton>(ctl::kViewControlParameters)->isEnabled());
-                      EXPECT_EQ(date->text().toStdString(), "Analysing ...");
+                      EXPECT_EQ(date->text().toStdString(), "Running ...");
                       EXPECT_EQ(ZEUI_RunningProcess::Current(), ZEUI_PROCESS_ANALYSIS);
                       EXPECT_TRUE(app.MainFrame()->Enabled(cmd::kCancelProcess));
                       zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_analyze_during");
@@ -191,11 +191,14 @@ TEST_F(PagesView, TheRecommendationTreeAndTheDetailDialog)
                   ASSERT_NE(page, nullptr);
                   QTreeWidget* tree = page->Tree();
                   ASSERT_EQ(tree->topLevelItemCount(), 5);
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  // The example rules' parameter findings may be rejected, the index
+                  // proposal may not.
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_ACCEPTED);
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(2)), ZEUI_IMAGE_ACCEPTED);
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
                   // A finding that cannot be rejected stays as it is.
-                  page->OnDoubleClick(tree->topLevelItem(0));
-                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(0)), ZEUI_IMAGE_FIXED);
+                  page->OnDoubleClick(tree->topLevelItem(4));
+                  EXPECT_EQ(page->ImageOf(tree->topLevelItem(4)), ZEUI_IMAGE_FIXED);
                   page->OnDoubleClick(tree->topLevelItem(3));
                   EXPECT_EQ(page->ImageOf(tree->topLevelItem(3)), ZEUI_IMAGE_REJECTED);
                   EXPECT_EQ(app.Document()->Session().RejectedRecommendationCount(), 1);

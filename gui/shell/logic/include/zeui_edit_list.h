@@ -77,7 +77,12 @@ public:
     // for a column outside the list.
     std::optional<unsigned> FindCellEditor(int row, int column) const;
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
-    const ZEUI_EditListColumn& Column(int column) const { return m_columns.at(column); }
+    // The column, its widths settled for every text given so far.
+    const ZEUI_EditListColumn& Column(int column) const
+    {
+        SettleWidths();
+        return m_columns.at(column);
+    }
 
     // ---- Rows.
     // Appends a row with the text of column 0 and its datum; the column
@@ -99,7 +104,11 @@ public:
     // outside the list or opens none.
     std::optional<unsigned> Editable(int row, int column) const;
     // An editor opened: columns no longer widen, ever.
-    void EditorOpened() { m_autoSize = false; }
+    void EditorOpened()
+    {
+        SettleWidths();
+        m_autoSize = false;
+    }
     bool AutoSizing() const { return m_autoSize; }
     // The choices the next drop-down or list box offers (the owner fills
     // them before it opens; emptied when it closes).
@@ -109,12 +118,23 @@ public:
     std::string EditorStartText(int row, int column) const;
     void SetValueText(std::function<std::string(int row, int column)> valueText) { m_valueText = std::move(valueText); }
 
-    // Widens the column for text (see the rules in the source).
+    // Widens the column for text (see the rules in the source). The texts
+    // given between two readings of the widths are a batch: each column
+    // widens for its batch's longest text (in characters), measured once
+    // when its width is read next.
     void AutoSize(int column, const std::string& text);
 
 private:
+    // Measures each column's longest text of the batch and widens it.
+    void SettleWidths() const;
+    void Widen(ZEUI_EditListColumn& c, int textWidth) const;
+
     ZEUI_TextWidth m_width;
-    std::vector<ZEUI_EditListColumn> m_columns;
+    // Widths settle lazily, also on a const reading.
+    mutable std::vector<ZEUI_EditListColumn> m_columns;
+    // Per column: the batch's longest text not measured yet and its length
+    // in characters (-1: none).
+    mutable std::vector<std::pair<std::string, long>> m_widest;
     struct Row {
         std::vector<std::string> texts;
         void* data = nullptr;

@@ -79,6 +79,7 @@ int ZEUI_EditList::InsertColumn(const std::string& title, int nominal, unsigned 
 
 void ZEUI_EditList::SetColumnSizing(int column, bool autoSize, bool fitToText)
 {
+    SettleWidths();
     if (column < 0 || column >= ColumnCount())
         return;
     ZEUI_EditListColumn& c = m_columns[column];
@@ -90,6 +91,7 @@ void ZEUI_EditList::SetColumnSizing(int column, bool autoSize, bool fitToText)
 
 void ZEUI_EditList::SetColumnWidth(int column, int width)
 {
+    SettleWidths();
     if (column < 0 || column >= ColumnCount())
         return;
     ZEUI_EditListColumn& c = m_columns[column];
@@ -133,14 +135,39 @@ std::optional<unsigned> ZEUI_EditList::FindCellEditor(int row, int column) const
 // width plus 6, at most twice the nominal width and 600, when that is more
 // than the column reached. Columns never shrink here; a fit-to-text column
 // starts from 0, so its first text sets its width even below the nominal.
+// The text is only kept here when it is the longest of its column's batch;
+// SettleWidths measures it.
 void ZEUI_EditList::AutoSize(int column, const std::string& text)
 {
     if (!m_autoSize || column < 0 || column >= ColumnCount())
         return;
-    ZEUI_EditListColumn& c = m_columns[column];
+    const ZEUI_EditListColumn& c = m_columns[column];
     if (!c.autoSize || c.current == ZEUI_EDIT_LIST_MAX_WIDTH || c.current == 2 * c.nominal)
         return;
-    const int wanted = m_width(text) + ZEUI_EDIT_LIST_TEXT_MARGIN;
+    if (m_widest.size() < m_columns.size())
+        m_widest.resize(m_columns.size(), {std::string(), -1});
+    long characters = 0;
+    for (const char ch : text)
+        characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    auto& widest = m_widest[static_cast<std::size_t>(column)];
+    if (characters > widest.second)
+        widest = {text, characters};
+}
+
+void ZEUI_EditList::SettleWidths() const
+{
+    for (std::size_t i = 0; i < m_widest.size() && i < m_columns.size(); ++i) {
+        auto& widest = m_widest[i];
+        if (widest.second < 0)
+            continue;
+        Widen(m_columns[i], m_width(widest.first));
+        widest = {std::string(), -1};
+    }
+}
+
+void ZEUI_EditList::Widen(ZEUI_EditListColumn& c, int textWidth) const
+{
+    const int wanted = textWidth + ZEUI_EDIT_LIST_TEXT_MARGIN;
     if (wanted <= c.current)
         return;
     const int width = std::min({wanted, 2 * c.nominal, ZEUI_EDIT_LIST_MAX_WIDTH});

@@ -172,6 +172,13 @@ void ZEUI_Navigator::Load(long sessionId, bool reload)
 void ZEUI_Navigator::LoadNode(ZEDM_Directory* node)
 {
     Batch batch(*this);
+    // A folder of tables reads the tables only: each table's folders come
+    // when it is opened (its expand button shows meanwhile).
+    struct Defer {
+        bool before = ZEDM_Directory::DeferTableFolders();
+        Defer() { ZEDM_Directory::DeferTableFolders(true); }
+        ~Defer() { ZEDM_Directory::DeferTableFolders(before); }
+    } defer;
     node->LoadChildren();
 }
 

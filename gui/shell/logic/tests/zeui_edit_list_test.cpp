@@ -94,6 +94,35 @@ TEST(EditList, ColumnsWidenForTheirTextsWithinTheirLimits)
     EXPECT_EQ(fit.Column(0).shown, 27);
 }
 
+// Rows given together are measured once per column, when a width is read:
+// the column's longest text, wherever it came in the batch.
+TEST(EditList, ABatchOfRowsIsMeasuredOncePerColumn)
+{
+    int measured = 0;
+    ZEUI_EditList list([&](const std::string& text) {
+        ++measured;
+        return Width(text);
+    });
+    list.InsertColumn("A", 100, 0x2, true, false);
+    list.InsertColumn("B", 100, 0x2, true, false);
+    list.InsertColumn("C", 100, 0x2, false, false);
+    for (int row = 0; row < 50; ++row) {
+        list.InsertRow(Chars(row == 20 ? 24 : 10), nullptr);
+        list.SetCellText(row, 1, Chars(row == 49 ? 18 : 5));
+        list.SetCellText(row, 2, Chars(40));
+    }
+    EXPECT_EQ(measured, 0);
+    EXPECT_EQ(list.Column(0).shown, 174);
+    EXPECT_EQ(list.Column(1).shown, 132);
+    EXPECT_EQ(list.Column(2).shown, 100);
+    EXPECT_EQ(measured, 2);
+    // The next batch again once; "ä" is one character.
+    for (int row = 0; row < 10; ++row)
+        list.SetCellText(row, 1, row == 3 ? std::string(17, 'x') + "\xc3\xa4\xc3\xa4" : Chars(2));
+    EXPECT_EQ(list.Column(1).shown, 139);
+    EXPECT_EQ(measured, 3);
+}
+
 TEST(EditList, TextsWiderThanTheirCellAreCut)
 {
     const struct {

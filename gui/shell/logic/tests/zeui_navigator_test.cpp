@@ -290,13 +290,17 @@ TEST_F(Navigator, TheTreeOfRoad1ListsWhatTheRepositoryHolds)
         EXPECT_EQ(static_cast<int>(tablesAndViews), summary[schema].first) << schema;
     }
 
-    // OE's tables: the planted marks; a table's own folders at once.
+    // OE's tables: the planted marks.
     ZEUI_TreeItem* oeTables = Folder(*Child(schemas, "OE"), 401);
     ZEUI_TreeItem* orders = Child(*oeTables, "ORDERS");
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->image, zeui_image_index(401, 0x1));
     EXPECT_EQ(Child(*oeTables, "CUSTOMERS")->image, zeui_image_index(401, 0x8000));
     EXPECT_EQ(Child(*oeTables, "INVENTORIES")->image, zeui_image_index(401, 0));
+    // A table's own folders come when it opens (its expand button before).
+    EXPECT_TRUE(orders->children.empty());
+    EXPECT_TRUE(orders->HasChildren());
+    nav.Expanding(*orders, true);
     EXPECT_EQ(orders->children.size(), 2U);
     EXPECT_TRUE(Folder(*orders, 402)->HasChildren());
 
@@ -421,6 +425,7 @@ TEST_F(Navigator, RefreshAfterEditFollowsTheRepository)
     ZEUI_TreeItem* second = tables->children[1].get();
     const std::string firstName(first->node->Name().View());
     const std::string secondName(second->node->Name().View());
+    nav.Expanding(*second, true);
     ZEUI_TreeItem* columns = Folder(*second, 402);
     nav.Expanding(*columns, true);
     ASSERT_FALSE(columns->children.empty());
@@ -659,6 +664,7 @@ TEST_F(DeleteObject, ARefusedDeleteKeepsTheNodeAndTheStatus)
     EXPECT_EQ(nav.Selected(), table->node);
     EXPECT_EQ(ZEUI_Navigator::ItemOf(table->node), table);
     // Still usable: its folders open.
+    nav.Expanding(*table, true);
     nav.Expanding(*Folder(*table, 402), true);
     EXPECT_FALSE(Folder(*table, 402)->children.empty());
 }

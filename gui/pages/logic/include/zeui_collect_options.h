@@ -1,0 +1,244 @@
+// The Setup Collection sheet's logic, without windows: the option pages'
+// common base (ZEUI_CollectOptionsPage) and the sheet that holds them
+// (ZEUI_CollectSheet).
+//
+// A page's logic holds what its window shows, control by control
+// (ZEUI_CollectControl: enabled, checked, text, the items of a list and the
+// selection), and answers the user's actions on those controls (Clicked,
+// Edited, Selected); its view builds the page's template, shows the
+// controls' states after each change (OnChanged) and passes the actions on.
+// So every page computes its choices and its status from the session when
+// the sheet adds it, whether or not its tab is ever opened, and no page ever
+// reads a window to apply its choices.
+//
+// The sheet's OK button follows the pages' readiness: every entry starts
+// "not ready", a page reports only once its window was shown (Shown), so OK
+// stays disabled until every page was shown once and all are ready. OK asks
+// the pages in slot order (Database, Instance, Schema, Environment,
+// Workload) to write their choices into the collection driver; the first
+// that refuses is activated and the pages after it are not asked.
+//
+// Each page clears the switch, the flag bits and the file names it owns in
+// the driver before it sets them: an apply is a function of the page's
+// current choices only, so a refused OK followed by a change never leaves
+// two sources (or an option taken back) set.
+//
+// GUI thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zeui_edits.h"
+
+class ZECO_Collect;
+class ZEOB_Tunesession;
+class ZEUI_CollectSheet;
+
+// The sheet's page slots, in the order of the tabs and of OK.
+enum class ZEUI_CollectSlot { Database = 0, Instance, Schema, Environment, Workload };
+inline constexpr int ZEUI_COLLECT_SLOTS = 5;
+
+// The option pages' templates.
+inline constexpr int ZEUI_TEMPLATE_COLLECT_DATABASE = 280;
+inline constexpr int ZEUI_TEMPLATE_COLLECT_INSTANCE = 281;
+inline constexpr int ZEUI_TEMPLATE_COLLECT_SCHEMA = 282;
+inline constexpr int ZEUI_TEMPLATE_COLLECT_WORKLOAD = 283;
+inline constexpr int ZEUI_TEMPLATE_COLLECT_ENVIRONMENT = 284;
+
+// Controls every option template has: the status line, the KWF and SQL file
+// edits and their Select... buttons.
+inline constexpr int ZEUI_CTL_STATUS_LINE = 1191;
+inline constexpr int ZEUI_CTL_KWF_FILE = 1172;
+inline constexpr int ZEUI_CTL_KWF_SELECT = 1167;
+inline constexpr int ZEUI_CTL_SQL_FILE = 1183;
+inline constexpr int ZEUI_CTL_SQL_SELECT = 1189;
+// The ready and not-ready indicators (bitmaps 282 and 283).
+inline constexpr int ZEUI_CTL_READY_ICON = 5009;
+inline constexpr int ZEUI_CTL_NOT_READY_ICON = 5010;
+inline constexpr int ZEUI_BITMAP_READY = 282;
+inline constexpr int ZEUI_BITMAP_NOT_READY = 283;
+
+// Which indicators show: both (on the same spot) until the first status
+// that updates them.
+enum class ZEUI_Indicators { Both, Ready, NotReady };
+
+// What one control of a page shows.
+struct ZEUI_CollectControl {
+    bool enabled = true;
+    // -1: not a check box or radio button; else 0 or 1.
+    int check = -1;
+    // The text of an edit or label (null: the template's).
+    std::optional<std::string> text;
+    // A list or combo box: its items (text, item data) in display order and
+    // the selected indexes (a combo box: at most one).
+    std::vector<std::pair<std::string, long>> items;
+    std::vector<int> selected;
+};
+
+// Chooses a file for a page's Select... buttons (the view installs a file
+// dialog; tests script the answer): sql says which kind; nullopt when the
+// chooser was cancelled.
+using ZEUI_CollectFileChooser = std::function<std::optional<std::string>(bool sql)>;
+void zeui_set_collect_file_chooser(ZEUI_CollectFileChooser chooser);
+
+class ZEUI_CollectOptionsPage {
+public:
+    ZEUI_CollectOptionsPage(ZEUI_CollectSheet& sheet, int templateId);
+    virtual ~ZEUI_CollectOptionsPage();
+    ZEUI_CollectOptionsPage(const ZEUI_CollectOptionsPage&) = delete;
+    ZEUI_CollectOptionsPage& operator=(const ZEUI_CollectOptionsPage&) = delete;
+
+    // Writes the page's choices into the driver, after clearing what the
+    // page owns there. False refuses OK: the page told the user why and
+    // recorded the control to focus (FocusControl). The base writes nothing.
+    virtual bool ApplyCollectOptions(ZECO_Collect& driver);
+
+    // ---- The user's actions (the view passes them on).
+    // A button, check box or radio button of that id was clicked; the
+    // control's new check state is read from Control(id) after the view set
+    // it (SetCheck).
+    virtual void Clicked(int id);
+    // The user edited the text of edit id; notice: the edit's notice
+    // (became empty, got its first character) or None.
+    virtual void Edited(int id, const std::string& text, ZEUI_EditNotice notice);
+    // The user changed the selection of a list or combo box.
+    virtual void Selected(int id, const std::vector<int>& selected);
+
+    // The page's window was shown: the first time its status starts to
+    // reach the sheet and the indicators follow it.
+    void Shown();
+    bool WasShown() const { return m_shown; }
+
+    // ---- What the view shows.
+    int TemplateId() const { return m_template; }
+    const std::map<int, ZEUI_CollectControl>& Controls() const { return m_controls; }
+    const ZEUI_CollectControl& Control(int id) const;
+    bool Ready() const { return m_ready; }
+    long StatusMessage() const { return m_message; }
+    ZEUI_Indicators Indicators() const { return m_indicators; }
+    // The control to focus when the page is activated again (after a
+    // refusal; 0 none) and the one the page asks to focus now (0 none).
+    int FocusControl() const { return m_focusControl; }
+    void ClearFocusControl() { m_focusControl = 0; }
+    int FocusNow() const { return m_focusNow; }
+    void ClearFocusNow() { m_focusNow = 0; }
+    // Told after each change of what the view shows.
+    void OnChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
+    // The view sets what the user changed in a control before it tells the
+    // page (the page reads its controls as the dialog's data exchange did).
+    void SetCheck(int id, bool on) { m_controls[id].check = on ? 1 : 0; }
+    void SetText(int id, const std::string& text) { m_controls[id].text = text; }
+
+    // ---- The status (the option pages' contract).
+    // The page's readiness with its status line; with updateIndicators the
+    // indicators follow it. Reaches the sheet once the page was shown.
+    void SetStatus(bool ready, long message, bool updateIndicators);
+    // Ready, message 23228, indicators updated.
+    void SetReady();
+
+    ZEUI_CollectSheet& Sheet() const { return m_sheet; }
+
+protected:
+    ZEUI_CollectControl& Ctl(int id) { return m_controls[id]; }
+    void Enable(int id, bool on) { m_controls[id].enabled = on; }
+    void Check(int id, bool on) { m_controls[id].check = on ? 1 : 0; }
+    bool Checked(int id) const;
+    std::string Text(int id) const;
+    void Focus(int id) { m_focusNow = id; }
+    // Records the control that caused a refusal (focused when the page is
+    // activated again).
+    void RefusedAt(int id) { m_focusControl = id; }
+    void Changed();
+
+    // The file choosers of Select... (1167 into 1172, 1189 into 1183):
+    // true when a file was chosen.
+    bool SelectKwfFile();
+    bool SelectSqlFile();
+    // The instances (type 200) of the session's database in the order the
+    // repository lists them, each (name, id), read under the error pattern
+    // (context 23155; a failure given up leaves the ones read before).
+    std::vector<std::pair<std::string, long>> SessionInstances() const;
+    // An existing file (the path as typed): true. Else message 23086 with
+    // kind and name (OK, exclamation), control recorded to focus, false.
+    bool CheckFile(const std::string& name, const char* kind, int control);
+
+    // The page's source for its class (each page gives it its meaning).
+    int m_source = 0;
+
+private:
+    ZEUI_CollectSheet& m_sheet;
+    int m_template;
+    std::map<int, ZEUI_CollectControl> m_controls;
+    bool m_shown = false;
+    // A page that reports no status of its own counts as ready.
+    bool m_ready = true;
+    long m_message = 0;
+    ZEUI_Indicators m_indicators = ZEUI_Indicators::Both;
+    int m_focusControl = 0;
+    int m_focusNow = 0;
+    std::function<void()> m_changed;
+
+    friend class ZEUI_CollectSheet;
+};
+
+class ZEUI_CollectSheet {
+public:
+    // A page of a slot, made for the sheet (a factory per slot; the Schema
+    // page's is registered by whoever builds it, the others are this
+    // library's).
+    using Factory = std::function<std::unique_ptr<ZEUI_CollectOptionsPage>(ZEUI_CollectSheet&)>;
+    static void SetPageFactory(ZEUI_CollectSlot slot, Factory factory);
+
+    // The sheet of session's Setup Collection filling driver (not owned).
+    ZEUI_CollectSheet(ZEOB_Tunesession& session, ZECO_Collect& driver);
+    ~ZEUI_CollectSheet();
+    ZEUI_CollectSheet(const ZEUI_CollectSheet&) = delete;
+    ZEUI_CollectSheet& operator=(const ZEUI_CollectSheet&) = delete;
+
+    // Adds the slot's page (its choices computed at once) with a readiness
+    // entry "not ready"; a slot has one page at most. Answers the page.
+    ZEUI_CollectOptionsPage& AddPage(ZEUI_CollectSlot slot);
+    ZEUI_CollectOptionsPage& AddDatabasePage() { return AddPage(ZEUI_CollectSlot::Database); }
+    ZEUI_CollectOptionsPage& AddInstancePage() { return AddPage(ZEUI_CollectSlot::Instance); }
+    ZEUI_CollectOptionsPage& AddSchemaPage() { return AddPage(ZEUI_CollectSlot::Schema); }
+    ZEUI_CollectOptionsPage& AddEnvironmentPage() { return AddPage(ZEUI_CollectSlot::Environment); }
+    ZEUI_CollectOptionsPage& AddWorkloadPage() { return AddPage(ZEUI_CollectSlot::Workload); }
+
+    // The pages in the order added (the tabs' order).
+    int PageCount() const { return static_cast<int>(m_order.size()); }
+    ZEUI_CollectOptionsPage& Page(int index) const { return *m_order.at(index); }
+    int IndexOf(const ZEUI_CollectOptionsPage& page) const;
+    // The page of a slot, or null.
+    ZEUI_CollectOptionsPage* Slot(ZEUI_CollectSlot slot) const;
+
+    // A page's readiness: a page not ready disables OK at once; a ready one
+    // enables it when every page is ready. Answers whether OK is enabled.
+    bool SetPageReady(const ZEUI_CollectOptionsPage& page, bool ready);
+    bool OkEnabled() const { return m_okEnabled; }
+    // Told after OK's state changed.
+    void OnOkChanged(std::function<void()> changed) { m_okChanged = std::move(changed); }
+
+    // OK: the pages apply their choices in slot order. Answers -1 when all
+    // accepted (the sheet ends with OK), else the index (the tabs' order) of
+    // the page that refused, which the view activates.
+    int Ok();
+
+    ZEOB_Tunesession& Session() const { return m_session; }
+    ZECO_Collect& Driver() const { return m_driver; }
+
+private:
+    ZEOB_Tunesession& m_session;
+    ZECO_Collect& m_driver;
+    std::array<std::unique_ptr<ZEUI_CollectOptionsPage>, ZEUI_COLLECT_SLOTS> m_slots;
+    std::vector<ZEUI_CollectOptionsPage*> m_order;
+    std::vector<bool> m_readiness;
+    bool m_okEnabled = false;
+    std::function<void()> m_okChanged;
+};

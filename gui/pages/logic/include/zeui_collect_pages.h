@@ -1,0 +1,161 @@
+// The Database, Instance, Environment and Workload pages of the Setup
+// Collection sheet (their windows: zeui_collect_sheet_view.h): each page's
+// choices, the rules that enable its controls from the session's tuning
+// focus and its source, its status line, and what its OK writes into the
+// collection driver (the bits below, the switch of its class, its file
+// names). Every apply first clears what the page owns in the driver.
+//
+// GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zeui_collect_options.h"
+
+class ZECO_CollectItem;
+
+// Bits of the driver's Flags word the pages write besides zeco_collect.h's:
+// the database read through CollDbInstanceId, the instances read from their
+// targets, the environment read from its KWF file.
+inline constexpr long ZEUI_F_DB_VIA_INSTANCE = 0x1;
+inline constexpr long ZEUI_F_INST_VIA_INSTANCE = 0x200;
+inline constexpr long ZEUI_F_ENV_FROM_FILE = 0x400000;
+// Bits of the driver's WorkloadFlags word: the source (a trace collection,
+// the KWF file, the shared SQL area of the instances) and the options.
+inline constexpr long ZEUI_W_TRACE = 0x1;
+inline constexpr long ZEUI_W_KWF_FILE = 0x2;
+inline constexpr long ZEUI_W_SHARED_SQL = 0x4;
+inline constexpr long ZEUI_W_APPEND = 0x8;
+inline constexpr long ZEUI_W_COLLAPSE = 0x10;
+inline constexpr long ZEUI_W_DISCARD_INVALID = 0x20;
+inline constexpr long ZEUI_W_TRACE_STATISTICS = 0x80;
+
+// The session's eight focus areas in the order of its focus fields (SGA,
+// parallel query, I/O, sort, SQL tuning, access methods, sizing,
+// placement).
+struct ZEUI_Focus {
+    bool sga = false, pquery = false, io = false, sort = false, sql = false, access = false, sizing = false,
+         placement = false;
+    static ZEUI_Focus Of(const ZEOB_Tunesession& session);
+    bool Any() const { return sga || pquery || io || sort || sql || access || sizing || placement; }
+};
+
+// ---- Database (template 280).
+class ZEUI_CollectDatabase : public ZEUI_CollectOptionsPage {
+public:
+    // Controls.
+    static constexpr int kInstanceSource = 1166, kInstances = 1113, kFileSource = 1171, kKwfLabel = 1196,
+                         kSqlLabel = 1197, kNameVersion = 1198, kUsers = 1169, kTablespaces = 1168, kSynonyms = 1199,
+                         kOverwrite = 1170;
+
+    explicit ZEUI_CollectDatabase(ZEUI_CollectSheet& sheet);
+    bool ApplyCollectOptions(ZECO_Collect& driver) override;
+    void Clicked(int id) override;
+    void Edited(int id, const std::string& text, ZEUI_EditNotice notice) override;
+    void Selected(int id, const std::vector<int>& selected) override;
+
+    long SelectedInstance() const { return m_instance; }
+
+private:
+    void SetSource(bool instance);
+    void ApplyFocus();
+    void UpdateKwfGroup();
+    void UpdateSqlGroup();
+    void EvaluateInstanceSource();
+    void EvaluateFileSource();
+    bool AnyPart() const;
+    bool AnySqlPart() const;
+
+    ZEUI_Focus m_focus;
+    long m_instance = -999;
+};
+
+// ---- Instance (template 281).
+class ZEUI_CollectInstance : public ZEUI_CollectOptionsPage {
+public:
+    static constexpr int kInstanceSource = 1166, kSingleName = 1220, kNotCollected = 1185, kMoveRight = 1112,
+                         kMoveLeft = 1130, kCollected = 1186, kNotCollectedLabel = 1187, kCollectedLabel = 1188,
+                         kFileSource = 1171, kStatistics = 1180, kParameters = 1179, kDuration = 1163,
+                         kDurationLabel = 1195, kFrequency = 1164, kFrequencyLabel = 1194;
+
+    explicit ZEUI_CollectInstance(ZEUI_CollectSheet& sheet);
+    bool ApplyCollectOptions(ZECO_Collect& driver) override;
+    void Clicked(int id) override;
+    void Edited(int id, const std::string& text, ZEUI_EditNotice notice) override;
+    void Selected(int id, const std::vector<int>& selected) override;
+
+    long InstanceCount() const { return m_count; }
+    long Duration() const { return m_duration; }
+    long Frequency() const { return m_frequency; }
+
+private:
+    void FillInstanceLists();
+    void SetSource(bool instance);
+    void EvaluateInstanceSource();
+    void EvaluateFileSource();
+    void EvaluateSource();
+    void DurationChange();
+    void FrequencyChange();
+    void Move(int from, int to);
+    // The driver's item an entry of a list box stands for.
+    ZECO_CollectItem* Item(long data) const;
+
+    long m_count = 0;
+    bool m_several = false;
+    long m_duration = 0;
+    long m_frequency = 0;
+};
+
+// ---- Environment (template 284).
+class ZEUI_CollectEnvironment : public ZEUI_CollectOptionsPage {
+public:
+    static constexpr int kFileSource = 1171, kUserInput = 1173, kDevices = 1023, kSystems = 1009, kOverwrite = 1170;
+    // The User Input choice opens the manual input dialog (the view's; the
+    // page goes back to its file source afterwards).
+    static void SetUserInputDialog(std::function<void()> show);
+
+    explicit ZEUI_CollectEnvironment(ZEUI_CollectSheet& sheet);
+    bool ApplyCollectOptions(ZECO_Collect& driver) override;
+    void Clicked(int id) override;
+    void Edited(int id, const std::string& text, ZEUI_EditNotice notice) override;
+
+private:
+    void SelectFileSource();
+    void UpdateStatus();
+};
+
+// ---- Workload (template 283).
+class ZEUI_CollectWorkload : public ZEUI_CollectOptionsPage {
+public:
+    static constexpr int kTraceSource = 1184, kUser = 1063, kPassword = 1064, kService = 1218, kUserLabel = 1123,
+                         kPasswordLabel = 1124, kServiceLabel = 1192, kSharedSqlSource = 1022, kFileSource = 1171,
+                         kAppend = 1009, kOverwrite = 1170, kSaveInvalid = 1213, kCollapse = 1160,
+                         kTraceStatistics = 1214;
+    enum class Source { None, Trace, SharedSql, File };
+
+    explicit ZEUI_CollectWorkload(ZEUI_CollectSheet& sheet);
+    bool ApplyCollectOptions(ZECO_Collect& driver) override;
+    void Clicked(int id) override;
+    void Edited(int id, const std::string& text, ZEUI_EditNotice notice) override;
+
+    Source CurrentSource() const { return m_current; }
+
+private:
+    void SetSourceControls();
+    void TraceClick();
+    void SharedSqlClick();
+    void FileClick();
+    void RepeatSourceClick();
+    bool LogonValid() const;
+
+    Source m_current = Source::None;
+};
+
+// The trace database's log-on the driver takes, from its three parts: the
+// user, then "/" and the password when there is one, then "@" and the
+// service when there is one. Refused (nullopt) without a user, with a
+// service and no password, or with a "/" or "@" inside the user or the
+// password (they would move part of one into the next).
+std::optional<std::string> zeui_trace_logon(const std::string& user, const std::string& password,
+                                            const std::string& service);

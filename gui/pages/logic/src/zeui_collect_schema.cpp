@@ -1,0 +1,394 @@
+// The Schema page of the Setup Collection sheet (see zeui_collect_schema.h).
+#include "zeui_collect_schema.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
+#include "zeui_collect_msgids.h"
+#include "zeui_collect_pages.h"
+#include "zeui_edits.h"
+#include "zeui_guarded_step.h"
+#include "zeui_message.h"
+#include "zeui_schema_msgids.h"
+
+namespace {
+
+// The rows of an estimate when it is chosen.
+constexpr const char* kDefaultRowLimit = "100";
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// A whole number of rows within the limits, else 0.
+int RowLimit(const std::string& text)
+{
+    if (text.empty() || text.size() > 7 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return 0;
+    const int n = std::stoi(text);
+    return n >= ZEUI_ROW_LIMIT_MIN && n <= ZEUI_ROW_LIMIT_MAX ? n : 0;
+}
+
+}  // namespace
+
+ZEUI_CollectSchema::ZEUI_CollectSchema(ZEUI_CollectSheet& sheet)
+    : ZEUI_CollectOptionsPage(sheet, ZEUI_TEMPLATE_COLLECT_SCHEMA), m_choice(sheet.Driver())
+{
+    m_choice.OnChoiceChanged([this] { CheckInstanceChoice(); });
+    for (const int id : {ZEUI_CTL_KWF_FILE, ZEUI_CTL_SQL_FILE, kSchemaName, kRowLimit})
+        SetText(id, "");
+    Overwrite(kOverwriteSchema);
+    // The instances by name, as the sorted combo box lists them.
+    std::vector<std::pair<std::string, long>>& items = Ctl(kInstances).items;
+    items = SessionInstances();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return Lower(a.first) < Lower(b.first); });
+    const ZEUI_Focus focus = ZEUI_Focus::Of(sheet.Session());
+    m_statisticsAllowed = focus.access || focus.sizing;
+    Enable(kStatistics, m_statisticsAllowed);
+    Check(kStatistics, m_statisticsAllowed);
+    Check(kSchema, true);
+    Enable(ZEUI_CTL_MOVE_TO_COLLECT, false);
+    Enable(ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT, false);
+    if (items.empty()) {
+        Enable(kInstanceSource, false);
+        SelectSource(false, true);
+    } else {
+        TunivarScan();
+        Ctl(kInstances).selected = {0};
+        m_choice.ChooseInstance(items.front().second);
+        SelectSource(true, true);
+    }
+    UpdateSchemaControls();
+    // The status of the choices as they stand, so that the sheet knows it
+    // whether or not the tab is opened.
+    Recheck();
+}
+
+// ---- The source and the status line
+
+void ZEUI_CollectSchema::SelectSource(bool instance, bool changed)
+{
+    m_source = instance ? 1 : 0;
+    Check(kInstanceSource, instance);
+    Check(kFileSource, !instance);
+    // Only a change of source resets the scan extent (and the row limit).
+    if (changed)
+        FullScan();
+    Enable(kInstances, instance);
+    if (m_choice.ItemCount(ZEUI_ChoiceTree::DoNotCollect) == 0)
+        Enable(ZEUI_CTL_GET_SCHEMAS, instance);
+    UpdateStatisticsControls();
+}
+
+void ZEUI_CollectSchema::Recheck()
+{
+    if (InstanceSource())
+        InstanceSourceCheck();
+    else
+        FilesSourceCheck();
+}
+
+void ZEUI_CollectSchema::InstanceSourceCheck()
+{
+    if (Control(kInstances).selected.empty())
+        SetStatus(false, ZEUI_MSG_DB_NO_INSTANCE, WasShown());
+    else
+        CheckInstanceChoice();
+}
+
+void ZEUI_CollectSchema::CheckInstanceChoice()
+{
+    if (m_choice.ItemCount(ZEUI_ChoiceTree::Collect) == 0) {
+        SetStatus(false, ZEUI_MSG_MOVE_A_SCHEMA, WasShown());
+        m_choice.EnableMoveToDoNotCollect(false);
+    } else if (Checked(kSchema) || Checked(kStatistics)) {
+        SetReady();
+    } else {
+        SetStatus(false, ZEUI_MSG_CHOOSE_WHAT, WasShown());
+    }
+}
+
+void ZEUI_CollectSchema::FilesSourceCheck()
+{
+    long message = 0;
+    if (Checked(kSchema)) {
+        if (zeui_parse_name(Text(kSchemaName), false).empty())
+            message = ZEUI_MSG_ENTER_SCHEMA_NAME;
+        else if (Text(ZEUI_CTL_SQL_FILE).empty())
+            message = ZEUI_MSG_ENTER_SQL_FILE;
+    }
+    if (message == 0 && Checked(kStatistics) && Text(ZEUI_CTL_KWF_FILE).empty())
+        message = ZEUI_MSG_ENTER_KWF_FILE;
+    if (!Checked(kSchema) && !Checked(kStatistics))
+        message = ZEUI_MSG_CHOOSE_WHAT;
+    if (message != 0)
+        SetStatus(false, message, WasShown());
+    else
+        SetReady();
+}
+
+// ---- The option controls
+
+void ZEUI_CollectSchema::UpdateSchemaControls()
+{
+    const bool on = Checked(kSchema);
+    for (const int id : {ZEUI_CTL_SQL_FILE, ZEUI_CTL_SQL_SELECT, kSqlLabel, kSchemaName, kSchemaNameLabel,
+                         kOverwriteSchema, kOverwriteLabel, kOverwriteTable, kOverwriteNone})
+        Enable(id, on);
+}
+
+void ZEUI_CollectSchema::UpdateStatisticsControls()
+{
+    const bool statistics = Checked(kStatistics);
+    const bool live = statistics && InstanceSource();
+    for (const int id : {kTunivarScan, kSqlAnalyze, kEstimated, kFullScan})
+        Enable(id, live);
+    Enable(kRowLimit, live && m_estimate);
+    SetScanColumns(live && m_tunivarScan);
+    for (const int id : {ZEUI_CTL_KWF_FILE, ZEUI_CTL_KWF_SELECT, kKwfLabel})
+        Enable(id, statistics);
+}
+
+void ZEUI_CollectSchema::SetScanColumns(bool on)
+{
+    Enable(kScanColumns, on);
+    Check(kScanColumns, on);
+}
+
+void ZEUI_CollectSchema::TunivarScan()
+{
+    m_tunivarScan = true;
+    m_sqlAnalyze = false;
+    SetScanColumns(true);
+    Check(kSqlAnalyze, false);
+    Check(kTunivarScan, true);
+}
+
+void ZEUI_CollectSchema::SqlAnalyze()
+{
+    m_sqlAnalyze = true;
+    m_tunivarScan = false;
+    SetScanColumns(false);
+    Check(kSqlAnalyze, true);
+    Check(kTunivarScan, false);
+    if (ThroughLink())
+        TunivarScan();
+}
+
+bool ZEUI_CollectSchema::ThroughLink() const
+{
+    ZEOB_Instance instance;
+    instance.Id(SelectedInstance());
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const ZEUI_StepOutcome read = zeui_guarded_step(ZEUI_MSG_CTX_INSTANCE_LOOKUP, [&] { instance.SelectById(); });
+    txn.Commit();
+    if (read != ZEUI_StepOutcome::Succeeded)
+        return true;
+    if (instance.LinkName().View() == "-999" || instance.LinkName().IsEmpty())
+        return false;
+    zeui_message(ZEUI_MSG_ANALYZE_THROUGH_LINK, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+    return true;
+}
+
+void ZEUI_CollectSchema::FullScan()
+{
+    Check(kEstimated, false);
+    Check(kFullScan, true);
+    m_estimate = false;
+    m_fullScan = true;
+    Enable(kRowLimit, false);
+    SetText(kRowLimit, "");
+}
+
+void ZEUI_CollectSchema::Estimated()
+{
+    Check(kEstimated, true);
+    Check(kFullScan, false);
+    m_estimate = true;
+    m_fullScan = false;
+    Enable(kRowLimit, true);
+    SetText(kRowLimit, kDefaultRowLimit);
+}
+
+void ZEUI_CollectSchema::Overwrite(int id)
+{
+    for (const int each : {kOverwriteSchema, kOverwriteTable, kOverwriteNone})
+        Check(each, each == id);
+}
+
+// ---- The user's actions
+
+void ZEUI_CollectSchema::Clicked(int id)
+{
+    switch (id) {
+    case kInstanceSource:
+        SelectSource(true, !InstanceSource());
+        Recheck();
+        break;
+    case kFileSource:
+        SelectSource(false, InstanceSource());
+        Recheck();
+        break;
+    case ZEUI_CTL_GET_SCHEMAS: GetSchemas(); return;
+    case ZEUI_CTL_MOVE_TO_COLLECT:
+        m_choice.MoveToCollect();
+        TreesChanged();
+        return;
+    case ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT:
+        m_choice.MoveToDoNotCollect();
+        TreesChanged();
+        return;
+    case ZEUI_CTL_SQL_SELECT:
+        SelectSqlFile();
+        Recheck();
+        break;
+    case ZEUI_CTL_KWF_SELECT:
+        SelectKwfFile();
+        Recheck();
+        break;
+    case kSchema:
+        UpdateSchemaControls();
+        Recheck();
+        break;
+    case kStatistics:
+        UpdateStatisticsControls();
+        Recheck();
+        break;
+    case kOverwriteSchema:
+    case kOverwriteTable:
+    case kOverwriteNone: Overwrite(id); break;
+    case kTunivarScan: TunivarScan(); break;
+    case kSqlAnalyze: SqlAnalyze(); break;
+    case kFullScan: FullScan(); break;
+    case kEstimated: Estimated(); break;
+    default: break;
+    }
+    Changed();
+}
+
+void ZEUI_CollectSchema::Edited(int id, const std::string& text, ZEUI_EditNotice)
+{
+    SetText(id, text);
+    if (!InstanceSource() && (id == kSchemaName || id == ZEUI_CTL_SQL_FILE || id == ZEUI_CTL_KWF_FILE))
+        FilesSourceCheck();
+    Changed();
+}
+
+void ZEUI_CollectSchema::Selected(int id, const std::vector<int>& selected)
+{
+    ZEUI_CollectOptionsPage::Selected(id, selected);
+    if (id == kInstances && !selected.empty()) {
+        const auto& items = Control(kInstances).items;
+        if (selected.front() >= 0 && selected.front() < static_cast<int>(items.size()) &&
+            m_choice.ChooseInstance(items[selected.front()].second)) {
+            // The trees of the other instance are gone: read this one's.
+            Enable(ZEUI_CTL_GET_SCHEMAS, true);
+            TreesChanged();
+        }
+        InstanceSourceCheck();
+    }
+    Changed();
+}
+
+void ZEUI_CollectSchema::GetSchemas()
+{
+    if (m_choice.GetSchemas())
+        Enable(ZEUI_CTL_GET_SCHEMAS, false);
+    CheckInstanceChoice();
+    TreesChanged();
+}
+
+void ZEUI_CollectSchema::TreesChanged()
+{
+    Enable(ZEUI_CTL_MOVE_TO_COLLECT, m_choice.MoveToCollectEnabled());
+    Enable(ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT, m_choice.MoveToDoNotCollectEnabled());
+    Changed();
+}
+
+// ---- What OK writes
+
+ZEUI_SchemaChoices ZEUI_CollectSchema::Choices() const
+{
+    ZEUI_SchemaChoices c;
+    c.instanceSource = InstanceSource();
+    c.schema = Checked(kSchema);
+    c.statistics = Checked(kStatistics);
+    c.overwriteSchema = Checked(kOverwriteSchema);
+    c.overwriteTable = Checked(kOverwriteTable);
+    c.sqlAnalyze = m_sqlAnalyze;
+    c.estimate = m_estimate;
+    c.fullScan = m_fullScan;
+    c.scanColumns = Checked(kScanColumns);
+    c.rowLimit = m_estimate ? RowLimit(Text(kRowLimit)) : 0;
+    return c;
+}
+
+bool ZEUI_CollectSchema::RowLimitValid() const
+{
+    return !m_estimate || RowLimit(Text(kRowLimit)) != 0;
+}
+
+bool ZEUI_CollectSchema::ApplyCollectOptions(ZECO_Collect& driver)
+{
+    // What an earlier apply of this page wrote goes first.
+    driver.UnsetSchemaFlag(ZEUI_SCHEMA_PAGE_FLAGS);
+    driver.CollSchemaKwfFilename(ZEST_String(""));
+    driver.CollSchemaSqlFilename(ZEST_String(""));
+    driver.CollSchemaImportName(ZEST_String(""));
+    driver.CollSchemaCardLimit(-999);
+    driver.CollSchemaInstanceId(-999);
+    driver.CollectSchemas(1);
+    if (!RowLimitValid()) {
+        zeui_message(ZEUI_MSG_ROW_LIMIT, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION | ZEUI_MB_NO_DETAILS,
+                     static_cast<long>(ZEUI_ROW_LIMIT_MIN), static_cast<long>(ZEUI_ROW_LIMIT_MAX));
+        RefusedAt(kRowLimit);
+        return false;
+    }
+    const ZEUI_SchemaChoices c = Choices();
+    if (c.instanceSource) {
+        driver.CollSchemaInstanceId(static_cast<int>(SelectedInstance()));
+        zeui_merge_chosen_schemas(driver);
+    } else {
+        if (c.statistics) {
+            const std::string kwf = Text(ZEUI_CTL_KWF_FILE);
+            if (!CheckFile(kwf, "KWF", ZEUI_CTL_KWF_FILE))
+                return false;
+            driver.CollSchemaKwfFilename(ZEST_String(kwf.c_str()));
+        }
+        if (c.schema) {
+            std::string name;
+            try {
+                name = zeui_parse_name(Text(kSchemaName), true);
+            } catch (const ZEUI_QuoteMismatch&) {
+                zeui_message(ZEUI_MSG_SCHEMA_NAME_QUOTES, ZEUI_MB_OK | ZEUI_MB_INFORMATION | ZEUI_MB_NO_DETAILS);
+                RefusedAt(kSchemaName);
+                return false;
+            }
+            driver.CollSchemaImportName(ZEST_String(name.c_str()));
+            const std::string sql = Text(ZEUI_CTL_SQL_FILE);
+            if (!CheckFile(sql, "SQL", ZEUI_CTL_SQL_FILE))
+                return false;
+            driver.CollSchemaSqlFilename(ZEST_String(sql.c_str()));
+        }
+    }
+    driver.SetSchemaFlag(zeui_schema_flags(c));
+    if (c.statistics && c.estimate)
+        driver.CollSchemaCardLimit(c.rowLimit);
+    return true;
+}
+
+void zeui_register_collect_schema()
+{
+    ZEUI_CollectSheet::SetPageFactory(
+        ZEUI_CollectSlot::Schema, [](ZEUI_CollectSheet& sheet) { return std::make_unique<ZEUI_CollectSchema>(sheet); });
+}

@@ -1,0 +1,476 @@
+// The Setup Collection sheet's logic and its Database, Instance,
+// Environment and Workload pages, without windows, on a copy of the setting
+// zetune ran on (ROAD_1: its database DEMO with the instances "direct" and
+// "linked", both collected before): the sheet's OK following the pages, the
+// refusals, and what each page writes into the collection driver, applied
+// twice with a change between (nothing of the first choice may stay).
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "zeco_collect.h"
+#include "zeob_tunesession.h"
+#include "zepages_logic_env.h"
+#include "zeui_collect.h"
+#include "zeui_collect_msgids.h"
+#include "zeui_collect_pages.h"
+#include "zeui_message.h"
+
+namespace {
+
+// The session's focus from eight digits (SGA, parallel query, I/O, sort,
+// SQL tuning, access methods, sizing, placement).
+void SetFocus(ZEOB_Tunesession& s, const char* digits)
+{
+    auto on = [&](int i) { return digits[i] == '1' ? 1L : 0L; };
+    s.Focus_SGA(on(0));
+    s.Focus_ParallelQuery(on(1));
+    s.Focus_IO(on(2));
+    s.Focus_Sort(on(3));
+    s.Focus_SQLTuning(on(4));
+    s.Focus_AccessMethods(on(5));
+    s.Focus_Sizing(on(6));
+    s.Focus_Placement(on(7));
+}
+
+std::vector<std::string> Names(const ZEUI_CollectControl& list)
+{
+    std::vector<std::string> names;
+    for (const auto& item : list.items)
+        names.push_back(item.first);
+    return names;
+}
+
+// The ids of the driver's instances chosen now (UserFlag).
+std::vector<std::string> Chosen(ZECO_Collect& driver)
+{
+    std::vector<std::string> chosen;
+    for (const ZELI_ListEntry* e = driver.Instances()->Head(); e != nullptr; e = e->Next()) {
+        auto* item = static_cast<ZECO_CollectItem*>(e->Element());
+        if (item->UserFlag())
+            chosen.emplace_back(item->Name().View());
+    }
+    return chosen;
+}
+
+}  // namespace
+
+class CollectOptionsTest : public PagesLogicTest {
+protected:
+    void SetUp() override
+    {
+        PagesLogicTest::SetUp();
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        zeui_set_collect_file_chooser([this](bool) { return m_chosen; });
+    }
+    void TearDown() override
+    {
+        zeui_set_collect_file_chooser({});
+        PagesLogicTest::TearDown();
+    }
+
+    // A file of the test (its path).
+    std::string File(const char* name)
+    {
+        const std::string path = m_scratch.Path(name);
+        std::ofstream(path) << "-- " << name << "\n";
+        return path;
+    }
+    std::string LastMessage() const { return m_frontend.shown.empty() ? "" : m_frontend.shown.back().text; }
+    static std::string Text(long id) { return std::string(zeui_message_text(id).View()); }
+
+    ZEOB_Tunesession& Session() { return m_document.Session(); }
+    ZECO_Collect m_driver;
+    std::optional<std::string> m_chosen;
+};
+
+TEST_F(CollectOptionsTest, OkFollowsEveryPageOnceShownAndTheFirstRefusalStops)
+{
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    ZEUI_CollectOptionsPage& database = sheet.AddDatabasePage();
+    ZEUI_CollectOptionsPage& workload = sheet.AddWorkloadPage();
+    // Both pages are ready from their defaults, but neither was shown.
+    EXPECT_TRUE(database.Ready());
+    EXPECT_TRUE(workload.Ready());
+    EXPECT_FALSE(sheet.OkEnabled());
+    database.Shown();
+    EXPECT_FALSE(sheet.OkEnabled()) << "the second page was never shown";
+    EXPECT_EQ(database.Indicators(), ZEUI_Indicators::Ready);
+    workload.Shown();
+    EXPECT_TRUE(sheet.OkEnabled());
+
+    // A page turning not ready disables OK at once; ready again enables it.
+    workload.Clicked(ZEUI_CollectWorkload::kFileSource);
+    EXPECT_FALSE(sheet.OkEnabled());
+    EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
+    EXPECT_EQ(workload.Indicators(), ZEUI_Indicators::NotReady);
+    workload.Clicked(ZEUI_CollectWorkload::kSharedSqlSource);
+    EXPECT_TRUE(sheet.OkEnabled());
+
+    // The Database page refuses (a SQL file that does not exist): it is the
+    // one to activate, the Workload page is not asked.
+    database.Clicked(ZEUI_CollectDatabase::kFileSource);
+    database.Edited(ZEUI_CTL_KWF_FILE, File("db.kwf"), ZEUI_EditNotice::None);
+    database.Edited(ZEUI_CTL_SQL_FILE, m_scratch.Path("missing.sql"), ZEUI_EditNotice::None);
+    EXPECT_TRUE(sheet.OkEnabled());
+    EXPECT_EQ(sheet.Ok(), 0);
+    EXPECT_EQ(LastMessage(), "The SQL file " + m_scratch.Path("missing.sql") + " does not exist.");
+    EXPECT_EQ(m_frontend.shown.back().style, ZEUI_MB_OK | ZEUI_MB_EXCLAMATION);
+    EXPECT_EQ(database.FocusControl(), ZEUI_CTL_SQL_FILE);
+    EXPECT_EQ(m_driver.WorkloadFlags(), 0);
+    EXPECT_EQ(m_driver.CollectWorkload(), 0);
+    EXPECT_EQ(m_driver.CollectDatabase(), 0) << "a refused page switches nothing on";
+
+    database.Clicked(ZEUI_CollectDatabase::kInstanceSource);
+    EXPECT_EQ(sheet.Ok(), -1);
+    EXPECT_EQ(m_driver.CollectWorkload(), 1);
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
+}
+
+TEST_F(CollectOptionsTest, DatabasePageFlagsFollowTheFocusAndTheSource)
+{
+    const std::string kwf = File("db.kwf");
+    const std::string sql = File("db.sql");
+    const long viaInstance = ZEUI_F_DB_VIA_INSTANCE;
+    const long parts = ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS | ZECO_F_DB_PUBLIC_SYNONYMS;
+    const long sizing = ZECO_F_DB_INFO | ZECO_F_DB_TABLESPACES | ZECO_F_DB_USERS;
+    const long bothFiles = ZECO_F_DB_SQL_FILE | ZECO_F_DB_KWF_FILE;
+    // The focus, the first source, its flags, and the flags after the
+    // other source was chosen and Overwrite unticked.
+    struct Case {
+        const char* focus;
+        bool files;
+        long flags;
+        long swapped;
+    } cases[] = {
+        {"11111111", false, viaInstance | parts | ZECO_F_DB_REPLACE, bothFiles | parts},
+        {"10000000", false, viaInstance | ZECO_F_DB_INFO | ZECO_F_DB_REPLACE, ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO},
+        {"00000010", false, viaInstance | sizing | ZECO_F_DB_REPLACE, bothFiles | sizing},
+        {"00001000", true, bothFiles | parts | ZECO_F_DB_REPLACE, viaInstance | parts},
+        {"10000000", true, ZECO_F_DB_KWF_FILE | ZECO_F_DB_INFO | ZECO_F_DB_REPLACE, viaInstance | ZECO_F_DB_INFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.files ? " files" : " instance"));
+        SetFocus(Session(), c.focus);
+        ZEUI_CollectSheet sheet(Session(), m_driver);
+        auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
+        // The combo box lists the instances by name; the first is chosen.
+        EXPECT_EQ(Names(page.Control(ZEUI_CollectDatabase::kInstances)),
+                  (std::vector<std::string>{"direct", "linked"}));
+        EXPECT_EQ(page.SelectedInstance(), 4);
+        if (c.files) {
+            page.Clicked(ZEUI_CollectDatabase::kFileSource);
+            page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+            page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
+        }
+        ASSERT_TRUE(page.Ready()) << page.StatusMessage();
+        ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+        EXPECT_EQ(m_driver.Flags(), c.flags);
+        EXPECT_EQ(m_driver.CollectDatabase(), 1);
+        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? -999 : 4);
+        const bool sqlParts = (c.flags & ZECO_F_DB_SQL_FILE) != 0;
+        EXPECT_EQ(m_driver.CollDbSqlFilename().View(), sqlParts ? sql : "");
+        EXPECT_EQ(m_driver.CollDbKwfFilename().View(), c.files ? kwf : "");
+        // A disabled part is unticked; the SQL file's group is off without
+        // one.
+        EXPECT_EQ(page.Control(ZEUI_CTL_SQL_FILE).enabled, c.files && sqlParts);
+        // The second apply after a change of source keeps nothing of the
+        // first.
+        page.Clicked(c.files ? ZEUI_CollectDatabase::kInstanceSource : ZEUI_CollectDatabase::kFileSource);
+        if (!c.files) {
+            page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+            page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
+        }
+        page.SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
+        page.Clicked(ZEUI_CollectDatabase::kOverwrite);
+        ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+        EXPECT_EQ(m_driver.Flags(), c.swapped);
+        EXPECT_EQ(m_driver.CollDbInstanceId(), c.files ? 4 : -999);
+    }
+}
+
+TEST_F(CollectOptionsTest, DatabasePageStatusAndMissingFiles)
+{
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    auto& page = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
+    page.Shown();
+    page.Clicked(ZEUI_CollectDatabase::kFileSource);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_KWF);
+    EXPECT_EQ(page.Control(ZEUI_CTL_STATUS_LINE).text, Text(ZEUI_MSG_DB_NO_KWF));
+    page.Edited(ZEUI_CTL_KWF_FILE, m_scratch.Path("nothing.kwf"), ZEUI_EditNotice::None);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_SQL);
+    // Only name and version: a KWF file that does not exist refuses OK.
+    for (const int id :
+         {ZEUI_CollectDatabase::kUsers, ZEUI_CollectDatabase::kTablespaces, ZEUI_CollectDatabase::kSynonyms}) {
+        page.SetCheck(id, false);
+        page.Clicked(id);
+    }
+    EXPECT_TRUE(page.Ready());
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(LastMessage(), "The KWF file " + m_scratch.Path("nothing.kwf") + " does not exist.");
+    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_KWF_FILE);
+    EXPECT_EQ(m_driver.Flags(), 0);
+    // No part at all.
+    page.SetCheck(ZEUI_CollectDatabase::kNameVersion, false);
+    page.Clicked(ZEUI_CollectDatabase::kNameVersion);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_DB_NO_PART);
+    EXPECT_FALSE(sheet.OkEnabled());
+}
+
+TEST_F(CollectOptionsTest, InstancePageChoosesWhatStandsInCollect)
+{
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    auto& page = static_cast<ZEUI_CollectInstance&>(sheet.AddInstancePage());
+    EXPECT_EQ(m_driver.DatabaseId(), 2);
+    EXPECT_EQ(page.InstanceCount(), 2);
+    // Both were collected before: they stand in Collect.
+    EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kNotCollected).items.empty());
+    EXPECT_EQ(Names(page.Control(ZEUI_CollectInstance::kCollected)), (std::vector<std::string>{"direct", "linked"}));
+    EXPECT_EQ(page.Control(ZEUI_CollectInstance::kSingleName).text, "");
+    EXPECT_TRUE(page.Ready());
+    EXPECT_EQ(page.Duration(), 0);
+    EXPECT_FALSE(page.Control(ZEUI_CollectInstance::kFrequency).enabled);
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.Flags(), ZEUI_F_INST_VIA_INSTANCE | ZECO_F_INST_PARAMS | ZECO_F_INST_STATS);
+    EXPECT_EQ(m_driver.CollInstStatInterval(), -999);
+    EXPECT_EQ(m_driver.CollectInstance(), 1);
+    EXPECT_EQ(Chosen(m_driver), (std::vector<std::string>{"direct", "linked"}));
+
+    // "direct" moved back to Do Not Collect is not chosen, though it comes
+    // first in the driver's list.
+    page.Selected(ZEUI_CollectInstance::kCollected, {0});
+    page.Clicked(ZEUI_CollectInstance::kMoveLeft);
+    EXPECT_EQ(Names(page.Control(ZEUI_CollectInstance::kNotCollected)), (std::vector<std::string>{"direct"}));
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(Chosen(m_driver), (std::vector<std::string>{"linked"}));
+    page.Selected(ZEUI_CollectInstance::kCollected, {0});
+    page.Clicked(ZEUI_CollectInstance::kMoveLeft);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_INST_NONE_CHOSEN);
+
+    // Durations and frequencies: (parameters, statistics, duration item,
+    // frequency item) -> flags, interval, switch; each applied after the
+    // last.
+    page.Selected(ZEUI_CollectInstance::kNotCollected, {0, 1});
+    page.Clicked(ZEUI_CollectInstance::kMoveRight);
+    struct Case {
+        bool parameters, statistics;
+        int duration, frequency;
+        long flags, interval, collect, minutes, perHour;
+    } cases[] = {
+        {false, true, 0, -1, ZECO_F_INST_STATS, -999, 1, 0, 0},
+        {true, true, 4, 1, ZECO_F_INST_PARAMS | ZECO_F_DURATION, 15, 1, 480, 4},
+        {false, true, 4, 1, ZECO_F_DURATION, 15, 0, 480, 4},
+        {false, true, 1, -1, ZECO_F_DURATION, 5, 0, 60, 12},
+        {true, false, 0, -1, ZECO_F_INST_PARAMS, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        page.SetCheck(ZEUI_CollectInstance::kParameters, c.parameters);
+        page.Clicked(ZEUI_CollectInstance::kParameters);
+        page.SetCheck(ZEUI_CollectInstance::kStatistics, c.statistics);
+        page.Clicked(ZEUI_CollectInstance::kStatistics);
+        if (c.statistics) {
+            EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kDuration).enabled);
+            page.Selected(ZEUI_CollectInstance::kDuration, {c.duration});
+            EXPECT_EQ(page.Control(ZEUI_CollectInstance::kFrequency).enabled, c.duration != 0);
+            if (c.frequency >= 0)
+                page.Selected(ZEUI_CollectInstance::kFrequency, {c.frequency});
+        }
+        ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+        EXPECT_EQ(m_driver.Flags(), c.flags | ZEUI_F_INST_VIA_INSTANCE);
+        EXPECT_EQ(m_driver.CollInstStatInterval(), c.interval);
+        EXPECT_EQ(m_driver.CollectInstance(), c.collect);
+        EXPECT_EQ(m_driver.CollInstStatDuration(), c.minutes);
+        EXPECT_EQ(m_driver.CollInstStatFrequency(), c.perHour);
+    }
+
+    // The file source: none of the instances is chosen.
+    page.Clicked(ZEUI_CollectInstance::kFileSource);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_INST_NO_FILE);
+    const std::string kwf = File("inst.kwf");
+    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    EXPECT_TRUE(page.Ready());
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.Flags(), ZECO_F_INST_FILE | ZECO_F_INST_PARAMS);
+    EXPECT_EQ(m_driver.CollInstKwfFilename().View(), kwf);
+    EXPECT_TRUE(Chosen(m_driver).empty());
+    // Back to the instances with statistics: the durations are offered.
+    page.SetCheck(ZEUI_CollectInstance::kStatistics, true);
+    page.Clicked(ZEUI_CollectInstance::kStatistics);
+    page.Clicked(ZEUI_CollectInstance::kInstanceSource);
+    EXPECT_TRUE(page.Control(ZEUI_CollectInstance::kDuration).enabled);
+}
+
+TEST_F(CollectOptionsTest, PagesOfADatabaseWithoutInstances)
+{
+    // A session without a database: no instances anywhere.
+    ZEOB_Tunesession lonely;
+    lonely.Id(999999);
+    ZEUI_CollectSheet sheet(lonely, m_driver);
+    auto& instance = static_cast<ZEUI_CollectInstance&>(sheet.AddInstancePage());
+    EXPECT_FALSE(instance.Control(ZEUI_CollectInstance::kInstanceSource).enabled);
+    EXPECT_EQ(instance.Control(ZEUI_CollectInstance::kFileSource).check, 1);
+    EXPECT_EQ(instance.StatusMessage(), ZEUI_MSG_INST_NO_FILE);
+    auto& workload = static_cast<ZEUI_CollectWorkload&>(sheet.AddWorkloadPage());
+    EXPECT_FALSE(workload.Control(ZEUI_CollectWorkload::kSharedSqlSource).enabled);
+    EXPECT_EQ(workload.CurrentSource(), ZEUI_CollectWorkload::Source::File);
+    EXPECT_EQ(workload.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
+    auto& database = static_cast<ZEUI_CollectDatabase&>(sheet.AddDatabasePage());
+    EXPECT_FALSE(database.Control(ZEUI_CollectDatabase::kInstanceSource).enabled);
+    EXPECT_EQ(database.StatusMessage(), ZEUI_MSG_DB_NO_KWF);
+}
+
+TEST_F(CollectOptionsTest, EnvironmentPageFollowsTheFocusAndOverwriteIsTakenBack)
+{
+    SetFocus(Session(), "00000001");
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    auto& page = static_cast<ZEUI_CollectEnvironment&>(sheet.AddEnvironmentPage());
+    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kDevices).check, 1);
+    EXPECT_TRUE(page.Control(ZEUI_CollectEnvironment::kDevices).enabled);
+    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kSystems).check, 0);
+    EXPECT_FALSE(page.Control(ZEUI_CollectEnvironment::kSystems).enabled);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_ENV_NO_FILE);
+    page.Shown();
+    // The chooser's file.
+    m_chosen = File("env.kwf");
+    page.Clicked(ZEUI_CTL_KWF_SELECT);
+    EXPECT_TRUE(page.Ready());
+    EXPECT_TRUE(sheet.OkEnabled());
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.CollectEnvironment(), 1);
+    EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_REPLACE | ZECO_F_ENV_DISKS);
+    EXPECT_EQ(m_driver.CollEnvKwfFilename().View(), *m_chosen);
+    page.SetCheck(ZEUI_CollectEnvironment::kOverwrite, false);
+    page.Clicked(ZEUI_CollectEnvironment::kOverwrite);
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.Flags(), ZEUI_F_ENV_FROM_FILE | ZECO_F_ENV_DISKS) << "existing data must not be replaced";
+
+    // Unticking the only data kind: not ready, OK off.
+    page.SetCheck(ZEUI_CollectEnvironment::kDevices, false);
+    page.Clicked(ZEUI_CollectEnvironment::kDevices);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_ENV_NO_DATA);
+    EXPECT_FALSE(sheet.OkEnabled());
+    // User Input comes back to the file source.
+    bool shown = false;
+    ZEUI_CollectEnvironment::SetUserInputDialog([&] { shown = true; });
+    page.Clicked(ZEUI_CollectEnvironment::kUserInput);
+    ZEUI_CollectEnvironment::SetUserInputDialog({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(page.Control(ZEUI_CollectEnvironment::kFileSource).check, 1);
+    // A file that is gone refuses OK and writes nothing.
+    page.Edited(ZEUI_CTL_KWF_FILE, m_scratch.Path("gone.kwf"), ZEUI_EditNotice::None);
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.CollectEnvironment(), 0);
+    EXPECT_EQ(m_driver.Flags(), 0);
+}
+
+TEST_F(CollectOptionsTest, WorkloadPageSourcesAndTheTraceLogon)
+{
+    ZEUI_CollectSheet sheet(Session(), m_driver);
+    auto& page = static_cast<ZEUI_CollectWorkload&>(sheet.AddWorkloadPage());
+    page.Shown();
+    EXPECT_EQ(page.CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
+    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kCollapse).check, 0);
+    EXPECT_FALSE(page.Control(ZEUI_CollectWorkload::kTraceStatistics).enabled);
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_SHARED_SQL | ZEUI_W_DISCARD_INVALID | ZEUI_W_APPEND);
+
+    // The trace: collapse and statistics come back; the logon is checked
+    // on every change of its three fields.
+    page.Clicked(ZEUI_CollectWorkload::kTraceSource);
+    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kCollapse).check, 1);
+    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kTraceStatistics).check, 1);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_BAD_LOGON);
+    page.Edited(ZEUI_CollectWorkload::kUser, "tracer", ZEUI_EditNotice::None);
+    EXPECT_TRUE(page.Ready());
+    page.Edited(ZEUI_CollectWorkload::kService, "trace", ZEUI_EditNotice::None);
+    EXPECT_FALSE(page.Ready()) << "a service without a password";
+    EXPECT_FALSE(sheet.OkEnabled());
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(LastMessage(), Text(ZEUI_MSG_WKLD_BAD_LOGON));
+    EXPECT_EQ(page.FocusControl(), ZEUI_CollectWorkload::kUser);
+    EXPECT_EQ(m_driver.WorkloadFlags(), 0);
+    page.Edited(ZEUI_CollectWorkload::kPassword, "pw", ZEUI_EditNotice::None);
+    page.SetCheck(ZEUI_CollectWorkload::kSaveInvalid, true);
+    page.Clicked(ZEUI_CollectWorkload::kSaveInvalid);
+    page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+    EXPECT_EQ(page.Control(ZEUI_CollectWorkload::kAppend).check, 0);
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS);
+    EXPECT_EQ(m_driver.CollWkldTraceConnect().View(), "tracer/pw@trace");
+
+    // The KWF file after the trace: nothing of the trace stays.
+    const std::string kwf = File("work.kwf");
+    page.Clicked(ZEUI_CollectWorkload::kFileSource);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_WKLD_NO_FILE);
+    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    EXPECT_TRUE(page.Ready());
+    EXPECT_FALSE(page.Control(ZEUI_CollectWorkload::kTraceStatistics).enabled);
+    ASSERT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(m_driver.WorkloadFlags(), ZEUI_W_KWF_FILE | ZEUI_W_COLLAPSE);
+    EXPECT_EQ(m_driver.CollWkldKwfFilename().View(), kwf);
+    EXPECT_EQ(m_driver.CollWkldTraceConnect().View(), "");
+}
+
+TEST(CollectTables, TraceLogonFromItsParts)
+{
+    struct Case {
+        const char *user, *password, *service, *logon;
+    } cases[] = {
+        {"tracer", "", "", "tracer"},
+        {"tracer", "pw", "", "tracer/pw"},
+        {"tracer", "pw", "trace", "tracer/pw@trace"},
+        {"tracer", "", "trace", nullptr},
+        {"", "pw", "trace", nullptr},
+        {"tra/cer", "pw", "", nullptr},
+        {"tracer", "p@w", "trace", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> logon = zeui_trace_logon(c.user, c.password, c.service);
+        EXPECT_EQ(logon.has_value(), c.logon != nullptr) << c.user << " " << c.password << " " << c.service;
+        if (logon && c.logon) {
+            EXPECT_EQ(*logon, c.logon);
+        }
+    }
+}
+
+TEST(CollectTables, FocusCallsForClasses)
+{
+    // Each area alone -> database, instance, schema, environment, workload.
+    const char* expected[] = {"11010", "11010", "11010", "11010", "10101", "10101", "11100", "10010"};
+    for (int area = 0; area < 8; ++area) {
+        ZEUI_Focus f;
+        bool* flags[] = {&f.sga, &f.pquery, &f.io, &f.sort, &f.sql, &f.access, &f.sizing, &f.placement};
+        *flags[area] = true;
+        const auto classes = zeui_collect_classes(f);
+        std::string got;
+        for (const bool on : classes)
+            got += on ? '1' : '0';
+        EXPECT_EQ(got, expected[area]) << "area " << area;
+    }
+    const auto none = zeui_collect_classes(ZEUI_Focus{});
+    EXPECT_EQ(none, (std::array<bool, 5>{}));
+}
+
+TEST(CollectTables, FailureQuestions)
+{
+    const uint32_t goOn = ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_EXCLAMATION;
+    const uint32_t last = ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION;
+    struct Case {
+        bool inSchema, schemasLeft, more;
+        long cancelled, other;
+        uint32_t style;
+    } cases[] = {
+        {false, false, true, 23065, 23071, goOn}, {false, true, false, 23066, 23072, last},
+        {true, true, true, 23061, 23067, goOn},   {true, true, false, 23062, 23068, goOn},
+        {true, false, true, 23063, 23069, goOn},  {true, false, false, 23064, 23070, last},
+    };
+    for (const Case& c : cases) {
+        for (const bool cancelled : {true, false}) {
+            const ZEUI_CollectQuestion q = zeui_collect_question(cancelled, c.inSchema, c.schemasLeft, c.more);
+            EXPECT_EQ(q.message, cancelled ? c.cancelled : c.other);
+            EXPECT_EQ(q.style, c.style) << q.message;
+        }
+    }
+}

@@ -1,0 +1,405 @@
+// The Schema page of Setup Collection without windows, on a copy of the
+// setting zetune ran on: the status line over the source, the choices and
+// the inputs; statistics and SQL ANALYZE as the session and the instance
+// allow; the scan extent kept across unrelated checks; what OK writes; and
+// collections through the Collect tab with the page's choices: exactly the
+// chosen schemas and tables are collected, directly and through the demo's
+// link, nothing of another instance's choice survives, and the definition
+// file gives the tables and columns the target gives.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cvn_secret.h"
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zedm_directory.h"
+#include "zeli_list.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
+#include "zepages_logic_env.h"
+#include "zeui_collect.h"
+#include "zeui_collect_msgids.h"
+#include "zeui_collect_schema.h"
+#include "zeui_schema_msgids.h"
+#include "zeui_ts_sheet.h"
+
+namespace {
+
+// The key of the user who built the settings (the demo link's password is
+// sealed under it), read before any test moves the configuration.
+const std::string kSchemaPageBuildersKey = CVN_KeyFilePath();
+
+using Page = ZEUI_CollectSchema;
+
+class SchemaPage : public PagesLogicTest {
+protected:
+    void SetUp() override
+    {
+        PagesLogicTest::SetUp();
+        zeui_register_collect_schema();
+        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
+        std::filesystem::copy_file(kSchemaPageBuildersKey, CVN_KeyFilePath());
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        m_frontend.shown.clear();
+    }
+
+    // A page of ROAD_1's sheet, shown.
+    Page& NewPage()
+    {
+        m_driver.SessionId(m_road);
+        m_driver.DatabaseId(m_document.Session().GetDatabaseId());
+        m_sheet = std::make_unique<ZEUI_CollectSheet>(m_document.Session(), m_driver);
+        auto& page = static_cast<Page&>(m_sheet->AddSchemaPage());
+        page.Shown();
+        return page;
+    }
+    static bool On(const Page& page, int id) { return page.Control(id).check == 1; }
+    static void Click(Page& page, int id, bool on = true)
+    {
+        page.SetCheck(id, on);
+        page.Clicked(id);
+    }
+    static ZECO_CollectItem* Named(ZELI_List& list, const std::string& name)
+    {
+        for (const ZELI_ListEntry* e = list.Head(); e; e = e->Next())
+            if (static_cast<ZECO_CollectItem*>(e->Element())->Name().View() == name)
+                return static_cast<ZECO_CollectItem*>(e->Element());
+        return nullptr;
+    }
+    static ZEDM_Directory* Child(ZECO_CollectItem& schema, const std::string& name)
+    {
+        for (const ZELI_ListEntry* e = schema.Children()->Head(); e; e = e->Next())
+            if (static_cast<ZEDM_Directory*>(e->Element())->Name().View() == name)
+                return static_cast<ZEDM_Directory*>(e->Element());
+        return nullptr;
+    }
+    // Moves a node of the page's trees from one side to the other as the
+    // user does: select, then the button.
+    static void Move(Page& page, ZEUI_ChoiceTree from, ZEDM_Directory& node)
+    {
+        page.Choice().Selected(from, &node);
+        page.TreesChanged();
+        page.Clicked(from == ZEUI_ChoiceTree::DoNotCollect ? ZEUI_CTL_MOVE_TO_COLLECT
+                                                           : ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT);
+    }
+
+    static std::string DemoPassword()
+    {
+        const char* p = std::getenv("CVN_DEMO_PASSWORD");
+        return p && *p ? p : "manager";
+    }
+    // A session made as New Session makes it (the instance "direct"
+    // logging on to the demo), and a second instance through the demo's
+    // link; the session's id.
+    long SessionWithTwoInstances(const char* name)
+    {
+        ZEUI_TS_Values v;
+        v.name = name;
+        v.connection.user = "SYSTEM";
+        v.connection.password = DemoPassword();
+        v.connection.service = "demo";
+        const long session = zeui_create_session(v, [](long) {});
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_Instance linked;
+        linked.Parent(Database(session));
+        linked.Name(ZEST_String("linked"));
+        linked.LinkName(ZEST_String("DEMOLINK"));
+        linked.Insert();
+        txn.Commit();
+        return session;
+    }
+    long Database(long session) const
+    {
+        return std::stol(
+            Rows("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " + std::to_string(session))[0]);
+    }
+    // The schemas of the session's database and their tables, "OWNER" or
+    // "OWNER.TABLE", sorted.
+    std::vector<std::string> Collected(long session) const
+    {
+        return Rows("SELECT s.ZE_NAME || IFNULL('.' || t.ZE_NAME, '') FROM ZE_OBJECT s LEFT JOIN ZE_OBJECT t ON "
+                    "t.ZE_PARENT = s.ZE_ID AND t.ZE_TYPE = 401 WHERE s.ZE_TYPE = 400 AND s.ZE_PARENT = " +
+                    std::to_string(Database(session)) + " ORDER BY 1");
+    }
+    // Runs Setup Collection of the schema class only on the session, the
+    // page's choices made by choose; then the collection.
+    void CollectSchemas(long session, const char* name, const std::function<void(Page&)>& choose)
+    {
+        ASSERT_TRUE(m_document.Open(session, name));
+        ZEUI_CollectLogic tab(m_document);
+        tab.Init();
+        for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i)
+            tab.SetClassChecked(i, i == 2);
+        bool ran = false;
+        tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+            EXPECT_EQ(sheet.PageCount(), 1);
+            auto& page = static_cast<Page&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
+            page.Shown();
+            choose(page);
+            ran = true;
+            EXPECT_TRUE(sheet.OkEnabled());
+            return sheet.Ok() == -1;
+        });
+        EXPECT_TRUE(ran);
+    }
+
+    ZECO_Collect m_driver;
+    std::unique_ptr<ZEUI_CollectSheet> m_sheet;
+};
+
+}  // namespace
+
+// The status line over the source, the choices and the inputs.
+TEST_F(SchemaPage, TheStatusFollowsTheSourceTheChoicesAndTheInputs)
+{
+    Page& page = NewPage();
+    // ROAD_1 has instances: the instance source, nothing fetched yet.
+    EXPECT_TRUE(page.InstanceSource());
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_MOVE_A_SCHEMA);
+    EXPECT_FALSE(page.Ready());
+    Click(page, ZEUI_CTL_GET_SCHEMAS);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_PAGE_READY);  // HR, OE, SALES collected before
+    EXPECT_FALSE(page.Control(ZEUI_CTL_GET_SCHEMAS).enabled);
+    Click(page, Page::kSchema, false);
+    Click(page, Page::kStatistics, false);
+    EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_CHOOSE_WHAT);
+    Click(page, Page::kStatistics, true);
+    EXPECT_TRUE(page.Ready());
+
+    // The files source: each missing input in turn.
+    Click(page, Page::kFileSource);
+    EXPECT_FALSE(page.InstanceSource());
+    const struct {
+        bool schema, statistics;
+        const char *name, *sql, *kwf;
+        long message;
+    } cases[] = {
+        {true, true, "", "", "", ZEUI_MSG_ENTER_SCHEMA_NAME},
+        {true, true, "\"\"", "a.sql", "a.kwf", ZEUI_MSG_ENTER_SCHEMA_NAME},
+        {true, true, "oe", "", "a.kwf", ZEUI_MSG_ENTER_SQL_FILE},
+        {true, true, "oe", "a.sql", "", ZEUI_MSG_ENTER_KWF_FILE},
+        {false, true, "", "", "", ZEUI_MSG_ENTER_KWF_FILE},
+        {false, false, "oe", "a.sql", "a.kwf", ZEUI_MSG_CHOOSE_WHAT},
+        {true, false, "oe", "a.sql", "", ZEUI_MSG_PAGE_READY},
+        {false, true, "", "", "a.kwf", ZEUI_MSG_PAGE_READY},
+    };
+    for (const auto& c : cases) {
+        Click(page, Page::kSchema, c.schema);
+        Click(page, Page::kStatistics, c.statistics);
+        page.Edited(Page::kSchemaName, c.name, ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CTL_SQL_FILE, c.sql, ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CTL_KWF_FILE, c.kwf, ZEUI_EditNotice::None);
+        EXPECT_EQ(page.StatusMessage(), c.message) << c.name << " " << c.sql << " " << c.kwf;
+        EXPECT_EQ(m_sheet->OkEnabled(), c.message == ZEUI_MSG_PAGE_READY);
+    }
+    // Back to the instance: the trees kept what they held.
+    Click(page, Page::kInstanceSource);
+    EXPECT_EQ(page.Choice().ItemCount(ZEUI_ChoiceTree::Collect), 3);
+    EXPECT_TRUE(page.Ready());
+}
+
+// Statistics need the access-method or sizing focus; without them the box
+// starts unticked and disabled.
+TEST_F(SchemaPage, StatisticsFollowTheSessionsFocus)
+{
+    EXPECT_TRUE(On(NewPage(), Page::kStatistics));
+    m_document.Session().Focus_AccessMethods(0);
+    m_document.Session().Focus_Sizing(0);
+    Page& page = NewPage();
+    EXPECT_FALSE(On(page, Page::kStatistics));
+    EXPECT_FALSE(page.Control(Page::kStatistics).enabled);
+    EXPECT_FALSE(page.Control(Page::kTunivarScan).enabled);
+}
+
+// SQL ANALYZE on an instance reached through a link: 23018, and the
+// Tunivar scan stays with Scan Columns ticked; on the direct one it is
+// taken.
+TEST_F(SchemaPage, SqlAnalyzeIsRefusedThroughALink)
+{
+    Page& page = NewPage();
+    const auto& instances = page.Control(Page::kInstances).items;
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_EQ(instances[0].first, "direct");
+    Click(page, Page::kSqlAnalyze);
+    EXPECT_TRUE(m_frontend.shown.empty());
+    EXPECT_TRUE(On(page, Page::kSqlAnalyze));
+    EXPECT_FALSE(On(page, Page::kScanColumns));
+    Click(page, Page::kTunivarScan);
+    page.Selected(Page::kInstances, {1});
+    Click(page, Page::kSqlAnalyze);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text.rfind("The instance is reached through a database link", 0), 0u);
+    EXPECT_TRUE(On(page, Page::kTunivarScan));
+    EXPECT_FALSE(On(page, Page::kSqlAnalyze));
+    EXPECT_TRUE(On(page, Page::kScanColumns));
+    EXPECT_FALSE(page.Choices().sqlAnalyze);
+}
+
+// The estimate and its row limit survive status checks that do not change
+// the source; a change of source starts again from a full scan; choosing
+// the estimate again starts from 100 rows.
+TEST_F(SchemaPage, TheScanExtentChangesOnlyWithTheSource)
+{
+    Page& page = NewPage();
+    Click(page, Page::kEstimated);
+    EXPECT_EQ(page.Control(Page::kRowLimit).text.value_or(""), "100");
+    page.Edited(Page::kRowLimit, "5000", ZEUI_EditNotice::None);
+    Click(page, Page::kSchema, false);
+    Click(page, Page::kSchema, true);
+    Click(page, Page::kStatistics, true);
+    page.Selected(Page::kInstances, {1});
+    Click(page, Page::kInstanceSource);
+    EXPECT_TRUE(page.Choices().estimate);
+    EXPECT_EQ(page.Choices().rowLimit, 5000);
+    EXPECT_TRUE(page.Control(Page::kRowLimit).enabled);
+    Click(page, Page::kFileSource);
+    EXPECT_FALSE(page.Choices().estimate);
+    EXPECT_TRUE(On(page, Page::kFullScan));
+    Click(page, Page::kInstanceSource);
+    Click(page, Page::kEstimated);
+    EXPECT_EQ(page.Control(Page::kRowLimit).text.value_or(""), "100");
+}
+
+// What OK writes: the schema flags of the choices, recomputed on every OK
+// (nothing of a refused one stays); the row limit within 1..1,000,000; the
+// files checked in the order KWF, schema name, SQL; an unopened page's
+// defaults.
+TEST_F(SchemaPage, OkWritesTheChoicesAndRefusesWhatCannotBeCollected)
+{
+    Page& page = NewPage();
+    Click(page, ZEUI_CTL_GET_SCHEMAS);
+    Click(page, Page::kEstimated);
+    for (const auto& [limit, accepted] : std::vector<std::pair<std::string, bool>>{
+             {"0", false}, {"1000001", false}, {"12x", false}, {"", false}, {"1", true}, {"1000000", true}}) {
+        m_frontend.shown.clear();
+        page.Edited(Page::kRowLimit, limit, ZEUI_EditNotice::None);
+        EXPECT_EQ(page.ApplyCollectOptions(m_driver), accepted) << limit;
+        EXPECT_EQ(m_frontend.shown.empty(), accepted) << limit;
+        if (!accepted) {
+            EXPECT_EQ(page.FocusControl(), Page::kRowLimit);
+        }
+    }
+    EXPECT_EQ(m_driver.SchemaFlags(), 0x3F0000 | 0x1 | 0x8 | 0x20 | 0x80 | 0x200);
+    EXPECT_EQ(m_driver.CollSchemaCardLimit(), 1000000);
+    EXPECT_EQ(m_driver.CollSchemaInstanceId(), page.SelectedInstance());
+    EXPECT_EQ(m_driver.CollectSchemas(), 1);
+
+    // The files: a missing KWF file is named first, the SQL file only
+    // afterwards; the flags of the instance source are gone.
+    const std::string kwf = m_scratch.Path("stats.kwf");
+    const std::string sql = m_scratch.Path("oe.sql");
+    Click(page, Page::kFileSource);
+    page.Edited(Page::kSchemaName, "oe", ZEUI_EditNotice::None);
+    page.Edited(ZEUI_CTL_SQL_FILE, sql, ZEUI_EditNotice::None);
+    page.Edited(ZEUI_CTL_KWF_FILE, kwf, ZEUI_EditNotice::None);
+    m_frontend.shown.clear();
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text, "The KWF file " + kwf + " does not exist.");
+    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_KWF_FILE);
+    EXPECT_EQ(m_driver.SchemaFlags() & 0x1, 0);
+    EXPECT_EQ(m_driver.CollSchemaCardLimit(), -999);
+    std::ofstream(kwf) << "\n";
+    page.Edited(Page::kSchemaName, "\"oe", ZEUI_EditNotice::None);
+    m_frontend.shown.clear();
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(page.FocusControl(), Page::kSchemaName);
+    EXPECT_EQ(m_frontend.shown.at(0).text.rfind("The schema name has a double quote", 0), 0u);
+    page.Edited(Page::kSchemaName, "oe", ZEUI_EditNotice::None);
+    m_frontend.shown.clear();
+    EXPECT_FALSE(page.ApplyCollectOptions(m_driver));
+    EXPECT_EQ(page.FocusControl(), ZEUI_CTL_SQL_FILE);
+    std::ofstream(sql) << "\n";
+    m_frontend.shown.clear();
+    EXPECT_TRUE(page.ApplyCollectOptions(m_driver));
+    EXPECT_TRUE(m_frontend.shown.empty());
+    EXPECT_EQ(m_driver.SchemaFlags(), 0x3F0000 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100);
+    EXPECT_EQ(std::string(m_driver.CollSchemaImportName().View()), "OE");
+    EXPECT_EQ(std::string(m_driver.CollSchemaSqlFilename().View()), sql);
+    EXPECT_EQ(std::string(m_driver.CollSchemaKwfFilename().View()), kwf);
+
+    // A page whose tab was never opened applies its defaults: the instance
+    // source, definitions and statistics.
+    ZECO_Collect fresh;
+    ZEUI_CollectSheet sheet(m_document.Session(), fresh);
+    EXPECT_TRUE(sheet.AddSchemaPage().ApplyCollectOptions(fresh));
+    EXPECT_EQ(fresh.SchemaFlags(), 0x3F0000 | 0x1 | 0x8 | 0x20 | 0x100 | 0x200);
+}
+
+// Collections through the Collect tab. Session A: another instance chosen
+// after Get Schemas and moves leaves nothing of the first choice; its
+// schemas come through the demo's link: only SALES. Session B: OE whole
+// and two tables of HR, directly: exactly those. Session C: OE from its
+// definition file gives the tables and columns the target gave B.
+TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
+{
+    const long a = SessionWithTwoInstances("SCHEMA_A");
+    CollectSchemas(a, "SCHEMA_A", [&](Page& page) {
+        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        ZECO_CollectItem* oe = Named(*page.Sheet().Driver().TargetSchemas(), "OE");
+        ASSERT_NE(oe, nullptr);
+        Move(page, ZEUI_ChoiceTree::DoNotCollect, *oe);
+        EXPECT_EQ(page.Sheet().Driver().CollSchemaCount(), 1);
+        // The link's instance: the trees and the lists start again.
+        page.Selected(Page::kInstances, {1});
+        EXPECT_EQ(page.Choice().ItemCount(ZEUI_ChoiceTree::Collect), 0);
+        EXPECT_EQ(page.Sheet().Driver().TargetSchemas()->Count(), 0);
+        EXPECT_TRUE(page.Control(ZEUI_CTL_GET_SCHEMAS).enabled);
+        EXPECT_EQ(page.StatusMessage(), ZEUI_MSG_MOVE_A_SCHEMA);
+        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        ZECO_CollectItem* sales = Named(*page.Sheet().Driver().TargetSchemas(), "SALES");
+        ASSERT_NE(sales, nullptr);
+        Move(page, ZEUI_ChoiceTree::DoNotCollect, *sales);
+    });
+    std::vector<std::string> collected = Collected(a);
+    ASSERT_FALSE(collected.empty());
+    for (const std::string& row : collected)
+        EXPECT_EQ(row.rfind("SALES", 0), 0u) << row;
+
+    const long b = SessionWithTwoInstances("SCHEMA_B");
+    CollectSchemas(b, "SCHEMA_B", [&](Page& page) {
+        Click(page, ZEUI_CTL_GET_SCHEMAS);
+        ZELI_List& target = *page.Sheet().Driver().TargetSchemas();
+        Move(page, ZEUI_ChoiceTree::DoNotCollect, *Named(target, "OE"));
+        ZECO_CollectItem& hr = *Named(target, "HR");
+        page.Choice().Expanding(ZEUI_ChoiceTree::DoNotCollect, hr);
+        Move(page, ZEUI_ChoiceTree::DoNotCollect, *Child(hr, "EMPLOYEES"));
+        Move(page, ZEUI_ChoiceTree::DoNotCollect, *Child(hr, "JOBS"));
+        EXPECT_EQ(page.Sheet().Driver().CollSchemaCount(), 2);
+    });
+    std::vector<std::string> oe;
+    std::vector<std::string> rest;
+    for (const std::string& row : Collected(b))
+        (row.rfind("OE", 0) == 0 ? oe : rest).push_back(row);
+    EXPECT_EQ(rest, (std::vector<std::string>{"HR.EMPLOYEES", "HR.JOBS"}));
+    // OE whole: every table zetune's road collected of it.
+    std::vector<std::string> road;
+    for (const std::string& row : Collected(m_road))
+        if (row.rfind("OE", 0) == 0)
+            road.push_back(row);
+    EXPECT_EQ(oe, road);
+
+    const long c = SessionWithTwoInstances("SCHEMA_C");
+    CollectSchemas(c, "SCHEMA_C", [&](Page& page) {
+        Click(page, Page::kFileSource);
+        Click(page, Page::kStatistics, false);
+        page.Edited(Page::kSchemaName, "OE", ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CTL_SQL_FILE, m_demo + "/ROAD_1_OE.sql", ZEUI_EditNotice::None);
+    });
+    EXPECT_EQ(Collected(c), oe);
+    const auto columns = [&](long session) {
+        return Rows("SELECT t.ZE_NAME || '.' || c.ZE_NAME FROM ZE_OBJECT s, ZE_OBJECT t, ZE_OBJECT c WHERE "
+                    "s.ZE_TYPE = 400 AND s.ZE_NAME = 'OE' AND s.ZE_PARENT = " +
+                    std::to_string(Database(session)) +
+                    " AND t.ZE_PARENT = s.ZE_ID AND t.ZE_TYPE = 401 AND c.ZE_PARENT = t.ZE_ID AND c.ZE_TYPE = 402 "
+                    "ORDER BY 1");
+    };
+    EXPECT_FALSE(columns(b).empty());
+    EXPECT_EQ(columns(c), columns(b));
+}

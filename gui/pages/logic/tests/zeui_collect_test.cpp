@@ -1,0 +1,522 @@
+// The Collect tab's logic, without windows, on a copy of the setting zetune
+// ran on: a collection through the tab (a new session made as New Session
+// makes it, Setup Collection with the database and instance pages) writes
+// the rows zetune's road writes for the same choices, directly and through
+// the demo's database link; a class that fails half-way keeps its last date
+// while the classes that ended record theirs; the refusals before the
+// sheet.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "cvn_secret.h"
+#include "zeco_collect.h"
+#include "zeco_process.h"
+#include "zedb_txn.h"
+#include "zeob_base.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
+#include "zepages_logic_env.h"
+#include "zetu_road.h"
+#include "zeui_collect.h"
+#include "zeui_collect_msgids.h"
+#include "zeui_message.h"
+#include "zeui_msgids.h"
+#include "zeui_process.h"
+#include "zeui_ts_sheet.h"
+
+namespace {
+
+// The key of the user who built the settings (the demo link's password is
+// sealed under it), read before any test moves the configuration.
+const std::string kBuildersKey = CVN_KeyFilePath();
+
+using RowSet = std::multiset<std::string>;
+
+class CollectTab : public PagesLogicTest {
+protected:
+    void SetUp() override
+    {
+        PagesLogicTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
+        std::filesystem::copy_file(kBuildersKey, CVN_KeyFilePath());
+    }
+
+    static std::string DemoPassword()
+    {
+        const char* p = std::getenv("CVN_DEMO_PASSWORD");
+        return p && *p ? p : "manager";
+    }
+
+    // A session made as New Session makes it: one instance, direct or
+    // through the demo's link; its id.
+    static long GuiSession(const char* name, bool linked)
+    {
+        ZEUI_TS_Values v;
+        v.name = name;
+        if (linked) {
+            v.connection.linkMode = true;
+            v.connection.link = "DEMOLINK";
+        } else {
+            v.connection.user = "SYSTEM";
+            v.connection.password = DemoPassword();
+            v.connection.service = "demo";
+        }
+        return zeui_create_session(v, [](long) {});
+    }
+    // zetune's road: the same session and its collection (instance,
+    // database, every schema).
+    static long RoadSession(const char* name, bool linked)
+    {
+        ZEOB_Instance target;
+        if (linked) {
+            target.LinkName(ZEST_String("DEMOLINK"));
+        } else {
+            target.Username(ZEST_String("SYSTEM"));
+            target.Password(ZEST_String(DemoPassword().c_str()));
+            target.ServiceName(ZEST_String("demo"));
+        }
+        ZETU_Road road;
+        road.NewSession(name, {{linked ? "DEMOLINK (DBlink)" : "demo", target}});
+        road.Collect();
+        return road.Session();
+    }
+
+    // Sets up the collection of the database and the instances only, as a
+    // user does on the sheet: every page shown, Overwrite Existing of the
+    // database unticked (the road replaces nothing), OK.
+    static bool DatabaseAndInstances(ZEUI_CollectSheet& sheet)
+    {
+        EXPECT_EQ(sheet.PageCount(), 2);
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            sheet.Page(i).Shown();
+        ZEUI_CollectOptionsPage* database = sheet.Slot(ZEUI_CollectSlot::Database);
+        database->SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
+        database->Clicked(ZEUI_CollectDatabase::kOverwrite);
+        EXPECT_TRUE(sheet.OkEnabled());
+        return sheet.Ok() == -1;
+    }
+
+    // The collection's rows of a session, each as its values joined by "|"
+    // with ids replaced by the object's type and name path and dates left
+    // out, by table: the objects under the session (but the schemas and
+    // what lies under them, and the session, system and instance rows but
+    // their type and status), the instances' parameters, statistics and
+    // sort statistics, the tablespaces, the session's collection dates
+    // (whether each is set).
+    std::map<std::string, RowSet> Collected(long session) const
+    {
+        std::map<long, std::string> key;
+        std::map<std::string, RowSet> out;
+        const std::function<void(long, const std::string&)> walk = [&](long parent, const std::string& path) {
+            sqlite3* db = Open();
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT * FROM ZE_OBJECT WHERE ZE_PARENT = ?", -1, &st, nullptr);
+            sqlite3_bind_int64(st, 1, parent);
+            std::vector<std::pair<long, std::string>> children;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::map<std::string, std::string> row = Row(st);
+                const long type = std::stol(row["ZE_TYPE"]);
+                // Schemas, and the segments a schema step adds for objects
+                // the target has no segment of (their sizes missing).
+                if (type == 400 || (type == 501 && row["ZE_NUM_ATTR_03"] == "-999"))
+                    continue;
+                const bool named = type != 10 && type != 200 && type != 601;
+                const std::string k = path + "/" + row["ZE_TYPE"] + (named ? ":" + row["ZE_NAME"] : "");
+                std::string values = k;
+                if (named) {
+                    // A segment's and a synonym's owner: the schema the
+                    // road's schema step collected, the database here (the
+                    // tab's run chooses no schema).
+                    const char* owner = type == 501 ? "ZE_NUM_ATTR_01" : type == 505 ? "ZE_NUM_ATTR_02" : "";
+                    for (const auto& [column, value] : row) {
+                        if (column != "ZE_ID" && column != "ZE_PARENT" && column.find("DATE") == std::string::npos &&
+                            column != owner)
+                            values += "|" + column + "=" + value;
+                    }
+                } else {
+                    values += "|status=" + row["ZE_STATUS"];
+                }
+                out["ZE_OBJECT"].insert(values);
+                children.emplace_back(std::stol(row["ZE_ID"]), k);
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            for (const auto& [id, k] : children) {
+                key[id] = k;
+                walk(id, k);
+            }
+        };
+        key[session] = "session";
+        walk(session, "session");
+
+        const std::pair<const char*, std::vector<const char*>> tables[] = {
+            {"ZE_INSTANCE_PARAMS", {"ZE_INSTANCE"}},
+            {"ZE_INSTANCE_STATS", {"ZE_INSTANCE", "ZE_DATABASE"}},
+            {"ZE_INSTANCE_SORT_STATS", {"ZE_INSTANCE", "ZE_DATABASE"}},
+            {"ZE_TABLESPACE", {"ZE_TABLESPACE", "ZE_DATABASE"}},
+            {"ZE_TUNING_SESSION", {"ZE_TUNING_SESSION"}},
+        };
+        for (const auto& [table, ids] : tables) {
+            sqlite3* db = Open();
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::map<std::string, std::string> row = Row(st);
+                if (!key.count(std::stol(row[ids.front()])))
+                    continue;
+                std::string values;
+                for (auto& [column, value] : row) {
+                    if (std::find(ids.begin(), ids.end(), column) != ids.end())
+                        value = key.count(std::stol(value)) ? key[std::stol(value)] : "?" + value;
+                    // Dates: whether set. The demo's live counters move
+                    // between two readings: their ratios are left out.
+                    if (column.find("DATE") != std::string::npos)
+                        value = value == "<null>" ? "never" : "set";
+                    if (column.find("RATIO") != std::string::npos || column.find("QUEUE_LEN") != std::string::npos)
+                        continue;
+                    values += column + "=" + value + "|";
+                }
+                out[table].insert(values);
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        return out;
+    }
+
+    // The rows only one side has ("" when none).
+    static std::string Difference(const RowSet& gui, const RowSet& road)
+    {
+        std::string out;
+        for (const std::string& r : gui) {
+            if (!road.count(r))
+                out += "gui only:  " + r + "\n";
+        }
+        for (const std::string& r : road) {
+            if (!gui.count(r))
+                out += "road only: " + r + "\n";
+        }
+        return out;
+    }
+
+    sqlite3* Open() const
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((m_demo + "/repo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        return db;
+    }
+    static std::map<std::string, std::string> Row(sqlite3_stmt* st)
+    {
+        std::map<std::string, std::string> row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const unsigned char* v = sqlite3_column_text(st, i);
+            row[sqlite3_column_name(st, i)] = v ? reinterpret_cast<const char*>(v) : "<null>";
+        }
+        return row;
+    }
+    std::string Date(long session, const char* column) const
+    {
+        const std::vector<std::string> rows =
+            const_cast<CollectTab*>(this)->PagesRoadTest::Rows(std::string("SELECT IFNULL(") + column +
+                                                               ", 'never') FROM ZE_TUNING_SESSION WHERE "
+                                                               "ZE_TUNING_SESSION = " +
+                                                               std::to_string(session));
+        return rows.empty() ? "" : rows.front();
+    }
+};
+
+}  // namespace
+
+TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through DEMOLINK" : "direct");
+        const std::string suffix = linked ? "L" : "D";
+        const long gui = GuiSession(("GUI_" + suffix).c_str(), linked);
+        ASSERT_NE(gui, -999);
+        ASSERT_TRUE(m_document.Open(gui, "GUI_" + suffix));
+        ZEUI_CollectLogic tab(m_document);
+        std::vector<std::string> labelsSeen;
+        bool sawProcess = false;
+        tab.OnChanged([&] {
+            labelsSeen.push_back(tab.DateLabel(0) + "," + tab.DateLabel(1));
+            sawProcess = sawProcess || ZEUI_RunningProcess::Current() == ZEUI_PROCESS_COLLECTION;
+        });
+        tab.Init();
+        for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
+            EXPECT_TRUE(tab.ClassEnabled(i));
+            EXPECT_EQ(tab.DateLabel(i), "Never");
+        }
+        EXPECT_FALSE(tab.ClassChecked(3)) << "the environment starts unticked";
+        tab.SetClassChecked(2, false);
+        tab.SetClassChecked(4, false);
+        tab.SetupCollection(DatabaseAndInstances);
+        EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
+        EXPECT_TRUE(sawProcess);
+        EXPECT_TRUE(tab.ButtonEnabled());
+        EXPECT_EQ(tab.RemainingClasses(), 0);
+        // While each class ran its label said so.
+        EXPECT_NE(std::find(labelsSeen.begin(), labelsSeen.end(), "Never,Running ..."), labelsSeen.end());
+        // The labels show the dates the rows hold; the schemas were not
+        // collected.
+        EXPECT_NE(Date(gui, "ZE_DATABASE_COLLDATE"), "never");
+        EXPECT_NE(Date(gui, "ZE_INSTANCE_COLLDATE"), "never");
+        EXPECT_EQ(tab.DateLabel(1), std::string(m_document.Session().InstanceCollDate().View()));
+        EXPECT_EQ(tab.DateLabel(0), std::string(m_document.Session().DatabaseCollDate().View()));
+        EXPECT_NE(tab.DateLabel(0), "Never");
+        EXPECT_EQ(tab.DateLabel(2), "Never");
+        EXPECT_EQ(Date(gui, "ZE_SCHEMA_COLLDATE"), "never");
+        EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_EDIT));
+
+        const long road = RoadSession(("ROAD_" + suffix).c_str(), linked);
+        std::map<std::string, RowSet> guiRows = Collected(gui);
+        std::map<std::string, RowSet> roadRows = Collected(road);
+        EXPECT_GT(guiRows["ZE_INSTANCE_PARAMS"].size(), 10u);
+        EXPECT_EQ(guiRows["ZE_INSTANCE_STATS"].size(), 1u);
+        EXPECT_GT(guiRows["ZE_TABLESPACE"].size(), 3u);
+        for (const auto& [table, rows] : roadRows) {
+            if (table == "ZE_TUNING_SESSION")
+                continue;
+            EXPECT_EQ(Difference(guiRows[table], rows), "") << table;
+        }
+        // The session rows differ only in the schema date, which the road
+        // collected too.
+        const std::string guiSession = *guiRows["ZE_TUNING_SESSION"].begin();
+        std::string roadSession = *roadRows["ZE_TUNING_SESSION"].begin();
+        const std::string set = "ZE_SCHEMA_COLLDATE=set";
+        ASSERT_NE(roadSession.find(set), std::string::npos);
+        roadSession.replace(roadSession.find(set), set.size(), "ZE_SCHEMA_COLLDATE=never");
+        EXPECT_EQ(guiSession, roadSession);
+    }
+}
+
+TEST_F(CollectTab, AClassThatFailsHalfWayKeepsItsLastDate)
+{
+    const long gui = GuiSession("GUI_F", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_F"));
+    // The target loses a view the database step reads.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_demo + "/demo.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP VIEW DBA_USERS", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    tab.SetClassChecked(2, false);
+    tab.SetClassChecked(4, false);
+    tab.SetupCollection(DatabaseAndInstances);
+    // The instances ended first; the database was the last class left: the
+    // one-button question, whose answer keeps what was collected.
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text, "Collecting the database failed. What was collected before it is kept.");
+    EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_CONTINUE | ZEUI_MB_EXCLAMATION);
+    EXPECT_NE(m_frontend.shown[0].details.find("DBA_USERS"), std::string::npos) << m_frontend.shown[0].details;
+    EXPECT_EQ(Date(gui, "ZE_DATABASE_COLLDATE"), "never");
+    EXPECT_NE(Date(gui, "ZE_INSTANCE_COLLDATE"), "never");
+    EXPECT_EQ(tab.DateLabel(0), "Never");
+    EXPECT_EQ(tab.DateLabel(1), std::string(m_document.Session().InstanceCollDate().View()));
+    EXPECT_EQ(tab.RemainingClasses(), 0);
+    EXPECT_TRUE(tab.ButtonEnabled());
+    // The instances' rows were committed.
+    const std::string instance = "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT = (SELECT ZE_ID FROM "
+                                 "ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = " +
+        std::to_string(gui) + "))";
+    EXPECT_GT(
+        std::stol(
+            PagesRoadTest::Rows("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS WHERE ZE_INSTANCE = " + instance).front()),
+        10);
+}
+
+TEST_F(CollectTab, RefusalsBeforeTheSheet)
+{
+    ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+    ZEUI_CollectLogic tab(m_document);
+    tab.Init();
+    int sheets = 0;
+    const auto cancel = [&](ZEUI_CollectSheet& sheet) {
+        ++sheets;
+        EXPECT_EQ(sheet.PageCount(), 4);
+        return false;
+    };
+    // ROAD_1 was analysed: the question first; No ends the command.
+    ASSERT_EQ(m_document.Session().Analysis_status(), ZEOBTS_COMPLETE);
+    m_frontend.Answer({ZEUI_ID_NO});
+    tab.SetupCollection(cancel);
+    EXPECT_EQ(sheets, 0);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].style, ZEUI_MB_YES | ZEUI_MB_NO | ZEUI_MB_QUESTION);
+    // Yes, then Cancel in the sheet: the analysis stays complete.
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection(cancel);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "2");
+    EXPECT_NE(tab.Collector(), nullptr);
+
+    // Another process runs: 23020 and nothing else.
+    m_frontend.shown.clear();
+    {
+        ZEUI_RunningProcess other(ZEUI_PROCESS_EXPORT);
+        tab.SetupCollection(cancel);
+    }
+    EXPECT_EQ(sheets, 1);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_EQ(m_frontend.shown[0].text,
+              std::string(zeui_message_text(ZEUI_MSG_PROCESS_RUNNING, zeui_process_text(ZEUI_PROCESS_EXPORT)).View()));
+
+    // The session's duration collector still runs on this computer: the
+    // instances are left out (23201) and the sheet has no Instance page.
+    ZECO_StartTime stamp;
+    ASSERT_TRUE(zeco_process_start_time(getpid(), &stamp));
+    {
+        ZEOB_Tunesession& s = m_document.Session();
+        s.InstDurationProcessId(getpid());
+        s.InstDurationComputer(zeco_computer_name(30));
+        s.InstDurationCrTimeLow(static_cast<int32_t>(stamp.Low));
+        s.InstDurationCrTimeHigh(static_cast<int32_t>(stamp.High));
+        s.ZEOB_Base::Update();
+    }
+    m_frontend.shown.clear();
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+        ++sheets;
+        EXPECT_EQ(sheet.PageCount(), 3);
+        EXPECT_EQ(sheet.Slot(ZEUI_CollectSlot::Instance), nullptr);
+        return false;
+    });
+    EXPECT_EQ(sheets, 2);
+    EXPECT_FALSE(tab.ClassChecked(1));
+    ASSERT_EQ(m_frontend.shown.size(), 2u);
+    EXPECT_EQ(m_frontend.shown[1].text, std::string(zeui_message_text(ZEUI_MSG_NO_INSTANCE_CLASS).View()));
+    EXPECT_EQ(m_frontend.shown[1].style, ZEUI_MB_CONTINUE);
+
+    // A scope without any area: every class off, nothing shown.
+    ZEOB_Tunesession& s = m_document.Session();
+    s.Focus_SGA(0), s.Focus_ParallelQuery(0), s.Focus_IO(0), s.Focus_Sort(0);
+    s.Focus_SQLTuning(0), s.Focus_AccessMethods(0), s.Focus_Sizing(0), s.Focus_Placement(0);
+    tab.Init();
+    for (int i = 0; i < ZEUI_COLLECT_CLASSES; ++i) {
+        EXPECT_FALSE(tab.ClassEnabled(i));
+        EXPECT_FALSE(tab.ClassChecked(i));
+    }
+    m_frontend.Answer({ZEUI_ID_YES});
+    tab.SetupCollection(cancel);
+    EXPECT_EQ(sheets, 2);
+}
+class CollectWorkload : public CollectTab {
+protected:
+    // The workload of a session: each request by its application, program,
+    // transaction and name.
+    std::vector<std::string> Workload(long session)
+    {
+        // Each request with its statement and the figures of it and of its
+        // transaction, program and application (a request's statement id
+        // and the id of the request it belongs to, new with every import,
+        // left out).
+        std::string figures;
+        for (const char* o : {"a", "p", "t", "r"}) {
+            for (int n = 1; n <= 15; ++n) {
+                if (std::string(o) == "r" && (n == 4 || n == 5))
+                    continue;
+                figures += std::string(", ") + o + ".ZE_NUM_ATTR_" + (n < 10 ? "0" : "") + std::to_string(n);
+            }
+            figures += std::string(", ") + o + ".ZE_STATUS, " + o + ".ZE_POSITION";
+        }
+        return PagesRoadTest::Rows(
+            "SELECT a.ZE_NAME || '/' || p.ZE_NAME || '/' || t.ZE_NAME || '/' || r.ZE_NAME, "
+            "q.ZE_IMP, q.ZE_FREQ, q.ZE_ABS_IMP, q.ZE_ABS_FREQ, s.ZE_STATEMENT" +
+            figures +
+            " FROM ZE_OBJECT a JOIN ZE_OBJECT p ON p.ZE_PARENT = a.ZE_ID JOIN ZE_OBJECT t ON t.ZE_PARENT = p.ZE_ID "
+            "JOIN ZE_OBJECT r ON r.ZE_PARENT = t.ZE_ID LEFT JOIN ZE_REQUEST q ON q.ZE_REQUEST = r.ZE_ID "
+            "LEFT JOIN ZE_SQL s ON s.ZE_SQL_ID = q.ZE_SQL_ID WHERE a.ZE_TYPE = 701 AND a.ZE_PARENT = " +
+            std::to_string(session) + " ORDER BY 1");
+    }
+};
+
+// The workload the driver imports into ROAD_1 with zetune's road's way
+// (the source, the workload replaced, invalid requests dropped), then the
+// same through the Workload page as a user chooses it: the same requests,
+// statements and figures; the workload's date recorded, the analysis out of
+// date.
+class WorkloadThroughThePage : public CollectWorkload {
+protected:
+    std::vector<std::string> DriverImport(long source, const std::string& file)
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_CommitHold hold;
+        ZECO_Collect driver;
+        driver.SessionId(m_road);
+        driver.DatabaseId(ZEOB_Tunesession::GetDatabaseId(m_road));
+        driver.CollectWorkload(1);
+        driver.SetWorkloadFlag(source | ZEUI_W_DISCARD_INVALID);
+        driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
+        driver.Collect();
+        txn.Commit();
+        return Workload(m_road);
+    }
+    // choose: the user's clicks on the page (Overwrite and the source's own).
+    void PageImport(long source, const std::function<void(ZEUI_CollectOptionsPage&)>& choose)
+    {
+        ASSERT_TRUE(m_document.Open(m_road, "ROAD_1"));
+        ZEUI_CollectLogic tab(m_document);
+        tab.Init();
+        for (const int i : {0, 1, 2, 3})
+            tab.SetClassChecked(i, false);
+        m_frontend.Answer({ZEUI_ID_YES});
+        tab.SetupCollection([&](ZEUI_CollectSheet& sheet) {
+            EXPECT_EQ(sheet.PageCount(), 1);
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            choose(page);
+            page.Clicked(ZEUI_CollectWorkload::kOverwrite);
+            return sheet.Ok() == -1;
+        });
+        ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
+        EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZEUI_W_DISCARD_INVALID);
+        EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
+        EXPECT_NE(tab.DateLabel(4), "Never");
+        EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
+    }
+};
+
+TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
+{
+    const std::string file = std::string(ZEPAGES_RULES_DIR) + "/zetune_workload.kwf";
+    const std::vector<std::string> road = DriverImport(ZECO_W_KWF_FILE, file);
+    ASSERT_GT(road.size(), 10u);
+    PageImport(ZEUI_W_KWF_FILE, [&](ZEUI_CollectOptionsPage& page) {
+        page.Clicked(ZEUI_CollectWorkload::kFileSource);
+        page.Edited(ZEUI_CTL_KWF_FILE, file, ZEUI_EditNotice::None);
+        // Like requests kept apart, as the road imports.
+        page.SetCheck(ZEUI_CollectWorkload::kCollapse, false);
+        page.Clicked(ZEUI_CollectWorkload::kCollapse);
+    });
+    EXPECT_EQ(Workload(m_road), road);
+}
+
+TEST_F(WorkloadThroughThePage, TheSharedSqlAreaOfTheInstances)
+{
+    const std::vector<std::string> road = DriverImport(ZECO_W_SHARED_SQL, "");
+    ASSERT_GT(road.size(), 5u);
+    // The page's default source with instances: the shared SQL area.
+    PageImport(ZEUI_W_SHARED_SQL, [](ZEUI_CollectOptionsPage& page) {
+        EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::SharedSql);
+    });
+    // A request of the area is named after the statement's place in it,
+    // which the first import's own statements move: compared by statement.
+    const auto unnamed = [](const std::vector<std::string>& rows) {
+        RowSet out;
+        for (const std::string& r : rows)
+            out.insert(std::regex_replace(r, std::regex("/REQ_[0-9]+\\|"), "/REQ|"));
+        return out;
+    };
+    EXPECT_EQ(Difference(unnamed(Workload(m_road)), unnamed(road)), "");
+}

@@ -1,0 +1,97 @@
+// The Collect tab's and the Setup Collection sheet's windows over their
+// logic (zeui_collect.h, zeui_collect_options.h):
+// - ZEUI_CollectOptionsView: an option page's window (templates 280-284):
+//   shows what the page's logic says of each control (enabled, checked,
+//   text, list items and selection), the status line with the ready or
+//   not-ready indicator beside it, and passes the user's clicks, edits and
+//   selections to the logic. A page with controls of its own (trees)
+//   derives from it and adds them.
+// - ZEUI_CollectPropSheet: the sheet (caption 23049) with one such window
+//   per page of its logic, OK captioned 23107 and enabled as the logic
+//   says; OK asks the logic, and a refusing page is shown with the control
+//   to blame focused and its text selected.
+// - ZEUI_CollectPage: the Collect tab (template 161).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "zeqtui_sheet.h"
+#include "zeqtui_window.h"
+#include "zeui_collect.h"
+#include "zeui_view.h"
+
+class QLabel;
+
+class ZEUI_CollectOptionsView : public zeqtui::Page {
+public:
+    ZEUI_CollectOptionsView(ZEUI_CollectOptionsPage& logic, QWidget* parent = nullptr);
+    ~ZEUI_CollectOptionsView() override;
+
+    ZEUI_CollectOptionsPage& Logic() const { return m_logic; }
+    // Shows the logic's state in the controls.
+    virtual void Sync();
+
+    // The first activation tells the logic the page is shown; after a
+    // refusal the control to blame gets the focus with its text selected.
+    bool onSetActive() override;
+    // Every control is read by the logic as the user changes it.
+    bool onKillActive() override { return true; }
+
+    QLabel* ReadyIcon() const { return m_ready; }
+    QLabel* NotReadyIcon() const { return m_notReady; }
+
+private:
+    void AddIndicators();
+    void Bind();
+
+    ZEUI_CollectOptionsPage& m_logic;
+    QLabel* m_ready = nullptr;
+    QLabel* m_notReady = nullptr;
+    bool m_syncing = false;
+};
+
+// The window of a slot's page (a page with controls of its own registers
+// its maker; the others get ZEUI_CollectOptionsView).
+using ZEUI_CollectViewMaker = std::function<ZEUI_CollectOptionsView*(ZEUI_CollectOptionsPage& logic, QWidget* parent)>;
+void zeui_set_collect_view_maker(ZEUI_CollectSlot slot, ZEUI_CollectViewMaker maker);
+
+class ZEUI_CollectPropSheet : public zeqtui::PropertySheet {
+public:
+    ZEUI_CollectPropSheet(ZEUI_CollectSheet& logic, QWidget* parent = nullptr);
+    ~ZEUI_CollectPropSheet() override;
+
+    ZEUI_CollectSheet& Logic() const { return m_logic; }
+    ZEUI_CollectOptionsView* View(int index) const;
+
+protected:
+    // The pages apply in slot order; the first refusal is activated.
+    void onOk() override;
+
+private:
+    ZEUI_CollectSheet& m_logic;
+};
+
+class ZEUI_CollectPage : public zeqtui::Page, public ZEUI_WorkPage {
+public:
+    ZEUI_CollectPage(ZEUI_Document& document, QWidget* parent);
+    ~ZEUI_CollectPage() override;
+
+    ZEUI_CollectLogic& Logic() { return m_logic; }
+    void RefreshIfStale() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Sync();
+
+    ZEUI_CollectLogic m_logic;
+    bool m_shown = false;
+};
+
+// The Collect tab's sheet run modally (what Setup Collection shows).
+bool zeui_run_collect_sheet(ZEUI_CollectSheet& sheet, QWidget* parent);
+// The pages' hooks of the program: the file chooser of Select..., the
+// environment's manual input dialog, the duration collector's log-on.
+void zeui_register_collect_hooks();

@@ -1,0 +1,82 @@
+// The Schema page's window (see zeui_collect_schema_view.h).
+#include "zeui_collect_schema_view.h"
+
+#include <QFontMetrics>
+#include <QLayout>
+#include <QTreeWidget>
+
+namespace {
+
+// The controls of each source: shown while it is chosen.
+constexpr int kInstanceControls[] = {ZEUI_CTL_COLLECT_TREE,
+                                     ZEUI_CTL_DO_NOT_COLLECT_TREE,
+                                     ZEUI_CollectSchema::kDoNotCollectLabel,
+                                     ZEUI_CollectSchema::kCollectLabel,
+                                     ZEUI_CTL_MOVE_TO_COLLECT,
+                                     ZEUI_CTL_MOVE_TO_DO_NOT_COLLECT};
+constexpr int kFileControls[] = {ZEUI_CTL_SQL_SELECT,
+                                 ZEUI_CTL_SQL_FILE,
+                                 ZEUI_CollectSchema::kSqlLabel,
+                                 ZEUI_CTL_KWF_SELECT,
+                                 ZEUI_CTL_KWF_FILE,
+                                 ZEUI_CollectSchema::kKwfLabel,
+                                 ZEUI_CollectSchema::kSchemaNameLabel,
+                                 ZEUI_CollectSchema::kSchemaName};
+
+}  // namespace
+
+ZEUI_CollectSchemaView::ZEUI_CollectSchemaView(ZEUI_CollectSchema& logic, QWidget* parent)
+    : ZEUI_CollectOptionsView(logic, parent), m_schema(logic), m_collect(new QTreeWidget()),
+      m_doNotCollect(new QTreeWidget())
+{
+    // Each tree as wide as a table's name of 20 characters under its schema.
+    for (QTreeWidget* tree : {m_collect, m_doNotCollect})
+        tree->setMinimumWidth(tree->indentation() * 2 + 24 +
+                              QFontMetrics(tree->font()).horizontalAdvance(QString(20, 'N')));
+    controls().replace(ZEUI_CTL_COLLECT_TREE, m_collect);
+    controls().replace(ZEUI_CTL_DO_NOT_COLLECT_TREE, m_doNotCollect);
+    m_trees = std::make_unique<ZEUI_SchemaTrees>(logic.Choice(), m_collect, m_doNotCollect,
+                                                 [this] { m_schema.TreesChanged(); });
+    Sync();
+    // The sheet sizes its pages from their layouts' least sizes: the wider
+    // trees count at once, in every layout from theirs up.
+    const QList<QWidget*> inner = findChildren<QWidget*>();
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+        if (QLayout* l = (*it)->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
+    if (layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+}
+
+ZEUI_CollectSchemaView::~ZEUI_CollectSchemaView()
+{
+    // The trees' items point at the driver's nodes: they go first.
+    m_trees.reset();
+    m_collect->clear();
+    m_doNotCollect->clear();
+}
+
+void ZEUI_CollectSchemaView::Sync()
+{
+    ZEUI_CollectOptionsView::Sync();
+    const bool instance = m_schema.InstanceSource();
+    for (const int id : kInstanceControls)
+        if (QWidget* w = item(id))
+            w->setVisible(instance);
+    for (const int id : kFileControls)
+        if (QWidget* w = item(id))
+            w->setVisible(!instance);
+}
+
+void zeui_register_schema_page()
+{
+    zeui_register_collect_schema();
+    zeui_set_collect_view_maker(ZEUI_CollectSlot::Schema, [](ZEUI_CollectOptionsPage& logic, QWidget* parent) {
+        return new ZEUI_CollectSchemaView(static_cast<ZEUI_CollectSchema&>(logic), parent);
+    });
+}

@@ -1,0 +1,163 @@
+// The Collect tab and the Setup Collection sheet in the program, in-process
+// on a copy of the setting zetune ran on: the tab of ROAD_1 (collected)
+// and of a session never collected, then Setup Collection with every class
+// (the question for an analysed session first), each option page shown and
+// grabbed, OK following the pages, and a refusal that shows the page to
+// mend with the file name selected.
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "cvn_secret.h"
+#include "zeqtui_modal.h"
+#include "zeqtui_test.h"
+#include "zepages_env.h"
+#include "zeres_ids.h"
+#include "zeui_application.h"
+#include "zeui_collect_msgids.h"
+#include "zeui_collect_view.h"
+#include "zeui_document.h"
+#include "zeui_exit.h"
+#include "zeui_main_frame.h"
+#include "zeui_message.h"
+#include "zeui_pages.h"
+#include "zeui_view.h"
+#include "zeui_view_testing.h"
+
+namespace {
+
+namespace ctl = zeres::ctl;
+namespace cmd = zeres::cmd;
+using zeqtui::test::ModalScript;
+
+// The key of the user who built the settings (the instances' passwords are
+// sealed under it: the Schema page's Get Schemas logs on), read before any
+// test moves the configuration.
+const std::string kCollectViewBuildersKey = CVN_KeyFilePath();
+
+class CollectView : public PagesRoadTest {
+protected:
+    void SetUp() override
+    {
+        PagesRoadTest::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(CVN_KeyFilePath()).parent_path());
+        std::filesystem::copy_file(kCollectViewBuildersKey, CVN_KeyFilePath());
+        zeui_register_shell_pages();
+        zeui_register_pages();
+    }
+    void TearDown() override
+    {
+        zeui_clear_pages();
+        PagesRoadTest::TearDown();
+    }
+    int Run(std::function<void(ZEUI_Application&)> inLoop)
+    {
+        ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
+        zeui_post_in_loop(app, [inLoop](ZEUI_Application& a) {
+            ASSERT_TRUE(a.MainFrame()->Command(cmd::kFileOpen));
+            inLoop(a);
+        });
+        return app.Run();
+    }
+    static ZEUI_CollectPage* CollectTab(ZEUI_Application& app)
+    {
+        ZEUI_MainPropertySheet* sheet = static_cast<ZEUI_View*>(app.MainFrame()->View())->Sheet();
+        sheet->setCurrentIndex(0);
+        return dynamic_cast<ZEUI_CollectPage*>(sheet->widget(0));
+    }
+};
+
+ZEUI_CollectPropSheet& CollectSheet(QDialog& d)
+{
+    return dynamic_cast<ZEUI_CollectPropSheet&>(d);
+}
+
+}  // namespace
+
+TEST_F(CollectView, TheTabAndEveryPageOfSetupCollection)
+{
+    ModalScript script;
+    script.step(zeres::dlg::kRepositoryLogon, "logon").click(ctl::kOk);
+    script.step(zeres::dlg::kOpenSession, "open").click(ctl::kOk);
+    // ROAD_1 was analysed: the question, Yes.
+    script.step(zeres::dlg::kMessage, "analysed").click(ZEUI_ID_YES);
+    const std::string missing = m_scratch.Path("nowhere.kwf");
+    script.step(ModalScript::kAny, "setup collection").call([&](QDialog& d) {
+        ZEUI_CollectPropSheet& sheet = CollectSheet(d);
+        ASSERT_EQ(sheet.pageCount(), 5);
+        auto* ok = sheet.itemAs<QPushButton>(1);
+        EXPECT_EQ(ok->text(), "Collect");
+        EXPECT_EQ(sheet.windowTitle(), "Setup Collection");
+        const char* names[] = {"database", "instance", "schema", "environment", "workload"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(ok->isEnabled()) << "page " << i << " not shown yet";
+            ASSERT_TRUE(sheet.setActivePage(i));
+            ZEUI_CollectOptionsView* page = sheet.View(i);
+            EXPECT_TRUE(page->Logic().WasShown());
+            // One indicator at a time, beside the status line.
+            EXPECT_NE(page->ReadyIcon()->isVisibleTo(page), page->NotReadyIcon()->isVisibleTo(page));
+            zeqtui::test::grabArtefact(d, QString("zeui_setup_collection_") + names[i]);
+        }
+        // The instances of ROAD_1 stand in Collect; the durations offered.
+        ZEUI_CollectOptionsView* instance = sheet.View(1);
+        EXPECT_EQ(instance->itemAs<QListWidget>(1186)->count(), 2);
+        EXPECT_EQ(instance->itemAs<QComboBox>(1163)->count(), 6);
+        // The Schema page is ready once the schemas are read: ROAD_1's
+        // stand in Collect.
+        sheet.setActivePage(2);
+        zeqtui::test::clickButton(sheet.View(2)->itemAs<QPushButton>(1181));
+        EXPECT_TRUE(sheet.View(2)->Logic().Ready());
+        // The environment has no file yet: OK stays off until one is typed.
+        ZEUI_CollectOptionsView* environment = sheet.View(3);
+        EXPECT_FALSE(environment->Logic().Ready());
+        EXPECT_FALSE(ok->isEnabled());
+        sheet.setActivePage(3);
+        QTest::keyClicks(environment->itemAs<QLineEdit>(ZEUI_CTL_KWF_FILE), QString::fromStdString(missing));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(environment->ReadyIcon()->isVisibleTo(environment));
+        // The file does not exist: OK refuses (the message step below) and
+        // the Environment page is shown with the name selected.
+        sheet.setActivePage(0);
+        zeqtui::test::clickButton(ok);
+        EXPECT_EQ(sheet.activeIndex(), 3);
+        EXPECT_EQ(environment->itemAs<QLineEdit>(ZEUI_CTL_KWF_FILE)->selectedText().toStdString(), missing);
+        zeqtui::test::clickButton(sheet.itemAs<QAbstractButton>(2));
+    });
+    script.step(zeres::dlg::kMessage, "no file").click(ctl::kOk);
+    EXPECT_EQ(Run([&](ZEUI_Application& app) {
+                  ZEUI_CollectPage* tab = CollectTab(app);
+                  ASSERT_NE(tab, nullptr);
+                  // ROAD_1: instances, database and schemas collected.
+                  auto* database = tab->itemAs<QLabel>(1047);
+                  EXPECT_EQ(database->text().toStdString(),
+                            std::string(app.Document()->Session().DatabaseCollDate().View()));
+                  EXPECT_EQ(tab->itemAs<QLabel>(1043)->text(), "Never");
+                  EXPECT_FALSE(tab->itemAs<QCheckBox>(1096)->isChecked());
+                  EXPECT_TRUE(tab->itemAs<QCheckBox>(1096)->isEnabled());
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_collected");
+                  EXPECT_TRUE(zeqtui::test::labelsFit(*tab));
+
+                  // Every class, Setup Collection: the script above.
+                  zeqtui::test::clickButton(tab->itemAs<QCheckBox>(1096));
+                  zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
+                  EXPECT_TRUE(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION)->isEnabled());
+
+                  // A session never collected (its dates taken away).
+                  RawRepositorySql("UPDATE ZE_TUNING_SESSION SET ZE_DATABASE_COLLDATE = NULL, ZE_INSTANCE_COLLDATE = "
+                                   "NULL, ZE_SCHEMA_COLLDATE = NULL, ZE_WORKLOAD_COLLDATE = NULL");
+                  app.Document()->Session().SelectById();
+                  tab->Logic().Init();
+                  for (const int label : {1047, 1044, 1042, 1043, 1046})
+                      EXPECT_EQ(tab->itemAs<QLabel>(label)->text(), "Never") << label;
+                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_collect_never");
+              }),
+              ZEUI_EXIT_OK);
+}

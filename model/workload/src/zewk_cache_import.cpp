@@ -1,0 +1,480 @@
+// The shared SQL area import (ZEWK_Workload::Work_import_cache): the DML
+// statements a target instance holds in its shared SQL area become one
+// application per instance, with one program, one transaction and one
+// request per statement text, in the repository, in a KWF file, or both.
+//
+// The statements come from one ordered stream per instance: V$SQLTEXT (the
+// text in pieces) with the executions summed over V$SQL per statement on
+// servers from 7.2 on; V$SQLAREA joined with V$SQLTEXT on older ones; and
+// V$SQLAREA alone (the text as one piece) where the text views cannot be
+// read. Every view name is completed with the target's link.
+#include <memory>
+#include <string>
+
+#include "zeco_collect.h"
+#include "zedb_txn.h"
+#include "zeex_signal.h"
+#include "zefl_file.h"
+#include "zemm_message.h"
+#include "zeob_base.h"
+#include "zeob_database.h"
+#include "zeob_hierarchy.h"
+#include "zesm_sql.h"
+#include "zete_template.h"
+#include "zeut_settings.h"
+#include "zeut_utility.h"
+#include "zeut_workbench.h"
+#include "zewk_msgids.h"
+#include "zewk_objects.h"
+
+namespace {
+
+// Statements of the tool itself begin so; they never become requests.
+constexpr std::string_view kOwnPrefix = "SELECT /*ZE*/";
+// Modification-word bit: the import writes the KWF file only.
+constexpr unsigned long kFileOnly = 0x100000;
+// Application status while its import runs.
+constexpr long kImportRunning = 0x100;
+// The label of message 7783 in the file's header: the session.
+constexpr long kSessionLabel = 7783;
+
+const ZEDB_Statement kChildren("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
+
+ZEST_String Completed(const char* view)
+{
+    ZEST_String name(view);
+    ZECO_Collect::GetTargetTablename(name);
+    return name;
+}
+
+ZEST_String Message_text(long id)
+{
+    ZEST_String text;
+    text.LoadMessage(id);
+    return text;
+}
+
+ZEST_String Number(long n)
+{
+    ZEST_String text;
+    text.Set(n, "%ld");
+    return text;
+}
+
+// The label of a request's name by its command type.
+long Command_label(long command)
+{
+    switch (command) {
+    case 2: return ZEWK_LABEL_CACHE_INSERT;
+    case 6: return ZEWK_LABEL_CACHE_UPDATE;
+    case 7: return ZEWK_LABEL_CACHE_DELETE;
+    default: return ZEWK_LABEL_CACHE_SELECT;
+    }
+}
+
+// Where the statements of an instance come from.
+enum class Source { kTextViews, kAreaJoined, kAreaAlone };
+
+Source Choose_source()
+{
+    const bool text_views = ZEWK_Workload::view_exists(ZEST_String("V$SQLTEXT")) != 0 &&
+        ZEWK_Workload::view_exists(ZEST_String("V$SQL")) != 0;
+    if (!text_views)
+        return Source::kAreaAlone;
+    ZEOB_Database database;
+    database.GetHeaderInfo();
+    return zeut_cmp_cvn_version(database.ModelVersion(), ZEST_String("7.2")) >= 0 ? Source::kTextViews
+                                                                                  : Source::kAreaJoined;
+}
+
+// The row of the statement stream: executions (the area's), hash, address,
+// command type, a piece of the text and its number.
+struct Area_row {
+    Area_row() { hash.DataType(ZEVA_K_UNSIGNED); }
+    ZEVA_Int executions{0};
+    ZEVA_Int hash{0};
+    ZEST_String address{""};
+    ZEVA_Int command{0};
+    ZEST_String piece{""};
+    ZEVA_Int number{0};
+};
+
+// The texts of the count and the stream for the source.
+void Source_texts(Source source, ZEST_String& count, ZEST_String& stream)
+{
+    const ZEST_String text(Completed("V$SQLTEXT"));
+    const ZEST_String area(Completed("V$SQLAREA"));
+    std::string c;
+    std::string s;
+    if (source == Source::kTextViews) {
+        c = "SELECT COUNT(*) FROM " + std::string(text.View()) + " WHERE COMMAND_TYPE IN (2,3,6,7) AND PIECE = 0";
+        s = "SELECT HASH_VALUE,ADDRESS,COMMAND_TYPE,SQL_TEXT,PIECE FROM " + std::string(text.View()) +
+            " WHERE COMMAND_TYPE IN (2,3,6,7) ORDER BY HASH_VALUE,ADDRESS,PIECE";
+    } else {
+        c = "SELECT COUNT(*) FROM " + std::string(area.View()) + " WHERE COMMAND_TYPE IN (2,3,6,7) ";
+        s = "SELECT A.EXECUTIONS, A.HASH_VALUE, A.ADDRESS, A.COMMAND_TYPE";
+        if (source == Source::kAreaJoined)
+            s += ", B.SQL_TEXT, B.PIECE FROM " + std::string(area.View()) + " A, " + std::string(text.View()) +
+                " B WHERE A.HASH_VALUE = B.HASH_VALUE AND A.ADDRESS = B.ADDRESS AND A.COMMAND_TYPE IN (2,3,6,7) "
+                "ORDER BY A.HASH_VALUE, A.ADDRESS, B.PIECE";
+        else
+            s += ", A.SQL_TEXT, 0 FROM " + std::string(area.View()) +
+                " A WHERE A.COMMAND_TYPE IN (2,3,6,7) ORDER BY A.HASH_VALUE, A.ADDRESS";
+    }
+    count = ZEST_String(c.c_str());
+    stream = ZEST_String(s.c_str());
+}
+
+// The statement text laid out for the file (margins 8 and 76) when it
+// parses before and after; else the raw text. Nothing of the attempt stays
+// pending; the messages pending before do.
+void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
+{
+    const ZEST_String raw(request.SQL_stmt());
+    const long saved = ZEMM_Message::Save();
+    try {
+        sql.Statement(raw);
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        sql.Format(8, 76, 0);
+        const ZEST_String formatted(sql.Statement());
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        request.SQL_stmt(formatted);
+    } catch (const ZEEX_Exception&) {
+        request.SQL_stmt(raw);
+    }
+    request.Validated(0);
+    if (saved != 0)
+        ZEMM_Message::Restore();
+}
+
+// One instance's import: the objects, the counts and the statement in
+// the making.
+class Cache_instance {
+public:
+    Cache_instance(ZEWK_Workload& workload, ZEWR_Report_writer* writer, const ZEST_String& name)
+        : m_workload(workload), m_writer(writer), m_file_only(workload.Mod_is_set(kFileOnly) != 0)
+    {
+        m_count.instance = name;
+        m_step = zeob_interval_setting("work_in_progress_interval");
+    }
+
+    void Run();
+    const ZEWK_Workload::Cache_count& Count() const { return m_count; }
+    bool Failed() const { return m_failed; }
+    const ZEST_String& Application_name() const { return m_application.Name(); }
+
+private:
+    void Write_tree();
+    void Read(Source source);
+    void Start(const Area_row& row, long executions);
+    void Finish();
+    void Store();
+    void Progress();
+    long Skipped() const { return m_count.own + m_count.dropped + m_count.failed; }
+
+    ZEWK_Workload& m_workload;
+    ZEWR_Report_writer* m_writer;
+    bool m_file_only;
+    long m_step = 1;
+    bool m_failed = false;
+    bool m_pending = false;
+    ZEWK_Workload::Cache_count m_count;
+    ZEWK_Application m_application;
+    ZEWK_Program m_program;
+    ZEWK_Transaction m_transaction;
+    ZEWK_Request m_request;
+    ZESM_Sql m_sql;
+    std::string m_text;
+};
+
+void Cache_instance::Write_tree()
+{
+    const ZEST_String none("");
+    m_application.Status(kImportRunning);
+    m_application.Mod(m_workload.Mod());
+    m_application.Parent(m_workload.Id());
+    m_application.Name(m_count.instance);
+    m_application.Importance(5);
+    if (m_writer != nullptr)
+        zeutwk_write_appl(*m_writer, m_application, 0);
+    if (!m_file_only) {
+        m_application.Insert();
+        zeob_checkpoint_commit();
+    }
+    const ZEST_String area(Message_text(ZEWK_LABEL_CACHE_PROGRAM));
+    ZEST_String name;
+    zete_format(name, 0, ZE_K_OBJ_PROGRAM, 1, 1, area, area, none, none, none);
+    m_program.Name(name);
+    m_program.Importance(5);
+    m_program.Frequency(1);
+    m_program.Parent(m_application.Id());
+    m_program.Mod(m_workload.Mod());
+    if (!m_file_only)
+        m_program.Insert();
+    if (m_writer != nullptr)
+        zeutwk_write_prog(*m_writer, m_program, 0);
+    zete_format(name, 0, ZE_K_OBJ_TRANSACTION, 1, 1, none, none, none, none, none);
+    m_transaction.Name(name);
+    m_transaction.Importance(5);
+    m_transaction.Frequency(1);
+    m_transaction.Parent(m_program.Id());
+    m_transaction.Mod(m_workload.Mod());
+    if (!m_file_only)
+        m_transaction.Insert();
+    if (m_writer != nullptr)
+        zeutwk_write_trans(*m_writer, m_transaction, 0);
+    m_request.Tune(m_workload.Id());
+    m_request.Importance(5);
+    m_request.Parent(m_transaction.Id());
+    m_request.Hash_valid(1);
+    m_request.Req_stats_defined(1);
+    m_request.Mod(m_workload.Mod());
+}
+
+void Cache_instance::Run()
+{
+    if (!m_file_only)
+        zeut_wip_message(ZEWK_MSG_CACHE_INSTANCE, m_count.instance);
+    ZEDB_ReadWriteRepositoryTxn repository;
+    ZEDB_ReadOnlyTargetTxn target;
+    Write_tree();
+    Read(Choose_source());
+    target.Commit();
+    if (m_count.read % m_step != 0)
+        Progress();
+    if (m_failed) {
+        zemm_signal(ZEWK_MSG_INVALID_REQUEST, m_application.Name());
+        m_workload.StatusSet(ZEOB_K_STATUS_INVALID);
+    }
+    if (!m_file_only) {
+        m_application.Clear_status(kImportRunning);
+        zeob_checkpoint_commit();
+    }
+    repository.Commit();
+}
+
+void Cache_instance::Read(Source source)
+{
+    ZEST_String count_sql;
+    ZEST_String stream_sql;
+    Source_texts(source, count_sql, stream_sql);
+    ZEDB_ReadOnlyTargetTxn txn;
+    ZEVA_Int total(0);
+    txn.Select(count_sql, nullptr, ZEDB_Values{&total});
+    m_count.total = total.Int();
+    Area_row row;
+    ZEDB_Values results = source == Source::kTextViews
+        ? ZEDB_Values{&row.hash, &row.address, &row.command, &row.piece, &row.number}
+        : ZEDB_Values{&row.executions, &row.hash, &row.address, &row.command, &row.piece, &row.number};
+    const std::string sum_sql = "SELECT SUM(EXECUTIONS) FROM " + std::string(Completed("V$SQL").View()) +
+        " WHERE HASH_VALUE = :1 AND ADDRESS =:2";
+    txn.OpenStream(stream_sql, nullptr, results);
+    for (;;) {
+        const bool more = txn.Select() == ZEDB_K_ROW;
+        zeut_refresh();
+        const long number = more ? row.number.Int() : -1;
+        if (number > 0) {
+            m_text += row.piece.View();
+            continue;
+        }
+        long executions = row.executions.Int();
+        if (number == 0 && source == Source::kTextViews) {
+            ZEVA_Int sum(0);
+            sum.SetMissing();
+            txn.Select(ZEST_String(sum_sql.c_str()), ZEDB_Values{&row.hash, &row.address}, ZEDB_Values{&sum});
+            executions = sum.Int() <= 0 ? 1 : sum.Int();
+        }
+        if (m_pending)
+            Finish();
+        if (number < 0)
+            break;
+        Start(row, executions);
+    }
+    txn.CloseStream();
+    txn.Commit();
+}
+
+void Cache_instance::Start(const Area_row& row, long executions)
+{
+    ++m_count.read;
+    const ZEST_String none("");
+    ZEST_String name;
+    zete_format(name, 0, ZE_K_OBJ_REQUEST, m_count.read, m_count.read, none, none,
+                Message_text(Command_label(row.command.Int())), none, none);
+    m_request.Frequency(executions);
+    m_request.Name(name);
+    m_request.Status(0);
+    m_request.Stat_req_lib_cache_addr(row.address);
+    m_request.Stat_req_sql_hash_id(static_cast<uint32_t>(row.hash.Int()));
+    m_request.Stat_req_cmd_type(row.command.Int());
+    m_request.SQL_stmt_id(0);
+    m_text.assign(row.piece.View());
+    m_pending = true;
+}
+
+void Cache_instance::Finish()
+{
+    m_pending = false;
+    if (m_text.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0) {
+        ++m_count.own;
+    } else {
+        m_request.SQL_stmt(ZEST_String(m_text.c_str()));
+        m_request.Validated(0);
+        if (!m_file_only)
+            Store();
+        if (m_writer != nullptr) {
+            Reformat(m_request, m_sql);
+            zeutwk_write_req(*m_writer, m_request, 0);
+        }
+    }
+    if (m_count.read % m_step == 0 || m_count.read == 1)
+        Progress();
+}
+
+// The request into the repository. A statement that does not fit is kept
+// invalid with its messages pending, or with modification bit 0x8000
+// dropped with them; a failing insert is counted, its messages kept (or
+// dropped with 0x8000): either way the instance fails, the import goes on.
+void Cache_instance::Store()
+{
+    const bool strict = m_workload.Mod_is_set(ZEWK_MOD_STRICT) != 0;
+    try {
+        m_request.Insert();
+    } catch (const ZEEX_Warning& warning) {
+        if (warning.Status() == ZEEX_CANCELLED)
+            throw;
+        if (strict) {
+            ZEMM_Message::Purge();
+            ++m_count.dropped;
+        }
+    } catch (const ZEEX_Exception&) {
+        if (strict)
+            ZEMM_Message::Purge();
+        ++m_count.failed;
+        m_failed = true;
+        return;
+    }
+    if (m_request.Status_is_set(ZEOB_K_STATUS_INVALID)) {
+        ++m_count.invalid;
+        m_failed = true;
+    }
+}
+
+void Cache_instance::Progress()
+{
+    zeob_checkpoint_commit();
+    zeut_wip_message(ZEWK_MSG_CACHE_PROGRESS, m_count.instance, Number(m_count.read), Number(m_count.total),
+                     Number(m_count.read - Skipped()), ZEST_String(""));
+}
+
+}  // namespace
+
+long ZEWK_Workload::view_exists(const ZEST_String& view)
+{
+    ZEST_String name(view);
+    ZECO_Collect::GetTargetTablename(name);
+    const std::string sql = "SELECT COUNT(*) FROM " + std::string(name.View()) + " WHERE ROWNUM = 1";
+    ZEDB_ReadOnlyTargetTxn txn;
+    const long saved = ZEMM_Message::Save();
+    try {
+        ZEVA_Int count(0);
+        txn.Select(ZEST_String(sql.c_str()), nullptr, ZEDB_Values{&count});
+    } catch (const ZEEX_DatabaseException&) {
+        if (saved != 0)
+            ZEMM_Message::Restore();
+        else
+            ZEMM_Message::Purge();
+        txn.Commit();
+        return 0;
+    }
+    if (saved != 0)
+        ZEMM_Message::Merge();
+    txn.Commit();
+    return 1;
+}
+
+std::unique_ptr<ZEWR_Report_writer> ZEWK_Workload::Open_cache_file(const ZEST_String& file)
+{
+    if (file.View().empty())
+        return nullptr;
+    ZEST_String spec;
+    zeut_getenv(ZEST_String("default_kwf"), spec);
+    ZEST_String full;
+    zefl_construct_filename(full, file, spec, 1);
+    auto writer = std::make_unique<ZEWR_Report_writer>(full, 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+    if (Mod_is_set(kFileOnly))
+        zeut_wip_message(ZEWK_MSG_CACHE_FILE, full);
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(Id(), &hierarchy);
+    const ZEST_String session(hierarchy.names[0]);
+    writer->Standard_header(ZEWK_MSG_EXPORT_TITLE, 0, ZEST_String("--"), kSessionLabel, session, 0, ZEST_String(""), 0,
+                            ZEST_String(""));
+    writer->Open();
+    zeutwk_write_header(*writer, this, session, 0);
+    return writer;
+}
+
+void ZEWK_Workload::Import_cache(ZEWR_Report_writer* writer, long instance, long /*file_given*/)
+{
+    zeob_hier_t hierarchy;
+    zeob_load_hierarchy(instance, &hierarchy);
+    Cache_instance import(*this, writer, ZEST_String(hierarchy.names[hierarchy.count > 2 ? 2 : hierarchy.count - 1]));
+    try {
+        import.Run();
+    } catch (...) {
+        s_cache_counts.push_back(import.Count());
+        throw;
+    }
+    s_cache_counts.push_back(import.Count());
+}
+
+void ZEWK_Workload::Work_import_cache(const ZEST_String& file)
+{
+    s_cache_counts.clear();
+    ZEDB_ReadWriteRepositoryTxn txn;
+    ZECO_Collect collect;
+    std::unique_ptr<ZEWR_Report_writer> writer = Open_cache_file(file);
+    bool failed = false;
+    for (const long database : zewk_child_ids(Id(), ZE_K_OBJ_DATABASE, &kChildren)) {
+        for (const long instance : zewk_child_ids(database, ZE_K_OBJ_INSTANCE, &kChildren)) {
+            collect.InstanceId(instance);
+            collect.ConnectTarget();
+            StatusClear(ZEOB_K_STATUS_INVALID);
+            Import_cache(writer.get(), instance, writer != nullptr);
+            failed = failed || Status_is_set(ZEOB_K_STATUS_INVALID) != 0;
+            collect.DisconnectTarget();
+        }
+    }
+    txn.Commit();
+    if (writer != nullptr) {
+        writer->Close();
+        if (Mod_is_set(kFileOnly))
+            return;
+    }
+    if (failed)
+        throw ZEEX_Warning(ZEWK_MSG_INVALID_REQUEST);
+}
+
+void ZEWK_Workload::Work_import_cache(long instance, const ZEST_String& file)
+{
+    ZECO_Collect collect;
+    collect.InstanceId(instance);
+    collect.ConnectTarget();
+    Work_import_cache(collect, file);
+    collect.DisconnectTarget();
+}
+
+void ZEWK_Workload::Work_import_cache(ZECO_Collect& collect, const ZEST_String& file)
+{
+    s_cache_counts.clear();
+    std::unique_ptr<ZEWR_Report_writer> writer = Open_cache_file(file);
+    StatusClear(ZEOB_K_STATUS_INVALID);
+    Import_cache(writer.get(), collect.InstanceId(), writer != nullptr);
+    if (writer != nullptr) {
+        writer->Close();
+        if (Mod_is_set(kFileOnly))
+            return;
+    }
+    if (Status_is_set(ZEOB_K_STATUS_INVALID))
+        throw ZEEX_Warning(ZEWK_MSG_INVALID_REQUEST);
+}

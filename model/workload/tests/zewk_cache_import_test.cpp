@@ -1,0 +1,582 @@
+// The shared SQL area import on private copies of the demo instance: the
+// test clears a copy's area, runs statements of its own on it (so it knows
+// every text and how often it ran), then imports the area into a session
+// whose repository holds the OE tables those statements use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tests/shared/zeobj_demo_env.h"
+#include "ze_db_test_helpers.h"
+#include "zeco_collect.h"
+#include "zeco_services.h"
+#include "zeob_instance.h"
+#include "zeur_user_rule.h"
+#include "zeut_workbench.h"
+#include "zewk_msgids.h"
+#include "zewk_objects.h"
+#include "zewk_schema_fixture.h"
+
+namespace {
+
+// The statements the tests run on a target, each with how often it runs.
+const char kLookup[] = "SELECT CUST_LAST_NAME FROM OE.CUSTOMERS WHERE CUSTOMER_ID = :1";
+const char kOrders[] =
+    "SELECT ORDER_ID, ORDER_DATE, ORDER_STATUS FROM OE.ORDERS WHERE CUSTOMER_ID = :1 AND ORDER_STATUS = :2 "
+    "AND ORDER_ID > :3 ORDER BY ORDER_DATE";  // three pieces of V$SQLTEXT
+const char kNeverRun[] = "SELECT COUNT(*) FROM OE.ORDERS WHERE ORDER_STATUS = 4";
+const char kUpdate[] = "UPDATE OE.CUSTOMERS SET CREDIT_LIMIT = CREDIT_LIMIT WHERE CUSTOMER_ID = -1";
+const char kDelete[] = "DELETE FROM OE.ORDERS WHERE ORDER_ID = -1";
+const char kInsert[] = "INSERT INTO OE.CUSTOMERS (CUSTOMER_ID, CUST_FIRST_NAME, CUST_LAST_NAME) VALUES (:1, 'A', 'B')";
+const char kProducts[] = "SELECT PRODUCT_NAME FROM OE.PRODUCTS WHERE PRODUCT_ID = 1";  // no such table stored
+const char kOwn[] = "SELECT /*ZE*/ COUNT(*) FROM OE.ORDERS";
+const char kDdl[] = "CREATE TABLE OE.SCRATCH (A NUMBER)";
+
+// A text of more than the area view's 1,000 characters.
+std::string Long_text()
+{
+    std::string text = "SELECT CUSTOMER_ID FROM OE.CUSTOMERS WHERE CUSTOMER_ID IN (1";
+    for (int i = 2; text.size() < 1100; ++i)
+        text += ", " + std::to_string(i);
+    return text + ")";
+}
+
+struct Imported {
+    std::string name;
+    long frequency = 0;
+    long command = 0;
+    bool invalid = false;
+    std::string address;
+};
+
+// The requests of the session by statement text.
+std::map<std::string, Imported> Requests(long session, std::vector<std::string>* applications = nullptr)
+{
+    std::map<std::string, Imported> out;
+    for (const long a : zewk_child_ids(session, ZE_K_OBJ_APPLICATION)) {
+        if (applications != nullptr) {
+            ZEWK_Application app;
+            app.Id(a);
+            app.SelectById();
+            applications->emplace_back(std::string(app.Name().View()) +
+                                       (app.Status_is_set(0x100) != 0 ? " importing" : ""));
+        }
+        for (const long p : zewk_child_ids(a, ZE_K_OBJ_PROGRAM))
+            for (const long t : zewk_child_ids(p, ZE_K_OBJ_TRANSACTION))
+                for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
+                    ZEWK_Request req;
+                    req.Id(r);
+                    req.Mod(ZEOB_K_MOD_DEPENDENTS);
+                    req.Select(0);
+                    if (req.View_req_flag() != 0)
+                        continue;
+                    out[std::string(req.SQL_stmt().View())] = {std::string(req.Name().View()), req.Frequency(),
+                                                               req.Stat_req_cmd_type(), req.Is_invalid() != 0,
+                                                               std::string(req.Stat_req_lib_cache_addr().View())};
+                }
+    }
+    return out;
+}
+
+std::vector<std::string> g_shown;
+
+}  // namespace
+
+class CacheImportTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        m_schema.session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+        m_schema.database = WorkloadSchema::Row(m_schema.session, ZE_K_OBJ_DATABASE, "DEMO");
+        m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
+        m_schema.Table(
+            "OE", "CUSTOMERS",
+            {{"CUSTOMER_ID", 5000}, {"CUST_FIRST_NAME", 397}, {"CUST_LAST_NAME", 1511}, {"CREDIT_LIMIT", 40}}, 5000);
+        m_schema.Table("OE", "ORDERS",
+                       {{"ORDER_ID", 20000}, {"ORDER_DATE", 20000}, {"CUSTOMER_ID", 5000}, {"ORDER_STATUS", 3}}, 20000);
+        setenv("default_kwf", (m_dir + "/default.kwf").c_str(), 1);
+        unsetenv("work_in_progress_interval");
+        g_shown.clear();
+        zeut_set_wip([](const ZEST_String& t) { g_shown.emplace_back(t.View()); });
+    }
+
+    void TearDown() override
+    {
+        zeut_set_wip(nullptr);
+        unsetenv("work_in_progress_interval");
+        DemoTest::TearDown();
+    }
+
+    // An instance row of the session's database that reaches the service,
+    // or the link when link is not empty.
+    long Instance(const char* name, const char* service, const char* link = "")
+    {
+        ZEOB_Instance i;
+        i.Parent(m_schema.database);
+        i.Name(ZEST_String(name));
+        if (*link != '\0') {
+            i.LinkName(ZEST_String(link));
+        } else {
+            i.Username(ZEST_String("SYSTEM"));
+            i.Password(ZEST_String(DemoInstance::Password()));
+            i.ServiceName(ZEST_String(service));
+        }
+        i.Insert();
+        return i.Id();
+    }
+
+    // Empties the area of the copy and runs the test's statements on it as
+    // SYSTEM: the lookup 3 times and, on a second child (another optimizer
+    // goal), twice more; the orders query twice; one query parsed and never
+    // run; one UPDATE, DELETE and INSERT, a query of a table the repository
+    // lacks, one statement of the tool itself, two DDL statements and the
+    // long query once.
+    void Fill_area(const std::string& path, const std::string& service)
+    {
+        std::string error;
+        ASSERT_EQ(CVN_ClearSqlArea(path, &error), CVN_OK) << error;
+        ZEDB_Connection target;
+        target.Open(nullptr, ZEST_String(("system/manager@" + service).c_str()));
+        {
+            ReadWriteOn txn(target);
+            ZEVA_Int id(7);
+            ZEVA_Int status(10);
+            ZEST_String name("");
+            ZEVA_Int count(0);
+            for (int i = 0; i < 3; ++i)
+                txn.Select(ZEST_String(kLookup), ZEDB_Values{&id}, ZEDB_Values{&name});
+            ZEVA_Int order(-999), from(0);
+            ZEST_String date(""), st("");
+            for (int i = 0; i < 2; ++i)
+                txn.Select(ZEST_String(kOrders), ZEDB_Values{&id, &status, &from}, ZEDB_Values{&order, &date, &st});
+            ZEDB_Values counted{&count};
+            txn.OpenStream(ZEST_String(kNeverRun), nullptr, counted);
+            txn.CloseStream();
+            for (const char* sql : {kUpdate, kDelete, kDdl, "DROP TABLE OE.SCRATCH"})
+                txn.ExecuteSql(ZEST_String(sql), nullptr);
+            ZEVA_Int new_id(static_cast<int32_t>(m_next_customer++));
+            txn.ExecuteSql(ZEST_String(kInsert), ZEDB_Values{&new_id});
+            txn.Select(ZEST_String(kProducts), nullptr, ZEDB_Values{&name});
+            txn.Select(ZEST_String(kOwn), nullptr, ZEDB_Values{&count});
+            txn.Select(ZEST_String(Long_text().c_str()), nullptr, ZEDB_Values{&count});
+            txn.ExecuteSql(ZEST_String("ALTER SESSION SET OPTIMIZER_GOAL = RULE"), nullptr);
+            for (int i = 0; i < 2; ++i)
+                txn.Select(ZEST_String(kLookup), ZEDB_Values{&id}, ZEDB_Values{&name});
+            txn.Commit();
+        }
+        target.Close();
+    }
+
+    // Runs a script with cvnadm on the copy (a variant of the instance).
+    void Script(const std::string& path, const std::string& text)
+    {
+        const std::string file = m_dir + "/variant.sql";
+        std::ofstream(file) << text;
+        const std::string log = m_dir + "/variant.log";
+        ASSERT_EQ(RunProgram({CVNADM_PATH, "run", path, file}, {}, log), 0);
+    }
+
+    // The import of kind 3 through the workload, with its modification
+    // word; the status of the warning it ended with (0: none).
+    long Import(const std::string& file, unsigned long mod = ZEWK_MOD_APPEND)
+    {
+        ZEWK_Workload workload;
+        workload.Id(m_schema.session);
+        workload.Parent(m_schema.session);
+        workload.Mod(mod);
+        workload.Import_type(ZEWK_IMPORT_CACHE);
+        ZEST_String connect("");
+        try {
+            workload.Import(ZEST_String(file.c_str()), connect);
+        } catch (const ZEEX_Warning& w) {
+            return w.Status();
+        }
+        return 0;
+    }
+
+    std::vector<std::string> Shown(const std::string& starting) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& s : g_shown)
+            if (s.rfind(starting, 0) == 0)
+                out.push_back(s);
+        return out;
+    }
+
+    WorkloadSchema m_schema;
+    long m_next_customer = 900001;
+};
+
+// Each target variant with the source it leads to: what a never-run query
+// is worth and whether a text longer than the area view keeps its end.
+TEST_F(CacheImportTest, EachTargetVariantReadsItsSourceIntoOneRequestPerText)
+{
+    struct Case {
+        const char* what;
+        const char* service;
+        bool older;
+        const char* script;  // run on the copy before
+        const char* link;
+        long never_run;  // the frequency of the query parsed and never run
+        bool whole_long;  // the long text read whole (pieces) or cut at 1,000
+    };
+    const Case cases[] = {
+        {"current release: V$SQLTEXT summed over V$SQL", "t_demo", false, "", "", 1, true},
+        {"older release: V$SQLAREA alone", "t_older", true, "", "", 0, false},
+        {"V$SQL dropped: V$SQLAREA alone", "t_nosql", false, "DROP VIEW SYS.V$SQL;\n", "", 0, false},
+        {"banner below 7.2: V$SQLAREA joined with V$SQLTEXT", "t_banner", false,
+         "UPDATE SYS.V$VERSION SET BANNER = 'Corvan7 Server Release 7.1.6.2.0 - Production' "
+         "WHERE BANNER LIKE 'Corvan7%';\n",
+         "", 0, true},
+        {"through DEMOLINK", "demo", false, "", "DEMOLINK", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = std::string(c.service) == "demo" ? m_dir + "/demo.db" : CopyDemo(c.service, c.older);
+        if (*c.script != '\0')
+            Script(path, c.script);
+        Fill_area(path, c.service);
+        // A session of its own per case.
+        m_schema.session = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, c.service);
+        m_schema.database = WorkloadSchema::Row(m_schema.session, ZE_K_OBJ_DATABASE, "DEMO");
+        m_schema.ids["OE"] = WorkloadSchema::Row(m_schema.database, ZE_K_OBJ_LSCHEMA, "OE");
+        m_schema.Table(
+            "OE", "CUSTOMERS",
+            {{"CUSTOMER_ID", 5000}, {"CUST_FIRST_NAME", 397}, {"CUST_LAST_NAME", 1511}, {"CREDIT_LIMIT", 40}}, 5000);
+        m_schema.Table("OE", "ORDERS",
+                       {{"ORDER_ID", 20000}, {"ORDER_DATE", 20000}, {"CUSTOMER_ID", 5000}, {"ORDER_STATUS", 3}}, 20000);
+        Instance(c.service, c.service, c.link);
+        g_shown.clear();
+        // The query of a table the repository lacks is kept invalid.
+        EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        ClearMessages();
+        std::vector<std::string> applications;
+        const std::map<std::string, Imported> requests = Requests(m_schema.session, &applications);
+        EXPECT_EQ(applications, std::vector<std::string>{c.service});
+        const std::string long_text = Long_text();
+        std::map<std::string, long> frequencies;
+        for (const auto& [text, r] : requests)
+            frequencies[text.size() > 900 ? "long" : text] = r.frequency;
+        const std::map<std::string, long> expected = {{kLookup, 5},   {kOrders, 2}, {kNeverRun, c.never_run},
+                                                      {kUpdate, 1},   {kDelete, 1}, {kInsert, 1},
+                                                      {kProducts, 1}, {"long", 1}};
+        EXPECT_EQ(frequencies, expected);
+        for (const auto& [text, r] : requests) {
+            if (text.size() > 900) {
+                EXPECT_EQ(text, c.whole_long ? long_text : long_text.substr(0, 1000));
+                continue;
+            }
+            EXPECT_EQ(r.invalid, text == kProducts) << text;
+        }
+        EXPECT_EQ(requests.at(kUpdate).command, 6);
+        EXPECT_EQ(requests.at(kDelete).command, 7);
+        EXPECT_EQ(requests.at(kInsert).command, 2);
+        EXPECT_EQ(requests.at(kLookup).command, 3);
+        EXPECT_EQ(requests.at(kLookup).address.size(), 8u);
+        // Nine texts of the four commands read, the tool's own skipped.
+        EXPECT_EQ(Shown(c.service).back(), std::string(c.service) + ": 9 of 9 statements read, 8 taken ...");
+        EXPECT_EQ(ZEWK_Workload::Cache_counts().size(), 1u);
+    }
+}
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The numbers "read" of the progress messages 9090 in the order shown.
+std::vector<long> Progress_reads(const std::vector<std::string>& shown)
+{
+    std::vector<long> reads;
+    for (const std::string& s : shown)
+        reads.push_back(std::atol(s.substr(s.find(": ") + 2).c_str()));
+    return reads;
+}
+
+long Occurrences(const std::string& text, const std::string& word)
+{
+    long n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// The file: with the repository, alone (no object, no warning), none for an
+// empty name, and the header alone for a session without instances.
+TEST_F(CacheImportTest, TheFileIsWrittenBesideTheRepositoryOrAlone)
+{
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    const std::string both = m_dir + "/both.kwf";
+    EXPECT_EQ(Import(both), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    const std::string text = Slurp(both);
+    EXPECT_NE(text.find("WORKLOAD FOR TUNING_SESSION 'S1';"), std::string::npos) << text;
+    EXPECT_EQ(Occurrences(text, "\n    APPLICATION 'demo'"), 1) << text;
+    EXPECT_EQ(Occurrences(text, "\n    BUSINESS_UNIT "), 1) << text;
+    EXPECT_EQ(Occurrences(text, "\n    TRANSACTION "), 1) << text;
+    EXPECT_EQ(Occurrences(text, "\n    REQUEST "), 8) << text;
+    EXPECT_EQ(text.find("/*ZE*/"), std::string::npos);
+    EXPECT_EQ(text.find("SCRATCH"), std::string::npos);
+    // The statements laid out from margin 8, a clause a line.
+    EXPECT_NE(
+        text.find(
+            "\n        SELECT CUST_LAST_NAME\n            FROM OE.CUSTOMERS\n            WHERE CUSTOMER_ID = :1;"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(Requests(m_schema.session).size(), 8u);
+    EXPECT_EQ(Shown("Importing the shared SQL area of instance demo").size(), 1u);
+
+    // The file alone: nothing stored, no warning, 9005 instead of 9000.
+    const long before = Number("SELECT COUNT(*) FROM ZE_OBJECT");
+    Fill_area(m_dir + "/demo.db", "demo");
+    g_shown.clear();
+    const std::string alone = m_dir + "/alone.kwf";
+    EXPECT_EQ(Import(alone, ZEWK_MOD_APPEND | 0x100000), 0);
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT"), before);
+    EXPECT_EQ(Shown("Writing the shared SQL area into " + alone).size(), 1u);
+    EXPECT_TRUE(Shown("Importing the shared SQL area").empty());
+    const std::string file_only = Slurp(alone);
+    EXPECT_EQ(Occurrences(file_only, "\n    REQUEST "), 8) << file_only;
+    // The same statements; a stored request carries its statement's own
+    // hash (the target's is kept with the statement), the file alone the
+    // target's.
+    const auto without_hashes = [](const std::string& kwf) {
+        std::string out;
+        std::istringstream lines(kwf.substr(kwf.find("WORKLOAD FOR")));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("SQL_HASH_ID") == std::string::npos)
+                out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(without_hashes(file_only), without_hashes(text));
+
+    // No file name: no file.
+    const auto files = [&] {
+        long n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            n += entry.path().extension() == ".kwf" ? 1 : 0;
+        return n;
+    };
+    const long kwf_files = files();
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    EXPECT_EQ(files(), kwf_files);
+
+    // A session without instances, and one without a database: no target
+    // reached, the header alone.
+    const long lone = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, "S2");
+    WorkloadSchema::Row(lone, ZE_K_OBJ_DATABASE, "EMPTY");
+    const long bare = WorkloadSchema::Row(0, ZE_K_OBJ_TUNE_SESSION, "S3");
+    for (const long session : {lone, bare}) {
+        m_schema.session = session;
+        const std::string header = m_dir + "/header" + std::to_string(session) + ".kwf";
+        EXPECT_EQ(Import(header), 0);
+        const std::string written = Slurp(header);
+        EXPECT_NE(written.find("WORKLOAD FOR TUNING_SESSION"), std::string::npos) << written;
+        EXPECT_EQ(written.find("APPLICATION"), std::string::npos) << written;
+        EXPECT_FALSE(ZEDB_ConnectionMgr::TargetConnected());
+    }
+}
+
+// The progress step (setting work_in_progress_interval): after the first
+// statement and every step-th, and once more after the last unless the step
+// divides it.
+TEST_F(CacheImportTest, ProgressFollowsTheStepAndTheLastNumberOnce)
+{
+    Instance("demo", "demo");
+    const struct {
+        const char* step;
+        std::vector<long> reads;
+    } cases[] = {
+        {"0", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"1", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"-4", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"3", {1, 3, 6, 9}},
+        {"4", {1, 4, 8, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        setenv("work_in_progress_interval", c.step, 1);
+        Fill_area(m_dir + "/demo.db", "demo");  // without the reads of the import before
+        g_shown.clear();
+        EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+        ClearMessages();
+        EXPECT_EQ(Progress_reads(Shown("demo: ")), c.reads);
+    }
+}
+
+// A statement that does not fit the schema is kept invalid (its messages
+// and 7092 naming the application pending, warning 7092), or with bit
+// 0x8000 dropped with its messages and without the warning; the counts say
+// which.
+TEST_F(CacheImportTest, AnInvalidStatementIsKeptOrDroppedAndCounted)
+{
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    std::string pending;
+    for (long i = 0; i < ZEMM_Message::Count(); ++i)
+        pending += PendingText(i) + "\n";
+    EXPECT_NE(pending.find("OE.PRODUCTS"), std::string::npos) << pending;
+    EXPECT_NE(pending.find("The statement of request demo does not parse"), std::string::npos) << pending;
+    ClearMessages();
+    ZEWK_Workload::Cache_count kept = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(kept.instance.View(), "demo");
+    EXPECT_EQ(
+        std::vector<long>({kept.total, kept.read, kept.own, kept.dropped, kept.failed, kept.invalid, kept.Kept()}),
+        std::vector<long>({9, 9, 1, 0, 0, 1, 8}));
+    EXPECT_TRUE(Requests(m_schema.session).at(kProducts).invalid);
+
+    Fill_area(m_dir + "/demo.db", "demo");
+    EXPECT_EQ(Import("", ZEWK_MOD_APPEND | ZEWK_MOD_STRICT), 0);
+    EXPECT_EQ(ZEMM_Message::Count(), 0);
+    const ZEWK_Workload::Cache_count& dropped = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({dropped.read, dropped.own, dropped.dropped, dropped.invalid, dropped.Kept()}),
+              std::vector<long>({9, 1, 1, 0, 7}));
+    // The second application (numbered) holds the seven.
+    std::vector<std::string> applications;
+    const auto requests = Requests(m_schema.session, &applications);
+    EXPECT_EQ(applications, std::vector<std::string>({"demo", "demo_1"}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704"), 8 + 7);
+}
+
+// The request names from the template (request_template): the command's
+// label (9096-9099) as the subtype; a template that gives every request the
+// same name makes each later insert fail, which is counted and ends the
+// import with 7092 while the first request stays.
+TEST_F(CacheImportTest, RequestNamesCarryTheCommandAndAFailingInsertIsCounted)
+{
+    const auto rule = [](const char* value) {
+        ZEUR_User_rule r;
+        r.Owner_id(0);
+        r.Rule_type(ZE_K_OBJ_WORKLOAD);
+        r.Rule_name(ZEST_String("request_template"));
+        r.Datatype(ZEUR_K_DT_STRING);
+        r.String(ZEST_String(value));
+        r.Insert();
+    };
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    rule("[SUBTYPE][_][2][COUNT]");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    ClearMessages();
+    const std::map<long, std::string> labels = {{2, "INSERT_"}, {3, "SELECT_"}, {6, "UPDATE_"}, {7, "DELETE_"}};
+    const auto requests = Requests(m_schema.session);
+    ASSERT_EQ(requests.size(), 8u);
+    for (const auto& [text, r] : requests)
+        EXPECT_EQ(r.name.substr(0, 7), labels.at(r.command)) << r.name << " " << text;
+
+    rule("SAME");
+    Fill_area(m_dir + "/demo.db", "demo");
+    EXPECT_EQ(Import(""), ZEWK_MSG_INVALID_REQUEST);
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(std::vector<long>({count.read, count.own, count.failed, count.Kept()}), std::vector<long>({9, 1, 7, 1}));
+    EXPECT_GE(ZEMM_Message::Count(), 7);
+    ClearMessages();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'SAME'"), 1);
+}
+
+// A cancel at a progress message ends the import: what the step committed
+// stays, the application keeps its import mark.
+TEST_F(CacheImportTest, ACancelKeepsTheCommittedRequests)
+{
+    Fill_area(m_dir + "/demo.db", "demo");
+    Instance("demo", "demo");
+    setenv("work_in_progress_interval", "2", 1);
+    zeut_set_wip([](const ZEST_String& t) {
+        if (std::string(t.View()).rfind("demo: 4 of", 0) == 0)
+            zeut_set_ctrl_c();
+    });
+    EXPECT_EQ(Import(""), ZEEX_CANCELLED);
+    ClearMessages();
+    const ZEWK_Workload::Cache_count& count = ZEWK_Workload::Cache_counts().at(0);
+    EXPECT_EQ(count.read, 4);
+    std::vector<std::string> applications;
+    const auto requests = Requests(m_schema.session, &applications);
+    EXPECT_EQ(applications, std::vector<std::string>({"demo importing"}));
+    EXPECT_EQ(static_cast<long>(requests.size()), count.Kept());
+}
+
+// A link name that is no identifier never reaches a statement: the
+// connection is refused before any view is read, and nothing is stored.
+TEST_F(CacheImportTest, ALinkNameThatIsNoIdentifierIsRefused)
+{
+    Instance("bad", "", "DEMOLINK X");
+    try {
+        Import("");
+        ADD_FAILURE();
+    } catch (const ZEEX_Exception&) {
+        EXPECT_GT(ZEMM_Message::Count(), 0);
+    }
+    ClearMessages();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 701"), 0);
+    EXPECT_FALSE(ZEDB_ConnectionMgr::LinkUsedFlag());
+}
+
+// The demo workload run for real: each text cvnwork ran becomes one request
+// with the executions cvnwork printed.
+TEST_F(CacheImportTest, TheDemoWorkloadsExecutionsBecomeTheFrequencies)
+{
+    std::string error;
+    ASSERT_EQ(CVN_ClearSqlArea(m_dir + "/demo.db", &error), CVN_OK) << error;
+    const std::string log = m_dir + "/cvnwork.txt";
+    ASSERT_EQ(RunProgram({CVNWORK_PATH, "demo", "--transactions", "30", "--seed", "3"}, {}, log,
+                         std::string(DemoInstance::Password()) + "\n"),
+              0)
+        << Slurp(log);
+    std::map<std::string, long> printed;
+    std::istringstream lines(Slurp(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 10 && line[8] == ' ' && line[9] == ' ' && std::atol(line.c_str()) > 0)
+            printed[line.substr(10)] = std::atol(line.c_str());
+    ASSERT_GE(printed.size(), 10u) << Slurp(log);
+    Instance("demo", "demo");
+    Import("");
+    ClearMessages();
+    std::map<std::string, long> imported;
+    for (const auto& [text, r] : Requests(m_schema.session))
+        imported[text] = r.frequency;
+    EXPECT_EQ(imported, printed);
+}
+
+// The collector's workload step reads the shared SQL area of the session's
+// instances, also when an earlier step of the run left its target open.
+TEST_F(CacheImportTest, TheCollectorsWorkloadStepImportsTheArea)
+{
+    Fill_area(m_dir + "/demo.db", "demo");
+    const long instance = Instance("demo", "demo");
+    ZECO_Collect collect;
+    collect.SessionId(m_schema.session);
+    collect.DatabaseId(m_schema.database);
+    auto* item = new ZECO_CollectItem(ZEST_String("demo"));
+    item->Id(instance);
+    item->UserFlag(1);
+    collect.Instances()->Append(item, ZELI_REFERENCE);
+    collect.CollectInstance(1);
+    collect.CollectWorkload(1);
+    collect.SetWorkloadFlag(ZECO_W_SHARED_SQL | 0x8 | 0x20);
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        collect.Collect();
+        txn.Commit();
+    }
+    EXPECT_EQ(Requests(m_schema.session).size(), 7u);
+    ASSERT_EQ(ZEWK_Workload::Cache_counts().size(), 1u);
+    EXPECT_EQ(ZEWK_Workload::Cache_counts()[0].dropped, 1);
+}
