@@ -179,7 +179,8 @@ protected:
     std::vector<std::string> ProposedIndexes() const
     {
         return Rows(SessionSql(
-            "SELECT s.ZE_NAME || '.' || x.ZE_NAME || ' ON ' || x.ZE_TABLE_NAME || ' (' || (SELECT group_concat(c, ', ') "
+            "SELECT s.ZE_NAME || '.' || x.ZE_NAME || ' ON ' || x.ZE_TABLE_NAME || ' (' || (SELECT group_concat(c, ', "
+            "') "
             "FROM (SELECT k.ZE_COLUMN_NAME c FROM ZE_INDEX_COLUMN k WHERE k.ZE_INDEX = x.ZE_INDEX ORDER BY "
             "k.ZE_POSITION)) || ')' FROM ZE_INDEX x JOIN ZE_OBJECT s ON s.ZE_ID = x.ZE_LSCHEMA JOIN ZE_OBJECT d ON "
             "d.ZE_ID = s.ZE_PARENT WHERE (x.ZE_FLAGS & 16) <> 0 AND d.ZE_PARENT = :session ORDER BY 1"));
@@ -214,45 +215,44 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
             Grab(d, "new-session-database");
         })
         .click(ctl::kOk);
-    script.step(ModalScript::kAny, "setup collection")
-        .call([&](QDialog& d) {
-            auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
-            // Database, Instance, Schema, Workload (the environment unticked).
-            ASSERT_EQ(sheet.pageCount(), 4);
-            // The database as the road collects it: nothing replaced.
-            ASSERT_TRUE(sheet.setActivePage(0));
-            zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(1170));
-            Grab(d, "setup-collection-database");
-            ASSERT_TRUE(sheet.setActivePage(1));
-            Grab(d, "setup-collection-instance");
-            // Every application schema moved to Collect (the dictionary's
-            // own owners stay, as the road leaves them).
-            ASSERT_TRUE(sheet.setActivePage(2));
-            auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
-            ASSERT_NE(schemaPage, nullptr);
-            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS));
-            QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
-            QTreeWidget* collect = schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect);
-            for (const char* owner : {"HR", "OE", "SALES"}) {
-                const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
-                ASSERT_EQ(found.size(), 1) << owner;
-                left->setFocus();
-                left->setCurrentItem(found.front());
-                zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT));
-            }
-            EXPECT_EQ(collect->topLevelItemCount(), 3);
-            std::vector<std::string> leftOut;
-            for (int i = 0; i < left->topLevelItemCount(); ++i)
-                leftOut.push_back(left->topLevelItem(i)->text(0).toStdString());
-            EXPECT_EQ(leftOut, std::vector<std::string>{"SYS"});
-            Grab(d, "setup-collection-schema");
-            // The workload: the shared SQL area of the instances, added.
-            ASSERT_TRUE(sheet.setActivePage(3));
-            Grab(d, "setup-collection-workload");
-            auto* ok = sheet.itemAs<QPushButton>(1);
-            ASSERT_TRUE(ok->isEnabled());
-            zeqtui::test::clickButton(ok);
-        });
+    script.step(ModalScript::kAny, "setup collection").call([&](QDialog& d) {
+        auto& sheet = dynamic_cast<ZEUI_CollectPropSheet&>(d);
+        // Database, Instance, Schema, Workload (the environment unticked).
+        ASSERT_EQ(sheet.pageCount(), 4);
+        // The database as the road collects it: nothing replaced.
+        ASSERT_TRUE(sheet.setActivePage(0));
+        zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(1170));
+        Grab(d, "setup-collection-database");
+        ASSERT_TRUE(sheet.setActivePage(1));
+        Grab(d, "setup-collection-instance");
+        // Every application schema moved to Collect (the dictionary's
+        // own owners stay, as the road leaves them).
+        ASSERT_TRUE(sheet.setActivePage(2));
+        auto* schemaPage = dynamic_cast<ZEUI_CollectSchemaView*>(sheet.View(2));
+        ASSERT_NE(schemaPage, nullptr);
+        zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_GET_SCHEMAS));
+        QTreeWidget* left = schemaPage->Trees().Tree(ZEUI_ChoiceTree::DoNotCollect);
+        QTreeWidget* collect = schemaPage->Trees().Tree(ZEUI_ChoiceTree::Collect);
+        for (const char* owner : {"HR", "OE", "SALES"}) {
+            const QList<QTreeWidgetItem*> found = left->findItems(owner, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << owner;
+            left->setFocus();
+            left->setCurrentItem(found.front());
+            zeqtui::test::clickButton(schemaPage->itemAs<QPushButton>(ZEUI_CTL_MOVE_TO_COLLECT));
+        }
+        EXPECT_EQ(collect->topLevelItemCount(), 3);
+        std::vector<std::string> leftOut;
+        for (int i = 0; i < left->topLevelItemCount(); ++i)
+            leftOut.push_back(left->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(leftOut, std::vector<std::string>{"SYS"});
+        Grab(d, "setup-collection-schema");
+        // The workload: the shared SQL area of the instances, added.
+        ASSERT_TRUE(sheet.setActivePage(3));
+        Grab(d, "setup-collection-workload");
+        auto* ok = sheet.itemAs<QPushButton>(1);
+        ASSERT_TRUE(ok->isEnabled());
+        zeqtui::test::clickButton(ok);
+    });
     // HR.JOBS's row count changed on the object sheet, stored with OK.
     script.step(ModalScript::kAny, "object sheet")
         .call([&](QDialog& d) {
@@ -270,7 +270,9 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
             Grab(d, "object-sheet");
         })
         .click(ctl::kOk);
-    script.step(zeres::dlg::kMessage, "rejected recommendations").call([&](QDialog& d) { Grab(d, "implement-question"); }).click(ZEUI_ID_OK);
+    script.step(zeres::dlg::kMessage, "rejected recommendations")
+        .call([&](QDialog& d) { Grab(d, "implement-question"); })
+        .click(ZEUI_ID_OK);
     script.step(zeres::dlg::kReportFile, "session data report")
         .call([&](QDialog& d) { Grab(d, "session-data-report"); })
         .call(InScratch("GUI_ROAD.lis"))
@@ -286,106 +288,104 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     });
 
     ZEUI_Application app(ZEUI_Options{kUser, kPassword, kService});
-    zeui_post_in_loop(
-        app,
-        [&](ZEUI_Application& a) {
-            ZEUI_MainFrame& frame = *a.MainFrame();
-            Grab(frame, "main-window");
-            // New Session: the sheet above; the session opened.
-            ASSERT_TRUE(frame.Command(cmd::kFileNew));
-            ASSERT_TRUE(a.Document()->HasSession());
-            m_session = a.Document()->Session().Id();
-            EXPECT_EQ(Value(SessionSql("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_ID = :session")),
-                      "GUI_ROAD");
-            Grab(frame, "collect-tab-new");
+    zeui_post_in_loop(app, [&](ZEUI_Application& a) {
+        ZEUI_MainFrame& frame = *a.MainFrame();
+        Grab(frame, "main-window");
+        // New Session: the sheet above; the session opened.
+        ASSERT_TRUE(frame.Command(cmd::kFileNew));
+        ASSERT_TRUE(a.Document()->HasSession());
+        m_session = a.Document()->Session().Id();
+        EXPECT_EQ(Value(SessionSql("SELECT ZE_NAME FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_ID = :session")),
+                  "GUI_ROAD");
+        Grab(frame, "collect-tab-new");
 
-            // Collect: every class but the environment, Setup Collection.
-            auto* tab = ShowPage<ZEUI_CollectPage>(a, 0);
-            ASSERT_NE(tab, nullptr);
-            zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
-            Grab(frame, "collect-tab-collected");
-            // Every class's date, the schemas chosen, parameters and a
-            // statistics sample of the instance, the shared SQL area's
-            // statements as the workload.
-            EXPECT_EQ(Value(SessionSql("SELECT (ZE_DATABASE_COLLDATE IS NOT NULL) || (ZE_INSTANCE_COLLDATE IS NOT NULL) || "
-                                       "(ZE_SCHEMA_COLLDATE IS NOT NULL) || (ZE_WORKLOAD_COLLDATE IS NOT NULL) FROM "
-                                       "ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = :session")),
-                      "1111");
-            EXPECT_EQ(Rows(SessionSql("SELECT s.ZE_NAME FROM ZE_OBJECT s JOIN ZE_OBJECT d ON s.ZE_PARENT = d.ZE_ID "
-                                      "WHERE s.ZE_TYPE = 400 AND d.ZE_PARENT = :session ORDER BY 1")),
-                      (std::vector<std::string>{"HR", "OE", "SALES"}));
-            EXPECT_GT(std::stol(Value(SessionSql("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS p JOIN ZE_OBJECT i ON "
-                                                 "p.ZE_INSTANCE = i.ZE_ID WHERE i.ZE_PARENT IN (SELECT ZE_ID FROM "
-                                                 "ZE_OBJECT WHERE ZE_PARENT = :session)"))),
-                      10);
+        // Collect: every class but the environment, Setup Collection.
+        auto* tab = ShowPage<ZEUI_CollectPage>(a, 0);
+        ASSERT_NE(tab, nullptr);
+        zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
+        Grab(frame, "collect-tab-collected");
+        // Every class's date, the schemas chosen, parameters and a
+        // statistics sample of the instance, the shared SQL area's
+        // statements as the workload.
+        EXPECT_EQ(Value(SessionSql("SELECT (ZE_DATABASE_COLLDATE IS NOT NULL) || (ZE_INSTANCE_COLLDATE IS NOT NULL) || "
+                                   "(ZE_SCHEMA_COLLDATE IS NOT NULL) || (ZE_WORKLOAD_COLLDATE IS NOT NULL) FROM "
+                                   "ZE_TUNING_SESSION WHERE ZE_TUNING_SESSION = :session")),
+                  "1111");
+        EXPECT_EQ(Rows(SessionSql("SELECT s.ZE_NAME FROM ZE_OBJECT s JOIN ZE_OBJECT d ON s.ZE_PARENT = d.ZE_ID "
+                                  "WHERE s.ZE_TYPE = 400 AND d.ZE_PARENT = :session ORDER BY 1")),
+                  (std::vector<std::string>{"HR", "OE", "SALES"}));
+        EXPECT_GT(std::stol(Value(SessionSql("SELECT COUNT(*) FROM ZE_INSTANCE_PARAMS p JOIN ZE_OBJECT i ON "
+                                             "p.ZE_INSTANCE = i.ZE_ID WHERE i.ZE_PARENT IN (SELECT ZE_ID FROM "
+                                             "ZE_OBJECT WHERE ZE_PARENT = :session)"))),
+                  10);
 
-            // The navigator: the database, its schemas, HR's tables.
-            auto* edit = ShowPage<ZEUI_EditPage>(a, 1);
-            ASSERT_NE(edit, nullptr);
-            ZEUI_NavigatorModel& model = edit->Model();
-            const QModelIndex top = Open(*edit, {}, model.index(0, 0, {}).data().toString());
-            const QModelIndex demo = Open(*edit, top, "DEMO");
-            const QModelIndex schemas = Open(*edit, demo, model.index(1, 0, demo).data().toString());
-            EXPECT_EQ(Texts(*edit, schemas), (QStringList{"HR", "OE", "SALES"}));
-            const QModelIndex hr = Open(*edit, schemas, "HR");
-            const QModelIndex tables = Open(*edit, hr, model.index(0, 0, hr).data().toString());
-            const QStringList hrTables = Texts(*edit, tables);
-            EXPECT_TRUE(hrTables.contains("JOBS") && hrTables.contains("EMPLOYEES")) << hrTables.join(",").toStdString();
-            const QModelIndex jobs = model.index(hrTables.indexOf("JOBS"), 0, tables);
-            edit->Tree().setCurrentIndex(jobs);
-            Grab(frame, "navigator");
-            ASSERT_TRUE(frame.Command(cmd::kModifyObject));
-            EXPECT_EQ(Value(SessionSql("SELECT t.ZE_CARD FROM ZE_TABLE t JOIN ZE_OBJECT o ON o.ZE_ID = t.ZE_TABLE JOIN "
-                                       "ZE_OBJECT s ON s.ZE_ID = o.ZE_PARENT JOIN ZE_OBJECT d ON d.ZE_ID = s.ZE_PARENT "
-                                       "WHERE o.ZE_NAME = 'JOBS' AND s.ZE_NAME = 'HR' AND d.ZE_PARENT = :session")),
-                      "1234");
+        // The navigator: the database, its schemas, HR's tables.
+        auto* edit = ShowPage<ZEUI_EditPage>(a, 1);
+        ASSERT_NE(edit, nullptr);
+        ZEUI_NavigatorModel& model = edit->Model();
+        const QModelIndex top = Open(*edit, {}, model.index(0, 0, {}).data().toString());
+        const QModelIndex demo = Open(*edit, top, "DEMO");
+        const QModelIndex schemas = Open(*edit, demo, model.index(1, 0, demo).data().toString());
+        EXPECT_EQ(Texts(*edit, schemas), (QStringList{"HR", "OE", "SALES"}));
+        const QModelIndex hr = Open(*edit, schemas, "HR");
+        const QModelIndex tables = Open(*edit, hr, model.index(0, 0, hr).data().toString());
+        const QStringList hrTables = Texts(*edit, tables);
+        EXPECT_TRUE(hrTables.contains("JOBS") && hrTables.contains("EMPLOYEES")) << hrTables.join(",").toStdString();
+        const QModelIndex jobs = model.index(hrTables.indexOf("JOBS"), 0, tables);
+        edit->Tree().setCurrentIndex(jobs);
+        Grab(frame, "navigator");
+        ASSERT_TRUE(frame.Command(cmd::kModifyObject));
+        EXPECT_EQ(Value(SessionSql("SELECT t.ZE_CARD FROM ZE_TABLE t JOIN ZE_OBJECT o ON o.ZE_ID = t.ZE_TABLE JOIN "
+                                   "ZE_OBJECT s ON s.ZE_ID = o.ZE_PARENT JOIN ZE_OBJECT d ON d.ZE_ID = s.ZE_PARENT "
+                                   "WHERE o.ZE_NAME = 'JOBS' AND s.ZE_NAME = 'HR' AND d.ZE_PARENT = :session")),
+                  "1234");
 
-            // Analyze.
-            auto* analyze = ShowPage<ZEUI_AnalysisPage>(a, 2);
-            ASSERT_NE(analyze, nullptr);
-            zeqtui::test::clickButton(analyze->itemAs<QPushButton>(ctl::kPerformAnalysis));
-            Grab(frame, "analyze");
-            EXPECT_EQ(AnalysisState(m_session), "2 1 0");
-            // The missing index on ORDERS.CUSTOMER_ID, found from the
-            // workload, proposed.
-            EXPECT_EQ(ProposedIndexes(), (std::vector<std::string>{
-                                             "OE.INVENTORIES_WAREHOUSE_ID_IX ON INVENTORIES (WAREHOUSE_ID)",
-                                             "OE.ORDERS_CUSTOMER_ID_IX ON ORDERS (CUSTOMER_ID, ORDER_DATE)",
-                                             "OE.ORDER_ITEMS_PRODUCT_ID_IX ON ORDER_ITEMS (PRODUCT_ID)"}));
+        // Analyze.
+        auto* analyze = ShowPage<ZEUI_AnalysisPage>(a, 2);
+        ASSERT_NE(analyze, nullptr);
+        zeqtui::test::clickButton(analyze->itemAs<QPushButton>(ctl::kPerformAnalysis));
+        Grab(frame, "analyze");
+        EXPECT_EQ(AnalysisState(m_session), "2 1 0");
+        // The missing index on ORDERS.CUSTOMER_ID, found from the
+        // workload, proposed.
+        EXPECT_EQ(ProposedIndexes(),
+                  (std::vector<std::string>{"OE.INVENTORIES_WAREHOUSE_ID_IX ON INVENTORIES (WAREHOUSE_ID)",
+                                            "OE.ORDERS_CUSTOMER_ID_IX ON ORDERS (CUSTOMER_ID, ORDER_DATE)",
+                                            "OE.ORDER_ITEMS_PRODUCT_ID_IX ON ORDER_ITEMS (PRODUCT_ID)"}));
 
-            // Review: the first parameter recommendation rejected.
-            auto* review = ShowPage<ZEUI_RecommendationPage>(a, 3);
-            ASSERT_NE(review, nullptr);
-            QTreeWidget* tree = review->Tree();
-            ASSERT_GT(tree->topLevelItemCount(), 3);
-            QTreeWidgetItem* rejected = nullptr;
-            for (int i = 0; i < tree->topLevelItemCount() && !rejected; ++i) {
-                if (tree->topLevelItem(i)->text(0).startsWith("Change open_cursors"))
-                    rejected = tree->topLevelItem(i);
-            }
-            ASSERT_NE(rejected, nullptr);
-            m_rejected = rejected->text(0).toStdString();
-            review->OnDoubleClick(rejected);
-            EXPECT_EQ(review->ImageOf(rejected), ZEUI_IMAGE_REJECTED);
-            tree->setCurrentItem(rejected);
-            Grab(frame, "review");
-            EXPECT_EQ(AnalysisState(m_session), "2 1 1");
+        // Review: the first parameter recommendation rejected.
+        auto* review = ShowPage<ZEUI_RecommendationPage>(a, 3);
+        ASSERT_NE(review, nullptr);
+        QTreeWidget* tree = review->Tree();
+        ASSERT_GT(tree->topLevelItemCount(), 3);
+        QTreeWidgetItem* rejected = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount() && !rejected; ++i) {
+            if (tree->topLevelItem(i)->text(0).startsWith("Change open_cursors"))
+                rejected = tree->topLevelItem(i);
+        }
+        ASSERT_NE(rejected, nullptr);
+        m_rejected = rejected->text(0).toStdString();
+        review->OnDoubleClick(rejected);
+        EXPECT_EQ(review->ImageOf(rejected), ZEUI_IMAGE_REJECTED);
+        tree->setCurrentItem(rejected);
+        Grab(frame, "review");
+        EXPECT_EQ(AnalysisState(m_session), "2 1 1");
 
-            // Implement: Generate Files (the question on the rejected one).
-            auto* implement = ShowPage<ZEUI_ImplementPage>(a, 4);
-            ASSERT_NE(implement, nullptr);
-            Grab(frame, "implement");
-            zeqtui::test::clickButton(implement->itemAs<QPushButton>(ctl::kGenerateFiles));
+        // Implement: Generate Files (the question on the rejected one).
+        auto* implement = ShowPage<ZEUI_ImplementPage>(a, 4);
+        ASSERT_NE(implement, nullptr);
+        Grab(frame, "implement");
+        zeqtui::test::clickButton(implement->itemAs<QPushButton>(ctl::kGenerateFiles));
 
-            // The reports.
-            ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
-            ASSERT_TRUE(frame.Command(cmd::kAnalysisReport));
+        // The reports.
+        ASSERT_TRUE(frame.Command(cmd::kSessionDataReport));
+        ASSERT_TRUE(frame.Command(cmd::kAnalysisReport));
 
-            // Close.
-            ASSERT_TRUE(frame.Command(cmd::kFileClose));
-            EXPECT_FALSE(a.Document()->HasSession());
-            Grab(frame, "closed");
-        });
+        // Close.
+        ASSERT_TRUE(frame.Command(cmd::kFileClose));
+        EXPECT_FALSE(a.Document()->HasSession());
+        Grab(frame, "closed");
+    });
     EXPECT_EQ(app.Run(), ZEUI_EXIT_OK);
 
     // The files: the index script creates the missing index; the rejected
@@ -398,7 +398,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
     const std::string indexes = FileText(m_files + "/DEMO_idx.sql");
     EXPECT_NE(indexes.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << indexes;
     const std::string parameters = FileText(m_files + "/init_DEMO.ora");
-    EXPECT_TRUE(std::regex_search(parameters, std::regex("\n#rejected: open_cursors = ")) ) << parameters;
+    EXPECT_TRUE(std::regex_search(parameters, std::regex("\n#rejected: open_cursors = "))) << parameters;
     EXPECT_FALSE(std::regex_search(parameters, std::regex("\nopen_cursors = "))) << parameters;
     EXPECT_EQ(m_rejected.rfind("Change open_cursors to ", 0), 0u);
     // The reports: every schema's section; the recommendations and why.
