@@ -34,6 +34,17 @@ void RepositoryLogon(ZEST_String& logon)
     logon.Copy("scott/tiger@repo");
 }
 
+// A password holding "/" and "@", for the default service.
+void AnyCharacterLogon(ZEST_String& logon)
+{
+    logon.Copy("scott/ti/g@er@");
+}
+
+void MalformedLogon(ZEST_String& logon)
+{
+    logon.Copy("scott tiger");
+}
+
 std::vector<std::string> g_calls;
 
 void StatusCb(long code, long started)
@@ -75,7 +86,7 @@ protected:
     // A record that starts the collector for the session and marks the
     // instance chosen. With stats, the instance step takes the first sample
     // of the run first (it leaves the begin row).
-    void Start(int duration, int frequency, bool logon = true, bool stats = false)
+    void Start(int duration, int frequency, zeco_logon_fn logon = RepositoryLogon, bool stats = false)
     {
         ZECO_Collect c;
         c.SessionId(m_session);
@@ -90,7 +101,7 @@ protected:
         c.CollInstStatFrequency(frequency);
         c.RegisterCallback(StatusCb);
         if (logon)
-            c.RegisterGetLogonCallback(RepositoryLogon);
+            c.RegisterGetLogonCallback(logon);
         auto* item = new ZECO_CollectItem(ZEST_String("I1"));
         item->Id(m_instance);
         item->UserFlag(1);
@@ -164,9 +175,9 @@ TEST_F(DurationTest, ArgumentsGoOnTheCommandLineAndTheLogonOnStandardInput)
     const std::string home = StubHome("#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.input\"\n", 0755);
     const std::string base = home + "bin/zecoin";
     const struct {
-        bool logon;
+        zeco_logon_fn logon;
         const char* input;
-    } cases[] = {{true, "scott/tiger@repo\n"}, {false, "\n"}};
+    } cases[] = {{RepositoryLogon, "scott/tiger@repo\n"}, {AnyCharacterLogon, "scott/ti/g@er@\n"}};
     for (const auto& k : cases) {
         std::filesystem::remove(base + ".args");
         Start(60, 5, k.logon);
@@ -190,6 +201,7 @@ TEST_F(DurationTest, StartOutsideARunLeavesTheInstanceMarksWhenTheInstanceSwitch
     ZECO_Collect c;
     c.SessionId(m_session);
     c.CollectInstance(1);
+    c.RegisterGetLogonCallback(RepositoryLogon);
     auto* item = new ZECO_CollectItem(ZEST_String("I1"));
     item->Id(m_instance);
     item->UserFlag(1);
@@ -229,6 +241,21 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
     // the system runs.
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
+    // No log-on, or one the collector could not read: refused before the
+    // program is looked at or an instance marked.
+    const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
+    for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
+        ClearMessages();
+        g_calls.clear();
+        EXPECT_EQ(Catch([&] { Start(60, 5, logon); }).status, ZESS_MSG_COLLECTOR_NO_LOGON);
+        EXPECT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_COLLECTOR_NO_LOGON});
+        EXPECT_EQ(PendingText(0).find("tiger"), std::string::npos) << PendingText(0);
+        EXPECT_EQ(g_calls, std::vector<std::string>{"200 1"});
+        EXPECT_EQ(Recorded(3), 0);
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(home + "bin/zecoin.ran"));
 }
 
 TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
@@ -267,7 +294,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
     // Long enough that a loaded machine still finds it running after the
     // start returns; the samples come every two seconds.
-    Start(8, 2, true, true);
+    Start(8, 2, RepositoryLogon, true);
     EXPECT_EQ(BeginRows(), 1);
     EXPECT_EQ(Samples(), 0);
     const long pid = Recorded(3);
