@@ -58,13 +58,13 @@ int main(int argc, char** argv)
     long session = -1;
     zecl::CommandLine command("zecoin",
                               "The duration collector of a tuning session: takes the session's later "
-                              "instance samples, one every FREQUENCY time units for DURATION units.",
+                              "instance samples, FREQUENCY an hour for DURATION minutes.",
                               {"", 2, [](const std::string& detail) {
                                    std::fprintf(stderr, "zecoin: %s\n", detail.c_str());
                                    Report(ZESS_MSG_ZECOIN_USAGE);
                                }});
-    command.PositionalNumber("DURATION", &duration, 0, 999999999, "the run's length in time units")
-        .PositionalNumber("FREQUENCY", &frequency, 0, 999999999, "the time units between two samples")
+    command.PositionalNumber("DURATION", &duration, 0, 999999999, "the run's length in minutes")
+        .PositionalNumber("FREQUENCY", &frequency, 0, 999999999, "the samples an hour (0: one at the end)")
         .PositionalNumber("SESSION", &session, 1, 999999999, "the tuning session's id")
         .Footer("The repository log-on (user/password@service) is read as one line from the standard input.\n"
                 "Exit status: 0 when the run ended or was stopped, 1 when the repository, the session or the\n"

@@ -95,7 +95,7 @@ protected:
         if (stats) {
             c.CollectInstance(1);
             c.SetFlag(ZECO_F_INST_STATS);
-            c.CollInstStatInterval(frequency);
+            c.CollInstStatInterval(60 / frequency);
         }
         c.CollInstStatDuration(duration);
         c.CollInstStatFrequency(frequency);
@@ -294,7 +294,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
     // Long enough that a loaded machine still finds it running after the
     // start returns; the samples come every two seconds.
-    Start(8, 2, RepositoryLogon, true);
+    Start(8, 30, RepositoryLogon, true);
     EXPECT_EQ(BeginRows(), 1);
     EXPECT_EQ(Samples(), 0);
     const long pid = Recorded(3);
@@ -303,7 +303,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     // Its command line holds the program and its three numbers only.
     std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 8 2 " + std::to_string(m_session) + " ");
+    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 8 30 " + std::to_string(m_session) + " ");
     EXPECT_EQ(cmdline.find("tiger"), std::string::npos);
 
     // The tool goes on reading and writing the same repository meanwhile.
@@ -333,7 +333,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 
 TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
 {
-    Start(60, 1);
+    Start(60, 60);
     const long pid = Recorded(3);
     ASSERT_TRUE(WaitFor([&] { return Samples() >= 2; }, 30));
     kill(static_cast<pid_t>(pid), SIGKILL);
@@ -359,7 +359,7 @@ TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
-        execl(program.c_str(), program.c_str(), "60", "1", session.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "60", "60", session.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

@@ -551,6 +551,10 @@ TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOn
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_GT(Samples(gui), before) << "the collector logged on and sampled";
+    // At the page's frequency: the interval the page gave the driver.
+    EXPECT_EQ(Number("SELECT MAX(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS WHERE ZE_DATABASE = " +
+                     std::to_string(tab.Collector()->DatabaseId())),
+              tab.Collector()->CollInstStatInterval());
     EXPECT_TRUE(Running(gui));
     kill(static_cast<pid_t>(m_pid), SIGTERM);
     for (int i = 0; i < 100 && Running(gui); ++i)
