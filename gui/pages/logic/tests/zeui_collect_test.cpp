@@ -8,16 +8,22 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "cvn_admin.h"
 #include "cvn_secret.h"
 #include "zeco_collect.h"
 #include "zeco_process.h"
+#include "zess_msgids.h"
 #include "zedb_txn.h"
 #include "zeob_base.h"
 #include "zeob_instance.h"
@@ -26,6 +32,7 @@
 #include "zetu_road.h"
 #include "zeui_collect.h"
 #include "zeui_collect_msgids.h"
+#include "zeui_logon.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_process.h"
@@ -411,6 +418,159 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     tab.SetupCollection(cancel);
     EXPECT_EQ(sheets, 2);
 }
+// The duration collector started from the Instance page logs on with the
+// program's repository log-on, which the successful Connect Repository
+// kept sealed and the program's start registered as the tab's log-on
+// source: its samples reach the repository, and the password (with a "/"
+// and an "@" in it) stands in none of its arguments, its environment or any
+// file. Without a kept log-on the collection says why and starts nothing.
+class DurationFromThePage : public CollectTab {
+protected:
+    void TearDown() override
+    {
+        if (m_pid > 0)
+            kill(static_cast<pid_t>(m_pid), SIGKILL);
+        ZEUI_Logon::ForgetRepository();
+        ZEUI_CollectLogic::SetLogonSource(nullptr);
+        CollectTab::TearDown();
+    }
+
+    long Number(const std::string& sql) const
+    {
+        const std::vector<std::string> rows = PagesRoadTest::Rows(sql);
+        return rows.empty() || rows.front().empty() ? 0 : std::stol(rows.front());
+    }
+    long Recorded(long session, int n) const
+    {
+        return Number("SELECT ZE_NUM_ATTR_0" + std::to_string(n) +
+                      " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(session));
+    }
+    bool Running(long session) const
+    {
+        ZECO_StartTime start;
+        start.Low = static_cast<uint32_t>(Recorded(session, 4));
+        start.High = static_cast<uint32_t>(Recorded(session, 5));
+        return zeco_process_running(Recorded(session, 3), start, zeco_computer_name(30), 30) == 1;
+    }
+    // Statistics samples of the session's instances.
+    long Samples(long session) const
+    {
+        return Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_COLLECT_DATE IS NOT NULL AND ZE_INSTANCE IN "
+                      "(SELECT i.ZE_ID FROM ZE_OBJECT i JOIN ZE_OBJECT d ON i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = "
+                      "200 AND d.ZE_PARENT = " +
+                      std::to_string(session) + ")");
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Setup Collection with only the Instance page: statistics for the
+    // first duration, the frequency as offered.
+    void CollectForAnHour(ZEUI_CollectLogic& tab)
+    {
+        tab.Init();
+        for (const int i : {0, 2, 3, 4})
+            tab.SetClassChecked(i, false);
+        tab.SetupCollection([](ZEUI_CollectSheet& sheet) {
+            EXPECT_EQ(sheet.PageCount(), 1);
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            page.Selected(ZEUI_CollectInstance::kDuration, {1});
+            return sheet.Ok() == -1;
+        });
+    }
+
+    long m_pid = -1;
+};
+
+TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOnly)
+{
+    setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
+    setenv("zecoin_time_unit", "1", 1);
+    zeui_register_collector_logon();
+    const long gui = GuiSession("GUI_Z", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_Z"));
+    ZEUI_CollectLogic tab(m_document);
+
+    // Nothing kept: the instances are collected, the collector is refused.
+    ZEUI_Logon::ForgetRepository();
+    CollectForAnHour(tab);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_NE(m_frontend.shown[0].details.find("ZE-" + std::to_string(ZESS_MSG_COLLECTOR_NO_LOGON) + ":"),
+              std::string::npos)
+        << m_frontend.shown[0].details;
+    EXPECT_EQ(Recorded(gui, 3), 0);
+    EXPECT_FALSE(m_document.Session().InstDurationCollRunning());
+
+    // The analyst's password becomes one with "/" and "@"; Connect
+    // Repository keeps it.
+    const std::string password = "Zc0/in@p4ss";
+    std::string error;
+    ASSERT_EQ(CVN_SetPassword(m_demo + "/repo.db", kUser, password, &error), 0) << error;
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    {
+        ZEUI_Logon logon;
+        logon.User() = kUser;
+        logon.Password() = password;
+        logon.Service() = kService;
+        ASSERT_TRUE(logon.Ok());
+    }
+    m_frontend.shown.clear();
+    const long before = Samples(gui);
+    CollectForAnHour(tab);
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().details;
+    EXPECT_EQ(tab.Collector()->Flags() & ZECO_F_DURATION, ZECO_F_DURATION);
+    m_pid = Recorded(gui, 3);
+    ASSERT_GT(m_pid, 0);
+    EXPECT_TRUE(m_document.Session().InstDurationCollRunning());
+    const std::string proc = "/proc/" + std::to_string(m_pid);
+    std::string cmdline = ReadAll(proc + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    EXPECT_EQ(cmdline,
+              std::string(ZEPAGES_COLLECTOR_HOME) + "bin/zecoin " +
+                  std::to_string(tab.Collector()->CollInstStatDuration()) + " " +
+                  std::to_string(tab.Collector()->CollInstStatFrequency()) + " " + std::to_string(gui) + " ");
+    const std::string environment = ReadAll(proc + "/environ");
+    EXPECT_FALSE(environment.empty());
+    EXPECT_EQ(environment.find(password), std::string::npos);
+
+    // Its samples arrive; the files it has open meanwhile are noted.
+    std::set<std::string> files;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Samples(gui) == before && std::chrono::steady_clock::now() < deadline && Running(gui)) {
+        // The process may end meanwhile: errors end the listing, no throw.
+        std::error_code ec;
+        for (std::filesystem::directory_iterator fd(proc + "/fd", ec), end; !ec && fd != end; fd.increment(ec)) {
+            std::error_code link;
+            const std::filesystem::path target = std::filesystem::read_symlink(fd->path(), link);
+            if (!link && std::filesystem::is_regular_file(target, link))
+                files.insert(target.string());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_GT(Samples(gui), before) << "the collector logged on and sampled";
+    // At the page's frequency: the interval the page gave the driver.
+    EXPECT_EQ(Number("SELECT MAX(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS WHERE ZE_DATABASE = " +
+                     std::to_string(tab.Collector()->DatabaseId())),
+              tab.Collector()->CollInstStatInterval());
+    EXPECT_TRUE(Running(gui));
+    kill(static_cast<pid_t>(m_pid), SIGTERM);
+    for (int i = 0; i < 100 && Running(gui); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Running(gui));
+    m_pid = -1;
+    EXPECT_NE(files.count(m_demo + "/repo.db"), 0u);
+    // No file of the setting holds the password: neither those the
+    // collector had open nor any other.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.Path()))
+        if (entry.is_regular_file())
+            files.insert(entry.path().string());
+    for (const std::string& file : files)
+        EXPECT_EQ(ReadAll(file).find(password), std::string::npos) << file;
+}
+
 class CollectWorkload : public CollectTab {
 protected:
     // The workload of a session: each request by its application, program,
