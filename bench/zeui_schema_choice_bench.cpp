@@ -101,7 +101,7 @@ public:
     {
         zeui_install_frontend(&frontend);
         zeut_set_wip(ZEUI_StatusTextCallback);
-        zeut_set_refresh(ZEUI_PumpMessages);
+        zeut_set_refresh(ZEUI_RefreshCallback);
         zedb_set_fault_hook(
             [](ZEDB_Call call, int, void* user) {
                 *static_cast<long*>(user) += call == ZEDB_Call::LogOn ? 1 : 0;
