@@ -608,7 +608,7 @@ protected:
 // date.
 class WorkloadThroughThePage : public CollectWorkload {
 protected:
-    std::vector<std::string> DriverImport(long source, const std::string& file)
+    std::vector<std::string> DriverImport(long source, const std::string& file, const std::string& trace = "")
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         ZEOB_CommitHold hold;
@@ -618,6 +618,7 @@ protected:
         driver.CollectWorkload(1);
         driver.SetWorkloadFlag(source | ZEUI_W_DISCARD_INVALID);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
+        driver.CollWkldTraceConnect(ZEST_String(trace.c_str()));
         driver.Collect();
         txn.Commit();
         return Workload(m_road);
@@ -641,10 +642,14 @@ protected:
         });
         ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
         EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZEUI_W_DISCARD_INVALID);
+        m_traceConnect = std::string(tab.Collector()->CollWkldTraceConnect().View());
         EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
         EXPECT_NE(tab.DateLabel(4), "Never");
         EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
     }
+
+    // The trace log-on the page gave the driver.
+    std::string m_traceConnect;
 };
 
 TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
@@ -679,4 +684,31 @@ TEST_F(WorkloadThroughThePage, TheSharedSqlAreaOfTheInstances)
         return out;
     };
     EXPECT_EQ(Difference(unnamed(Workload(m_road)), unnamed(road)), "");
+}
+
+TEST_F(WorkloadThroughThePage, TheTraceOfTheDemoWorkload)
+{
+    // The demo's trace database holds the demo workload traced while it
+    // ran; the import's log goes into the test's directory.
+    setenv("trace_log_filename", m_scratch.Path("trace").c_str(), 1);
+    const long flags = ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS;
+    const std::vector<std::string> road = DriverImport(flags, "", "SYSTEM/" + DemoPassword() + "@demo_trace");
+    // The demo workload's orders, each request a traced statement.
+    ASSERT_GT(road.size(), 20u);
+    EXPECT_TRUE(std::any_of(road.begin(), road.end(), [](const std::string& r) {
+        return r.find(
+                   "|SELECT CUST_FIRST_NAME, CUST_LAST_NAME, CREDIT_LIMIT FROM OE.CUSTOMERS WHERE CUSTOMER_ID = :1|") !=
+            std::string::npos;
+    }));
+    // The log-on typed on the page, its three parts apart.
+    PageImport(flags, [](ZEUI_CollectOptionsPage& page) {
+        page.Clicked(ZEUI_CollectWorkload::kTraceSource);
+        EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::Trace);
+        page.Edited(ZEUI_CollectWorkload::kUser, "SYSTEM", ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CollectWorkload::kPassword, DemoPassword(), ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CollectWorkload::kService, "demo_trace", ZEUI_EditNotice::None);
+    });
+    EXPECT_EQ(m_traceConnect, "SYSTEM/" + DemoPassword() + "@demo_trace");
+    // The page's import replaced the driver's with the same tree.
+    EXPECT_EQ(Workload(m_road), road);
 }
