@@ -12,6 +12,7 @@
 
 #include "zeob_base.h"
 
+// clang-format off
 #define ZEOB_STR_ATTRIBUTE(Name, n)                                                            \
     const ZEST_String& Name() const { return StrAttr(n); }                                     \
     const ZEST_String& Name(const ZEST_String& t) { return StrAttr(n, t); }                    \
@@ -23,3 +24,4 @@
     long Name(long v) { return NumAttr(n, v); }                                                \
     ZEVA_Int* Addr##Name() { return AddrNumAttr(n); }                                          \
     static_assert((n) >= 1 && (n) <= ZEOB_NUM_ATTRS, #Name ": no such number attribute slot")
+// clang-format on
