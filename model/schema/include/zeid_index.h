@@ -342,6 +342,18 @@ protected:
     // Numbers the key columns 1..n into Position, gives them Index and
     // inserts their rows.
     void insert_columns();
+    // The indexes of ids read as Select reads each (SelectMany, copies of
+    // this object), handed to take in the order of ids; an index SelectMany
+    // cannot read whole is read by this object's Select (its failure passed
+    // on) and handed as this.
+    void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
+    // The indexes of ids as ExportRepositoryIndexes hands them to Export:
+    // SelectEach here; a class whose Export reads only part of the rows may
+    // read only that part, giving Export what SelectEach would give it.
+    virtual void SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+    {
+        SelectEach(ids, take);
+    }
 
 private:
     static long Store(ZEVA_Int& value, long v)
@@ -356,11 +368,6 @@ private:
     void AddSelectedValues(ZEDB_Values& values);
     // Takes those values from other.
     void TakeSelectedValues(const ZEID_Index& other);
-    // The indexes of ids read as Select reads each (SelectMany, copies of
-    // this object), handed to take in the order of ids; an index SelectMany
-    // cannot read whole is read by this object's Select (its failure passed
-    // on) and handed as this.
-    void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
     void InsertRow();
     void UpdateRow();
 
@@ -525,6 +532,15 @@ protected:
     ZEID_Index* MakeEmpty() const override { return new ZEID_CvnIndex; }
     // The segment of Segment_id (see Select).
     void Select_more() override;
+    // The rows Format and Export read, and nothing else: the name,
+    // status, flags, kind, owner, table owner and name, tablespace and
+    // original name of ZE_OBJECT, the uniqueness, the eight numbers and
+    // texts of the storage, cluster and segment of ZE_INDEX, the key
+    // columns' names and directions, and the segment; a batch of ids per
+    // statement. An index missing a row (or, without Mod 0x40, its segment)
+    // is read by Select, failing as it fails alone. Another class than this
+    // one reads as SelectEach.
+    void SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take) override;
 
 private:
     // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS
