@@ -431,6 +431,20 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
+    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step);
+}
+
+void zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+{
+    Call_in_frame<true>(node, r, args, count, step);
+}
+
+// The call in a frame of its own. kLight leaves out what a rule that
+// Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
+// procedure, restricted mode, the trace, and the refresh after the call.
+template <bool kLight>
+void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+{
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
         zekb::Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
@@ -456,18 +470,26 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
     zekb::g_state.m_loop_in_progress = 0;
     zekb_frame_arg_s* const outer_arguments = zekb::g_frame_arguments;
     zekb::g_frame_arguments = args;
-    const long outer_restricted = r->restricted ? Restricted(1) : -1;
+    long outer_restricted = -1;
+    if constexpr (!kLight)
+        outer_restricted = r->restricted ? ZEKB_Engine::Restricted(1) : -1;
     try {
         zekb::g_state.m_rule_in_progress = r;
         Name_callee(r);
-        if (zekb::g_state.m_rule_trace)
-            Trace(r, 1);
+        if constexpr (!kLight)
+            if (zekb::g_state.m_rule_trace)
+                ZEKB_Engine::Trace(r, 1);
         bool returned = false;
         try {
-            if (r->external)
-                Call_external(r, frame);
-            else
-                Call_rule(r);
+            if constexpr (kLight) {
+                if (count > 0)
+                    Bind_dummies(r->definition->Child(1));
+                r->program->Run();
+            } else if (r->external) {
+                ZEKB_Engine::Call_external(r, frame);
+            } else {
+                ZEKB_Engine::Call_rule(r);
+            }
             returned = zekb::g_transfer == zekb::Transfer::Return;
             zekb::g_transfer = zekb::Transfer::None;
         } catch (const ZEKBFunctionExit&) {
@@ -482,16 +504,18 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
         // else RETURN left the result on the operand stack.
         --r->active_calls;
         counted = false;
-        if (r->on_return) {
-            ZEKB_Var_c** const result_mark = zekb::g_state.m_arg_stack;
-            try {
-                Execute(r->on_return);
-            } catch (const ZEKBFunctionExit&) {
-                zekb::g_transfer = zekb::Transfer::Return;
-            }
-            if (zekb::Transferring()) {
-                zekb::g_transfer = zekb::Transfer::None;
-                zekb::Cut_stack(result_mark);
+        if constexpr (!kLight) {
+            if (r->on_return) {
+                ZEKB_Var_c** const result_mark = zekb::g_state.m_arg_stack;
+                try {
+                    ZEKB_Engine::Execute(r->on_return);
+                } catch (const ZEKBFunctionExit&) {
+                    zekb::g_transfer = zekb::Transfer::Return;
+                }
+                if (zekb::Transferring()) {
+                    zekb::g_transfer = zekb::Transfer::None;
+                    zekb::Cut_stack(result_mark);
+                }
             }
         }
         if (node->opcode == ZEKB_OP_CALL) {
@@ -501,20 +525,21 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
                 if ((taken = Take_argument_copy(frame, result)) != nullptr) {
                     taken_result = result;
                 } else if (!result->Is_struct()) {
-                    Put_arg(Temp_var(result));
+                    ZEKB_Engine::Put_arg(ZEKB_Engine::Temp_var(result));
                 } else if (Is_frame_local(result)) {
-                    Pop_arg();
+                    ZEKB_Engine::Pop_arg();
                     result->Invalid();
                 }
             }
         } else {
-            zekb::Release(Pop_arg());
+            zekb::Release(ZEKB_Engine::Pop_arg());
         }
         if (frame.stop_on_return)
-            Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
+            ZEKB_Engine::Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
         zekb::g_state.m_step_in_progress |= step;
-        if (zekb::g_state.m_rule_trace)
-            Trace(r, 0);
+        if constexpr (!kLight)
+            if (zekb::g_state.m_rule_trace)
+                ZEKB_Engine::Trace(r, 0);
     } catch (...) {
         zekb::g_transfer = zekb::Transfer::None;
         if (taken)
@@ -522,24 +547,27 @@ void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, l
         zekb::Cut_stack(mark);
         if (counted)
             --r->active_calls;
-        Pop_frame();
+        ZEKB_Engine::Pop_frame();
         zekb::g_frame_arguments = outer_arguments;
         Name_current_frame();
         zekb::g_state.m_step_in_progress |= step;
         if (outer_restricted >= 0)
-            Restricted(outer_restricted);
+            ZEKB_Engine::Restricted(outer_restricted);
         zekb::g_state.m_loop_in_progress = outer_loops;
         throw;
     }
     // Pop_frame, inline.
-    End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
+    ZEKB_Engine::End_domain(zekb::g_state.m_call_frames[zekb::g_state.m_fp]);
     --zekb::g_state.m_fp;
     zekb::g_frame_arguments = outer_arguments;
     if (taken_result)
         taken_result->Restore_tmp();  // its name came back with the frame's end
     Name_current_frame();
-    if (outer_restricted >= 0)
-        Restricted(outer_restricted);
+    if constexpr (!kLight) {
+        if (outer_restricted >= 0)
+            ZEKB_Engine::Restricted(outer_restricted);
+    }
     zekb::g_state.m_loop_in_progress = outer_loops;
-    zeut_refresh();
+    if constexpr (!kLight)
+        zeut_refresh();
 }

@@ -32,8 +32,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zekb_engine.h"
 #include "zekb_frame.h"
 #include "zekb_scalar.h"
+#include "zekb_state.h"
 #include "zepr_tree.h"
 
 class ZEKB_Var_c;
@@ -152,3 +154,36 @@ inline Program* Program_of(rule* r)
 void Release_program(rule* r);
 
 }  // namespace zekb
+
+// The engine's protected operations the compact form calls.
+struct zekb::Program_access {
+    static void Check_debug(zepr_tree* statement) { ZEKB_Engine::Check_debug(statement); }
+    static void Check_line_break(zepr_tree* statement) { ZEKB_Engine::Check_line_break(statement); }
+    static void Extract_rule_name(ZEST_String& name, zepr_tree* callee)
+    {
+        ZEKB_Engine::Extract_rule_name(name, callee);
+    }
+    static void Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+    {
+        ZEKB_Engine::Enter_call(node, r, args, count, step);
+    }
+    static void Depends_on_rule(zepr_tree* statement) { ZEKB_Engine::Depends_on_rule(statement); }
+
+    // Whether a call of r may take the light protocol of Light_call: its
+    // compact form is built (so it is no external procedure), it has no ON
+    // ENTRY and no ON RETURN statement, it was not defined restricted, and
+    // no call trace is on.
+    static bool Light_callee(const rule* r)
+    {
+        return r->program && !r->on_entry && !r->on_return && !r->restricted && !g_state.m_rule_trace;
+    }
+    // Enter_call for such a rule: the same frame, bindings, result, status,
+    // debugger stops and unwinding, without the steps that only those
+    // features need (and without a second workbench refresh: the call site
+    // refreshed before the arguments).
+    static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
+
+    // The body of both (zekb_call.cpp).
+    template <bool kLight>
+    static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
+};

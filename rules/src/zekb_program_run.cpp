@@ -20,21 +20,6 @@
 #include "zest_string.h"
 #include "zeut_workbench.h"
 
-// The engine's protected operations the handlers call.
-struct zekb::Program_access {
-    static void Check_debug(zepr_tree* statement) { ZEKB_Engine::Check_debug(statement); }
-    static void Check_line_break(zepr_tree* statement) { ZEKB_Engine::Check_line_break(statement); }
-    static void Extract_rule_name(ZEST_String& name, zepr_tree* callee)
-    {
-        ZEKB_Engine::Extract_rule_name(name, callee);
-    }
-    static void Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
-    {
-        ZEKB_Engine::Enter_call(node, r, args, count, step);
-    }
-    static void Depends_on_rule(zepr_tree* statement) { ZEKB_Engine::Depends_on_rule(statement); }
-};
-
 namespace zekb {
 
 namespace {
@@ -657,7 +642,10 @@ void Call(Code& c)
             Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    Access::Enter_call(c.node, r, args, count, step);
+    if (Access::Light_callee(r))
+        Access::Light_call(c.node, r, args, count, step);
+    else
+        Access::Enter_call(c.node, r, args, count, step);
 }
 
 ZEKB_Var_c* Operand_call(Code& c)

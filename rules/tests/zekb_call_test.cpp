@@ -201,6 +201,79 @@ TEST_F(CallTest, SixtyFailingCallsLeaveTheEngineUsable)
     Expect_clean();
 }
 
+// Calls from inside a procedure, once the callee's compact form is built,
+// take a lighter way into their frame when the callee needs no handler, no
+// trace and no restricted mode: a callee that has any of these still gets
+// it, and a failure on the light way unwinds like any other.
+TEST_F(CallTest, CallsFromProceduresKeepHandlersTraceAndUnwinding)
+{
+    Exec("ze_char_t log = '';\n"
+         "ze_int_t depth = 0;\n"
+         "PROCEDURE leaf(x) { RETURN(x + 1); }\n"
+         "PROCEDURE caller(x) { RETURN(leaf(x) + leaf(x + 1)); }\n"
+         "PROCEDURE deep(n) { depth++; IF (n > 0) deep(n - 1); }\n"
+         "PROCEDURE miscount() { RETURN(leaf(1, 2)); }\n"
+         "PROCEDURE boom(x) { ze_int_t a[2]; a[x] = 1; RETURN(x); }\n"
+         "PROCEDURE fails_inside(x) { ze_int_t mine = leaf(x); RETURN(mine + boom(x)); }\n"
+         "ze_int_t r = caller(1);\nr = caller(2);\n");
+    EXPECT_EQ(Int("r"), 7);
+
+    // leaf, loaded again with handlers, runs them from the same call site.
+    Exec("DEACTIVATE('leaf');\n"
+         "PROCEDURE leaf(x) { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(x + 10); }\n"
+         "r = caller(1);\nr = caller(1);\n");
+    EXPECT_EQ(Int("r"), 23);
+    EXPECT_EQ(Text("log"), "erererer");
+
+    // The trace sees calls whose callee took the light way before.
+    Exec("DEACTIVATE('leaf');\nPROCEDURE leaf(x) { RETURN(x + 1); }\nr = caller(1);\nSET TRACE\n");
+    {
+        zekb_exec_test::Output out;
+        Exec("r = caller(1);\n");
+        Exec("SET NOTRACE\n");
+        EXPECT_EQ(out.Text(),
+                  "Entering procedure caller at level 0.\n"
+                  "Entering procedure leaf at level 1.\n"
+                  "Leaving leaf at level 1 with status no_action.\n"
+                  "Entering procedure leaf at level 1.\n"
+                  "Leaving leaf at level 1 with status 3.\n"
+                  "Leaving caller at level 0 with status 5.\n");
+    }
+    EXPECT_EQ(Int("r"), 5);
+
+    struct Failure {
+        const char* what;
+        void (*fail)();
+    };
+    const Failure failures[] = {
+        {"too deep", [] { Expect_failure("deep(60);\n", 8021, {}); }},
+        {"wrong argument count",
+         [] {
+             Expect_failure("r = miscount();\n", 8025, {"leaf", "1"});
+         }},
+        {"fails in a callee",
+         [] {
+             Expect_failure("r = fails_inside(2);\n", 8006, {"0", "1", "a", "boom"});
+         }},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        Exec("deep(3);\nr = fails_inside(0);\n");  // every callee built
+        EXPECT_EQ(Int("r"), 1);
+        const long variables = zekb::g_state.m_variables->Count();
+        f.fail();
+        EXPECT_EQ(zekb::g_state.m_variables->Count(), variables);
+        for (const char* name : {"leaf", "deep", "boom", "fails_inside", "miscount"})
+            EXPECT_EQ(Record(name)->active_calls, 0) << name;
+        Expect_clean();
+    }
+    // The frames were all given back: the deepest call that fits runs.
+    Exec("depth = 0;\ndeep(49);\nr = caller(1);\n");
+    EXPECT_EQ(Int("depth"), 50);
+    EXPECT_EQ(Int("r"), 5);
+    Expect_clean();
+}
+
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
 {
     Exec("ze_int_t loops = 0;\nze_int_t after_break = 0;\n"
