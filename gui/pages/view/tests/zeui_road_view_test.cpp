@@ -10,12 +10,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 
 #include "cvn_secret.h"
 #include "zeau_audit.h"
+#include "zeco_process.h"
 #include "zedb_connection.h"
 #include "zeob_instance.h"
 #include "zeob_tunesession.h"
@@ -39,6 +43,8 @@
 #include "zeui_analysis.h"
 #include "zeui_analysis_page.h"
 #include "zeui_application.h"
+#include "zeui_collect.h"
+#include "zeui_collect_pages.h"
 #include "zeui_collect_schema_view.h"
 #include "zeui_collect_view.h"
 #include "zeui_document.h"
@@ -46,6 +52,7 @@
 #include "zeui_object_sheet.h"
 #include "zeui_exit.h"
 #include "zeui_implement_page.h"
+#include "zeui_logon.h"
 #include "zeui_main_frame.h"
 #include "zeui_message.h"
 #include "zeui_pages.h"
@@ -79,6 +86,12 @@ protected:
         zeui_register_shell_pages();
         zeui_register_pages();
         zeui_register_session_commands();
+        // The duration collector as the program starts it: zecoin beside
+        // the program, logged on with the program's repository log-on; one
+        // of its minutes lasts a second, so an hour's run ends in one.
+        setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
+        setenv("zecoin_time_unit", "1", 1);
+        zeui_register_collector_logon();
         ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ExampleRulesScope>(); });
         m_files = m_scratch.Path("files");
         fs::create_directory(m_files);
@@ -93,6 +106,12 @@ protected:
     }
     void TearDown() override
     {
+        if (m_collector > 0 && CollectorRunning())
+            kill(static_cast<pid_t>(m_collector), SIGKILL);
+        ZEUI_Logon::ForgetRepository();
+        ZEUI_CollectLogic::SetLogonSource(nullptr);
+        unsetenv("corvan_home");
+        unsetenv("zecoin_time_unit");
         unsetenv("implement_directory");
         ZEUI_AnalysisLogic::SetRulesScope(nullptr);
         zeui_clear_pages();
@@ -145,6 +164,18 @@ protected:
     std::string SessionSql(const char* sql) const
     {
         return std::regex_replace(std::string(sql), std::regex(":session"), std::to_string(m_session));
+    }
+    // Does the duration collector the session recorded still run?
+    bool CollectorRunning() const
+    {
+        const std::vector<std::string> row = Rows(
+            SessionSql("SELECT ZE_NUM_ATTR_03, ZE_NUM_ATTR_04, ZE_NUM_ATTR_05 FROM ZE_OBJECT WHERE ZE_ID = :session"));
+        if (row.empty() || row.front().rfind(std::to_string(m_collector) + "|", 0) != 0)
+            return false;
+        ZECO_StartTime start;
+        start.Low = static_cast<uint32_t>(std::stoul(row.front().substr(row.front().find('|') + 1)));
+        start.High = static_cast<uint32_t>(std::stoul(row.front().substr(row.front().rfind('|') + 1)));
+        return zeco_process_running(m_collector, start, zeco_computer_name(30), 30) == 1;
     }
 
     // The child of parent shown as text on the View/Edit page, expanded.
@@ -325,8 +356,13 @@ protected:
     // passwords (each sealing its own), a request's name and place (its
     // place in the shared SQL area, which the runs' own statements move),
     // the name of the computer the instance runs on (the GUI's New Session
-    // names it after the service, the road after the local host); and the
-    // analyst's own choices: the rejected recommendation (its mark, the
+    // names it after the service, the road after the local host), the
+    // instance's statistics as a sample's kind writes them (the GUI's
+    // duration run writes several rows with their interval and the
+    // counters' differences, zetune's single sample one row without
+    // either), the texts of the session's row the end of the duration run
+    // writes back (the session is stored whole: empty texts as -999); and
+    // the analyst's own choices: the rejected recommendation (its mark, the
     // session's count and the rule that keeps the parameter) and the table whose attribute was
     // stored through its object sheet (the sheet writes the table and its
     // indexes back whole: empty texts as -999, the collection's working
@@ -374,6 +410,11 @@ protected:
         std::vector<std::string> tables;
         query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
               [&](sqlite3_stmt* st) { tables.push_back(text(st, 0)); });
+        static const std::set<std::string> kCounters{
+            "ZE_CONSISTENT_GETS",     "ZE_DB_BLOCK_GETS",        "ZE_DIRTY_QUEUE_LENGTH", "ZE_DISK_SORTS",
+            "ZE_FREE_BUFFER_WAITS",   "ZE_LONG_TABLE_SCANS",     "ZE_MEMORY_SORTS",       "ZE_PHYSICAL_READS",
+            "ZE_SHARED_POOL_RELOADS", "ZE_SHARED_POOL_REQUESTS", "ZE_SHORT_TABLE_SCANS",  "ZE_TABLE_FETCH_ROWID",
+            "ZE_TABLE_SCAN_BLOCKS",   "ZE_TABLE_SCAN_ROWS",      "ZE_WRITE_REQUESTS"};
         static const std::regex request("REQ_[0-9]+");
         static const std::regex requestPlace("ZE_TYPE=704\\|(.*)\\|ZE_POSITION=[0-9]+\\|");
         std::map<std::string, RowSet> out;
@@ -402,6 +443,12 @@ protected:
                         value = key != keys.end() ? key->second : value == "0" || value == "<null>" ? value : "other";
                     } else if (column.find("DATE") != std::string::npos || column.find("TIME") != std::string::npos) {
                         value = value == "<null>" ? "never" : "set";
+                    } else if (table == "ZE_INSTANCE_STATS" &&
+                               (column == "ZE_COLLECT_INTERVAL" || kCounters.count(column))) {
+                        value = "aside";
+                    } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "10" && column.rfind("ZE_STR_ATTR_", 0) == 0 &&
+                               value == "-999") {
+                        value = "<null>";
                     } else if (column.find("RATIO") != std::string::npos ||
                                column.find("QUEUE_LEN") != std::string::npos || value.rfind("sealed:", 0) == 0) {
                         value = "aside";
@@ -471,11 +518,30 @@ protected:
         return out;
     }
 
+    // A session data report without its instance statistics pages (the
+    // GUI's duration run fills several, zetune's single sample one) and
+    // without the page numbers those pages move.
+    static std::string WithoutStatistics(const std::string& text)
+    {
+        static const std::regex statisticsPage("\n--\\s+Instance statistics\n");
+        std::string out;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\f', start), text.size());
+            const std::string page = text.substr(start, end - start);
+            if (!std::regex_search(page, statisticsPage))
+                out += page + "\f";
+            start = end + 1;
+        }
+        return std::regex_replace(std::regex_replace(out, std::regex(" +Page [0-9]+\n"), " Page <n>\n"),
+                                  std::regex("\\.\\. +[0-9]+\n"), ".. <n>\n");
+    }
+
     std::string m_zetune;
     std::string m_files;
     long m_session = -999;
     int m_grabs = 0;
     std::string m_rejected;
+    long m_collector = -1;
 };
 
 }  // namespace
@@ -509,7 +575,17 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_TRUE(sheet.setActivePage(0));
         zeqtui::test::clickButton(sheet.View(0)->itemAs<QCheckBox>(1170));
         Grab(d, "setup-collection-database");
+        // The instance's statistics for the shortest duration, sampled as
+        // often as offered.
         ASSERT_TRUE(sheet.setActivePage(1));
+        for (const auto& [id, index, text] : {std::tuple{ZEUI_CollectInstance::kDuration, 1, "1 hour"},
+                                              std::tuple{ZEUI_CollectInstance::kFrequency, 3, "12 times an hour"}}) {
+            auto* combo = sheet.View(1)->itemAs<QComboBox>(id);
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            EXPECT_EQ(combo->currentText().toStdString(), text);
+        }
         Grab(d, "setup-collection-instance");
         // Every application schema moved to Collect (the dictionary's
         // own owners stay, as the road leaves them).
@@ -590,6 +666,32 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         ASSERT_NE(tab, nullptr);
         zeqtui::test::clickButton(tab->itemAs<QPushButton>(ZEUI_CTL_SETUP_COLLECTION));
         Grab(frame, "collect-tab-collected");
+        // The duration collector runs; the road goes on once its hour has
+        // ended (the session's row then names no process).
+        ZEOB_Tunesession& session = a.Document()->Session();
+        ASSERT_EQ(session.InstDurationCollRunning(), 1);
+        m_collector = std::stol(Value(SessionSql("SELECT ZE_NUM_ATTR_03 FROM ZE_OBJECT WHERE ZE_ID = :session")));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while (CollectorRunning() && std::chrono::steady_clock::now() < deadline)
+            QTest::qWait(250);
+        ASSERT_EQ(session.InstDurationCollRunning(), 0);
+        EXPECT_EQ(Value(SessionSql("SELECT ZE_NUM_ATTR_03 FROM ZE_OBJECT WHERE ZE_ID = :session")), "0");
+        // Twelve samples five seconds apart: the first opens the run (the
+        // begin row), each later one writes its counters' difference from
+        // the one before, the last closes the run (no begin row left).
+        const std::vector<std::string> samples = Rows(
+            SessionSql("SELECT ZE_COLLECT_INTERVAL, ZE_CONSISTENT_GETS >= 0 AND ZE_TABLE_SCAN_ROWS >= 0, "
+                       "ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE IN (SELECT i.ZE_ID FROM ZE_OBJECT i "
+                       "JOIN ZE_OBJECT d ON i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = 200 AND d.ZE_PARENT = :session) "
+                       "ORDER BY ZE_COLLECT_DATE"));
+        ASSERT_EQ(samples.size(), 11u) << ::testing::PrintToString(samples);
+        std::set<std::string> dates;
+        for (const std::string& sample : samples) {
+            EXPECT_EQ(sample.rfind("5|1|", 0), 0u) << sample;
+            dates.insert(sample.substr(4));
+        }
+        EXPECT_EQ(dates.size(), samples.size());
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM ZE_INSTANCE_STATS_BEGIN"), "0");
         // Every class's date, the schemas chosen, parameters and a
         // statistics sample of the instance, the shared SQL area's
         // statements as the workload.
@@ -716,8 +818,8 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         EXPECT_EQ(Comparable(FileText(m_files + "/" + file), "open_cursors"),
                   Comparable(FileText(zetuneFiles + "/" + file), "open_cursors"))
             << file;
-    // (The instance's computer and the requests' names aside, as in the
-    // rows.)
+    // (The instance's computer, the requests' names and the instance's
+    // statistics aside, as in the rows.)
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     const auto systemAside = [](const std::string& text, const std::string& system) {
@@ -726,8 +828,8 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         return std::regex_replace(std::regex_replace(lines, std::regex("\\n" + system + " *\\n"), "\n<system>\n"),
                                   std::regex("REQ_[0-9]+"), "REQ");
     };
-    EXPECT_EQ(systemAside(Comparable(report), "demo"),
-              systemAside(Comparable(FileText(zetuneFiles + "/GUI_ROAD.lis")), host));
+    EXPECT_EQ(systemAside(Comparable(WithoutStatistics(report)), "demo"),
+              systemAside(Comparable(WithoutStatistics(FileText(zetuneFiles + "/GUI_ROAD.lis"))), host));
     EXPECT_EQ(Comparable(analysis, "open_cursors"),
               Comparable(FileText(zetuneFiles + "/GUI_ROAD_analysis.lis"), "open_cursors"));
 
