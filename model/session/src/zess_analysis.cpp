@@ -13,11 +13,18 @@ void zess_perform_analysis(long session)
     ZEOB_Tunesession tunesession;
     tunesession.Id(session);
     tunesession.SelectById();
-    tunesession.ZeroRejectCount();
-    // Until the rules have run to their end the findings may be half
-    // rewritten: the session says so while they run and after a failure.
-    tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
-    tunesession.Update_analysis_status();
+    {
+        // The reset of the reject count and the status below reach the
+        // repository before the run, in one commit (the run's rollback
+        // keeps both).
+        ZEDB_ReadWriteRepositoryTxn before;
+        tunesession.ZeroRejectCount();
+        // Until the rules have run to their end the findings may be half
+        // rewritten: the session says so while they run and after a failure.
+        tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
+        tunesession.Update_analysis_status();
+        before.Commit();
+    }
     // The run itself is one transaction: a failure or a cancel leaves the
     // last analysis's findings as they were (marked incomplete), never half
     // of a new one.
