@@ -126,8 +126,10 @@ void BM_AnalysisThroughThePage(benchmark::State& state)
             page.PerformAnalysis();
         }
         state.counters["max_pump_ms"] = frontend.longest;
-        state.counters["pumps"] = benchmark::Counter(static_cast<double>(frontend.pumps), benchmark::Counter::kAvgIterations);
-        state.counters["texts"] = benchmark::Counter(static_cast<double>(frontend.texts), benchmark::Counter::kAvgIterations);
+        state.counters["pumps"] =
+            benchmark::Counter(static_cast<double>(frontend.pumps), benchmark::Counter::kAvgIterations);
+        state.counters["texts"] =
+            benchmark::Counter(static_cast<double>(frontend.texts), benchmark::Counter::kAvgIterations);
     }
     zeut_set_wip(nullptr);
     zeut_set_refresh(nullptr);

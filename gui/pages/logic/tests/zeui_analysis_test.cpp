@@ -92,7 +92,7 @@ TEST(AnalysisDate, LabelFollowsTheDateAndTheStatus)
 TEST(RefreshLimit, PassesOneCallPerInterval)
 {
     static int calls = 0;
-    zeut_set_wip([](const ZEST_String&) { });
+    zeut_set_wip([](const ZEST_String&) {});
     zeut_set_refresh([](void*) { ++calls; });
     const struct {
         std::chrono::milliseconds interval;
