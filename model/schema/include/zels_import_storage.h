@@ -21,13 +21,6 @@ class ZELS_Lschema;
 class ZESG_CvnSegment;
 class ZETS_CvnTablespace;
 
-// One child of a CREATE statement's node: a USER, TABLESPACE or ROLLBACK
-// SEGMENT node is read into the schema's DbUsers, Tablespaces or RBSs list
-// when the schema's Flags import that kind (0x800, 0x4000, 0x8000) and
-// skipped otherwise; returns 1 for these three kinds, 0 for any other node
-// (left to the caller). is_public: the statement said CREATE PUBLIC.
-long zels_define_storage_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public);
-
 // The handlers, each given the statement's node and the list it appends to;
 // each returns the new object.
 ZEDBU_CvnDbUser* zels_get_dbuser_definition(const zepr_tree* node, ZELI_List& users);

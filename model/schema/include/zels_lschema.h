@@ -66,7 +66,7 @@ public:
     ZELS_Lschema(const ZELS_Lschema& other);
     ZELS_Lschema& operator=(const ZELS_Lschema&) = delete;
     // Frees every object the lists hold (each list through its element
-    // class, clusters first and tablespaces last).
+    // class, in ZELS_PURGE_ORDER).
     ~ZELS_Lschema() override;
     ZEEL_Element* Clone() const override { return new ZELS_Lschema(*this); }
 
@@ -162,6 +162,19 @@ public:
     // messages are pending, else inserted.
     void AddFromUI() override;
 
+    // ---- What the kinds' store steps of Insert use (src/zels_kinds.cpp).
+    // True while Import stores what it read.
+    bool Importing() const { return m_importing; }
+    // While a definition file is stored: the STORAGE values read for a
+    // table, index, cluster or key index (segment) kept in the segment row
+    // of the object (type, owner, name) under tablespace (empty: the owner's
+    // default tablespace, else SYSTEM). A stored segment of that name gets
+    // the values; a tablespace the database does not hold is added as SYSTEM
+    // is, so no value read is lost. Returns the segment's id, or 0 (nothing
+    // stored) when the file gave no STORAGE clause.
+    long Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tablespace, const ZEST_String& owner,
+                      const ZEST_String& name, long type);
+
     // ---- The definition file (src/zels_import.cpp).
     // Reads the definition file (".sql" by default; missing: 7029,
     // ZEEX_FileError) into the lists, statement by statement, then stores
@@ -233,18 +246,9 @@ private:
     // The tablespace name of the database with datafile "UNKNOWN", added
     // when missing.
     void Insert_tablespace(const char* name);
+    // Insert's store step of each kind whose flags are set, in
+    // ZELS_STORE_ORDER (zels_kinds.h).
     void Insert_lists(unsigned long childMod);
-    // While a definition file is stored: the STORAGE values read for a
-    // table, index, cluster or key index (segment) kept in the segment row
-    // of the object (type, owner, name) under tablespace (empty: the owner's
-    // default tablespace, else SYSTEM). A stored segment of that name gets
-    // the values; a tablespace the database does not hold is added as SYSTEM
-    // is, so no value read is lost. Returns the segment's id, or 0 (nothing
-    // stored) when the file gave no STORAGE clause.
-    long Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tablespace, const ZEST_String& owner,
-                      const ZEST_String& name, long type);
-    // The segments of a stored table's key indexes (USING INDEX).
-    void Keep_key_segments(ZELI_List& constraints, const ZEST_String& schema);
     void Collect_database_wide(unsigned long w);
     // Export's sections of the flags f, each family's template with Mod w.
     void Export_sections(ZEWR_Report_writer& writer, long f, unsigned long w);

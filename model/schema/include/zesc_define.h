@@ -18,10 +18,13 @@
 #include "zest_string.h"
 
 class ZECL_CvnCluster;
+class ZEFN_CvnFunction;
 class ZEID_CvnIndex;
 class ZELI_List;
 class ZELS_Lschema;
 class ZESG_CvnSegment;
+class ZESQ_CvnSequence;
+class ZESY_CvnSynonym;
 class ZETB_CvnTable;
 
 // One datatype as a definition file writes it; every number 0 until read.
@@ -79,7 +82,17 @@ ZEID_CvnIndex* zels_get_index_definition(const zepr_tree* node, ZELI_List& index
 // columns, SIZE (units applied), index or hash kind and attributes.
 ZECL_CvnCluster* zels_get_cluster_definition(const zepr_tree* node, ZELI_List& clusters);
 
-// One child of a CREATE statement's node: a table, view, index or cluster
-// goes into schema's lists (returns 1); any other child is left to the
-// caller (returns 0).
-long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node);
+// CREATE [PUBLIC] SYNONYM (the synonym node): a new synonym in synonyms,
+// public or of its owner, naming its object (owner.object) and link.
+ZESY_CvnSynonym* zels_get_synonym_definition(const zepr_tree* node, bool is_public, ZELI_List& synonyms);
+// CREATE SEQUENCE and CREATE FUNCTION: a new object of its owner in list.
+ZESQ_CvnSequence* zels_get_sequence_definition(const zepr_tree* node, ZELI_List& sequences);
+ZEFN_CvnFunction* zels_get_function_definition(const zepr_tree* node, ZELI_List& functions);
+
+// One child of a CREATE statement's node: an object of the kind the node
+// defines goes into the schema's list of the kind (users, tablespaces,
+// rollback segments and synonyms only when the schema's Flags import that
+// kind: 0x800, 0x4000, 0x8000; 0x100, for a public synonym also 0x2000) and
+// 1 is returned; any other child is left to the caller (returns 0).
+// is_public: the statement said CREATE PUBLIC (synonyms, rollback segments).
+long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public = false);

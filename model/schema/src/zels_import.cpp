@@ -20,6 +20,7 @@
 #include "zesc_define.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
+#include "zesm_grammar_tables.h"
 #include "zesm_names.h"
 #include "zesm_sql.h"
 #include "zesq_sequence.h"
@@ -27,27 +28,6 @@
 #include "zeut_workbench.h"
 
 namespace {
-
-// The statement-level opcodes of the definition file besides the tables,
-// views, indexes and clusters of zesc_define.h.
-constexpr int kUdrFile = 119;  // UDR FILE IS 'name';
-constexpr int kCreate = 312;
-constexpr int kPublic = 320;
-constexpr int kUser = 127;
-constexpr int kSequence = 328;
-constexpr int kSynonym = 329;
-constexpr int kTablespace = 331;
-constexpr int kFunction = 344;
-constexpr int kRollbackSegment = 367;
-constexpr int kFunctionName = 32;
-constexpr int kSequenceName = 38;
-constexpr int kSynonymName = 39;
-constexpr int kSynonymObject = 40;
-constexpr int kDbLink = 51;
-constexpr int kLinkConnection = 52;
-constexpr int kDomainName = 53;
-constexpr int kDomainList = 54;
-constexpr int kDatabaseName = 43;
 
 const ZEST_String& Checked(const ZEST_String& text)
 {
@@ -69,17 +49,17 @@ ZEST_String Link_name(const zepr_tree* node)
     ZEST_String part;
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == kDatabaseName) {
+        if (child->opcode == ZESM_OP_DATABASE_NAME) {
             zels_get_first_leaf(child, part);
             link = std::string(part.View());
-        } else if (child->opcode == kDomainList) {
+        } else if (child->opcode == ZESM_OP_DB_DOMAIN_LIST) {
             for (unsigned j = 0; j < child->count; ++j) {
-                if (child->Child(j)->opcode != kDomainName)
+                if (child->Child(j)->opcode != ZESM_OP_DB_DOMAIN_NAME)
                     continue;
                 zels_get_first_leaf(child->Child(j), part);
                 link += "." + std::string(part.View());
             }
-        } else if (child->opcode == kLinkConnection) {
+        } else if (child->opcode == ZESM_OP_AT_CONNECTION) {
             zels_get_first_leaf(child, part);
             link += "@" + std::string(part.View());
         }
@@ -88,7 +68,7 @@ ZEST_String Link_name(const zepr_tree* node)
 }
 
 template <class T>
-void Named_object(const zepr_tree* node, int name_opcode, ZELI_List& list)
+T* Named_object(const zepr_tree* node, int name_opcode, ZELI_List& list)
 {
     auto owned = std::make_unique<T>();
     T* object = zesc_append(list, owned.release(), ZELI_REFERENCE);
@@ -101,9 +81,12 @@ void Named_object(const zepr_tree* node, int name_opcode, ZELI_List& list)
         object->Name(Checked(name));
         object->Lschema_name(Checked(owner));
     }
+    return object;
 }
 
-void Synonym(const zepr_tree* node, bool is_public, ZELI_List& list)
+}  // namespace
+
+ZESY_CvnSynonym* zels_get_synonym_definition(const zepr_tree* node, bool is_public, ZELI_List& list)
 {
     auto owned = std::make_unique<ZESY_CvnSynonym>();
     ZESY_CvnSynonym* synonym = zesc_append(list, owned.release(), ZELI_REFERENCE);
@@ -111,12 +94,12 @@ void Synonym(const zepr_tree* node, bool is_public, ZELI_List& list)
     synonym->Public(is_public ? 1 : 0);
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == kSynonymName) {
+        if (child->opcode == ZESM_OP_SYNONYM_NAME) {
             ZEST_String name, owner;
             zels_get_two_level_name(child, name, owner);
             synonym->Name(Checked(name));
             synonym->Parent_name(Checked(owner));
-        } else if (child->opcode == kSynonymObject) {
+        } else if (child->opcode == ZESM_OP_SYNONYM_OBJECT) {
             // owner.object: the leaf after the first moves the first to the owner.
             unsigned leaves = 0;
             for (unsigned j = 0; j < child->count; ++j) {
@@ -125,15 +108,24 @@ void Synonym(const zepr_tree* node, bool is_public, ZELI_List& list)
                     if (leaves++ > 0)
                         synonym->Ref_object_owner_name(ZEST_String(synonym->Ref_object_name()));
                     synonym->Ref_object_name(Checked(Leaf(part)));
-                } else if (part->opcode == kDbLink) {
+                } else if (part->opcode == ZESM_OP_DBLINK) {
                     synonym->Db_link(Checked(Link_name(part)));
                 }
             }
         }
     }
+    return synonym;
 }
 
-}  // namespace
+ZESQ_CvnSequence* zels_get_sequence_definition(const zepr_tree* node, ZELI_List& sequences)
+{
+    return Named_object<ZESQ_CvnSequence>(node, ZESM_OP_SEQUENCE_NAME, sequences);
+}
+
+ZEFN_CvnFunction* zels_get_function_definition(const zepr_tree* node, ZELI_List& functions)
+{
+    return Named_object<ZEFN_CvnFunction>(node, ZESM_OP_FUNCTION_NAME, functions);
+}
 
 void zels_interpret(void* data, zepr_tree* tree)
 {
@@ -148,11 +140,11 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
         zeex_signal_throw<ZEEX_Warning>(7011);
     if (tree->IsLeaf())
         return;
-    if (tree->opcode == kUdrFile) {
+    if (tree->opcode == ZESM_OP_UDR_FILE) {
         UDR_file(tree->count > 0 ? Leaf(tree->Child(0)) : ZEST_String(""));
         return;
     }
-    if (tree->opcode != kCreate) {
+    if (tree->opcode != ZESM_OP_CREATE) {
         for (unsigned i = 0; i < tree->count; ++i)
             Interpret(tree->Child(i));
         return;
@@ -160,21 +152,10 @@ void ZELS_Lschema::Interpret(zepr_tree* tree)
     bool is_public = false;
     for (unsigned i = 0; i < tree->count; ++i) {
         const zepr_tree* child = tree->Child(i);
-        switch (child->opcode) {
-        case kPublic: is_public = true; break;
-        case kUser:
-        case kTablespace:
-        case kRollbackSegment: zels_define_storage_object(*this, child, is_public); break;
-        case kSynonym:
-            // A public synonym is the database-wide group's too (0x2000): a
-            // database file that lists them reads them back.
-            if (Flags() & (is_public ? (ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS) : ZELS_K_SYNONYMS))
-                Synonym(child, is_public, Synonyms());
-            break;
-        case kSequence: Named_object<ZESQ_CvnSequence>(child, kSequenceName, Sequences()); break;
-        case kFunction: Named_object<ZEFN_CvnFunction>(child, kFunctionName, Stored_functions()); break;
-        default: zels_define_schema_object(*this, child); break;
-        }
+        if (child->opcode == ZESM_OP_PUBLIC)
+            is_public = true;
+        else
+            zels_define_schema_object(*this, child, is_public);
     }
 }
 

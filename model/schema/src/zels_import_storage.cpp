@@ -239,22 +239,3 @@ ZESG_CvnSegment* zels_get_rbs_definition(const zepr_tree* node, bool is_public, 
     }
     return segment;
 }
-
-long zels_define_storage_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public)
-{
-    switch (node->opcode) {
-    case kUser:
-        if (schema.Flag_is_set(ZELS_K_DB_USERS))
-            zels_get_dbuser_definition(node, schema.DbUsers());
-        return 1;
-    case ZESM_OP_TABLESPACE:
-        if (schema.Flag_is_set(ZELS_K_TABLESPACES))
-            zels_get_tablespace_definition(node, schema.Tablespaces());
-        return 1;
-    case kRollbackSegment:
-        if (schema.Flag_is_set(ZELS_K_RBS))
-            zels_get_rbs_definition(node, is_public, schema.RBSs());
-        return 1;
-    default: return 0;
-    }
-}

@@ -3,16 +3,23 @@
 #include "zels_kinds.h"
 
 #include "zecl_cluster.h"
+#include "zect_constraint.h"
 #include "zedbu_dbuser.h"
 #include "zefm_family.h"
 #include "zefn_function.h"
+#include "zels_import_storage.h"
 #include "zeid_index.h"
+#include "zesc_ddl.h"
+#include "zesc_define.h"
 #include "zesc_list.h"
+#include "zesc_msgids.h"
 #include "zesg_segment.h"
+#include "zesm_grammar_tables.h"
 #include "zesq_sequence.h"
 #include "zesy_synonym.h"
 #include "zetb_table.h"
 #include "zets_tablespace.h"
+#include "zeut_workbench.h"
 #include "zewr_report_writer.h"
 
 // A namespace of their own: the unity build puts this file beside others
@@ -272,6 +279,204 @@ void CollectFunctions(ZELS_Lschema& s, unsigned long w)
         [](ZEFN_CvnFunction& q) { q.CollectTargetFunctions(); });
 }
 
+// ---- Insert's store steps
+
+const ZEST_String& OwnerOf(const ZEST_String& own, const ZEST_String& schema)
+{
+    return own.IsEmpty() ? schema : own;
+}
+
+void Progress(long id, const ZEST_String& owner, const ZEST_String& name)
+{
+    zeut_wip_message(id, zesc_sql_name(owner, name));
+}
+
+// Visits every element of the list as T, numbering positions from 0 and
+// committing every commit_interval elements (the count starts again for
+// every list); the list is freed afterwards.
+template <class T, ZELI_List& (ZELS_Lschema::*List)(), class F>
+void Store_list(ZELS_Lschema& s, unsigned long mod, F&& store)
+{
+    ZELI_List& list = (s.*List)();
+    ZEOB_IntervalCommit commits;
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
+        auto* object = static_cast<T*>(e->Element());
+        object->StatusOr(ZEOB_K_STATUS_INVALID);
+        object->Mod(mod);
+        object->Position(commits.Counted());
+        store(*object);
+        commits.After();
+    }
+    T::Purge_list(list);
+}
+
+// A table, index or cluster of the schema: stored with the schema's name
+// as its default owner.
+template <class T>
+void StoreUnderSchema(ZELS_Lschema& s, T& object)
+{
+    object.Default_lschema_name(s.Name());
+    object.Parent(s.Id());
+    object.Database(s.Database());
+    object.Insert();
+}
+
+// While Import stores: the STORAGE values the file gave the object kept in
+// its segment row; false when there were none.
+template <class T>
+bool KeepStorage(ZELS_Lschema& s, T& object, long type)
+{
+    if (!s.Importing() ||
+        s.Keep_segment(object.Segment(), object.Tablespace_name(), OwnerOf(object.Lschema_name(), s.Name()),
+                       object.Name(), type) == 0)
+        return false;
+    object.Segment_id(object.Segment().Id());
+    object.UpdateSegment();
+    return true;
+}
+
+void StoreTablespaces(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZETS_CvnTablespace, &ZELS_Lschema::Tablespaces>(s, w, [&](ZETS_CvnTablespace& t) {
+        zeut_wip_message(10006, t.Name());
+        t.Parent(s.Database());
+        t.Insert();
+    });
+}
+
+void StoreDbUsers(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZEDBU_CvnDbUser, &ZELS_Lschema::DbUsers>(s, w, [&](ZEDBU_CvnDbUser& u) {
+        zeut_wip_message(10058, u.Name());
+        u.Parent(s.Database());
+        u.Insert();
+    });
+}
+
+void StoreRBSs(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZESG_CvnSegment, &ZELS_Lschema::RBSs>(s, w, [&](ZESG_CvnSegment& segment) {
+        segment.Database(s.Database());
+        segment.Insert();
+    });
+}
+
+void StoreClusters(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZECL_CvnCluster, &ZELS_Lschema::Clusters>(s, w, [&](ZECL_CvnCluster& c) {
+        Progress(ZESC_MSG_CLUSTER_COLLECT, OwnerOf(c.Lschema_name(), s.Name()), c.Name());
+        StoreUnderSchema(s, c);
+        KeepStorage(s, c, ZESG_CLUSTER);
+    });
+}
+
+// The segments of a stored table's key indexes (USING INDEX).
+void KeepKeySegments(ZELS_Lschema& s, ZELI_List& constraints)
+{
+    for (const ZELI_ListEntry* e = constraints.Head(); e != nullptr; e = e->Next()) {
+        auto* key = dynamic_cast<ZECT_CvnConstraint*>(static_cast<ZECT_Constraint*>(e->Element()));
+        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
+            continue;
+        ZEID_CvnIndex& index = *key->Get_cindex();
+        if (s.Keep_segment(index.Segment(), index.Tablespace_name(), OwnerOf(index.Lschema_name(), s.Name()),
+                           index.Name(), ZESG_INDEX) == 0)
+            continue;
+        index.Id(key->Index_id());
+        index.Segment_id(index.Segment().Id());
+        index.UpdateSegment();
+    }
+}
+
+void StoreTables(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZETB_CvnTable, &ZELS_Lschema::Tables>(s, w, [&](ZETB_CvnTable& t) {
+        Progress(t.Table_type() == ZETB_TABLE ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,
+                 OwnerOf(t.Lschema_name(), s.Name()), t.Name());
+        t.Calc_avg_row_len();
+        StoreUnderSchema(s, t);
+        if (!s.Importing())
+            return;
+        KeepStorage(s, t, ZESG_TABLE);
+        KeepKeySegments(s, t.Constraints());
+    });
+}
+
+void StoreIndexes(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZEID_CvnIndex, &ZELS_Lschema::Indexes>(s, w, [&](ZEID_CvnIndex& i) {
+        Progress(ZESC_MSG_INDEX_COLLECT, OwnerOf(i.Lschema_name(), s.Name()), i.Name());
+        StoreUnderSchema(s, i);
+        KeepStorage(s, i, ZESG_INDEX);
+    });
+}
+
+// Sequences and stored functions: stored as they stand.
+template <class T, ZELI_List& (ZELS_Lschema::*List)()>
+void StoreNamed(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<T, List>(s, w, [&](T& object) { StoreUnderSchema(s, object); });
+}
+
+// A public synonym goes under the database.
+void StoreSynonyms(ZELS_Lschema& s, unsigned long w)
+{
+    Store_list<ZESY_CvnSynonym, &ZELS_Lschema::Synonyms>(s, w, [&](ZESY_CvnSynonym& synonym) {
+        if (synonym.Public() != 0) {
+            zeut_wip_message(10236, zesc_sql_name(synonym.Name()));
+            synonym.Parent(s.Database());
+        } else {
+            Progress(10230, OwnerOf(synonym.Parent_name(), s.Name()), synonym.Name());
+            synonym.Parent(s.Id());
+            synonym.Default_lschema_name(s.Name());
+        }
+        synonym.Database(s.Database());
+        synonym.Insert();
+    });
+}
+
+template <class T, ZELI_List& (ZELS_Lschema::*List)()>
+void Purge(ZELS_Lschema& s)
+{
+    T::Purge_list((s.*List)());
+}
+
+// ---- a definition file's CREATE statements
+
+template <long Bits, auto Read, ZELI_List& (ZELS_Lschema::*List)()>
+void DefineUnderFlag(ZELS_Lschema& s, const zepr_tree* node, bool)
+{
+    if (s.Flag_is_set(Bits))
+        Read(node, (s.*List)());
+}
+
+template <auto Read, ZELI_List& (ZELS_Lschema::*List)()>
+void Define(ZELS_Lschema& s, const zepr_tree* node, bool)
+{
+    Read(node, (s.*List)());
+}
+
+void DefineRBS(ZELS_Lschema& s, const zepr_tree* node, bool is_public)
+{
+    if (s.Flag_is_set(ZELS_K_RBS))
+        zels_get_rbs_definition(node, is_public, s.RBSs());
+}
+
+void DefineTable(ZELS_Lschema& s, const zepr_tree* node, bool)
+{
+    if (node->opcode == ZESM_OP_VIEW)
+        zels_get_view_definition(node, s.Tables());
+    else
+        zels_get_table_definition(node, s.Tables());
+}
+
+// A public synonym is the database-wide group's too (0x2000): a database
+// file that lists them reads them back.
+void DefineSynonym(ZELS_Lschema& s, const zepr_tree* node, bool is_public)
+{
+    if (s.Flags() & (is_public ? (ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS) : ZELS_K_SYNONYMS))
+        zels_get_synonym_definition(node, is_public, s.Synonyms());
+}
+
 // ---- deletion of a schema
 
 template <class T>
@@ -298,8 +503,21 @@ const ZELS_Kind kKinds[] = {
      .exportTo = Export<ZETS_CvnTablespace, UnderDatabase, &ZETS_CvnTablespace::ExportRepositoryTablespaces>,
      .load = Load<ZETS_CvnTablespace, UnderDatabase, &ZETS_CvnTablespace::LoadRepositoryTablespaces, &S::Tablespaces>,
      .collectBits = ZELS_K_TABLESPACES,
-     .collect = CollectTablespaces},
-    {.bit = ZELS_K_RBS, .type = ZE_K_OBJ_SEGMENT, .databaseWide = true, .exportTo = ExportRBSs},
+     .collect = CollectTablespaces,
+     .storeBits = ZELS_K_TABLESPACES,
+     .store = StoreTablespaces,
+     .purge = Purge<ZETS_CvnTablespace, &S::Tablespaces>,
+     .defines = {ZESM_OP_TABLESPACE},
+     .define = DefineUnderFlag<ZELS_K_TABLESPACES, zels_get_tablespace_definition, &S::Tablespaces>},
+    {.bit = ZELS_K_RBS,
+     .type = ZE_K_OBJ_SEGMENT,
+     .databaseWide = true,
+     .exportTo = ExportRBSs,
+     .storeBits = ZELS_K_RBS,
+     .store = StoreRBSs,
+     .purge = Purge<ZESG_CvnSegment, &S::RBSs>,
+     .defines = {ZESM_OP_CREATE_ROLLBACK_SEGMENT},
+     .define = DefineRBS},
     {.bit = ZELS_K_DB_USERS,
      .type = ZE_K_OBJ_DB_USER,
      .databaseWide = true,
@@ -307,7 +525,12 @@ const ZELS_Kind kKinds[] = {
      .exportTo = Export<ZEDBU_CvnDbUser, UnderDatabase, &ZEDBU_CvnDbUser::ExportRepositoryDbUsers>,
      .load = Load<ZEDBU_CvnDbUser, UnderDatabase, &ZEDBU_CvnDbUser::LoadRepositoryDbUsers, &S::DbUsers>,
      .collectBits = ZELS_K_DB_USERS,
-     .collect = CollectDbUsers},
+     .collect = CollectDbUsers,
+     .storeBits = ZELS_K_DB_USERS,
+     .store = StoreDbUsers,
+     .purge = Purge<ZEDBU_CvnDbUser, &S::DbUsers>,
+     .defines = {ZESM_OP_USER},
+     .define = DefineUnderFlag<ZELS_K_DB_USERS, zels_get_dbuser_definition, &S::DbUsers>},
     {.bit = ZELS_K_PUBLIC_SYNONYMS,
      .type = ZE_K_OBJ_PUBLIC_SYNONYM,
      .databaseWide = true,
@@ -324,7 +547,12 @@ const ZELS_Kind kKinds[] = {
      .load = Load<ZECL_CvnCluster, UnderSchema, &ZECL_CvnCluster::LoadRepositoryClusters, &S::Clusters>,
      .collectBits = kClusterCollectBits,
      .collect = CollectClusters,
-     .deleteAll = DeleteUnder<ZECL_CvnCluster>},
+     .deleteAll = DeleteUnder<ZECL_CvnCluster>,
+     .storeBits = ZELS_K_CLUSTERS,
+     .store = StoreClusters,
+     .purge = Purge<ZECL_CvnCluster, &S::Clusters>,
+     .defines = {ZESM_OP_CLUSTER},
+     .define = Define<zels_get_cluster_definition, &S::Clusters>},
     {.bit = ZELS_K_TABLES,
      .type = ZE_K_OBJ_TABLE,
      .choose = Choose<ZETB_CvnTable, &S::Tables>,
@@ -334,14 +562,24 @@ const ZELS_Kind kKinds[] = {
      .load = Load<ZETB_CvnTable, UnderSchema, &ZETB_CvnTable::LoadRepositoryTables, &S::Tables>,
      .collectBits = kTableCollectBits,
      .collect = CollectTables,
-     .deleteAll = zels_delete_tables},
+     .deleteAll = zels_delete_tables,
+     .storeBits = ZELS_K_TABLES,
+     .store = StoreTables,
+     .purge = Purge<ZETB_Table, &S::Tables>,
+     .defines = {ZESM_OP_TABLE, ZESM_OP_VIEW},
+     .define = DefineTable},
     {.bit = ZELS_K_INDEXES,
      .type = ZE_K_OBJ_INDEX,
      .choose = Choose<ZEID_CvnIndex, &S::Indexes>,
      .validate = Validate<ZEID_CvnIndex, UnderSchema, &ZEID_CvnIndex::ValidateRepositoryIndexes>,
      .exportTo = ExportIndexes,
      .report = Report<ZEID_CvnIndex, &ZEID_CvnIndex::WriteIndexes>,
-     .load = Load<ZEID_CvnIndex, UnderSchema, &ZEID_CvnIndex::LoadRepositoryIndexes, &S::Indexes>},
+     .load = Load<ZEID_CvnIndex, UnderSchema, &ZEID_CvnIndex::LoadRepositoryIndexes, &S::Indexes>,
+     .storeBits = ZELS_K_INDEXES,
+     .store = StoreIndexes,
+     .purge = Purge<ZEID_CvnIndex, &S::Indexes>,
+     .defines = {ZESM_OP_INDEX},
+     .define = Define<zels_get_index_definition, &S::Indexes>},
     {.bit = ZELS_K_SYNONYMS,
      .type = ZE_K_OBJ_SYNONYM,
      .choose = Choose<ZESY_CvnSynonym, &S::Synonyms>,
@@ -351,7 +589,12 @@ const ZELS_Kind kKinds[] = {
      .load = LoadSynonyms,
      .collectBits = ZELS_K_SYNONYMS,
      .collect = CollectSynonyms,
-     .deleteAll = DeleteUnder<ZESY_CvnSynonym>},
+     .deleteAll = DeleteUnder<ZESY_CvnSynonym>,
+     .storeBits = ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS,
+     .store = StoreSynonyms,
+     .purge = Purge<ZESY_CvnSynonym, &S::Synonyms>,
+     .defines = {ZESM_OP_SYNONYM},
+     .define = DefineSynonym},
     {.bit = ZELS_K_SEQUENCES,
      .type = ZE_K_OBJ_SEQUENCE,
      .choose = Choose<ZESQ_CvnSequence, &S::Sequences>,
@@ -360,7 +603,12 @@ const ZELS_Kind kKinds[] = {
      .load = Load<ZESQ_CvnSequence, UnderSchema, &ZESQ_CvnSequence::LoadRepositorySequences, &S::Sequences>,
      .collectBits = ZELS_K_SEQUENCES,
      .collect = CollectSequences,
-     .deleteAll = DeleteUnder<ZESQ_CvnSequence>},
+     .deleteAll = DeleteUnder<ZESQ_CvnSequence>,
+     .storeBits = ZELS_K_SEQUENCES,
+     .store = StoreNamed<ZESQ_CvnSequence, &S::Sequences>,
+     .purge = Purge<ZESQ_CvnSequence, &S::Sequences>,
+     .defines = {ZESM_OP_SEQUENCE},
+     .define = Define<zels_get_sequence_definition, &S::Sequences>},
     {.bit = ZELS_K_FUNCTIONS,
      .type = ZE_K_OBJ_STORED_FUNCTION,
      .choose = Choose<ZEFN_CvnFunction, &S::Stored_functions>,
@@ -369,7 +617,12 @@ const ZELS_Kind kKinds[] = {
      .load = Load<ZEFN_CvnFunction, UnderSchema, &ZEFN_CvnFunction::LoadRepositoryFunctions, &S::Stored_functions>,
      .collectBits = ZELS_K_FUNCTIONS,
      .collect = CollectFunctions,
-     .deleteAll = DeleteUnder<ZEFN_CvnFunction>},
+     .deleteAll = DeleteUnder<ZEFN_CvnFunction>,
+     .storeBits = ZELS_K_FUNCTIONS,
+     .store = StoreNamed<ZEFN_CvnFunction, &S::Stored_functions>,
+     .purge = Purge<ZEFN_CvnFunction, &S::Stored_functions>,
+     .defines = {ZESM_OP_CREATE_FUNCTION},
+     .define = Define<zels_get_function_definition, &S::Stored_functions>},
 };
 
 }  // namespace
@@ -391,4 +644,17 @@ const ZELS_Kind* zels_kind_of_type(long type)
             return &kind;
     }
     return nullptr;
+}
+
+long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node, bool is_public)
+{
+    if (node->IsLeaf())
+        return 0;  // a leaf's opcode 0 is also "none" of the kinds
+    for (const ZELS_Kind& kind : zels_kind_rows::kKinds) {
+        if (kind.define != nullptr && (kind.defines[0] == node->opcode || kind.defines[1] == node->opcode)) {
+            kind.define(schema, node, is_public);
+            return 1;
+        }
+    }
+    return 0;
 }

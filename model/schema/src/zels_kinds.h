@@ -1,15 +1,17 @@
 // The kinds of object a schema, or the database-wide group, holds: one row
 // per kind with its collect flag, its type code and what the schema's
 // operations (the collection's choice, collection, load, validation,
-// definition file, report) do with it. Each operation walks the kinds in its own order
-// (the order lists below: the order its messages and sections come in);
-// a row says how, the order list when. Adding a kind: a row here and its
-// flag in the order lists of the operations it takes part in.
+// definition file, report, storing, freeing) do with it. Each operation
+// walks the kinds in its own order (the order lists below: the order its
+// messages and sections come in); a row says how, the order list when. Adding a kind: a row here and its
+// flag in the order lists of the operations it takes part in (a definition
+// file's statements are read by any kind with `defines`, in no order).
 #pragma once
 
 #include "zels_lschema.h"
 
 class ZEWR_Report_writer;
+struct zepr_tree;
 
 struct ZELS_Kind {
     long bit = 0;  // ZELS_K_*
@@ -41,6 +43,22 @@ struct ZELS_Kind {
     // deletion of a schema, inside its transaction); verbose: its progress
     // messages.
     void (*deleteAll)(long schema, long verbose) = nullptr;
+    // The flags under which Insert stores the kind's list (the synonyms'
+    // list holds the public ones too).
+    long storeBits = 0;
+    // Insert's step of the kind: every object of its list marked invalid,
+    // given Mod w and its position, stored under the schema or the
+    // database; the list freed afterwards.
+    void (*store)(ZELS_Lschema& schema, unsigned long w) = nullptr;
+    // Frees the objects of the kind's list (the public synonyms have none
+    // of their own).
+    void (*purge)(ZELS_Lschema& schema) = nullptr;
+    // The opcodes (statement grammar) of the nodes of a CREATE statement
+    // that define an object of the kind (tables: TABLE and VIEW); 0: none.
+    int defines[2] = {0, 0};
+    // Reads such a node of a definition file into the schema's list, when
+    // the schema's flags import the kind; is_public: CREATE PUBLIC.
+    void (*define)(ZELS_Lschema& schema, const zepr_tree* node, bool is_public) = nullptr;
 };
 
 // The row of a kind's flag; nullptr for a flag that names no kind.
@@ -73,3 +91,12 @@ inline constexpr long ZELS_COLLECT_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USER
 // The clusters go before their tables; the tables take their indexes.
 inline constexpr long ZELS_DELETE_ORDER[] = {ZELS_K_CLUSTERS, ZELS_K_TABLES, ZELS_K_SYNONYMS, ZELS_K_SEQUENCES,
                                              ZELS_K_FUNCTIONS};
+// The tablespaces first: the SYSTEM tablespace the segments of the kinds
+// of ZELS_K_SEGMENT_KINDS fall back to goes in right after them.
+inline constexpr long ZELS_STORE_ORDER[] = {ZELS_K_TABLESPACES, ZELS_K_DB_USERS,  ZELS_K_RBS,
+                                            ZELS_K_CLUSTERS,    ZELS_K_TABLES,    ZELS_K_INDEXES,
+                                            ZELS_K_SEQUENCES,   ZELS_K_FUNCTIONS, ZELS_K_SYNONYMS};
+inline constexpr long ZELS_K_SEGMENT_KINDS = ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_RBS;
+inline constexpr long ZELS_PURGE_ORDER[] = {ZELS_K_CLUSTERS, ZELS_K_DB_USERS,  ZELS_K_INDEXES,
+                                            ZELS_K_RBS,      ZELS_K_SEQUENCES, ZELS_K_FUNCTIONS,
+                                            ZELS_K_SYNONYMS, ZELS_K_TABLES,    ZELS_K_TABLESPACES};

@@ -41,36 +41,6 @@ const char kSchemasOfSession[] = "SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE 
 
 const ZEST_String kEmpty("");
 
-// The owner of an object of the schema: its own when not empty, else the
-// schema's.
-const ZEST_String& OwnerOf(const ZEST_String& own, const ZEST_String& schema)
-{
-    return own.IsEmpty() ? schema : own;
-}
-
-void Progress(long id, const ZEST_String& owner, const ZEST_String& name)
-{
-    zeut_wip_message(id, zesc_sql_name(owner, name));
-}
-
-// Visits every element of list as T, numbering positions from 0 and
-// committing every commit_interval elements (the count starts again for
-// every list); the list is freed afterwards.
-template <class T, class F>
-void Store_list(ZELI_List& list, unsigned long mod, F&& store)
-{
-    ZEOB_IntervalCommit commits;
-    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next()) {
-        auto* object = static_cast<T*>(e->Element());
-        object->StatusOr(ZEOB_K_STATUS_INVALID);
-        object->Mod(mod);
-        object->Position(commits.Counted());
-        store(*object);
-        commits.After();
-    }
-    T::Purge_list(list);
-}
-
 }  // namespace
 
 ZELS_Lschema::ZELS_Lschema()
@@ -94,15 +64,11 @@ ZELS_Lschema::~ZELS_Lschema()
 
 void ZELS_Lschema::Purge()
 {
-    ZECL_CvnCluster::Purge_list(Clusters());
-    ZEDBU_CvnDbUser::Purge_list(DbUsers());
-    ZEID_CvnIndex::Purge_list(Indexes());
-    ZESG_CvnSegment::Purge_list(RBSs());
-    ZESQ_CvnSequence::Purge_list(Sequences());
-    ZEFN_CvnFunction::Purge_list(Stored_functions());
-    ZESY_CvnSynonym::Purge_list(Synonyms());
-    ZETB_Table::Purge_list(Tables());
-    ZETS_CvnTablespace::Purge_list(Tablespaces());
+    for (long bit : ZELS_PURGE_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->purge != nullptr);
+        kind->purge(*this);
+    }
 }
 
 const ZEST_String& ZELS_Lschema::UDR_file(const ZEST_String& file)
@@ -153,102 +119,13 @@ void ZELS_Lschema::Insert()
 
 void ZELS_Lschema::Insert_lists(unsigned long w)
 {
-    const long database = Database();
-    const ZEST_String schema = Name();
-    if (Flag_is_set(ZELS_K_TABLESPACES)) {
-        Store_list<ZETS_CvnTablespace>(Tablespaces(), w, [&](ZETS_CvnTablespace& t) {
-            zeut_wip_message(10006, t.Name());
-            t.Parent(database);
-            t.Insert();
-        });
-    }
-    if (Flag_is_set(ZELS_K_CLUSTERS | ZELS_K_TABLES | ZELS_K_INDEXES | ZELS_K_RBS))
-        Insert_tablespace("SYSTEM");
-    if (Flag_is_set(ZELS_K_DB_USERS)) {
-        Store_list<ZEDBU_CvnDbUser>(DbUsers(), w, [&](ZEDBU_CvnDbUser& u) {
-            zeut_wip_message(10058, u.Name());
-            u.Parent(database);
-            u.Insert();
-        });
-    }
-    if (Flag_is_set(ZELS_K_RBS)) {
-        Store_list<ZESG_CvnSegment>(RBSs(), w, [&](ZESG_CvnSegment& s) {
-            s.Database(database);
-            s.Insert();
-        });
-    }
-    if (Flag_is_set(ZELS_K_CLUSTERS)) {
-        Store_list<ZECL_CvnCluster>(Clusters(), w, [&](ZECL_CvnCluster& c) {
-            Progress(ZESC_MSG_CLUSTER_COLLECT, OwnerOf(c.Lschema_name(), schema), c.Name());
-            c.Default_lschema_name(schema);
-            c.Parent(Id());
-            c.Database(database);
-            c.Insert();
-            if (m_importing &&
-                Keep_segment(c.Segment(), c.Tablespace_name(), OwnerOf(c.Lschema_name(), schema), c.Name(),
-                             ZESG_CLUSTER) != 0) {
-                c.Segment_id(c.Segment().Id());
-                c.UpdateSegment();
-            }
-        });
-    }
-    if (Flag_is_set(ZELS_K_TABLES)) {
-        Store_list<ZETB_CvnTable>(Tables(), w, [&](ZETB_CvnTable& t) {
-            Progress(t.Table_type() == ZETB_TABLE ? ZESC_MSG_TABLE_COLLECT : ZESC_MSG_VIEW_COLLECT,
-                     OwnerOf(t.Lschema_name(), schema), t.Name());
-            t.Default_lschema_name(schema);
-            t.Parent(Id());
-            t.Database(database);
-            t.Calc_avg_row_len();
-            t.Insert();
-            if (!m_importing)
-                return;
-            if (Keep_segment(t.Segment(), t.Tablespace_name(), OwnerOf(t.Lschema_name(), schema), t.Name(),
-                             ZESG_TABLE) != 0) {
-                t.Segment_id(t.Segment().Id());
-                t.UpdateSegment();
-            }
-            Keep_key_segments(t.Constraints(), schema);
-        });
-    }
-    if (Flag_is_set(ZELS_K_INDEXES)) {
-        Store_list<ZEID_CvnIndex>(Indexes(), w, [&](ZEID_CvnIndex& i) {
-            Progress(ZESC_MSG_INDEX_COLLECT, OwnerOf(i.Lschema_name(), schema), i.Name());
-            i.Default_lschema_name(schema);
-            i.Parent(Id());
-            i.Database(database);
-            i.Insert();
-            if (m_importing &&
-                Keep_segment(i.Segment(), i.Tablespace_name(), OwnerOf(i.Lschema_name(), schema), i.Name(),
-                             ZESG_INDEX) != 0) {
-                i.Segment_id(i.Segment().Id());
-                i.UpdateSegment();
-            }
-        });
-    }
-    auto named = [&](auto& object) {
-        object.Default_lschema_name(schema);
-        object.Parent(Id());
-        object.Database(database);
-        object.Insert();
-    };
-    if (Flag_is_set(ZELS_K_SEQUENCES))
-        Store_list<ZESQ_CvnSequence>(Sequences(), w, named);
-    if (Flag_is_set(ZELS_K_FUNCTIONS))
-        Store_list<ZEFN_CvnFunction>(Stored_functions(), w, named);
-    if (Flag_is_set(ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS)) {
-        Store_list<ZESY_CvnSynonym>(Synonyms(), w, [&](ZESY_CvnSynonym& s) {
-            if (s.Public() != 0) {
-                zeut_wip_message(10236, zesc_sql_name(s.Name()));
-                s.Parent(database);
-            } else {
-                Progress(10230, OwnerOf(s.Parent_name(), schema), s.Name());
-                s.Parent(Id());
-                s.Default_lschema_name(schema);
-            }
-            s.Database(database);
-            s.Insert();
-        });
+    for (long bit : ZELS_STORE_ORDER) {
+        const ZELS_Kind* kind = zels_kind(bit);
+        assert(kind != nullptr && kind->store != nullptr);
+        if (Flag_is_set(kind->storeBits))
+            kind->store(*this, w);
+        if (bit == ZELS_K_TABLESPACES && Flag_is_set(ZELS_K_SEGMENT_KINDS))
+            Insert_tablespace("SYSTEM");
     }
 }
 
@@ -304,22 +181,6 @@ long ZELS_Lschema::Keep_segment(ZESG_CvnSegment& segment, const ZEST_String& tab
     stored.Storage_freelist_groups(segment.Storage_freelist_groups());
     stored.ZEOB_Base::Update();
     return segment.Id();
-}
-
-void ZELS_Lschema::Keep_key_segments(ZELI_List& constraints, const ZEST_String& schema)
-{
-    for (const ZELI_ListEntry* e = constraints.Head(); e != nullptr; e = e->Next()) {
-        auto* key = dynamic_cast<ZECT_CvnConstraint*>(static_cast<ZECT_Constraint*>(e->Element()));
-        if (key == nullptr || !key->Use_index() || key->Index_id() == 0)
-            continue;
-        ZEID_CvnIndex& index = *key->Get_cindex();
-        if (Keep_segment(index.Segment(), index.Tablespace_name(), OwnerOf(index.Lschema_name(), schema), index.Name(),
-                         ZESG_INDEX) == 0)
-            continue;
-        index.Id(key->Index_id());
-        index.Segment_id(index.Segment().Id());
-        index.UpdateSegment();
-    }
 }
 
 void ZELS_Lschema::ThrowWhenPending()

@@ -439,14 +439,3 @@ ZETB_CvnTable* zels_get_view_definition(const zepr_tree* node, ZELI_List& tables
     }
     return view;
 }
-
-long zels_define_schema_object(ZELS_Lschema& schema, const zepr_tree* node)
-{
-    switch (node->opcode) {
-    case ZESM_OP_TABLE: zels_get_table_definition(node, schema.Tables()); return 1;
-    case ZESM_OP_VIEW: zels_get_view_definition(node, schema.Tables()); return 1;
-    case ZESM_OP_INDEX: zels_get_index_definition(node, schema.Indexes()); return 1;
-    case ZESM_OP_CLUSTER: zels_get_cluster_definition(node, schema.Clusters()); return 1;
-    default: return 0;
-    }
-}

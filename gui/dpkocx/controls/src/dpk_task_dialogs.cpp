@@ -389,7 +389,7 @@ NoteDlg::NoteDlg(unsigned templateId, long operationNameId, long builtInId, long
     if (!started())
         return;
     runTask(__FILE__, __LINE__, [&] {
-        description_ = QString::fromStdString(BuiltInOperation(builtInId).description());
+        description_ = QString::fromStdString(operationDescription(builtInId));
         return true;
     });
     note_ = QString::fromStdString(DPKApp::instance().viewString(noteId));

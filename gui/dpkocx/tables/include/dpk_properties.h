@@ -1,6 +1,6 @@
 // What the dialogs show of a product or a package, read from the object
-// model: the two property dialogs' fields and the distribute dialog's
-// hosts. The readers run under the caller's object-model lock and pass its
+// model: the two property dialogs' fields, the distribute dialog's hosts and
+// the note dialogs' operation description. The readers run under the caller's object-model lock and pass its
 // errors on (87 for an object that does not exist); the dialogs only show
 // the texts.
 #pragma once
@@ -40,3 +40,7 @@ std::string packageName(long sequenceNumber);
 std::string linkedHostName(long sequenceNumber);
 // The names of the hosts that hold the package.
 std::vector<std::string> owningHostNames(long sequenceNumber);
+
+// The description of the built-in operation with that built-in id (what
+// the note dialogs show).
+std::string operationDescription(long builtInId);

@@ -2,6 +2,7 @@
 #include "dpk_properties.h"
 
 #include "dpk_ctlobj.h"
+#include "om_builtin.h"
 #include "om_host.h"
 #include "om_message.h"
 #include "om_package.h"
@@ -69,4 +70,9 @@ std::vector<std::string> owningHostNames(long sequenceNumber)
     for (const Host& host : hosts)
         names.push_back(host.hostName());
     return names;
+}
+
+std::string operationDescription(long builtInId)
+{
+    return BuiltInOperation(builtInId).description();
 }

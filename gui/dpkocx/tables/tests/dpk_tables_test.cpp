@@ -11,6 +11,7 @@
 #include "dpk_list_table.h"
 #include "dpk_properties.h"
 #include "om_model_test_env.h"
+#include "om_nls.h"
 
 namespace {
 
@@ -456,10 +457,15 @@ TEST_F(Tables, WhatTheDialogsShowOfAPackageOrAProduct)
     EXPECT_EQ(owningHostNames(5), std::vector<std::string>{"h2"});
     EXPECT_TRUE(owningHostNames(1).empty());
 
+    // The note dialogs' text: the description of the operation with that
+    // built-in id (built-in 2, the refresh, is described by text 115).
+    EXPECT_EQ(operationDescription(2), nlsString(115));
+    EXPECT_NE(operationDescription(2), operationDescription(11));
+
     // An object that is gone: the model's message, for the dialog to show.
-    for (const auto& read :
-         std::initializer_list<std::function<void()>>{[&] { readPackageProperties(99, products); },
-                                                      [] { readProductProperties(99); }, [] { linkedHostName(99); }}) {
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { readPackageProperties(99, products); }, [] { readProductProperties(99); },
+             [] { linkedHostName(99); }, [] { operationDescription(99); }}) {
         try {
             read();
             ADD_FAILURE() << "no error for a missing object";
