@@ -14,16 +14,14 @@ void zess_perform_analysis(long session)
     tunesession.Id(session);
     tunesession.SelectById();
     {
-        // The reset of the reject count and the status below reach the
-        // repository before the run, in one commit (the run's rollback
-        // keeps both).
-        ZEDB_ReadWriteRepositoryTxn before;
-        tunesession.ZeroRejectCount();
         // Until the rules have run to their end the findings may be half
         // rewritten: the session says so while they run and after a failure.
+        // The reject count goes back to 0 with it, in one commit.
+        ZEDB_ReadWriteRepositoryTxn start;
+        tunesession.ZeroRejectCount();
         tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
         tunesession.Update_analysis_status();
-        before.Commit();
+        start.Commit();
     }
     // The run itself is one transaction: a failure or a cancel leaves the
     // last analysis's findings as they were (marked incomplete), never half

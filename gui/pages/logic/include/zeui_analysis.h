@@ -16,17 +16,12 @@
 //   and 2 only after they ran to their end (zess_perform_analysis): after a
 //   failure or a cancel the label says the analysis is incomplete, and the
 //   implementation files are never made from a half-run analysis.
-// - During the run the rule engine's refresh calls (hundreds a run) pump
-//   the events at most every kAnalysisPumpInterval (ZEUI_RefreshLimit);
-//   each progress text still pumps, so a cancel is seen at the next text
-//   or within the interval.
 // - Refused while any process runs (not only a collection): a run must not
 //   start inside another action's pumping.
 //
 // GUI thread only.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,29 +34,6 @@ class ZEUI_Document;
 // never analysed (with status 1, inside message 23059); else its last
 // analysis date, inside message 23059 for status 1 and 23060 for status 3.
 std::string zeui_analysis_date_text(const std::string& date, zeobts_status_t status);
-
-// While one lives, the refresh callback (zeut_refresh, which the model's
-// long loops call) reaches the callback installed before it at most once
-// per interval: the first call passes, later ones only after the interval
-// has gone by. The cancel check of zeut_refresh runs at every call, and
-// progress texts pump as before. Nested limits keep the outer one. No
-// refresh callback installed: nothing changes. GUI thread only.
-class ZEUI_RefreshLimit {
-public:
-    explicit ZEUI_RefreshLimit(std::chrono::milliseconds interval);
-    ~ZEUI_RefreshLimit();
-    ZEUI_RefreshLimit(const ZEUI_RefreshLimit&) = delete;
-    ZEUI_RefreshLimit& operator=(const ZEUI_RefreshLimit&) = delete;
-
-private:
-    static void Refresh(void* data);
-    bool m_installed = false;
-};
-
-// How often the analysis run pumps the events at most through refresh:
-// well inside the 100 ms a user notices, far less often than the rules
-// call it.
-inline constexpr std::chrono::milliseconds kAnalysisPumpInterval{20};
 
 class ZEUI_AnalysisLogic {
 public:

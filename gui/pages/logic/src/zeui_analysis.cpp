@@ -19,15 +19,6 @@ ZEUI_AnalysisLogic::RulesScope& Scope()
     return *scope;
 }
 
-// The limit in force (one at a time: nested limits keep the outer).
-struct RefreshLimitState {
-    zeut_refresh_fn inner = nullptr;
-    std::chrono::steady_clock::duration interval{};
-    std::chrono::steady_clock::time_point last{};
-    bool passed = false;
-};
-RefreshLimitState g_limit;
-
 std::string Text(long id, const ZEST_Arg& a1 = ZEST_Arg())
 {
     return std::string(zeui_message_text(id, a1).View());
@@ -44,34 +35,6 @@ std::string zeui_analysis_date_text(const std::string& date, zeobts_status_t sta
         return date == ZEDT_Date::MissingDateText().View() ? shown : Text(ZEUI_MSG_DATE_INVALID, shown.c_str());
     default: return shown;
     }
-}
-
-ZEUI_RefreshLimit::ZEUI_RefreshLimit(std::chrono::milliseconds interval)
-{
-    wb_env_struct* env = zeut_get_environment();
-    if (env->refresh == nullptr || env->refresh == &Refresh)
-        return;
-    g_limit = RefreshLimitState{env->refresh, interval, {}, false};
-    zeut_set_refresh(&Refresh);
-    m_installed = true;
-}
-
-ZEUI_RefreshLimit::~ZEUI_RefreshLimit()
-{
-    if (!m_installed)
-        return;
-    zeut_set_refresh(g_limit.inner);
-    g_limit = RefreshLimitState{};
-}
-
-void ZEUI_RefreshLimit::Refresh(void* data)
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (g_limit.passed && now - g_limit.last < g_limit.interval)
-        return;
-    g_limit.passed = true;
-    g_limit.last = now;
-    g_limit.inner(data);
 }
 
 void ZEUI_AnalysisLogic::SetRulesScope(RulesScope scope)
@@ -141,7 +104,6 @@ void ZEUI_AnalysisLogic::PerformAnalysis()
     ZEUI_StepOutcome outcome = ZEUI_StepOutcome::Failed;
     {
         ZEUI_RunningProcess analysis(ZEUI_PROCESS_ANALYSIS);
-        const ZEUI_RefreshLimit pumps(kAnalysisPumpInterval);
         const long id = session.Id();
         // Retry runs the whole analysis again: its first statement sets the
         // reject count back to 0.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,46 +81,6 @@ TEST(AnalysisDate, LabelFollowsTheDateAndTheStatus)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeui_analysis_date_text(c.date, c.status), c.text) << c.date << " " << c.status;
-}
-
-// The run's pump limit: inside the interval only the first refresh call
-// reaches the installed callback, every call still raises a pending
-// cancel, an inner limit keeps the outer one, and once the limit is gone
-// every call reaches the callback again. Without a callback it installs
-// nothing.
-TEST(RefreshLimit, PassesOneCallPerInterval)
-{
-    static int calls = 0;
-    zeut_set_wip([](const ZEST_String&) {});
-    zeut_set_refresh([](void*) { ++calls; });
-    const struct {
-        std::chrono::milliseconds interval;
-        int passed;
-    } cases[] = {{std::chrono::hours(1), 1}, {std::chrono::milliseconds(0), 1000}};
-    for (const auto& c : cases) {
-        calls = 0;
-        {
-            const ZEUI_RefreshLimit limit(c.interval);
-            const ZEUI_RefreshLimit inner(std::chrono::milliseconds(0));
-            for (int i = 0; i < 1000; ++i)
-                zeut_refresh();
-            EXPECT_EQ(calls, c.passed) << c.interval.count();
-            zeut_set_ctrl_c();
-            EXPECT_THROW(zeut_refresh(), ZEEX_Exception);
-            zeut_clear_ctrl_c();
-        }
-        calls = 0;
-        for (int i = 0; i < 3; ++i)
-            zeut_refresh();
-        EXPECT_EQ(calls, 3);
-    }
-    zeut_set_refresh(nullptr);
-    {
-        const ZEUI_RefreshLimit limit(std::chrono::hours(1));
-        EXPECT_EQ(zeut_get_environment()->refresh, nullptr);
-    }
-    EXPECT_EQ(zeut_get_environment()->refresh, nullptr);
-    zeut_set_wip(nullptr);
 }
 
 // Perform Analysis on a never analysed session asks nothing, runs the
