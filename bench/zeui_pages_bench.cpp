@@ -1,6 +1,7 @@
 // The workflow pages' hot paths on a copy of the setting zetune ran on:
 // - the analysis of ROAD_1 through the Analyze page (its guarded steps, the
-//   running process, progress texts with the events pumped), against the
+//   running process, progress texts, the events pumped by the program's
+//   progress and refresh callbacks), against the
 //   same run called as zetune calls it (zess_perform_analysis inside one
 //   transaction); aim: within 1.1 times the CPU;
 // - accepting or rejecting one of 1,000 recommendations through the Review
@@ -8,7 +9,8 @@
 //   change, the status); aim: under 5 ms CPU per action;
 // - a collection of ROAD_1's database and its instance "direct" through the
 //   Collect tab (the sheet's pages, the status reports, the labels, the
-//   events pumped at every progress call) against the collection driver run
+//   events pumped at every progress text and on refresh once the refresh
+//   interval has passed) against the collection driver run
 //   with the same flags as zetune runs it (one transaction); aim: within
 //   1.1 times the CPU, and no interval between two pumps over 100 ms
 //   (counter max_pump_ms).
@@ -108,7 +110,7 @@ void BM_AnalysisThroughThePage(benchmark::State& state)
     BenchFrontend frontend;
     zeui_install_frontend(&frontend);
     zeut_set_wip(ZEUI_StatusTextCallback);
-    zeut_set_refresh(ZEUI_PumpMessages);
+    zeut_set_refresh(ZEUI_RefreshCallback);
     {
         ZEUI_Document document;
         document.Open(road, "ROAD_1");
@@ -200,7 +202,7 @@ void BM_CollectionThroughTheTab(benchmark::State& state)
     BenchFrontend frontend;
     zeui_install_frontend(&frontend);
     zeut_set_wip(ZEUI_StatusTextCallback);
-    zeut_set_refresh(ZEUI_PumpMessages);
+    zeut_set_refresh(ZEUI_RefreshCallback);
     {
         ZEUI_Document document;
         document.Open(road, "ROAD_1");

@@ -42,6 +42,10 @@ ZEST_String Qualified(const ZEST_String& owner, const ZEST_String& name)
     return qualified;
 }
 
+// The rows between two refresh calls (zeut_refresh: the GUI pumps its
+// events) of a long listing.
+constexpr std::size_t kRowsPerRefresh = 1000;
+
 // The owner's tables and views in name order: name and OBJECT_TYPE.
 std::vector<std::pair<ZEST_String, ZEST_String>> TargetObjects(ZEST_String* owner)
 {
@@ -56,8 +60,11 @@ std::vector<std::pair<ZEST_String, ZEST_String>> TargetObjects(ZEST_String* owne
                      "OBJECT_NAME ASC")
                         .c_str()),
         binds, results);
-    while (txn.Select() == ZEDB_K_ROW)
+    while (txn.Select() == ZEDB_K_ROW) {
         found.emplace_back(name, kind);
+        if (found.size() % kRowsPerRefresh == 0)
+            zeut_refresh();
+    }
     txn.CloseStream();
     txn.Commit();
     return found;

@@ -208,11 +208,14 @@ public:
     void GetCollectInstances();
     // Connects through InstanceId; refills RepositorySchemas with the
     // session's schemas (type 400 under DatabaseId) and TargetSchemas with
-    // the owners of the target; disconnects.
+    // the owners of the target; disconnects. A target the record held open
+    // before the call (a caller listing several times keeps one log-on)
+    // stays open; one the call opened is closed also when it fails.
     void GetCollectSchemas();
     // Nothing when the node's children are loaded. Else connects, lists the
     // tables and views of the target schema named by the node as its
-    // children, marks it loaded and disconnects.
+    // children, marks it loaded and disconnects (a target open before the
+    // call stays open, as above).
     void GetCollectTables(ZEDM_Directory* node);
     // Purges both application lists; applications are not chosen item by
     // item, so nothing is listed.
@@ -240,6 +243,9 @@ public:
     // ---- The target connection.
     // 1 while this record holds the target connection.
     long Connected() const { return m_target.IsOpen(); }
+    // The stored instance whose target is open (-999: none, or opened
+    // through an instance not stored yet).
+    long TargetInstance() const { return m_targetInstance; }
     // Nothing when connected, except inside a run (Collect) when the open
     // target is another instance's: that one is then held for a later step
     // (a link's is closed). Then a target of InstanceId held earlier in the

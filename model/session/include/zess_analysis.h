@@ -9,8 +9,8 @@
 enum : long { ZESS_MSG_ANALYSIS_RUNNING = 23037 };
 
 // Runs the analysis of session: its rejected-recommendation count set to
-// 0 and its analysis status 1 (incomplete) stored, each committed on its
-// own; then, in one transaction, the findings and audit text of its last
+// 0 and its analysis status 1 (incomplete) stored, committed together;
+// then, in one transaction, the findings and audit text of its last
 // analysis deleted, progress 23037, the rule engine with master id 0 =
 // session, the bootstrap rules run, the last analysis date set to now and
 // the analysis status 2 stored. A failure (the rules', the engine's, a

@@ -6,6 +6,7 @@
 #include "zeco_services.h"
 #include "zedb_connection.h"
 #include "zedb_txn.h"
+#include "zeex_exception.h"
 #include "zeex_signal.h"
 #include "zeob_instance.h"
 #include "zess_msgids.h"
@@ -151,6 +152,47 @@ void ZECO_Collect::CloneList(ZELI_List& to, const ZELI_List& from)
 
 // ---- Choice lists.
 
+namespace {
+
+// The target of a listing: connected for it unless the caller holds it open
+// already (the Schema page keeps it for its life); what the listing opened
+// itself is closed when the listing is done, or when it fails.
+class ListingTarget {
+public:
+    explicit ListingTarget(ZECO_Collect& driver) : m_driver(driver), m_opened(driver.Connected() == 0)
+    {
+        m_driver.ConnectTarget();
+    }
+    ~ListingTarget()
+    {
+        if (!m_opened)
+            return;
+        try {
+            m_driver.DisconnectTarget();
+        } catch (const ZEEX_Exception&) {
+            // The listing's own failure is the one reported; the target is
+            // gone either way.
+        }
+    }
+    ListingTarget(const ListingTarget&) = delete;
+    ListingTarget& operator=(const ListingTarget&) = delete;
+    // The listing succeeded: a target it opened is closed (a failing log-off
+    // is thrown).
+    void Done()
+    {
+        if (!m_opened)
+            return;
+        m_opened = false;
+        m_driver.DisconnectTarget();
+    }
+
+private:
+    ZECO_Collect& m_driver;
+    bool m_opened;
+};
+
+}  // namespace
+
 void ZECO_Collect::GetCollectionItems(ZELI_List& list, const ZEVA_Int& parent, ze_type_t type)
 {
     ZEVA_Int p(parent);
@@ -193,12 +235,12 @@ void ZECO_Collect::GetRepositorySchemas()
 void ZECO_Collect::GetCollectSchemas()
 {
     zeco_require_service(zeco_services().TargetSchemas != nullptr, "schemas", "schema");
-    ConnectTarget();
+    ListingTarget target(*this);
     PurgeList(m_repositorySchemas);
     GetRepositorySchemas();
     PurgeList(m_targetSchemas);
     zeco_services().TargetSchemas(m_targetSchemas);
-    DisconnectTarget();
+    target.Done();
 }
 
 void ZECO_Collect::GetCollectTables(ZEDM_Directory* node)
@@ -206,10 +248,10 @@ void ZECO_Collect::GetCollectTables(ZEDM_Directory* node)
     if (node->Loaded())
         return;
     zeco_require_service(zeco_services().TargetTables != nullptr, "tables", "schema");
-    ConnectTarget();
+    ListingTarget target(*this);
     zeco_services().TargetTables(node);
     node->Loaded(1);
-    DisconnectTarget();
+    target.Done();
 }
 
 void ZECO_Collect::GetCollectApplications()

@@ -13,11 +13,16 @@ void zess_perform_analysis(long session)
     ZEOB_Tunesession tunesession;
     tunesession.Id(session);
     tunesession.SelectById();
-    tunesession.ZeroRejectCount();
-    // Until the rules have run to their end the findings may be half
-    // rewritten: the session says so while they run and after a failure.
-    tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
-    tunesession.Update_analysis_status();
+    {
+        // Until the rules have run to their end the findings may be half
+        // rewritten: the session says so while they run and after a failure.
+        // The reject count goes back to 0 with it, in one commit.
+        ZEDB_ReadWriteRepositoryTxn start;
+        tunesession.ZeroRejectCount();
+        tunesession.Analysis_status(ZEOBTS_INCOMPLETE);
+        tunesession.Update_analysis_status();
+        start.Commit();
+    }
     // The run itself is one transaction: a failure or a cancel leaves the
     // last analysis's findings as they were (marked incomplete), never half
     // of a new one.

@@ -70,7 +70,11 @@ ZECO_Services Recorders()
     s.TargetSchemas = [](ZELI_List& items) {
         items.Append(new ZECO_CollectItem(ZEST_String("SCOTT")), ZELI_REFERENCE);
     };
-    s.TargetTables = [](ZEDM_Directory* node) { g_log.push_back("tables " + std::string(node->Name().View())); };
+    s.TargetTables = [](ZEDM_Directory* node) {
+        g_log.push_back("tables " + std::string(node->Name().View()));
+        if (g_abort)
+            throw ZEEX_CollectionAborted(7000);
+    };
     s.WorkloadImport = [](const ZECO_WorkloadRequest& r) { g_workload = r; };
     return s;
 }
@@ -226,6 +230,20 @@ TEST_F(DriverTest, TablesOfALoadedNodeAreNeitherListedNorConnected)
     c.GetCollectTables(&node);
     EXPECT_EQ(g_log, (std::vector<std::string>{"tables SCOTT"}));
     EXPECT_EQ(node.Loaded(), 1);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+
+    // A target the caller holds open stays open; one the listing opened is
+    // closed also when the listing fails.
+    node.Loaded(0);
+    c.ConnectTarget();
+    c.GetCollectTables(&node);
+    EXPECT_EQ(c.Connected(), 1);
+    c.DisconnectTarget();
+    node.Loaded(0);
+    g_abort = true;
+    EXPECT_EQ(Catch([&] { c.GetCollectTables(&node); }).status, 7000);
+    EXPECT_EQ(node.Loaded(), 0);
+    EXPECT_EQ(c.Connected(), 0);
     EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
 }
 

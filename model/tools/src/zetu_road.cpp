@@ -51,10 +51,11 @@ constexpr long kAddWorkload = 0x8;
 
 // Schema flags of the driver (zeco_schema.cpp maps them onto each schema's
 // collect flags): tables, indexes, clusters, synonyms, sequences, stored
-// functions; statistics by the tool's own measurement; the columns'
-// distinct counts with them.
+// functions; statistics by the tool's own measurement of every row (a full
+// scan, no sample: the indexes are marked as holding exact statistics); the
+// columns' distinct counts with them.
 constexpr long kEveryKind = 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000;
-constexpr long kOwnStatistics = 0x20;
+constexpr long kOwnStatistics = 0x20 | 0x100;
 constexpr long kDistinctCounts = 0x200;
 
 }  // namespace

@@ -14,7 +14,7 @@
 //
 // Tables are read from the target when a schema is first expanded, or at
 // Get Schemas for a schema an earlier collection covered; the repository
-// says which of those tables were collected before (one lookup per table).
+// says which of those tables were collected before (one read per schema).
 // A name the repository cannot hold (more than 30 characters) is reported
 // and left out of both trees, never the end of the program.
 //
@@ -22,6 +22,19 @@
 // "Collect". Another instance, or Get Schemas again, empties both trees and
 // the selections first, so no tree item outlives its node and nothing chosen
 // on one instance is collected from another.
+//
+// The target is logged on to once for the trees' life: the first reading
+// (Get Schemas or an expansion) opens the driver's target for the chosen
+// instance and leaves it open for the next ones; another instance, a failed
+// reading and the end of the trees close it. A collection run on the same
+// driver goes on with the open target and closes it when it ends.
+//
+// A reading pumps the events (zeut_refresh: before it logs on or lists, and
+// while the driver lists a large schema), so the window stays drawn. The
+// user's actions that arrive meanwhile are not taken: the view holds back
+// the input (ZEUI_SchemaChoiceView::Reading), and this class ignores a Get
+// Schemas, an expansion, a move or another instance while a reading runs,
+// so nothing under the reading changes.
 //
 // GUI thread only.
 #pragma once
@@ -68,12 +81,18 @@ public:
     virtual void ItemRemoved(ZEUI_ChoiceTree tree, ZEDM_Directory& node) = 0;
     // Both trees are empty.
     virtual void Cleared() = 0;
+    // A reading of the target or the repository starts (true) or ends: the
+    // events pumped meanwhile must not reach the page's controls.
+    virtual void Reading(bool) { }
 };
 
 class ZEUI_SchemaChoice {
 public:
     // The trees over driver's schema lists (not owned).
     explicit ZEUI_SchemaChoice(ZECO_Collect& driver);
+    // Closes the target the trees opened (a failing log-off is not thrown:
+    // its messages stay pending).
+    ~ZEUI_SchemaChoice();
     ZEUI_SchemaChoice(const ZEUI_SchemaChoice&) = delete;
     ZEUI_SchemaChoice& operator=(const ZEUI_SchemaChoice&) = delete;
 
@@ -83,8 +102,9 @@ public:
     void OnChoiceChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     // The instance the schemas are read from. Another one than before
-    // empties both trees, the selections and the driver's schema lists:
-    // true then.
+    // closes the target the trees opened and empties both trees, the
+    // selections and the driver's schema lists: true then (when anything
+    // was listed). Ignored (false) while a reading runs.
     bool ChooseInstance(long id);
     long Instance() const { return m_instance; }
 
@@ -133,6 +153,8 @@ public:
     bool MoveToDoNotCollectEnabled() const { return m_toDoNotCollect; }
     void EnableMoveToDoNotCollect(bool on) { m_toDoNotCollect = on; }
     bool DoubleClickPending() const { return m_doubleClick; }
+    // A reading (Get Schemas, a schema's tables) runs.
+    bool Reading() const { return m_reading > 0; }
     // The schemas standing in "Collect" (the driver's CollSchemaCount).
     long CollectSchemaCount() const;
     // The tables of schema on the Collect side whose status has 0x4000, and
@@ -150,9 +172,24 @@ private:
     void Insert(ZEUI_ChoiceTree tree, ZEDM_Directory& node);
     void Remove(ZEUI_ChoiceTree tree, ZEDM_Directory& node);
     void Changed();
+    // Marks a reading for its scope (the view told at the outermost).
+    class ReadingScope;
+
+    // The driver's target for the chosen instance, opened unless it is open
+    // for it already; CloseTarget closes what the trees opened.
+    void OpenTarget();
+    void CloseTarget();
+    // The same, a failing log-off not thrown (its messages stay pending).
+    void CloseTargetQuietly();
 
     bool LookupRepositorySchema(ZECO_CollectItem& schema);
-    bool LookupRepositoryTable(ZEDM_Directory& table);
+    // The schema's tables the repository holds, name to status, read at
+    // once (empty when the schema has no row or the read failed); MarkStored
+    // gives a table the status stored for it and answers whether it was
+    // collected before.
+    using StoredTables = std::unordered_map<std::string, long>;
+    static StoredTables RepositoryTables(const ZECO_CollectItem& schema);
+    static bool MarkStored(ZEDM_Directory& table, const StoredTables& stored);
     bool LoadSchemaTables(ZECO_CollectItem& schema);
     void PlaceSchema(ZECO_CollectItem& schema, bool& stop);
     void AddSchemaToCollect(ZECO_CollectItem& schema);
@@ -177,6 +214,10 @@ private:
     bool m_toCollect = false;
     bool m_toDoNotCollect = false;
     bool m_doubleClick = false;
+    // The trees opened the driver's target (it may since have been closed
+    // by a collection run).
+    bool m_openedTarget = false;
+    int m_reading = 0;
     std::vector<std::string> m_refused;
     std::vector<std::string> m_unreported;
 };

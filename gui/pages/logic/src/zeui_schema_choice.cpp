@@ -2,6 +2,7 @@
 #include "zeui_schema_choice.h"
 
 #include "zeco_collect.h"
+#include "zeex_exception.h"
 #include "zedb_txn.h"
 #include "zedm_directory.h"
 #include "zeli_list.h"
@@ -13,8 +14,12 @@
 #include "zeui_process.h"
 #include "zeui_schema_msgids.h"
 #include "zeut_workbench.h"
+#include "zeva_int.h"
 
 namespace {
+
+// A schema's tables in the repository: name and status.
+const ZEDB_Statement kStoredTables("SELECT ZE_NAME,ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2");
 
 // Set on a node while it is chosen (the driver's collect mark).
 constexpr long kCollectMark = 0x4000;
@@ -50,6 +55,60 @@ int zeui_choice_image(const ZEDM_Directory& node)
 }
 
 ZEUI_SchemaChoice::ZEUI_SchemaChoice(ZECO_Collect& driver) : m_driver(driver) { }
+
+ZEUI_SchemaChoice::~ZEUI_SchemaChoice()
+{
+    CloseTargetQuietly();
+}
+
+class ZEUI_SchemaChoice::ReadingScope {
+public:
+    explicit ReadingScope(ZEUI_SchemaChoice& choice) : m_choice(choice)
+    {
+        if (m_choice.m_reading++ == 0 && m_choice.m_view)
+            m_choice.m_view->Reading(true);
+    }
+    ~ReadingScope()
+    {
+        if (--m_choice.m_reading == 0 && m_choice.m_view)
+            m_choice.m_view->Reading(false);
+    }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    ZEUI_SchemaChoice& m_choice;
+};
+
+// ---- The target
+
+void ZEUI_SchemaChoice::OpenTarget()
+{
+    m_driver.InstanceId(m_instance);
+    if (m_driver.Connected() && m_driver.TargetInstance() != m_instance)
+        m_driver.DisconnectTarget();
+    m_openedTarget = true;
+    m_driver.ConnectTarget();
+}
+
+void ZEUI_SchemaChoice::CloseTarget()
+{
+    if (!m_openedTarget)
+        return;
+    m_openedTarget = false;
+    m_driver.DisconnectTarget();
+}
+
+// After a failed reading (the target may be its cause, so the next reading
+// logs on afresh), another instance and the trees' end: a failing log-off
+// is not reported (the target is gone either way; its messages stay
+// pending).
+void ZEUI_SchemaChoice::CloseTargetQuietly()
+{
+    try {
+        CloseTarget();
+    } catch (const ZEEX_Exception&) { }
+}
 
 // ---- Where the nodes stand
 
@@ -155,9 +214,11 @@ void ZEUI_SchemaChoice::Clear()
 
 bool ZEUI_SchemaChoice::ChooseInstance(long id)
 {
-    if (id == m_instance)
+    if (id == m_instance || Reading())
         return false;
     m_instance = id;
+    // The next reading opens the new instance's target.
+    CloseTargetQuietly();
     if (m_items[0] == 0 && m_items[1] == 0 && m_driver.TargetSchemas()->Count() == 0 &&
         m_driver.RepositorySchemas()->Count() == 0)
         return false;
@@ -206,31 +267,42 @@ bool ZEUI_SchemaChoice::LookupRepositorySchema(ZECO_CollectItem& schema)
     return found && outcome == ZEUI_StepOutcome::Succeeded;
 }
 
-bool ZEUI_SchemaChoice::LookupRepositoryTable(ZEDM_Directory& table)
+ZEUI_SchemaChoice::StoredTables ZEUI_SchemaChoice::RepositoryTables(const ZECO_CollectItem& schema)
 {
-    const ZEDM_Directory* schema = table.Parent();
-    if (schema == nullptr || schema->Id() == -999 || schema->Id() == 0)
-        return false;
-    bool collected = false;
+    StoredTables stored;
+    if (schema.Id() == -999 || schema.Id() == 0)
+        return stored;
     ZEDB_ReadOnlyRepositoryTxn txn;
     const ZEUI_StepOutcome outcome = zeui_guarded_step(ZEUI_MSG_CTX_TABLE_LOOKUP, [&] {
         ZEUI_WaitCursor wait;
-        ZEOB_Base row;
-        row.Id(table.Id());
-        row.Parent(schema->Id());
-        row.Type(ZE_K_OBJ_TABLE);
-        row.Name(table.Name());
-        collected = false;
-        if (row.SelectChildByNameType(0) == ZEDB_K_ROW) {
-            table.Status(row.Status());
-            if (Marked(table)) {
-                table.CollectFlag(1);
-                collected = true;
-            }
-        }
+        stored.clear();
+        ZEVA_Int parent(static_cast<int32_t>(schema.Id()));
+        ZEVA_Int type(static_cast<int32_t>(ZE_K_OBJ_TABLE));
+        ZEST_String name;
+        ZEVA_Int status;
+        ZEDB_Values binds{&parent, &type};
+        ZEDB_Values results{&name, &status};
+        txn.OpenStream(kStoredTables, binds, results);
+        while (txn.Select() == ZEDB_K_ROW)
+            stored.emplace(std::string(name.View()), status.Int());
+        txn.CloseStream();
     });
     txn.Commit();
-    return collected && outcome == ZEUI_StepOutcome::Succeeded;
+    if (outcome != ZEUI_StepOutcome::Succeeded)
+        stored.clear();
+    return stored;
+}
+
+bool ZEUI_SchemaChoice::MarkStored(ZEDM_Directory& table, const StoredTables& stored)
+{
+    const auto found = stored.find(std::string(table.Name().View()));
+    if (found == stored.end())
+        return false;
+    table.Status(found->second);
+    if (!Marked(table))
+        return false;
+    table.CollectFlag(1);
+    return true;
 }
 
 bool ZEUI_SchemaChoice::LoadSchemaTables(ZECO_CollectItem& schema)
@@ -241,14 +313,19 @@ bool ZEUI_SchemaChoice::LoadSchemaTables(ZECO_CollectItem& schema)
         ZEUI_MSG_CTX_READ_TABLES,
         [&] {
             ZEUI_WaitCursor wait;
-            m_driver.InstanceId(m_instance);
+            zeut_refresh();
+            OpenTarget();
             m_driver.GetCollectTables(&schema);
         },
-        [&] { schema.ClearChildren(); });
+        [&] {
+            schema.ClearChildren();
+            CloseTargetQuietly();
+        });
     if (outcome != ZEUI_StepOutcome::Succeeded) {
         // Nothing half read stays: the next expansion reads them again.
         schema.ClearChildren();
         schema.Loaded(0);
+        CloseTargetQuietly();
         return false;
     }
     // Names the repository cannot hold are reported and left out.
@@ -334,8 +411,9 @@ void ZEUI_SchemaChoice::PlaceSchema(ZECO_CollectItem& schema, bool& stop)
     schema.PartialLoad(1);
     // The tables are marked by the earlier collection; they are placed on
     // the schema's first expansion.
+    const StoredTables stored = RepositoryTables(schema);
     for (ZEDM_Directory* table : Tables(schema)) {
-        const bool collected = LookupRepositoryTable(*table);
+        const bool collected = MarkStored(*table, stored);
         if (!collected)
             AddSchemaToDoNotCollect(schema);
         SetCollectMark(*table, collected);
@@ -344,17 +422,26 @@ void ZEUI_SchemaChoice::PlaceSchema(ZECO_CollectItem& schema, bool& stop)
 
 bool ZEUI_SchemaChoice::GetSchemas()
 {
+    if (Reading())
+        return false;
+    ReadingScope reading(*this);
     // The trees refer to the nodes the listing is about to replace.
     Clear();
     m_refused.clear();
     m_unreported.clear();
-    const ZEUI_StepOutcome listed = zeui_guarded_step(ZEUI_MSG_CTX_GET_SCHEMAS, [&] {
-        ZEUI_WaitCursor wait;
-        m_driver.InstanceId(m_instance);
-        m_driver.GetCollectSchemas();
-    });
-    if (listed != ZEUI_StepOutcome::Succeeded)
+    const ZEUI_StepOutcome listed = zeui_guarded_step(
+        ZEUI_MSG_CTX_GET_SCHEMAS,
+        [&] {
+            ZEUI_WaitCursor wait;
+            zeut_refresh();
+            OpenTarget();
+            m_driver.GetCollectSchemas();
+        },
+        [&] { CloseTargetQuietly(); });
+    if (listed != ZEUI_StepOutcome::Succeeded) {
+        CloseTargetQuietly();
         return false;
+    }
     {
         ZEUI_WaitCursor wait;
         std::vector<ZECO_CollectItem*> schemas;
@@ -389,8 +476,9 @@ void ZEUI_SchemaChoice::Distribute(ZECO_CollectItem& schema)
 {
     std::vector<ZEDM_Directory*> chosen;
     std::vector<ZEDM_Directory*> left;
+    const StoredTables stored = RepositoryTables(schema);
     for (ZEDM_Directory* table : Tables(schema))
-        (LookupRepositoryTable(*table) ? chosen : left).push_back(table);
+        (MarkStored(*table, stored) ? chosen : left).push_back(table);
     AddTables(ZEUI_ChoiceTree::Collect, schema, chosen);
     AddTables(ZEUI_ChoiceTree::DoNotCollect, schema, left);
     schema.PartialLoad(0);
@@ -398,10 +486,13 @@ void ZEUI_SchemaChoice::Distribute(ZECO_CollectItem& schema)
 
 void ZEUI_SchemaChoice::Expanding(ZEUI_ChoiceTree tree, ZECO_CollectItem& schema)
 {
+    if (Reading())
+        return;
     if (m_doubleClick) {
         m_doubleClick = false;
         return;
     }
+    ReadingScope reading(*this);
     ZEUI_WaitCursor wait;
     if (!schema.Loaded()) {
         const bool read = LoadSchemaTables(schema);
@@ -442,6 +533,8 @@ void ZEUI_SchemaChoice::Focused(ZEUI_ChoiceTree tree, ZEDM_Directory* current)
 
 void ZEUI_SchemaChoice::MoveToCollect()
 {
+    if (Reading())
+        return;
     ZEDM_Directory* node = m_selection[Index(ZEUI_ChoiceTree::DoNotCollect)];
     if (node) {
         ZEUI_WaitCursor wait;
@@ -473,6 +566,8 @@ void ZEUI_SchemaChoice::MoveToCollect()
 
 void ZEUI_SchemaChoice::MoveToDoNotCollect()
 {
+    if (Reading())
+        return;
     ZEDM_Directory* node = m_selection[Index(ZEUI_ChoiceTree::Collect)];
     if (node) {
         ZEUI_WaitCursor wait;

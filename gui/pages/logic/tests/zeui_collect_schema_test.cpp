@@ -17,6 +17,8 @@
 
 #include "cvn_secret.h"
 #include "zeco_collect.h"
+#include "zedb_connection.h"
+#include "zedb_fault.h"
 #include "zedb_txn.h"
 #include "zedm_directory.h"
 #include "zeli_list.h"
@@ -363,6 +365,13 @@ TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
         EXPECT_EQ(row.rfind("SALES", 0), 0u) << row;
 
     const long b = SessionWithTwoInstances("SCHEMA_B");
+    int logons = 0;
+    zedb_set_fault_hook(
+        [](ZEDB_Call call, int, void* user) {
+            *static_cast<int*>(user) += call == ZEDB_Call::LogOn ? 1 : 0;
+            return 0;
+        },
+        &logons);
     CollectSchemas(b, "SCHEMA_B", [&](Page& page) {
         Click(page, ZEUI_CTL_GET_SCHEMAS);
         ZELI_List& target = *page.Sheet().Driver().TargetSchemas();
@@ -373,6 +382,11 @@ TEST_F(SchemaPage, ExactlyTheChosenSchemasAndTablesAreCollected)
         Move(page, ZEUI_ChoiceTree::DoNotCollect, *Child(hr, "JOBS"));
         EXPECT_EQ(page.Sheet().Driver().CollSchemaCount(), 2);
     });
+    zedb_set_fault_hook(nullptr);
+    // Get Schemas, the expansion and the collection share one log-on; the
+    // run closes it.
+    EXPECT_EQ(logons, 1);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
     std::vector<std::string> oe;
     std::vector<std::string> rest;
     for (const std::string& row : Collected(b))

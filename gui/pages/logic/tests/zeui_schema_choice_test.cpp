@@ -15,14 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include "cvn_codes.h"
 #include "cvn_secret.h"
 #include "zeco_collect.h"
+#include "zedb_connection.h"
+#include "zedb_fault.h"
 #include "zedm_directory.h"
 #include "zeli_list.h"
 #include "zepages_logic_env.h"
 #include "zeshell_fake_frontend.h"
+#include "zeui_message.h"
+#include "zeui_process.h"
 #include "zeui_schema_choice.h"
 #include "zeui_schema_options.h"
+#include "zeut_workbench.h"
 
 namespace {
 
@@ -53,6 +59,7 @@ public:
         collect.clear();
         doNotCollect.clear();
     }
+    void Reading(bool on) override { reading.push_back(on); }
 
     // A tree's items sorted, as a line: "HR HR.EMPLOYEES OE".
     static std::string Line(std::vector<std::string> side)
@@ -70,6 +77,7 @@ public:
     std::map<std::string, int> images;
     int cleared = 0;
     int batches = 0;
+    std::vector<bool> reading;
 
 private:
     std::vector<std::string>& Side(ZEUI_ChoiceTree tree)
@@ -355,6 +363,162 @@ TEST_F(SchemaChoice, AnotherInstanceOrGetSchemasAgainEmptiesTheTrees)
     EXPECT_EQ(m_trees.cleared, 4);
     EXPECT_EQ(m_trees.Collect(), "HR OE SALES");
     ExpectCount(3);
+}
+
+namespace {
+
+// The log-ons to the target and the link's attachments while it lives; a
+// failure injected into the log-on while fail is not 0.
+class TargetLogOns {
+public:
+    TargetLogOns()
+    {
+        zedb_set_fault_hook(
+            [](ZEDB_Call call, int, void* user) {
+                auto& self = *static_cast<TargetLogOns*>(user);
+                if (call != ZEDB_Call::LogOn)
+                    return 0;
+                ++self.count;
+                return self.fail;
+            },
+            this);
+    }
+    ~TargetLogOns() { zedb_set_fault_hook(nullptr); }
+    TargetLogOns(const TargetLogOns&) = delete;
+    TargetLogOns& operator=(const TargetLogOns&) = delete;
+
+    int count = 0;
+    int fail = 0;
+};
+
+// The program's progress and refresh callbacks (the events pumped) while it
+// lives.
+struct Pumping {
+    Pumping()
+    {
+        zeut_set_wip(ZEUI_StatusTextCallback);
+        zeut_set_refresh(ZEUI_PumpMessages);
+    }
+    ~Pumping()
+    {
+        zeut_set_wip(nullptr);
+        zeut_set_refresh(nullptr);
+    }
+    Pumping(const Pumping&) = delete;
+    Pumping& operator=(const Pumping&) = delete;
+};
+
+}  // namespace
+
+// The trees log on once for their life: Get Schemas, an expansion and Get
+// Schemas again share one log-on; another instance closes the target at
+// once and its first reading opens its own; the trees' end closes it.
+TEST_F(SchemaChoice, TheTargetIsLoggedOnToOnceForTheTreesLife)
+{
+    TargetLogOns logons;
+    {
+        ZECO_Collect driver;
+        driver.SessionId(m_road);
+        driver.DatabaseId(m_database);
+        ZEUI_SchemaChoice page(driver);
+        page.ChooseInstance(m_direct);
+        ASSERT_TRUE(page.GetSchemas());
+        EXPECT_EQ(driver.Connected(), 1);
+    }
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    EXPECT_EQ(logons.count, 1);
+
+    logons.count = 0;
+    ASSERT_TRUE(m_choice.GetSchemas());
+    m_choice.Expanding(ZEUI_ChoiceTree::DoNotCollect, Schema("SYS"));
+    EXPECT_GT(Schema("SYS").Children()->Count(), 0);
+    ASSERT_TRUE(m_choice.GetSchemas());
+    EXPECT_EQ(m_trees.Collect(), "HR OE SALES");
+    EXPECT_EQ(logons.count, 1);
+    EXPECT_EQ(m_driver.Connected(), 1);
+    EXPECT_EQ(m_driver.TargetInstance(), m_direct);
+
+    const long linked = Id("linked", 200);
+    EXPECT_TRUE(m_choice.ChooseInstance(linked));
+    EXPECT_EQ(m_driver.Connected(), 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    ASSERT_TRUE(m_choice.GetSchemas());
+    EXPECT_EQ(m_driver.TargetInstance(), linked);
+    ASSERT_NE(ZEDB_ConnectionMgr::LinkName(), nullptr);
+    EXPECT_TRUE(m_choice.ChooseInstance(m_direct));
+    EXPECT_EQ(ZEDB_ConnectionMgr::LinkName(), nullptr);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    const int before = logons.count;
+    ASSERT_TRUE(m_choice.GetSchemas());
+    EXPECT_EQ(logons.count, before + 1);
+    EXPECT_EQ(m_driver.TargetInstance(), m_direct);
+}
+
+// A log-on that fails: the numbered message under Get Schemas' context,
+// nothing left connected or listed, and the next Get Schemas logs on anew.
+TEST_F(SchemaChoice, AFailedLogOnIsReportedAndTheNextGetSchemasLogsOnAgain)
+{
+    TargetLogOns logons;
+    logons.fail = CVN_INTERNAL;
+    m_frontend.Answer({ZEUI_ID_IGNORE});
+    EXPECT_FALSE(m_choice.GetSchemas());
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    const std::string& text = m_frontend.shown[0].text;
+    EXPECT_NE(text.find("Reading the schemas of the instance"), std::string::npos) << text;
+    EXPECT_NE(m_frontend.shown[0].details.find("7012"), std::string::npos) << m_frontend.shown[0].details;
+    EXPECT_EQ(m_driver.Connected(), 0);
+    EXPECT_EQ(ZEDB_ConnectionMgr::TargetConnected(), 0);
+    EXPECT_EQ(m_trees.Collect(), "");
+
+    logons.fail = 0;
+    ASSERT_TRUE(m_choice.GetSchemas());
+    EXPECT_EQ(logons.count, 2);
+    EXPECT_EQ(m_trees.Collect(), "HR OE SALES");
+    EXPECT_EQ(m_driver.Connected(), 1);
+}
+
+// A reading pumps the events; what the user does meanwhile (Get Schemas,
+// an expansion, a move, another instance) is ignored, so nothing the
+// reading works on goes from under it.
+TEST_F(SchemaChoice, ActionsArrivingWhileAReadingPumpsAreIgnored)
+{
+    const Pumping pumping;
+    ASSERT_TRUE(m_choice.GetSchemas());
+    m_trees.reading.clear();
+    ZECO_CollectItem* oe = &Schema("OE");
+    m_choice.Selected(ZEUI_ChoiceTree::Collect, oe);
+    const long linked = Id("linked", 200);
+    int taken = 0;
+    int pumpedWhileReading = 0;
+    m_frontend.onPump = [&] {
+        if (!m_choice.Reading())
+            return;
+        ++pumpedWhileReading;
+        taken += m_choice.GetSchemas() ? 1 : 0;
+        taken += m_choice.ChooseInstance(linked) ? 1 : 0;
+        m_choice.MoveToDoNotCollect();
+        m_choice.Expanding(ZEUI_ChoiceTree::Collect, *oe);
+    };
+    m_choice.Expanding(ZEUI_ChoiceTree::DoNotCollect, Schema("SYS"));
+    EXPECT_GT(pumpedWhileReading, 0);
+    EXPECT_FALSE(m_choice.Reading());
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(m_choice.Instance(), m_direct);
+    EXPECT_TRUE(m_choice.InTree(ZEUI_ChoiceTree::Collect, *oe));
+    EXPECT_TRUE(oe->PartialLoad());
+    EXPECT_EQ(m_trees.reading, (std::vector<bool>{true, false}));
+
+    // Get Schemas pumps before it reads: the same there.
+    m_trees.reading.clear();
+    pumpedWhileReading = 0;
+    ASSERT_TRUE(m_choice.GetSchemas());
+    m_frontend.onPump = nullptr;
+    EXPECT_GT(pumpedWhileReading, 0);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(m_trees.Collect(), "HR OE SALES");
+    EXPECT_EQ(m_trees.DoNotCollect(), "SYS");
+    ExpectCount(3);
+    EXPECT_EQ(m_trees.reading, (std::vector<bool>{true, false}));
 }
 
 // Names longer than the repository keeps: reported once, left out of the

@@ -3,7 +3,8 @@
 // and hand the user's expansions, double clicks, selections, focus and
 // moves back to it. Items are sorted by name; a schema's tables arrive
 // together and are inserted at once, then sorted (thousands of tables stay
-// quick).
+// quick). While the choice reads (its readings pump the events), the
+// user's input to the program's windows is held back.
 #pragma once
 
 #include <functional>
@@ -44,6 +45,7 @@ public:
                         const std::vector<ZEDM_Directory*>& tables) override;
     void ItemRemoved(ZEUI_ChoiceTree tree, ZEDM_Directory& node) override;
     void Cleared() override;
+    void Reading(bool on) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,4 +69,12 @@ private:
     // Set while the trees change under the program's own hand: their
     // signals are not the user's.
     bool m_updating = false;
+
+    // Drops the user's input (mouse, keys, wheel, context menus, shortcuts,
+    // closing a window) while installed on the application.
+    class InputHold : public QObject {
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+    InputHold m_inputHold;
 };

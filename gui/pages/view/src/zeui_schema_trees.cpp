@@ -1,7 +1,9 @@
 // The Schema page's choice trees on the screen (see zeui_schema_trees.h).
 #include "zeui_schema_trees.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QInputEvent>
 #include <QTreeWidget>
 
 #include "zeco_collect.h"
@@ -47,7 +49,27 @@ ZEUI_SchemaTrees::ZEUI_SchemaTrees(ZEUI_SchemaChoice& choice, QTreeWidget* colle
 
 ZEUI_SchemaTrees::~ZEUI_SchemaTrees()
 {
+    Reading(false);
     m_choice.SetView(nullptr);
+}
+
+void ZEUI_SchemaTrees::Reading(bool on)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    if (on)
+        app->installEventFilter(&m_inputHold);
+    else
+        app->removeEventFilter(&m_inputHold);
+}
+
+bool ZEUI_SchemaTrees::InputHold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (dynamic_cast<QInputEvent*>(event) != nullptr || event->type() == QEvent::Shortcut ||
+        event->type() == QEvent::Close)
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 void ZEUI_SchemaTrees::Bind(ZEUI_ChoiceTree tree)

@@ -7,8 +7,13 @@
 // the session data report and the analysis report, Close, Exit. After each
 // step the repository holds what the step writes; each window passed
 // through is grabbed into artefacts/road/, numbered in road order.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,10 +26,16 @@
 #include <QTreeWidget>
 
 #include "cvn_secret.h"
+#include "zeau_audit.h"
+#include "zedb_connection.h"
+#include "zeob_instance.h"
+#include "zeob_tunesession.h"
 #include "zeqtui_modal.h"
 #include "zeqtui_test.h"
 #include "zepages_env.h"
+#include "zerc_repcontrol.h"
 #include "zeres_ids.h"
+#include "zetu_road.h"
 #include "zeui_analysis.h"
 #include "zeui_analysis_page.h"
 #include "zeui_application.h"
@@ -73,6 +84,10 @@ protected:
         fs::create_directory(m_files);
         setenv("implement_directory", m_files.c_str(), 1);
         RunDemoWorkload();
+        // zetune's side runs on a copy of its own: repository and instance
+        // as the program finds them.
+        m_zetune = m_scratch.Path("zetune");
+        fs::copy(m_demo, m_zetune, fs::copy_options::recursive);
         QDir(QStringLiteral(ZE_ARTEFACT_DIR "/road")).removeRecursively();
         QDir().mkpath(QStringLiteral(ZE_ARTEFACT_DIR "/road"));
     }
@@ -186,6 +201,277 @@ protected:
             "d.ZE_ID = s.ZE_PARENT WHERE (x.ZE_FLAGS & 16) <> 0 AND d.ZE_PARENT = :session ORDER BY 1"));
     }
 
+    // zetune's road on its copy with the analyst's choices: the session of
+    // the same name on the demo instance (direct), collected with every
+    // application schema, the shared SQL area imported, the same table
+    // attribute changed, analysed with the same rules; its reports and
+    // implementation files into `out`.
+    void ZetuneRoad(const std::string& out)
+    {
+        setenv("CVN_SERVICES", (m_zetune + "/services").c_str(), 1);
+        ZEST_String logon((std::string(kUser) + "/" + kPassword + "@" + kService).c_str());
+        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        ZERC_RepControl().Validate();
+        {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            ZETU_Road road;
+            ZEOB_Instance direct;
+            direct.Username(ZEST_String("SYSTEM"));
+            direct.Password(ZEST_String(DemoPassword().c_str()));
+            direct.ServiceName(ZEST_String("demo"));
+            road.NewSession("GUI_ROAD", {{"demo", direct}});
+            road.Collect();
+            road.ImportSharedSql();
+            const std::string rows = "UPDATE ZE_TABLE SET ZE_CARD = 1234 WHERE ZE_TABLE IN (SELECT t.ZE_ID FROM "
+                                     "ZE_OBJECT t JOIN ZE_OBJECT s ON s.ZE_ID = t.ZE_PARENT WHERE t.ZE_TYPE = 401 "
+                                     "AND t.ZE_NAME = 'JOBS' AND s.ZE_NAME = 'HR' AND s.ZE_PARENT = " +
+                std::to_string(road.Database()) + ")";
+            txn.ExecuteSql(ZEST_String(rows.c_str()), nullptr);
+            {
+                ExampleRulesScope rules;
+                road.Analyse();
+            }
+            ZEOB_Tunesession session;
+            session.Id(road.Session());
+            session.SelectById();
+            session.Session_Data_Report(ZEST_String((out + "/GUI_ROAD.lis").c_str()), 0x1FF);
+            ZEAU_Audit audit;
+            audit.Id(road.Session());
+            audit.Report(ZEST_String((out + "/GUI_ROAD_analysis.lis").c_str()));
+            road.Implement(out);
+            txn.Commit();
+        }
+        ZEDB_ConnectionMgr::DisconnectRepository();
+    }
+
+    // A second collection of the demo instance on zetune's copy, as the
+    // session APPLIED (database and schemas); its database's id.
+    long CollectAgain()
+    {
+        setenv("CVN_SERVICES", (m_zetune + "/services").c_str(), 1);
+        ZEST_String logon((std::string(kUser) + "/" + kPassword + "@" + kService).c_str());
+        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        long database = -999;
+        {
+            ZEDB_ReadWriteRepositoryTxn txn;
+            ZETU_Road road;
+            ZEOB_Instance direct;
+            direct.Username(ZEST_String("SYSTEM"));
+            direct.Password(ZEST_String(DemoPassword().c_str()));
+            direct.ServiceName(ZEST_String("demo"));
+            road.NewSession("APPLIED", {{"demo", direct}});
+            road.Collect();
+            database = road.Database();
+            txn.Commit();
+        }
+        ZEDB_ConnectionMgr::DisconnectRepository();
+        return database;
+    }
+    // The rows a query gives on a repository file, each as its values
+    // joined by "|".
+    static std::vector<std::string> RowsIn(const std::string& repository, const std::string& sql)
+    {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(repository.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const unsigned char* v = sqlite3_column_text(st, i);
+                row += std::string(i ? "|" : "") + (v ? reinterpret_cast<const char*>(v) : "<null>");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
+    }
+    // What the implementation files change, as a database's collection
+    // holds it: the index on ORDERS (its proposed flag and its columns),
+    // USERS's MINEXTENTS and PCTINCREASE, HR's default tablespace, and
+    // open_cursors of its instance.
+    static std::vector<std::string> Changed(const std::string& repository, long database)
+    {
+        const std::string db = std::to_string(database);
+        std::vector<std::string> out = RowsIn(
+            repository,
+            "SELECT x.ZE_NAME, x.ZE_FLAGS & 16, (SELECT group_concat(c, ', ') FROM (SELECT k.ZE_COLUMN_NAME c FROM "
+            "ZE_INDEX_COLUMN k WHERE k.ZE_INDEX = x.ZE_INDEX ORDER BY k.ZE_POSITION)) FROM ZE_INDEX x JOIN ZE_OBJECT s "
+            "ON s.ZE_ID = x.ZE_LSCHEMA WHERE s.ZE_PARENT = " +
+                db + " AND x.ZE_NAME = 'ORDERS_CUSTOMER_ID_IX'");
+        for (const std::string& sql :
+             {"SELECT 'USERS', ZE_NUM_ATTR_05, ZE_NUM_ATTR_07 FROM ZE_OBJECT WHERE ZE_TYPE = 500 AND ZE_NAME = 'USERS' "
+              "AND ZE_PARENT = " +
+                  db,
+              "SELECT 'HR', ZE_STR_ATTR_01 FROM ZE_OBJECT WHERE ZE_TYPE = 506 AND ZE_NAME = 'HR' AND ZE_PARENT = " + db,
+              "SELECT p.ZE_NAME, p.ZE_VALUE FROM ZE_INSTANCE_PARAMS p JOIN ZE_OBJECT i ON i.ZE_ID = p.ZE_INSTANCE "
+              "WHERE p.ZE_NAME = 'open_cursors' AND i.ZE_PARENT = " +
+                  db}) {
+            for (const std::string& row : RowsIn(repository, sql))
+                out.push_back(row);
+        }
+        return out;
+    }
+
+    using RowSet = std::multiset<std::string>;
+    // The rows of the session of that name in a repository file, by table,
+    // each row as its values joined by "|": ids (columns of object, statement
+    // or session statement ids) as the path of type and name of the object
+    // they name (the statement's text), dates as whether set; rows that
+    // name none of the session's objects left out. Set aside, as what two
+    // equal runs may write apart: the instance's live ratios, sealed
+    // passwords (each sealing its own), a request's name and place (its
+    // place in the shared SQL area, which the runs' own statements move),
+    // the name of the computer the instance runs on (the GUI's New Session
+    // names it after the service, the road after the local host); and the
+    // analyst's own choices: the rejected recommendation (its mark, the
+    // session's count and the rule that keeps the parameter) and the table whose attribute was
+    // stored through its object sheet (the sheet writes the table and its
+    // indexes back whole: empty texts as -999, the collection's working
+    // flag bits, which Select does not read back).
+    static std::map<std::string, RowSet> SessionRows(const std::string& repository, const char* name,
+                                                     const std::string& rejected)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(repository.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const auto query = [db](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                row(st);
+            sqlite3_finalize(st);
+        };
+        const auto text = [](sqlite3_stmt* st, int i) {
+            const unsigned char* v = sqlite3_column_text(st, i);
+            return v ? std::string(reinterpret_cast<const char*>(v)) : std::string("<null>");
+        };
+        std::map<std::string, std::string> objects, statements, sessionStatements;
+        long session = -999;
+        query(std::string("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 10 AND ZE_NAME = '") + name + "'",
+              [&](sqlite3_stmt* st) { session = sqlite3_column_int64(st, 0); });
+        objects[std::to_string(session)] = "session";
+        for (std::vector<std::string> level{std::to_string(session)}; !level.empty();) {
+            std::vector<std::string> next;
+            for (const std::string& parent : level) {
+                query("SELECT ZE_ID, ZE_TYPE, CASE ZE_TYPE WHEN 601 THEN 'system' ELSE ZE_NAME END FROM ZE_OBJECT "
+                      "WHERE ZE_PARENT = " +
+                          parent,
+                      [&](sqlite3_stmt* st) {
+                          objects[text(st, 0)] = objects[parent] + "/" + text(st, 1) + ":" + text(st, 2);
+                          next.push_back(text(st, 0));
+                      });
+            }
+            level = std::move(next);
+        }
+        query("SELECT ZE_SQL_ID, ZE_STATEMENT FROM ZE_SQL WHERE ZE_ID = " + std::to_string(session),
+              [&](sqlite3_stmt* st) { statements[text(st, 0)] = "sql:" + text(st, 1); });
+        query("SELECT ZE_ID, ZE_SQL_ID, ZE_TYPE FROM ZE_SS WHERE ZE_TUNE = " + std::to_string(session),
+              [&](sqlite3_stmt* st) {
+                  sessionStatements[text(st, 0)] = "ss:" + statements[text(st, 1)] + ":" + text(st, 2);
+              });
+        std::vector<std::string> tables;
+        query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+              [&](sqlite3_stmt* st) { tables.push_back(text(st, 0)); });
+        static const std::regex request("REQ_[0-9]+");
+        static const std::regex requestPlace("ZE_TYPE=704\\|(.*)\\|ZE_POSITION=[0-9]+\\|");
+        std::map<std::string, RowSet> out;
+        for (const std::string& table : tables) {
+            // Id columns: NUMBER(10) but the types.
+            std::set<std::string> ids;
+            query("PRAGMA table_info(\"" + table + "\")", [&](sqlite3_stmt* st) {
+                if (text(st, 2) == "NUMBER(10)" && text(st, 1) != "ZE_TYPE" && text(st, 1) != "ZE_RULE_TYPE")
+                    ids.insert(text(st, 1));
+            });
+            query("SELECT * FROM \"" + table + "\"", [&](sqlite3_stmt* st) {
+                bool ours = false;
+                std::string values;
+                std::map<std::string, std::string> row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    row[sqlite3_column_name(st, i)] = text(st, i);
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const std::string column = sqlite3_column_name(st, i);
+                    std::string value = text(st, i);
+                    if (ids.count(column)) {
+                        const auto& keys = column == "ZE_SQL_ID"                               ? statements
+                            : table == "ZE_SS" && (column == "ZE_ID" || column == "ZE_PARENT") ? sessionStatements
+                                                                                               : objects;
+                        const auto key = keys.find(value);
+                        ours = ours || key != keys.end();
+                        value = key != keys.end() ? key->second : value == "0" || value == "<null>" ? value : "other";
+                    } else if (column.find("DATE") != std::string::npos || column.find("TIME") != std::string::npos) {
+                        value = value == "<null>" ? "never" : "set";
+                    } else if (column.find("RATIO") != std::string::npos ||
+                               column.find("QUEUE_LEN") != std::string::npos || value.rfind("sealed:", 0) == 0) {
+                        value = "aside";
+                    } else if (table == "ZE_OBJECT" &&
+                               ((row["ZE_TYPE"] == "601" && column == "ZE_NAME") ||
+                                (row["ZE_TYPE"] == "200" && column == "ZE_STR_ATTR_06"))) {
+                        value = "system";
+                    } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "10" && column == "ZE_NUM_ATTR_06") {
+                        value = "rejected";
+                    } else if (table == "ZE_VALIDATE" && column == "ZE_STATUS" &&
+                               row["ZE_RECOMMENDATION"] == rejected) {
+                        value = std::to_string(std::stol(value) & ~1L);
+                    }
+                    values += column + "=" + value + "|";
+                }
+                if (table == "ZE_USER_RULE" && row["ZE_RULE_NAME"] == "override")
+                    return;
+                values = std::regex_replace(std::regex_replace(values, request, "REQ"), requestPlace,
+                                            "ZE_TYPE=704|$1|ZE_POSITION=aside|");
+                if (values.find("/400:HR") != std::string::npos &&
+                    (values.find("/401:JOBS|") != std::string::npos ||
+                     values.find("_NAME=JOBS|") != std::string::npos ||
+                     values.find("_ATTR_02=JOBS|") != std::string::npos)) {
+                    values = std::regex_replace(values, std::regex("=<null>\\|"), "=-999|");
+                    for (const char* flags : {"ZE_FLAGS=", "ZE_NUM_ATTR_02="}) {
+                        const std::smatch m = [&] {
+                            std::smatch found;
+                            std::regex_search(values, found, std::regex(std::string("\\|") + flags + "([0-9]+)\\|"));
+                            return found;
+                        }();
+                        if (!m.empty() && (table == "ZE_INDEX" || row["ZE_TYPE"] == "408"))
+                            values.replace(m.position(1), m.length(1), std::to_string(std::stol(m[1]) & ~0xF000L));
+                    }
+                }
+                if (ours)
+                    out[table].insert(values);
+            });
+        }
+        sqlite3_close(db);
+        return out;
+    }
+    // The rows only one side has ("" when none).
+    static std::string Difference(const RowSet& gui, const RowSet& zetune)
+    {
+        std::string out;
+        for (const std::string& r : gui) {
+            if (!zetune.count(r))
+                out += "gui only:    " + r + "\n";
+        }
+        for (const std::string& r : zetune) {
+            if (!gui.count(r))
+                out += "zetune only: " + r + "\n";
+        }
+        return out;
+    }
+    // A file's text without its dates and without the lines that name
+    // `aside` (when given).
+    static std::string Comparable(const std::string& text, const std::string& aside = "")
+    {
+        static const std::regex dates(R"(\d\d[-/]\w{2,3}[-/]\d{2,4}[ T]?\d\d:\d\d(:\d\d)?)");
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (aside.empty() || line.find(aside) == std::string::npos)
+                out += std::regex_replace(line, dates, "<date>") + "\n";
+        }
+        return out;
+    }
+
+    std::string m_zetune;
     std::string m_files;
     long m_session = -999;
     int m_grabs = 0;
@@ -407,4 +693,60 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         EXPECT_NE(report.find(std::string("Schema report: ") + schema), std::string::npos) << schema;
     const std::string analysis = FileText(m_scratch.Path("GUI_ROAD_analysis.lis"));
     EXPECT_NE(analysis.find("ORDERS_CUSTOMER_ID_IX"), std::string::npos) << analysis;
+
+    // zetune's road with the same choices on the other copy: the same rows,
+    // table by table, and the same files and reports, the rejected
+    // recommendation aside.
+    const std::string zetuneFiles = m_scratch.Path("zetune-files");
+    fs::create_directory(zetuneFiles);
+    ZetuneRoad(zetuneFiles);
+    std::map<std::string, RowSet> gui = SessionRows(m_demo + "/repo.db", "GUI_ROAD", m_rejected);
+    std::map<std::string, RowSet> zetune = SessionRows(m_zetune + "/repo.db", "GUI_ROAD", m_rejected);
+    EXPECT_GT(gui["ZE_OBJECT"].size(), 100u);
+    EXPECT_GT(gui["ZE_REQUEST"].size(), 5u);
+    EXPECT_GT(gui["ZE_VALIDATE"].size(), 5u);
+    std::set<std::string> tables;
+    for (const auto& [table, rows] : gui)
+        tables.insert(table);
+    for (const auto& [table, rows] : zetune)
+        tables.insert(table);
+    for (const std::string& table : tables)
+        EXPECT_EQ(Difference(gui[table], zetune[table]), "") << table;
+    for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql", "init_DEMO.ora"})
+        EXPECT_EQ(Comparable(FileText(m_files + "/" + file), "open_cursors"),
+                  Comparable(FileText(zetuneFiles + "/" + file), "open_cursors"))
+            << file;
+    // (The instance's computer and the requests' names aside, as in the
+    // rows.)
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    const auto systemAside = [](const std::string& text, const std::string& system) {
+        const std::string lines =
+            std::regex_replace(text, std::regex("\\n(demo +demo +)" + system + "\\n"), "\n$1<system>\n");
+        return std::regex_replace(std::regex_replace(lines, std::regex("\\n" + system + " *\\n"), "\n<system>\n"),
+                                  std::regex("REQ_[0-9]+"), "REQ");
+    };
+    EXPECT_EQ(systemAside(Comparable(report), "demo"),
+              systemAside(Comparable(FileText(zetuneFiles + "/GUI_ROAD.lis")), host));
+    EXPECT_EQ(Comparable(analysis, "open_cursors"),
+              Comparable(FileText(zetuneFiles + "/GUI_ROAD_analysis.lis"), "open_cursors"));
+
+    // The files run on zetune's copy of the instance with cvnadm; a second
+    // collection finds the index, the storage and the user's tablespace
+    // changed, and open_cursors (rejected) as it was.
+    const long database =
+        std::stol(Value(SessionSql("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 100 AND ZE_PARENT = :session")));
+    const std::vector<std::string> before = Changed(m_demo + "/repo.db", database);
+    ASSERT_EQ(before.size(), 4u) << ::testing::PrintToString(before);
+    EXPECT_EQ(before[0], "ORDERS_CUSTOMER_ID_IX|16|CUSTOMER_ID, ORDER_DATE");
+    const std::string log = m_scratch.Path("cvnadm.log");
+    for (const char* file : {"DEMO_idx.sql", "DEMO_ts.sql", "DEMO_usr.sql"})
+        EXPECT_EQ(Cvnadm("run", m_zetune + "/demo.db", m_files + "/" + file, log), 0) << file << FileText(log);
+    EXPECT_EQ(Cvnadm("params", m_zetune + "/demo.db", m_files + "/init_DEMO.ora", log), 0) << FileText(log);
+    const std::vector<std::string> after = Changed(m_zetune + "/repo.db", CollectAgain());
+    EXPECT_EQ(after,
+              (std::vector<std::string>{"ORDERS_CUSTOMER_ID_IX|0|CUSTOMER_ID, ORDER_DATE", "USERS|2|10", "HR|TOOLS",
+                                        before[3]}));
+    EXPECT_NE(before[1], after[1]);
+    EXPECT_NE(before[2], after[2]);
 }

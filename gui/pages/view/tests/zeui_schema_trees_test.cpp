@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -114,6 +115,19 @@ TEST_F(SchemaTreesView, TheTreesFollowTheChoiceAndPassTheUsersActionsOn)
     EXPECT_EQ(Texts(hr), (std::vector<std::string>{"EMPLOYEES", "EMP_DETAILS", "JOBS"}));
     m_collect->setCurrentItem(Named(m_collect, "JOBS"));
     zeqtui::test::grabArtefact(m_window, "zeui_schema_trees");
+
+    // While the choice reads (pumping the events), the user's clicks and
+    // keys are held back.
+    QTreeWidgetItem* departments = Named(m_doNotCollect, "DEPARTMENTS");
+    m_doNotCollect->setCurrentItem(Named(m_doNotCollect, "SYS"));
+    const QPoint at = m_doNotCollect->visualItemRect(departments).center();
+    trees.Reading(true);
+    QTest::mouseClick(m_doNotCollect->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(m_doNotCollect, Qt::Key_Down);
+    EXPECT_NE(m_doNotCollect->currentItem(), departments);
+    trees.Reading(false);
+    QTest::mouseClick(m_doNotCollect->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(m_doNotCollect->currentItem(), departments);
 
     // OE moved out whole; another instance empties both trees.
     m_collect->setCurrentItem(Named(m_collect, "OE"));

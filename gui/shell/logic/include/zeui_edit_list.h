@@ -125,16 +125,25 @@ public:
     void AutoSize(int column, const std::string& text);
 
 private:
-    // Measures each column's longest text of the batch and widens it.
+    // Measures each column's longest texts of the batch and widens it for
+    // the widest of them.
     void SettleWidths() const;
     void Widen(ZEUI_EditListColumn& c, int textWidth) const;
 
     ZEUI_TextWidth m_width;
     // Widths settle lazily, also on a const reading.
     mutable std::vector<ZEUI_EditListColumn> m_columns;
-    // Per column: the batch's longest text not measured yet and its length
-    // in characters (-1: none).
-    mutable std::vector<std::pair<std::string, long>> m_widest;
+    // Per column: the batch's longest texts not measured yet, each with its
+    // length in characters. In a proportional face a text a few characters
+    // shorter can be the wider one ("Maximum transactions" and "Initial
+    // transactions"): every text within a quarter of the longest is kept,
+    // at most kWidestCandidates of them.
+    static constexpr std::size_t kWidestCandidates = 16;
+    struct Widest {
+        std::vector<std::pair<std::string, long>> texts;
+        long longest = -1;
+    };
+    mutable std::vector<Widest> m_widest;
     struct Row {
         std::vector<std::string> texts;
         void* data = nullptr;

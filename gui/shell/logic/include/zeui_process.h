@@ -12,6 +12,7 @@
 // GUI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "zest_string.h"
@@ -75,9 +76,17 @@ void ZEUI_StatusTextCallback(const ZEST_String& text);
 // repository check): the text in the work-in-progress window, then the
 // events are pumped. The front end shows that window at the first text.
 void ZEUI_WipDialogCallback(const ZEST_String& text);
-// The refresh callback (zeut_set_refresh): pumps the events; a quit asked
-// for meanwhile is recorded, so the program ends once the action returns.
+// Pumps the events; a quit asked for meanwhile is recorded, so the program
+// ends once the action returns.
 void ZEUI_PumpMessages(void* unused);
+// The refresh callback of the program (zeut_set_refresh): pumps the events
+// as ZEUI_PumpMessages does once the refresh interval has passed since the
+// last pump (of any kind), else nothing. Long work asks for a refresh far
+// more often than the windows need (the rule engine at every rule call),
+// and each pump is a round of the event loop.
+void ZEUI_RefreshCallback(void* unused);
+// The refresh interval: 20 ms unless set (tests set it).
+void zeui_set_refresh_interval(std::chrono::milliseconds interval);
 
 // Where the work-in-progress callback sends its texts: set by the view
 // while its work-in-progress window exists (null: none, the text is

@@ -135,8 +135,9 @@ std::optional<unsigned> ZEUI_EditList::FindCellEditor(int row, int column) const
 // width plus 6, at most twice the nominal width and 600, when that is more
 // than the column reached. Columns never shrink here; a fit-to-text column
 // starts from 0, so its first text sets its width even below the nominal.
-// The text is only kept here when it is the longest of its column's batch;
-// SettleWidths measures it.
+// The texts are only kept here when they are among the longest of their
+// column's batch (within a quarter of the longest); SettleWidths measures
+// them.
 void ZEUI_EditList::AutoSize(int column, const std::string& text)
 {
     if (!m_autoSize || column < 0 || column >= ColumnCount())
@@ -145,23 +146,45 @@ void ZEUI_EditList::AutoSize(int column, const std::string& text)
     if (!c.autoSize || c.current == ZEUI_EDIT_LIST_MAX_WIDTH || c.current == 2 * c.nominal)
         return;
     if (m_widest.size() < m_columns.size())
-        m_widest.resize(m_columns.size(), {std::string(), -1});
+        m_widest.resize(m_columns.size());
     long characters = 0;
     for (const char ch : text)
         characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
-    auto& widest = m_widest[static_cast<std::size_t>(column)];
-    if (characters > widest.second)
-        widest = {text, characters};
+    Widest& widest = m_widest[static_cast<std::size_t>(column)];
+    const auto within = [](long chars, long longest) { return 4 * chars >= 3 * longest; };
+    if (characters > widest.longest) {
+        widest.longest = characters;
+        std::erase_if(widest.texts, [&](const auto& t) { return !within(t.second, characters); });
+    } else if (!within(characters, widest.longest)) {
+        return;
+    }
+    const bool known =
+        std::any_of(widest.texts.begin(), widest.texts.end(), [&](const auto& t) { return t.first == text; });
+    if (known)
+        return;
+    if (widest.texts.size() == kWidestCandidates) {
+        // Full: the shortest candidate gives way to a longer text.
+        auto shortest = std::min_element(widest.texts.begin(), widest.texts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (shortest->second >= characters)
+            return;
+        *shortest = {text, characters};
+    } else {
+        widest.texts.emplace_back(text, characters);
+    }
 }
 
 void ZEUI_EditList::SettleWidths() const
 {
     for (std::size_t i = 0; i < m_widest.size() && i < m_columns.size(); ++i) {
-        auto& widest = m_widest[i];
-        if (widest.second < 0)
+        Widest& widest = m_widest[i];
+        if (widest.texts.empty())
             continue;
-        Widen(m_columns[i], m_width(widest.first));
-        widest = {std::string(), -1};
+        int width = 0;
+        for (const auto& [text, chars] : widest.texts)
+            width = std::max(width, m_width(text));
+        Widen(m_columns[i], width);
+        widest = Widest();
     }
 }
 

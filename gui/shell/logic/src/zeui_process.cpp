@@ -18,6 +18,9 @@ std::vector<long>& Processes()
 
 std::size_t g_waitCursors = 0;
 zeui_wip_sink_fn g_wipSink = nullptr;
+// When the events were pumped last (none yet: the clock's start).
+std::chrono::steady_clock::time_point g_lastPump{};
+std::chrono::milliseconds g_refreshInterval{20};
 
 void ShowProcess()
 {
@@ -113,8 +116,20 @@ void ZEUI_WipDialogCallback(const ZEST_String& text)
 
 void ZEUI_PumpMessages(void*)
 {
+    g_lastPump = std::chrono::steady_clock::now();
     if (zeui_frontend().PumpMessages() && !zeui_quit_requested())
         zeui_request_quit(0);
+}
+
+void ZEUI_RefreshCallback(void*)
+{
+    if (std::chrono::steady_clock::now() - g_lastPump >= g_refreshInterval)
+        ZEUI_PumpMessages(nullptr);
+}
+
+void zeui_set_refresh_interval(std::chrono::milliseconds interval)
+{
+    g_refreshInterval = interval;
 }
 
 void zeui_set_wip_sink(zeui_wip_sink_fn sink)

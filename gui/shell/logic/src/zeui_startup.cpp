@@ -48,7 +48,7 @@ std::optional<int> ZEUI_Startup::Start()
     if (!zeui_init_workbench())
         return Failed(ZEUI_EXIT_WORKBENCH);
     zeut_set_wip(ZEUI_WipDialogCallback);
-    zeut_set_refresh(ZEUI_PumpMessages);
+    zeut_set_refresh(ZEUI_RefreshCallback);
     if (!RunLogon())
         return Failed(ZEUI_EXIT_LOGON);
     if (!zeui_check_repository())

@@ -1,6 +1,7 @@
 // The editable list's rules without windows: which editor a cell opens,
 // how columns widen, how a text is cut to its cell, which choice a
 // drop-down starts on, and the editor flags of columns and cells.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,28 @@ std::string Chars(int n)
 }
 
 }  // namespace
+
+// A text a few characters shorter but of wider letters widens the column
+// for itself (the attribute labels "Initial transactions" and "Maximum
+// transactions" have as many characters); a much shorter one is not
+// measured.
+TEST(EditList, TheWidestOfTheLongestTextsWidensTheColumn)
+{
+    std::vector<std::string> measured;
+    ZEUI_EditList list([&](const std::string& text) {
+        measured.push_back(text);
+        int width = 0;
+        for (const char c : text)
+            width += c == 'M' ? 12 : 7;
+        return width;
+    });
+    list.InsertColumn("A", 100, 0x2, true, true);
+    for (const char* text : {"Initial transactions", "Maximum", "MMMMMMMMMMMMMMMM", "Maximum transactions"})
+        list.InsertRow(text, nullptr);
+    EXPECT_EQ(list.Column(0).shown, 12 * 16 + 6);
+    std::sort(measured.begin(), measured.end());
+    EXPECT_EQ(measured, (std::vector<std::string>{"Initial transactions", "MMMMMMMMMMMMMMMM", "Maximum transactions"}));
+}
 
 TEST(EditList, EditorKindByFlags)
 {

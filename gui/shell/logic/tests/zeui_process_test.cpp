@@ -2,6 +2,7 @@
 // process-running check, nested wait cursors, the progress and refresh
 // callbacks, a quit while pumping, and Cancel Process's flag reaching the
 // running action.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ protected:
     {
         zeut_set_wip(nullptr);
         zeut_set_refresh(nullptr);
+        zeui_set_refresh_interval(std::chrono::milliseconds(20));
         zeut_clear_ctrl_c();
         ZEMM_Message::Purge();
     }
@@ -132,6 +134,40 @@ TEST_F(Markers, ACancelFromThePumpStopsTheRunningAction)
     EXPECT_EQ(ZEUI_RunningProcess::Current(), 0);
     EXPECT_EQ(m_frontend.shown.at(0).text, "Loading the sample was cancelled.");
     EXPECT_EQ(zeut_ctrl_c_pressed(), 0);
+}
+
+// The program's refresh callback pumps only once its interval has passed
+// since the last pump of any kind; progress pumps at every message, and a
+// cancel is seen at every refresh all the same.
+TEST_F(Markers, TheRefreshPumpsOnceItsIntervalHasPassed)
+{
+    zeut_set_wip(ZEUI_StatusTextCallback);
+    zeut_set_refresh(ZEUI_RefreshCallback);
+    zeui_set_refresh_interval(std::chrono::hours(1));
+    zeut_wip_message(ZEUI_MSG_LOADING_SAMPLE);
+    EXPECT_EQ(m_frontend.pumps, 1);
+    for (int i = 0; i < 100; ++i)
+        zeut_refresh();
+    EXPECT_EQ(m_frontend.pumps, 1);
+    zeut_wip_message(ZEUI_MSG_LOADING_SAMPLE);
+    EXPECT_EQ(m_frontend.pumps, 2);
+    zeui_set_refresh_interval(std::chrono::milliseconds(0));
+    zeut_refresh();
+    zeut_refresh();
+    EXPECT_EQ(m_frontend.pumps, 4);
+
+    zeui_set_refresh_interval(std::chrono::hours(1));
+    m_frontend.Answer({ZEUI_ID_CONTINUE});
+    int refreshes = 0;
+    EXPECT_FALSE(ZEUI_Command(ZEUI_MSG_CTX_SAMPLE).Run([&] {
+        for (;; ++refreshes) {
+            if (refreshes == 3)
+                zeut_set_ctrl_c();
+            zeut_refresh();
+        }
+    }));
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(m_frontend.pumps, 4);
 }
 
 // The work-in-progress callback sends its text where the view says, and
