@@ -15,35 +15,14 @@
 #include <vector>
 
 #include "bench_repository.h"
-#include "cvn_dialect.h"
-#include "zecn_column.h"
+#include "bench_workload.h"
 #include "zedb_txn.h"
 #include "zesm_lookup.h"
-#include "zetb_table.h"
 #include "zewk_objects.h"
 
 namespace {
 
 constexpr long kRequests = 10000;
-
-long Row(long parent, ze_type_t type, const char* name)
-{
-    ZEOB_Base o;
-    o.Parent(parent);
-    o.Type(type);
-    o.Name(ZEST_String(name));
-    o.Insert();
-    return o.Id();
-}
-
-// The schema's tables: name and columns.
-const struct {
-    const char* name;
-    const char* columns[4];
-} kTables[] = {{"ORDERS", {"ORDER_ID", "CUSTOMER_ID", "STATUS", "TOTAL"}},
-               {"ITEMS", {"ORDER_ID", "PRODUCT_ID", "QUANTITY", "PRICE"}},
-               {"PRODUCTS", {"PRODUCT_ID", "NAME", "CATEGORY", "PRICE"}},
-               {"CUSTOMERS", {"CUSTOMER_ID", "NAME", "COUNTRY", "CREDIT"}}};
 
 // Request i's text: a join of two tables with filters, about 200
 // characters, its literals its own.
@@ -58,34 +37,15 @@ std::string Text(long i)
 
 struct Fixture {
     BenchRepository repository{"zewk_request_bench_"};
-    long session = 0, transaction = 0, program = 0;
+    long session = BenchWorkloadSchema(4).session;
+    long transaction = 0, program = 0;
     std::vector<std::string> texts;
 
     Fixture()
     {
-        session = Row(0, ZE_K_OBJ_TUNE_SESSION, "BENCH");
-        const long database = Row(session, ZE_K_OBJ_DATABASE, "DB");
-        const long schema = Row(database, ZE_K_OBJ_LSCHEMA, "APP");
-        for (const auto& t : kTables) {
-            ZETB_CvnTable table;
-            table.Name(ZEST_String(t.name));
-            table.Lschema(schema);
-            table.Database(database);
-            table.Lschema_name(ZEST_String("APP"));
-            table.Default_lschema_name(ZEST_String("APP"));
-            table.Cardinality(1000);
-            for (const char* name : t.columns) {
-                auto* c = new ZECN_CvnColumn;
-                c->Name(ZEST_String(name));
-                c->Cardinality(10);
-                table.Columns().Append(c, ZELI_REFERENCE);
-            }
-            table.Insert();
-            ZECN_Column::Purge_list(table.Columns());
-        }
-        const long application = Row(session, ZE_K_OBJ_APPLICATION, "APPL");
-        program = Row(application, ZE_K_OBJ_PROGRAM, "PROG");
-        transaction = Row(program, ZE_K_OBJ_TRANSACTION, "TXN");
+        const long application = BenchRow(session, ZE_K_OBJ_APPLICATION, "APPL");
+        program = BenchRow(application, ZE_K_OBJ_PROGRAM, "PROG");
+        transaction = BenchRow(program, ZE_K_OBJ_TRANSACTION, "TXN");
         for (long i = 0; i < kRequests; ++i)
             texts.push_back(Text(i));
     }
@@ -98,7 +58,7 @@ struct Fixture {
         ZEDB_ReadWriteRepositoryTxn txn;
         ZESM_LookupScope scope;
         for (long t = 0; t < 100; ++t) {
-            ids.push_back(Row(program, ZE_K_OBJ_TRANSACTION, ("C" + std::to_string(t)).c_str()));
+            ids.push_back(BenchRow(program, ZE_K_OBJ_TRANSACTION, "C" + std::to_string(t)));
             for (long j = 0; j < 100; ++j) {
                 ZEWK_Request r;
                 r.Parent(ids.back());
@@ -124,11 +84,6 @@ struct Fixture {
         txn.Commit();
     }
 };
-
-void No_op(sqlite3_context* context, int, sqlite3_value**)
-{
-    sqlite3_result_null(context);
-}
 
 Fixture& The_fixture()
 {
@@ -168,17 +123,7 @@ BENCHMARK(BM_RequestInsert)->Unit(benchmark::kMillisecond);
 void BM_RawInsert(benchmark::State& state)
 {
     Fixture& f = The_fixture();
-    sqlite3* engine = nullptr;
-    sqlite3_open(":memory:", &engine);
-    // The helpers the translations call, as no-ops.
-    for (const char* helper : {"cvn_numchk", "cvn_num", "cvn_add", "cvn_sub", "cvn_concat", "cvn_raise"})
-        sqlite3_create_function_v2(engine, helper, -1, SQLITE_UTF8, nullptr, No_op, nullptr, nullptr, nullptr);
-    for (const auto& t : kTables) {
-        std::string ddl = std::string("CREATE TABLE ") + t.name + " (";
-        for (int c = 0; c < 4; ++c)
-            ddl += std::string(c > 0 ? ", " : "") + t.columns[c] + " NUMBER";
-        sqlite3_exec(engine, (ddl + ")").c_str(), nullptr, nullptr, nullptr);
-    }
+    BenchWorkloadEngine engine(4);
     sqlite3* db = nullptr;
     if (sqlite3_open(f.repository.path.c_str(), &db) != SQLITE_OK)
         std::abort();
@@ -216,18 +161,8 @@ void BM_RawInsert(benchmark::State& state)
         long next_id = 1000000;
         for (long i = 0; i < kRequests; ++i) {
             const std::string& text = f.texts[static_cast<std::size_t>(i)];
-            CVN_Translation tr;
-            std::string error;
-            if (CVN_TranslateSql(text, &tr, &error) == 0 && !tr.statements.empty()) {
-                std::vector<std::string> names;
-                for (const CVN_NameRef& name : tr.names)
-                    names.push_back(name.name);
-                const std::string translated = CVN_StatementText(tr, tr.statements.size() - 1, {}, names);
-                sqlite3_stmt* stmt = nullptr;
-                if (sqlite3_prepare_v2(engine, translated.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
-                    ++prepared;
-                sqlite3_finalize(stmt);
-            }
+            if (engine.Prepare(text))
+                ++prepared;
             const ZEST_String hashed(text.c_str());
             const int64_t hash = static_cast<uint32_t>(hashed.ComputeHash());
             sqlite3_bind_int64(find, 1, hash);
@@ -259,7 +194,6 @@ void BM_RawInsert(benchmark::State& state)
     for (sqlite3_stmt* s : {find, sql, object, request})
         sqlite3_finalize(s);
     sqlite3_close(db);
-    sqlite3_close(engine);
     state.SetItemsProcessed(state.iterations() * kRequests);
     state.counters["prepared"] = static_cast<double>(prepared) / static_cast<double>(state.iterations());
 }

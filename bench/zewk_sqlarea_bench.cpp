@@ -13,18 +13,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench_repository.h"
 #include "bench_sqlite.h"
-#include "cvn_dialect.h"
-#include "zecn_column.h"
-#include "zedb_txn.h"
+#include "bench_workload.h"
 #include "zemm_message.h"
 #include "zeob_instance.h"
-#include "zetb_table.h"
 #include "zeur_user_rule.h"
 #include "zewk_objects.h"
 
@@ -44,11 +42,8 @@ const char* const kTargetScript =
     "CREATE TABLE SYS.V$DATABASE (NAME VARCHAR2(30));\n"
     "INSERT INTO SYS.V$DATABASE VALUES ('BENCH');\n";
 
-const struct {
-    const char* name;
-    const char* columns[4];
-} kTables[] = {{"ORDERS", {"ORDER_ID", "CUSTOMER_ID", "STATUS", "TOTAL"}},
-               {"ITEMS", {"ORDER_ID", "PRODUCT_ID", "QUANTITY", "PRICE"}}};
+// The statements read the first two tables.
+constexpr std::size_t kTables = 2;
 
 // Statement i: one, two or three pieces of 64 characters.
 std::string Text(long i)
@@ -115,28 +110,10 @@ struct Fixture {
             r.String(ZEST_String(value));
             r.Insert();
         }
-        session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, "BENCH");
-        const long database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
-        const long schema = BenchRow(database, ZE_K_OBJ_LSCHEMA, "APP");
-        for (const auto& t : kTables) {
-            ZETB_CvnTable table;
-            table.Name(ZEST_String(t.name));
-            table.Lschema(schema);
-            table.Database(database);
-            table.Lschema_name(ZEST_String("APP"));
-            table.Default_lschema_name(ZEST_String("APP"));
-            table.Cardinality(1000);
-            for (const char* name : t.columns) {
-                auto* c = new ZECN_CvnColumn;
-                c->Name(ZEST_String(name));
-                c->Cardinality(10);
-                table.Columns().Append(c, ZELI_REFERENCE);
-            }
-            table.Insert();
-            ZECN_Column::Purge_list(table.Columns());
-        }
+        const BenchWorkloadSchema schema(kTables);
+        session = schema.session;
         ZEOB_Instance i;
-        i.Parent(database);
+        i.Parent(schema.database);
         i.Name(ZEST_String("target"));
         i.Username(ZEST_String("bench"));
         i.Password(ZEST_String("pw"));
@@ -145,14 +122,7 @@ struct Fixture {
         instance = i.Id();
     }
 
-    void Clear() const
-    {
-        ZEDB_ReadWriteRepositoryTxn txn;
-        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), nullptr);
-        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_REQUEST"), nullptr);
-        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL"), nullptr);
-        txn.Commit();
-    }
+    void Clear() const { BenchClearWorkload(); }
 };
 
 Fixture& The_fixture()
@@ -164,11 +134,6 @@ Fixture& The_fixture()
         ZEMM_Message::DumpMessages(stderr);
         throw;
     }
-}
-
-void No_op(sqlite3_context* context, int, sqlite3_value**)
-{
-    sqlite3_result_null(context);
 }
 
 void BM_SqlAreaImport(benchmark::State& state)
@@ -206,16 +171,7 @@ BENCHMARK(BM_SqlAreaImport)->Unit(benchmark::kMillisecond);
 void BM_RawSqlAreaImport(benchmark::State& state)
 {
     Fixture& f = The_fixture();
-    sqlite3* engine = nullptr;
-    sqlite3_open(":memory:", &engine);
-    for (const char* helper : {"cvn_numchk", "cvn_num", "cvn_add", "cvn_sub", "cvn_concat", "cvn_raise"})
-        sqlite3_create_function_v2(engine, helper, -1, SQLITE_UTF8, nullptr, No_op, nullptr, nullptr, nullptr);
-    for (const auto& t : kTables) {
-        std::string ddl = std::string("CREATE TABLE ") + t.name + " (";
-        for (int c = 0; c < 4; ++c)
-            ddl += std::string(c > 0 ? ", " : "") + t.columns[c] + " NUMBER";
-        sqlite3_exec(engine, (ddl + ")").c_str(), nullptr, nullptr, nullptr);
-    }
+    BenchWorkloadEngine engine(kTables);
     sqlite3* target = nullptr;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(f.target.c_str(), &target, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
@@ -230,40 +186,18 @@ void BM_RawSqlAreaImport(benchmark::State& state)
     sqlite3_prepare_v2(target, "SELECT SUM(EXECUTIONS) FROM V$SQL WHERE HASH_VALUE = ? AND ADDRESS = ?", -1, &sum,
                        nullptr);
     sqlite3_stmt* sql = nullptr;
-    sqlite3_stmt* object = nullptr;
     sqlite3_stmt* request = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO ZE_SQL (ZE_SQL_ID,ZE_LENGTH,ZE_REF_CNT,ZE_PARSED,ZE_CACHE_ADDR,ZE_SQL_HASH_ID,"
                        "ZE_STATEMENT,ZE_ID,ZE_ORIGINAL_HASH_ID) VALUES (?,?,1,0,?,?,?,?,?)",
                        -1, &sql, nullptr);
     sqlite3_prepare_v2(db,
-                       "INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_NUM_ATTR_01, ZE_NUM_ATTR_02, "
-                       "ZE_NUM_ATTR_04) VALUES (?,?,?,?,5,?,?)",
-                       -1, &object, nullptr);
-    sqlite3_prepare_v2(db,
                        "INSERT INTO ZE_REQUEST (ZE_TUNE, ZE_REQUEST, ZE_IMP, ZE_FREQ, ZE_ABS_IMP, ZE_ABS_FREQ, "
                        "ZE_SQL_ID) VALUES (?,?,5,?,5.0,?,?)",
                        -1, &request, nullptr);
-    if (pieces == nullptr || sum == nullptr || sql == nullptr || object == nullptr || request == nullptr)
+    if (pieces == nullptr || sum == nullptr || sql == nullptr || request == nullptr)
         std::abort();
-    const auto done = [](sqlite3_stmt* s) {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            std::abort();
-    };
-    long next_id = 1000000;
-    const auto insert_object = [&](long parent, long type, const std::string& name, long frequency, long statement) {
-        const long id = ++next_id;
-        sqlite3_bind_int64(object, 1, id);
-        sqlite3_bind_int64(object, 2, parent);
-        sqlite3_bind_int64(object, 3, type);
-        sqlite3_bind_text(object, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(object, 5, frequency);
-        sqlite3_bind_int64(object, 6, statement);
-        done(object);
-        return id;
-    };
+    auto objects = std::make_unique<BenchWorkloadObjects>(db);
     long kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -271,26 +205,16 @@ void BM_RawSqlAreaImport(benchmark::State& state)
         state.ResumeTiming();
         kept = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        const long application = insert_object(f.session, 701, "target", 1, 0);
-        const long program = insert_object(application, 702, "PRG_0000000001", 1, 0);
-        const long transaction = insert_object(program, 703, "TRN_0000000001", 1, 0);
+        const long application = objects->Insert(f.session, 701, "target", 1, 0);
+        const long program = objects->Insert(application, 702, "PRG_0000000001", 1, 0);
+        const long transaction = objects->Insert(program, 703, "TRN_0000000001", 1, 0);
         std::string text;
         std::string address;
         sqlite3_int64 hash = 0;
         long executions = 0;
         const auto finish = [&] {
-            CVN_Translation tr;
-            std::string error;
-            if (CVN_TranslateSql(text, &tr, &error) == 0 && !tr.statements.empty()) {
-                std::vector<std::string> names;
-                for (const CVN_NameRef& name : tr.names)
-                    names.push_back(name.name);
-                const std::string translated = CVN_StatementText(tr, tr.statements.size() - 1, {}, names);
-                sqlite3_stmt* stmt = nullptr;
-                sqlite3_prepare_v2(engine, translated.c_str(), -1, &stmt, nullptr);
-                sqlite3_finalize(stmt);
-            }
-            const long statement = ++next_id;
+            engine.Prepare(text);
+            const long statement = objects->Next_id();
             sqlite3_bind_int64(sql, 1, statement);
             sqlite3_bind_int64(sql, 2, static_cast<int64_t>(text.size()));
             sqlite3_bind_text(sql, 3, address.c_str(), -1, SQLITE_TRANSIENT);
@@ -298,14 +222,14 @@ void BM_RawSqlAreaImport(benchmark::State& state)
             sqlite3_bind_text(sql, 5, text.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(sql, 6, f.session);
             sqlite3_bind_int64(sql, 7, hash);
-            done(sql);
-            const long id = insert_object(transaction, 704, "REQ_" + std::to_string(++kept), executions, statement);
+            BenchDone(sql);
+            const long id = objects->Insert(transaction, 704, "REQ_" + std::to_string(++kept), executions, statement);
             sqlite3_bind_int64(request, 1, f.session);
             sqlite3_bind_int64(request, 2, id);
             sqlite3_bind_int64(request, 3, executions);
             sqlite3_bind_double(request, 4, static_cast<double>(executions));
             sqlite3_bind_int64(request, 5, statement);
-            done(request);
+            BenchDone(request);
         };
         bool pending = false;
         while (sqlite3_step(pieces) == SQLITE_ROW) {
@@ -334,11 +258,11 @@ void BM_RawSqlAreaImport(benchmark::State& state)
     }
     if (kept != kStatements)
         std::abort();
-    for (sqlite3_stmt* s : {pieces, sum, sql, object, request})
+    objects.reset();
+    for (sqlite3_stmt* s : {pieces, sum, sql, request})
         sqlite3_finalize(s);
     sqlite3_close(db);
     sqlite3_close(target);
-    sqlite3_close(engine);
     state.SetItemsProcessed(state.iterations() * kStatements);
 }
 BENCHMARK(BM_RawSqlAreaImport)->Unit(benchmark::kMillisecond);

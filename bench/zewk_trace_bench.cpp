@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "bench_repository.h"
-#include "zecn_column.h"
-#include "zetb_table.h"
+#include "bench_workload.h"
 #include "zeur_user_rule.h"
 #include "zewk_objects.h"
 
@@ -87,24 +86,8 @@ struct Fixture {
         std::ofstream(repository.dir + "/services", std::ios::app) << "trace = " << trace << "\n";
         Fill();
 
-        session = BenchRow(0, ZE_K_OBJ_TUNE_SESSION, "BENCH");
-        const long database = BenchRow(session, ZE_K_OBJ_DATABASE, "DB");
-        const long schema = BenchRow(database, ZE_K_OBJ_LSCHEMA, "APP");
-        ZETB_CvnTable table;
-        table.Name(ZEST_String("ORDERS"));
-        table.Lschema(schema);
-        table.Database(database);
-        table.Lschema_name(ZEST_String("APP"));
-        table.Default_lschema_name(ZEST_String("APP"));
-        table.Cardinality(1000);
-        for (const char* name : {"ORDER_ID", "CUSTOMER_ID", "STATUS", "TOTAL"}) {
-            auto* c = new ZECN_CvnColumn;
-            c->Name(ZEST_String(name));
-            c->Cardinality(10);
-            table.Columns().Append(c, ZELI_REFERENCE);
-        }
-        table.Insert();
-        ZECN_Column::Purge_list(table.Columns());
+        // The statements read ORDERS alone.
+        session = BenchWorkloadSchema(1).session;
         for (const char* rule :
              {"application_template", "program_template", "transaction_template", "request_template"}) {
             ZEUR_User_rule r;

@@ -78,6 +78,54 @@ endif()
 option(ZE_TEST_PER_PROGRAM "One CTest test per test program instead of one per test case" ${ZE_SANITIZE})
 set(ZE_TEST_PROGRAM_TIMEOUT 3000 CACHE STRING "Time limit in seconds of a whole test program (ZE_TEST_PER_PROGRAM)")
 
+# Libraries and programs are compiled in unity batches too:
+# ZE_UNITY_BATCH of a target's sources are included into one translation
+# unit (ze_finish_unity_batches: every target of two sources or more but the
+# test programs, which have their own batch size). Most of a source's
+# compile time goes into parsing the headers it includes and instantiating
+# their templates, which a batch does once: a batch of eight compiles in
+# about two fifths of the time of its sources one by one. A source's
+# file-local names (anonymous namespaces, statics, macros) must therefore be
+# distinct from those of the other sources of its target, or the source is
+# named in ZE_UNITY_ALONE (path from the top of the tree) and compiled on its
+# own; so are the sources generated into the build tree (grammar tables,
+# resources), whose tables share their names. 0 compiles every source on its
+# own.
+set(ZE_UNITY_BATCH 8 CACHE STRING "Sources per unity translation unit of a library or program (0: no unity build)")
+set(ZE_UNITY_ALONE
+    foundation/src/zewr_style.cpp
+    gui/pages/logic/src/zeui_collect.cpp
+    import/src/gant_run.cpp
+    model/core/src/zejm_journal.cpp
+    model/core/src/zeob_repository.cpp
+    model/core/src/zerc_repcontrol.cpp
+    model/core/src/zeur_user_rule.cpp
+    model/core/src/zevd_validate.cpp
+    model/schema/src/zels_export_tables.cpp
+    model/schema/src/zels_import_storage.cpp
+    model/schema/src/zels_parts.cpp
+    model/session/src/zeob_database_file.cpp
+    model/session/src/zeob_instance.cpp
+    model/session/src/zeob_instance_file.cpp
+    model/session/src/zeob_instancestats_report.cpp
+    model/statement/src/zesm_sql.cpp
+    model/workload/src/zewk_cache_import.cpp
+    model/workload/src/zewk_export.cpp
+    model/workload/src/zewk_kwf_reader.cpp
+    model/workload/src/zewk_request.cpp
+    model/workload/src/zewk_trace_translate.cpp
+    model/zeglue/src/zeglue_user_rule.cpp
+    om/src/om_database.cpp
+    om/src/om_host.cpp
+    om/src/om_job.cpp
+    om/src/om_link.cpp
+    om/src/om_package.cpp
+    om/src/om_parameter.cpp
+    om/src/om_product.cpp
+    om/src/om_schedule.cpp
+    rules/src/zekb_var_other.cpp
+    rules/src/zekb_vartable.cpp)
+
 set(ZE_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 # The Corvan demo instance, built once per build (platform/cvn73/CMakeLists.txt).
 set(ZE_DEMO_DIR ${CMAKE_BINARY_DIR}/demo-instance)
@@ -271,6 +319,51 @@ function(ze_finish_sanitizer_options)
         else()
           set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Og)
         endif()
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# Puts the sources of every library and program of two sources or more into
+# unity batches of ZE_UNITY_BATCH (see above). Called once, after every
+# folder has made its targets.
+function(ze_finish_unity_batches)
+  if(NOT ZE_UNITY_BATCH GREATER 0)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(test ${target} ZE_TEST_PROGRAM)
+      if(test OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+      # Batches are unity groups (UNITY_BUILD_MODE GROUP): a source without
+      # a group is compiled alone.
+      set(batched 0)
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE abs)
+        cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${abs} NORMALIZE generated)
+        if(NOT generated AND NOT rel IN_LIST ZE_UNITY_ALONE)
+          math(EXPR group "${batched} / ${ZE_UNITY_BATCH}")
+          set_source_files_properties(${abs} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+          math(EXPR batched "${batched} + 1")
+        endif()
+      endforeach()
+      if(batched GREATER 1)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        # As in the test programs' batches: a type of a source's anonymous
+        # namespace used by a type its header declares would warn.
+        set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
       endif()
     endforeach()
   endwhile()

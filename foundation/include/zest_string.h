@@ -538,6 +538,12 @@ private:
     // The assignment and append of text with the reflow rules.
     void AssignText(const char* p, std::size_t n);
     void AppendText(const char* p, std::size_t n, QuoteAction single, QuoteAction doubled);
+    // Appends text as AppendText with formatting on when no line of it can
+    // reach the right margin from column start (and it is plain ASCII
+    // without quotes, CR or FF): the text with each line feed turned into
+    // the line end and the next line begun. Returns false, appending
+    // nothing, otherwise.
+    bool AppendUnbroken(const char* p, std::size_t n, unsigned long start);
     // Copies the formatting flag, the margins, widths and the line end choice
     // (not the prefix, postfix, quote actions or line length).
     void CopyMargins(const ZEST_String& other);

@@ -219,6 +219,13 @@ long ZEFL_IO_Channel::Read(const ZEST_String& prompt, ZEST_String& line)
     ZEST_String value;
     ZEST_String piece;
     for (;;) {
+        // A text read to its end ends here without the exception: a parse of
+        // one statement text comes here at its end every time.
+        if (c == this && c->Is_buffer() != 0) {
+            const auto* buffer = static_cast<const ZEFL_Buffer_Channel*>(c);
+            if (static_cast<std::size_t>(buffer->Position()) >= buffer->Text().DataSize())
+                return End_of_input();
+        }
         try {
             c->Read_next(prompt, line);
             // A long line comes from the raw reader in pieces: they are one

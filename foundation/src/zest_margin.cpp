@@ -3,6 +3,7 @@
 // (words, operators, quoted strings, comments, numbers) and laid out in lines
 // that begin with the left margin and the prefix and end with the postfix,
 // breaking before a token that would reach the right margin.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,10 +46,69 @@ void ZEST_String::AppendText(const char* p, std::size_t n, QuoteAction single, Q
         AppendBytes(p, n);
         return;
     }
-    ZEST_String out;
-    Reflow(p, n, CurrentLineLength(), single, doubled, out);
-    AppendBytes(out.m_data, out.m_length);
+    const unsigned long start = CurrentLineLength();
+    if (!AppendUnbroken(p, n, start)) {
+        ZEST_String out;
+        Reflow(p, n, start, single, doubled, out);
+        AppendBytes(out.m_data, out.m_length);
+    }
     m_line_length = static_cast<uint32_t>(CurrentLineLength());
+}
+
+bool ZEST_String::AppendUnbroken(const char* p, std::size_t n, unsigned long start)
+{
+    // Plain ASCII without quotes, carriage returns and form feeds, each of
+    // its lines ending before the right margin: the reflow would place every
+    // token where it stands and only begin the lines.
+    if (n == 0 || (p >= m_data && p <= m_data + m_capacity))
+        return false;  // nothing, or a text the appends below could move
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if ((c & 0x80) != 0 || c == '\'' || c == '"' || c == '\r' || c == '\f')
+            return false;
+    }
+    const std::size_t prefixBytes = m_prefix ? m_prefix->m_length : 0;
+    const long long postfixChars =
+        m_postfix ? static_cast<long long>(Count(m_postfix->m_data, m_postfix->m_length)) : 0;
+    const long long indent =
+        static_cast<long long>(m_left) + static_cast<long long>(m_prefix ? Count(m_prefix->m_data, prefixBytes) : 0);
+    const long long limit = static_cast<long long>(m_right) - postfixChars;
+    long long column = start == 0 ? indent : static_cast<long long>(start);
+    for (std::size_t from = 0;;) {
+        const void* lf = std::memchr(p + from, '\n', n - from);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+        if (m_right != 0 && column + static_cast<long long>(end - from) >= limit)
+            return false;
+        if (!lf)
+            break;
+        from = end + 1;
+        column = indent;
+    }
+    auto beginLine = [&] {
+        static const char blanks[] = "                                                                ";
+        for (std::size_t left = m_left; left > 0;) {
+            const std::size_t k = std::min(left, sizeof blanks - 1);
+            AppendBytes(blanks, k);
+            left -= k;
+        }
+        if (m_prefix)
+            AppendBytes(m_prefix->m_data, m_prefix->m_length);
+    };
+    if (start == 0)
+        beginLine();
+    for (std::size_t from = 0;;) {
+        const void* lf = std::memchr(p + from, '\n', n - from);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+        AppendBytes(p + from, end - from);
+        if (!lf)
+            break;
+        if (m_postfix)
+            AppendBytes(m_postfix->m_data, m_postfix->m_length);
+        AppendBytes(m_add_cr ? "\r\n" : "\n", m_add_cr ? 2 : 1);
+        beginLine();
+        from = end + 1;
+    }
+    return true;
 }
 
 unsigned long ZEST_String::CurrentLineLength() const

@@ -213,6 +213,52 @@ TEST_F(Margins, AnAppendContinuesTheCurrentLine)
     EXPECT_EQ(S(indented), "    first\n    second");
 }
 
+// Appends that fit their lines and those that reach the margin, with the
+// margin, prefix, postfix and line end of each line.
+TEST_F(Margins, AnAppendEndsEachLineAndBreaksOnlyAtTheMargin)
+{
+    struct Case {
+        const char* start;
+        const char* appended;
+        bool prefixed, postfixed, cr;
+        const char* expected;
+    };
+    // Right margin 20, left margin 2; the postfix " |" takes two columns
+    // from the line.
+    const Case cases[] = {
+        {"ab", " cdefghijklmnop", false, false, false, "  ab cdefghijklmnop"},  // ends at column 19
+        {"ab", " cdefghijklmnopq", false, false, false, "  ab \n  cdefghijklmnopq"},  // would reach 20
+        {"ab", " cdefghijklmn", false, true, false, "  ab cdefghijklmn"},  // column 17 of 18
+        {"ab", " cdefghijklmno", false, true, false, "  ab  |\n  cdefghijklmno"},
+        {"ab", "\ncd\n", true, true, false, "  > ab |\n  > cd |\n  > "},
+        {"ab", "\ncd", true, false, true, "  > ab\r\n  > cd"},
+        {"", "x\ny", true, false, false, "  > x\n  > y"},
+        {"ab", " (c, d) -- e", false, false, false, "  ab (c, d) -- e"},
+        {"ab", " 'c d'", false, false, false, "  ab 'c d'"},
+    };
+    for (const Case& c : cases) {
+        ZEST_String s = Formatted(2, 20);
+        if (c.prefixed)
+            s.Prefix(ZEST_String("> "));
+        if (c.postfixed)
+            s.Postfix(ZEST_String(" |"));
+        if (c.cr)
+            s.EnableAddCR();
+        s.Copy(c.start);
+        s.Concatenate(c.appended);
+        EXPECT_EQ(S(s), c.expected) << c.appended;
+        const std::string text = S(s);
+        const std::size_t lf = text.rfind('\n');
+        EXPECT_EQ(s.LineLength(), lf == std::string::npos ? text.size() : text.size() - lf - 1) << c.appended;
+    }
+
+    // A part of the string itself appended to it.
+    ZEST_String s = Formatted(2, 40);
+    s.Copy("abc\ndef");
+    s.Concatenate(s.Text() + 1);
+    EXPECT_EQ(S(s), "  abc\n  def abc\n    def");
+}
+
 TEST_F(Margins, ALineWithoutRoomStillEnds)
 {
     // The prefix alone is wider than the line: every token gets a line.

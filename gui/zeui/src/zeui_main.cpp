@@ -23,6 +23,7 @@
 #include "zetu_demo.h"
 #include "zeui_analysis.h"
 #include "zeui_application.h"
+#include "zeui_collect.h"
 #include "zeui_exit.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
@@ -111,6 +112,9 @@ int main(int argc, char** argv)
     // program unless kb_rule_bootstrap_file names others.
     zeui_register_shell_pages();
     zeui_register_pages();
+    // The duration collector logs on with the program's repository log-on,
+    // kept sealed from the Connect Repository dialog's success on.
+    zeui_register_collector_logon();
     zeui_register_session_commands();
     ZEUI_AnalysisLogic::SetRulesScope([] { return std::make_shared<ZETU_AnalysisRules>(zetu_program_directory()); });
     ZEUI_Application app(std::move(options));

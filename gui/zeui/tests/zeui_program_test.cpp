@@ -2,7 +2,8 @@
 // a directory without a demo setting, no display at all; a run on a copy of
 // the demo setting waiting in its logon dialog: idle without spinning, no
 // password on its command line or in what it writes, and a fault reported
-// into its start log before it aborts.
+// into its start log before it aborts; on the setting zetune ran on, with
+// the test's analyst preloaded, the road session's five work pages.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -178,6 +179,41 @@ TEST_F(Program, ARunWaitsIdleKeepsThePasswordAndReportsAFault)
     EXPECT_NE(report.find("zeui: "), std::string::npos) << report;
     EXPECT_EQ(report.find("Se-cret"), std::string::npos);
     EXPECT_EQ(FileText(log).find("Se-cret"), std::string::npos);
+}
+
+// zeui on the setting zetune ran on, with the test's analyst preloaded
+// (testing/zeui_drive.cpp): the logon as pre-filled, File Open of ROAD_1,
+// each of the five work pages shown and grabbed, Exit with 0. (Not under
+// the sanitizers: a preloaded library would come before their runtime.)
+TEST_F(Program, TheRoadSessionsFivePagesThroughTheProgram)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded helper would come before the sanitizer runtime";
+#endif
+    m_demo = m_scratch.Path("road");
+    std::filesystem::copy(ZESHELL_ROAD, m_demo, std::filesystem::copy_options::recursive);
+    ::chmod(m_demo.c_str(), 0700);
+    const std::string grabs = m_scratch.Path("grabs");
+    std::filesystem::create_directory(grabs);
+    std::string out;
+    EXPECT_EQ(Run({m_demo},
+                  Environment({"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + ZEUI_DRIVE_PATH,
+                               "ZEUI_DRIVE=" + grabs}),
+                  out),
+              ZEUI_EXIT_OK)
+        << out;
+    std::string pages;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("zeui_drive: ", 0) == 0)
+            pages += line.substr(0, line.rfind(' ')) + "\n";
+    }
+    EXPECT_EQ(pages,
+              "zeui_drive: page 0 Collect\nzeui_drive: page 1 View/Edit\nzeui_drive: page 2 Analyze\n"
+              "zeui_drive: page 3 Review Recommendations\nzeui_drive: page 4 Implement\n")
+        << out;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(std::filesystem::exists(grabs + "/page-" + std::to_string(i) + ".png")) << i;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
@@ -156,23 +157,15 @@ public:
     long Cluster(long id) { return Id(id); }
     long Lschema() const { return Parent(); }
     long Lschema(long id) { return Parent(id); }
-    long Cluster_type() const { return NumAttr(1); }
-    long Cluster_type(long v) { return NumAttr(1, v); }
-    long Size() const { return NumAttr(2); }
-    long Size(long v) { return NumAttr(2, v); }
-    long Hash_keys() const { return NumAttr(3); }
-    long Hash_keys(long v) { return NumAttr(3, v); }
-    long Hash_type() const { return NumAttr(4); }
-    long Hash_type(long v) { return NumAttr(4, v); }
-    long Hash_expression_id() const { return NumAttr(5); }
-    long Hash_expression_id(long v) { return NumAttr(5, v); }
+    ZEOB_NUM_ATTRIBUTE(Cluster_type, 1);
+    ZEOB_NUM_ATTRIBUTE(Size, 2);
+    ZEOB_NUM_ATTRIBUTE(Hash_keys, 3);
+    ZEOB_NUM_ATTRIBUTE(Hash_type, 4);
+    ZEOB_NUM_ATTRIBUTE(Hash_expression_id, 5);
     // The text writers refuse more than 30 characters (7087).
-    const ZEST_String& Lschema_name() const { return StrAttr(1); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(2); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Tablespace_name() const { return StrAttr(4); }
-    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(4, t); }
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 4);
 
     long Database() const { return m_database.Int(); }
     long Database(long v) { return Store(m_database, v); }
@@ -202,14 +195,6 @@ public:
 
     ZEVA_Int* AddrCluster() { return AddrId(); }
     ZEVA_Int* AddrLschema() { return AddrParent(); }
-    ZEVA_Int* AddrCluster_type() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrHash_keys() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrHash_type() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrHash_expression_id() { return AddrNumAttr(5); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrTablespace_name() { return AddrStrAttr(4); }
     ZEVA_Int* AddrDatabase() { return &m_database; }
     ZEVA_Int* AddrInitrans() { return &m_initrans; }
     ZEVA_Int* AddrMaxtrans() { return &m_maxtrans; }

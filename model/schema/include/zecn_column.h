@@ -17,6 +17,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_float.h"
@@ -60,36 +61,23 @@ public:
     long Column(long id) { return Id(id); }
     long Table() const { return Parent(); }
     long Table(long id) { return Parent(id); }
-    long Lschema() const { return NumAttr(1); }
-    long Lschema(long v) { return NumAttr(1, v); }
-    long Volatility() const { return NumAttr(3); }
-    long Volatility(long v) { return NumAttr(3, v); }
-    long Size() const { return NumAttr(4); }
-    long Size(long v) { return NumAttr(4, v); }
+    ZEOB_NUM_ATTRIBUTE(Lschema, 1);
+    ZEOB_NUM_ATTRIBUTE(Volatility, 3);
+    ZEOB_NUM_ATTRIBUTE(Size, 4);
     virtual zecn_datatype_t Datatype() const { return static_cast<zecn_datatype_t>(NumAttr(5)); }
     virtual zecn_datatype_t Datatype(zecn_datatype_t type) { return static_cast<zecn_datatype_t>(NumAttr(5, type)); }
     zecn_type_t Column_type() const { return NumAttr(6); }
     zecn_type_t Column_type(zecn_type_t v) { return NumAttr(6, v); }
-    long Base_table() const { return NumAttr(7); }
-    long Base_table(long v) { return NumAttr(7, v); }
-    long Base_column() const { return NumAttr(8); }
-    long Base_column(long v) { return NumAttr(8, v); }
-    long Scale() const { return NumAttr(9); }
-    long Scale(long v) { return NumAttr(9, v); }
-    long Precision() const { return NumAttr(10); }
-    long Precision(long v) { return NumAttr(10, v); }
-    long Sql_id() const { return NumAttr(11); }
-    long Sql_id(long v) { return NumAttr(11, v); }
-    const ZEST_String& Base_table_name() const { return StrAttr(1); }
-    const ZEST_String& Base_table_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Base_column_name() const { return StrAttr(2); }
-    const ZEST_String& Base_column_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Table_name() const { return StrAttr(3); }
-    const ZEST_String& Table_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Lschema_name() const { return StrAttr(4); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(5); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(5, t); }
+    ZEOB_NUM_ATTRIBUTE(Base_table, 7);
+    ZEOB_NUM_ATTRIBUTE(Base_column, 8);
+    ZEOB_NUM_ATTRIBUTE(Scale, 9);
+    ZEOB_NUM_ATTRIBUTE(Precision, 10);
+    ZEOB_NUM_ATTRIBUTE(Sql_id, 11);
+    ZEOB_STR_ATTRIBUTE(Base_table_name, 1);
+    ZEOB_STR_ATTRIBUTE(Base_column_name, 2);
+    ZEOB_STR_ATTRIBUTE(Table_name, 3);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 4);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5);
     const ZEST_String& Sql() const { return m_sql; }
     const ZEST_String& Sql(const ZEST_String& t) { return m_sql.Copy(t); }
     long Database() const { return m_database; }
@@ -105,21 +93,8 @@ public:
 
     ZEVA_Int* AddrColumn() { return AddrId(); }
     ZEVA_Int* AddrTable() { return AddrParent(); }
-    ZEVA_Int* AddrLschema() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrVolatility() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(4); }
     ZEVA_Int* AddrDatatype() { return AddrNumAttr(5); }
     ZEVA_Int* AddrColumn_type() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrBase_table() { return AddrNumAttr(7); }
-    ZEVA_Int* AddrBase_column() { return AddrNumAttr(8); }
-    ZEVA_Int* AddrScale() { return AddrNumAttr(9); }
-    ZEVA_Int* AddrPrecision() { return AddrNumAttr(10); }
-    ZEVA_Int* AddrSql_id() { return AddrNumAttr(11); }
-    ZEST_String* AddrBase_table_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrBase_column_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrTable_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(4); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(5); }
     ZEST_String* AddrSql() { return &m_sql; }
     ZEVAFloat* AddrCardinality() { return &m_cardinality; }
     ZEVAFloat* AddrUpd_max() { return &m_updMax; }
@@ -187,9 +162,7 @@ public:
     ZEST_String* AddrCollected_datatype() { return &m_collectedDatatype; }
     // The position of the column in its cluster key: the stored attribute
     // of Sql_id.
-    long Cluster_position() const { return NumAttr(11); }
-    long Cluster_position(long v) { return NumAttr(11, v); }
-    ZEVA_Int* AddrCluster_position() { return AddrNumAttr(11); }
+    ZEOB_NUM_ATTRIBUTE(Cluster_position, 11);
 
     void Select(long /*mask*/) override { ZECN_Column::Select(0); }
     void Insert() override { ZECN_Column::Insert(); }

@@ -17,6 +17,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -103,35 +104,21 @@ public:
     long Constraint(long id) { return Id(id); }
     long Table() const { return Parent(); }
     long Table(long id) { return Parent(id); }
-    long Lschema() const { return NumAttr(1); }
-    long Lschema(long v) { return NumAttr(1, v); }
+    ZEOB_NUM_ATTRIBUTE(Lschema, 1);
     zect_type_t Constraint_type() const { return static_cast<zect_type_t>(NumAttr(2)); }
     zect_type_t Constraint_type(long v) { return static_cast<zect_type_t>(NumAttr(2, v)); }
-    long Ref_table() const { return NumAttr(3); }
-    long Ref_table(long v) { return NumAttr(3, v); }
-    long Sql_id() const { return NumAttr(4); }
-    long Sql_id(long v) { return NumAttr(4, v); }
-    const ZEST_String& Table_name() const { return StrAttr(1); }
-    const ZEST_String& Table_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Lschema_name() const { return StrAttr(2); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Ref_table_name() const { return StrAttr(3); }
-    const ZEST_String& Ref_table_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Ref_lschema_name() const { return StrAttr(4); }
-    const ZEST_String& Ref_lschema_name(const ZEST_String& t) { return StrAttr(4, t); }
+    ZEOB_NUM_ATTRIBUTE(Ref_table, 3);
+    ZEOB_NUM_ATTRIBUTE(Sql_id, 4);
+    ZEOB_STR_ATTRIBUTE(Table_name, 1);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 2);
+    ZEOB_STR_ATTRIBUTE(Ref_table_name, 3);
+    ZEOB_STR_ATTRIBUTE(Ref_lschema_name, 4);
     long Database() const { return m_database.Int(); }
     long Database(long v);
 
     ZEVA_Int* AddrConstraint() { return AddrId(); }
     ZEVA_Int* AddrTable() { return AddrParent(); }
-    ZEVA_Int* AddrLschema() { return AddrNumAttr(1); }
     ZEVA_Int* AddrConstraint_type() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrRef_table() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrSql_id() { return AddrNumAttr(4); }
-    ZEST_String* AddrTable_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrRef_table_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrRef_lschema_name() { return AddrStrAttr(4); }
     ZEVA_Int* AddrDatabase() { return &m_database; }
     // The eleven spare numbers and the spare text of ZE_CONSTRAINT.
     ZEVA_Int* AddrNum(int n) { return &m_num[n - 1]; }
@@ -200,12 +187,8 @@ public:
     ~ZECT_CvnConstraint() override;
     ZEEL_Element* Clone() const override { return new ZECT_CvnConstraint(*this); }
 
-    long Index_id() const { return NumAttr(5); }
-    long Index_id(long v) { return NumAttr(5, v); }
-    long Disable() const { return NumAttr(6); }
-    long Disable(long v) { return NumAttr(6, v); }
-    ZEVA_Int* AddrIndex_id() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrDisable() { return AddrNumAttr(6); }
+    ZEOB_NUM_ATTRIBUTE(Index_id, 5);
+    ZEOB_NUM_ATTRIBUTE(Disable, 6);
     const ZEST_String& Collected_type() const { return m_collectedType; }
     ZEST_String* AddrCollected_type() { return &m_collectedType; }
     const ZEST_String& Collected_status() const { return m_collectedStatus; }

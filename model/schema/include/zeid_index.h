@@ -19,6 +19,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
@@ -156,16 +157,11 @@ public:
     long Index(long id) { return Id(id); }
     long Lschema() const { return Parent(); }
     long Lschema(long id) { return Parent(id); }
-    long Table() const { return NumAttr(1); }
-    long Table(long v) { return NumAttr(1, v); }
-    long Flags() const { return NumAttr(2); }
-    long Flags(long v) { return NumAttr(2, v); }
-    long Placed() const { return NumAttr(3); }
-    long Placed(long v) { return NumAttr(3, v); }
-    long Index_type() const { return NumAttr(4); }
-    long Index_type(long v) { return NumAttr(4, v); }
-    long Size() const { return NumAttr(5); }
-    long Size(long v) { return NumAttr(5, v); }
+    ZEOB_NUM_ATTRIBUTE(Table, 1);
+    ZEOB_NUM_ATTRIBUTE(Flags, 2);
+    ZEOB_NUM_ATTRIBUTE(Placed, 3);
+    ZEOB_NUM_ATTRIBUTE(Index_type, 4);
+    ZEOB_NUM_ATTRIBUTE(Size, 5);
     long Node_size() const { return NumAttr(6); }
     long Node_size(long v) { return NumAttr(6, v); }
     long Keys_per_node() const { return NumAttr(7); }
@@ -182,20 +178,13 @@ public:
     long Total_size(long v) { return NumAttr(12, v); }
     unsigned long Cardinality() const { return static_cast<uint32_t>(NumAttr(13)); }
     unsigned long Cardinality(unsigned long v) { return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v))); }
-    long Original_id() const { return NumAttr(14); }
-    long Original_id(long v) { return NumAttr(14, v); }
-    long Database() const { return NumAttr(15); }
-    long Database(long v) { return NumAttr(15, v); }
-    const ZEST_String& Lschema_name() const { return StrAttr(1); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Table_name() const { return StrAttr(2); }
-    const ZEST_String& Table_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Table_lschema_name() const { return StrAttr(3); }
-    const ZEST_String& Table_lschema_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(4); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& Original_name() const { return StrAttr(6); }
-    const ZEST_String& Original_name(const ZEST_String& t) { return StrAttr(6, t); }
+    ZEOB_NUM_ATTRIBUTE(Original_id, 14);
+    ZEOB_NUM_ATTRIBUTE(Database, 15);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
+    ZEOB_STR_ATTRIBUTE(Table_name, 2);
+    ZEOB_STR_ATTRIBUTE(Table_lschema_name, 3);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 4);
+    ZEOB_STR_ATTRIBUTE(Original_name, 6);
 
     long Analysis_status() const { return m_analysisStatus.Int(); }
     long Analysis_status(long v) { return Store(m_analysisStatus, v); }
@@ -234,19 +223,7 @@ public:
 
     ZEVA_Int* AddrIndex() { return AddrId(); }
     ZEVA_Int* AddrLschema() { return AddrParent(); }
-    ZEVA_Int* AddrTable() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrFlags() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrPlaced() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrIndex_type() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(5); }
     ZEVA_Int* AddrCardinality() { return AddrNumAttr(13); }
-    ZEVA_Int* AddrOriginal_id() { return AddrNumAttr(14); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(15); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrTable_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrTable_lschema_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(4); }
-    ZEST_String* AddrOriginal_name() { return AddrStrAttr(6); }
     ZEVA_Int* AddrAnalysis_status() { return &m_analysisStatus; }
     ZEVA_Int* AddrRequest_count() { return &m_requestCount; }
     ZEVA_Int* AddrDirect_count() { return &m_directCount; }
@@ -365,6 +342,18 @@ protected:
     // Numbers the key columns 1..n into Position, gives them Index and
     // inserts their rows.
     void insert_columns();
+    // The indexes of ids read as Select reads each (SelectMany, copies of
+    // this object), handed to take in the order of ids; an index SelectMany
+    // cannot read whole is read by this object's Select (its failure passed
+    // on) and handed as this.
+    void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
+    // The indexes of ids as ExportRepositoryIndexes hands them to Export:
+    // SelectEach here; a class whose Export reads only part of the rows may
+    // read only that part, giving Export what SelectEach would give it.
+    virtual void SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+    {
+        SelectEach(ids, take);
+    }
 
 private:
     static long Store(ZEVA_Int& value, long v)
@@ -379,11 +368,6 @@ private:
     void AddSelectedValues(ZEDB_Values& values);
     // Takes those values from other.
     void TakeSelectedValues(const ZEID_Index& other);
-    // The indexes of ids read as Select reads each (SelectMany, copies of
-    // this object), handed to take in the order of ids; an index SelectMany
-    // cannot read whole is read by this object's Select (its failure passed
-    // on) and handed as this.
-    void SelectEach(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take);
     void InsertRow();
     void UpdateRow();
 
@@ -427,9 +411,7 @@ public:
     const ZEST_String& Cluster_name(const ZEST_String& t) { return Str(1, t); }
     const ZEST_String& Cluster_lschema_name() const { return Str(2); }
     const ZEST_String& Cluster_lschema_name(const ZEST_String& t) { return Str(2, t); }
-    const ZEST_String& Tablespace_name() const { return StrAttr(5); }
-    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(5, t); }
-    ZEST_String* AddrTablespace_name() { return AddrStrAttr(5); }
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5);
     ZESG_CvnSegment& Segment() { return m_segment; }
 
     // ZEID_Index::Select; then the segment of Segment_id. A missing segment
@@ -550,6 +532,15 @@ protected:
     ZEID_Index* MakeEmpty() const override { return new ZEID_CvnIndex; }
     // The segment of Segment_id (see Select).
     void Select_more() override;
+    // The rows Format and Export read, and nothing else: the name,
+    // status, flags, kind, owner, table owner and name, tablespace and
+    // original name of ZE_OBJECT, the uniqueness, the eight numbers and
+    // texts of the storage, cluster and segment of ZE_INDEX, the key
+    // columns' names and directions, and the segment; a batch of ids per
+    // statement. An index missing a row (or, without Mod 0x40, its segment)
+    // is read by Select, failing as it fails alone. Another class than this
+    // one reads as SelectEach.
+    void SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take) override;
 
 private:
     // Appends the key columns read from DBA_IND_COLUMNS and DBA_TAB_COLUMNS

@@ -22,6 +22,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
@@ -73,20 +74,13 @@ public:
     zetb_type_t Table_type(long v) { return static_cast<zetb_type_t>(NumAttr(1, v)); }
     long Is_table() const { return Table_type() == ZETB_TABLE ? 1 : 0; }
     long Is_view() const { return Table_type() == ZETB_VIEW ? 1 : 0; }
-    long Volatility() const { return NumAttr(3); }
-    long Volatility(long v) { return NumAttr(3, v); }
-    long Size() const { return NumAttr(4); }
-    long Size(long v) { return NumAttr(4, v); }
-    long Avg_row_len() const { return NumAttr(5); }
-    long Avg_row_len(long v) { return NumAttr(5, v); }
-    long View_id() const { return NumAttr(6); }
-    long View_id(long v) { return NumAttr(6, v); }
-    long Database() const { return NumAttr(15); }
-    long Database(long v) { return NumAttr(15, v); }
-    const ZEST_String& Lschema_name() const { return StrAttr(1); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(2); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(2, t); }
+    ZEOB_NUM_ATTRIBUTE(Volatility, 3);
+    ZEOB_NUM_ATTRIBUTE(Size, 4);
+    ZEOB_NUM_ATTRIBUTE(Avg_row_len, 5);
+    ZEOB_NUM_ATTRIBUTE(View_id, 6);
+    ZEOB_NUM_ATTRIBUTE(Database, 15);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
 
     long Flags() const { return m_flags; }
     long Flags(long v) { return m_flags = v; }
@@ -113,13 +107,6 @@ public:
     ZEVA_Int* AddrTable() { return AddrId(); }
     ZEVA_Int* AddrLschema() { return AddrParent(); }
     ZEVA_Int* AddrTable_type() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrVolatility() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrAvg_row_len() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrView_id() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(15); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(2); }
     ZEVA_Int* AddrAnalysis_status() { return &m_analysisStatus; }
     ZEVAFloat* AddrCardinality() { return &m_cardinality; }
     ZEST_String* AddrView() { return &m_view; }
@@ -302,12 +289,9 @@ public:
     long Segment_id(long v) { return Num(8, v); }
     long Avg_space() const { return Num(9); }
     long Avg_space(long v) { return Num(9, v); }
-    const ZEST_String& Cluster_name() const { return StrAttr(3); }
-    const ZEST_String& Cluster_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Cluster_schema_name() const { return StrAttr(4); }
-    const ZEST_String& Cluster_schema_name(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& Tablespace_name() const { return StrAttr(5); }
-    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(5, t); }
+    ZEOB_STR_ATTRIBUTE(Cluster_name, 3);
+    ZEOB_STR_ATTRIBUTE(Cluster_schema_name, 4);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5);
     const ZEST_String& Collected_table_type() const { return m_collectedTableType; }
     ZEST_String* AddrCollected_table_type() { return &m_collectedTableType; }
     ZEVA_Int* AddrInitrans() { return AddrNum(1); }
@@ -316,9 +300,6 @@ public:
     ZEVA_Int* AddrPctused() { return AddrNum(4); }
     ZEVA_Int* AddrCluster() { return AddrNum(5); }
     ZEVA_Int* AddrSegment_id() { return AddrNum(8); }
-    ZEST_String* AddrCluster_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrCluster_schema_name() { return AddrStrAttr(4); }
-    ZEST_String* AddrTablespace_name() { return AddrStrAttr(5); }
 
     static long HasContainers() { return 1; }
     static void Containers(long* list);

@@ -1,13 +1,20 @@
 // The walks over a schema's or a database's stored indexes: repository
 // validation, the DDL export in its definition and implementation modes,
 // and the index script of the implementation files.
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zedb_txn.h"
 #include "zedb_values.h"
 #include "zeid_index.h"
 #include "zeob_hierarchy.h"
+#include "zesc_list.h"
 #include "zesc_msgids.h"
 #include "zesc_rows.h"
 #include "zesm_names.h"
@@ -56,7 +63,7 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
             ids.push_back(id.Int());
         txn.CloseStream();
     }
-    SelectEach(ids, [&](ZEID_Index& index) {
+    SelectEachToExport(ids, [&](ZEID_Index& index) {
         const bool committed = index.Status_is_set(0x800) != 0;
         if (definition != 0 && committed) {
             index.Export(writer);
@@ -69,6 +76,146 @@ void ZEID_Index::ExportRepositoryIndexes(ZEWR_Report_writer& writer, long defini
         }
         index.Purge();
     });
+    txn.Commit();
+}
+
+void ZEID_CvnIndex::SelectEachToExport(const std::vector<long>& ids, const std::function<void(ZEID_Index&)>& take)
+{
+    if (typeid(*this) != typeid(ZEID_CvnIndex)) {
+        SelectEach(ids, take);
+        return;
+    }
+    static const ZEDB_Statement rows(("SELECT O.ZE_ID, O.ZE_NAME, O.ZE_STATUS, O.ZE_NUM_ATTR_02, O.ZE_NUM_ATTR_04, "
+                                      "O.ZE_STR_ATTR_01, O.ZE_STR_ATTR_02, O.ZE_STR_ATTR_03, O.ZE_STR_ATTR_05, "
+                                      "O.ZE_STR_ATTR_06, I.ZE_DUPLICATES, I.ZE_NUM_01, I.ZE_NUM_02, I.ZE_NUM_03, "
+                                      "I.ZE_NUM_04, I.ZE_NUM_05, I.ZE_NUM_06, I.ZE_STR_01, I.ZE_STR_02 FROM "
+                                      "ZE_OBJECT O JOIN ZE_INDEX I ON I.ZE_INDEX = O.ZE_ID WHERE O.ZE_ID IN " +
+                                      ZEOB_IdBatch::Placeholders())
+                                         .c_str());
+    static const ZEDB_Statement keys(("SELECT ZE_INDEX, ZE_COLUMN_NAME, ZE_DESCENDING FROM ZE_INDEX_COLUMN WHERE "
+                                      "ZE_INDEX IN " +
+                                      ZEOB_IdBatch::Placeholders() + " ORDER BY ZE_INDEX ASC, ZE_POSITION ASC")
+                                         .c_str());
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    const long working = Flags() & ZEID_K_WORKING;
+    const bool dependents = Mod_is_set(ZEOB_K_MOD_DEPENDENTS) != 0;
+    const bool added = Mod_is_set(ZEOB_K_MOD_ADDED) != 0;
+
+    // The row cursor and, for a batch, one copy of this object per index:
+    // each takes its fields of the row and hands them on as Select would
+    // have left them in a copy of this object. A copy's other fields are
+    // this object's throughout; its segment is a default one unless its
+    // index has a segment.
+    std::unique_ptr<ZEID_CvnIndex> row(static_cast<ZEID_CvnIndex*>(Clone()));
+    ZEDB_Values results{row->AddrId(),
+                        row->AddrName(),
+                        row->AddrStatus(),
+                        row->AddrFlags(),
+                        row->AddrIndex_type(),
+                        row->AddrLschema_name(),
+                        row->AddrTable_name(),
+                        row->AddrTable_lschema_name(),
+                        row->AddrTablespace_name(),
+                        row->AddrOriginal_name(),
+                        row->AddrDuplicates()};
+    for (int n = 1; n <= 6; ++n)
+        results.Add(row->AddrNum(n));
+    for (int n = 1; n <= 2; ++n)
+        results.Add(row->AddrStr(n));
+    ZEID_Index_column key;
+    ZEDB_Values keyResults{key.AddrIndex(), key.AddrColumn_name(), key.AddrDescending()};
+    const ZESG_CvnSegment none;
+    std::vector<std::unique_ptr<ZEID_CvnIndex>> slots;
+    std::vector<bool> segmented;  // a slot whose segment is not the default one
+    ZEOB_IdBatch batch;
+    std::unordered_map<long, std::size_t> at;
+    for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
+        const std::size_t count = std::min(ids.size(), first + ZEOB_IdBatch::kSize) - first;
+        while (slots.size() < count) {
+            slots.emplace_back(static_cast<ZEID_CvnIndex*>(Clone()));
+            segmented.push_back(false);
+        }
+        at.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            at.emplace(ids[first + i], i);
+        std::vector<bool> whole(count, false);
+        batch.Fill(ids, first);
+        txn.OpenStream(rows, batch.Binds(), results);
+        while (txn.Select() == ZEDB_K_ROW) {
+            const auto found = at.find(row->Id());
+            if (found == at.end() || whole[found->second])
+                continue;
+            ZEID_CvnIndex& index = *slots[found->second];
+            *index.AddrId() = *row->AddrId();
+            *index.AddrName() = *row->AddrName();
+            *index.AddrStatus() = *row->AddrStatus();
+            *index.AddrFlags() = *row->AddrFlags();
+            *index.AddrIndex_type() = *row->AddrIndex_type();
+            *index.AddrLschema_name() = *row->AddrLschema_name();
+            *index.AddrTable_name() = *row->AddrTable_name();
+            *index.AddrTable_lschema_name() = *row->AddrTable_lschema_name();
+            *index.AddrTablespace_name() = *row->AddrTablespace_name();
+            *index.AddrOriginal_name() = *row->AddrOriginal_name();
+            *index.AddrDuplicates() = *row->AddrDuplicates();
+            for (int n = 1; n <= 6; ++n)
+                *index.AddrNum(n) = *row->AddrNum(n);
+            for (int n = 1; n <= 2; ++n)
+                *index.AddrStr(n) = *row->AddrStr(n);
+            index.Flags((index.Flags() & ~ZEID_K_WORKING) | working);
+            whole[found->second] = true;
+        }
+        txn.CloseStream();
+        if (dependents) {
+            txn.OpenStream(keys, batch.Binds(), keyResults);
+            while (txn.Select() == ZEDB_K_ROW) {
+                const auto found = at.find(key.Index());
+                if (found == at.end() || !whole[found->second])
+                    continue;
+                auto* column = new ZEID_Index_column;
+                *column->AddrIndex() = *key.AddrIndex();
+                *column->AddrColumn_name() = *key.AddrColumn_name();
+                *column->AddrDescending() = *key.AddrDescending();
+                zesc_append(slots[found->second]->Columns(), column, ZELI_REFERENCE);
+            }
+            txn.CloseStream();
+        }
+        // The segments, read for the batch as Select_more reads each.
+        std::vector<ZEOB_Base*> segments;
+        for (std::size_t i = 0; i < count; ++i) {
+            ZEID_CvnIndex& index = *slots[i];
+            if (segmented[i]) {
+                index.Segment().TakeRow(none);
+                segmented[i] = false;
+            }
+            if (!whole[i] || index.Segment_id() == 0)
+                continue;
+            index.Segment().Id(index.Segment_id());
+            segments.push_back(&index.Segment());
+            segmented[i] = true;
+        }
+        const std::unordered_set<long> stored = SelectRowsById(segments);
+        for (std::size_t i = 0; i < count; ++i) {
+            ZEID_CvnIndex& index = *slots[i];
+            if (!whole[i] || index.Segment_id() == 0 || stored.count(index.Segment_id()) != 0)
+                continue;
+            if (added)
+                index.Segment_id(0);
+            else
+                whole[i] = false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (whole[i]) {
+                take(*slots[i]);
+                slots[i]->Purge();
+                continue;
+            }
+            slots[i]->Purge();
+            // As one index was read before (and failing as it failed).
+            Id(ids[first + i]);
+            Select();
+            take(*this);
+        }
+    }
     txn.Commit();
 }
 

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "zeex_exception.h"
 #include "zeid_index.h"
+#include "zemm_message.h"
 #include "zesc_test_env.h"
 #include "zewr_report_writer.h"
 
@@ -215,4 +219,167 @@ TEST_F(IndexWalkTest, TheExportReadsIndexesInBatchesEachWithItsOwnRows)
     text.erase(key, end - key);
     EXPECT_EQ(text.find("STORAGE"), std::string::npos);
     EXPECT_EQ(text, expected);
+}
+
+namespace {
+
+// A target index the export reads whole, as any class but the target index
+// itself is read (its rows through Select's statements).
+class WholeReadIndex : public ZEID_CvnIndex {
+public:
+    ZEEL_Element* Clone() const override { return new WholeReadIndex(*this); }
+};
+
+}  // namespace
+
+// The export reads only what a statement is made of: every kind of index
+// writes what the whole rows give, in both modes, whatever index came
+// before it (a segment, a cluster, key columns, a rename do not carry
+// over to the next index nor to the next batch).
+TEST_F(IndexWalkTest, TheExportWritesWhatTheWholeRowsGiveForEveryKindOfIndex)
+{
+    struct Kind {
+        const char* name;
+        long status, flags, duplicates;
+        std::vector<std::pair<const char*, long>> keys;  // name, descending
+        bool cluster, storage, segment;
+    };
+    const std::vector<Kind> kinds = {
+        {"A_UNIQUE_COMPOSITE", 0x8, 0, 0, {{"ORDER_ID", 0}, {"ORDER_DATE", 1}, {"STATUS", 0}}, false, true, true},
+        {"B_DESCENDING", 0x8, 0, 1, {{"ORDER_DATE", 1}}, false, false, false},
+        {"C_CLUSTER", 0x10, 0x4, 1, {}, true, true, true},
+        {"D_CHANGED", 0x10, 0, 0, {{"CUSTOMER_ID", 0}, {"ORDER_ID", 1}}, false, true, true},
+        {"E_RENAMED", 0x8, 0x80, 1, {{"STATUS", 0}}, false, false, false},
+        {"F_DROPPED", 0x20, 0, 1, {{"STATUS", 0}}, false, false, false},
+        {"G_KEY", 0x8, 0x62, 0, {{"ORDER_ID", 0}}, false, false, false},
+        {"H_COMMITTED_UNIQUE", 0x800, 0, 0, {{"ORDER_ID", 0}, {"STATUS", 1}}, false, true, true},
+        {"I_COMMITTED", 0x800, 0, 1, {{"CUSTOMER_ID", 0}}, false, false, false},
+        {"J_LOST_SEGMENT", 0x8, 0, 1, {{"ORDER_ID", 0}}, false, true, false},
+    };
+    long segment = 990100;
+    long lost = 0;
+    for (const Kind& kind : kinds) {
+        ZEID_CvnIndex index;
+        index.Lschema(m_rows.schema);
+        index.Database(m_rows.database);
+        index.Name(ZEST_String(kind.name));
+        index.Lschema_name(ZEST_String("OE"));
+        index.Table_lschema_name(ZEST_String("OE"));
+        index.Table_name(ZEST_String("ORDERS"));
+        index.Original_name(ZEST_String(kind.flags & ZEID_K_RENAME ? "E_ORIGINAL" : kind.name));
+        index.Flags(kind.flags);
+        index.Duplicates(kind.duplicates);
+        if (kind.cluster) {
+            index.Index_type(ZEID_ON_CLUSTER);
+            index.Cluster_lschema_name(ZEST_String("OE"));
+            index.Cluster_name(ZEST_String("ORDER_CLUSTER"));
+        }
+        if (kind.storage) {
+            index.Tablespace_name(ZEST_String("USERS"));
+            index.Pctfree(10);
+            index.Initrans(2);
+            index.Maxtrans(255);
+            index.Nosort(1);
+        }
+        for (const auto& [name, descending] : kind.keys) {
+            auto* column = new ZEID_Index_column;
+            column->Column_name(ZEST_String(name));
+            column->Descending(descending);
+            index.Columns().Append(column, ZELI_REFERENCE);
+        }
+        index.Insert();
+        Sql("UPDATE ZE_OBJECT SET ZE_STATUS = " + std::to_string(kind.status) +
+            " WHERE ZE_ID = " + std::to_string(index.Index()));
+        if (kind.storage) {
+            ++segment;
+            if (kind.segment)
+                Sql("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE, ZE_NAME, ZE_NUM_ATTR_05, ZE_NUM_ATTR_06, "
+                    "ZE_NUM_ATTR_07) VALUES (" +
+                    std::to_string(segment) + ", " + std::to_string(m_rows.database) + ", 501, '" + kind.name +
+                    "', 1, " + std::to_string(segment - 990000) + ", 8192)");
+            else
+                lost = index.Index();
+            Sql("UPDATE ZE_INDEX SET ZE_NUM_06 = " + std::to_string(segment) +
+                " WHERE ZE_INDEX = " + std::to_string(index.Index()));
+        }
+    }
+    // A second batch of reads whose first indexes follow those above in
+    // their batch positions.
+    {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        for (int i = 0; i < 250; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "K%03d", i);
+            ZEID_CvnIndex index;
+            index.Lschema(m_rows.schema);
+            index.Database(m_rows.database);
+            index.Name(ZEST_String(name));
+            index.Lschema_name(ZEST_String("OE"));
+            index.Table_lschema_name(ZEST_String("OE"));
+            index.Table_name(ZEST_String("ORDERS"));
+            index.Original_name(ZEST_String(name));
+            index.Duplicates(1);
+            index.Status(0x8);
+            auto* column = new ZEID_Index_column;
+            column->Column_name(ZEST_String("ORDER_ID"));
+            index.Columns().Append(column, ZELI_REFERENCE);
+            index.Insert();
+        }
+        txn.Commit();
+    }
+
+    const auto exported = [&](ZEID_CvnIndex& cursor, long definition, unsigned long mod) {
+        const std::string path = m_dir + "/kinds.sql";
+        {
+            ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 0);
+            writer.Open();
+            cursor.Lschema(m_rows.schema);
+            cursor.Mod(mod);
+            cursor.ExportRepositoryIndexes(writer, definition);
+            writer.Close();
+        }
+        return ReadFile(path);
+    };
+    const struct {
+        long definition;
+        unsigned long mod;
+        std::vector<const char*> written;
+    } runs[] = {
+        {0,
+         ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED,
+         {"CREATE UNIQUE INDEX OE.A_UNIQUE_COMPOSITE", "(ORDER_ID,\n         ORDER_DATE DESC,\n         STATUS)",
+          "(ORDER_DATE DESC)", "DROP INDEX OE.C_CLUSTER;", "ON CLUSTER OE.ORDER_CLUSTER", "DROP INDEX OE.D_CHANGED;",
+          "CREATE UNIQUE INDEX OE.D_CHANGED", "INITIAL 101", "INITIAL 102", "INITIAL 103", "TABLESPACE USERS",
+          "PCTFREE 10", "NOSORT", "INITRANS 2", "MAXTRANS 255", "DROP INDEX OE.F_DROPPED;",
+          "CREATE INDEX OE.J_LOST_SEGMENT", "CREATE INDEX OE.K249\n     ON OE.ORDERS\n        (ORDER_ID);\n"}},
+        {1,
+         ZEOB_K_MOD_DEPENDENTS | ZEOB_K_MOD_ADDED | 0x40000,
+         {"CREATE UNIQUE INDEX OE.H_COMMITTED_UNIQUE", "(ORDER_ID,\n         STATUS DESC)", "INITIAL 104",
+          "CREATE INDEX OE.I_COMMITTED"}},
+    };
+    for (const auto& run : runs) {
+        ZEID_CvnIndex narrow;
+        WholeReadIndex whole;
+        const std::string text = exported(narrow, run.definition, run.mod);
+        EXPECT_EQ(text, exported(whole, run.definition, run.mod)) << run.definition;
+        for (const char* piece : run.written)
+            EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+        for (const char* absent : {"G_KEY", "E_RENAMED", "INITIAL 105"})
+            EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+        // Exactly as many storage clauses as indexes with a segment row.
+        std::size_t clauses = 0;
+        for (auto at = text.find("STORAGE ("); at != std::string::npos; at = text.find("STORAGE (", at + 1))
+            ++clauses;
+        EXPECT_EQ(clauses, run.definition != 0 ? 1U : 3U) << text;
+    }
+
+    // Without Mod 0x40 a lost segment fails the export as the index's own
+    // select fails.
+    ZEID_CvnIndex narrow;
+    EXPECT_THROW(exported(narrow, 0, ZEOB_K_MOD_DEPENDENTS), ZEEX_Warning);
+    EXPECT_EQ(narrow.Id(), lost);
+    ZEMM_Message::Purge();
+    WholeReadIndex whole;
+    EXPECT_THROW(exported(whole, 0, ZEOB_K_MOD_DEPENDENTS), ZEEX_Warning);
+    ZEMM_Message::Purge();
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zest_string.h"
@@ -53,3 +54,11 @@ long zeco_spawn_detached(const std::string& program, const std::vector<std::stri
 // 1 when path (absolute) names a regular file that its owner may execute
 // and that others (outside its owner and group) may not change.
 long zeco_safe_executable(const std::string& path);
+
+// True when logon has the form the duration collector reads from its
+// standard input: "user/password@service", or "user/password" (or
+// "user/password@") for the default service, with a plain user and service
+// (letters, digits, "_", "$", "#", "."); the password is what lies between
+// the first "/" and the last "@", so a "/" or "@" in it is part of it. A
+// line break anywhere is refused: the input is one line.
+bool zeco_logon_well_formed(std::string_view logon);

@@ -83,6 +83,7 @@ enum : long {
     ZESS_MSG_ZECOIN_NO_INSTANCE = 12186,  // Session %1 has no instance chosen for duration collection.
     ZESS_MSG_ZECOIN_BAD_LOGON = 12187,  // The repository log-on on the standard input is malformed ...
     ZESS_MSG_ZECOIN_NO_SESSION = 12188,  // The repository holds no tuning session %1.
+    ZESS_MSG_COLLECTOR_NO_LOGON = 12189,  // The duration collector was not started: no repository log-on ...
     ZESS_MSG_STEP_DONE = 23040,  // Done.
     // Tuning session and instance (tunesession.txt).
     ZESS_MSG_INST_LINK_AND_LOGON = 7120,  // A database link and a direct log-on cannot both be given.

@@ -1,7 +1,9 @@
 // ZECO_Collect::StartInstDurationCollection: marks the instances chosen for
 // the duration collection, starts the collector zecoin detached with its
 // repository log-on on its standard input (never on its command line) and
-// records in the session which process runs, since when and where.
+// records in the session which process runs, since when and where. A
+// log-on the collector could not use (none, or not of its form) is refused
+// before anything is marked or started.
 #include <signal.h>
 
 #include <string>
@@ -59,11 +61,17 @@ void ZECO_Collect::StartInstDurationCollection()
 {
     CollectStatus(ZECO_K_STEP_INSTANCE, 1);
     zeut_wip_message(ZESS_MSG_DURATION_START);
+    // Without a log-on the collector could only fail on its own, unseen:
+    // refused here, before anything is marked or started.
+    ZEST_String logon("");
+    GetLogonInfo(logon);
+    if (!zeco_logon_well_formed(logon.View())) {
+        logon.Copy(std::string(logon.View().size(), ' ').c_str());
+        zeex_signal_throw<ZEEX_Exception>(ZESS_MSG_COLLECTOR_NO_LOGON);
+    }
     if (CollectInstance() == 0)
         MarkChosenInstances();
 
-    ZEST_String logon("");
-    GetLogonInfo(logon);
     ZEST_String program;
     zefl_construct_filename(program, ZEST_String("${corvan_home}bin/zecoin"), ZEST_String("*"), 0);
     if (!zeco_safe_executable(std::string(program.View())))

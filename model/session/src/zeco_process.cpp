@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -255,4 +256,31 @@ long zeco_spawn_detached(const std::string& program, const std::vector<std::stri
     }
     close_all();
     return child;
+}
+
+namespace {
+
+// A user or service name: letters, digits, "_", "$", "#" and ".".
+bool PlainName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != '#' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool zeco_logon_well_formed(std::string_view logon)
+{
+    if (logon.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos)
+        return false;
+    const std::size_t slash = logon.find('/');
+    if (slash == std::string_view::npos || !PlainName(logon.substr(0, slash)))
+        return false;
+    const std::size_t at = logon.rfind('@');
+    return at == std::string_view::npos || at + 1 == logon.size() || PlainName(logon.substr(at + 1));
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,9 +148,11 @@ public:
             m_parser = m_own.get();
             return;
         }
+        thread_local std::optional<std::string> goal;
         if (!parser)
             parser = std::make_unique<ZESM_SqlParser>(ZEPR_SRC_BUFFER);
         m_parser = parser.get();
+        m_goal = &goal;
         m_busy = &busy;
         busy = true;
     }
@@ -161,10 +164,22 @@ public:
     Thread_parser(const Thread_parser&) = delete;
     Thread_parser& operator=(const Thread_parser&) = delete;
     ZESM_SqlParser& operator*() const { return *m_parser; }
+    // Sets the start symbol. The parser finds it by comparing the name with
+    // every symbol of the grammar: the thread's parser, which keeps its
+    // goal from parse to parse, looks it up only when it changes.
+    void Goal(const ZEST_String& goal)
+    {
+        if (m_goal != nullptr && *m_goal == goal.View())
+            return;
+        m_parser->Goal(goal);
+        if (m_goal != nullptr)
+            *m_goal = goal.View();
+    }
 
 private:
     std::unique_ptr<ZESM_SqlParser> m_own;
     ZESM_SqlParser* m_parser = nullptr;
+    std::optional<std::string>* m_goal = nullptr;
     bool* m_busy = nullptr;
 };
 
@@ -273,7 +288,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     parser.Set_nosingle_line();
     parser.Input_buffer(text);
     Exit_lines(parser, goal);
-    parser.Goal(goal);
+    thread_parser.Goal(goal);
     Kept_tree kept{&parser, nullptr, {}};
     parser.Interp_cb(Keep_tree);
     parser.Data(&kept);

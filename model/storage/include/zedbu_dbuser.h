@@ -19,6 +19,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -36,19 +37,11 @@ public:
 
     const ZEST_String& Tablespace_name() const { return Name(); }
     const ZEST_String& Tablespace_name(const ZEST_String& t) { return Name(t); }
-    const ZEST_String& User_name() const { return StrAttr(1); }
-    const ZEST_String& User_name(const ZEST_String& t) { return StrAttr(1, t); }
-    long Database() const { return NumAttr(1); }
-    long Database(long v) { return NumAttr(1, v); }
-    long Bytes_Used() const { return NumAttr(2); }
-    long Bytes_Used(long v) { return NumAttr(2, v); }
-    long Max_Bytes() const { return NumAttr(3); }
-    long Max_Bytes(long v) { return NumAttr(3, v); }
+    ZEOB_STR_ATTRIBUTE(User_name, 1);
+    ZEOB_NUM_ATTRIBUTE(Database, 1);
+    ZEOB_NUM_ATTRIBUTE(Bytes_Used, 2);
+    ZEOB_NUM_ATTRIBUTE(Max_Bytes, 3);
     ZEST_String* AddrTablespace_name() { return AddrName(); }
-    ZEST_String* AddrUser_name() { return AddrStrAttr(1); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrBytes_Used() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrMax_Bytes() { return AddrNumAttr(3); }
     // 1 when the quota is unlimited (Max_Bytes negative, not missing).
     long Is_unlimited() const { return Max_Bytes() < 0 && Max_Bytes() != -999 ? 1 : 0; }
 
@@ -97,20 +90,13 @@ public:
     ~ZEDBU_CvnDbUser() override;
     ZEEL_Element* Clone() const override { return new ZEDBU_CvnDbUser(*this); }
 
-    const ZEST_String& Default_ts_name() const { return StrAttr(1); }
-    const ZEST_String& Default_ts_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Temporary_ts_name() const { return StrAttr(2); }
-    const ZEST_String& Temporary_ts_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Recom_Default_ts_name() const { return StrAttr(3); }
-    const ZEST_String& Recom_Default_ts_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Recom_Temporary_ts_name() const { return StrAttr(4); }
-    const ZEST_String& Recom_Temporary_ts_name(const ZEST_String& t) { return StrAttr(4, t); }
-    long Default_ts() const { return NumAttr(1); }
-    long Default_ts(long v) { return NumAttr(1, v); }
-    long Temporary_ts() const { return NumAttr(2); }
-    long Temporary_ts(long v) { return NumAttr(2, v); }
-    long Changed_flags() const { return NumAttr(15); }
-    long Changed_flags(long v) { return NumAttr(15, v); }
+    ZEOB_STR_ATTRIBUTE(Default_ts_name, 1);
+    ZEOB_STR_ATTRIBUTE(Temporary_ts_name, 2);
+    ZEOB_STR_ATTRIBUTE(Recom_Default_ts_name, 3);
+    ZEOB_STR_ATTRIBUTE(Recom_Temporary_ts_name, 4);
+    ZEOB_NUM_ATTRIBUTE(Default_ts, 1);
+    ZEOB_NUM_ATTRIBUTE(Temporary_ts, 2);
+    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15);
     long Default_ts_count() const { return m_defaultCount.Int(); }
     long Temporary_ts_count() const { return m_temporaryCount.Int(); }
     long Is_system() const { return m_isSystem; }
@@ -119,13 +105,6 @@ public:
     long Quota_count() const { return m_quotas.Count(); }
     ZEST_String* AddrUnlimited() { return m_unlimited.get(); }
 
-    ZEST_String* AddrDefault_ts_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrTemporary_ts_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrRecom_Default_ts_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrRecom_Temporary_ts_name() { return AddrStrAttr(4); }
-    ZEVA_Int* AddrDefault_ts() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrTemporary_ts() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrChanged_flags() { return AddrNumAttr(15); }
     ZEVA_Int* AddrDefault_ts_count() { return &m_defaultCount; }
     ZEVA_Int* AddrTemporary_ts_count() { return &m_temporaryCount; }
 

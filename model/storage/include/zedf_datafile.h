@@ -11,6 +11,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -23,15 +24,9 @@ public:
     ~ZEDF_CvnDatafile() override = default;
     ZEEL_Element* Clone() const override { return new ZEDF_CvnDatafile(*this); }
 
-    long Size() const { return NumAttr(1); }
-    long Size(long v) { return NumAttr(1, v); }
-    const ZEST_String& Tablespace_name() const { return StrAttr(1); }
-    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Full_datafile_name() const { return StrAttr(7); }
-    const ZEST_String& Full_datafile_name(const ZEST_String& t) { return StrAttr(7, t); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(1); }
-    ZEST_String* AddrTablespace_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrFull_datafile_name() { return AddrStrAttr(7); }
+    ZEOB_NUM_ATTRIBUTE(Size, 1);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1);
+    ZEOB_STR_ATTRIBUTE(Full_datafile_name, 7);
 
     // Name from the file name (at most 70 characters) or from the template
     // of kind 513 with Position and Tablespace_name; then ZEOB_Base::Insert

@@ -15,6 +15,7 @@
 #include "zeel_element.h"
 #include "zefm_family.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -25,15 +26,9 @@ class ZEFM_NamedObject : public ZEOB_Base, public ZEEL_Element {
 public:
     ~ZEFM_NamedObject() override = default;
 
-    const ZEST_String& Lschema_name() const { return StrAttr(1); }
-    const ZEST_String& Lschema_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(2); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(2, t); }
-    long Database() const { return NumAttr(1); }
-    long Database(long v) { return NumAttr(1, v); }
-    ZEST_String* AddrLschema_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(2); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(1); }
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
+    ZEOB_NUM_ATTRIBUTE(Database, 1);
 
     // Collection flags (not stored): 0x1 new, inserted by Collect; 0x2
     // Collect stores nothing.

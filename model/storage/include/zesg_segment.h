@@ -23,6 +23,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -75,42 +76,24 @@ public:
     long Tablespace() const { return Parent(); }
     long Tablespace(long id) { return Parent(id); }
     const ZEST_String& Qualified_name() const { return Name(); }
-    long Database() const { return NumAttr(1); }
-    long Database(long v) { return NumAttr(1, v); }
-    long Segment_type() const { return NumAttr(2); }
-    long Segment_type(long v) { return NumAttr(2, v); }
-    long Size() const { return NumAttr(3); }
-    long Size(long v) { return NumAttr(3, v); }
-    long Extents() const { return NumAttr(4); }
-    long Extents(long v) { return NumAttr(4, v); }
-    long Storage() const { return NumAttr(5); }
-    long Storage(long v) { return NumAttr(5, v); }
-    long Storage_initial() const { return NumAttr(6); }
-    long Storage_initial(long v) { return NumAttr(6, v); }
-    long Storage_next() const { return NumAttr(7); }
-    long Storage_next(long v) { return NumAttr(7, v); }
-    long Storage_minextents() const { return NumAttr(8); }
-    long Storage_minextents(long v) { return NumAttr(8, v); }
-    long Storage_maxextents() const { return NumAttr(9); }
-    long Storage_maxextents(long v) { return NumAttr(9, v); }
-    long Storage_pctincrease() const { return NumAttr(10); }
-    long Storage_pctincrease(long v) { return NumAttr(10, v); }
-    long Storage_freelists() const { return NumAttr(11); }
-    long Storage_freelists(long v) { return NumAttr(11, v); }
-    long Storage_freelist_groups() const { return NumAttr(12); }
-    long Storage_freelist_groups(long v) { return NumAttr(12, v); }
-    long RBS_Status() const { return NumAttr(13); }
-    long RBS_Status(long v) { return NumAttr(13, v); }
-    long RBS_Public() const { return NumAttr(14); }
-    long RBS_Public(long v) { return NumAttr(14, v); }
-    long RBS_Optimal() const { return NumAttr(15); }
-    long RBS_Optimal(long v) { return NumAttr(15, v); }
-    const ZEST_String& Tablespace_name() const { return StrAttr(1); }
-    const ZEST_String& Tablespace_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Owner_name() const { return StrAttr(2); }
-    const ZEST_String& Owner_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Segment_name() const { return StrAttr(3); }
-    const ZEST_String& Segment_name(const ZEST_String& t) { return StrAttr(3, t); }
+    ZEOB_NUM_ATTRIBUTE(Database, 1);
+    ZEOB_NUM_ATTRIBUTE(Segment_type, 2);
+    ZEOB_NUM_ATTRIBUTE(Size, 3);
+    ZEOB_NUM_ATTRIBUTE(Extents, 4);
+    ZEOB_NUM_ATTRIBUTE(Storage, 5);
+    ZEOB_NUM_ATTRIBUTE(Storage_initial, 6);
+    ZEOB_NUM_ATTRIBUTE(Storage_next, 7);
+    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 8);
+    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 9);
+    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 10);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 11);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 12);
+    ZEOB_NUM_ATTRIBUTE(RBS_Status, 13);
+    ZEOB_NUM_ATTRIBUTE(RBS_Public, 14);
+    ZEOB_NUM_ATTRIBUTE(RBS_Optimal, 15);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1);
+    ZEOB_STR_ATTRIBUTE(Owner_name, 2);
+    ZEOB_STR_ATTRIBUTE(Segment_name, 3);
 
     // The dictionary's SEGMENT_TYPE and rollback-segment STATUS as read by
     // the last collection (not stored).
@@ -121,24 +104,6 @@ public:
 
     ZEVA_Int* AddrTablespace() { return AddrParent(); }
     ZEST_String* AddrQualified_name() { return AddrName(); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrSegment_type() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrExtents() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrStorage() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrStorage_initial() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrStorage_next() { return AddrNumAttr(7); }
-    ZEVA_Int* AddrStorage_minextents() { return AddrNumAttr(8); }
-    ZEVA_Int* AddrStorage_maxextents() { return AddrNumAttr(9); }
-    ZEVA_Int* AddrStorage_pctincrease() { return AddrNumAttr(10); }
-    ZEVA_Int* AddrStorage_freelists() { return AddrNumAttr(11); }
-    ZEVA_Int* AddrStorage_freelist_groups() { return AddrNumAttr(12); }
-    ZEVA_Int* AddrRBS_Status() { return AddrNumAttr(13); }
-    ZEVA_Int* AddrRBS_Public() { return AddrNumAttr(14); }
-    ZEVA_Int* AddrRBS_Optimal() { return AddrNumAttr(15); }
-    ZEST_String* AddrTablespace_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrOwner_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrSegment_name() { return AddrStrAttr(3); }
 
     // The seven storage values as every dictionary view lists them
     // (DBA_SEGMENTS, DBA_TABLES, DBA_INDEXES, DBA_CLUSTERS) and a STORAGE

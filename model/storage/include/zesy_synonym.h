@@ -24,6 +24,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zeob_types.h"
 #include "zest_string.h"
@@ -45,28 +46,16 @@ public:
     ~ZESY_CvnSynonym() override = default;
     ZEEL_Element* Clone() const override { return new ZESY_CvnSynonym(*this); }
 
-    const ZEST_String& Parent_name() const { return StrAttr(1); }
-    const ZEST_String& Parent_name(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Ref_object_owner_name() const { return StrAttr(2); }
-    const ZEST_String& Ref_object_owner_name(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& Ref_object_name() const { return StrAttr(3); }
-    const ZEST_String& Ref_object_name(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& Db_link() const { return StrAttr(4); }
-    const ZEST_String& Db_link(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& Default_lschema_name() const { return StrAttr(5); }
-    const ZEST_String& Default_lschema_name(const ZEST_String& t) { return StrAttr(5, t); }
+    ZEOB_STR_ATTRIBUTE(Parent_name, 1);
+    ZEOB_STR_ATTRIBUTE(Ref_object_owner_name, 2);
+    ZEOB_STR_ATTRIBUTE(Ref_object_name, 3);
+    ZEOB_STR_ATTRIBUTE(Db_link, 4);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5);
     long Public() const { return NumAttr(1); }
     // 1 also makes the synonym a PUBLIC one (type 505); 0 a private one.
     long Public(long v);
-    long Database() const { return NumAttr(2); }
-    long Database(long v) { return NumAttr(2, v); }
-    ZEST_String* AddrParent_name() { return AddrStrAttr(1); }
-    ZEST_String* AddrRef_object_owner_name() { return AddrStrAttr(2); }
-    ZEST_String* AddrRef_object_name() { return AddrStrAttr(3); }
-    ZEST_String* AddrDb_link() { return AddrStrAttr(4); }
-    ZEST_String* AddrDefault_lschema_name() { return AddrStrAttr(5); }
+    ZEOB_NUM_ATTRIBUTE(Database, 2);
     ZEVA_Int* AddrPublic() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrDatabase() { return AddrNumAttr(2); }
 
     // Collection flags (not stored): 0x1 new, read from the target and
     // inserted by Collect; 0x2 Collect stores nothing.

@@ -17,6 +17,7 @@
 
 #include "zeel_element.h"
 #include "zeli_list.h"
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -55,28 +56,17 @@ public:
     ~ZETS_CvnTablespace() override;
     ZEEL_Element* Clone() const override { return new ZETS_CvnTablespace(*this); }
 
-    long Flags() const { return NumAttr(1); }
-    long Flags(long v) { return NumAttr(1, v); }
-    long Storage() const { return NumAttr(2); }
-    long Storage(long v) { return NumAttr(2, v); }
-    long Storage_initial() const { return NumAttr(3); }
-    long Storage_initial(long v) { return NumAttr(3, v); }
-    long Storage_next() const { return NumAttr(4); }
-    long Storage_next(long v) { return NumAttr(4, v); }
-    long Storage_minextents() const { return NumAttr(5); }
-    long Storage_minextents(long v) { return NumAttr(5, v); }
-    long Storage_maxextents() const { return NumAttr(6); }
-    long Storage_maxextents(long v) { return NumAttr(6, v); }
-    long Storage_pctincrease() const { return NumAttr(7); }
-    long Storage_pctincrease(long v) { return NumAttr(7, v); }
-    long Storage_freelists() const { return NumAttr(8); }
-    long Storage_freelists(long v) { return NumAttr(8, v); }
-    long Storage_freelist_groups() const { return NumAttr(9); }
-    long Storage_freelist_groups(long v) { return NumAttr(9, v); }
-    long Dedicated_type() const { return NumAttr(12); }
-    long Dedicated_type(long v) { return NumAttr(12, v); }
-    long Changed_flags() const { return NumAttr(15); }
-    long Changed_flags(long v) { return NumAttr(15, v); }
+    ZEOB_NUM_ATTRIBUTE(Flags, 1);
+    ZEOB_NUM_ATTRIBUTE(Storage, 2);
+    ZEOB_NUM_ATTRIBUTE(Storage_initial, 3);
+    ZEOB_NUM_ATTRIBUTE(Storage_next, 4);
+    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 5);
+    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 6);
+    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 7);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 8);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 9);
+    ZEOB_NUM_ATTRIBUTE(Dedicated_type, 12);
+    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15);
     long Recom_Storage_initial() const { return m_recom[0].Int(); }
     long Recom_Storage_initial(long v) { return Recom(0, v); }
     long Recom_Storage_next() const { return m_recom[1].Int(); }
@@ -100,17 +90,6 @@ public:
     long Segment_count() const { return m_segmentCount.Int() > 0 ? m_segmentCount.Int() : m_segments.Count(); }
     long System_segment_count() const { return m_systemCount.Int(); }
 
-    ZEVA_Int* AddrFlags() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrStorage() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrStorage_initial() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrStorage_next() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrStorage_minextents() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrStorage_maxextents() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrStorage_pctincrease() { return AddrNumAttr(7); }
-    ZEVA_Int* AddrStorage_freelists() { return AddrNumAttr(8); }
-    ZEVA_Int* AddrStorage_freelist_groups() { return AddrNumAttr(9); }
-    ZEVA_Int* AddrDedicated_type() { return AddrNumAttr(12); }
-    ZEVA_Int* AddrChanged_flags() { return AddrNumAttr(15); }
     ZEVA_Int* AddrRecom_Storage_initial() { return &m_recom[0]; }
     ZEVA_Int* AddrRecom_Storage_next() { return &m_recom[1]; }
     ZEVA_Int* AddrRecom_Storage_pctincrease() { return &m_recom[2]; }

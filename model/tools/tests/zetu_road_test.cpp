@@ -197,7 +197,7 @@ TEST_F(RoadTest, NewSessionIsCollectedAndReported)
         c.DatabaseId(database);
         c.SetFlag(ZECO_F_DURATION);
         c.CollInstStatDuration(2);
-        c.CollInstStatFrequency(1);
+        c.CollInstStatFrequency(60);
         c.RegisterGetLogonCallback(RoadRepositoryLogon);
         auto* item = new ZECO_CollectItem(ZEST_String("direct"));
         item->Id(m_direct);

@@ -152,7 +152,10 @@ void Scoped_statement(ZESM_Sql& sql, zepr_tree* node)
     Access::Validate_list(sql, mark);
 }
 
-// INSERT: its table first, then the columns and values.
+// INSERT: its table first, then the columns and values. A query giving
+// the rows is a statement part of its own (it is no query expression,
+// which would open one), so it may read the target table again and its
+// columns bind to its own tables first.
 void Insert_statement(ZESM_Sql& sql, zepr_tree* node)
 {
     zesm_validation& v = Access::Validation(sql);
@@ -166,8 +169,13 @@ void Insert_statement(ZESM_Sql& sql, zepr_tree* node)
         Access::Lookup_table(sql);
         v.table.Valid(0);
     }
-    Walk_children(sql, node, 1);
-    v.expression = own;
+    for (unsigned i = 1; i < node->count; ++i) {
+        zepr_tree* child = node->Child(i);
+        if (!child->IsLeaf() && child->opcode == ZESM_OP_QUERY_SPEC)
+            Open_expression(v);
+        Access::Interpret(sql, child);
+        v.expression = own;
+    }
     Access::Validate_list(sql, mark);
 }
 

@@ -3,6 +3,11 @@
 // and requests by id, each request's statement re-formatted; with
 // modification bit 0x80 the user rules of every object in a rule file
 // beside it. Nothing in the repository changes.
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "zedb_txn.h"
 #include "zeex_exception.h"
 #include "zefl_file.h"
@@ -10,6 +15,7 @@
 #include "zeob_hierarchy.h"
 #include "zeob_msgids.h"
 #include "zesm_sql.h"
+#include "zewk_stats.h"
 #include "zeur_user_rule.h"
 #include "zeut_settings.h"
 #include "zeut_workbench.h"
@@ -23,22 +29,111 @@ constexpr long kBelowSessionLabel = 7126;
 
 const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
-// The request's text laid out at margins 8 and 76; a text that does not
-// parse stays as stored, and nothing of the attempt stays pending.
-void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
+// The statements of a transaction's requests: the request's id, the
+// statement's references, length and first piece.
+const ZEDB_Statement kTexts("SELECT O.ZE_ID, S.ZE_REF_CNT, S.ZE_LENGTH, S.ZE_STATEMENT FROM ZE_OBJECT O, ZE_SQL S "
+                            "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND S.ZE_SQL_ID = O.ZE_NUM_ATTR_04");
+
+// Characters of a statement's text its ZE_SQL row holds; a longer text
+// continues in pieces.
+constexpr long kFirstPiece = 2000;
+
+struct Stored_text {
+    long references = 0;
+    long length = 0;
+    ZEST_String text;
+};
+
+// The requests of a transaction by id, with their statistics and statement
+// texts, as ZEWK_Request::Select(0) reads each with its dependents, in two
+// queries for all of them: the rows, and the texts that fit their
+// statement's row (a longer one is read through the statement). The
+// references of each request's statement land in references.
+std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::vector<long>& references)
 {
-    sql.Statement(request.SQL_stmt());
-    const long saved = ZEMM_Message::Save();
-    try {
-        sql.Parse(ZEST_String("kwf_req_goal"));
-        sql.Format(8, 76, 0);
-    } catch (const ZEEX_Exception&) {
-        sql.Statement(request.SQL_stmt());
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    std::vector<std::unique_ptr<ZEWK_Request>> requests;
+    ZEWK_Request reader;
+    reader.SelectChildrenOf({transaction}, ZE_K_OBJ_REQUEST, [&] {
+        auto request = std::make_unique<ZEWK_Request>();
+        request->Id(reader.Id());
+        request->TakeRow(reader);
+        requests.push_back(std::move(request));
+    });
+    std::sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
+    std::unordered_map<long, Stored_text> texts;
+    ZEVA_Int parent(static_cast<int32_t>(transaction));
+    ZEVA_Int kind(static_cast<int32_t>(ZE_K_OBJ_REQUEST));
+    ZEVA_Int id(0);
+    Stored_text row;
+    ZEVA_Int count(0);
+    ZEVA_Int length(0);
+    ZEDB_Values binds{&parent, &kind};
+    ZEDB_Values results{&id, &count, &length, &row.text};
+    txn.OpenStream(kTexts, binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        row.references = count.Int();
+        row.length = length.Int();
+        texts[id.Int()] = row;
     }
-    request.SQL_stmt(ZEST_String(sql.Statement()));
-    if (saved != 0)
-        ZEMM_Message::Restore();
+    txn.CloseStream();
+    references.assign(requests.size(), 0);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ZEWK_Request& request = *requests[i];
+        if (request.Stats_defined() != 0)
+            zewk_select_stats(request.Id(), &request.Req_stats());
+        if (request.SQL_stmt_id() == 0)
+            continue;
+        const auto found = texts.find(request.Id());
+        if (found != texts.end() && found->second.length <= kFirstPiece) {
+            request.SQL_stmt(found->second.length == 0 ? ZEST_String() : found->second.text);
+            references[i] = found->second.references;
+            continue;
+        }
+        ZESM_Sql sql;
+        sql.Id(request.SQL_stmt_id());
+        sql.Select();
+        request.SQL_stmt(sql.Statement());
+        references[i] = sql.Ref_count();
+    }
+    txn.Commit();
+    return requests;
 }
+
+// The request's text laid out at margins 8 and 76; a text that does not
+// parse stays as stored, and nothing of the attempt stays pending. A
+// statement that several requests share is laid out once per export.
+class Reformatter {
+public:
+    void operator()(ZEWK_Request& request, long references)
+    {
+        const long statement = request.SQL_stmt_id();
+        if (references > 1) {
+            const auto done = m_shared.find(statement);
+            if (done != m_shared.end()) {
+                request.SQL_stmt(done->second);
+                return;
+            }
+        }
+        m_sql.Statement(request.SQL_stmt());
+        const long saved = ZEMM_Message::Save();
+        try {
+            m_sql.Parse(ZEST_String("kwf_req_goal"));
+            m_sql.Format(8, 76, 0);
+        } catch (const ZEEX_Exception&) {
+            m_sql.Statement(request.SQL_stmt());
+        }
+        request.SQL_stmt(ZEST_String(m_sql.Statement()));
+        if (saved != 0)
+            ZEMM_Message::Restore();
+        if (references > 1)
+            m_shared.emplace(statement, request.SQL_stmt());
+    }
+
+private:
+    ZESM_Sql m_sql;
+    std::unordered_map<long, ZEST_String> m_shared;
+};
 
 void Show_count()
 {
@@ -83,8 +178,8 @@ void ZEWK_Workload::Export(const ZEST_String& file)
     ZEWK_Application application;
     ZEWK_Program program;
     ZEWK_Transaction transaction;
-    ZEWK_Request request;
-    ZESM_Sql sql;
+    Reformatter reformat;
+    std::vector<long> references;
     for (const long a : zewk_child_ids(Id(), ZE_K_OBJ_APPLICATION, &kByName)) {
         application.Id(a);
         application.SelectById();
@@ -100,11 +195,11 @@ void ZEWK_Workload::Export(const ZEST_String& file)
                 transaction.Select();
                 transaction.Mod(Mod());
                 zeutwk_write_trans(writer, transaction, 0);
-                for (const long r : zewk_child_ids(t, ZE_K_OBJ_REQUEST)) {
-                    request.Id(r);
+                const auto requests = Requests_of(t, references);
+                for (std::size_t i = 0; i < requests.size(); ++i) {
+                    ZEWK_Request& request = *requests[i];
                     request.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
-                    request.Select(0);
-                    Reformat(request, sql);
+                    reformat(request, references[i]);
                     if (Inc_req_count() % Wip() == 0)
                         Show_count();
                     zeutwk_write_req(writer, request, 0);

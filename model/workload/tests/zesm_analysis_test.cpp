@@ -197,6 +197,10 @@ TEST_F(AnalysisTest, RowsByCase)
          "E 1:1:1\nC 1:14:T:0:1:0:1:0\nS 1:14:T:T.A:0\nG 1:14:T:T.A:1"},
         {"UPDATE T SET A = B, C = 1", "E 1:4:1\nC 1:3:T:0:0:3:0:0\nU 1:3:T:T.A:1:1; 1:3:T:T.B:2:0; 1:3:T:T.C:3:0"},
         {"INSERT INTO T (A) VALUES (1)", "E 1:2:0\nC 1:2:T:0:0:0:0:0"},
+        // The query of an INSERT: a part of its own, the target table read
+        // again there.
+        {"INSERT INTO T (A) SELECT A FROM T WHERE B = 1",
+         "E 1:2:0; 2:1:1\nC 1:2:T:0:0:0:0:0; 2:15:T:1:1:0:0:0\nS 2:15:T:T.A:0\nW 2:15:T:T.B:1000:1:1:2:0:1:0:0:0:0:0"},
         // One column three times in a clause.
         {"SELECT A FROM T WHERE A = 1 OR A = 2 OR A > 3",
          "E 1:1:1\nC 1:11:T:3:1:0:0:0\nS 1:11:T:T.A:0\nW 1:11:T:T.A:10:1:1:5:0:3:0:0:0:0:0; "

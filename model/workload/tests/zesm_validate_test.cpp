@@ -172,6 +172,12 @@ TEST_F(ValidateTest, AnnotationsByCase)
         {"UPDATE T SET A = B WHERE C = 1", "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:B=APP.T.B@APP.T/1 21:C=APP.T.C@APP.T/1"},
         {"INSERT INTO T (A, B) VALUES (1, 2)", "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:B=APP.T.B@APP.T/1"},
         {"DELETE FROM T WHERE A = 1", "T:APP.T/1 21:A=APP.T.A@APP.T/1"},
+        // The query of an INSERT is a part of its own: the target table
+        // read again there is no duplicate, and the query's columns bind
+        // to the query's tables before the target's.
+        {"INSERT INTO T (A) SELECT A FROM T WHERE B = 1",
+         "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:A=APP.T.A@APP.T/2 T:APP.T/2 21:B=APP.T.B@APP.T/2"},
+        {"INSERT INTO T (A) SELECT A FROM U", "T:APP.T/1 21:A=APP.T.A@APP.T/1 21:A=APP.U.A@APP.U/2 U:APP.U/2"},
         // Each operand of a set operator a part of its own: one table in
         // both is no duplicate.
         {"SELECT A FROM T UNION SELECT A FROM U", "21:A=APP.T.A@APP.T/2 T:APP.T/2 21:A=APP.U.A@APP.U/3 U:APP.U/3"},

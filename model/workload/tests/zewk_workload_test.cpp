@@ -371,6 +371,42 @@ REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
     EXPECT_NE(Slurp(first).find("WORKLOAD FOR TUNING_SESSION 'S1'"), std::string::npos);
 }
 
+// Each request's statement laid out, whether other requests share it (it
+// is laid out once) or it is longer than its statement row holds (the rest
+// is read from its pieces).
+TEST_F(WorkloadTest, ExportLaysOutSharedAndLongStatements)
+{
+    std::string in_list;
+    for (int i = 1; in_list.size() < 2500; ++i)
+        in_list += (i > 1 ? ", " : "") + std::to_string(i);
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        {"R1", "SELECT A FROM APP.T WHERE B = 1"},   {"R2", "select a, b from app.t order by a"},
+        {"R3", "select a, b from app.t order by a"}, {"R4", "SELECT A FROM APP.T WHERE B IN (" + in_list + ")"},
+        {"R5", "SELECT A FROM APP.T WHERE B = 1"},
+    };
+    std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T1;\n";
+    for (const auto& [name, statement] : requests)
+        text += (name == "R3" ? "TRANSACTION T2;\nREQUEST " : "REQUEST ") + name + " " + statement + ";\n";
+    ASSERT_EQ(Import(text), 0);
+    EXPECT_EQ(Number("SELECT MAX(ZE_REF_CNT) FROM ZE_SQL"), 2);
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_SQL_SEG"), 0);
+    const std::string kwf = Slurp(Export(m_schema.session, "x.kwf"));
+    std::size_t from = 0;
+    for (const auto& [name, statement] : requests) {
+        ZESM_Sql sql;
+        sql.Statement(ZEST_String(statement.c_str()));
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        sql.Format(8, 76, 0);
+        const std::size_t at = kwf.find("REQUEST '" + name + "'\n", from);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t next = kwf.find("REQUEST '", at + 1);
+        EXPECT_LT(kwf.find("\n\n" + std::string(sql.Statement().View()) + ";\n", at), next)
+            << name << ":\n"
+            << kwf.substr(at, next - at);
+        from = at + 1;
+    }
+}
+
 TEST_F(WorkloadTest, ExportShowsProgressEveryWipRequests)
 {
     std::string text = "APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\n";

@@ -12,7 +12,6 @@
 // holds the password).
 #include <unistd.h>
 
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "zecl_command_line.h"
+#include "zeco_process.h"
 #include "zecoin_run.h"
 #include "zedb_connection.h"
 #include "zeex_exception.h"
@@ -47,30 +47,6 @@ void Report(long id = 0, const ZEST_Arg& a1 = ZEST_Arg(), const ZEST_Arg& a2 = Z
     ZEMM_Message::DumpMessages(stderr);
 }
 
-// A user or service name: letters, digits, "_", "$", "#" and ".".
-bool PlainName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (const char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != '#' && c != '.')
-            return false;
-    }
-    return true;
-}
-
-// "user/password@service" (or "user/password" for the default service) with
-// plain user and service names. Any other line is refused without being
-// shown: the password may stand anywhere in it.
-bool WellFormedLogon(const std::string& line)
-{
-    const std::size_t slash = line.find('/');
-    if (slash == std::string::npos || !PlainName(line.substr(0, slash)))
-        return false;
-    const std::size_t at = line.rfind('@');
-    return at == std::string::npos || PlainName(line.substr(at + 1));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,13 +58,13 @@ int main(int argc, char** argv)
     long session = -1;
     zecl::CommandLine command("zecoin",
                               "The duration collector of a tuning session: takes the session's later "
-                              "instance samples, one every FREQUENCY time units for DURATION units.",
+                              "instance samples, FREQUENCY an hour for DURATION minutes.",
                               {"", 2, [](const std::string& detail) {
                                    std::fprintf(stderr, "zecoin: %s\n", detail.c_str());
                                    Report(ZESS_MSG_ZECOIN_USAGE);
                                }});
-    command.PositionalNumber("DURATION", &duration, 0, 999999999, "the run's length in time units")
-        .PositionalNumber("FREQUENCY", &frequency, 0, 999999999, "the time units between two samples")
+    command.PositionalNumber("DURATION", &duration, 0, 999999999, "the run's length in minutes")
+        .PositionalNumber("FREQUENCY", &frequency, 0, 999999999, "the samples an hour (0: one at the end)")
         .PositionalNumber("SESSION", &session, 1, 999999999, "the tuning session's id")
         .Footer("The repository log-on (user/password@service) is read as one line from the standard input.\n"
                 "Exit status: 0 when the run ended or was stopped, 1 when the repository, the session or the\n"
@@ -103,7 +79,7 @@ int main(int argc, char** argv)
         Report(ZESS_MSG_ZECOIN_NO_LOGON);
         return 2;
     }
-    if (!WellFormedLogon(line)) {
+    if (!zeco_logon_well_formed(line)) {
         line.assign(line.size(), ' ');
         Report(ZESS_MSG_ZECOIN_BAD_LOGON);
         return 2;

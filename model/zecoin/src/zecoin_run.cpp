@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "zeco_target.h"
@@ -79,19 +80,18 @@ void CheckStop()
 
 }  // namespace
 
-ZECO_DurationRun::ZECO_DurationRun(long duration, long frequency, long session)
-    : m_session(session), m_frequency(frequency)
+ZECO_DurationRun::ZECO_DurationRun(long duration, long frequency, long session) : m_session(session)
 {
     long unit = 60;
     zeut_getenv(ZEST_String("zecoin_time_unit"), &unit);
     if (unit < 1)
         unit = 1;
-    m_samples = frequency > 0 ? duration / frequency : 1;
-    if (m_samples < 1)
-        m_samples = 1;
-    m_period = (frequency > 0 ? frequency : duration) * unit;
-    if (m_period < 0)
-        m_period = 0;
+    // The interval the Instance page gives the driver's own sample: 60 /
+    // frequency (integer division), at least one unit; without a frequency
+    // one sample closes the whole duration.
+    m_interval = frequency > 0 ? std::max(60 / frequency, 1L) : std::max(duration, 0L);
+    m_samples = frequency > 0 && m_interval > 0 ? std::max(duration / m_interval, 1L) : 1;
+    m_period = m_interval * unit;
 }
 
 void ZECO_DurationRun::RequestStop()
@@ -161,8 +161,8 @@ void ZECO_DurationRun::SampleInstance(long instance, long database, long mode)
     stats.Instance(instance);
     stats.Database(database);
     stats.InstanceStatSamples(mode);
-    stats.CollectInterval(m_frequency);
-    stats.InstanceStatInterval(m_frequency);
+    stats.CollectInterval(m_interval);
+    stats.InstanceStatInterval(m_interval);
     stats.CollectByInstance();
     target.Close();
 }

@@ -1,15 +1,16 @@
 // ZECO_DurationRun: the work of the instance-duration collector zecoin. It
 // takes the later samples of a duration collection of one tuning session:
-// every `frequency` time units, for the duration it was given, one sample of
-// each instance of the session's database chosen for duration collection
+// `frequency` times an hour (every 60 / frequency minutes, the interval the
+// Instance page records), for the duration it was given, one sample of each
+// instance of the session's database chosen for duration collection
 // (status bit 0x4000), the last one closing the run. Each sample of an
 // instance is one repository transaction: it is committed whole or, when
 // the collector is stopped (SIGTERM) or the repository or target fails
 // during it, rolled back whole. Samples committed earlier stay.
 //
-// Time units: duration and frequency are counted in units of the setting
-// zecoin_time_unit seconds (default 60: minutes, as the collection page
-// offers them).
+// Time units: the duration and the interval are counted in minutes of the
+// setting zecoin_time_unit seconds (default 60), so that a test can run an
+// hour's collection in a minute.
 //
 // The collector process runs this on its one thread; the stop request is
 // the only thing a signal handler touches.
@@ -21,8 +22,8 @@ class ZECO_DurationRun {
 public:
     ZECO_DurationRun(long duration, long frequency, long session);
 
-    // Takes the samples: the number of samples is duration / frequency (at
-    // least 1), the first after one period. Returns the number of samples
+    // Takes the samples: the number of samples is duration / interval (at
+    // least 1), the first after one interval. Returns the number of samples
     // taken. A stop request ends the wait or the sample in progress (which
     // is rolled back); failures of the repository or the target are thrown
     // after the sample in progress was rolled back. When no instance is
@@ -51,7 +52,7 @@ private:
     void SampleInstance(long instance, long database, long mode);
 
     long m_session;
-    long m_frequency;
+    long m_interval;  // minutes between two samples
     long m_samples;
     long m_period;
     long m_taken = 0;

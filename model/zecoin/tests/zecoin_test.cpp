@@ -34,6 +34,17 @@ void RepositoryLogon(ZEST_String& logon)
     logon.Copy("scott/tiger@repo");
 }
 
+// A password holding "/" and "@", for the default service.
+void AnyCharacterLogon(ZEST_String& logon)
+{
+    logon.Copy("scott/ti/g@er@");
+}
+
+void MalformedLogon(ZEST_String& logon)
+{
+    logon.Copy("scott tiger");
+}
+
 std::vector<std::string> g_calls;
 
 void StatusCb(long code, long started)
@@ -75,7 +86,7 @@ protected:
     // A record that starts the collector for the session and marks the
     // instance chosen. With stats, the instance step takes the first sample
     // of the run first (it leaves the begin row).
-    void Start(int duration, int frequency, bool logon = true, bool stats = false)
+    void Start(int duration, int frequency, zeco_logon_fn logon = RepositoryLogon, bool stats = false)
     {
         ZECO_Collect c;
         c.SessionId(m_session);
@@ -84,13 +95,13 @@ protected:
         if (stats) {
             c.CollectInstance(1);
             c.SetFlag(ZECO_F_INST_STATS);
-            c.CollInstStatInterval(frequency);
+            c.CollInstStatInterval(60 / frequency);
         }
         c.CollInstStatDuration(duration);
         c.CollInstStatFrequency(frequency);
         c.RegisterCallback(StatusCb);
         if (logon)
-            c.RegisterGetLogonCallback(RepositoryLogon);
+            c.RegisterGetLogonCallback(logon);
         auto* item = new ZECO_CollectItem(ZEST_String("I1"));
         item->Id(m_instance);
         item->UserFlag(1);
@@ -164,9 +175,9 @@ TEST_F(DurationTest, ArgumentsGoOnTheCommandLineAndTheLogonOnStandardInput)
     const std::string home = StubHome("#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.input\"\n", 0755);
     const std::string base = home + "bin/zecoin";
     const struct {
-        bool logon;
+        zeco_logon_fn logon;
         const char* input;
-    } cases[] = {{true, "scott/tiger@repo\n"}, {false, "\n"}};
+    } cases[] = {{RepositoryLogon, "scott/tiger@repo\n"}, {AnyCharacterLogon, "scott/ti/g@er@\n"}};
     for (const auto& k : cases) {
         std::filesystem::remove(base + ".args");
         Start(60, 5, k.logon);
@@ -190,6 +201,7 @@ TEST_F(DurationTest, StartOutsideARunLeavesTheInstanceMarksWhenTheInstanceSwitch
     ZECO_Collect c;
     c.SessionId(m_session);
     c.CollectInstance(1);
+    c.RegisterGetLogonCallback(RepositoryLogon);
     auto* item = new ZECO_CollectItem(ZEST_String("I1"));
     item->Id(m_instance);
     item->UserFlag(1);
@@ -229,6 +241,21 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
     // the system runs.
     ASSERT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_SPAWN_FAILED});
     EXPECT_NE(PendingText(0).find("(system error " + std::to_string(ENOEXEC) + ")"), std::string::npos);
+    // No log-on, or one the collector could not read: refused before the
+    // program is looked at or an instance marked.
+    const std::string home = StubHome("#!/bin/sh\necho started > \"$0.ran\"\n", 0755);
+    for (const zeco_logon_fn logon : {static_cast<zeco_logon_fn>(nullptr), MalformedLogon}) {
+        ClearMessages();
+        g_calls.clear();
+        EXPECT_EQ(Catch([&] { Start(60, 5, logon); }).status, ZESS_MSG_COLLECTOR_NO_LOGON);
+        EXPECT_EQ(PendingIds(), std::vector<long>{ZESS_MSG_COLLECTOR_NO_LOGON});
+        EXPECT_EQ(PendingText(0).find("tiger"), std::string::npos) << PendingText(0);
+        EXPECT_EQ(g_calls, std::vector<std::string>{"200 1"});
+        EXPECT_EQ(Recorded(3), 0);
+        EXPECT_EQ(Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(m_instance)) & 0x4000, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(home + "bin/zecoin.ran"));
 }
 
 TEST_F(DurationTest, RunningCheckNeedsTheSameProcessStartTimeAndComputer)
@@ -267,7 +294,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 {
     // Long enough that a loaded machine still finds it running after the
     // start returns; the samples come every two seconds.
-    Start(8, 2, true, true);
+    Start(8, 30, RepositoryLogon, true);
     EXPECT_EQ(BeginRows(), 1);
     EXPECT_EQ(Samples(), 0);
     const long pid = Recorded(3);
@@ -276,7 +303,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     // Its command line holds the program and its three numbers only.
     std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 8 2 " + std::to_string(m_session) + " ");
+    EXPECT_EQ(cmdline, std::string(ZE_BUILD_DIR) + "bin/zecoin 8 30 " + std::to_string(m_session) + " ");
     EXPECT_EQ(cmdline.find("tiger"), std::string::npos);
 
     // The tool goes on reading and writing the same repository meanwhile.
@@ -306,7 +333,7 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
 
 TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
 {
-    Start(60, 1);
+    Start(60, 60);
     const long pid = Recorded(3);
     ASSERT_TRUE(WaitFor([&] { return Samples() >= 2; }, 30));
     kill(static_cast<pid_t>(pid), SIGKILL);
@@ -332,7 +359,7 @@ TEST_F(DurationTest, SigtermStopsTheCollectorCleanly)
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
-        execl(program.c_str(), program.c_str(), "60", "1", session.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "60", "60", session.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // For test set-ups only: hash the passwords that follow at the least cost
 // the hashing allows (true) or at the normal interactive cost (false, the
@@ -45,3 +46,31 @@ std::string CVN_KeyFilePath();
 // Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
 void CVN_Wipe(void* data, std::size_t size);
 void CVN_Wipe(std::string& text);
+
+// A secret this process keeps for a later use (a log-on it hands to a
+// program it starts), sealed in memory only: crypto_secretbox under a key
+// made for this object alone, the key in guarded memory that is locked,
+// left out of core dumps and unreadable between two uses. The clear text
+// exists only while a caller of Unseal holds it. Nothing goes to a file;
+// the key and the box are wiped when the object is cleared or destroyed.
+class CVN_SealedSecret {
+public:
+    CVN_SealedSecret() = default;
+    ~CVN_SealedSecret();
+    CVN_SealedSecret(const CVN_SealedSecret&) = delete;
+    CVN_SealedSecret& operator=(const CVN_SealedSecret&) = delete;
+
+    // Seals `clear` in place of what was sealed. Returns 0, or CVN_INTERNAL
+    // when libsodium fails (out of memory); the object is then empty.
+    int Seal(std::string_view clear);
+    // The clear text into *clear, which the caller wipes (CVN_Wipe). Returns
+    // 0, or CVN_INTERNAL when nothing is sealed or the box does not open.
+    int Unseal(std::string* clear) const;
+    bool Empty() const { return m_box.empty(); }
+    // Wipes the key and the box.
+    void Clear();
+
+private:
+    unsigned char* m_key = nullptr;  // sodium_malloc'd, no access between uses
+    std::vector<unsigned char> m_box;  // nonce, then the box
+};

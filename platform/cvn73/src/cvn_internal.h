@@ -237,6 +237,16 @@ struct CVN_Logon::Impl {
     int NextVal(const std::string& name, long long* value, std::string* error);
 };
 
+// Lets the layer's own statements past the authorizer while it lives.
+struct CVN_Trusted {
+    explicit CVN_Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
+    ~CVN_Trusted() { logon->trusted = saved; }
+    CVN_Trusted(const CVN_Trusted&) = delete;
+    CVN_Trusted& operator=(const CVN_Trusted&) = delete;
+    CVN_Logon::Impl* logon;
+    bool saved;
+};
+
 // The select-list items of the query `sql` as written (trimmed, comments
 // kept), up to its top-level FROM or INTO; empty when `sql` is no query.
 std::vector<std::string> cvn_select_items(std::string_view sql);

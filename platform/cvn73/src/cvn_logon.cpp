@@ -102,13 +102,6 @@ int Authorize(void* data, int action, const char* a, const char* b, const char*,
     }
 }
 
-struct Trusted {
-    explicit Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
-    ~Trusted() { logon->trusted = saved; }
-    CVN_Logon::Impl* logon;
-    bool saved;
-};
-
 std::string UriPath(const std::string& path)
 {
     std::string uri = "file:";
@@ -211,7 +204,7 @@ int CVN_Logon::Impl::ReadProtectedIndexes()
 {
     protected_indexes.clear();
     sqlite3_stmt* st = nullptr;
-    Trusted t(this);
+    CVN_Trusted t(this);
     int rc = sqlite3_prepare_v2(db,
                                 "SELECT name FROM sqlite_schema WHERE type = 'index' "
                                 "AND upper(tbl_name) IN ('CVN_USER', 'CVN_LINK')",
@@ -226,7 +219,7 @@ int CVN_Logon::Impl::ReadProtectedIndexes()
 
 int CVN_Logon::Impl::ExecInternal(const char* sql)
 {
-    Trusted t(this);
+    CVN_Trusted t(this);
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
@@ -240,7 +233,7 @@ int CVN_Logon::Impl::ExecInternal(const char* sql)
 
 int CVN_Logon::Impl::PrepareInternal(const char* sql, sqlite3_stmt** stmt)
 {
-    Trusted t(this);
+    CVN_Trusted t(this);
     int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     return rc == SQLITE_OK ? CVN_OK : FailSqlite(rc);
 }
@@ -290,7 +283,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     }
     sqlite3_stmt* st = nullptr;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         rc = sqlite3_prepare_v2(
             db,
             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('CVN_USER', 'CVN_OBJECT', "
@@ -300,7 +293,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     bool has_users = false;
     int area = 0;
     if (rc == SQLITE_OK) {
-        Trusted t(this);
+        CVN_Trusted t(this);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             if (std::strcmp(name, "CVN_USER") == 0)
@@ -318,7 +311,7 @@ int CVN_Logon::Impl::OpenFile(const std::string& file, bool must_be_corvan)
     area_tables = area == 2;
     sqlite3_finalize(st);
     if (rc == SQLITE_DONE && catalogue) {
-        Trusted t(this);
+        CVN_Trusted t(this);
         owners =
             sqlite3_prepare_v2(db, "SELECT ENGINE_NAME FROM main.CVN_OBJECT LIMIT 0", -1, &st, nullptr) == SQLITE_OK;
         sqlite3_finalize(st);
@@ -450,7 +443,7 @@ void CVN_Logon::Impl::ForgetChangedBytes()
     if (all) {
         ExecInternal("DELETE FROM main.CVN_ENGINE_BYTES");
     } else if (!bytes_forget && !bytes_forget_missing) {
-        Trusted t(this);
+        CVN_Trusted t(this);
         if (sqlite3_prepare_v3(db,
                                "DELETE FROM main.CVN_ENGINE_BYTES WHERE ENGINE_NAME = ?1 OR ENGINE_NAME IN (SELECT"
                                " ENGINE_NAME FROM main.CVN_ENGINE_INDEX WHERE TABLE_ENGINE_NAME = ?1)",
@@ -484,7 +477,7 @@ bool CVN_Logon::Impl::LinkDefinition(const std::string& link, std::string* servi
     sqlite3_bind_text(st, 1, link.c_str(), -1, SQLITE_TRANSIENT);
     bool found = false;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         if (sqlite3_step(st) == SQLITE_ROW) {
             service->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             user->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
@@ -506,7 +499,7 @@ int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file
     sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
     int rc;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
@@ -524,7 +517,7 @@ void CVN_Logon::Impl::AttachDefinedLinks()
     std::vector<std::string> defined;
     sqlite3_stmt* st = nullptr;
     if (PrepareInternal("SELECT NAME FROM main.CVN_LINK ORDER BY NAME", &st) == CVN_OK) {
-        Trusted t(this);
+        CVN_Trusted t(this);
         while (sqlite3_step(st) == SQLITE_ROW)
             defined.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     }
@@ -644,7 +637,7 @@ bool RunCatalogue(CVN_Logon::Impl& L, const char* sql, const std::vector<std::st
             sqlite3_bind_text(st, static_cast<int>(k + 1), values[k].c_str(), -1, SQLITE_TRANSIENT);
     int rc;
     {
-        Trusted t(&L);
+        CVN_Trusted t(&L);
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
@@ -679,7 +672,7 @@ int CVN_Logon::Impl::CatalogueWrite(const CVN_CatalogueWrite& write, const std::
     int rc;
     bool found = false;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             found = true;
     }
@@ -796,7 +789,7 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
     sqlite3_stmt* st = nullptr;
     bool with_r_owner = false;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         with_r_owner =
             sqlite3_prepare_v2(db, "SELECT R_OWNER FROM main.CVN_CONSTRAINT LIMIT 0", -1, &st, nullptr) == SQLITE_OK;
         sqlite3_finalize(st);
@@ -846,7 +839,7 @@ void CVN_Logon::Impl::RecordConstraints(const CVN_Translation& tr, const std::ve
 
 int CVN_Logon::Impl::NextVal(const std::string& name, long long* value, std::string* error)
 {
-    Trusted t(this);
+    CVN_Trusted t(this);
     // The usual step is one update: the next value written at once, then
     // read back (an update that returns its row costs the engine a scratch
     // table per call). A sequence at its limit without cycling, or one that
@@ -1012,7 +1005,7 @@ int CVN_Logon::LogOnAs(const CVN_Logon& verified)
         return code;
     bool exists;
     {
-        Trusted t(&L);
+        CVN_Trusted t(&L);
         exists = UserExists(L.db, V.user);
     }
     if (!exists) {

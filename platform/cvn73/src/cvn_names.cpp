@@ -19,13 +19,6 @@
 
 namespace {
 
-struct Trusted {
-    explicit Trusted(CVN_Logon::Impl* l) : logon(l), saved(l->trusted) { l->trusted = true; }
-    ~Trusted() { logon->trusted = saved; }
-    CVN_Logon::Impl* logon;
-    bool saved;
-};
-
 bool IsNewName(CVN_NameUse use)
 {
     return use == CVN_NAME_NEW_TABLE || use == CVN_NAME_NEW_VIEW || use == CVN_NAME_OLD_VIEW ||
@@ -85,7 +78,7 @@ bool CVN_Logon::Impl::CatalogueRows(const std::string& link, const char* types, 
         ".CVN_OBJECT WHERE NAME = ?1 AND TYPE IN (" + types + ")";
     sqlite3_stmt* st = nullptr;
     {
-        Trusted t(this);
+        CVN_Trusted t(this);
         if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return false;  // no catalogue of owners there
@@ -107,7 +100,7 @@ bool CVN_Logon::Impl::EngineNameTaken(CVN_NameUse use, const std::string& engine
           "SELECT 1 FROM main.CVN_OBJECT WHERE TYPE <> 'SEQUENCE' AND ENGINE_NAME = ?1 COLLATE NOCASE";
     sqlite3_stmt* st = nullptr;
     bool taken = true;
-    Trusted t(this);
+    CVN_Trusted t(this);
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, engine.c_str(), -1, SQLITE_TRANSIENT);
         taken = sqlite3_step(st) == SQLITE_ROW;

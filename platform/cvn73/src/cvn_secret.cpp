@@ -220,3 +220,63 @@ int CVN_Unseal(std::string_view sealed, char* buffer, std::size_t size, std::siz
     *length = clear_len;
     return CVN_OK;
 }
+
+// ---------------------------------------------------------------------------
+// CVN_SealedSecret
+
+CVN_SealedSecret::~CVN_SealedSecret()
+{
+    Clear();
+}
+
+void CVN_SealedSecret::Clear()
+{
+    if (m_key) {
+        // sodium_free zeroes the region before it gives it back.
+        sodium_mprotect_readwrite(m_key);
+        sodium_free(m_key);
+        m_key = nullptr;
+    }
+    if (!m_box.empty())
+        sodium_memzero(m_box.data(), m_box.size());
+    m_box.clear();
+}
+
+int CVN_SealedSecret::Seal(std::string_view clear)
+{
+    Clear();
+    if (!SodiumReady())
+        return CVN_INTERNAL;
+    m_key = static_cast<unsigned char*>(sodium_malloc(crypto_secretbox_KEYBYTES));
+    if (!m_key)
+        return CVN_INTERNAL;
+    crypto_secretbox_keygen(m_key);
+    m_box.assign(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), 0);
+    unsigned char* nonce = m_box.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.data()),
+                          clear.size(), nonce, m_key);
+    sodium_mprotect_noaccess(m_key);
+    return CVN_OK;
+}
+
+int CVN_SealedSecret::Unseal(std::string* clear) const
+{
+    clear->clear();
+    if (!m_key || m_box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return CVN_INTERNAL;
+    const std::size_t length = m_box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
+    // Sized before the clear text lands, so that no copy of it is left
+    // behind by a reallocation.
+    clear->assign(length, '\0');
+    sodium_mprotect_readonly(m_key);
+    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear->data()),
+                                              m_box.data() + crypto_secretbox_NONCEBYTES,
+                                              m_box.size() - crypto_secretbox_NONCEBYTES, m_box.data(), m_key);
+    sodium_mprotect_noaccess(m_key);
+    if (rc != 0) {
+        CVN_Wipe(*clear);
+        return CVN_INTERNAL;
+    }
+    return CVN_OK;
+}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cvn_secret.h"
 #include "cvn_test_env.h"
@@ -179,6 +180,31 @@ TEST(Secret, SealsAndOpensOnlyUnchangedTexts)
     EXPECT_TRUE(CVN_VerifyPassword("pw", hash));
     EXPECT_FALSE(CVN_VerifyPassword("pW", hash));
     EXPECT_FALSE(CVN_VerifyPassword("pw", "garbage"));
+}
+
+// A secret sealed in memory opens to what was sealed, needs no key file,
+// and opens to nothing once cleared or replaced.
+TEST(Secret, ASealedSecretLivesInMemoryOnly)
+{
+    CvnTestEnv env;
+    CVN_SealedSecret secret;
+    std::string clear = "kept";
+    EXPECT_TRUE(secret.Empty());
+    EXPECT_EQ(secret.Unseal(&clear), CVN_INTERNAL);
+    EXPECT_EQ(clear, "");
+    ASSERT_EQ(secret.Seal("ANALYST/p@ss/w\xC3\xB6rd@repo"), CVN_OK);
+    ASSERT_EQ(secret.Unseal(&clear), CVN_OK);
+    EXPECT_EQ(clear, "ANALYST/p@ss/w\xC3\xB6rd@repo");
+    ASSERT_EQ(secret.Unseal(&clear), CVN_OK) << "a second use";
+    EXPECT_EQ(clear, "ANALYST/p@ss/w\xC3\xB6rd@repo");
+    EXPECT_FALSE(std::filesystem::exists(CVN_KeyFilePath()));
+    ASSERT_EQ(secret.Seal("other"), CVN_OK);
+    ASSERT_EQ(secret.Unseal(&clear), CVN_OK);
+    EXPECT_EQ(clear, "other");
+    secret.Clear();
+    EXPECT_TRUE(secret.Empty());
+    EXPECT_EQ(secret.Unseal(&clear), CVN_INTERNAL);
+    EXPECT_EQ(clear, "");
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ inline constexpr ZEUI_CollectClass ZEUI_COLLECT_CLASS[ZEUI_COLLECT_CLASSES] = {
 };
 inline constexpr int ZEUI_CTL_SETUP_COLLECTION = 1013;
 
+// Registers, as the Collect tab's log-on source, the program's repository
+// log-on that the successful Connect Repository kept sealed
+// (ZEUI_Logon::RepositoryConnectString): the duration collector gets it on
+// its standard input, and only there. Without a kept log-on the source
+// gives nothing and the driver refuses to start the collector (12189).
+// Called by the program's start.
+void zeui_register_collector_logon();
+
 // Which classes the focus calls for, in the tab's order.
 std::array<bool, ZEUI_COLLECT_CLASSES> zeui_collect_classes(const ZEUI_Focus& focus);
 

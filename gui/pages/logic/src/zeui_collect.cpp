@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "cvn_secret.h"
 #include "zeco_collect.h"
 #include "zedb_txn.h"
 #include "zedt_date.h"
@@ -13,6 +14,7 @@
 #include "zeui_command.h"
 #include "zeui_document.h"
 #include "zeui_guarded_step.h"
+#include "zeui_logon.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_pages_msgids.h"
@@ -79,6 +81,16 @@ ZEUI_CollectQuestion zeui_collect_question(bool cancelled, bool inSchema, bool s
 void ZEUI_CollectLogic::SetLogonSource(LogonSource source)
 {
     Logon() = std::move(source);
+}
+
+void zeui_register_collector_logon()
+{
+    ZEUI_CollectLogic::SetLogonSource([](ZEST_String& logon) {
+        std::string connect;
+        if (ZEUI_Logon::RepositoryConnectString(&connect))
+            logon.Copy(connect.c_str());
+        CVN_Wipe(connect);
+    });
 }
 
 ZEUI_CollectLogic::ZEUI_CollectLogic(ZEUI_Document& document) : m_document(document)

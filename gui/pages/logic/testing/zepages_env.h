@@ -185,8 +185,9 @@ private:
     static std::vector<std::pair<std::string, std::string>> Saved()
     {
         std::vector<std::pair<std::string, std::string>> saved;
-        for (const char* name : {"kb_activate_style", "kb_source_library", "kb_source_extension",
-                                 "kb_rule_bootstrap_file", "kb_rule_bootstrap_command"}) {
+        for (const char* name :
+             {"kb_activate_style", "kb_source_library", "kb_source_extension", "kb_rule_bootstrap_file",
+              "kb_rule_bootstrap_command", "corvan_home", "zecoin_time_unit", "trace_log_filename"}) {
             const char* value = std::getenv(name);
             saved.emplace_back(name, value ? value : "");
         }

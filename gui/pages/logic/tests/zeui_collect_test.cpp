@@ -1,6 +1,7 @@
 // The Collect tab's logic, without windows, on a copy of the setting zetune
 // ran on: a collection through the tab (a new session made as New Session
-// makes it, Setup Collection with the database and instance pages) writes
+// makes it, Setup Collection with the database, instance and schema pages,
+// every owner chosen) writes
 // the rows zetune's road writes for the same choices, directly and through
 // the demo's database link; a class that fails half-way keeps its last date
 // while the classes that ended record theirs; the refusals before the
@@ -8,16 +9,22 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "cvn_admin.h"
 #include "cvn_secret.h"
 #include "zeco_collect.h"
 #include "zeco_process.h"
+#include "zess_msgids.h"
 #include "zedb_txn.h"
 #include "zeob_base.h"
 #include "zeob_instance.h"
@@ -26,6 +33,7 @@
 #include "zetu_road.h"
 #include "zeui_collect.h"
 #include "zeui_collect_msgids.h"
+#include "zeui_logon.h"
 #include "zeui_message.h"
 #include "zeui_msgids.h"
 #include "zeui_process.h"
@@ -103,17 +111,62 @@ protected:
         return sheet.Ok() == -1;
     }
 
+    // The same with the schemas as zetune's road collects them: every
+    // owner of the target, every kind, nothing replaced, the tool's own
+    // statistics with the columns scanned.
+    static bool DatabaseInstancesAndEveryOwner(ZEUI_CollectSheet& sheet)
+    {
+        EXPECT_EQ(sheet.PageCount(), 3);
+        for (int i = 0; i < sheet.PageCount(); ++i)
+            sheet.Page(i).Shown();
+        ZEUI_CollectOptionsPage* database = sheet.Slot(ZEUI_CollectSlot::Database);
+        database->SetCheck(ZEUI_CollectDatabase::kOverwrite, false);
+        database->Clicked(ZEUI_CollectDatabase::kOverwrite);
+        auto& schema = static_cast<ZEUI_CollectSchema&>(*sheet.Slot(ZEUI_CollectSlot::Schema));
+        const auto click = [&](int id, bool on) {
+            schema.SetCheck(id, on);
+            schema.Clicked(id);
+        };
+        click(ZEUI_CTL_GET_SCHEMAS, true);
+        std::vector<ZECO_CollectItem*> owners;
+        for (const ZELI_ListEntry* e = sheet.Driver().TargetSchemas()->Head(); e; e = e->Next())
+            owners.push_back(static_cast<ZECO_CollectItem*>(e->Element()));
+        // Every owner but the dictionary's, as the road chooses them.
+        long chosen = 0;
+        for (ZECO_CollectItem* owner : owners) {
+            if (std::find(std::begin(ZETU_DICTIONARY_OWNERS), std::end(ZETU_DICTIONARY_OWNERS), owner->Name().View()) !=
+                std::end(ZETU_DICTIONARY_OWNERS))
+                continue;
+            schema.Choice().Selected(ZEUI_ChoiceTree::DoNotCollect, owner);
+            schema.TreesChanged();
+            schema.Clicked(ZEUI_CTL_MOVE_TO_COLLECT);
+            ++chosen;
+        }
+        EXPECT_GE(chosen, 3);
+        EXPECT_EQ(sheet.Driver().CollSchemaCount(), chosen);
+        click(ZEUI_CollectSchema::kOverwriteNone, true);
+        click(ZEUI_CollectSchema::kTunivarScan, true);
+        click(ZEUI_CollectSchema::kFullScan, true);
+        click(ZEUI_CollectSchema::kScanColumns, true);
+        EXPECT_TRUE(sheet.OkEnabled());
+        return sheet.Ok() == -1;
+    }
+
     // The collection's rows of a session, each as its values joined by "|"
     // with ids replaced by the object's type and name path and dates left
-    // out, by table: the objects under the session (but the schemas and
-    // what lies under them, and the session, system and instance rows but
-    // their type and status), the instances' parameters, statistics and
+    // out, by table: the objects under the session, the schemas and all
+    // that lies under them among them (the session, system and instance
+    // rows but their type and status), the instances' parameters, statistics and
     // sort statistics, the tablespaces, the session's collection dates
     // (whether each is set).
     std::map<std::string, RowSet> Collected(long session) const
     {
         std::map<long, std::string> key;
         std::map<std::string, RowSet> out;
+        // Every object under the session with its key (its type and name
+        // path), first; then its values, ids that point at another object
+        // given as that object's key.
+        std::vector<std::pair<std::string, std::map<std::string, std::string>>> objects;
         const std::function<void(long, const std::string&)> walk = [&](long parent, const std::string& path) {
             sqlite3* db = Open();
             sqlite3_stmt* st = nullptr;
@@ -123,27 +176,9 @@ protected:
             while (sqlite3_step(st) == SQLITE_ROW) {
                 std::map<std::string, std::string> row = Row(st);
                 const long type = std::stol(row["ZE_TYPE"]);
-                // Schemas, and the segments a schema step adds for objects
-                // the target has no segment of (their sizes missing).
-                if (type == 400 || (type == 501 && row["ZE_NUM_ATTR_03"] == "-999"))
-                    continue;
                 const bool named = type != 10 && type != 200 && type != 601;
                 const std::string k = path + "/" + row["ZE_TYPE"] + (named ? ":" + row["ZE_NAME"] : "");
-                std::string values = k;
-                if (named) {
-                    // A segment's and a synonym's owner: the schema the
-                    // road's schema step collected, the database here (the
-                    // tab's run chooses no schema).
-                    const char* owner = type == 501 ? "ZE_NUM_ATTR_01" : type == 505 ? "ZE_NUM_ATTR_02" : "";
-                    for (const auto& [column, value] : row) {
-                        if (column != "ZE_ID" && column != "ZE_PARENT" && column.find("DATE") == std::string::npos &&
-                            column != owner)
-                            values += "|" + column + "=" + value;
-                    }
-                } else {
-                    values += "|status=" + row["ZE_STATUS"];
-                }
-                out["ZE_OBJECT"].insert(values);
+                objects.emplace_back(k, row);
                 children.emplace_back(std::stol(row["ZE_ID"]), k);
             }
             sqlite3_finalize(st);
@@ -155,6 +190,41 @@ protected:
         };
         key[session] = "session";
         walk(session, "session");
+        for (auto& [k, row] : objects) {
+            const long type = std::stol(row["ZE_TYPE"]);
+            std::string values = k;
+            if (type != 10 && type != 200 && type != 601) {
+                // The columns that hold another object's id (a column's,
+                // constraint's or index's schema, a constraint's index, a
+                // table's, index's, segment's or synonym's owner) give that
+                // object's key.
+                static const std::set<std::pair<long, std::string>> references = {
+                    {402, "ZE_NUM_ATTR_01"}, {403, "ZE_NUM_ATTR_01"}, {403, "ZE_NUM_ATTR_05"}, {401, "ZE_NUM_ATTR_15"},
+                    {408, "ZE_NUM_ATTR_01"}, {408, "ZE_NUM_ATTR_15"}, {414, "ZE_NUM_ATTR_01"}, {416, "ZE_NUM_ATTR_01"},
+                    {501, "ZE_NUM_ATTR_01"}, {504, "ZE_NUM_ATTR_02"}, {505, "ZE_NUM_ATTR_02"},
+                };
+                // A constraint's and a cluster's statement: its text.
+                static const std::set<std::pair<long, std::string>> statements = {{403, "ZE_NUM_ATTR_04"},
+                                                                                  {413, "ZE_NUM_ATTR_05"}};
+                for (auto& [column, value] : row) {
+                    if (column == "ZE_ID" || column == "ZE_PARENT" || column.find("DATE") != std::string::npos)
+                        continue;
+                    if (references.count({type, column}) && value != "<null>")
+                        value = key.count(std::atol(value.c_str())) ? key[std::atol(value.c_str())] : "?" + value;
+                    if (statements.count({type, column}) && value != "<null>" && value != "0")
+                        value = "[" + Statement(std::atol(value.c_str())) + "]";
+                    // The page always names how statistics are taken (a
+                    // full scan here), the road leaves it to the default:
+                    // the index's mark of a computed statistic.
+                    if (type == 408 && column == "ZE_NUM_ATTR_02")
+                        value = std::to_string(std::atol(value.c_str()) & ~0x1000L);
+                    values += "|" + column + "=" + value;
+                }
+            } else {
+                values += "|status=" + row["ZE_STATUS"];
+            }
+            out["ZE_OBJECT"].insert(values);
+        }
 
         const std::pair<const char*, std::vector<const char*>> tables[] = {
             {"ZE_INSTANCE_PARAMS", {"ZE_INSTANCE"}},
@@ -189,6 +259,14 @@ protected:
             sqlite3_close(db);
         }
         return out;
+    }
+
+    // The text of a stored statement.
+    std::string Statement(long id) const
+    {
+        const std::vector<std::string> rows = const_cast<CollectTab*>(this)->PagesRoadTest::Rows(
+            "SELECT ZE_STATEMENT FROM ZE_SQL WHERE ZE_SQL_ID = " + std::to_string(id));
+        return rows.empty() ? "?" + std::to_string(id) : rows.front();
     }
 
     // The rows only one side has ("" when none).
@@ -242,6 +320,7 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         const long gui = GuiSession(("GUI_" + suffix).c_str(), linked);
         ASSERT_NE(gui, -999);
         ASSERT_TRUE(m_document.Open(gui, "GUI_" + suffix));
+        zeui_register_collect_schema();
         ZEUI_CollectLogic tab(m_document);
         std::vector<std::string> labelsSeen;
         bool sawProcess = false;
@@ -255,24 +334,23 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
             EXPECT_EQ(tab.DateLabel(i), "Never");
         }
         EXPECT_FALSE(tab.ClassChecked(3)) << "the environment starts unticked";
-        tab.SetClassChecked(2, false);
         tab.SetClassChecked(4, false);
-        tab.SetupCollection(DatabaseAndInstances);
+        tab.SetupCollection(DatabaseInstancesAndEveryOwner);
         EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().text;
         EXPECT_TRUE(sawProcess);
         EXPECT_TRUE(tab.ButtonEnabled());
         EXPECT_EQ(tab.RemainingClasses(), 0);
         // While each class ran its label said so.
         EXPECT_NE(std::find(labelsSeen.begin(), labelsSeen.end(), "Never,Running ..."), labelsSeen.end());
-        // The labels show the dates the rows hold; the schemas were not
-        // collected.
+        // The labels show the dates the rows hold.
         EXPECT_NE(Date(gui, "ZE_DATABASE_COLLDATE"), "never");
         EXPECT_NE(Date(gui, "ZE_INSTANCE_COLLDATE"), "never");
+        EXPECT_NE(Date(gui, "ZE_SCHEMA_COLLDATE"), "never");
         EXPECT_EQ(tab.DateLabel(1), std::string(m_document.Session().InstanceCollDate().View()));
         EXPECT_EQ(tab.DateLabel(0), std::string(m_document.Session().DatabaseCollDate().View()));
+        EXPECT_EQ(tab.DateLabel(2), std::string(m_document.Session().SchemaCollDate().View()));
         EXPECT_NE(tab.DateLabel(0), "Never");
-        EXPECT_EQ(tab.DateLabel(2), "Never");
-        EXPECT_EQ(Date(gui, "ZE_SCHEMA_COLLDATE"), "never");
+        EXPECT_NE(tab.DateLabel(2), "Never");
         EXPECT_TRUE(m_document.Stale(ZEUI_PAGE_EDIT));
 
         const long road = RoadSession(("ROAD_" + suffix).c_str(), linked);
@@ -281,19 +359,9 @@ TEST_F(CollectTab, ACollectionThroughTheTabWritesTheRowsZetunesWrites)
         EXPECT_GT(guiRows["ZE_INSTANCE_PARAMS"].size(), 10u);
         EXPECT_EQ(guiRows["ZE_INSTANCE_STATS"].size(), 1u);
         EXPECT_GT(guiRows["ZE_TABLESPACE"].size(), 3u);
-        for (const auto& [table, rows] : roadRows) {
-            if (table == "ZE_TUNING_SESSION")
-                continue;
+        EXPECT_GT(guiRows["ZE_OBJECT"].size(), 100u);
+        for (const auto& [table, rows] : roadRows)
             EXPECT_EQ(Difference(guiRows[table], rows), "") << table;
-        }
-        // The session rows differ only in the schema date, which the road
-        // collected too.
-        const std::string guiSession = *guiRows["ZE_TUNING_SESSION"].begin();
-        std::string roadSession = *roadRows["ZE_TUNING_SESSION"].begin();
-        const std::string set = "ZE_SCHEMA_COLLDATE=set";
-        ASSERT_NE(roadSession.find(set), std::string::npos);
-        roadSession.replace(roadSession.find(set), set.size(), "ZE_SCHEMA_COLLDATE=never");
-        EXPECT_EQ(guiSession, roadSession);
     }
 }
 
@@ -411,6 +479,159 @@ TEST_F(CollectTab, RefusalsBeforeTheSheet)
     tab.SetupCollection(cancel);
     EXPECT_EQ(sheets, 2);
 }
+// The duration collector started from the Instance page logs on with the
+// program's repository log-on, which the successful Connect Repository
+// kept sealed and the program's start registered as the tab's log-on
+// source: its samples reach the repository, and the password (with a "/"
+// and an "@" in it) stands in none of its arguments, its environment or any
+// file. Without a kept log-on the collection says why and starts nothing.
+class DurationFromThePage : public CollectTab {
+protected:
+    void TearDown() override
+    {
+        if (m_pid > 0)
+            kill(static_cast<pid_t>(m_pid), SIGKILL);
+        ZEUI_Logon::ForgetRepository();
+        ZEUI_CollectLogic::SetLogonSource(nullptr);
+        CollectTab::TearDown();
+    }
+
+    long Number(const std::string& sql) const
+    {
+        const std::vector<std::string> rows = PagesRoadTest::Rows(sql);
+        return rows.empty() || rows.front().empty() ? 0 : std::stol(rows.front());
+    }
+    long Recorded(long session, int n) const
+    {
+        return Number("SELECT ZE_NUM_ATTR_0" + std::to_string(n) +
+                      " FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(session));
+    }
+    bool Running(long session) const
+    {
+        ZECO_StartTime start;
+        start.Low = static_cast<uint32_t>(Recorded(session, 4));
+        start.High = static_cast<uint32_t>(Recorded(session, 5));
+        return zeco_process_running(Recorded(session, 3), start, zeco_computer_name(30), 30) == 1;
+    }
+    // Statistics samples of the session's instances.
+    long Samples(long session) const
+    {
+        return Number("SELECT COUNT(*) FROM ZE_INSTANCE_STATS WHERE ZE_COLLECT_DATE IS NOT NULL AND ZE_INSTANCE IN "
+                      "(SELECT i.ZE_ID FROM ZE_OBJECT i JOIN ZE_OBJECT d ON i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = "
+                      "200 AND d.ZE_PARENT = " +
+                      std::to_string(session) + ")");
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Setup Collection with only the Instance page: statistics for the
+    // first duration, the frequency as offered.
+    void CollectForAnHour(ZEUI_CollectLogic& tab)
+    {
+        tab.Init();
+        for (const int i : {0, 2, 3, 4})
+            tab.SetClassChecked(i, false);
+        tab.SetupCollection([](ZEUI_CollectSheet& sheet) {
+            EXPECT_EQ(sheet.PageCount(), 1);
+            ZEUI_CollectOptionsPage& page = sheet.Page(0);
+            page.Shown();
+            page.Selected(ZEUI_CollectInstance::kDuration, {1});
+            return sheet.Ok() == -1;
+        });
+    }
+
+    long m_pid = -1;
+};
+
+TEST_F(DurationFromThePage, TheCollectorLogsOnWithTheProgramsLogonFromItsInputOnly)
+{
+    setenv("corvan_home", ZEPAGES_COLLECTOR_HOME, 1);
+    setenv("zecoin_time_unit", "1", 1);
+    zeui_register_collector_logon();
+    const long gui = GuiSession("GUI_Z", false);
+    ASSERT_NE(gui, -999);
+    ASSERT_TRUE(m_document.Open(gui, "GUI_Z"));
+    ZEUI_CollectLogic tab(m_document);
+
+    // Nothing kept: the instances are collected, the collector is refused.
+    ZEUI_Logon::ForgetRepository();
+    CollectForAnHour(tab);
+    ASSERT_EQ(m_frontend.shown.size(), 1u);
+    EXPECT_NE(m_frontend.shown[0].details.find("ZE-" + std::to_string(ZESS_MSG_COLLECTOR_NO_LOGON) + ":"),
+              std::string::npos)
+        << m_frontend.shown[0].details;
+    EXPECT_EQ(Recorded(gui, 3), 0);
+    EXPECT_FALSE(m_document.Session().InstDurationCollRunning());
+
+    // The analyst's password becomes one with "/" and "@"; Connect
+    // Repository keeps it.
+    const std::string password = "Zc0/in@p4ss";
+    std::string error;
+    ASSERT_EQ(CVN_SetPassword(m_demo + "/repo.db", kUser, password, &error), 0) << error;
+    ZEDB_ConnectionMgr::DisconnectRepository();
+    {
+        ZEUI_Logon logon;
+        logon.User() = kUser;
+        logon.Password() = password;
+        logon.Service() = kService;
+        ASSERT_TRUE(logon.Ok());
+    }
+    m_frontend.shown.clear();
+    const long before = Samples(gui);
+    CollectForAnHour(tab);
+    EXPECT_TRUE(m_frontend.shown.empty()) << m_frontend.shown.front().details;
+    EXPECT_EQ(tab.Collector()->Flags() & ZECO_F_DURATION, ZECO_F_DURATION);
+    m_pid = Recorded(gui, 3);
+    ASSERT_GT(m_pid, 0);
+    EXPECT_TRUE(m_document.Session().InstDurationCollRunning());
+    const std::string proc = "/proc/" + std::to_string(m_pid);
+    std::string cmdline = ReadAll(proc + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    EXPECT_EQ(cmdline,
+              std::string(ZEPAGES_COLLECTOR_HOME) + "bin/zecoin " +
+                  std::to_string(tab.Collector()->CollInstStatDuration()) + " " +
+                  std::to_string(tab.Collector()->CollInstStatFrequency()) + " " + std::to_string(gui) + " ");
+    const std::string environment = ReadAll(proc + "/environ");
+    EXPECT_FALSE(environment.empty());
+    EXPECT_EQ(environment.find(password), std::string::npos);
+
+    // Its samples arrive; the files it has open meanwhile are noted.
+    std::set<std::string> files;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Samples(gui) == before && std::chrono::steady_clock::now() < deadline && Running(gui)) {
+        // The process may end meanwhile: errors end the listing, no throw.
+        std::error_code ec;
+        for (std::filesystem::directory_iterator fd(proc + "/fd", ec), end; !ec && fd != end; fd.increment(ec)) {
+            std::error_code link;
+            const std::filesystem::path target = std::filesystem::read_symlink(fd->path(), link);
+            if (!link && std::filesystem::is_regular_file(target, link))
+                files.insert(target.string());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_GT(Samples(gui), before) << "the collector logged on and sampled";
+    // At the page's frequency: the interval the page gave the driver.
+    EXPECT_EQ(Number("SELECT MAX(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS WHERE ZE_DATABASE = " +
+                     std::to_string(tab.Collector()->DatabaseId())),
+              tab.Collector()->CollInstStatInterval());
+    EXPECT_TRUE(Running(gui));
+    kill(static_cast<pid_t>(m_pid), SIGTERM);
+    for (int i = 0; i < 100 && Running(gui); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Running(gui));
+    m_pid = -1;
+    EXPECT_NE(files.count(m_demo + "/repo.db"), 0u);
+    // No file of the setting holds the password: neither those the
+    // collector had open nor any other.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.Path()))
+        if (entry.is_regular_file())
+            files.insert(entry.path().string());
+    for (const std::string& file : files)
+        EXPECT_EQ(ReadAll(file).find(password), std::string::npos) << file;
+}
+
 class CollectWorkload : public CollectTab {
 protected:
     // The workload of a session: each request by its application, program,
@@ -448,7 +669,7 @@ protected:
 // date.
 class WorkloadThroughThePage : public CollectWorkload {
 protected:
-    std::vector<std::string> DriverImport(long source, const std::string& file)
+    std::vector<std::string> DriverImport(long source, const std::string& file, const std::string& trace = "")
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         ZEOB_CommitHold hold;
@@ -458,6 +679,7 @@ protected:
         driver.CollectWorkload(1);
         driver.SetWorkloadFlag(source | ZEUI_W_DISCARD_INVALID);
         driver.CollWkldKwfFilename(ZEST_String(file.c_str()));
+        driver.CollWkldTraceConnect(ZEST_String(trace.c_str()));
         driver.Collect();
         txn.Commit();
         return Workload(m_road);
@@ -481,10 +703,14 @@ protected:
         });
         ASSERT_EQ(m_frontend.shown.size(), 1u) << m_frontend.shown.back().text;
         EXPECT_EQ(tab.Collector()->WorkloadFlags(), source | ZEUI_W_DISCARD_INVALID);
+        m_traceConnect = std::string(tab.Collector()->CollWkldTraceConnect().View());
         EXPECT_EQ(tab.DateLabel(4), std::string(m_document.Session().WorkloadCollDate().View()));
         EXPECT_NE(tab.DateLabel(4), "Never");
         EXPECT_EQ(AnalysisState(m_road).substr(0, 1), "3");
     }
+
+    // The trace log-on the page gave the driver.
+    std::string m_traceConnect;
 };
 
 TEST_F(WorkloadThroughThePage, TheDemosKwfFile)
@@ -519,4 +745,31 @@ TEST_F(WorkloadThroughThePage, TheSharedSqlAreaOfTheInstances)
         return out;
     };
     EXPECT_EQ(Difference(unnamed(Workload(m_road)), unnamed(road)), "");
+}
+
+TEST_F(WorkloadThroughThePage, TheTraceOfTheDemoWorkload)
+{
+    // The demo's trace database holds the demo workload traced while it
+    // ran; the import's log goes into the test's directory.
+    setenv("trace_log_filename", m_scratch.Path("trace").c_str(), 1);
+    const long flags = ZEUI_W_TRACE | ZEUI_W_COLLAPSE | ZEUI_W_TRACE_STATISTICS;
+    const std::vector<std::string> road = DriverImport(flags, "", "SYSTEM/" + DemoPassword() + "@demo_trace");
+    // The demo workload's orders, each request a traced statement.
+    ASSERT_GT(road.size(), 20u);
+    EXPECT_TRUE(std::any_of(road.begin(), road.end(), [](const std::string& r) {
+        return r.find(
+                   "|SELECT CUST_FIRST_NAME, CUST_LAST_NAME, CREDIT_LIMIT FROM OE.CUSTOMERS WHERE CUSTOMER_ID = :1|") !=
+            std::string::npos;
+    }));
+    // The log-on typed on the page, its three parts apart.
+    PageImport(flags, [](ZEUI_CollectOptionsPage& page) {
+        page.Clicked(ZEUI_CollectWorkload::kTraceSource);
+        EXPECT_EQ(static_cast<ZEUI_CollectWorkload&>(page).CurrentSource(), ZEUI_CollectWorkload::Source::Trace);
+        page.Edited(ZEUI_CollectWorkload::kUser, "SYSTEM", ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CollectWorkload::kPassword, DemoPassword(), ZEUI_EditNotice::None);
+        page.Edited(ZEUI_CollectWorkload::kService, "demo_trace", ZEUI_EditNotice::None);
+    });
+    EXPECT_EQ(m_traceConnect, "SYSTEM/" + DemoPassword() + "@demo_trace");
+    // The page's import replaced the driver's with the same tree.
+    EXPECT_EQ(Workload(m_road), road);
 }

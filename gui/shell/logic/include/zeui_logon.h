@@ -9,6 +9,13 @@
 // text or a log. The password is wiped after every attempt and when the
 // logon goes.
 //
+// The one exception is the program's own copy of its repository log-on,
+// which the programs it starts need (the duration collector logs on to the
+// repository itself): a successful attempt seals "user/password@service"
+// in memory (CVN_SealedSecret: never in a file, a message or the
+// environment) and RepositoryConnectString opens it for the one who hands
+// it over; it is wiped when the program ends or ForgetRepository is called.
+//
 // GUI thread only.
 #pragma once
 
@@ -48,6 +55,13 @@ public:
 
     // The user of the successful logon.
     const std::string& ConnectedUser() const { return m_connectedUser; }
+
+    // The repository log-on of the last successful attempt, unsealed into
+    // *connect as "user/password@service" (the caller wipes it with
+    // CVN_Wipe); false, with *connect empty, when none is kept.
+    static bool RepositoryConnectString(std::string* connect);
+    // Wipes the kept copy.
+    static void ForgetRepository();
 
 private:
     std::string m_user;

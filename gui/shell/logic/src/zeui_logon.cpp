@@ -10,7 +10,44 @@
 #include "zeui_msgids.h"
 #include "zeui_process.h"
 
+namespace {
+
+// The program's repository log-on, sealed; destroyed (wiped) at exit.
+CVN_SealedSecret& Kept()
+{
+    static CVN_SealedSecret kept;
+    return kept;
+}
+
+// Seals "user/password@service" of a successful attempt. The service is
+// always written after its "@", so that a "/" or "@" in the password stays
+// part of it. A password with a line break could not be handed over as one
+// line: nothing is kept then.
+void Keep(const std::string& user, const std::string& password, const std::string& service)
+{
+    Kept().Clear();
+    if (password.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+        return;
+    std::string connect;
+    connect.reserve(user.size() + password.size() + service.size() + 2);
+    connect.append(user).append("/").append(password).append("@").append(service);
+    Kept().Seal(connect);
+    CVN_Wipe(connect);
+}
+
+}  // namespace
+
 ZEUI_Logon::ZEUI_Logon() = default;
+
+bool ZEUI_Logon::RepositoryConnectString(std::string* connect)
+{
+    return Kept().Unseal(connect) == 0;
+}
+
+void ZEUI_Logon::ForgetRepository()
+{
+    Kept().Clear();
+}
 
 ZEUI_Logon::~ZEUI_Logon()
 {
@@ -35,6 +72,8 @@ bool ZEUI_Logon::Connect()
             ZEUI_WaitCursor wait;
             ZEDB_ConnectionMgr::ConnectToRepository(m_user, m_password, m_service);
         });
+    if (connected)
+        Keep(m_user, m_password, m_service);
     CVN_Wipe(m_password);
     if (m_attempt)
         m_attempt(false);
