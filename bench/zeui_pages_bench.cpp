@@ -3,7 +3,9 @@
 //   running process, progress texts, the events pumped by the program's
 //   progress and refresh callbacks), against the
 //   same run called as zetune calls it (zess_perform_analysis inside one
-//   transaction); aim: within 1.1 times the CPU;
+//   transaction); aim: within 1.1 times the CPU; counters: the events
+//   pumped and the progress texts shown per run, the longest interval
+//   between two pumps (max_pump_ms, aim <= 100 ms);
 // - accepting or rejecting one of 1,000 recommendations through the Review
 //   Recommendations page (one transaction each: the count, the object's
 //   change, the status); aim: under 5 ms CPU per action;
@@ -63,14 +65,18 @@ public:
         if (last.time_since_epoch().count() != 0)
             longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
+        ++pumps;
         QCoreApplication::processEvents();
         return false;
     }
     std::chrono::steady_clock::time_point last{};
     double longest = 0;
+    long pumps = 0;
+    long texts = 0;
     bool StatusText(const ZEST_String& text) override
     {
         status = std::string(text.View());
+        ++texts;
         return true;
     }
     void ProcessText(const ZEST_String&) override { }
@@ -116,8 +122,16 @@ void BM_AnalysisThroughThePage(benchmark::State& state)
         document.Open(road, "ROAD_1");
         ZEUI_AnalysisLogic page(document);
         page.Init();
-        for (auto _ : state)
+        frontend.pumps = frontend.texts = 0;
+        for (auto _ : state) {
+            frontend.last = {};
             page.PerformAnalysis();
+        }
+        state.counters["max_pump_ms"] = frontend.longest;
+        state.counters["pumps"] =
+            benchmark::Counter(static_cast<double>(frontend.pumps), benchmark::Counter::kAvgIterations);
+        state.counters["texts"] =
+            benchmark::Counter(static_cast<double>(frontend.texts), benchmark::Counter::kAvgIterations);
     }
     zeut_set_wip(nullptr);
     zeut_set_refresh(nullptr);
