@@ -69,13 +69,12 @@ else()
   set(ZE_LIBRARIES_OPTIMIZED 1)
 endif()
 
-# CTest runs each test case of a test program in a process of its own, so a
-# developer can run one case by name. ZE_TEST_PER_PROGRAM registers each
-# program as one test that runs all its cases in one process instead: the
-# sanitizer build sets it (./setup --sanitize), where starting a process
-# (the sanitizers' shadow memory, the leak check at exit) costs more than
-# most test cases, and a failing case still names itself in the output.
-option(ZE_TEST_PER_PROGRAM "One CTest test per test program instead of one per test case" ${ZE_SANITIZE})
+# ZE_TEST_PER_PROGRAM (the default) registers each test program as one CTest
+# test that runs all its cases in one process: starting a process and
+# loading the libraries costs more than most test cases (about two thousand
+# of them), and a failing case still names itself in the output. Configured
+# OFF, each case is a test of its own, so a developer can run one by name.
+option(ZE_TEST_PER_PROGRAM "One CTest test per test program instead of one per test case" ON)
 set(ZE_TEST_PROGRAM_TIMEOUT 3000 CACHE STRING "Time limit in seconds of a whole test program (ZE_TEST_PER_PROGRAM)")
 
 # Libraries and programs are compiled in unity batches too:
