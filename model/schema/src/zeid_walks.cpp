@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -219,20 +220,6 @@ void ZEID_CvnIndex::SelectEachToExport(const std::vector<long>& ids, const std::
     txn.Commit();
 }
 
-std::string ZEID_CvnIndex::PendingText(long schema)
-{
-    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
-    buffer.WriteBuffer(1);
-    buffer.Open();
-    Lschema(schema);
-    Type(ZE_K_OBJ_INDEX);
-    ExportRepositoryIndexes(buffer, 0);
-    ZEST_String text;
-    buffer.ReportBuffer(text);
-    buffer.Close();
-    return std::string(text.View());
-}
-
 void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
@@ -256,16 +243,31 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
     // Only the schemas with something to write are in the script, each
     // with its text: the header names the hierarchy down to the first of
     // them (the schema of the indexes that follow it), or to the database
-    // when none has: a header-only file then.
-    std::vector<std::string> texts;
+    // when none has: a header-only file then. Every schema's implementation
+    // export goes into one buffer, kept until the header is out; nothing is
+    // written to the file before the last schema is exported.
+    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
+    buffer.WriteBuffer(1);
+    buffer.Open();
+    Type(ZE_K_OBJ_INDEX);
+    struct Slice {
+        std::size_t begin, size;
+    };
+    std::vector<Slice> texts;
     {
         std::vector<Schema> holding;
         for (const Schema& schema : schemas) {
-            std::string text = PendingText(schema.id);
+            const std::size_t begin = buffer.Buffer().size();
+            Lschema(schema.id);
+            ExportRepositoryIndexes(buffer, 0);
+            // A schema's text ends at a NUL byte: it has always passed as
+            // a C string.
+            std::string_view text = buffer.Buffer().substr(begin);
+            text = text.substr(0, text.find('\0'));
             if (text.empty())
                 continue;
             holding.push_back(schema);
-            texts.push_back(std::move(text));
+            texts.push_back({begin, text.size()});
         }
         schemas = std::move(holding);
     }
@@ -290,7 +292,7 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
             writer.Write(0, line, 1);
         }
         first = false;
-        writer.Write(0, ZEST_String(texts[i].c_str()), 0);
+        writer.Write_bytes(buffer.Buffer().substr(texts[i].begin, texts[i].size));
     }
     txn.Commit();
     writer.Close();
