@@ -610,8 +610,15 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         .call([&](QDialog& d) { Grab(d, "implement-question"); })
         .click(ZEUI_ID_OK);
     script.step(zeres::dlg::kReportFile, "session data report")
-        .call([&](QDialog& d) { Grab(d, "session-data-report"); })
         .call(InScratch("GUI_ROAD.lis"))
+        .call([&](QDialog& d) {
+            // Grabbed once the chooser lists the directory (it reads it
+            // in the background): the columns with their values.
+            auto* details = zeqtui::Window::of(&d)->fileChooser()->findChild<QTreeView*>("treeView");
+            ASSERT_NE(details, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+            Grab(d, "session-data-report");
+        })
         .click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "report with a rejected recommendation")
         .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
