@@ -22,6 +22,7 @@
 #include "zeob_msgids.h"
 #include "zeob_session_file.h"
 #include "zepr_parser.h"
+#include "zesm_grammar_tables.h"
 #include "zesm_lookup.h"
 #include "zesm_sql.h"
 #include "zeut_settings.h"
@@ -32,53 +33,72 @@
 
 namespace {
 
-// Node opcodes of the workload definition language.
+// Node opcodes of the workload definition language, by the grammar's names.
 enum : int32_t {
-    kExit = 451,
-    kWorkload = 452,
-    kDeleteApplication = 454,
-    kUpdateApplication = 455,
-    kApplication = 456,
-    kApplicationName = 457,
-    kApplicationImportance = 458,
-    kDeleteProgram = 459,
-    kUpdateProgram = 460,
-    kProgram = 461,
-    kProgramName = 462,
-    kProgramImportance = 463,
-    kProgramFrequency = 464,
-    kCycleHour = 465,
-    kCycleNone = 472,
-    kDeleteTransaction = 473,
-    kUpdateTransaction = 474,
-    kTransaction = 475,
-    kTransactionName = 476,
-    kTransactionType = 477,
-    kTransactionId = 478,
-    kCommitAbort = 479,
-    kTransactionImportance = 480,
-    kTransactionFrequency = 481,
-    kDeleteRequest = 482,
-    kUpdateRequest = 483,
-    kRequest = 484,
-    kRequestName = 485,
-    kViewDml = 487,
-    kRequestImportance = 488,
-    kRequestFrequency = 489,
-    kCursorNumber = 490,
-    kDepth = 491,
-    kMissed = 492,
-    kRowCount = 493,
-    kSqlHashId = 494,
-    kLibCacheAddr = 495,
-    kCommandType = 496,
-    kOptimizerMode = 497,
-    kCurrentUid = 498,
-    kSchemaUid = 499,
-    kStatement = 500,
-    kStatistics = 501,
-    kFirstStatistic = 502,
-    kLastStatistic = 520,
+    kExit = ZESM_OP_KWF_EXIT,
+    kWorkload = ZESM_OP_KWF_WORKLOAD,
+    kDeleteApplication = ZESM_OP_KWF_APPL_DELETE,
+    kUpdateApplication = ZESM_OP_KWF_APPL_UPDATE,
+    kApplication = ZESM_OP_KWF_APPLICATION,
+    kApplicationName = ZESM_OP_KWF_APPL_NAME,
+    kApplicationImportance = ZESM_OP_KWF_APPL_IMPORTANCE,
+    kDeleteProgram = ZESM_OP_KWF_PROG_DELETE,
+    kUpdateProgram = ZESM_OP_KWF_PROG_UPDATE,
+    kProgram = ZESM_OP_KWF_PROGRAM,
+    kProgramName = ZESM_OP_KWF_PROG_NAME,
+    kProgramImportance = ZESM_OP_KWF_PROG_IMPORTANCE,
+    kProgramFrequency = ZESM_OP_KWF_PROG_FREQUENCY,
+    kCycleHour = ZESM_OP_KWF_PROG_CYCLE_HOUR,
+    kCycleNone = ZESM_OP_KWF_PROG_CYCLE_NONE,
+    kDeleteTransaction = ZESM_OP_KWF_TRANS_DELETE,
+    kUpdateTransaction = ZESM_OP_KWF_TRANS_UPDATE,
+    kTransaction = ZESM_OP_KWF_TRANSACTION,
+    kTransactionName = ZESM_OP_KWF_TRANS_NAME,
+    kTransactionType = ZESM_OP_KWF_TRANS_OPTION_TYPE,
+    kTransactionId = ZESM_OP_KWF_TRANS_OPTION_ID,
+    kCommitAbort = ZESM_OP_KWF_TRANS_OPTION_COMMIT_ABORT,
+    kTransactionImportance = ZESM_OP_KWF_TRANS_IMPORTANCE,
+    kTransactionFrequency = ZESM_OP_KWF_TRANS_FREQUENCY,
+    kDeleteRequest = ZESM_OP_KWF_REQ_DELETE,
+    kUpdateRequest = ZESM_OP_KWF_REQ_UPDATE,
+    kRequest = ZESM_OP_KWF_REQUEST,
+    kRequestName = ZESM_OP_KWF_REQUEST_NAME,
+    kViewDml = ZESM_OP_KWF_REQ_OPTION_VIEW,
+    kRequestImportance = ZESM_OP_KWF_REQ_IMPORTANCE,
+    kRequestFrequency = ZESM_OP_KWF_REQ_FREQUENCY,
+    kCursorNumber = ZESM_OP_KWF_REQ_OPTION_CURSOR_NUMBER,
+    kDepth = ZESM_OP_KWF_REQ_OPTION_DEPTH,
+    kMissed = ZESM_OP_KWF_REQ_OPTION_MISSED,
+    kRowCount = ZESM_OP_KWF_REQ_OPTION_ROW_COUNT,
+    kSqlHashId = ZESM_OP_KWF_REQ_OPTION_SQL_HASH_ID,
+    kLibCacheAddr = ZESM_OP_KWF_REQ_OPTION_LIB_CACHE_ADDR,
+    kCommandType = ZESM_OP_KWF_REQ_OPTION_CORVAN_CMD_TYPE,
+    kOptimizerMode = ZESM_OP_KWF_REQ_OPTION_OPTIMIZER_MODE,
+    kCurrentUid = ZESM_OP_KWF_REQ_OPTION_CURRENT_UID,
+    kSchemaUid = ZESM_OP_KWF_REQ_OPTION_SCHEMA_UID,
+    kStatement = ZESM_OP_KWF_REQ_STATEMENT,
+    kStatistics = ZESM_OP_KWF_STATS,
+    kFirstStatistic = ZESM_OP_KWF_STAT_UGA_MEMORY,
+    kUgaMemory = ZESM_OP_KWF_STAT_UGA_MEMORY,
+    kPgaMemory = ZESM_OP_KWF_STAT_PGA_MEMORY,
+    kDbBlockChange = ZESM_OP_KWF_STAT_DB_BLOCK_CHANGE,
+    kDbBlockGets = ZESM_OP_KWF_STAT_DB_BLOCK_GETS,
+    kConsistentGets = ZESM_OP_KWF_STAT_CONSISTENT_GETS,
+    kPhysicalReads = ZESM_OP_KWF_STAT_PHYSICAL_READS,
+    kRedoEntries = ZESM_OP_KWF_STAT_REDO_ENTRIES,
+    kRedoSize = ZESM_OP_KWF_STAT_REDO_SIZE,
+    kTScanRowsGot = ZESM_OP_KWF_STAT_T_SCAN_ROWS_GOT,
+    kSortMemory = ZESM_OP_KWF_STAT_SORT_MEMORY,
+    kSortDisk = ZESM_OP_KWF_STAT_SORT_DISK,
+    kSortRows = ZESM_OP_KWF_STAT_SORT_ROWS,
+    kElapsed = ZESM_OP_KWF_STAT_ELAPSED,
+    kTimestampStart = ZESM_OP_KWF_STAT_TIMESTAMP_START,
+    kTimestampEnd = ZESM_OP_KWF_STAT_TIMESTAMP_END,
+    kNanoStart = ZESM_OP_KWF_STAT_TIMESTAMP_NANO_START,
+    kNanoEnd = ZESM_OP_KWF_STAT_TIMESTAMP_NANO_END,
+    kSessionIndex = ZESM_OP_KWF_STAT_SESSION_INDEX,
+    kSessionSerial = ZESM_OP_KWF_STAT_SESSION_SERIAL,
+    kLastStatistic = ZESM_OP_KWF_STAT_SESSION_SERIAL,
 };
 
 constexpr long kMaxImportance = 9999;
@@ -350,24 +370,25 @@ void Kwf_reader::Statistic(zepr_tree* item)
     stats_struct& s = *m_current_stats;
     const long value = static_cast<long>(std::trunc(m_last_number));
     switch (item->opcode) {
-    case 502: s.uga_memory = value; break;
-    case 503: s.pga_memory = value; break;
-    case 504: s.db_block_change = value; break;
-    case 505: s.db_block_gets = value; break;
-    case 506: s.consistent_gets = value; break;
-    case 507: s.physical_reads = value; break;
-    case 508: s.redo_entries = value; break;
-    case 509: break;  // the redo size is read and not kept
-    case 510: s.t_scan_rows_got = value; break;
-    case 511: s.sort_memory = value; break;
-    case 512: s.sort_disk = value; break;
-    case 513: s.sort_rows = value; break;
-    case 514: s.elapsed = value; break;
-    case 515: s.start_time.Copy(m_last_text); break;
-    case 516: s.end_time.Copy(m_last_text); break;
-    case 517: s.nano_start_time = value; break;
-    case 518: s.nano_end_time = value; break;
-    case 519: s.session_index = value; break;
+    case kUgaMemory: s.uga_memory = value; break;
+    case kPgaMemory: s.pga_memory = value; break;
+    case kDbBlockChange: s.db_block_change = value; break;
+    case kDbBlockGets: s.db_block_gets = value; break;
+    case kConsistentGets: s.consistent_gets = value; break;
+    case kPhysicalReads: s.physical_reads = value; break;
+    case kRedoEntries: s.redo_entries = value; break;
+    case kRedoSize: break;  // the redo size is read and not kept
+    case kTScanRowsGot: s.t_scan_rows_got = value; break;
+    case kSortMemory: s.sort_memory = value; break;
+    case kSortDisk: s.sort_disk = value; break;
+    case kSortRows: s.sort_rows = value; break;
+    case kElapsed: s.elapsed = value; break;
+    case kTimestampStart: s.start_time.Copy(m_last_text); break;
+    case kTimestampEnd: s.end_time.Copy(m_last_text); break;
+    case kNanoStart: s.nano_start_time = value; break;
+    case kNanoEnd: s.nano_end_time = value; break;
+    case kSessionIndex: s.session_index = value; break;
+    case kSessionSerial:
     default: s.session_serial = value; break;
     }
 }
