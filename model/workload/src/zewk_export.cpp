@@ -1,6 +1,7 @@
 // The export of a session's workload as a KWF file (ZEWK_Workload::Export):
 // the tree depth first, applications and programs by name, transactions
-// and requests by id, each request's statement re-formatted; with
+// and requests by id, each request's statement laid out (the layout kept
+// when the request stored it, else formatted from its text); with
 // modification bit 0x80 the user rules of every object in a rule file
 // beside it. Nothing in the repository changes.
 #include <algorithm>
@@ -30,9 +31,12 @@ constexpr long kBelowSessionLabel = 7126;
 const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
 // The statements of a transaction's requests: the request's id, the
-// statement's references, length and first piece.
-const ZEDB_Statement kTexts("SELECT O.ZE_ID, S.ZE_REF_CNT, S.ZE_LENGTH, S.ZE_STATEMENT FROM ZE_OBJECT O, ZE_SQL S "
-                            "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND S.ZE_SQL_ID = O.ZE_NUM_ATTR_04");
+// statement's references, length and first piece, and the pieces of its
+// kept layout in order (segment -1: none kept).
+const ZEDB_Statement kTexts("SELECT O.ZE_ID, S.ZE_REF_CNT, S.ZE_LENGTH, S.ZE_STATEMENT, NVL(L.ZE_SEGMENT_ID, -1), "
+                            "NVL(L.ZE_LENGTH, 0), L.ZE_LAYOUT FROM ZE_OBJECT O JOIN ZE_SQL S ON S.ZE_SQL_ID = "
+                            "O.ZE_NUM_ATTR_04 LEFT JOIN ZE_SQL_LAYOUT L ON L.ZE_SQL_ID = S.ZE_SQL_ID "
+                            "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 ORDER BY O.ZE_ID, L.ZE_SEGMENT_ID");
 
 // Characters of a statement's text its ZE_SQL row holds; a longer text
 // continues in pieces.
@@ -42,14 +46,55 @@ struct Stored_text {
     long references = 0;
     long length = 0;
     ZEST_String text;
+    // The kept layout and its whole length (-1: none kept).
+    long layout_length = -1;
+    ZEST_String layout;
+
+    bool Laid_out() const { return layout_length > 0 && static_cast<long>(layout.CharCount()) == layout_length; }
 };
+
+// The statements of a transaction's requests by request id, in one query.
+std::unordered_map<long, Stored_text> Texts_of(ZEDB_ReadOnlyRepositoryTxn& txn, long transaction)
+{
+    std::unordered_map<long, Stored_text> texts;
+    ZEVA_Int parent(static_cast<int32_t>(transaction));
+    ZEVA_Int kind(static_cast<int32_t>(ZE_K_OBJ_REQUEST));
+    ZEVA_Int id(0), count(0), length(0), segment(0), layout_length(0);
+    ZEST_String text, piece;
+    ZEDB_Values binds{&parent, &kind};
+    ZEDB_Values results{&id, &count, &length, &text, &segment, &layout_length, &piece};
+    txn.OpenStream(kTexts, binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        Stored_text& row = texts[id.Int()];
+        if (segment.Int() <= 0) {
+            row.references = count.Int();
+            row.length = length.Int();
+            row.text = row.length == 0 ? ZEST_String() : text;
+        }
+        if (segment.Int() == 0) {
+            row.layout_length = layout_length.Int();
+            row.layout = piece;
+        } else if (segment.Int() > 0) {
+            row.layout += piece;
+        }
+    }
+    txn.CloseStream();
+    return texts;
+}
 
 // The requests of a transaction by id, with their statistics and statement
 // texts, as ZEWK_Request::Select(0) reads each with its dependents, in two
-// queries for all of them: the rows, and the texts that fit their
-// statement's row (a longer one is read through the statement). The
-// references of each request's statement land in references.
-std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::vector<long>& references)
+// queries for all of them: the rows, and the statements' texts with their
+// kept layouts. A text longer than its statement's row and without a kept
+// layout is read through the statement. What each request's statement
+// needs lands in statements: its references, and whether its text is laid
+// out already.
+struct Statement_of {
+    long references = 0;
+    bool laid_out = false;
+};
+
+std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::vector<Statement_of>& statements)
 {
     ZEDB_ReadOnlyRepositoryTxn txn;
     std::vector<std::unique_ptr<ZEWK_Request>> requests;
@@ -61,23 +106,8 @@ std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::ve
         requests.push_back(std::move(request));
     });
     std::sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
-    std::unordered_map<long, Stored_text> texts;
-    ZEVA_Int parent(static_cast<int32_t>(transaction));
-    ZEVA_Int kind(static_cast<int32_t>(ZE_K_OBJ_REQUEST));
-    ZEVA_Int id(0);
-    Stored_text row;
-    ZEVA_Int count(0);
-    ZEVA_Int length(0);
-    ZEDB_Values binds{&parent, &kind};
-    ZEDB_Values results{&id, &count, &length, &row.text};
-    txn.OpenStream(kTexts, binds, results);
-    while (txn.Select() == ZEDB_K_ROW) {
-        row.references = count.Int();
-        row.length = length.Int();
-        texts[id.Int()] = row;
-    }
-    txn.CloseStream();
-    references.assign(requests.size(), 0);
+    const std::unordered_map<long, Stored_text> texts = Texts_of(txn, transaction);
+    statements.assign(requests.size(), Statement_of{});
     for (std::size_t i = 0; i < requests.size(); ++i) {
         ZEWK_Request& request = *requests[i];
         if (request.Stats_defined() != 0)
@@ -85,31 +115,37 @@ std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::ve
         if (request.SQL_stmt_id() == 0)
             continue;
         const auto found = texts.find(request.Id());
-        if (found != texts.end() && found->second.length <= kFirstPiece) {
-            request.SQL_stmt(found->second.length == 0 ? ZEST_String() : found->second.text);
-            references[i] = found->second.references;
-            continue;
+        if (found != texts.end() && found->second.Laid_out()) {
+            request.SQL_stmt(found->second.layout);
+            statements[i] = {found->second.references, true};
+        } else if (found != texts.end() && found->second.length <= kFirstPiece) {
+            request.SQL_stmt(found->second.text);
+            statements[i].references = found->second.references;
+        } else {
+            ZESM_Sql sql;
+            sql.Id(request.SQL_stmt_id());
+            sql.Select();
+            request.SQL_stmt(sql.Statement());
+            statements[i].references = sql.Ref_count();
         }
-        ZESM_Sql sql;
-        sql.Id(request.SQL_stmt_id());
-        sql.Select();
-        request.SQL_stmt(sql.Statement());
-        references[i] = sql.Ref_count();
     }
     txn.Commit();
     return requests;
 }
 
-// The request's text laid out at margins 8 and 76; a text that does not
-// parse stays as stored, and nothing of the attempt stays pending. A
-// statement that several requests share is laid out once per export.
+// The request's text laid out at the KWF margins unless it is already; a
+// text that does not parse stays as stored, and nothing of the attempt
+// stays pending. A statement that several requests share is laid out once
+// per export.
 class Reformatter {
 public:
-    void operator()(ZEWK_Request& request, long references)
+    void operator()(ZEWK_Request& request, const Statement_of& statement)
     {
-        const long statement = request.SQL_stmt_id();
-        if (references > 1) {
-            const auto done = m_shared.find(statement);
+        if (statement.laid_out)
+            return;
+        const long id = request.SQL_stmt_id();
+        if (statement.references > 1) {
+            const auto done = m_shared.find(id);
             if (done != m_shared.end()) {
                 request.SQL_stmt(done->second);
                 return;
@@ -119,15 +155,15 @@ public:
         const long saved = ZEMM_Message::Save();
         try {
             m_sql.Parse(ZEST_String("kwf_req_goal"));
-            m_sql.Format(8, 76, 0);
+            m_sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
         } catch (const ZEEX_Exception&) {
             m_sql.Statement(request.SQL_stmt());
         }
         request.SQL_stmt(ZEST_String(m_sql.Statement()));
         if (saved != 0)
             ZEMM_Message::Restore();
-        if (references > 1)
-            m_shared.emplace(statement, request.SQL_stmt());
+        if (statement.references > 1)
+            m_shared.emplace(id, request.SQL_stmt());
     }
 
 private:
@@ -179,7 +215,7 @@ void ZEWK_Workload::Export(const ZEST_String& file)
     ZEWK_Program program;
     ZEWK_Transaction transaction;
     Reformatter reformat;
-    std::vector<long> references;
+    std::vector<Statement_of> statements;
     for (const long a : zewk_child_ids(Id(), ZE_K_OBJ_APPLICATION, &kByName)) {
         application.Id(a);
         application.SelectById();
@@ -195,11 +231,11 @@ void ZEWK_Workload::Export(const ZEST_String& file)
                 transaction.Select();
                 transaction.Mod(Mod());
                 zeutwk_write_trans(writer, transaction, 0);
-                const auto requests = Requests_of(t, references);
+                const auto requests = Requests_of(t, statements);
                 for (std::size_t i = 0; i < requests.size(); ++i) {
                     ZEWK_Request& request = *requests[i];
                     request.Mod(Mod() | ZEOB_K_MOD_DEPENDENTS);
-                    reformat(request, references[i]);
+                    reformat(request, statements[i]);
                     if (Inc_req_count() % Wip() == 0)
                         Show_count();
                     zeutwk_write_req(writer, request, 0);
