@@ -30,13 +30,17 @@ constexpr long kBelowSessionLabel = 7126;
 
 const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
+// The layouts the statements of a transaction's requests kept: the
+// request's id and the layout's whole length and pieces, in order.
+const ZEDB_Statement kLayouts("SELECT O.ZE_ID, L.ZE_SEGMENT_ID, L.ZE_LENGTH, L.ZE_LAYOUT FROM ZE_OBJECT O, "
+                              "ZE_SQL_LAYOUT L "
+                              "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND L.ZE_SQL_ID = O.ZE_NUM_ATTR_04 "
+                              "ORDER BY O.ZE_ID, L.ZE_SEGMENT_ID");
+
 // The statements of a transaction's requests: the request's id, the
-// statement's references, length and first piece, and the pieces of its
-// kept layout in order (segment -1: none kept).
-const ZEDB_Statement kTexts("SELECT O.ZE_ID, S.ZE_REF_CNT, S.ZE_LENGTH, S.ZE_STATEMENT, NVL(L.ZE_SEGMENT_ID, -1), "
-                            "NVL(L.ZE_LENGTH, 0), L.ZE_LAYOUT FROM ZE_OBJECT O JOIN ZE_SQL S ON S.ZE_SQL_ID = "
-                            "O.ZE_NUM_ATTR_04 LEFT JOIN ZE_SQL_LAYOUT L ON L.ZE_SQL_ID = S.ZE_SQL_ID "
-                            "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 ORDER BY O.ZE_ID, L.ZE_SEGMENT_ID");
+// statement's references, length and first piece.
+const ZEDB_Statement kTexts("SELECT O.ZE_ID, S.ZE_REF_CNT, S.ZE_LENGTH, S.ZE_STATEMENT FROM ZE_OBJECT O, ZE_SQL S "
+                            "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND S.ZE_SQL_ID = O.ZE_NUM_ATTR_04");
 
 // Characters of a statement's text its ZE_SQL row holds; a longer text
 // continues in pieces.
@@ -46,49 +50,62 @@ struct Stored_text {
     long references = 0;
     long length = 0;
     ZEST_String text;
-    // The kept layout and its whole length (-1: none kept).
-    long layout_length = -1;
-    ZEST_String layout;
-
-    bool Laid_out() const { return layout_length > 0 && static_cast<long>(layout.CharCount()) == layout_length; }
 };
 
-// The statements of a transaction's requests by request id, in one query.
+struct Kept_layout {
+    long length = 0;
+    ZEST_String text;
+
+    // All its pieces read (segment 0 holds the whole length): a layout
+    // missing one is laid out again.
+    bool Complete() const { return length > 0 && static_cast<long>(text.CharCount()) == length; }
+};
+
+// The kept layouts of a transaction's requests' statements by request id.
+std::unordered_map<long, Kept_layout> Layouts_of(ZEDB_ReadOnlyRepositoryTxn& txn, long transaction)
+{
+    std::unordered_map<long, Kept_layout> layouts;
+    ZEVA_Int parent(static_cast<int32_t>(transaction));
+    ZEVA_Int kind(static_cast<int32_t>(ZE_K_OBJ_REQUEST));
+    ZEVA_Int id(0), segment(0), length(0);
+    ZEST_String piece;
+    ZEDB_Values binds{&parent, &kind};
+    ZEDB_Values results{&id, &segment, &length, &piece};
+    txn.OpenStream(kLayouts, binds, results);
+    while (txn.Select() == ZEDB_K_ROW) {
+        Kept_layout& layout = layouts[id.Int()];
+        if (segment.Int() == 0)
+            layout.length = length.Int();  // the whole length
+        layout.text += piece;
+    }
+    txn.CloseStream();
+    return layouts;
+}
+
+// The stored statements of a transaction's requests by request id.
 std::unordered_map<long, Stored_text> Texts_of(ZEDB_ReadOnlyRepositoryTxn& txn, long transaction)
 {
     std::unordered_map<long, Stored_text> texts;
     ZEVA_Int parent(static_cast<int32_t>(transaction));
     ZEVA_Int kind(static_cast<int32_t>(ZE_K_OBJ_REQUEST));
-    ZEVA_Int id(0), count(0), length(0), segment(0), layout_length(0);
-    ZEST_String text, piece;
+    ZEVA_Int id(0), count(0), length(0);
+    ZEST_String text;
     ZEDB_Values binds{&parent, &kind};
-    ZEDB_Values results{&id, &count, &length, &text, &segment, &layout_length, &piece};
+    ZEDB_Values results{&id, &count, &length, &text};
     txn.OpenStream(kTexts, binds, results);
-    while (txn.Select() == ZEDB_K_ROW) {
-        Stored_text& row = texts[id.Int()];
-        if (segment.Int() <= 0) {
-            row.references = count.Int();
-            row.length = length.Int();
-            row.text = row.length == 0 ? ZEST_String() : text;
-        }
-        if (segment.Int() == 0) {
-            row.layout_length = layout_length.Int();
-            row.layout = piece;
-        } else if (segment.Int() > 0) {
-            row.layout += piece;
-        }
-    }
+    while (txn.Select() == ZEDB_K_ROW)
+        texts[id.Int()] = {count.Int(), length.Int(), length.Int() == 0 ? ZEST_String() : text};
     txn.CloseStream();
     return texts;
 }
 
 // The requests of a transaction by id, with their statistics and statement
-// texts, as ZEWK_Request::Select(0) reads each with its dependents, in two
-// queries for all of them: the rows, and the statements' texts with their
-// kept layouts. A text longer than its statement's row and without a kept
-// layout is read through the statement. What each request's statement
-// needs lands in statements: its references, and whether its text is laid
-// out already.
+// texts, as ZEWK_Request::Select(0) reads each with its dependents, in a
+// few queries for all of them: the rows, the statistics of those that have
+// them, the kept layouts and, only when a statement has none, the stored
+// texts (a text longer than its statement's row is read through the
+// statement). What each request's statement needs lands in statements:
+// its references, and whether its text is laid out already.
 struct Statement_of {
     long references = 0;
     bool laid_out = false;
@@ -106,19 +123,35 @@ std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::ve
         requests.push_back(std::move(request));
     });
     std::sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
-    const std::unordered_map<long, Stored_text> texts = Texts_of(txn, transaction);
+    const std::unordered_map<long, Kept_layout> layouts = Layouts_of(txn, transaction);
+    const auto kept = [&](const ZEWK_Request& r) {
+        const auto found = layouts.find(r.Id());
+        return found != layouts.end() && found->second.Complete() ? &found->second.text : nullptr;
+    };
+    const bool all_kept = std::all_of(requests.begin(), requests.end(),
+                                      [&](const auto& r) { return r->SQL_stmt_id() == 0 || kept(*r) != nullptr; });
+    const std::unordered_map<long, Stored_text> texts =
+        all_kept ? std::unordered_map<long, Stored_text>() : Texts_of(txn, transaction);
+    const bool any_stats =
+        std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r->Stats_defined() != 0; });
+    const auto stats = any_stats ? zewk_select_children_stats(transaction, ZE_K_OBJ_REQUEST)
+                                 : std::unordered_map<long, stats_struct>();
     statements.assign(requests.size(), Statement_of{});
     for (std::size_t i = 0; i < requests.size(); ++i) {
         ZEWK_Request& request = *requests[i];
-        if (request.Stats_defined() != 0)
-            zewk_select_stats(request.Id(), &request.Req_stats());
+        if (request.Stats_defined() != 0) {
+            const auto row = stats.find(request.Id());
+            request.Req_stats() = row != stats.end() ? row->second : stats_struct();
+        }
         if (request.SQL_stmt_id() == 0)
             continue;
+        if (const ZEST_String* layout = kept(request)) {
+            request.SQL_stmt(*layout);
+            statements[i].laid_out = true;
+            continue;
+        }
         const auto found = texts.find(request.Id());
-        if (found != texts.end() && found->second.Laid_out()) {
-            request.SQL_stmt(found->second.layout);
-            statements[i] = {found->second.references, true};
-        } else if (found != texts.end() && found->second.length <= kFirstPiece) {
+        if (found != texts.end() && found->second.length <= kFirstPiece) {
             request.SQL_stmt(found->second.text);
             statements[i].references = found->second.references;
         } else {

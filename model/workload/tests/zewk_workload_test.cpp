@@ -463,10 +463,14 @@ TEST_F(WorkloadTest, ExportWritesTheKeptLayoutsOrLaysTheTextsOut)
     EXPECT_EQ(count(kept, "\n        SELECT A, B\n            FROM APP.T\n            ORDER BY A;\n"), 1) << kept;
     EXPECT_EQ(count(kept, "\n            WHERE B = 3;\n"), 1) << kept;
     EXPECT_EQ(count(kept, "\nselect a from app.t where;\n"), 1) << kept;
-    Sql("DELETE FROM ZE_SQL_LAYOUT WHERE ZE_SEGMENT_ID = 1");
-    EXPECT_EQ(body("piece.kwf"), kept);
-    Sql("DELETE FROM ZE_SQL_LAYOUT");
-    EXPECT_EQ(body("none.kwf"), kept);
+    // A layout missing its first piece or a later one, or none at all.
+    for (const std::string& change : std::vector<std::string>{
+             "UPDATE ZE_SQL_LAYOUT SET ZE_SEGMENT_ID = 2 WHERE ZE_SEGMENT_ID = 0 AND ZE_SQL_ID = " + long_one,
+             "UPDATE ZE_SQL_LAYOUT SET ZE_SEGMENT_ID = 0 WHERE ZE_SEGMENT_ID = 2",
+             "DELETE FROM ZE_SQL_LAYOUT WHERE ZE_SEGMENT_ID = 1", "DELETE FROM ZE_SQL_LAYOUT"}) {
+        Sql(change);
+        EXPECT_EQ(body("again.kwf"), kept) << change;
+    }
     // What is kept is what is written, for every request sharing it.
     Sql("INSERT INTO ZE_SQL_LAYOUT (ZE_SQL_ID, ZE_SEGMENT_ID, ZE_LENGTH, ZE_LAYOUT) SELECT ZE_NUM_ATTR_04, 0, 18, "
         "'SELECT 9 FROM DUAL' FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'R1'");
