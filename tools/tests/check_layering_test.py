@@ -163,6 +163,11 @@ MAY_USE = {
 }
 
 
+# The control module's Qt-free folders besides tables/, which the base tree
+# does not hold.
+DPKOCX_OTHER_LOGIC = ("interp", "reports", "commands", "generators")
+
+
 def add_line(path, text, after=None):
     """An edit: adds a line to a file (at the end, or after the first line containing `after`)."""
     def edit(files):
@@ -239,6 +244,18 @@ CASES = {
             "gui/shell/logic includes the Qt header QWidget: " + MAY_USE["gui/shell/logic"]),
          at("gui/shell/CMakeLists.txt", "ze_add_library(zeshell",
             "zeshell (gui/shell/logic) links Qt (libQt6Widgets.so): " + MAY_USE["gui/shell/logic"])]),
+    # The other Qt-free folders of the control module, each a part of the
+    # library that links Qt for its windows.
+    "Qt in each of the control module's other Qt-free folders": (
+        [edit for folder in DPKOCX_OTHER_LOGIC for edit in (
+            add_line("gui/dpkocx/CMakeLists.txt", f"ze_library_part(dpkocx FOLDER {folder})"),
+            new_file(f"gui/dpkocx/{folder}/include/dpk_{folder}.h", f"#pragma once\nint dpk_{folder}();\n"),
+            new_file(f"gui/dpkocx/{folder}/src/dpk_{folder}.cpp",
+                     f'#include "dpk_{folder}.h"\n#include <QWidget>\nint dpk_{folder}() {{ return 0; }}\n'))],
+        [at(f"gui/dpkocx/{folder}/src/dpk_{folder}.cpp", "<QWidget>",
+            f"gui/dpkocx/{folder} includes the Qt header QWidget: "
+            + MAY_USE["gui/dpkocx/tables"].replace("gui/dpkocx/tables may use", f"gui/dpkocx/{folder} may use", 1))
+         for folder in DPKOCX_OTHER_LOGIC]),
     "the dialog layer and Qt in the pages' logic, which the table does not list": (
         [add_line("gui/pages/logic/src/zepg_logic.cpp", '#include "zeqtui_w.h"', after='"zesh_logic.h"'),
          add_line("gui/pages/logic/src/zepg_logic.cpp", "#include <QWidget>")],

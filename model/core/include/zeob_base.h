@@ -50,6 +50,13 @@ constexpr unsigned long ZEOB_K_MOD_DEPENDENTS = 0x4000;
 // Generic attribute counts and text limits (characters).
 constexpr int ZEOB_NUM_ATTRS = 15;
 constexpr int ZEOB_STR_ATTRS = 7;
+// The character limit of string attribute n (counted from 1).
+constexpr unsigned long zeob_str_limit(int n)
+{
+    return n <= 5 ? 30 : n == 6 ? 127 : 257;
+}
+
+struct ZEOB_AttributeRow;
 
 class ZEOB_Base {
 public:
@@ -230,6 +237,10 @@ public:
     ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, long min, long max);
     ZEUI_Attribute* AddAttribute(ZEVABaseType* value, const ZEST_String& label, long flags, zeui_loader_t loader,
                                  zeui_convert_t validator, zeui_convert_t displayer, long min, long max);
+    // The descriptor of a generic attribute from its row (zeob_attributes.h):
+    // its value, label and flags, and for a number the range the page
+    // accepts. The caller may add a loader, validator or displayer.
+    ZEUI_Attribute* AddAttribute(const ZEOB_AttributeRow& row);
     // Name (adding: emptied and editable, else read-only), Type, the parent's
     // name and type, the creation and modification dates. A root object
     // (Parent 0) has no parent descriptors; a missing parent row: 7053 after
@@ -261,6 +272,8 @@ protected:
     // Refuses a text longer than the attribute's limit (30 for 1-5, 127 for
     // 6, 257 for 7; 7087), keeping the old text.
     const ZEST_String& StrAttr(int n, const ZEST_String& text);
+    // The same with a limit of the attribute's own (at most the slot's).
+    const ZEST_String& StrAttr(int n, const ZEST_String& text, unsigned long limit);
     const ZEST_String& DateAttr01() const { return m_dateAttr01; }
     const ZEST_String& DateAttr01(const ZEST_String& text) { return m_dateAttr01.Copy(text); }
     ZEVA_Int* AddrNumAttr(int n) { return &m_num[n - 1]; }

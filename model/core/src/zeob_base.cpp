@@ -8,16 +8,10 @@
 #include "zedb_txn.h"
 #include "zemm_message.h"
 #include "zeex_signal.h"
+#include "zeob_attributes.h"
 #include "zeob_msgids.h"
 #include "zeui_attribute.h"
 #include "zeut_utility.h"
-
-namespace {
-
-// Character limits of StrAttr(1) .. StrAttr(7).
-constexpr unsigned long kStrLimits[ZEOB_STR_ATTRS] = {30, 30, 30, 30, 30, 127, 257};
-
-}  // namespace
 
 const char* const ZEOB_Base::Select_01 = "SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2";
 const char* const ZEOB_Base::Select_02 =
@@ -177,7 +171,12 @@ long ZEOB_Base::NumAttr(int n, long value)
 
 const ZEST_String& ZEOB_Base::StrAttr(int n, const ZEST_String& text)
 {
-    text.CheckCharCount(kStrLimits[n - 1]);
+    return StrAttr(n, text, zeob_str_limit(n));
+}
+
+const ZEST_String& ZEOB_Base::StrAttr(int n, const ZEST_String& text, unsigned long limit)
+{
+    text.CheckCharCount(limit);
     return m_str[n - 1].Copy(text);
 }
 
@@ -295,6 +294,13 @@ ZEUI_Attribute* ZEOB_Base::AddAttribute(ZEVABaseType* value, const ZEST_String& 
     Callbacks(*d, loader, validator, displayer);
     d->Range(min, max);
     return Append(std::move(d));
+}
+
+ZEUI_Attribute* ZEOB_Base::AddAttribute(const ZEOB_AttributeRow& row)
+{
+    if (row.text)
+        return AddAttribute(AddrStrAttr(row.slot), row.label, row.flags, -999, -999);
+    return AddAttribute(AddrNumAttr(row.slot), row.label, row.flags, row.range.min, row.range.max);
 }
 
 void ZEOB_Base::AttributesOnEdit(long adding)

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "zeob_attributes.h"
 #include "zeob_base.h"
 #include "zeob_test_env.h"
+#include "zeui_attribute.h"
 
 namespace {
 
@@ -303,6 +305,42 @@ TEST_F(ObjectTest, TextLimitsCountCharacters)
         ASSERT_EQ(PendingIds(), std::vector<long>{7087});
         EXPECT_NE(PendingText(0).find(std::to_string(c.limit)), std::string::npos) << PendingText(0);
     }
+}
+
+// A class's attribute rows: a text with a limit of its own below its slot's,
+// a number with the range its page row accepts.
+class RowObject : public ZEOB_Base {
+public:
+    using ZEOB_Base::AddrNumAttr;
+    ZEOB_STR_ATTRIBUTE(Code, 6, 12, 4711, ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE(Share, 3, zeob_range(1, 99), 4712, ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
+    ZEOB_NUM_ATTRIBUTE(Hidden, 4, ZEOB_ANY, 0, 0);
+};
+
+TEST_F(ObjectTest, AttributeRowsGiveTheAccessorsTheLimitAndThePageRow)
+{
+    RowObject o;
+    EXPECT_EQ(o.Share(42), 42);
+    EXPECT_EQ(o.AddrShare(), o.AddrNumAttr(3));
+    o.Code(ZEST_String("twelve chars"));
+    Thrown t = Catch([&] { o.Code(ZEST_String("thirteen char")); });
+    EXPECT_EQ(t.status, 7087) << "the row's limit, not the slot's 127";
+    EXPECT_EQ(std::string(o.Code().View()), "twelve chars");
+    ASSERT_EQ(PendingIds(), std::vector<long>{7087});
+    EXPECT_NE(PendingText(0).find("12"), std::string::npos) << PendingText(0);
+
+    const ZEUI_Attribute* text = o.AddAttribute(RowObject::RowCode);
+    const ZEUI_Attribute* number = o.AddAttribute(RowObject::RowShare);
+    EXPECT_EQ(text->Value(), o.AddrCode());
+    EXPECT_EQ(text->Label(), 4711);
+    EXPECT_EQ(text->Flags(), ZEUI_K_TYPED);
+    EXPECT_FALSE(text->HasRange()) << "a text's limit is its characters, no page range";
+    EXPECT_EQ(number->Value(), o.AddrShare());
+    EXPECT_EQ(number->Label(), 4712);
+    EXPECT_EQ(number->Flags(), ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
+    EXPECT_EQ(number->RangeMin(), 1);
+    EXPECT_EQ(number->RangeMax(), 99);
+    EXPECT_FALSE(o.AddAttribute(RowObject::RowHidden)->HasRange());
 }
 
 // Hundredths survive the round trip through a generic numeric column.

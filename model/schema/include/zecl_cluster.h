@@ -17,6 +17,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zesc_msgids.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -157,15 +158,15 @@ public:
     long Cluster(long id) { return Id(id); }
     long Lschema() const { return Parent(); }
     long Lschema(long id) { return Parent(id); }
-    ZEOB_NUM_ATTRIBUTE(Cluster_type, 1);
-    ZEOB_NUM_ATTRIBUTE(Size, 2);
-    ZEOB_NUM_ATTRIBUTE(Hash_keys, 3);
-    ZEOB_NUM_ATTRIBUTE(Hash_type, 4);
-    ZEOB_NUM_ATTRIBUTE(Hash_expression_id, 5);
+    ZEOB_NUM_ATTRIBUTE(Cluster_type, 1, ZEOB_ANY, ZESC_MSG_CLUSTER_LABEL_TYPE, ZEUI_K_READONLY | ZEUI_K_DISPLAYER);
+    ZEOB_NUM_ATTRIBUTE(Size, 2, ZEOB_ANY, ZESC_MSG_CLUSTER_LABEL_TYPE + 1, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Hash_keys, 3, ZEOB_ANY, ZESC_MSG_CLUSTER_LABEL_TYPE + 2, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Hash_type, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Hash_expression_id, 5, ZEOB_ANY, 0, 0);
     // The text writers refuse more than 30 characters (7087).
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
-    ZEOB_STR_ATTRIBUTE(Tablespace_name, 4);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 4, 30, ZESC_MSG_CLUSTER_LABEL_TYPE + 9, ZEUI_K_READONLY);
 
     long Database() const { return m_database.Int(); }
     long Database(long v) { return Store(m_database, v); }

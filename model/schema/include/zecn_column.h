@@ -61,23 +61,23 @@ public:
     long Column(long id) { return Id(id); }
     long Table() const { return Parent(); }
     long Table(long id) { return Parent(id); }
-    ZEOB_NUM_ATTRIBUTE(Lschema, 1);
-    ZEOB_NUM_ATTRIBUTE(Volatility, 3);
-    ZEOB_NUM_ATTRIBUTE(Size, 4);
+    ZEOB_NUM_ATTRIBUTE(Lschema, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Volatility, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Size, 4, ZEOB_ANY, 0, 0);
     virtual zecn_datatype_t Datatype() const { return static_cast<zecn_datatype_t>(NumAttr(5)); }
     virtual zecn_datatype_t Datatype(zecn_datatype_t type) { return static_cast<zecn_datatype_t>(NumAttr(5, type)); }
     zecn_type_t Column_type() const { return NumAttr(6); }
     zecn_type_t Column_type(zecn_type_t v) { return NumAttr(6, v); }
-    ZEOB_NUM_ATTRIBUTE(Base_table, 7);
-    ZEOB_NUM_ATTRIBUTE(Base_column, 8);
-    ZEOB_NUM_ATTRIBUTE(Scale, 9);
-    ZEOB_NUM_ATTRIBUTE(Precision, 10);
-    ZEOB_NUM_ATTRIBUTE(Sql_id, 11);
-    ZEOB_STR_ATTRIBUTE(Base_table_name, 1);
-    ZEOB_STR_ATTRIBUTE(Base_column_name, 2);
-    ZEOB_STR_ATTRIBUTE(Table_name, 3);
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 4);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5);
+    ZEOB_NUM_ATTRIBUTE(Base_table, 7, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Base_column, 8, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Scale, 9, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Precision, 10, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Sql_id, 11, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Base_table_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Base_column_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Table_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 4, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5, 30, 0, 0);
     const ZEST_String& Sql() const { return m_sql; }
     const ZEST_String& Sql(const ZEST_String& t) { return m_sql.Copy(t); }
     long Database() const { return m_database; }
@@ -162,7 +162,7 @@ public:
     ZEST_String* AddrCollected_datatype() { return &m_collectedDatatype; }
     // The position of the column in its cluster key: the stored attribute
     // of Sql_id.
-    ZEOB_NUM_ATTRIBUTE(Cluster_position, 11);
+    ZEOB_NUM_ATTRIBUTE(Cluster_position, 11, ZEOB_ANY, 0, 0);
 
     void Select(long /*mask*/) override { ZECN_Column::Select(0); }
     void Insert() override { ZECN_Column::Insert(); }

@@ -104,15 +104,15 @@ public:
     long Constraint(long id) { return Id(id); }
     long Table() const { return Parent(); }
     long Table(long id) { return Parent(id); }
-    ZEOB_NUM_ATTRIBUTE(Lschema, 1);
+    ZEOB_NUM_ATTRIBUTE(Lschema, 1, ZEOB_ANY, 0, 0);
     zect_type_t Constraint_type() const { return static_cast<zect_type_t>(NumAttr(2)); }
     zect_type_t Constraint_type(long v) { return static_cast<zect_type_t>(NumAttr(2, v)); }
-    ZEOB_NUM_ATTRIBUTE(Ref_table, 3);
-    ZEOB_NUM_ATTRIBUTE(Sql_id, 4);
-    ZEOB_STR_ATTRIBUTE(Table_name, 1);
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 2);
-    ZEOB_STR_ATTRIBUTE(Ref_table_name, 3);
-    ZEOB_STR_ATTRIBUTE(Ref_lschema_name, 4);
+    ZEOB_NUM_ATTRIBUTE(Ref_table, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Sql_id, 4, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Table_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Ref_table_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Ref_lschema_name, 4, 30, 0, 0);
     long Database() const { return m_database.Int(); }
     long Database(long v);
 
@@ -187,8 +187,8 @@ public:
     ~ZECT_CvnConstraint() override;
     ZEEL_Element* Clone() const override { return new ZECT_CvnConstraint(*this); }
 
-    ZEOB_NUM_ATTRIBUTE(Index_id, 5);
-    ZEOB_NUM_ATTRIBUTE(Disable, 6);
+    ZEOB_NUM_ATTRIBUTE(Index_id, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Disable, 6, ZEOB_ANY, 0, 0);
     const ZEST_String& Collected_type() const { return m_collectedType; }
     ZEST_String* AddrCollected_type() { return &m_collectedType; }
     const ZEST_String& Collected_status() const { return m_collectedStatus; }

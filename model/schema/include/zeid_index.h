@@ -21,6 +21,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zesc_msgids.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
 #include "zeva_float.h"
@@ -157,11 +158,11 @@ public:
     long Index(long id) { return Id(id); }
     long Lschema() const { return Parent(); }
     long Lschema(long id) { return Parent(id); }
-    ZEOB_NUM_ATTRIBUTE(Table, 1);
-    ZEOB_NUM_ATTRIBUTE(Flags, 2);
-    ZEOB_NUM_ATTRIBUTE(Placed, 3);
-    ZEOB_NUM_ATTRIBUTE(Index_type, 4);
-    ZEOB_NUM_ATTRIBUTE(Size, 5);
+    ZEOB_NUM_ATTRIBUTE(Table, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Flags, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Placed, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Index_type, 4, ZEOB_ANY, ZESC_MSG_INDEX_LABEL_KIND, ZEUI_K_READONLY | ZEUI_K_DISPLAYER);
+    ZEOB_NUM_ATTRIBUTE(Size, 5, ZEOB_ANY, 0, 0);
     long Node_size() const { return NumAttr(6); }
     long Node_size(long v) { return NumAttr(6, v); }
     long Keys_per_node() const { return NumAttr(7); }
@@ -178,13 +179,13 @@ public:
     long Total_size(long v) { return NumAttr(12, v); }
     unsigned long Cardinality() const { return static_cast<uint32_t>(NumAttr(13)); }
     unsigned long Cardinality(unsigned long v) { return static_cast<uint32_t>(NumAttr(13, static_cast<int32_t>(v))); }
-    ZEOB_NUM_ATTRIBUTE(Original_id, 14);
-    ZEOB_NUM_ATTRIBUTE(Database, 15);
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
-    ZEOB_STR_ATTRIBUTE(Table_name, 2);
-    ZEOB_STR_ATTRIBUTE(Table_lschema_name, 3);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 4);
-    ZEOB_STR_ATTRIBUTE(Original_name, 6);
+    ZEOB_NUM_ATTRIBUTE(Original_id, 14, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Database, 15, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Table_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Table_lschema_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 4, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Original_name, 6, 127, 0, 0);
 
     long Analysis_status() const { return m_analysisStatus.Int(); }
     long Analysis_status(long v) { return Store(m_analysisStatus, v); }
@@ -411,7 +412,7 @@ public:
     const ZEST_String& Cluster_name(const ZEST_String& t) { return Str(1, t); }
     const ZEST_String& Cluster_lschema_name() const { return Str(2); }
     const ZEST_String& Cluster_lschema_name(const ZEST_String& t) { return Str(2, t); }
-    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5, 30, ZESC_MSG_INDEX_LABEL_NOSORT + 4, ZEUI_K_READONLY);
     ZESG_CvnSegment& Segment() { return m_segment; }
 
     // ZEID_Index::Select; then the segment of Segment_id. A missing segment

@@ -24,6 +24,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zesc_msgids.h"
 #include "zesg_segment.h"
 #include "zest_string.h"
 #include "zeva_float.h"
@@ -74,13 +75,13 @@ public:
     zetb_type_t Table_type(long v) { return static_cast<zetb_type_t>(NumAttr(1, v)); }
     long Is_table() const { return Table_type() == ZETB_TABLE ? 1 : 0; }
     long Is_view() const { return Table_type() == ZETB_VIEW ? 1 : 0; }
-    ZEOB_NUM_ATTRIBUTE(Volatility, 3);
-    ZEOB_NUM_ATTRIBUTE(Size, 4);
-    ZEOB_NUM_ATTRIBUTE(Avg_row_len, 5);
-    ZEOB_NUM_ATTRIBUTE(View_id, 6);
-    ZEOB_NUM_ATTRIBUTE(Database, 15);
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
+    ZEOB_NUM_ATTRIBUTE(Volatility, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Size, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Avg_row_len, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(View_id, 6, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Database, 15, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2, 30, 0, 0);
 
     long Flags() const { return m_flags; }
     long Flags(long v) { return m_flags = v; }
@@ -289,9 +290,9 @@ public:
     long Segment_id(long v) { return Num(8, v); }
     long Avg_space() const { return Num(9); }
     long Avg_space(long v) { return Num(9, v); }
-    ZEOB_STR_ATTRIBUTE(Cluster_name, 3);
-    ZEOB_STR_ATTRIBUTE(Cluster_schema_name, 4);
-    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5);
+    ZEOB_STR_ATTRIBUTE(Cluster_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Cluster_schema_name, 4, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 5, 30, ZESC_MSG_TABLE_LABEL_CLUSTER + 5, ZEUI_K_READONLY);
     const ZEST_String& Collected_table_type() const { return m_collectedTableType; }
     ZEST_String* AddrCollected_table_type() { return &m_collectedTableType; }
     ZEVA_Int* AddrInitrans() { return AddrNum(1); }

@@ -183,26 +183,28 @@ void ZECL_CvnCluster::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrCluster_type(), ZESC_MSG_CLUSTER_LABEL_TYPE, 0x81, nullptr, nullptr, DisplayType);
-    AddAttribute(AddrSize(), ZESC_MSG_CLUSTER_LABEL_TYPE + 1, 0x1, nullptr, nullptr, nullptr);
+    AddAttribute(RowCluster_type)->Displayer(DisplayType);
+    AddAttribute(RowSize);
     if (Cluster_type() == ZECL_HASH_CLUSTER)
-        AddAttribute(AddrHash_keys(), ZESC_MSG_CLUSTER_LABEL_TYPE + 2, 0x1, nullptr, nullptr, nullptr);
+        AddAttribute(RowHash_keys);
     if (Hash_expression().IsNotEmpty() && (Hash_type() == HASH_COLUMN || Hash_type() == HASH_EXPRESSION))
         AddAttribute(&m_hashExpression, ZESC_MSG_CLUSTER_LABEL_TYPE + (Hash_type() == HASH_COLUMN ? 3 : 4), 0x1,
                      nullptr, nullptr, nullptr);
     const struct {
         ZEVABaseType* value;
         long label;
-    } values[] = {{&m_pctfree, 10171},
-                  {&m_pctused, 10172},
-                  {&m_initrans, 10173},
-                  {&m_maxtrans, 10174},
-                  {AddrTablespace_name(), 10175},
-                  {m_segment.AddrStorage_initial(), 10176},
-                  {m_segment.AddrStorage_next(), 10177},
-                  {m_segment.AddrStorage_pctincrease(), 10180},
-                  {m_segment.AddrStorage_minextents(), 10178}};
+    } values[] = {{&m_pctfree, 10171}, {&m_pctused, 10172}, {&m_initrans, 10173}, {&m_maxtrans, 10174}};
     for (const auto& v : values)
+        AddAttribute(v.value, v.label, 0x1, nullptr, nullptr, nullptr);
+    AddAttribute(RowTablespace_name);
+    const struct {
+        ZEVABaseType* value;
+        long label;
+    } storage[] = {{m_segment.AddrStorage_initial(), 10176},
+                   {m_segment.AddrStorage_next(), 10177},
+                   {m_segment.AddrStorage_pctincrease(), 10180},
+                   {m_segment.AddrStorage_minextents(), 10178}};
+    for (const auto& v : storage)
         AddAttribute(v.value, v.label, 0x1, nullptr, nullptr, nullptr);
     // An unlimited number of extents (negative) is shown as a word.
     if (IsValid(m_segment.Storage_maxextents()) && m_segment.Storage_maxextents() < 0) {

@@ -23,34 +23,6 @@
 
 namespace {
 
-// The opcodes of the database-wide statements besides zesc_opcodes.h's.
-constexpr int kUser = 127;  // CREATE USER (the password's node carries it too)
-constexpr int kRollbackSegment = 367;
-constexpr int kFilename = 55;
-constexpr int kDatafileList = 58;
-constexpr int kDatafile = 59;
-constexpr int kOnline = 362;
-constexpr int kOffline = 363;
-constexpr int kPermanent = 364;
-constexpr int kTemporary = 365;
-constexpr int kReadOnly = 366;
-constexpr int kDefaultTablespace = 369;
-constexpr int kTemporaryTablespace = 370;
-constexpr int kQuota = 371;
-constexpr int kQuotaSize = 372;
-
-static_assert(kUser == static_cast<int>(ZESM_OP_USER) &&
-              kRollbackSegment == static_cast<int>(ZESM_OP_CREATE_ROLLBACK_SEGMENT) &&
-              kFilename == static_cast<int>(ZESM_OP_FILENAME) &&
-              kDatafileList == static_cast<int>(ZESM_OP_DATAFILE_LIST) &&
-              kDatafile == static_cast<int>(ZESM_OP_DATAFILE) && kOnline == static_cast<int>(ZESM_OP_ONLINE) &&
-              kOffline == static_cast<int>(ZESM_OP_OFFLINE) && kPermanent == static_cast<int>(ZESM_OP_PERMANENT) &&
-              kTemporary == static_cast<int>(ZESM_OP_TEMPORARY) &&
-              kReadOnly == static_cast<int>(ZESM_OP_TABLESPACE_READ_ONLY) &&
-              kDefaultTablespace == static_cast<int>(ZESM_OP_DEFAULT_TABLESPACE) &&
-              kTemporaryTablespace == static_cast<int>(ZESM_OP_TEMPORARY_TABLESPACE) &&
-              kQuota == static_cast<int>(ZESM_OP_QUOTA) && kQuotaSize == static_cast<int>(ZESM_OP_QUOTA_SIZE));
-
 constexpr int64_t kMaxBytes = INT64_MAX;
 
 ZEST_String Leaf_text(const zepr_tree* node)
@@ -104,7 +76,7 @@ void Datafile(const zepr_tree* node, ZETS_CvnTablespace& tablespace)
     file->Position(tablespace.Datafile_count());
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == kFilename) {
+        if (child->opcode == ZESM_OP_FILENAME) {
             ZEST_String name;
             zels_get_first_leaf(child, name);
             name.CheckCharCount(257);
@@ -131,7 +103,7 @@ void Quota(const zepr_tree* node, ZEDBU_CvnDbUser& user)
     // The size after the tablespace: a message names the quota by it.
     for (unsigned i = 0; i < node->count; ++i) {
         const zepr_tree* child = node->Child(i);
-        if (child->opcode == kQuotaSize) {
+        if (child->opcode == ZESM_OP_QUOTA_SIZE) {
             const ZEST_String what(
                 (std::string(user.Name().View()) + " ON " + std::string(quota->Tablespace_name().View())).c_str());
             quota->Max_Bytes(Size_units(child, what, true));
@@ -156,15 +128,15 @@ ZEDBU_CvnDbUser* zels_get_dbuser_definition(const zepr_tree* node, ZELI_List& us
         const zepr_tree* child = node->Child(i);
         ZEST_String name;
         switch (child->opcode) {
-        case kDefaultTablespace:
+        case ZESM_OP_DEFAULT_TABLESPACE:
             zels_get_first_leaf(child, name);
             user->Default_ts_name(zesc_checked(name));
             break;
-        case kTemporaryTablespace:
+        case ZESM_OP_TEMPORARY_TABLESPACE:
             zels_get_first_leaf(child, name);
             user->Temporary_ts_name(zesc_checked(name));
             break;
-        case kQuota: Quota(child, *user); break;
+        case ZESM_OP_QUOTA: Quota(child, *user); break;
         default: break;  // the name, IDENTIFIED (never kept), PROFILE
         }
     }
@@ -182,18 +154,18 @@ ZETS_CvnTablespace* zels_get_tablespace_definition(const zepr_tree* node, ZELI_L
             continue;
         }
         switch (child->opcode) {
-        case kDatafileList:
+        case ZESM_OP_DATAFILE_LIST:
             for (unsigned j = 0; j < child->count; ++j) {
-                if (child->Child(j)->opcode == kDatafile)
+                if (child->Child(j)->opcode == ZESM_OP_DATAFILE)
                     Datafile(child->Child(j), *tablespace);
             }
             break;
         // The attributes apply in the order the file writes them.
-        case kOnline: tablespace->FlagsSet(ZETS_ONLINE); break;
-        case kOffline: tablespace->FlagsClear(ZETS_ONLINE); break;
-        case kPermanent: tablespace->FlagsSet(ZETS_PERMANENT); break;
-        case kTemporary: tablespace->FlagsClear(ZETS_PERMANENT); break;
-        case kReadOnly: tablespace->FlagsSet(ZETS_ONLINE | ZETS_READ_ONLY); break;
+        case ZESM_OP_ONLINE: tablespace->FlagsSet(ZETS_ONLINE); break;
+        case ZESM_OP_OFFLINE: tablespace->FlagsClear(ZETS_ONLINE); break;
+        case ZESM_OP_PERMANENT: tablespace->FlagsSet(ZETS_PERMANENT); break;
+        case ZESM_OP_TEMPORARY: tablespace->FlagsClear(ZETS_PERMANENT); break;
+        case ZESM_OP_TABLESPACE_READ_ONLY: tablespace->FlagsSet(ZETS_ONLINE | ZETS_READ_ONLY); break;
         case ZESM_OP_STORAGE: {
             long values[8];
             zels_get_storage_options(child, values);

@@ -440,6 +440,15 @@ void Purge(ZELS_Lschema& s)
     T::Purge_list((s.*List)());
 }
 
+template <ZELI_List& (ZELS_Lschema::*List)()>
+void Copy(ZELS_Lschema& to, const ZELS_Lschema& from)
+{
+    // The list accessors are not const; the source list is only read.
+    ZELI_List& source = (const_cast<ZELS_Lschema&>(from).*List)();
+    for (const ZELI_ListEntry* e = source.Head(); e != nullptr; e = e->Next())
+        (to.*List)().Append(e->Element()->Clone(), ZELI_REFERENCE);
+}
+
 // ---- a definition file's CREATE statements
 
 template <long Bits, auto Read, ZELI_List& (ZELS_Lschema::*List)()>
@@ -507,6 +516,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_TABLESPACES,
      .store = StoreTablespaces,
      .purge = Purge<ZETS_CvnTablespace, &S::Tablespaces>,
+     .copy = Copy<&S::Tablespaces>,
      .defines = {ZESM_OP_TABLESPACE},
      .define = DefineUnderFlag<ZELS_K_TABLESPACES, zels_get_tablespace_definition, &S::Tablespaces>},
     {.bit = ZELS_K_RBS,
@@ -516,6 +526,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_RBS,
      .store = StoreRBSs,
      .purge = Purge<ZESG_CvnSegment, &S::RBSs>,
+     .copy = Copy<&S::RBSs>,
      .defines = {ZESM_OP_CREATE_ROLLBACK_SEGMENT},
      .define = DefineRBS},
     {.bit = ZELS_K_DB_USERS,
@@ -529,6 +540,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_DB_USERS,
      .store = StoreDbUsers,
      .purge = Purge<ZEDBU_CvnDbUser, &S::DbUsers>,
+     .copy = Copy<&S::DbUsers>,
      .defines = {ZESM_OP_USER},
      .define = DefineUnderFlag<ZELS_K_DB_USERS, zels_get_dbuser_definition, &S::DbUsers>},
     {.bit = ZELS_K_PUBLIC_SYNONYMS,
@@ -551,6 +563,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_CLUSTERS,
      .store = StoreClusters,
      .purge = Purge<ZECL_CvnCluster, &S::Clusters>,
+     .copy = Copy<&S::Clusters>,
      .defines = {ZESM_OP_CLUSTER},
      .define = Define<zels_get_cluster_definition, &S::Clusters>},
     {.bit = ZELS_K_TABLES,
@@ -566,6 +579,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_TABLES,
      .store = StoreTables,
      .purge = Purge<ZETB_Table, &S::Tables>,
+     .copy = Copy<&S::Tables>,
      .defines = {ZESM_OP_TABLE, ZESM_OP_VIEW},
      .define = DefineTable},
     {.bit = ZELS_K_INDEXES,
@@ -578,6 +592,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_INDEXES,
      .store = StoreIndexes,
      .purge = Purge<ZEID_CvnIndex, &S::Indexes>,
+     .copy = Copy<&S::Indexes>,
      .defines = {ZESM_OP_INDEX},
      .define = Define<zels_get_index_definition, &S::Indexes>},
     {.bit = ZELS_K_SYNONYMS,
@@ -593,6 +608,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_SYNONYMS | ZELS_K_PUBLIC_SYNONYMS,
      .store = StoreSynonyms,
      .purge = Purge<ZESY_CvnSynonym, &S::Synonyms>,
+     .copy = Copy<&S::Synonyms>,
      .defines = {ZESM_OP_SYNONYM},
      .define = DefineSynonym},
     {.bit = ZELS_K_SEQUENCES,
@@ -607,6 +623,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_SEQUENCES,
      .store = StoreNamed<ZESQ_CvnSequence, &S::Sequences>,
      .purge = Purge<ZESQ_CvnSequence, &S::Sequences>,
+     .copy = Copy<&S::Sequences>,
      .defines = {ZESM_OP_SEQUENCE},
      .define = Define<zels_get_sequence_definition, &S::Sequences>},
     {.bit = ZELS_K_FUNCTIONS,
@@ -621,6 +638,7 @@ const ZELS_Kind kKinds[] = {
      .storeBits = ZELS_K_FUNCTIONS,
      .store = StoreNamed<ZEFN_CvnFunction, &S::Stored_functions>,
      .purge = Purge<ZEFN_CvnFunction, &S::Stored_functions>,
+     .copy = Copy<&S::Stored_functions>,
      .defines = {ZESM_OP_CREATE_FUNCTION},
      .define = Define<zels_get_function_definition, &S::Stored_functions>},
 };
@@ -635,6 +653,14 @@ const ZELS_Kind* zels_kind(long bit)
             return &kind;
     }
     return nullptr;
+}
+
+void zels_copy_lists(ZELS_Lschema& to, const ZELS_Lschema& from)
+{
+    for (const ZELS_Kind& kind : zels_kind_rows::kKinds) {
+        if (kind.copy != nullptr)
+            kind.copy(to, from);
+    }
 }
 
 const ZELS_Kind* zels_kind_of_type(long type)

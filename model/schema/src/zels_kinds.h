@@ -53,6 +53,10 @@ struct ZELS_Kind {
     // Frees the objects of the kind's list (the public synonyms have none
     // of their own).
     void (*purge)(ZELS_Lschema& schema) = nullptr;
+    // Appends a clone of every object of the kind's list in `from` to its
+    // list in `to` (the copy of a schema; the public synonyms have no list
+    // of their own).
+    void (*copy)(ZELS_Lschema& to, const ZELS_Lschema& from) = nullptr;
     // The opcodes (statement grammar) of the nodes of a CREATE statement
     // that define an object of the kind (tables: TABLE and VIEW); 0: none.
     int defines[2] = {0, 0};
@@ -65,6 +69,9 @@ struct ZELS_Kind {
 const ZELS_Kind* zels_kind(long bit);
 // The row of the kind whose objects have type code `type`; nullptr: none.
 const ZELS_Kind* zels_kind_of_type(long type);
+
+// The lists of every kind of `from` cloned into `to`'s.
+void zels_copy_lists(ZELS_Lschema& to, const ZELS_Lschema& from);
 
 // The tables and their indexes of a schema, deleted set-wise with
 // everything they take (src/zels_delete.cpp).

@@ -51,10 +51,7 @@ ZELS_Lschema::ZELS_Lschema()
 
 ZELS_Lschema::ZELS_Lschema(const ZELS_Lschema& other) : ZEOB_Base(other), ZEEL_Element(other), m_flags(other.m_flags)
 {
-    for (int n = 0; n < 9; ++n) {
-        for (const ZELI_ListEntry* e = other.m_lists[n].Head(); e != nullptr; e = e->Next())
-            m_lists[n].Append(e->Element()->Clone(), ZELI_REFERENCE);
-    }
+    zels_copy_lists(*this, other);
 }
 
 ZELS_Lschema::~ZELS_Lschema()

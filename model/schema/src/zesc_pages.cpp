@@ -71,7 +71,7 @@ void ZETB_CvnTable::AttributesOnEdit(long adding)
         AddAttribute(AddrPctused(), first + 1, 0x1, nullptr, nullptr, nullptr);
         AddAttribute(AddrInitrans(), first + 2, 0x1, nullptr, nullptr, nullptr);
         AddAttribute(AddrMaxtrans(), first + 3, 0x1, nullptr, nullptr, nullptr);
-        AddAttribute(AddrTablespace_name(), first + 4, 0x1, nullptr, nullptr, nullptr);
+        AddAttribute(RowTablespace_name);
         for (const Shown& v : SegmentAttributes(m_segment, first + 5, ZESC_MSG_TABLE_UNLIMITED, &m_maxextentsText))
             AddAttribute(v.value, v.label, 0x1, nullptr, nullptr, nullptr);
     }
@@ -106,7 +106,7 @@ void ZEID_CvnIndex::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrIndex_type(), ZESC_MSG_INDEX_LABEL_KIND, 0x81, nullptr, nullptr, DisplayType);
+    AddAttribute(RowIndex_type)->Displayer(DisplayType);
     if (Index_type() == ZEID_ON_CLUSTER) {
         m_placeText = QualifiedText(Cluster_lschema_name(), Cluster_name());
         AddAttribute(m_placeText.get(), ZESC_MSG_INDEX_LABEL_CLUSTER, 0x1, nullptr, nullptr, nullptr);
@@ -124,7 +124,7 @@ void ZEID_CvnIndex::AttributesOnEdit(long adding)
     AddAttribute(AddrNum(3), first + 1, 0x1, nullptr, nullptr, nullptr);  // Pctfree
     AddAttribute(AddrNum(1), first + 2, 0x1, nullptr, nullptr, nullptr);  // Initrans
     AddAttribute(AddrNum(2), first + 3, 0x1, nullptr, nullptr, nullptr);  // Maxtrans
-    AddAttribute(AddrTablespace_name(), first + 4, 0x1, nullptr, nullptr, nullptr);
+    AddAttribute(RowTablespace_name);
     for (const Shown& v : SegmentAttributes(m_segment, first + 5, ZESC_MSG_INDEX_UNLIMITED, &m_maxextentsText))
         AddAttribute(v.value, v.label, 0x1, nullptr, nullptr, nullptr);
 }

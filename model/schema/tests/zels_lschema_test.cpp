@@ -6,15 +6,23 @@
 // the lists, and the validation of what is stored.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "zecl_cluster.h"
 #include "zecn_column.h"
+#include "zedbu_dbuser.h"
 #include "zedb_txn.h"
 #include "zels_lschema.h"
 #include "zeex_signal.h"
+#include "zefn_function.h"
+#include "zeid_index.h"
 #include "zemm_message.h"
 #include "zesc_test_env.h"
+#include "zesg_segment.h"
 #include "zesq_sequence.h"
+#include "zesy_synonym.h"
 #include "zetb_table.h"
 #include "zets_tablespace.h"
 #include "zewr_report_writer.h"
@@ -98,6 +106,55 @@ TEST_F(LschemaTest, InsertStoresTheListsWithPositionsAndTheSystemTablespaceOnce)
     EXPECT_NE(replace.Id(), old);
     EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + Id(old) + " OR ZE_PARENT = " + Id(old)), 0);
     EXPECT_EQ(Under(replace.Id(), ZE_K_OBJ_TABLE), 1);
+}
+
+namespace {
+
+template <class T>
+void AddNamed(ZELI_List& list, const char* name)
+{
+    auto* object = new T;
+    object->Name(ZEST_String(name));
+    list.Append(object, ZELI_REFERENCE);
+}
+
+std::vector<std::string> Names(ZELI_List& list)
+{
+    std::vector<std::string> names;
+    for (const ZELI_ListEntry* e = list.Head(); e != nullptr; e = e->Next())
+        names.emplace_back(dynamic_cast<ZEOB_Base*>(e->Element())->Name().View());
+    return names;
+}
+
+}  // namespace
+
+// A copy holds a clone of every object of each of the nine lists: freeing
+// the original leaves the copy whole.
+TEST_F(LschemaTest, ACopyClonesTheObjectsOfEveryList)
+{
+    auto original = std::make_unique<ZELS_Lschema>();
+    AddNamed<ZECL_CvnCluster>(original->Clusters(), "C");
+    AddNamed<ZEDBU_CvnDbUser>(original->DbUsers(), "U");
+    AddNamed<ZEID_CvnIndex>(original->Indexes(), "I");
+    AddNamed<ZESG_CvnSegment>(original->RBSs(), "R");
+    AddNamed<ZESQ_CvnSequence>(original->Sequences(), "Q");
+    AddNamed<ZEFN_CvnFunction>(original->Stored_functions(), "F");
+    AddNamed<ZESY_CvnSynonym>(original->Synonyms(), "S1");
+    AddNamed<ZESY_CvnSynonym>(original->Synonyms(), "S2");
+    AddNamed<ZETB_CvnTable>(original->Tables(), "T");
+    AddNamed<ZETS_CvnTablespace>(original->Tablespaces(), "TS");
+    const ZEEL_Element* firstTable = original->Tables().Head()->Element();
+    ZELS_Lschema copy(*original);
+    EXPECT_NE(copy.Tables().Head()->Element(), firstTable);
+    original.reset();
+    const std::vector<std::pair<ZELI_List& (ZELS_Lschema::*)(), std::vector<std::string>>> lists = {
+        {&ZELS_Lschema::Clusters, {"C"}},        {&ZELS_Lschema::DbUsers, {"U"}},
+        {&ZELS_Lschema::Indexes, {"I"}},         {&ZELS_Lschema::RBSs, {"R"}},
+        {&ZELS_Lschema::Sequences, {"Q"}},       {&ZELS_Lschema::Stored_functions, {"F"}},
+        {&ZELS_Lschema::Synonyms, {"S1", "S2"}}, {&ZELS_Lschema::Tables, {"T"}},
+        {&ZELS_Lschema::Tablespaces, {"TS"}}};
+    for (const auto& [list, names] : lists)
+        EXPECT_EQ(Names((copy.*list)()), names);
 }
 
 TEST_F(LschemaTest, TheDatabaseWideGroupWritesNoSchemaRowAndEndsIn7043WhenMessagesArePending)

@@ -13,6 +13,8 @@
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeob_attributes.h"
 
 class ZEWR_Report_writer;
 
@@ -34,10 +36,8 @@ public:
     ~ZEEV_Disk() override = default;
     ZEEL_Element* Clone() const override { return new ZEEV_Disk(*this); }
 
-    zeev_type_t Disk_type() const { return NumAttr(1); }
-    zeev_type_t Disk_type(zeev_type_t t) { return NumAttr(1, t); }
-    long Size() const { return NumAttr(2); }
-    long Size(long v) { return NumAttr(2, v); }
+    ZEOB_NUM_ATTRIBUTE(Disk_type, 1, ZEOB_ANY, ZESS_MSG_LABEL_DISK_TYPE, ZEUI_K_LIST);
+    ZEOB_NUM_ATTRIBUTE(Size, 2, zeob_range(0, -999), ZESS_MSG_LABEL_SIZE, ZEUI_K_TYPED);
     // Above 100: 7059 (value, "0", "100", text of 13047) and ZEEX_Error;
     // nothing stored.
     long Percent() const { return NumAttr(3); }
@@ -49,8 +49,6 @@ public:
     // ZEEX_Error; above 127 characters: 7087.
     const ZEST_String& Physical_location() const { return StrAttr(6); }
     const ZEST_String& Physical_location(const ZEST_String& text);
-    ZEVA_Int* AddrDisk_type() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrSize() { return AddrNumAttr(2); }
     ZEVA_Int* AddrPercent() { return AddrNumAttr(3); }
     ZEVA_Int* AddrRating() { return AddrNumAttr(4); }
     ZEST_String* AddrPhysical_location() { return AddrStrAttr(6); }

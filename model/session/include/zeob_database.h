@@ -12,6 +12,8 @@
 #pragma once
 
 #include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeob_attributes.h"
 #include "zest_string.h"
 
 class ZEOB_Instance;
@@ -38,10 +40,9 @@ public:
 
     // ---- Values. Text writers refuse a longer text (7087) and keep the
     // old one: 30 characters, 127 for UDR_file.
-    long ModelType() const { return NumAttr(1); }
-    long ModelType(long v) { return NumAttr(1, v); }
-    long TotalDatafiles() const { return NumAttr(2); }
-    long TotalDatafiles(long v) { return NumAttr(2, v); }
+    ZEOB_NUM_ATTRIBUTE(ModelType, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(TotalDatafiles, 2, zeob_range(0, -999), ZESS_MSG_DB_DATAFILES,
+                       ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
     // Two decimals: the column holds hundredths. The long writer stores
     // v x 100, the double writer v x 100 truncated toward zero.
     double DegreeOfParallelism() const { return NumAttr(3) * 0.01; }
@@ -50,27 +51,14 @@ public:
     double ParallelPercentage() const { return NumAttr(4) * 0.01; }
     double ParallelPercentage(long v);
     double ParallelPercentage(double v);
-    const ZEST_String& ModelVersion() const { return StrAttr(1); }
-    const ZEST_String& ModelVersion(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& PqoInstalled() const { return StrAttr(2); }
-    const ZEST_String& PqoInstalled(const ZEST_String& t) { return StrAttr(2, t); }
-    const ZEST_String& RgsInstalled() const { return StrAttr(3); }
-    const ZEST_String& RgsInstalled(const ZEST_String& t) { return StrAttr(3, t); }
-    const ZEST_String& DistributedInstalled() const { return StrAttr(4); }
-    const ZEST_String& DistributedInstalled(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& ProceduralInstalled() const { return StrAttr(5); }
-    const ZEST_String& ProceduralInstalled(const ZEST_String& t) { return StrAttr(5, t); }
-    const ZEST_String& UDR_file() const { return StrAttr(6); }
-    const ZEST_String& UDR_file(const ZEST_String& t) { return StrAttr(6, t); }
-    ZEVA_Int* AddrModelType() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrTotalDatafiles() { return AddrNumAttr(2); }
+    ZEOB_STR_ATTRIBUTE(ModelVersion, 1, 30, ZESS_MSG_DB_VERSION, ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
+    ZEOB_STR_ATTRIBUTE(PqoInstalled, 2, 30, ZESS_MSG_DB_PQO, ZEUI_K_LIST | ZEUI_K_MISSING_7131);
+    ZEOB_STR_ATTRIBUTE(RgsInstalled, 3, 30, ZESS_MSG_DB_RGS, ZEUI_K_LIST | ZEUI_K_MISSING_7131);
+    ZEOB_STR_ATTRIBUTE(DistributedInstalled, 4, 30, ZESS_MSG_DB_DISTRIBUTED, ZEUI_K_LIST | ZEUI_K_MISSING_7131);
+    ZEOB_STR_ATTRIBUTE(ProceduralInstalled, 5, 30, ZESS_MSG_DB_PROCEDURAL, ZEUI_K_LIST | ZEUI_K_MISSING_7131);
+    ZEOB_STR_ATTRIBUTE(UDR_file, 6, 127, 0, 0);
     ZEVA_Int* AddrDegreeOfParallelism() { return AddrNumAttr(3); }
     ZEVA_Int* AddrParallelPercentage() { return AddrNumAttr(4); }
-    ZEST_String* AddrModelVersion() { return AddrStrAttr(1); }
-    ZEST_String* AddrPqoInstalled() { return AddrStrAttr(2); }
-    ZEST_String* AddrRgsInstalled() { return AddrStrAttr(3); }
-    ZEST_String* AddrDistributedInstalled() { return AddrStrAttr(4); }
-    ZEST_String* AddrProceduralInstalled() { return AddrStrAttr(5); }
 
     // Collect flags (not stored): bit 0x400 is read here, the word is handed
     // on to the schema collection unchanged.

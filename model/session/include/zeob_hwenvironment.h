@@ -11,6 +11,8 @@
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeob_attributes.h"
 
 class ZEWR_Report_writer;
 
@@ -25,8 +27,8 @@ public:
 
     long HWEnv() const { return Id(); }
     long HWEnv(long id) { return Id(id); }
-    long TotalMemory() const { return NumAttr(1); }
-    long TotalMemory(long v) { return NumAttr(1, v); }
+    ZEOB_NUM_ATTRIBUTE(TotalMemory, 1, zeob_range(0, -999), ZESS_MSG_SYS_LABEL_MEMORY,
+                       ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
     double AvgMemoryUtil() const { return NumAttr(2) * 0.01; }
     double AvgMemoryUtil(long v) { return Hundredths(2, v * 100); }
     double AvgMemoryUtil(double v) { return Hundredths(2, static_cast<long>(v * 100)); }
@@ -39,21 +41,16 @@ public:
     double MaxCpuUtil() const { return NumAttr(5) * 0.01; }
     double MaxCpuUtil(long v) { return Hundredths(5, v * 100); }
     double MaxCpuUtil(double v) { return Hundredths(5, static_cast<long>(v * 100)); }
-    long NumberOfCpus() const { return NumAttr(6); }
-    long NumberOfCpus(long v) { return NumAttr(6, v); }
-    long OsType() const { return NumAttr(7); }
-    long OsType(long v) { return NumAttr(7, v); }
-    long OsBlockSize() const { return NumAttr(8); }
-    long OsBlockSize(long v) { return NumAttr(8, v); }
+    ZEOB_NUM_ATTRIBUTE(NumberOfCpus, 6, zeob_range(0, -999), ZESS_MSG_SYS_LABEL_CPUS,
+                       ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
+    ZEOB_NUM_ATTRIBUTE(OsType, 7, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(OsBlockSize, 8, zeob_range(0, -999), ZESS_MSG_SYS_LABEL_BLOCK,
+                       ZEUI_K_TYPED | ZEUI_K_MISSING_7131);
     ZEVA_Int* AddrHWEnv() { return AddrId(); }
-    ZEVA_Int* AddrTotalMemory() { return AddrNumAttr(1); }
     ZEVA_Int* AddrAvgMemoryUtil() { return AddrNumAttr(2); }
     ZEVA_Int* AddrMaxMemoryUtil() { return AddrNumAttr(3); }
     ZEVA_Int* AddrAvgCpuUtil() { return AddrNumAttr(4); }
     ZEVA_Int* AddrMaxCpuUtil() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrNumberOfCpus() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrOsType() { return AddrNumAttr(7); }
-    ZEVA_Int* AddrOsBlockSize() { return AddrNumAttr(8); }
 
     // In a read-write transaction: with Mod bit 0x1 an existing system of
     // the same parent and name is deleted first; else a duplicate is 7058.

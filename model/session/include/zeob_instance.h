@@ -26,6 +26,8 @@
 #include <string>
 
 #include "zeob_base.h"
+#include "zess_msgids.h"
+#include "zeob_attributes.h"
 #include "zest_string.h"
 
 class ZECO_TargetSession;
@@ -51,50 +53,25 @@ public:
     ~ZEOB_Instance() override;
 
     // ---- Numbers.
-    long SgaParamStatus() const { return NumAttr(1); }
-    long SgaParamStatus(long v) { return NumAttr(1, v); }
-    long SortParamStatus() const { return NumAttr(2); }
-    long SortParamStatus(long v) { return NumAttr(2, v); }
-    long PqueryParamStatus() const { return NumAttr(3); }
-    long PqueryParamStatus(long v) { return NumAttr(3, v); }
-    long IoParamStatus() const { return NumAttr(4); }
-    long IoParamStatus(long v) { return NumAttr(4, v); }
-    long Reserved1() const { return NumAttr(5); }
-    long Reserved1(long v) { return NumAttr(5, v); }
-    long Reserved2() const { return NumAttr(6); }
-    long Reserved2(long v) { return NumAttr(6, v); }
-    long MaxConcurrentUsers() const { return NumAttr(7); }
-    long MaxConcurrentUsers(long v) { return NumAttr(7, v); }
-    long ParallelServer() const { return NumAttr(8); }
-    long ParallelServer(long v) { return NumAttr(8, v); }
-    long ParallelServerRecom() const { return NumAttr(10); }
-    long ParallelServerRecom(long v) { return NumAttr(10, v); }
-    long MtsEnabled() const { return NumAttr(11); }
-    long MtsEnabled(long v) { return NumAttr(11, v); }
-    long CollectFlag() const { return NumAttr(14); }
-    long CollectFlag(long v) { return NumAttr(14, v); }
-    ZEVA_Int* AddrSgaParamStatus() { return AddrNumAttr(1); }
-    ZEVA_Int* AddrSortParamStatus() { return AddrNumAttr(2); }
-    ZEVA_Int* AddrPqueryParamStatus() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrIoParamStatus() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrReserved1() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrReserved2() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrMaxConcurrentUsers() { return AddrNumAttr(7); }
-    ZEVA_Int* AddrParallelServer() { return AddrNumAttr(8); }
-    ZEVA_Int* AddrParallelServerRecom() { return AddrNumAttr(10); }
-    ZEVA_Int* AddrMtsEnabled() { return AddrNumAttr(11); }
-    ZEVA_Int* AddrCollectFlag() { return AddrNumAttr(14); }
+    ZEOB_NUM_ATTRIBUTE(SgaParamStatus, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(SortParamStatus, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(PqueryParamStatus, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(IoParamStatus, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Reserved1, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Reserved2, 6, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(MaxConcurrentUsers, 7, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(ParallelServer, 8, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(ParallelServerRecom, 10, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(MtsEnabled, 11, ZEOB_ANY, ZESS_MSG_INST_LABEL_MTS, ZEUI_K_LIST | ZEUI_K_MISSING_7131);
+    ZEOB_NUM_ATTRIBUTE(CollectFlag, 14, ZEOB_ANY, 0, 0);
 
     // ---- Texts: 30 characters (UDR_file 255, SystemName 127); a longer
     // text is refused with 7087 and the old value kept.
-    const ZEST_String& LinkName() const { return StrAttr(1); }
-    const ZEST_String& LinkName(const ZEST_String& t) { return StrAttr(1, t); }
-    const ZEST_String& Username() const { return StrAttr(2); }
-    const ZEST_String& Username(const ZEST_String& t) { return StrAttr(2, t); }
+    ZEOB_STR_ATTRIBUTE(LinkName, 1, 30, ZESS_MSG_INST_LABEL_LINK, ZEUI_K_TYPED);
+    ZEOB_STR_ATTRIBUTE(Username, 2, 30, ZESS_MSG_INST_LABEL_USER, ZEUI_K_TYPED);
     const ZEST_String& UDR_file() const { return StrAttr(3); }
     const ZEST_String& UDR_file(const ZEST_String& t);
-    const ZEST_String& ServiceName() const { return StrAttr(4); }
-    const ZEST_String& ServiceName(const ZEST_String& t) { return StrAttr(4, t); }
+    ZEOB_STR_ATTRIBUTE(ServiceName, 4, 30, ZESS_MSG_INST_LABEL_SERVICE, ZEUI_K_TYPED);
     // The stored form of the password (sealed, or a legacy clear text;
     // empty when none is given).
     const ZEST_String& Password() const { return StrAttr(5); }
@@ -102,13 +79,8 @@ public:
     // text means none. A sealing failure: 7158.
     const ZEST_String& Password(const ZEST_String& clear);
     long HasPassword() const { return StrAttr(5).IsNotEmpty(); }
-    const ZEST_String& SystemName() const { return StrAttr(6); }
-    const ZEST_String& SystemName(const ZEST_String& t) { return StrAttr(6, t); }
-    ZEST_String* AddrLinkName() { return AddrStrAttr(1); }
-    ZEST_String* AddrUsername() { return AddrStrAttr(2); }
-    ZEST_String* AddrServiceName() { return AddrStrAttr(4); }
+    ZEOB_STR_ATTRIBUTE(SystemName, 6, 127, 0, 0);
     ZEST_String* AddrPassword() { return AddrStrAttr(5); }
-    ZEST_String* AddrSystemName() { return AddrStrAttr(6); }
 
     // ---- Members not stored.
     ZEOB_HWEnvironment* System() const { return m_system.get(); }

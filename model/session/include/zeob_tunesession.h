@@ -21,6 +21,7 @@
 
 #include "zeel_element.h"
 #include "zeob_base.h"
+#include "zeob_attributes.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -63,32 +64,17 @@ public:
 
     // ---- Generic attributes. Text writers refuse a longer text (7087) and
     // keep the old one.
-    long InstDurationProcessId() const { return NumAttr(3); }
-    long InstDurationProcessId(long v) { return NumAttr(3, v); }
-    long InstDurationCrTimeLow() const { return NumAttr(4); }
-    long InstDurationCrTimeLow(long v) { return NumAttr(4, v); }
-    long InstDurationCrTimeHigh() const { return NumAttr(5); }
-    long InstDurationCrTimeHigh(long v) { return NumAttr(5, v); }
-    long RejectedRecommendationCount() const { return NumAttr(6); }
-    long RejectedRecommendationCount(long v) { return NumAttr(6, v); }
-    long SampleSession() const { return NumAttr(7); }
-    long SampleSession(long v) { return NumAttr(7, v); }
-    ZEVA_Int* AddrInstDurationProcessId() { return AddrNumAttr(3); }
-    ZEVA_Int* AddrInstDurationCrTimeLow() { return AddrNumAttr(4); }
-    ZEVA_Int* AddrInstDurationCrTimeHigh() { return AddrNumAttr(5); }
-    ZEVA_Int* AddrRejectedRecommendationCount() { return AddrNumAttr(6); }
-    ZEVA_Int* AddrSampleSession() { return AddrNumAttr(7); }
-    const ZEST_String& Database_name() const { return StrAttr(2); }
-    const ZEST_String& Database_name(const ZEST_String& t) { return StrAttr(2, t); }
+    ZEOB_NUM_ATTRIBUTE(InstDurationProcessId, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(InstDurationCrTimeLow, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(InstDurationCrTimeHigh, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(RejectedRecommendationCount, 6, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(SampleSession, 7, ZEOB_ANY, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Database_name, 2, 30, 0, 0);
     const ZEST_String& UDR_file() const { return StrAttr(3); }
     // At most ZEOB_K_UDR_FILE_LIMIT characters (7087).
     const ZEST_String& UDR_file(const ZEST_String& t);
-    const ZEST_String& InstDurationComputer() const { return StrAttr(4); }
-    const ZEST_String& InstDurationComputer(const ZEST_String& t) { return StrAttr(4, t); }
-    const ZEST_String& SessionDesc() const { return StrAttr(7); }
-    const ZEST_String& SessionDesc(const ZEST_String& t) { return StrAttr(7, t); }
-    ZEST_String* AddrInstDurationComputer() { return AddrStrAttr(4); }
-    ZEST_String* AddrSessionDesc() { return AddrStrAttr(7); }
+    ZEOB_STR_ATTRIBUTE(InstDurationComputer, 4, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(SessionDesc, 7, 257, 0, 0);
 
     // ---- Dates ('DD-Mon-YYYY HH24:MI:SS' text; the missing-date text when
     // never set).

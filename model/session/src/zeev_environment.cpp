@@ -99,9 +99,9 @@ void ZEEV_Disk::AttributesOnEdit(long adding)
     AddHeaderAttributes(adding);
     AddAttribute(AddrPhysical_location(), ZESS_MSG_LABEL_PHYSICAL, 2, -999, -999);
     AddAttribute(AddrRating(), ZESS_MSG_LABEL_RATING, 2, 1, 999);
-    AddAttribute(AddrSize(), ZESS_MSG_LABEL_SIZE, 2, 0, -999);
+    AddAttribute(RowSize);
     AddAttribute(AddrPercent(), ZESS_MSG_LABEL_PERCENT, 2, 0, 100);
-    AddAttribute(AddrDisk_type(), ZESS_MSG_LABEL_DISK_TYPE, 8, LoadDiskTypes, nullptr, nullptr);
+    AddAttribute(RowDisk_type)->Loader(LoadDiskTypes);
 }
 
 void ZEEV_Disk::LoadDiskTypes(ZEUI_Attribute* attribute)

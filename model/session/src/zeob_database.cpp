@@ -346,14 +346,14 @@ void ZEOB_Database::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrTotalDatafiles(), ZESS_MSG_DB_DATAFILES, 0x202, 0, -999);
+    AddAttribute(RowTotalDatafiles);
+    // Hundredths shown as decimals: written out (their accessors convert).
     AddAttribute(AddrDegreeOfParallelism(), ZESS_MSG_DB_DEGREE, 0x202, 1, -999);
     AddAttribute(AddrParallelPercentage(), ZESS_MSG_DB_PERCENTAGE, 0x202, 0, 100);
-    AddAttribute(AddrModelVersion(), ZESS_MSG_DB_VERSION, 0x202, -999, -999);
-    AddAttribute(AddrPqoInstalled(), ZESS_MSG_DB_PQO, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrRgsInstalled(), ZESS_MSG_DB_RGS, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrDistributedInstalled(), ZESS_MSG_DB_DISTRIBUTED, 0x208, LoadOptInst, nullptr, nullptr);
-    AddAttribute(AddrProceduralInstalled(), ZESS_MSG_DB_PROCEDURAL, 0x208, LoadOptInst, nullptr, nullptr);
+    AddAttribute(RowModelVersion);
+    for (const ZEOB_AttributeRow& option :
+         {RowPqoInstalled, RowRgsInstalled, RowDistributedInstalled, RowProceduralInstalled})
+        AddAttribute(option)->Loader(LoadOptInst);
 }
 
 void ZEOB_Database::LoadOptInst(ZEUI_Attribute* attribute)

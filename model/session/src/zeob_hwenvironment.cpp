@@ -93,14 +93,15 @@ void ZEOB_HWEnvironment::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
+    AddAttribute(RowTotalMemory);
+    // The utilisations (hundredths shown as decimals) are written out.
     constexpr long kFlags = 0x202;
-    AddAttribute(AddrTotalMemory(), ZESS_MSG_SYS_LABEL_MEMORY, kFlags, 0, -999);
     AddAttribute(AddrAvgMemoryUtil(), ZESS_MSG_SYS_LABEL_AVG_MEM, kFlags, 0, 100);
     AddAttribute(AddrMaxMemoryUtil(), ZESS_MSG_SYS_LABEL_MAX_MEM, kFlags, 0, 100);
     AddAttribute(AddrAvgCpuUtil(), ZESS_MSG_SYS_LABEL_AVG_CPU, kFlags, 0, 100);
     AddAttribute(AddrMaxCpuUtil(), ZESS_MSG_SYS_LABEL_MAX_CPU, kFlags, 0, 100);
-    AddAttribute(AddrNumberOfCpus(), ZESS_MSG_SYS_LABEL_CPUS, kFlags, 0, -999);
-    AddAttribute(AddrOsBlockSize(), ZESS_MSG_SYS_LABEL_BLOCK, kFlags, 0, -999);
+    AddAttribute(RowNumberOfCpus);
+    AddAttribute(RowOsBlockSize);
 }
 
 void ZEOB_HWEnvironment::HW_Report(ZEWR_Report_writer& writer)

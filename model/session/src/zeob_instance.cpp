@@ -339,14 +339,15 @@ void ZEOB_Instance::AttributesOnEdit(long adding)
         m_system->Name(SystemName());
     }
     const bool linked = Given(LinkName());
-    AddAttribute(AddrMtsEnabled(), ZESS_MSG_INST_LABEL_MTS, 0x208, LoadMTSDropdown, nullptr, nullptr);
+    AddAttribute(RowMtsEnabled)->Loader(LoadMTSDropdown);
     if (adding || !linked) {
-        AddAttribute(AddrUsername(), ZESS_MSG_INST_LABEL_USER, 2, nullptr, nullptr, nullptr);
+        AddAttribute(RowUsername);
+        // The password's writer seals it: written out, masked on the page.
         AddAttribute(AddrPassword(), ZESS_MSG_INST_LABEL_PASSWORD, 0x102, nullptr, nullptr, nullptr);
-        AddAttribute(AddrServiceName(), ZESS_MSG_INST_LABEL_SERVICE, 2, nullptr, nullptr, nullptr);
+        AddAttribute(RowServiceName);
     }
     if (adding || linked)
-        AddAttribute(AddrLinkName(), ZESS_MSG_INST_LABEL_LINK, 2, nullptr, nullptr, nullptr);
+        AddAttribute(RowLinkName);
     AddAttribute(m_system->AddrName(), ZESS_MSG_INST_LABEL_SYSTEM, adding ? 8 : 0x208, LoadSystemList, nullptr,
                  nullptr);
 }

@@ -21,6 +21,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zeso_msgids.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -37,10 +38,10 @@ public:
 
     const ZEST_String& Tablespace_name() const { return Name(); }
     const ZEST_String& Tablespace_name(const ZEST_String& t) { return Name(t); }
-    ZEOB_STR_ATTRIBUTE(User_name, 1);
-    ZEOB_NUM_ATTRIBUTE(Database, 1);
-    ZEOB_NUM_ATTRIBUTE(Bytes_Used, 2);
-    ZEOB_NUM_ATTRIBUTE(Max_Bytes, 3);
+    ZEOB_STR_ATTRIBUTE(User_name, 1, 30, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Database, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Bytes_Used, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Max_Bytes, 3, ZEOB_ANY, 0, 0);
     ZEST_String* AddrTablespace_name() { return AddrName(); }
     // 1 when the quota is unlimited (Max_Bytes negative, not missing).
     long Is_unlimited() const { return Max_Bytes() < 0 && Max_Bytes() != -999 ? 1 : 0; }
@@ -90,13 +91,13 @@ public:
     ~ZEDBU_CvnDbUser() override;
     ZEEL_Element* Clone() const override { return new ZEDBU_CvnDbUser(*this); }
 
-    ZEOB_STR_ATTRIBUTE(Default_ts_name, 1);
-    ZEOB_STR_ATTRIBUTE(Temporary_ts_name, 2);
-    ZEOB_STR_ATTRIBUTE(Recom_Default_ts_name, 3);
-    ZEOB_STR_ATTRIBUTE(Recom_Temporary_ts_name, 4);
-    ZEOB_NUM_ATTRIBUTE(Default_ts, 1);
-    ZEOB_NUM_ATTRIBUTE(Temporary_ts, 2);
-    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15);
+    ZEOB_STR_ATTRIBUTE(Default_ts_name, 1, 30, ZESO_MSG_LABEL_DEFAULT_TS, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE(Temporary_ts_name, 2, 30, ZESO_MSG_LABEL_TEMPORARY_TS, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE(Recom_Default_ts_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Recom_Temporary_ts_name, 4, 30, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Default_ts, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Temporary_ts, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15, ZEOB_ANY, 0, 0);
     long Default_ts_count() const { return m_defaultCount.Int(); }
     long Temporary_ts_count() const { return m_temporaryCount.Int(); }
     long Is_system() const { return m_isSystem; }

@@ -13,6 +13,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zeso_msgids.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -24,9 +25,9 @@ public:
     ~ZEDF_CvnDatafile() override = default;
     ZEEL_Element* Clone() const override { return new ZEDF_CvnDatafile(*this); }
 
-    ZEOB_NUM_ATTRIBUTE(Size, 1);
-    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1);
-    ZEOB_STR_ATTRIBUTE(Full_datafile_name, 7);
+    ZEOB_NUM_ATTRIBUTE(Size, 1, ZEOB_ANY, ZESO_MSG_LABEL_FILE_SIZE, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Full_datafile_name, 7, 257, ZESO_MSG_LABEL_FILE_NAME, ZEUI_K_READONLY);
 
     // Name from the file name (at most 70 characters) or from the template
     // of kind 513 with Position and Tablespace_name; then ZEOB_Base::Insert

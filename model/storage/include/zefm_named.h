@@ -26,9 +26,9 @@ class ZEFM_NamedObject : public ZEOB_Base, public ZEEL_Element {
 public:
     ~ZEFM_NamedObject() override = default;
 
-    ZEOB_STR_ATTRIBUTE(Lschema_name, 1);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2);
-    ZEOB_NUM_ATTRIBUTE(Database, 1);
+    ZEOB_STR_ATTRIBUTE(Lschema_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 2, 30, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Database, 1, ZEOB_ANY, 0, 0);
 
     // Collection flags (not stored): 0x1 new, inserted by Collect; 0x2
     // Collect stores nothing.

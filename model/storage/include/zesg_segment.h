@@ -25,6 +25,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zeso_msgids.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -76,24 +77,24 @@ public:
     long Tablespace() const { return Parent(); }
     long Tablespace(long id) { return Parent(id); }
     const ZEST_String& Qualified_name() const { return Name(); }
-    ZEOB_NUM_ATTRIBUTE(Database, 1);
-    ZEOB_NUM_ATTRIBUTE(Segment_type, 2);
-    ZEOB_NUM_ATTRIBUTE(Size, 3);
-    ZEOB_NUM_ATTRIBUTE(Extents, 4);
-    ZEOB_NUM_ATTRIBUTE(Storage, 5);
-    ZEOB_NUM_ATTRIBUTE(Storage_initial, 6);
-    ZEOB_NUM_ATTRIBUTE(Storage_next, 7);
-    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 8);
-    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 9);
-    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 10);
-    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 11);
-    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 12);
-    ZEOB_NUM_ATTRIBUTE(RBS_Status, 13);
-    ZEOB_NUM_ATTRIBUTE(RBS_Public, 14);
-    ZEOB_NUM_ATTRIBUTE(RBS_Optimal, 15);
-    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1);
-    ZEOB_STR_ATTRIBUTE(Owner_name, 2);
-    ZEOB_STR_ATTRIBUTE(Segment_name, 3);
+    ZEOB_NUM_ATTRIBUTE(Database, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Segment_type, 2, ZEOB_ANY, ZESO_MSG_LABEL_SEGMENT_KIND, ZEUI_K_READONLY | ZEUI_K_DISPLAYER);
+    ZEOB_NUM_ATTRIBUTE(Size, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Extents, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Storage, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Storage_initial, 6, ZEOB_ANY, ZESO_MSG_LABEL_INITIAL, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_next, 7, ZEOB_ANY, ZESO_MSG_LABEL_NEXT, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 8, ZEOB_ANY, ZESO_MSG_LABEL_MINEXTENTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 9, ZEOB_ANY, ZESO_MSG_LABEL_MAXEXTENTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 10, ZEOB_ANY, ZESO_MSG_LABEL_PCTINCREASE, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 11, ZEOB_ANY, ZESO_MSG_LABEL_FREELISTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 12, ZEOB_ANY, ZESO_MSG_LABEL_FREELIST_GROUPS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(RBS_Status, 13, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(RBS_Public, 14, ZEOB_ANY, ZESO_MSG_LABEL_PUBLIC, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(RBS_Optimal, 15, ZEOB_ANY, ZESO_MSG_LABEL_OPTIMAL, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE(Tablespace_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Owner_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Segment_name, 3, 30, 0, 0);
 
     // The dictionary's SEGMENT_TYPE and rollback-segment STATUS as read by
     // the last collection (not stored).

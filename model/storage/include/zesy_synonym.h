@@ -26,6 +26,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zeso_msgids.h"
 #include "zeob_types.h"
 #include "zest_string.h"
 #include "zeva_int.h"
@@ -46,15 +47,15 @@ public:
     ~ZESY_CvnSynonym() override = default;
     ZEEL_Element* Clone() const override { return new ZESY_CvnSynonym(*this); }
 
-    ZEOB_STR_ATTRIBUTE(Parent_name, 1);
-    ZEOB_STR_ATTRIBUTE(Ref_object_owner_name, 2);
-    ZEOB_STR_ATTRIBUTE(Ref_object_name, 3);
-    ZEOB_STR_ATTRIBUTE(Db_link, 4);
-    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5);
+    ZEOB_STR_ATTRIBUTE(Parent_name, 1, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Ref_object_owner_name, 2, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Ref_object_name, 3, 30, 0, 0);
+    ZEOB_STR_ATTRIBUTE(Db_link, 4, 30, ZESO_MSG_LABEL_DB_LINK, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE(Default_lschema_name, 5, 30, 0, 0);
     long Public() const { return NumAttr(1); }
     // 1 also makes the synonym a PUBLIC one (type 505); 0 a private one.
     long Public(long v);
-    ZEOB_NUM_ATTRIBUTE(Database, 2);
+    ZEOB_NUM_ATTRIBUTE(Database, 2, ZEOB_ANY, 0, 0);
     ZEVA_Int* AddrPublic() { return AddrNumAttr(1); }
 
     // Collection flags (not stored): 0x1 new, read from the target and

@@ -19,6 +19,7 @@
 #include "zeli_list.h"
 #include "zeob_attributes.h"
 #include "zeob_base.h"
+#include "zeso_msgids.h"
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -56,17 +57,17 @@ public:
     ~ZETS_CvnTablespace() override;
     ZEEL_Element* Clone() const override { return new ZETS_CvnTablespace(*this); }
 
-    ZEOB_NUM_ATTRIBUTE(Flags, 1);
-    ZEOB_NUM_ATTRIBUTE(Storage, 2);
-    ZEOB_NUM_ATTRIBUTE(Storage_initial, 3);
-    ZEOB_NUM_ATTRIBUTE(Storage_next, 4);
-    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 5);
-    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 6);
-    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 7);
-    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 8);
-    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 9);
-    ZEOB_NUM_ATTRIBUTE(Dedicated_type, 12);
-    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15);
+    ZEOB_NUM_ATTRIBUTE(Flags, 1, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Storage, 2, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Storage_initial, 3, ZEOB_ANY, ZESO_MSG_LABEL_TS_INITIAL, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_next, 4, ZEOB_ANY, ZESO_MSG_LABEL_TS_NEXT, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_minextents, 5, ZEOB_ANY, ZESO_MSG_LABEL_TS_MINEXTENTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_maxextents, 6, ZEOB_ANY, ZESO_MSG_LABEL_TS_MAXEXTENTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_pctincrease, 7, ZEOB_ANY, ZESO_MSG_LABEL_TS_PCTINCREASE, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelists, 8, ZEOB_ANY, ZESO_MSG_LABEL_TS_FREELISTS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Storage_freelist_groups, 9, ZEOB_ANY, ZESO_MSG_LABEL_TS_FREELIST_GROUPS, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE(Dedicated_type, 12, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE(Changed_flags, 15, ZEOB_ANY, 0, 0);
     long Recom_Storage_initial() const { return m_recom[0].Int(); }
     long Recom_Storage_initial(long v) { return Recom(0, v); }
     long Recom_Storage_next() const { return m_recom[1].Int(); }

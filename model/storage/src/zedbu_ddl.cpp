@@ -330,8 +330,8 @@ void ZEDBU_CvnDbUser::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrDefault_ts_name(), ZESO_MSG_LABEL_DEFAULT_TS, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrTemporary_ts_name(), ZESO_MSG_LABEL_TEMPORARY_TS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(RowDefault_ts_name);
+    AddAttribute(RowTemporary_ts_name);
     for (const ZELI_ListEntry* e = m_quotas.Head(); e != nullptr; e = e->Next()) {
         auto* quota = static_cast<ZEDBU_CvnDbUserQuota*>(e->Element());
         quota->Create_Quota_label();

@@ -82,6 +82,6 @@ void ZEDF_CvnDatafile::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrFull_datafile_name(), ZESO_MSG_LABEL_FILE_NAME, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrSize(), ZESO_MSG_LABEL_FILE_SIZE, 1, nullptr, nullptr, nullptr);
+    AddAttribute(RowFull_datafile_name);
+    AddAttribute(RowSize);
 }

@@ -296,25 +296,26 @@ void ZESG_CvnSegment::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrSegment_type(), ZESO_MSG_LABEL_SEGMENT_KIND, 0x81, nullptr, nullptr, &Display_type);
+    AddAttribute(RowSegment_type)->Displayer(&Display_type);
     const bool rollback = Segment_type() == ZESG_ROLLBACK;
     if (rollback)
-        AddAttribute(AddrRBS_Public(), ZESO_MSG_LABEL_PUBLIC, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_initial(), ZESO_MSG_LABEL_INITIAL, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_next(), ZESO_MSG_LABEL_NEXT, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_minextents(), ZESO_MSG_LABEL_MINEXTENTS, 1, nullptr, nullptr, nullptr);
+        AddAttribute(RowRBS_Public);
+    AddAttribute(RowStorage_initial);
+    AddAttribute(RowStorage_next);
+    AddAttribute(RowStorage_minextents);
     if (Storage_maxextents() != -999 && Storage_maxextents() < 0) {
         std::unique_ptr<ZEMM_Message> m(ZEMM_Message::NewMessage(ZESO_MSG_UNLIMITED_EXTENTS));
         m_unlimitedText = std::make_unique<ZEST_String>(m->Message());
-        AddAttribute(m_unlimitedText.get(), ZESO_MSG_LABEL_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+        AddAttribute(m_unlimitedText.get(), RowStorage_maxextents.label, RowStorage_maxextents.flags, nullptr, nullptr,
+                     nullptr);
     } else {
-        AddAttribute(AddrStorage_maxextents(), ZESO_MSG_LABEL_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+        AddAttribute(RowStorage_maxextents);
     }
-    AddAttribute(AddrStorage_pctincrease(), ZESO_MSG_LABEL_PCTINCREASE, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_freelists(), ZESO_MSG_LABEL_FREELISTS, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_freelist_groups(), ZESO_MSG_LABEL_FREELIST_GROUPS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(RowStorage_pctincrease);
+    AddAttribute(RowStorage_freelists);
+    AddAttribute(RowStorage_freelist_groups);
     if (rollback)
-        AddAttribute(AddrRBS_Optimal(), ZESO_MSG_LABEL_OPTIMAL, 1, nullptr, nullptr, nullptr);
+        AddAttribute(RowRBS_Optimal);
 }
 
 void ZESG_CvnSegment::AddFromUI()

@@ -499,7 +499,7 @@ void ZESY_CvnSynonym::AttributesOnEdit(long adding)
     AddAttribute(&m_refText, ZESO_MSG_LABEL_REF_OBJECT, 1, nullptr, nullptr, nullptr);
     AddAttribute(&m_refTypeShown, ZESO_MSG_LABEL_REF_KIND, 1, nullptr, nullptr, nullptr);
     if (!Blank(Db_link()))
-        AddAttribute(AddrDb_link(), ZESO_MSG_LABEL_DB_LINK, 1, nullptr, nullptr, nullptr);
+        AddAttribute(RowDb_link);
 }
 
 void ZESY_CvnSynonym::AddFromUI()

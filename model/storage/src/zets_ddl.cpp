@@ -408,19 +408,20 @@ void ZETS_CvnTablespace::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(AddrStorage_initial(), ZESO_MSG_LABEL_TS_INITIAL, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_next(), ZESO_MSG_LABEL_TS_NEXT, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_minextents(), ZESO_MSG_LABEL_TS_MINEXTENTS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(RowStorage_initial);
+    AddAttribute(RowStorage_next);
+    AddAttribute(RowStorage_minextents);
     m_unlimitedText.reset();
     if (IsValid(Storage_maxextents()) && Storage_maxextents() < 0) {
         m_unlimitedText = std::make_unique<ZEST_String>(zefm_text(ZESO_MSG_TS_UNLIMITED_EXTENTS));
-        AddAttribute(m_unlimitedText.get(), ZESO_MSG_LABEL_TS_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+        AddAttribute(m_unlimitedText.get(), RowStorage_maxextents.label, RowStorage_maxextents.flags, nullptr, nullptr,
+                     nullptr);
     } else {
-        AddAttribute(AddrStorage_maxextents(), ZESO_MSG_LABEL_TS_MAXEXTENTS, 1, nullptr, nullptr, nullptr);
+        AddAttribute(RowStorage_maxextents);
     }
-    AddAttribute(AddrStorage_pctincrease(), ZESO_MSG_LABEL_TS_PCTINCREASE, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_freelists(), ZESO_MSG_LABEL_TS_FREELISTS, 1, nullptr, nullptr, nullptr);
-    AddAttribute(AddrStorage_freelist_groups(), ZESO_MSG_LABEL_TS_FREELIST_GROUPS, 1, nullptr, nullptr, nullptr);
+    AddAttribute(RowStorage_pctincrease);
+    AddAttribute(RowStorage_freelists);
+    AddAttribute(RowStorage_freelist_groups);
     // Each bit of Flags as a true/false value holding the bit itself.
     const struct {
         long bit;

@@ -13,6 +13,8 @@
 #include "zeel_element.h"
 #include "zeli_list.h"
 #include "zeob_base.h"
+#include "zewk_msgids.h"
+#include "zeob_attributes.h"
 #include "zeob_hierarchy.h"
 #include "zeva_float.h"
 #include "zewk_kwf_writer.h"
@@ -98,11 +100,9 @@ public:
     ZEWK_Workload(const ZEWK_Workload& other) = default;
     ~ZEWK_Workload() override = default;
 
-    long Cycle_type() const { return NumAttr(1); }
-    long Cycle_type(long cycle) { return NumAttr(1, cycle); }
-    const ZEST_String& UDR_file() const { return StrAttr(6); }
+    ZEOB_NUM_ATTRIBUTE_AT(Cycle_type, Addr_cycle_type, 1, ZEOB_ANY, ZEWK_LABEL_WORKLOAD_CYCLE, ZEUI_K_LIST);
     // Refuses a name longer than 127 characters (7087).
-    const ZEST_String& UDR_file(const ZEST_String& file) { return StrAttr(6, file); }
+    ZEOB_STR_ATTRIBUTE_AT(UDR_file, Addr_UDR_file, 6, 127, 0, 0);
     long Import_type() const { return m_import_type; }
     long Import_type(long type) { return m_import_type = type; }
     long Flags() const { return m_flags; }
@@ -111,8 +111,6 @@ public:
     long FlagsAnd(long bits) { return m_flags &= bits; }
     // Any set bit of bits reads as set, the top bit included.
     long Flag_is_set(long bits) const { return (m_flags & bits) != 0; }
-    ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(1); }
-    ZEST_String* Addr_UDR_file() { return AddrStrAttr(6); }
 
     // ---- The tree (zewk_workload.cpp). The workload's id is its tuning
     // session's; the applications are the session's children of kind 701.
@@ -271,12 +269,8 @@ public:
     // The base reset, then kind 701, importance 5, facility code 0.
     void Reset() override;
 
-    long Importance() const { return NumAttr(1); }
-    long Importance(long importance) { return NumAttr(1, importance); }
-    long Facility_code() const { return NumAttr(2); }
-    long Facility_code(long code) { return NumAttr(2, code); }
-    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
-    ZEVA_Int* Addr_facility_code() { return AddrNumAttr(2); }
+    ZEOB_NUM_ATTRIBUTE_AT(Importance, Addr_imp, 1, zeob_range(1, 9999), ZEWK_LABEL_PROGRAM_IMPORTANCE, ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Facility_code, Addr_facility_code, 2, ZEOB_ANY, 0, 0);
 
     // ---- Storage (zewk_workload.cpp).
     void Select() { SelectById(); }
@@ -334,15 +328,10 @@ public:
     ~ZEWK_Program() override = default;
     void Reset() override;
 
-    long Importance() const { return NumAttr(1); }
-    long Importance(long importance) { return NumAttr(1, importance); }
-    long Frequency() const { return NumAttr(2); }
-    long Frequency(long frequency) { return NumAttr(2, frequency); }
-    long Cycle_type() const { return NumAttr(3); }
-    long Cycle_type(long cycle) { return NumAttr(3, cycle); }
-    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
-    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
-    ZEVA_Int* Addr_cycle_type() { return AddrNumAttr(3); }
+    ZEOB_NUM_ATTRIBUTE_AT(Importance, Addr_imp, 1, zeob_range(0, 9999), ZEWK_LABEL_PROGRAM_IMPORTANCE, ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Frequency, Addr_freq, 2, zeob_range(0, 2000000000), ZEWK_LABEL_PROGRAM_FREQUENCY,
+                          ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Cycle_type, Addr_cycle_type, 3, ZEOB_ANY, ZEWK_LABEL_PROGRAM_CYCLE, ZEUI_K_LIST);
 
     // ---- Storage and collapse (zewk_transaction.cpp).
     // Loads the program Id (7053 when missing).
@@ -396,28 +385,18 @@ public:
     // cleared, the display record and the request list freed.
     void Reset() override;
 
-    long Importance() const { return NumAttr(1); }
-    long Importance(long v) { return NumAttr(1, v); }
-    long Frequency() const { return NumAttr(2); }
-    long Frequency(long v) { return NumAttr(2, v); }
-    long Stats_defined() const { return NumAttr(3); }
-    long Stats_defined(long v) { return NumAttr(3, v); }
-    long Txn_stats_defined() const { return NumAttr(4); }
-    long Txn_stats_defined(long v) { return NumAttr(4, v); }
-    long Stat_txn_type() const { return NumAttr(5); }
-    long Stat_txn_type(long v) { return NumAttr(5, v); }
-    long Stat_txn_commit_abort() const { return NumAttr(6); }
-    long Stat_txn_commit_abort(long v) { return NumAttr(6, v); }
-    const ZEST_String& Stat_txn_trans_id() const { return StrAttr(1); }
+    ZEOB_NUM_ATTRIBUTE_AT(Importance, Addr_imp, 1, zeob_range(0, 9999), ZEWK_LABEL_TRANSACTION_IMPORTANCE,
+                          ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Frequency, Addr_freq, 2, zeob_range(0, 2000000000), ZEWK_LABEL_TRANSACTION_IMPORTANCE + 1,
+                          ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Stats_defined, Addr_stats_defined, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(Txn_stats_defined, Addr_txn_stats_def, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_txn_type, Addr_stat_type, 5, ZEOB_ANY, ZEWK_LABEL_TRANSACTION_TRACE, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_txn_commit_abort, Addr_stat_commit_abort, 6, ZEOB_ANY, ZEWK_LABEL_TRANSACTION_TRACE + 1,
+                          ZEUI_K_READONLY);
     // Refuses a text longer than 30 characters (7087).
-    const ZEST_String& Stat_txn_trans_id(const ZEST_String& id) { return StrAttr(1, id); }
-    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
-    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
-    ZEVA_Int* Addr_stats_defined() { return AddrNumAttr(3); }
-    ZEVA_Int* Addr_txn_stats_def() { return AddrNumAttr(4); }
-    ZEVA_Int* Addr_stat_type() { return AddrNumAttr(5); }
-    ZEVA_Int* Addr_stat_commit_abort() { return AddrNumAttr(6); }
-    ZEST_String* Addr_stat_trans_id() { return AddrStrAttr(1); }
+    ZEOB_STR_ATTRIBUTE_AT(Stat_txn_trans_id, Addr_stat_trans_id, 1, 30, ZEWK_LABEL_TRANSACTION_TRACE + 2,
+                          ZEUI_K_READONLY);
 
     stats_struct& Txn_stats() { return m_stats; }
     const stats_struct& Txn_stats() const { return m_stats; }
@@ -500,26 +479,21 @@ public:
     // freed.
     void Reset() override;
 
-    long Importance() const { return NumAttr(1); }
-    long Importance(long v) { return NumAttr(1, v); }
-    long Frequency() const { return NumAttr(2); }
-    long Frequency(long v) { return NumAttr(2, v); }
-    long Stats_defined() const { return NumAttr(3); }
-    long Stats_defined(long v) { return NumAttr(3, v); }
-    long SQL_stmt_id() const { return NumAttr(4); }
-    long SQL_stmt_id(long v) { return NumAttr(4, v); }
-    long Parent_req_id() const { return NumAttr(5); }
-    long Parent_req_id(long v) { return NumAttr(5, v); }
-    long View_req_flag() const { return NumAttr(6); }
-    long View_req_flag(long v) { return NumAttr(6, v); }
-    long Stat_req_cursor_num() const { return NumAttr(7); }
-    long Stat_req_cursor_num(long v) { return NumAttr(7, v); }
-    long Stat_req_depth() const { return NumAttr(8); }
-    long Stat_req_depth(long v) { return NumAttr(8, v); }
-    long Stat_req_missed() const { return NumAttr(9); }
-    long Stat_req_missed(long v) { return NumAttr(9, v); }
-    long Stat_req_row_cnt() const { return NumAttr(10); }
-    long Stat_req_row_cnt(long v) { return NumAttr(10, v); }
+    ZEOB_NUM_ATTRIBUTE_AT(Importance, Addr_imp, 1, zeob_range(0, 9999), ZEWK_LABEL_REQUEST_IMPORTANCE, ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Frequency, Addr_freq, 2, zeob_range(0, 2000000000), ZEWK_LABEL_REQUEST_IMPORTANCE + 1,
+                          ZEUI_K_TYPED);
+    ZEOB_NUM_ATTRIBUTE_AT(Stats_defined, Addr_stats_defined, 3, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(SQL_stmt_id, Addr_SQL_id, 4, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(Parent_req_id, Addr_parent_req_id, 5, ZEOB_ANY, 0, 0);
+    ZEOB_NUM_ATTRIBUTE_AT(View_req_flag, Addr_view_req_flag, 6, ZEOB_ANY, ZEWK_LABEL_REQUEST_IMPORTANCE + 2,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_cursor_num, Addr_stat_cursor_num, 7, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_depth, Addr_stat_depth, 8, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 1, ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_missed, Addr_stat_missed, 9, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 2,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_row_cnt, Addr_stat_row_cnt, 10, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 3,
+                          ZEUI_K_READONLY);
     // The hash is unsigned; the attribute keeps its bit pattern.
     unsigned long Stat_req_sql_hash_id() const { return static_cast<uint32_t>(NumAttr(11)); }
     unsigned long Stat_req_sql_hash_id(unsigned long v)
@@ -527,39 +501,19 @@ public:
         NumAttr(11, static_cast<int32_t>(static_cast<uint32_t>(v)));
         return Stat_req_sql_hash_id();
     }
-    long Stat_req_cmd_type() const { return NumAttr(12); }
-    long Stat_req_cmd_type(long v) { return NumAttr(12, v); }
-    long Stat_req_cur_UID() const { return NumAttr(13); }
-    long Stat_req_cur_UID(long v) { return NumAttr(13, v); }
-    long Stat_req_schema_UID() const { return NumAttr(14); }
-    long Stat_req_schema_UID(long v) { return NumAttr(14, v); }
-    long Req_stats_defined() const { return NumAttr(15); }
-    long Req_stats_defined(long v) { return NumAttr(15, v); }
-    const ZEST_String& View_req_name() const { return StrAttr(1); }
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_cmd_type, Addr_stat_cmd_type, 12, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 5,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_cur_UID, Addr_stat_cur_UID, 13, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 6,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Stat_req_schema_UID, Addr_stat_schema_UID, 14, ZEOB_ANY, ZEWK_LABEL_REQUEST_TRACE + 7,
+                          ZEUI_K_READONLY);
+    ZEOB_NUM_ATTRIBUTE_AT(Req_stats_defined, Addr_req_stats_def, 15, ZEOB_ANY, 0, 0);
     // The three texts hold at most 30 characters (7087 beyond).
-    const ZEST_String& View_req_name(const ZEST_String& v) { return StrAttr(1, v); }
-    const ZEST_String& Stat_req_lib_cache_addr() const { return StrAttr(2); }
-    const ZEST_String& Stat_req_lib_cache_addr(const ZEST_String& v) { return StrAttr(2, v); }
-    const ZEST_String& Stat_req_opt_mode() const { return StrAttr(3); }
-    const ZEST_String& Stat_req_opt_mode(const ZEST_String& v) { return StrAttr(3, v); }
-    ZEVA_Int* Addr_imp() { return AddrNumAttr(1); }
-    ZEVA_Int* Addr_freq() { return AddrNumAttr(2); }
-    ZEVA_Int* Addr_stats_defined() { return AddrNumAttr(3); }
-    ZEVA_Int* Addr_SQL_id() { return AddrNumAttr(4); }
-    ZEVA_Int* Addr_parent_req_id() { return AddrNumAttr(5); }
-    ZEVA_Int* Addr_view_req_flag() { return AddrNumAttr(6); }
-    ZEVA_Int* Addr_stat_cursor_num() { return AddrNumAttr(7); }
-    ZEVA_Int* Addr_stat_depth() { return AddrNumAttr(8); }
-    ZEVA_Int* Addr_stat_missed() { return AddrNumAttr(9); }
-    ZEVA_Int* Addr_stat_row_cnt() { return AddrNumAttr(10); }
+    ZEOB_STR_ATTRIBUTE_AT(View_req_name, Addr_view_req_name, 1, 30, ZEWK_LABEL_REQUEST_IMPORTANCE + 3, ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE_AT(Stat_req_lib_cache_addr, Addr_stat_lib_cache, 2, 30, ZEWK_LABEL_REQUEST_TRACE + 8,
+                          ZEUI_K_READONLY);
+    ZEOB_STR_ATTRIBUTE_AT(Stat_req_opt_mode, Addr_stat_opt_mode, 3, 30, ZEWK_LABEL_REQUEST_TRACE + 9, ZEUI_K_READONLY);
     ZEVA_Int* Addr_stat_sql_hash_id() { return AddrNumAttr(11); }
-    ZEVA_Int* Addr_stat_cmd_type() { return AddrNumAttr(12); }
-    ZEVA_Int* Addr_stat_cur_UID() { return AddrNumAttr(13); }
-    ZEVA_Int* Addr_stat_schema_UID() { return AddrNumAttr(14); }
-    ZEVA_Int* Addr_req_stats_def() { return AddrNumAttr(15); }
-    ZEST_String* Addr_view_req_name() { return AddrStrAttr(1); }
-    ZEST_String* Addr_stat_lib_cache() { return AddrStrAttr(2); }
-    ZEST_String* Addr_stat_opt_mode() { return AddrStrAttr(3); }
 
     stats_struct& Req_stats() { return m_stats; }
     const stats_struct& Req_stats() const { return m_stats; }

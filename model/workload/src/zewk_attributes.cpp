@@ -11,10 +11,7 @@ namespace {
 constexpr long kReadOnly = 1;
 constexpr long kEditable = 2;
 constexpr long kTextField = 4;
-constexpr long kDropDown = 8;
 constexpr long kNoLimit = -999;
-constexpr long kMaxImportance = 9999;
-constexpr long kMaxFrequency = 2000000000;
 
 ZEST_String Message_text(long id)
 {
@@ -47,9 +44,9 @@ void ZEWK_Program::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(Addr_imp(), ZEWK_LABEL_PROGRAM_IMPORTANCE, kEditable, 0, kMaxImportance);
-    AddAttribute(Addr_freq(), ZEWK_LABEL_PROGRAM_FREQUENCY, kEditable, 0, kMaxFrequency);
-    AddAttribute(Addr_cycle_type(), ZEWK_LABEL_PROGRAM_CYCLE, kDropDown, LoadCycleTypes, nullptr, nullptr);
+    AddAttribute(RowImportance);
+    AddAttribute(RowFrequency);
+    AddAttribute(RowCycle_type)->Loader(LoadCycleTypes);
 }
 
 void ZEWK_Program::LoadCycleTypes(ZEUI_Attribute* attribute)
@@ -69,12 +66,11 @@ void ZEWK_Transaction::AttributesOnEdit(long adding)
 {
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(Addr_imp(), ZEWK_LABEL_TRANSACTION_IMPORTANCE, kEditable, 0, kMaxImportance);
-    AddAttribute(Addr_freq(), ZEWK_LABEL_TRANSACTION_IMPORTANCE + 1, kEditable, 0, kMaxFrequency);
+    AddAttribute(RowImportance);
+    AddAttribute(RowFrequency);
     if (Txn_stats_defined() != 0) {
-        AddAttribute(Addr_stat_type(), ZEWK_LABEL_TRANSACTION_TRACE, kReadOnly, kNoLimit, kNoLimit);
-        AddAttribute(Addr_stat_commit_abort(), ZEWK_LABEL_TRANSACTION_TRACE + 1, kReadOnly, kNoLimit, kNoLimit);
-        AddAttribute(Addr_stat_trans_id(), ZEWK_LABEL_TRANSACTION_TRACE + 2, kReadOnly, kNoLimit, kNoLimit);
+        for (const ZEOB_AttributeRow& row : {RowStat_txn_type, RowStat_txn_commit_abort, RowStat_txn_trans_id})
+            AddAttribute(row);
     }
     if (Stats_defined() == 1)
         Add_statistics(*this, *Make_stats_display(), ZEWK_LABEL_TRANSACTION_STATISTICS,
@@ -86,21 +82,22 @@ void ZEWK_Request::AttributesOnEdit(long adding)
     const long editable = View_req_flag() != 0 ? kReadOnly : kEditable;
     ClearAttrs();
     AddHeaderAttributes(adding);
-    AddAttribute(Addr_imp(), ZEWK_LABEL_REQUEST_IMPORTANCE, editable, 0, kMaxImportance);
-    AddAttribute(Addr_freq(), ZEWK_LABEL_REQUEST_IMPORTANCE + 1, editable, 0, kMaxFrequency);
-    AddAttribute(Addr_view_req_flag(), ZEWK_LABEL_REQUEST_IMPORTANCE + 2, kReadOnly, kNoLimit, kNoLimit);
+    AddAttribute(RowImportance)->Flags(editable);
+    AddAttribute(RowFrequency)->Flags(editable);
+    AddAttribute(RowView_req_flag);
     if (View_req_flag() != 0)
-        AddAttribute(Addr_view_req_name(), ZEWK_LABEL_REQUEST_IMPORTANCE + 3, kReadOnly, kNoLimit, kNoLimit);
+        AddAttribute(RowView_req_name);
     m_stmt_edit.Copy(m_stmt);
     AddAttribute(&m_stmt_edit, ZEWK_LABEL_REQUEST_IMPORTANCE + 4, editable | kTextField, kNoLimit, kNoLimit);
     if (Req_stats_defined() != 0) {
-        ZEVABaseType* trace[] = {Addr_stat_cursor_num(), Addr_stat_depth(),       Addr_stat_missed(),
-                                 Addr_stat_row_cnt(),    Addr_stat_sql_hash_id(), Addr_stat_cmd_type(),
-                                 Addr_stat_cur_UID(),    Addr_stat_schema_UID(),  Addr_stat_lib_cache(),
-                                 Addr_stat_opt_mode()};
-        long label = ZEWK_LABEL_REQUEST_TRACE;
-        for (ZEVABaseType* value : trace)
-            AddAttribute(value, label++, kReadOnly, kNoLimit, kNoLimit);
+        for (const ZEOB_AttributeRow& row :
+             {RowStat_req_cursor_num, RowStat_req_depth, RowStat_req_missed, RowStat_req_row_cnt})
+            AddAttribute(row);
+        // The hash is unsigned: its accessors are written out.
+        AddAttribute(Addr_stat_sql_hash_id(), ZEWK_LABEL_REQUEST_TRACE + 4, kReadOnly, kNoLimit, kNoLimit);
+        for (const ZEOB_AttributeRow& row : {RowStat_req_cmd_type, RowStat_req_cur_UID, RowStat_req_schema_UID,
+                                             RowStat_req_lib_cache_addr, RowStat_req_opt_mode})
+            AddAttribute(row);
     }
     if (Stats_defined() == 1)
         Add_statistics(*this, *Make_stats_display(), ZEWK_LABEL_REQUEST_STATISTICS, ZEWK_LABEL_REQUEST_STATISTICS + 4,

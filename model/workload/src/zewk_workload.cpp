@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr long kDropDown = 8;
-constexpr long kEditable = 2;
 constexpr long kNumberedNameLimit = 30;
 
 const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
@@ -95,7 +93,7 @@ void ZEWK_Workload::AttributesOnEdit()
 {
     ClearAttrs();
     AddHeaderAttributes(0);
-    AddAttribute(Addr_cycle_type(), ZEWK_LABEL_WORKLOAD_CYCLE, kDropDown, LoadCycleTypes, nullptr, nullptr);
+    AddAttribute(RowCycle_type)->Loader(LoadCycleTypes);
 }
 
 void ZEWK_Workload::LoadCycleTypes(ZEUI_Attribute* attribute)
@@ -239,7 +237,7 @@ void ZEWK_Application::AttributesOnEdit(long adding)
     ClearAttrs();
     AddHeaderAttributes(adding);
     // The label is the program's ("Importance").
-    AddAttribute(Addr_imp(), ZEWK_LABEL_PROGRAM_IMPORTANCE, kEditable, 1, 9999);
+    AddAttribute(RowImportance);
 }
 
 void ZEWK_Application::LoadCycleTypes(ZEUI_Attribute* attribute)
