@@ -3,6 +3,8 @@
 // and the index script of the implementation files.
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +16,10 @@
 
 #include "zedb_txn.h"
 #include "zedb_values.h"
+#include "zeex_exception.h"
+#include "zefl_file.h"
 #include "zeid_index.h"
+#include "zemm_message.h"
 #include "zeob_hierarchy.h"
 #include "zesc_list.h"
 #include "zesc_msgids.h"
@@ -23,6 +28,56 @@
 #include "zeut_workbench.h"
 #include "zest_visible.h"
 #include "zewr_report_writer.h"
+
+namespace {
+
+[[noreturn]] void FileFailed(const ZEST_String& name, int error)
+{
+    const long id = zemm_errno_to_message(error);
+    std::unique_ptr<ZEMM_Message> message(ZEMM_Message::NewMessage(id));
+    message->AddArg(name);
+    message->Signal();
+    message.release();  // the pending list owns it now
+    throw ZEEX_FileError(id);
+}
+
+// Whether the text of the file (up to its first NUL byte, as a C string
+// ends) is not empty; writes that text to writer when writer is not null.
+bool CopyText(const ZEST_String& name, ZEWR_Report_writer* writer)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(name.Text(), "rb"), &std::fclose);
+    if (!in)
+        FileFailed(name, errno);
+    std::vector<char> chunk(writer != nullptr ? std::size_t{1} << 16 : 1);
+    bool any = false;
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in.get());
+        if (std::ferror(in.get()))
+            FileFailed(name, errno != 0 ? errno : EIO);
+        const std::string_view read(chunk.data(), n);
+        const std::string_view text = read.substr(0, read.find('\0'));
+        any = any || !text.empty();
+        if (writer == nullptr || text.empty())
+            return any;
+        writer->Write_bytes(text);
+        if (text.size() < chunk.size())
+            return any;
+    }
+}
+
+// A temporary file and the name its writer completed it to (the same
+// unless the work directory's name holds setting references); both go.
+struct TextFile {
+    ZEFL_TempFile file{ZEST_String(".tmp")};
+    ZEST_String written;
+    ~TextFile()
+    {
+        if (written.IsNotEmpty() && written.View() != file.Name().View())
+            std::remove(written.Text());
+    }
+};
+
+}  // namespace
 
 void ZEID_Index::ValidateRepositoryIndexes(long mask)
 {
@@ -268,31 +323,31 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
     // Only the schemas with something to write are in the script, each
     // with its text: the header names the hierarchy down to the first of
     // them (the schema of the indexes that follow it), or to the database
-    // when none has: a header-only file then. Every schema's implementation
-    // export goes into one buffer, kept until the header is out; nothing is
-    // written to the file before the last schema is exported.
-    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
-    buffer.WriteBuffer(1);
-    buffer.Open();
+    // when none has: a header-only file then. Each schema's implementation
+    // export goes to a temporary file of its own, so that memory does not
+    // grow with the script; the script is written from them once the last
+    // schema is exported (a failure before leaves its file as it was).
     Type(ZE_K_OBJ_INDEX);
-    struct Slice {
-        std::size_t begin, size;
-    };
-    std::vector<Slice> texts;
+    std::vector<std::unique_ptr<TextFile>> texts;
     {
         std::vector<Schema> holding;
         for (const Schema& schema : schemas) {
-            const std::size_t begin = buffer.Buffer().size();
-            Lschema(schema.id);
-            ExportRepositoryIndexes(buffer, 0);
-            // A schema's text ends at a NUL byte: it has always passed as
-            // a C string.
-            std::string_view text = buffer.Buffer().substr(begin);
-            text = text.substr(0, text.find('\0'));
-            if (text.empty())
+            auto text = std::make_unique<TextFile>();
+            {
+                ZEWR_Report_writer part(text->file.Name(), 0, 80, 0, ZEWR_FLAG_CONTINUOUS);
+                part.Open();
+                text->written = part.File_name();
+                // The first page starts here: every later blank line is
+                // written, as in a text buffer.
+                part.Write_bytes(std::string_view());
+                Lschema(schema.id);
+                ExportRepositoryIndexes(part, 0);
+                part.Close();
+            }
+            if (!CopyText(text->written, nullptr))
                 continue;
             holding.push_back(schema);
-            texts.push_back({begin, text.size()});
+            texts.push_back(std::move(text));
         }
         schemas = std::move(holding);
     }
@@ -317,7 +372,7 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
             writer.Write(0, line, 1);
         }
         first = false;
-        writer.Write_bytes(buffer.Buffer().substr(texts[i].begin, texts[i].size));
+        CopyText(texts[i]->written, &writer);
     }
     txn.Commit();
     writer.Close();

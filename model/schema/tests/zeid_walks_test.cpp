@@ -55,6 +55,20 @@ protected:
         return ReadFile(path);
     }
 
+    // The index script of the database, written as the generator writes it.
+    std::string Script(long database, long mod)
+    {
+        const std::string path = m_dir + "/indexes.sql";
+        {
+            ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
+            ZEID_CvnIndex index;
+            index.Database(database);
+            index.Mod(mod);
+            index.Implement(writer);
+        }
+        return ReadFile(path);
+    }
+
     static long Status(long id)
     {
         return Number("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_ID = " + std::to_string(id));
@@ -127,15 +141,7 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
     Store("A_IX", 0x8);
     const long hr = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     Store("E_IX", 0x20, 0, "", hr);
-    const std::string path = m_dir + "/indexes.sql";
-    {
-        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
-        ZEID_CvnIndex index;
-        index.Database(m_rows.database);
-        index.Mod(ZEOB_K_MOD_DEPENDENTS);
-        index.Implement(writer);
-    }
-    const std::string text = ReadFile(path);
+    const std::string text = Script(m_rows.database, ZEOB_K_MOD_DEPENDENTS);
     const auto hr_line = text.find("-- Schema    OE");
     const auto first = text.find("CREATE INDEX OE.A_IX");
     const auto second = text.find("-- Schema    HR");  // HR sorts first: it is the header's schema
@@ -148,14 +154,7 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesEachSchema)
 
     // A database without schemas: the header alone.
     const long empty = zeob_insert_row(m_rows.session, ZE_K_OBJ_DATABASE, "EMPTY");
-    const std::string bare = m_dir + "/bare.sql";
-    {
-        ZEWR_Report_writer writer(ZEST_String(bare.c_str()), 0, 80, 0, 2);
-        ZEID_CvnIndex index;
-        index.Database(empty);
-        index.Implement(writer);
-    }
-    const std::string header = ReadFile(bare);
+    const std::string header = Script(empty, 0);
     EXPECT_NE(header.find("EMPTY"), std::string::npos) << header;
     EXPECT_EQ(header.find("INDEX"), std::string::npos) << header;
 }
@@ -171,15 +170,7 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesOnlyTheSchemasWhoseIndexesItHolds)
     Store("A_IX", 0x8);
     const long zz = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "ZZ");
     Store("ZZ_KEPT_IX", 0x800, 0, "", zz);
-    const std::string path = m_dir + "/indexes.sql";
-    {
-        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
-        ZEID_CvnIndex index;
-        index.Database(m_rows.database);
-        index.Mod(ZEOB_K_MOD_DEPENDENTS);
-        index.Implement(writer);
-    }
-    const std::string text = ReadFile(path);
+    const std::string text = Script(m_rows.database, ZEOB_K_MOD_DEPENDENTS);
     const std::size_t create = text.find("\nCREATE INDEX OE.A_IX\n");
     ASSERT_NE(create, std::string::npos) << text;
     EXPECT_NE(text.find("\n-- Schema:         OE\n"), std::string::npos) << text;  // the header's
@@ -190,28 +181,38 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesOnlyTheSchemasWhoseIndexesItHolds)
 // The script holds each schema's implementation export as that export
 // writes it alone, byte for byte: the first schema's right after the
 // header, a schema with nothing to write left out, the next one after its
-// "-- Schema" line.
+// "-- Schema" line. HR's text is larger than one 64 KB piece of the copy.
 TEST_F(IndexWalkTest, TheIndexScriptHoldsEachSchemasExportWhole)
 {
     const long hr = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
     Store("H_NEW_IX", 0x8, 0, "H1", hr);
     Store("H_GONE_IX", 0x20, 0, "H2", hr);
     Store("H_WIDE_IX", 0x8, 0, "H3", hr, "A_LONG_COLUMN_NAME_OF_30_CHARS");
+    for (int i = 0; i < 24; ++i) {
+        ZEID_CvnIndex index;
+        index.Lschema(hr);
+        index.Database(m_rows.database);
+        index.Name(ZEST_String(("H_KEYS_" + std::to_string(i)).c_str()));
+        index.Lschema_name(ZEST_String("HR"));
+        index.Table_lschema_name(ZEST_String("HR"));
+        index.Table_name(ZEST_String("EMPLOYEES"));
+        index.Original_name(ZEST_String(("H9_" + std::to_string(i)).c_str()));
+        for (int k = 0; k < 100; ++k) {
+            auto* column = new ZEID_Index_column;
+            column->Column_name(ZEST_String(("EMPLOYEE_ATTRIBUTE_NUMBER_" + std::to_string(k)).c_str()));
+            index.Columns().Append(column, ZELI_REFERENCE);
+        }
+        index.Insert();
+        Sql("UPDATE ZE_OBJECT SET ZE_STATUS = 8 WHERE ZE_ID = " + std::to_string(index.Index()));
+    }
     const long mid = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "MID");
     Store("M_KEPT_IX", 0x800, 0, "", mid);
     Store("O_NEW_IX", 0x8);
     Store("O_GONE_IX", 0x20, 0, "O2");
     const std::string expected = Export(0, hr) + "\n-- Schema    OE\n" + Export(0);
     ASSERT_NE(Export(0, hr).find("H_WIDE_IX"), std::string::npos);
-    const std::string path = m_dir + "/indexes.sql";
-    {
-        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
-        ZEID_CvnIndex index;
-        index.Database(m_rows.database);
-        index.Mod(ZEOB_K_MOD_DEPENDENTS);
-        index.Implement(writer);
-    }
-    const std::string text = ReadFile(path);
+    ASSERT_GT(Export(0, hr).size(), std::size_t{1} << 16);
+    const std::string text = Script(m_rows.database, ZEOB_K_MOD_DEPENDENTS);
     ASSERT_GT(text.size(), expected.size()) << text;
     const std::string header = text.substr(0, text.size() - expected.size());
     EXPECT_EQ(text.substr(header.size()), expected) << text;
