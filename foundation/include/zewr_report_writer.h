@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zest_string.h"
@@ -90,6 +91,8 @@ public:
     long WriteBuffer(long on) { return m_buffer_mode = on; }
     // Copies the report buffer into out.
     void ReportBuffer(ZEST_String& out) const;
+    // The report buffer itself, valid until the next output.
+    std::string_view Buffer() const { return m_buffer; }
 
     // ---- Plain output. In file mode each of these first starts a new page
     // when the current line is past the page end.
@@ -100,6 +103,8 @@ public:
     // nonzero, a line end. Line ends inside the text are not counted.
     void Write(long n, const ZEST_String& text, long newline);
     void Write(const ZEST_String& text) { Write(0, text, 0); }
+    // The bytes unchanged, as Write(0, text, 0) writes a text holding them.
+    void Write_bytes(std::string_view bytes);
     void Writeln(const ZEST_String& text) { Write(0, text, 1); }
     void Writeln() { Blank_line(); }
     void Spaces(long n) { Write(n, m_empty, 0); }

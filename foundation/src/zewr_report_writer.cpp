@@ -287,6 +287,14 @@ void ZEWR_Report_writer::Blank_line()
     ++m_current_line;
 }
 
+void ZEWR_Report_writer::Write_bytes(std::string_view bytes)
+{
+    if (File_mode() && m_current_line > m_page_length) {
+        New_page();
+    }
+    Put(bytes.data(), bytes.size());
+}
+
 void ZEWR_Report_writer::Write(long n, const ZEST_String& text, long newline)
 {
     if (File_mode() && m_current_line > m_page_length) {

@@ -502,9 +502,6 @@ public:
     // <name>"; a schema with nothing to write is left out. A database
     // without such schemas gives the header alone. Closes the writer.
     void Implement(ZEWR_Report_writer& writer);
-    // The implementation export of the schema's indexes as text ("" when it
-    // writes nothing); Lschema and Type become the schema's and indexes'.
-    std::string PendingText(long schema);
 
     // The index of the owner's table Table_name whose key columns are, in
     // order, those named in this object's column list: it becomes this

@@ -2,9 +2,11 @@
 // validation, the DDL export in its definition and implementation modes,
 // and the index script of the implementation files.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -101,43 +103,64 @@ void ZEID_CvnIndex::SelectEachToExport(const std::vector<long>& ids, const std::
     const bool dependents = Mod_is_set(ZEOB_K_MOD_DEPENDENTS) != 0;
     const bool added = Mod_is_set(ZEOB_K_MOD_ADDED) != 0;
 
-    // The row cursor and, for a batch, one copy of this object per index:
-    // each takes its fields of the row and hands them on as Select would
-    // have left them in a copy of this object. A copy's other fields are
-    // this object's throughout; its segment is a default one unless its
-    // index has a segment.
+    // The row cursor, and one copy of this object that each index of a
+    // batch becomes in turn: it takes the index's fields of the row and is
+    // handed on as Select would have left it in a copy of this object. Its
+    // other fields are this object's throughout; its segment is a default
+    // one unless its index has a segment. A batch keeps only the fields its
+    // rows deliver, so that its memory stays small.
     std::unique_ptr<ZEID_CvnIndex> row(static_cast<ZEID_CvnIndex*>(Clone()));
-    ZEDB_Values results{row->AddrId(),
-                        row->AddrName(),
-                        row->AddrStatus(),
-                        row->AddrFlags(),
-                        row->AddrIndex_type(),
-                        row->AddrLschema_name(),
-                        row->AddrTable_name(),
-                        row->AddrTable_lschema_name(),
-                        row->AddrTablespace_name(),
-                        row->AddrOriginal_name(),
-                        row->AddrDuplicates()};
-    for (int n = 1; n <= 6; ++n)
-        results.Add(row->AddrNum(n));
-    for (int n = 1; n <= 2; ++n)
-        results.Add(row->AddrStr(n));
+    std::unique_ptr<ZEID_CvnIndex> index(static_cast<ZEID_CvnIndex*>(Clone()));
+    constexpr int kInts = 11, kTexts = 8;
+    const auto ints = [](ZEID_CvnIndex& i) {
+        return std::array<ZEVA_Int*, kInts>{i.AddrId(),         i.AddrStatus(), i.AddrFlags(), i.AddrIndex_type(),
+                                            i.AddrDuplicates(), i.AddrNum(1),   i.AddrNum(2),  i.AddrNum(3),
+                                            i.AddrNum(4),       i.AddrNum(5),   i.AddrNum(6)};
+    };
+    const auto texts = [](ZEID_CvnIndex& i) {
+        return std::array<ZEST_String*, kTexts>{i.AddrName(),
+                                                i.AddrLschema_name(),
+                                                i.AddrTable_name(),
+                                                i.AddrTable_lschema_name(),
+                                                i.AddrTablespace_name(),
+                                                i.AddrOriginal_name(),
+                                                i.AddrStr(1),
+                                                i.AddrStr(2)};
+    };
+    const std::array<ZEVA_Int*, kInts> rowInts = ints(*row);
+    const std::array<ZEST_String*, kTexts> rowTexts = texts(*row);
+    const std::array<ZEVA_Int*, kInts> indexInts = ints(*index);
+    const std::array<ZEST_String*, kTexts> indexTexts = texts(*index);
+    ZEDB_Values results{rowInts[0],  rowTexts[0], rowInts[1],  rowInts[2],  rowInts[3], rowTexts[1],
+                        rowTexts[2], rowTexts[3], rowTexts[4], rowTexts[5], rowInts[4]};
+    for (int n = 5; n < kInts; ++n)
+        results.Add(rowInts[n]);
+    for (int n = 6; n < kTexts; ++n)
+        results.Add(rowTexts[n]);
     ZEID_Index_column key;
     ZEDB_Values keyResults{key.AddrIndex(), key.AddrColumn_name(), key.AddrDescending()};
+    struct Key {
+        ZEVA_Int index, descending;
+        ZEST_String name;
+    };
+    struct Fields {
+        std::array<ZEVA_Int, kInts> ints;
+        std::array<ZEST_String, kTexts> texts;
+        std::vector<Key> keys;
+        std::unique_ptr<ZEOB_Base> segment;  // the segment's row, when the index has one
+    };
     const ZESG_CvnSegment none;
-    std::vector<std::unique_ptr<ZEID_CvnIndex>> slots;
-    std::vector<bool> segmented;  // a slot whose segment is not the default one
+    bool segmented = false;  // the copy's segment is not the default one
+    std::vector<Fields> batchFields(std::min(ids.size(), ZEOB_IdBatch::kSize));
     ZEOB_IdBatch batch;
     std::unordered_map<long, std::size_t> at;
     for (std::size_t first = 0; first < ids.size(); first += ZEOB_IdBatch::kSize) {
         const std::size_t count = std::min(ids.size(), first + ZEOB_IdBatch::kSize) - first;
-        while (slots.size() < count) {
-            slots.emplace_back(static_cast<ZEID_CvnIndex*>(Clone()));
-            segmented.push_back(false);
-        }
         at.clear();
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             at.emplace(ids[first + i], i);
+            batchFields[i].keys.clear();
+        }
         std::vector<bool> whole(count, false);
         batch.Fill(ids, first);
         txn.OpenStream(rows, batch.Binds(), results);
@@ -145,23 +168,11 @@ void ZEID_CvnIndex::SelectEachToExport(const std::vector<long>& ids, const std::
             const auto found = at.find(row->Id());
             if (found == at.end() || whole[found->second])
                 continue;
-            ZEID_CvnIndex& index = *slots[found->second];
-            *index.AddrId() = *row->AddrId();
-            *index.AddrName() = *row->AddrName();
-            *index.AddrStatus() = *row->AddrStatus();
-            *index.AddrFlags() = *row->AddrFlags();
-            *index.AddrIndex_type() = *row->AddrIndex_type();
-            *index.AddrLschema_name() = *row->AddrLschema_name();
-            *index.AddrTable_name() = *row->AddrTable_name();
-            *index.AddrTable_lschema_name() = *row->AddrTable_lschema_name();
-            *index.AddrTablespace_name() = *row->AddrTablespace_name();
-            *index.AddrOriginal_name() = *row->AddrOriginal_name();
-            *index.AddrDuplicates() = *row->AddrDuplicates();
-            for (int n = 1; n <= 6; ++n)
-                *index.AddrNum(n) = *row->AddrNum(n);
-            for (int n = 1; n <= 2; ++n)
-                *index.AddrStr(n) = *row->AddrStr(n);
-            index.Flags((index.Flags() & ~ZEID_K_WORKING) | working);
+            Fields& fields = batchFields[found->second];
+            for (int n = 0; n < kInts; ++n)
+                fields.ints[n] = *rowInts[n];
+            for (int n = 0; n < kTexts; ++n)
+                fields.texts[n] = *rowTexts[n];
             whole[found->second] = true;
         }
         txn.CloseStream();
@@ -171,66 +182,67 @@ void ZEID_CvnIndex::SelectEachToExport(const std::vector<long>& ids, const std::
                 const auto found = at.find(key.Index());
                 if (found == at.end() || !whole[found->second])
                     continue;
-                auto* column = new ZEID_Index_column;
-                *column->AddrIndex() = *key.AddrIndex();
-                *column->AddrColumn_name() = *key.AddrColumn_name();
-                *column->AddrDescending() = *key.AddrDescending();
-                zesc_append(slots[found->second]->Columns(), column, ZELI_REFERENCE);
+                batchFields[found->second].keys.push_back(
+                    {*key.AddrIndex(), *key.AddrDescending(), *key.AddrColumn_name()});
             }
             txn.CloseStream();
         }
-        // The segments, read for the batch as Select_more reads each.
+        // The segments' rows, read for the batch as Select_more reads each.
+        const auto segmentOf = [&](std::size_t i) { return static_cast<long>(batchFields[i].ints[10]); };
         std::vector<ZEOB_Base*> segments;
         for (std::size_t i = 0; i < count; ++i) {
-            ZEID_CvnIndex& index = *slots[i];
-            if (segmented[i]) {
-                index.Segment().TakeRow(none);
-                segmented[i] = false;
-            }
-            if (!whole[i] || index.Segment_id() == 0)
+            if (!whole[i] || segmentOf(i) == 0)
                 continue;
-            index.Segment().Id(index.Segment_id());
-            segments.push_back(&index.Segment());
-            segmented[i] = true;
+            std::unique_ptr<ZEOB_Base>& segment = batchFields[i].segment;
+            if (!segment)
+                segment = std::make_unique<ZEOB_Base>();
+            segment->Id(segmentOf(i));
+            segments.push_back(segment.get());
         }
         const std::unordered_set<long> stored = SelectRowsById(segments);
         for (std::size_t i = 0; i < count; ++i) {
-            ZEID_CvnIndex& index = *slots[i];
-            if (!whole[i] || index.Segment_id() == 0 || stored.count(index.Segment_id()) != 0)
+            if (!whole[i] || segmentOf(i) == 0 || stored.count(segmentOf(i)) != 0)
                 continue;
             if (added)
-                index.Segment_id(0);
+                batchFields[i].ints[10] = ZEVA_Int(0);
             else
                 whole[i] = false;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (whole[i]) {
-                take(*slots[i]);
-                slots[i]->Purge();
+            if (!whole[i]) {
+                // As one index was read before (and failing as it failed).
+                Id(ids[first + i]);
+                Select();
+                take(*this);
                 continue;
             }
-            slots[i]->Purge();
-            // As one index was read before (and failing as it failed).
-            Id(ids[first + i]);
-            Select();
-            take(*this);
+            Fields& fields = batchFields[i];
+            for (int n = 0; n < kInts; ++n)
+                *indexInts[n] = fields.ints[n];
+            for (int n = 0; n < kTexts; ++n)
+                *indexTexts[n] = fields.texts[n];
+            index->Flags((index->Flags() & ~ZEID_K_WORKING) | working);
+            for (const Key& k : fields.keys) {
+                auto* column = new ZEID_Index_column;
+                *column->AddrIndex() = k.index;
+                *column->AddrColumn_name() = k.name;
+                *column->AddrDescending() = k.descending;
+                zesc_append(index->Columns(), column, ZELI_REFERENCE);
+            }
+            if (segmented) {
+                index->Segment().TakeRow(none);
+                segmented = false;
+            }
+            if (index->Segment_id() != 0) {
+                index->Segment().Id(index->Segment_id());
+                index->Segment().TakeRow(*fields.segment);
+                segmented = true;
+            }
+            take(*index);
+            index->Purge();
         }
     }
     txn.Commit();
-}
-
-std::string ZEID_CvnIndex::PendingText(long schema)
-{
-    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
-    buffer.WriteBuffer(1);
-    buffer.Open();
-    Lschema(schema);
-    Type(ZE_K_OBJ_INDEX);
-    ExportRepositoryIndexes(buffer, 0);
-    ZEST_String text;
-    buffer.ReportBuffer(text);
-    buffer.Close();
-    return std::string(text.View());
 }
 
 void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
@@ -256,16 +268,31 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
     // Only the schemas with something to write are in the script, each
     // with its text: the header names the hierarchy down to the first of
     // them (the schema of the indexes that follow it), or to the database
-    // when none has: a header-only file then.
-    std::vector<std::string> texts;
+    // when none has: a header-only file then. Every schema's implementation
+    // export goes into one buffer, kept until the header is out; nothing is
+    // written to the file before the last schema is exported.
+    ZEWR_Report_writer buffer(ZEST_String(""), 0, 80, 0, 0);
+    buffer.WriteBuffer(1);
+    buffer.Open();
+    Type(ZE_K_OBJ_INDEX);
+    struct Slice {
+        std::size_t begin, size;
+    };
+    std::vector<Slice> texts;
     {
         std::vector<Schema> holding;
         for (const Schema& schema : schemas) {
-            std::string text = PendingText(schema.id);
+            const std::size_t begin = buffer.Buffer().size();
+            Lschema(schema.id);
+            ExportRepositoryIndexes(buffer, 0);
+            // A schema's text ends at a NUL byte: it has always passed as
+            // a C string.
+            std::string_view text = buffer.Buffer().substr(begin);
+            text = text.substr(0, text.find('\0'));
             if (text.empty())
                 continue;
             holding.push_back(schema);
-            texts.push_back(std::move(text));
+            texts.push_back({begin, text.size()});
         }
         schemas = std::move(holding);
     }
@@ -290,7 +317,7 @@ void ZEID_CvnIndex::Implement(ZEWR_Report_writer& writer)
             writer.Write(0, line, 1);
         }
         first = false;
-        writer.Write(0, ZEST_String(texts[i].c_str()), 0);
+        writer.Write_bytes(buffer.Buffer().substr(texts[i].begin, texts[i].size));
     }
     txn.Commit();
     writer.Close();

@@ -58,11 +58,19 @@ std::vector<Child> Children(long parent, ze_type_t type)
 // its status alone gives, as the writers with Mod 0x4000 see it).
 bool AnyAction(long parent, ze_type_t type)
 {
-    for (const Child& child : Children(parent, type)) {
-        if (zesm_status(ZEOB_K_MOD_DEPENDENTS, child.status) != ZESM_NO_ACTION)
-            return true;
-    }
-    return false;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEVA_Int parentValue(static_cast<int32_t>(parent)), typeValue(static_cast<int32_t>(type));
+    ZEVA_Int status(0);
+    ZEDB_Values binds{&parentValue, &typeValue}, results{&status};
+    txn.OpenStream(ZEST_String("SELECT ZE_STATUS FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2"), binds,
+                   results);
+    // The first child with an action answers: the rest are not read.
+    bool any = false;
+    while (!any && txn.Select() == ZEDB_K_ROW)
+        any = zesm_status(ZEOB_K_MOD_DEPENDENTS, status.Int()) != ZESM_NO_ACTION;
+    txn.CloseStream();
+    txn.Commit();
+    return any;
 }
 
 // Whether a schema of the database holds an index that is not in the

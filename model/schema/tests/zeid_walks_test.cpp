@@ -38,14 +38,14 @@ protected:
         return index.Index();
     }
 
-    std::string Export(long definition)
+    std::string Export(long definition, long schema = -1)
     {
         const std::string path = m_dir + "/export.sql";
         {
             ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 0);
             writer.Open();
             ZEID_CvnIndex cursor;
-            cursor.Lschema(m_rows.schema);
+            cursor.Lschema(schema < 0 ? m_rows.schema : schema);
             // The definition export runs with the schema's mask, whose bit
             // 0x40000 asks for the committed design's CREATE statements.
             cursor.Mod(ZEOB_K_MOD_DEPENDENTS | (definition != 0 ? 0x40000 : 0));
@@ -185,6 +185,39 @@ TEST_F(IndexWalkTest, TheIndexScriptNamesOnlyTheSchemasWhoseIndexesItHolds)
     EXPECT_NE(text.find("\n-- Schema:         OE\n"), std::string::npos) << text;  // the header's
     for (const char* other : {"AA", "HR", "ZZ", "-- Schema "})
         EXPECT_EQ(text.find(other), std::string::npos) << other << "\n" << text;
+}
+
+// The script holds each schema's implementation export as that export
+// writes it alone, byte for byte: the first schema's right after the
+// header, a schema with nothing to write left out, the next one after its
+// "-- Schema" line.
+TEST_F(IndexWalkTest, TheIndexScriptHoldsEachSchemasExportWhole)
+{
+    const long hr = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "HR");
+    Store("H_NEW_IX", 0x8, 0, "H1", hr);
+    Store("H_GONE_IX", 0x20, 0, "H2", hr);
+    Store("H_WIDE_IX", 0x8, 0, "H3", hr, "A_LONG_COLUMN_NAME_OF_30_CHARS");
+    const long mid = zeob_insert_row(m_rows.database, ZE_K_OBJ_LSCHEMA, "MID");
+    Store("M_KEPT_IX", 0x800, 0, "", mid);
+    Store("O_NEW_IX", 0x8);
+    Store("O_GONE_IX", 0x20, 0, "O2");
+    const std::string expected = Export(0, hr) + "\n-- Schema    OE\n" + Export(0);
+    ASSERT_NE(Export(0, hr).find("H_WIDE_IX"), std::string::npos);
+    const std::string path = m_dir + "/indexes.sql";
+    {
+        ZEWR_Report_writer writer(ZEST_String(path.c_str()), 0, 80, 0, 2);
+        ZEID_CvnIndex index;
+        index.Database(m_rows.database);
+        index.Mod(ZEOB_K_MOD_DEPENDENTS);
+        index.Implement(writer);
+    }
+    const std::string text = ReadFile(path);
+    ASSERT_GT(text.size(), expected.size()) << text;
+    const std::string header = text.substr(0, text.size() - expected.size());
+    EXPECT_EQ(text.substr(header.size()), expected) << text;
+    EXPECT_NE(header.find("-- Schema:         HR\n"), std::string::npos) << header;
+    EXPECT_EQ(header.find("INDEX"), std::string::npos) << header;
+    EXPECT_EQ(text.find("MID"), std::string::npos) << text;
 }
 
 // More indexes than one batch of reads: each is written in its place with
