@@ -61,6 +61,17 @@ void ZEOB_InstanceStats::CollectByInstance()
         CollectDuration();
 }
 
+void ZEOB_InstanceStats::CollectSample(long instance, long database, long mode, long interval)
+{
+    ZEOB_InstanceStats stats;
+    stats.Instance(instance);
+    stats.Database(database);
+    stats.InstanceStatSamples(mode);
+    stats.CollectInterval(interval);
+    stats.InstanceStatInterval(interval);
+    stats.CollectByInstance();
+}
+
 void ZEOB_InstanceStats::CollectSingle()
 {
     ZEOB_InstanceStats s;

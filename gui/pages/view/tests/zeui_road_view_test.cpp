@@ -672,15 +672,16 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
             QTest::qWait(250);
         ASSERT_EQ(session.InstDurationCollRunning(), 0);
         EXPECT_EQ(Value(SessionSql("SELECT ZE_NUM_ATTR_03 FROM ZE_OBJECT WHERE ZE_ID = :session")), "0");
-        // Twelve samples five seconds apart: the first opens the run (the
-        // begin row), each later one writes its counters' difference from
-        // the one before, the last closes the run (no begin row left).
+        // The hour's twelve intervals of five minutes (seconds here): the
+        // start of the collector takes the first sample (the begin row), so
+        // each of zecoin's twelve samples writes its counters' difference
+        // from the one before, the last closes the run (no begin row left).
         const std::vector<std::string> samples = Rows(
             SessionSql("SELECT ZE_COLLECT_INTERVAL, ZE_CONSISTENT_GETS >= 0 AND ZE_TABLE_SCAN_ROWS >= 0, "
                        "ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS WHERE ZE_INSTANCE IN (SELECT i.ZE_ID FROM ZE_OBJECT i "
                        "JOIN ZE_OBJECT d ON i.ZE_PARENT = d.ZE_ID WHERE i.ZE_TYPE = 200 AND d.ZE_PARENT = :session) "
                        "ORDER BY ZE_COLLECT_DATE"));
-        ASSERT_EQ(samples.size(), 11u) << ::testing::PrintToString(samples);
+        ASSERT_EQ(samples.size(), 12u) << ::testing::PrintToString(samples);
         std::set<std::string> dates;
         for (const std::string& sample : samples) {
             EXPECT_EQ(sample.rfind("5|1|", 0), 0u) << sample;
