@@ -191,10 +191,11 @@ public:
     // A new row: refuses an existing parent, type and name (7058, the
     // phrase, ZEEX_DatabaseException without return code; Id then holds the
     // existing row's id); draws the id from the repository sequence; the
-    // dates are the database's time.
+    // dates are the database's time. A missing StrAttr text ("-999") is
+    // stored as NULL, as an empty one is (see StoredText).
     void Insert();
     // Rewrites the row of Id (not the creation date or DateAttr01); no row:
-    // no error.
+    // no error. Missing StrAttr texts are stored as NULL, as in Insert.
     void Update();
     // Parent and Name of the row of Id (move or rename).
     void UpdateName();
@@ -289,6 +290,18 @@ protected:
     static long IsValid(ze_type_t value) { return value != -999; }
     static long IsValid(double value) { return static_cast<long>(value) != -999; }
     static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
+    // text as a row write binds it: a missing text ("-999") as an empty one,
+    // which binds as NULL. A NULL text column fetches as the missing text,
+    // so an object read and written back keeps its NULLs (writing the
+    // fetched "-999" would store an attribute the object never had), and a
+    // row holding "-999" still reads as missing.
+    static void StoredText(ZEST_String& bound, const ZEST_String& text)
+    {
+        if (IsValid(text))
+            bound.Copy(text);
+        else
+            bound.Copy("");
+    }
     // Signals the not-found warning 7053 for this object and throws it.
     [[noreturn]] void NotFound() const;
 
@@ -323,6 +336,8 @@ private:
         ZEDB_Values existsBinds;
         ZEDB_Values existsResults;
         ZEDB_Values insertBinds;
+        // The StrAttr texts as insertBinds binds them (StoredText).
+        ZEST_String texts[ZEOB_STR_ATTRS];
     };
     std::unique_ptr<InsertLists> m_insertLists;
     InsertLists& Lists();

@@ -238,10 +238,11 @@ ZEOB_Base::InsertLists& ZEOB_Base::Lists()
             {&m_parent, &m_type, &m_name},
             {&m_id},
             {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
+            {},
         });
         for (ZEVA_Int& n : m_num)
             lists->insertBinds.Add(&n);
-        for (ZEST_String& s : m_str)
+        for (ZEST_String& s : lists->texts)
             lists->insertBinds.Add(&s);
         m_insertLists = std::move(lists);
     }
@@ -266,7 +267,10 @@ void ZEOB_Base::Insert()
     ZEDB_ReadWriteRepositoryTxn txn;
     Id(ZERC_RepControl().GetNextId());
     SetNewObjectFlag();
-    txn.ExecuteSql(kInsert, Lists().insertBinds);
+    InsertLists& lists = Lists();
+    for (int i = 0; i < ZEOB_STR_ATTRS; ++i)
+        StoredText(lists.texts[i], m_str[i]);
+    txn.ExecuteSql(kInsert, lists.insertBinds);
     txn.Commit();
 }
 
@@ -276,8 +280,11 @@ void ZEOB_Base::Update()
     ZEDB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
-    for (ZEST_String& s : m_str)
-        binds.Add(&s);
+    ZEST_String texts[ZEOB_STR_ATTRS];
+    for (int i = 0; i < ZEOB_STR_ATTRS; ++i) {
+        StoredText(texts[i], m_str[i]);
+        binds.Add(&texts[i]);
+    }
     binds.Add(&m_id);
     Execute(kUpdate, binds);
 }

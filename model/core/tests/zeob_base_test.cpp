@@ -192,6 +192,38 @@ TEST_F(ObjectTest, RepeatedInsertsAndCopiesWriteTheirOwnCurrentValues)
     EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_ID) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(session)), 3);
 }
 
+// A text never set stays NULL however the object is written: inserted
+// empty or missing, read back (a NULL fetches as "-999") and written whole
+// again. A row that holds "-999" (an older write) still reads as missing.
+TEST_F(ObjectTest, TextsNeverSetStayNullThroughReadAndWrite)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    TestObject o;
+    o.Parent(session);
+    o.Type(ZE_K_OBJ_TABLE);
+    o.Name(ZEST_String("T"));
+    o.StrAttr(2, ZEST_String("-999"));
+    o.StrAttr(3, ZEST_String("kept"));
+    o.Insert();
+    const std::string row = "ZE_ID = " + std::to_string(o.Id());
+    const std::string nulls = " AND ZE_STR_ATTR_01 IS NULL AND ZE_STR_ATTR_02 IS NULL AND ZE_STR_ATTR_03 = 'kept' AND "
+                              "ZE_STR_ATTR_04 IS NULL AND ZE_STR_ATTR_05 IS NULL AND ZE_STR_ATTR_06 IS NULL AND "
+                              "ZE_STR_ATTR_07 IS NULL";
+    EXPECT_EQ(Rows(row + nulls), 1);
+    TestObject again;
+    again.Id(o.Id());
+    again.SelectById();
+    EXPECT_EQ(std::string(again.StrAttr(1).View()), "-999");
+    again.NumAttr(1, 5);
+    again.Update();
+    EXPECT_EQ(Rows(row + " AND ZE_NUM_ATTR_01 = 5" + nulls), 1);
+
+    Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_04 = '-999' WHERE " + row);
+    again.SelectById();
+    EXPECT_TRUE(again.StrAttr(4).IsMissing());
+    EXPECT_EQ(std::string(again.StrAttr(3).View()), "kept");
+}
+
 // UpdateStatus binds :1 status, :3 new-object flag, :2 id: the flag follows
 // bit 0x8 and only the object's own row changes.
 TEST_F(ObjectTest, UpdateStatusBindsByNumber)

@@ -371,6 +371,25 @@ REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
     EXPECT_NE(Slurp(first).find("WORKLOAD FOR TUNING_SESSION 'S1'"), std::string::npos);
 }
 
+// A transaction without an id and a request without an address or an
+// optimizer mode are stored with NULL texts: their export names none of
+// them (the address, always written, empty) and reads back the same.
+TEST_F(WorkloadTest, ExportWritesNoAttributeTheRequestDoesNotHave)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.T;\n"), 0);
+    const std::string tree = Tree(m_schema.session);
+    const std::string kwf = Slurp(Export(m_schema.session, "bare.kwf"));
+    EXPECT_EQ(kwf.find("-999"), std::string::npos) << kwf;
+    EXPECT_EQ(kwf.find("OPTIMIZER_MODE"), std::string::npos) << kwf;
+    EXPECT_EQ(kwf.find("ID '"), std::string::npos) << kwf;
+    EXPECT_NE(kwf.find("\n        LIB_CACHE_ADDR ''\n"), std::string::npos) << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    EXPECT_EQ(Tree(m_schema.session), tree);
+}
+
 // Each request's statement laid out, whether other requests share it (it
 // is laid out once) or it is longer than its statement row holds (the rest
 // is read from its pieces).
