@@ -50,6 +50,20 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Links with lld when it is there (./setup installs it): it links our
+# libraries and programs in a half to a fifth of the CPU time of the default
+# linker, and the build links about a hundred and thirty of them. Without
+# it the compiler's default linker is used. ZE_LINKER_OPTIONS carries the
+# choice to the commands that call the compiler themselves (the fuzz
+# targets).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZE_HAVE_LLD)
+set(ZE_LINKER_OPTIONS)
+if(ZE_HAVE_LLD)
+  set(ZE_LINKER_OPTIONS -fuse-ld=lld)
+  add_link_options(${ZE_LINKER_OPTIONS})
+endif()
+
 # Test programs are compiled without optimisation: their sources are half of
 # the build's compile time, the optimiser spends most of it on the code that
 # GoogleTest's macros expand to, and a test's run time goes into the
@@ -321,6 +335,61 @@ function(ze_finish_sanitizer_options)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# Unity batches for the commands that call the compiler themselves (the fuzz
+# targets, which compile a library's sources again with clang's
+# instrumentation): writes the sources into unity files of ZE_UNITY_BATCH
+# under the current build folder's unity-<name>/, batched as
+# ze_finish_unity_batches batches a library given the same sources in the
+# same order (so a clash of file-local names fails the library's build
+# first), and sets out to what to compile: the unity files, and the sources
+# that are compiled alone (ZE_UNITY_ALONE, generated sources, a batch of
+# one).
+function(ze_unity_files out name)
+  if(NOT ZE_UNITY_BATCH GREATER 0)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result)
+  set(batch)
+  set(group 0)
+  foreach(source IN LISTS ARGN ITEMS ZE_UNITY_FLUSH)
+    if(source STREQUAL "ZE_UNITY_FLUSH")
+      set(flush TRUE)
+    else()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${abs} NORMALIZE generated)
+      if(generated OR rel IN_LIST ZE_UNITY_ALONE)
+        list(APPEND result ${abs})
+      else()
+        list(APPEND batch ${abs})
+      endif()
+      list(LENGTH batch size)
+      set(flush FALSE)
+      if(size EQUAL ZE_UNITY_BATCH)
+        set(flush TRUE)
+      endif()
+    endif()
+    list(LENGTH batch size)
+    if(flush AND size EQUAL 1)
+      list(APPEND result ${batch})
+    elseif(flush AND size GREATER 1)
+      set(content "/* Unity batch of ${name} (cmake/ZeBuild.cmake). */\n")
+      foreach(file IN LISTS batch)
+        string(APPEND content "#include \"${file}\"\n")
+      endforeach()
+      set(unity ${CMAKE_CURRENT_BINARY_DIR}/unity-${name}/unity_${group}.cpp)
+      file(CONFIGURE OUTPUT ${unity} CONTENT "${content}" @ONLY)
+      list(APPEND result ${unity})
+      math(EXPR group "${group} + 1")
+    endif()
+    if(flush)
+      set(batch)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # Puts the sources of every library and program of two sources or more into

@@ -426,7 +426,12 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
             zekb::Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    Enter_call(node, r, args, count, step);
+    // A rule without handlers whose compact form is built takes the light
+    // way, as from a compiled call site (this call refreshed above).
+    if (zekb::Program_access::Light_callee(r))
+        zekb::Program_access::Light_call(node, r, args, count, step);
+    else
+        Enter_call(node, r, args, count, step);
 }
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)

@@ -328,10 +328,16 @@ void ZEKB_Engine::Drop_rule_cb(ZESB_Element_c& entry)
 {
     const auto* request = static_cast<const Drop_request*>(entry.Data2());
     auto* r = static_cast<rule*>(entry.Data());
-    if (!request->all && !Match_rule_name(*entry.Name(), request->first, request->second))
+    if (request->all) {
+        // Every rule goes: Drop_rules empties the table in one sweep after
+        // the walk, so no entry is taken out one by one.
+        Free_record(r);
+        return;
+    }
+    if (!Match_rule_name(*entry.Name(), request->first, request->second))
         return;
     const ZEST_String name(*entry.Name());
-    if (r->active_calls > 0 && !request->all) {
+    if (r->active_calls > 0) {
         // A call of it is running: keep it, with its own name, until no rule
         // runs.
         auto* own = new ZEST_String(name);

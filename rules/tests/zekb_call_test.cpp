@@ -274,6 +274,55 @@ TEST_F(CallTest, CallsFromProceduresKeepHandlersTraceAndUnwinding)
     Expect_clean();
 }
 
+// Calls made by statements outside a compiled body (a statement at the
+// front end, DEPENDS ON RULE) take the same light way once the callee's
+// form is built: a callee loaded again with handlers runs them, a rule
+// defined restricted still runs restricted, and a failure unwinds.
+TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
+{
+    Exec("ze_char_t log = '';\n"
+         "ze_int_t hits = 0;\n"
+         "PROCEDURE leaf(x) { RETURN(x + 1); }\n"
+         "RULE dep() { RETURN(success); }\n"
+         "RULE top() { DEPENDS ON RULE dep (SUCCESS) { ON MATCH hits = hits + 1; } }\n"
+         "ze_int_t r = leaf(1);\nr = leaf(r);\ntop();\ntop();\n");
+    EXPECT_EQ(Int("r"), 3);
+    EXPECT_EQ(Int("hits"), 2);
+    EXPECT_EQ(Record("dep")->status, 1);
+    EXPECT_EQ(Record("top")->status, 2);
+
+    Exec("DEACTIVATE('leaf');\nDEACTIVATE('dep');\n"
+         "PROCEDURE leaf(x) { ON ENTRY STRCAT(log, 'e'); ON RETURN STRCAT(log, 'r'); RETURN(x + 10); }\n"
+         "RULE dep() { ON ENTRY STRCAT(log, 'E'); ON RETURN STRCAT(log, 'R'); RETURN(error); }\n"
+         "r = leaf(1);\nr = leaf(r);\ntop();\ntop();\n");
+    EXPECT_EQ(Int("r"), 21);
+    EXPECT_EQ(Text("log"), "ererERER");
+    EXPECT_EQ(Int("hits"), 2);  // error: no match
+    EXPECT_EQ(Record("dep")->status, 8);
+
+    ZEKB_Engine::Restricted(1);
+    Exec("PROCEDURE sleeper() { SLEEP(0); }\nRULE waits() { DEPENDS ON RULE sleeper (SUCCESS); }\n");
+    ZEKB_Engine::Restricted(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Expect_failure("sleeper();\n", 8122, {"SLEEP"});
+        Expect_failure("waits();\n", 8122, {"SLEEP"});
+        EXPECT_EQ(ZEKB_Engine::Restricted(), 0);
+        Expect_clean();
+    }
+
+    Exec("DEACTIVATE('dep');\nRULE dep() { ze_int_t a[2]; a[5] = 1; }\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const long variables = zekb::g_state.m_variables->Count();
+        Expect_failure("top();\n", 8006, {"0", "1", "a", "dep"});
+        EXPECT_EQ(zekb::g_state.m_variables->Count(), variables);
+        for (const char* name : {"dep", "top"})
+            EXPECT_EQ(Record(name)->active_calls, 0) << name;
+        Expect_clean();
+    }
+}
+
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
 {
     Exec("ze_int_t loops = 0;\nze_int_t after_break = 0;\n"

@@ -237,8 +237,21 @@ public:
     void Collect();
     // Starts zecoin for SessionId with the chosen duration and frequency
     // and records its process id, start time and computer in the session
-    // (zeco_duration.cpp). Throws on failure.
+    // (zeco_duration.cpp). Before the start it takes the first sample of
+    // the duration (the begin row) of each instance zecoin will sample,
+    // unless this record's instance step took it in its last run, so that
+    // zecoin's first sample already closes an interval: a duration of n
+    // intervals gives n statistics rows. Throws on failure; begin rows it
+    // took are then removed again.
     void StartInstDurationCollection();
+    // An instance chosen for the duration collection and its database.
+    struct DurationInstance {
+        long instance;
+        long database;
+    };
+    // The instances of the session's database chosen for the duration
+    // collection (status bit 0x4000), by id: those zecoin samples.
+    static std::vector<DurationInstance> DurationInstances(long session);
 
     // ---- The target connection.
     // 1 while this record holds the target connection.
@@ -305,6 +318,13 @@ private:
     }
     // Marks the chosen instances (status 0x4000) as the user chose them now.
     void MarkChosenInstances();
+    // The first duration sample of each instance zecoin will sample that
+    // has none from this run (nothing when the duration's sample mode is
+    // not 2); returns the instances sampled.
+    std::vector<long> TakeFirstDurationSamples();
+    // That sample of one instance, through the target the record holds for
+    // it or one opened for it alone.
+    void TakeFirstDurationSample(const DurationInstance& chosen, long mode);
 
     // The steps (zeco_run.cpp, zeco_schema.cpp).
     void PerformInstanceCollection();
@@ -341,6 +361,9 @@ private:
     bool m_releaseAtEnd = false;
     // Targets of earlier instances of the run, still logged on.
     std::vector<std::pair<long, ZEDB_HeldTarget>> m_held;
+    // Instances whose first duration sample (the begin row) the last run's
+    // instance step took.
+    std::vector<long> m_firstSampled;
     std::unique_ptr<ZECO_SchemaRequest> m_currentSchema;
     long m_collSchemaCount = 0;
     ZEVA_Int m_instanceId{-999};

@@ -223,6 +223,9 @@ public:
     // collection, 999 its last sample. The samples are taken into local
     // objects; this one keeps its values.
     void CollectByInstance();
+    // CollectByInstance on a statistics object of its own: one sample of
+    // instance (under database) in mode, both intervals `interval`.
+    static void CollectSample(long instance, long database, long mode, long interval);
 
     // ---- Storage.
     // The object itself / s as a row of ZE_INSTANCE_STATS, then raises the

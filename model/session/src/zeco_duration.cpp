@@ -1,20 +1,24 @@
 // ZECO_Collect::StartInstDurationCollection: marks the instances chosen for
-// the duration collection, starts the collector zecoin detached with its
-// repository log-on on its standard input (never on its command line) and
-// records in the session which process runs, since when and where. A
-// log-on the collector could not use (none, or not of its form) is refused
-// before anything is marked or started.
+// the duration collection, takes their first sample, starts the collector
+// zecoin detached with its repository log-on on its standard input (never
+// on its command line) and records in the session which process runs,
+// since when and where. A log-on the collector could not use (none, or not
+// of its form) is refused before anything is marked, sampled or started.
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "zeco_collect.h"
+#include "zeco_part.h"
 #include "zeco_process.h"
 #include "zedb_txn.h"
 #include "zeex_signal.h"
 #include "zefl_file.h"
 #include "zeob_base.h"
+#include "zeob_instance.h"
+#include "zeob_instancestats.h"
 #include "zess_msgids.h"
 #include "zeut_workbench.h"
 
@@ -41,7 +45,109 @@ void RecordCollector(long session, long pid, const ZECO_StartTime& start, const 
     txn.Commit();
 }
 
+// Removes the begin rows of the instances (a start that failed after their
+// first samples); a failure here leaves the start's own to be reported.
+void DropBeginRows(const std::vector<long>& instances)
+{
+    try {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_InstanceStats remover;
+        for (const long id : instances) {
+            ZEOB_InstanceStats row;
+            row.Instance(id);
+            remover.DeleteBstat(row);
+        }
+        txn.Commit();
+    } catch (const ZEEX_Exception&) { }
+}
+
 }  // namespace
+
+std::vector<ZECO_Collect::DurationInstance> ZECO_Collect::DurationInstances(long session)
+{
+    ZEVA_Int s(static_cast<int32_t>(session));
+    ZEVA_Int id;
+    ZEVA_Int parent;
+    ZEVA_Int status;
+    ZELI_List binds;
+    binds.Append(&s);
+    ZELI_List results;
+    results.Append(&id);
+    results.Append(&parent);
+    results.Append(&status);
+    std::vector<DurationInstance> chosen;
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_PARENT, ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT IN "
+                               "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100) ORDER BY ZE_ID"),
+                   &binds, &results);
+    while (txn.Select() == ZEDB_K_ROW)
+        if (status.Int() & ZEOB_K_STATUS_COLLECT)
+            chosen.push_back({id.Int(), parent.Int()});
+    txn.CloseStream();
+    txn.Commit();
+    return chosen;
+}
+
+std::vector<long> ZECO_Collect::TakeFirstDurationSamples()
+{
+    std::vector<long> taken;
+    const long mode = zeco_sample_mode(m_collInstStatDuration.Int());
+    if (mode != 2)
+        return taken;
+    try {
+        for (const DurationInstance& chosen : DurationInstances(SessionId())) {
+            if (std::find(m_firstSampled.begin(), m_firstSampled.end(), chosen.instance) != m_firstSampled.end())
+                continue;
+            TakeFirstDurationSample(chosen, mode);
+            taken.push_back(chosen.instance);
+        }
+    } catch (...) {
+        DropBeginRows(taken);
+        throw;
+    }
+    return taken;
+}
+
+void ZECO_Collect::TakeFirstDurationSample(const DurationInstance& chosen, long mode)
+{
+    ZEOB_Instance instance;
+    instance.Id(chosen.instance);
+    instance.SelectById();
+    zeut_wip_message(ZESS_MSG_COLLECT_STATS, instance.Name());
+    auto sample = [&] {
+        ZEDB_ReadWriteRepositoryTxn txn;
+        ZEOB_InstanceStats::CollectSample(chosen.instance, chosen.database, mode, m_collInstStatInterval.Int());
+        txn.Commit();
+    };
+    if (Connected() && TargetInstance() == chosen.instance) {
+        sample();
+        return;
+    }
+    // Another instance's target the record holds stays logged on meanwhile
+    // and is its open target again afterwards.
+    const long asideInstance = m_targetInstance;
+    const bool asideRelease = m_releaseAtEnd;
+    ZEDB_HeldTarget aside = m_target.Hold();
+    auto restore = [&] {
+        m_target.Resume(aside);
+        m_targetInstance = m_target.IsOpen() ? asideInstance : -999;
+        m_releaseAtEnd = asideRelease;
+    };
+    try {
+        ConnectTarget(instance);
+        sample();
+        DisconnectTarget();
+    } catch (...) {
+        try {
+            DisconnectTarget();
+        } catch (const ZEEX_Exception&) {
+            // The sample's own failure is the one reported.
+        }
+        restore();
+        throw;
+    }
+    restore();
+}
 
 void ZECO_Collect::MarkChosenInstances()
 {
@@ -83,24 +189,39 @@ void ZECO_Collect::StartInstDurationCollection()
     std::string input(logon.View());
     input += '\n';
     logon.Copy(std::string(logon.View().size(), ' ').c_str());
-    int error = 0;
-    const long pid = zeco_spawn_detached(std::string(program.View()), arguments, input, &error);
-    input.assign(input.size(), ' ');
-    if (pid < 0) {
-        zemm_signal(ZESS_MSG_SPAWN_FAILED, static_cast<unsigned long>(error));
-        throw ZEEX_Exception(ZESS_MSG_SPAWN_FAILED);
-    }
+    // The log-on leaves memory however the start ends.
+    struct Wipe {
+        ~Wipe() { text.assign(text.size(), ' '); }
+        std::string& text;
+    } wipe{input};
 
-    // Nothing between the start and the record can fail: a collector that
-    // has already ended leaves a zero start time, which no process has.
-    ZECO_StartTime start;
-    zeco_process_start_time(pid, &start);
-    const ZEST_String computer = zeco_computer_name(kComputerLength);
+    // The begin rows come first, so that zecoin's first sample closes an
+    // interval; they go again when the start fails.
+    const std::vector<long> begun = TakeFirstDurationSamples();
     try {
-        RecordCollector(SessionId(), pid, start, computer);
+        int error = 0;
+        const long pid = zeco_spawn_detached(std::string(program.View()), arguments, input, &error);
+        input.assign(input.size(), ' ');
+        if (pid < 0) {
+            zemm_signal(ZESS_MSG_SPAWN_FAILED, static_cast<unsigned long>(error));
+            throw ZEEX_Exception(ZESS_MSG_SPAWN_FAILED);
+        }
+
+        // Nothing between the start and the record can fail: a collector
+        // that has already ended leaves a zero start time, which no process
+        // has.
+        ZECO_StartTime start;
+        zeco_process_start_time(pid, &start);
+        const ZEST_String computer = zeco_computer_name(kComputerLength);
+        try {
+            RecordCollector(SessionId(), pid, start, computer);
+        } catch (...) {
+            // A collector nobody can see or stop is not left running.
+            kill(static_cast<pid_t>(pid), SIGTERM);
+            throw;
+        }
     } catch (...) {
-        // A collector nobody can see or stop is not left running.
-        kill(static_cast<pid_t>(pid), SIGTERM);
+        DropBeginRows(begun);
         throw;
     }
     zeut_wip_message(ZESS_MSG_DURATION_STARTED);

@@ -25,6 +25,7 @@ void ZECO_Collect::Collect()
         }
         ZECO_Collect& collect;
     } running(*this);
+    m_firstSampled.clear();
     if (CollectInstance()) {
         CollectInstance(0);
         PerformInstanceCollection();
@@ -85,18 +86,6 @@ void ZECO_Collect::CollectInstViaFile()
     templ.Import(m_collInstKwfFilename);
 }
 
-// The sample mode of the statistics from the chosen duration: 0 a single
-// sample, 999 the closing sample of a run, anything else the first sample
-// of a run (it becomes the begin row).
-static long SampleMode(long duration)
-{
-    if (duration == 0)
-        return 1;
-    if (duration == 999)
-        return 999;
-    return 2;
-}
-
 void ZECO_Collect::CollectInstViaInstance()
 {
     ZEOB_Instance instance;
@@ -116,13 +105,10 @@ void ZECO_Collect::CollectInstViaInstance()
             if (IsFlag(ZECO_F_INST_STATS)) {
                 zeut_wip_message(ZESS_MSG_COLLECT_STATS, item->Name());
                 instance.SelectParent();
-                ZEOB_InstanceStats stats;
-                stats.Instance(item->Id());
-                stats.Database(instance.Parent());
-                stats.InstanceStatSamples(SampleMode(m_collInstStatDuration.Int()));
-                stats.CollectInterval(m_collInstStatInterval.Int());
-                stats.InstanceStatInterval(m_collInstStatInterval.Int());
-                stats.CollectByInstance();
+                const long mode = zeco_sample_mode(m_collInstStatDuration.Int());
+                ZEOB_InstanceStats::CollectSample(item->Id(), instance.Parent(), mode, m_collInstStatInterval.Int());
+                if (mode == 2)
+                    m_firstSampled.push_back(item->Id());
             }
             ReleaseTarget();
         }

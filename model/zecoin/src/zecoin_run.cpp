@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "zeco_collect.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
 #include "zeex_exception.h"
@@ -20,37 +21,6 @@
 volatile sig_atomic_t ZECO_DurationRun::s_stop = 0;
 
 namespace {
-
-struct Chosen {
-    long instance;
-    long database;
-};
-
-// The instances of the session's database chosen for duration collection.
-std::vector<Chosen> ChosenInstances(long session)
-{
-    ZEVA_Int s(static_cast<int32_t>(session));
-    ZEVA_Int id;
-    ZEVA_Int parent;
-    ZEVA_Int status;
-    ZELI_List binds;
-    binds.Append(&s);
-    ZELI_List results;
-    results.Append(&id);
-    results.Append(&parent);
-    results.Append(&status);
-    std::vector<Chosen> chosen;
-    ZEDB_ReadOnlyRepositoryTxn txn;
-    txn.OpenStream(ZEST_String("SELECT ZE_ID, ZE_PARENT, ZE_STATUS FROM ZE_OBJECT WHERE ZE_TYPE = 200 AND ZE_PARENT IN "
-                               "(SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = 100) ORDER BY ZE_ID"),
-                   &binds, &results);
-    while (txn.Select() == ZEDB_K_ROW)
-        if (status.Int() & ZEOB_K_STATUS_COLLECT)
-            chosen.push_back({id.Int(), parent.Int()});
-    txn.CloseStream();
-    txn.Commit();
-    return chosen;
-}
 
 // Is `session` a tuning session of the repository?
 bool SessionExists(long session)
@@ -140,8 +110,8 @@ long ZECO_DurationRun::Run()
 
 long ZECO_DurationRun::TakeSample(long mode)
 {
-    const std::vector<Chosen> chosen = ChosenInstances(m_session);
-    for (const Chosen& c : chosen) {
+    const std::vector<ZECO_Collect::DurationInstance> chosen = ZECO_Collect::DurationInstances(m_session);
+    for (const ZECO_Collect::DurationInstance& c : chosen) {
         ZEDB_ReadWriteRepositoryTxn txn;
         SampleInstance(c.instance, c.database, mode);
         CheckStop();
@@ -157,12 +127,6 @@ void ZECO_DurationRun::SampleInstance(long instance, long database, long mode)
     row.SelectById();
     ZECO_TargetSession target;
     row.OpenTarget(target);
-    ZEOB_InstanceStats stats;
-    stats.Instance(instance);
-    stats.Database(database);
-    stats.InstanceStatSamples(mode);
-    stats.CollectInterval(m_interval);
-    stats.InstanceStatInterval(m_interval);
-    stats.CollectByInstance();
+    ZEOB_InstanceStats::CollectSample(instance, database, mode, m_interval);
     target.Close();
 }

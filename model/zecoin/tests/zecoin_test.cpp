@@ -236,6 +236,7 @@ TEST_F(DurationTest, AStartThatFailsLeavesTheSessionUnchanged)
         EXPECT_EQ(g_calls, std::vector<std::string>{"200 1"});
         EXPECT_EQ(Recorded(3), 0);
         EXPECT_EQ(Samples(), 0);
+        EXPECT_EQ(BeginRows(), 0);
     }
     // The system's error code is named: the program's format is not one
     // the system runs.
@@ -329,6 +330,24 @@ TEST_F(DurationTest, CollectorSamplesWhileTheToolUsesTheRepositoryAndThenEnds)
     EXPECT_EQ(BeginRows(), 0);
     EXPECT_EQ(Rows("ZE_TYPE = 2"), writes);
     EXPECT_EQ(Number("SELECT MIN(ZE_COLLECT_INTERVAL) FROM ZE_INSTANCE_STATS"), 2);
+}
+
+// The Instance page asks for the duration alone (no instance step): the
+// driver's start takes the first sample, so zecoin's first sample closes
+// the duration's first interval and every interval has its row.
+TEST_F(DurationTest, ADurationAloneReportsEveryInterval)
+{
+    Start(6, 30);
+    EXPECT_EQ(BeginRows(), 1);
+    const std::string begun =
+        Text("SELECT ZE_COLLECT_DATE FROM ZE_INSTANCE_STATS_BEGIN WHERE ZE_INSTANCE = " + std::to_string(m_instance));
+    EXPECT_EQ(Samples(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Running() == 0; }, 30));
+    // Three intervals of two minutes, the first from the driver's sample.
+    EXPECT_EQ(Samples(), 3);
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_COLLECT_DATE) FROM ZE_INSTANCE_STATS WHERE ZE_COLLECT_INTERVAL = 2"), 3);
+    EXPECT_EQ(Text("SELECT MIN(ZE_COLLECT_DATE) FROM ZE_INSTANCE_STATS"), begun);
+    EXPECT_EQ(BeginRows(), 0);
 }
 
 TEST_F(DurationTest, KilledCollectorLeavesEveryCommittedSampleReadable)
