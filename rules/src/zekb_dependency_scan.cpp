@@ -33,12 +33,31 @@ long ZEKB_Engine_count(zepr_tree* tree)
     return ZEKB_Depend_access::Count(tree);
 }
 
+// The first BEFORE and the first AFTER INFERENCE node of tree in the order
+// ZEPR_TreeOps::Find_opcode searches (a node, then its children from the
+// first), both in one walk.
+void Find_first_subclauses(zepr_tree* tree, zepr_tree*& before, zepr_tree*& after)
+{
+    if (tree->opcode == ZEKB_OP_BEFORE_INFERENCE) {
+        if (!before)
+            before = tree;
+    } else if (tree->opcode == ZEKB_OP_AFTER_INFERENCE) {
+        if (!after)
+            after = tree;
+    }
+    if (tree->IsLeaf())
+        return;
+    for (unsigned i = 0; i < tree->count && !(before && after); ++i)
+        Find_first_subclauses(tree->Child(i), before, after);
+}
+
 // The entry's BEFORE / AFTER INFERENCE subclauses, found once here instead
 // of by a search of the statement every time it runs.
 void Find_subclauses(zekb_depends_s& entry)
 {
-    entry.before = ZEPR_TreeOps::Find_opcode(entry.statement, ZEKB_OP_BEFORE_INFERENCE);
-    entry.after = ZEPR_TreeOps::Find_opcode(entry.statement, ZEKB_OP_AFTER_INFERENCE);
+    entry.before = nullptr;
+    entry.after = nullptr;
+    Find_first_subclauses(entry.statement, entry.before, entry.after);
 }
 
 }  // namespace

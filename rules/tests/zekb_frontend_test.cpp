@@ -247,6 +247,22 @@ TEST_F(FrontTest, InferenceRunsItsSubclausesOnEveryRun)
     EXPECT_EQ(zekb_exec_test::Text("log"), "ndnd-");
 }
 
+// A statement's BEFORE and AFTER INFERENCE are the first of each that a
+// search of the whole statement meets: an AFTER INFERENCE nested in the ON
+// MATCH clause comes before the statement's own when that clause is written
+// first, while the BEFORE INFERENCE is still the statement's own.
+TEST_F(FrontTest, InferenceTakesTheFirstSubclauseOfEachKind)
+{
+    Exec("ze_char_t log = '';\nRULE dep() { STRCAT(log, 'd'); RETURN (success); }\n"
+         "RULE mixed() { DEPENDS ON RULE dep (SUCCESS) {"
+         " ON MATCH { DEPENDS ON RULE dep (SUCCESS) { AFTER INFERENCE STRCAT(log, 'x'); } }"
+         " BEFORE INFERENCE STRCAT(log, 'b'); AFTER INFERENCE STRCAT(log, 'a'); } }\n"
+         "mixed();\n");
+    EXPECT_EQ(zekb_exec_test::Text("log"), "bdxdx");
+    Exec("log = '';\nmixed();\n");
+    EXPECT_EQ(zekb_exec_test::Text("log"), "bdxdx");
+}
+
 TEST_F(FrontTest, TerminalGoesOnAfterAnErrorAndBufferEndsWithIt)
 {
     // A buffer run while another handle lives ends at the failure.

@@ -169,6 +169,12 @@ public:
     // called after every row: the listing of the children and their rows
     // in one pass.
     void SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each);
+    // The rows of the children of type under one parent in id order (the
+    // order the parent's index keeps, so nothing is sorted), read into this
+    // object one after another, each called after every row. The dates
+    // (CreDate, ModDate, DateAttr01) are not read and keep their values: a
+    // walk that shows no date spares their conversion.
+    void SelectChildrenById(long parent, ze_type_t type, const std::function<void()>& each);
     // SelectById for many objects held elsewhere (the segments embedded in
     // tables and indexes, a key's index): the row of each object's Id read
     // into that object, in batches (SelectByIds through a copy of the first
@@ -309,8 +315,9 @@ private:
     // Appends d to the descriptor list (which then owns it); returns it.
     ZEUI_Attribute* Append(std::unique_ptr<ZEUI_Attribute> d);
     // Reads the shared tail of the select-alls (dates, position, status,
-    // hidden, generic attributes) into a result list.
-    void AppendColumnsFrom(ZELI_List& results);
+    // hidden, generic attributes) into a result list; without dates, the
+    // creation, modification and date attribute are left out.
+    void AppendColumnsFrom(ZELI_List& results, bool dates = true);
 
     unsigned long m_mod = 0;
     long m_nameLength = 70;

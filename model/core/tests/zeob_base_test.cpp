@@ -590,6 +590,40 @@ TEST_F(ObjectTest, SelectByIdsReadsEachRowOfTheIdsAcrossBatches)
     EXPECT_EQ(read, names);
 }
 
+// SelectChildrenById reads one parent's children of one type in id order
+// (not position order), with their rows; the dates are not read and keep
+// what the object held.
+TEST_F(ObjectTest, SelectChildrenByIdReadsOneParentsChildrenInIdOrder)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long parent = Insert(session, ZE_K_OBJ_DATABASE, "D");
+    const long other = Insert(session, ZE_K_OBJ_DATABASE, "E");
+    Insert(other, ZE_K_OBJ_LSCHEMA, "ELSEWHERE");
+    Insert(parent, ZE_K_OBJ_TABLE, "OTHER_TYPE");
+    std::vector<std::string> expected;
+    for (int position : {3, 1, 2}) {
+        TestObject child;
+        child.Parent(parent);
+        child.Type(ZE_K_OBJ_LSCHEMA);
+        child.Name(ZEST_String(("C" + std::to_string(position)).c_str()));
+        child.Position(position);
+        child.StrAttr(2, ZEST_String("x"));
+        child.Insert();
+        expected.push_back(std::to_string(child.Id()) + " C" + std::to_string(position) + " " +
+                           std::to_string(position) + " x");
+    }
+    TestObject cursor;
+    cursor.AddrCreDate()->Copy("kept");
+    std::vector<std::string> read;
+    cursor.SelectChildrenById(parent, ZE_K_OBJ_LSCHEMA, [&] {
+        EXPECT_EQ(cursor.Parent(), parent);
+        EXPECT_EQ(cursor.CreDate().View(), "kept");
+        read.push_back(std::to_string(cursor.Id()) + " " + std::string(cursor.Name().View()) + " " +
+                       std::to_string(cursor.Position()) + " " + std::string(cursor.StrAttr(2).View()));
+    });
+    EXPECT_EQ(read, expected);
+}
+
 // SelectChildrenOf lists the children of one type under parents of more
 // than one batch, in parent order and each parent's position order (not
 // the order of insertion), with their own rows; other types and other

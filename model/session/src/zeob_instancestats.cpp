@@ -4,6 +4,7 @@
 #include "zeob_instancestats.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ ZEST_String zess_full_date(const ZEST_String& date)
 
 long zess_big(const ZEVANumber& value)
 {
+    // A whole number of up to 15 digits (every counter a sample reads) comes
+    // from the nearest double, checked against the number itself; the others
+    // (fractions, larger numbers) are read from their text.
+    const ze_number_t& number = value.Number();
+    const double d = number;
+    if (d > -1e15 && d < 1e15) {
+        const long whole = static_cast<long>(d);
+        if (number == whole)
+            return whole;
+    }
     ZEST_String text;
     value.String(text);
     const std::string s(text.View());
@@ -49,7 +60,12 @@ long zess_big(const ZEVANumber& value)
 
 long zess_big(ZEVANumber& value, long v)
 {
-    value = ZEVANumber(ze_number_t(v));
+    // The number kept in place: no temporary numbers for the defaults and
+    // figures within 32 bits.
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        value.Set(static_cast<int32_t>(v));
+    else
+        value = ZEVANumber(ze_number_t(v));
     return v;
 }
 

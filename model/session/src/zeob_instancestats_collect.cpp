@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "cvn_call.h"
 #include "zedb_values.h"
 #include "zeco_target.h"
 #include "zedb_txn.h"
@@ -114,6 +115,9 @@ void ZEOB_InstanceStats::CollectDuration()
 void ZEOB_InstanceStats::FillStats(ZEOB_InstanceStats& s)
 {
     ZEDB_ReadOnlyTargetTxn txn;
+    // The sample's queries read one state of the target: its figures belong
+    // together, and the target is read once instead of once per query.
+    CVN_SnapshotScope snapshot(txn.Connection().Lda());
     const std::string date = std::string("TO_CHAR(SYSDATE,'") + ZESS_DATE_MASK + "')";
     // 1: the sample's date and the average size of the cached objects.
     zeut_refresh();

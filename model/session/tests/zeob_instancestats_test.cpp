@@ -71,6 +71,33 @@ TEST(InstanceStatsRecords, DefaultsAndValueKinds)
     // Counters beyond 32 bits are kept whole.
     s.ConsistentGets(6000000000L);
     EXPECT_EQ(s.ConsistentGets(), 6000000000L);
+    // A figure read as a whole number: fractions (however small) and
+    // numbers in scientific form are none.
+    const struct {
+        const char* text;
+        long want;
+    } figures[] = {{"12", 12},
+                   {"-7", -7},
+                   {"0", 0},
+                   {"-999", -999},
+                   {"12.5", -999},
+                   {"-0.5", -999},
+                   {"1E-5", -999},
+                   {"100.00000000000000000001", -999},
+                   {"999999999999999", 999999999999999L},
+                   {"9007199254740993", 9007199254740993L},
+                   {"-9007199254740993", -9007199254740993L},
+                   {"1E+40", -999}};
+    for (const auto& f : figures) {
+        s.AddrConsistentGets()->Set(ZEST_String(f.text));
+        EXPECT_EQ(s.ConsistentGets(), f.want) << f.text;
+    }
+    for (long v : {0L, -999L, 2147483647L, -2147483648L, 2147483648L, -6000000000L}) {
+        EXPECT_EQ(s.ConsistentGets(v), v);
+        EXPECT_EQ(s.ConsistentGets(), v);
+        ZEST_String text;
+        EXPECT_EQ(std::string(s.AddrConsistentGets()->String(text).View()), std::to_string(v));
+    }
     // A long and a double give the same average.
     s.AvgPoolSegmentSize(12L);
     EXPECT_EQ(s.AvgPoolSegmentSize(), 12.0);

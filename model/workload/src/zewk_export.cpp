@@ -5,8 +5,10 @@
 // modification bit 0x80 the user rules of every object in a rule file
 // beside it. Nothing in the repository changes.
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zedb_txn.h"
@@ -31,11 +33,13 @@ constexpr long kBelowSessionLabel = 7126;
 const ZEDB_Statement kByName("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_NAME ASC");
 
 // The layouts the statements of a transaction's requests kept: the
-// request's id and the layout's whole length and pieces, in order.
+// request's id and the layout's pieces (segment 0 with the whole length),
+// in the order of the requests' index: the pieces of one are put in order
+// after reading.
 const ZEDB_Statement kLayouts("SELECT O.ZE_ID, L.ZE_SEGMENT_ID, L.ZE_LENGTH, L.ZE_LAYOUT FROM ZE_OBJECT O, "
                               "ZE_SQL_LAYOUT L "
                               "WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND L.ZE_SQL_ID = O.ZE_NUM_ATTR_04 "
-                              "ORDER BY O.ZE_ID, L.ZE_SEGMENT_ID");
+                              "ORDER BY O.ZE_ID");
 
 // The statements of a transaction's requests: the request's id, the
 // statement's references, length and first piece.
@@ -55,10 +59,11 @@ struct Stored_text {
 struct Kept_layout {
     long length = 0;
     ZEST_String text;
-
+    // The pieces after the first, by segment, until they are joined.
+    std::vector<std::pair<long, ZEST_String>> rest;
     // All its pieces read (segment 0 holds the whole length): a layout
     // missing one is laid out again.
-    bool Complete() const { return length > 0 && static_cast<long>(text.CharCount()) == length; }
+    bool complete = false;
 };
 
 // The kept layouts of a transaction's requests' statements by request id.
@@ -74,11 +79,21 @@ std::unordered_map<long, Kept_layout> Layouts_of(ZEDB_ReadOnlyRepositoryTxn& txn
     txn.OpenStream(kLayouts, binds, results);
     while (txn.Select() == ZEDB_K_ROW) {
         Kept_layout& layout = layouts[id.Int()];
-        if (segment.Int() == 0)
+        if (segment.Int() == 0) {
             layout.length = length.Int();  // the whole length
-        layout.text += piece;
+            layout.text = piece;
+        } else {
+            layout.rest.emplace_back(segment.Int(), piece);
+        }
     }
     txn.CloseStream();
+    for (auto& [request, layout] : layouts) {
+        std::sort(layout.rest.begin(), layout.rest.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [number, rest] : layout.rest)
+            layout.text += rest;
+        layout.complete = layout.length > 0 && static_cast<long>(layout.text.CharCount()) == layout.length;
+    }
     return layouts;
 }
 
@@ -116,17 +131,16 @@ std::vector<std::unique_ptr<ZEWK_Request>> Requests_of(long transaction, std::ve
     ZEDB_ReadOnlyRepositoryTxn txn;
     std::vector<std::unique_ptr<ZEWK_Request>> requests;
     ZEWK_Request reader;
-    reader.SelectChildrenOf({transaction}, ZE_K_OBJ_REQUEST, [&] {
+    reader.SelectChildrenById(transaction, ZE_K_OBJ_REQUEST, [&] {
         auto request = std::make_unique<ZEWK_Request>();
         request->Id(reader.Id());
         request->TakeRow(reader);
         requests.push_back(std::move(request));
     });
-    std::sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
     const std::unordered_map<long, Kept_layout> layouts = Layouts_of(txn, transaction);
     const auto kept = [&](const ZEWK_Request& r) {
         const auto found = layouts.find(r.Id());
-        return found != layouts.end() && found->second.Complete() ? &found->second.text : nullptr;
+        return found != layouts.end() && found->second.complete ? &found->second.text : nullptr;
     };
     const bool all_kept = std::all_of(requests.begin(), requests.end(),
                                       [&](const auto& r) { return r->SQL_stmt_id() == 0 || kept(*r) != nullptr; });
@@ -206,9 +220,9 @@ private:
 
 void Show_count()
 {
-    ZEST_String count;
-    count.Set(ZEWK_Workload::Req_count(), "%ld");
-    zeut_wip_message(ZEWK_MSG_EXPORTED, count);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, ZEWK_Workload::Req_count()).ptr;
+    zeut_wip_message(ZEWK_MSG_EXPORTED, ZEST_String(std::string_view(digits, static_cast<std::size_t>(end - digits))));
 }
 
 }  // namespace

@@ -116,6 +116,17 @@ public:
     int Commit();
     int Rollback();
 
+    // Lets the session's next queries on its own database read one state of
+    // it, as a read-only transaction does on the server: one read of the
+    // engine instead of one per query, and figures that belong together
+    // taken together. Another session's commit becomes visible again at
+    // ReleaseSnapshot, Commit, Rollback, or the session's next write or data
+    // definition (which release it first). Inside open work it does nothing
+    // (the work reads one state already); held already: nothing.
+    int HoldSnapshot();
+    // Releases a held snapshot (nothing when none is held).
+    void ReleaseSnapshot();
+
     // Autocommit of this log-on (off at log-on): while on, every statement
     // that changes data commits at its successful end, with whatever was
     // open before; a failing one is undone and leaves the open work as it
@@ -151,6 +162,26 @@ private:
     friend class CVN_Cursor;
     friend int cvn_admin_open(CVN_Logon& logon, const std::string& path, std::string_view schema);
     std::unique_ptr<Impl> m_impl;
+};
+
+// Holds a log-on's snapshot for its lifetime (nothing for a null log-on).
+class CVN_SnapshotScope {
+public:
+    explicit CVN_SnapshotScope(CVN_Logon* logon) : m_logon(logon)
+    {
+        if (m_logon)
+            m_logon->HoldSnapshot();
+    }
+    ~CVN_SnapshotScope()
+    {
+        if (m_logon)
+            m_logon->ReleaseSnapshot();
+    }
+    CVN_SnapshotScope(const CVN_SnapshotScope&) = delete;
+    CVN_SnapshotScope& operator=(const CVN_SnapshotScope&) = delete;
+
+private:
+    CVN_Logon* m_logon;
 };
 
 class CVN_Cursor {

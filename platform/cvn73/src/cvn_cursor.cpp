@@ -1099,6 +1099,7 @@ int CVN_Cursor::Impl::RunDdl()
 {
     CVN_Logon::Impl& L = *logon;
     L.DetachReaders(this);
+    L.DropSnapshot();
     if (!sqlite3_get_autocommit(L.db)) {
         L.ForgetChangedBytes();
         if (int code = L.ExecInternal("COMMIT"))

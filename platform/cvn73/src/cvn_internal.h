@@ -114,6 +114,11 @@ struct CVN_Logon::Impl {
     bool changed_many = false;
     sqlite3_stmt* bytes_forget = nullptr;
     bool bytes_forget_missing = false;  // no CVN_ENGINE_BYTES / CVN_ENGINE_INDEX to prepare it on
+    // The held snapshot (HoldSnapshot): a read of the main database's
+    // catalogue stepped to its first row and left unfinished, which keeps the
+    // engine's read transaction open; prepared once.
+    sqlite3_stmt* snapshot = nullptr;
+    bool snapshot_held = false;
 
     // Records a failure and returns `code`.
     int Fail(int code, std::string detail);
@@ -127,6 +132,15 @@ struct CVN_Logon::Impl {
     // Reads the names of the user and link tables' indexes (engine code:
     // SQLITE_DONE when read).
     int ReadProtectedIndexes();
+    // Ends the held snapshot's read (before anything that writes, begins or
+    // ends a transaction, attaches or closes).
+    void DropSnapshot()
+    {
+        if (snapshot_held) {
+            sqlite3_reset(snapshot);
+            snapshot_held = false;
+        }
+    }
     // Runs a statement of the layer's own (trusted, no result rows).
     int ExecInternal(const char* sql);
     // Prepares a statement of the layer's own (trusted).

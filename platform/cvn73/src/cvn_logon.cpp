@@ -219,6 +219,7 @@ int CVN_Logon::Impl::ReadProtectedIndexes()
 
 int CVN_Logon::Impl::ExecInternal(const char* sql)
 {
+    DropSnapshot();
     CVN_Trusted t(this);
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
@@ -363,6 +364,9 @@ void CVN_Logon::Impl::CloseAll()
     sqlite3_finalize(bytes_forget);
     bytes_forget = nullptr;
     bytes_forget_missing = false;
+    sqlite3_finalize(snapshot);
+    snapshot = nullptr;
+    snapshot_held = false;
     changed_tables.clear();
     changed_many = false;
     for (auto& probe : schema_probes)
@@ -401,6 +405,7 @@ void CVN_Logon::Impl::DetachReaders(CVN_Cursor::Impl* except)
 int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except)
 {
     DetachReaders(except);
+    DropSnapshot();
     if (!sqlite3_get_autocommit(db))
         return CVN_OK;
     // The write lock is taken now, at the first write, waiting for another
@@ -411,6 +416,7 @@ int CVN_Logon::Impl::BeginWrite(CVN_Cursor::Impl* except)
 int CVN_Logon::Impl::EndTransaction(bool commit, bool by_client)
 {
     DetachReaders(nullptr);
+    DropSnapshot();
     int code = CVN_OK;
     const bool wrote = !sqlite3_get_autocommit(db);
     if (wrote) {
@@ -491,6 +497,7 @@ bool CVN_Logon::Impl::LinkDefinition(const std::string& link, std::string* servi
 
 int CVN_Logon::Impl::AttachFile(const std::string& link, const std::string& file)
 {
+    DropSnapshot();
     sqlite3_stmt* st = nullptr;
     if (int code = PrepareInternal("ATTACH DATABASE ?1 AS ?2", &st))
         return code;
@@ -1056,6 +1063,32 @@ int CVN_Logon::Commit()
     if (int code = L.EndTransaction(true))
         return code;
     return L.Fail(CVN_OK, "");
+}
+
+int CVN_Logon::HoldSnapshot()
+{
+    Impl& L = *m_impl;
+    if (!L.db)
+        return L.Fail(CVN_NOT_LOGGED_ON, "");
+    if (L.snapshot_held || !sqlite3_get_autocommit(L.db))
+        return L.Fail(CVN_OK, "");
+    if (!L.snapshot && L.PrepareInternal("SELECT 1 FROM main.sqlite_schema", &L.snapshot) != CVN_OK) {
+        L.snapshot = nullptr;
+        return L.Fail(CVN_OK, "");  // the queries read as they would without
+    }
+    CVN_Trusted t(&L);
+    // An empty catalogue (or an engine that cannot read now) holds nothing:
+    // each query then reads the database on its own, as without a snapshot.
+    if (sqlite3_step(L.snapshot) == SQLITE_ROW)
+        L.snapshot_held = true;
+    else
+        sqlite3_reset(L.snapshot);
+    return L.Fail(CVN_OK, "");
+}
+
+void CVN_Logon::ReleaseSnapshot()
+{
+    m_impl->DropSnapshot();
 }
 
 int CVN_Logon::Rollback()

@@ -415,6 +415,62 @@ TEST_F(CallTest, TransactionsAreImplicitAndDataDefinitionCommits)
     EXPECT_EQ(logon.Commit(), CVN_OK);  // nothing open: fine
 }
 
+// A held snapshot: the session's queries read the state of its first read,
+// whatever another session commits, until it is released, the session
+// commits or rolls back, or the session writes or defines data (which work
+// on the current state, the snapshot let go first).
+TEST_F(CallTest, AHeldSnapshotReadsOneStateUntilReleasedOrAWrite)
+{
+    CVN_Logon second;
+    ASSERT_EQ(second.LogOn("scott/tiger@repo"), CVN_OK);
+    auto other_commits = [&](const char* sql) {
+        ASSERT_EQ(Exec(second, sql), CVN_OK);
+        ASSERT_EQ(second.Commit(), CVN_OK);
+    };
+    ASSERT_EQ(logon.HoldSnapshot(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "3");
+    other_commits("DELETE FROM T WHERE ID = 3");
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "3");
+    EXPECT_EQ(Rows(logon, "SELECT MAX(ID) FROM T"), "3");
+    logon.ReleaseSnapshot();
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "2");
+
+    // A write after another session's commit: no stale state to write on.
+    ASSERT_EQ(logon.HoldSnapshot(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "2");
+    other_commits("DELETE FROM T WHERE ID = 2");
+    ASSERT_EQ(Exec(logon, "UPDATE T SET NAME = 'kept' WHERE ID = 1"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT ID, NAME FROM T"), "1|kept");
+    ASSERT_EQ(logon.Commit(), CVN_OK);
+    EXPECT_EQ(Rows(second, "SELECT ID, NAME FROM T"), "1|kept");
+
+    // Commit and Rollback end it; so does data definition, which could not
+    // drop a table while the snapshot reads.
+    for (bool commit : {true, false}) {
+        ASSERT_EQ(logon.HoldSnapshot(), CVN_OK);
+        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "1");
+        other_commits("INSERT INTO T (ID) VALUES (4)");
+        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "1");
+        ASSERT_EQ(commit ? logon.Commit() : logon.Rollback(), CVN_OK);
+        EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM T"), "2") << commit;
+        other_commits("DELETE FROM T WHERE ID = 4");
+    }
+    ASSERT_EQ(Exec(logon, "CREATE TABLE U (A NUMBER)"), CVN_OK);
+    ASSERT_EQ(logon.HoldSnapshot(), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM U"), "0");
+    EXPECT_EQ(Exec(logon, "DROP TABLE U"), CVN_OK);
+    EXPECT_EQ(Rows(logon, "SELECT COUNT(*) FROM U"), "ERROR 942");
+    logon.ReleaseSnapshot();
+
+    // Inside open work it holds nothing and leaves the work alone.
+    ASSERT_EQ(Exec(logon, "DELETE FROM T WHERE ID = 1"), CVN_OK);
+    ASSERT_EQ(logon.HoldSnapshot(), CVN_OK);
+    ASSERT_EQ(logon.Rollback(), CVN_OK);
+    EXPECT_EQ(Rows(second, "SELECT COUNT(*) FROM T WHERE ID = 1"), "1");
+    CVN_Logon none;
+    EXPECT_EQ(none.HoldSnapshot(), CVN_NOT_LOGGED_ON);
+}
+
 // A further session of a logged-on client: the same user on the same file,
 // a transaction of its own, no password checked again (one changed since
 // still lets it in), but a user dropped since does not get in.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTreeView>
 
 #include "zeqtui_catalogue.h"
 #include "zeqtui_widgets.h"
@@ -206,6 +207,22 @@ QWidget* makeFileChooser(QWidget* parent)
     chooser->setOption(QFileDialog::DontConfirmOverwrite, true);
     chooser->setWindowFlags(Qt::Widget);
     chooser->setSizeGripEnabled(false);
+    // A template gives the chooser a dialog's width, narrower than the
+    // chooser's own: its detail columns fit that width rather than push the
+    // date out of sight behind a scroll bar. The size and the date are as
+    // wide as what they show, the type as wide as a short type (its long
+    // descriptions would squeeze the names; the widths an earlier chooser
+    // of the user left in the settings do not count) and the name takes
+    // the rest.
+    if (auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(2, QHeaderView::Interactive);
+        header->resizeSection(2, chooser->fontMetrics().horizontalAdvance(QStringLiteral("mp3Folder")));
+        header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    }
     return chooser;
 }
 

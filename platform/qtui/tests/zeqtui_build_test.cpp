@@ -1,10 +1,13 @@
 // Windows built from the sample templates: every kind, states, tab order,
 // ids per window, lookups by kind, replacement, sorted items, button places,
 // sizes; and the numbered errors of bad resource files.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -13,9 +16,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTreeView>
 
@@ -234,6 +241,49 @@ TEST(QtUiBuild, FileChooserIsAWidgetOfTheDialogWithItsPartsById)
         EXPECT_TRUE(chooser->isAncestorOf(w)) << p.id;
     }
     EXPECT_EQ(dialog.itemAs<QCheckBox>(5022)->text(), "Save Tunivar Data (.KWF)");
+}
+
+// The chooser at a template's width: its detail columns fit the view, so
+// the date is not left behind the scroll bar, and no value is cut.
+TEST(QtUiBuild, TheChoosersColumnsFitTheTemplatesWidth)
+{
+    Catalogue cat(kBuildSamples);
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("report.txt"))).open(QIODevice::WriteOnly);
+    // Column widths an earlier chooser left in the user's settings do not
+    // come into it.
+    struct OwnSettings {
+        explicit OwnSettings(const QString& path)
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+        }
+        ~OwnSettings()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        }
+    } settings(dir.filePath(QStringLiteral("settings")));
+    Dialog dialog(cat, 505);
+    QFileDialog* chooser = dialog.fileChooser();
+    chooser->setViewMode(QFileDialog::Detail);
+    chooser->setDirectory(dir.path());
+    dialog.show();
+    auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) == 1; }, 5000));
+    QApplication::processEvents();
+    ASSERT_TRUE(details->isVisible());
+    const QAbstractItemView* view = details;
+    const QHeaderView* header = details->header();
+    ASSERT_EQ(header->count(), 4);
+    const int width = details->viewport()->width();
+    EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), width);
+    EXPECT_FALSE(details->horizontalScrollBar()->isVisible());
+    // The size and the date whole, the name the rest: room for the file's.
+    for (const int i : {1, 3})
+        EXPECT_GE(header->sectionSize(i), view->sizeHintForColumn(i)) << i;
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3), width);
+    EXPECT_GE(header->sectionSize(0), view->sizeHintForColumn(0));
 }
 
 TEST(QtUiBuild, TheChoosersOkAndCancelEndTheDialogAfterTheChooserAccepts)

@@ -178,37 +178,6 @@ protected:
         return zeco_process_running(m_collector, start, zeco_computer_name(30), 30) == 1;
     }
 
-    // The child of parent shown as text on the View/Edit page, expanded.
-    static QModelIndex Open(ZEUI_EditPage& page, const QModelIndex& parent, const QString& text)
-    {
-        QAbstractItemModel& model = page.Model();
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (index.data().toString() == text) {
-                page.Tree().expand(index);
-                QApplication::processEvents();
-                return index;
-            }
-        }
-        ADD_FAILURE() << "no " << text.toStdString();
-        return {};
-    }
-    static QStringList Texts(ZEUI_EditPage& page, const QModelIndex& parent)
-    {
-        QStringList texts;
-        for (int row = 0; row < page.Model().rowCount(parent); ++row)
-            texts << page.Model().index(row, 0, parent).data().toString();
-        return texts;
-    }
-    // The row of the attribute whose label is label.
-    static int RowOf(ZEUI_EditAttributes& page, const std::string& label)
-    {
-        for (int row = 0; row < page.ListCtrl().List().RowCount(); ++row) {
-            if (page.ListCtrl().List().CellText(row, 0) == label)
-                return row;
-        }
-        return -1;
-    }
     // The file chooser of a step's dialog on a file of the test's directory.
     std::function<void(QDialog&)> InScratch(const QString& name) const
     {
@@ -232,6 +201,25 @@ protected:
             "d.ZE_ID = s.ZE_PARENT WHERE (x.ZE_FLAGS & 16) <> 0 AND d.ZE_PARENT = :session ORDER BY 1"));
     }
 
+    // zetune's runs log on to its copy (its own services) as the analyst.
+    void LogOnToZetunesCopy() const
+    {
+        setenv("CVN_SERVICES", (m_zetune + "/services").c_str(), 1);
+        ZEST_String logon((std::string(kUser) + "/" + kPassword + "@" + kService).c_str());
+        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+    }
+    // zetune's new session of that name on the demo instance (direct, as
+    // SYSTEM), collected.
+    static void CollectedSession(ZETU_Road& road, const char* name)
+    {
+        ZEOB_Instance direct;
+        direct.Username(ZEST_String("SYSTEM"));
+        direct.Password(ZEST_String(DemoPassword().c_str()));
+        direct.ServiceName(ZEST_String("demo"));
+        road.NewSession(name, {{"demo", direct}});
+        road.Collect();
+    }
+
     // zetune's road on its copy with the analyst's choices: the session of
     // the same name on the demo instance (direct), collected with every
     // application schema, the shared SQL area imported, the same table
@@ -239,19 +227,12 @@ protected:
     // implementation files into `out`.
     void ZetuneRoad(const std::string& out)
     {
-        setenv("CVN_SERVICES", (m_zetune + "/services").c_str(), 1);
-        ZEST_String logon((std::string(kUser) + "/" + kPassword + "@" + kService).c_str());
-        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        LogOnToZetunesCopy();
         ZERC_RepControl().Validate();
         {
             ZEDB_ReadWriteRepositoryTxn txn;
             ZETU_Road road;
-            ZEOB_Instance direct;
-            direct.Username(ZEST_String("SYSTEM"));
-            direct.Password(ZEST_String(DemoPassword().c_str()));
-            direct.ServiceName(ZEST_String("demo"));
-            road.NewSession("GUI_ROAD", {{"demo", direct}});
-            road.Collect();
+            CollectedSession(road, "GUI_ROAD");
             road.ImportSharedSql();
             const std::string rows = "UPDATE ZE_TABLE SET ZE_CARD = 1234 WHERE ZE_TABLE IN (SELECT t.ZE_ID FROM "
                                      "ZE_OBJECT t JOIN ZE_OBJECT s ON s.ZE_ID = t.ZE_PARENT WHERE t.ZE_TYPE = 401 "
@@ -279,19 +260,12 @@ protected:
     // session APPLIED (database and schemas); its database's id.
     long CollectAgain()
     {
-        setenv("CVN_SERVICES", (m_zetune + "/services").c_str(), 1);
-        ZEST_String logon((std::string(kUser) + "/" + kPassword + "@" + kService).c_str());
-        ZEDB_ConnectionMgr::ConnectToRepository(logon);
+        LogOnToZetunesCopy();
         long database = -999;
         {
             ZEDB_ReadWriteRepositoryTxn txn;
             ZETU_Road road;
-            ZEOB_Instance direct;
-            direct.Username(ZEST_String("SYSTEM"));
-            direct.Password(ZEST_String(DemoPassword().c_str()));
-            direct.ServiceName(ZEST_String("demo"));
-            road.NewSession("APPLIED", {{"demo", direct}});
-            road.Collect();
+            CollectedSession(road, "APPLIED");
             database = road.Database();
             txn.Commit();
         }
@@ -617,7 +591,7 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
             auto& sheet = dynamic_cast<ZEUI_UDR_BaseSheet&>(d);
             auto* attributes = dynamic_cast<ZEUI_EditAttributes*>(sheet.page(0));
             ASSERT_NE(attributes, nullptr);
-            const int row = RowOf(*attributes, "Rows");
+            const int row = zeui_attribute_row(*attributes, "Rows");
             ASSERT_GE(row, 0);
             ZEUI_EditListCtrl& ctrl = attributes->ListCtrl();
             const QRect cell = ctrl.visualRect(ctrl.model()->index(row, 1));
@@ -632,8 +606,15 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         .call([&](QDialog& d) { Grab(d, "implement-question"); })
         .click(ZEUI_ID_OK);
     script.step(zeres::dlg::kReportFile, "session data report")
-        .call([&](QDialog& d) { Grab(d, "session-data-report"); })
         .call(InScratch("GUI_ROAD.lis"))
+        .call([&](QDialog& d) {
+            // Grabbed once the chooser lists the directory (it reads it
+            // in the background): the columns with their values.
+            auto* details = zeqtui::Window::of(&d)->fileChooser()->findChild<QTreeView*>("treeView");
+            ASSERT_NE(details, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 5000));
+            Grab(d, "session-data-report");
+        })
         .click(ctl::kOk);
     script.step(zeres::dlg::kMessage, "report with a rejected recommendation")
         .call([&](QDialog& d) { Grab(d, "analysis-report-question"); })
@@ -708,13 +689,13 @@ TEST_F(GuiRoad, OneSessionFromLogonToTheImplementationFiles)
         auto* edit = ShowPage<ZEUI_EditPage>(a, 1);
         ASSERT_NE(edit, nullptr);
         ZEUI_NavigatorModel& model = edit->Model();
-        const QModelIndex top = Open(*edit, {}, model.index(0, 0, {}).data().toString());
-        const QModelIndex demo = Open(*edit, top, "DEMO");
-        const QModelIndex schemas = Open(*edit, demo, model.index(1, 0, demo).data().toString());
-        EXPECT_EQ(Texts(*edit, schemas), (QStringList{"HR", "OE", "SALES"}));
-        const QModelIndex hr = Open(*edit, schemas, "HR");
-        const QModelIndex tables = Open(*edit, hr, model.index(0, 0, hr).data().toString());
-        const QStringList hrTables = Texts(*edit, tables);
+        const QModelIndex top = zeui_open_node(*edit, {}, model.index(0, 0, {}).data().toString());
+        const QModelIndex demo = zeui_open_node(*edit, top, "DEMO");
+        const QModelIndex schemas = zeui_open_node(*edit, demo, model.index(1, 0, demo).data().toString());
+        EXPECT_EQ(zeui_node_texts(*edit, schemas), (QStringList{"HR", "OE", "SALES"}));
+        const QModelIndex hr = zeui_open_node(*edit, schemas, "HR");
+        const QModelIndex tables = zeui_open_node(*edit, hr, model.index(0, 0, hr).data().toString());
+        const QStringList hrTables = zeui_node_texts(*edit, tables);
         EXPECT_TRUE(hrTables.contains("JOBS") && hrTables.contains("EMPLOYEES")) << hrTables.join(",").toStdString();
         const QModelIndex jobs = model.index(hrTables.indexOf("JOBS"), 0, tables);
         edit->Tree().setCurrentIndex(jobs);

@@ -71,142 +71,120 @@ protected:
         QApplication::processEvents();
         return dynamic_cast<ZEUI_EditPage*>(sheet->widget(1));
     }
-    // The child of parent shown as text, expanded.
-    static QModelIndex Open(ZEUI_EditPage& page, const QModelIndex& parent, const QString& text)
-    {
-        QAbstractItemModel& model = page.Model();
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (index.data().toString() == text) {
-                page.Tree().expand(index);
-                QApplication::processEvents();
-                return index;
-            }
-        }
-        ADD_FAILURE() << "no " << text.toStdString();
-        return {};
-    }
-    static QStringList Texts(ZEUI_EditPage& page, const QModelIndex& parent)
-    {
-        QStringList texts;
-        for (int row = 0; row < page.Model().rowCount(parent); ++row)
-            texts << page.Model().index(row, 0, parent).data().toString();
-        return texts;
-    }
 };
 
 }  // namespace
 
 TEST_F(EditPage, TheTreeShowsRoad1AndTheMenuActsOnTheItemUnderTheMouse)
 {
-    EXPECT_EQ(Run([this](ZEUI_Application& app) {
-                  ZEUI_EditPage* page = OpenRoad(app);
-                  ASSERT_NE(page, nullptr);
-                  ASSERT_TRUE(page->isVisible());
-                  ZEUI_NavigatorModel& model = page->Model();
-                  // The top level: the session's four folders, the first selected
-                  // for the commands though the tree shows no selection.
-                  ASSERT_EQ(model.rowCount({}), 4);
-                  ZEUI_TreeItem& root = page->Navigator().RootItem();
-                  for (int row = 0; row < 4; ++row)
-                      EXPECT_EQ(model.index(row, 0, {}).data().toString().toStdString(),
-                                std::string(root.children[static_cast<std::size_t>(row)]->node->Name().View()));
-                  EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
+    EXPECT_EQ(
+        Run([this](ZEUI_Application& app) {
+            ZEUI_EditPage* page = OpenRoad(app);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->isVisible());
+            ZEUI_NavigatorModel& model = page->Model();
+            // The top level: the session's four folders, the first selected
+            // for the commands though the tree shows no selection.
+            ASSERT_EQ(model.rowCount({}), 4);
+            ZEUI_TreeItem& root = page->Navigator().RootItem();
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(model.index(row, 0, {}).data().toString().toStdString(),
+                          std::string(root.children[static_cast<std::size_t>(row)]->node->Name().View()));
+            EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
 
-                  const QModelIndex databases = model.index(0, 0, {});
-                  EXPECT_TRUE(model.hasChildren(databases));
-                  EXPECT_EQ(model.rowCount(databases), 0);  // not read yet
-                  Open(*page, {}, databases.data().toString());
-                  EXPECT_EQ(root.children[0]->image, 1);  // the open folder
-                  const QModelIndex demo = Open(*page, databases, "DEMO");
-                  const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
-                  EXPECT_EQ(Texts(*page, schemas).join(",").toStdString(), "HR,OE,SALES");
-                  const QModelIndex oe = Open(*page, schemas, "OE");
-                  const QModelIndex tables = Open(*page, oe, model.index(0, 0, oe).data().toString());
-                  const long oeId = model.Item(oe)->node->Id();
-                  EXPECT_EQ(
-                      model.rowCount(tables),
+            const QModelIndex databases = model.index(0, 0, {});
+            EXPECT_TRUE(model.hasChildren(databases));
+            EXPECT_EQ(model.rowCount(databases), 0);  // not read yet
+            zeui_open_node(*page, {}, databases.data().toString());
+            EXPECT_EQ(root.children[0]->image, 1);  // the open folder
+            const QModelIndex demo = zeui_open_node(*page, databases, "DEMO");
+            const QModelIndex schemas = zeui_open_node(*page, demo, model.index(1, 0, demo).data().toString());
+            EXPECT_EQ(zeui_node_texts(*page, schemas).join(",").toStdString(), "HR,OE,SALES");
+            const QModelIndex oe = zeui_open_node(*page, schemas, "OE");
+            const QModelIndex tables = zeui_open_node(*page, oe, model.index(0, 0, oe).data().toString());
+            const long oeId = model.Item(oe)->node->Id();
+            EXPECT_EQ(model.rowCount(tables),
                       RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 401 AND ZE_NUM_ATTR_01 = 1 "
                                         "AND ZE_HIDDEN = 0 AND ZE_NEW_OBJECT = 0 AND ZE_PARENT = " +
                                         std::to_string(oeId))
                                            .c_str()));
-                  const QModelIndex orders = Open(*page, tables, "ORDERS");
-                  const QModelIndex columns = Open(*page, orders, model.index(0, 0, orders).data().toString());
-                  EXPECT_EQ(model.rowCount(columns),
-                            RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " +
-                                              std::to_string(model.Item(orders)->node->Id()))
-                                                 .c_str()));
-                  EXPECT_FALSE(model.index(0, 0, columns).data(Qt::DecorationRole).value<QIcon>().isNull());
-                  Open(*page, oe, model.index(2, 0, oe).data().toString());  // OE's indexes
-                  page->Tree().scrollTo(orders, QAbstractItemView::PositionAtTop);
-                  QApplication::processEvents();
-                  zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_navigator");
+            const QModelIndex orders = zeui_open_node(*page, tables, "ORDERS");
+            const QModelIndex columns = zeui_open_node(*page, orders, model.index(0, 0, orders).data().toString());
+            EXPECT_EQ(model.rowCount(columns),
+                      RepositoryNumber(("SELECT COUNT(*) FROM ZE_OBJECT WHERE ZE_TYPE = 402 AND ZE_PARENT = " +
+                                        std::to_string(model.Item(orders)->node->Id()))
+                                           .c_str()));
+            EXPECT_FALSE(model.index(0, 0, columns).data(Qt::DecorationRole).value<QIcon>().isNull());
+            zeui_open_node(*page, oe, model.index(2, 0, oe).data().toString());  // OE's indexes
+            page->Tree().scrollTo(orders, QAbstractItemView::PositionAtTop);
+            QApplication::processEvents();
+            zeqtui::test::grabArtefact(*app.MainFrame(), "zeui_navigator");
 
-                  // A right click on the third table acts on the third table.
-                  page->Tree().scrollTo(tables, QAbstractItemView::PositionAtTop);
-                  QApplication::processEvents();
-                  const QModelIndex third = model.index(2, 0, tables);
-                  QStringList enabled;
-                  ZEUI_EditPage::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
-                      for (QAction* action : menu.actions()) {
-                          if (!action->isSeparator() && action->isEnabled())
-                              enabled << action->text();
-                      }
-                      // The menu drawn where it opens over the main window
-                      // (a pop-up of its own cannot be shown offscreen).
-                      menu.ensurePolished();
-                      menu.resize(menu.sizeHint());
-                      QPixmap picture = app.MainFrame()->grab();
-                      QPainter painter(&picture);
-                      const QPoint place = app.MainFrame()->mapFromGlobal(at);
-                      menu.render(&painter, place);
-                      painter.end();
-                      EXPECT_TRUE(picture.save(QStringLiteral(ZE_ARTEFACT_DIR "/zeui_navigator_menu.png")));
-                      return nullptr;
-                  });
-                  EXPECT_EQ(page->ContextMenu(page->Tree().visualRect(third).center()), 0);
-                  ASSERT_NE(page->Navigator().Selected(), nullptr);
-                  EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
-                  EXPECT_EQ(page->Tree().currentIndex(), third);
-                  const ZEUI_CommandContext context = View(app)->Context();
-                  EXPECT_TRUE(zeui_command_enabled(cmd::kModifyObject, context));
-                  EXPECT_TRUE(zeui_command_enabled(cmd::kDeleteObject, context));
-                  EXPECT_FALSE(zeui_command_enabled(cmd::kAddObject, context));
-                  EXPECT_FALSE(zeui_command_enabled(cmd::kValidateObject, context));
-                  // The menu's items are the frame's commands, enabled as the Edit
-                  // menu's.
-                  EXPECT_EQ(enabled.join(",").toStdString(), "&Modify...,&Delete");
+            // A right click on the third table acts on the third table.
+            page->Tree().scrollTo(tables, QAbstractItemView::PositionAtTop);
+            QApplication::processEvents();
+            const QModelIndex third = model.index(2, 0, tables);
+            QStringList enabled;
+            ZEUI_EditPage::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+                for (QAction* action : menu.actions()) {
+                    if (!action->isSeparator() && action->isEnabled())
+                        enabled << action->text();
+                }
+                // The menu drawn where it opens over the main window
+                // (a pop-up of its own cannot be shown offscreen).
+                menu.ensurePolished();
+                menu.resize(menu.sizeHint());
+                QPixmap picture = app.MainFrame()->grab();
+                QPainter painter(&picture);
+                const QPoint place = app.MainFrame()->mapFromGlobal(at);
+                menu.render(&painter, place);
+                painter.end();
+                EXPECT_TRUE(picture.save(QStringLiteral(ZE_ARTEFACT_DIR "/zeui_navigator_menu.png")));
+                return nullptr;
+            });
+            EXPECT_EQ(page->ContextMenu(page->Tree().visualRect(third).center()), 0);
+            ASSERT_NE(page->Navigator().Selected(), nullptr);
+            EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
+            EXPECT_EQ(page->Tree().currentIndex(), third);
+            const ZEUI_CommandContext context = View(app)->Context();
+            EXPECT_TRUE(zeui_command_enabled(cmd::kModifyObject, context));
+            EXPECT_TRUE(zeui_command_enabled(cmd::kDeleteObject, context));
+            EXPECT_FALSE(zeui_command_enabled(cmd::kAddObject, context));
+            EXPECT_FALSE(zeui_command_enabled(cmd::kValidateObject, context));
+            // The menu's items are the frame's commands, enabled as the Edit
+            // menu's.
+            EXPECT_EQ(enabled.join(",").toStdString(), "&Modify...,&Delete");
 
-                  // Empty space below the last item: the selection stays, the menu
-                  // still shows.
-                  page->Tree().collapseAll();
-                  QApplication::processEvents();
-                  int shown = 0;
-                  ZEUI_EditPage::SetMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
-                      ++shown;
-                      return nullptr;
-                  });
-                  const QPoint below(5, page->Tree().viewport()->height() - 3);
-                  ASSERT_FALSE(page->Tree().indexAt(below).isValid());
-                  page->ContextMenu(below);
-                  EXPECT_EQ(shown, 1);
-                  EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
+            // Empty space below the last item: the selection stays, the menu
+            // still shows.
+            page->Tree().collapseAll();
+            QApplication::processEvents();
+            int shown = 0;
+            ZEUI_EditPage::SetMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
+                ++shown;
+                return nullptr;
+            });
+            const QPoint below(5, page->Tree().viewport()->height() - 3);
+            ASSERT_FALSE(page->Tree().indexAt(below).isValid());
+            page->ContextMenu(below);
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(page->Navigator().Selected(), model.Item(third)->node);
 
-                  // A collection marks it stale while shown: it reloads when shown
-                  // again, the databases folder selected.
-                  app.Document()->MarkPagesStale(ZEUI_PAGE_COLLECT);
-                  View(app)->Sheet()->setCurrentIndex(0);
-                  QApplication::processEvents();
-                  EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
-                  View(app)->Sheet()->setCurrentIndex(1);
-                  QApplication::processEvents();
-                  EXPECT_FALSE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
-                  EXPECT_EQ(model.rowCount({}), 4);
-                  EXPECT_EQ(model.rowCount(model.index(0, 0, {})), 0);
-                  EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
-                  EXPECT_EQ(page->Navigator().Selected()->Type(), 9001);
-              }),
-              ZEUI_EXIT_OK);
+            // A collection marks it stale while shown: it reloads when shown
+            // again, the databases folder selected.
+            app.Document()->MarkPagesStale(ZEUI_PAGE_COLLECT);
+            View(app)->Sheet()->setCurrentIndex(0);
+            QApplication::processEvents();
+            EXPECT_TRUE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
+            View(app)->Sheet()->setCurrentIndex(1);
+            QApplication::processEvents();
+            EXPECT_FALSE(app.Document()->Stale(zeres::dlg::kNavigatorPage));
+            EXPECT_EQ(model.rowCount({}), 4);
+            EXPECT_EQ(model.rowCount(model.index(0, 0, {})), 0);
+            EXPECT_EQ(page->Navigator().Selected()->Id(), 100);
+            EXPECT_EQ(page->Navigator().Selected()->Type(), 9001);
+        }),
+        ZEUI_EXIT_OK);
 }
 
 // Modify through the Edit menu on a table: the object sheet shows; Cancel
@@ -228,10 +206,11 @@ TEST_F(EditPage, ModifyShowsTheObjectSheetAndCancelKeepsEverything)
         ZEUI_EditPage* page = OpenRoad(a);
         ASSERT_NE(page, nullptr);
         ZEUI_NavigatorModel& model = page->Model();
-        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
-        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
-        const QModelIndex hr = Open(*page, schemas, "HR");
-        const QModelIndex tables = Open(*page, hr, model.index(0, 0, hr).data().toString());
+        const QModelIndex demo =
+            zeui_open_node(*page, zeui_open_node(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = zeui_open_node(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex hr = zeui_open_node(*page, schemas, "HR");
+        const QModelIndex tables = zeui_open_node(*page, hr, model.index(0, 0, hr).data().toString());
         page->Tree().setCurrentIndex(model.index(0, 0, tables));
         EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kModifyObject));
         EXPECT_TRUE(a.MainFrame()->Command(cmd::kModifyObject));
@@ -307,11 +286,12 @@ TEST_F(EditPage, AddAndExportThroughTheirWindows)
         EXPECT_TRUE(a.MainFrame()->Command(cmd::kAddObject));
         page->Tree().expand(apps);
         QApplication::processEvents();
-        applications = Texts(*page, apps);
+        applications = zeui_node_texts(*page, apps);
 
-        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
-        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
-        const QModelIndex oeIndex = Open(*page, schemas, "OE");
+        const QModelIndex demo =
+            zeui_open_node(*page, zeui_open_node(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = zeui_open_node(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex oeIndex = zeui_open_node(*page, schemas, "OE");
         oe = model.Item(oeIndex)->node->Id();
         page->Tree().setCurrentIndex(oeIndex);
         EXPECT_TRUE(a.MainFrame()->Enabled(cmd::kExportObject));
@@ -347,9 +327,10 @@ TEST_F(EditPage, ValidateEndsWithItsResultDialog)
         ZEUI_EditPage* page = OpenRoad(a);
         ASSERT_NE(page, nullptr);
         ZEUI_NavigatorModel& model = page->Model();
-        const QModelIndex demo = Open(*page, Open(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
-        const QModelIndex schemas = Open(*page, demo, model.index(1, 0, demo).data().toString());
-        const QModelIndex oe = Open(*page, schemas, "OE");
+        const QModelIndex demo =
+            zeui_open_node(*page, zeui_open_node(*page, {}, model.index(0, 0, {}).data().toString()), "DEMO");
+        const QModelIndex schemas = zeui_open_node(*page, demo, model.index(1, 0, demo).data().toString());
+        const QModelIndex oe = zeui_open_node(*page, schemas, "OE");
         EXPECT_EQ(model.Item(oe)->image, zeui_image_index(400, 1));
         page->Tree().setCurrentIndex(oe);
         EXPECT_TRUE(a.MainFrame()->Command(cmd::kValidateObject));

@@ -48,16 +48,6 @@ protected:
 // The Scope page in a sheet of its own: None and All of each group.
 void ScopePageChecks();
 
-// The row of the attribute whose label is label.
-int RowOf(ZEUI_EditAttributes& page, const std::string& label)
-{
-    for (int row = 0; row < page.ListCtrl().List().RowCount(); ++row) {
-        if (page.ListCtrl().List().CellText(row, 0) == label)
-            return row;
-    }
-    return -1;
-}
-
 }  // namespace
 
 TEST_F(ObjectSheet, AnInvalidValueKeepsTheAttributesPageForATabChangeAndForOk)
@@ -84,7 +74,7 @@ TEST_F(ObjectSheet, AnInvalidValueKeepsTheAttributesPageForATabChangeAndForOk)
             EXPECT_FALSE(attributes->ListCtrl().IsEditing());  // Modify opens no editor
             zeqtui::test::grabArtefact(d, "zeui_object_sheet_attributes");
 
-            row = RowOf(*attributes, "Rows");
+            row = zeui_attribute_row(*attributes, "Rows");
             ASSERT_GE(row, 0);
             ZEUI_EditListCtrl& ctrl = attributes->ListCtrl();
             const QRect cell = ctrl.visualRect(ctrl.model()->index(row, 1));
