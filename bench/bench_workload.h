@@ -63,13 +63,15 @@ struct BenchWorkloadSchema {
 };
 
 // Removes every application, program, transaction and request with their
-// request and statement rows (between two measured runs).
+// request and statement rows and the statements' kept layouts (between two
+// measured runs).
 inline void BenchClearWorkload()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     txn.ExecuteSql(ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), nullptr);
     txn.ExecuteSql(ZEST_String("DELETE FROM ZE_REQUEST"), nullptr);
     txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL"), nullptr);
+    txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL_LAYOUT"), nullptr);
     txn.Commit();
 }
 

@@ -81,6 +81,7 @@ struct Fixture {
             ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE = 704 OR (ZE_TYPE = 703 AND ZE_NAME LIKE 'C%')"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_REQUEST"), nullptr);
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL"), nullptr);
+        txn.ExecuteSql(ZEST_String("DELETE FROM ZE_SQL_LAYOUT"), nullptr);
         txn.Commit();
     }
 };

@@ -206,7 +206,7 @@ struct Fixture {
     {
         ZEDB_ReadWriteRepositoryTxn txn;
         txn.ExecuteSql(ZEST_String("DELETE FROM ZE_OBJECT WHERE ZE_TYPE BETWEEN 701 AND 704"), nullptr);
-        for (const char* t : {"ZE_REQUEST", "ZE_SQL", "ZE_WORKLOAD_STATS"})
+        for (const char* t : {"ZE_REQUEST", "ZE_SQL", "ZE_SQL_LAYOUT", "ZE_WORKLOAD_STATS"})
             txn.ExecuteSql(ZEST_String((std::string("DELETE FROM ") + t).c_str()), nullptr);
         txn.Commit();
     }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zest_utf8 {
 
@@ -120,6 +121,13 @@ inline std::size_t Count(const char* p, std::size_t n)
     std::size_t count = 0;
     const char* end = p + n;
     while (p < end) {
+        // Eight ASCII bytes at a time.
+        std::uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            count += 8;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(*p);
         p += b < 0x80 ? 1 : Decode(p, end);
         ++count;

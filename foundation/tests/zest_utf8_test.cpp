@@ -45,6 +45,21 @@ TEST(Utf8, DecodeCountAndEncodeAgreeOnOddInputs)
     }
 }
 
+// ASCII runs are counted eight bytes at a time: each odd input after and
+// before runs of every length up to 17 counts as the run plus its own.
+TEST(Utf8, CountAgreesWhereverAnAsciiRunEnds)
+{
+    for (const Utf8_case& c : kUtf8Cases) {
+        for (std::size_t run = 0; run <= 17; ++run) {
+            const std::string ascii(run, 'a');
+            for (const std::string& s : {ascii + c.bytes, std::string(c.bytes) + ascii, ascii + c.bytes + ascii}) {
+                const std::size_t runs = s.size() > ascii.size() + std::string(c.bytes).size() ? 2 : 1;
+                EXPECT_EQ(zest_utf8::Count(s.data(), s.size()), c.chars + runs * run) << s;
+            }
+        }
+    }
+}
+
 TEST(Utf8, ABoundedDecodeReadsNothingPastItsEnd)
 {
     // The sequence would be well formed if the view went on.

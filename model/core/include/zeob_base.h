@@ -169,6 +169,12 @@ public:
     // called after every row: the listing of the children and their rows
     // in one pass.
     void SelectChildrenOf(const std::vector<long>& parents, ze_type_t type, const std::function<void()>& each);
+    // The rows of the children of type under one parent in id order (the
+    // order the parent's index keeps, so nothing is sorted), read into this
+    // object one after another, each called after every row. The dates
+    // (CreDate, ModDate, DateAttr01) are not read and keep their values: a
+    // walk that shows no date spares their conversion.
+    void SelectChildrenById(long parent, ze_type_t type, const std::function<void()>& each);
     // SelectById for many objects held elsewhere (the segments embedded in
     // tables and indexes, a key's index): the row of each object's Id read
     // into that object, in batches (SelectByIds through a copy of the first
@@ -191,10 +197,11 @@ public:
     // A new row: refuses an existing parent, type and name (7058, the
     // phrase, ZEEX_DatabaseException without return code; Id then holds the
     // existing row's id); draws the id from the repository sequence; the
-    // dates are the database's time.
+    // dates are the database's time. A missing StrAttr text ("-999") is
+    // stored as NULL, as an empty one is (see StoredText).
     void Insert();
     // Rewrites the row of Id (not the creation date or DateAttr01); no row:
-    // no error.
+    // no error. Missing StrAttr texts are stored as NULL, as in Insert.
     void Update();
     // Parent and Name of the row of Id (move or rename).
     void UpdateName();
@@ -289,6 +296,18 @@ protected:
     static long IsValid(ze_type_t value) { return value != -999; }
     static long IsValid(double value) { return static_cast<long>(value) != -999; }
     static long IsValid(const ZEST_String& text) { return text.View() != "-999"; }
+    // text as a row write binds it: a missing text ("-999") as an empty one,
+    // which binds as NULL. A NULL text column fetches as the missing text,
+    // so an object read and written back keeps its NULLs (writing the
+    // fetched "-999" would store an attribute the object never had), and a
+    // row holding "-999" still reads as missing.
+    static void StoredText(ZEST_String& bound, const ZEST_String& text)
+    {
+        if (IsValid(text))
+            bound.Copy(text);
+        else
+            bound.Copy("");
+    }
     // Signals the not-found warning 7053 for this object and throws it.
     [[noreturn]] void NotFound() const;
 
@@ -296,8 +315,9 @@ private:
     // Appends d to the descriptor list (which then owns it); returns it.
     ZEUI_Attribute* Append(std::unique_ptr<ZEUI_Attribute> d);
     // Reads the shared tail of the select-alls (dates, position, status,
-    // hidden, generic attributes) into a result list.
-    void AppendColumnsFrom(ZELI_List& results);
+    // hidden, generic attributes) into a result list; without dates, the
+    // creation, modification and date attribute are left out.
+    void AppendColumnsFrom(ZELI_List& results, bool dates = true);
 
     unsigned long m_mod = 0;
     long m_nameLength = 70;
@@ -323,6 +343,8 @@ private:
         ZEDB_Values existsBinds;
         ZEDB_Values existsResults;
         ZEDB_Values insertBinds;
+        // The StrAttr texts as insertBinds binds them (StoredText).
+        ZEST_String texts[ZEOB_STR_ATTRS];
     };
     std::unique_ptr<InsertLists> m_insertLists;
     InsertLists& Lists();

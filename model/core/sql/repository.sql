@@ -553,6 +553,19 @@ CREATE TABLE ZE_SQL_SEG (
   CONSTRAINT ZE_SQL_SEG_PK PRIMARY KEY (ZE_SQL_ID, ZE_SEGMENT_ID)
 );
 
+REM A statement's text laid out as the workload export writes it, kept when
+REM a request stores the statement: the first 2000 characters in segment 0
+REM (ZE_LENGTH the whole length), the rest in segments 1, 2, ... A statement
+REM without rows here (one stored before this table, or by another caller)
+REM is laid out when it is read.
+CREATE TABLE ZE_SQL_LAYOUT (
+  ZE_SQL_ID                       NUMBER(10) NOT NULL,
+  ZE_SEGMENT_ID                   NUMBER NOT NULL,
+  ZE_LENGTH                       NUMBER DEFAULT 0,
+  ZE_LAYOUT                       VARCHAR2(2000),
+  CONSTRAINT ZE_SQL_LAYOUT_PK PRIMARY KEY (ZE_SQL_ID, ZE_SEGMENT_ID)
+);
+
 REM Statements attached to a tuning session (ZE_TUNE), each holding one
 REM reference to its stored statement.
 CREATE TABLE ZE_SS (

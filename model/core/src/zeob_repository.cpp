@@ -24,14 +24,21 @@ namespace {
 // The statements run per object are kept prepared on the repository's
 // connection (ZEDB_Statement); the cascade's read loop is a stream of its own.
 
-// The columns every select-all reads after its identifying ones.
-constexpr const char* kTailColumns =
-    "TO_CHAR(ZE_CRE_DATE,'MM/DD/YY HH24:MI:SS'),TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS'),ZE_POSITION,"
-    "ZE_STATUS,ZE_HIDDEN,ZE_NUM_ATTR_01,ZE_NUM_ATTR_02,ZE_NUM_ATTR_03,ZE_NUM_ATTR_04,ZE_NUM_ATTR_05,"
+// The columns every select-all reads after its identifying ones: the
+// creation and modification dates, the numbers, the date attribute and the
+// texts (AppendColumnsFrom's order).
+const std::string kObjectCreModDates =
+    "TO_CHAR(ZE_CRE_DATE,'MM/DD/YY HH24:MI:SS'),TO_CHAR(ZE_MOD_DATE,'MM/DD/YY HH24:MI:SS'),";
+const std::string kObjectNumbers =
+    "ZE_POSITION,ZE_STATUS,ZE_HIDDEN,ZE_NUM_ATTR_01,ZE_NUM_ATTR_02,ZE_NUM_ATTR_03,ZE_NUM_ATTR_04,ZE_NUM_ATTR_05,"
     "ZE_NUM_ATTR_06,ZE_NUM_ATTR_07,ZE_NUM_ATTR_08,ZE_NUM_ATTR_09,ZE_NUM_ATTR_10,ZE_NUM_ATTR_11,"
-    "ZE_NUM_ATTR_12,ZE_NUM_ATTR_13,ZE_NUM_ATTR_14,ZE_NUM_ATTR_15,"
-    "TO_CHAR(ZE_DATE_ATTR_01,'MM/DD/YY HH24:MI:SS'),ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,"
-    "ZE_STR_ATTR_04,ZE_STR_ATTR_05,ZE_STR_ATTR_06,ZE_STR_ATTR_07 FROM ZE_OBJECT ";
+    "ZE_NUM_ATTR_12,ZE_NUM_ATTR_13,ZE_NUM_ATTR_14,ZE_NUM_ATTR_15,";
+const std::string kObjectDateAttr = "TO_CHAR(ZE_DATE_ATTR_01,'MM/DD/YY HH24:MI:SS'),";
+const std::string kObjectTexts = "ZE_STR_ATTR_01,ZE_STR_ATTR_02,ZE_STR_ATTR_03,ZE_STR_ATTR_04,ZE_STR_ATTR_05,"
+                                 "ZE_STR_ATTR_06,ZE_STR_ATTR_07 FROM ZE_OBJECT ";
+const std::string kTailColumns = kObjectCreModDates + kObjectNumbers + kObjectDateAttr + kObjectTexts;
+// The same without the three dates.
+const std::string kTailColumnsWithoutDates = kObjectNumbers + kObjectTexts;
 
 const ZEDB_Statement
     kSelectById((std::string("SELECT ZE_PARENT,ZE_TYPE,ZE_NAME,") + kTailColumns + "WHERE ZE_ID=:1").c_str());
@@ -45,6 +52,11 @@ const ZEDB_Statement kSelectChildrenOf((std::string("SELECT ZE_ID,ZE_PARENT,ZE_T
                                         " AND ZE_TYPE = :" + std::to_string(ZEOB_IdBatch::kSize + 1) +
                                         " ORDER BY ZE_PARENT ASC, ZE_POSITION ASC")
                                            .c_str());
+
+const ZEDB_Statement kSelectChildrenById((std::string("SELECT ZE_ID,ZE_PARENT,ZE_TYPE,ZE_NAME,") +
+                                          kTailColumnsWithoutDates +
+                                          "WHERE ZE_PARENT = :1 AND ZE_TYPE = :2 ORDER BY ZE_ID ASC")
+                                             .c_str());
 
 const ZEDB_Statement kSelectChildByType(
     (std::string("SELECT ZE_ID,ZE_NAME,") + kTailColumns + "WHERE ZE_PARENT=:1 AND ZE_TYPE=:2").c_str());
@@ -101,15 +113,19 @@ void Execute(const ZEDB_Statement& sql, ZELI_List* binds)
 
 }  // namespace
 
-void ZEOB_Base::AppendColumnsFrom(ZELI_List& results)
+void ZEOB_Base::AppendColumnsFrom(ZELI_List& results, bool dates)
 {
-    for (ZEEL_Element* e : {static_cast<ZEEL_Element*>(&m_creDate), static_cast<ZEEL_Element*>(&m_modDate),
-                            static_cast<ZEEL_Element*>(&m_position), static_cast<ZEEL_Element*>(&m_status),
+    if (dates) {
+        results.Append(&m_creDate, ZELI_REFERENCE);
+        results.Append(&m_modDate, ZELI_REFERENCE);
+    }
+    for (ZEEL_Element* e : {static_cast<ZEEL_Element*>(&m_position), static_cast<ZEEL_Element*>(&m_status),
                             static_cast<ZEEL_Element*>(&m_hidden)})
         results.Append(e, ZELI_REFERENCE);
     for (ZEVA_Int& n : m_num)
         results.Append(&n, ZELI_REFERENCE);
-    results.Append(&m_dateAttr01, ZELI_REFERENCE);
+    if (dates)
+        results.Append(&m_dateAttr01, ZELI_REFERENCE);
     for (ZEST_String& s : m_str)
         results.Append(&s, ZELI_REFERENCE);
 }
@@ -170,6 +186,21 @@ void ZEOB_Base::SelectChildrenOf(const std::vector<long>& parents, ze_type_t typ
             each();
         txn.CloseStream();
     }
+    txn.Commit();
+}
+
+void ZEOB_Base::SelectChildrenById(long parent, ze_type_t type, const std::function<void()>& each)
+{
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    ZEVA_Int key(static_cast<int32_t>(parent));
+    ZEVA_Int kind(type);
+    ZEDB_Values binds{&key, &kind};
+    ZEDB_Values results{&m_id, &m_parent, &m_type, &m_name};
+    AppendColumnsFrom(results.List(), false);
+    txn.OpenStream(kSelectChildrenById, binds, results);
+    while (txn.Select() == ZEDB_K_ROW)
+        each();
+    txn.CloseStream();
     txn.Commit();
 }
 
@@ -238,10 +269,11 @@ ZEOB_Base::InsertLists& ZEOB_Base::Lists()
             {&m_parent, &m_type, &m_name},
             {&m_id},
             {&m_id, &m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject},
+            {},
         });
         for (ZEVA_Int& n : m_num)
             lists->insertBinds.Add(&n);
-        for (ZEST_String& s : m_str)
+        for (ZEST_String& s : lists->texts)
             lists->insertBinds.Add(&s);
         m_insertLists = std::move(lists);
     }
@@ -266,7 +298,10 @@ void ZEOB_Base::Insert()
     ZEDB_ReadWriteRepositoryTxn txn;
     Id(ZERC_RepControl().GetNextId());
     SetNewObjectFlag();
-    txn.ExecuteSql(kInsert, Lists().insertBinds);
+    InsertLists& lists = Lists();
+    for (int i = 0; i < ZEOB_STR_ATTRS; ++i)
+        StoredText(lists.texts[i], m_str[i]);
+    txn.ExecuteSql(kInsert, lists.insertBinds);
     txn.Commit();
 }
 
@@ -276,8 +311,11 @@ void ZEOB_Base::Update()
     ZEDB_Values binds{&m_parent, &m_type, &m_name, &m_position, &m_status, &m_hidden, &m_newObject};
     for (ZEVA_Int& n : m_num)
         binds.Add(&n);
-    for (ZEST_String& s : m_str)
-        binds.Add(&s);
+    ZEST_String texts[ZEOB_STR_ATTRS];
+    for (int i = 0; i < ZEOB_STR_ATTRS; ++i) {
+        StoredText(texts[i], m_str[i]);
+        binds.Add(&texts[i]);
+    }
     binds.Add(&m_id);
     Execute(kUpdate, binds);
 }

@@ -192,6 +192,38 @@ TEST_F(ObjectTest, RepeatedInsertsAndCopiesWriteTheirOwnCurrentValues)
     EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_ID) FROM ZE_OBJECT WHERE ZE_PARENT = " + std::to_string(session)), 3);
 }
 
+// A text never set stays NULL however the object is written: inserted
+// empty or missing, read back (a NULL fetches as "-999") and written whole
+// again. A row that holds "-999" (an older write) still reads as missing.
+TEST_F(ObjectTest, TextsNeverSetStayNullThroughReadAndWrite)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S1");
+    TestObject o;
+    o.Parent(session);
+    o.Type(ZE_K_OBJ_TABLE);
+    o.Name(ZEST_String("T"));
+    o.StrAttr(2, ZEST_String("-999"));
+    o.StrAttr(3, ZEST_String("kept"));
+    o.Insert();
+    const std::string row = "ZE_ID = " + std::to_string(o.Id());
+    const std::string nulls = " AND ZE_STR_ATTR_01 IS NULL AND ZE_STR_ATTR_02 IS NULL AND ZE_STR_ATTR_03 = 'kept' AND "
+                              "ZE_STR_ATTR_04 IS NULL AND ZE_STR_ATTR_05 IS NULL AND ZE_STR_ATTR_06 IS NULL AND "
+                              "ZE_STR_ATTR_07 IS NULL";
+    EXPECT_EQ(Rows(row + nulls), 1);
+    TestObject again;
+    again.Id(o.Id());
+    again.SelectById();
+    EXPECT_EQ(std::string(again.StrAttr(1).View()), "-999");
+    again.NumAttr(1, 5);
+    again.Update();
+    EXPECT_EQ(Rows(row + " AND ZE_NUM_ATTR_01 = 5" + nulls), 1);
+
+    Sql("UPDATE ZE_OBJECT SET ZE_STR_ATTR_04 = '-999' WHERE " + row);
+    again.SelectById();
+    EXPECT_TRUE(again.StrAttr(4).IsMissing());
+    EXPECT_EQ(std::string(again.StrAttr(3).View()), "kept");
+}
+
 // UpdateStatus binds :1 status, :3 new-object flag, :2 id: the flag follows
 // bit 0x8 and only the object's own row changes.
 TEST_F(ObjectTest, UpdateStatusBindsByNumber)
@@ -556,6 +588,40 @@ TEST_F(ObjectTest, SelectByIdsReadsEachRowOfTheIdsAcrossBatches)
         EXPECT_EQ(cursor.Type(), ZE_K_OBJ_TUNE_SESSION);
     });
     EXPECT_EQ(read, names);
+}
+
+// SelectChildrenById reads one parent's children of one type in id order
+// (not position order), with their rows; the dates are not read and keep
+// what the object held.
+TEST_F(ObjectTest, SelectChildrenByIdReadsOneParentsChildrenInIdOrder)
+{
+    const long session = Insert(0, ZE_K_OBJ_TUNE_SESSION, "S");
+    const long parent = Insert(session, ZE_K_OBJ_DATABASE, "D");
+    const long other = Insert(session, ZE_K_OBJ_DATABASE, "E");
+    Insert(other, ZE_K_OBJ_LSCHEMA, "ELSEWHERE");
+    Insert(parent, ZE_K_OBJ_TABLE, "OTHER_TYPE");
+    std::vector<std::string> expected;
+    for (int position : {3, 1, 2}) {
+        TestObject child;
+        child.Parent(parent);
+        child.Type(ZE_K_OBJ_LSCHEMA);
+        child.Name(ZEST_String(("C" + std::to_string(position)).c_str()));
+        child.Position(position);
+        child.StrAttr(2, ZEST_String("x"));
+        child.Insert();
+        expected.push_back(std::to_string(child.Id()) + " C" + std::to_string(position) + " " +
+                           std::to_string(position) + " x");
+    }
+    TestObject cursor;
+    cursor.AddrCreDate()->Copy("kept");
+    std::vector<std::string> read;
+    cursor.SelectChildrenById(parent, ZE_K_OBJ_LSCHEMA, [&] {
+        EXPECT_EQ(cursor.Parent(), parent);
+        EXPECT_EQ(cursor.CreDate().View(), "kept");
+        read.push_back(std::to_string(cursor.Id()) + " " + std::string(cursor.Name().View()) + " " +
+                       std::to_string(cursor.Position()) + " " + std::string(cursor.StrAttr(2).View()));
+    });
+    EXPECT_EQ(read, expected);
 }
 
 // SelectChildrenOf lists the children of one type under parents of more

@@ -151,6 +151,7 @@ const std::vector<Table>& Tables()
          {"ZE_SQL_ID", "ZE_LENGTH", "ZE_REF_CNT", "ZE_PARSED", "ZE_CACHE_ADDR", "ZE_SQL_HASH_ID", "ZE_STATEMENT",
           "ZE_ID", "ZE_ORIGINAL_HASH_ID"}},
         {"ZE_SQL_SEG", {"ZE_SQL_ID", "ZE_SEGMENT_ID", "ZE_LENGTH", "ZE_SEGMENT"}},
+        {"ZE_SQL_LAYOUT", {"ZE_SQL_ID", "ZE_SEGMENT_ID", "ZE_LENGTH", "ZE_LAYOUT"}},
         {"ZE_SS", {"ZE_ID", "ZE_TUNE", "ZE_SQL_ID", "ZE_IMP", "ZE_PARENT", "ZE_TYPE"}},
         {"ZE_REQUEST", {"ZE_REQUEST", "ZE_TUNE", "ZE_IMP", "ZE_FREQ", "ZE_ABS_IMP", "ZE_ABS_FREQ", "ZE_SQL_ID"}},
         {"ZE_WORKLOAD_STATS",

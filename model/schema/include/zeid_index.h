@@ -363,8 +363,9 @@ private:
         return value.Int();
     }
     // Appends the values of the ZE_INDEX row in the update's order: from
-    // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key.
-    void AddRowValues(ZEDB_Values& values);
+    // ZE_LSCHEMA to ZE_STR_03 without ZE_DATABASE and the key; the three
+    // texts through texts, as StoredText binds them (missing: NULL).
+    void AddRowValues(ZEDB_Values& values, ZEST_String (&texts)[3]);
     // The values Select reads from the ZE_INDEX row, in its query's order.
     void AddSelectedValues(ZEDB_Values& values);
     // Takes those values from other.

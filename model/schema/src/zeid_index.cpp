@@ -256,7 +256,7 @@ void ZEID_Index::Purge()
     ZEID_Index_column::Purge_list(m_columns);
 }
 
-void ZEID_Index::AddRowValues(ZEDB_Values& values)
+void ZEID_Index::AddRowValues(ZEDB_Values& values, ZEST_String (&texts)[3])
 {
     for (ZEEL_Element* v : std::initializer_list<ZEEL_Element*>{AddrParent(), AddrName(), AddrNumAttr(1),
                                                                 AddrStrAttr(3), AddrStrAttr(2), &m_analysisStatus})
@@ -269,15 +269,18 @@ void ZEID_Index::AddRowValues(ZEDB_Values& values)
         values.Add(v);
     for (ZEVA_Int& n : m_num)
         values.Add(&n);
-    for (ZEST_String& s : m_str)
-        values.Add(&s);
+    for (int i = 0; i < 3; ++i) {
+        StoredText(texts[i], m_str[i]);
+        values.Add(&texts[i]);
+    }
 }
 
 void ZEID_Index::InsertRow()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEDB_Values row{};
-    AddRowValues(row);
+    ZEST_String texts[3];
+    AddRowValues(row, texts);
     // Insert order: ZE_DATABASE, ZE_LSCHEMA, ZE_INDEX, then the rest.
     ZEDB_Values binds{AddrNumAttr(15), row.List().Select(1), AddrId()};
     for (int i = 2; i <= row.List().Count(); ++i)
@@ -291,7 +294,8 @@ void ZEID_Index::UpdateRow()
 {
     ZEDB_ReadWriteRepositoryTxn txn;
     ZEDB_Values binds{};
-    AddRowValues(binds);
+    ZEST_String texts[3];
+    AddRowValues(binds, texts);
     binds.Add(AddrId());
     static const std::string sql = IndexUpdateSql();
     txn.Update(ZEST_String(sql.c_str()), binds);

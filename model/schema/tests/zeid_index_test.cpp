@@ -152,6 +152,19 @@ TEST_F(IndexTest, UpdateReplacesOrKeepsTheKeyRows)
     index.Analysis_status(0x40);
     index.Update_analysis_status();
     EXPECT_EQ(Number("SELECT ZE_ANALYSIS_STATUS FROM ZE_INDEX WHERE ZE_INDEX = " + id), 0x40);
+
+    // Texts never set, read back (a NULL fetches as "-999") and written
+    // whole again, stay NULL in both rows.
+    ZEID_CvnIndex read;
+    read.Index(index.Index());
+    read.Mod(ZEOB_K_MOD_DEPENDENTS);
+    read.Select();
+    read.Update();
+    EXPECT_EQ(
+        Count("ZE_INDEX", "ZE_INDEX = " + id + " AND ZE_STR_01 IS NULL AND ZE_STR_02 IS NULL AND ZE_STR_03 IS NULL"),
+        1);
+    EXPECT_EQ(Count("ZE_OBJECT", "ZE_ID = " + id + " AND ZE_STR_ATTR_07 IS NULL"), 1);
+    EXPECT_EQ(Count("ZE_INDEX_COLUMN", "ZE_INDEX = " + id), 1);
 }
 
 TEST_F(IndexTest, SelectKeepsTheWorkingBitsAndToleratesAMissingSegmentOnlyOnRequest)

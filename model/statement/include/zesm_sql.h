@@ -189,6 +189,16 @@ public:
     // Formats the caller's tree with margins 0 and 76 and "\n" (the tree is
     // neither kept nor freed).
     void Format(zepr_tree* tree);
+    // The text Format(left, right, crlf) would make of Tree; Statement stays.
+    ZEST_String Laid_out(long left, long right, long crlf) const;
+    // Keeps Laid_out(left, right, 0) of the tree Parse made from the current
+    // text, so that Insert stores it (ZE_SQL_LAYOUT) with the new statement
+    // row it makes, when the stored text parses to that same tree (a text
+    // whose trailing ";" Insert removes may not). No tree: nothing is kept.
+    // The kept text goes with the next Statement or Id; a statement already
+    // stored gains a reference and keeps its layout or its lack of one, so
+    // a reader of the layout lays a statement out itself where none is.
+    void Keep_layout(long left, long right);
 
     // Sql_hash_id = the hash of Statement's bytes: h starts at 0; for each
     // byte h = rotl(h, 5) ^ (the byte as a signed char widened to 32 bits).
@@ -205,6 +215,10 @@ public:
     // stored), the first 2,000 characters in ZE_STATEMENT and the rest in
     // ZE_SQL_SEG pieces of 2,000 characters.
     void Insert();
+    // (Insert, continued) With a kept layout (Keep_layout) a new row also
+    // gets its laid-out text: the first 2,000 characters in the ZE_SQL_LAYOUT
+    // row of segment 0 with the whole length, the rest in segments 1, 2, ...
+    // of 2,000 characters.
     // Loads statement Id (read-only): Ref_count, Length, Parsed, the whole
     // text (its pieces joined; Length then counts them), Cache_address,
     // Original_hash_id. Tree and Sql_hash_id are not touched. No row:
@@ -212,7 +226,7 @@ public:
     void Select();
     // Drops one reference to statement Id: no row: nothing; a count above 1
     // goes down by one; the last reference deletes the ZE_SQL row, its
-    // ZE_SQL_SEG rows and its analysis rows.
+    // ZE_SQL_SEG and ZE_SQL_LAYOUT rows and its analysis rows.
     void Delete();
     // Reads ZE_PARSED of statement Id into Parsed; no row: as Select.
     void Select_parsed();
@@ -273,6 +287,9 @@ private:
     // row matches.
     void Delete_parsed(const char* table);
     void Release_own_tree();
+    // The text Parse hands the parser for text: trailing white space
+    // removed, ";" appended when it does not end in one (empty stays empty).
+    static ZEST_String Parse_input(const ZEST_String& text);
 
     zesm_callback_t m_callback = nullptr;
     void* m_data = nullptr;
@@ -285,6 +302,10 @@ private:
     ZEVA_Int m_length{0};
     ZEVA_Int m_refCount{0};
     ZEST_String m_statement;
+    // Keep_layout's text and the parser input it was laid out from; empty:
+    // none kept.
+    ZEST_String m_layout;
+    ZEST_String m_layoutInput;
     zepr_tree* m_tree = nullptr;
     bool m_ownsTree = true;
     // The source texts of the floating-point leaves of the tree Parse made

@@ -3073,20 +3073,22 @@ void Formatter::Create_user(const zepr_tree* t)
 
 }  // namespace
 
-void ZESM_Sql::Format(long left, long right, long crlf)
+ZEST_String ZESM_Sql::Laid_out(long left, long right, long crlf) const
 {
-    m_statement.Copy("");
-    if (m_tree == nullptr) {
-        m_length.Set(0);
-        return;
-    }
+    if (m_tree == nullptr)
+        return ZEST_String();
     Number_texts numbers(m_tree == m_numbersTree ? &m_numberTexts : nullptr, zesm_lent_number_texts());
     Formatter formatter(left, right, crlf != 0, numbers);
     formatter.Node(m_tree);
     std::string text = formatter.Text();
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    m_statement.Copy(ZEST_String(std::string_view(text)));
+    return ZEST_String(std::string_view(text));
+}
+
+void ZESM_Sql::Format(long left, long right, long crlf)
+{
+    m_statement.Copy(Laid_out(left, right, crlf));
     m_length.Set(static_cast<int32_t>(m_statement.CharCount()));
 }
 

@@ -474,7 +474,16 @@ std::string zesm_text_closing(std::string_view text)
     std::string hint;
     enum { kText, kQuote, kName, kBlock, kLine } inner = kText;
     const auto at = [&](std::size_t i, std::string_view word) { return text.substr(i, word.size()) == word; };
+    // Outside quotes and comments only a quote, '/', '-' or '*' (which ends
+    // a hint) opens or closes anything: the bytes between are skipped.
+    const auto plain = [](char c) { return c != '\'' && c != '"' && c != '/' && c != '-' && c != '*'; };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (inner == kText) {
+            while (i < text.size() && plain(text[i]))
+                ++i;
+            if (i == text.size())
+                break;
+        }
         const char c = text[i];
         switch (inner) {
         case kQuote:

@@ -266,6 +266,15 @@ void ZESM_Sql::Setup_grammar(ZEPR_Parser& parser)
     parser.Operators(ZEST_String("!%&*+-/<=>~^|:"));
 }
 
+ZEST_String ZESM_Sql::Parse_input(const ZEST_String& text)
+{
+    ZEST_String input(text);
+    input.TrimTrailing();
+    if (input.IsNotEmpty() && input.View().back() != ';')
+        input += ';';
+    return input;
+}
+
 void ZESM_Sql::Parse(const ZEST_String& goal)
 {
     m_statement.TrimTrailing();
@@ -276,9 +285,7 @@ void ZESM_Sql::Parse(const ZEST_String& goal)
     if (bad.found)
         Refuse_bytes(bad, nullptr);
 
-    ZEST_String text(m_statement);
-    if (text.IsNotEmpty() && text.View().back() != ';')
-        text += ';';
+    const ZEST_String text = Parse_input(m_statement);
 
     Thread_parser thread_parser;
     ZESM_SqlParser& parser = *thread_parser;

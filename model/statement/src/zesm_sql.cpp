@@ -31,6 +31,9 @@ const ZEDB_Statement kPieces("SELECT ZE_SEGMENT FROM ZE_SQL_SEG WHERE ZE_SQL_ID 
 const ZEDB_Statement kReferences("SELECT ZE_REF_CNT FROM ZE_SQL WHERE ZE_SQL_ID = :1");
 const ZEDB_Statement kDelete("DELETE FROM ZE_SQL WHERE ZE_SQL_ID = :1");
 const ZEDB_Statement kDeletePieces("DELETE FROM ZE_SQL_SEG WHERE ZE_SQL_ID = :1");
+const ZEDB_Statement kInsertLayout("INSERT INTO ZE_SQL_LAYOUT (ZE_SQL_ID,ZE_SEGMENT_ID,ZE_LENGTH,ZE_LAYOUT) VALUES "
+                                   "(:1,:2,:3,:4)");
+const ZEDB_Statement kDeleteLayout("DELETE FROM ZE_SQL_LAYOUT WHERE ZE_SQL_ID = :1");
 const ZEDB_Statement kDropReference("UPDATE ZE_SQL SET ZE_REF_CNT = ZE_REF_CNT - 1 WHERE ZE_SQL_ID = :1");
 const ZEDB_Statement kSelectParsed("SELECT ZE_PARSED FROM ZE_SQL WHERE ZE_SQL_ID = :1");
 const ZEDB_Statement kUpdateParsed("UPDATE ZE_SQL SET ZE_PARSED = :1 WHERE ZE_SQL_ID = :2");
@@ -58,6 +61,23 @@ ZEST_String& Stored_text(Txn& txn, ZEVA_Int& id, long length, const ZEST_String&
         txn.CloseStream();
     }
     return out;
+}
+
+// Stores text in pieces of kPiece characters under statement id: the
+// first piece in segment 0 with the whole length, the rest in segments 1,
+// 2, ... with their own.
+void Insert_pieces(ZEDB_ReadWriteRepositoryTxn& txn, const ZEDB_Statement& insert, ZEVA_Int& id,
+                   const ZEST_String& text, long first_segment)
+{
+    const long n = static_cast<long>(text.CharCount());
+    ZEVA_Int segment(static_cast<int32_t>(first_segment)), length(0);
+    ZEST_String piece;
+    for (long offset = first_segment == 0 ? 0 : kPiece; offset < n; offset += kPiece) {
+        piece = n > kPiece ? text.Mid(static_cast<int>(offset), static_cast<int>(kPiece)) : text;
+        length.Set(static_cast<int32_t>(offset == 0 ? n : piece.CharCount()));
+        txn.ExecuteSql(insert, ZEDB_Values{&id, &segment, &length, &piece});
+        segment.Set(segment.Int() + 1);
+    }
 }
 
 [[noreturn]] void Statement_missing()
@@ -157,6 +177,8 @@ long ZESM_Sql::Tune(long id)
 const ZEST_String& ZESM_Sql::Statement(const ZEST_String& text)
 {
     m_statement.Copy(text);
+    m_layout.Copy("");
+    m_layoutInput.Copy("");
     m_length.Set(static_cast<int32_t>(m_statement.CharCount()));
     Release_own_tree();
     return m_statement;
@@ -168,6 +190,12 @@ zepr_tree* ZESM_Sql::Tree(zepr_tree* tree)
         Release_own_tree();
     m_validated = 0;
     return m_tree = tree;
+}
+
+void ZESM_Sql::Keep_layout(long left, long right)
+{
+    m_layout.Copy(Laid_out(left, right, 0));
+    m_layoutInput.Copy(m_tree == nullptr ? ZEST_String() : Parse_input(m_statement));
 }
 
 void ZESM_Sql::Compute_hash()
@@ -223,14 +251,11 @@ void ZESM_Sql::Insert()
     txn.ExecuteSql(kInsert,
                    ZEDB_Values{&m_id, &m_length, &m_refCount, &m_parsed, &m_cacheAddress, &m_sqlHashId, &first, &m_tune,
                                &m_originalHashId});
-    ZEVA_Int segment(0), length(0);
-    ZEST_String piece;
-    for (long offset = kPiece; offset < n; offset += kPiece) {
-        piece = m_statement.Mid(static_cast<int>(offset), static_cast<int>(kPiece));
-        segment.Set(segment.Int() + 1);
-        length.Set(static_cast<int32_t>(piece.CharCount()));
-        txn.ExecuteSql(kInsertPiece, ZEDB_Values{&m_id, &segment, &length, &piece});
-    }
+    Insert_pieces(txn, kInsertPiece, m_id, m_statement, 1);
+    // The layout of the text as it was parsed is the stored text's only when
+    // both hand the parser the same input.
+    if (m_layoutInput.IsNotEmpty() && m_layoutInput.View() == Parse_input(m_statement).View())
+        Insert_pieces(txn, kInsertLayout, m_id, m_layout, 0);
     txn.Commit();
 }
 
@@ -255,6 +280,7 @@ void ZESM_Sql::Delete()
     if (references.Int() == 1) {
         txn.Delete(kDelete, ZEDB_Values{&m_id});
         txn.DeleteIfExists(kDeletePieces, ZEDB_Values{&m_id});
+        txn.DeleteIfExists(kDeleteLayout, ZEDB_Values{&m_id});
         Delete_all_parsed();
     } else {
         txn.ExecuteSql(kDropReference, ZEDB_Values{&m_id});

@@ -126,8 +126,10 @@ TEST_F(DbUserFileTest, ResetUndoesTheRecommendations)
     };
     EXPECT_EQ(row(created), "8 1 0 -999 -999");
     EXPECT_EQ(row(altered), "2048 0 0 -999 -999");
-    EXPECT_EQ(row(both), "40 1 2 DATA -999");  // no statement: untouched
-    EXPECT_EQ(row(kept), "2048 0 2 DATA -999");
+    // No statement: untouched (the temporary tablespace, never
+    // recommended, NULL as stored).
+    EXPECT_EQ(row(both), "40 1 2 DATA ");
+    EXPECT_EQ(row(kept), "2048 0 2 DATA ");
 }
 
 TEST_F(DbUserFileTest, ReportSectionAndUserFile)

@@ -38,6 +38,11 @@ constexpr unsigned long ZEWK_MOD_EXPORT_RULES = 0x80;
 // not fit the schema is not stored (strict checking).
 constexpr unsigned long ZEWK_MOD_STRICT = 0x8000;
 
+// The margins of a request's text laid out in a KWF file. A request keeps
+// its statement laid out so when it stores it, and the export writes that.
+constexpr long ZEWK_KWF_LEFT = 8;
+constexpr long ZEWK_KWF_RIGHT = 76;
+
 // What Import reads (0: nothing).
 enum zewk_import_t : long {
     ZEWK_IMPORT_NONE = 0,

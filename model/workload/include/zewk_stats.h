@@ -5,6 +5,8 @@
 // of a changed request invalid.
 #pragma once
 
+#include <unordered_map>
+
 #include "zest_string.h"
 #include "zeva_int.h"
 
@@ -65,6 +67,10 @@ void zewk_clear_stats(stats_struct* s);
 // s = the row of id (read-only repository transaction). Without a row s is
 // all zero with empty times; a NULL time reads as an empty text.
 void zewk_select_stats(long id, stats_struct* s);
+// The rows of the children of parent of one type, by child id, as
+// zewk_select_stats reads each, in one read-only query; a child without a
+// row is not in the map.
+std::unordered_map<long, stats_struct> zewk_select_children_stats(long parent, long type);
 // Replaces the row of id with s (read-write repository transaction: the old
 // row deleted, the new one inserted, committed; an outer transaction
 // decides). An empty time is stored as NULL. A database error (a time text

@@ -155,7 +155,7 @@ void Reformat(ZEWK_Request& request, ZESM_Sql& sql)
     try {
         sql.Statement(raw);
         sql.Parse(ZEST_String("kwf_req_goal"));
-        sql.Format(8, 76, 0);
+        sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
         const ZEST_String formatted(sql.Statement());
         sql.Parse(ZEST_String("kwf_req_goal"));
         request.SQL_stmt(formatted);

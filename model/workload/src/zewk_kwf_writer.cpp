@@ -88,6 +88,13 @@ void Counter(Statement_text& out, const char* keyword, long value, bool skip_zer
     out.Write(length < 10 ? 10 - length : 0, std::string_view(number, static_cast<std::size_t>(length)), false);
 }
 
+// A text attribute the object has: neither empty nor missing ("-999", what
+// a NULL column fetches as).
+bool Has(const ZEST_String& text)
+{
+    return text.IsNotEmpty() && !text.IsMissing();
+}
+
 // text between single quotes, inner quotes doubled.
 std::string Quoted(std::string_view text)
 {
@@ -105,7 +112,7 @@ std::string Quoted(std::string_view text)
 
 void Time(Statement_text& out, const char* keyword, const ZEST_String& text)
 {
-    if (text.IsEmpty())
+    if (!Has(text))
         return;
     out.Blank_line();
     out.Write(16, std::string(keyword) + Quoted(text.View()), false);
@@ -254,7 +261,7 @@ void zeutwk_write_trans(ZEWR_Report_writer& w, ZEWK_Transaction& t, long update)
         out.Line(Clause("TYPE", t.Stat_txn_type(), t));
     if (t.Stat_txn_commit_abort() != 0)
         out.Line(Clause("COMMIT_ABORT", t.Stat_txn_commit_abort(), t));
-    if (t.Stat_txn_trans_id().IsNotEmpty())
+    if (Has(t.Stat_txn_trans_id()))
         out.Line("ID " + Quoted(t.Stat_txn_trans_id().View()));
     if (t.Stats_defined() != 0) {
         out.Line("STATISTICS ARE");
@@ -276,8 +283,10 @@ void zeutwk_write_req(ZEWR_Report_writer& w, ZEWK_Request& r, long update)
     if (r.Importance() != 0)
         out.Line(Clause("IMPORTANCE", r.Importance(), r));
     out.Line("SQL_HASH_ID " + std::to_string(r.Stat_req_sql_hash_id()));
-    out.Line("LIB_CACHE_ADDR " + Quoted(r.Stat_req_lib_cache_addr().View()));
-    if (r.Stat_req_opt_mode().IsNotEmpty())
+    // Always written; a request without an address gets an empty one.
+    const ZEST_String& address = r.Stat_req_lib_cache_addr();
+    out.Line("LIB_CACHE_ADDR " + Quoted(Has(address) ? address.View() : std::string_view()));
+    if (Has(r.Stat_req_opt_mode()))
         out.Line("OPTIMIZER_MODE " + Quoted(r.Stat_req_opt_mode().View()));
     const struct {
         const char* keyword;

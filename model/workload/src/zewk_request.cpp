@@ -134,6 +134,9 @@ void ZEWK_Request::Check_statement(ZESM_Sql& sql, ZELI_List& views)
 {
     sql.Parse(ZEST_String("kwf_req_goal"));
     if (sql.Tree() != nullptr) {
+        // Laid out before the analysis marks the tree, as the export would
+        // lay out the stored text.
+        sql.Keep_layout(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT);
         sql.Type(ZE_K_OBJ_REQUEST);
         ZEST_String path = Qualified_name(Parent());
         path += ".";

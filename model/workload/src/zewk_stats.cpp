@@ -21,6 +21,13 @@ const ZEST_String
             "ZE_PGA_MEMORY, ZE_DB_BLOCK_CHANGE, ZE_DB_BLOCK_GETS, ZE_CONSISTENT_GETS, ZE_PHYSICAL_READS, "
             "ZE_REDO_ENTRIES, ZE_REDO_SIZE, ZE_T_SCAN_ROWS_GOT, ZE_SORT_MEMORY, ZE_SORT_DISK, ZE_SORT_ROWS, ZE_ELAPSED "
             "FROM ZE_WORKLOAD_STATS WHERE ZE_ID = :1");
+const ZEDB_Statement kSelectChildren(
+    "SELECT O.ZE_ID, S.ZE_SESSION_INDEX, S.ZE_SESSION_SERIAL, TO_CHAR(S.ZE_START_TIME,'MM/DD/YYYY HH24:MI:SS'), "
+    "TO_CHAR(S.ZE_END_TIME,'MM/DD/YYYY HH24:MI:SS'), S.ZE_NANO_START_TIME, S.ZE_NANO_END_TIME, S.ZE_UGA_MEMORY, "
+    "S.ZE_PGA_MEMORY, S.ZE_DB_BLOCK_CHANGE, S.ZE_DB_BLOCK_GETS, S.ZE_CONSISTENT_GETS, S.ZE_PHYSICAL_READS, "
+    "S.ZE_REDO_ENTRIES, S.ZE_REDO_SIZE, S.ZE_T_SCAN_ROWS_GOT, S.ZE_SORT_MEMORY, S.ZE_SORT_DISK, S.ZE_SORT_ROWS, "
+    "S.ZE_ELAPSED FROM ZE_OBJECT O, ZE_WORKLOAD_STATS S WHERE O.ZE_PARENT = :1 AND O.ZE_TYPE = :2 AND "
+    "S.ZE_ID = O.ZE_ID");
 const ZEST_String
     kInsert("INSERT INTO ZE_WORKLOAD_STATS(ZE_ID, ZE_SESSION_INDEX, ZE_SESSION_SERIAL,ZE_START_TIME, ZE_END_TIME,"
             "ZE_NANO_START_TIME, ZE_NANO_END_TIME, ZE_UGA_MEMORY, ZE_PGA_MEMORY,ZE_DB_BLOCK_CHANGE, ZE_DB_BLOCK_GETS, "
@@ -61,6 +68,19 @@ struct Bound {
             values.Add(&numbers[i]);
         return values;
     }
+
+    // s = the values read. A NULL column leaves its value missing: a number
+    // reads as 0, a time is not copied.
+    void Copy_to(stats_struct* s) const
+    {
+        const auto members = Numbers(*s);
+        for (int i = 0; i < kNumbers; ++i)
+            *members[i] = numbers[i].IsMissing() ? 0 : static_cast<long>(static_cast<double>(numbers[i]));
+        if (start_time.IsNotEmpty() && !start_time.IsMissing())
+            s->start_time = start_time;
+        if (end_time.IsNotEmpty() && !end_time.IsMissing())
+            s->end_time = end_time;
+    }
 };
 
 }  // namespace
@@ -80,15 +100,29 @@ void zewk_select_stats(long id, stats_struct* s)
     ZEDB_ReadOnlyRepositoryTxn txn;
     txn.Select(kSelect, binds, results);
     txn.Commit();
-    const auto members = Numbers(*s);
-    // A NULL column leaves its value missing: a number reads as 0, a time
-    // is not copied.
-    for (int i = 0; i < kNumbers; ++i)
-        *members[i] = bound.numbers[i].IsMissing() ? 0 : static_cast<long>(static_cast<double>(bound.numbers[i]));
-    if (bound.start_time.IsNotEmpty() && !bound.start_time.IsMissing())
-        s->start_time = bound.start_time;
-    if (bound.end_time.IsNotEmpty() && !bound.end_time.IsMissing())
-        s->end_time = bound.end_time;
+    bound.Copy_to(s);
+}
+
+std::unordered_map<long, stats_struct> zewk_select_children_stats(long parent, long type)
+{
+    std::unordered_map<long, stats_struct> rows;
+    ZEVA_Int key(static_cast<int32_t>(parent));
+    ZEVA_Int kind(static_cast<int32_t>(type));
+    ZEVA_Int id(0);
+    ZEDB_Values binds{&key, &kind};
+    ZEDB_ReadOnlyRepositoryTxn txn;
+    Bound bound;
+    ZEDB_Values results = bound.List(&id);
+    txn.OpenStream(kSelectChildren, binds, results);
+    while (txn.Select() == 7083) {
+        bound.Copy_to(&rows[id.Int()]);
+        // A NULL time of the next row must not keep this row's text.
+        bound.start_time = ZEST_String();
+        bound.end_time = ZEST_String();
+    }
+    txn.CloseStream();
+    txn.Commit();
+    return rows;
 }
 
 void zewk_insert_stats(long id, stats_struct* s)

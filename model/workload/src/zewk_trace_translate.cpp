@@ -647,7 +647,7 @@ void ZEWK_TraceExtractor::Write_requests(ZEWK_TraceTransaction* t, ZEWR_Report_w
                         ZESM_Sql sql;
                         sql.Statement(Z(statement));
                         sql.Parse(ZEST_String("kwf_req_goal"));
-                        sql.Format(8, 76, 0);
+                        sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
                         const ZEST_String formatted(sql.Statement());
                         sql.Statement(formatted);
                         sql.Parse(ZEST_String("kwf_req_goal"));

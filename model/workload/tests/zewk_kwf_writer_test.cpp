@@ -330,6 +330,34 @@ TEST_F(KwfWriterTest, RequestsWithTheirClausesAndStatements)
     Expect_fields(Tree(1), r);
 }
 
+// Texts the repository gives back missing (a NULL column fetches as "-999")
+// are attributes the object does not have: no ID, OPTIMIZER_MODE or
+// timestamp clause, and the address, always written, empty.
+TEST_F(KwfWriterTest, MissingTextsAreNotWritten)
+{
+    const ZEST_String missing("-999");
+    ZEWK_Transaction t;
+    t.Name(ZEST_String("T"));
+    t.Stat_txn_trans_id(missing);
+    t.Stats_defined(1);
+    t.Txn_stats().start_time = missing;
+    t.Txn_stats().end_time = missing;
+    t.Mod(ZEWK_MOD_SKIP_ZERO_STATS);
+    ZEWK_Request r;
+    r.Name(ZEST_String("R"));
+    r.Stat_req_lib_cache_addr(missing);
+    r.Stat_req_opt_mode(missing);
+    const std::string text = Written([&](ZEWR_Report_writer& w) {
+        zeutwk_write_trans(w, t, 0);
+        zeutwk_write_req(w, r, 0);
+    });
+    EXPECT_EQ(text,
+              "    TRANSACTION 'T'\n        FREQUENCY 1\n        IMPORTANCE 5\n        STATISTICS ARE;\n\n"
+              "\n    REQUEST 'R'\n        FREQUENCY 1\n        IMPORTANCE 5\n        SQL_HASH_ID 0\n"
+              "        LIB_CACHE_ADDR '';\n\n");
+    EXPECT_EQ(Read_back().size(), 2u);
+}
+
 TEST_F(KwfWriterTest, ANegativeClauseIsWrittenAsZeroWithAWarning)
 {
     ZEWK_Program p;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zemm_message.h"
+#include "zesm_sql.h"
 #include "zewk_msgids.h"
 #include "zewk_objects.h"
 #include "zewk_schema_fixture.h"
@@ -176,6 +177,64 @@ TEST_F(RequestTest, OneTextOneStatementAndTheHashHandedOver)
                    std::to_string(h.SQL_stmt_id())),
               "4000000000 0A1B2C3D");
     EXPECT_EQ(h.Stat_req_lib_cache_addr().View(), "0A1B2C3D");
+}
+
+// A request that stores a statement keeps the statement laid out as the
+// export lays out the stored text; none when the stored text (its ";"
+// removed) would reach the parser otherwise than the text laid out, or
+// when it does not parse. Requests that share a statement share its
+// layout, which goes with the last of them; Update keeps the new one's.
+TEST_F(RequestTest, KeepsTheLayoutOfTheStatementItStores)
+{
+    const auto layout = [&](long statement) {
+        return Text("SELECT GROUP_CONCAT(ZE_LAYOUT, '') FROM (SELECT ZE_LAYOUT FROM ZE_SQL_LAYOUT WHERE ZE_SQL_ID = " +
+                    std::to_string(statement) + " ORDER BY ZE_SEGMENT_ID)");
+    };
+    const auto laid_out = [](const std::string& text) {
+        ZESM_Sql sql;
+        sql.Statement(ZEST_String(text.c_str()));
+        sql.Parse(ZEST_String("kwf_req_goal"));
+        sql.Format(ZEWK_KWF_LEFT, ZEWK_KWF_RIGHT, 0);
+        return std::string(sql.Statement().View());
+    };
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {"select a, b from t where a = 1 and b = 2", true},
+        {"SELECT A FROM T WHERE B = 1;", true},  // stored without its ";": the same input
+        {"SELECT A FROM T WHERE B = 2 ;", false},  // stored "... 2 ": input "... 2;"
+        {"SELECT A FROM NOPE", true},  // parses, fails the analysis
+        {"SELECT A FROM T WHERE", false},  // does not parse
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        long status = 0;
+        const ZEWK_Request r = Inserted("R" + std::to_string(++n), c.text, 0, &status);
+        const std::string id = std::to_string(r.SQL_stmt_id());
+        const std::string stored = Text("SELECT ZE_STATEMENT FROM ZE_SQL WHERE ZE_SQL_ID = " + id);
+        EXPECT_EQ(layout(r.SQL_stmt_id()), c.kept ? laid_out(stored) : "-999");
+        if (c.kept) {
+            EXPECT_EQ(Text("SELECT ZE_LENGTH FROM ZE_SQL_LAYOUT WHERE ZE_SQL_ID = " + id),
+                      std::to_string(laid_out(stored).size()));
+        }
+    }
+    ClearMessages();
+
+    ZEWK_Request a = Inserted("A", "SELECT B FROM T");
+    ZEWK_Request b = Inserted("B", "SELECT B FROM T");
+    const long shared = a.SQL_stmt_id();
+    EXPECT_EQ(Count("ZE_SQL_LAYOUT", "ZE_SQL_ID = " + std::to_string(shared)), 1);
+    a.Delete(0);
+    EXPECT_EQ(layout(shared), laid_out("SELECT B FROM T"));
+    b.SQL_stmt(ZEST_String("SELECT C FROM T WHERE A = 1 AND B = 2"));
+    b.Update(0);
+    EXPECT_EQ(Count("ZE_SQL_LAYOUT", "ZE_SQL_ID = " + std::to_string(shared)), 0);
+    EXPECT_EQ(layout(b.SQL_stmt_id()), laid_out("SELECT C FROM T WHERE A = 1 AND B = 2"));
+    const long updated = b.SQL_stmt_id();
+    b.Delete(0);
+    EXPECT_EQ(Count("ZE_SQL_LAYOUT", "ZE_SQL_ID = " + std::to_string(updated)), 0);
 }
 
 // Select: the text only with bit 0x4000, laid out with reformat; a text

@@ -96,6 +96,28 @@ TEST_F(StatsTest, InsertSelectDeleteRoundTrip)
     zewk_delete_stats(42);
 }
 
+// The rows of one parent's children of one type in one query, each as
+// zewk_select_stats reads it; a row without times after one with them
+// reads without them.
+TEST_F(StatsTest, TheRowsOfAParentsChildren)
+{
+    // Transaction 4 > requests 5, 6, 7 and transaction 9; request 8 elsewhere.
+    for (const char* row : {"4, 3, 703", "5, 4, 704", "6, 4, 704", "7, 4, 704", "8, 1, 704", "9, 4, 703"})
+        Sql(std::string("INSERT INTO ZE_OBJECT (ZE_ID, ZE_PARENT, ZE_TYPE) VALUES (") + row + ")");
+    stats_struct s = Sample();
+    for (const long id : {5L, 8L, 9L})
+        zewk_insert_stats(id, &s);
+    stats_struct untimed;
+    untimed.uga_memory = 3;
+    zewk_insert_stats(6, &untimed);
+    const auto rows = zewk_select_children_stats(4, 704);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Line(rows.at(5)), Read(5));
+    EXPECT_EQ(Line(rows.at(5)), Line(Sample()));
+    EXPECT_EQ(Line(rows.at(6)), "0 0 [] [] 0 0 3 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_TRUE(zewk_select_children_stats(7, 704).empty());
+}
+
 TEST_F(StatsTest, AnInvalidTimeFailsAndKeepsTheEarlierRow)
 {
     stats_struct s = Sample();

@@ -504,7 +504,7 @@ TEST_F(TraceTranslateTest, AFailedRequestIsCountedAndAFailedRunStoresNothing)
 
     // The second request's statement cannot be stored: the others are,
     // and the import ends with 7092 after its commit.
-    Fault request{"INSERT INTO ZE_SQL", 2};
+    Fault request{"INSERT INTO ZE_SQL (", 2};
     zedb_set_fault_hook(&Fault::Hook, &request);
     EXPECT_EQ(Import(0x20000000), ZEWK_MSG_INVALID_REQUEST);
     zedb_set_fault_hook(nullptr);

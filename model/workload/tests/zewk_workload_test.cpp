@@ -371,6 +371,25 @@ REQUEST R3 BEGIN UPDATE APP.T SET A = 1 WHERE B = 2; END;
     EXPECT_NE(Slurp(first).find("WORKLOAD FOR TUNING_SESSION 'S1'"), std::string::npos);
 }
 
+// A transaction without an id and a request without an address or an
+// optimizer mode are stored with NULL texts: their export names none of
+// them (the address, always written, empty) and reads back the same.
+TEST_F(WorkloadTest, ExportWritesNoAttributeTheRequestDoesNotHave)
+{
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T;\nREQUEST R SELECT A FROM APP.T;\n"), 0);
+    const std::string tree = Tree(m_schema.session);
+    const std::string kwf = Slurp(Export(m_schema.session, "bare.kwf"));
+    EXPECT_EQ(kwf.find("-999"), std::string::npos) << kwf;
+    EXPECT_EQ(kwf.find("OPTIMIZER_MODE"), std::string::npos) << kwf;
+    EXPECT_EQ(kwf.find("ID '"), std::string::npos) << kwf;
+    EXPECT_NE(kwf.find("\n        LIB_CACHE_ADDR ''\n"), std::string::npos) << kwf;
+    ZEWK_Workload w;
+    w.Id(m_schema.session);
+    w.Delete(0);
+    ASSERT_EQ(Import(kwf), 0);
+    EXPECT_EQ(Tree(m_schema.session), tree);
+}
+
 // Each request's statement laid out, whether other requests share it (it
 // is laid out once) or it is longer than its statement row holds (the rest
 // is read from its pieces).
@@ -405,6 +424,76 @@ TEST_F(WorkloadTest, ExportLaysOutSharedAndLongStatements)
             << kwf.substr(at, next - at);
         from = at + 1;
     }
+}
+
+// The export writes the layout each statement kept when it was stored, and
+// lays out itself a statement without one (a repository from before the
+// layouts were kept, a layout missing a piece, a stored text that reaches
+// the parser otherwise than the text laid out, one that does not parse):
+// the files are the same either way.
+TEST_F(WorkloadTest, ExportWritesTheKeptLayoutsOrLaysTheTextsOut)
+{
+    std::string in_list;
+    for (int i = 1; in_list.size() < 2500; ++i)
+        in_list += (i > 1 ? ", " : "") + std::to_string(i);
+    ASSERT_EQ(Import("APPLICATION A;\nPROGRAM P;\nTRANSACTION T1;\n"
+                     "REQUEST R1 SELECT A FROM APP.T WHERE B = 1;\n"
+                     "REQUEST R2 select a, b from app.t order by a;\n"
+                     "REQUEST R3 SELECT A FROM APP.T WHERE B IN (" +
+                     in_list +
+                     ");\n"
+                     "REQUEST R4 SELECT A FROM APP.T WHERE B = 1;\n"),
+              0);
+    const long transaction = Number("SELECT ZE_ID FROM ZE_OBJECT WHERE ZE_TYPE = 703 AND ZE_NAME = 'T1'");
+    int n = 4;
+    for (const char* text : {"SELECT A FROM APP.T WHERE B = 2;", "SELECT A FROM APP.T WHERE B = 3 ;",
+                             "select a from app.t where", "SELECT A FROM APP.NOPE WHERE B = 4"}) {
+        ZEWK_Request r;
+        r.Parent(transaction);
+        r.Tune(m_schema.session);
+        r.Name(ZEST_String(("R" + std::to_string(++n)).c_str()));
+        r.SQL_stmt(ZEST_String(text));
+        try {
+            r.Insert();
+        } catch (const ZEEX_Warning&) {
+            // Kept, marked invalid.
+        }
+    }
+    ClearMessages();
+    // A layout per statement that parses as stored, the long one in pieces.
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT ZE_SQL_ID) FROM ZE_SQL_LAYOUT"), 5);
+    const std::string long_one = "(SELECT ZE_NUM_ATTR_04 FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'R3')";
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ZE_SQL_LAYOUT WHERE ZE_SQL_ID = " + long_one), 1);
+    EXPECT_EQ(Number("SELECT ZE_LENGTH FROM ZE_SQL_LAYOUT WHERE ZE_SEGMENT_ID = 0 AND ZE_SQL_ID = " + long_one),
+              Number("SELECT SUM(LENGTH(ZE_LAYOUT)) FROM ZE_SQL_LAYOUT WHERE ZE_SQL_ID = " + long_one));
+
+    auto body = [&](const char* name) {
+        const std::string kwf = Slurp(Export(m_schema.session, name));
+        return kwf.substr(kwf.find("WORKLOAD FOR"));
+    };
+    const auto count = [](const std::string& kwf, const std::string& what) {
+        int found = 0;
+        for (std::size_t at = kwf.find(what); at != std::string::npos; at = kwf.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    const std::string kept = body("kept.kwf");
+    // Laid out: R2 from its layout, R6 during the export; R7 as stored.
+    EXPECT_EQ(count(kept, "\n        SELECT A, B\n            FROM APP.T\n            ORDER BY A;\n"), 1) << kept;
+    EXPECT_EQ(count(kept, "\n            WHERE B = 3;\n"), 1) << kept;
+    EXPECT_EQ(count(kept, "\nselect a from app.t where;\n"), 1) << kept;
+    // A layout missing its first piece or a later one, or none at all.
+    for (const std::string& change : std::vector<std::string>{
+             "UPDATE ZE_SQL_LAYOUT SET ZE_SEGMENT_ID = 2 WHERE ZE_SEGMENT_ID = 0 AND ZE_SQL_ID = " + long_one,
+             "UPDATE ZE_SQL_LAYOUT SET ZE_SEGMENT_ID = 0 WHERE ZE_SEGMENT_ID = 2",
+             "DELETE FROM ZE_SQL_LAYOUT WHERE ZE_SEGMENT_ID = 1", "DELETE FROM ZE_SQL_LAYOUT"}) {
+        Sql(change);
+        EXPECT_EQ(body("again.kwf"), kept) << change;
+    }
+    // What is kept is what is written, for every request sharing it.
+    Sql("INSERT INTO ZE_SQL_LAYOUT (ZE_SQL_ID, ZE_SEGMENT_ID, ZE_LENGTH, ZE_LAYOUT) SELECT ZE_NUM_ATTR_04, 0, 18, "
+        "'SELECT 9 FROM DUAL' FROM ZE_OBJECT WHERE ZE_TYPE = 704 AND ZE_NAME = 'R1'");
+    EXPECT_EQ(count(body("marked.kwf"), "\nSELECT 9 FROM DUAL;\n"), 2);
 }
 
 TEST_F(WorkloadTest, ExportShowsProgressEveryWipRequests)

@@ -323,8 +323,8 @@ TEST_F(NewSession, AnInitialDesignReadsNoTargetAndHasNoSystem)
     const Row instance = Object(Child(db, 200), {});
     EXPECT_EQ(instance.at("ZE_NAME"), "NEWDB");
     EXPECT_EQ(instance.at("ZE_STR_ATTR_04"), "NEWDB");  // the service
-    EXPECT_EQ(instance.at("ZE_STR_ATTR_01"), "-999");  // no link
-    EXPECT_EQ(instance.at("ZE_STR_ATTR_06"), "-999");  // no system
+    EXPECT_EQ(instance.at("ZE_STR_ATTR_01"), "(null)");  // no link: never set, so NULL
+    EXPECT_EQ(instance.at("ZE_STR_ATTR_06"), "(null)");  // no system: NULL
     EXPECT_EQ(Child(id, 601), -999);
     EXPECT_EQ(Rules(id).at("sql_tuning"), "1");
     EXPECT_EQ(Rules(id).at("sga_parameter_tuning"), "0");

@@ -334,13 +334,13 @@ protected:
     // instance's statistics as a sample's kind writes them (the GUI's
     // duration run writes several rows with their interval and the
     // counters' differences, zetune's single sample one row without
-    // either), the texts of the session's row the end of the duration run
-    // writes back (the session is stored whole: empty texts as -999); and
-    // the analyst's own choices: the rejected recommendation (its mark, the
-    // session's count and the rule that keeps the parameter) and the table whose attribute was
-    // stored through its object sheet (the sheet writes the table and its
-    // indexes back whole: empty texts as -999, the collection's working
-    // flag bits, which Select does not read back).
+    // either); and the analyst's own choices: the rejected recommendation
+    // (its mark, the session's count and the rule that keeps the parameter)
+    // and the collection's working flag bits of the table whose attribute
+    // was stored through its object sheet (the sheet writes the table and
+    // its indexes back whole; Select does not read those bits back). Texts
+    // never set are NULL both ways, however often an object was stored
+    // whole (the session by the duration run, the table by the sheet).
     static std::map<std::string, RowSet> SessionRows(const std::string& repository, const char* name,
                                                      const std::string& rejected)
     {
@@ -420,9 +420,6 @@ protected:
                     } else if (table == "ZE_INSTANCE_STATS" &&
                                (column == "ZE_COLLECT_INTERVAL" || kCounters.count(column))) {
                         value = "aside";
-                    } else if (table == "ZE_OBJECT" && row["ZE_TYPE"] == "10" && column.rfind("ZE_STR_ATTR_", 0) == 0 &&
-                               value == "-999") {
-                        value = "<null>";
                     } else if (column.find("RATIO") != std::string::npos ||
                                column.find("QUEUE_LEN") != std::string::npos || value.rfind("sealed:", 0) == 0) {
                         value = "aside";
@@ -446,7 +443,6 @@ protected:
                     (values.find("/401:JOBS|") != std::string::npos ||
                      values.find("_NAME=JOBS|") != std::string::npos ||
                      values.find("_ATTR_02=JOBS|") != std::string::npos)) {
-                    values = std::regex_replace(values, std::regex("=<null>\\|"), "=-999|");
                     for (const char* flags : {"ZE_FLAGS=", "ZE_NUM_ATTR_02="}) {
                         const std::smatch m = [&] {
                             std::smatch found;
