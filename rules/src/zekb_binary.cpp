@@ -63,6 +63,7 @@
 #include "zekb_grammar_tables.h"
 #include "zekb_internal.h"
 #include "zekb_rules_internal.h"
+#include "zeme_pages.h"
 #include "zepr_tree.h"
 #include "zest_string.h"
 
@@ -154,12 +155,35 @@ private:
     bool m_owned = false;
 };
 
+// The memory of the directory and the texts read: a large array is made
+// with its pages at once (one call instead of a page fault per page as the
+// array is filled; a page fault is dear on a loaded or virtual machine).
+template <typename T>
+struct Populated_allocator {
+    using value_type = T;
+    Populated_allocator() = default;
+    template <typename U>
+    Populated_allocator(const Populated_allocator<U>&)
+    { }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        void* p = ::operator new(bytes);
+        zeme_make_pages(p, bytes);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    bool operator==(const Populated_allocator&) const { return true; }
+};
+
 // A directory entry: small, so that the directory of a large file takes few
 // pages. A file written keeps the names apart (Binary_file::written).
 struct Dir_entry {
     std::string_view name;  // read: a view of the image
     int64_t position = 0;
 };
+
+using Text_list = std::vector<std::string_view, Populated_allocator<std::string_view>>;
 
 // The texts of a file being written, each once, by their index.
 class String_table {
@@ -198,12 +222,12 @@ struct Binary_file {
     // directory's position).
     std::size_t position = 0;
     std::size_t trees_end = 0;
-    std::vector<Dir_entry> directory;
+    std::vector<Dir_entry, Populated_allocator<Dir_entry>> directory;
     std::vector<ZEST_String> written;  // the names of the entries written
     // Version 411: the string table of the file written, the texts of the
     // file read (views of the image).
     String_table strings;
-    std::vector<std::string_view> texts;
+    Text_list texts;
 };
 
 Binary_file g_file;
@@ -763,8 +787,7 @@ uint64_t Varint(const unsigned char* data, std::size_t& p, std::size_t end)
 // made. On a failure the nodes made so far are released with the block.
 class Compact_reader {
 public:
-    Compact_reader(const Image& image, std::size_t position, std::size_t end,
-                   const std::vector<std::string_view>& texts)
+    Compact_reader(const Image& image, std::size_t position, std::size_t end, const Text_list& texts)
         : m_data(image.data()), m_position(position), m_end(end), m_texts(texts), m_shapes(Shapes())
     { }
 
@@ -950,7 +973,7 @@ private:
     const unsigned char* m_data;
     std::size_t m_position;
     std::size_t m_end;
-    const std::vector<std::string_view>& m_texts;
+    const Text_list& m_texts;
     const Shape_table& m_shapes;
     Arena* m_shared = nullptr;  // the region whose strings the leaves share, or null
     // What the counts in front of the tree leave for the nodes not yet made.
@@ -1323,9 +1346,9 @@ zepr_tree* Binary_read_entry(long i)
 // Forgets the image read.
 void Binary_done()
 {
-    g_file.texts.clear();
+    Text_list().swap(g_file.texts);
     g_file.image.Release();
-    g_file.directory.clear();
+    decltype(g_file.directory)().swap(g_file.directory);
     g_file.written.clear();
     g_file.position = g_file.trees_end = 0;
 }
@@ -1339,6 +1362,13 @@ long Binary_marks(const zepr_tree* definition)
     const long marks = found->second.marks;
     found->second.marks = -1;
     return marks;
+}
+
+long Binary_counted_marks(const zepr_tree* definition)
+{
+    const auto& blocks = Blocks();
+    const auto found = blocks.find(definition);
+    return found == blocks.end() ? -1 : found->second.marks;
 }
 
 void Release_definition(zepr_tree* tree)
