@@ -488,9 +488,17 @@ struct Arena {
 // virtual machine). Both are advice: the region works as well without them.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// The regions alive.
+std::vector<Arena*>& Arenas()
+{
+    static std::vector<Arena*> arenas;
+    return arenas;
+}
+
 Arena* New_arena(std::size_t bytes)
 {
     auto arena = std::make_unique<Arena>();
+    Arenas().reserve(Arenas().size() + 1);
     const bool huge = bytes >= kHugePage;
     const std::size_t length = (huge ? bytes + kHugePage : bytes) + 1;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -511,6 +519,7 @@ Arena* New_arena(std::size_t bytes)
         madvise(arena->start + advised, bytes - advised, MADV_POPULATE_WRITE);
 #endif
     arena->bytes = bytes;
+    Arenas().push_back(arena.get());
     return arena.release();
 }
 
@@ -520,21 +529,55 @@ void Free_arena(Arena* arena)
         if (ZEST_String* text = arena->shared[i])
             text->~ZEST_String();
     munmap(arena->base, arena->length);
+    auto& arenas = Arenas();
+    arenas.erase(std::find(arenas.begin(), arenas.end(), arena));
     delete arena;
+}
+
+// The region whose blocks hold p, or null.
+Arena* Arena_of(const void* p)
+{
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (Arena* arena : Arenas())
+        if (c >= arena->start && c < arena->start + arena->bytes)
+            return arena;
+    return nullptr;
 }
 
 // The region the blocks of the load in progress come from (null: each
 // block is allocated on its own).
 Arena* g_arena = nullptr;
 
-// Room for a block of bytes: from the load's region while it has room,
-// else allocated; arena is set to the region it came from.
+// In front of each block in a region: what releasing the definition needs
+// to know of it (a block allocated on its own is found in Blocks()).
+struct Block_head {
+    std::size_t bytes;  // the block's, after the head
+    long marks;  // as Block::marks
+    bool shared_strings;  // as Block::shared_strings
+};
+
+constexpr std::size_t kHeadBytes = Round(sizeof(Block_head));
+
+Block_head* Head_of(const zepr_tree* root)
+{
+    return reinterpret_cast<Block_head*>(const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(root)) -
+                                         kHeadBytes);
+}
+
+// Whether the load's region has room for a block of bytes and its head.
+bool Region_room(std::size_t bytes)
+{
+    return g_arena && g_arena->bytes - g_arena->used >= kHeadBytes + bytes;
+}
+
+// Room for a block of bytes: from the load's region while it has room (with
+// a head in front), else allocated; arena is set to the region it came from.
 unsigned char* Block_memory(std::size_t bytes, Arena*& arena)
 {
-    if (g_arena && g_arena->bytes - g_arena->used >= bytes) {
+    if (Region_room(bytes)) {
         arena = g_arena;
-        unsigned char* p = g_arena->start + g_arena->used;
-        g_arena->used += bytes;
+        unsigned char* p = g_arena->start + g_arena->used + kHeadBytes;
+        g_arena->used += kHeadBytes + bytes;
         ++g_arena->live;
         return p;
     }
@@ -805,8 +848,7 @@ public:
         // each text of this file; any other holds its strings.
         const std::size_t node_bytes = static_cast<std::size_t>(nodes) * Node_bytes(0) +
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
-        const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() &&
-            g_arena->bytes - g_arena->used >= node_bytes;
+        const bool shared = g_arena && g_arena->strings && g_arena->texts == m_texts.size() && Region_room(node_bytes);
         const std::size_t bytes = node_bytes + (shared ? 0 : static_cast<std::size_t>(strings) * kStringBytes);
         m_nodes = nodes;
         m_slots = slots;
@@ -820,7 +862,10 @@ public:
             root = Build(0, nullptr, 0);
             if (m_nodes != 0 || m_slots != 0 || m_strings != 0)
                 Corrupt();
-            Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks), arena, m_shared != nullptr});
+            if (arena)
+                *Head_of(root) = Block_head{bytes, static_cast<long>(m_marks), m_shared != nullptr};
+            else
+                Blocks().emplace(root, Block{m_block, bytes, static_cast<long>(m_marks), nullptr, false});
         } catch (...) {
             // The nodes made so far are a whole tree (a node counts only
             // the children it has).
@@ -1077,9 +1122,11 @@ void Decode_header()
         Decode_old_directory(g_file.trees_end, count);
     else
         Decode_directory(g_file.trees_end, count);
-    // Room for a block of every tree, so that reading them does not grow
-    // the table step by step.
-    Blocks().reserve(Blocks().size() + g_file.directory.size());
+    // Room for a block of every tree of an old file, so that reading them
+    // does not grow the table step by step (the blocks of a newer file lie
+    // in the load's region, with a head each).
+    if (version == kOldVersion)
+        Blocks().reserve(Blocks().size() + g_file.directory.size());
     g_file.position = kHeaderSize;
 }
 
@@ -1355,6 +1402,12 @@ void Binary_done()
 
 long Binary_marks(const zepr_tree* definition)
 {
+    if (definition && Arena_of(definition)) {
+        Block_head* head = Head_of(definition);
+        const long marks = head->marks;
+        head->marks = -1;
+        return marks;
+    }
     auto& blocks = Blocks();
     const auto found = blocks.find(definition);
     if (found == blocks.end())
@@ -1366,6 +1419,8 @@ long Binary_marks(const zepr_tree* definition)
 
 long Binary_counted_marks(const zepr_tree* definition)
 {
+    if (definition && Arena_of(definition))
+        return Head_of(definition)->marks;
     const auto& blocks = Blocks();
     const auto found = blocks.find(definition);
     return found == blocks.end() ? -1 : found->second.marks;
@@ -1375,6 +1430,13 @@ void Release_definition(zepr_tree* tree)
 {
     if (!tree)
         return;
+    if (Arena* arena = Arena_of(tree)) {
+        const Block_head head = *Head_of(tree);
+        if (!head.shared_strings)
+            Release_in(Block{reinterpret_cast<unsigned char*>(tree), head.bytes, -1, arena}, tree);
+        Free_block_memory(reinterpret_cast<unsigned char*>(tree), arena);
+        return;
+    }
     auto& blocks = Blocks();
     const auto found = blocks.find(tree);
     if (found == blocks.end()) {
@@ -1418,7 +1480,7 @@ void Binary_prepare(const std::vector<long>& entries)
         if (!varint(p, nodes) || !varint(p, slots) || !varint(p, strings) || nodes == 0 || nodes > end ||
             slots < nodes || slots > 2 * nodes || strings > nodes)
             continue;
-        total += static_cast<std::size_t>(nodes) * Node_bytes(0) +
+        total += kHeadBytes + static_cast<std::size_t>(nodes) * Node_bytes(0) +
             static_cast<std::size_t>(slots - nodes) * sizeof(zepr_tree*);
     }
     if (total == 0)
