@@ -48,6 +48,32 @@ TEST(Cvnadm, CreatesADatabaseAddsAUserAndTheUserLogsOn)
     EXPECT_NE(ReadFile(db).size(), 0u);
 }
 
+TEST(Cvnadm, FilesThatCannotBeReadAreNamedAndChangeNothing)
+{
+    CvnTestEnv env;
+    const std::string db = env.dir + "/keep.db";
+    ASSERT_EQ(Cvnadm("create " + db + " " + ZE_TEST_DATA + "/demo.sql"), 0);
+    const std::string before = ReadFile(db);
+    const std::string fifo = env.dir + "/fifo.ora";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string log = env.dir + "/cvnadm.log";
+    // A missing file, a directory, and a FIFO that nobody writes (it would
+    // keep cvnadm waiting; the timeout ends such a run with 124): each is
+    // named with CVNADM-2 at once, status 1, and no database is touched
+    // or made.
+    for (const std::string& file : {env.dir + "/missing.sql", env.dir, fifo}) {
+        for (const char* verb : {"run", "params", "create"}) {
+            const std::string target = std::string(verb) == "create" ? env.dir + "/new.db" : db;
+            EXPECT_EQ(RunWithInput({"/usr/bin/timeout", "20", CVNADM_PATH, verb, target, file}, "", log), 1)
+                << verb << " " << file;
+            const std::string said = ReadFile(log);
+            EXPECT_EQ(said.rfind("CVNADM-2: cvnadm: cannot read " + file + ": ", 0), 0u) << verb << ": " << said;
+        }
+        EXPECT_FALSE(std::filesystem::exists(env.dir + "/new.db")) << file;
+    }
+    EXPECT_EQ(ReadFile(db), before);
+}
+
 TEST(Cvnadm, AFailingScriptNamesItsLineAndLeavesNoFile)
 {
     CvnTestEnv env;

@@ -21,10 +21,14 @@
 // CVN_CHEAP_PASSWORD_HASHING=1 in the environment stores new passwords with
 // the cheapest hashing (every later log-on verifies them at that cost): for
 // instances built by tests only, which build and log on to many of them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -48,19 +52,44 @@ int Report(int code, const std::string& detail)
     return 1;
 }
 
+// Reads the script or parameter file name ("-": the standard input) into
+// text. Only a regular file is read: a directory would fail inside the
+// stream's read, a FIFO or a device would keep cvnadm waiting. What cannot
+// be read is named with the reason (CVNADM-2).
 bool ReadScript(const std::string& name, std::string* text)
 {
     if (name == "-") {
         text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return true;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cvnadm: cannot read %s\n", name.c_str());
-        return false;
+    std::string reason;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st { };
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+    } else {
+        text->clear();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                reason = std::strerror(errno);
+                break;
+            }
+        }
     }
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    if (fd >= 0)
+        ::close(fd);
+    if (reason.empty())
+        return true;
+    std::fprintf(stderr, "CVNADM-2: cvnadm: cannot read %s: %s\n", name.c_str(), reason.c_str());
+    return false;
 }
 
 // One line per text: executions, parse calls, loads, rows, buffer gets,
@@ -119,7 +148,8 @@ int main(int argc, char** argv)
         .Option("--services", &services, "the services file (service; default: $CVN_SERVICES)", "FILE")
         .RequireCommand()
         .Footer("Passwords come from the terminal or from one line of standard input, never from the command "
-                "line.\nExit status: 0, 1 when the database refused (a CVN- message), 2 for a wrong call.");
+                "line.\nExit status: 0, 1 when the database refused (a CVN- message) or a file could not be read "
+                "(CVNADM-2), 2 for a wrong call.");
     std::vector<std::pair<std::string, zecl::CommandLine*>> commands;
     auto command = [&](const char* verb, const char* summary) -> zecl::CommandLine& {
         zecl::CommandLine& c = line.Command(verb, summary);
