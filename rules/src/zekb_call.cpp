@@ -41,6 +41,52 @@ void zekb::Release_arguments(zekb_frame_arg_s* args, long count)
 
 namespace {
 
+// The copy a call keeps of an argument held as a number.
+void Box_record(zekb_frame_arg_s& a)
+{
+    ZEKB_Var_c* copy = a.unboxed == kUnboxedInt ? zekb::Quick_int(static_cast<int32_t>(a.number)) : zekb::Quick_float(a.number);
+    ZEKB_Engine::Hide(copy);
+    a.unboxed = 0;
+    a.copy = 1;
+    a.saved_name = copy->Name_ptr();
+    a.variable = copy;
+}
+
+}  // namespace
+
+void zekb::Box_records(zekb_frame_arg_s* args, long count)
+{
+    for (long i = 0; i < count; ++i)
+        if (args[i].unboxed)
+            Box_record(args[i]);
+}
+
+void zekb::Box_arguments(long fp)
+{
+    zekb_frame_s& f = zekb::g_state.m_call_frames[fp];
+    if (f.unboxed == 0)
+        return;
+    const zepr_tree* dummies = f.rule_record->definition->Child(1);
+    const short n = std::min(f.arg_count, static_cast<short>(dummies->count));
+    for (short i = 0; i < f.arg_count; ++i) {
+        zekb_frame_arg_s& a = f.arguments[i];
+        if (!a.unboxed)
+            continue;
+        Box_record(a);
+        --f.unboxed;
+        if (i < n) {
+            ZEKB_Var_c* v = a.variable;
+            a.dummy = dummies->Child(static_cast<unsigned>(i))->string_value;
+            v->Name_ptr(a.dummy);
+            a.bound = 2;
+        }
+    }
+    f.unboxed = 0;
+    zekb::Arguments_changed(fp);
+}
+
+namespace {
+
 // Equal texts, compared inline (names are short).
 bool Same(std::string_view a, std::string_view b)
 {
@@ -158,15 +204,23 @@ inline void Bind_dummies(const zepr_tree* node)
 {
     zekb_frame_s& f = zekb::g_state.m_call_frames[zekb::g_state.m_fp];
     const short n = std::min(f.arg_count, static_cast<short>(node->count));
+    short unboxed = 0;
     for (short i = 0; i < n; ++i) {
         zekb_frame_arg_s& a = f.arguments[i];
+        if (a.unboxed) {
+            ++unboxed;  // bound when something needs it (zekb::Box_arguments)
+            continue;
+        }
         ZEKB_Var_c* v = a.variable;
         a.saved_name = v->Name_ptr();
         a.dummy = node->Child(static_cast<unsigned>(i))->string_value;
         v->Name_ptr(a.dummy);
         a.bound = 2;
     }
-    zekb::Arguments_changed(zekb::g_state.m_fp);
+    f.unboxed = unboxed;
+    // No name of the level changes while every argument is held unboxed.
+    if (unboxed == 0 || unboxed < n)
+        zekb::Arguments_changed(zekb::g_state.m_fp);
 }
 
 }  // namespace
