@@ -44,7 +44,8 @@ namespace {
 // The copy a call keeps of an argument held as a number.
 void Box_record(zekb_frame_arg_s& a)
 {
-    ZEKB_Var_c* copy = a.unboxed == kUnboxedInt ? zekb::Quick_int(static_cast<int32_t>(a.number)) : zekb::Quick_float(a.number);
+    ZEKB_Var_c* copy =
+        a.unboxed == kUnboxedInt ? zekb::Quick_int(static_cast<int32_t>(a.number)) : zekb::Quick_float(a.number);
     ZEKB_Engine::Hide(copy);
     a.unboxed = 0;
     a.copy = 1;

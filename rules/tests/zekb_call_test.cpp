@@ -323,6 +323,72 @@ TEST_F(CallTest, StatementCallsAndDependenciesKeepHandlersAndUnwinding)
     }
 }
 
+// Int and float arguments of a call from a compiled body are held as numbers
+// until something wants them as variables. A call made inside SWITCH
+// (which the tree walk runs, binding every argument) and the same call made
+// by a compiled body must show the same: the variable
+// listing (also of an outer call's arguments), EXISTS, an argument given a
+// value of another type, an argument returned, an overflow, an error naming
+// the argument, deep recursion.
+TEST_F(CallTest, ArgumentsHeldAsNumbersLookLikeBoundArguments)
+{
+    Exec("ze_char_t log = '';\nze_int_t n = 6;\nze_float_t f = 1.5;\n"
+         "PROCEDURE inner(x) { SHOW VARIABLES; RETURN(x); }\n"
+         "PROCEDURE listed(a, b) { SHOW VARIABLES; RETURN(inner(a * b) + b); }\n"
+         "PROCEDURE known(a, b) { RETURN(EXISTS(a) + EXISTS(b) * 10); }\n"
+         "PROCEDURE retyped(a, b) { a = 2.75; b = b + 0.5; STRCAT(log, 'r'); PRINT a; RETURN(a + b); }\n"
+         "PROCEDURE smaller(a, b) { IF (a < b) RETURN(a); RETURN(b); }\n"
+         "PROCEDURE product(a, b) { ze_int_t r; r = a * b; RETURN(r); }\n"
+         "PROCEDURE element(a, b) { RETURN(a[b]); }\n"
+         "PROCEDURE deep(a, b) { IF (a < 1) RETURN(b); RETURN(deep(a - 1, b + a)); }\n");
+    struct Case {
+        const char* call;
+        const char* printed;  // the result, or null: the call fails
+        long id;
+        std::initializer_list<const char*> args;
+    };
+    const Case cases[] = {
+        {"listed(3, 2.5)", "10", 0, {}},
+        {"listed(n, f)", "10.5", 0, {}},
+        {"known(n, 2)", "11", 0, {}},
+        {"retyped(n, f)", "4", 0, {}},
+        {"retyped(n - 1, 3)", "5.75", 0, {}},
+        {"smaller(n, 7)", "6", 0, {}},
+        {"smaller(f, n)", "1.5", 0, {}},
+        {"product(65536, 65536)", nullptr, 7034, {}},
+        {"element(n, 3)", nullptr, 8006, {"0", "0", "a", "element"}},
+        {"deep(40, 0)", "820", 0, {}},
+        {"deep(60, 0)", nullptr, 8021, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string bodies[] = {"SWITCH (1) { DEFAULT: v = " + std::string(c.call) + "; }",
+                                      "v = " + std::string(c.call) + ";"};
+        std::string shown[2];
+        int i = 0;
+        for (const std::string& body : bodies) {
+            Exec("DEACTIVATE('via');\nPROCEDURE via() { ze_float_t v; " + body + " RETURN(v); }\n");
+            zekb_exec_test::Output out;
+            Exec("log = '';\n");
+            const std::string call = "via()";
+            const std::string& caller = body;
+            if (c.printed) {
+                EXPECT_EQ(zekb_exec_test::Value(call), std::string("float ") + c.printed) << caller;
+                // Built on the first call: the second is the one that counts.
+                out.Clear();
+                EXPECT_EQ(zekb_exec_test::Value(call), std::string("float ") + c.printed) << caller;
+            } else {
+                Expect_failure(call + ";\n", c.id, c.args);
+                out.Clear();
+                Expect_failure(call + ";\n", c.id, c.args);
+            }
+            shown[i++] = out.Text() + "log " + Text("log");
+            Expect_clean();
+        }
+        EXPECT_EQ(shown[0], shown[1]);
+    }
+}
+
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
 {
     Exec("ze_int_t loops = 0;\nze_int_t after_break = 0;\n"
