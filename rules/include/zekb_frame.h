@@ -74,4 +74,6 @@ struct zekb_frame_s {
     short stop_on_return = 0;  // debugger's STEP RETURN
     short arguments_lent = 0;  // 1: the caller owns the arguments array
     short unboxed = 0;  // arguments still held as numbers (not bound)
+    short number_result = 0;  // 1: the caller takes the result as a number;
+        // 2: RETURN left it in zekb::g_result_number (nothing on the stack)
 };

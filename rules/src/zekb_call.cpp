@@ -484,26 +484,28 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     // A rule without handlers whose compact form is built takes the light
     // way, as from a compiled call site (this call refreshed above).
     if (zekb::Program_access::Light_callee(r))
-        zekb::Program_access::Light_call(node, r, args, count, step);
+        zekb::Program_access::Light_call(node, r, args, count, step, false);
     else
         Enter_call(node, r, args, count, step);
 }
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
-    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step);
+    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step, false);
 }
 
-void zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+bool zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                                      bool number)
 {
-    Call_in_frame<true>(node, r, args, count, step);
+    return Call_in_frame<true>(node, r, args, count, step, number);
 }
 
 // The call in a frame of its own. kLight leaves out what a rule that
 // Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
 // procedure, restricted mode, the trace, and the refresh after the call.
 template <bool kLight>
-void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
+bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
+                                         bool number)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
         zekb::Release_arguments(args, count);
@@ -516,6 +518,8 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     frame.arguments = args;
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
+    if constexpr (kLight)
+        frame.number_result = number ? 1 : 0;
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;
     ++r->active_calls;
@@ -523,6 +527,10 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     // An argument copy handed on as the call's result (Take_argument_copy).
     zekb_frame_arg_s* taken = nullptr;
     ZEKB_Var_c* taken_result = nullptr;
+    // The result RETURN handed over as a number (number_result 2).
+    bool as_number = false;
+    double result_number = 0;
+    bool result_whole = false;
     // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
     // restricted script defined runs restricted, whoever calls it. All three
     // come back however the call ends.
@@ -552,6 +560,13 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
             }
             returned = zekb::g_transfer == zekb::Transfer::Return;
             zekb::g_transfer = zekb::Transfer::None;
+            if constexpr (kLight) {
+                if (returned && frame.number_result == 2) {
+                    as_number = true;
+                    result_number = zekb::g_result_number;
+                    result_whole = zekb::g_result_whole;
+                }
+            }
         } catch (const ZEKBFunctionExit&) {
             returned = true;
         }
@@ -578,7 +593,9 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
                 }
             }
         }
-        if (node->opcode == ZEKB_OP_CALL) {
+        if (as_number) {
+            // Nothing on the stack.
+        } else if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
             ZEKB_Var_c* result = *zekb::g_state.m_arg_stack;  // the call's result, on top
             if (!result->Is_temp() && !result->Is_permanent()) {
@@ -630,4 +647,9 @@ void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     zekb::g_state.m_loop_in_progress = outer_loops;
     if constexpr (!kLight)
         zeut_refresh();
+    if (as_number) {
+        zekb::g_result_number = result_number;
+        zekb::g_result_whole = result_whole;
+    }
+    return as_number;
 }

@@ -695,8 +695,9 @@ void Actual_arguments(Code& c, zekb_frame_arg_s* args)
 }
 
 // What Subroutine does for the call site: the callee, the arguments, the
-// call in a frame of its own.
-void Call(Code& c)
+// call in a frame of its own. With number the caller takes the result as a
+// number: true when it came so (g_result_number), else it is on the stack.
+bool Call(Code& c, bool number = false)
 {
     zeut_refresh();
     const long step = g_state.m_step_in_progress;
@@ -732,10 +733,8 @@ void Call(Code& c)
             Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (Access::Light_callee(r)) {
-        Access::Light_call(c.node, r, args, count, step);
-        return;
-    }
+    if (Access::Light_callee(r))
+        return Access::Light_call(c.node, r, args, count, step, number);
     // The full way binds every argument as a variable.
     try {
         Box_records(args, count);
@@ -744,6 +743,7 @@ void Call(Code& c)
         throw;
     }
     Access::Enter_call(c.node, r, args, count, step);
+    return false;
 }
 
 ZEKB_Var_c* Operand_call(Code& c)
@@ -757,7 +757,10 @@ ZEKB_Var_c* Operand_call(Code& c)
 // result is read and released at once.
 Number Number_call(Code& c)
 {
-    ZEKB_Var_c* v = Operand_call(c);
+    Tick();
+    if (Call(c, true))
+        return Number::Float(g_result_number);
+    ZEKB_Var_c* v = *g_state.m_arg_stack--;
     switch (v->Datatype()) {
     case ZEKB_DT_INT: {
         const Number n = Number::Float(As_int(v));
@@ -866,9 +869,8 @@ void Run_assign_number(Code& c)
 // element of the same array), an alias keeps the target's position while
 // the value is evaluated once more.
 template <Kind T>
-void Run_assign_value(Code& c)
+void Assign_held(Code& c, Held& value)
 {
-    Held value(Operand_of(*c.b));
     ZEKB_Var_c* target = Var<T>(*c.a);
     if (target != value.Get()) {
         ZEKB_Var_c* v = value.Get();
@@ -886,6 +888,37 @@ void Run_assign_value(Code& c)
     Held alias(target->Alias());
     Held again(Eval(c.node->Child(1)));
     alias->Set(again.Get());
+}
+
+template <Kind T>
+void Run_assign_value(Code& c)
+{
+    Held value(Operand_of(*c.b));
+    Assign_held<T>(c, value);
+}
+
+// target = a call: a number the call hands over (Call with number) goes into
+// the target as its temporary would have (Store); else as any value.
+template <Kind T>
+void Run_assign_call(Code& c)
+{
+    Tick();
+    if (!Call(*c.b, true)) {
+        Held value(*g_state.m_arg_stack--);  // Operand_call's answer
+        Assign_held<T>(c, value);
+        return;
+    }
+    const double d = g_result_number;
+    const bool whole = g_result_whole;
+    ZEKB_Var_c* target = Var<T>(*c.a);
+    if (target->Datatype() == ZEKB_DT_INT) {
+        *reinterpret_cast<int32_t*>(target->Data()) = whole ? static_cast<int32_t>(d) : Truncated(d);
+    } else if (target->Datatype() == ZEKB_DT_FLOAT && !whole) {
+        *reinterpret_cast<double*>(target->Data()) = d;
+    } else {
+        Held value(whole ? Quick_int(static_cast<int32_t>(d)) : Quick_float(d));
+        target->Set(value.Get());
+    }
 }
 
 // target op= v, where value holds v and the target is evaluated now: the
@@ -981,11 +1014,50 @@ void Run_step(Code& c)
 
 // RETURN [(value)]: the value stays on the operand stack for the call; the
 // rule's status follows it.
+// RETURN of a number to a caller that takes the result as a number
+// (zekb_frame_s::number_result): the value goes to g_result_number instead
+// of a temporary on the stack, and the rule's status is what it would be of
+// that temporary. False when the value is no such number.
+bool Return_number(zekb_frame_s& frame, Code& value)
+{
+    double d = 0;
+    bool whole = false;  // an int temporary: its status is the int
+    switch (value.form) {
+    case Form::Int_literal:
+        d = value.i;
+        whole = true;
+        break;
+    case Form::Float_literal: d = value.d; break;
+    case Form::Argument: {
+        const zekb_frame_arg_s* a = Unboxed(value);
+        if (!a)
+            return false;
+        d = a->number;
+        whole = a->unboxed == kUnboxedInt;
+        break;
+    }
+    default:
+        if (value.operand != Operand_arithmetic)
+            return false;
+        d = value.number(value).Value();  // a float temporary
+        break;
+    }
+    if (frame.rule_record)
+        frame.rule_record->status = whole ? static_cast<int32_t>(d) : Truncated(d);
+    g_result_number = d;
+    g_result_whole = whole;
+    frame.number_result = 2;
+    g_transfer = Transfer::Return;
+    return true;
+}
+
 void Run_return(Code& c)
 {
     if (g_state.m_fp < 0)
         return;
     zekb_frame_s& frame = g_state.m_call_frames[g_state.m_fp];
+    if (frame.number_result && c.count > 0 && Return_number(frame, *c.a))
+        return;
     if (c.count > 0) {
         // The value as an operand (a literal as a temporary of its own).
         Code& value = *c.a;
@@ -1020,6 +1092,10 @@ void Run_return(Code& c)
 template <Kind T>
 struct Assign_number_to {
     static constexpr void (*fn)(Code&) = Run_assign_number<T>;
+};
+template <Kind T>
+struct Assign_call_to {
+    static constexpr void (*fn)(Code&) = Run_assign_call<T>;
 };
 template <Kind T>
 struct Assign_value_to {
@@ -1306,7 +1382,9 @@ void Bind_statement(Code& c)
     case ZEKB_OP_ASSIGN:
         if (c.count == 2) {
             const Kind t = Target_kind(*c.a);
-            c.run = Is_arithmetic(c.b->node) ? Choose<Run_fn, Assign_number_to>(t) : Choose<Run_fn, Assign_value_to>(t);
+            c.run = Is_arithmetic(c.b->node)   ? Choose<Run_fn, Assign_number_to>(t)
+                : c.b->operand == Operand_call ? Choose<Run_fn, Assign_call_to>(t)
+                                               : Choose<Run_fn, Assign_value_to>(t);
             return;
         }
         break;
