@@ -484,30 +484,29 @@ void ZEKB_Engine::Subroutine(zepr_tree* node)
     // A rule without handlers whose compact form is built takes the light
     // way, as from a compiled call site (this call refreshed above).
     if (zekb::Program_access::Light_callee(r))
-        zekb::Program_access::Light_call(node, r, args, count, step, false);
+        zekb::Program_access::Light_call(node, r, args, count, step);
     else
         Enter_call(node, r, args, count, step);
 }
 
 void ZEKB_Engine::Enter_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
-    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step, false);
+    zekb::Program_access::Call_in_frame<false>(node, r, args, count, step);
 }
 
-bool zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
-                                      bool number)
+void zekb::Program_access::Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
-    return Call_in_frame<true>(node, r, args, count, step, number);
+    Call_in_frame<true>(node, r, args, count, step);
 }
 
 // The call in a frame of its own. kLight leaves out what a rule that
 // Light_callee accepts never needs: ON ENTRY and ON RETURN, the external
 // procedure, restricted mode, the trace, and the refresh after the call.
 template <bool kLight>
-bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
-                                         bool number)
+void zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step)
 {
     if (zekb::g_state.m_fp + 1 >= zekb::g_state.m_frame_stack_size || zekb::Stack_low()) {
+        zekb::g_number_call = false;
         zekb::Release_arguments(args, count);
         zekb::Fail(ZEKB_MSG_FRAMES_FULL);
     }
@@ -518,8 +517,12 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     frame.arguments = args;
     frame.arguments_lent = 1;
     frame.arg_count = static_cast<short>(count);
-    if constexpr (kLight)
-        frame.number_result = number ? 1 : 0;
+    if constexpr (kLight) {
+        if (zekb::g_number_call) {
+            frame.number_result = 1;
+            zekb::g_number_call = false;
+        }
+    }
     r->line = static_cast<int32_t>(node->line);
     r->status = 2;
     ++r->active_calls;
@@ -527,10 +530,6 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     // An argument copy handed on as the call's result (Take_argument_copy).
     zekb_frame_arg_s* taken = nullptr;
     ZEKB_Var_c* taken_result = nullptr;
-    // The result RETURN handed over as a number (number_result 2).
-    bool as_number = false;
-    double result_number = 0;
-    bool result_whole = false;
     // The call's own loop depth (zekb::Loop_scope) and arguments; a rule a
     // restricted script defined runs restricted, whoever calls it. All three
     // come back however the call ends.
@@ -560,13 +559,6 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
             }
             returned = zekb::g_transfer == zekb::Transfer::Return;
             zekb::g_transfer = zekb::Transfer::None;
-            if constexpr (kLight) {
-                if (returned && frame.number_result == 2) {
-                    as_number = true;
-                    result_number = zekb::g_result_number;
-                    result_whole = zekb::g_result_whole;
-                }
-            }
         } catch (const ZEKBFunctionExit&) {
             returned = true;
         }
@@ -593,7 +585,7 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
                 }
             }
         }
-        if (as_number) {
+        if (kLight && frame.number_result == 2) {
             // Nothing on the stack.
         } else if (node->opcode == ZEKB_OP_CALL) {
             // The result must outlive the frame.
@@ -611,8 +603,14 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
         } else {
             zekb::Release(ZEKB_Engine::Pop_arg());
         }
-        if (frame.stop_on_return)
+        if (frame.stop_on_return) {
+            // What the debugger runs may hand over numbers of its own.
+            const double result_number = zekb::g_result_number;
+            const bool result_whole = zekb::g_result_whole;
             ZEKB_Engine::Enter_debugger(r->definition ? r->definition->Child(r->definition->count - 1u) : nullptr);
+            zekb::g_result_number = result_number;
+            zekb::g_result_whole = result_whole;
+        }
         zekb::g_state.m_step_in_progress |= step;
         if constexpr (!kLight)
             if (zekb::g_state.m_rule_trace)
@@ -647,9 +645,4 @@ bool zekb::Program_access::Call_in_frame(zepr_tree* node, rule* r, zekb_frame_ar
     zekb::g_state.m_loop_in_progress = outer_loops;
     if constexpr (!kLight)
         zeut_refresh();
-    if (as_number) {
-        zekb::g_result_number = result_number;
-        zekb::g_result_whole = result_whole;
-    }
-    return as_number;
 }

@@ -181,13 +181,12 @@ struct zekb::Program_access {
     // debugger stops and unwinding, without the steps that only those
     // features need (and without a second workbench refresh: the call site
     // refreshed before the arguments).
-    // With number, a caller that takes the result as a number lets RETURN
-    // of a number hand it over in g_result_number instead of a temporary
-    // on the stack: then the answer is true.
-    static bool Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step,
-                           bool number = false);
+    // With g_number_call set (by a caller that takes the result as a
+    // number), RETURN of a number hands it over in g_result_number instead
+    // of a temporary on the stack (then the call pushes nothing).
+    static void Light_call(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
 
     // The body of both (zekb_call.cpp).
     template <bool kLight>
-    static bool Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step, bool number);
+    static void Call_in_frame(zepr_tree* node, rule* r, zekb_frame_arg_s* args, long count, long step);
 };

@@ -733,8 +733,17 @@ bool Call(Code& c, bool number = false)
             Fail(ZEKB_MSG_NO_RULE, name);
         }
     }
-    if (Access::Light_callee(r))
-        return Access::Light_call(c.node, r, args, count, step, number);
+    if (Access::Light_callee(r)) {
+        if (!number) {
+            Access::Light_call(c.node, r, args, count, step);
+            return false;
+        }
+        // A number handed over leaves nothing on the stack.
+        ZEKB_Var_c** const mark = g_state.m_arg_stack;
+        g_number_call = true;
+        Access::Light_call(c.node, r, args, count, step);
+        return g_state.m_arg_stack == mark;
+    }
     // The full way binds every argument as a variable.
     try {
         Box_records(args, count);
@@ -1018,7 +1027,7 @@ void Run_step(Code& c)
 // (zekb_frame_s::number_result): the value goes to g_result_number instead
 // of a temporary on the stack, and the rule's status is what it would be of
 // that temporary. False when the value is no such number.
-bool Return_number(zekb_frame_s& frame, Code& value)
+[[gnu::noinline]] bool Return_number(zekb_frame_s& frame, Code& value)
 {
     double d = 0;
     bool whole = false;  // an int temporary: its status is the int

@@ -404,6 +404,8 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
          "PROCEDURE minus() { RETURN(-2.5); }\n"
          "PROCEDURE sum(a, b) { RETURN(a + b); }\n"
          "PROCEDURE huge() { RETURN(1e12); }\n"
+         "PROCEDURE endless(a) { RETURN(endless(a + 1) + 1); }\n"
+         "PROCEDURE pass(a) { RETURN(same(a)); }\n"
          "ze_int_t i = 0;\nze_float_t f = 0;\nze_char_t s = '';\nze_uint_t u = 0;\nze_int_t n = 5;\n");
     struct Case {
         const char* statement;
@@ -418,7 +420,7 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
         {"s = seven();", "s", "seven", "string '7'"},     {"s = half(n);", "s", "half", "string '2.50'"},
         {"u = seven();", "u", "seven", "uint 7"},         {"f = sum(same(3), half(3)) * 2;", "f", "half", "float 9"},
         {"i = sum(2147483647, 1);", "i", "sum", nullptr}, {"i = huge();", "i", "huge", nullptr},
-        {"f = huge() + 1;", "f", "huge", nullptr},
+        {"f = huge() + 1;", "f", "huge", nullptr},        {"i = pass(n);", "i", "pass", "int 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -444,6 +446,11 @@ TEST_F(CallTest, ResultsTakenAsNumbersLandAsTheirTemporariesWould)
         else
             EXPECT_NE(shown[1].substr(0, 2), "0 ") << shown[1];
     }
+    // A call that wanted a number and found no frame left leaves no such
+    // wish to the next call (which takes its result from the stack).
+    Expect_failure("f = endless(1);\n", 8021, {});
+    EXPECT_EQ(zekb_exec_test::Value("seven()"), "int 7");
+    Expect_clean();
 }
 
 TEST_F(CallTest, BreakAndContinueStayInsideTheirOwnRule)
