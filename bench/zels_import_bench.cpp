@@ -94,7 +94,12 @@ void BM_ObjectImport(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ObjectImport)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ObjectImport)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Arg(kHuge)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 void Ignore(void*, zepr_tree*) { }
 
@@ -143,7 +148,12 @@ void BM_RawImport(benchmark::State& state)
     sqlite3_close(repo);
     state.SetItemsProcessed(state.iterations() * statements);
 }
-BENCHMARK(BM_RawImport)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_RawImport)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Arg(kHuge)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 }  // namespace
 

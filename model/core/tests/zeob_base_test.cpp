@@ -217,9 +217,8 @@ TEST_F(ObjectTest, ObjectsInsertedInTurnAndObjectsAtAFreedAddressWriteTheirOwnVa
     }
     for (int pass = 0; pass < 2; ++pass)
         for (int n = 0; n < 20; ++n)
-            EXPECT_EQ(Rows("ZE_NAME = 'T" + std::to_string(pass) + "_" + std::to_string(n) +
-                           "' AND ZE_NUM_ATTR_03 = " + std::to_string(100 * pass + n) + " AND ZE_STR_ATTR_02 = 's" +
-                           std::to_string(n) + "'"),
+            EXPECT_EQ(Rows("ZE_NAME = 'T" + std::to_string(pass) + "_" + std::to_string(n) + "' AND ZE_NUM_ATTR_03 = " +
+                           std::to_string(100 * pass + n) + " AND ZE_STR_ATTR_02 = 's" + std::to_string(n) + "'"),
                       1)
                 << pass << " " << n;
     // The duplicate check of one object reads its own name, and sets its own id.
